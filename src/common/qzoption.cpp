@@ -660,6 +660,19 @@ QString timeFormatInOracleNotation(QString format)
     return format;
 }
 
+// At start a settings file that cannot be written must not stop the program: the values are
+// in memory, and the save at exit reports the failure.
+void closeKeyAfterLoading(TqzRegistry& reg, bool& warned)
+{
+    try {
+        reg.CloseKey();
+    } catch (const ERegistryException& e) {
+        if (!warned)
+            qWarning("%s", e.what());
+        warned = true;
+    }
+}
+
 template <typename T>
 void resetRecord(T& record)
 {
@@ -756,6 +769,7 @@ void LoadOptions()
     TqzRegistry& reg = AppRegistry;
     const QString root = kSettingsRootKey.toString();
 
+    bool writeWarned = false;
     // A first start of this version takes over whether to check the internet, and nothing
     // else, from the previous version.
     bool checkInternetTakenOver = false;
@@ -763,7 +777,7 @@ void LoadOptions()
         if (reg.OpenKeyReadOnly(kPreviousSettingsRootKey.toString())) {
             AppOption.CheckInternet = !reg.GetBool(QStringLiteral("NotCheckInternet"), false);
             checkInternetTakenOver = true;
-            reg.CloseKey();
+            closeKeyAfterLoading(reg, writeWarned);
         }
         reg.SetReadOnlyAccess(false);
     }
@@ -782,7 +796,7 @@ void LoadOptions()
     AppOption.CodeAssist = true;
     AppOption.DebugCompile = false;
     AppOption.flgCallFromTbl = false;
-    reg.CloseKey();
+    closeKeyAfterLoading(reg, writeWarned);
 
     for (const QString& subKey : optionKeyOrder(true)) {
         reg.OpenKey(subKeyPath(subKey), true);
@@ -790,7 +804,7 @@ void LoadOptions()
             if (group.subKey == subKey)
                 loadGroupValues(reg, group, passwords);
         }
-        reg.CloseKey();
+        closeKeyAfterLoading(reg, writeWarned);
     }
 }
 

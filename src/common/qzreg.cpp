@@ -4,14 +4,9 @@
 
 #include <QtEndian>
 
-TqzRegistry::~TqzRegistry()
-{
-    try {
-        CloseKey();
-    } catch (const ERegistryException&) {
-        // Nothing to report to from a destructor; the store keeps the changes in memory.
-    }
-}
+// The store is not touched here: the process-wide reader may outlive the stores at exit, and
+// a store writes what is pending when it goes itself.
+TqzRegistry::~TqzRegistry() = default;
 
 SettingsStore& TqzRegistry::store() const
 {

@@ -44,7 +44,8 @@ public:
     // A key path with a leading "\" starts at the root, any other path at the current key.
     bool OpenKey(const QString& key, bool canCreate);
     bool OpenKeyReadOnly(const QString& key);
-    // Writes pending changes of the current root; raises when the file cannot be written.
+    // Writes pending changes of the current root; raises when the file cannot be written
+    // (the key is closed all the same).
     void CloseKey();
     bool HasCurrentKey() const { return m_open; }
     QString CurrentPath() const { return m_current; }

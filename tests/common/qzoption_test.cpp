@@ -116,11 +116,309 @@ void expectDistinctValue(const TqzOptionGroup& group, const TqzOptionItem& row, 
 
 class OptionsTest : public CommonServicesTest
 {
+protected:
+    // One line per stored value: key, value name, kind and the field's value, with the
+    // folders written as <DOC>/ and <DATA>/.
+    static QString dumpOptions()
+    {
+        QStringList lines;
+        for (const TqzOptionGroup& group : OptionGroups()) {
+            for (const TqzOptionItem& row : group.items) {
+                QString value;
+                QString kind;
+                switch (row.kind) {
+                case Kind::Integer: kind = QStringLiteral("int"); value = QString::number(*static_cast<int*>(row.target)); break;
+                case Kind::Byte: kind = QStringLiteral("enum"); value = QString::number(*static_cast<quint8*>(row.target)); break;
+                case Kind::Bool: kind = QStringLiteral("bool"); value = *static_cast<bool*>(row.target) ? QStringLiteral("True") : QStringLiteral("False"); break;
+                case Kind::String: kind = QStringLiteral("str"); value = *static_cast<QString*>(row.target); break;
+                case Kind::Lines: kind = QStringLiteral("lines"); value = static_cast<QStringList*>(row.target)->join(QLatin1Char('|')); break;
+                case Kind::DateTime: kind = QStringLiteral("datetime"); value = QString::number(*static_cast<TDateTime*>(row.target)); break;
+                case Kind::Password: kind = QStringLiteral("password"); value = *static_cast<QString*>(row.target); break;
+                case Kind::PlainPassword: kind = QStringLiteral("plain password"); value = *static_cast<QString*>(row.target); break;
+                }
+                value.replace(DocumentsDir, QStringLiteral("<DOC>/"));
+                value.replace(DataDir, QStringLiteral("<DATA>/"));
+                lines << (group.subKey.isEmpty() ? QStringLiteral("ROOT") : group.subKey) + QLatin1Char(' ') + row.name
+                             + QLatin1Char(' ') + kind + (row.loadOnly ? QStringLiteral(" loadonly") : QString())
+                             + QStringLiteral(" = ") + value;
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
 };
+
+// The stored names, kinds and first-start values, as the settings of earlier versions hold
+// them.
+const char* const kFirstStartOptions = R"(ROOT TreeSort int = 0
+ROOT ShowLevel0 bool = True
+ROOT ShowLevel1 bool = True
+ROOT TypeTable bool = True
+ROOT TypeIndex bool = True
+ROOT TypeView bool = True
+ROOT TypeJavaS bool = True
+ROOT TypeJavaC bool = True
+ROOT TypeJavaR bool = True
+ROOT TypeProc bool = True
+ROOT TypeFunc bool = True
+ROOT TypePack bool = True
+ROOT TypePackB bool = True
+ROOT TypeType bool = True
+ROOT TypeTypeB bool = True
+ROOT TypeTrigger bool = True
+ROOT TypeSeq bool = True
+ROOT TypeCluster bool = True
+ROOT TypeSynonym bool = True
+ROOT TypeMView bool = True
+ROOT TypeMViewlog bool = True
+ROOT TypeRefresh bool = True
+ROOT TypeDBLink bool = True
+ROOT TypeLibrary bool = True
+ROOT TypeConst bool = True
+ROOT OpenMode enum = 0
+ROOT UserFirst bool = False
+ROOT TreeData bool = False
+ROOT Progress bool = True
+ROOT RowSelect bool = False
+ROOT DelErr bool = False
+ROOT Find bool = True
+ROOT FindAuto bool = True
+ROOT DefaultAutoQuote bool = False
+ROOT ShowDDL bool = False
+ROOT CloseDDL bool = True
+ROOT BackupData bool = True
+ROOT PurgeTable bool = False
+ROOT ShowStorageSource bool = True
+ROOT ShowColumnSource bool = True
+ROOT SaveBeforeSource bool = False
+ROOT SaveBeforeSrcDialog bool = False
+ROOT SaveBeforeSrcRenum bool = False
+ROOT SaveBeforeSrcHead bool = False
+ROOT SaveBeforeSrcDir str = <DATA>/
+ROOT SaveAfterSource bool = False
+ROOT SaveAfterSrcDialog bool = False
+ROOT SaveAfterSrcRenum bool = False
+ROOT SaveAfterSrcHead bool = False
+ROOT SaveAfterSrcDir str = <DATA>/
+ROOT ShowFragment bool = False
+ROOT ShowSqlBuilder bool loadonly = False
+ROOT DataFontSize int = 10
+ROOT DataFontName str = ＭＳ ゴシック
+ROOT DataShowMode int = 0
+ROOT DataColWidthV int = 30
+ROOT DataColWidthH int = 20
+ROOT Draw100ColOver bool = False
+ROOT ShowWhereGrid bool = True
+ROOT WhereAutoQuote bool = True
+ROOT ShowNull bool = True
+ROOT DefTopRecord int = 1000
+ROOT DateFormat str = yyyy/MM/dd
+ROOT TimeFormat str = HH:mm:ss
+ROOT DefaultDateFormat int = 0
+ROOT AddStripe bool = True
+ROOT SQLBuf int = 32
+ROOT UsePartial bool = True
+ROOT DiagramFontSize int = 9
+ROOT DiagramFontName str = ＭＳ ゴシック
+ROOT GridFontSize int = 9
+ROOT GridFontName str = ＭＳ ゴシック
+ROOT PasteTitle enum = 0
+ROOT PasteColumn int = 0
+ROOT PasteDialog bool = False
+ROOT PasteCompDialog bool = True
+ROOT FileDir str = <DOC>/
+ROOT ExcelDir str = <DOC>/
+ROOT ScrExecDir str = 
+ROOT ExcelSheet str = 
+ROOT ExcelForm str = 
+ROOT ExcelTop int = 0
+ROOT ExcelLeft int = 0
+ROOT ExcelFormMatrix str = <DATA>/xlsdef/qzmatrix.xls
+ROOT ExcelMatrixRow int = 60
+ROOT ExcelMatrixCol int = 30
+ROOT ExcelTitle enum = 0
+ROOT ExcelMode int = 0
+ROOT ExcelRefresh bool = False
+ROOT ExcelDialog bool = False
+ROOT CSVLineBreak int = 0
+ROOT CSVQuotation int = 0
+ROOT CSVRefresh bool = False
+ROOT CSVTitle enum = 0
+ROOT CSVDir str = <DOC>/
+ROOT CrossLevel int = 3
+ROOT DataGenCommit int = 500
+ROOT OutputBuf int = 65535
+ROOT PlanTable str = PLAN_TABLE
+ROOT PlanTableID str = VKQ
+ROOT OracleHome str = 
+ROOT SQLPlus str = 
+ROOT SQLPlusOP str = 
+ROOT UpdateToCommit bool = True
+ROOT UpdateMode bool = True
+ROOT ScriptErrStop bool = False
+ROOT ScriptCompDel bool = False
+ROOT UserLowerName bool = False
+ROOT DebugDialog bool = True
+ROOT TempDir str = <DATA>/temp/
+ROOT PerformMode enum = 1
+ROOT PerformDay int = 30
+ROOT PerformDialog bool = True
+ROOT ExcelExt str loadonly = .XLSX
+ROOT CLOB_TO_CHAR bool loadonly = False
+ROOT Encoding int = 2
+ROOT NLS_LANG str = 
+ROOT AlertLogPas lines = 
+ROOT IdxRebuild int = 20
+ROOT SleepTime int = 70
+ROOT KeepAliveEnabled bool = False
+ROOT KeepAliveInterval int = 180
+ROOT KeepAliveInvalidStandby bool = True
+ROOT CheckInternet bool = True
+ROOT JobHistorySchema bool = True
+ROOT JobHistoryDay int = 7
+ROOT JobHistoryRecord int = 100
+PRINTOPTION Orientation enum = 0
+PRINTOPTION LeftMargin int = 20
+PRINTOPTION TopMargin int = 20
+PRINTOPTION RightMargin int = 20
+PRINTOPTION BottomMargin int = 20
+PRINTOPTION FontName str = ＭＳ ゴシック
+PRINTOPTION FontSize int = 10
+TEXTOUT OneScript bool = False
+TEXTOUT SubDir bool = False
+TEXTOUT SameName bool = True
+TEXTOUT Path str = <DOC>/
+TEXTOUT NameTable lines = 
+TEXTOUT Schema int = 2
+TEXTOUT Index bool = False
+TEXTOUT Insert bool = False
+TEXTOUT InsertMode int = 0
+TEXTOUT Pct bool = True
+TEXTOUT Trn bool = True
+TEXTOUT Tablespace bool = True
+TEXTOUT Storage bool = True
+TEXTOUT CacheLog bool = True
+TEXTOUT ViewCol bool = True
+TEXTOUT ViewForce bool = False
+TEXTOUT Grant bool = False
+TEXTOUT GrantMode int = 0
+TEXTOUT NullLine bool = False
+EXPORT FileName str = <DOC>/EXPDAT.DMP
+EXPORT UserID str = 
+EXPORT Pass password = 
+EXPORT BufSize int = 4096
+EXPORT RecSize int = 1024
+EXPORT Grants bool = True
+EXPORT Indexes bool = True
+EXPORT Rows bool = True
+EXPORT Constraints bool = True
+EXPORT Compress bool = True
+EXPORT IncType int = 0
+EXPORT Record bool = True
+EXPORT Consistent bool = False
+EXPORT Statistics int = 0
+EXPORT ExpPgm str = 
+EXPORT Background bool = False
+EXPORT LogFile str = <DOC>/EXP.LOG
+IMPORT FileName str = <DOC>/EXPDAT.DMP
+IMPORT UserID str = 
+IMPORT Pass password = 
+IMPORT BufSize int = 4096
+IMPORT RecSize int = 1024
+IMPORT Grants bool = True
+IMPORT Indexes bool = True
+IMPORT Rows bool = True
+IMPORT Constraints bool = True
+IMPORT IncType int = 0
+IMPORT IndexFile str = 
+IMPORT Ignore bool = False
+IMPORT Commit bool = False
+IMPORT Destroy bool = False
+IMPORT ImpPgm str = 
+IMPORT Background bool = False
+IMPORT LogFile str = <DOC>/IMP.LOG
+IMPORT UserList str = 
+IMPORT TableList str = 
+EXPORT_DP ExpdpDirObj str = 
+EXPORT_DP FileName str = EXPDPDAT.DMP
+EXPORT_DP UserID str = 
+EXPORT_DP Pass password = 
+EXPORT_DP Grants bool = True
+EXPORT_DP Indexes bool = True
+EXPORT_DP Rows bool = True
+EXPORT_DP Constraints bool = True
+EXPORT_DP ExpPgm str = 
+EXPORT_DP Background bool = False
+EXPORT_DP ExpdpLogDirObj str = 
+EXPORT_DP LogFile str = EXPDP.LOG
+IMPORT_DP ImpdpDirObj str = 
+IMPORT_DP FileName str = EXPDPDAT.DMP
+IMPORT_DP UserID str = 
+IMPORT_DP Pass password = 
+IMPORT_DP Grants bool = True
+IMPORT_DP Indexes bool = True
+IMPORT_DP Rows bool = True
+IMPORT_DP Constraints bool = True
+IMPORT_DP ImpdpInfoDirObj str = 
+IMPORT_DP IndexFile str = 
+IMPORT_DP Ignore bool = False
+IMPORT_DP IgnoreItem int = 0
+IMPORT_DP Destroy bool = False
+IMPORT_DP ImpPgm str = 
+IMPORT_DP Background bool = False
+IMPORT_DP ImpdpLogDirObj str = 
+IMPORT_DP LogFile str = IMPDP.LOG
+IMPORT_DP UserList str = 
+IMPORT_DP TableList str = 
+LOADER SaveDir str = <DOC>/
+LOADER WriteCtlFile bool = True
+LOADER WriteDataFile bool = True
+LOADER ControlFile str = 
+LOADER DataFile str = 
+LOADER LogFile str = 
+LOADER BadFile str = 
+LOADER DiscardFile str = 
+LOADER UserID str = 
+LOADER Pass password = 
+LOADER Discard int = 0
+LOADER Skip int = 0
+LOADER Load int = 0
+LOADER Errors int = 50
+LOADER Rows int = 64
+LOADER BindSize int = 65536
+LOADER Direct bool = False
+LOADER Background bool = False
+LOADER Loader str = 
+STATSPACK STATSPACK str = 
+STATSPACK REPORT str = <DOC>/REPORT.LST
+STATSPACK PURGE str = 
+STATSPACK TRUNCATE str = 
+TRACE Path lines = 
+TRACE TKPROF bool = False
+TRACE Explan bool = True
+TRACE PlanUser str = 
+TRACE PlanPass password = 
+TRACE PlanTable str = 
+TRACE Aggregate bool = True
+TRACE Sys bool = False
+TRACE Sort str = 
+TRACE Print str = 
+TRACE TrcPgm str = /bin/tkprof
+COMP Equrl bool = True
+COMP NotEqurl bool = True
+COMP Only1 bool = True
+COMP Only2 bool = True
+PERFORM LastAutoSave datetime = 0
+LOCK AlertPath lines = 
+DBTEST Session int = 10
+DBTEST SpanTime int = 0
+DBTEST UserId str = 
+DBTEST Password plain password = 
+DBTEST Error bool = True)";
 
 TEST_F(OptionsTest, EmptySettingsGiveEveryDefaultAndCreateEveryKey)
 {
     LoadOptions();
+    EXPECT_EQ(dumpOptions().toStdString(), std::string(kFirstStartOptions));
     for (const TqzOptionGroup& group : OptionGroups()) {
         for (const TqzOptionItem& row : group.items)
             expectDefault(group, row);
@@ -298,13 +596,15 @@ TEST_F(OptionsTest, FirstStartTakesOverOnlyTheInternetCheckFromThePreviousVersio
     EXPECT_FALSE(AppOption.CheckInternet);
 }
 
-TEST_F(OptionsTest, SaveRaisesWhenTheSettingsCannotBeWritten)
+TEST_F(OptionsTest, UnwritableSettingsStillLoadButTheSaveRaises)
 {
-    LoadOptions();
     const QString blocker = folders.root() + QStringLiteral("/blocker");
     TestEnv::writeFile(blocker, "x");
     qputenv("QUILLSTONE_CONFIG_DIR", (blocker + QStringLiteral("/config")).toLocal8Bit());
     SettingsStore::resetRoots();
+    EXPECT_NO_THROW(LoadOptions());
+    EXPECT_EQ(AppOption.DefTopRecord, 1000);
+    EXPECT_EQ(PrintOption.MMLeftMargin, 20);
     EXPECT_THROW(SaveOptions(), ERegistryException);
     SettingsStore::resetRoots();
 }
