@@ -14,20 +14,28 @@ namespace {
 QChar icuControlForEncoding(QChar c)
 {
     switch (c.unicode()) {
-    case 0x1A: return QChar(0x1C);
-    case 0x1C: return QChar(0x7F);
-    case 0x7F: return QChar(0x1A);
-    default: return c;
+    case 0x1A:
+        return QChar(0x1C);
+    case 0x1C:
+        return QChar(0x7F);
+    case 0x7F:
+        return QChar(0x1A);
+    default:
+        return c;
     }
 }
 
 QChar controlFromIcuDecoding(QChar c)
 {
     switch (c.unicode()) {
-    case 0x1C: return QChar(0x1A);
-    case 0x7F: return QChar(0x1C);
-    case 0x1A: return QChar(0x7F);
-    default: return c;
+    case 0x1C:
+        return QChar(0x1A);
+    case 0x7F:
+        return QChar(0x1C);
+    case 0x1A:
+        return QChar(0x7F);
+    default:
+        return c;
     }
 }
 
@@ -46,8 +54,19 @@ bool isUtf7Direct(char16_t c)
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
         return true;
     switch (c) {
-    case u'\'': case u'(': case u')': case u',': case u'-': case u'.': case u'/': case u':': case u'?':
-    case u' ': case u'\t': case u'\r': case u'\n':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'?':
+    case u' ':
+    case u'\t':
+    case u'\r':
+    case u'\n':
         return true;
     default:
         return false;
@@ -107,8 +126,10 @@ QByteArray AnsiEncode(const QString& text)
     bytes.clear();
     qsizetype i = 0;
     while (i < mapped.size()) {
-        const qsizetype len = (mapped.at(i).isHighSurrogate() && i + 1 < mapped.size()
-                               && mapped.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const qsizetype len =
+            (mapped.at(i).isHighSurrogate() && i + 1 < mapped.size() && mapped.at(i + 1).isLowSurrogate())
+                ? 2
+                : 1;
         QStringEncoder single = ansiEncoder();
         const QByteArray part = single.encode(QStringView(mapped).mid(i, len));
         bytes += single.hasError() ? QByteArray("?") : part;
@@ -211,30 +232,42 @@ QString Utf7Decode(const QByteArray& bytes)
 TqzTextEncoding TqzTextEncoding::fromOption(int option)
 {
     switch (option) {
-    case 1: return TqzTextEncoding(TextEncodingKind::Utf7);
-    case 2: return TqzTextEncoding(TextEncodingKind::Utf8);
-    case 3: return TqzTextEncoding(TextEncodingKind::Utf16LE);
-    case 4: return TqzTextEncoding(TextEncodingKind::Utf16BE);
-    default: return TqzTextEncoding(TextEncodingKind::Ansi);
+    case 1:
+        return TqzTextEncoding(TextEncodingKind::Utf7);
+    case 2:
+        return TqzTextEncoding(TextEncodingKind::Utf8);
+    case 3:
+        return TqzTextEncoding(TextEncodingKind::Utf16LE);
+    case 4:
+        return TqzTextEncoding(TextEncodingKind::Utf16BE);
+    default:
+        return TqzTextEncoding(TextEncodingKind::Ansi);
     }
 }
 
 QByteArray TqzTextEncoding::preamble() const
 {
     switch (m_kind) {
-    case TextEncodingKind::Utf8: return QByteArray("\xEF\xBB\xBF");
-    case TextEncodingKind::Utf16LE: return QByteArray("\xFF\xFE");
-    case TextEncodingKind::Utf16BE: return QByteArray("\xFE\xFF");
-    default: return {};
+    case TextEncodingKind::Utf8:
+        return QByteArray("\xEF\xBB\xBF");
+    case TextEncodingKind::Utf16LE:
+        return QByteArray("\xFF\xFE");
+    case TextEncodingKind::Utf16BE:
+        return QByteArray("\xFE\xFF");
+    default:
+        return {};
     }
 }
 
 QByteArray TqzTextEncoding::encode(const QString& text) const
 {
     switch (m_kind) {
-    case TextEncodingKind::Ansi: return AnsiEncode(text);
-    case TextEncodingKind::Utf7: return Utf7Encode(text);
-    case TextEncodingKind::Utf8: return text.toUtf8();
+    case TextEncodingKind::Ansi:
+        return AnsiEncode(text);
+    case TextEncodingKind::Utf7:
+        return Utf7Encode(text);
+    case TextEncodingKind::Utf8:
+        return text.toUtf8();
     case TextEncodingKind::Utf16LE: {
         QStringEncoder e(QStringConverter::Utf16LE);
         return e.encode(text);
@@ -250,9 +283,12 @@ QByteArray TqzTextEncoding::encode(const QString& text) const
 QString TqzTextEncoding::decode(const QByteArray& bytes) const
 {
     switch (m_kind) {
-    case TextEncodingKind::Ansi: return AnsiDecode(bytes);
-    case TextEncodingKind::Utf7: return Utf7Decode(bytes);
-    case TextEncodingKind::Utf8: return QString::fromUtf8(bytes);
+    case TextEncodingKind::Ansi:
+        return AnsiDecode(bytes);
+    case TextEncodingKind::Utf7:
+        return Utf7Decode(bytes);
+    case TextEncodingKind::Utf8:
+        return QString::fromUtf8(bytes);
     case TextEncodingKind::Utf16LE: {
         QStringDecoder d(QStringConverter::Utf16LE);
         return d.decode(bytes);
@@ -282,7 +318,8 @@ QByteArray NewAnsiCStr(const QString& text)
     return AnsiEncode(text);
 }
 
-void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTextEncoding& encoding, bool writeBom)
+void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTextEncoding& encoding,
+                     bool writeBom)
 {
     QString text;
     for (const QString& line : lines) {
@@ -293,7 +330,8 @@ void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTex
     bytes += encoding.encode(text);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ETextFileError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, file.errorString()));
+        throw ETextFileError(
+            QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, file.errorString()));
 }
 
 QString DecodeTextWithMark(const QByteArray& bytes, const TqzTextEncoding& encoding)
@@ -312,6 +350,7 @@ QStringList LoadLinesFromFile(const QString& path, const TqzTextEncoding& encodi
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ETextFileError(QStringLiteral("ファイル %1 を読み込めません: %2").arg(path, file.errorString()));
+        throw ETextFileError(
+            QStringLiteral("ファイル %1 を読み込めません: %2").arg(path, file.errorString()));
     return splitLines(DecodeTextWithMark(file.readAll(), encoding));
 }

@@ -86,8 +86,7 @@ TqzOptionItem item(const char* name, TDateTime& field, TDateTime def)
 }
 
 template <typename E>
-    requires std::is_enum_v<E> && (sizeof(E) == 1)
-TqzOptionItem item(const char* name, E& field, E def)
+requires std::is_enum_v<E> &&(sizeof(E) == 1) TqzOptionItem item(const char* name, E& field, E def)
 {
     return {QString::fromLatin1(name), Kind::Byte, &field, static_cast<int>(def), {}, 0, false};
 }
@@ -537,7 +536,8 @@ public:
         return result.secret;
     }
 
-    void save(TqzRegistry& reg, const TqzOptionGroup& group, const TqzOptionItem& row, const QString& password)
+    void save(TqzRegistry& reg, const TqzOptionGroup& group, const TqzOptionItem& row,
+              const QString& password)
     {
         reg.WriteString(row.name, QString());
         put(OptionSecretKey(group.subKey, row.name), password);
@@ -550,7 +550,8 @@ private:
             return false;
         QString error;
         SecretStore& store = SecretStore::instance();
-        const auto status = password.isEmpty() ? store.remove(key, &error) : store.write(key, password, &error);
+        const auto status =
+            password.isEmpty() ? store.remove(key, &error) : store.write(key, password, &error);
         if (status == SecretStore::Status::Unavailable) {
             failed(error);
             return false;
@@ -578,7 +579,8 @@ void loadGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordKeep
             *static_cast<int*>(row.target) = reg.GetInteger(row.name, row.intDefault);
             break;
         case Kind::Byte:
-            *static_cast<quint8*>(row.target) = static_cast<quint8>(reg.GetInteger(row.name, row.intDefault) & 0xFF);
+            *static_cast<quint8*>(row.target) =
+                static_cast<quint8>(reg.GetInteger(row.name, row.intDefault) & 0xFF);
             break;
         case Kind::Bool:
             *static_cast<bool*>(row.target) = reg.GetBool(row.name, row.intDefault != 0);
@@ -587,7 +589,8 @@ void loadGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordKeep
             *static_cast<QString*>(row.target) = reg.GetString(row.name, row.stringDefault);
             break;
         case Kind::Lines:
-            *static_cast<QStringList*>(row.target) = TqzRegistry::SplitLines(reg.GetString(row.name, QString()));
+            *static_cast<QStringList*>(row.target) =
+                TqzRegistry::SplitLines(reg.GetString(row.name, QString()));
             break;
         case Kind::DateTime:
             *static_cast<TDateTime*>(row.target) = reg.GetDateTime(row.name, row.dateDefault);
@@ -641,11 +644,14 @@ QString subKeyPath(const QString& subKey)
 // keys in their places.
 QStringList optionKeyOrder(bool loading)
 {
-    QStringList keys{QStringLiteral("PRINTOPTION"), kShortcutKey,       QStringLiteral("TEXTOUT"),
-                     QStringLiteral("EXPORT"),      QStringLiteral("IMPORT"), QStringLiteral("EXPORT_DP"),
-                     QStringLiteral("IMPORT_DP"),   QStringLiteral("LOADER"), QStringLiteral("STATSPACK"),
-                     QStringLiteral("TRACE"),       QStringLiteral("COMP"),   QStringLiteral("PERFORM"),
-                     QStringLiteral("LOCK"),        kFormatKey,               QStringLiteral("DBTEST")};
+    QStringList keys{QStringLiteral("PRINTOPTION"), kShortcutKey,
+                     QStringLiteral("TEXTOUT"),     QStringLiteral("EXPORT"),
+                     QStringLiteral("IMPORT"),      QStringLiteral("EXPORT_DP"),
+                     QStringLiteral("IMPORT_DP"),   QStringLiteral("LOADER"),
+                     QStringLiteral("STATSPACK"),   QStringLiteral("TRACE"),
+                     QStringLiteral("COMP"),        QStringLiteral("PERFORM"),
+                     QStringLiteral("LOCK"),        kFormatKey,
+                     QStringLiteral("DBTEST")};
     // The reserved words are saved last of all, after their key was emptied.
     if (loading)
         keys << kReserveKey;
@@ -673,8 +679,7 @@ void closeKeyAfterLoading(TqzRegistry& reg, bool& warned)
     }
 }
 
-template <typename T>
-void resetRecord(T& record)
+template <typename T> void resetRecord(T& record)
 {
     record = T();
 }
@@ -688,9 +693,9 @@ QString OptionSecretKey(const QString& subKey, const QString& name)
 
 std::vector<TqzOptionGroup> OptionGroups()
 {
-    return {rootGroup(),   printGroup(),  scriptGroup(), expGroup(),     impGroup(),
-            expdpGroup(),  impdpGroup(),  loaderGroup(), statsGroup(),   traceGroup(),
-            compGroup(),   performGroup(), lockGroup(),  dbTestGroup()};
+    return {rootGroup(),  printGroup(),   scriptGroup(), expGroup(),   impGroup(),
+            expdpGroup(), impdpGroup(),   loaderGroup(), statsGroup(), traceGroup(),
+            compGroup(),  performGroup(), lockGroup(),   dbTestGroup()};
 }
 
 QString ScramblePasswordText(const QString& password)
@@ -791,7 +796,8 @@ void LoadOptions()
 
     PasswordKeeper passwords;
     const std::vector<TqzOptionGroup> groups = OptionGroups();
-    loadGroupValues(reg, groups.front(), passwords, checkInternetTakenOver ? &AppOption.CheckInternet : nullptr);
+    loadGroupValues(reg, groups.front(), passwords,
+                    checkInternetTakenOver ? &AppOption.CheckInternet : nullptr);
     AppOption.TimeOracle = timeFormatInOracleNotation(AppOption.TimeFormat);
     AppOption.CodeAssist = true;
     AppOption.DebugCompile = false;
@@ -816,7 +822,8 @@ void SaveOptions()
     const std::vector<TqzOptionGroup> groups = OptionGroups();
 
     if (!reg.OpenKey(kSettingsRootKey.toString(), true))
-        throw ERegistryException(QStringLiteral("設定のキー %1 を開けません。").arg(kSettingsRootKey.toString()));
+        throw ERegistryException(
+            QStringLiteral("設定のキー %1 を開けません。").arg(kSettingsRootKey.toString()));
     saveGroupValues(reg, groups.front(), passwords);
     reg.WriteBool(QStringLiteral("CodeAssist"), true);
     reg.CloseKey();

@@ -334,7 +334,7 @@ inline constexpr int kSettingsVersion = 80004;
 
 // Process-wide values.
 extern TqzRegistry AppRegistry;
-extern QString ProgramDir;   // each folder ends in "/"
+extern QString ProgramDir; // each folder ends in "/"
 extern QString DocumentsDir;
 extern QString DataDir;
 extern QString RegistryOracleHome; // set by the shell at start

@@ -12,12 +12,12 @@ struct TqzOptionItem
 {
     enum class Kind {
         Integer,
-        Byte,     // a one-byte enumeration stored as an Integer
+        Byte, // a one-byte enumeration stored as an Integer
         Bool,
-        String,   // an empty stored text reads as the default
-        Lines,    // a string list kept as one text, each line followed by CR LF
-        DateTime, // 8 bytes of binary data
-        Password, // kept in the secret store; an old value in the settings is scrambled
+        String,        // an empty stored text reads as the default
+        Lines,         // a string list kept as one text, each line followed by CR LF
+        DateTime,      // 8 bytes of binary data
+        Password,      // kept in the secret store; an old value in the settings is scrambled
         PlainPassword, // kept in the secret store; an old value in the settings is plain
     };
 
@@ -27,7 +27,7 @@ struct TqzOptionItem
     int intDefault = 0;     // Integer, Byte and Bool
     QString stringDefault;  // String
     TDateTime dateDefault = 0;
-    bool loadOnly = false;  // read, never written
+    bool loadOnly = false; // read, never written
 };
 
 struct TqzOptionGroup

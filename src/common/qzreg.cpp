@@ -11,8 +11,7 @@ TqzRegistry::~TqzRegistry() = default;
 SettingsStore& TqzRegistry::store() const
 {
     // Never cached: the roots can be reloaded (tests point them at other folders).
-    return m_root == RegistryRoot::CurrentUser ? SettingsStore::currentUser()
-                                               : SettingsStore::localMachine();
+    return m_root == RegistryRoot::CurrentUser ? SettingsStore::currentUser() : SettingsStore::localMachine();
 }
 
 void TqzRegistry::SetRootKey(RegistryRoot root)
@@ -70,8 +69,8 @@ bool TqzRegistry::DeleteKey(const QString& key)
     const QString path = resolve(key);
     if (path.isEmpty() || m_readOnly)
         return false;
-    if (m_open && (m_current.compare(path, Qt::CaseInsensitive) == 0
-                   || m_current.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive)))
+    if (m_open && (m_current.compare(path, Qt::CaseInsensitive) == 0 ||
+                   m_current.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive)))
         CloseKey();
     return store().deleteKey(path);
 }
@@ -181,7 +180,8 @@ qint64 TqzRegistry::GetCurrency(const QString& name, qint64 defaultValue) const
 void TqzRegistry::requireWritable(const QString& name) const
 {
     if (!m_open)
-        throw ERegistryException(QStringLiteral("キーが開かれていないため値 %1 を書き込めません。").arg(name));
+        throw ERegistryException(
+            QStringLiteral("キーが開かれていないため値 %1 を書き込めません。").arg(name));
     if (m_openReadOnly)
         throw ERegistryException(
             QStringLiteral("読み取り専用のキー %1 に値 %2 を書き込めません。").arg(m_current, name));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOperatingSystemVersion>
 
 #include <cctype>
 #include <cmath>
@@ -17,8 +18,8 @@ namespace {
 
 bool isTrimmedWhiteSpace(QChar c)
 {
-    return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
-           || c == QLatin1Char(' ');
+    return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char(' ');
 }
 
 bool isBlankOrControl(QChar c)
@@ -44,8 +45,8 @@ bool isWellFormedQuotedName(const QString& name)
 
 bool isNameCharacter(char32_t c)
 {
-    return QChar::isLetter(c) || QChar::isMark(c) || QChar::category(c) == QChar::Number_DecimalDigit
-           || c == U'_' || c == U'$' || c == U'#' || c == U'.';
+    return QChar::isLetter(c) || QChar::isMark(c) || QChar::category(c) == QChar::Number_DecimalDigit ||
+           c == U'_' || c == U'$' || c == U'#' || c == U'.';
 }
 
 bool needsQuotesAsUnquotedName(const QString& name)
@@ -70,7 +71,8 @@ bool needsQuotesAsUnquotedName(const QString& name)
         }
         if (!isNameCharacter(c))
             return true;
-        if (first && (QChar::category(c) == QChar::Number_DecimalDigit || c == U'_' || c == U'$' || c == U'#'))
+        if (first &&
+            (QChar::category(c) == QChar::Number_DecimalDigit || c == U'_' || c == U'$' || c == U'#'))
             return true;
         first = false;
     }
@@ -81,7 +83,13 @@ bool holdsSeparator(const QString& name)
 {
     for (const QChar c : name) {
         switch (c.unicode()) {
-        case u'(': case u')': case u'（': case u'）': case u' ': case u'@': case u'=':
+        case u'(':
+        case u')':
+        case u'（':
+        case u'）':
+        case u' ':
+        case u'@':
+        case u'=':
             return true;
         default:
             break;
@@ -96,7 +104,8 @@ bool isLeadByte(unsigned char b)
 }
 
 // Halfwidth katakana U+FF66..U+FF9D in order, as fullwidth katakana.
-constexpr char16_t kFullKatakana[] = u"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
+constexpr char16_t kFullKatakana[] = u"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネ"
+                                     u"ノハヒフヘホマミムメモヤユヨラリルレロワン";
 
 struct WidthPair
 {
@@ -165,8 +174,8 @@ char16_t voicedKatakana(char16_t full, int mark)
             return u'ヷ';
         if (full == u'ヲ')
             return u'ヺ';
-        if ((full >= u'カ' && full <= u'チ' && (full - u'カ') % 2 == 0) || full == u'ツ' || full == u'テ'
-            || full == u'ト')
+        if ((full >= u'カ' && full <= u'チ' && (full - u'カ') % 2 == 0) || full == u'ツ' || full == u'テ' ||
+            full == u'ト')
             return static_cast<char16_t>(full + 1);
     }
     if (full >= u'ハ' && full <= u'ホ' && (full - u'ハ') % 3 == 0)
@@ -484,8 +493,8 @@ QString FormatColumnSize(const QString& dataType, const QVariant& dataLength, co
                          const QVariant& dataScale, const QVariant& charLength, const QString& charUsed,
                          const QString& semantics)
 {
-    if (dataType == QLatin1String("CHAR") || dataType == QLatin1String("VARCHAR2")
-        || dataType == QLatin1String("NCHAR") || dataType == QLatin1String("NVARCHAR2")) {
+    if (dataType == QLatin1String("CHAR") || dataType == QLatin1String("VARCHAR2") ||
+        dataType == QLatin1String("NCHAR") || dataType == QLatin1String("NVARCHAR2")) {
         QString size = isPositiveNumber(charLength) ? fieldText(charLength) : fieldText(dataLength);
         if (dataType == QLatin1String("CHAR") || dataType == QLatin1String("VARCHAR2")) {
             if (charUsed == QLatin1String("C") && semantics == QLatin1String("BYTE"))
@@ -495,8 +504,8 @@ QString FormatColumnSize(const QString& dataType, const QVariant& dataLength, co
         }
         return size;
     }
-    if (dataType == QLatin1String("FLOAT") || dataType == QLatin1String("NUMBER")
-        || dataType == QLatin1String("RAW")) {
+    if (dataType == QLatin1String("FLOAT") || dataType == QLatin1String("NUMBER") ||
+        dataType == QLatin1String("RAW")) {
         if (!isNullField(dataPrecision) && !isNullField(dataScale))
             return fieldText(dataPrecision) + QLatin1Char(',') + fieldText(dataScale);
         if (!isNullField(dataPrecision))
@@ -622,7 +631,8 @@ QString GetUniqueFileName(const QString& fileName)
     if (!QFileInfo::exists(fileName))
         return fileName;
     // The extension is taken from the file name only, never from a folder name.
-    const qsizetype slash = qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const bool hasExt = dot > slash;
     const QString stem = hasExt ? fileName.left(dot) : fileName;
@@ -660,22 +670,23 @@ QString CleanFileName(const QString& text)
 bool HasKnownFileExt(const QString& fileName)
 {
     static const QStringList known = {
-        QStringLiteral(".doc"),  QStringLiteral(".docx"), QStringLiteral(".docm"), QStringLiteral(".xls"),
-        QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".ppt"),  QStringLiteral(".pptx"),
-        QStringLiteral(".pptm"), QStringLiteral(".mdb"),  QStringLiteral(".accdb"), QStringLiteral(".txt"),
-        QStringLiteral(".pdf"),  QStringLiteral(".csv"),  QStringLiteral(".html"), QStringLiteral(".htm"),
-        QStringLiteral(".asp"),  QStringLiteral(".xml"),  QStringLiteral(".css"),  QStringLiteral(".wav"),
-        QStringLiteral(".wma"),  QStringLiteral(".mp3"),  QStringLiteral(".ogg"),  QStringLiteral(".m4a"),
-        QStringLiteral(".cda"),  QStringLiteral(".bmp"),  QStringLiteral(".gif"),  QStringLiteral(".jpeg"),
-        QStringLiteral(".jpg"),  QStringLiteral(".tiff"), QStringLiteral(".tif"),  QStringLiteral(".png"),
-        QStringLiteral(".wmv"),  QStringLiteral(".avi"),  QStringLiteral(".mpeg"), QStringLiteral(".mpg"),
-        QStringLiteral(".vob"),  QStringLiteral(".ogm"),  QStringLiteral(".mov"),  QStringLiteral(".rm"),
-        QStringLiteral(".divx"), QStringLiteral(".lzh"),  QStringLiteral(".zip"),  QStringLiteral(".exe"),
-        QStringLiteral(".com"),  QStringLiteral(".bat"),  QStringLiteral(".dll"),  QStringLiteral(".ini"),
-        QStringLiteral(".sql"),  QStringLiteral(".dmp"),  QStringLiteral(".log"),  QStringLiteral(".lst"),
+        QStringLiteral(".doc"),   QStringLiteral(".docx"), QStringLiteral(".docm"),  QStringLiteral(".xls"),
+        QStringLiteral(".xlsx"),  QStringLiteral(".xlsm"), QStringLiteral(".ppt"),   QStringLiteral(".pptx"),
+        QStringLiteral(".pptm"),  QStringLiteral(".mdb"),  QStringLiteral(".accdb"), QStringLiteral(".txt"),
+        QStringLiteral(".pdf"),   QStringLiteral(".csv"),  QStringLiteral(".html"),  QStringLiteral(".htm"),
+        QStringLiteral(".asp"),   QStringLiteral(".xml"),  QStringLiteral(".css"),   QStringLiteral(".wav"),
+        QStringLiteral(".wma"),   QStringLiteral(".mp3"),  QStringLiteral(".ogg"),   QStringLiteral(".m4a"),
+        QStringLiteral(".cda"),   QStringLiteral(".bmp"),  QStringLiteral(".gif"),   QStringLiteral(".jpeg"),
+        QStringLiteral(".jpg"),   QStringLiteral(".tiff"), QStringLiteral(".tif"),   QStringLiteral(".png"),
+        QStringLiteral(".wmv"),   QStringLiteral(".avi"),  QStringLiteral(".mpeg"),  QStringLiteral(".mpg"),
+        QStringLiteral(".vob"),   QStringLiteral(".ogm"),  QStringLiteral(".mov"),   QStringLiteral(".rm"),
+        QStringLiteral(".divx"),  QStringLiteral(".lzh"),  QStringLiteral(".zip"),   QStringLiteral(".exe"),
+        QStringLiteral(".com"),   QStringLiteral(".bat"),  QStringLiteral(".dll"),   QStringLiteral(".ini"),
+        QStringLiteral(".sql"),   QStringLiteral(".dmp"),  QStringLiteral(".log"),   QStringLiteral(".lst"),
         QStringLiteral(".qzmcr"),
     };
-    const qsizetype slash = qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        qMax(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     const QString name = fileName.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -707,8 +718,8 @@ bool IsIntegerStr(const QString& text)
     if (i < text.size() && text.at(i) == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text.at(i) == QLatin1Char('0')
-               && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+    } else if (i + 1 < text.size() && text.at(i) == QLatin1Char('0') &&
+               (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }
@@ -716,7 +727,9 @@ bool IsIntegerStr(const QString& text)
     if (digits.isEmpty())
         return false;
     for (const QChar c : digits) {
-        const bool ok = base == 10 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9')) : (c.unicode() < 0x80 && std::isxdigit(static_cast<unsigned char>(c.toLatin1())));
+        const bool ok = base == 10
+                            ? (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                            : (c.unicode() < 0x80 && std::isxdigit(static_cast<unsigned char>(c.toLatin1())));
         if (!ok)
             return false;
     }
@@ -727,4 +740,12 @@ bool IsIntegerStr(const QString& text)
     if (base == 16)
         return magnitude <= 0xFFFFFFFFull; // hex literals may set the sign bit
     return negative ? magnitude <= 2147483648ull : magnitude <= 2147483647ull;
+}
+
+bool TestWindowsVersion(bool flag)
+{
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    if (os.type() != QOperatingSystemVersion::Windows)
+        return flag;
+    return flag ? os.majorVersion() >= 6 : os.majorVersion() == 6;
 }

@@ -70,3 +70,8 @@ bool HasKnownFileExt(const QString& fileName);
 QString MakeQualifiedName(const QString& owner, const QString& name, bool quote);
 // Whether the text is a 32-bit integer (leading blanks, a sign, decimal or "$"/"0x" hex).
 bool IsIntegerStr(const QString& text);
+
+// flag: whether the system is at least Windows Vista (major version 6); without the flag:
+// whether it is exactly major version 6. Other systems count as current ones: true with the
+// flag, false without.
+bool TestWindowsVersion(bool flag);

@@ -38,7 +38,8 @@ TEST(ConnectionRegistry, ConnectionsAndWindowsAreKeptApartByTheirOwnNumbers)
     EXPECT_GT(first, 0);
 
     // Two databases that happen to give the same session id.
-    EXPECT_EQ(mgr.L_fncAddConnection(QStringLiteral("SCOTT"), QStringLiteral("ORCL"), 0x0000FF, first, 57), first);
+    EXPECT_EQ(mgr.L_fncAddConnection(QStringLiteral("SCOTT"), QStringLiteral("ORCL"), 0x0000FF, first, 57),
+              first);
     mgr.L_fncAddConnection(QStringLiteral("HR"), QStringLiteral("TEST"), 0x00FF00, second, 57);
     const int win1 = TqzConectionMgr::NewWindowKey();
     const int win2 = TqzConectionMgr::NewWindowKey();

@@ -20,8 +20,8 @@ TEST(TextEncoding, OptionValuesChooseTheEncodingAndItsMark)
         TextEncodingKind kind;
         const char* mark;
     } cases[] = {
-        {0, TextEncodingKind::Ansi, ""},     {1, TextEncodingKind::Utf7, ""},
-        {2, TextEncodingKind::Utf8, "efbbbf"}, {3, TextEncodingKind::Utf16LE, "fffe"},
+        {0, TextEncodingKind::Ansi, ""},        {1, TextEncodingKind::Utf7, ""},
+        {2, TextEncodingKind::Utf8, "efbbbf"},  {3, TextEncodingKind::Utf16LE, "fffe"},
         {4, TextEncodingKind::Utf16BE, "feff"}, {7, TextEncodingKind::Ansi, ""},
         {-1, TextEncodingKind::Ansi, ""},
     };
@@ -41,14 +41,10 @@ TEST(AnsiCodePage, KeepsTheWindowsMappingOfItsOwnCharacters)
         const char16_t* text;
         const char* bytes;
     } cases[] = {
-        {u"日本語", "93fa967b8cea"},
-        {u"～", "8160"},       // wave dash as Windows maps it
-        {u"①Ⅰ", "87408754"}, // NEC special characters
-        {u"髙﨑", "fbfcfab1"},  // IBM extensions
-        {u"￢∵＼", "81ca81e6815f"},
-        {u"ｱ", "b1"},
-        {u"\x1a\x1c\x7f", "1a1c7f"},
-        {u"A\\~", "415c7e"},
+        {u"日本語", "93fa967b8cea"}, {u"～", "8160"}, // wave dash as Windows maps it
+        {u"①Ⅰ", "87408754"},                          // NEC special characters
+        {u"髙﨑", "fbfcfab1"},                        // IBM extensions
+        {u"￢∵＼", "81ca81e6815f"},  {u"ｱ", "b1"},    {u"\x1a\x1c\x7f", "1a1c7f"}, {u"A\\~", "415c7e"},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -69,9 +65,9 @@ TEST(Utf7, EncodesAndDecodesStandardForms)
     EXPECT_EQ(Utf7Decode("Hi Mom -+Jjo--!"), QStringLiteral("Hi Mom -\u263A-!"));
     EXPECT_EQ(Utf7Decode("+ZeVnLIqe-"), QStringLiteral("日本語"));
     EXPECT_EQ(Utf7Decode("+-+-"), QStringLiteral("++"));
-    for (const QString& text : {QStringLiteral("a+b-c"), QStringLiteral("+-"), QStringLiteral("日本語-x"),
-                                QStringLiteral("😀"), QString(), QStringLiteral("~\\!\"#"),
-                                QStringLiteral("SELECT 'ｱ' FROM DUAL;\r\n")})
+    for (const QString& text :
+         {QStringLiteral("a+b-c"), QStringLiteral("+-"), QStringLiteral("日本語-x"), QStringLiteral("😀"),
+          QString(), QStringLiteral("~\\!\"#"), QStringLiteral("SELECT 'ｱ' FROM DUAL;\r\n")})
         EXPECT_EQ(Utf7Decode(Utf7Encode(text)), text) << text.toStdString();
 }
 
@@ -80,8 +76,8 @@ class TextFileTest : public CommonServicesTest
 protected:
     QString path(const char* name) const { return folders.root() + QLatin1Char('/') + QLatin1String(name); }
 
-    const QStringList lines{QStringLiteral("SELECT '日本語～①' FROM DUAL;"), QStringLiteral("髙﨑 + ｱ"), QString(),
-                            QStringLiteral("end")};
+    const QStringList lines{QStringLiteral("SELECT '日本語～①' FROM DUAL;"), QStringLiteral("髙﨑 + ｱ"),
+                            QString(), QStringLiteral("end")};
 };
 
 TEST_F(TextFileTest, AnsiOptionWritesTheCodePageAndReadsItBack)

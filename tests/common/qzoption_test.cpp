@@ -71,7 +71,8 @@ void setDistinctValue(const TqzOptionItem& row, int n)
         *static_cast<QString*>(row.target) = QStringLiteral("値 %1 %2").arg(row.name).arg(n);
         break;
     case Kind::Lines:
-        *static_cast<QStringList*>(row.target) = {QStringLiteral("line %1").arg(n), QString(), QStringLiteral("行")};
+        *static_cast<QStringList*>(row.target) = {QStringLiteral("line %1").arg(n), QString(),
+                                                  QStringLiteral("行")};
         break;
     case Kind::DateTime:
         *static_cast<TDateTime*>(row.target) = 46000.25 + n;
@@ -109,7 +110,8 @@ void expectDistinctValue(const TqzOptionGroup& group, const TqzOptionItem& row, 
         break;
     case Kind::Password:
     case Kind::PlainPassword:
-        EXPECT_EQ(*static_cast<QString*>(row.target), QStringLiteral(" pw%1 パス ").arg(n)) << where(group, row);
+        EXPECT_EQ(*static_cast<QString*>(row.target), QStringLiteral(" pw%1 パス ").arg(n))
+            << where(group, row);
         break;
     }
 }
@@ -127,20 +129,46 @@ protected:
                 QString value;
                 QString kind;
                 switch (row.kind) {
-                case Kind::Integer: kind = QStringLiteral("int"); value = QString::number(*static_cast<int*>(row.target)); break;
-                case Kind::Byte: kind = QStringLiteral("enum"); value = QString::number(*static_cast<quint8*>(row.target)); break;
-                case Kind::Bool: kind = QStringLiteral("bool"); value = *static_cast<bool*>(row.target) ? QStringLiteral("True") : QStringLiteral("False"); break;
-                case Kind::String: kind = QStringLiteral("str"); value = *static_cast<QString*>(row.target); break;
-                case Kind::Lines: kind = QStringLiteral("lines"); value = static_cast<QStringList*>(row.target)->join(QLatin1Char('|')); break;
-                case Kind::DateTime: kind = QStringLiteral("datetime"); value = QString::number(*static_cast<TDateTime*>(row.target)); break;
-                case Kind::Password: kind = QStringLiteral("password"); value = *static_cast<QString*>(row.target); break;
-                case Kind::PlainPassword: kind = QStringLiteral("plain password"); value = *static_cast<QString*>(row.target); break;
+                case Kind::Integer:
+                    kind = QStringLiteral("int");
+                    value = QString::number(*static_cast<int*>(row.target));
+                    break;
+                case Kind::Byte:
+                    kind = QStringLiteral("enum");
+                    value = QString::number(*static_cast<quint8*>(row.target));
+                    break;
+                case Kind::Bool:
+                    kind = QStringLiteral("bool");
+                    value =
+                        *static_cast<bool*>(row.target) ? QStringLiteral("True") : QStringLiteral("False");
+                    break;
+                case Kind::String:
+                    kind = QStringLiteral("str");
+                    value = *static_cast<QString*>(row.target);
+                    break;
+                case Kind::Lines:
+                    kind = QStringLiteral("lines");
+                    value = static_cast<QStringList*>(row.target)->join(QLatin1Char('|'));
+                    break;
+                case Kind::DateTime:
+                    kind = QStringLiteral("datetime");
+                    value = QString::number(*static_cast<TDateTime*>(row.target));
+                    break;
+                case Kind::Password:
+                    kind = QStringLiteral("password");
+                    value = *static_cast<QString*>(row.target);
+                    break;
+                case Kind::PlainPassword:
+                    kind = QStringLiteral("plain password");
+                    value = *static_cast<QString*>(row.target);
+                    break;
                 }
                 value.replace(DocumentsDir, QStringLiteral("<DOC>/"));
                 value.replace(DataDir, QStringLiteral("<DATA>/"));
-                lines << (group.subKey.isEmpty() ? QStringLiteral("ROOT") : group.subKey) + QLatin1Char(' ') + row.name
-                             + QLatin1Char(' ') + kind + (row.loadOnly ? QStringLiteral(" loadonly") : QString())
-                             + QStringLiteral(" = ") + value;
+                lines << (group.subKey.isEmpty() ? QStringLiteral("ROOT") : group.subKey) + QLatin1Char(' ') +
+                             row.name + QLatin1Char(' ') + kind +
+                             (row.loadOnly ? QStringLiteral(" loadonly") : QString()) +
+                             QStringLiteral(" = ") + value;
             }
         }
         return lines.join(QLatin1Char('\n'));
@@ -441,9 +469,9 @@ TEST_F(OptionsTest, EmptySettingsGiveEveryDefaultAndCreateEveryKey)
     EXPECT_TRUE(DataDir.endsWith(QLatin1Char('/')));
     EXPECT_TRUE(DocumentsDir.startsWith(folders.documentsDir()));
 
-    for (const char* sub : {"PRINTOPTION", "SHORTCUT", "TEXTOUT", "EXPORT", "IMPORT", "EXPORT_DP", "IMPORT_DP",
-                               "LOADER", "STATSPACK", "TRACE", "COMP", "PERFORM", "LOCK", "FORMAT", "DBTEST",
-                               "RESERVE", "EDITOR"})
+    for (const char* sub :
+         {"PRINTOPTION", "SHORTCUT", "TEXTOUT", "EXPORT", "IMPORT", "EXPORT_DP", "IMPORT_DP", "LOADER",
+          "STATSPACK", "TRACE", "COMP", "PERFORM", "LOCK", "FORMAT", "DBTEST", "RESERVE", "EDITOR"})
         EXPECT_TRUE(settings().keyExists(kRoot + QLatin1Char('\\') + QLatin1String(sub))) << sub;
     EXPECT_EQ(settings().value(kRoot, QStringLiteral("Version"))->dword, 80004u);
     EXPECT_TRUE(notices.isEmpty());
@@ -489,7 +517,8 @@ TEST_F(OptionsTest, StoredValuesFollowTheReadRules)
     s.setValue(kRoot, QStringLiteral("DateFormat"), SettingsValue::fromDWord(5));
     s.setValue(kRoot, QStringLiteral("OpenMode"), SettingsValue::fromDWord(0x102));
     s.setValue(kRoot, QStringLiteral("typetable"), SettingsValue::fromDWord(0));
-    s.setValue(kRoot, QStringLiteral("AlertLogPas"), SettingsValue::fromString(QStringLiteral("/a.log\n/b.log")));
+    s.setValue(kRoot, QStringLiteral("AlertLogPas"),
+               SettingsValue::fromString(QStringLiteral("/a.log\n/b.log")));
     s.setValue(kRoot, QStringLiteral("CodeAssist"), SettingsValue::fromDWord(0));
     s.setValue(kRoot, QStringLiteral("ShowSqlBuilder"), SettingsValue::fromDWord(1));
     s.setValue(kRoot + QStringLiteral("\\TEXTOUT"), QStringLiteral("NameTable"),
@@ -536,9 +565,12 @@ TEST_F(OptionsTest, OlderSettingsLoseTheirWindowLayoutsOnce)
     for (const auto& c : cases) {
         SettingsStore& s = settings();
         s.deleteKey(kRoot);
-        s.setValue(kRoot + QStringLiteral("\\GUI\\MAIN"), QStringLiteral("Width"), SettingsValue::fromDWord(800));
-        s.setValue(kRoot + QStringLiteral("\\GUI\\TABLE\\COLUMNS"), QStringLiteral("W0"), SettingsValue::fromDWord(1));
-        s.setValue(kRoot + QStringLiteral("\\WORKSPACE"), QStringLiteral("Count"), SettingsValue::fromDWord(1));
+        s.setValue(kRoot + QStringLiteral("\\GUI\\MAIN"), QStringLiteral("Width"),
+                   SettingsValue::fromDWord(800));
+        s.setValue(kRoot + QStringLiteral("\\GUI\\TABLE\\COLUMNS"), QStringLiteral("W0"),
+                   SettingsValue::fromDWord(1));
+        s.setValue(kRoot + QStringLiteral("\\WORKSPACE"), QStringLiteral("Count"),
+                   SettingsValue::fromDWord(1));
         if (c.version)
             s.setValue(kRoot, QStringLiteral("Version"), SettingsValue::fromDWord(*c.version));
 
@@ -550,7 +582,8 @@ TEST_F(OptionsTest, OlderSettingsLoseTheirWindowLayoutsOnce)
         EXPECT_EQ(s.value(kRoot, QStringLiteral("Version"))->dword, c.versionAfter) << label;
 
         // The next start deletes nothing.
-        s.setValue(kRoot + QStringLiteral("\\GUI\\MAIN"), QStringLiteral("Width"), SettingsValue::fromDWord(640));
+        s.setValue(kRoot + QStringLiteral("\\GUI\\MAIN"), QStringLiteral("Width"),
+                   SettingsValue::fromDWord(640));
         LoadOptions();
         EXPECT_TRUE(s.keyExists(kRoot + QStringLiteral("\\GUI\\MAIN"))) << label;
     }
@@ -577,7 +610,8 @@ TEST_F(OptionsTest, FirstStartTakesOverOnlyTheInternetCheckFromThePreviousVersio
             s.createKey(kPrevious);
             s.setValue(kPrevious, QStringLiteral("DataFontSize"), SettingsValue::fromDWord(99));
             if (c.notCheck)
-                s.setValue(kPrevious, QStringLiteral("NotCheckInternet"), SettingsValue::fromDWord(*c.notCheck));
+                s.setValue(kPrevious, QStringLiteral("NotCheckInternet"),
+                           SettingsValue::fromDWord(*c.notCheck));
         }
         AppOption.CheckInternet = !c.expected;
         LoadOptions();
@@ -622,7 +656,8 @@ TEST_F(OptionsTest, SavedPasswordsLiveInTheSecretStoreOnly)
     EXPECT_EQ(secrets->entries().at(QStringLiteral("EXPORT\\Pass")), QStringLiteral("Tiger#1 "));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("DBTEST\\Password")), QStringLiteral("LoadTest9"));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("TRACE\\PlanPass")), QStringLiteral("plan"));
-    EXPECT_EQ(settings().value(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"))->string, QString());
+    EXPECT_EQ(settings().value(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"))->string,
+              QString());
     const QByteArray file = TestEnv::readFile(settingsFile());
     ASSERT_FALSE(file.isEmpty());
     EXPECT_FALSE(file.contains("Tiger#1"));
@@ -688,7 +723,8 @@ TEST_F(OptionsTest, PasswordReachesTheDesktopSecretService)
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "no session bus: run through scripts/test";
-    const QString service = QStringLiteral("Quillstone options test %1").arg(QCoreApplication::applicationPid());
+    const QString service =
+        QStringLiteral("Quillstone options test %1").arg(QCoreApplication::applicationPid());
     SecretStore::setInstance(std::make_unique<KeychainSecretStore>(service, 20000));
     secrets = nullptr;
 

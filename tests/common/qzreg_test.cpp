@@ -148,12 +148,14 @@ TEST_F(RegistryTest, CloseKeyRaisesWhenTheSettingsFileCannotBeWritten)
 
 TEST(RegistryLines, SplitAtAnyLineBreakAndJoinWithCrLf)
 {
-    EXPECT_EQ(TqzRegistry::SplitLines(QStringLiteral("a\nb\r\nc\rd")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_EQ(
+        TqzRegistry::SplitLines(QStringLiteral("a\nb\r\nc\rd")),
+        (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     EXPECT_EQ(TqzRegistry::SplitLines(QStringLiteral("a\r\n\r\nb\r\n")),
               (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
     EXPECT_TRUE(TqzRegistry::SplitLines(QString()).isEmpty());
-    EXPECT_EQ(TqzRegistry::JoinLines({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(TqzRegistry::JoinLines({QStringLiteral("a"), QStringLiteral("b")}),
+              QStringLiteral("a\r\nb\r\n"));
     EXPECT_EQ(TqzRegistry::JoinLines({}), QString());
 }
 

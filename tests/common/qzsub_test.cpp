@@ -121,7 +121,8 @@ TEST(TextHelpers, AnsiPosExNeverMatchesInsideADoubleByteCharacter)
 {
     // 表 is 95 5C in the code page: its second byte is the backslash.
     const QByteArray text = AnsiEncode(QStringLiteral("表\\A"));
-    ASSERT_EQ(text, QByteArray("\x95\x5C\x5C" "A"));
+    ASSERT_EQ(text, QByteArray("\x95\x5C\x5C"
+                               "A"));
     EXPECT_EQ(AnsiPosEx("\\", text), 3);
     EXPECT_EQ(AnsiPosEx("A", text), 4);
     EXPECT_EQ(AnsiPosEx("A", text, 5), 0);
@@ -204,8 +205,10 @@ TEST(FileNames, CleanKnownExtensionsQualifiedNamesAndIntegers)
     EXPECT_FALSE(HasKnownFileExt(QStringLiteral("/a.sql/report")));
 
     AppOption.UseLowerName = false;
-    EXPECT_EQ(MakeQualifiedName(QStringLiteral("SCOTT"), QStringLiteral("EMP"), false), QStringLiteral("SCOTT.EMP"));
-    EXPECT_EQ(MakeQualifiedName(QStringLiteral("scott"), QStringLiteral("EMP"), true), QStringLiteral("\"scott\".EMP"));
+    EXPECT_EQ(MakeQualifiedName(QStringLiteral("SCOTT"), QStringLiteral("EMP"), false),
+              QStringLiteral("SCOTT.EMP"));
+    EXPECT_EQ(MakeQualifiedName(QStringLiteral("scott"), QStringLiteral("EMP"), true),
+              QStringLiteral("\"scott\".EMP"));
     EXPECT_EQ(MakeQualifiedName(QStringLiteral(" "), QStringLiteral("emp"), true), QStringLiteral("\"emp\""));
     EXPECT_EQ(MakeQualifiedName(QStringLiteral("SCOTT"), QStringLiteral(" "), false), QString());
     EXPECT_EQ(MakeQualifiedName(QString(), QString(), true), QString());
@@ -269,7 +272,8 @@ TEST_F(FileRoutinesTest, WhereHistoryKeepsTwentyConditionsPerObject)
     EXPECT_EQ(list, conditions.mid(0, 20));
 
     // Fewer lines overwrite the first keys only; the later ones keep what they held.
-    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), {QStringLiteral("NEW = 1\r\nAND X = 2")});
+    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"),
+                     {QStringLiteral("NEW = 1\r\nAND X = 2")});
     LoadWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), list);
     ASSERT_EQ(list.size(), 20);
     EXPECT_EQ(list.at(0), QStringLiteral("NEW = 1 AND X = 2"));

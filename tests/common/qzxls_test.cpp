@@ -14,18 +14,12 @@ TEST(ReportItems, LookupFindsTheFirstEqualTextInTheColumn)
         int column;
         int expected;
     } cases[] = {
-        {"OBJECT", 1, rtObject},
-        {"NOSUCHNAME", 1, 0},
-        {"TABLENAME", 1, rtTableName},
-        {"テーブル名", 1, 0},
-        {"テーブル名", 0, rtTableName},
-        {"table", 1, 0},
-        {"OBJECTTYPE", 1, rtObjectType},
-        {"STORAGE", 1, rtTableSpace},
-        {"STORAGETYPE", 1, rtStorageType},
-        {"IM列ストア（列）", 0, rtIMCOLUse},
-        {"IMCOLCOMP", 1, rtIMCOLComp},
-        {"LOGGING", 0, rtLogging},
+        {"OBJECT", 1, rtObject},           {"NOSUCHNAME", 1, 0},
+        {"TABLENAME", 1, rtTableName},     {"テーブル名", 1, 0},
+        {"テーブル名", 0, rtTableName},    {"table", 1, 0},
+        {"OBJECTTYPE", 1, rtObjectType},   {"STORAGE", 1, rtTableSpace},
+        {"STORAGETYPE", 1, rtStorageType}, {"IM列ストア（列）", 0, rtIMCOLUse},
+        {"IMCOLCOMP", 1, rtIMCOLComp},     {"LOGGING", 0, rtLogging},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LookupRepDataCaption(QString::fromUtf8(c.text), c.column), c.expected) << c.text;
