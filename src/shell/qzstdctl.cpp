@@ -102,6 +102,10 @@ TqzCustomEdit::TqzCustomEdit(QWidget* parent) : QLineEdit(parent)
 
 void TqzCustomEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (m_wantTabs && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        event->accept(); // a parent would otherwise move the focus
+        return;
+    }
     if (m_wantReturns && isReturn(event)) {
         moveFocus(this, true);
         event->accept();
