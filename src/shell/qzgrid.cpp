@@ -90,10 +90,12 @@ public:
     void setEditorData(QWidget* w, const QModelIndex& index) const override
     {
         auto* editor = static_cast<TqzInplaceEditor*>(w);
-        if (editor->text() != index.data().toString() || !editor->isModified()) {
-            editor->setText(index.data().toString());
-            editor->selectAll();
-        }
+        // The view reloads an open editor after its own text was stored; that is no new cell.
+        if (editor->property("loaded").toBool() && editor->text() == index.data().toString())
+            return;
+        editor->setProperty("loaded", true);
+        editor->setText(index.data().toString());
+        editor->selectAll();
         m_grid->showEditorContents(editor);
     }
 
@@ -499,7 +501,7 @@ void TqzStringGrid::SetEditorMode(bool on)
     if (on) {
         if (!EditorMode() && (m_options & goEditing) && !isCheckColumn(Col()))
             edit(currentIndex());
-    } else if (m_editor) {
+    } else if (EditorMode()) {
         commitData(m_editor);
         closeEditor(m_editor, QAbstractItemDelegate::NoHint);
     }
@@ -518,10 +520,13 @@ void TqzStringGrid::SetGridMode(TqzGridEditorMode mode)
     if (mode == m_gridMode)
         return;
     m_gridMode = mode;
-    if (mode == TqzGridEditorMode::geAccess)
+    if (mode == TqzGridEditorMode::geAccess) {
         m_options |= goAlwaysShowEditor;
-    else
+        if (hasFocus() && currentIndex().isValid())
+            SetEditorMode(true);
+    } else {
         m_options &= ~goAlwaysShowEditor;
+    }
 }
 
 void TqzStringGrid::SetFlatCheckBox(bool flat)

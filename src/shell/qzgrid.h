@@ -108,7 +108,8 @@ public:
     void SetFlatCheckBox(bool flat);
     QStringList Header() const;
     void SetHeader(const QStringList& titles);
-    TqzInplaceEditor* InplaceEditor() const { return m_editor; }
+    // The open cell editor, or none.
+    TqzInplaceEditor* InplaceEditor() const { return EditorMode() ? m_editor.data() : nullptr; }
 
     TqzGridEditStyle GetEditStyles(int col) const;
     void SetEditStyles(int col, TqzGridEditStyle style);
