@@ -80,7 +80,8 @@ public:
     {
         if (index.column() > 0 && m_tree->OnCustomDrawSubItem) {
             QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-            if (item && item->type() == TqzTreeNode::NodeType) {
+            if (item && item->type() == TqzTreeNode::NodeType
+                && index.column() - 1 < static_cast<TqzTreeNode*>(item)->SubItems().size()) {
                 bool defaultDraw = true;
                 m_tree->OnCustomDrawSubItem(m_tree, static_cast<TqzTreeNode*>(item),
                                             index.column() - 1, option.state, option.rect,
