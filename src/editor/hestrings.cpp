@@ -13,6 +13,68 @@ constexpr size_t BlockSize = 256;
 
 TheStringList::TheStringList() = default;
 
+void TheStringList::Block::Recount()
+{
+    Wrapped = 0;
+    for (const TheStringItem& item : Items)
+        if (IsWrappedWord(item.FItem))
+            ++Wrapped;
+}
+
+void TheStringList::SetItems(int Index, quintptr Value)
+{
+    CheckIndex(Index);
+    Block& b = FBlocks[size_t(FindBlock(Index))];
+    TheStringItem& item = b.Items[size_t(Index - b.Start)];
+    b.Wrapped += int(IsWrappedWord(Value)) - int(IsWrappedWord(item.FItem));
+    item.FItem = Value;
+}
+
+void TheStringList::SetItem(int Index, TheStringItem&& Value)
+{
+    CheckIndex(Index);
+    Block& b = FBlocks[size_t(FindBlock(Index))];
+    TheStringItem& item = b.Items[size_t(Index - b.Start)];
+    b.Wrapped += int(IsWrappedWord(Value.FItem)) - int(IsWrappedWord(item.FItem));
+    item = std::move(Value);
+}
+
+int TheStringList::CountLineEndsBefore(int Index) const
+{
+    Index = std::clamp(Index, 0, FCount);
+    int ends = 0;
+    for (const Block& b : FBlocks) {
+        const int size = int(b.Items.size());
+        if (b.Start + size <= Index) {
+            ends += size - b.Wrapped;
+            continue;
+        }
+        for (int i = 0; i < Index - b.Start; ++i)
+            if (!IsWrappedWord(b.Items[size_t(i)].FItem))
+                ++ends;
+        break;
+    }
+    return ends;
+}
+
+int TheStringList::IndexOfLineEnd(int N) const
+{
+    if (N < 0)
+        return -1;
+    int ends = 0;
+    for (const Block& b : FBlocks) {
+        const int inBlock = int(b.Items.size()) - b.Wrapped;
+        if (ends + inBlock <= N) {
+            ends += inBlock;
+            continue;
+        }
+        for (size_t i = 0; i < b.Items.size(); ++i)
+            if (!IsWrappedWord(b.Items[i].FItem) && ends++ == N)
+                return b.Start + int(i);
+    }
+    return -1;
+}
+
 TheStringList::~TheStringList()
 {
     OnChange = nullptr;
@@ -94,6 +156,7 @@ void TheStringList::InsertItems(int Index, int Count)
             const size_t end = std::min(all.size(), i + BlockSize);
             piece.Items.assign(std::make_move_iterator(all.begin() + qsizetype(i)),
                                std::make_move_iterator(all.begin() + qsizetype(end)));
+            piece.Recount();
             pieces.push_back(std::move(piece));
         }
         FBlocks.erase(FBlocks.begin() + qsizetype(bi));
@@ -116,6 +179,9 @@ void TheStringList::RemoveItems(int Index, int Count)
     while (remaining > 0) {
         auto& items = FBlocks[bi].Items;
         const int take = std::min(remaining, int(items.size()) - offset);
+        for (int k = offset; k < offset + take; ++k)
+            if (IsWrappedWord(items[size_t(k)].FItem))
+                --FBlocks[bi].Wrapped;
         items.erase(items.begin() + offset, items.begin() + offset + take);
         remaining -= take;
         offset = 0;
@@ -131,6 +197,7 @@ void TheStringList::RemoveItems(int Index, int Count)
         auto& dst = FBlocks[first].Items;
         auto& src = FBlocks[first + 1].Items;
         dst.insert(dst.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
+        FBlocks[first].Wrapped += FBlocks[first + 1].Wrapped;
         FBlocks.erase(FBlocks.begin() + qsizetype(first) + 1);
     }
     RenumberFrom(first < FBlocks.size() ? first : FBlocks.size());
@@ -188,7 +255,10 @@ void TheStringList::Exchange(int Index1, int Index2)
     CheckIndex(Index1);
     CheckIndex(Index2);
     Changing();
-    std::swap(ItemAt(Index1), ItemAt(Index2));
+    TheStringItem a = ItemAt(Index1);
+    TheStringItem b = ItemAt(Index2);
+    SetItem(Index1, std::move(b));
+    SetItem(Index2, std::move(a));
     Changed();
 }
 

@@ -89,14 +89,22 @@ public:
     QString DataStrings(int Index) const { return ItemAt(Index).FDataStr; }
     void SetDataStrings(int Index, const QString& Value) { ItemAt(Index).FDataStr = Value; }
     quintptr Items(int Index) const { return ItemAt(Index).FItem; }
-    void SetItems(int Index, quintptr Value) { ItemAt(Index).FItem = Value; }
+    void SetItems(int Index, quintptr Value);
     quintptr Items2(int Index) const { return ItemAt(Index).FItem2; }
     void SetItems2(int Index, quintptr Value) { ItemAt(Index).FItem2 = Value; }
 
     // Whole items, for moving rows with all their fields.
     const TheStringItem& Item(int Index) const { return ItemAt(Index); }
-    void SetItem(int Index, const TheStringItem& Value) { ItemAt(Index) = Value; }
-    void SetItem(int Index, TheStringItem&& Value) { ItemAt(Index) = std::move(Value); }
+    void SetItem(int Index, const TheStringItem& Value) { SetItem(Index, TheStringItem(Value)); }
+    void SetItem(int Index, TheStringItem&& Value);
+
+    // Rows whose attribute (the low two bits of Items) says that their line goes on in the
+    // next row are counted per block, so that logical lines are found without a walk.
+    static bool IsWrappedWord(quintptr Item) { return (Item & 0x3) == 1; }
+    // Rows before Index whose line does not go on.
+    int CountLineEndsBefore(int Index) const;
+    // The row of the N-th (from 0) such row, or -1.
+    int IndexOfLineEnd(int N) const;
 
 protected:
     virtual void Changed();
@@ -116,7 +124,9 @@ private:
     struct Block
     {
         int Start = 0;
+        int Wrapped = 0;
         std::vector<TheStringItem> Items;
+        void Recount();
     };
     int FindBlock(int Index) const;
     void RenumberFrom(size_t BlockIndex);
