@@ -168,7 +168,7 @@ public:
     {
         m_src.detach(); // the scan blanks a semicolon now and then; views into it must stay valid
         m_n = m_src.size();
-        m_out.reserve(m_n + m_n / 4 + 16);
+        m_out.reserve(m_n * 2 + 64);
     }
 
     QString run();
@@ -207,6 +207,7 @@ private:
     // copying
     void copyQuoted(QString* pending = nullptr);
     void copyComment();
+    void appendComment(QStringView comment);
     Trailing copyTrailingComment();
     void afterLineComment();
 
@@ -569,10 +570,24 @@ void Formatter::copyQuoted(QString* pending)
     m_resume = end;
 }
 
+// A comment keeps its text; only its line breaks become CR LF like every other one written.
+void Formatter::appendComment(QStringView comment)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < comment.size(); ++i) {
+        if (comment[i] != u'\n' || (i > 0 && comment[i - 1] == u'\r'))
+            continue;
+        append(comment.mid(from, i - from));
+        m_out += u'\r';
+        from = i;
+    }
+    append(comment.mid(from));
+}
+
 void Formatter::copyComment()
 {
     const qsizetype end = commentEnd(m_sep);
-    append(QStringView(m_src).mid(m_sep, end - m_sep));
+    appendComment(QStringView(m_src).mid(m_sep, end - m_sep));
     m_resume = end;
 }
 
@@ -588,7 +603,7 @@ Formatter::Trailing Formatter::copyTrailingComment()
     if (!outEndsWith(u' ') && !m_atLineStart)
         append(u' ');
     const qsizetype end = commentEnd(i);
-    append(QStringView(m_src).mid(i, end - i));
+    appendComment(QStringView(m_src).mid(i, end - i));
     if (m_src[i] == u'/') {
         m_resume = end;
         return Trailing::Block;

@@ -138,14 +138,34 @@ bool isSpaceChar(QChar c)
 
 bool isRemarkLine(const QString& line)
 {
-    const QString text = TrimWhiteSpace(line).toUpper();
+    QStringView text(line);
+    while (!text.isEmpty() && isSpaceChar(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isSpaceChar(text.back()))
+        text.chop(1);
     if (text.isEmpty())
         return true;
-    const auto keyword = [&text](QLatin1StringView word) {
+    const auto keyword = [text](QLatin1StringView word) {
         const qsizetype n = word.size();
-        return text.startsWith(word) && (text.size() == n || isSpaceChar(text.at(n)));
+        return text.startsWith(word, Qt::CaseInsensitive)
+               && (text.size() == n || isSpaceChar(text.at(n)));
     };
     return keyword(QLatin1StringView("REM")) || keyword(QLatin1StringView("REMARK"));
+}
+
+// TrimWhiteSpace without a new string.
+void trimInPlace(QString& line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isSpaceChar(line.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceChar(line.at(end - 1)))
+        --end;
+    if (end < line.size())
+        line.truncate(end);
+    if (begin > 0)
+        line.remove(0, begin);
 }
 
 } // namespace
@@ -161,13 +181,16 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
     bool inDouble = false;
     bool inBlock = false;
     for (qsizetype row = 0; row < lines.size(); ++row) {
-        QString line = TrimWhiteSpace(lines.at(row));
+        // Edited in place: the lines usually belong to this list alone, so nothing is copied.
+        QString& line = lines[row];
+        trimInPlace(line);
         qsizetype blockStart = 0; // a comment left open on an earlier line starts at column 0
         qsizetype i = 0;
         bool cut = false;
         while (i < line.size()) {
-            const QChar c = line.at(i);
-            const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
+            const QChar* data = line.constData();
+            const QChar c = data[i];
+            const QChar next = i + 1 < line.size() ? data[i + 1] : QChar();
             if (inBlock) {
                 if (c == u'*' && next == u'/') {
                     line.remove(blockStart, i + 2 - blockStart);
@@ -204,7 +227,6 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
         }
         if (inBlock)
             line.truncate(blockStart);
-        lines[row] = line;
         if (cut) {
             lines.erase(lines.begin() + row + 1, lines.end());
             return;
@@ -229,6 +251,61 @@ enum class Clause {
     Having,
     OrderBy
 };
+
+enum class Word { Other, From, Left, Right, Inner, Outer, Join, On, Where, Group, Order, Having, Set, Into, Values, As, Select, By, Union, For, Insert, Update, Delete };
+
+struct WordEntry
+{
+    const char* text;
+    Word word;
+};
+
+constexpr WordEntry kWords[] = {
+    {"FROM", Word::From},
+    {"LEFT", Word::Left},
+    {"RIGHT", Word::Right},
+    {"INNER", Word::Inner},
+    {"OUTER", Word::Outer},
+    {"JOIN", Word::Join},
+    {"ON", Word::On},
+    {"WHERE", Word::Where},
+    {"GROUP", Word::Group},
+    {"ORDER", Word::Order},
+    {"HAVING", Word::Having},
+    {"SET", Word::Set},
+    {"INTO", Word::Into},
+    {"VALUES", Word::Values},
+    {"AS", Word::As},
+    {"SELECT", Word::Select},
+    {"BY", Word::By},
+    {"UNION", Word::Union},
+    {"FOR", Word::For},
+    {"INSERT", Word::Insert},
+    {"UPDATE", Word::Update},
+    {"DELETE", Word::Delete},
+};
+
+// The keyword that the scanner acts on, compared without regard to case.
+Word wordOf(QStringView word)
+{
+    const qsizetype length = word.size();
+    if (length < 2 || length > 6)
+        return Word::Other;
+    char upper[7] = {};
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = word[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        else if (c < u'A' || c > u'Z')
+            return Word::Other;
+        upper[i] = static_cast<char>(c);
+    }
+    for (const WordEntry& entry : kWords) {
+        if (entry.text[0] == upper[0] && std::strcmp(entry.text, upper) == 0)
+            return entry.word;
+    }
+    return Word::Other;
+}
 
 bool isWordChar(QChar c)
 {
@@ -281,7 +358,11 @@ private:
     {
         if (to <= from)
             return QString();
-        return TrimWhiteSpace(m_text.mid(from, to - from).toString());
+        while (from < to && isSpaceChar(m_text[from]))
+            ++from;
+        while (to > from && isSpaceChar(m_text[to - 1]))
+            --to;
+        return m_text.mid(from, to - from).toString();
     }
 
     void addPair(TqzParseList& list, qsizetype nameFrom, qsizetype nameTo, qsizetype aliasFrom,
@@ -423,6 +504,9 @@ bool StatementScanner::detectKind()
 {
     const qsizetype n = m_text.size();
     for (qsizetype p = 0; p < n; ++p) {
+        const char16_t first = m_text[p].unicode() | 0x20; // ASCII letters in lower case
+        if (first != u's' && first != u'i' && first != u'u' && first != u'd' && first != u'c')
+            continue;
         if (startsWithNoCase(m_text, p, QLatin1StringView("SELECT"))) {
             m_kind = sqltSelect;
             m_clause = Clause::SelectList;
@@ -464,16 +548,8 @@ qsizetype StatementScanner::wordStep(qsizetype p)
     qsizetype end = p;
     while (end < n && isWordChar(m_text[end]))
         ++end;
-    // Every keyword below has at most six letters; longer words need no upper-case copy.
-    char word[7] = {};
+    const Word w = wordOf(m_text.mid(p, end - p));
     const qsizetype length = end - p;
-    if (length <= 6) {
-        for (qsizetype k = 0; k < length; ++k)
-            word[k] = static_cast<char>(m_text[p + k].toUpper().unicode());
-    }
-    const auto is = [&word, length](const char* keyword) {
-        return length <= 6 && std::strcmp(word, keyword) == 0;
-    };
     const auto skip = [this, p](qsizetype k) {
         m_i = m_e = m_w = p + k + 1;
         return p + k;
@@ -483,44 +559,44 @@ qsizetype StatementScanner::wordStep(qsizetype p)
             m_w = p;
     };
 
-    if (is("FROM")) {
+    if ((w == Word::From)) {
         wholeItemIfNoWord();
         if (m_clause == Clause::SelectList)
             addPair(m_selectItems, m_i, m_w, m_w, p);
         m_clause = Clause::TableList;
         return skip(4);
     }
-    if ((is("LEFT") || is("RIGHT")) && m_clause == Clause::TableList) {
+    if (((w == Word::Left) || (w == Word::Right)) && m_clause == Clause::TableList) {
         addPair(m_tables, m_i, m_w, m_w, p);
         m_leftRight = true;
         return skip(length);
     }
-    if ((is("INNER") || is("OUTER")) && m_clause == Clause::TableList) {
+    if (((w == Word::Inner) || (w == Word::Outer)) && m_clause == Clause::TableList) {
         if (!m_leftRight)
             addPair(m_tables, m_i, m_w, m_w, p);
-        (is("INNER") ? m_inner : m_outer) = true;
+        ((w == Word::Inner) ? m_inner : m_outer) = true;
         return skip(5);
     }
-    if (is("JOIN") && m_clause == Clause::TableList) {
+    if ((w == Word::Join) && m_clause == Clause::TableList) {
         if (!m_leftRight && !m_inner && !m_outer)
             addPair(m_tables, m_i, m_w, m_w, p);
         m_join = true;
         return skip(4);
     }
-    if (is("ON") && m_clause == Clause::TableList && m_join) {
+    if ((w == Word::On) && m_clause == Clause::TableList && m_join) {
         addPair(m_tables, m_i, m_w, m_w, p);
         m_clause = Clause::Where;
         m_leftRight = m_inner = m_outer = m_join = false;
         return skip(2);
     }
-    if (is("WHERE") || is("GROUP") || is("ORDER")) {
+    if ((w == Word::Where) || (w == Word::Group) || (w == Word::Order)) {
         wholeItemIfNoWord();
         flushAtClauseWord(p, false);
         const char16_t first = m_text[p].toUpper().unicode();
         m_clause = first == u'W' ? Clause::Where : first == u'G' ? Clause::GroupBy : Clause::OrderBy;
         return skip(5);
     }
-    if (is("HAVING")) {
+    if ((w == Word::Having)) {
         wholeItemIfNoWord();
         if (m_clause == Clause::OrderBy)
             raise();
@@ -528,14 +604,14 @@ qsizetype StatementScanner::wordStep(qsizetype p)
         m_clause = Clause::Having;
         return skip(6);
     }
-    if (is("SET") && m_kind == sqltUpdate) {
+    if ((w == Word::Set) && m_kind == sqltUpdate) {
         wholeItemIfNoWord();
         if (m_clause == Clause::TableList)
             addPair(m_tables, m_i, m_w, m_w, p);
         m_clause = Clause::SetList;
         return skip(3);
     }
-    if (is("INTO"))
+    if ((w == Word::Into))
         return skip(4);
     if (m_text[p] == u'(' && m_kind == sqltInsert && m_clause == Clause::TableList) {
         addPair(m_tables, m_i, m_w, m_w, p);
@@ -543,27 +619,27 @@ qsizetype StatementScanner::wordStep(qsizetype p)
         m_i = m_e = p + 1;
         return p;
     }
-    if (is("VALUES") && m_kind == sqltInsert) {
+    if ((w == Word::Values) && m_kind == sqltInsert) {
         if (m_clause == Clause::TableList)
             addPair(m_tables, m_i, m_w, m_w, p);
         m_clause = Clause::ValuesList;
         return skip(6);
     }
-    if (is("AS") && m_kind == sqltCreateView) {
+    if ((w == Word::As) && m_kind == sqltCreateView) {
         wholeItemIfNoWord();
         if (m_clause == Clause::TableList && p - 1 > m_w)
             m_viewName = m_text.mid(m_w, p - 1 - m_w).toString();
         return skip(2);
     }
-    if (is("SELECT") && m_kind == sqltCreateView && !m_viewName.isEmpty()) {
+    if ((w == Word::Select) && m_kind == sqltCreateView && !m_viewName.isEmpty()) {
         m_clause = Clause::SelectList;
         return skip(6);
     }
-    if (is("BY"))
+    if ((w == Word::By))
         return skip(2);
-    if (is("UNION") || is("FOR"))
+    if ((w == Word::Union) || (w == Word::For))
         raise();
-    if (is("SELECT") || is("INSERT") || is("UPDATE") || is("DELETE")) {
+    if ((w == Word::Select) || (w == Word::Insert) || (w == Word::Update) || (w == Word::Delete)) {
         if (m_tolerant) {
             m_nestedAt = p;
             return -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -195,6 +196,9 @@ TEST(FormatSQL, QuotedTextAndCommentsKeepTheirCaseAndContent)
          lines({"-- don't", "SELECT 'abc'", "  FROM T"})},
         {"comment in PL/SQL text", lines({"begin -- Start Here", "null;", "end;"}),
          TqzFormatOption(), lines({"BEGIN", "    -- Start Here", "    NULL;", "END;"})},
+        {"line breaks inside a comment become CR LF, inside a literal they stay",
+         QStringLiteral("begin\n/* a\n   b */\nv := 'x\ny';\nend;"), TqzFormatOption(),
+         QStringLiteral("BEGIN\r\n    /* a\r\n   b */\r\n    V := 'x\ny';\r\nEND;")},
         {"unclosed literal is copied to the end", QStringLiteral("select 'abc from t"),
          TqzFormatOption(), QStringLiteral("SELECT 'abc from t")},
     });
@@ -252,6 +256,82 @@ TEST(FormatSQL, OperatorsAreNeverSplit)
          TqzFormatOption(), lines({"UPDATE T", "   SET A = CASE", "           WHEN B >= 1 THEN 1",
                                    "       END"})},
     });
+}
+
+} // namespace
+
+namespace {
+
+QString readMixedScript()
+{
+    QFile file(QStringLiteral(QS_SQLTEXT_TEST_DATA "/mixed_script.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString withoutWhiteSpace(const QString& text)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            compact += c.toUpper();
+    }
+    return compact;
+}
+
+TEST(FormatSQL, KeepsEveryCharacterOfAScriptUnderEveryOption)
+{
+    const QString script = readMixedScript();
+    ASSERT_FALSE(script.isEmpty());
+    QStringList literals;
+    const QRegularExpression literal(QStringLiteral("'\\[.*?\\]'|'[^']*'|\"[^\"]*\"|--[^\n]*|/\\*.*?\\*/"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = literal.globalMatch(script); it.hasNext();) {
+        QString quoted = it.next().captured();
+        // A comment's line breaks are written as CR LF like all others; literals stay as typed.
+        if (quoted.startsWith(QStringLiteral("/*")))
+            quoted.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        literals << quoted;
+    }
+    ASSERT_GE(literals.size(), 15);
+
+    // Only blanks and line breaks may change, besides the case of words outside quotes and
+    // comments; quoted text and comments come through unchanged.
+    const QString expected = withoutWhiteSpace(script);
+    for (const int indent : {4, 2}) {
+        for (int bits = 0; bits < 16; ++bits) {
+            for (int trans = 0; trans < 9; ++trans) {
+                TqzFormatOption o;
+                o.Indent = indent;
+                o.ItemReturn = bits & 1;
+                o.ReservePos = (bits >> 1) & 1;
+                o.CommaPos = (bits >> 2) & 1;
+                o.AndPos = (bits >> 3) & 1;
+                o.ReserveTrans = trans % 3;
+                o.ItemTrans = trans / 3;
+                const QString out = FormatSQL(script, o);
+                ASSERT_EQ(withoutWhiteSpace(out), expected)
+                    << "options " << bits << "/" << trans << "\n" << out.toStdString();
+                for (const QString& quoted : std::as_const(literals))
+                    ASSERT_TRUE(out.contains(quoted)) << quoted.toStdString();
+            }
+        }
+    }
+}
+
+TEST(FormatSQL, ThePreviewLeavesTheOptionsItWasGivenAlone)
+{
+    const TqzFormatOption given = options(1, 1, 1, 1, 1, 1);
+    TqzFormatOption copy = given;
+    FormatSQL(kSelect, copy);
+    EXPECT_EQ(copy.CommaPos, 1);
+    EXPECT_EQ(copy.ReserveTrans, 1);
+    // Two layouts side by side: each call uses only its own options.
+    EXPECT_EQ(FormatSQL(QStringLiteral("select a from t"), given), lines({"select a", "from   t"}));
+    EXPECT_EQ(FormatSQL(QStringLiteral("select a from t"), TqzFormatOption()),
+              lines({"SELECT A", "  FROM T"}));
 }
 
 } // namespace
