@@ -745,3 +745,54 @@ TEST_F(OptionsTest, PasswordReachesTheDesktopSecretService)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionsTest, KeysOfOtherPartsAreLoadedAndSavedInTheirPlaces)
+{
+    const struct ClearHandlers
+    {
+        ~ClearHandlers()
+        {
+            for (const char* key : {"SHORTCUT", "FORMAT", "RESERVE", "EDITOR"})
+                SetOptionKeyHandler(QLatin1String(key), {});
+        }
+    } clearHandlers;
+    QStringList calls;
+    for (const char* key : {"SHORTCUT", "FORMAT", "RESERVE", "EDITOR"}) {
+        const QString name = QLatin1String(key);
+        SetOptionKeyHandler(name, {[&calls, name](TqzRegistry& reg) {
+                                       calls << QStringLiteral("load ") + name;
+                                       EXPECT_TRUE(reg.CurrentPath().endsWith(name));
+                                   },
+                                   [&calls, name](TqzRegistry& reg) {
+                                       calls << QStringLiteral("save ") + name;
+                                       reg.WriteInteger(QStringLiteral("Saved"), 1);
+                                   }});
+    }
+    settings().setValue(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("OLDWORD"),
+                        SettingsValue::fromString({}));
+
+    LoadOptions();
+    SaveOptions();
+    for (const char* key : {"SHORTCUT", "FORMAT", "RESERVE", "EDITOR"})
+        SetOptionKeyHandler(QLatin1String(key), {});
+
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("load SHORTCUT"), QStringLiteral("load FORMAT"),
+                                  QStringLiteral("load RESERVE"), QStringLiteral("load EDITOR"),
+                                  QStringLiteral("save SHORTCUT"), QStringLiteral("save FORMAT"),
+                                  QStringLiteral("save EDITOR"), QStringLiteral("save RESERVE")}));
+    // The reserved words are written into an emptied key.
+    EXPECT_FALSE(settings().valueExists(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("OLDWORD")));
+    EXPECT_TRUE(settings().valueExists(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("Saved")));
+    EXPECT_TRUE(settings().valueExists(kRoot + QStringLiteral("\\EDITOR"), QStringLiteral("Saved")));
+
+    // Without handlers the keys and their values are left alone.
+    calls.clear();
+    LoadOptions();
+    SaveOptions();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(settings().valueExists(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("Saved")));
+}
+
+} // namespace
