@@ -466,8 +466,10 @@ TEST_F(OptionsTest, EmptySettingsGiveEveryDefaultAndCreateEveryKey)
     EXPECT_EQ(ImpdpOption.LogFile, QStringLiteral("IMPDP.LOG"));
     EXPECT_EQ(LastAutoSave, 0.0);
     EXPECT_TRUE(TrcOption.TrcPgm.endsWith(QStringLiteral("tkprof"), Qt::CaseInsensitive));
-    EXPECT_TRUE(DataDir.endsWith(QLatin1Char('/')));
-    EXPECT_TRUE(DocumentsDir.startsWith(folders.documentsDir()));
+    EXPECT_EQ(DataDir, folders.dataDir() + QLatin1Char('/'));
+    EXPECT_EQ(DocumentsDir, folders.documentsDir() + QLatin1Char('/'));
+    EXPECT_TRUE(ProgramDir.endsWith(QLatin1Char('/')));
+    EXPECT_NE(MacroList, nullptr);
 
     for (const char* sub :
          {"PRINTOPTION", "SHORTCUT", "TEXTOUT", "EXPORT", "IMPORT", "EXPORT_DP", "IMPORT_DP", "LOADER",
@@ -699,6 +701,49 @@ TEST_F(OptionsTest, OldPasswordValuesMoveToTheSecretStoreOnce)
     restart();
     LoadOptions();
     EXPECT_EQ(ImpOption.Pass, QStringLiteral("scott パス"));
+}
+
+// A store that never answers, counting how often it was asked.
+class SilentSecretStore : public SecretStore
+{
+public:
+    explicit SilentSecretStore(int* calls)
+        : m_calls(calls)
+    {
+    }
+    ReadResult read(const QString&) override
+    {
+        ++*m_calls;
+        return {Status::Unavailable, {}, QStringLiteral("timed out")};
+    }
+    Status write(const QString&, const QString&, QString*) override
+    {
+        ++*m_calls;
+        return Status::Unavailable;
+    }
+    Status remove(const QString&, QString*) override
+    {
+        ++*m_calls;
+        return Status::Unavailable;
+    }
+
+private:
+    int* m_calls;
+};
+
+TEST_F(OptionsTest, AStoreThatDoesNotAnswerIsAskedOncePerLoadOrSave)
+{
+    int calls = 0;
+    SecretStore::setInstance(std::make_unique<SilentSecretStore>(&calls));
+    secrets = nullptr;
+    LoadOptions();
+    EXPECT_EQ(calls, 1);
+    ExpOption.Pass = QStringLiteral("a");
+    TrcOption.PlanPass = QStringLiteral("b");
+    SaveOptions();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(AppOption.DefTopRecord, 1000);
 }
 
 TEST_F(OptionsTest, WithoutSecretStorePasswordsAreNotKeptAndTheUserIsToldOnce)
