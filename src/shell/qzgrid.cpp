@@ -94,8 +94,10 @@ public:
         if (editor->property("loaded").toBool() && editor->text() == index.data().toString())
             return;
         editor->setProperty("loaded", true);
-        editor->setText(index.data().toString());
-        editor->selectAll();
+        const QString text = index.data().toString();
+        editor->setText(text);
+        // All selected with the caret in front, so a long text shows its beginning.
+        editor->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
         m_grid->showEditorContents(editor);
     }
 
@@ -177,6 +179,27 @@ void TqzInplaceEditor::resizeEvent(QResizeEvent* event)
         m_button->setGeometry(width() - w, 0, w, height());
         setTextMargins(0, 0, w, 0);
     }
+}
+
+// The view selects the whole text with the caret at its end; a text longer than the cell
+// would then show only its tail.
+void TqzInplaceEditor::caretToFront()
+{
+    const int length = static_cast<int>(text().size());
+    if (length > 0 && selectedText().size() == length)
+        setSelection(length, -length);
+}
+
+void TqzInplaceEditor::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    caretToFront();
+}
+
+void TqzInplaceEditor::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    caretToFront();
 }
 
 void TqzInplaceEditor::InputComplite()
@@ -616,8 +639,10 @@ void TqzStringGrid::DrawCheck(QPainter* painter, int col, int row, const QRect& 
     opt.state |= value == 1 ? QStyle::State_On
                : value == 2 ? QStyle::State_NoChange
                             : QStyle::State_Off;
-    if (!enabled || !isEnabled())
+    if (!enabled || !isEnabled()) {
         opt.state &= ~QStyle::State_Enabled;
+        opt.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     painter->save();
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter, this);
     if (m_flatCheckBox) {

@@ -282,6 +282,15 @@ TEST_F(GridTest, PickListCompletesTypedTextFromItsList)
     EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESx")) << "no match: typed as is";
 }
 
+TEST_F(GridTest, AnOpenedEditorSelectsAllWithTheCaretInFront)
+{
+    grid->SetCurrentCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    EXPECT_EQ(openEditor()->selectedText(), QStringLiteral("VARCHAR2"));
+    EXPECT_EQ(openEditor()->cursorPosition(), 0) << "a long text shows its beginning";
+}
+
 TEST_F(GridTest, PickListDropsDownAndReportsTheChosenItem)
 {
     int chosen = -1;
@@ -296,6 +305,33 @@ TEST_F(GridTest, PickListDropsDownAndReportsTheChosenItem)
     openEditor()->CloseUp(true);
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE"));
+}
+
+TEST_F(GridTest, DoubleClickStepsThroughThePickList)
+{
+    grid->SetCurrentCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    QTest::mouseDClick(openEditor(), Qt::LeftButton);
+    EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLE")) << "NUMBER is last: wraps to the first";
+    QTest::mouseDClick(openEditor(), Qt::LeftButton);
+    EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE"));
+
+    grid->OnGetPickListitems = [](int, int, QStringList& items) { items << QStringLiteral("ONLY"); };
+    QTest::mouseDClick(openEditor(), Qt::LeftButton);
+    EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE")) << "one item: nothing to step to";
+}
+
+TEST_F(GridTest, CommittingTheActiveControlStoresTheOpenEditorsText)
+{
+    grid->SetCurrentCell(0, 3);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    openEditor()->setText(QStringLiteral("HIRED"));
+    ExitActiveControl();
+    EXPECT_EQ(grid->Cells(0, 3), QStringLiteral("HIRED"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before 0,3=HIRED"),
+                                   QStringLiteral("set 0,3=HIRED")}));
 }
 
 TEST_F(GridTest, EllipsisButtonRaisesTheEvent)
