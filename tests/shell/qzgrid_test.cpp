@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +308,17 @@ TEST_F(GridTest, PickListDropsDownAndReportsTheChosenItem)
     EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE"));
 }
 
+TEST_F(GridTest, LeavingTheGridStoresTheOpenEditorsText)
+{
+    grid->SetCurrentCell(4, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    openEditor()->setText(QStringLiteral("社員の番号"));
+    before->setFocus();
+    EXPECT_EQ(grid->Cells(4, 1), QStringLiteral("社員の番号"));
+    EXPECT_FALSE(grid->EditorMode());
+}
+
 TEST_F(GridTest, DoubleClickStepsThroughThePickList)
 {
     grid->SetCurrentCell(1, 1);
@@ -412,6 +424,54 @@ TEST_F(GridTest, RowsAndColumnsAreInsertedMovedAndDeleted)
     EXPECT_EQ(grid->GetEditStyles(2), S::geCheckBox) << "styles stay with the positions";
     EXPECT_EQ(grid->GetEditStyles(5), S::geSimple) << "a new last position is plain";
     EXPECT_EQ(grid->GetEditStyles(99), S::geSimple);
+}
+
+TEST_F(GridTest, SelectCellCanKeepTheCurrentCellWhereItIs)
+{
+    QStringList asked;
+    grid->OnSelectCell = [&](TqzStringGrid*, int c, int r, bool& can) {
+        asked << QStringLiteral("%1,%2").arg(c).arg(r);
+        can = c != 3;
+    };
+    grid->SetCurrentCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 2) << "the view-only column refuses the cursor";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(3, 2));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(4, 2));
+    EXPECT_EQ(grid->Col(), 4);
+    grid->SetCurrentCell(3, 3);
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_EQ(asked, (QStringList{"2,1", "3,1", "3,2", "4,2", "3,3"}));
+    grid->OnSelectCell = nullptr;
+}
+
+TEST_F(GridTest, DrawCellFollowsTheDrawingOfEveryDataCell)
+{
+    QStringList drawn;
+    grid->OnDrawCell = [&](TqzStringGrid*, int c, int r, const QRect& rect, QStyle::State,
+                           QPainter* painter) {
+        drawn << QStringLiteral("%1,%2").arg(c).arg(r);
+        painter->fillRect(rect, Qt::red);
+    };
+    const QImage image = grid->viewport()->grab().toImage();
+    grid->OnDrawCell = nullptr;
+    EXPECT_TRUE(drawn.contains(QStringLiteral("0,1")));
+    EXPECT_TRUE(drawn.contains(QStringLiteral("2,3")));
+    EXPECT_FALSE(drawn.contains(QStringLiteral("0,0"))) << "the title row is the header's";
+    const QRect check = grid->visualRect(grid->model()->index(1, 2));
+    EXPECT_EQ(image.pixelColor(check.center()), QColor(Qt::red)) << "drawn over the check box";
+}
+
+TEST_F(GridTest, CellsKeepTheCallersObjects)
+{
+    grid->SetObjects(1, 2, 42);
+    EXPECT_EQ(grid->Objects(1, 2).toInt(), 42);
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("VARCHAR2"));
+    grid->InsertRow(2);
+    EXPECT_FALSE(grid->Objects(1, 2).isValid()) << "a new row holds no objects";
+    EXPECT_EQ(grid->Objects(1, 3).toInt(), 42);
 }
 
 TEST_F(GridTest, CopyPutsTheCurrentCellOnTheClipboard)
