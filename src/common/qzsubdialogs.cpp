@@ -238,6 +238,16 @@ TqzMessageDialog::TqzMessageDialog(const QString& text, Icon icon,
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setMinimumWidth(200);
+    // Long lines (an error with its statement) wrap instead of widening the box off screen.
+    const int widest = 560;
+    const QFontMetrics metrics(m_label->font());
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(line) > widest) {
+            m_label->setWordWrap(true);
+            m_label->setFixedWidth(widest);
+            break;
+        }
+    }
     grid->addWidget(m_label, 0, 1);
 
     int row = 1;

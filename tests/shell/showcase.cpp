@@ -205,6 +205,10 @@ int main(int argc, char** argv)
                             {{QStringLiteral("CASCADE CONSTRAINTS（参照制約も削除）"), &cascade},
                              {QStringLiteral("PURGE"), &purge}});
         ShowMessageBox(QStringLiteral("検索対象が見つかりませんでした。"), MB_ICONWARNING);
+        ShowMessageBox(QStringLiteral("ORA-00942: 表またはビューが存在しません。\n\n")
+                           + QStringLiteral("SELECT EMPNO, ENAME, JOB, MGR, HIREDATE, SAL FROM SCOTT.EMPLOYEES E ")
+                                 .repeated(3),
+                       MB_OKCANCEL | MB_ICONERROR);
         QString value = QStringLiteral("EMP_BACKUP");
         bool compile = true;
         InputQueryChecks(QStringLiteral("名前の変更"), QStringLiteral("新しい表名を入力してください:"),
