@@ -204,6 +204,30 @@ void TheStringList::RemoveItems(int Index, int Count)
     FLastBlock = 0;
 }
 
+void TheStringList::AppendItem(TheStringItem&& Item)
+{
+    if (FBlocks.empty() || FBlocks.back().Items.size() >= BlockSize) {
+        Block b;
+        b.Start = FCount;
+        b.Items.reserve(BlockSize);
+        FBlocks.push_back(std::move(b));
+    }
+    Block& b = FBlocks.back();
+    if (IsWrappedWord(Item.FItem))
+        ++b.Wrapped;
+    b.Items.push_back(std::move(Item));
+    ++FCount;
+}
+
+std::vector<TheStringList::Block> TheStringList::TakeBlocks()
+{
+    std::vector<Block> blocks = std::move(FBlocks);
+    FBlocks.clear();
+    FCount = 0;
+    FLastBlock = 0;
+    return blocks;
+}
+
 void TheStringList::ReleaseAll()
 {
     FBlocks.clear();

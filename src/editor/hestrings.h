@@ -116,11 +116,12 @@ protected:
     // Raw storage operations: no index check beyond the asserts, no events.
     void InsertItems(int Index, int Count);
     void RemoveItems(int Index, int Count);
+    // Appends one row in the cheapest way (bulk loading).
+    void AppendItem(TheStringItem&& Item);
     void CheckIndex(int Index) const;
 
     int FUpdateCount = 0;
 
-private:
     struct Block
     {
         int Start = 0;
@@ -128,6 +129,11 @@ private:
         std::vector<TheStringItem> Items;
         void Recount();
     };
+    // Hands over every row and leaves the list empty (no events), for rebuilding the rows
+    // in one pass with AppendItem.
+    std::vector<Block> TakeBlocks();
+
+private:
     int FindBlock(int Index) const;
     void RenumberFrom(size_t BlockIndex);
     void ReleaseAll();

@@ -163,6 +163,45 @@ TEST_F(RowList, WrappedLinesAsLogicalLines)
     EXPECT_EQ(Dump(list), (QStringList{"short$", QString(45, 'x') + "$", "last#"}));
 }
 
+TEST_F(RowList, RewrappingCarriesMarksRowByRow)
+{
+    list.WrapOption()->SetWrapByte(20);
+    list.SetWordWrap(true);
+    lines.SetText(QString(50, QLatin1Char('a')) + QStringLiteral("\r\nz"));
+    ASSERT_EQ(list.Count(), 4);
+    list.SetRowMarks(0, RowMarkBit(rm1));
+    list.SetRowMarks(2, RowMarkBit(rm3));
+    list.SetRowMarks(3, RowMarkBit(rm4));
+    // Now the line needs two rows: the first keeps its marks, the second takes the second's
+    // and the third's.
+    list.WrapOption()->SetWrapByte(30);
+    EXPECT_EQ(Dump(list), (QStringList{QString(30, 'a') + ">{1}", QString(20, 'a') + "${3}", "z#{4}"}));
+    list.SetWordWrap(false);
+    EXPECT_EQ(Dump(list), (QStringList{QString(50, 'a') + "${1,3}", "z#{4}"}));
+}
+
+TEST_F(RowList, UnwrappingKeepsTheLastLinesEnd)
+{
+    list.WrapOption()->SetWrapByte(20);
+    list.SetWordWrap(true);
+    lines.SetText(QStringLiteral("x\r\n") + QString(30, QLatin1Char('b')));
+    EXPECT_EQ(Dump(list), (QStringList{"x$", QString(20, 'b') + ">", QString(10, 'b') + "#"}));
+    list.SetWordWrap(false);
+    EXPECT_EQ(Dump(list), (QStringList{"x$", QString(30, 'b') + "#"}));
+    lines.SetText(QStringLiteral("x\r\n") + QString(30, QLatin1Char('b')) + QStringLiteral("\r\n"));
+    list.SetWordWrap(true);
+    list.SetWordWrap(false);
+    EXPECT_EQ(Dump(list), (QStringList{"x$", QString(30, 'b') + "$"}));
+}
+
+TEST_F(RowList, LoadsUtf8TextRowByRow)
+{
+    list.SetTextUtf8(QByteArray("select 'あ'\r\n\nlast"));
+    EXPECT_EQ(Dump(list), (QStringList{"select 'あ'$", "$", "last#"}));
+    list.SetTextUtf8(QByteArray("one\r"));
+    EXPECT_EQ(Dump(list), (QStringList{"one$"}));
+}
+
 TEST_F(RowList, TypingOnAWrappedRowRewrapsOnlyItsLine)
 {
     list.WrapOption()->SetWrapByte(20);
