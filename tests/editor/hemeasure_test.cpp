@@ -99,6 +99,29 @@ TEST_F(Offsets, LineBreaksCountTwo)
     EXPECT_EQ(OffsetToPosition(open, 4), (TRowPosition{1, 0})); // the end-of-text row
 }
 
+TEST_F(Offsets, ColumnsOfWrappedRowsCountFromTheLineStart)
+{
+    TEditorScreenStrings wrapped;
+    wrapped.WrapOption()->SetWrapByte(20);
+    wrapped.SetWordWrap(true);
+    wrapped.SetText(QString(25, QLatin1Char('a')) + QStringLiteral("\tb\r\n"));
+    ASSERT_EQ(wrapped.Count(), 2);
+    const TEditorMeasure m = wrapped.Measure();
+    EXPECT_EQ(ColToChar(wrapped, m, 1, 2), 22);
+    EXPECT_EQ(ColToChar(wrapped, m, 1, 7), 25); // on the tab's fillers: the tab
+    EXPECT_EQ(ColToChar(wrapped, m, 1, 8), 26);
+    EXPECT_EQ(ColToChar(wrapped, m, 0, 3), 3);
+    EXPECT_EQ(ColToChar(wrapped, m, 3, 0), -1);
+    EXPECT_EQ(ColToChar(wrapped, m, 0, -1), -1);
+    EXPECT_EQ(GetLineNumberCount(wrapped), 3);
+    TEditorScreenStrings text;
+    EXPECT_EQ(GetLineNumberCount(text), 1);
+    text.SetText(QStringLiteral("a\r\n"));
+    EXPECT_EQ(GetLineNumberCount(text), 2);
+    text.SetText(QStringLiteral("a"));
+    EXPECT_EQ(GetLineNumberCount(text), 1);
+}
+
 TEST_F(Offsets, SelectionLengthAndText)
 {
     TSelectedPosition str{0, 1, 1, -1}; // b, c and the line break
