@@ -168,6 +168,34 @@ TEST(FountainParser, BlockCommentCarriedOverRows)
     EXPECT_TRUE(p->IsReservedToken());
 }
 
+TEST(FountainParser, AccentedLettersNeverSwallowTheirNeighbour)
+{
+    TEditorFountain f;
+    UseSystemSettings(f);
+    auto p = f.CreateParser();
+    EXPECT_EQ(Tokens(*p, QStringLiteral("/*é*/x 'é' y")),
+              (std::vector<Tok>{{tkBracket, "/*é*/"}, {tkWord, "x"}, {tkString, "'é'"}, {tkWord, "y"}}));
+}
+
+TEST(FountainParser, RightBracketSplitByAWrap)
+{
+    TEditorFountain f;
+    UseSystemSettings(f);
+    auto p = f.CreateParser();
+    TRowAttributeStringList rows;
+    rows.Add(QStringLiteral("x /* a *"));
+    rows.Add(QStringLiteral("/ b"));
+    rows.Add(QStringLiteral("c"));
+    rows.SetRows(0, raWrapped);
+    const auto states = States(*p, rows);
+    EXPECT_EQ(states[1].StartToken, tkBracket);
+    EXPECT_EQ(states[1].WrappedByte, 1);
+    EXPECT_EQ(states[1].BracketIndex, 0);
+    EXPECT_EQ(Tokens(*p, rows.Get(1), states[1]), (std::vector<Tok>{{tkBracket, "/"}, {tkWord, "b"}}));
+    EXPECT_EQ(states[2].BracketIndex, -1);
+    EXPECT_EQ(states[2].StartToken, 0);
+}
+
 TEST(FountainParser, LineCommentStaysWhileRowsWrap)
 {
     TEditorFountain f;
