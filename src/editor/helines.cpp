@@ -134,6 +134,18 @@ void TEditorStrings::SetText(const QString& Value)
     FList->SetText(Value);
 }
 
+void TEditorStrings::Assign(const QStringList& Source)
+{
+    QString text;
+    for (const QString& line : Source)
+        text += line + CrLf;
+    SetText(text);
+    if (FEditor) {
+        FEditor->SetRow(FList->Count());
+        FEditor->SetCol(0);
+    }
+}
+
 void TEditorStrings::BeginUpdate()
 {
     ++FUpdateCount;

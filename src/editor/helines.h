@@ -4,6 +4,7 @@
 #include "editor/herows.h"
 
 #include <QString>
+#include <QStringList>
 
 class TEditorStrings
 {
@@ -24,6 +25,8 @@ public:
     // Replaces the text without an undo step; a final line break adds no empty line.
     void SetText(const QString& Value);
     int LineToRow(int Index) const;
+    // Takes the given lines (each ends with a line break) and puts the caret after them.
+    void Assign(const QStringList& Source);
 
     void BeginUpdate();
     void EndUpdate();

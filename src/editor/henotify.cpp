@@ -224,20 +224,17 @@ QByteArray HexStringsToStream(const QStringList& Lines)
 {
     QByteArray out;
     for (const QString& line : Lines) {
+        // Pairs from the start; a last single digit stands alone; a malformed pair is 0.
         for (qsizetype i = 0; i < line.size(); i += 2) {
-            const QString pair = line.mid(i, 2);
             int value = 0;
-            for (QChar c : pair) {
-                const int d = HexValue(c);
+            for (qsizetype k = i; k < std::min(i + 2, line.size()); ++k) {
+                const int d = HexValue(line.at(k));
                 if (d < 0) {
                     value = 0;
                     break;
                 }
                 value = value * 16 + d;
             }
-            // A malformed pair is stored as 0.
-            if (pair.size() == 2 && (HexValue(pair[0]) < 0 || HexValue(pair[1]) < 0))
-                value = 0;
             out.append(char(value));
         }
     }

@@ -130,6 +130,14 @@ TEST_F(RowList, LinesAddInsertPutAndText)
     EXPECT_THROW(lines.Get(9), EStringListError);
 }
 
+TEST_F(RowList, AssigningLinesPutsTheCaretAfterThem)
+{
+    lines.Assign({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(Dump(list), L({"a$", "b$"}));
+    EXPECT_EQ(editor.CaretRow, 2);
+    EXPECT_EQ(editor.CaretCol, 0);
+}
+
 TEST_F(RowList, SettingTheTextIsNoChangeButClearingIs)
 {
     lines.SetText(QStringLiteral("a\r\nb"));
