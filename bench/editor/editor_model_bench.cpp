@@ -1,7 +1,8 @@
 // The text model under a large SQL script: load, wrap at 80 columns, type in the middle,
 // undo. Prints times and memory. Build in Release:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF
-//   cmake --build build/release --target bench_editor_model && build/release/bench/editor/bench_editor_model [MB]
+//   cmake --build build/release --target bench_editor_model && build/release/bench/editor/bench_editor_model
+//   [MB]
 
 #include "editor/editorfountain.h"
 #include "editor/herows.h"
@@ -76,8 +77,8 @@ QByteArray MakeScript(qint64 targetBytes, int& lines)
                    "MAX(t.updated_at) FROM sales.orders t WHERE t.status = 'SHIPPED' GROUP BY 1, 2;\r\n";
             break;
         case 3:
-            out += "\tUPDATE t" + QByteArray::number(n % 97) + " SET c = 'x''y' WHERE id = " +
-                   QByteArray::number(n) + ";\r\n";
+            out += "\tUPDATE t" + QByteArray::number(n % 97) +
+                   " SET c = 'x''y' WHERE id = " + QByteArray::number(n) + ";\r\n";
             break;
         default:
             out += "SELECT col_" + QByteArray::number(n % 1000) + ", 12.5e-3 FROM tab_" +
@@ -91,7 +92,8 @@ QByteArray MakeScript(qint64 targetBytes, int& lines)
 class BenchEditor : public TEditorClient
 {
 public:
-    explicit BenchEditor(TEditorScreenStrings* list) : List(list)
+    explicit BenchEditor(TEditorScreenStrings* list)
+        : List(list)
     {
         Fountain.Commenter = QStringLiteral("--");
         Fountain.Quotation = QStringLiteral("'");
@@ -99,9 +101,9 @@ public:
         TFountainBracketItem* b = Fountain.Brackets()->Add();
         b->SetLeftBracket(QStringLiteral("/*"));
         b->SetRightBracket(QStringLiteral("*/"));
-        Fountain.SetReserveWordList({QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("where"),
-                                     QStringLiteral("update"), QStringLiteral("set"), QStringLiteral("group"),
-                                     QStringLiteral("by")});
+        Fountain.SetReserveWordList({QStringLiteral("select"), QStringLiteral("from"),
+                                     QStringLiteral("where"), QStringLiteral("update"), QStringLiteral("set"),
+                                     QStringLiteral("group"), QStringLiteral("by")});
         list->AddClient(this);
     }
     ~BenchEditor() override { List->RemoveClient(this); }
@@ -185,7 +187,8 @@ int main(int argc, char** argv)
         std::vector<char> block(size_t(256) << 20);
         for (size_t i = 0; i < block.size(); i += 4096)
             block[i] = 1;
-        std::printf("fresh memory on this machine: %.0f MB/s\n", 256.0 / (double(touch.nsecsElapsed()) / 1e9));
+        std::printf("fresh memory on this machine: %.0f MB/s\n",
+                    256.0 / (double(touch.nsecsElapsed()) / 1e9));
     }
     const double baseMB = ResidentMB();
     TEditorScreenStrings list;
@@ -270,8 +273,8 @@ int main(int argc, char** argv)
         undoUs.push_back(double(t.nsecsElapsed()) / 1e3);
     }
     const Stats undo = Summarise(undoUs);
-    std::printf("undo %d steps: mean %.1f us, p99 %.1f us, max %.1f us per step\n", steps, undo.mean, undo.p99,
-                undo.max);
+    std::printf("undo %d steps: mean %.1f us, p99 %.1f us, max %.1f us per step\n", steps, undo.mean,
+                undo.p99, undo.max);
     const bool restored = GetTextLen(list) == textChars;
     std::printf("text length after undo: %s\n", restored ? "as loaded" : "DIFFERENT");
     std::printf("peak resident memory of the process: %.1f MB\n", PeakMB());

@@ -4,7 +4,8 @@ namespace {
 struct CaretUpdate
 {
     TEditorClient* e;
-    explicit CaretUpdate(TEditorClient* x) : e(x)
+    explicit CaretUpdate(TEditorClient* x)
+        : e(x)
     {
         if (e)
             e->CaretBeginUpdate();

@@ -10,7 +10,11 @@ class TEditorStrings
 {
 public:
     // The editor whose Lines these are and the row list it currently shows.
-    TEditorStrings(TEditorClient* Editor, TEditorScreenStrings* List) : FEditor(Editor), FList(List) {}
+    TEditorStrings(TEditorClient* Editor, TEditorScreenStrings* List)
+        : FEditor(Editor)
+        , FList(List)
+    {
+    }
     void SetList(TEditorScreenStrings* List) { FList = List; }
 
     int Count() const;

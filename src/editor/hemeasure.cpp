@@ -231,9 +231,12 @@ static int RowWorth(const TRowAttributeStringList& Rows, int r)
 {
     const int len = int(Rows.StringRef(r).size());
     switch (Rows.Rows(r)) {
-    case raCrlf: return len + 2;
-    case raEof: return len + 1;
-    default: return len;
+    case raCrlf:
+        return len + 2;
+    case raEof:
+        return len + 1;
+    default:
+        return len;
     }
 }
 

@@ -135,8 +135,7 @@ void TStoreComponent::ReadIni(const QString& IniFileName, const QString& Section
         LoadFromStream(stream);
 }
 
-void TStoreComponent::WriteIni(const QString& IniFileName, const QString& Section,
-                               const QString& Ident) const
+void TStoreComponent::WriteIni(const QString& IniFileName, const QString& Section, const QString& Ident) const
 {
     WriteStreamToIni(SaveToStream(), IniFileName, Section, Ident);
 }
@@ -168,14 +167,17 @@ QStringList SortedCaseInsensitive(const QStringList& List)
 
 bool SortedContains(const QStringList& SortedList, const QString& Value)
 {
-    auto it = std::lower_bound(SortedList.begin(), SortedList.end(), Value,
-                               [](const QString& a, const QString& b) {
-                                   return a.compare(b, Qt::CaseInsensitive) < 0;
-                               });
+    auto it =
+        std::lower_bound(SortedList.begin(), SortedList.end(), Value, [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
     return it != SortedList.end() && it->compare(Value, Qt::CaseInsensitive) == 0;
 }
 
-TFileExtComponent::TFileExtComponent() : FFileExtList(CreateFileExtList()) {}
+TFileExtComponent::TFileExtComponent()
+    : FFileExtList(CreateFileExtList())
+{
+}
 
 void TFileExtComponent::SetFileExtList(const QStringList& Value)
 {
@@ -287,8 +289,7 @@ static QString JoinKey(const QString& Root, const QString& Key)
     return Root + QLatin1Char('\\') + Key;
 }
 
-void WriteStreamToReg(const QByteArray& Stream, const QString& Root, const QString& Key,
-                      const QString& Name)
+void WriteStreamToReg(const QByteArray& Stream, const QString& Root, const QString& Key, const QString& Name)
 {
     SettingsStore& store = SettingsStore::currentUser();
     if (!store.createKey(JoinKey(Root, Key)))

@@ -10,7 +10,11 @@ namespace {
 struct ListUpdate
 {
     TheStringList& list;
-    explicit ListUpdate(TheStringList& l) : list(l) { list.BeginUpdate(); }
+    explicit ListUpdate(TheStringList& l)
+        : list(l)
+    {
+        list.BeginUpdate();
+    }
     ~ListUpdate() { list.EndUpdate(); }
 };
 
@@ -26,7 +30,8 @@ constexpr int DefaultScreenRows = 64;
 } // namespace
 
 TEditorScreenStrings::TEditorScreenStrings()
-    : FUndoObj(std::make_unique<TEditorUndoObj>(this)), FWrapOption(std::make_unique<TEditorWrapOption>())
+    : FUndoObj(std::make_unique<TEditorUndoObj>(this))
+    , FWrapOption(std::make_unique<TEditorWrapOption>())
 {
     FWrapOption->OnChange = [this](TEditorObject* s) { WrapOptionChanged(s); };
     OnChange = [this](TEditorObject* s) { ListChanged(s); };
@@ -277,9 +282,10 @@ void TEditorScreenStrings::StoreRowState(int Row, const TRowAttributeData& d)
 
 bool TEditorScreenStrings::SameRowState(int Row, const TRowAttributeData& d) const
 {
-    return PrevRows(Row) == d.PrevRowAttribute && Brackets(Row) == d.BracketIndex
-           && Elements(Row) == d.ElementIndex && WrappedBytes(Row) == d.WrappedByte && Remains(Row) == d.Remain
-           && Tokens(Row) == d.StartToken && PrevTokens(Row) == d.PrevToken && DataStrings(Row) == d.DataStr;
+    return PrevRows(Row) == d.PrevRowAttribute && Brackets(Row) == d.BracketIndex &&
+           Elements(Row) == d.ElementIndex && WrappedBytes(Row) == d.WrappedByte &&
+           Remains(Row) == d.Remain && Tokens(Row) == d.StartToken && PrevTokens(Row) == d.PrevToken &&
+           DataStrings(Row) == d.DataStr;
 }
 
 void TEditorScreenStrings::ClearRowState(int Row)
@@ -419,7 +425,8 @@ void TEditorScreenStrings::AppendLine(std::vector<TheStringItem>& Line, bool Wra
     QString text;
     for (const TheStringItem& item : Line)
         text += item.FString;
-    const QStringList cut = !Wrap || ExpandTabLength(text, M) < W ? QStringList{text} : CutLine(text, *FWrapOption, M);
+    const QStringList cut =
+        !Wrap || ExpandTabLength(text, M) < W ? QStringList{text} : CutLine(text, *FWrapOption, M);
     bool same = cut.size() == qsizetype(Line.size());
     for (qsizetype k = 0; same && k < cut.size(); ++k)
         same = cut[k] == Line[size_t(k)].FString;
@@ -572,8 +579,7 @@ namespace {
 
 // Calls Row(start, length) for every line of a text of units C (CR, LF and CR LF end a
 // line; a final line break adds no line) and returns whether the last line ended unbroken.
-template <class C, class Row>
-bool SplitLines(const C* p, qsizetype n, const Row& row)
+template <class C, class Row> bool SplitLines(const C* p, qsizetype n, const Row& row)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -602,11 +608,12 @@ void TEditorScreenStrings::SetText(const QString& Text)
         return;
     Changing();
     const QChar* p = Text.constData();
-    const bool unbroken = SplitLines(reinterpret_cast<const char16_t*>(p), Text.size(), [&](qsizetype s, qsizetype len) {
-        TheStringItem item;
-        item.FString = QString(p + s, len);
-        AppendItem(std::move(item));
-    });
+    const bool unbroken =
+        SplitLines(reinterpret_cast<const char16_t*>(p), Text.size(), [&](qsizetype s, qsizetype len) {
+            TheStringItem item;
+            item.FString = QString(p + s, len);
+            AppendItem(std::move(item));
+        });
     if (unbroken)
         SetRows(Count() - 1, raEof);
     Changed();

@@ -27,8 +27,8 @@ void TEditorScreen::UpdateScreen(const TEditorDrawInfo& Info)
     }
     if (!FEditor->LeftbarShowsNumbers())
         return;
-    if (FEditor->ShowNumberMode() == nmRow
-        && (FEditor->TopRow() + visible < FEditor->ListCount() || moved == 0))
+    if (FEditor->ShowNumberMode() == nmRow &&
+        (FEditor->TopRow() + visible < FEditor->ListCount() || moved == 0))
         return;
     FEditor->InvalidateLeftbar(C, Info.Start + visible);
 }

@@ -30,7 +30,10 @@ public:
 class TEditorScreen
 {
 public:
-    explicit TEditorScreen(TEditorScreenView* Editor) : FEditor(Editor) {}
+    explicit TEditorScreen(TEditorScreenView* Editor)
+        : FEditor(Editor)
+    {
+    }
     virtual ~TEditorScreen() = default;
     virtual void UpdateScreen(const TEditorDrawInfo& Info);
 

@@ -70,7 +70,8 @@ TEST(FountainParser, NumbersWordsTabsAndBlanks)
               (std::vector<Tok>{{tkFloat, "12"}, {tkSymbol, "."}, {tkWord, "x"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("1e")), (std::vector<Tok>{{tkFloat, "1e"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("1e+")), (std::vector<Tok>{{tkFloat, "1e+"}}));
-    EXPECT_EQ(Tokens(*p, QStringLiteral("1.e5 42")), (std::vector<Tok>{{tkFloat, "1.e5"}, {tkInteger, "42"}}));
+    EXPECT_EQ(Tokens(*p, QStringLiteral("1.e5 42")),
+              (std::vector<Tok>{{tkFloat, "1.e5"}, {tkInteger, "42"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("\t\t")), (std::vector<Tok>{{tkTab, "\t"}, {tkTab, "\t"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("x_1 日本語a")),
               (std::vector<Tok>{{tkWord, "x_1"}, {tkWide, "日本語"}, {tkWord, "a"}}));
@@ -124,7 +125,10 @@ TEST(FountainParser, RequiresAFountainAndLimitsBracketPairs)
 {
     struct Bare : TFountainParser
     {
-        Bare() : TFountainParser(nullptr) {}
+        Bare()
+            : TFountainParser(nullptr)
+        {
+        }
         TFountainColor* TokenToFountainColor() override { return nullptr; }
     };
     try {
@@ -280,8 +284,10 @@ TEST(EditorFountain, HexPrefixInEitherCaseAndCharacterCodes)
     f.HexPrefix = QStringLiteral("0x");
     f.ControlCode = true;
     auto p = f.CreateParser();
-    EXPECT_EQ(Tokens(*p, QStringLiteral("0X1f 0xAb #13 #$0D")),
-              (std::vector<Tok>{{tkHexNumber, "0X1f"}, {tkHexNumber, "0xAb"}, {tkCharCode, "#13"}, {tkHexCharCode, "#$0D"}}));
+    EXPECT_EQ(
+        Tokens(*p, QStringLiteral("0X1f 0xAb #13 #$0D")),
+        (std::vector<Tok>{
+            {tkHexNumber, "0X1f"}, {tkHexNumber, "0xAb"}, {tkCharCode, "#13"}, {tkHexCharCode, "#$0D"}}));
     p->NewData(QStringLiteral("0x1f"), Initial());
     p->NextToken();
     EXPECT_EQ(p->TokenToFountainColor(), f.Colors()->Int());
@@ -293,8 +299,10 @@ TEST(EditorFountain, MailAndUrlWhenSwitchedOn)
     f.Mail = true;
     f.Url = true;
     auto p = f.CreateParser();
-    EXPECT_EQ(Tokens(*p, QStringLiteral("me@example.com http://x.org/a?b=1 @x")),
-              (std::vector<Tok>{{tkMail, "me@example.com"}, {tkUrl, "http://x.org/a?b=1"}, {tkSymbol, "@"}, {tkWord, "x"}}));
+    EXPECT_EQ(
+        Tokens(*p, QStringLiteral("me@example.com http://x.org/a?b=1 @x")),
+        (std::vector<Tok>{
+            {tkMail, "me@example.com"}, {tkUrl, "http://x.org/a?b=1"}, {tkSymbol, "@"}, {tkWord, "x"}}));
 }
 
 TEST(EditorFountain, SameColorSparesSelectionAndHitAndNotifiesOnce)

@@ -60,7 +60,8 @@ TEST(ColumnCodes, ConversionsBetweenColumnsAndCharacters)
 TEST(TabExpansion, WidthsIndentsAndNarrowCharacters)
 {
     const QChar esc(0x1B);
-    EXPECT_EQ(ExpandTab(QStringLiteral("a\tb"), Tab(4)), QStringLiteral("a") + QString(3, esc) + QLatin1Char('b'));
+    EXPECT_EQ(ExpandTab(QStringLiteral("a\tb"), Tab(4)),
+              QStringLiteral("a") + QString(3, esc) + QLatin1Char('b'));
     EXPECT_EQ(ExpandTab(QStringLiteral("\tx"), Tab(4)), QString(4, esc) + QLatin1Char('x'));
     EXPECT_EQ(ExpandTab(QString(18, QLatin1Char('a')) + QLatin1Char('\t'), Tab(8, true, 20)),
               QString(18, QLatin1Char('a')) + QString(2, esc));

@@ -144,12 +144,18 @@ TEST_F(StreamStorage, IniKeepsCountAndDeletesStaleLines)
 TEST_F(StreamStorage, RegistryHoldsOneBinaryValue)
 {
     const QByteArray bytes("\x00\x01\xff", 3);
-    WriteStreamToReg(bytes, QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"), QStringLiteral("Stream"));
-    const auto v = SettingsStore::currentUser().value(QStringLiteral("\\Software\\Test\\Editor"), QStringLiteral("Stream"));
+    WriteStreamToReg(bytes, QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"),
+                     QStringLiteral("Stream"));
+    const auto v = SettingsStore::currentUser().value(QStringLiteral("\\Software\\Test\\Editor"),
+                                                      QStringLiteral("Stream"));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->kind, SettingsValueKind::Binary);
-    EXPECT_EQ(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"), QStringLiteral("Stream")), bytes);
-    EXPECT_TRUE(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"), QStringLiteral("None")).isEmpty());
+    EXPECT_EQ(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"),
+                                QStringLiteral("Stream")),
+              bytes);
+    EXPECT_TRUE(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"),
+                                  QStringLiteral("None"))
+                    .isEmpty());
 }
 
 } // namespace

@@ -214,13 +214,15 @@ TEST_F(RowList, TypingOnAWrappedRowRewrapsOnlyItsLine)
 {
     list.WrapOption()->SetWrapByte(20);
     list.SetWordWrap(true);
-    lines.SetText(QStringLiteral("before\r\n") + QString(50, QLatin1Char('a')) + QStringLiteral("\r\nafter\r\n"));
+    lines.SetText(QStringLiteral("before\r\n") + QString(50, QLatin1Char('a')) +
+                  QStringLiteral("\r\nafter\r\n"));
     ASSERT_EQ(list.Count(), 5);
     editor.Changes.clear();
     // Type "b" at column 5 of the line's second row.
     list.UpdateRows(2, 1, QString(5, QLatin1Char('a')) + QLatin1Char('b') + QString(15, QLatin1Char('a')));
-    EXPECT_EQ(Dump(list), (QStringList{"before$", QString(20, 'a') + ">", QString(5, 'a') + "b" + QString(14, 'a') + ">",
-                                       QString(11, 'a') + "$", "after$"}));
+    EXPECT_EQ(Dump(list),
+              (QStringList{"before$", QString(20, 'a') + ">", QString(5, 'a') + "b" + QString(14, 'a') + ">",
+                           QString(11, 'a') + "$", "after$"}));
     ASSERT_EQ(editor.Changes.size(), 1u);
     EXPECT_EQ(editor.Changes[0].Start, 1);
     EXPECT_EQ(editor.Changes[0].Delete, 3);

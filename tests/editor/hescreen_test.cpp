@@ -23,7 +23,10 @@ public:
     TEditorShowNumberMode ShowNumberMode() const override { return Mode; }
     void RepaintTextArea() override { Calls << QStringLiteral("all"); }
     void RepaintRows(int a, int b) override { Calls << QStringLiteral("rows %1-%2").arg(a).arg(b); }
-    void ScrollImagebarRows(int r, int n) override { Calls << QStringLiteral("image %1 by %2").arg(r).arg(n); }
+    void ScrollImagebarRows(int r, int n) override
+    {
+        Calls << QStringLiteral("image %1 by %2").arg(r).arg(n);
+    }
     void ScrollTextRows(int r, int n) override { Calls << QStringLiteral("text %1 by %2").arg(r).arg(n); }
     void InvalidateLeftbar(int a, int b) override { Calls << QStringLiteral("numbers %1-%2").arg(a).arg(b); }
 };
