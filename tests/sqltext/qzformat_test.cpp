@@ -156,6 +156,43 @@ TEST(FormatSQL, ProcedureBlocksAreIndented)
               lines({"BEGIN", "  IF A THEN", "    NULL;", "  END IF; ", "END;"}));
 }
 
+TEST(FormatSQL, BlockKeywordsOfPlsql)
+{
+    runCases({
+        {"loops, branches on one line, a nested block and two handlers",
+         QStringLiteral("DECLARE\n  v NUMBER;\nBEGIN\n  LOOP\n    EXIT WHEN v > 1;\n  END LOOP;\n"
+                        "  WHILE v < 10 LOOP v := v + 1; END LOOP;\n"
+                        "  IF a THEN x; ELSIF b THEN y; ELSE z; END IF;\n"
+                        "  DECLARE\n    w NUMBER;\n  BEGIN\n    NULL;\n  END;\n"
+                        "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    NULL;\n  WHEN OTHERS THEN\n"
+                        "    RAISE;\nEND;"),
+         TqzFormatOption(),
+         lines({"DECLARE", "V NUMBER;", "BEGIN", "    LOOP", "        EXIT WHEN V > 1;",
+                "    END LOOP; ", "    WHILE V < 10 LOOP", "        V := V + 1; ", "    END LOOP; ",
+                "    IF A THEN", "        X; ", "    ELSIF B THEN", "        Y; ", "    ELSE",
+                "        Z; ", "    END IF; ", "    DECLARE", "        W NUMBER;", "    BEGIN",
+                "        NULL;", "    END;", "EXCEPTION", "    WHEN NO_DATA_FOUND THEN",
+                "        NULL;", "    WHEN OTHERS THEN", "        RAISE;", "END;"})},
+        {"a cursor's IS does not open a block",
+         QStringLiteral("DECLARE\nCURSOR c IS SELECT a FROM t;\nBEGIN\nNULL;\nEND;"),
+         TqzFormatOption(),
+         lines({"DECLARE", "CURSOR C IS ", "SELECT A", "  FROM T;", "BEGIN", "    NULL;",
+                "END;"})},
+        {"a statement inside a block is indented with it",
+         QStringLiteral("begin update t set a = 1 where b = 2; end;"), TqzFormatOption(),
+         lines({"BEGIN", "    UPDATE T", "       SET A = 1", "     WHERE B = 2; ", "END;"})},
+        {"block keywords in lower case",
+         QStringLiteral("BEGIN IF A THEN NULL; END IF; END;"), options(0, 0, 0, 0, 1, 0),
+         lines({"begin", "    if A then", "        null; ", "    end if;", "end;"})},
+        {"a package body that ends below level zero stays at the margin",
+         lines({"CREATE PACKAGE BODY p IS", "PROCEDURE a IS", "BEGIN", "NULL;", "END;", "END;",
+                "BEGIN", "NULL;", "END;"}),
+         TqzFormatOption(),
+         lines({"CREATE PACKAGE BODY P ", "IS", "    PROCEDURE A IS", "BEGIN", "    NULL;", "END;",
+                "END;", "BEGIN", "    NULL;", "END;"})},
+    });
+}
+
 TEST(FormatSQL, EdgesOfTheText)
 {
     runCases({
