@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -182,7 +183,7 @@ private:
     qsizetype commentEnd(qsizetype i) const;
     bool loneSlashAt(qsizetype i) const;
     bool sourceLineEndsAt(qsizetype i) const;
-    QStringView nextToken(qsizetype from, bool skipSemicolons = false) const;
+    QStringView nextToken(qsizetype from) const;
     bool nextIsClauseWord();
     bool nextIsComma() const;
     bool commentStartsNextLine() const;
@@ -249,6 +250,10 @@ private:
     bool m_listOpened = false;
     bool m_joinMark = false;
     bool m_between = false;
+    bool m_byFollows = false; // GROUP or ORDER was written with its BY
+    bool m_byAllowed = false; // ... and the word being handled comes right behind it
+    bool m_intoFollows = false; // the same for INSERT and its INTO
+    bool m_intoAllowed = false;
 
     bool m_firstBlock = true;
     bool m_declareOpen = false;
@@ -307,14 +312,10 @@ bool Formatter::sourceLineEndsAt(qsizetype i) const
     return i >= m_n || m_src[i] == u'\r' || m_src[i] == u'\n';
 }
 
-QStringView Formatter::nextToken(qsizetype from, bool skipSemicolons) const
+QStringView Formatter::nextToken(qsizetype from) const
 {
-    while (from < m_n) {
-        const char16_t c = m_src[from].unicode();
-        if (!isWhite(c) && !(skipSemicolons && c == u';'))
-            break;
+    while (from < m_n && isWhite(m_src[from].unicode()))
         ++from;
-    }
     qsizetype end = from;
     while (end < m_n && !isWhite(m_src[end].unicode()))
         ++end;
@@ -595,7 +596,14 @@ void Formatter::copyComment()
 // written; a line comment takes its line break with it.
 Formatter::Trailing Formatter::copyTrailingComment()
 {
-    qsizetype i = m_resume;
+    qsizetype i = m_sep;
+    if (!commentStartsAt(m_sep)) {
+        // Only a blank, a comma or a closing parenthesis may stand between (a quote or a line
+        // break ends the search).
+        if (m_sepChar != u' ' && m_sepChar != u',' && m_sepChar != u')')
+            return Trailing::None;
+        i = m_resume;
+    }
     while (i < m_n && isBlank(m_src[i].unicode()))
         ++i;
     if (!commentStartsAt(i))
@@ -604,18 +612,20 @@ Formatter::Trailing Formatter::copyTrailingComment()
         append(u' ');
     const qsizetype end = commentEnd(i);
     appendComment(QStringView(m_src).mid(i, end - i));
-    if (m_src[i] == u'/') {
-        m_resume = end;
-        return Trailing::Block;
-    }
+    const bool block = m_src[i] == u'/';
     qsizetype next = end;
-    if (at(next) == u'\r')
-        ++next;
-    if (at(next) == u'\n')
-        ++next;
+    if (!block) {
+        if (at(next) == u'\r')
+            ++next;
+        if (at(next) == u'\n')
+            ++next;
+    }
+    // The comment took the place of the separator: what is left of it is a blank, and
+    // look-aheads start behind the comment.
     m_resume = next;
-    m_sep = next - 1; // look-aheads start behind the line break
-    return Trailing::Line;
+    m_sep = next - 1;
+    m_sepChar = u' ';
+    return block ? Trailing::Block : Trailing::Line;
 }
 
 // The line after a line comment starts with the indentation and the continuation prefix,
@@ -666,6 +676,10 @@ QString Formatter::run()
 void Formatter::handle(QStringView word)
 {
     const Kw kw = word.isEmpty() ? Kw::Other : keywordOf(word);
+    if (!word.isEmpty()) {
+        m_byAllowed = std::exchange(m_byFollows, false);
+        m_intoAllowed = std::exchange(m_intoFollows, false);
+    }
     bool consumed = false;
     if (kw != Kw::Other) {
         if (m_kind == Kind::None)
@@ -752,15 +766,18 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         return false;
     case Kw::Group:
     case Kw::Order:
-        if (!select)
+        // The cell carries the BY; without a BY behind (ORDER SIBLINGS BY) the word is left be.
+        if (!select || keywordOf(nextToken(m_sep)) != Kw::By)
             return false;
+        m_byFollows = true;
         flushPending();
         m_clause = kw == Kw::Group ? Clause::GroupBy : Clause::OrderBy;
         newClauseLine();
         appendCell(kw == Kw::Group ? u"GROUP BY" : u"ORDER BY");
         return true;
     case Kw::By:
-        return (select || m_kind == Kind::Update)
+        // Only the BY right behind GROUP or ORDER is part of the cell (not PARTITION BY).
+        return (select || m_kind == Kind::Update) && m_byAllowed
                && (m_clause == Clause::GroupBy || m_clause == Clause::OrderBy);
     case Kw::Having:
         if (!select)
@@ -811,7 +828,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         appendCell(word);
         return true;
     case Kw::Insert:
-        if (keywordOf(nextToken(m_sep, true)) != Kw::Into)
+        if (keywordOf(nextToken(m_sep)) != Kw::Into)
             return false;
         flushPending();
         m_kind = Kind::Insert;
@@ -819,9 +836,11 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         keywordNewLine(kw);
         appendCell(u"INSERT INTO");
         m_listOpened = false;
+        m_intoFollows = true;
         return true;
     case Kw::Into:
-        return m_kind == Kind::Insert;
+        // Only the INTO of INSERT INTO, which the cell carries (not RETURNING ... INTO).
+        return m_kind == Kind::Insert && m_intoAllowed;
     case Kw::Values:
         if (m_kind != Kind::Insert)
             return false;

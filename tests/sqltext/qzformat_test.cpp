@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 QString lines(std::initializer_list<const char*> rows)
@@ -369,6 +372,74 @@ TEST(FormatSQL, ThePreviewLeavesTheOptionsItWasGivenAlone)
     EXPECT_EQ(FormatSQL(QStringLiteral("select a from t"), given), lines({"select a", "from   t"}));
     EXPECT_EQ(FormatSQL(QStringLiteral("select a from t"), TqzFormatOption()),
               lines({"SELECT A", "  FROM T"}));
+}
+
+} // namespace
+
+namespace {
+
+// Random token soup: keywords in every position, operators, quotes and comments left open,
+// line breaks of both kinds.
+QString randomText(std::uint32_t& seed, int tokens, bool comments)
+{
+    static const char* const vocabulary[] = {
+        "select", "from", "where", "and", "or", "group", "order", "by", "having", "left",
+        "right", "inner", "outer", "join", "on", "insert", "into", "values", "update", "set",
+        "delete", "union", "for", "create", "declare", "begin", "is", "exception", "end", "if",
+        "loop", "else", "elsif", "then", "while", "cursor", "when", "case", "between", "x",
+        "t.col", "42", "n", "q", "(", ")", ",", ";", "*", "<", "=", ">", "!", "^", ":", "'",
+        "\"", "'lit'", "\"Id\"", "q'[a'b]'", " ", "  ", "\t", "\n", "\r\n", "\n/\n", "||",
+        "=>", ":=", "<>", "!=",
+        // only with comments
+        "-", "/", "--", "/*", "*/",
+    };
+    constexpr std::uint32_t all = sizeof(vocabulary) / sizeof(vocabulary[0]);
+    const std::uint32_t count = comments ? all : all - 5;
+    QString text;
+    for (int i = 0; i < tokens; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        text += QString::fromLatin1(vocabulary[(seed >> 8) % count]);
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 12) % 3 == 0)
+            text += u' ';
+    }
+    return text;
+}
+
+QString sortedCharacters(const QString& text)
+{
+    QString compact = withoutWhiteSpace(text);
+    std::sort(compact.begin(), compact.end());
+    return compact;
+}
+
+TEST(FormatSQL, RandomTextLosesNothingUnderAnyOption)
+{
+    std::uint32_t seed = 20261214;
+    for (int round = 0; round < 4000; ++round) {
+        const bool comments = round % 2 == 1;
+        const QString text = randomText(seed, 1 + round % 60, comments);
+        TqzFormatOption o;
+        o.Indent = round % 5;
+        o.ItemReturn = (round >> 1) & 1;
+        o.ReservePos = (round >> 2) & 1;
+        o.CommaPos = (round >> 3) & 1;
+        o.AndPos = (round >> 4) & 1;
+        o.ReserveTrans = round % 3;
+        o.ItemTrans = (round / 3) % 3;
+        const QString out = FormatSQL(text, o);
+        // Without comments nothing moves; a comment may change places with the AND or OR
+        // that it followed, but nothing is lost or added.
+        if (comments) {
+            ASSERT_EQ(sortedCharacters(out), sortedCharacters(text))
+                << "round " << round << "\n[" << text.toStdString() << "]\n["
+                << out.toStdString() << "]";
+        } else {
+            ASSERT_EQ(withoutWhiteSpace(out), withoutWhiteSpace(text))
+                << "round " << round << "\n[" << text.toStdString() << "]\n["
+                << out.toStdString() << "]";
+        }
+    }
 }
 
 } // namespace
