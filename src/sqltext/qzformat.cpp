@@ -169,7 +169,7 @@ public:
     {
         m_src.detach(); // the scan blanks a semicolon now and then; views into it must stay valid
         m_n = m_src.size();
-        m_out.reserve(m_n * 2 + 64);
+        m_out.reserve(m_n + m_n / 2 + 64);
     }
 
     QString run();
