@@ -363,6 +363,13 @@ TEST(FormatSQL, KeepsEveryCharacterOfAScriptUnderEveryOption)
 
 TEST(FormatSQL, ThePreviewLeavesTheOptionsItWasGivenAlone)
 {
+    // The defaults are those of the FORMAT settings.
+    const TqzFormatOption defaults;
+    EXPECT_EQ(defaults.Indent, 4);
+    EXPECT_EQ(defaults.ItemReturn + defaults.ReservePos + defaults.CommaPos + defaults.AndPos
+                  + defaults.ReserveTrans + defaults.ItemTrans,
+              0);
+
     const TqzFormatOption given = options(1, 1, 1, 1, 1, 1);
     TqzFormatOption copy = given;
     FormatSQL(kSelect, copy);
