@@ -86,7 +86,7 @@ void TqzParseList::Delete(int index)
 
 void TqzParseList::Clear()
 {
-    if (m_capacity == 0)
+    if (m_count == 0)
         return;
     m_items.reset();
     m_count = 0;

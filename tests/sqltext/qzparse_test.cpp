@@ -286,6 +286,12 @@ TEST(TqzParseList, KeepsPairsInInsertionOrderWithDuplicates)
     EXPECT_EQ(list.Capacity(), 0);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
+
+    // Clearing a list without items leaves it as it is.
+    list.SetCapacity(10);
+    list.Clear();
+    EXPECT_EQ(list.Capacity(), 10);
+    EXPECT_EQ(list.Add(QStringLiteral("a"), QString()), 0);
 }
 
 TEST(TqzParseList, GrowsByFourThenSixteenThenAQuarter)
