@@ -629,10 +629,10 @@ Formatter::Trailing Formatter::copyTrailingComment()
 }
 
 // The line after a line comment starts with the indentation and the continuation prefix,
-// unless the next word starts a line of its own anyway.
+// unless the next word starts a line of its own anyway or nothing follows.
 void Formatter::afterLineComment()
 {
-    if (nextIsClauseWord()
+    if (nextToken(m_sep + 1).isEmpty() || nextIsClauseWord()
         || (m_opt.CommaPos == 0 && m_opt.ItemReturn == 0 && nextIsComma())) {
         m_needBreak = true;
         return;

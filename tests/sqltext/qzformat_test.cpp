@@ -239,6 +239,8 @@ TEST(FormatSQL, QuotedTextAndCommentsKeepTheirCaseAndContent)
         {"line breaks inside a comment become CR LF, inside a literal they stay",
          QStringLiteral("begin\n/* a\n   b */\nv := 'x\ny';\nend;"), TqzFormatOption(),
          QStringLiteral("BEGIN\r\n    /* a\r\n   b */\r\n    V := 'x\ny';\r\nEND;")},
+        {"line comment at the very end", QStringLiteral("select a from t -- last\n"),
+         TqzFormatOption(), lines({"SELECT A", "  FROM T -- last"})},
         {"unclosed literal is copied to the end", QStringLiteral("select 'abc from t"),
          TqzFormatOption(), QStringLiteral("SELECT 'abc from t")},
     });
