@@ -233,6 +233,10 @@ private:
     const TqzFormatOption m_opt;
     qsizetype m_n = 0;
 
+    mutable qsizetype m_tokenQueried = -1; // the last look-ahead: from there
+    mutable qsizetype m_tokenStart = -2;   // ... the next word stands here
+    mutable qsizetype m_tokenEnd = -2;
+
     qsizetype m_sep = 0;    // position of the separator being handled
     qsizetype m_resume = 0; // where the scan goes on after it
     char16_t m_sepChar = 0;
@@ -314,11 +318,17 @@ bool Formatter::sourceLineEndsAt(qsizetype i) const
 
 QStringView Formatter::nextToken(qsizetype from) const
 {
+    // Remembered, so that a long run of blanks does not look at the same word again and again.
+    if (from >= m_tokenQueried && from <= m_tokenStart)
+        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+    m_tokenQueried = from;
     while (from < m_n && isWhite(m_src[from].unicode()))
         ++from;
     qsizetype end = from;
     while (end < m_n && !isWhite(m_src[end].unicode()))
         ++end;
+    m_tokenStart = from;
+    m_tokenEnd = end;
     return QStringView(m_src).mid(from, end - from);
 }
 
@@ -1324,6 +1334,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
             if (at(i) == u';') {
                 append(u';');
                 m_src[i] = u' ';
+                m_tokenQueried = m_tokenStart = m_tokenEnd = -2; // the words behind changed
                 if (i == m_sep)
                     m_sepChar = u' ';
             }
