@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -251,6 +252,7 @@ INSERT INTO "SYS$OBJ"(OBJ_ID, OWNER, NAME, TYPE, CREATED, LAST_DDL_TIME) VALUES(
 INSERT INTO "SYS$COL"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, CHAR_LENGTH, CHAR_USED, NULLABLE) VALUES(142, 1, 'DUMMY', 'VARCHAR2', 1, 1, 1, 'B', 'Y');
 CREATE TABLE "O142"("DUMMY" TEXT);
 INSERT INTO "O142" VALUES('X');
+INSERT INTO "SYS$TABPRIV"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) VALUES(142, 'PUBLIC', 'SELECT', 'SYS');
 )";
 
 QByteArray passwordHash(const QByteArray& salt, const QString& password)
@@ -329,6 +331,10 @@ SampleDatabase::~SampleDatabase()
 {
     if (m_keeper)
         sqlite3_close(m_keeper);
+    if (m_memory) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(m_uri + QLatin1String(suffix));
+    }
 }
 
 std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
@@ -360,10 +366,15 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     if (auto existing = openDatabases().value(key).lock())
         return existing;
     if (memory) {
+        // A private temporary file rather than SQLite's shared memory database: in the
+        // latter a pending write blocks every reader, while Oracle's readers never wait.
         static std::atomic<int> generation{0};
-        uri = QStringLiteral("file:/qs-sample-%1-%2?vfs=memdb")
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(++generation);
+        uri = QDir(QDir::tempPath())
+                  .filePath(QStringLiteral("qs-sample-%1-%2-%3.db")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(++generation)
+                                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+        QFile::remove(uri);
     }
     std::shared_ptr<SampleDatabase> db(new SampleDatabase(key, uri, memory));
     db->initialize();
@@ -408,8 +419,9 @@ void SampleDatabase::initialize()
             throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
         copySeedInto(m_keeper);
     }
-    if (!m_memory)
-        sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (m_memory)
+        sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
 }
 
 Knobs SampleDatabase::knobs() const

@@ -414,7 +414,7 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
     else if (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("LEFT") && !at("RIGHT")
              && !at("FULL") && !at("INNER") && !at("JOIN") && !at("CROSS") && !at("NATURAL") && !at("OUTER")
              && !at("PIVOT") && !at("UNPIVOT") && !at("MODEL") && !at("LOG") && !at("RETURNING")
-             && !at("RETURN") && !at("OFFSET") && !at("FETCH"))
+             && !at("RETURN") && !at("OFFSET") && !at("FETCH") && !at("USING"))
         ref->alias = take().text;
     return ref;
 }

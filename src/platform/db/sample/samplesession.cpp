@@ -22,6 +22,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    if (m_database->isMemory())
+        sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     m_context.userName = logon.userName;
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;

@@ -367,9 +367,7 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     if (!table)
         throw notFound();
     if (table->owner != m_session.userName && !sys) {
-        const bool dual = table->owner == QLatin1String("SYS") && table->name == QLatin1String("DUAL")
-                       && privilege == QLatin1String("SELECT");
-        if (!dual && !m_db.hasTablePrivilege(m_session.userName, table->objectId, privilege)) {
+        if (!m_db.hasTablePrivilege(m_session.userName, table->objectId, privilege)) {
             // Some other privilege on the object shows it exists.
             for (const char* other : {"SELECT", "INSERT", "UPDATE", "DELETE"})
                 if (QLatin1String(other) != privilege
