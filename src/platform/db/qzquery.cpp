@@ -305,7 +305,7 @@ void TqzQuery::ensurePrepared()
 
 void TqzQuery::prepare()
 {
-    ensurePrepared();
+    runWithReconnect([] {});
 }
 
 void TqzQuery::unprepare()
@@ -316,7 +316,7 @@ void TqzQuery::unprepare()
 
 qzdb::StatementKind TqzQuery::commandKind()
 {
-    ensurePrepared();
+    runWithReconnect([] {});
     return m_statement->kind();
 }
 
@@ -445,9 +445,11 @@ void TqzQuery::copyOutValues(const std::vector<qzdb::BindVariable>& binds, int o
 
 void TqzQuery::runWithReconnect(const std::function<void()>& call)
 {
-    ensurePrepared();
+    if (!m_connection)
+        throw layerError(QStringLiteral("Query has no connection."));
     const bool pending = m_connection->inTransaction();
     try {
+        ensurePrepared();
         call();
     } catch (const EDatabaseError& e) {
         if (!e.connectionLost() || !m_connection->autoReconnect())
