@@ -53,6 +53,14 @@ void allocate(Buffer& buffer, int rows, sb4 elementSize)
     buffer.returnCodes.assign(size_t(rows), 0);
 }
 
+// Room for a text column's value in the client's UTF-8: up to four bytes per character,
+// whatever the database stores.
+int clientTextBytes(const ColumnInfo& column)
+{
+    const int chars = column.charLength > 0 ? column.charLength : column.byteSize;
+    return std::clamp(chars * 4, 4, kMaxElement);
+}
+
 // An interval or rowid travels as its text; the server converts.
 bool travelsAsText(OraType type)
 {
@@ -598,8 +606,9 @@ void OciStatement::describe()
             get(&flag, ATTR_IS_NULL);
             column.nullable = flag != 0;
             const ColumnInfo guess = columnInfo(column);
-            if (isCharacterType(guess.type) || guess.type == OraType::Clob) {
+            if (isCharacterType(guess.type) || guess.type == OraType::Clob)
                 get(&column.charsetForm, ATTR_CHARSET_FORM);
+            if (isCharacterType(guess.type) && guess.type != OraType::Long) {
                 get(&flag, ATTR_CHAR_USED);
                 column.charUsed = flag != 0;
                 get(&column.charSize, ATTR_CHAR_SIZE);
@@ -649,7 +658,7 @@ void OciStatement::describe()
         if (c.type == OraType::Long || c.type == OraType::LongRaw)
             rowBytes += kLongBytes + 4;
         else if (isCharacterType(c.type))
-            rowBytes += std::max(c.byteSize, c.charLength) * 4;
+            rowBytes += clientTextBytes(c);
         else
             rowBytes += std::max(c.byteSize, 32);
     }
@@ -671,9 +680,7 @@ void OciStatement::define(DefineBuffer& buffer, int position)
     case OraType::Char:
     case OraType::NChar:
         buffer.dty = SQLT_CHR;
-        // Up to four bytes per character in UTF-8, whatever the database stores.
-        allocate(buffer, rows,
-                 std::clamp(std::max(column.byteSize, column.charLength) * 4, 4, kMaxElement));
+        allocate(buffer, rows, clientTextBytes(column));
         if (isNationalType(buffer.type))
             charsetForm = SQLCS_NCHAR;
         break;
@@ -764,8 +771,10 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
                 break;
             const sword status = api()->OCIStmtFetch2(m_stmt, m_core->err, ub4(m_batchRows),
                                                       FETCH_NEXT, 0, DEFAULT);
-            if (status != SUCCESS && status != SUCCESS_WITH_INFO && status != NO_DATA)
+            if (status != SUCCESS && status != SUCCESS_WITH_INFO && status != NO_DATA) {
+                m_exhausted = true;  // a failed cursor is not fetched again
                 check(status);
+            }
             ub4 fetched = 0;
             check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED,
                                     m_core->err));
