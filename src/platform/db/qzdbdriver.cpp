@@ -1,5 +1,7 @@
 #include "platform/db/qzdbdriver.h"
 
+#include "platform/db/sample/sampledriver.h"
+
 #include <QHash>
 #include <QMutex>
 
@@ -34,7 +36,8 @@ namespace {
 QMutex registryMutex;
 QHash<QString, Driver*>& registry()
 {
-    static QHash<QString, Driver*> drivers;
+    // The sample database is built in; other drivers register themselves.
+    static QHash<QString, Driver*> drivers{{QStringLiteral("sample"), sample::SampleDriver()}};
     return drivers;
 }
 } // namespace
