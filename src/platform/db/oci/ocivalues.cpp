@@ -1,5 +1,7 @@
 #include "platform/db/oci/ocivalues.h"
 
+#include "platform/db/qzconnection.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,9 +11,7 @@ namespace qzdb::oci {
 
 QString clientLibraryMessage()
 {
-    return QStringLiteral("OCI.DLLの読込みに失敗しました。\r\n"
-                          "Oracleクライアントがインストールされているか、"
-                          "OracleクライアントとQZのbit数が一致しているかご確認ください。");
+    return ClientLibraryMessage();
 }
 
 QString unknownDataTypeMessage()

@@ -1,6 +1,8 @@
 #include "platform/db/oci/ocidecl.h"
 #include "platform/db/oci/ocidriver.h"
+#include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/qzquery.h"
 
 #include "fakeoci.h"
 
@@ -633,6 +635,68 @@ TEST_F(OciDriverTest, BadBindValuesFailBeforeAnythingRuns)
     binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Varchar2, 0, {}};
     EXPECT_THROW(s->execute(binds, 2), EDatabaseError);  // fewer values than rows
     EXPECT_TRUE(fakeoci::state().executedSql.empty());
+}
+
+// Through the data-access layer, as the windows use it.
+
+TEST_F(OciDriverTest, LayerLogonWithoutAClientShowsTheClientLibraryMessage)
+{
+    QTemporaryDir noClient;
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+    connection.setVendorLib(noClient.filePath(QStringLiteral("libclntsh.so")));
+    try {
+        connection.open();
+        FAIL() << "logged on without a client";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), ClientLibraryMessage());
+        EXPECT_EQ(e.kind(), EDatabaseError::Kind::ClientLibrary);
+    }
+    EXPECT_FALSE(connection.connected());
+}
+
+TEST_F(OciDriverTest, LayerQueryBindsAFullwidthParameterAndSizesColumns)
+{
+    Result& r = script("select name, note from emp where dept = :QZB1", STMT_SELECT);
+    r.columns = {{"NAME", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10},
+                 {"NOTE", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10}};
+    r.rows = {{text("山田"), text("メモ")}, {text("佐藤"), null()}};
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+    connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    connection.open();
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(QStringLiteral("select name, note from emp where dept = :部署１"));
+        ASSERT_EQ(query.params().count(), 1);
+        query.paramByName(QStringLiteral("部署１")).setAsString(QStringLiteral("営業"));
+
+        {
+            struct UserQuery
+            {
+                UserQuery() { UserQueryOpening = true; }
+                ~UserQuery() { UserQueryOpening = false; }
+            } opening;
+            query.open();
+        }
+        EXPECT_EQ(bound("QZB1").rows.at(0), std::optional<std::string>("営業"));
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).size(), 10);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NOTE")).size(), 10);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("山田"));
+        query.fetchAll();
+        EXPECT_EQ(query.recordCount(), 2);
+
+        query.close();
+        query.open();
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).size(), 40);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NOTE")).size(), 20);
+    }
+    connection.close();
 }
 
 } // namespace
