@@ -288,8 +288,8 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
         }
         if (out) {
             const int room = variable.maxSize > 0 ? variable.maxSize : kDefaultOutChars;
-            largest = std::max(largest, binary ? room : room * 4);
-            largest = std::min(largest, 32767 * (binary ? 1 : 4));
+            // PL/SQL takes up to 32767 bytes; the room is capped by what a length can say.
+            largest = std::max(largest, std::min(binary ? room : room * 4, kMaxElement));
         }
         // A single in value may be long; it is bound with its own length.
         buffer.lengthArray = out || arraySize > 1;

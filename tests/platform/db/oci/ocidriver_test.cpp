@@ -204,6 +204,12 @@ TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
         {"CL", SQLT_CLOB, 4000},
         {"BL", SQLT_BLOB, 4000},
         {"BF", SQLT_BFILEE, 530},
+        {"LR", SQLT_LBI, 0},
+        {"NCL", SQLT_CLOB, 4000, 0, 0, SQLCS_NCHAR},
+        {"BFL", SQLT_IBFLOAT, 4},
+        {"YM", SQLT_INTERVAL_YM, 5, 0, 0, 1, false, 0, true, 0, 2},
+        {"LTZ", SQLT_TIMESTAMP_LTZ, 11, 0, 0, 1, false, 0, true, 6},
+        {"NC", SQLT_AFC, 6, 0, 0, SQLCS_NCHAR, true, 3},
     };
     const double pi = 3.25;
     r.rows = {
@@ -214,9 +220,10 @@ TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
          stamp({2026, 3, 29, 2, 30, 0, 0, 9, 0}), text("+01 02:03:04.000000"),
          bytes(std::string("\x00\xFF\x10\x20", 4)), text("long テキスト"),
          text("AAAR3sAAEAAAACXAAA"), text("クロブ"), bytes(std::string("\x01\x00\x02", 3)),
-         bytes("file content")},
-        {null(), null(), null(), null(), null(), null(), null(), null(), null(), null(), null(),
-         null(), null(), null(), null()},
+         bytes("file content"), bytes(std::string("\x00\x01", 2)), text("ＮＣＬＯＢ"),
+         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)), text("+02-06"),
+         stamp({2026, 7, 1, 12, 0, 0, 0, -4, 0}), text("全角 ")},
+        std::vector<Cell>(21, null()),
     };
     auto session = logon();
     auto s = session->createStatement();
@@ -226,7 +233,7 @@ TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
     s->execute(none);
 
     const auto& cols = s->columns();
-    ASSERT_EQ(cols.size(), 15u);
+    ASSERT_EQ(cols.size(), 21u);
     EXPECT_EQ(cols[0].type, OraType::Varchar2);
     EXPECT_EQ(cols[0].charLength, 10);
     EXPECT_EQ(cols[0].byteSize, 40);
@@ -256,6 +263,14 @@ TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
     EXPECT_EQ(v[12], QVariant(QStringLiteral("クロブ")));
     EXPECT_EQ(v[13].toByteArray(), QByteArray("\x01\x00\x02", 3));
     EXPECT_EQ(v[14].toByteArray(), QByteArray("file content"));
+    EXPECT_EQ(v[15].toByteArray(), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(v[16], QVariant(QStringLiteral("ＮＣＬＯＢ")));
+    EXPECT_EQ(cols[16].type, OraType::NClob);
+    EXPECT_DOUBLE_EQ(v[17].toDouble(), 3.25);
+    EXPECT_EQ(v[18], QVariant(QStringLiteral("+02-06")));
+    EXPECT_EQ(v[19].toDateTime().offsetFromUtc(), -4 * 3600);
+    EXPECT_EQ(v[20], QVariant(QStringLiteral("全角 ")));
+    EXPECT_EQ(cols[20].type, OraType::NChar);
     for (const QVariant& cell : rows[1])
         EXPECT_FALSE(cell.isValid());
     EXPECT_EQ(s->rowsAffected(), 2);
@@ -313,6 +328,34 @@ TEST_F(OciDriverTest, ClosingAnOpenCursorCancelsIt)
     // Still prepared: it runs again.
     s->execute(none);
     EXPECT_EQ(s->fetch(rows, 5), 5);
+}
+
+TEST_F(OciDriverTest, AFailedFetchEndsTheCursor)
+{
+    Result& r = script("select n from numbers", STMT_SELECT);
+    r.columns = {{"N", SQLT_NUM, 22, 10, 0}};
+    for (int i = 0; i < 1000; ++i)
+        r.rows.push_back({bytes(kOne)});
+    r.fetchError = fakeoci::Error{1013, "ORA-01013: user requested cancel of current operation"};
+    r.fetchErrorAtCall = 2;
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select n from numbers"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    std::vector<std::vector<QVariant>> rows;
+    try {
+        while (s->fetch(rows, 100) > 0) {
+        }
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.errorCode(), 1013);
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    }
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(s->fetch(rows, 100), 0);  // no fetch on a failed cursor
+    s->close();
+    EXPECT_TRUE(session->isAlive());
 }
 
 TEST_F(OciDriverTest, LobsLeftOnTheServerAreReadThroughTheStatement)
@@ -469,7 +512,7 @@ TEST_F(OciDriverTest, OutBindsOfABlockComeBack)
     binds[0] = {QStringLiteral("n"), BindDirection::Out, OraType::Number, 0, {}};
     binds[1] = {QStringLiteral("s"), BindDirection::InOut, OraType::Varchar2, 100,
                 {QStringLiteral("in")}};
-    binds[2] = {QStringLiteral("nothing"), BindDirection::Out, OraType::Varchar2, 0, {}};
+    binds[2] = {QStringLiteral("nothing"), BindDirection::Out, OraType::Varchar2, 32767, {}};
     binds[3] = {QStringLiteral("d"), BindDirection::Out, OraType::Date, 0, {}};
     s->execute(binds);
     EXPECT_EQ(binds[0].values.at(0), QVariant(qlonglong(42)));

@@ -76,6 +76,7 @@ struct Stmt : Object
     ub4 rowCount = 0;
     ub4 rowsFetched = 0;
     ub4 prefetch = 0;
+    int fetchCalls = 0;
 };
 struct Param : Object
 {
@@ -758,6 +759,7 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* e
         stmt->exhausted = false;
         stmt->nextRow = 0;
         stmt->rowsFetched = 0;
+        stmt->fetchCalls = 0;
         return SUCCESS;
     }
     for (ub4 row = rowOffset; row < rowOffset + iters; ++row) {
@@ -829,6 +831,10 @@ FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2
         return fail(err, 1002, "ORA-01002: fetch out of sequence");
     }
     const Result& result = *stmt->result;
+    if (result.fetchError && ++stmt->fetchCalls == result.fetchErrorAtCall) {
+        stmt->exhausted = true;
+        return fail(err, result.fetchError->code, result.fetchError->text);
+    }
     for (ub4 position = 1; position <= result.columns.size(); ++position)
         if (!stmt->defines.count(position)) {
             violation("fetch with column " + std::to_string(position) + " not defined");

@@ -74,6 +74,8 @@ struct Result
     uint16_t errorOffset = 0;        // parse error offset in bytes
     int rowsPerExecution = 1;        // rows a DML execution row affects
     std::map<std::string, Cell> outValues;  // bind name (upper case) -> value written back
+    std::optional<Error> fetchError;        // fails the fetch call number fetchErrorAtCall
+    int fetchErrorAtCall = 0;
 };
 
 // A bind as the fake saw it at an execution: the values of each row, in bytes.
