@@ -3,6 +3,9 @@
 #include "platform/db/oci/ocidecl.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
