@@ -2,6 +2,7 @@
 #include "platform/db/oci/ocivalues.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -199,12 +200,16 @@ void OciStatement::prepare(const QString& sql)
     m_sql = sql;
 
     // Names the client might not take as placeholders (fullwidth digits, other scripts) are
-    // sent under plain ASCII names; binds find them through the alias table.
+    // sent under plain ASCII names; binds find them through the alias table. DDL takes no
+    // binds and keeps its text: a trigger's ":new" may go by any name.
     m_aliases.clear();
     m_shifts.clear();
     m_sent.clear();
     int copied = 0;
-    for (const Placeholder& p : scanPlaceholders(sql)) {
+    static const QRegularExpression ddl(QStringLiteral("^[\\s(]*(CREATE|ALTER)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const bool takesBinds = !ddl.match(codeOnly(sql)).hasMatch();
+    for (const Placeholder& p : takesBinds ? scanPlaceholders(sql) : std::vector<Placeholder>()) {
         bool ascii = true;
         for (QChar c : p.name)
             ascii = ascii && c.unicode() < 128;

@@ -584,6 +584,20 @@ TEST_F(OciDriverTest, FullwidthBindNamesAreOneParameter)
     }
 }
 
+TEST_F(OciDriverTest, DdlTextIsSentAsWritten)
+{
+    const char* trigger = "create or replace trigger t1 before insert on t referencing new as 新１ "
+                          "for each row begin :新１.a := 1; end;";
+    script(trigger, STMT_CREATE);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QString::fromUtf8(trigger));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    ASSERT_EQ(fakeoci::state().executedSql.size(), 1u);
+    EXPECT_EQ(fakeoci::state().executedSql[0], trigger);
+}
+
 TEST_F(OciDriverTest, ServerErrorsAndLostConnections)
 {
     Result& missing = script("select * from nosuch", STMT_SELECT);
