@@ -633,7 +633,7 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
             c.type.type = static_cast<qzdb::OraType>(cols.integer(1));
             c.type.byteSize = static_cast<int>(cols.integer(2));
             c.type.precision = cols.isNull(3) ? 0 : static_cast<int>(cols.integer(3));
-            c.type.scale = cols.isNull(4) ? (c.type.type == qzdb::OraType::Number ? -127 : 0) : static_cast<int>(cols.integer(4));
+            c.type.scale = cols.isNull(4) ? (c.type.type == qzdb::OraType::Number || c.type.type == qzdb::OraType::Float ? -127 : 0) : static_cast<int>(cols.integer(4));
             c.type.charLength = static_cast<int>(cols.integer(5));
             c.type.charSemantics = cols.text(6) == QLatin1String("C");
             c.type.nullable = cols.text(7) != QLatin1String("N");

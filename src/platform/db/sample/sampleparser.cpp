@@ -1121,37 +1121,55 @@ ExprPtr ParseExpression(const QString& text)
 qzdb::StatementKind ClassifyStatement(const QString& sql)
 {
     using K = qzdb::StatementKind;
-    std::vector<Token> tokens;
-    try {
-        tokens = Tokenize(sql);
-    } catch (const EDatabaseError&) {
-        return K::Unknown;
+    // The first two words, past blanks, comments and opening parentheses.
+    QStringList words;
+    const int n = sql.size();
+    int i = 0;
+    while (i < n && words.size() < 2) {
+        const QChar c = sql.at(i);
+        if (c.isSpace() || c == QLatin1Char('(')) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const int nl = sql.indexOf(QLatin1Char('\n'), i);
+            i = nl < 0 ? n : nl + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c.isLetter()) {
+            const int start = i;
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')))
+                ++i;
+            words << sql.mid(start, i - start).toUpper();
+        } else {
+            break;
+        }
     }
-    size_t i = 0;
-    while (i < tokens.size() && tokens[i].is("("))
-        ++i;
-    const Token& t = tokens[i];
-    if (t.is("SELECT") || t.is("WITH")) {
-        for (size_t k = i; k + 1 < tokens.size(); ++k)
-            if (tokens[k].is("FOR") && tokens[k + 1].is("UPDATE"))
-                return K::SelectForLock;
+    const QString first = words.value(0);
+    if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) {
+        try {
+            const std::vector<Token> tokens = Tokenize(sql);
+            for (size_t k = 0; k + 1 < tokens.size(); ++k)
+                if (tokens[k].is("FOR") && tokens[k + 1].is("UPDATE"))
+                    return K::SelectForLock;
+        } catch (const EDatabaseError&) {
+            // Classified by its first word; the error comes at execution.
+        }
         return K::Select;
     }
-    if (t.is("INSERT")) return K::Insert;
-    if (t.is("UPDATE")) return K::Update;
-    if (t.is("DELETE")) return K::Delete;
-    if (t.is("MERGE")) return K::Merge;
-    if (t.is("CREATE")) return K::Create;
-    if (t.is("ALTER")) {
-        if (i + 1 < tokens.size() && tokens[i + 1].is("SESSION"))
-            return K::Set;
-        return K::Alter;
-    }
-    if (t.is("DROP")) return K::Drop;
-    if (t.is("COMMIT")) return K::Commit;
-    if (t.is("ROLLBACK")) return K::Rollback;
-    if (t.is("BEGIN") || t.is("DECLARE") || t.is("CALL")) return K::Execute;
-    if (t.kind == TokenKind::End) return K::Unknown;
+    if (first == QLatin1String("INSERT")) return K::Insert;
+    if (first == QLatin1String("UPDATE")) return K::Update;
+    if (first == QLatin1String("DELETE")) return K::Delete;
+    if (first == QLatin1String("MERGE")) return K::Merge;
+    if (first == QLatin1String("CREATE")) return K::Create;
+    if (first == QLatin1String("ALTER"))
+        return words.value(1) == QLatin1String("SESSION") ? K::Set : K::Alter;
+    if (first == QLatin1String("DROP")) return K::Drop;
+    if (first == QLatin1String("COMMIT")) return K::Commit;
+    if (first == QLatin1String("ROLLBACK")) return K::Rollback;
+    if (first == QLatin1String("BEGIN") || first == QLatin1String("DECLARE") || first == QLatin1String("CALL"))
+        return K::Execute;
+    if (first.isEmpty())
+        return K::Unknown;
     return K::Other;
 }
 

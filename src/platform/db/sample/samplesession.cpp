@@ -94,6 +94,13 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
     return stmt;
 }
 
+void SampleSession::runCached(const QString& sql)
+{
+    sqlite3_stmt* stmt = prepared(sql);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+}
+
 void SampleSession::beginWrite(bool noWait)
 {
     if (m_inTransaction)
@@ -417,14 +424,14 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         bindValues(stmt, translation, binds, row);
         const bool started = !m_inTransaction;
         beginWrite(false);
-        sqlite3_exec(m_db, "SAVEPOINT \"$STMT\"", nullptr, nullptr, nullptr);
+        runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) {
             const EDatabaseError e = mapError(sqlite3_extended_errcode(m_db), translation);
             sqlite3_reset(stmt);
             // Statement-level rollback: earlier work of the transaction stays.
-            sqlite3_exec(m_db, "ROLLBACK TO \"$STMT\"", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE \"$STMT\"", nullptr, nullptr, nullptr);
+            runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
+            runCached(QStringLiteral("RELEASE \"$STMT\""));
             if (started)
                 rollback();
             throw e;
@@ -432,7 +439,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         result.rowsAffected = sqlite3_changes64(m_db);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        sqlite3_exec(m_db, "RELEASE \"$STMT\"", nullptr, nullptr, nullptr);
+        runCached(QStringLiteral("RELEASE \"$STMT\""));
         return;
     }
     }
