@@ -163,6 +163,25 @@ TEST_F(OciDriverTest, OsAuthenticationSendsNoCredentials)
     EXPECT_EQ(fakeoci::state().sessionMode, SYSOPER);
 }
 
+TEST_F(OciDriverTest, OracleHomeAndNetworkFolderReachTheClient)
+{
+    const QByteArray home = qgetenv("ORACLE_HOME");
+    const QByteArray tnsAdmin = qgetenv("TNS_ADMIN");
+    params.vendorHome = QStringLiteral("/opt/oracle/client_19");
+    params.tnsAdmin = QStringLiteral("/opt/oracle/client_19/network/admin");
+    logon();
+    EXPECT_EQ(fakeoci::state().oracleHomeSeen, "/opt/oracle/client_19");
+    EXPECT_EQ(fakeoci::state().tnsAdminSeen, "/opt/oracle/client_19/network/admin");
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("ORACLE_HOME", home);
+    restore("TNS_ADMIN", tnsAdmin);
+}
+
 TEST_F(OciDriverTest, RelativeLibraryPathIsNeverLoadedFromTheCurrentFolder)
 {
     QTemporaryDir folder;

@@ -346,6 +346,10 @@ FAKEOCI_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4 mode, void*, void*, void
     state().envMode = mode;
     state().envCharset = charset;
     state().envNcharset = ncharset;
+    const char* home = std::getenv("ORACLE_HOME");
+    const char* tnsAdmin = std::getenv("TNS_ADMIN");
+    state().oracleHomeSeen = home ? home : "";
+    state().tnsAdminSeen = tnsAdmin ? tnsAdmin : "";
     Env* env = make<Env>(HTYPE_ENV, nullptr);
     env->env = env;
     *envp = reinterpret_cast<OCIEnv*>(env);

@@ -109,6 +109,7 @@ struct State
     std::string attachedTo;
     uint16_t envCharset = 0, envNcharset = 0;
     uint32_t envMode = 0;
+    std::string oracleHomeSeen, tnsAdminSeen;  // the environment when the client started
     int temporaryLobs = 0;                // alive
 };
 
