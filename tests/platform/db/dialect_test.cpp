@@ -303,3 +303,25 @@ TEST_F(Dialect, DmlAndColumnChecks)
     EXPECT_EQ(exec("DELETE FROM CATEGORY WHERE CAT LIKE 'C%'"), 2);
     EXPECT_EQ(rows("SELECT CODE || '|' FROM TEA WHERE ID = 1"), QStringList{"GY  |"});
 }
+
+TEST_F(Dialect, AlterSessionChangesSessionState)
+{
+    exec("INSERT INTO TEA (ID, NAME) VALUES (50, 'x')");
+    EXPECT_EQ(exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD HH24:MI:SS'"), 0);
+    EXPECT_TRUE(main->inTransaction());   // ALTER SESSION does not commit
+    run({
+        {"SELECT TO_CHAR(MADE) FROM TEA WHERE ID = 1", {"2024/05/01 08:00:00"}, nullptr},
+        {"SELECT COUNT(*) FROM TEA WHERE MADE = '2024/06/15 00:00:00'", {"1"}, nullptr},
+        {"SELECT SYS_CONTEXT('USERENV', 'NLS_DATE_FORMAT') FROM DUAL", {"YYYY/MM/DD HH24:MI:SS"}, nullptr},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-ZZ'", {}, "ORA-01821: date format not recognized"},
+        {"ALTER SESSION SET NO_SUCH_THING = 1", {}, "ORA-02248: invalid option for ALTER SESSION"},
+        {"ALTER SESSION SET NLS_SORT = 'JAPANESE_M'", {}, "ORA-03001: unimplemented feature (sample database: NLS_SORT = JAPANESE_M)"},
+        {"ALTER SESSION SET CURRENT_SCHEMA = NOBODY", {}, "ORA-01435: user does not exist"},
+    });
+    main->rollback();
+    exec("ALTER SESSION SET CURRENT_SCHEMA = READER");
+    EXPECT_TRUE(error("SELECT * FROM TEA").startsWith("ORA-00942"));
+    EXPECT_EQ(rows("SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), USER FROM DUAL"), QStringList{"READER|SCOTT"});
+    exec("ALTER SESSION SET CURRENT_SCHEMA = SCOTT");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA"), QStringList{"4"});
+}

@@ -162,6 +162,27 @@ std::unique_ptr<Statement> Parser::statement()
             throw Unimplemented(QStringLiteral("ROLLBACK TO SAVEPOINT"), peek().pos + 1);
         if (commit && (at("COMMENT") || at("FORCE") || at("WRITE")))
             throw Unimplemented(QStringLiteral("COMMIT options"), peek().pos + 1);
+    } else if (first.is("ALTER") && at("SESSION", 1)) {
+        take();
+        take();
+        st = std::make_unique<Statement>();
+        st->type = StatementType::AlterSession;
+        st->kind = qzdb::StatementKind::Set;
+        if (!accept("SET")) {
+            if (at("ENABLE") || at("DISABLE") || at("FORCE") || at("ADVISE") || at("CLOSE"))
+                throw Unimplemented(QStringLiteral("ALTER SESSION ") + peek().text, peek().pos + 1);
+            fail(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
+        do {
+            if (peek().kind != TokenKind::Ident)
+                fail(2248, QStringLiteral("invalid option for ALTER SESSION"));
+            const QString name = take().text;
+            expect("=", 2248, QStringLiteral("invalid option for ALTER SESSION"));
+            const Token value = take();
+            if (value.kind == TokenKind::End)
+                missingExpression();
+            st->settings.emplace_back(name, value.text);
+        } while (!atEnd() && (peek().kind == TokenKind::Ident));
     } else if (first.is("MERGE")) {
         throw Unimplemented(QStringLiteral("MERGE"), first.pos + 1);
     } else if (first.is("ALTER") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT")
