@@ -1,0 +1,342 @@
+#include "shell/qzforms.h"
+
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
+#include "shell/objectwindow.h"
+#include "shell/qzimages.h"
+#include "shell/qzmessages.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPainter>
+#include <QShortcut>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kTaskCaptionLength = 12;
+
+QButtonGroup* TaskGroup()
+{
+    return frmMain ? frmMain->tolTask()->findChild<QButtonGroup*>(QStringLiteral("taskGroup")) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+TqzTaskButton::TqzTaskButton(QWidget* parent)
+    : QToolButton(parent)
+{
+    setCheckable(true);
+    setAutoRaise(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(16, 16));
+    setFixedSize(104, 24);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TqzTaskButton::paintEvent(QPaintEvent* event)
+{
+    QColor back;
+    QColor fore;
+    // Without a connection, or for a window no connection knows, the platform draws it.
+    if (!frmMain || !frmMain->CurrentForm() || !frmMain->TaskColours(m_tag, back, fore)) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, back);
+    QFont f = font();
+    if (isChecked()) {
+        f.setBold(true);
+        p.setPen(QPen(fore, 2));
+        p.drawRect(r.adjusted(1, 1, -1, -1));
+    }
+    p.setFont(f);
+    p.setPen(fore);
+    const int imageWidth = iconSize().width();
+    icon().paint(&p, QRect(3, 3, imageWidth, iconSize().height()));
+    p.drawText(QRect(imageWidth + 5, 0, r.width() - imageWidth - 5, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text());
+}
+
+// ---------------------------------------------------------------------------------------
+
+TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
+    : QWidget(nullptr)
+    , m_windowKey(NewWindowKey())
+    , m_sizeKey(sizeKey)
+{
+    L_SELFINSTANCE_VALUE = m_windowKey;
+
+    if (auto* objectWindow = dynamic_cast<IObjectWindow*>(owner))
+        SetOwnerForm(objectWindow);
+    else if (owner && owner == frmMain)
+        SetOwnerForm(frmMain->CurrentForm());
+    else if (auto* form = qobject_cast<TqzForm*>(owner))
+        SetOwnerForm(form->OwnerForm());
+
+    // Page switching over the whole form, whichever control has the focus.
+    for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            QTabWidget* pages = PageControl();
+            if (!pages || pages->count() <= 1)
+                return;
+            pages->setFocus();
+            const int next = pages->currentIndex() + step;
+            if (next >= 0 && next < pages->count())
+                pages->setCurrentIndex(next);
+        });
+    }
+
+    // Descendants that keep more than their size read it in their own constructor.
+    TqzForm::LoadWindowSize();
+}
+
+TqzForm::~TqzForm()
+{
+    delete m_taskButton;
+}
+
+IObjectWindow* TqzForm::OwnerForm() const
+{
+    return m_ownerForm ? dynamic_cast<IObjectWindow*>(m_ownerForm.data()) : nullptr;
+}
+
+void TqzForm::SetOwnerForm(IObjectWindow* owner)
+{
+    QWidget* w = owner ? owner->Window() : nullptr;
+    if (w == m_ownerForm)
+        return;
+    m_ownerForm = w;
+}
+
+void TqzForm::SetObjType(int type)
+{
+    if (type == m_objType)
+        return;
+    m_objType = type;
+    SetIconIndex(type);
+}
+
+void TqzForm::SetIsNew(bool isNew)
+{
+    m_isNew = isNew;
+    ChangedIsNew();
+}
+
+QString TqzForm::TaskCaption() const
+{
+    return m_taskButton ? m_taskButton->text() : QString();
+}
+
+void TqzForm::SetTaskCaption(const QString& caption)
+{
+    if (!m_taskButton)
+        return;
+    QString text = caption;
+    if (text.size() > kTaskCaptionLength)
+        text = text.left(kTaskCaptionLength) + QChar(0x2026);
+    m_taskButton->setText(text);
+}
+
+QTabWidget* TqzForm::PageControl() const
+{
+    return findChild<QTabWidget*>();
+}
+
+void TqzForm::CreateTaskButton()
+{
+    if (!frmMain)
+        return;
+    if (!m_taskButton) {
+        m_taskButton = new TqzTaskButton(frmMain->tolTask());
+        m_taskButton->setObjectName(QStringLiteral("taskButton%1").arg(m_windowKey));
+        connect(m_taskButton, &QToolButton::clicked, this, [this] { ShowFromTaskButton(); });
+    }
+    m_taskButton->setToolTip(windowTitle());
+    m_taskButton->SetTag(m_windowKey);
+    // After all present buttons.
+    auto* row = static_cast<QHBoxLayout*>(frmMain->tolTask()->layout());
+    row->insertWidget(row->count() - 1, m_taskButton);
+    if (QButtonGroup* group = TaskGroup())
+        group->addButton(m_taskButton);
+    m_taskButton->setIcon(windowIcon());
+    m_taskButton->setChecked(true);
+    m_taskButton->show();
+}
+
+void TqzForm::SetIconIndex(int index)
+{
+    const QIcon icon = TqzImageList::instance().Icon(index);
+    setWindowIcon(icon);
+    if (frmMain) {
+        if (QMdiSubWindow* sub = frmMain->SubWindowOf(this))
+            sub->setWindowIcon(icon);
+    }
+    if (m_taskButton)
+        m_taskButton->setIcon(icon);
+}
+
+void TqzForm::SetTaskTag(int value)
+{
+    if (m_taskButton && OwnerForm())
+        m_taskButton->SetTag(value);
+}
+
+void TqzForm::SelectOwnerConnection()
+{
+    IObjectWindow* owner = OwnerForm();
+    if (!owner || !frmMain)
+        return;
+    try {
+        SetTaskTag(owner->WindowKey());
+        QComboBox* selector = frmMain->cmbDBName();
+        for (int i = 0; i < selector->count(); ++i) {
+            auto* item = dynamic_cast<IObjectWindow*>(selector->itemData(i).value<QObject*>());
+            if (item && item == owner) {
+                selector->setCurrentIndex(i);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        QMessageBox::warning(this, QApplication::applicationName(),
+                             QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"));
+    }
+}
+
+bool TqzForm::CloseQuery()
+{
+    bool result = true;
+    if (m_modified) {
+        const auto answer = QMessageBox::question(this, QApplication::applicationName(),
+                                                  QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) {
+            result = false;
+        } else if (answer == QMessageBox::Yes) {
+            Compile(this);
+            if (m_modified)
+                result = false;
+        }
+    }
+    if (result)
+        SaveWindowSize();
+    return result;
+}
+
+void TqzForm::Activate()
+{
+    if (frmMain && OwnerForm()) {
+        QComboBox* selector = frmMain->cmbDBName();
+        for (int i = 0; i < selector->count(); ++i) {
+            if (selector->itemData(i).value<QObject*>() == m_ownerForm.data()) {
+                const QSignalBlocker block(selector);
+                selector->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    if (m_taskButton)
+        m_taskButton->setChecked(true);
+}
+
+QMdiSubWindow* TqzForm::ShowChild()
+{
+    if (!frmMain)
+        return nullptr;
+    QMdiSubWindow* sub = frmMain->SubWindowOf(this);
+    if (!sub)
+        sub = frmMain->AddChildWindow(this);
+    if (m_loadedSize.isValid())
+        sub->resize(m_loadedSize);
+    sub->show();
+    frmMain->MdiArea()->setActiveSubWindow(sub);
+    return sub;
+}
+
+void TqzForm::Compile(QObject* /*sender*/)
+{
+}
+
+void TqzForm::Reload(QObject* /*sender*/)
+{
+}
+
+void TqzForm::DBChange(QObject* /*sender*/)
+{
+}
+
+void TqzForm::LoadWindowSize()
+{
+    if (m_sizeKey.isEmpty())
+        return;
+    const QSize current = m_loadedSize.isValid() ? m_loadedSize : size();
+    m_loadedSize = QSize(GuiSettings::ReadInt(m_sizeKey, QStringLiteral("Width"), current.width()),
+                         GuiSettings::ReadInt(m_sizeKey, QStringLiteral("Height"), current.height()));
+}
+
+void TqzForm::SaveWindowSize()
+{
+    if (m_sizeKey.isEmpty())
+        return;
+    QWidget* frame = frmMain ? static_cast<QWidget*>(frmMain->SubWindowOf(this)) : nullptr;
+    if (!frame)
+        frame = this;
+    // A maximised or minimised window keeps the size it had when last normal.
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    GuiSettings::WriteInt(m_sizeKey, QStringLiteral("Width"), frame->width());
+    GuiSettings::WriteInt(m_sizeKey, QStringLiteral("Height"), frame->height());
+}
+
+bool TqzForm::event(QEvent* event)
+{
+    if (event->type() == WM_DBCHANGE) {
+        DBChange(this);
+        return true;
+    }
+    if (event->type() == WM_RELOAD) {
+        Reload(this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TqzForm::closeEvent(QCloseEvent* event)
+{
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TqzForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && m_taskButton)
+        m_taskButton->setToolTip(windowTitle());
+    QWidget::changeEvent(event);
+}
+
+void TqzForm::ShowFromTaskButton()
+{
+    if (!frmMain)
+        return;
+    if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        sub->show();
+        frmMain->MdiArea()->setActiveSubWindow(sub);
+    }
+}

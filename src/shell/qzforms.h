@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+class IObjectWindow;
+class QMdiSubWindow;
+class QTabWidget;
+
+enum TSourceMode { smShow, smText };
+
+// A child window's button on the main window's task bar, painted in its connection's
+// colours.
+class TqzTaskButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit TqzTaskButton(QWidget* parent = nullptr);
+
+    // The window key of the window whose connection colours the button shows.
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_tag = 0;
+};
+
+// Base of every editor and tool window: the owner object window whose connection it works
+// on, its task button, the new and modified flags with the question on closing, the
+// connection-changed and reload notices, page switching and its size kept in the settings.
+class TqzForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `owner` is an object window, the main window (the form then works on the current
+    // connection) or another child window (it takes that one's connection). `sizeKey` names
+    // the subkey under GUI where the window keeps its size; empty: none.
+    explicit TqzForm(QWidget* owner, const QString& sizeKey = QString());
+    ~TqzForm() override;
+
+    IObjectWindow* OwnerForm() const;
+    void SetOwnerForm(IObjectWindow* owner);
+    int ObjType() const { return m_objType; }
+    void SetObjType(int type);
+    bool IsNew() const { return m_isNew; }
+    void SetIsNew(bool isNew);
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    bool UseLowerName() const { return m_useLowerName; }
+    QString TaskCaption() const;
+    void SetTaskCaption(const QString& caption);
+    TSourceMode SourceMode = smShow;
+
+    int WindowKey() const { return m_windowKey; }
+    TqzTaskButton* TaskButton() const { return m_taskButton; }
+    // The first page control among the form's controls, or null.
+    QTabWidget* PageControl() const;
+    QString SizeKey() const { return m_sizeKey; }
+
+    void CreateTaskButton();
+    void SetIconIndex(int index);
+    // After a tool window switched its owner: task colours and the selector follow.
+    void SelectOwnerConnection();
+    void SetTaskTag(int value);
+
+    // May the form close? Asks whether to apply unapplied changes first.
+    bool CloseQuery();
+    // The form became the active child window.
+    void Activate();
+    // Puts the form into the main window's MDI area and shows it.
+    QMdiSubWindow* ShowChild();
+
+    // What descendants fill in.
+    virtual void ChangedIsNew() {}
+    virtual void Compile(QObject* sender);
+    virtual void Reload(QObject* sender);
+    virtual void DBChange(QObject* sender);
+    virtual void LoadWindowSize();
+    virtual void SaveWindowSize();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    int L_SELFINSTANCE_VALUE = 0;
+
+private:
+    void ShowFromTaskButton();
+
+    QPointer<QWidget> m_ownerForm;
+    int m_objType = 0;
+    bool m_isNew = false;
+    bool m_modified = false;
+    bool m_useLowerName = false;
+    int m_windowKey = 0;
+    QPointer<TqzTaskButton> m_taskButton;
+    QString m_sizeKey;
+    QSize m_loadedSize;
+};
