@@ -207,6 +207,13 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The children go after this part of the window: nothing of theirs may call back.
+    m_mdi->disconnect(this);
+    m_cmbDBName->disconnect(this);
+    qApp->disconnect(this);
+    QGuiApplication::clipboard()->disconnect(this);
+    TqzWindowRegistry::instance().disconnect(this);
+    delete m_mdi;
     if (frmMain == this)
         frmMain = nullptr;
 }

@@ -15,12 +15,47 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTabWidget>
 
 namespace {
 
 constexpr int kTaskCaptionLength = 12;
+
+// Sees the keys typed into any control of a child window before the control does, as the
+// forms' key preview: Ctrl+PgUp and Ctrl+PgDn move between the form's pages and go no further.
+class TqzKeyPreview : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier)
+            || (key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown))
+            return false;
+        for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (auto* form = qobject_cast<TqzForm*>(w)) {
+                form->MovePage(key->key() == Qt::Key_PageUp ? -1 : 1);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+void InstallKeyPreview()
+{
+    static QPointer<TqzKeyPreview> preview;
+    if (!preview) {
+        preview = new TqzKeyPreview(qApp);
+        qApp->installEventFilter(preview);
+    }
+}
 
 QButtonGroup* TaskGroup()
 {
@@ -84,20 +119,7 @@ TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
     else if (auto* form = qobject_cast<TqzForm*>(owner))
         SetOwnerForm(form->OwnerForm());
 
-    // Page switching over the whole form, whichever control has the focus.
-    for (const auto& [key, step] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
-            QTabWidget* pages = PageControl();
-            if (!pages || pages->count() <= 1)
-                return;
-            pages->setFocus();
-            const int next = pages->currentIndex() + step;
-            if (next >= 0 && next < pages->count())
-                pages->setCurrentIndex(next);
-        });
-    }
+    InstallKeyPreview();
 
     // Descendants that keep more than their size read it in their own constructor.
     TqzForm::LoadWindowSize();
@@ -148,6 +170,17 @@ void TqzForm::SetTaskCaption(const QString& caption)
     if (text.size() > kTaskCaptionLength)
         text = text.left(kTaskCaptionLength) + QChar(0x2026);
     m_taskButton->setText(text);
+}
+
+void TqzForm::MovePage(int step)
+{
+    QTabWidget* pages = PageControl();
+    if (!pages || pages->count() <= 1)
+        return;
+    pages->setFocus();
+    const int next = pages->currentIndex() + step;
+    if (next >= 0 && next < pages->count())
+        pages->setCurrentIndex(next);
 }
 
 QTabWidget* TqzForm::PageControl() const

@@ -62,6 +62,8 @@ public:
     // The first page control among the form's controls, or null.
     QTabWidget* PageControl() const;
     QString SizeKey() const { return m_sizeKey; }
+    // The previous (-1) or next (1) page of the page control, which takes the focus.
+    void MovePage(int step);
 
     void CreateTaskButton();
     void SetIconIndex(int index);

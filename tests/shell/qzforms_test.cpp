@@ -1,0 +1,246 @@
+#include "fakeobjectwindow.h"
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
+#include "shell/qzforms.h"
+#include "shell/qzwinreg.h"
+#include "support/testenv.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor whose apply either succeeds or leaves the change pending.
+class EditorForm : public TqzForm
+{
+    Q_OBJECT
+public:
+    explicit EditorForm(QWidget* owner, const QString& sizeKey = QStringLiteral("TESTEDIT"))
+        : TqzForm(owner, sizeKey)
+    {
+        CreateTaskButton();
+    }
+    bool compileSucceeds = true;
+    int compiles = 0;
+    int isNewCalls = 0;
+    void Compile(QObject* sender) override
+    {
+        EXPECT_EQ(sender, this);
+        ++compiles;
+        if (compileSucceeds)
+            SetModified(false);
+    }
+    void ChangedIsNew() override { ++isNewCalls; }
+};
+
+class BaseFormTest : public TempFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        TqzWindowRegistry::instance().Clear();
+        main = std::make_unique<TfrmMain>(QStringList{});
+        main->resize(1000, 700);
+        main->show();
+    }
+    void TearDown() override { main.reset(); }
+
+    EditorForm* OpenEditor()
+    {
+        auto* form = new EditorForm(main.get());
+        form->ShowChild();
+        return form;
+    }
+
+    bool IsOpen(QWidget* form)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return main->SubWindowOf(form) != nullptr;
+    }
+
+    std::unique_ptr<TfrmMain> main;
+};
+
+TEST_F(BaseFormTest, UnmodifiedFormClosesWithoutAsking)
+{
+    EditorForm* form = OpenEditor();
+    QPointer<EditorForm> guard(form);
+    EXPECT_TRUE(main->SubWindowOf(form)->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(BaseFormTest, ClosePromptOnUnappliedChanges)
+{
+    struct Case
+    {
+        const char* Name;
+        QMessageBox::StandardButton Answer;
+        bool CompileSucceeds;
+        bool Closes;
+        int Compiles;
+    };
+    const Case cases[] = {
+        {"No closes without compiling", QMessageBox::No, true, true, 0},
+        {"Cancel keeps it open", QMessageBox::Cancel, true, false, 0},
+        {"Yes compiles and closes", QMessageBox::Yes, true, true, 1},
+        {"Yes with a failed compile keeps it open", QMessageBox::Yes, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EditorForm* form = OpenEditor();
+        QPointer<EditorForm> guard(form);
+        form->compileSucceeds = c.CompileSucceeds;
+        form->SetModified(true);
+        QString question;
+        AnswerNextMessageBox(c.Answer, &question);
+        main->SubWindowOf(form)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(question, "情報が変更されています。コンパイルしますか？");
+        EXPECT_EQ(guard.isNull(), c.Closes);
+        if (guard) {
+            EXPECT_EQ(form->compiles, c.Compiles);
+            guard->SetModified(false);
+            main->SubWindowOf(guard)->close();
+        }
+    }
+}
+
+TEST_F(BaseFormTest, CancelledCloseDoesNotSaveTheSize)
+{
+    EditorForm* form = OpenEditor();
+    main->SubWindowOf(form)->resize(420, 310);
+    form->SetModified(true);
+    AnswerNextMessageBox(QMessageBox::Cancel);
+    main->SubWindowOf(form)->close();
+    EXPECT_FALSE(GuiSettings::KeyExists("TESTEDIT"));
+}
+
+TEST_F(BaseFormTest, SizeIsKeptFromTheLastNormalClose)
+{
+    EditorForm* form = OpenEditor();
+    main->SubWindowOf(form)->resize(420, 310);
+    main->SubWindowOf(form)->close();
+    EXPECT_EQ(GuiSettings::ReadInt("TESTEDIT", "Width", 0), 420);
+    EXPECT_EQ(GuiSettings::ReadInt("TESTEDIT", "Height", 0), 310);
+
+    form = OpenEditor();
+    QMdiSubWindow* sub = main->SubWindowOf(form);
+    EXPECT_EQ(sub->size(), QSize(420, 310));
+    sub->showMaximized();
+    sub->close();
+    EXPECT_EQ(GuiSettings::ReadInt("TESTEDIT", "Width", 0), 420) << "a maximised window saves nothing";
+
+    form = OpenEditor();
+    EXPECT_EQ(main->SubWindowOf(form)->size(), QSize(420, 310));
+}
+
+TEST_F(BaseFormTest, TaskButtonCaptionAndState)
+{
+    auto* early = new EditorForm(main.get(), QString());
+    early->ShowChild();
+    EditorForm* form = OpenEditor();
+    form->SetTaskCaption("ABCDEFGHIJKL");
+    EXPECT_EQ(form->TaskCaption(), "ABCDEFGHIJKL");
+    form->SetTaskCaption("ABCDEFGHIJKLM");
+    EXPECT_EQ(form->TaskCaption(), QStringLiteral("ABCDEFGHIJKL…"));
+    EXPECT_TRUE(form->TaskButton()->isChecked());
+    EXPECT_FALSE(early->TaskButton()->isChecked()) << "one pushed button at a time";
+
+    main->MdiArea()->setActiveSubWindow(main->SubWindowOf(early));
+    EXPECT_TRUE(early->TaskButton()->isChecked());
+    form->TaskButton()->click();
+    EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget(), form);
+
+    form->setWindowTitle("TABLE - SCOTT.EMP @ ORCL");
+    EXPECT_EQ(form->TaskButton()->toolTip(), "TABLE - SCOTT.EMP @ ORCL");
+
+    QPointer<TqzTaskButton> button = form->TaskButton();
+    main->SubWindowOf(form)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull()) << "the button leaves the task bar with its window";
+}
+
+TEST_F(BaseFormTest, TaskCaptionNeedsTheButton)
+{
+    TqzForm headless(nullptr);
+    headless.SetTaskCaption("EMP");
+    EXPECT_EQ(headless.TaskCaption(), QString());
+}
+
+TEST_F(BaseFormTest, PropertySetters)
+{
+    EditorForm* form = OpenEditor();
+    form->SetIsNew(false);
+    form->SetIsNew(false);
+    EXPECT_EQ(form->isNewCalls, 2) << "every assignment, also of the same value";
+    form->SetObjType(45);
+    EXPECT_EQ(form->ObjType(), 45);
+    EXPECT_FALSE(form->TaskButton()->icon().isNull());
+}
+
+TEST_F(BaseFormTest, OwnerComesFromTheCreator)
+{
+    auto* none = new EditorForm(main.get());
+    EXPECT_EQ(none->OwnerForm(), nullptr) << "no connection selected";
+    delete none;
+
+    auto* db = new FakeObjectWindow;
+    main->AddChildWindow(db);
+    main->AddConnection(db);
+    auto* fromMain = new EditorForm(main.get());
+    EXPECT_EQ(fromMain->OwnerForm(), db);
+    auto* fromForm = new EditorForm(fromMain);
+    EXPECT_EQ(fromForm->OwnerForm(), db);
+    auto* direct = new EditorForm(db);
+    EXPECT_EQ(direct->OwnerForm(), db);
+    delete fromForm;
+    delete direct;
+    delete fromMain;
+}
+
+TEST_F(BaseFormTest, ActivationSelectsTheOwnersConnection)
+{
+    auto* a = new FakeObjectWindow("A", "DB1");
+    auto* b = new FakeObjectWindow("B", "DB2");
+    for (auto* db : {a, b}) {
+        main->AddChildWindow(db)->show();
+        main->AddConnection(db);
+    }
+    auto* form = new EditorForm(a);
+    form->ShowChild();
+    EXPECT_EQ(main->CurrentForm(), a);
+}
+
+TEST_F(BaseFormTest, CtrlPageKeysMoveBetweenPages)
+{
+    EditorForm* form = OpenEditor();
+    auto* layout = new QVBoxLayout(form);
+    auto* pages = new QTabWidget(form);
+    auto* edit = new QLineEdit;
+    pages->addTab(edit, "定義");
+    pages->addTab(new QWidget, "ソース");
+    pages->addTab(new QWidget, "データ");
+    layout->addWidget(pages);
+    edit->setFocus();
+    QApplication::setActiveWindow(main.get());
+
+    QTest::keyClick(edit, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    QTest::keyClick(pages, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 2);
+    QTest::keyClick(pages, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 2);
+    QTest::keyClick(pages, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 1);
+}
+
+} // namespace
+
+#include "qzforms_test.moc"
