@@ -31,7 +31,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOptionMenuItem>
-#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -106,26 +105,6 @@ private:
         const auto* main = widget ? qobject_cast<const TfrmMain*>(widget->window()) : nullptr;
         const QMdiSubWindow* active = main ? main->MdiArea()->activeSubWindow() : nullptr;
         return active && active->isMaximized();
-    }
-};
-
-// Items of the database selector in their connection's colours, without a selection mark.
-class TqzDBNameDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QColor back = option.palette.color(QPalette::Base);
-        QColor fore = option.palette.color(QPalette::Text);
-        auto* window = dynamic_cast<IObjectWindow*>(index.data(Qt::UserRole).value<QObject*>());
-        if (window && frmMain)
-            frmMain->TaskColours(window->WindowKey(), back, fore);
-        painter->fillRect(option.rect, back);
-        painter->setPen(fore);
-        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          index.data(Qt::DisplayRole).toString());
     }
 };
 
@@ -462,7 +441,7 @@ void TfrmMain::CreateToolBars()
     m_cmbDBName->setMaximumWidth(181);
     m_cmbDBName->setToolTip(QStringLiteral("現行データベース"));
     m_cmbDBName->setFocusPolicy(Qt::ClickFocus);
-    m_cmbDBName->setItemDelegate(new TqzDBNameDelegate(m_cmbDBName));
+    m_cmbDBName->setItemDelegate(new TqzConnectionItemDelegate(m_cmbDBName));
 
     fill("pnlDB", {"actDBLogon", "actDBLogoff", "cmbDBName", "actDBCommit", "actDBRollback"});
     fill("pnlEdit", {"actEditUndo", nullptr, "actEditCut", "actEditCopy", "actEditPaste"});

@@ -105,6 +105,22 @@ void TqzTaskButton::paintEvent(QPaintEvent* event)
 
 // ---------------------------------------------------------------------------------------
 
+void TqzConnectionItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    QColor back = option.palette.color(QPalette::Base);
+    QColor fore = option.palette.color(QPalette::Text);
+    auto* window = dynamic_cast<IObjectWindow*>(index.data(Qt::UserRole).value<QObject*>());
+    if (window && frmMain)
+        frmMain->TaskColours(window->WindowKey(), back, fore);
+    painter->fillRect(option.rect, back);
+    painter->setPen(fore);
+    painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      index.data(Qt::DisplayRole).toString());
+}
+
+// ---------------------------------------------------------------------------------------
+
 TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
     : QWidget(nullptr)
     , m_windowKey(NewWindowKey())

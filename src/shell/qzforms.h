@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QWidget>
 
@@ -28,6 +29,19 @@ protected:
 
 private:
     int m_tag = 0;
+};
+
+// Draws the items of a connection combo box (the main window's selector, the tool windows'
+// connection boxes) in their connection's colours, without a selection mark. Each item's
+// Qt::UserRole data is its object window's widget.
+class TqzConnectionItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // Base of every editor and tool window: the owner object window whose connection it works

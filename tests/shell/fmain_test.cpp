@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 
@@ -437,6 +438,53 @@ TEST_F(MainWindowTest, MenuBarIsPaintedInTheBarColour)
     EXPECT_NE(image.pixelColor(image.width() - 3, 1), colour);
     EXPECT_EQ(image.pixelColor(image.width() - 100, 1), colour);
     EXPECT_NE(main.popEditor()->palette().color(QPalette::Window), colour) << "pop-up menus keep theirs";
+}
+
+TEST_F(MainWindowTest, ToolBarMenu)
+{
+    TfrmMain main(QStringList{});
+    main.show();
+    QMenu* menu = main.Menu("mnuToolbar");
+    QAction* admin = main.Action("mnuTool4");
+    admin->trigger();
+    EXPECT_TRUE(main.ToolBar("pnlAdmin")->isHidden());
+    QAction* tool2 = main.Action("mnuTool7");
+    tool2->trigger();
+    EXPECT_TRUE(main.ToolBar("pnlTool2")->isHidden());
+    tool2->trigger();
+    EXPECT_FALSE(main.ToolBar("pnlTool2")->isHidden());
+
+    // Reset asks first; No leaves the bars as they are and the entry unchecked.
+    QAction* reset = main.Action("mnuTool6");
+    QString question;
+    AnswerNextMessageBox(QMessageBox::No, &question);
+    reset->trigger();
+    EXPECT_EQ(question, "ツールバーの位置を初期化します。よろしいですか？");
+    EXPECT_TRUE(main.ToolBar("pnlAdmin")->isHidden());
+    EXPECT_FALSE(reset->isChecked());
+    AnswerNextMessageBox(QMessageBox::Yes);
+    reset->trigger();
+    EXPECT_FALSE(main.ToolBar("pnlAdmin")->isHidden());
+    EXPECT_FALSE(reset->isChecked());
+
+    // Opening the display menu puts the check marks in step with the bars.
+    main.ToolBar("pnlDB")->hide();
+    emit main.Menu("mnuDisplay")->aboutToShow();
+    EXPECT_FALSE(main.Action("mnuTool1")->isChecked());
+    EXPECT_TRUE(main.Action("mnuTool4")->isChecked());
+    EXPECT_FALSE(main.Action("mnuReload")->isEnabled()) << "no connection listed";
+    Q_UNUSED(menu);
+}
+
+TEST_F(MainWindowTest, HintsGoToTheFirstPanel)
+{
+    TfrmMain main(QStringList{});
+    main.SetLoopMessage(1, 2);
+    QStatusTipEvent tip(main.Action("actDBLogon")->statusTip());
+    QCoreApplication::sendEvent(&main, &tip);
+    EXPECT_EQ(main.findChild<QLabel*>("stsPanel0")->text(), "データベースに接続します。");
+    EXPECT_EQ(main.MessageText(), "1 / 2 [ESC]キーを押すと処理を中断") << "the message line keeps its text";
+    EXPECT_EQ(main.Action("actDBLogon")->toolTip(), "データベース接続");
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirCommands)
