@@ -2,7 +2,7 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QPainterPath>
+#include <QStandardPaths>
 
 namespace {
 
@@ -195,9 +195,7 @@ QIcon MakeIcon(int index, const ImageDef* def, const QString& themeName)
         if (!themed.isNull() && !themed.pixmap(size, size).isNull())
             icon.addPixmap(TintThemeIcon(themed, colour, size, index));
         else {
-            const QString label = def && def->Label ? QString::fromUtf8(def->Label)
-                                  : def && def->ThemeName ? QString::number(index)
-                                                          : QString::number(index);
+            const QString label = def && def->Label ? QString::fromUtf8(def->Label) : QString::number(index);
             icon.addPixmap(DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size));
         }
     }
@@ -209,8 +207,18 @@ QIcon MakeIcon(int index, const ImageDef* def, const QString& themeName)
 TqzImageList TqzImageList::Build(const QString& themeName)
 {
     const QString previousTheme = QIcon::themeName();
-    if (!themeName.isEmpty())
+    if (!themeName.isEmpty()) {
+        // Platforms without a desktop theme (offscreen) know no icon folders of their own.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir))
+                paths << dir;
+        }
+        QIcon::setThemeSearchPaths(paths);
         QIcon::setThemeName(themeName);
+    }
     TqzImageList list;
     list.m_icons.reserve(kImageCount);
     for (int index = 0; index < kImageCount; ++index) {
