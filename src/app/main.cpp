@@ -1,3 +1,4 @@
+#include "common/qzoption.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/fmain.h"
 
@@ -12,9 +13,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(QS_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Harrowgate"));
 
+    InitializeCommonServices();
     int rc = 0;
     {
         TfrmMain window(QApplication::arguments().mid(1));
+        SetPasswordStoreNoticeHandler([&window](const QString& text) {
+            QMessageBox::information(&window, QApplication::applicationName(), text);
+        });
         window.FormCreate();
         window.show();
 
@@ -24,6 +29,8 @@ int main(int argc, char* argv[])
 
         rc = QApplication::exec();
     }
+    SetPasswordStoreNoticeHandler(nullptr);
+    FinalizeCommonServices();
     SettingsStore::currentUser().flush();
     return rc;
 }

@@ -1,5 +1,9 @@
 #include "shell/fmain.h"
 
+#include "common/qzcommondata.h"
+#include "common/qzencoding.h"
+#include "common/qzoption.h"
+#include "common/qzreg.h"
 #include "shell/eabort.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
@@ -41,6 +45,9 @@
 #include <algorithm>
 
 TfrmMain* frmMain = nullptr;
+QString OracleHomePath;
+QString ExcelFilter;
+TqzFormatSettings FormatSettings;
 
 namespace {
 
@@ -186,6 +193,10 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    if (m_ownsRegistry) {
+        delete ConectionMgr;
+        ConectionMgr = nullptr;
+    }
     // The children go after this part of the window: nothing of theirs may call back.
     m_mdi->disconnect(this);
     m_cmbDBName->disconnect(this);
@@ -563,11 +574,51 @@ void TfrmMain::ConnectHandlers()
 // ---------------------------------------------------------------------------------------
 // Start-up and shutdown
 
+namespace {
+
+QString ReadRegistryOracleHome()
+{
+    try {
+        TqzRegistry machine;
+        machine.SetRootKey(RegistryRoot::LocalMachine);
+        if (!machine.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\ORACLE")))
+            return {};
+        return machine.GetString(QStringLiteral("ORACLE_HOME"), QString());
+    } catch (...) {
+        return {};
+    }
+}
+
+// A missing or unreadable index leaves its list empty.
+QStringList LoadIndex(const QString& path, const TqzTextEncoding& encoding)
+{
+    try {
+        return LoadLinesFromFile(path, encoding);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
 void TfrmMain::FormCreate()
 {
     setWindowTitle(QApplication::applicationName());
     setWindowIcon(TqzImageList::instance().Icon(0));
+    if (!ConectionMgr) {
+        ConectionMgr = new TqzConectionMgr;
+        m_ownsRegistry = true;
+    }
+    RegistryOracleHome = ReadRegistryOracleHome();
     LoadOptions();
+    OracleHomePath = AppOption.OracleHome;
+    FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = AppOption.DateFormat;
+    FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = AppOption.TimeFormat;
+    SQLHistoryIndex = LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOG.IDX"), TqzTextEncoding(TextEncodingKind::Ansi));
+    FavoriteSQLIndex = LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOGF.IDX"), GetFileEncoding());
+    ExcelFilter = AppOption.ExcelExt.compare(QLatin1String(".XLSX"), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx")
+                      : QStringLiteral("Excelファイル(*.xls)|*.xls");
     menuBar()->update();
     cmbDBNameChange();
 }
@@ -606,10 +657,12 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::LoadOptions()
 {
+    ::LoadOptions();
 }
 
 void TfrmMain::SaveOptions()
 {
+    ::SaveOptions();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -677,6 +730,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         } catch (const EAbort&) {
         }
     };
+    step([&] {
+        delete ConectionMgr;
+        ConectionMgr = nullptr;
+    });
     step([&] { SaveMainLayout(); });
     step([&] { SaveOptions(); });
     if (!failures.isEmpty())
@@ -1040,9 +1097,16 @@ void TfrmMain::UpdateActions()
         m_menuEntries[QString::fromLatin1(name)]->setEnabled(connection.Listed);
 }
 
-bool TfrmMain::TaskColours(int /*windowKey*/, QColor& /*background*/, QColor& /*foreground*/) const
+bool TfrmMain::TaskColours(int windowKey, QColor& background, QColor& foreground) const
 {
-    return false;
+    if (!ConectionMgr)
+        return false;
+    const int connection = ConectionMgr->L_fncGetConnectionNo(windowKey);
+    if (connection == 0)
+        return false;
+    background = TColorToQColor(ConectionMgr->L_fncGetBackgroundColor(connection));
+    foreground = TColorToQColor(ConectionMgr->L_fncGetForegroundColor(connection));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

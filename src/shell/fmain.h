@@ -132,6 +132,7 @@ private:
     TqzCommandLine m_commandLine;
     bool m_activated = false;
     bool m_closing = false;
+    bool m_ownsRegistry = false;
 
     QMdiArea* m_mdi = nullptr;
     std::map<QString, QAction*> m_actions;
@@ -155,3 +156,17 @@ private:
 
 // The one main window of the process.
 extern TfrmMain* frmMain;
+
+// Set at start from the options.
+extern QString OracleHomePath;
+// The file-dialog filter of the Excel files the program writes.
+extern QString ExcelFilter;
+// The date and time formats of the whole run, taken from the options at start.
+struct TqzFormatSettings
+{
+    QString ShortDateFormat;
+    QString LongDateFormat;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+};
+extern TqzFormatSettings FormatSettings;

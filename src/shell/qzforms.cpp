@@ -1,5 +1,8 @@
 #include "shell/qzforms.h"
 
+#include "common/qzcommondata.h"
+#include "common/qzoption.h"
+#include "common/qzsub.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
@@ -123,10 +126,10 @@ void TqzConnectionItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
 
 TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
     : QWidget(nullptr)
-    , m_windowKey(NewWindowKey())
+    , m_useLowerName(AppOption.UseLowerName)
+    , m_windowKey(TqzConectionMgr::NewWindowKey())
     , m_sizeKey(sizeKey)
 {
-    L_SELFINSTANCE_VALUE = m_windowKey;
 
     if (auto* objectWindow = dynamic_cast<IObjectWindow*>(owner))
         SetOwnerForm(objectWindow);
@@ -143,6 +146,7 @@ TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
 
 TqzForm::~TqzForm()
 {
+    LeaveConnectionRegistry();
     delete m_taskButton;
 }
 
@@ -215,6 +219,11 @@ void TqzForm::CreateTaskButton()
     }
     m_taskButton->setToolTip(windowTitle());
     m_taskButton->SetTag(m_windowKey);
+    if (IObjectWindow* owner = OwnerForm()) {
+        L_SELFINSTANCE_VALUE = m_windowKey;
+        if (ConectionMgr)
+            ConectionMgr->L_prcAddHandle(m_windowKey, owner->ConnectionNo());
+    }
     // After all present buttons.
     auto* row = static_cast<QHBoxLayout*>(frmMain->tolTask()->layout());
     row->insertWidget(row->count() - 1, m_taskButton);
@@ -349,6 +358,41 @@ void TqzForm::SaveWindowSize()
     GuiSettings::WriteInt(m_sizeKey, QStringLiteral("Height"), frame->height());
 }
 
+void TqzForm::LeaveConnectionRegistry()
+{
+    if (ConectionMgr)
+        ConectionMgr->L_prcRemoveHandle(m_windowKey);
+}
+
+QString TqzForm::GetSchemaPrefix(const QString& schema) const
+{
+    return GetRefSchemaPrefix(schema, schema);
+}
+
+QString TqzForm::GetRefSchemaPrefix(const QString& schema, const QString& baseSchema) const
+{
+    bool produce = true;
+    if (SourceMode == smText) {
+        switch (ScriptOption.Owner) {
+        case 0:
+            break;
+        case 1: {
+            IObjectWindow* owner = OwnerForm();
+            produce = !owner || schema.trimmed() != owner->UserName();
+            break;
+        }
+        case 2:
+            produce = schema.trimmed() != baseSchema.trimmed();
+            break;
+        default:
+            produce = false;
+        }
+    }
+    if (!produce || schema.trimmed().isEmpty())
+        return {};
+    return QuoteIdentifier(schema) + QLatin1Char('.');
+}
+
 bool TqzForm::event(QEvent* event)
 {
     if (event->type() == WM_DBCHANGE) {
@@ -368,6 +412,7 @@ void TqzForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    LeaveConnectionRegistry();
     event->accept();
 }
 

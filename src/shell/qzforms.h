@@ -85,6 +85,11 @@ public:
     void SelectOwnerConnection();
     void SetTaskTag(int value);
 
+    // "SCHEMA." for a name in generated SQL, or empty when the script options leave the
+    // schema out.
+    QString GetSchemaPrefix(const QString& schema) const;
+    QString GetRefSchemaPrefix(const QString& schema, const QString& baseSchema) const;
+
     // May the form close? Asks whether to apply unapplied changes first.
     bool CloseQuery();
     // The form became the active child window.
@@ -109,6 +114,7 @@ protected:
 
 private:
     void ShowFromTaskButton();
+    void LeaveConnectionRegistry();
 
     QPointer<QWidget> m_ownerForm;
     int m_objType = 0;

@@ -10,6 +10,3 @@ inline const QEvent::Type WM_DBCHANGE = static_cast<QEvent::Type>(QEvent::User +
 inline const QEvent::Type WM_RELOAD = static_cast<QEvent::Type>(QEvent::User + 2);
 // An SQL editor asks its window for code assist.
 inline const QEvent::Type WM_CODEASSIST = static_cast<QEvent::Type>(QEvent::User + 3);
-
-// A fresh window key: identifies a window to the connection registry and its task button.
-int NewWindowKey();

@@ -55,11 +55,3 @@ void TqzWindowRegistry::Clear()
     emit changed();
 }
 
-#include "shell/qzmessages.h"
-
-int NewWindowKey()
-{
-    // Keys come from a counter: address bits could repeat after a window is freed.
-    static int next = 0;
-    return ++next;
-}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/objectwindow.h"
-#include "shell/qzmessages.h"
+#include "common/qzcommondata.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,14 +17,15 @@ public:
     explicit FakeObjectWindow(QString user = QStringLiteral("SCOTT"), QString database = QStringLiteral("ORCL"))
         : m_user(std::move(user))
         , m_database(std::move(database))
-        , m_key(NewWindowKey())
+        , m_key(TqzConectionMgr::NewWindowKey())
+        , m_no(TqzConectionMgr::NewConnectionNo())
     {
         setWindowTitle(m_user + QStringLiteral(" @ ") + m_database);
     }
 
     QWidget* Window() override { return this; }
     int MYSID() const override { return 100 + m_key; }
-    int ConnectionNo() const override { return m_key; }
+    int ConnectionNo() const override { return m_no; }
     int WindowKey() const override { return m_key; }
     int DBVer() const override { return dbVer; }
     int DBVerEx() const override { return dbVerEx; }
@@ -62,6 +63,7 @@ private:
     QString m_user;
     QString m_database;
     int m_key;
+    int m_no;
 };
 
 // Answers the next modal message box with `button` and records its text.

@@ -1,4 +1,6 @@
 #include "fakeobjectwindow.h"
+#include "shellfixture.h"
+#include "common/qzcommondata.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -9,6 +11,7 @@
 #include "platform/settings/settingsstore.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -69,11 +72,9 @@ public:
     using ToolForm::ToolForm;
 };
 
-class MainWindowTest : public TempFoldersTest
+class MainWindowTest : public ShellTest
 {
 protected:
-    void SetUp() override { TqzWindowRegistry::instance().Clear(); }
-    void TearDown() override { TqzWindowRegistry::instance().Clear(); }
 
     // Registers a creator for every window the main window's commands open.
     void RegisterAllWindows(int* calls)
@@ -139,6 +140,23 @@ TEST_F(MainWindowTest, LogonDialogOpensWhenNoCompleteLogonIsGiven)
         EXPECT_FALSE(requests[0].AutoPass) << "the dialog asks for what is missing";
         EXPECT_EQ(requests[0].UserID, args.isEmpty() ? QString() : QStringLiteral("scott"));
     }
+}
+
+TEST_F(MainWindowTest, StartUpReadsTheIndexesAndTheExcelKind)
+{
+    const QString work = folders.root() + QStringLiteral("/work/");
+    QDir().mkpath(work);
+    SettingsStore::currentUser().setValue(QStringLiteral("\\Software\\Harrowgate\\DO14V"), QStringLiteral("TempDir"),
+                                          SettingsValue::fromString(work));
+    SettingsStore::currentUser().setValue(QStringLiteral("\\Software\\Harrowgate\\DO14V"), QStringLiteral("ExcelExt"),
+                                          SettingsValue::fromString(QStringLiteral(".XLS")));
+    TestEnv::writeFile(work + "SQLLOG.IDX", "1\r\n2\r\n");
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    EXPECT_EQ(SQLHistoryIndex, (QStringList{"1", "2"}));
+    EXPECT_TRUE(FavoriteSQLIndex.isEmpty()) << "a missing index is an empty list";
+    EXPECT_EQ(ExcelFilter, "Excelファイル(*.xls)|*.xls");
+    EXPECT_NE(ConectionMgr, nullptr);
 }
 
 TEST_F(MainWindowTest, LayoutRoundTrip)

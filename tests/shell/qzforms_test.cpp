@@ -1,4 +1,7 @@
 #include "fakeobjectwindow.h"
+#include "shellfixture.h"
+#include "common/qzcommondata.h"
+#include "common/qzoption.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzforms.h"
@@ -39,17 +42,22 @@ public:
     void ChangedIsNew() override { ++isNewCalls; }
 };
 
-class BaseFormTest : public TempFoldersTest
+class BaseFormTest : public ShellTest
 {
 protected:
     void SetUp() override
     {
-        TqzWindowRegistry::instance().Clear();
+        ShellTest::SetUp();
         main = std::make_unique<TfrmMain>(QStringList{});
+        main->FormCreate();
         main->resize(1000, 700);
         main->show();
     }
-    void TearDown() override { main.reset(); }
+    void TearDown() override
+    {
+        main.reset();
+        ShellTest::TearDown();
+    }
 
     EditorForm* OpenEditor()
     {
@@ -239,6 +247,76 @@ TEST_F(BaseFormTest, CtrlPageKeysMoveBetweenPages)
     EXPECT_EQ(pages->currentIndex(), 2);
     QTest::keyClick(pages, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(pages->currentIndex(), 1);
+}
+
+TEST_F(BaseFormTest, TaskButtonShowsItsConnectionsColours)
+{
+    auto* db = new FakeObjectWindow("SCOTT", "ORCL");
+    main->AddChildWindow(db)->show();
+    const TColor colour = 0x00FF8020; // blue FF, green 80, red 20
+    ConectionMgr->L_fncAddConnection("SCOTT", "ORCL", colour, db->ConnectionNo(), db->MYSID());
+    ConectionMgr->L_prcAddHandle(db->WindowKey(), db->ConnectionNo());
+    main->AddConnection(db);
+
+    auto* form = new EditorForm(db);
+    form->ShowChild();
+    const int key = form->WindowKey();
+    EXPECT_EQ(ConectionMgr->L_fncGetConnectionNo(key), db->ConnectionNo());
+    QColor back;
+    QColor fore;
+    ASSERT_TRUE(main->TaskColours(key, back, fore));
+    EXPECT_EQ(back, TColorToQColor(colour));
+    EXPECT_EQ(fore, TColorToQColor(TqzConectionMgr::L_fncGetInvertColor(colour)));
+    const QImage button = TestEnv::grab(form->TaskButton());
+    EXPECT_EQ(button.pixelColor(20, 4), back);
+
+    // A window without a connection is drawn by the platform.
+    auto* loose = new EditorForm(nullptr);
+    loose->ShowChild();
+    EXPECT_FALSE(main->TaskColours(loose->WindowKey(), back, fore));
+
+    main->SubWindowOf(form)->close();
+    EXPECT_EQ(ConectionMgr->L_fncGetConnectionNo(key), 0) << "the window leaves the registry when it closes";
+}
+
+TEST_F(BaseFormTest, SchemaPrefixFollowsTheScriptOption)
+{
+    auto* db = new FakeObjectWindow("SCOTT", "ORCL");
+    main->AddChildWindow(db);
+    main->AddConnection(db);
+    auto* form = new EditorForm(db);
+
+    struct Case
+    {
+        TSourceMode Mode;
+        int Owner;
+        const char* Schema;
+        const char* Base;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {smShow, 1, "SCOTT", "SCOTT", "SCOTT."},
+        {smShow, 0, "scott", "", "\"scott\"."},
+        {smShow, 0, "  ", "", ""},
+        {smText, 0, "SCOTT", "HR", "SCOTT."},
+        {smText, 1, "SCOTT", "HR", ""},
+        {smText, 1, " SCOTT ", "HR", ""},
+        {smText, 1, "HR", "SCOTT", "HR."},
+        {smText, 2, "HR", " HR", ""},
+        {smText, 2, "HR", "SCOTT", "HR."},
+        {smText, 3, "HR", "SCOTT", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Schema) + " owner " + std::to_string(c.Owner));
+        form->SourceMode = c.Mode;
+        ScriptOption.Owner = c.Owner;
+        EXPECT_EQ(form->GetRefSchemaPrefix(c.Schema, c.Base), QString::fromUtf8(c.Expected));
+    }
+    form->SourceMode = smText;
+    ScriptOption.Owner = 2;
+    EXPECT_EQ(form->GetSchemaPrefix("HR"), QString()) << "the schema is its own base";
+    ScriptOption.Owner = 0;
+    delete form;
 }
 
 } // namespace
