@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QtGlobal>
 
+#include <map>
 #include <type_traits>
 
 TqzRegistry AppRegistry;
@@ -475,13 +476,25 @@ TqzOptionGroup dbTestGroup()
             }};
 }
 
-// Keys whose values come with the editor settings (appearance and code assist, SQL format,
-// reserved words, command shortcuts). Until then they are only created, as every option key
-// is on a first start.
+// Keys whose values are kept by other parts of the program (editor appearance and code
+// assist, SQL format, reserved words, command shortcuts); they load and save them through a
+// handler. Without one the keys are only created, as every option key is on a first start.
 const QString kEditorKey = QStringLiteral("EDITOR");
 const QString kFormatKey = QStringLiteral("FORMAT");
 const QString kReserveKey = QStringLiteral("RESERVE");
 const QString kShortcutKey = QStringLiteral("SHORTCUT");
+
+std::map<QString, TqzOptionKeyHandler>& keyHandlers()
+{
+    static std::map<QString, TqzOptionKeyHandler> handlers;
+    return handlers;
+}
+
+const TqzOptionKeyHandler* keyHandler(const QString& subKey)
+{
+    const auto it = keyHandlers().find(subKey.toUpper());
+    return it == keyHandlers().end() ? nullptr : &it->second;
+}
 
 // Passwords: one notice per run when they cannot be kept.
 std::function<void(const QString&)>& noticeHandler()
@@ -810,6 +823,8 @@ void LoadOptions()
             if (group.subKey == subKey)
                 loadGroupValues(reg, group, passwords);
         }
+        if (const TqzOptionKeyHandler* handler = keyHandler(subKey); handler && handler->load)
+            handler->load(reg);
         closeKeyAfterLoading(reg, writeWarned);
     }
 }
@@ -835,6 +850,30 @@ void SaveOptions()
             if (group.subKey == subKey)
                 saveGroupValues(reg, group, passwords);
         }
+        if (const TqzOptionKeyHandler* handler = keyHandler(subKey); handler && handler->save)
+            handler->save(reg);
         reg.CloseKey();
     }
+
+    // The reserved words are one value each: the key is emptied and written anew, last.
+    if (const TqzOptionKeyHandler* handler = keyHandler(kReserveKey); handler && handler->save) {
+        if (!reg.OpenKey(kSettingsRootKey.toString(), true))
+            throw ERegistryException(
+                QStringLiteral("設定のキー %1 を開けません。").arg(kSettingsRootKey.toString()));
+        reg.DeleteKey(kReserveKey);
+        reg.CloseKey();
+        if (!reg.OpenKey(subKeyPath(kReserveKey), true))
+            throw ERegistryException(
+                QStringLiteral("設定のキー %1 を開けません。").arg(subKeyPath(kReserveKey)));
+        handler->save(reg);
+        reg.CloseKey();
+    }
+}
+
+void SetOptionKeyHandler(const QString& subKey, TqzOptionKeyHandler handler)
+{
+    if (!handler.load && !handler.save)
+        keyHandlers().erase(subKey.toUpper());
+    else
+        keyHandlers()[subKey.toUpper()] = std::move(handler);
 }

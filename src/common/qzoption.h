@@ -375,6 +375,19 @@ void LoadOptions();
 // Writes the option records back; raises ERegistryException when the settings refuse.
 void SaveOptions();
 
+// The values of a key below the settings root that another part of the program keeps: the
+// editor settings (EDITOR, FORMAT, RESERVE, SHORTCUT) go onto the main window's editor
+// properties, its actions and the globals of the editor. Each function is called with the key
+// open, at the key's place in the loading and saving order; RESERVE is emptied before it is
+// saved, after every other key.
+struct TqzOptionKeyHandler
+{
+    std::function<void(TqzRegistry&)> load;
+    std::function<void(TqzRegistry&)> save;
+};
+// An empty handler removes the key's handler.
+void SetOptionKeyHandler(const QString& subKey, TqzOptionKeyHandler handler);
+
 // Told once per run when passwords cannot be kept because no secret store answers; the
 // shell shows the text to the user. Without a handler the text goes to the log.
 void SetPasswordStoreNoticeHandler(std::function<void(const QString&)> handler);

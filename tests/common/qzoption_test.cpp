@@ -466,8 +466,10 @@ TEST_F(OptionsTest, EmptySettingsGiveEveryDefaultAndCreateEveryKey)
     EXPECT_EQ(ImpdpOption.LogFile, QStringLiteral("IMPDP.LOG"));
     EXPECT_EQ(LastAutoSave, 0.0);
     EXPECT_TRUE(TrcOption.TrcPgm.endsWith(QStringLiteral("tkprof"), Qt::CaseInsensitive));
-    EXPECT_TRUE(DataDir.endsWith(QLatin1Char('/')));
-    EXPECT_TRUE(DocumentsDir.startsWith(folders.documentsDir()));
+    EXPECT_EQ(DataDir, folders.dataDir() + QLatin1Char('/'));
+    EXPECT_EQ(DocumentsDir, folders.documentsDir() + QLatin1Char('/'));
+    EXPECT_TRUE(ProgramDir.endsWith(QLatin1Char('/')));
+    EXPECT_NE(MacroList, nullptr);
 
     for (const char* sub :
          {"PRINTOPTION", "SHORTCUT", "TEXTOUT", "EXPORT", "IMPORT", "EXPORT_DP", "IMPORT_DP", "LOADER",
@@ -701,6 +703,49 @@ TEST_F(OptionsTest, OldPasswordValuesMoveToTheSecretStoreOnce)
     EXPECT_EQ(ImpOption.Pass, QStringLiteral("scott パス"));
 }
 
+// A store that never answers, counting how often it was asked.
+class SilentSecretStore : public SecretStore
+{
+public:
+    explicit SilentSecretStore(int* calls)
+        : m_calls(calls)
+    {
+    }
+    ReadResult read(const QString&) override
+    {
+        ++*m_calls;
+        return {Status::Unavailable, {}, QStringLiteral("timed out")};
+    }
+    Status write(const QString&, const QString&, QString*) override
+    {
+        ++*m_calls;
+        return Status::Unavailable;
+    }
+    Status remove(const QString&, QString*) override
+    {
+        ++*m_calls;
+        return Status::Unavailable;
+    }
+
+private:
+    int* m_calls;
+};
+
+TEST_F(OptionsTest, AStoreThatDoesNotAnswerIsAskedOncePerLoadOrSave)
+{
+    int calls = 0;
+    SecretStore::setInstance(std::make_unique<SilentSecretStore>(&calls));
+    secrets = nullptr;
+    LoadOptions();
+    EXPECT_EQ(calls, 1);
+    ExpOption.Pass = QStringLiteral("a");
+    TrcOption.PlanPass = QStringLiteral("b");
+    SaveOptions();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(AppOption.DefTopRecord, 1000);
+}
+
 TEST_F(OptionsTest, WithoutSecretStorePasswordsAreNotKeptAndTheUserIsToldOnce)
 {
     LoadOptions();
@@ -742,6 +787,57 @@ TEST_F(OptionsTest, PasswordReachesTheDesktopSecretService)
     EXPECT_EQ(LoadOption.Pass, QStringLiteral("Loader#Pw1"));
     direct.remove(QStringLiteral("LOADER\\Pass"));
     EXPECT_TRUE(notices.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsTest, KeysOfOtherPartsAreLoadedAndSavedInTheirPlaces)
+{
+    const struct ClearHandlers
+    {
+        ~ClearHandlers()
+        {
+            for (const char* key : {"SHORTCUT", "FORMAT", "RESERVE", "EDITOR"})
+                SetOptionKeyHandler(QLatin1String(key), {});
+        }
+    } clearHandlers;
+    QStringList calls;
+    for (const char* key : {"SHORTCUT", "FORMAT", "RESERVE", "EDITOR"}) {
+        const QString name = QLatin1String(key);
+        SetOptionKeyHandler(name, {[&calls, name](TqzRegistry& reg) {
+                                       calls << QStringLiteral("load ") + name;
+                                       EXPECT_TRUE(reg.CurrentPath().endsWith(name));
+                                   },
+                                   [&calls, name](TqzRegistry& reg) {
+                                       calls << QStringLiteral("save ") + name;
+                                       reg.WriteInteger(QStringLiteral("Saved"), 1);
+                                   }});
+    }
+    settings().setValue(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("OLDWORD"),
+                        SettingsValue::fromString({}));
+
+    LoadOptions();
+    SaveOptions();
+    for (const char* key : {"SHORTCUT", "FORMAT", "RESERVE", "EDITOR"})
+        SetOptionKeyHandler(QLatin1String(key), {});
+
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("load SHORTCUT"), QStringLiteral("load FORMAT"),
+                                  QStringLiteral("load RESERVE"), QStringLiteral("load EDITOR"),
+                                  QStringLiteral("save SHORTCUT"), QStringLiteral("save FORMAT"),
+                                  QStringLiteral("save EDITOR"), QStringLiteral("save RESERVE")}));
+    // The reserved words are written into an emptied key.
+    EXPECT_FALSE(settings().valueExists(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("OLDWORD")));
+    EXPECT_TRUE(settings().valueExists(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("Saved")));
+    EXPECT_TRUE(settings().valueExists(kRoot + QStringLiteral("\\EDITOR"), QStringLiteral("Saved")));
+
+    // Without handlers the keys and their values are left alone.
+    calls.clear();
+    LoadOptions();
+    SaveOptions();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(settings().valueExists(kRoot + QStringLiteral("\\RESERVE"), QStringLiteral("Saved")));
 }
 
 } // namespace
