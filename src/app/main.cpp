@@ -1,9 +1,9 @@
 #include "common/qzoption.h"
+#include "common/qzsubdialogs.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/fmain.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
@@ -17,15 +17,13 @@ int main(int argc, char* argv[])
     int rc = 0;
     {
         TfrmMain window(QApplication::arguments().mid(1));
-        SetPasswordStoreNoticeHandler([&window](const QString& text) {
-            QMessageBox::information(&window, QApplication::applicationName(), text);
-        });
+        SetPasswordStoreNoticeHandler([](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
         window.FormCreate();
         window.show();
 
         const QString warning = SettingsStore::currentUser().takeLoadWarning();
         if (!warning.isEmpty())
-            QMessageBox::warning(&window, QApplication::applicationName(), warning);
+            ShowMessageBox(warning, MB_OK | MB_ICONWARNING);
 
         rc = QApplication::exec();
     }

@@ -1,14 +1,13 @@
 #include "shell/eabort.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "common/qzsubdialogs.h"
 
 void Abort()
 {
     throw EAbort();
 }
 
-bool RunCommand(QWidget* parent, const std::function<void()>& command)
+bool RunCommand(QWidget* /*parent*/, const std::function<void()>& command)
 {
     try {
         command();
@@ -16,7 +15,7 @@ bool RunCommand(QWidget* parent, const std::function<void()>& command)
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        QMessageBox::critical(parent, QApplication::applicationName(), QString::fromUtf8(e.what()));
+        ShowMessageBox(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
         return false;
     }
 }

@@ -4,12 +4,14 @@
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
 #include "shell/eabort.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
 #include "shell/qzforms.h"
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
+#include "shell/qzstsbar.h"
 #include "shell/qzwinreg.h"
 
 #include <QActionGroup>
@@ -25,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -516,7 +517,7 @@ void TfrmMain::CreateTaskAndStatusBars()
         }
     });
 
-    m_stsMain = new QStatusBar(this);
+    m_stsMain = new TqzStatusBar(this);
     m_stsMain->setObjectName(QStringLiteral("stsMain"));
     m_stsMain->setSizeGripEnabled(true);
     const Qt::Alignment aligns[3] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter,
@@ -534,6 +535,8 @@ void TfrmMain::CreateTaskAndStatusBars()
     m_stsMain->addWidget(m_panels[1], 0);
     m_stsMain->addWidget(m_panels[2], 1);
     setStatusBar(m_stsMain);
+    // Ahead of the status bar's own filter, which keeps hints out of its message area.
+    installEventFilter(this);
 }
 
 void TfrmMain::ConnectHandlers()
@@ -737,7 +740,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     step([&] { SaveMainLayout(); });
     step([&] { SaveOptions(); });
     if (!failures.isEmpty())
-        QMessageBox::warning(this, QApplication::applicationName(), failures.join(QLatin1Char('\n')));
+        ShowMessageBox(failures.join(QLatin1Char('\n')), MB_OK | MB_ICONWARNING);
     event->accept();
 }
 
@@ -1211,8 +1214,7 @@ void TfrmMain::RunWindowCommand(const char* actionName)
         ToolBar(QStringLiteral("pnlDB"))->setFocus();
     if (qstrcmp(actionName, "actAdminExportdp") == 0 || qstrcmp(actionName, "actAdminImportdp") == 0) {
         if (!current->chkDirObjGrant()) {
-            QMessageBox::warning(this, QApplication::applicationName(),
-                                 QStringLiteral("権限不足により機能を利用できません。"));
+            ShowMessageBox(QStringLiteral("権限不足により機能を利用できません。"), MB_OK | MB_ICONWARNING);
             Abort();
         }
     }
@@ -1258,9 +1260,8 @@ void TfrmMain::CommitOrRollback(bool commit)
 
 void TfrmMain::ShowAbout()
 {
-    QMessageBox::about(this, QStringLiteral("バージョン情報"),
-                       QApplication::applicationName() + QStringLiteral("\nVersion ")
-                           + QApplication::applicationVersion());
+    ShowMessageBox(QApplication::applicationName() + QStringLiteral("\nVersion ") + QApplication::applicationVersion(),
+                   MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmMain::mnuToolClick(QAction* entry)
@@ -1268,10 +1269,9 @@ void TfrmMain::mnuToolClick(QAction* entry)
     const int tag = entry->data().toInt();
     if (tag == 6) {
         entry->setChecked(false);
-        if (QMessageBox::information(this, QApplication::applicationName(),
-                                     QStringLiteral("ツールバーの位置を初期化します。よろしいですか？"),
-                                     QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
+        if (ShowMessageBox(QStringLiteral("ツールバーの位置を初期化します。よろしいですか？"),
+                           MB_YESNO | MB_ICONINFORMATION)
+            == IDYES)
             ResetToolBarLayout();
         return;
     }
@@ -1311,12 +1311,12 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
     QMainWindow::contextMenuEvent(event);
 }
 
-bool TfrmMain::event(QEvent* event)
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::StatusTip) {
+    if (watched == this && event->type() == QEvent::StatusTip) {
         // The long part of a hint goes to the first panel; the message line keeps its text.
         m_panels[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -100,7 +100,7 @@ protected:
     virtual void LoadOptions();
     virtual void SaveOptions();
 
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;

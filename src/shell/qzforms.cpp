@@ -3,6 +3,7 @@
 #include "common/qzcommondata.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
+#include "common/qzsubdialogs.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPainter>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -268,8 +268,7 @@ void TqzForm::SelectOwnerConnection()
             }
         }
     } catch (const std::exception&) {
-        QMessageBox::warning(this, QApplication::applicationName(),
-                             QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"));
+        ShowMessageBox(QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -277,12 +276,11 @@ bool TqzForm::CloseQuery()
 {
     bool result = true;
     if (m_modified) {
-        const auto answer = QMessageBox::question(this, QApplication::applicationName(),
-                                                  QStringLiteral("情報が変更されています。コンパイルしますか？"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel) {
+        const int answer = ShowMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
             result = false;
-        } else if (answer == QMessageBox::Yes) {
+        } else if (answer == IDYES) {
             Compile(this);
             if (m_modified)
                 result = false;

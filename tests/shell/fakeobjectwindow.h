@@ -2,10 +2,10 @@
 
 #include "shell/objectwindow.h"
 #include "common/qzcommondata.h"
+#include "common/testprompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -66,15 +66,12 @@ private:
     int m_no;
 };
 
-// Answers the next modal message box with `button` and records its text.
-inline void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
+// Answers every message box of its lifetime by pressing `id`; texts() holds what they said.
+class AnswerMessageBoxes : public ScriptedPrompter
 {
-    QTimer::singleShot(0, [button, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-    });
-}
+public:
+    explicit AnswerMessageBoxes(int id)
+        : ScriptedPrompter([id](QDialog& dialog) { return press(dialog, id); })
+    {
+    }
+};

@@ -360,10 +360,9 @@ TEST_F(MainWindowTest, CommitReportsOnTheMessageLine)
     EXPECT_EQ(main.MessageText(), "現行データベース [ SCOTT @ ORCL ] のトランザクションを COMMIT しました。");
 
     db->failSql = "ORA-03113: end-of-file on communication channel";
-    QString shown;
-    AnswerNextMessageBox(QMessageBox::Ok, &shown);
+    AnswerMessageBoxes answer(IDOK);
     main.Action("actDBRollback")->trigger();
-    EXPECT_EQ(shown, db->failSql);
+    EXPECT_EQ(answer.texts(), QStringList{db->failSql});
     EXPECT_EQ(main.MessageText(), "現行データベース [ SCOTT @ ORCL ] のトランザクションを COMMIT しました。");
 }
 
@@ -413,10 +412,9 @@ TEST_F(MainWindowTest, FailingShutdownStepIsShownAndOptionsAreStillSaved)
     TqzWindowRegistry::instance().RegisterCreator("TfrmPerform.AutoSave", [](IObjectWindow*) {
         throw std::runtime_error("snapshot folder is not writable");
     });
-    QString shown;
-    AnswerNextMessageBox(QMessageBox::Ok, &shown);
+    AnswerMessageBoxes answer(IDOK);
     EXPECT_TRUE(main.close());
-    EXPECT_EQ(shown, "snapshot folder is not writable");
+    EXPECT_EQ(answer.texts(), QStringList{"snapshot folder is not writable"});
     EXPECT_EQ(log, QStringList{"SaveOptions after layout"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dbGuard.isNull()) << "connection windows are closed";
@@ -431,7 +429,7 @@ TEST_F(MainWindowTest, ModifiedEditorCanStopTheExit)
     auto* editor = new ToolForm(&main);
     editor->ShowChild();
     editor->SetModified(true);
-    AnswerNextMessageBox(QMessageBox::Cancel);
+    AnswerMessageBoxes answer(IDCANCEL);
     EXPECT_FALSE(main.close());
     EXPECT_TRUE(log.isEmpty()) << "nothing of the shutdown ran";
     EXPECT_NE(main.SubWindowOf(editor), nullptr);
@@ -474,13 +472,14 @@ TEST_F(MainWindowTest, ToolBarMenu)
 
     // Reset asks first; No leaves the bars as they are and the entry unchecked.
     QAction* reset = main.Action("mnuTool6");
-    QString question;
-    AnswerNextMessageBox(QMessageBox::No, &question);
-    reset->trigger();
-    EXPECT_EQ(question, "ツールバーの位置を初期化します。よろしいですか？");
+    {
+        AnswerMessageBoxes answer(IDNO);
+        reset->trigger();
+        EXPECT_EQ(answer.texts(), QStringList{"ツールバーの位置を初期化します。よろしいですか？"});
+    }
     EXPECT_TRUE(main.ToolBar("pnlAdmin")->isHidden());
     EXPECT_FALSE(reset->isChecked());
-    AnswerNextMessageBox(QMessageBox::Yes);
+    AnswerMessageBoxes answer(IDYES);
     reset->trigger();
     EXPECT_FALSE(main.ToolBar("pnlAdmin")->isHidden());
     EXPECT_FALSE(reset->isChecked());

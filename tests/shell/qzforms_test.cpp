@@ -77,6 +77,7 @@ protected:
 
 TEST_F(BaseFormTest, UnmodifiedFormClosesWithoutAsking)
 {
+    ScriptedPrompter noQuestion;
     EditorForm* form = OpenEditor();
     QPointer<EditorForm> guard(form);
     EXPECT_TRUE(main->SubWindowOf(form)->close());
@@ -89,16 +90,16 @@ TEST_F(BaseFormTest, ClosePromptOnUnappliedChanges)
     struct Case
     {
         const char* Name;
-        QMessageBox::StandardButton Answer;
+        int Answer;
         bool CompileSucceeds;
         bool Closes;
         int Compiles;
     };
     const Case cases[] = {
-        {"No closes without compiling", QMessageBox::No, true, true, 0},
-        {"Cancel keeps it open", QMessageBox::Cancel, true, false, 0},
-        {"Yes compiles and closes", QMessageBox::Yes, true, true, 1},
-        {"Yes with a failed compile keeps it open", QMessageBox::Yes, false, false, 1},
+        {"No closes without compiling", IDNO, true, true, 0},
+        {"Cancel keeps it open", IDCANCEL, true, false, 0},
+        {"Yes compiles and closes", IDYES, true, true, 1},
+        {"Yes with a failed compile keeps it open", IDYES, false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -106,11 +107,11 @@ TEST_F(BaseFormTest, ClosePromptOnUnappliedChanges)
         QPointer<EditorForm> guard(form);
         form->compileSucceeds = c.CompileSucceeds;
         form->SetModified(true);
-        QString question;
-        AnswerNextMessageBox(c.Answer, &question);
+        AnswerMessageBoxes answer(c.Answer);
         main->SubWindowOf(form)->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(question, "情報が変更されています。コンパイルしますか？");
+        EXPECT_EQ(answer.texts(), QStringList{"情報が変更されています。コンパイルしますか？"});
+        EXPECT_EQ(answer.icons(), std::vector{TqzMessageDialog::Icon::Question});
         EXPECT_EQ(guard.isNull(), c.Closes);
         if (guard) {
             EXPECT_EQ(form->compiles, c.Compiles);
@@ -125,7 +126,7 @@ TEST_F(BaseFormTest, CancelledCloseDoesNotSaveTheSize)
     EditorForm* form = OpenEditor();
     main->SubWindowOf(form)->resize(420, 310);
     form->SetModified(true);
-    AnswerNextMessageBox(QMessageBox::Cancel);
+    AnswerMessageBoxes answer(IDCANCEL);
     main->SubWindowOf(form)->close();
     EXPECT_FALSE(GuiSettings::KeyExists("TESTEDIT"));
 }
