@@ -134,6 +134,90 @@ bool UnpackRect(const QByteArray& data, QRect& r)
     return true;
 }
 
+// The stored names of the command shortcuts, in the order they are read and written.
+const struct
+{
+    const char* Value;
+    const char* Action;
+} kShortcutValues[] = {
+    {"DBCommit", "actDBCommit"}, {"DBRollback", "actDBRollback"}, {"DBLogon", "actDBLogon"},
+    {"DBLogoff", "actDBLogoff"}, {"FileExit", "actFileExit"}, {"EditUndo", "actEditUndo"},
+    {"EditRedo", "actEditRedo"}, {"EditCut", "actEditCut"}, {"EditCopy", "actEditCopy"},
+    {"EditPaste", "actEditPaste"}, {"EditDelete", "actEditDelete"}, {"EditSelectAll", "actEditSelectAll"},
+    {"EditSelectMode", "actEditSelectMode"}, {"EditFind", "actEditFind"}, {"EditFindNext", "actEditFindNext"},
+    {"EditFindPrev", "actEditFindPrev"}, {"EditFindClear", "actEditFindClear"}, {"EditReplace", "actEditReplace"},
+    {"EditJump", "actEditJump"}, {"EditFormat", "actEditFormat"}, {"EditComment", "actEditComment"},
+    {"EditUpperCase", "actEditUpperCase"}, {"EditLowerCase", "actEditLowerCase"},
+    {"EditHanToZen", "actEditHanToZen"}, {"EditZenToHan", "actEditZenToHan"}, {"EditIndentF", "actEditIndentF"},
+    {"EditIndentR", "actEditIndentR"}, {"EditMacroRec", "actEditMacroRec"}, {"EditMacroExec", "actEditMacroExec"},
+    {"EditMacroSave", "actEditMacroSave"}, {"EditMacroLoad", "actEditMacroLoad"}, {"EditOpen", "actEditJumpDefine"},
+    {"ObjectNew", "actNew"}, {"ObjectRename", "actRename"}, {"ObjectOpen", "actOpen"},
+    {"ObjectOpenDefine", "actOpenDefine"}, {"ObjectOpenSource", "actOpenSource"}, {"ObjectOpenData", "actOpenData"},
+    {"ObjectOpenDataTop", "actOpenDataTop"}, {"ObjectExec", "actExec"}, {"ObjectCompile", "actCompile"},
+    {"ObjectScript", "actScript"}, {"ObjectPrint", "actPrint"}, {"ObjectSynonym", "actSynonym"},
+    {"ObjectCross", "actCross"}, {"ObjectMatrix", "actMatrix"}, {"ObjectGrant", "actGrant"},
+    {"ObjectAnalyze", "actAnalyze"}, {"ObjectComment", "actComment"}, {"ObjectDelete", "actDelete"},
+    {"ObjectGrep", "actGrep"}, {"ObjectExport", "actExport"}, {"ObjectExportdp", "actExportdp"},
+    {"ObjectLoad", "actLoad"}, {"ViewSQL", "actViewSQL"}, {"ViewScript", "actViewScript"},
+    {"ViewField", "actViewField"}, {"ViewTemplate", "actViewTemplate"}, {"ViewSQLCatch", "actViewSQLCatch"},
+    {"ViewSQLCRUD", "actViewSQLCRUD"}, {"AdminUser", "actAdminUser"}, {"AdminStorage", "actAdminStorage"},
+    {"AdminSession", "actAdminSession"}, {"AdminLock", "actAdminLock"}, {"AdminDatabase", "actAdminDatabase"},
+    {"AdminContainer", "actAdminCDB"}, {"AdminInMemory", "actAdminInMemory"}, {"AdminPerform", "actAdminPerform"},
+    {"AdminDustBox", "actAdminDustBox"}, {"AdminExport", "actAdminExport"}, {"AdminExportdp", "actAdminExportdp"},
+    {"AdminImport", "actAdminImport"}, {"AdminImportdp", "actAdminImportdp"}, {"AdminLoad", "actAdminLoad"},
+    {"AdminStatsPack", "actAdminStatsPack"}, {"ToolCommandSetup", "actToolCommandSetup"},
+    {"ToolReportSetup", "actToolReportSetup"}, {"ToolOption", "actToolOption"}, {"ViewComp", "actViewComp"},
+    {"ToolIndexAdviser", "actToolIndexAdviser"}, {"ToolDBTest", "actToolDBTest"},
+    {"ToolEditorOption", "actToolEditorOption"}, {"ToolScriptOption", "actToolScriptOption"},
+};
+
+// Key names that the stored text spells differently from Qt's portable text.
+const std::pair<const char*, const char*> kKeyNames[] = {
+    {"BkSp", "Backspace"}, {"PgDn", "PgDown"}, {"Enter", "Return"},
+};
+
+// The shortcut as stored: modifiers in the order Shift, Ctrl, Alt, then the key.
+QString ShortCutToText(const QKeySequence& sequence)
+{
+    if (sequence.isEmpty())
+        return {};
+    const QKeyCombination combination = sequence[0];
+    QString text;
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    if (mods & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    if (mods & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (mods & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
+    QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    for (const auto& [stored, portable] : kKeyNames) {
+        if (key == QLatin1String(portable))
+            key = QLatin1String(stored);
+    }
+    return text + key;
+}
+
+// No shortcut for a text that is not one.
+QKeySequence TextToShortCut(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char('+'));
+    // "Ctrl+-" and "Ctrl++" end in the key itself.
+    if (text.endsWith(QLatin1String("++")))
+        parts = text.left(text.size() - 2).split(QLatin1Char('+')) << QStringLiteral("+");
+    else if (parts.size() > 1 && parts.last().isEmpty())
+        return {};
+    QString& key = parts.last();
+    for (const auto& [stored, portable] : kKeyNames) {
+        if (key.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0)
+            key = QLatin1String(portable);
+    }
+    const QKeySequence sequence = QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return {};
+    return sequence;
+}
+
 int MonitorCount()
 {
     return static_cast<int>(QGuiApplication::screens().size());
@@ -190,10 +274,27 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     CreateTaskAndStatusBars();
     ConnectHandlers();
     resize(1024, 700);
+
+    // The command shortcuts are kept with the options.
+    SetOptionKeyHandler(QStringLiteral("SHORTCUT"),
+                        {[this](TqzRegistry& key) {
+                             for (const auto& row : kShortcutValues) {
+                                 QAction* action = Action(QString::fromLatin1(row.Action));
+                                 const QString text = key.GetString(QString::fromLatin1(row.Value),
+                                                                    ShortCutToText(action->shortcut()));
+                                 action->setShortcut(TextToShortCut(text));
+                             }
+                         },
+                         [this](TqzRegistry& key) {
+                             for (const auto& row : kShortcutValues)
+                                 key.WriteString(QString::fromLatin1(row.Value),
+                                                 ShortCutToText(Action(QString::fromLatin1(row.Action))->shortcut()));
+                         }});
 }
 
 TfrmMain::~TfrmMain()
 {
+    SetOptionKeyHandler(QStringLiteral("SHORTCUT"), {});
     if (m_ownsRegistry) {
         delete ConectionMgr;
         ConectionMgr = nullptr;

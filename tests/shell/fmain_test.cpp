@@ -159,6 +159,37 @@ TEST_F(MainWindowTest, StartUpReadsTheIndexesAndTheExcelKind)
     EXPECT_NE(ConectionMgr, nullptr);
 }
 
+TEST_F(MainWindowTest, CommandShortcutsAreKeptWithTheOptions)
+{
+    const QString key = QStringLiteral("\\Software\\Harrowgate\\DO14V\\SHORTCUT");
+    SettingsStore& store = SettingsStore::currentUser();
+    const auto put = [&](const char* name, const char* text) {
+        store.setValue(key, QString::fromLatin1(name), SettingsValue::fromString(QString::fromLatin1(text)));
+    };
+    put("EditIndentF", "Shift+Ctrl+K");
+    put("ViewSQL", "");               // cleared: the default comes back
+    put("AdminUser", "Ctrl+Alt+BkSp");
+    put("ObjectDelete", "no such key");
+    {
+        TfrmMain main(QStringList{});
+        main.FormCreate();
+        EXPECT_EQ(main.Action("actEditIndentF")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_K));
+        EXPECT_EQ(main.Action("actViewSQL")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        EXPECT_EQ(main.Action("actAdminUser")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Backspace));
+        EXPECT_TRUE(main.Action("actDelete")->shortcut().isEmpty());
+        main.Action("actEditComment")->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_PageDown));
+        main.close();
+    }
+    const auto text = [&](const char* name) { return store.value(key, QString::fromLatin1(name))->string; };
+    EXPECT_EQ(text("EditIndentF"), "Shift+Ctrl+K");
+    EXPECT_EQ(text("EditComment"), "Shift+Ctrl+PgDn");
+    EXPECT_EQ(text("ViewSQL"), "Ctrl+S");
+    EXPECT_EQ(text("EditFindPrev"), "Shift+F3");
+    EXPECT_EQ(text("ObjectDelete"), "");
+    EXPECT_EQ(text("DBLogon"), "");
+    EXPECT_EQ(store.valueNames(key).size(), 83);
+}
+
 TEST_F(MainWindowTest, LayoutRoundTrip)
 {
     QRect bounds;
