@@ -9,6 +9,7 @@
 #include "shell/objectwindow.h"
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
+#include "shell/qzstdctl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -391,8 +392,24 @@ QString TqzForm::GetRefSchemaPrefix(const QString& schema, const QString& baseSc
     return QuoteIdentifier(schema) + QLatin1Char('.');
 }
 
+void TqzForm::PrepareControls()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    // With lower-case names allowed, no edit forces its text to upper case.
+    if (!m_useLowerName)
+        return;
+    for (auto* edit : findChildren<TqzStrEdit*>())
+        edit->SetCharCase(TEditCharCase::ecNormal);
+    for (auto* combo : findChildren<TqzComboBox*>())
+        combo->SetCharCase(TEditCharCase::ecNormal);
+}
+
 bool TqzForm::event(QEvent* event)
 {
+    if (event->type() == QEvent::Polish)
+        PrepareControls();
     if (event->type() == WM_DBCHANGE) {
         DBChange(this);
         return true;

@@ -114,6 +114,8 @@ protected:
 
 private:
     void ShowFromTaskButton();
+    // Once, when the form's controls exist (before it is first shown).
+    void PrepareControls();
     void LeaveConnectionRegistry();
 
     QPointer<QWidget> m_ownerForm;
@@ -121,6 +123,7 @@ private:
     bool m_isNew = false;
     bool m_modified = false;
     bool m_useLowerName = false;
+    bool m_prepared = false;
     int m_windowKey = 0;
     QPointer<TqzTaskButton> m_taskButton;
     QString m_sizeKey;

@@ -5,6 +5,7 @@
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzforms.h"
+#include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
 #include "support/testenv.h"
 
@@ -278,6 +279,29 @@ TEST_F(BaseFormTest, TaskButtonShowsItsConnectionsColours)
 
     main->SubWindowOf(form)->close();
     EXPECT_EQ(ConectionMgr->L_fncGetConnectionNo(key), 0) << "the window leaves the registry when it closes";
+}
+
+TEST_F(BaseFormTest, LowerCaseNamesFreeTheEditsCase)
+{
+    for (const bool lower : {false, true}) {
+        SCOPED_TRACE(lower);
+        AppOption.UseLowerName = lower;
+        auto* form = new EditorForm(main.get());
+        auto* layout = new QVBoxLayout(form);
+        auto* name = new TqzStrEdit;
+        name->SetCharCase(TEditCharCase::ecUpperCase);
+        auto* owner = new TqzComboBox;
+        owner->SetEditable(true);
+        owner->SetCharCase(TEditCharCase::ecUpperCase);
+        layout->addWidget(name);
+        layout->addWidget(owner);
+        form->ShowChild();
+        const TEditCharCase expected = lower ? TEditCharCase::ecNormal : TEditCharCase::ecUpperCase;
+        EXPECT_EQ(name->CharCase(), expected);
+        EXPECT_EQ(owner->CharCase(), expected);
+        EXPECT_EQ(form->UseLowerName(), lower);
+    }
+    AppOption.UseLowerName = false;
 }
 
 TEST_F(BaseFormTest, SchemaPrefixFollowsTheScriptOption)
