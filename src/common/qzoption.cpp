@@ -726,6 +726,11 @@ void SetPasswordStoreNoticeHandler(std::function<void(const QString&)> handler)
     noticeHandler() = std::move(handler);
 }
 
+void NotifyPasswordStoreUnavailable(const QString& detail)
+{
+    notifyPasswordStoreUnavailable(detail);
+}
+
 void ResetPasswordStoreNotice()
 {
     noticeGiven() = false;

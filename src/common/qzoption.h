@@ -391,6 +391,8 @@ void SetOptionKeyHandler(const QString& subKey, TqzOptionKeyHandler handler);
 // Told once per run when passwords cannot be kept because no secret store answers; the
 // shell shows the text to the user. Without a handler the text goes to the log.
 void SetPasswordStoreNoticeHandler(std::function<void(const QString&)> handler);
+// Tells that notice (once per run) for a password kept elsewhere than the options.
+void NotifyPasswordStoreUnavailable(const QString& detail);
 // Lets the next failure be told again (tests).
 void ResetPasswordStoreNotice();
 
