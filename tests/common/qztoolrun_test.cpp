@@ -162,6 +162,18 @@ TEST_F(ToolRunnerTest, TheLogonGoesToStandardInputNeverToTheArguments)
     EXPECT_EQ(recorded("stdin"), QByteArray());
 }
 
+TEST_F(ToolRunnerTest, AToolThatIgnoresItsInputDoesNotHurtTheProgram)
+{
+    const QString tool = dir.filePath(QStringLiteral("deaf"));
+    TestEnv::writeFile(tool, "#!/bin/sh\necho bye\nexit 0\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    LineCollector output;
+    const TqzToolRunResult result =
+        RunCommandLineTool(tool, {}, output, {}, QString(4 * 1024 * 1024, QLatin1Char('x')));
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_EQ(output.lines, QStringList{QStringLiteral("bye")});
+}
+
 TEST_F(ToolRunnerTest, NlsLangIsSetForTheToolOnly)
 {
     const QString tool = makeTool("exit 0\n");
