@@ -85,7 +85,9 @@ bool THTMLHelp::showPage(const QUrl& url, const QString& expectedPage)
 
 bool THTMLHelp::OnApplicationHelp(quint16 command, qintptr data, bool& callHelp)
 {
-    if (!QFileInfo(helpFile()).isDir())
+    // A help file of another kind (an old .hlp, say) is left to whoever set it.
+    const QFileInfo help(helpFile());
+    if (!m_helpFile.isEmpty() && !help.isDir() && !help.suffix().isEmpty())
         return false;
     callHelp = false;
     switch (command) {

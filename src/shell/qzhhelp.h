@@ -26,9 +26,9 @@ public:
 
     explicit THTMLHelp(QObject* owner = nullptr);
 
-    // Handles one help request. When the help folder is in use CallHelp is set to false
-    // (the request needs nothing more); a help file that is not a folder of pages leaves
-    // the request alone. Always returns false.
+    // Handles one help request and sets CallHelp to false (the request needs nothing
+    // more). A help file set to a file of another kind (with an extension) leaves the
+    // request alone. Always returns false.
     bool OnApplicationHelp(quint16 command, qintptr data, bool& callHelp);
 
     // The help in use: HelpFile when set, else the folder "help" beside the program.

@@ -114,11 +114,29 @@ TEST_F(HelpTest, AHelpFileThatIsNotAFolderOfPagesIsLeftAlone)
 
 TEST_F(HelpTest, WithoutAHelpFileTheFolderBesideTheProgramIsUsed)
 {
+    const bool wasSet = qEnvironmentVariableIsSet("QUILLSTONE_PROGRAM_DIR");
     const QByteArray saved = qgetenv("QUILLSTONE_PROGRAM_DIR");
     qputenv("QUILLSTONE_PROGRAM_DIR", dir.path().toLocal8Bit());
     THTMLHelp plain;
     EXPECT_EQ(plain.helpFile(), dir.filePath(QStringLiteral("help")));
-    qputenv("QUILLSTONE_PROGRAM_DIR", saved);
+    QStringList shown;
+    plain.ShowError = [&](const QString& text) { shown << text; };
+    plain.OpenUrl = [&](const QUrl&) { return true; };
+    bool callHelp = true;
+    plain.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 200, callHelp);
+    EXPECT_FALSE(callHelp);
+    ASSERT_EQ(shown.size(), 1) << "a program installed without its help folder says so";
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("200.html")));
+
+    QDir(dir.path()).mkpath(QStringLiteral("help"));
+    TestEnv::writeFile(dir.filePath(QStringLiteral("help/200.html")), "<html></html>");
+    plain.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 200, callHelp);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(plain.contextUrl(200), QUrl::fromLocalFile(dir.filePath(QStringLiteral("help/200.html"))));
+    if (wasSet)
+        qputenv("QUILLSTONE_PROGRAM_DIR", saved);
+    else
+        qunsetenv("QUILLSTONE_PROGRAM_DIR");
 }
 
 TEST(ShippedHelp, EveryPageNamesItsWindowAndTheContentsLinkThemAll)
