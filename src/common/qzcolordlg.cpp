@@ -1,6 +1,8 @@
 #include "common/qzcolordlg.h"
 
-#include "platform/settings/settingsstore.h"
+#include "common/qzoption.h"
+#include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
 
 #include <QColorDialog>
 #include <QEventLoop>
@@ -15,8 +17,8 @@
 
 namespace {
 
-const QString kColorsKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\COLORS");
-const QString kWebKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\WEB");
+const QString kColorsKey = kSettingsRootKey.toString() + QStringLiteral("\\COLORS");
+const QString kWebKey = kSettingsRootKey.toString() + QStringLiteral("\\WEB");
 constexpr int kCustomColorCount = 16;
 // A server that does not answer within this time counts as unreachable.
 constexpr int kRequestMilliseconds = 15000;
@@ -24,14 +26,6 @@ constexpr int kRequestMilliseconds = 15000;
 QChar slotLetter(int slot) { return QLatin1Char(char('A' + slot)); }
 
 QString valueName(int slot) { return QStringLiteral("Color_") + slotLetter(slot); }
-
-QString readString(const QString& key, const QString& name)
-{
-    const auto value = SettingsStore::currentUser().value(key, name);
-    if (!value || value->kind != SettingsValueKind::String)
-        return {};
-    return value->string;
-}
 
 // Uses the system's proxy settings for each request, without changing the process-wide
 // proxy choice of other network code.
@@ -66,28 +60,31 @@ QColor CustomColorFromText(const QString& text)
 
 bool ExecuteColorDialog(QWidget* owner, QColor& color)
 {
-    SettingsStore& settings = SettingsStore::currentUser();
     QColorDialog dialog(owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setCurrentColor(color);
 
-    settings.createKey(kColorsKey);
-    for (int slot = 0; slot < kCustomColorCount; ++slot) {
-        QString text = readString(kColorsKey, valueName(slot));
-        if (text.isEmpty())
-            text = QStringLiteral("Color") + slotLetter(slot) + QStringLiteral("=000000");
-        QColorDialog::setCustomColor(slot, CustomColorFromText(text));
+    AppRegistry.SetRootKey(RegistryRoot::CurrentUser);
+    AppRegistry.SetReadOnlyAccess(false);
+    if (AppRegistry.OpenKey(kColorsKey, true)) {
+        for (int slot = 0; slot < kCustomColorCount; ++slot) {
+            const QString fallback = QStringLiteral("Color") + slotLetter(slot) + QStringLiteral("=000000");
+            QColorDialog::setCustomColor(
+                slot, CustomColorFromText(AppRegistry.GetString(valueName(slot), fallback)));
+        }
+        AppRegistry.CloseKey();
     }
 
-    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    const bool confirmed = RunModalDialog(dialog) == QDialog::Accepted;
     if (confirmed)
         color = dialog.selectedColor();
 
-    for (int slot = 0; slot < kCustomColorCount; ++slot)
-        settings.setValue(kColorsKey, valueName(slot),
-                          SettingsValue::fromString(
-                              CustomColorText(slot, QColorDialog::customColor(slot))));
-    settings.flush();
+    if (AppRegistry.OpenKey(kColorsKey, true)) {
+        for (int slot = 0; slot < kCustomColorCount; ++slot)
+            AppRegistry.WriteString(valueName(slot),
+                                    CustomColorText(slot, QColorDialog::customColor(slot)));
+        AppRegistry.CloseKey();
+    }
     return confirmed;
 }
 
@@ -138,9 +135,13 @@ TRemoteFileInfo GetRemoteFileInfo(const QString& url)
 TqzWebAddresses ReadWebAddresses()
 {
     TqzWebAddresses addresses;
-    addresses.ProductPage = readString(kWebKey, QStringLiteral("ProductPage"));
-    addresses.FAQPage = readString(kWebKey, QStringLiteral("FAQPage"));
-    addresses.InformationPage = readString(kWebKey, QStringLiteral("InformationPage"));
-    addresses.NewsFile = readString(kWebKey, QStringLiteral("NewsFile"));
+    TqzRegistry registry;
+    if (!registry.OpenKeyReadOnly(kWebKey))
+        return addresses;
+    addresses.ProductPage = registry.GetString(QStringLiteral("ProductPage"), {});
+    addresses.FAQPage = registry.GetString(QStringLiteral("FAQPage"), {});
+    addresses.InformationPage = registry.GetString(QStringLiteral("InformationPage"), {});
+    addresses.NewsFile = registry.GetString(QStringLiteral("NewsFile"), {});
+    registry.CloseKey();
     return addresses;
 }

@@ -1,5 +1,7 @@
 #include "common/qzoracle.h"
 
+#include "common/qzsubdialogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,13 @@ bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 // The only symbol we need of the client: void OCIClientVersion(sword*, sword*, sword*,
 // sword*, sword*), sword being a plain int.
 using OCIClientVersionFn = void (*)(int*, int*, int*, int*, int*);
+
+// Tells the user, then stops the discovery quietly.
+[[noreturn]] void stopWithMessage(const QString& message)
+{
+    ShowMessageBox(message, MB_ICONERROR);
+    throw EOracleClientError(message);
+}
 
 } // namespace
 
@@ -162,7 +171,7 @@ void ReadOCIVersion()
         return;
     QLibrary client(OracleOCIPath);
     if (!client.load())
-        throw EOracleClientError(kLoadFailed);
+        stopWithMessage(kLoadFailed);
     const auto version =
         reinterpret_cast<OCIClientVersionFn>(client.resolve("OCIClientVersion"));
     if (version) {
@@ -254,5 +263,5 @@ void GetTnsNames(QStringList& list)
     if (!file.open(QIODevice::ReadOnly))
         throw ETnsNamesOpenError(TnsNamesPath);
     if (!ScanTnsNames(file.readAll(), list))
-        throw EOracleClientError(kUnbalanced);
+        stopWithMessage(kUnbalanced);
 }

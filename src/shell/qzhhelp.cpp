@@ -1,13 +1,12 @@
 #include "shell/qzhhelp.h"
 
+#include "common/qzsubdialogs.h"
 #include "platform/folders/folders.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QWhatsThis>
 
 namespace {
@@ -28,10 +27,7 @@ THTMLHelp::THTMLHelp(QObject* owner)
 {
     OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     ShowPopup = [](const QPoint& pos, const QString& text) { QWhatsThis::showText(pos, text); };
-    ShowError = [](const QString& text) {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                              text);
-    };
+    ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
 }
 
 QString THTMLHelp::helpFile() const

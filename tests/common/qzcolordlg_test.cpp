@@ -1,13 +1,12 @@
 #include "common/qzcolordlg.h"
 
+#include "common/qzsubdialogs.h"
 #include "platform/settings/settingsstore.h"
 #include "support/testenv.h"
 
-#include <QApplication>
 #include <QColorDialog>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -16,15 +15,27 @@ namespace {
 
 const QString kColorsKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\COLORS");
 
-// Runs Action on the colour dialog once it is shown modally.
-void whenDialogShows(std::function<void(QColorDialog*)> action)
+// Answers the colour dialog with Action instead of showing it; Action ends the dialog.
+class ColorDialogAnswer
 {
-    QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        action(dialog);
-    });
-}
+public:
+    explicit ColorDialogAnswer(std::function<void(QColorDialog&)> action)
+    {
+        m_previous = SetPrompter([this, action](QDialog& dialog) {
+            ++shown;
+            auto* colors = qobject_cast<QColorDialog*>(&dialog);
+            EXPECT_NE(colors, nullptr) << "another dialog: " << dialog.windowTitle().toStdString();
+            if (colors)
+                action(*colors);
+            return dialog.result();
+        });
+    }
+    ~ColorDialogAnswer() { SetPrompter(std::move(m_previous)); }
+    int shown = 0;
+
+private:
+    TqzPrompter m_previous;
+};
 
 QString stored(const QString& name)
 {
@@ -54,13 +65,14 @@ TEST_F(ColorDialogTest, AFirstRunOffersBlackAndSavesSixteenSlotsEvenWhenCancelle
     for (int slot = 0; slot < 16; ++slot)
         QColorDialog::setCustomColor(slot, QColor(Qt::white));
     QList<QColor> offered;
-    whenDialogShows([&](QColorDialog* dialog) {
+    ColorDialogAnswer answer([&](QColorDialog& dialog) {
         for (int slot = 0; slot < 16; ++slot)
             offered << QColorDialog::customColor(slot);
-        dialog->reject();
+        dialog.reject();
     });
     QColor color(Qt::green);
     EXPECT_FALSE(ExecuteColorDialog(nullptr, color));
+    EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(color, QColor(Qt::green));
     EXPECT_EQ(offered, QList<QColor>(16, QColor(Qt::black)));
     EXPECT_EQ(SettingsStore::currentUser().valueNames(kColorsKey).size(), 16);
@@ -77,12 +89,13 @@ TEST_F(ColorDialogTest, SavedColoursComeBackAndTheChoiceIsReturned)
                       SettingsValue::fromString(QStringLiteral("unreadable")));
 
     QColor offeredB, offeredC;
-    whenDialogShows([&](QColorDialog* dialog) {
+    ColorDialogAnswer answer([&](QColorDialog& dialog) {
+        EXPECT_EQ(dialog.currentColor(), QColor(Qt::green));
         offeredB = QColorDialog::customColor(1);
         offeredC = QColorDialog::customColor(2);
         QColorDialog::setCustomColor(4, QColor(0x10, 0x20, 0x30));
-        dialog->setCurrentColor(QColor(0x40, 0x50, 0x60));
-        dialog->accept();
+        dialog.setCurrentColor(QColor(0x40, 0x50, 0x60));
+        dialog.accept();
     });
     QColor color(Qt::green);
     EXPECT_TRUE(ExecuteColorDialog(nullptr, color));

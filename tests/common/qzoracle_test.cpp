@@ -1,5 +1,6 @@
 #include "common/qzoracle.h"
 
+#include "common/testprompter.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -135,6 +136,13 @@ protected:
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
+    void answerMessagesWithOk()
+    {
+        prompter.reset(); // it puts back the prompter it replaced
+        prompter = std::make_unique<ScriptedPrompter>(
+            [](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    }
+
     // Puts a copy of a stand-in client library at the relative path.
     QString installLibrary(const QString& relative, const char* source = FAKE_OCI_LIBRARY)
     {
@@ -152,6 +160,8 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {"ORACLE_HOME", "TNS_ADMIN", "LD_LIBRARY_PATH"};
+    // Any message box fails the test unless a test installs its own answer.
+    std::unique_ptr<ScriptedPrompter> prompter = std::make_unique<ScriptedPrompter>();
     std::vector<QByteArray> saved;
     std::vector<bool> wasSet;
     QString savedDir;
@@ -290,14 +300,14 @@ TEST_F(OracleDiscoveryTest, ALibraryThatDoesNotLoadStopsTheDiscoveryUntilTheNext
     qputenv("ORACLE_HOME", path(QStringLiteral("broken")).toLocal8Bit());
 
     QStringList names{QStringLiteral("untouched")};
-    try {
-        GetTnsNames(names);
-        FAIL() << "a library that does not load must stop the discovery";
-    } catch (const EOracleClientError& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\n")));
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("ご確認ください。")));
-    }
+    answerMessagesWithOk();
+    EXPECT_THROW(GetTnsNames(names), EOracleClientError);
+    ASSERT_EQ(prompter->count(), 1);
+    EXPECT_EQ(prompter->texts().at(0),
+              QStringLiteral("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\n"
+                             "Oracleクライアントがインストールされているか、"
+                             "OracleクライアントとQZのbit数が一致しているかご確認ください。"));
+    EXPECT_EQ(prompter->icons().at(0), TqzMessageDialog::Icon::Error);
     EXPECT_EQ(names, QStringList{QStringLiteral("untouched")});
     EXPECT_EQ(OCIVersion, 0);
 
@@ -340,12 +350,10 @@ TEST_F(OracleDiscoveryTest, AnUnbalancedFileKeepsTheNamesBeforeTheFault)
     writeText(QStringLiteral("shared/tnsnames.ora"), "GOOD = (X=1)\n)\nLATER = (X=1)\n");
     qputenv("TNS_ADMIN", path(QStringLiteral("shared")).toLocal8Bit());
     QStringList names;
-    try {
-        GetTnsNames(names);
-        FAIL() << "a parenthesis that closes nothing must be reported";
-    } catch (const EOracleClientError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("内部エラー($156)"));
-    }
+    answerMessagesWithOk();
+    EXPECT_THROW(GetTnsNames(names), EOracleClientError);
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("内部エラー($156)")});
+    EXPECT_EQ(prompter->icons().at(0), TqzMessageDialog::Icon::Error);
     EXPECT_EQ(names, QStringList{QStringLiteral("GOOD")});
 }
 

@@ -1,5 +1,6 @@
 #include "shell/qzhhelp.h"
 
+#include "common/testprompter.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -119,19 +120,23 @@ TEST_F(HelpTest, WithoutAHelpFileTheFolderBesideTheProgramIsUsed)
     qputenv("QUILLSTONE_PROGRAM_DIR", dir.path().toLocal8Bit());
     THTMLHelp plain;
     EXPECT_EQ(plain.helpFile(), dir.filePath(QStringLiteral("help")));
-    QStringList shown;
-    plain.ShowError = [&](const QString& text) { shown << text; };
     plain.OpenUrl = [&](const QUrl&) { return true; };
     bool callHelp = true;
-    plain.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 200, callHelp);
-    EXPECT_FALSE(callHelp);
-    ASSERT_EQ(shown.size(), 1) << "a program installed without its help folder says so";
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("200.html")));
+    {
+        // Through the program's own message box, with the error icon.
+        ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+        plain.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 200, callHelp);
+        EXPECT_FALSE(callHelp);
+        ASSERT_EQ(prompter.count(), 1) << "a program installed without its help folder says so";
+        EXPECT_TRUE(prompter.texts().at(0).contains(QStringLiteral("200.html")));
+        EXPECT_EQ(prompter.icons().at(0), TqzMessageDialog::Icon::Error);
+    }
 
     QDir(dir.path()).mkpath(QStringLiteral("help"));
     TestEnv::writeFile(dir.filePath(QStringLiteral("help/200.html")), "<html></html>");
+    ScriptedPrompter noMessage;
     plain.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 200, callHelp);
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(noMessage.count(), 0);
     EXPECT_EQ(plain.contextUrl(200), QUrl::fromLocalFile(dir.filePath(QStringLiteral("help/200.html"))));
     if (wasSet)
         qputenv("QUILLSTONE_PROGRAM_DIR", saved);
