@@ -130,6 +130,7 @@ void FindOracleHome()
     OracleOCIPath.clear();
     const QString library = OracleClientLibraryName();
 
+    OracleHomePath = withoutTrailingSeparator(OracleHomePath.trimmed());
     if (OracleHomePath.isEmpty())
         OracleHomePath = withoutTrailingSeparator(qEnvironmentVariable("ORACLE_HOME").trimmed());
 

@@ -224,7 +224,7 @@ TEST_F(OracleDiscoveryTest, TheHomeOptionComesBeforeOracleHome)
     const QString chosen = installLibrary(QStringLiteral("chosen/lib/libclntsh.so"));
     installLibrary(QStringLiteral("env/lib/libclntsh.so"));
     qputenv("ORACLE_HOME", path(QStringLiteral("env")).toLocal8Bit());
-    OracleHomePath = path(QStringLiteral("chosen"));
+    OracleHomePath = path(QStringLiteral("chosen/"));
 
     FindOracleClient();
     EXPECT_EQ(OracleHomePath, path(QStringLiteral("chosen")));
