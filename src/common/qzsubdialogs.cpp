@@ -238,6 +238,16 @@ TqzMessageDialog::TqzMessageDialog(const QString& text, Icon icon,
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setMinimumWidth(200);
+    // Long lines (an error with its statement) wrap instead of widening the box off screen.
+    const int widest = 560;
+    const QFontMetrics metrics(m_label->font());
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(line) > widest) {
+            m_label->setWordWrap(true);
+            m_label->setFixedWidth(widest);
+            break;
+        }
+    }
     grid->addWidget(m_label, 0, 1);
 
     int row = 1;
@@ -486,57 +496,57 @@ QString FormatText(const QString& format, const QVariantList& args)
         const QChar type = format.at(i).toLower();
         const QVariant arg = next < args.size() ? args.at(next) : QVariant();
         ++next;
-        QString piece;
+        QString field;
         switch (type.unicode()) {
         case 'd':
         case 'u': {
             const qlonglong v = arg.toLongLong();
-            piece = QString::number(v < 0 ? -v : v);
-            if (precision > piece.size())
-                piece = QString(precision - piece.size(), QLatin1Char('0')) + piece;
+            field = QString::number(v < 0 ? -v : v);
+            if (precision > field.size())
+                field = QString(precision - field.size(), QLatin1Char('0')) + field;
             if (v < 0)
-                piece.prepend(QLatin1Char('-'));
+                field.prepend(QLatin1Char('-'));
             break;
         }
         case 'x':
-            piece = QString::number(arg.toULongLong(), 16).toUpper();
-            if (precision > piece.size())
-                piece = QString(precision - piece.size(), QLatin1Char('0')) + piece;
+            field = QString::number(arg.toULongLong(), 16).toUpper();
+            if (precision > field.size())
+                field = QString(precision - field.size(), QLatin1Char('0')) + field;
             break;
         case 's':
-            piece = arg.toString();
+            field = arg.toString();
             if (precision >= 0)
-                piece.truncate(precision);
+                field.truncate(precision);
             break;
         case 'f':
-            piece = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+            field = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
             break;
         case 'e':
-            piece = QString::number(arg.toDouble(), 'E', (precision < 0 ? 15 : precision) - 1);
+            field = QString::number(arg.toDouble(), 'E', (precision < 0 ? 15 : precision) - 1);
             break;
         case 'g':
-            piece = QString::number(arg.toDouble(), 'G', precision < 0 ? 15 : precision);
+            field = QString::number(arg.toDouble(), 'G', precision < 0 ? 15 : precision);
             break;
         case 'n':
         case 'm': {
             QLocale grouped(QLocale::English, QLocale::UnitedStates);
-            piece = grouped.toString(arg.toDouble(), 'f',
+            field = grouped.toString(arg.toDouble(), 'f',
                                      precision < 0 ? (type == QLatin1Char('m') ? 0 : 2)
                                                    : precision);
             if (type == QLatin1Char('m'))
-                piece.prepend(QChar(0x00A5));
+                field.prepend(QChar(0x00A5));
             break;
         }
         case 'p':
-            piece = QStringLiteral("%1").arg(arg.toULongLong(), 16, 16, QLatin1Char('0')).toUpper();
+            field = QStringLiteral("%1").arg(arg.toULongLong(), 16, 16, QLatin1Char('0')).toUpper();
             break;
         default:
-            piece = format.mid(start, i - start + 1);
+            field = format.mid(start, i - start + 1);
             break;
         }
-        if (piece.size() < width)
-            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
-        out += piece;
+        if (field.size() < width)
+            field = left ? field.leftJustified(width) : field.rightJustified(width);
+        out += field;
     }
     return out;
 }

@@ -107,7 +107,7 @@ private:
 // handled; returns the id of the button pressed.
 int ShowMessageBox(const QString& text, int flags = MB_OK);
 
-// Formats as Delphi's Format does (%s %d %u %x %f %e %g %n %m %p with index, width and
+// Formats in the classic Pascal style (%s %d %u %x %f %e %g %n %m %p with index, width and
 // precision), then ShowMessageBox.
 int ShowMessageBoxFmt(const QString& format, const QVariantList& args, int flags = MB_OK);
 QString FormatText(const QString& format, const QVariantList& args);

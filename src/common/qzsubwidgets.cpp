@@ -211,6 +211,8 @@ qint64 GetSizeEdit(QLineEdit* edit, QComboBox* unitBox, int targetUnit)
 bool IsEscapePressed()
 {
     static QPointer<EscapeLatch> latch;
+    if (!qApp)
+        return false;
     if (!latch)
         latch = new EscapeLatch;
     if (!QApplication::activeWindow()) {

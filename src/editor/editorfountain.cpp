@@ -1,6 +1,7 @@
 #include "editor/editorfountain.h"
 
-TEditorColors::TEditorColors(TEditorFountain* Fountain) : FFountain(Fountain)
+TEditorColors::TEditorColors(TEditorFountain* Fountain)
+    : FFountain(Fountain)
 {
     FAnk = NewColor();
     FComment = NewColor();
@@ -132,8 +133,8 @@ void TEditorFountain::ForEachFountainColor(const TFountainColorCallback& Callbac
 
 void TEditorFountain::ApplyFountainColorProperty(const QString& Name, TFountainColor* Color)
 {
-    if (Name.compare(QLatin1String("Select"), Qt::CaseInsensitive) == 0
-        || Name.compare(QLatin1String("Hit"), Qt::CaseInsensitive) == 0)
+    if (Name.compare(QLatin1String("Select"), Qt::CaseInsensitive) == 0 ||
+        Name.compare(QLatin1String("Hit"), Qt::CaseInsensitive) == 0)
         return;
     TFountain::ApplyFountainColorProperty(Name, Color);
 }
@@ -148,7 +149,8 @@ void TEditorFountain::SameWith(const TFountainColor& Color, TFountainColorOperat
     } ender{FNotifyEventList.get()};
     FFountainColor = &Color;
     FOperations = Operation;
-    FColors->ForEachColor([this](const QString& name, TFountainColor* c) { ApplyFountainColorProperty(name, c); });
+    FColors->ForEachColor(
+        [this](const QString& name, TFountainColor* c) { ApplyFountainColorProperty(name, c); });
     FFountainColor = nullptr;
 }
 
@@ -209,7 +211,8 @@ void TEditorFountain::ReadProperties(const QVariantMap& Properties)
 
 // --- parser ---
 
-TEditorParser::TEditorParser(TEditorFountain* Fountain) : TFountainParser(Fountain)
+TEditorParser::TEditorParser(TEditorFountain* Fountain)
+    : TFountainParser(Fountain)
 {
     TEditorParser::BindHandlers();
 }
@@ -260,8 +263,8 @@ bool TEditorParser::MatchQuotation()
     if (!f)
         return false;
     const QChar c = At(FP);
-    if ((!f->Quotation.isEmpty() && c == f->Quotation.at(0))
-        || (!f->DoubleQuotation.isEmpty() && c == f->DoubleQuotation.at(0))) {
+    if ((!f->Quotation.isEmpty() && c == f->Quotation.at(0)) ||
+        (!f->DoubleQuotation.isEmpty() && c == f->DoubleQuotation.at(0))) {
         ++FP;
         return true;
     }
@@ -349,19 +352,33 @@ TFountainColor* TEditorParser::TokenToFountainColor()
         return f->Reserve();
     TEditorColors* c = f->Colors();
     switch (FToken) {
-    case tkSymbol: return c->Symbol();
-    case tkInteger: case tkFloat: case tkHexNumber: return c->Int();
+    case tkSymbol:
+        return c->Symbol();
+    case tkInteger:
+    case tkFloat:
+    case tkHexNumber:
+        return c->Int();
     case tkBracket:
         if (FDrawBracketIndex >= 0 && FDrawBracketIndex < f->Brackets()->Count())
             return f->Brackets()->BracketItems(FDrawBracketIndex)->ItemColor();
         return nullptr; // a pair that no longer exists: normal colours until recomputed
-    case tkComment: return c->Comment();
-    case tkReserved: return f->Reserve();
-    case tkWord: return c->Ank();
-    case tkWide: return c->DBCS();
-    case tkUrl: return c->Url();
-    case tkMail: return c->Mail();
-    case tkString: case tkCharCode: case tkHexCharCode: return c->Str();
-    default: return nullptr;
+    case tkComment:
+        return c->Comment();
+    case tkReserved:
+        return f->Reserve();
+    case tkWord:
+        return c->Ank();
+    case tkWide:
+        return c->DBCS();
+    case tkUrl:
+        return c->Url();
+    case tkMail:
+        return c->Mail();
+    case tkString:
+    case tkCharCode:
+    case tkHexCharCode:
+        return c->Str();
+    default:
+        return nullptr;
     }
 }

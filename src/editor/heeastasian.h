@@ -27,8 +27,14 @@ quint32 UserDefaultLocale();
 TEastAsianWidth GetEastAsianWidth(quint32 CodePoint);
 bool IsCombiningChar(quint32 CodePoint);
 
-inline bool IsHighSurrogate(QChar C) { return C.unicode() >= 0xD800 && C.unicode() <= 0xDBFF; }
-inline bool IsLowSurrogate(QChar C) { return C.unicode() >= 0xDC00 && C.unicode() <= 0xDFFF; }
+inline bool IsHighSurrogate(QChar C)
+{
+    return C.unicode() >= 0xD800 && C.unicode() <= 0xDBFF;
+}
+inline bool IsLowSurrogate(QChar C)
+{
+    return C.unicode() >= 0xDC00 && C.unicode() <= 0xDFFF;
+}
 
 // 1 high, 2 low, 0 otherwise or outside the text. P is null-terminated; Index from 0.
 int SurrogateKindAt(const QChar* P, int Index);

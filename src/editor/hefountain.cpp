@@ -68,7 +68,8 @@ void TFountainColor::FromMap(const QVariantMap& Map)
 }
 
 TFountainColorItem::TFountainColorItem(TNotifyCollection* Collection)
-    : TCollectionItem(Collection), FItemColor(std::make_unique<TFountainColor>())
+    : TCollectionItem(Collection)
+    , FItemColor(std::make_unique<TFountainColor>())
 {
     if (Collection)
         FItemColor->OnChange = [Collection](TEditorObject* s) { Collection->ChangedProc(s); };
@@ -245,11 +246,12 @@ bool IsResumeWidePair(QChar First, QChar Second)
         return true;
     if (a != 0x30FB)
         return false;
-    return (b >= 0x40 && b <= 0x4E) || (b >= 0x59 && b <= 0x5F) || (b >= 0x7A && b <= 0x80)
-           || (b >= 0x97 && b <= 0xF0) || (b >= 0xF2 && b <= 0xFF);
+    return (b >= 0x40 && b <= 0x4E) || (b >= 0x59 && b <= 0x5F) || (b >= 0x7A && b <= 0x80) ||
+           (b >= 0x97 && b <= 0xF0) || (b >= 0xF2 && b <= 0xFF);
 }
 
-TFountainParser::TFountainParser(TFountain* Fountain, bool FountainRequired) : FFountain(Fountain)
+TFountainParser::TFountainParser(TFountain* Fountain, bool FountainRequired)
+    : FFountain(Fountain)
 {
     if (!Fountain && FountainRequired)
         throw std::runtime_error("TFountainParser.Create need instance of TFountain");
@@ -417,8 +419,8 @@ bool TFountainParser::MatchBracketStart()
 void TFountainParser::ScanBracket()
 {
     const TFountainBracketCollection* brackets = FFountain ? FFountain->Brackets() : nullptr;
-    if (!brackets || FBracketIndex < 0 || FBracketIndex >= brackets->Count()
-        || brackets->BracketItems(FBracketIndex)->RightBracket().isEmpty()) {
+    if (!brackets || FBracketIndex < 0 || FBracketIndex >= brackets->Count() ||
+        brackets->BracketItems(FBracketIndex)->RightBracket().isEmpty()) {
         FToken = tkEnd;
         return;
     }
@@ -587,8 +589,22 @@ static bool IsMailChar(QChar c)
     if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
         return true;
     switch (u) {
-    case '!': case '$': case '%': case '&': case '*': case ',': case '-': case '.': case '/':
-    case ';': case '=': case '?': case '@': case '^': case '_': case '~':
+    case '!':
+    case '$':
+    case '%':
+    case '&':
+    case '*':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ';':
+    case '=':
+    case '?':
+    case '@':
+    case '^':
+    case '_':
+    case '~':
         return true;
     default:
         return false;
@@ -644,8 +660,18 @@ static bool IsUrlChar(QChar c)
     if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
         return true;
     switch (u) {
-    case '#': case '%': case '&': case '+': case '-': case '.': case '/': case ':': case '=':
-    case '?': case '_': case '~':
+    case '#':
+    case '%':
+    case '&':
+    case '+':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '=':
+    case '?':
+    case '_':
+    case '~':
         return true;
     default:
         return false;
@@ -679,8 +705,8 @@ void TFountainParser::MarkReservedKind(int& Kind)
 static bool IsHeadingChar(QChar c)
 {
     const ushort u = c.unicode();
-    return u == '(' || u == ')' || u == '-' || (u >= '1' && u <= '9') || (u >= 'A' && u <= 'Z')
-           || (u >= 'a' && u <= 'z');
+    return u == '(' || u == ')' || u == '-' || (u >= '1' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+           (u >= 'a' && u <= 'z');
 }
 
 QString TFountainParser::TokenStringStatsPack() const
@@ -758,8 +784,8 @@ void TFountainParser::LastTokenBracket(int Index, const TRowAttributeStringList&
         if (Data.BracketIndex == -1) {
             Data.BracketIndex = D;
             const TFountainBracketCollection* brackets = FFountain ? FFountain->Brackets() : nullptr;
-            if (brackets && D >= 0 && D < brackets->Count()
-                && X - L < brackets->BracketItems(D)->RightBracket().size()) {
+            if (brackets && D >= 0 && D < brackets->Count() &&
+                X - L < brackets->BracketItems(D)->RightBracket().size()) {
                 Data.StartToken = tkBracket;
                 Data.WrappedByte = X - L;
             }

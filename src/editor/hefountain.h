@@ -167,8 +167,7 @@ public:
     int ElementIndex() const { return FElementIndex; }
     bool IsStartToken() const { return FIsStartToken; }
     // Turns Data from the state at the start of row Index into that of row Index + 1.
-    virtual void LastTokenBracket(int Index, const TRowAttributeStringList& Strings,
-                                  TRowAttributeData& Data);
+    virtual void LastTokenBracket(int Index, const TRowAttributeStringList& Strings, TRowAttributeData& Data);
     virtual bool IsReservedToken();
     // The colour entry of the current token; null for the normal colours.
     virtual TFountainColor* TokenToFountainColor() = 0;

@@ -4,7 +4,8 @@ namespace {
 struct CaretUpdate
 {
     TEditorClient* e;
-    explicit CaretUpdate(TEditorClient* x) : e(x)
+    explicit CaretUpdate(TEditorClient* x)
+        : e(x)
     {
         if (e)
             e->CaretBeginUpdate();
@@ -132,6 +133,18 @@ void TEditorStrings::SetText(const QString& Value)
         ~End() { s->EndUpdate(); }
     } end{this};
     FList->SetText(Value);
+}
+
+void TEditorStrings::Assign(const QStringList& Source)
+{
+    QString text;
+    for (const QString& line : Source)
+        text += line + CrLf;
+    SetText(text);
+    if (FEditor) {
+        FEditor->SetRow(FList->Count());
+        FEditor->SetCol(0);
+    }
 }
 
 void TEditorStrings::BeginUpdate()

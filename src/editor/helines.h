@@ -4,12 +4,17 @@
 #include "editor/herows.h"
 
 #include <QString>
+#include <QStringList>
 
 class TEditorStrings
 {
 public:
     // The editor whose Lines these are and the row list it currently shows.
-    TEditorStrings(TEditorClient* Editor, TEditorScreenStrings* List) : FEditor(Editor), FList(List) {}
+    TEditorStrings(TEditorClient* Editor, TEditorScreenStrings* List)
+        : FEditor(Editor)
+        , FList(List)
+    {
+    }
     void SetList(TEditorScreenStrings* List) { FList = List; }
 
     int Count() const;
@@ -24,6 +29,8 @@ public:
     // Replaces the text without an undo step; a final line break adds no empty line.
     void SetText(const QString& Value);
     int LineToRow(int Index) const;
+    // Takes the given lines (each ends with a line break) and puts the caret after them.
+    void Assign(const QStringList& Source);
 
     void BeginUpdate();
     void EndUpdate();

@@ -191,6 +191,26 @@ int ColumnToCharIndex(const QByteArray& Codes, int Col, int Len)
     return std::min(Len, Col - ColumnShift(Codes, Col + 1));
 }
 
+int ColToChar(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int ARow, int ACol)
+{
+    if (ARow < 0 || ARow > Rows.Count() || ACol < 0)
+        return -1;
+    if (ARow == Rows.Count())
+        return 0;
+    const QString& text = Rows.StringRef(ARow);
+    int index = ColumnToCharIndex(ColumnCodeString(text, M), ACol, int(text.size()));
+    for (int r = ARow - 1; r >= 0 && Rows.Rows(r) == raWrapped; --r)
+        index += int(Rows.StringRef(r).size());
+    return index;
+}
+
+int GetLineNumberCount(const TRowAttributeStringList& Rows)
+{
+    if (Rows.Count() == 0)
+        return 1;
+    return Rows.Count() + (Rows.Rows(Rows.Count() - 1) != raEof ? 1 : 0);
+}
+
 int TextOffset(const TRowAttributeStringList& Rows, int Row, int CharIndex)
 {
     int offset = 0;
@@ -211,9 +231,12 @@ static int RowWorth(const TRowAttributeStringList& Rows, int r)
 {
     const int len = int(Rows.StringRef(r).size());
     switch (Rows.Rows(r)) {
-    case raCrlf: return len + 2;
-    case raEof: return len + 1;
-    default: return len;
+    case raCrlf:
+        return len + 2;
+    case raEof:
+        return len + 1;
+    default:
+        return len;
     }
 }
 

@@ -41,6 +41,12 @@ int ColumnToIndexDown(const QByteArray& Codes, int Col);
 // Character index (0-based) under display column Col (0-based) of a row, bounded by Len.
 int ColumnToCharIndex(const QByteArray& Codes, int Col, int Len);
 
+// The character index in the logical line of display position (ARow, ACol): -1 when
+// ARow < 0, ARow > row count or ACol < 0.
+int ColToChar(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int ARow, int ACol);
+// Lines the line-number bar counts: the end-of-text row after a final break is one.
+int GetLineNumberCount(const TRowAttributeStringList& Rows);
+
 // Text offsets: a raCrlf row counts its length plus 2, any other row its length.
 struct TRowPosition
 {

@@ -135,8 +135,7 @@ void TStoreComponent::ReadIni(const QString& IniFileName, const QString& Section
         LoadFromStream(stream);
 }
 
-void TStoreComponent::WriteIni(const QString& IniFileName, const QString& Section,
-                               const QString& Ident) const
+void TStoreComponent::WriteIni(const QString& IniFileName, const QString& Section, const QString& Ident) const
 {
     WriteStreamToIni(SaveToStream(), IniFileName, Section, Ident);
 }
@@ -168,14 +167,17 @@ QStringList SortedCaseInsensitive(const QStringList& List)
 
 bool SortedContains(const QStringList& SortedList, const QString& Value)
 {
-    auto it = std::lower_bound(SortedList.begin(), SortedList.end(), Value,
-                               [](const QString& a, const QString& b) {
-                                   return a.compare(b, Qt::CaseInsensitive) < 0;
-                               });
+    auto it =
+        std::lower_bound(SortedList.begin(), SortedList.end(), Value, [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
     return it != SortedList.end() && it->compare(Value, Qt::CaseInsensitive) == 0;
 }
 
-TFileExtComponent::TFileExtComponent() : FFileExtList(CreateFileExtList()) {}
+TFileExtComponent::TFileExtComponent()
+    : FFileExtList(CreateFileExtList())
+{
+}
 
 void TFileExtComponent::SetFileExtList(const QStringList& Value)
 {
@@ -224,20 +226,17 @@ QByteArray HexStringsToStream(const QStringList& Lines)
 {
     QByteArray out;
     for (const QString& line : Lines) {
+        // Pairs from the start; a last single digit stands alone; a malformed pair is 0.
         for (qsizetype i = 0; i < line.size(); i += 2) {
-            const QString pair = line.mid(i, 2);
             int value = 0;
-            for (QChar c : pair) {
-                const int d = HexValue(c);
+            for (qsizetype k = i; k < std::min(i + 2, line.size()); ++k) {
+                const int d = HexValue(line.at(k));
                 if (d < 0) {
                     value = 0;
                     break;
                 }
                 value = value * 16 + d;
             }
-            // A malformed pair is stored as 0.
-            if (pair.size() == 2 && (HexValue(pair[0]) < 0 || HexValue(pair[1]) < 0))
-                value = 0;
             out.append(char(value));
         }
     }
@@ -290,8 +289,7 @@ static QString JoinKey(const QString& Root, const QString& Key)
     return Root + QLatin1Char('\\') + Key;
 }
 
-void WriteStreamToReg(const QByteArray& Stream, const QString& Root, const QString& Key,
-                      const QString& Name)
+void WriteStreamToReg(const QByteArray& Stream, const QString& Root, const QString& Key, const QString& Name)
 {
     SettingsStore& store = SettingsStore::currentUser();
     if (!store.createKey(JoinKey(Root, Key)))

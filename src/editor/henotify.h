@@ -48,8 +48,7 @@ struct TNotifyMethod
     bool SameAs(const TNotifyMethod& other) const { return Data == other.Data && Code == other.Code; }
 };
 
-template <class T>
-TNotifyMethod NotifyMethod(T* object, void (T::*method)(TEditorObject*))
+template <class T> TNotifyMethod NotifyMethod(T* object, void (T::*method)(TEditorObject*))
 {
     static_assert(sizeof(method) <= 16);
     TNotifyMethod m;
@@ -77,7 +76,10 @@ private:
 class TNotifyEventList : public TNotifyPersistent
 {
 public:
-    explicit TNotifyEventList(TEditorObject* AOwner) : FOwner(AOwner) {}
+    explicit TNotifyEventList(TEditorObject* AOwner)
+        : FOwner(AOwner)
+    {
+    }
 
     void Changed() override;
     virtual void Add(const TNotifyMethod& Event) { FList.Add(Event); }
@@ -94,7 +96,10 @@ class TNotifyCollection;
 class TCollectionItem : public TEditorObject
 {
 public:
-    explicit TCollectionItem(TNotifyCollection* Collection) : FCollection(Collection) {}
+    explicit TCollectionItem(TNotifyCollection* Collection)
+        : FCollection(Collection)
+    {
+    }
     TNotifyCollection* Collection() const { return FCollection; }
     virtual void Assign(const TCollectionItem& Source) = 0;
 
@@ -110,7 +115,10 @@ private:
 class TNotifyCollection : public TEditorObject
 {
 public:
-    explicit TNotifyCollection(TEditorObject* Owner = nullptr) : FOwner(Owner) {}
+    explicit TNotifyCollection(TEditorObject* Owner = nullptr)
+        : FOwner(Owner)
+    {
+    }
 
     TNotifyEvent OnChange;
     TEditorObject* Owner() const { return FOwner; }
@@ -181,6 +189,5 @@ void WriteStreamToIni(const QByteArray& Stream, const QString& FileName, const Q
                       const QString& Ident);
 QByteArray ReadStreamFromIni(const QString& FileName, const QString& Section, const QString& Ident);
 // Root is a key path under the current user's settings; Key a subkey, Name the value.
-void WriteStreamToReg(const QByteArray& Stream, const QString& Root, const QString& Key,
-                      const QString& Name);
+void WriteStreamToReg(const QByteArray& Stream, const QString& Root, const QString& Key, const QString& Name);
 QByteArray ReadStreamFromReg(const QString& Root, const QString& Key, const QString& Name);

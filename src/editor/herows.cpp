@@ -10,7 +10,11 @@ namespace {
 struct ListUpdate
 {
     TheStringList& list;
-    explicit ListUpdate(TheStringList& l) : list(l) { list.BeginUpdate(); }
+    explicit ListUpdate(TheStringList& l)
+        : list(l)
+    {
+        list.BeginUpdate();
+    }
     ~ListUpdate() { list.EndUpdate(); }
 };
 
@@ -26,7 +30,8 @@ constexpr int DefaultScreenRows = 64;
 } // namespace
 
 TEditorScreenStrings::TEditorScreenStrings()
-    : FUndoObj(std::make_unique<TEditorUndoObj>(this)), FWrapOption(std::make_unique<TEditorWrapOption>())
+    : FUndoObj(std::make_unique<TEditorUndoObj>(this))
+    , FWrapOption(std::make_unique<TEditorWrapOption>())
 {
     FWrapOption->OnChange = [this](TEditorObject* s) { WrapOptionChanged(s); };
     OnChange = [this](TEditorObject* s) { ListChanged(s); };
@@ -277,9 +282,10 @@ void TEditorScreenStrings::StoreRowState(int Row, const TRowAttributeData& d)
 
 bool TEditorScreenStrings::SameRowState(int Row, const TRowAttributeData& d) const
 {
-    return PrevRows(Row) == d.PrevRowAttribute && Brackets(Row) == d.BracketIndex
-           && Elements(Row) == d.ElementIndex && WrappedBytes(Row) == d.WrappedByte && Remains(Row) == d.Remain
-           && Tokens(Row) == d.StartToken && PrevTokens(Row) == d.PrevToken && DataStrings(Row) == d.DataStr;
+    return PrevRows(Row) == d.PrevRowAttribute && Brackets(Row) == d.BracketIndex &&
+           Elements(Row) == d.ElementIndex && WrappedBytes(Row) == d.WrappedByte &&
+           Remains(Row) == d.Remain && Tokens(Row) == d.StartToken && PrevTokens(Row) == d.PrevToken &&
+           DataStrings(Row) == d.DataStr;
 }
 
 void TEditorScreenStrings::ClearRowState(int Row)
@@ -405,6 +411,44 @@ int TEditorScreenStrings::WrapRowCount(const QString& S) const
     return int(CutLine(S, *FWrapOption, m).size());
 }
 
+// Puts one logical line (its old rows) back as rows: cut to the wrap width, or joined.
+// Rows that come out unchanged keep everything they carried.
+void TEditorScreenStrings::AppendLine(std::vector<TheStringItem>& Line, bool Wrap, const TEditorMeasure& M)
+{
+    const int W = FWrapOption->WrapByte();
+    if (Line.size() == 1 && (!Wrap || ExpandTabLength(Line[0].FString, M) < W)) {
+        if (IsWrappedWord(Line[0].FItem))
+            Line[0].FItem = (Line[0].FItem & ~quintptr(0x3)) | raCrlf;
+        AppendItem(std::move(Line[0]));
+        return;
+    }
+    QString text;
+    for (const TheStringItem& item : Line)
+        text += item.FString;
+    const QStringList cut =
+        !Wrap || ExpandTabLength(text, M) < W ? QStringList{text} : CutLine(text, *FWrapOption, M);
+    bool same = cut.size() == qsizetype(Line.size());
+    for (qsizetype k = 0; same && k < cut.size(); ++k)
+        same = cut[k] == Line[size_t(k)].FString;
+    if (same) {
+        for (TheStringItem& item : Line)
+            AppendItem(std::move(item));
+        return;
+    }
+    // The k-th new row takes the marks of the k-th old row; rows beyond give theirs to the
+    // last new row.
+    std::vector<TRowMarks> marks(size_t(cut.size()), 0);
+    for (size_t k = 0; k < Line.size(); ++k)
+        marks[std::min(k, marks.size() - 1)] |= TRowMarks(Line[k].FItem2 >> 16);
+    for (qsizetype k = 0; k < cut.size(); ++k) {
+        TheStringItem item;
+        item.FString = cut[k];
+        item.FItem = k + 1 < cut.size() ? raWrapped : raCrlf;
+        item.FItem2 = quintptr(marks[size_t(k)]) << 16;
+        AppendItem(std::move(item));
+    }
+}
+
 void TEditorScreenStrings::WrapAll()
 {
     const TEditorClient* main = MainClient();
@@ -423,48 +467,22 @@ void TEditorScreenStrings::WrapAll()
 
     const TRowAttribute lastAttribute = Rows(Count() - 1);
     const TEditorMeasure m = Measure();
-    const int W = FWrapOption->WrapByte();
-    // Bottom-up, so that the rows above keep their numbers; only lines whose rows change are
-    // touched.
-    int r = Count() - 1;
-    while (r >= 0) {
-        const int end = r;
-        const int start = LineStartRow(end);
-        r = start - 1;
-        if (start == end && ExpandTabLength(StringRef(start), m) < W) {
-            if (Rows(start) == raWrapped)
-                SetRows(start, raCrlf);
-            continue;
+    // One pass over the old rows, releasing each block once it is consumed.
+    std::vector<Block> old = TakeBlocks();
+    std::vector<TheStringItem> line;
+    for (Block& b : old) {
+        for (TheStringItem& item : b.Items) {
+            const bool wrapped = IsWrappedWord(item.FItem);
+            line.push_back(std::move(item));
+            if (!wrapped) {
+                AppendLine(line, true, m);
+                line.clear();
+            }
         }
-        QString line;
-        std::vector<TRowMarks> oldMarks;
-        for (int k = start; k <= end; ++k) {
-            line += StringRef(k);
-            oldMarks.push_back(RowMarks(k));
-        }
-        const QStringList cut = ExpandTabLength(line, m) < W ? QStringList{line} : CutLine(line, *FWrapOption, m);
-        bool same = int(cut.size()) == end - start + 1;
-        for (int k = 0; same && k < cut.size(); ++k)
-            same = cut[k] == StringRef(start + k);
-        if (same)
-            continue;
-        std::vector<TRowMarks> marks(size_t(cut.size()), 0);
-        for (size_t k = 0; k < oldMarks.size(); ++k)
-            marks[std::min(k, marks.size() - 1)] |= oldMarks[k];
-        const int oldCount = end - start + 1;
-        const int newCount = int(cut.size());
-        if (newCount > oldCount)
-            InsertItems(end + 1, newCount - oldCount);
-        else if (newCount < oldCount)
-            RemoveItems(start + newCount, oldCount - newCount);
-        for (int k = 0; k < newCount; ++k) {
-            TheStringItem item;
-            item.FString = cut[k];
-            item.FItem = k + 1 < newCount ? raWrapped : raCrlf;
-            item.FItem2 = quintptr(marks[size_t(k)]) << 16;
-            SetItem(start + k, std::move(item));
-        }
+        b = Block();
     }
+    if (!line.empty())
+        AppendLine(line, true, m);
     SetRows(Count() - 1, lastAttribute == raWrapped ? raEof : lastAttribute);
     FComputedEnd = Count();
 }
@@ -486,24 +504,22 @@ void TEditorScreenStrings::UnwrapAll()
         ~Restore() { self->OnChange = std::move(saved); }
     } restore{this, saved};
     ListUpdate update(*this);
-    int r = Count() - 1;
-    while (r >= 0) {
-        const int end = r;
-        const int start = LineStartRow(end);
-        r = start - 1;
-        if (start == end)
-            continue;
-        TheStringItem item;
-        TRowMarks marks = 0;
-        for (int k = start; k <= end; ++k) {
-            item.FString += StringRef(k);
-            marks |= RowMarks(k);
+    const TEditorMeasure m = Measure();
+    std::vector<Block> old = TakeBlocks();
+    std::vector<TheStringItem> line;
+    for (Block& b : old) {
+        for (TheStringItem& item : b.Items) {
+            const bool wrapped = IsWrappedWord(item.FItem);
+            line.push_back(std::move(item));
+            if (!wrapped) {
+                AppendLine(line, false, m);
+                line.clear();
+            }
         }
-        item.FItem = raCrlf;
-        item.FItem2 = quintptr(marks) << 16;
-        RemoveItems(start + 1, end - start);
-        SetItem(start, std::move(item));
+        b = Block();
     }
+    if (!line.empty())
+        AppendLine(line, false, m);
     SetRows(Count() - 1, lastAttribute);
     FComputedEnd = Count();
 }
@@ -559,41 +575,67 @@ void TEditorScreenStrings::Clear()
     FComputedEnd = 0;
 }
 
+namespace {
+
+// Calls Row(start, length) for every line of a text of units C (CR, LF and CR LF end a
+// line; a final line break adds no line) and returns whether the last line ended unbroken.
+template <class C, class Row> bool SplitLines(const C* p, qsizetype n, const Row& row)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto u = p[i];
+        if (u != C('\n') && u != C('\r'))
+            continue;
+        row(start, i - start);
+        if (u == C('\r') && i + 1 < n && p[i + 1] == C('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n) {
+        row(start, n - start);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TEditorScreenStrings::SetText(const QString& Text)
 {
     ListUpdate update(*this);
     Clear();
     if (Text.isEmpty())
         return;
-    // Count the lines first, so that the rows are made in one go.
-    const QChar* p = Text.constData();
-    const qsizetype n = Text.size();
-    int lines = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const ushort u = p[i].unicode();
-        if (u == '\n' || (u == '\r' && (i + 1 >= n || p[i + 1].unicode() != '\n')))
-            ++lines;
-    }
-    const ushort lastChar = p[n - 1].unicode();
-    if (lastChar != '\n' && lastChar != '\r')
-        ++lines;
     Changing();
-    InsertItems(0, lines);
-    qsizetype start = 0;
-    int row = 0;
-    for (qsizetype i = 0; i <= n && row < lines; ++i) {
-        const bool end = i == n;
-        const ushort u = end ? 0 : p[i].unicode();
-        if (!end && u != '\n' && u != '\r')
-            continue;
+    const QChar* p = Text.constData();
+    const bool unbroken =
+        SplitLines(reinterpret_cast<const char16_t*>(p), Text.size(), [&](qsizetype s, qsizetype len) {
+            TheStringItem item;
+            item.FString = QString(p + s, len);
+            AppendItem(std::move(item));
+        });
+    if (unbroken)
+        SetRows(Count() - 1, raEof);
+    Changed();
+    if (FWordWrap)
+        WrapAll();
+    InitRowStates();
+}
+
+void TEditorScreenStrings::SetTextUtf8(QByteArrayView Text)
+{
+    ListUpdate update(*this);
+    Clear();
+    if (Text.isEmpty())
+        return;
+    Changing();
+    const char* p = Text.data();
+    const bool unbroken = SplitLines(p, Text.size(), [&](qsizetype s, qsizetype len) {
         TheStringItem item;
-        item.FString = Text.mid(start, i - start);
-        SetItem(row++, std::move(item));
-        if (u == '\r' && i + 1 < n && p[i + 1].unicode() == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (lastChar != '\n' && lastChar != '\r')
+        item.FString = QString::fromUtf8(p + s, len);
+        AppendItem(std::move(item));
+    });
+    if (unbroken)
         SetRows(Count() - 1, raEof);
     Changed();
     if (FWordWrap)

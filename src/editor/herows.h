@@ -9,6 +9,8 @@
 #include "editor/heundo.h"
 #include "editor/hewrap.h"
 
+#include <QByteArrayView>
+
 #include <memory>
 #include <vector>
 
@@ -80,6 +82,8 @@ public:
     void Clear() override;
     // Replaces the whole text without an undo step: raw rows, wrapped, states computed.
     void SetText(const QString& Text);
+    // The same from UTF-8 bytes, decoded row by row (no copy of the whole text).
+    void SetTextUtf8(QByteArrayView Text);
 
     // Logical lines: a line ends at every row that is not wrapped, and at the last row.
     int LineCount() const;
@@ -98,6 +102,7 @@ private:
     void ListChanged(TEditorObject* Sender);
     void WrapOptionChanged(TEditorObject* Sender);
     void AfterRewrap();
+    void AppendLine(std::vector<TheStringItem>& Line, bool Wrap, const TEditorMeasure& M);
     void StoreRowState(int Row, const TRowAttributeData& Data);
     bool SameRowState(int Row, const TRowAttributeData& Data) const;
     void ClearRowState(int Row);

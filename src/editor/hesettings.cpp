@@ -4,8 +4,7 @@
 
 namespace {
 
-template <class T>
-bool Store(T& Field, const T& Value)
+template <class T> bool Store(T& Field, const T& Value)
 {
     if (Field == Value)
         return false;
@@ -17,7 +16,11 @@ bool Store(T& Field, const T& Value)
 struct UpdateGuard
 {
     TNotifyPersistent& p;
-    explicit UpdateGuard(TNotifyPersistent& x) : p(x) { p.BeginUpdate(); }
+    explicit UpdateGuard(TNotifyPersistent& x)
+        : p(x)
+    {
+        p.BeginUpdate();
+    }
     ~UpdateGuard() { p.EndUpdate(); }
 };
 
@@ -34,7 +37,10 @@ void TEditorCursors::Assign(const TEditorCursors& Source)
     Changed();
 }
 
-TEditorCaret::TEditorCaret() : FCursors(std::make_unique<TEditorCursors>()) {}
+TEditorCaret::TEditorCaret()
+    : FCursors(std::make_unique<TEditorCursors>())
+{
+}
 TEditorCaret::~TEditorCaret() = default;
 
 void TEditorCaret::SetStyle(TEditorCaretStyle Value)
@@ -80,10 +86,22 @@ void TEditorMargin::SetClamped(int& Field, int Value)
         Changed();
 }
 
-void TEditorMargin::SetCharacter(int Value) { SetClamped(FCharacter, Value); }
-void TEditorMargin::SetLeft(int Value) { SetClamped(FLeft, Value); }
-void TEditorMargin::SetLine(int Value) { SetClamped(FLine, Value); }
-void TEditorMargin::SetTop(int Value) { SetClamped(FTop, Value); }
+void TEditorMargin::SetCharacter(int Value)
+{
+    SetClamped(FCharacter, Value);
+}
+void TEditorMargin::SetLeft(int Value)
+{
+    SetClamped(FLeft, Value);
+}
+void TEditorMargin::SetLine(int Value)
+{
+    SetClamped(FLine, Value);
+}
+void TEditorMargin::SetTop(int Value)
+{
+    SetClamped(FTop, Value);
+}
 
 void TEditorMargin::Assign(const TEditorMargin& Source)
 {
@@ -131,14 +149,16 @@ void TEditorMarks::Assign(const TEditorMarks& Source)
         FMarks[i]->Assign(*Source.FMarks[i]);
 }
 
-TEditorViewInfo::TEditorViewInfo(TEditorObject* Component) : FComponent(Component)
+TEditorViewInfo::TEditorViewInfo(TEditorObject* Component)
+    : FComponent(Component)
 {
     FEditorFountain = TEditorViewInfo::NewEditorFountain();
 }
 
 TEditorViewInfo::~TEditorViewInfo()
 {
-    FEditorFountain->NotifyEventList()->Remove(NotifyMethod<TNotifyPersistent>(this, &TNotifyPersistent::ChangedProc));
+    FEditorFountain->NotifyEventList()->Remove(
+        NotifyMethod<TNotifyPersistent>(this, &TNotifyPersistent::ChangedProc));
 }
 
 std::unique_ptr<TEditorFountain> TEditorViewInfo::NewEditorFountain()
@@ -148,16 +168,34 @@ std::unique_ptr<TEditorFountain> TEditorViewInfo::NewEditorFountain()
     return fountain;
 }
 
-void TEditorViewInfo::SetCommenter(const QString& Value) { SetField(FEditorFountain->Commenter, Value); }
-void TEditorViewInfo::SetControlCode(bool Value) { SetField(FEditorFountain->ControlCode, Value); }
-void TEditorViewInfo::SetHexPrefix(const QString& Value) { SetField(FEditorFountain->HexPrefix, Value); }
-void TEditorViewInfo::SetMail(bool Value) { SetField(FEditorFountain->Mail, Value); }
-void TEditorViewInfo::SetQuotation(const QString& Value) { SetField(FEditorFountain->Quotation, Value.left(1)); }
+void TEditorViewInfo::SetCommenter(const QString& Value)
+{
+    SetField(FEditorFountain->Commenter, Value);
+}
+void TEditorViewInfo::SetControlCode(bool Value)
+{
+    SetField(FEditorFountain->ControlCode, Value);
+}
+void TEditorViewInfo::SetHexPrefix(const QString& Value)
+{
+    SetField(FEditorFountain->HexPrefix, Value);
+}
+void TEditorViewInfo::SetMail(bool Value)
+{
+    SetField(FEditorFountain->Mail, Value);
+}
+void TEditorViewInfo::SetQuotation(const QString& Value)
+{
+    SetField(FEditorFountain->Quotation, Value.left(1));
+}
 void TEditorViewInfo::SetDoubleQuotation(const QString& Value)
 {
     SetField(FEditorFountain->DoubleQuotation, Value.left(1));
 }
-void TEditorViewInfo::SetUrl(bool Value) { SetField(FEditorFountain->Url, Value); }
+void TEditorViewInfo::SetUrl(bool Value)
+{
+    SetField(FEditorFountain->Url, Value);
+}
 
 void TEditorViewInfo::Assign(const TEditorViewInfo& Source)
 {
@@ -173,11 +211,31 @@ void TEditorViewInfo::Assign(const TEditorViewInfo& Source)
     SetUrl(Source.Url());
 }
 
-void TEditorRuler::SetBkColor(const QColor& Value) { if (Store(FBkColor, Value)) Changed(); }
-void TEditorRuler::SetColor(const QColor& Value) { if (Store(FColor, Value)) Changed(); }
-void TEditorRuler::SetEdge(bool Value) { if (Store(FEdge, Value)) Changed(); }
-void TEditorRuler::SetMarkColor(const QColor& Value) { if (Store(FMarkColor, Value)) Changed(); }
-void TEditorRuler::SetVisible(bool Value) { if (Store(FVisible, Value)) Changed(); }
+void TEditorRuler::SetBkColor(const QColor& Value)
+{
+    if (Store(FBkColor, Value))
+        Changed();
+}
+void TEditorRuler::SetColor(const QColor& Value)
+{
+    if (Store(FColor, Value))
+        Changed();
+}
+void TEditorRuler::SetEdge(bool Value)
+{
+    if (Store(FEdge, Value))
+        Changed();
+}
+void TEditorRuler::SetMarkColor(const QColor& Value)
+{
+    if (Store(FMarkColor, Value))
+        Changed();
+}
+void TEditorRuler::SetVisible(bool Value)
+{
+    if (Store(FVisible, Value))
+        Changed();
+}
 
 void TEditorRuler::SetGaugeRange(int Value)
 {
@@ -198,17 +256,61 @@ void TEditorRuler::Assign(const TEditorRuler& Source)
     Changed();
 }
 
-void TEditorLeftbar::SetBkColor(const QColor& Value) { if (Store(FBkColor, Value)) Changed(); }
-void TEditorLeftbar::SetColor(const QColor& Value) { if (Store(FColor, Value)) Changed(); }
-void TEditorLeftbar::SetColumn(int Value) { if (Store(FColumn, std::clamp(Value, 1, 8))) Changed(); }
-void TEditorLeftbar::SetEdge(bool Value) { if (Store(FEdge, Value)) Changed(); }
-void TEditorLeftbar::SetLeftMargin(int Value) { if (Store(FLeftMargin, std::clamp(Value, 0, 100))) Changed(); }
-void TEditorLeftbar::SetRightMargin(int Value) { if (Store(FRightMargin, std::clamp(Value, 0, 100))) Changed(); }
-void TEditorLeftbar::SetShowNumber(bool Value) { if (Store(FShowNumber, Value)) Changed(); }
-void TEditorLeftbar::SetShowNumberMode(TEditorShowNumberMode Value) { if (Store(FShowNumberMode, Value)) Changed(); }
-void TEditorLeftbar::SetVisible(bool Value) { if (Store(FVisible, Value)) Changed(); }
-void TEditorLeftbar::SetZeroBase(bool Value) { if (Store(FZeroBase, Value)) Changed(); }
-void TEditorLeftbar::SetZeroLead(bool Value) { if (Store(FZeroLead, Value)) Changed(); }
+void TEditorLeftbar::SetBkColor(const QColor& Value)
+{
+    if (Store(FBkColor, Value))
+        Changed();
+}
+void TEditorLeftbar::SetColor(const QColor& Value)
+{
+    if (Store(FColor, Value))
+        Changed();
+}
+void TEditorLeftbar::SetColumn(int Value)
+{
+    if (Store(FColumn, std::clamp(Value, 1, 8)))
+        Changed();
+}
+void TEditorLeftbar::SetEdge(bool Value)
+{
+    if (Store(FEdge, Value))
+        Changed();
+}
+void TEditorLeftbar::SetLeftMargin(int Value)
+{
+    if (Store(FLeftMargin, std::clamp(Value, 0, 100)))
+        Changed();
+}
+void TEditorLeftbar::SetRightMargin(int Value)
+{
+    if (Store(FRightMargin, std::clamp(Value, 0, 100)))
+        Changed();
+}
+void TEditorLeftbar::SetShowNumber(bool Value)
+{
+    if (Store(FShowNumber, Value))
+        Changed();
+}
+void TEditorLeftbar::SetShowNumberMode(TEditorShowNumberMode Value)
+{
+    if (Store(FShowNumberMode, Value))
+        Changed();
+}
+void TEditorLeftbar::SetVisible(bool Value)
+{
+    if (Store(FVisible, Value))
+        Changed();
+}
+void TEditorLeftbar::SetZeroBase(bool Value)
+{
+    if (Store(FZeroBase, Value))
+        Changed();
+}
+void TEditorLeftbar::SetZeroLead(bool Value)
+{
+    if (Store(FZeroLead, Value))
+        Changed();
+}
 
 void TEditorLeftbar::Assign(const TEditorLeftbar& Source)
 {
@@ -226,11 +328,31 @@ void TEditorLeftbar::Assign(const TEditorLeftbar& Source)
     Changed();
 }
 
-void TEditorImagebar::SetDigitWidth(int Value) { if (Store(FDigitWidth, std::clamp(Value, 0, 100))) Changed(); }
-void TEditorImagebar::SetLeftMargin(int Value) { if (Store(FLeftMargin, std::clamp(Value, 0, 100))) Changed(); }
-void TEditorImagebar::SetMarkWidth(int Value) { if (Store(FMarkWidth, std::clamp(Value, 0, 100))) Changed(); }
-void TEditorImagebar::SetRightMargin(int Value) { if (Store(FRightmargin, std::clamp(Value, 0, 100))) Changed(); }
-void TEditorImagebar::SetVisible(bool Value) { if (Store(FVisible, Value)) Changed(); }
+void TEditorImagebar::SetDigitWidth(int Value)
+{
+    if (Store(FDigitWidth, std::clamp(Value, 0, 100)))
+        Changed();
+}
+void TEditorImagebar::SetLeftMargin(int Value)
+{
+    if (Store(FLeftMargin, std::clamp(Value, 0, 100)))
+        Changed();
+}
+void TEditorImagebar::SetMarkWidth(int Value)
+{
+    if (Store(FMarkWidth, std::clamp(Value, 0, 100)))
+        Changed();
+}
+void TEditorImagebar::SetRightMargin(int Value)
+{
+    if (Store(FRightmargin, std::clamp(Value, 0, 100)))
+        Changed();
+}
+void TEditorImagebar::SetVisible(bool Value)
+{
+    if (Store(FVisible, Value))
+        Changed();
+}
 
 void TEditorImagebar::Assign(const TEditorImagebar& Source)
 {

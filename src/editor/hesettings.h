@@ -22,9 +22,18 @@ enum TDragMode : quint8 { dmManual, dmAutomatic };
 enum TEditorCaretStyle : quint8 { csDefault, csBrief };
 enum TEditorShowNumberMode : quint8 { nmRow, nmLine };
 
-inline QColor clGray() { return QColor(128, 128, 128); }
-inline QColor clSilver() { return QColor(192, 192, 192); }
-inline QColor clBlack() { return QColor(0, 0, 0); }
+inline QColor clGray()
+{
+    return QColor(128, 128, 128);
+}
+inline QColor clSilver()
+{
+    return QColor(192, 192, 192);
+}
+inline QColor clBlack()
+{
+    return QColor(0, 0, 0);
+}
 
 class TEditorCursors : public TNotifyPersistent
 {
@@ -172,8 +181,7 @@ protected:
     virtual std::unique_ptr<TEditorFountain> NewEditorFountain();
 
 private:
-    template <class T>
-    void SetField(T& Field, const T& Value)
+    template <class T> void SetField(T& Field, const T& Value)
     {
         if (Field != Value) {
             Field = Value;

@@ -9,7 +9,7 @@
 namespace {
 // Blocks split when they reach twice this size and merge away when they empty.
 constexpr size_t BlockSize = 256;
-}
+} // namespace
 
 TheStringList::TheStringList() = default;
 
@@ -122,7 +122,8 @@ const QString& TheStringList::StringRef(int Index) const
 
 void TheStringList::RenumberFrom(size_t BlockIndex)
 {
-    int start = BlockIndex == 0 ? 0 : FBlocks[BlockIndex - 1].Start + int(FBlocks[BlockIndex - 1].Items.size());
+    int start =
+        BlockIndex == 0 ? 0 : FBlocks[BlockIndex - 1].Start + int(FBlocks[BlockIndex - 1].Items.size());
     for (size_t i = BlockIndex; i < FBlocks.size(); ++i) {
         FBlocks[i].Start = start;
         start += int(FBlocks[i].Items.size());
@@ -192,8 +193,8 @@ void TheStringList::RemoveItems(int Index, int Count)
                                  [](const Block& b) { return b.Items.empty(); }),
                   FBlocks.begin() + qsizetype(bi));
     // Merge a small block into its neighbour so that deletions do not leave dust.
-    if (first < FBlocks.size() && first + 1 < FBlocks.size()
-        && FBlocks[first].Items.size() + FBlocks[first + 1].Items.size() < BlockSize) {
+    if (first < FBlocks.size() && first + 1 < FBlocks.size() &&
+        FBlocks[first].Items.size() + FBlocks[first + 1].Items.size() < BlockSize) {
         auto& dst = FBlocks[first].Items;
         auto& src = FBlocks[first + 1].Items;
         dst.insert(dst.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
@@ -202,6 +203,30 @@ void TheStringList::RemoveItems(int Index, int Count)
     }
     RenumberFrom(first < FBlocks.size() ? first : FBlocks.size());
     FLastBlock = 0;
+}
+
+void TheStringList::AppendItem(TheStringItem&& Item)
+{
+    if (FBlocks.empty() || FBlocks.back().Items.size() >= BlockSize) {
+        Block b;
+        b.Start = FCount;
+        b.Items.reserve(BlockSize);
+        FBlocks.push_back(std::move(b));
+    }
+    Block& b = FBlocks.back();
+    if (IsWrappedWord(Item.FItem))
+        ++b.Wrapped;
+    b.Items.push_back(std::move(Item));
+    ++FCount;
+}
+
+std::vector<TheStringList::Block> TheStringList::TakeBlocks()
+{
+    std::vector<Block> blocks = std::move(FBlocks);
+    FBlocks.clear();
+    FCount = 0;
+    FLastBlock = 0;
+    return blocks;
 }
 
 void TheStringList::ReleaseAll()
@@ -440,7 +465,9 @@ void PaintDotLine(QImage& Image, int X, int Y, int Width, const QColor& Color, c
 }
 
 TDotLineItem::TDotLineItem(const QColor& Color, const QColor& BkColor, int Width)
-    : FBkColor(BkColor), FColor(Color), FLine(Width, 1, QImage::Format_RGB32)
+    : FBkColor(BkColor)
+    , FColor(Color)
+    , FLine(Width, 1, QImage::Format_RGB32)
 {
 }
 

@@ -18,18 +18,39 @@ inline const char* const SListIndexError = "リストのインデックスが範
 class EStringListError : public std::runtime_error
 {
 public:
-    EStringListError() : std::runtime_error(SListIndexError) {}
+    EStringListError()
+        : std::runtime_error(SListIndexError)
+    {
+    }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 enum TRowAttribute : quint8 { raCrlf = 0, raWrapped = 1, raEof = 2, raInvalid = 3 };
 
 enum TRowMark : quint8 {
-    rm0, rm1, rm2, rm3, rm4, rm5, rm6, rm7, rm8, rm9, rm10, rm11, rm12, rm13, rm14, rm15
+    rm0,
+    rm1,
+    rm2,
+    rm3,
+    rm4,
+    rm5,
+    rm6,
+    rm7,
+    rm8,
+    rm9,
+    rm10,
+    rm11,
+    rm12,
+    rm13,
+    rm14,
+    rm15
 };
 // Bit n set for rm<n>.
 using TRowMarks = quint16;
-constexpr TRowMarks RowMarkBit(TRowMark m) { return TRowMarks(1u << m); }
+constexpr TRowMarks RowMarkBit(TRowMark m)
+{
+    return TRowMarks(1u << m);
+}
 
 // The parser's view of one row's start state.
 struct TRowAttributeData
@@ -116,11 +137,12 @@ protected:
     // Raw storage operations: no index check beyond the asserts, no events.
     void InsertItems(int Index, int Count);
     void RemoveItems(int Index, int Count);
+    // Appends one row in the cheapest way (bulk loading).
+    void AppendItem(TheStringItem&& Item);
     void CheckIndex(int Index) const;
 
     int FUpdateCount = 0;
 
-private:
     struct Block
     {
         int Start = 0;
@@ -128,6 +150,11 @@ private:
         std::vector<TheStringItem> Items;
         void Recount();
     };
+    // Hands over every row and leaves the list empty (no events), for rebuilding the rows
+    // in one pass with AppendItem.
+    std::vector<Block> TakeBlocks();
+
+private:
     int FindBlock(int Index) const;
     void RenumberFrom(size_t BlockIndex);
     void ReleaseAll();
@@ -167,24 +194,42 @@ private:
         const quintptr mask = ((quintptr(1) << bits) - 1) << shift;
         return (word & ~mask) | ((quintptr(value) << shift) & mask);
     }
-    void SetBits1(int Index, int shift, int bits, quint32 v) { SetItems(Index, Replace(Items(Index), shift, bits, v)); }
-    void SetBits2(int Index, int shift, int bits, quint32 v) { SetItems2(Index, Replace(Items2(Index), shift, bits, v)); }
+    void SetBits1(int Index, int shift, int bits, quint32 v)
+    {
+        SetItems(Index, Replace(Items(Index), shift, bits, v));
+    }
+    void SetBits2(int Index, int shift, int bits, quint32 v)
+    {
+        SetItems2(Index, Replace(Items2(Index), shift, bits, v));
+    }
 };
 
 // --- shared routines ---
 
 // No character is a lead byte: text is UTF-16, so the byte-era pairing never applies.
-inline bool IsLeadByteChar(QChar) { return false; }
+inline bool IsLeadByteChar(QChar)
+{
+    return false;
+}
 // The pinned two-character blank: U+30FB followed by U+0040 counts as one wide blank.
-inline bool IsWideBlankPair(QChar c1, QChar c2) { return c1.unicode() == 0x30FB && c2.unicode() == 0x0040; }
+inline bool IsWideBlankPair(QChar c1, QChar c2)
+{
+    return c1.unicode() == 0x30FB && c2.unicode() == 0x0040;
+}
 
 int CountChar(const QString& S, QChar C, int N);
 bool IsLeadUnitAt(const QString& S, int Index);
 bool IsTrailUnitAt(const QString& S, int Index);
 QChar CharAtIndex(const QString& S, int Index);
 bool ContainsSubText(const QString& Sub, const QString& S);
-inline int IntMax(int A, int B) { return A > B ? A : B; }
-inline int IntMin(int A, int B) { return A < B ? A : B; }
+inline int IntMax(int A, int B)
+{
+    return A > B ? A : B;
+}
+inline int IntMin(int A, int B)
+{
+    return A < B ? A : B;
+}
 // Splits Text into lines (CR, LF, CR LF) into Strings under one update.
 void SetStringsText(const QString& Text, TheStringList& Strings);
 int LeadingBlankWidth(const QString& S);
@@ -218,7 +263,10 @@ private:
 class TDotLineCollection
 {
 public:
-    explicit TDotLineCollection(int Width = 4096) : FWidth(Width) {}
+    explicit TDotLineCollection(int Width = 4096)
+        : FWidth(Width)
+    {
+    }
     const QImage& LineBitmap(const QColor& AColor, const QColor& ABkColor);
     int Count() const { return int(FItems.size()); }
 

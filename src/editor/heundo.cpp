@@ -94,7 +94,8 @@ void TEditorUndoObj::Replay(bool IsUndo)
         } else {
             TEditorStringList rows;
             FList->TextToRows(D->InsertStr, rows);
-            if (D->RowAttribute == raWrapped && rows.Count() > 1 && rows.StringRef(rows.Count() - 1).isEmpty())
+            if (D->RowAttribute == raWrapped && rows.Count() > 1 &&
+                rows.StringRef(rows.Count() - 1).isEmpty())
                 rows.Delete(rows.Count() - 1);
             rows.SetRows(rows.Count() - 1, D->RowAttribute);
             putCount = rows.Count();

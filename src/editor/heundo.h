@@ -26,7 +26,10 @@ struct TUndoData
 class TEditorUndoObj
 {
 public:
-    explicit TEditorUndoObj(TEditorScreenStrings* List) : FList(List) {}
+    explicit TEditorUndoObj(TEditorScreenStrings* List)
+        : FList(List)
+    {
+    }
     virtual ~TEditorUndoObj() = default;
 
     // A new record with the active client's caret, appended to the undo list; trims the

@@ -18,13 +18,14 @@ QString TEditorWrapOption::DefaultPunctuationStr()
 }
 
 TEditorWrapOption::TEditorWrapOption()
-    : FFollowStr(DefaultFollowStr()), FLeadStr(DefaultLeadStr()), FPunctuationStr(DefaultPunctuationStr())
+    : FFollowStr(DefaultFollowStr())
+    , FLeadStr(DefaultLeadStr())
+    , FPunctuationStr(DefaultPunctuationStr())
 {
 }
 
 namespace {
-template <class T>
-bool Store(T& Field, const T& Value)
+template <class T> bool Store(T& Field, const T& Value)
 {
     if (Field == Value)
         return false;
@@ -33,14 +34,46 @@ bool Store(T& Field, const T& Value)
 }
 } // namespace
 
-void TEditorWrapOption::SetFollowRetMark(bool Value) { if (Store(FFollowRetMark, Value)) Changed(); }
-void TEditorWrapOption::SetFollowPunctuation(bool Value) { if (Store(FFollowPunctuation, Value)) Changed(); }
-void TEditorWrapOption::SetFollowStr(const QString& Value) { if (Store(FFollowStr, Value)) Changed(); }
-void TEditorWrapOption::SetLeading(bool Value) { if (Store(FLeading, Value)) Changed(); }
-void TEditorWrapOption::SetLeadStr(const QString& Value) { if (Store(FLeadStr, Value)) Changed(); }
-void TEditorWrapOption::SetPunctuationStr(const QString& Value) { if (Store(FPunctuationStr, Value)) Changed(); }
-void TEditorWrapOption::SetWordBreak(bool Value) { if (Store(FWordBreak, Value)) Changed(); }
-void TEditorWrapOption::SetWrapByte(int Value) { if (Store(FWrapByte, std::clamp(Value, 20, 250))) Changed(); }
+void TEditorWrapOption::SetFollowRetMark(bool Value)
+{
+    if (Store(FFollowRetMark, Value))
+        Changed();
+}
+void TEditorWrapOption::SetFollowPunctuation(bool Value)
+{
+    if (Store(FFollowPunctuation, Value))
+        Changed();
+}
+void TEditorWrapOption::SetFollowStr(const QString& Value)
+{
+    if (Store(FFollowStr, Value))
+        Changed();
+}
+void TEditorWrapOption::SetLeading(bool Value)
+{
+    if (Store(FLeading, Value))
+        Changed();
+}
+void TEditorWrapOption::SetLeadStr(const QString& Value)
+{
+    if (Store(FLeadStr, Value))
+        Changed();
+}
+void TEditorWrapOption::SetPunctuationStr(const QString& Value)
+{
+    if (Store(FPunctuationStr, Value))
+        Changed();
+}
+void TEditorWrapOption::SetWordBreak(bool Value)
+{
+    if (Store(FWordBreak, Value))
+        Changed();
+}
+void TEditorWrapOption::SetWrapByte(int Value)
+{
+    if (Store(FWrapByte, std::clamp(Value, 20, 250)))
+        Changed();
+}
 
 void TEditorWrapOption::Assign(const TEditorWrapOption& Source)
 {
@@ -107,7 +140,10 @@ QString TEditorAttributeArray::CharOfColumn(int Position, int SourcePos) const
     const char code = CodeAt(Position);
     int unit;
     switch (code) {
-    case '1': case '2': case '5': case '3':
+    case '1':
+    case '2':
+    case '5':
+    case '3':
         unit = SourcePos - 1; // its own unit, or the tab before a filler
         break;
     case '4':
@@ -160,8 +196,8 @@ QStringList CutLine(const QString& Line, const TEditorWrapOption& Option, const 
         if (a.Attribute() == '4') {
             a.Prior();
         } else if (Option.WordBreak() && a.Size() > W) {
-            while (a.Attribute() != '2' && a.Attribute() != '3' && a.Attribute() != '5'
-                   && a.Position() > minWordBreak)
+            while (a.Attribute() != '2' && a.Attribute() != '3' && a.Attribute() != '5' &&
+                   a.Position() > minWordBreak)
                 stepBack();
         }
         if (Option.FollowPunctuation()) {
@@ -178,8 +214,8 @@ QStringList CutLine(const QString& Line, const TEditorWrapOption& Option, const 
                 QString next = a.NextPositionString();
                 QString cur = a.PositionString();
                 if (in(next, Option.FollowStr())) {
-                    while (a.Position() > minLeading
-                           && (in(cur, Option.LeadStr()) || in(next, Option.FollowStr()))) {
+                    while (a.Position() > minLeading &&
+                           (in(cur, Option.LeadStr()) || in(next, Option.FollowStr()))) {
                         stepBack();
                         next = cur;
                         cur = a.PositionString();

@@ -56,7 +56,10 @@ private:
 class TEditorAttributeArray
 {
 public:
-    TEditorAttributeArray(const QString& Source, const QByteArray& Attributes) { NewData(Source, Attributes); }
+    TEditorAttributeArray(const QString& Source, const QByteArray& Attributes)
+    {
+        NewData(Source, Attributes);
+    }
 
     void NewData(const QString& Source, const QByteArray& Attributes);
     void Next();

@@ -157,8 +157,8 @@ int MatchInBuffer(const QString& Buffer, TSearchSelection& Sel, const QString& S
         }
         // A whole word stands between delimiters (or the block's ends), also at the last
         // candidate position.
-        if (ok && wholeWord
-            && (!IsSearchWordDelimiter(b.at(C + i + d)) || (C > 0 && !IsSearchWordDelimiter(b.at(C - 1)))))
+        if (ok && wholeWord &&
+            (!IsSearchWordDelimiter(b.at(C + i + d)) || (C > 0 && !IsSearchWordDelimiter(b.at(C - 1)))))
             ok = false;
         if (ok) {
             Sel.SelLength = i + d;

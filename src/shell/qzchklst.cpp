@@ -96,8 +96,10 @@ void TqzCheckListBox::DrawBox(QPainter* painter, const QRect& column, Qt::CheckS
     opt.state |= state == Qt::Checked            ? QStyle::State_On
                  : state == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                  : QStyle::State_Off;
-    if (!enabled)
+    if (!enabled) {
         opt.state &= ~QStyle::State_Enabled;
+        opt.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     painter->save();
     if (m_flat) {
         // Only the box's interior, framed by a thin line.

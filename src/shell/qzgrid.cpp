@@ -94,8 +94,10 @@ public:
         if (editor->property("loaded").toBool() && editor->text() == index.data().toString())
             return;
         editor->setProperty("loaded", true);
-        editor->setText(index.data().toString());
-        editor->selectAll();
+        const QString text = index.data().toString();
+        editor->setText(text);
+        // All selected with the caret in front, so a long text shows its beginning.
+        editor->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
         m_grid->showEditorContents(editor);
     }
 
@@ -119,6 +121,7 @@ public:
         const int col = gridCol(index);
         if (!m_grid->isCheckColumn(col)) {
             QStyledItemDelegate::paint(painter, option, index);
+            drawn(painter, option, index);
             return;
         }
         // Background and focus as for any cell, then the box in place of the text.
@@ -129,6 +132,18 @@ public:
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         m_grid->DrawCheck(painter, col, gridRow(index), option.rect, true);
+        drawn(painter, option, index);
+    }
+
+    void drawn(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const
+    {
+        if (m_grid->OnDrawCell) {
+            painter->save();
+            m_grid->OnDrawCell(m_grid, gridCol(index), gridRow(index), option.rect, option.state,
+                               painter);
+            painter->restore();
+        }
     }
 
 private:
@@ -177,6 +192,27 @@ void TqzInplaceEditor::resizeEvent(QResizeEvent* event)
         m_button->setGeometry(width() - w, 0, w, height());
         setTextMargins(0, 0, w, 0);
     }
+}
+
+// The view selects the whole text with the caret at its end; a text longer than the cell
+// would then show only its tail.
+void TqzInplaceEditor::caretToFront()
+{
+    const int length = static_cast<int>(text().size());
+    if (length > 0 && selectedText().size() == length)
+        setSelection(length, -length);
+}
+
+void TqzInplaceEditor::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    caretToFront();
+}
+
+void TqzInplaceEditor::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    caretToFront();
 }
 
 void TqzInplaceEditor::InputComplite()
@@ -451,6 +487,41 @@ void TqzStringGrid::SetCells(int col, int row, const QString& text)
     }
 }
 
+QVariant TqzStringGrid::Objects(int col, int row) const
+{
+    if (row < m_fixedRows || col < m_fixedCols)
+        return QVariant();
+    const QTableWidgetItem* cell = item(qtRow(row), qtCol(col));
+    return cell ? cell->data(Qt::UserRole) : QVariant();
+}
+
+void TqzStringGrid::SetObjects(int col, int row, const QVariant& value)
+{
+    if (row < m_fixedRows || col < m_fixedCols || row >= RowCount() || col >= ColCount())
+        return;
+    QTableWidgetItem* cell = item(qtRow(row), qtCol(col));
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(qtRow(row), qtCol(col), cell);
+    }
+    cell->setData(Qt::UserRole, value);
+}
+
+bool TqzStringGrid::canSelect(const QModelIndex& index)
+{
+    if (!OnSelectCell || !index.isValid() || index == currentIndex())
+        return true;
+    bool can = true;
+    OnSelectCell(this, index.column() + m_fixedCols, index.row() + m_fixedRows, can);
+    return can;
+}
+
+QModelIndex TqzStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableWidget::moveCursor(action, modifiers);
+    return canSelect(target) ? target : currentIndex();
+}
+
 int TqzStringGrid::Row() const
 {
     return std::max(currentRow(), 0) + m_fixedRows;
@@ -473,7 +544,8 @@ void TqzStringGrid::SetCol(int col)
 
 void TqzStringGrid::SetCurrentCell(int col, int row)
 {
-    if (row >= m_fixedRows && col >= m_fixedCols && row < RowCount() && col < ColCount())
+    if (row >= m_fixedRows && col >= m_fixedCols && row < RowCount() && col < ColCount()
+        && canSelect(model()->index(qtRow(row), qtCol(col))))
         setCurrentCell(qtRow(row), qtCol(col));
 }
 
@@ -616,8 +688,10 @@ void TqzStringGrid::DrawCheck(QPainter* painter, int col, int row, const QRect& 
     opt.state |= value == 1 ? QStyle::State_On
                : value == 2 ? QStyle::State_NoChange
                             : QStyle::State_Off;
-    if (!enabled || !isEnabled())
+    if (!enabled || !isEnabled()) {
         opt.state &= ~QStyle::State_Enabled;
+        opt.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     painter->save();
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter, this);
     if (m_flatCheckBox) {
@@ -822,6 +896,8 @@ void TqzStringGrid::keyPressEvent(QKeyEvent* event)
 
 void TqzStringGrid::mousePressEvent(QMouseEvent* event)
 {
+    if (!canSelect(indexAt(event->pos())))
+        return;
     QTableWidget::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && indexAt(event->pos()) == currentIndex())
         toggleCurrentCheck();
@@ -840,6 +916,12 @@ void TqzStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void TqzStringGrid::focusInEvent(QFocusEvent* event)
 {
     QTableWidget::focusInEvent(event);
+    if (OnSelectCell && currentIndex().isValid()) {
+        bool ignored = true;
+        OnSelectCell(this, Col(), Row(), ignored);
+    }
+    if (OnShowEditor && EditorMode())
+        OnShowEditor(this, Col(), Row(), m_editor);
     if (m_gridMode == TqzGridEditorMode::geAccess && currentIndex().isValid())
         SetEditorMode(true);
 }

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <functional>
@@ -59,8 +60,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void caretToFront();
     bool complete(const QString& typed);
 
     TqzStringGrid* m_grid;
@@ -89,6 +93,9 @@ public:
     void SetFixedCols(int count);
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
+    // A value the caller keeps with a data cell.
+    QVariant Objects(int col, int row) const;
+    void SetObjects(int col, int row, const QVariant& value);
     int Row() const;
     void SetRow(int row);
     int Col() const;
@@ -148,6 +155,12 @@ public:
     std::function<void(TqzStringGrid*)> OnEditButtonClick;
     std::function<void(TqzStringGrid*, int col, int row, const QString& value)> OnBeforeSetEditText;
     std::function<void(TqzStringGrid*, int col, int row, const QString& value)> OnSetEditText;
+    // Asked before the current cell moves to a data cell; clearing canSelect keeps it where
+    // it is. Also called when the grid receives the focus, with the answer ignored.
+    std::function<void(TqzStringGrid*, int col, int row, bool& canSelect)> OnSelectCell;
+    // Called after a data cell has been drawn (title cells are the header's).
+    std::function<void(TqzStringGrid*, int col, int row, const QRect&, QStyle::State, QPainter*)>
+        OnDrawCell;
 
     // Incremental search.
     int SearchFirstRow() const override { return m_fixedRows; }
@@ -167,6 +180,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     int qtRow(int row) const { return row - m_fixedRows; }
@@ -175,6 +189,7 @@ private:
     void ensureHeaderItems();
     void resizeStyles();
     void toggleCurrentCheck();
+    bool canSelect(const QModelIndex& index);
     QStringList rowTexts(int row) const;
     void halfPageScroll(QScrollBar* bar, int action);
 

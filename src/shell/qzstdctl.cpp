@@ -357,4 +357,8 @@ bool TqzRadioButton::focusNextPrevChild(bool next)
 
 // ---- TqzListBox
 
-TqzListBox::TqzListBox(QWidget* parent) : QListWidget(parent) {}
+TqzListBox::TqzListBox(QWidget* parent) : QListWidget(parent)
+{
+    // Rows of Japanese text would otherwise come out taller than rows of ASCII.
+    setUniformItemSizes(true);
+}

@@ -96,6 +96,23 @@ TEST(ShowMessageBox, EscapeGivesCancelOrTheLoneOkAndIsRefusedOtherwise)
     }
 }
 
+TEST(ShowMessageBox, LongLinesWrapInsideABoxThatFitsTheScreen)
+{
+    const QString sql = QStringLiteral("ORA-00942: 表またはビューが存在しません。\n")
+                        + QStringLiteral("SELECT EMPNO, ENAME, JOB, MGR, HIREDATE FROM SCOTT.EMPLOYEES ").repeated(6);
+    QSize size;
+    QSize textSize;
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        dialog.show();
+        size = dialog.size();
+        textSize = dialog.findChild<QLabel*>(QStringLiteral("Message"))->size();
+        return ScriptedPrompter::press(dialog, IDOK);
+    });
+    ShowMessageBox(sql, MB_ICONERROR);
+    EXPECT_LT(size.width(), 800);
+    EXPECT_GT(textSize.height(), 4 * QFontMetrics(QFont()).height()) << "the statement wraps";
+}
+
 TEST(ShowMessageBoxFmt, FormatsLikeThePlatformFormat)
 {
     const struct

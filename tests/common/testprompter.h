@@ -8,6 +8,15 @@
 
 #include <functional>
 
+// A dialog that no test expects fails the test instead of blocking the run.
+inline const bool kUnexpectedDialogsFail = [] {
+    SetPrompter([](QDialog& dialog) {
+        ADD_FAILURE() << "unexpected dialog: " << dialog.windowTitle().toStdString();
+        return 0;
+    });
+    return true;
+}();
+
 // Answers the dialogs a test expects instead of blocking on them, and fails the test on any
 // dialog it did not expect. Restores the previous prompter when it goes.
 class ScriptedPrompter

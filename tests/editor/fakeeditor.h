@@ -12,7 +12,11 @@
 class FakeEditor : public TEditorClient
 {
 public:
-    explicit FakeEditor(TEditorScreenStrings* list) : List(list) { list->AddClient(this); }
+    explicit FakeEditor(TEditorScreenStrings* list)
+        : List(list)
+    {
+        list->AddClient(this);
+    }
     ~FakeEditor() override { List->RemoveClient(this); }
 
     TEditorScreenStrings* List;
@@ -57,9 +61,10 @@ public:
     {
         const TRowPosition p = AdvancePosition(*List, {Row, 0}, Index);
         CaretRow = p.Row;
-        CaretCol = p.Row < List->Count()
-                       ? ExpandTabLength(QStringView(List->StringRef(p.Row)).left(p.CharIndex), List->Measure())
-                       : 0;
+        CaretCol =
+            p.Row < List->Count()
+                ? ExpandTabLength(QStringView(List->StringRef(p.Row)).left(p.CharIndex), List->Measure())
+                : 0;
     }
     void DoChange() override { Changes.push_back(List->DrawInfo()); }
     void InvalidateRow(int Row) override { Invalidated.push_back(Row); }
@@ -74,10 +79,18 @@ inline QStringList Dump(const TRowAttributeStringList& rows)
     for (int r = 0; r < rows.Count(); ++r) {
         QString s = rows.Get(r);
         switch (rows.Rows(r)) {
-        case raCrlf: s += QLatin1Char('$'); break;
-        case raWrapped: s += QLatin1Char('>'); break;
-        case raEof: s += QLatin1Char('#'); break;
-        default: s += QLatin1Char('!'); break;
+        case raCrlf:
+            s += QLatin1Char('$');
+            break;
+        case raWrapped:
+            s += QLatin1Char('>');
+            break;
+        case raEof:
+            s += QLatin1Char('#');
+            break;
+        default:
+            s += QLatin1Char('!');
+            break;
         }
         const TRowMarks m = rows.RowMarks(r);
         if (m) {

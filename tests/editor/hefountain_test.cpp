@@ -70,7 +70,8 @@ TEST(FountainParser, NumbersWordsTabsAndBlanks)
               (std::vector<Tok>{{tkFloat, "12"}, {tkSymbol, "."}, {tkWord, "x"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("1e")), (std::vector<Tok>{{tkFloat, "1e"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("1e+")), (std::vector<Tok>{{tkFloat, "1e+"}}));
-    EXPECT_EQ(Tokens(*p, QStringLiteral("1.e5 42")), (std::vector<Tok>{{tkFloat, "1.e5"}, {tkInteger, "42"}}));
+    EXPECT_EQ(Tokens(*p, QStringLiteral("1.e5 42")),
+              (std::vector<Tok>{{tkFloat, "1.e5"}, {tkInteger, "42"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("\t\t")), (std::vector<Tok>{{tkTab, "\t"}, {tkTab, "\t"}}));
     EXPECT_EQ(Tokens(*p, QStringLiteral("x_1 日本語a")),
               (std::vector<Tok>{{tkWord, "x_1"}, {tkWide, "日本語"}, {tkWord, "a"}}));
@@ -124,7 +125,10 @@ TEST(FountainParser, RequiresAFountainAndLimitsBracketPairs)
 {
     struct Bare : TFountainParser
     {
-        Bare() : TFountainParser(nullptr) {}
+        Bare()
+            : TFountainParser(nullptr)
+        {
+        }
         TFountainColor* TokenToFountainColor() override { return nullptr; }
     };
     try {
@@ -166,6 +170,34 @@ TEST(FountainParser, BlockCommentCarriedOverRows)
     EXPECT_EQ(p->TokenToFountainColor()->Color(), QColor(Qt::darkGreen));
     ASSERT_EQ(p->NextToken(), tkWord);
     EXPECT_TRUE(p->IsReservedToken());
+}
+
+TEST(FountainParser, AccentedLettersNeverSwallowTheirNeighbour)
+{
+    TEditorFountain f;
+    UseSystemSettings(f);
+    auto p = f.CreateParser();
+    EXPECT_EQ(Tokens(*p, QStringLiteral("/*é*/x 'é' y")),
+              (std::vector<Tok>{{tkBracket, "/*é*/"}, {tkWord, "x"}, {tkString, "'é'"}, {tkWord, "y"}}));
+}
+
+TEST(FountainParser, RightBracketSplitByAWrap)
+{
+    TEditorFountain f;
+    UseSystemSettings(f);
+    auto p = f.CreateParser();
+    TRowAttributeStringList rows;
+    rows.Add(QStringLiteral("x /* a *"));
+    rows.Add(QStringLiteral("/ b"));
+    rows.Add(QStringLiteral("c"));
+    rows.SetRows(0, raWrapped);
+    const auto states = States(*p, rows);
+    EXPECT_EQ(states[1].StartToken, tkBracket);
+    EXPECT_EQ(states[1].WrappedByte, 1);
+    EXPECT_EQ(states[1].BracketIndex, 0);
+    EXPECT_EQ(Tokens(*p, rows.Get(1), states[1]), (std::vector<Tok>{{tkBracket, "/"}, {tkWord, "b"}}));
+    EXPECT_EQ(states[2].BracketIndex, -1);
+    EXPECT_EQ(states[2].StartToken, 0);
 }
 
 TEST(FountainParser, LineCommentStaysWhileRowsWrap)
@@ -252,8 +284,10 @@ TEST(EditorFountain, HexPrefixInEitherCaseAndCharacterCodes)
     f.HexPrefix = QStringLiteral("0x");
     f.ControlCode = true;
     auto p = f.CreateParser();
-    EXPECT_EQ(Tokens(*p, QStringLiteral("0X1f 0xAb #13 #$0D")),
-              (std::vector<Tok>{{tkHexNumber, "0X1f"}, {tkHexNumber, "0xAb"}, {tkCharCode, "#13"}, {tkHexCharCode, "#$0D"}}));
+    EXPECT_EQ(
+        Tokens(*p, QStringLiteral("0X1f 0xAb #13 #$0D")),
+        (std::vector<Tok>{
+            {tkHexNumber, "0X1f"}, {tkHexNumber, "0xAb"}, {tkCharCode, "#13"}, {tkHexCharCode, "#$0D"}}));
     p->NewData(QStringLiteral("0x1f"), Initial());
     p->NextToken();
     EXPECT_EQ(p->TokenToFountainColor(), f.Colors()->Int());
@@ -265,8 +299,10 @@ TEST(EditorFountain, MailAndUrlWhenSwitchedOn)
     f.Mail = true;
     f.Url = true;
     auto p = f.CreateParser();
-    EXPECT_EQ(Tokens(*p, QStringLiteral("me@example.com http://x.org/a?b=1 @x")),
-              (std::vector<Tok>{{tkMail, "me@example.com"}, {tkUrl, "http://x.org/a?b=1"}, {tkSymbol, "@"}, {tkWord, "x"}}));
+    EXPECT_EQ(
+        Tokens(*p, QStringLiteral("me@example.com http://x.org/a?b=1 @x")),
+        (std::vector<Tok>{
+            {tkMail, "me@example.com"}, {tkUrl, "http://x.org/a?b=1"}, {tkSymbol, "@"}, {tkWord, "x"}}));
 }
 
 TEST(EditorFountain, SameColorSparesSelectionAndHitAndNotifiesOnce)

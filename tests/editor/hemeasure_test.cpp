@@ -60,7 +60,8 @@ TEST(ColumnCodes, ConversionsBetweenColumnsAndCharacters)
 TEST(TabExpansion, WidthsIndentsAndNarrowCharacters)
 {
     const QChar esc(0x1B);
-    EXPECT_EQ(ExpandTab(QStringLiteral("a\tb"), Tab(4)), QStringLiteral("a") + QString(3, esc) + QLatin1Char('b'));
+    EXPECT_EQ(ExpandTab(QStringLiteral("a\tb"), Tab(4)),
+              QStringLiteral("a") + QString(3, esc) + QLatin1Char('b'));
     EXPECT_EQ(ExpandTab(QStringLiteral("\tx"), Tab(4)), QString(4, esc) + QLatin1Char('x'));
     EXPECT_EQ(ExpandTab(QString(18, QLatin1Char('a')) + QLatin1Char('\t'), Tab(8, true, 20)),
               QString(18, QLatin1Char('a')) + QString(2, esc));
@@ -97,6 +98,29 @@ TEST_F(Offsets, LineBreaksCountTwo)
     TEditorScreenStrings open;
     open.SetText(QStringLiteral("ab\r\n"));
     EXPECT_EQ(OffsetToPosition(open, 4), (TRowPosition{1, 0})); // the end-of-text row
+}
+
+TEST_F(Offsets, ColumnsOfWrappedRowsCountFromTheLineStart)
+{
+    TEditorScreenStrings wrapped;
+    wrapped.WrapOption()->SetWrapByte(20);
+    wrapped.SetWordWrap(true);
+    wrapped.SetText(QString(25, QLatin1Char('a')) + QStringLiteral("\tb\r\n"));
+    ASSERT_EQ(wrapped.Count(), 2);
+    const TEditorMeasure m = wrapped.Measure();
+    EXPECT_EQ(ColToChar(wrapped, m, 1, 2), 22);
+    EXPECT_EQ(ColToChar(wrapped, m, 1, 7), 25); // on the tab's fillers: the tab
+    EXPECT_EQ(ColToChar(wrapped, m, 1, 8), 26);
+    EXPECT_EQ(ColToChar(wrapped, m, 0, 3), 3);
+    EXPECT_EQ(ColToChar(wrapped, m, 3, 0), -1);
+    EXPECT_EQ(ColToChar(wrapped, m, 0, -1), -1);
+    EXPECT_EQ(GetLineNumberCount(wrapped), 3);
+    TEditorScreenStrings text;
+    EXPECT_EQ(GetLineNumberCount(text), 1);
+    text.SetText(QStringLiteral("a\r\n"));
+    EXPECT_EQ(GetLineNumberCount(text), 2);
+    text.SetText(QStringLiteral("a"));
+    EXPECT_EQ(GetLineNumberCount(text), 1);
 }
 
 TEST_F(Offsets, SelectionLengthAndText)

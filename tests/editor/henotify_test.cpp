@@ -1,3 +1,4 @@
+#include "editor/editorfountain.h"
 #include "editor/henotify.h"
 
 #include "platform/settings/settingsstore.h"
@@ -141,15 +142,46 @@ TEST_F(StreamStorage, IniKeepsCountAndDeletesStaleLines)
     EXPECT_FALSE(s.contains(QStringLiteral("S/I_d0")));
 }
 
+TEST_F(StreamStorage, ComponentsSaveAndLoadTheirProperties)
+{
+    const QString ini = folders.root() + QStringLiteral("/fountain.ini");
+    TEditorFountain saved;
+    saved.Commenter = QStringLiteral("--");
+    saved.Colors()->Comment()->SetColor(Qt::darkGreen);
+    saved.WriteIni(ini, QStringLiteral("Fountain"), QStringLiteral("Sql"));
+    saved.WriteReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Fountain"), QStringLiteral("Sql"));
+
+    TEditorFountain fromIni;
+    fromIni.ReadIni(ini, QStringLiteral("Fountain"), QStringLiteral("Sql"));
+    EXPECT_EQ(fromIni.Commenter, QStringLiteral("--"));
+    EXPECT_EQ(fromIni.Colors()->Comment()->Color(), QColor(Qt::darkGreen));
+    TEditorFountain fromReg;
+    fromReg.ReadReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Fountain"), QStringLiteral("Sql"));
+    EXPECT_EQ(fromReg.Commenter, QStringLiteral("--"));
+
+    // A missing entry leaves the component as it was.
+    TEditorFountain untouched;
+    untouched.Commenter = QStringLiteral("#");
+    untouched.ReadIni(ini, QStringLiteral("Fountain"), QStringLiteral("None"));
+    untouched.ReadReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Fountain"), QStringLiteral("None"));
+    EXPECT_EQ(untouched.Commenter, QStringLiteral("#"));
+}
+
 TEST_F(StreamStorage, RegistryHoldsOneBinaryValue)
 {
     const QByteArray bytes("\x00\x01\xff", 3);
-    WriteStreamToReg(bytes, QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"), QStringLiteral("Stream"));
-    const auto v = SettingsStore::currentUser().value(QStringLiteral("\\Software\\Test\\Editor"), QStringLiteral("Stream"));
+    WriteStreamToReg(bytes, QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"),
+                     QStringLiteral("Stream"));
+    const auto v = SettingsStore::currentUser().value(QStringLiteral("\\Software\\Test\\Editor"),
+                                                      QStringLiteral("Stream"));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->kind, SettingsValueKind::Binary);
-    EXPECT_EQ(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"), QStringLiteral("Stream")), bytes);
-    EXPECT_TRUE(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"), QStringLiteral("None")).isEmpty());
+    EXPECT_EQ(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"),
+                                QStringLiteral("Stream")),
+              bytes);
+    EXPECT_TRUE(ReadStreamFromReg(QStringLiteral("\\Software\\Test"), QStringLiteral("Editor"),
+                                  QStringLiteral("None"))
+                    .isEmpty());
 }
 
 } // namespace

@@ -130,6 +130,14 @@ TEST_F(RowList, LinesAddInsertPutAndText)
     EXPECT_THROW(lines.Get(9), EStringListError);
 }
 
+TEST_F(RowList, AssigningLinesPutsTheCaretAfterThem)
+{
+    lines.Assign({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(Dump(list), L({"a$", "b$"}));
+    EXPECT_EQ(editor.CaretRow, 2);
+    EXPECT_EQ(editor.CaretCol, 0);
+}
+
 TEST_F(RowList, SettingTheTextIsNoChangeButClearingIs)
 {
     lines.SetText(QStringLiteral("a\r\nb"));
@@ -163,17 +171,58 @@ TEST_F(RowList, WrappedLinesAsLogicalLines)
     EXPECT_EQ(Dump(list), (QStringList{"short$", QString(45, 'x') + "$", "last#"}));
 }
 
+TEST_F(RowList, RewrappingCarriesMarksRowByRow)
+{
+    list.WrapOption()->SetWrapByte(20);
+    list.SetWordWrap(true);
+    lines.SetText(QString(50, QLatin1Char('a')) + QStringLiteral("\r\nz"));
+    ASSERT_EQ(list.Count(), 4);
+    list.SetRowMarks(0, RowMarkBit(rm1));
+    list.SetRowMarks(2, RowMarkBit(rm3));
+    list.SetRowMarks(3, RowMarkBit(rm4));
+    // Now the line needs two rows: the first keeps its marks, the second takes the second's
+    // and the third's.
+    list.WrapOption()->SetWrapByte(30);
+    EXPECT_EQ(Dump(list), (QStringList{QString(30, 'a') + ">{1}", QString(20, 'a') + "${3}", "z#{4}"}));
+    list.SetWordWrap(false);
+    EXPECT_EQ(Dump(list), (QStringList{QString(50, 'a') + "${1,3}", "z#{4}"}));
+}
+
+TEST_F(RowList, UnwrappingKeepsTheLastLinesEnd)
+{
+    list.WrapOption()->SetWrapByte(20);
+    list.SetWordWrap(true);
+    lines.SetText(QStringLiteral("x\r\n") + QString(30, QLatin1Char('b')));
+    EXPECT_EQ(Dump(list), (QStringList{"x$", QString(20, 'b') + ">", QString(10, 'b') + "#"}));
+    list.SetWordWrap(false);
+    EXPECT_EQ(Dump(list), (QStringList{"x$", QString(30, 'b') + "#"}));
+    lines.SetText(QStringLiteral("x\r\n") + QString(30, QLatin1Char('b')) + QStringLiteral("\r\n"));
+    list.SetWordWrap(true);
+    list.SetWordWrap(false);
+    EXPECT_EQ(Dump(list), (QStringList{"x$", QString(30, 'b') + "$"}));
+}
+
+TEST_F(RowList, LoadsUtf8TextRowByRow)
+{
+    list.SetTextUtf8(QByteArray("select 'あ'\r\n\nlast"));
+    EXPECT_EQ(Dump(list), (QStringList{"select 'あ'$", "$", "last#"}));
+    list.SetTextUtf8(QByteArray("one\r"));
+    EXPECT_EQ(Dump(list), (QStringList{"one$"}));
+}
+
 TEST_F(RowList, TypingOnAWrappedRowRewrapsOnlyItsLine)
 {
     list.WrapOption()->SetWrapByte(20);
     list.SetWordWrap(true);
-    lines.SetText(QStringLiteral("before\r\n") + QString(50, QLatin1Char('a')) + QStringLiteral("\r\nafter\r\n"));
+    lines.SetText(QStringLiteral("before\r\n") + QString(50, QLatin1Char('a')) +
+                  QStringLiteral("\r\nafter\r\n"));
     ASSERT_EQ(list.Count(), 5);
     editor.Changes.clear();
     // Type "b" at column 5 of the line's second row.
     list.UpdateRows(2, 1, QString(5, QLatin1Char('a')) + QLatin1Char('b') + QString(15, QLatin1Char('a')));
-    EXPECT_EQ(Dump(list), (QStringList{"before$", QString(20, 'a') + ">", QString(5, 'a') + "b" + QString(14, 'a') + ">",
-                                       QString(11, 'a') + "$", "after$"}));
+    EXPECT_EQ(Dump(list),
+              (QStringList{"before$", QString(20, 'a') + ">", QString(5, 'a') + "b" + QString(14, 'a') + ">",
+                           QString(11, 'a') + "$", "after$"}));
     ASSERT_EQ(editor.Changes.size(), 1u);
     EXPECT_EQ(editor.Changes[0].Start, 1);
     EXPECT_EQ(editor.Changes[0].Delete, 3);

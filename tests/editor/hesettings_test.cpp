@@ -4,8 +4,7 @@
 
 namespace {
 
-template <class T>
-int* Count(T& object, int& calls)
+template <class T> int* Count(T& object, int& calls)
 {
     object.OnChange = [&calls](TEditorObject*) { ++calls; };
     return &calls;

@@ -193,7 +193,8 @@ TEST(StringRoutines, BlanksLeadBytesAndSubText)
     EXPECT_EQ(LeadingBlankWidth(QString(QChar(0x30FB)) + QStringLiteral("@a")), 2);
     EXPECT_EQ(LeadingBlankWidth(QString()), -1);
     EXPECT_EQ(LeadingBlankWidth(QStringLiteral("a ")), 0);
-    EXPECT_EQ(TrimLeadingBlanks(QStringLiteral("\t ") + QChar(0x30FB) + QStringLiteral("@x y")), QStringLiteral("x y"));
+    EXPECT_EQ(TrimLeadingBlanks(QStringLiteral("\t ") + QChar(0x30FB) + QStringLiteral("@x y")),
+              QStringLiteral("x y"));
     // No character starts a two-unit pair: an accented letter never swallows its neighbour.
     EXPECT_FALSE(IsLeadUnitAt(QStringLiteral("éa"), 1));
     EXPECT_FALSE(IsTrailUnitAt(QStringLiteral("éa"), 2));

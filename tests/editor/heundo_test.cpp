@@ -107,7 +107,8 @@ TEST_F(Undo, UndoWorksOnWrappedText)
     ASSERT_EQ(Dump(list), (QStringList{QString(20, 'a') + ">", QString(10, 'a') + "$", "end#"}));
     editor.CaretRow = 1;
     editor.CaretCol = 10;
-    list.UpdateRows(1, 1, QString(10, QLatin1Char('a')) + QString(15, QLatin1Char('b')) + QStringLiteral("\r\n"));
+    list.UpdateRows(1, 1,
+                    QString(10, QLatin1Char('a')) + QString(15, QLatin1Char('b')) + QStringLiteral("\r\n"));
     EXPECT_EQ(Dump(list), (QStringList{QString(20, 'a') + ">", QString(10, 'a') + QString(10, 'b') + ">",
                                        QString(5, 'b') + "$", "end#"}));
     list.Undo();

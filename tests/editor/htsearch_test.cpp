@@ -75,7 +75,8 @@ TEST(Search, SkipsLineBreaksAndBlanksInsideAMatch)
     EXPECT_EQ(Find(QStringLiteral("x  ab"), QStringLiteral("ab"), skip), std::make_pair(3, 2));
     EXPECT_EQ(Find(QStringLiteral("a\r\nb"), QStringLiteral("ab"), sfrDown).first, -1);
     // Backwards across a line break.
-    EXPECT_EQ(Find(QStringLiteral("a\r\nb yy"), QStringLiteral("ab"), sfrIncludeCRLF, 7), std::make_pair(0, 4));
+    EXPECT_EQ(Find(QStringLiteral("a\r\nb yy"), QStringLiteral("ab"), sfrIncludeCRLF, 7),
+              std::make_pair(0, 4));
 }
 
 TEST(Search, DirectionsAndLimits)

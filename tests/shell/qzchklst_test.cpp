@@ -1,4 +1,5 @@
 #include "shell/qzchklst.h"
+#include "common/testprompter.h"
 
 #include "common/qzsubwidgets.h"
 

@@ -1,5 +1,6 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzstsbar.h"
+#include "common/testprompter.h"
 
 #include "common/qzsubwidgets.h"
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -282,6 +283,15 @@ TEST_F(GridTest, PickListCompletesTypedTextFromItsList)
     EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESx")) << "no match: typed as is";
 }
 
+TEST_F(GridTest, AnOpenedEditorSelectsAllWithTheCaretInFront)
+{
+    grid->SetCurrentCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    EXPECT_EQ(openEditor()->selectedText(), QStringLiteral("VARCHAR2"));
+    EXPECT_EQ(openEditor()->cursorPosition(), 0) << "a long text shows its beginning";
+}
+
 TEST_F(GridTest, PickListDropsDownAndReportsTheChosenItem)
 {
     int chosen = -1;
@@ -296,6 +306,44 @@ TEST_F(GridTest, PickListDropsDownAndReportsTheChosenItem)
     openEditor()->CloseUp(true);
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE"));
+}
+
+TEST_F(GridTest, LeavingTheGridStoresTheOpenEditorsText)
+{
+    grid->SetCurrentCell(4, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    openEditor()->setText(QStringLiteral("社員の番号"));
+    before->setFocus();
+    EXPECT_EQ(grid->Cells(4, 1), QStringLiteral("社員の番号"));
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(GridTest, DoubleClickStepsThroughThePickList)
+{
+    grid->SetCurrentCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    QTest::mouseDClick(openEditor(), Qt::LeftButton);
+    EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLE")) << "NUMBER is last: wraps to the first";
+    QTest::mouseDClick(openEditor(), Qt::LeftButton);
+    EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE"));
+
+    grid->OnGetPickListitems = [](int, int, QStringList& items) { items << QStringLiteral("ONLY"); };
+    QTest::mouseDClick(openEditor(), Qt::LeftButton);
+    EXPECT_EQ(openEditor()->text(), QStringLiteral("TABLESPACE")) << "one item: nothing to step to";
+}
+
+TEST_F(GridTest, CommittingTheActiveControlStoresTheOpenEditorsText)
+{
+    grid->SetCurrentCell(0, 3);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_NE(openEditor(), nullptr);
+    openEditor()->setText(QStringLiteral("HIRED"));
+    ExitActiveControl();
+    EXPECT_EQ(grid->Cells(0, 3), QStringLiteral("HIRED"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before 0,3=HIRED"),
+                                   QStringLiteral("set 0,3=HIRED")}));
 }
 
 TEST_F(GridTest, EllipsisButtonRaisesTheEvent)
@@ -376,6 +424,54 @@ TEST_F(GridTest, RowsAndColumnsAreInsertedMovedAndDeleted)
     EXPECT_EQ(grid->GetEditStyles(2), S::geCheckBox) << "styles stay with the positions";
     EXPECT_EQ(grid->GetEditStyles(5), S::geSimple) << "a new last position is plain";
     EXPECT_EQ(grid->GetEditStyles(99), S::geSimple);
+}
+
+TEST_F(GridTest, SelectCellCanKeepTheCurrentCellWhereItIs)
+{
+    QStringList asked;
+    grid->OnSelectCell = [&](TqzStringGrid*, int c, int r, bool& can) {
+        asked << QStringLiteral("%1,%2").arg(c).arg(r);
+        can = c != 3;
+    };
+    grid->SetCurrentCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 2) << "the view-only column refuses the cursor";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(3, 2));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(4, 2));
+    EXPECT_EQ(grid->Col(), 4);
+    grid->SetCurrentCell(3, 3);
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_EQ(asked, (QStringList{"2,1", "3,1", "3,2", "4,2", "3,3"}));
+    grid->OnSelectCell = nullptr;
+}
+
+TEST_F(GridTest, DrawCellFollowsTheDrawingOfEveryDataCell)
+{
+    QStringList drawn;
+    grid->OnDrawCell = [&](TqzStringGrid*, int c, int r, const QRect& rect, QStyle::State,
+                           QPainter* painter) {
+        drawn << QStringLiteral("%1,%2").arg(c).arg(r);
+        painter->fillRect(rect, Qt::red);
+    };
+    const QImage image = grid->viewport()->grab().toImage();
+    grid->OnDrawCell = nullptr;
+    EXPECT_TRUE(drawn.contains(QStringLiteral("0,1")));
+    EXPECT_TRUE(drawn.contains(QStringLiteral("2,3")));
+    EXPECT_FALSE(drawn.contains(QStringLiteral("0,0"))) << "the title row is the header's";
+    const QRect check = grid->visualRect(grid->model()->index(1, 2));
+    EXPECT_EQ(image.pixelColor(check.center()), QColor(Qt::red)) << "drawn over the check box";
+}
+
+TEST_F(GridTest, CellsKeepTheCallersObjects)
+{
+    grid->SetObjects(1, 2, 42);
+    EXPECT_EQ(grid->Objects(1, 2).toInt(), 42);
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("VARCHAR2"));
+    grid->InsertRow(2);
+    EXPECT_FALSE(grid->Objects(1, 2).isValid()) << "a new row holds no objects";
+    EXPECT_EQ(grid->Objects(1, 3).toInt(), 42);
 }
 
 TEST_F(GridTest, CopyPutsTheCurrentCellOnTheClipboard)

@@ -1,4 +1,5 @@
 #include "shell/qzstdctl.h"
+#include "common/testprompter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
