@@ -1,5 +1,7 @@
 #include "common/qztoolrun.h"
 
+#include "platform/db/qzconnection.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
@@ -131,4 +133,12 @@ QString GetConnectString(const QString& userName, const QString& password,
     if (authMode.toUpper() != QLatin1String("NORMAL"))
         text += QStringLiteral(" AS ") + authMode;
     return text;
+}
+
+QString GetConnectString(const TqzConnection& connection)
+{
+    return GetConnectString(connection.param(QStringLiteral("User_Name")),
+                            connection.param(QStringLiteral("Password")),
+                            connection.param(QStringLiteral("Database")),
+                            connection.param(QStringLiteral("AuthMode")));
 }

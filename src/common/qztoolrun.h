@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TqzConnection;
+
 // Runs one of Oracle's command-line tools and copies what it writes into an output pane.
 
 // Where the tool's output goes, one line at a time (the SQL editor of the calling screen).
@@ -42,6 +44,9 @@ TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& a
 // or an owner-only parameter file, never for its argument list.
 QString GetConnectString(const QString& userName, const QString& password,
                          const QString& database, const QString& authMode);
+// The same from the parameters "User_Name", "Password", "Database" and "AuthMode" of a
+// session.
+QString GetConnectString(const TqzConnection& connection);
 
 // The character set name of an NLS_LANG value (language_territory.charset): AL32UTF8 and
 // UTF8 give "UTF-8", JA16SJIS* "Shift_JIS", JA16EUC* "EUC-JP"; anything else, and a

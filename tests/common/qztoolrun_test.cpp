@@ -1,5 +1,7 @@
 #include "common/qztoolrun.h"
 
+#include "platform/db/qzconnection.h"
+
 #include "support/testenv.h"
 
 #include <QDir>
@@ -247,10 +249,19 @@ TEST(ConnectString, AddsTheModeUnlessNormal)
         {"SysDBA", "scott/tiger@orcl AS SysDBA"},
         {"SysOper", "scott/tiger@orcl AS SysOper"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(GetConnectString(QStringLiteral("scott"), QStringLiteral("tiger"),
                                    QStringLiteral("orcl"), QString::fromLatin1(c.mode)),
                   QString::fromLatin1(c.text));
+
+        // The logon's own parameters give the same text.
+        TqzConnection connection;
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+        connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+        connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+        connection.setParam(QStringLiteral("AuthMode"), QString::fromLatin1(c.mode));
+        EXPECT_EQ(GetConnectString(connection), QString::fromLatin1(c.text));
+    }
 }
 
 } // namespace
