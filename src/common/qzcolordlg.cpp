@@ -23,9 +23,15 @@ constexpr int kCustomColorCount = 16;
 // A server that does not answer within this time counts as unreachable.
 constexpr int kRequestMilliseconds = 15000;
 
-QChar slotLetter(int slot) { return QLatin1Char(char('A' + slot)); }
+QChar slotLetter(int slot)
+{
+    return QLatin1Char(char('A' + slot));
+}
 
-QString valueName(int slot) { return QStringLiteral("Color_") + slotLetter(slot); }
+QString valueName(int slot)
+{
+    return QStringLiteral("Color_") + slotLetter(slot);
+}
 
 // Uses the system's proxy settings for each request, without changing the process-wide
 // proxy choice of other network code.
@@ -44,8 +50,8 @@ QString CustomColorText(int slot, const QColor& color)
 {
     const QRgb rgb = color.rgb();
     const uint stored = (uint(qBlue(rgb)) << 16) | (uint(qGreen(rgb)) << 8) | uint(qRed(rgb));
-    return QStringLiteral("Color") + slotLetter(slot) + QLatin1Char('=')
-           + QStringLiteral("%1").arg(stored, 6, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Color") + slotLetter(slot) + QLatin1Char('=') +
+           QStringLiteral("%1").arg(stored, 6, 16, QLatin1Char('0')).toUpper();
 }
 
 QColor CustomColorFromText(const QString& text)
@@ -81,8 +87,7 @@ bool ExecuteColorDialog(QWidget* owner, QColor& color)
 
     if (AppRegistry.OpenKey(kColorsKey, true)) {
         for (int slot = 0; slot < kCustomColorCount; ++slot)
-            AppRegistry.WriteString(valueName(slot),
-                                    CustomColorText(slot, QColorDialog::customColor(slot)));
+            AppRegistry.WriteString(valueName(slot), CustomColorText(slot, QColorDialog::customColor(slot)));
         AppRegistry.CloseKey();
     }
     return confirmed;
@@ -103,8 +108,8 @@ TRemoteFileInfo GetRemoteFileInfo(const QString& url)
 {
     TRemoteFileInfo info;
     const QUrl address(url.trimmed(), QUrl::StrictMode);
-    if (url.trimmed().isEmpty() || !address.isValid()
-        || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
+    if (url.trimmed().isEmpty() || !address.isValid() ||
+        (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return info;
 
     QNetworkAccessManager manager;

@@ -18,9 +18,9 @@ namespace {
 
 bool discovered = false;
 
-const QString kLoadFailed = QStringLiteral(
-    "OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\n"
-    "Oracleクライアントがインストールされているか、OracleクライアントとQZのbit数が一致しているかご確認ください。");
+const QString kLoadFailed = QStringLiteral("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\n"
+                                           "Oracleクライアントがインストールされているか、Oracleクライアント"
+                                           "とQZのbit数が一致しているかご確認ください。");
 const QString kUnbalanced = QStringLiteral("内部エラー($156)");
 
 #ifdef Q_OS_WIN
@@ -51,7 +51,10 @@ QString homeOfLibraryFolder(const QString& folder)
     return QDir::cleanPath(folder);
 }
 
-bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+bool isFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
 
 // The only symbol we need of the client: void OCIClientVersion(sword*, sword*, sword*,
 // sword*, sword*), sword being a plain int.
@@ -135,8 +138,7 @@ void FindOracleHome()
         OracleHomePath = withoutTrailingSeparator(qEnvironmentVariable("ORACLE_HOME").trimmed());
 
     if (OracleHomePath.isEmpty()) {
-        const QStringList entries =
-            qEnvironmentVariable(kLibrarySearchVariable).split(kListSeparator);
+        const QStringList entries = qEnvironmentVariable(kLibrarySearchVariable).split(kListSeparator);
         for (const QString& rawEntry : entries) {
             const QString entry = rawEntry.trimmed();
             // An empty or relative entry would mean the current folder.
@@ -156,8 +158,8 @@ void FindOracleHome()
     if (QDir::isRelativePath(OracleHomePath))
         return;
     const QDir home(OracleHomePath);
-    for (const QString& candidate : {home.filePath(kLibraryFolder + QLatin1Char('/') + library),
-                                     home.filePath(library)}) {
+    for (const QString& candidate :
+         {home.filePath(kLibraryFolder + QLatin1Char('/') + library), home.filePath(library)}) {
         if (isFile(candidate)) {
             OracleOCIPath = QDir::cleanPath(candidate);
             return;
@@ -173,8 +175,7 @@ void ReadOCIVersion()
     QLibrary client(OracleOCIPath);
     if (!client.load())
         stopWithMessage(kLoadFailed);
-    const auto version =
-        reinterpret_cast<OCIClientVersionFn>(client.resolve("OCIClientVersion"));
+    const auto version = reinterpret_cast<OCIClientVersionFn>(client.resolve("OCIClientVersion"));
     if (version) {
         int major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
         version(&major, &minor, &update, &patch, &portUpdate);

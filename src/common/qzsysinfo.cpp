@@ -51,16 +51,25 @@ QString GetVersionInfoValue(const QString& fileName, int item, const QString& de
     QString value;
     if (sameFile(fileName, QCoreApplication::applicationFilePath())) {
         switch (item) {
-        case viCompanyName: value = QCoreApplication::organizationName(); break;
+        case viCompanyName:
+            value = QCoreApplication::organizationName();
+            break;
         case viFileDescription:
-        case viProductName: value = QCoreApplication::applicationName(); break;
+        case viProductName:
+            value = QCoreApplication::applicationName();
+            break;
         case viFileVersion:
-        case viProductVersion: value = QCoreApplication::applicationVersion(); break;
-        case viOriginalFilename: value = QFileInfo(fileName).fileName(); break;
-        default: break;
+        case viProductVersion:
+            value = QCoreApplication::applicationVersion();
+            break;
+        case viOriginalFilename:
+            value = QFileInfo(fileName).fileName();
+            break;
+        default:
+            break;
         }
-    } else if (sameFile(fileName, OracleOCIPath) && OCIVersion > 0
-               && (item == viFileVersion || item == viProductVersion)) {
+    } else if (sameFile(fileName, OracleOCIPath) && OCIVersion > 0 &&
+               (item == viFileVersion || item == viProductVersion)) {
         value = VersionNumberText(OCIVersion);
     }
     value = value.trimmed();
@@ -91,16 +100,16 @@ QString GetOSInfoItem(const SysInfo::Facts& facts, int item, const QString& defa
         if (!facts.kernel)
             return defaultText;
         const QString machine = facts.kernel->machine;
-        static const QStringList wide = {QStringLiteral("x86_64"), QStringLiteral("aarch64"),
-                                         QStringLiteral("arm64"), QStringLiteral("ppc64"),
+        static const QStringList wide = {QStringLiteral("x86_64"),  QStringLiteral("aarch64"),
+                                         QStringLiteral("arm64"),   QStringLiteral("ppc64"),
                                          QStringLiteral("ppc64le"), QStringLiteral("s390x"),
                                          QStringLiteral("riscv64"), QStringLiteral("loongarch64"),
-                                         QStringLiteral("mips64"), QStringLiteral("sparc64")};
+                                         QStringLiteral("mips64"),  QStringLiteral("sparc64")};
         if (wide.contains(machine))
             return k64Bit;
-        if (machine == QLatin1String("i386") || machine == QLatin1String("i486")
-            || machine == QLatin1String("i586") || machine == QLatin1String("i686")
-            || machine.startsWith(QLatin1String("armv")))
+        if (machine == QLatin1String("i386") || machine == QLatin1String("i486") ||
+            machine == QLatin1String("i586") || machine == QLatin1String("i686") ||
+            machine.startsWith(QLatin1String("armv")))
             return k32Bit;
         return defaultText;
     }
@@ -112,15 +121,23 @@ QString GetOSInfoItem(const SysInfo::Facts& facts, int item, const QString& defa
         return {};
     const KernelVersion version = kernelVersion(facts.kernel->release);
     switch (item) {
-    case 1: return version.build;
-    case 2: return version.major;
-    case 3: return version.minor;
-    case 5: return facts.kernel->sysname;
-    case 6: return QStringLiteral("0.0");
+    case 1:
+        return version.build;
+    case 2:
+        return version.major;
+    case 3:
+        return version.minor;
+    case 5:
+        return facts.kernel->sysname;
+    case 6:
+        return QStringLiteral("0.0");
     case 7:
-    case 8: return QStringLiteral("0");
-    case 9: return version.major + QLatin1Char('.') + version.minor + QLatin1Char('.') + version.build;
-    default: return defaultText;
+    case 8:
+        return QStringLiteral("0");
+    case 9:
+        return version.major + QLatin1Char('.') + version.minor + QLatin1Char('.') + version.build;
+    default:
+        return defaultText;
     }
 }
 
@@ -137,8 +154,8 @@ QString GetUserGroupName(const SysInfo::Facts& facts, const QString& defaultText
         QStringList groups;
     };
     static const Rank ranks[] = {
-        {"Administrator", {QStringLiteral("root"), QStringLiteral("sudo"), QStringLiteral("wheel"),
-                           QStringLiteral("admin")}},
+        {"Administrator",
+         {QStringLiteral("root"), QStringLiteral("sudo"), QStringLiteral("wheel"), QStringLiteral("admin")}},
         {"Users", {QStringLiteral("users")}},
         {"Print Operators", {QStringLiteral("lpadmin")}},
         {"Backup Operators", {QStringLiteral("backup")}},
@@ -159,19 +176,29 @@ QString GetUserGroupName(const QString& defaultText)
     return GetUserGroupName(SysInfo::current(), defaultText);
 }
 
-int GetUACState() { return 0; }
+int GetUACState()
+{
+    return 0;
+}
 
 QString GetUACStateText(int state)
 {
     switch (state) {
-    case 1: return QStringLiteral("無効");
-    case 2: return QStringLiteral("有効");
-    case 3: return QStringLiteral("有効 かつ 管理者実行");
-    default: return QStringLiteral("未実装");
+    case 1:
+        return QStringLiteral("無効");
+    case 2:
+        return QStringLiteral("有効");
+    case 3:
+        return QStringLiteral("有効 かつ 管理者実行");
+    default:
+        return QStringLiteral("未実装");
     }
 }
 
-QString GetUACStateText() { return GetUACStateText(GetUACState()); }
+QString GetUACStateText()
+{
+    return GetUACStateText(GetUACState());
+}
 
 double GetTotalMemoryMB(const SysInfo::Facts& facts)
 {
@@ -180,11 +207,15 @@ double GetTotalMemoryMB(const SysInfo::Facts& facts)
     return double(*facts.totalMemoryBytes) / 1048576.0;
 }
 
-double GetTotalMemoryMB() { return GetTotalMemoryMB(SysInfo::current()); }
+double GetTotalMemoryMB()
+{
+    return GetTotalMemoryMB(SysInfo::current());
+}
 
 QString GetBinaryBitness(const QByteArray& head)
 {
-    if (head.size() >= 5 && head.startsWith("\x7f" "ELF")) {
+    if (head.size() >= 5 && head.startsWith("\x7f"
+                                            "ELF")) {
         if (head.at(4) == 1)
             return k32Bit;
         if (head.at(4) == 2)
@@ -209,6 +240,12 @@ QString GetDllBitness(const QString& fileName)
     return GetBinaryBitness(file.read(320));
 }
 
-QString GetExeBitness(const QString& fileName) { return GetDllBitness(fileName); }
+QString GetExeBitness(const QString& fileName)
+{
+    return GetDllBitness(fileName);
+}
 
-bool IsProcessElevated() { return SysInfo::current().superUser; }
+bool IsProcessElevated()
+{
+    return SysInfo::current().superUser;
+}

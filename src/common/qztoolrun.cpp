@@ -77,8 +77,7 @@ QByteArray ToolCharsetOfNlsLang(const QString& nlsLang)
 }
 
 TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& arguments,
-                                    TqzToolOutput& output, const QString& nlsLang,
-                                    const QString& input)
+                                    TqzToolOutput& output, const QString& nlsLang, const QString& input)
 {
     TqzToolRunResult result;
     WaitCursor cursor;
@@ -110,8 +109,8 @@ TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& a
 
     QString buffer;
     for (;;) {
-        const bool ended = process.waitForFinished(kPassMilliseconds)
-                           || process.state() == QProcess::NotRunning;
+        const bool ended =
+            process.waitForFinished(kPassMilliseconds) || process.state() == QProcess::NotRunning;
         buffer += outDecoder.decode(process.readAllStandardOutput());
         buffer += errDecoder.decode(process.readAllStandardError());
         passCompleteLines(buffer, output);
@@ -126,8 +125,8 @@ TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& a
     return result;
 }
 
-QString GetConnectString(const QString& userName, const QString& password,
-                         const QString& database, const QString& authMode)
+QString GetConnectString(const QString& userName, const QString& password, const QString& database,
+                         const QString& authMode)
 {
     QString text = userName + QLatin1Char('/') + password + QLatin1Char('@') + database;
     if (authMode.toUpper() != QLatin1String("NORMAL"))
@@ -137,8 +136,7 @@ QString GetConnectString(const QString& userName, const QString& password,
 
 QString GetConnectString(const TqzConnection& connection)
 {
-    return GetConnectString(connection.param(QStringLiteral("User_Name")),
-                            connection.param(QStringLiteral("Password")),
-                            connection.param(QStringLiteral("Database")),
-                            connection.param(QStringLiteral("AuthMode")));
+    return GetConnectString(
+        connection.param(QStringLiteral("User_Name")), connection.param(QStringLiteral("Password")),
+        connection.param(QStringLiteral("Database")), connection.param(QStringLiteral("AuthMode")));
 }

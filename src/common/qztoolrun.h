@@ -19,9 +19,9 @@ public:
 
 struct TqzToolRunResult
 {
-    bool Started = false;  // the process could be started
-    bool Crashed = false;  // it ended by a signal or was killed
-    int ExitCode = -1;     // its exit code when it ended normally
+    bool Started = false; // the process could be started
+    bool Crashed = false; // it ended by a signal or was killed
+    int ExitCode = -1;    // its exit code when it ended normally
 
     // The tool ran and reported success.
     bool Succeeded() const { return Started && !Crashed && ExitCode == 0; }
@@ -36,14 +36,13 @@ struct TqzToolRunResult
 // process arguments); the tool's standard input is closed after it. Text to and from the
 // tool is in the character set that its NLS_LANG names.
 TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& arguments,
-                                    TqzToolOutput& output, const QString& nlsLang,
-                                    const QString& input = {});
+                                    TqzToolOutput& output, const QString& nlsLang, const QString& input = {});
 
 // The logon text the tools read: User_Name "/" Password "@" Database, followed by " AS "
 // and the mode unless the mode is NORMAL (in any case). Meant for a tool's standard input
 // or an owner-only parameter file, never for its argument list.
-QString GetConnectString(const QString& userName, const QString& password,
-                         const QString& database, const QString& authMode);
+QString GetConnectString(const QString& userName, const QString& password, const QString& database,
+                         const QString& authMode);
 // The same from the parameters "User_Name", "Password", "Database" and "AuthMode" of a
 // session.
 QString GetConnectString(const TqzConnection& connection);

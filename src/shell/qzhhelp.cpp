@@ -42,7 +42,10 @@ QUrl THTMLHelp::contextUrl(qintptr context) const
     return pageUrl(helpFile(), QString::number(context) + QStringLiteral(".html"));
 }
 
-QUrl THTMLHelp::contentsUrl() const { return pageUrl(helpFile(), QStringLiteral("index.html")); }
+QUrl THTMLHelp::contentsUrl() const
+{
+    return pageUrl(helpFile(), QStringLiteral("index.html"));
+}
 
 QString THTMLHelp::popupText(qintptr context) const
 {

@@ -70,8 +70,8 @@ void TqzPrinter::SetPrinterIndex(int index)
     const QStringList names = QPrinterInfo::availablePrinterNames();
     if (index < 0 || index >= names.size() || index == PrinterIndex())
         return;
-    m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(names.at(index)),
-                                           QPrinter::HighResolution);
+    m_printer =
+        std::make_unique<QPrinter>(QPrinterInfo::printerInfo(names.at(index)), QPrinter::HighResolution);
     Refresh();
 }
 
@@ -85,28 +85,46 @@ void TqzPrinter::SetOrientation(int orientation)
     m_printer->setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-int TqzPrinter::MMToDPIX(double mm) const { return int(std::lround(mm * m_dpi.width() / kMMPerInch)); }
+int TqzPrinter::MMToDPIX(double mm) const
+{
+    return int(std::lround(mm * m_dpi.width() / kMMPerInch));
+}
 
-int TqzPrinter::MMToDPIY(double mm) const { return int(std::lround(mm * m_dpi.height() / kMMPerInch)); }
+int TqzPrinter::MMToDPIY(double mm) const
+{
+    return int(std::lround(mm * m_dpi.height() / kMMPerInch));
+}
 
-double TqzPrinter::DPIXToMM(int dots) const { return double(dots) / m_dpi.width() * kMMPerInch; }
+double TqzPrinter::DPIXToMM(int dots) const
+{
+    return double(dots) / m_dpi.width() * kMMPerInch;
+}
 
-double TqzPrinter::DPIYToMM(int dots) const { return double(dots) / m_dpi.height() * kMMPerInch; }
+double TqzPrinter::DPIYToMM(int dots) const
+{
+    return double(dots) / m_dpi.height() * kMMPerInch;
+}
 
-double TqzPrinter::ScreenToPrinterRate() const { return double(m_dpi.height()) / kScreenDPI; }
+double TqzPrinter::ScreenToPrinterRate() const
+{
+    return double(m_dpi.height()) / kScreenDPI;
+}
 
-double TqzPrinter::PrinterToScreenRate() const { return double(kScreenDPI) / m_dpi.height(); }
+double TqzPrinter::PrinterToScreenRate() const
+{
+    return double(kScreenDPI) / m_dpi.height();
+}
 
 int TqzPrinter::GetPrintableWidth(double mmLeftMargin, double mmRightMargin) const
 {
-    return m_paperSize.width() - std::max(MMToDPIX(mmLeftMargin), m_leftMargin)
-           - std::max(MMToDPIX(mmRightMargin), m_rightMargin);
+    return m_paperSize.width() - std::max(MMToDPIX(mmLeftMargin), m_leftMargin) -
+           std::max(MMToDPIX(mmRightMargin), m_rightMargin);
 }
 
 int TqzPrinter::GetPrintableHeight(double mmTopMargin, double mmBottomMargin) const
 {
-    return m_paperSize.height() - std::max(MMToDPIY(mmTopMargin), m_topMargin)
-           - std::max(MMToDPIY(mmBottomMargin), m_bottomMargin);
+    return m_paperSize.height() - std::max(MMToDPIY(mmTopMargin), m_topMargin) -
+           std::max(MMToDPIY(mmBottomMargin), m_bottomMargin);
 }
 
 TqzPrinter& AppPrinter()

@@ -184,9 +184,8 @@ TEST_F(RemoteFileTest, AMissingHeaderOrAFailureGivesTheEmptyRecord)
         {"no Content-Length",
          "HTTP/1.1 200 OK\r\nLast-Modified: Tue, 01 Dec 2026 09:30:15 GMT\r\nConnection: close\r\n\r\n"},
         {"no Last-Modified", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n"},
-        {"not found",
-         "HTTP/1.1 404 Not Found\r\nLast-Modified: Tue, 01 Dec 2026 09:30:15 GMT\r\n"
-         "Content-Length: 9\r\nConnection: close\r\n\r\n"},
+        {"not found", "HTTP/1.1 404 Not Found\r\nLast-Modified: Tue, 01 Dec 2026 09:30:15 GMT\r\n"
+                      "Content-Length: 9\r\nConnection: close\r\n\r\n"},
         {"not HTTP at all", "garbage\r\n\r\n"},
     };
     for (const auto& c : cases) {
@@ -214,8 +213,7 @@ TEST_F(RemoteFileTest, NoAddressContactsNothing)
 {
     LocalHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n");
     const QString port = QString::number(QUrl(server.url("/")).port());
-    for (const QString& url : {QString(), QStringLiteral("   "),
-                               QStringLiteral("file:///etc/passwd"),
+    for (const QString& url : {QString(), QStringLiteral("   "), QStringLiteral("file:///etc/passwd"),
                                QStringLiteral("ftp://127.0.0.1:") + port + QStringLiteral("/x")}) {
         const TRemoteFileInfo info = GetRemoteFileInfo(url);
         EXPECT_FALSE(info.LastModified.isValid()) << url.toStdString();

@@ -46,12 +46,8 @@ TEST(TnsNamesScanner, ReadsRealWorldShapedFiles)
          "#(\n"
          "LAST=(X=1)\n",
          {"ALIVE", "LAST"}},
-        {"a comment ends at a carriage return alone",
-         "# comment\rAFTER_CR = (X = 1)",
-         {"AFTER_CR"}},
-        {"a hash inside a quote does not start a comment",
-         "'a#b' NEXT = (X = 1)\n",
-         {"NEXT"}},
+        {"a comment ends at a carriage return alone", "# comment\rAFTER_CR = (X = 1)", {"AFTER_CR"}},
+        {"a hash inside a quote does not start a comment", "'a#b' NEXT = (X = 1)\n", {"NEXT"}},
         {"a hash and other name characters inside a name",
          "DB#1 = (X=1)\nMY-DB_2$X.WORLD = (X=1)\n",
          {"DB#1", "MY-DB_2$X.WORLD"}},
@@ -246,10 +242,10 @@ TEST_F(OracleDiscoveryTest, TheFirstLibraryPathFolderHoldingTheLibraryWins)
     installLibrary(QStringLiteral("full/lib/libclntsh.so"));
     const QString instant = installLibrary(QStringLiteral("ic/libclntsh.so"));
     QDir().mkpath(path(QStringLiteral("empty")));
-    qputenv("LD_LIBRARY_PATH", (path(QStringLiteral("empty")) + QStringLiteral(":")
-                                + path(QStringLiteral("ic")) + QStringLiteral(":")
-                                + path(QStringLiteral("full/lib")))
-                                   .toLocal8Bit());
+    qputenv("LD_LIBRARY_PATH",
+            (path(QStringLiteral("empty")) + QStringLiteral(":") + path(QStringLiteral("ic")) +
+             QStringLiteral(":") + path(QStringLiteral("full/lib")))
+                .toLocal8Bit());
     FindOracleClient();
     EXPECT_EQ(OracleOCIPath, instant);
     EXPECT_EQ(OracleHomePath, path(QStringLiteral("ic")));

@@ -14,8 +14,8 @@ const QString kUnknown = QStringLiteral("Unknown");
 SysInfo::Facts linuxFacts(const char* release, const char* machine)
 {
     SysInfo::Facts facts;
-    facts.kernel = SysInfo::Kernel{QStringLiteral("Linux"), QString::fromLatin1(release),
-                                   QString::fromLatin1(machine)};
+    facts.kernel =
+        SysInfo::Kernel{QStringLiteral("Linux"), QString::fromLatin1(release), QString::fromLatin1(machine)};
     return facts;
 }
 
@@ -37,10 +37,16 @@ TEST(SystemInformation, OperatingSystemItemsFromTheKernelAndOsRelease)
     SysInfo::Facts facts = linuxFacts("6.1.0-18-amd64", "x86_64");
     facts.osRelease = SysInfo::OsRelease{QStringLiteral("Debian GNU/Linux"), QStringLiteral("12"),
                                          QStringLiteral("Debian GNU/Linux 12 (bookworm)")};
-    const QString expected[] = {QStringLiteral("64ビット"), QStringLiteral("0"), QStringLiteral("6"),
-                                QStringLiteral("1"), QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
-                                QStringLiteral("Linux"), QStringLiteral("0.0"), QStringLiteral("0"),
-                                QStringLiteral("0"), QStringLiteral("6.1.0")};
+    const QString expected[] = {QStringLiteral("64ビット"),
+                                QStringLiteral("0"),
+                                QStringLiteral("6"),
+                                QStringLiteral("1"),
+                                QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+                                QStringLiteral("Linux"),
+                                QStringLiteral("0.0"),
+                                QStringLiteral("0"),
+                                QStringLiteral("0"),
+                                QStringLiteral("6.1.0")};
     for (int item = 0; item <= 9; ++item)
         EXPECT_EQ(GetOSInfoItem(facts, item, kUnknown), expected[item]) << item;
 
@@ -51,8 +57,10 @@ TEST(SystemInformation, OperatingSystemItemsFromTheKernelAndOsRelease)
     {
         const char* machine;
         QString bitness;
-    } machines[] = {{"aarch64", QStringLiteral("64ビット")}, {"i686", QStringLiteral("32ビット")},
-                    {"armv7l", QStringLiteral("32ビット")}, {"mystery", kUnknown}};
+    } machines[] = {{"aarch64", QStringLiteral("64ビット")},
+                    {"i686", QStringLiteral("32ビット")},
+                    {"armv7l", QStringLiteral("32ビット")},
+                    {"mystery", kUnknown}};
     for (const auto& m : machines)
         EXPECT_EQ(GetOSInfoItem(linuxFacts("5.15", m.machine), 0, kUnknown), m.bitness) << m.machine;
 
@@ -68,9 +76,11 @@ TEST(SystemInformation, TheHighestBuiltInGroupWins)
         bool superUser;
         QString name;
     } cases[] = {
-        {{QStringLiteral("alice"), QStringLiteral("users"), QStringLiteral("sudo")}, false,
+        {{QStringLiteral("alice"), QStringLiteral("users"), QStringLiteral("sudo")},
+         false,
          QStringLiteral("Administrator")},
-        {{QStringLiteral("alice"), QStringLiteral("users"), QStringLiteral("backup")}, false,
+        {{QStringLiteral("alice"), QStringLiteral("users"), QStringLiteral("backup")},
+         false,
          QStringLiteral("Users")},
         {{QStringLiteral("backup"), QStringLiteral("lpadmin")}, false, QStringLiteral("Print Operators")},
         {{QStringLiteral("backup")}, false, QStringLiteral("Backup Operators")},
@@ -112,9 +122,15 @@ QByteArray peHead(int signatureOffset, const QByteArray& machine)
 
 TEST(SystemInformation, BitnessOfProgramFiles)
 {
-    QByteArray elf32("\x7f" "ELF\x01\x01\x01", 7);
-    QByteArray elf64("\x7f" "ELF\x02\x01\x01", 7);
-    QByteArray elfOdd("\x7f" "ELF\x07", 5);
+    QByteArray elf32("\x7f"
+                     "ELF\x01\x01\x01",
+                     7);
+    QByteArray elf64("\x7f"
+                     "ELF\x02\x01\x01",
+                     7);
+    QByteArray elfOdd("\x7f"
+                      "ELF\x07",
+                      5);
     const struct
     {
         const char* label;
@@ -150,8 +166,7 @@ TEST(SystemInformation, VersionValuesOfKnownFilesOnly)
     const QString program = QCoreApplication::applicationFilePath();
     QCoreApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     QCoreApplication::setApplicationVersion(QStringLiteral(" 14.0.1 "));
-    EXPECT_EQ(GetVersionInfoValue(program, viProductName, kUnknown),
-              QStringLiteral("Quillstone for Oracle"));
+    EXPECT_EQ(GetVersionInfoValue(program, viProductName, kUnknown), QStringLiteral("Quillstone for Oracle"));
     EXPECT_EQ(GetVersionInfoValue(program, viFileVersion, kUnknown), QStringLiteral("14.0.1"));
     EXPECT_EQ(GetVersionInfoValue(program, viLegalTrademarks, kUnknown), kUnknown);
 
@@ -165,8 +180,7 @@ TEST(SystemInformation, VersionValuesOfKnownFilesOnly)
     EXPECT_EQ(GetVersionInfoValue(library, viCompanyName, kUnknown), kUnknown);
     OracleOCIPath.clear();
     OCIVersion = 0;
-    EXPECT_EQ(GetVersionInfoValue(dir.filePath(QStringLiteral("none")), viFileVersion, kUnknown),
-              kUnknown);
+    EXPECT_EQ(GetVersionInfoValue(dir.filePath(QStringLiteral("none")), viFileVersion, kUnknown), kUnknown);
 }
 
 } // namespace

@@ -51,13 +51,15 @@ protected:
         const QString path = dir.filePath(QStringLiteral("faketool"));
         const QByteArray record = dir.path().toLocal8Bit();
         TestEnv::writeFile(path, "#!/bin/sh\n"
-                                 "rec='" + record + "'\n"
-                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$rec/argv\"\n"
-                                 "printf '%s' \"${NLS_LANG-<unset>}\" > \"$rec/nls_lang\"\n"
-                                 "cat > \"$rec/stdin\"\n"
-                                 "waitfor() { n=0; while [ ! -e \"$rec/$1\" ]; do\n"
-                                 "  n=$((n+1)); [ $n -gt 3000 ] && exit 99; sleep 0.01; done; }\n"
-                                 + body);
+                                 "rec='" +
+                                     record +
+                                     "'\n"
+                                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$rec/argv\"\n"
+                                     "printf '%s' \"${NLS_LANG-<unset>}\" > \"$rec/nls_lang\"\n"
+                                     "cat > \"$rec/stdin\"\n"
+                                     "waitfor() { n=0; while [ ! -e \"$rec/$1\" ]; do\n"
+                                     "  n=$((n+1)); [ $n -gt 3000 ] && exit 99; sleep 0.01; done; }\n" +
+                                     body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
@@ -153,8 +155,8 @@ TEST_F(ToolRunnerTest, TheLogonGoesToStandardInputNeverToTheArguments)
     const QString logon = GetConnectString(QStringLiteral("scott"), QStringLiteral("S3cret!x"),
                                            QStringLiteral("orcl"), QStringLiteral("SysDBA"));
     LineCollector output;
-    const TqzToolRunResult result = RunCommandLineTool(
-        tool, {QStringLiteral("PARFILE=exp.par")}, output, {}, logon + QLatin1Char('\n'));
+    const TqzToolRunResult result =
+        RunCommandLineTool(tool, {QStringLiteral("PARFILE=exp.par")}, output, {}, logon + QLatin1Char('\n'));
     EXPECT_TRUE(result.Succeeded());
     EXPECT_EQ(recorded("stdin"), QByteArray("scott/S3cret!x@orcl AS SysDBA\n"));
     EXPECT_FALSE(recorded("argv").contains("S3cret"));
@@ -181,9 +183,9 @@ TEST_F(ToolRunnerTest, NlsLangIsSetForTheToolOnly)
     const QString tool = makeTool("exit 0\n");
     const struct
     {
-        const char* own;    // the program's own NLS_LANG, nullptr for none
-        QString given;      // the runner's argument
-        QByteArray seen;    // what the tool sees
+        const char* own; // the program's own NLS_LANG, nullptr for none
+        QString given;   // the runner's argument
+        QByteArray seen; // what the tool sees
     } cases[] = {
         {nullptr, QStringLiteral("AMERICAN_AMERICA.AL32UTF8"), "AMERICAN_AMERICA.AL32UTF8"},
         {"JAPANESE_JAPAN.AL32UTF8", QStringLiteral("AMERICAN_AMERICA.UTF8"), "AMERICAN_AMERICA.UTF8"},
@@ -214,8 +216,7 @@ TEST_F(ToolRunnerTest, TextIsInTheCharacterSetOfTheToolsNlsLang)
     RunCommandLineTool(tool, {}, output, QStringLiteral("JAPANESE_JAPAN.JA16SJISTILDE"),
                        QStringLiteral("ユーザー/パス@db\n"));
     EXPECT_EQ(output.lines, QStringList{QStringLiteral("日本語")});
-    EXPECT_EQ(recorded("stdin"),
-              QByteArray("\x83\x86\x81\x5b\x83\x55\x81\x5b/\x83\x70\x83\x58@db\n"));
+    EXPECT_EQ(recorded("stdin"), QByteArray("\x83\x86\x81\x5b\x83\x55\x81\x5b/\x83\x70\x83\x58@db\n"));
 
     LineCollector utf8;
     RunCommandLineTool(makeTool("printf '\\346\\227\\245\\346\\234\\254\\n'\n"), {}, utf8, {});
@@ -229,9 +230,9 @@ TEST(ToolCharset, FollowsTheCharacterSetOfNlsLang)
         const char* nlsLang;
         QByteArray charset;
     } cases[] = {
-        {"JAPANESE_JAPAN.AL32UTF8", "UTF-8"},  {"AMERICAN_AMERICA.UTF8", "UTF-8"},
+        {"JAPANESE_JAPAN.AL32UTF8", "UTF-8"},     {"AMERICAN_AMERICA.UTF8", "UTF-8"},
         {"JAPANESE_JAPAN.JA16SJIS", "Shift_JIS"}, {"japanese_japan.ja16sjistilde", "Shift_JIS"},
-        {"JAPANESE_JAPAN.JA16EUC", "EUC-JP"},  {"JAPANESE_JAPAN", "UTF-8"},
+        {"JAPANESE_JAPAN.JA16EUC", "EUC-JP"},     {"JAPANESE_JAPAN", "UTF-8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToolCharsetOfNlsLang(QString::fromLatin1(c.nlsLang)), c.charset) << c.nlsLang;
@@ -250,8 +251,8 @@ TEST(ConnectString, AddsTheModeUnlessNormal)
         {"SysOper", "scott/tiger@orcl AS SysOper"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetConnectString(QStringLiteral("scott"), QStringLiteral("tiger"),
-                                   QStringLiteral("orcl"), QString::fromLatin1(c.mode)),
+        EXPECT_EQ(GetConnectString(QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("orcl"),
+                                   QString::fromLatin1(c.mode)),
                   QString::fromLatin1(c.text));
 
         // The logon's own parameters give the same text.

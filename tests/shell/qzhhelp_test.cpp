@@ -22,9 +22,7 @@ protected:
             opened << url;
             return browserWorks;
         };
-        help.ShowPopup = [this](const QPoint& pos, const QString& text) {
-            popups << qMakePair(pos, text);
-        };
+        help.ShowPopup = [this](const QPoint& pos, const QString& text) { popups << qMakePair(pos, text); };
         help.ShowError = [this](const QString& text) { errors << text; };
     }
 
@@ -85,8 +83,9 @@ TEST_F(HelpTest, AMissingPageOrABrowserFailureIsReported)
 TEST_F(HelpTest, APopupFallsBackToItsTextAtTheGivenPosition)
 {
     page(QStringLiteral("300.html"));
-    page(QStringLiteral("cshelp.txt"), ".topic 100\nFirst text.\n\n.topic 4711\n接続先のデータベース名です。\n"
-                                       "二行目。\n.topic 5\nOther.\n");
+    page(QStringLiteral("cshelp.txt"),
+         ".topic 100\nFirst text.\n\n.topic 4711\n接続先のデータベース名です。\n"
+         "二行目。\n.topic 5\nOther.\n");
 
     request(THTMLHelp::HELP_SETPOPUP_POS, (240 << 16) | 130);
     EXPECT_EQ(help.popupPos(), QPoint(130, 240));
@@ -147,14 +146,16 @@ TEST_F(HelpTest, WithoutAHelpFileTheFolderBesideTheProgramIsUsed)
 TEST(ShippedHelp, EveryPageNamesItsWindowAndTheContentsLinkThemAll)
 {
     const QDir folder(QStringLiteral(QS_HELP_SOURCE_DIR));
-    const QString contents = QString::fromUtf8(TestEnv::readFile(folder.filePath(QStringLiteral("index.html"))));
+    const QString contents =
+        QString::fromUtf8(TestEnv::readFile(folder.filePath(QStringLiteral("index.html"))));
     ASSERT_FALSE(contents.isEmpty());
     const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
     EXPECT_GT(pages.size(), 1);
     for (const QString& name : pages) {
         if (name == QLatin1String("index.html"))
             continue;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.html$")).match(name).hasMatch()) << name.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.html$")).match(name).hasMatch())
+            << name.toStdString();
         const QString text = QString::fromUtf8(TestEnv::readFile(folder.filePath(name)));
         const auto title = QRegularExpression(QStringLiteral("<h1>(.+)</h1>")).match(text);
         ASSERT_TRUE(title.hasMatch()) << name.toStdString();

@@ -41,7 +41,8 @@ TEST_F(PdfPrinterTest, MeasuresInDotsAndMillimetres)
     EXPECT_EQ(printer.BottomMargin(), 100);
     EXPECT_EQ(printer.PrintableSize(), printer.PaperSize() - QSize(200, 200));
     EXPECT_NEAR(printer.MMLeftMargin(), 100 / 600.0 * 25.4, 1e-9);
-    EXPECT_NEAR(printer.MMPrintableSize().width(), printer.MMPaperSize().width() - 2 * printer.MMLeftMargin(), 1e-9);
+    EXPECT_NEAR(printer.MMPrintableSize().width(), printer.MMPaperSize().width() - 2 * printer.MMLeftMargin(),
+                1e-9);
     EXPECT_EQ(printer.ScaleFactor(), 100);
     EXPECT_EQ(printer.ScaledPaperSize(), printer.MMPaperSize());
     EXPECT_EQ(printer.ScaledBottomMargin(), printer.MMBottomMargin());

@@ -7,8 +7,8 @@ namespace {
 QString unquote(const QByteArray& raw)
 {
     const QByteArray value = raw.trimmed();
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         const QByteArray inner = value.mid(1, value.size() - 2);
         if (value.front() == '\'')
             return QString::fromUtf8(inner);

@@ -52,7 +52,9 @@ std::optional<QStringList> readGroups()
 
 std::optional<quint64> readTotalMemory()
 {
-    struct sysinfo info{};
+    struct sysinfo info
+    {
+    };
     if (::sysinfo(&info) != 0)
         return std::nullopt;
     return quint64(info.totalram) * quint64(info.mem_unit ? info.mem_unit : 1);

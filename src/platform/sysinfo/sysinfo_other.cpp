@@ -3,8 +3,14 @@
 namespace SysInfo {
 
 // No reader for this system yet: every fact reads as unknown.
-std::optional<OsRelease> readOsRelease() { return std::nullopt; }
+std::optional<OsRelease> readOsRelease()
+{
+    return std::nullopt;
+}
 
-Facts current() { return Facts{}; }
+Facts current()
+{
+    return Facts{};
+}
 
 } // namespace SysInfo

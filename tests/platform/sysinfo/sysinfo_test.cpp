@@ -6,12 +6,11 @@ namespace {
 
 TEST(OsRelease, ParsesTheKeysItNeeds)
 {
-    const auto debian = SysInfo::parseOsRelease(
-        "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
-        "NAME=\"Debian GNU/Linux\"\n"
-        "VERSION_ID=\"12\"\n"
-        "ID=debian\n"
-        "HOME_URL=\"https://www.debian.org/\"\n");
+    const auto debian = SysInfo::parseOsRelease("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+                                                "NAME=\"Debian GNU/Linux\"\n"
+                                                "VERSION_ID=\"12\"\n"
+                                                "ID=debian\n"
+                                                "HOME_URL=\"https://www.debian.org/\"\n");
     ASSERT_TRUE(debian);
     EXPECT_EQ(debian->prettyName, QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
     EXPECT_EQ(debian->name, QStringLiteral("Debian GNU/Linux"));
