@@ -256,6 +256,9 @@ TEST_F(Dialect, ErrorsTheProgramReads)
         {"SELECT 'abc FROM DUAL", {}, "ORA-01756: quoted string not properly terminated"},
         {"SELECT ID FROM TEA T WHERE T.ID = TRUE", {}, "ORA-00904: \"TRUE\": invalid identifier"},
         {"SELECT IFNULL(NAME, 'x') FROM TEA", {}, "ORA-00904: \"IFNULL\": invalid identifier"},
+        {"SELECT *, 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT 1, * FROM DUAL", {}, "ORA-00936: missing expression"},
+        {"SELECT ID FROM TEA GROUP BY ID HAVING", {}, "ORA-00936: missing expression"},
     });
 }
 
@@ -302,6 +305,12 @@ TEST_F(Dialect, DmlAndColumnChecks)
     EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT LIKE 'C%' ORDER BY CAT"), QStringList({"Gyokuro", "Sencha"}));
     EXPECT_EQ(exec("DELETE FROM CATEGORY WHERE CAT LIKE 'C%'"), 2);
     EXPECT_EQ(rows("SELECT CODE || '|' FROM TEA WHERE ID = 1"), QStringList{"GY  |"});
+    exec("CREATE TABLE STAMP (T TIMESTAMP, D DATE)");
+    exec("INSERT INTO STAMP VALUES (TO_TIMESTAMP('2024-01-02 03:04:05.123', 'YYYY-MM-DD HH24:MI:SS.FF'), "
+         "TO_DATE('2024-01-02', 'YYYY-MM-DD'))");
+    EXPECT_EQ(rows("SELECT TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(T) FROM STAMP"),
+              QStringList{"2024-01-02 03:04:05.123|24-01-02 03:04:05.123000"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM STAMP WHERE D < SYSDATE AND T > D"), QStringList{"1"});
 }
 
 TEST_F(Dialect, AlterSessionChangesSessionState)

@@ -404,9 +404,12 @@ void SampleDatabase::initialize()
     configureConnection(m_keeper);
     sqlite3_busy_timeout(m_keeper, 10000);
     bool hasCatalog = false;
-    {
+    try {
         Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
         hasCatalog = check.step();
+    } catch (const EDatabaseError&) {
+        throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
+                                 .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
     }
     if (!hasCatalog) {
         qint64 objects = 0;

@@ -325,8 +325,12 @@ std::unique_ptr<Select> Parser::queryBlock()
         SelectItem item;
         item.pos = peek().pos;
         if (at("*")) {
+            if (!sel->items.empty())
+                fail(936, QStringLiteral("missing expression"));
             take();
             item.star = true;
+            if (at(","))
+                fail(923, QStringLiteral("FROM keyword not found where expected"));
         } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1)
                    && at("*", 2)) {
             item.star = true;
