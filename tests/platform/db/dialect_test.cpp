@@ -199,6 +199,7 @@ TEST_F(Dialect, SetOperatorsJoinsAndSubqueries)
         {"SELECT (SELECT CAT FROM CATEGORY) FROM DUAL", {}, "ORA-01427"},
         {"SELECT X.N FROM (SELECT NAME N FROM TEA WHERE ID = 2) X", {"Sencha"}, nullptr},
         {"SELECT COUNT(*) FROM (SELECT * FROM TEA) WHERE 0 = 0", {"4"}, nullptr},
+        {"SELECT DISTINCT CAT FROM TEA WHERE (CAT = 'GREEN' OR (ID > 2 AND NOT (ID = 4))) ORDER BY CAT", {"BLACK", "GREEN"}, nullptr},
     });
 }
 
@@ -257,6 +258,12 @@ TEST_F(Dialect, ErrorsTheProgramReads)
         {"SELECT ID FROM TEA T WHERE T.ID = TRUE", {}, "ORA-00904: \"TRUE\": invalid identifier"},
         {"SELECT IFNULL(NAME, 'x') FROM TEA", {}, "ORA-00904: \"IFNULL\": invalid identifier"},
         {"SELECT *, 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT ID FROM TEA WHERE 1", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT ID FROM TEA WHERE ID = 1 AND NAME", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT 1 = 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT NVL(1 = 1, 2) FROM DUAL", {}, "ORA-00907: missing right parenthesis"},
+        {"SELECT CASE WHEN 1 THEN 2 END FROM DUAL", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT DISTINCT NAME FROM TEA ORDER BY ID", {}, "ORA-01791: not a SELECTed expression"},
         {"SELECT 1, * FROM DUAL", {}, "ORA-00936: missing expression"},
         {"SELECT ID FROM TEA GROUP BY ID HAVING", {}, "ORA-00936: missing expression"},
     });

@@ -576,6 +576,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     }
 
     QStringList items;
+    QStringList itemSql;
     std::vector<qzdb::ColumnInfo> cols;
     std::vector<SqlType> tys;
     QStringList labels;
@@ -600,6 +601,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     o.type = c.type;
                     const QString alias = positional ? QStringLiteral("$%1").arg(items.size() + 1) : c.name;
                     items << o.sql + QStringLiteral(" AS ") + quoteName(alias);
+                    itemSql << o.sql;
                     cols.push_back(describe(c.name, o));
                     tys.push_back(c.type);
                     labels << c.name;
@@ -615,6 +617,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         checkIdentifier(label.size() > 30 && item.alias.isEmpty() ? label.left(30) : label, item.pos);
         const QString alias = positional ? QStringLiteral("$%1").arg(items.size() + 1) : label;
         items << o.sql + QStringLiteral(" AS ") + quoteName(alias);
+        itemSql << o.sql;
         cols.push_back(describe(label, o));
         tys.push_back(o.type);
         labels << label;
@@ -677,6 +680,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"), item.expr->pos + 1);
                 if (grouped || anyAggregate)
                     checkGrouped(*item.expr, scope, groups, grouped);
+                if (sel.distinct && !itemSql.contains(o.sql))
+                    throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
                 sql = o.sql;
             }
         }
