@@ -341,3 +341,28 @@ TEST_F(Dialect, AlterSessionChangesSessionState)
     exec("ALTER SESSION SET CURRENT_SCHEMA = SCOTT");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA"), QStringList{"4"});
 }
+
+TEST_F(Dialect, DropOfMissingObjectsGivesEachKindsCode)
+{
+    exec("INSERT INTO CATEGORY VALUES ('X', 'pending')");
+    run({
+        {"DROP TABLE NO_SUCH", {}, "ORA-00942: table or view does not exist"},
+        {"DROP INDEX NO_SUCH", {}, "ORA-01418: specified index does not exist"},
+        {"DROP VIEW NO_SUCH", {}, "ORA-00942: table or view does not exist"},
+        {"DROP SEQUENCE NO_SUCH", {}, "ORA-02289: sequence does not exist"},
+        {"DROP SYNONYM NO_SUCH", {}, "ORA-01434: private synonym to be dropped does not exist"},
+        {"DROP PUBLIC SYNONYM NO_SUCH", {}, "ORA-01432: public synonym to be dropped does not exist"},
+        {"DROP CLUSTER NO_SUCH INCLUDING TABLES", {}, "ORA-00943: cluster does not exist"},
+        {"DROP TRIGGER SCOTT.NO_SUCH", {}, "ORA-04080: trigger 'NO_SUCH' does not exist"},
+        {"DROP PACKAGE BODY NO_SUCH", {}, "ORA-04043: object NO_SUCH does not exist"},
+        {"DROP PROCEDURE NO_SUCH", {}, "ORA-04043: object NO_SUCH does not exist"},
+        {"DROP MATERIALIZED VIEW NO_SUCH", {}, "ORA-12003: materialized view \"SCOTT\".\"NO_SUCH\" does not exist"},
+        {"DROP MATERIALIZED VIEW LOG ON TEA", {}, "ORA-12002: there is no materialized view log on table \"SCOTT\".\"TEA\""},
+        {"DROP DATABASE LINK NO_SUCH", {}, "ORA-02024: database link not found"},
+        {"DROP USER NO_SUCH CASCADE", {}, "ORA-01918: user 'NO_SUCH' does not exist"},
+        {"DROP USER READER", {}, "ORA-03001: unimplemented feature (sample database: DROP USER)"},
+    });
+    // Each DDL committed the pending row first.
+    main->rollback();
+    EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT = 'X'"), QStringList{"pending"});
+}

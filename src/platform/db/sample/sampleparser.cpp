@@ -1159,10 +1159,52 @@ std::unique_ptr<Statement> Parser::dropStatement()
 {
     const Token start = take();
     if (!at("TABLE")) {
-        QString what = QStringLiteral("DROP");
-        if (peek().kind == TokenKind::Ident)
-            what += QLatin1Char(' ') + peek().text;
-        throw Unimplemented(what, start.pos + 1);
+        // Other kinds: the object kind and name, for the catalog to answer.
+        static const char* const kinds[] = {
+            "MATERIALIZED VIEW LOG ON", "MATERIALIZED VIEW", "PUBLIC SYNONYM", "PUBLIC DATABASE LINK", "DATABASE LINK",
+            "PACKAGE BODY", "TYPE BODY", "JAVA SOURCE", "JAVA CLASS", "JAVA RESOURCE", "INDEX", "VIEW", "SEQUENCE",
+            "SYNONYM", "CLUSTER", "TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "LIBRARY", "DIRECTORY",
+            "USER", "ROLE", "PROFILE", "TABLESPACE"};
+        QString kind;
+        for (const char* k : kinds) {
+            const QStringList words = QString::fromLatin1(k).split(QLatin1Char(' '));
+            bool match = true;
+            for (int w = 0; w < words.size() && match; ++w)
+                match = peek(w).kind == TokenKind::Ident && peek(w).text == words[w];
+            if (match) {
+                kind = QString::fromLatin1(k);
+                for (int w = 0; w < words.size(); ++w)
+                    take();
+                break;
+            }
+        }
+        if (kind.isEmpty()) {
+            QString what = QStringLiteral("DROP");
+            if (peek().kind == TokenKind::Ident)
+                what += QLatin1Char(' ') + peek().text;
+            throw Unimplemented(what, start.pos + 1);
+        }
+        auto st = std::make_unique<Statement>();
+        st->type = StatementType::DropObject;
+        st->kind = qzdb::StatementKind::Drop;
+        st->objectKind = kind;
+        st->target = std::make_unique<TableRef>();
+        st->target->pos = peek().pos;
+        if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+            fail(kind == QLatin1String("INDEX") ? 953 : 903, kind == QLatin1String("INDEX")
+                                                                ? QStringLiteral("missing or invalid index name")
+                                                                : QStringLiteral("invalid table name"));
+        st->target->name = take().text;
+        if (accept(".")) {
+            st->target->schema = st->target->name;
+            if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+                fail(903, QStringLiteral("invalid table name"));
+            st->target->name = take().text;
+        }
+        // Trailing options (FORCE, CASCADE, INCLUDING CONTENTS ...) do not change the answer.
+        while (peek().kind == TokenKind::Ident)
+            take();
+        return st;
     }
     take();
     auto st = std::make_unique<Statement>();
