@@ -123,14 +123,15 @@ DictionaryRegistry& DictionaryRegistry::instance()
 
 void DictionaryRegistry::add(DictionaryView view)
 {
+    QMutexLocker lock(&m_mutex);
     const QString name = view.name;
-    m_views.insert(name, std::move(view));
+    m_views.insert(name, std::make_shared<const DictionaryView>(std::move(view)));
 }
 
-const DictionaryView* DictionaryRegistry::find(const QString& name) const
+std::shared_ptr<const DictionaryView> DictionaryRegistry::find(const QString& name) const
 {
-    auto it = m_views.constFind(name);
-    return it == m_views.constEnd() ? nullptr : &it.value();
+    QMutexLocker lock(&m_mutex);
+    return m_views.value(name);
 }
 
 // --- SQLite helpers -------------------------------------------------------------------------

@@ -336,7 +336,7 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     if (schema.isEmpty()) {
         table = m_db.findTable(m_session.schema, name);
         if (!table) {
-            if (const DictionaryView* view = DictionaryRegistry::instance().find(name)) {
+            if (const auto view = DictionaryRegistry::instance().find(name)) {
                 if (view->privileged && !m_session.isDba)
                     throw notFound();
                 auto def = std::make_shared<TableDef>();
@@ -352,7 +352,7 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     } else {
         table = m_db.findTable(schema, name);
         if (!table && schema == QLatin1String("SYS")) {
-            if (const DictionaryView* view = DictionaryRegistry::instance().find(name)) {
+            if (const auto view = DictionaryRegistry::instance().find(name)) {
                 if (view->privileged && !m_session.isDba)
                     throw notFound();
                 auto def = std::make_shared<TableDef>();
