@@ -197,6 +197,8 @@ TEST_F(Dialect, SetOperatorsJoinsAndSubqueries)
         {"SELECT CAT FROM CATEGORY C WHERE EXISTS (SELECT 1 FROM TEA T WHERE T.CAT = C.CAT) ORDER BY 1", {"BLACK", "GREEN"}, nullptr},
         {"SELECT NAME, (SELECT LABEL FROM CATEGORY C WHERE C.CAT = T.CAT) FROM TEA T WHERE ID = 1", {"Gyokuro|緑茶"}, nullptr},
         {"SELECT (SELECT CAT FROM CATEGORY) FROM DUAL", {}, "ORA-01427"},
+        {"SELECT (SELECT (SELECT MAX(LABEL) FROM CATEGORY C WHERE C.CAT = T.CAT) FROM TEA T WHERE T.ID = 3) FROM DUAL", {"紅茶"}, nullptr},
+        {"SELECT (SELECT NAME FROM TEA WHERE ID = 99) FROM DUAL", {"<null>"}, nullptr},
         {"SELECT X.N FROM (SELECT NAME N FROM TEA WHERE ID = 2) X", {"Sencha"}, nullptr},
         {"SELECT COUNT(*) FROM (SELECT * FROM TEA) WHERE 0 = 0", {"4"}, nullptr},
         {"SELECT DISTINCT CAT FROM TEA WHERE (CAT = 'GREEN' OR (ID > 2 AND NOT (ID = 4))) ORDER BY CAT", {"BLACK", "GREEN"}, nullptr},

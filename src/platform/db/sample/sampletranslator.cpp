@@ -150,6 +150,7 @@ private:
     const SessionContext& m_session;
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
+    bool m_singleRow = false;   // the next query block is a scalar subquery
 };
 
 void Translator::checkIdentifier(const QString& name, int pos) const
@@ -548,6 +549,8 @@ qzdb::ColumnInfo describe(const QString& name, const Out& o)
 QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                           std::vector<SqlType>* types, bool positional)
 {
+    const bool singleRow = m_singleRow;
+    m_singleRow = false;
     Scope scope;
     scope.parent = parent;
     QStringList from;
@@ -611,7 +614,9 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 throw OraError(904, invalidIdentifier(item.starQualifier), item.pos + 1);
             continue;
         }
-        const Out o = expr(*item.expr, scope);
+        Out o = expr(*item.expr, scope);
+        if (singleRow)
+            o.sql = QStringLiteral("ora_single(%1)").arg(o.sql);
         anyAggregate = anyAggregate || hasAggregate(*item.expr);
         const QString label = item.alias.isEmpty() ? item.label : item.alias;
         checkIdentifier(label.size() > 30 && item.alias.isEmpty() ? label.left(30) : label, item.pos);
@@ -1008,10 +1013,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
                              && !s.items[0].star && !hasAggregate(*s.items[0].expr) && !s.having;
         if (plainBlock) {
             // One row at most, as Oracle requires of a scalar subquery.
-            const int as = sub.indexOf(QStringLiteral(" AS \""));
-            const int fromAt = sub.indexOf(QStringLiteral(" FROM "));
-            if (as > 7 && fromAt > as)
-                sub = QStringLiteral("SELECT ora_single(%1)%2").arg(sub.mid(7, as - 7), sub.mid(fromAt));
+            m_singleRow = true;
+            sub = query(*e.sub, &scope, nullptr, nullptr, false);
         }
         o.sql = QStringLiteral("(%1)").arg(sub);
         o.type = tys[0];
