@@ -205,6 +205,20 @@ TEST_F(Dialect, SetOperatorsJoinsAndSubqueries)
     });
 }
 
+TEST_F(Dialect, RownumLimits)
+{
+    run({
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE ROWNUM <= 2", {"4", "3"}, nullptr},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID) WHERE ROWNUM = 1", {"1"}, nullptr},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID) WHERE ROWNUM < 3 AND 0 = 0", {"1", "2"}, nullptr},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM TEA WHERE ROWNUM <= 3)", {"3"}, nullptr},
+        {"SELECT ID FROM TEA WHERE ROWNUM = 2", {}, nullptr},
+        {"SELECT ROWNUM, ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE 2 >= ROWNUM", {"1|4", "2|3"}, nullptr},
+    });
+    exec("CREATE TABLE TEA2 (ID NUMBER, NAME VARCHAR2(20))");
+    EXPECT_EQ(exec("INSERT INTO TEA2 SELECT ID, NAME FROM TEA WHERE ROWNUM <= 2"), 2);
+}
+
 TEST_F(Dialect, LikeAndOrdering)
 {
     run({
@@ -275,7 +289,8 @@ TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
 {
     run({
         {"MERGE INTO TEA USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NAME = 'x'", {}, "ORA-03001: unimplemented feature (sample database: MERGE)"},
-        {"SELECT ROWNUM FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM)"},
+        {"SELECT NAME FROM TEA WHERE ROWNUM > 1", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM in this condition)"},
+        {"SELECT COUNT(*) FROM TEA WHERE ROWNUM <= 2", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM with ORDER BY, DISTINCT or grouping in the same query block)"},
         {"SELECT ID FROM TEA START WITH ID = 1 CONNECT BY PRIOR ID = ID", {}, "ORA-03001: unimplemented feature (sample database: CONNECT BY)"},
         {"SELECT T.NAME FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT (+)", {}, "ORA-03001: unimplemented feature (sample database: outer join operator (+))"},
         {"SELECT ROW_NUMBER() OVER (ORDER BY ID) FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: analytic functions)"},

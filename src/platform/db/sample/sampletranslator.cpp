@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <cmath>
+#include <functional>
+
 namespace sample {
 
 namespace {
@@ -151,7 +154,53 @@ private:
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
     bool m_singleRow = false;   // the next query block is a scalar subquery
+    bool m_rownumAllowed = false;   // ROWNUM numbers the rows of a select list
 };
+
+bool isRownum(const Expr& e)
+{
+    return e.kind == ExprKind::Pseudo && e.text == QLatin1String("ROWNUM");
+}
+
+// "ROWNUM <= n", "ROWNUM < n", "ROWNUM = 1" (either side): the row limit, or -1.
+qint64 rownumLimit(const Expr& e)
+{
+    if (e.kind != ExprKind::Compare)
+        return -1;
+    const Expr* a = e.args[0].get();
+    const Expr* b = e.args[1].get();
+    QString op = e.text;
+    if (isRownum(*b) && !isRownum(*a)) {
+        std::swap(a, b);
+        if (op == QLatin1String("<")) op = QStringLiteral(">");
+        else if (op == QLatin1String(">")) op = QStringLiteral("<");
+        else if (op == QLatin1String("<=")) op = QStringLiteral(">=");
+        else if (op == QLatin1String(">=")) op = QStringLiteral("<=");
+    }
+    if (!isRownum(*a) || b->kind != ExprKind::Number)
+        return -1;
+    bool ok = false;
+    const double n = b->text.toDouble(&ok);
+    if (!ok)
+        return -1;
+    if (op == QLatin1String("<="))
+        return n < 1 ? 0 : static_cast<qint64>(std::floor(n));
+    if (op == QLatin1String("<"))
+        return n <= 1 ? 0 : static_cast<qint64>(std::ceil(n)) - 1;
+    if (op == QLatin1String("="))
+        return n == 1 ? 1 : 0;   // no row is ever numbered 2 without a row 1
+    return -1;
+}
+
+bool mentionsRownum(const Expr& e)
+{
+    if (isRownum(e))
+        return true;
+    for (const auto& a : e.args)
+        if (a && mentionsRownum(*a))
+            return true;
+    return false;
+}
 
 void Translator::checkIdentifier(const QString& name, int pos) const
 {
@@ -559,9 +608,39 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
 
     if (sel.where && hasAggregate(*sel.where))
         throw OraError(934, QStringLiteral("group function is not allowed here"), sel.where->pos + 1);
-    QString where;
+    // Top-level ROWNUM limits become LIMIT; they count rows before grouping and sorting,
+    // which SQLite's LIMIT does not, so those combinations are refused.
+    qint64 limit = -1;
+    QStringList conditions;
+    std::vector<const Expr*> conjuncts;
+    std::function<void(const Expr&)> split = [&](const Expr& x) {
+        if (x.kind == ExprKind::And) {
+            split(*x.args[0]);
+            split(*x.args[1]);
+        } else {
+            conjuncts.push_back(&x);
+        }
+    };
     if (sel.where)
-        where = expr(*sel.where, scope).sql;
+        split(*sel.where);
+    for (const Expr* c : conjuncts) {
+        const qint64 n = rownumLimit(*c);
+        if (n >= 0) {
+            limit = limit < 0 ? n : std::min(limit, n);
+            continue;
+        }
+        if (mentionsRownum(*c))
+            throw Unimplemented(QStringLiteral("ROWNUM in this condition"), c->pos + 1);
+        conditions << expr(*c, scope).sql;
+    }
+    if (limit >= 0) {
+        bool aggregate = !sel.groupBy.empty() || sel.distinct || sel.having;
+        for (const SelectItem& item : sel.items)
+            aggregate = aggregate || (item.expr && hasAggregate(*item.expr));
+        if (aggregate || !sel.orderBy.empty())
+            throw Unimplemented(QStringLiteral("ROWNUM with ORDER BY, DISTINCT or grouping in the same query block"), sel.pos + 1);
+    }
+    const QString where = conditions.join(QStringLiteral(" AND "));
 
     QSet<QString> groups;
     QStringList groupSql;
@@ -614,7 +693,9 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 throw OraError(904, invalidIdentifier(item.starQualifier), item.pos + 1);
             continue;
         }
+        m_rownumAllowed = true;
         Out o = expr(*item.expr, scope);
+        m_rownumAllowed = false;
         if (singleRow)
             o.sql = QStringLiteral("ora_single(%1)").arg(o.sql);
         anyAggregate = anyAggregate || hasAggregate(*item.expr);
@@ -708,6 +789,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         out += QStringLiteral(" HAVING ") + having;
     if (!order.isEmpty())
         out += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (limit >= 0)
+        out += QStringLiteral(" LIMIT %1").arg(limit);
     if (columns)
         *columns = cols;
     if (types)
@@ -850,6 +933,11 @@ Out Translator::expr(const Expr& e, Scope& scope)
             o.type = SqlType::varchar2(128);
         } else if (p == QLatin1String("UID")) {
             o.sql = QStringLiteral("ora_uid()");
+            o.type = SqlType::number();
+        } else if (p == QLatin1String("ROWNUM")) {
+            if (!m_rownumAllowed)
+                throw Unimplemented(QStringLiteral("ROWNUM in this position"), e.pos + 1);
+            o.sql = QStringLiteral("row_number() OVER ()");
             o.type = SqlType::number();
         } else if (p == QLatin1String("SESSIONTIMEZONE") || p == QLatin1String("DBTIMEZONE")) {
             o.sql = QStringLiteral("ora_sessiontimezone()");
