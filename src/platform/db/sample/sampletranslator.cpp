@@ -155,6 +155,8 @@ private:
     int m_subqueryCounter = 0;
     bool m_singleRow = false;   // the next query block is a scalar subquery
     bool m_rownumAllowed = false;   // ROWNUM numbers the rows of a select list
+    bool m_outerAllowed = false;    // translating the ON condition built from (+)
+    void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
 };
 
 bool isRownum(const Expr& e)
@@ -190,6 +192,31 @@ qint64 rownumLimit(const Expr& e)
     if (op == QLatin1String("="))
         return n == 1 ? 1 : 0;   // no row is ever numbered 2 without a row 1
     return -1;
+}
+
+bool hasOuterMark(const Expr& e)
+{
+    if (e.kind == ExprKind::Column && e.outerMark)
+        return true;
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InSelect)
+        return e.kind == ExprKind::InSelect && hasOuterMark(*e.args[0]);
+    for (const auto& a : e.args)
+        if (a && hasOuterMark(*a))
+            return true;
+    return false;
+}
+
+bool markedUnderOr(const Expr& e, bool under)
+{
+    if (e.kind == ExprKind::Column)
+        return under && e.outerMark;
+    const bool next = under || e.kind == ExprKind::Or || e.kind == ExprKind::InList || e.kind == ExprKind::InSelect;
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists)
+        return false;
+    for (const auto& a : e.args)
+        if (a && markedUnderOr(*a, next))
+            return true;
+    return false;
 }
 
 bool mentionsRownum(const Expr& e)
@@ -498,6 +525,27 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
     return QString();
 }
 
+void Translator::outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const
+{
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists)
+        return;
+    if (e.kind == ExprKind::Column) {
+        const QString name = e.parts.last();
+        for (int i = 0; i < static_cast<int>(scope.sources.size()); ++i) {
+            const Source& src = scope.sources[i];
+            if (e.parts.size() >= 2 && src.alias != e.parts.at(e.parts.size() - 2))
+                continue;
+            for (const ColumnDef& c : src.columns)
+                if (c.name == name)
+                    (e.outerMark ? marked : unmarked).insert(i);
+        }
+        return;
+    }
+    for (const auto& a : e.args)
+        if (a)
+            outerSources(*a, scope, marked, unmarked);
+}
+
 QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                           std::vector<SqlType>* types, bool positional)
 {
@@ -602,9 +650,12 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     m_singleRow = false;
     Scope scope;
     scope.parent = parent;
-    QStringList from;
-    for (const auto& ref : sel.from)
-        from << fromItem(*ref, scope, parent);
+    QStringList fromItems;
+    bool ansiJoins = false;
+    for (const auto& ref : sel.from) {
+        fromItems << fromItem(*ref, scope, parent);
+        ansiJoins = ansiJoins || ref->kind == TableRef::Kind::Join;
+    }
 
     if (sel.where && hasAggregate(*sel.where))
         throw OraError(934, QStringLiteral("group function is not allowed here"), sel.where->pos + 1);
@@ -623,6 +674,9 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     };
     if (sel.where)
         split(*sel.where);
+    // Oracle's (+): each condition marking a table moves into that table's LEFT JOIN.
+    QHash<int, QStringList> outerConditions;
+    QHash<int, QSet<int>> preserved;
     for (const Expr* c : conjuncts) {
         const qint64 n = rownumLimit(*c);
         if (n >= 0) {
@@ -631,7 +685,71 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         }
         if (mentionsRownum(*c))
             throw Unimplemented(QStringLiteral("ROWNUM in this condition"), c->pos + 1);
+        if (hasOuterMark(*c)) {
+            if (ansiJoins)
+                throw OraError(25156, QStringLiteral("old style outer join (+) cannot be used with ANSI joins"), c->pos + 1);
+            if (markedUnderOr(*c, false))
+                throw OraError(1719, QStringLiteral("outer join operator (+) not allowed in operand of OR or IN"), c->pos + 1);
+            QSet<int> marked, unmarked;
+            outerSources(*c, scope, marked, unmarked);
+            if (marked.size() != 1)
+                throw OraError(1468, QStringLiteral("a predicate may reference only one outer-joined table"), c->pos + 1);
+            const int t = *marked.begin();
+            unmarked.remove(t);
+            m_outerAllowed = true;
+            const QString sql = expr(*c, scope).sql;
+            m_outerAllowed = false;
+            outerConditions[t] << sql;
+            preserved[t].unite(unmarked);
+            continue;
+        }
         conditions << expr(*c, scope).sql;
+    }
+    QString from;
+    {
+        const int count = static_cast<int>(fromItems.size());
+        std::vector<int> order;
+        std::vector<bool> placed(count, false);
+        for (int i = 0; i < count; ++i) {
+            if (!outerConditions.contains(i)) {
+                order.push_back(i);
+                placed[i] = true;
+            }
+        }
+        for (auto it = preserved.constBegin(); it != preserved.constEnd(); ++it)
+            if (it.value().size() > 1)
+                throw OraError(1417, QStringLiteral("a table may be outer joined to at most one other table"), sel.pos + 1);
+        bool progress = true;
+        while (order.size() < static_cast<size_t>(count) && progress) {
+            progress = false;
+            for (int i = 0; i < count; ++i) {
+                if (placed[i])
+                    continue;
+                const QSet<int>& needs = preserved.value(i);
+                bool ready = true;
+                for (int n : needs)
+                    ready = ready && placed[n];
+                if (ready) {
+                    order.push_back(i);
+                    placed[i] = true;
+                    progress = true;
+                }
+            }
+        }
+        if (order.size() < static_cast<size_t>(count))
+            throw OraError(1416, QStringLiteral("two tables cannot be outer-joined to each other"), sel.pos + 1);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int i = order[k];
+            if (k == 0) {
+                from = fromItems[i];
+                // A first table only outer joined to constants is filtered as usual.
+                conditions << outerConditions.value(i);
+            } else if (outerConditions.contains(i)) {
+                from += QStringLiteral(" LEFT JOIN %1 ON %2").arg(fromItems[i], outerConditions.value(i).join(QStringLiteral(" AND ")));
+            } else {
+                from += QStringLiteral(", ") + fromItems[i];
+            }
+        }
     }
     if (limit >= 0) {
         bool aggregate = !sel.groupBy.empty() || sel.distinct || sel.having;
@@ -780,7 +898,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     if (sel.distinct)
         out += QStringLiteral("DISTINCT ");
     out += items.join(QStringLiteral(", "));
-    out += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    out += QStringLiteral(" FROM ") + from;
     if (!where.isEmpty())
         out += QStringLiteral(" WHERE ") + where;
     if (!groupSql.isEmpty())
@@ -807,8 +925,8 @@ Out Translator::column(const Expr& e, Scope& scope)
     if (name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL"))
         throw Unimplemented(QStringLiteral("sequence ") + name, e.pos + 1);
     checkIdentifier(name, e.pos);
-    if (e.outerMark)
-        throw Unimplemented(QStringLiteral("outer join operator (+)"), e.pos + 1);
+    if (e.outerMark && !m_outerAllowed)
+        throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"), e.pos + 1);
     for (Scope* s = &scope; s; s = s->parent) {
         const Source* found = nullptr;
         const ColumnDef* foundColumn = nullptr;
