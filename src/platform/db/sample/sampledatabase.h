@@ -77,11 +77,12 @@ class DictionaryRegistry
 {
 public:
     static DictionaryRegistry& instance();
-    void add(DictionaryView view);
-    const DictionaryView* find(const QString& name) const;
+    void add(DictionaryView view);   // replaces a view of the same name
+    std::shared_ptr<const DictionaryView> find(const QString& name) const;
 
 private:
-    QHash<QString, DictionaryView> m_views;
+    mutable QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const DictionaryView>> m_views;
 };
 
 struct UserOptions
