@@ -265,7 +265,7 @@ static QString RowPart(const TRowAttributeStringList& Rows, int r, int from, int
     const QString& s = Rows.StringRef(r);
     from = std::clamp(from, 0, int(s.size()));
     to = std::clamp(to, from, int(s.size()));
-    return s.mid(from, to - from);
+    return QString(s.constData() + from, to - from); // a copy of its own
 }
 
 static QString Selection(const TRowAttributeStringList& Rows, const TSelectedPosition& SelStr,

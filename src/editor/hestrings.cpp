@@ -11,6 +11,24 @@ namespace {
 constexpr size_t BlockSize = 256;
 } // namespace
 
+void TheStringItem::SetData(quintptr Value)
+{
+    if (!FExtra && Value == 0)
+        return;
+    if (!FExtra)
+        FExtra = new TheStringExtra;
+    FExtra->FData = Value;
+}
+
+void TheStringItem::SetDataStr(const QString& Value)
+{
+    if (!FExtra && Value.isEmpty())
+        return;
+    if (!FExtra)
+        FExtra = new TheStringExtra;
+    FExtra->FDataStr = Value;
+}
+
 TheStringList::TheStringList() = default;
 
 void TheStringList::Block::Recount()
@@ -27,7 +45,7 @@ void TheStringList::SetItems(int Index, quintptr Value)
     Block& b = FBlocks[size_t(FindBlock(Index))];
     TheStringItem& item = b.Items[size_t(Index - b.Start)];
     b.Wrapped += int(IsWrappedWord(Value)) - int(IsWrappedWord(item.FItem));
-    item.FItem = Value;
+    item.FItem = quint32(Value);
 }
 
 void TheStringList::SetItem(int Index, TheStringItem&& Value)
@@ -233,13 +251,23 @@ void TheStringList::ReleaseAll()
 {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
+    FTexts.clear();
     FCount = 0;
     FLastBlock = 0;
 }
 
+QString TheStringList::RawRow(const QString& Text, qsizetype Start, qsizetype Length)
+{
+    return Length == 0 ? QString() : QString::fromRawData(Text.constData() + Start, Length);
+}
+
 QString TheStringList::Get(int Index) const
 {
-    return ItemAt(Index).FString;
+    const QString& s = ItemAt(Index).FString;
+    // A row that points into a loaded text leaves the list as a copy of its own.
+    if (!s.isEmpty() && !s.data_ptr().isMutable())
+        return QString(s.constData(), s.size());
+    return s;
 }
 
 void TheStringList::Put(int Index, const QString& S)
