@@ -191,6 +191,26 @@ int ColumnToCharIndex(const QByteArray& Codes, int Col, int Len)
     return std::min(Len, Col - ColumnShift(Codes, Col + 1));
 }
 
+QString RowString(const TRowAttributeStringList& Rows, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? Rows.Get(Index) : QString();
+}
+
+TRowAttribute RowAttribute(const TRowAttributeStringList& Rows, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? Rows.Rows(Index) : raEof;
+}
+
+int RowWidth(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? ExpandTabLength(Rows.StringRef(Index), M) : 0;
+}
+
+QString ExpandedRow(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? ExpandTab(Rows.Get(Index), M) : QString();
+}
+
 int ColToChar(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int ARow, int ACol)
 {
     if (ARow < 0 || ARow > Rows.Count() || ACol < 0)
