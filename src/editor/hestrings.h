@@ -140,6 +140,12 @@ public:
     int CountLineEndsBefore(int Index) const;
     // The row of the N-th (from 0) such row, or -1.
     int IndexOfLineEnd(int N) const;
+    // Characters of the rows before Index, a row whose attribute is raCrlf counting two more
+    // (its line break), also kept per block.
+    int TextCharsBefore(int Index) const;
+    // The first row of the block in which that count passes Offset (the last block when it
+    // never does), and the count before that row.
+    int BlockStartForChars(int Offset, int& CharsBefore) const;
 
 protected:
     virtual void Changed();
@@ -165,14 +171,20 @@ protected:
     {
         int Start = 0;
         int Wrapped = 0;
+        int Chars = 0;
         std::vector<TheStringItem> Items;
         void Recount();
     };
+    static int ItemChars(const TheStringItem& Item)
+    {
+        return int(Item.FString.size()) + ((Item.FItem & 0x3) == 0 ? 2 : 0);
+    }
     // Hands over every row and leaves the list empty (no events), for rebuilding the rows
     // in one pass with AppendItem.
     std::vector<Block> TakeBlocks();
 
 private:
+    void SetString(int Index, const QString& S);
     int FindBlock(int Index) const;
     void RenumberFrom(size_t BlockIndex);
     void ReleaseAll();
