@@ -242,6 +242,15 @@ int main(int argc, char** argv)
     std::printf("first paint at the middle (colouring state down to row %d): %.1f ms\n", row,
                 double(t.nsecsElapsed()) / 1e6);
 
+    // The caret as a text offset and back, as SelStart does.
+    {
+        t.restart();
+        const int offset = TextOffset(list, row, 5);
+        const TRowPosition back = OffsetToPosition(list, offset);
+        std::printf("offset of the middle row and back: %.1f us (%s)\n", double(t.nsecsElapsed()) / 1e3,
+                    back == TRowPosition{row, 5} ? "same position" : "DIFFERENT");
+    }
+
     list.UndoObj()->SetListMax(1000);
     // Type 1000 characters, a line break after every 50, as the editor does: each keystroke
     // replaces the caret's line with one edit.
