@@ -150,6 +150,7 @@ struct Statement
     ExprPtr where;
     std::vector<ColumnSpec> columns;               // CREATE TABLE
     bool purge = false;                            // DROP TABLE ... PURGE
+    QString text;                                  // interpreted DDL: the statement as written
 };
 
 // Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).
