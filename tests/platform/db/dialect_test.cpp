@@ -199,6 +199,7 @@ TEST_F(Dialect, SetOperatorsJoinsAndSubqueries)
         {"SELECT (SELECT CAT FROM CATEGORY) FROM DUAL", {}, "ORA-01427"},
         {"SELECT X.N FROM (SELECT NAME N FROM TEA WHERE ID = 2) X", {"Sencha"}, nullptr},
         {"SELECT COUNT(*) FROM (SELECT * FROM TEA) WHERE 0 = 0", {"4"}, nullptr},
+        {"SELECT DISTINCT CAT FROM TEA WHERE (CAT = 'GREEN' OR (ID > 2 AND NOT (ID = 4))) ORDER BY CAT", {"BLACK", "GREEN"}, nullptr},
     });
 }
 
@@ -256,6 +257,15 @@ TEST_F(Dialect, ErrorsTheProgramReads)
         {"SELECT 'abc FROM DUAL", {}, "ORA-01756: quoted string not properly terminated"},
         {"SELECT ID FROM TEA T WHERE T.ID = TRUE", {}, "ORA-00904: \"TRUE\": invalid identifier"},
         {"SELECT IFNULL(NAME, 'x') FROM TEA", {}, "ORA-00904: \"IFNULL\": invalid identifier"},
+        {"SELECT *, 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT ID FROM TEA WHERE 1", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT ID FROM TEA WHERE ID = 1 AND NAME", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT 1 = 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT NVL(1 = 1, 2) FROM DUAL", {}, "ORA-00907: missing right parenthesis"},
+        {"SELECT CASE WHEN 1 THEN 2 END FROM DUAL", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT DISTINCT NAME FROM TEA ORDER BY ID", {}, "ORA-01791: not a SELECTed expression"},
+        {"SELECT 1, * FROM DUAL", {}, "ORA-00936: missing expression"},
+        {"SELECT ID FROM TEA GROUP BY ID HAVING", {}, "ORA-00936: missing expression"},
     });
 }
 
@@ -302,4 +312,57 @@ TEST_F(Dialect, DmlAndColumnChecks)
     EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT LIKE 'C%' ORDER BY CAT"), QStringList({"Gyokuro", "Sencha"}));
     EXPECT_EQ(exec("DELETE FROM CATEGORY WHERE CAT LIKE 'C%'"), 2);
     EXPECT_EQ(rows("SELECT CODE || '|' FROM TEA WHERE ID = 1"), QStringList{"GY  |"});
+    exec("CREATE TABLE STAMP (T TIMESTAMP, D DATE)");
+    exec("INSERT INTO STAMP VALUES (TO_TIMESTAMP('2024-01-02 03:04:05.123', 'YYYY-MM-DD HH24:MI:SS.FF'), "
+         "TO_DATE('2024-01-02', 'YYYY-MM-DD'))");
+    EXPECT_EQ(rows("SELECT TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(T) FROM STAMP"),
+              QStringList{"2024-01-02 03:04:05.123|24-01-02 03:04:05.123000"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM STAMP WHERE D < SYSDATE AND T > D"), QStringList{"1"});
+}
+
+TEST_F(Dialect, AlterSessionChangesSessionState)
+{
+    exec("INSERT INTO TEA (ID, NAME) VALUES (50, 'x')");
+    EXPECT_EQ(exec("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD HH24:MI:SS'"), 0);
+    EXPECT_TRUE(main->inTransaction());   // ALTER SESSION does not commit
+    run({
+        {"SELECT TO_CHAR(MADE) FROM TEA WHERE ID = 1", {"2024/05/01 08:00:00"}, nullptr},
+        {"SELECT COUNT(*) FROM TEA WHERE MADE = '2024/06/15 00:00:00'", {"1"}, nullptr},
+        {"SELECT SYS_CONTEXT('USERENV', 'NLS_DATE_FORMAT') FROM DUAL", {"YYYY/MM/DD HH24:MI:SS"}, nullptr},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-ZZ'", {}, "ORA-01821: date format not recognized"},
+        {"ALTER SESSION SET NO_SUCH_THING = 1", {}, "ORA-02248: invalid option for ALTER SESSION"},
+        {"ALTER SESSION SET NLS_SORT = 'JAPANESE_M'", {}, "ORA-03001: unimplemented feature (sample database: NLS_SORT = JAPANESE_M)"},
+        {"ALTER SESSION SET CURRENT_SCHEMA = NOBODY", {}, "ORA-01435: user does not exist"},
+    });
+    main->rollback();
+    exec("ALTER SESSION SET CURRENT_SCHEMA = READER");
+    EXPECT_TRUE(error("SELECT * FROM TEA").startsWith("ORA-00942"));
+    EXPECT_EQ(rows("SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), USER FROM DUAL"), QStringList{"READER|SCOTT"});
+    exec("ALTER SESSION SET CURRENT_SCHEMA = SCOTT");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA"), QStringList{"4"});
+}
+
+TEST_F(Dialect, DropOfMissingObjectsGivesEachKindsCode)
+{
+    exec("INSERT INTO CATEGORY VALUES ('X', 'pending')");
+    run({
+        {"DROP TABLE NO_SUCH", {}, "ORA-00942: table or view does not exist"},
+        {"DROP INDEX NO_SUCH", {}, "ORA-01418: specified index does not exist"},
+        {"DROP VIEW NO_SUCH", {}, "ORA-00942: table or view does not exist"},
+        {"DROP SEQUENCE NO_SUCH", {}, "ORA-02289: sequence does not exist"},
+        {"DROP SYNONYM NO_SUCH", {}, "ORA-01434: private synonym to be dropped does not exist"},
+        {"DROP PUBLIC SYNONYM NO_SUCH", {}, "ORA-01432: public synonym to be dropped does not exist"},
+        {"DROP CLUSTER NO_SUCH INCLUDING TABLES", {}, "ORA-00943: cluster does not exist"},
+        {"DROP TRIGGER SCOTT.NO_SUCH", {}, "ORA-04080: trigger 'NO_SUCH' does not exist"},
+        {"DROP PACKAGE BODY NO_SUCH", {}, "ORA-04043: object NO_SUCH does not exist"},
+        {"DROP PROCEDURE NO_SUCH", {}, "ORA-04043: object NO_SUCH does not exist"},
+        {"DROP MATERIALIZED VIEW NO_SUCH", {}, "ORA-12003: materialized view \"SCOTT\".\"NO_SUCH\" does not exist"},
+        {"DROP MATERIALIZED VIEW LOG ON TEA", {}, "ORA-12002: there is no materialized view log on table \"SCOTT\".\"TEA\""},
+        {"DROP DATABASE LINK NO_SUCH", {}, "ORA-02024: database link not found"},
+        {"DROP USER NO_SUCH CASCADE", {}, "ORA-01918: user 'NO_SUCH' does not exist"},
+        {"DROP USER READER", {}, "ORA-03001: unimplemented feature (sample database: DROP USER)"},
+    });
+    // Each DDL committed the pending row first.
+    main->rollback();
+    EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT = 'X'"), QStringList{"pending"});
 }

@@ -141,14 +141,15 @@ bool VersionAtLeast(const QString& version, const QString& since)
 
 void DictionaryRegistry::add(DictionaryView view)
 {
+    QMutexLocker lock(&m_mutex);
     const QString name = view.name;
-    m_views.insert(name, std::move(view));
+    m_views.insert(name, std::make_shared<const DictionaryView>(std::move(view)));
 }
 
-const DictionaryView* DictionaryRegistry::find(const QString& name) const
+std::shared_ptr<const DictionaryView> DictionaryRegistry::find(const QString& name) const
 {
-    auto it = m_views.constFind(name);
-    return it == m_views.constEnd() ? nullptr : &it.value();
+    QMutexLocker lock(&m_mutex);
+    return m_views.value(name);
 }
 
 // --- SQLite helpers -------------------------------------------------------------------------
@@ -427,9 +428,12 @@ void SampleDatabase::initialize()
     configureConnection(m_keeper);
     sqlite3_busy_timeout(m_keeper, 10000);
     bool hasCatalog = false;
-    {
+    try {
         Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
         hasCatalog = check.step();
+    } catch (const EDatabaseError&) {
+        throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
+                                 .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
     }
     if (!hasCatalog) {
         qint64 objects = 0;

@@ -88,11 +88,12 @@ class DictionaryRegistry
 {
 public:
     static DictionaryRegistry& instance();   // holds every standard view on first use
-    void add(DictionaryView view);
-    const DictionaryView* find(const QString& name) const;
+    void add(DictionaryView view);   // replaces a view of the same name
+    std::shared_ptr<const DictionaryView> find(const QString& name) const;
 
 private:
-    QHash<QString, DictionaryView> m_views;
+    mutable QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const DictionaryView>> m_views;
 };
 
 // Registers the standard dictionary views (the dictionary module defines it).

@@ -25,6 +25,7 @@ struct SessionContext
     QString nlsDateFormat = QStringLiteral("RR-MM-DD");
     QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
     QString timeZone = QStringLiteral("+09:00");
+    QString nlsLengthSemantics = QStringLiteral("BYTE");
     QDateTime statementTime;      // wall time of the database at statement start
     QString dbName = QStringLiteral("QSDEMO");
     QString instanceName = QStringLiteral("qsdemo");

@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/sampleerrors.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <sqlite3.h>
@@ -92,6 +93,58 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
     }
     m_statements.insert(sql, stmt);
     return stmt;
+}
+
+void SampleSession::alterSession(const Statement& statement)
+{
+    // Validated as a whole first: an invalid setting changes nothing.
+    SessionContext next = m_context;
+    for (const auto& [name, value] : statement.settings) {
+        if (name == QLatin1String("NLS_DATE_FORMAT") || name == QLatin1String("NLS_TIMESTAMP_FORMAT")) {
+            FormatDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), value,
+                           name == QLatin1String("NLS_DATE_FORMAT") ? 0 : 6);
+            (name == QLatin1String("NLS_DATE_FORMAT") ? next.nlsDateFormat : next.nlsTimestampFormat) = value;
+        } else if (name == QLatin1String("CURRENT_SCHEMA")) {
+            if (!m_database->userExists(value))
+                throw OraError(1435, QStringLiteral("user does not exist"));
+            next.schema = value;
+        } else if (name == QLatin1String("TIME_ZONE")) {
+            static const QRegularExpression offset(QStringLiteral("^[+-]\\d\\d:\\d\\d$"));
+            if (!offset.match(value).hasMatch())
+                throw OraError(1857, QStringLiteral("not a valid time zone"));
+            next.timeZone = value;
+        } else if (name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
+            if (value != QLatin1String("BYTE") && value != QLatin1String("CHAR"))
+                throw OraError(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"));
+            next.nlsLengthSemantics = value;
+        } else if (name.startsWith(QLatin1String("NLS_"))) {
+            // Only the database's own settings: any other language or sort would change
+            // results the sample database cannot produce.
+            static const QHash<QString, QString> defaults = {
+                {QStringLiteral("NLS_LANGUAGE"), QStringLiteral("AMERICAN")},
+                {QStringLiteral("NLS_DATE_LANGUAGE"), QStringLiteral("AMERICAN")},
+                {QStringLiteral("NLS_TERRITORY"), QStringLiteral("JAPAN")},
+                {QStringLiteral("NLS_NUMERIC_CHARACTERS"), QStringLiteral(".,")},
+                {QStringLiteral("NLS_SORT"), QStringLiteral("BINARY")},
+                {QStringLiteral("NLS_COMP"), QStringLiteral("BINARY")}};
+            if (!defaults.contains(name))
+                throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+            if (defaults.value(name).compare(value, Qt::CaseInsensitive) != 0)
+                throw Unimplemented(QStringLiteral("%1 = %2").arg(name, value));
+        } else if (name.startsWith(QLatin1String("OPTIMIZER_")) || name == QLatin1String("DB_CREATE_FILE_DEST")
+                   || name == QLatin1String("SQL_TRACE") || name == QLatin1String("STATISTICS_LEVEL")
+                   || name == QLatin1String("EVENTS") || name == QLatin1String("SKIP_UNUSABLE_INDEXES")
+                   || name == QLatin1String("PLSQL_DEBUG") || name == QLatin1String("PLSQL_WARNINGS")
+                   || name == QLatin1String("CURSOR_SHARING") || name == QLatin1String("QUERY_REWRITE_ENABLED")) {
+            // Settings of the optimizer, tracing and compilation: no effect on results here.
+        } else if (name == QLatin1String("CONTAINER") || name == QLatin1String("EDITION")
+                   || name == QLatin1String("ISOLATION_LEVEL")) {
+            throw Unimplemented(QStringLiteral("ALTER SESSION SET ") + name);
+        } else {
+            throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
+    }
+    m_context = next;
 }
 
 void SampleSession::runCached(const QString& sql)
@@ -387,8 +440,12 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Rollback:
         rollback();
         return;
+    case StatementType::AlterSession:
+        alterSession(*translation.statement);
+        return;
     case StatementType::CreateTable:
     case StatementType::DropTable:
+    case StatementType::DropObject:
     case StatementType::Other:
         ExecuteDdl(*this, *translation.statement);
         return;

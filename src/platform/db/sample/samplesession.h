@@ -61,6 +61,7 @@ public:
 private:
     void beginWrite(bool noWait);
     void runCached(const QString& sql);   // transaction-control statements
+    void alterSession(const Statement& statement);
     sqlite3_stmt* prepared(const QString& sql);
     void bindValues(sqlite3_stmt* stmt, const Translation& translation, const std::vector<qzdb::BindVariable>& binds, int row);
     EDatabaseError mapError(int rc, const Translation& translation) const;

@@ -355,7 +355,7 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     if (schema.isEmpty()) {
         table = m_db.findTable(m_session.schema, name);
         if (!table) {
-            if (const DictionaryView* view = DictionaryRegistry::instance().find(name))
+            if (const auto view = DictionaryRegistry::instance().find(name))
                 return dictionaryView(*view, pos, body);
             if (name == QLatin1String("DUAL"))
                 table = m_db.findTable(QStringLiteral("SYS"), name);
@@ -363,7 +363,7 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     } else {
         table = m_db.findTable(schema, name);
         if (!table && schema == QLatin1String("SYS")) {
-            if (const DictionaryView* view = DictionaryRegistry::instance().find(name))
+            if (const auto view = DictionaryRegistry::instance().find(name))
                 return dictionaryView(*view, pos, body);
         }
     }
@@ -579,6 +579,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     }
 
     QStringList items;
+    QStringList itemSql;
     std::vector<qzdb::ColumnInfo> cols;
     std::vector<SqlType> tys;
     QStringList labels;
@@ -603,6 +604,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     o.type = c.type;
                     const QString alias = positional ? QStringLiteral("$%1").arg(items.size() + 1) : c.name;
                     items << o.sql + QStringLiteral(" AS ") + quoteName(alias);
+                    itemSql << o.sql;
                     cols.push_back(describe(c.name, o));
                     tys.push_back(c.type);
                     labels << c.name;
@@ -618,6 +620,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         checkIdentifier(label.size() > 30 && item.alias.isEmpty() ? label.left(30) : label, item.pos);
         const QString alias = positional ? QStringLiteral("$%1").arg(items.size() + 1) : label;
         items << o.sql + QStringLiteral(" AS ") + quoteName(alias);
+        itemSql << o.sql;
         cols.push_back(describe(label, o));
         tys.push_back(o.type);
         labels << label;
@@ -680,6 +683,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"), item.expr->pos + 1);
                 if (grouped || anyAggregate)
                     checkGrouped(*item.expr, scope, groups, grouped);
+                if (sel.distinct && !itemSql.contains(o.sql))
+                    throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
                 sql = o.sql;
             }
         }

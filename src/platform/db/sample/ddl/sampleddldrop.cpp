@@ -305,6 +305,22 @@ void Drop(SampleSession& session, Cursor& c)
                 throw OraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, name), pos);
         });
     }
+    if (c.at("USER") || c.at("ROLE")) {
+        // Users and roles are dropped by the security stage; a missing one is named already.
+        const bool user = c.take().is("USER");
+        const int pos = c.pos();
+        const QString name = c.name();
+        c.accept("CASCADE");
+        c.expectEnd();
+        Sql find(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = ?"));
+        find.bind(1, name).bind(2, user ? 0 : 1);
+        if (!find.step()) {
+            if (user)
+                throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(name), pos);
+            throw OraError(1919, QStringLiteral("role '%1' does not exist").arg(name), pos);
+        }
+        throw Unimplemented(user ? QStringLiteral("DROP USER") : QStringLiteral("DROP ROLE"), pos);
+    }
     if (c.accept("DIRECTORY")) {
         const int pos = c.pos();
         const QString name = c.name();
@@ -345,8 +361,11 @@ void Drop(SampleSession& session, Cursor& c)
         return InDdl(session, [&](sqlite3* db) {
             const auto object = FindObject(db, owner, name, kind.types);
             if (!object) {
-                const QString shown = kind.code == 12003 ? QStringLiteral("\"%1\".\"%2\"").arg(owner, name)
-                                                         : qualifiedText(schema, name);
+                QString shown = qualifiedText(schema, name);
+                if (kind.code == 12003)
+                    shown = QStringLiteral("\"%1\".\"%2\"").arg(owner, name);
+                else if (kind.code == 4080)
+                    shown = name;
                 throw OraError(kind.code, QString::fromLatin1(kind.message).arg(shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
