@@ -312,7 +312,7 @@ TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
         {"SELECT ROW_NUMBER() OVER (ORDER BY ID) FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: analytic functions)"},
         {"SELECT REGEXP_SUBSTR(NAME, 'a') FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: function REGEXP_SUBSTR)"},
         {"WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X", {}, "ORA-03001: unimplemented feature (sample database: WITH clause)"},
-        {"CREATE VIEW V AS SELECT 1 A FROM DUAL", {}, "ORA-03001: unimplemented feature (sample database: CREATE VIEW)"},
+        {"CREATE CLUSTER C (A NUMBER)", {}, "ORA-03001: unimplemented feature (sample database: CREATE CLUSTER)"},
         {"SELECT * FROM TEA AS OF TIMESTAMP SYSDATE", {}, "ORA-03001: unimplemented feature (sample database: flashback query)"},
         {"SELECT MEDIAN(PRICE) FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: aggregate MEDIAN)"},
         {"SELECT COUNT(*) FROM DUAL@\"LINK\"", {}, "ORA-02019"},

@@ -117,8 +117,26 @@ int TableDef::columnIndex(const QString& name) const
 
 DictionaryRegistry& DictionaryRegistry::instance()
 {
-    static DictionaryRegistry registry;
-    return registry;
+    static DictionaryRegistry* registry = [] {
+        auto* r = new DictionaryRegistry;
+        RegisterDictionaryViews(*r);
+        return r;
+    }();
+    return *registry;
+}
+
+bool VersionAtLeast(const QString& version, const QString& since)
+{
+    if (since.isEmpty())
+        return true;
+    const QStringList a = version.split(QLatin1Char('.'));
+    const QStringList b = since.split(QLatin1Char('.'));
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = a.value(i).toInt(), y = b.value(i).toInt();
+        if (x != y)
+            return x > y;
+    }
+    return true;
 }
 
 void DictionaryRegistry::add(DictionaryView view)
@@ -273,8 +291,9 @@ void configureConnection(sqlite3* db)
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
 }
 
-// The catalog image every new database starts from, built once per process.
-const QByteArray& seedImage()
+} // namespace
+
+const QByteArray& CatalogImage()
 {
     static const QByteArray image = [] {
         sqlite3* db = nullptr;
@@ -291,9 +310,10 @@ const QByteArray& seedImage()
     return image;
 }
 
-void copySeedInto(sqlite3* target)
+namespace {
+
+void copySeedInto(sqlite3* target, const QByteArray& image)
 {
-    const QByteArray& image = seedImage();
     sqlite3* source = nullptr;
     sqlite3_open(":memory:", &source);
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
@@ -363,6 +383,9 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         uri = path;
     }
 
+    // The seed is built (once) before the lock: building it opens a database itself.
+    if (!key.startsWith(QLatin1String("memory:$SEED")))
+        SeedImage();
     QMutexLocker lock(&openMutex);
     if (auto existing = openDatabases().value(key).lock())
         return existing;
@@ -421,7 +444,8 @@ void SampleDatabase::initialize()
         }
         if (objects > 0)
             throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
-        copySeedInto(m_keeper);
+        // The seed is built on a database of its own, which starts from the bare catalog.
+        copySeedInto(m_keeper, m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
     }
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)

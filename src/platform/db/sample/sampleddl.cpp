@@ -391,6 +391,12 @@ void dropObject(SampleSession& session, const Statement& st)
 
 } // namespace
 
+ColumnTypeInfo ResolveColumnType(const ColumnSpec& column)
+{
+    const TypeInfo info = columnType(column);
+    return {info.type, info.sqliteType, info.hasPrecision, info.hasScale};
+}
+
 void ExecuteDdl(SampleSession& session, const Statement& statement)
 {
     // Pending work commits even when the DDL then fails.
@@ -405,6 +411,12 @@ void ExecuteDdl(SampleSession& session, const Statement& statement)
     case StatementType::DropObject:
         dropObject(session, statement);
         return;
+    case StatementType::Other:
+        if (!statement.text.isEmpty()) {
+            ExecuteInterpretedDdl(session, statement.text);
+            return;
+        }
+        [[fallthrough]];
     default:
         session.commit();
         throw Unimplemented(QStringLiteral("statement"));

@@ -152,6 +152,7 @@ struct Statement
     bool purge = false;                            // DROP TABLE ... PURGE
     std::vector<std::pair<QString, QString>> settings;   // ALTER SESSION SET name = value
     QString objectKind;                            // DROP INDEX, DROP SEQUENCE ... ("INDEX")
+    QString text;                                  // interpreted DDL: the statement as written
 };
 
 // Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).

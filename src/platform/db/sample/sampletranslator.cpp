@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/samplesession.h"
 
 #include <QSet>
 
@@ -127,6 +128,7 @@ private:
     QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
     std::shared_ptr<const TableDef> resolveTable(const QString& schema, const QString& name, int pos,
                                                  const QString& privilege, QString* body);
+    std::shared_ptr<const TableDef> dictionaryView(const DictionaryView& view, int pos, QString* body);
 
     // Expressions
     Out expr(const Expr& e, Scope& scope);
@@ -403,6 +405,23 @@ void Translator::checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& 
             checkGrouped(*a, scope, groups, grouped);
 }
 
+// A dictionary view as the server of the knob's version has it: newer views do not exist,
+// newer columns are left out.
+std::shared_ptr<const TableDef> Translator::dictionaryView(const DictionaryView& view, int pos, QString* body)
+{
+    const QString version = m_db.knobs().version;
+    if ((view.privileged && !m_session.isDba) || !VersionAtLeast(version, view.since))
+        throw OraError(942, QStringLiteral("table or view does not exist"), pos + 1);
+    auto def = std::make_shared<TableDef>();
+    def->owner = QStringLiteral("SYS");
+    def->name = view.name;
+    for (const ColumnDef& c : view.columns)
+        if (VersionAtLeast(version, c.since))
+            def->columns.push_back(c);
+    *body = view.bodyFor ? view.bodyFor(m_db, m_session) : view.body;
+    return def;
+}
+
 std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, const QString& name, int pos,
                                                          const QString& privilege, QString* body)
 {
@@ -413,32 +432,16 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     if (schema.isEmpty()) {
         table = m_db.findTable(m_session.schema, name);
         if (!table) {
-            if (const auto view = DictionaryRegistry::instance().find(name)) {
-                if (view->privileged && !m_session.isDba)
-                    throw notFound();
-                auto def = std::make_shared<TableDef>();
-                def->owner = QStringLiteral("SYS");
-                def->name = name;
-                def->columns = view->columns;
-                *body = view->body;
-                return def;
-            }
+            if (const auto view = DictionaryRegistry::instance().find(name))
+                return dictionaryView(*view, pos, body);
             if (name == QLatin1String("DUAL"))
                 table = m_db.findTable(QStringLiteral("SYS"), name);
         }
     } else {
         table = m_db.findTable(schema, name);
         if (!table && schema == QLatin1String("SYS")) {
-            if (const auto view = DictionaryRegistry::instance().find(name)) {
-                if (view->privileged && !m_session.isDba)
-                    throw notFound();
-                auto def = std::make_shared<TableDef>();
-                def->owner = QStringLiteral("SYS");
-                def->name = name;
-                def->columns = view->columns;
-                *body = view->body;
-                return def;
-            }
+            if (const auto view = DictionaryRegistry::instance().find(name))
+                return dictionaryView(*view, pos, body);
         }
     }
     if (!table)
@@ -1839,8 +1842,18 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
 
 std::shared_ptr<Translation> Translator::run(const QString& sql)
 {
-    std::shared_ptr<Statement> st = ParseStatement(sql);
     m_out = std::make_shared<Translation>();
+    if (IsInterpretedDdl(sql)) {
+        auto st = std::make_shared<Statement>();
+        st->type = StatementType::Other;
+        st->kind = ClassifyStatement(sql);
+        st->text = sql;
+        m_out->type = st->type;
+        m_out->kind = st->kind;
+        m_out->statement = st;
+        return m_out;
+    }
+    std::shared_ptr<Statement> st = ParseStatement(sql);
     m_out->type = st->type;
     m_out->kind = st->kind;
     switch (st->type) {
