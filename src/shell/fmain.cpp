@@ -46,7 +46,6 @@
 #include <algorithm>
 
 TfrmMain* frmMain = nullptr;
-QString OracleHomePath;
 QString ExcelFilter;
 TqzFormatSettings FormatSettings;
 

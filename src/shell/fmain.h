@@ -157,7 +157,7 @@ private:
 // The one main window of the process.
 extern TfrmMain* frmMain;
 
-// Set at start from the options.
+// Set at start from the options; the client discovery (common/qzoracle) owns it.
 extern QString OracleHomePath;
 // The file-dialog filter of the Excel files the program writes.
 extern QString ExcelFilter;
