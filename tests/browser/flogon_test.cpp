@@ -1,0 +1,878 @@
+// The logon dialog driven through its prompter: the saved logon list in the settings, the
+// passwords in the secret store, and the loop that offers the dialog again after a failure.
+
+#include "browser/flogon.h"
+#include "browser/fobjectlogon.h"
+
+#include "common/qzoption.h"
+#include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/sample/sampledatabase.h"
+#include "platform/secrets/secretstore.h"
+#include "platform/settings/settingsstore.h"
+#include "shell/eabort.h"
+#include "shell/qzwinreg.h"
+
+#include "support/testenv.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kDatabaseKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\DATABASE");
+
+// Answers message boxes with OK (recording their texts) and each logon dialog with the next
+// scripted step; a logon dialog beyond the script fails the test.
+class DialogScript
+{
+public:
+    using Step = std::function<void(TfrmLogon&)>;
+
+    DialogScript()
+    {
+        m_previous = SetPrompter([this](QDialog& dialog) { return Answer(dialog); });
+    }
+    ~DialogScript() { SetPrompter(std::move(m_previous)); }
+
+    DialogScript& Then(Step step)
+    {
+        m_steps.push_back(std::move(step));
+        return *this;
+    }
+    bool Finished() const { return m_steps.empty(); }
+
+    QStringList messages;
+    int logonDialogs = 0;
+
+private:
+    int Answer(QDialog& dialog)
+    {
+        if (auto* box = qobject_cast<TqzMessageDialog*>(&dialog)) {
+            messages << box->text();
+            return IDOK;
+        }
+        auto* logon = qobject_cast<TfrmLogon*>(&dialog);
+        if (!logon) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+            return QDialog::Rejected;
+        }
+        ++logonDialogs;
+        if (m_steps.empty()) {
+            ADD_FAILURE() << "logon dialog beyond the script";
+            return QDialog::Rejected;
+        }
+        const Step step = m_steps.front();
+        m_steps.pop_front();
+        logon->setResult(QDialog::Rejected);
+        step(*logon);
+        return logon->result();
+    }
+
+    TqzPrompter m_previous;
+    std::deque<Step> m_steps;
+};
+
+struct Saved
+{
+    Saved(QString key_, QString user_, QString database_, QString comment_ = {}, int mode_ = 0,
+          QString os_ = QStringLiteral("0"), QString charSet_ = {}, int accessPoint_ = 0,
+          TColor background_ = clBtnFace, QString password_ = {})
+        : key(std::move(key_)), user(std::move(user_)), database(std::move(database_)),
+          comment(std::move(comment_)), mode(mode_), os(std::move(os_)), charSet(std::move(charSet_)),
+          accessPoint(accessPoint_), background(background_), password(std::move(password_))
+    {
+    }
+
+    QString key;
+    QString user;
+    QString database;
+    QString comment;
+    int mode;
+    QString os;
+    QString charSet;
+    int accessPoint;
+    TColor background;
+    QString password; // written to the secret store
+};
+
+QStringList RowCaptions(const TfrmLogon& dialog)
+{
+    QStringList out;
+    for (int i = 0; i < dialog.lstUserID->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = dialog.lstUserID->topLevelItem(i);
+        out << TfrmLogon::RowText(row, lcKeyName) + QLatin1Char(':') + row->text(0) + QLatin1Char('@')
+                   + TfrmLogon::RowText(row, lcDatabase);
+    }
+    return out;
+}
+
+void Fill(TfrmLogon& dialog, const QString& user, const QString& password, const QString& database)
+{
+    dialog.txtUserID->setText(user);
+    dialog.txtPassword->setText(password);
+    dialog.cmbDatabase->setEditText(database);
+}
+
+void PressOk(TfrmLogon& dialog)
+{
+    ASSERT_TRUE(dialog.btnOk->isEnabled());
+    dialog.btnOk->click();
+}
+
+void PressCancel(TfrmLogon& dialog)
+{
+    dialog.btnCancel->click();
+}
+
+class LogonDialogTest : public TempFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        auto store = std::make_unique<MemorySecretStore>();
+        secrets = store.get();
+        SecretStore::setInstance(std::move(store));
+        ResetPasswordStoreNotice();
+        InitializeCommonServices();
+        SetPasswordStoreNoticeHandler([this](const QString& text) { notices << text; });
+        SetNetServiceNamesSource([this](QStringList& names) { names = netServiceNames; });
+        SetLogonPerformer([this](const TqzObjectLogon& logon) {
+            logons.push_back(logon);
+            if (failures > 0) {
+                --failures;
+                throw EDatabaseError::ora(1017, QStringLiteral("invalid username/password; logon denied"));
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        SetLogonPerformer(nullptr);
+        SetNetServiceNamesSource(nullptr);
+        SetColorPicker(nullptr);
+        SetLogonImporter(nullptr);
+        SetPasswordStoreNoticeHandler(nullptr);
+        TqzWindowRegistry::instance().Clear();
+        FinalizeCommonServices();
+        SecretStore::setInstance(nullptr);
+    }
+
+    void Save(const Saved& saved)
+    {
+        TqzRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kDatabaseKey + QLatin1Char('\\') + saved.key, true));
+        reg.WriteString(QStringLiteral("UserID"), saved.user);
+        reg.WriteString(QStringLiteral("Database"), saved.database);
+        reg.WriteString(QStringLiteral("Comment"), saved.comment);
+        reg.WriteString(QStringLiteral("Password"), QString());
+        reg.WriteInteger(QStringLiteral("Mode"), saved.mode);
+        reg.WriteString(QStringLiteral("OS"), saved.os);
+        if (!saved.charSet.isEmpty())
+            reg.WriteString(QStringLiteral("CharSet"), saved.charSet);
+        reg.WriteInteger(QStringLiteral("AccessPoint"), saved.accessPoint);
+        reg.WriteInteger(QStringLiteral("BackgroundColor"), static_cast<int>(saved.background));
+        reg.CloseKey();
+        if (!saved.password.isEmpty())
+            secrets->write(TfrmLogon::SecretKey(saved.user, saved.database, saved.mode), saved.password);
+    }
+
+    void WriteLast(const QString& name, const QString& value)
+    {
+        TqzRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kDatabaseKey, true));
+        reg.WriteString(name, value);
+        reg.CloseKey();
+    }
+
+    QString ReadString(const QString& key, const QString& name)
+    {
+        TqzRegistry reg;
+        if (!reg.OpenKeyReadOnly(key))
+            return QStringLiteral("<no key>");
+        return reg.ValueExists(name) ? reg.GetString(name, QString()) : QStringLiteral("<no value>");
+    }
+
+    QStringList SavedKeys()
+    {
+        TqzRegistry reg;
+        if (!reg.OpenKeyReadOnly(kDatabaseKey))
+            return {};
+        return reg.GetKeyNames();
+    }
+
+    QByteArray SettingsFile()
+    {
+        SettingsStore::currentUser().flush();
+        return TestEnv::readFile(SettingsStore::currentUser().filePath());
+    }
+
+    bool Logon(const TqzLogonRequest& r = {})
+    {
+        return TfrmLogon::ShowWindow(r.DBName, r.UserID, r.Password, r.Mode, r.CharSet, r.OS, r.AutoPass, r.AcsPoint);
+    }
+
+    MemorySecretStore* secrets = nullptr;
+    QStringList netServiceNames{QStringLiteral("ORCL"), QStringLiteral("PROD.EXAMPLE")};
+    std::vector<TqzObjectLogon> logons;
+    int failures = 0;
+    QStringList notices;
+};
+
+TEST_F(LogonDialogTest, FirstStartOffersEmptyBoxesAndTheNetServiceNamesThenTheSampleDatabase)
+{
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "ログオン");
+        EXPECT_EQ(dialog.lstUserID->topLevelItemCount(), 0);
+        EXPECT_EQ(dialog.txtUserID->text(), "");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "");
+        EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "UTF8");
+        EXPECT_EQ(dialog.cmbCharacterSet->count(), 30);
+        EXPECT_EQ(dialog.cbxPersonalColor->Selected(), clBtnFace);
+        EXPECT_EQ(dialog.cbxPersonalColor->count(), 11);
+        EXPECT_FALSE(dialog.chkSave->isChecked());
+        QStringList items;
+        for (int i = 0; i < dialog.cmbDatabase->count(); ++i)
+            items << dialog.cmbDatabase->itemText(i);
+        EXPECT_EQ(items, QStringList({"ORCL", "PROD.EXAMPLE", "sample:"}));
+        // Nothing to log on with yet.
+        EXPECT_FALSE(dialog.btnOk->isEnabled());
+        PressCancel(dialog);
+    });
+    EXPECT_FALSE(Logon());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(logons.empty());
+    EXPECT_TRUE(SavedKeys().isEmpty());
+    EXPECT_EQ(ReadString(kDatabaseKey, "Sort"), "<no key>");
+}
+
+TEST_F(LogonDialogTest, SavedOrderDropsUnknownNamesAndAppendsKeysItDoesNotName)
+{
+    for (const char* key : {"DB000", "DB001", "DB002", "DB003"})
+        Save({key, QStringLiteral("U_") + key, QStringLiteral("ORCL")});
+    // DB009 has no key; DB002 stands twice and keeps its last place; "db003" names DB003.
+    WriteLast("Sort", "DB002\r\nDB009\r\ndb003\r\nDB000\r\nDB002\r\n");
+
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(RowCaptions(dialog),
+                  QStringList({"DB003:U_DB003@ORCL", "DB000:U_DB000@ORCL", "DB002:U_DB002@ORCL",
+                               "DB001:U_DB001@ORCL"}));
+        PressCancel(dialog);
+    });
+    Logon();
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(LogonDialogTest, WithoutSortTheKeysComeInTheirOwnOrder)
+{
+    Save({"DB001", "B", "ORCL"});
+    Save({"DB000", "A", "ORCL"});
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(RowCaptions(dialog), QStringList({"DB000:A@ORCL", "DB001:B@ORCL"}));
+        PressCancel(dialog);
+    });
+    Logon();
+}
+
+TEST_F(LogonDialogTest, LoadingMatchesTheUserWithoutCaseAndTheLastMatchWins)
+{
+    Save({"DB000", "scott", "ORCL", "first", 0, "0", "JA16SJIS", 0, 14474460, "pw-lower"});
+    Save({"DB001", "SCOTT", "orcl", "second", 2, "0", "WE8MSWIN1252", 1, 14524637, "pw-upper"});
+    Save({"DB002", "SCOTT", "OTHER", "elsewhere", 1, "0", "ZHS16GBK", 0, 9498256, "pw-other"});
+    WriteLast("UserID", "Scott");
+    WriteLast("Database", "Orcl");
+    WriteLast("CharSet", "UTF8");
+
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "Scott");
+        EXPECT_EQ(dialog.txtComment->text(), "second");
+        EXPECT_EQ(dialog.txtPassword->text(), "pw-upper");
+        EXPECT_EQ(dialog.cmbMode->currentIndex(), 2);
+        EXPECT_EQ(dialog.cmbAccessPoint->currentIndex(), 1);
+        EXPECT_EQ(dialog.cbxPersonalColor->Selected(), 14524637u);
+        // The last values' character set is an item and wins over the saved logon's.
+        EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "UTF8");
+        PressCancel(dialog);
+    });
+    Logon();
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(LogonDialogTest, SavingMatchesTheUserWithCase)
+{
+    struct Case
+    {
+        const char* typedUser;
+        const char* updatedKey; // nullptr: a new entry
+    };
+    const Case cases[] = {{"SCOTT", "DB001"}, {"scott", "DB000"}, {"Scott", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedUser);
+        TqzRegistry reg;
+        reg.DeleteKey(kDatabaseKey);
+        Save({"DB000", "scott", "ORCL", "lower"});
+        Save({"DB001", "SCOTT", "ORCL", "upper"});
+
+        DialogScript script;
+        script.Then([&](TfrmLogon& dialog) {
+            Fill(dialog, c.typedUser, "tiger", "orcl");
+            dialog.txtComment->setText("changed");
+            dialog.chkSave->setChecked(true);
+            PressOk(dialog);
+        });
+        ASSERT_TRUE(Logon());
+        if (c.updatedKey) {
+            EXPECT_EQ(SavedKeys().size(), 2);
+            EXPECT_EQ(ReadString(kDatabaseKey + "\\" + c.updatedKey, "Comment"), "changed");
+            // The entry keeps its own user and database.
+            EXPECT_EQ(ReadString(kDatabaseKey + "\\" + c.updatedKey, "Database"), "ORCL");
+        } else {
+            EXPECT_EQ(SavedKeys(), QStringList({"DB000", "DB001", "DB002"}));
+            EXPECT_EQ(ReadString(kDatabaseKey + "\\DB002", "UserID"), "Scott");
+            EXPECT_EQ(ReadString(kDatabaseKey + "\\DB002", "Database"), "orcl");
+            EXPECT_EQ(ReadString(kDatabaseKey + "\\DB000", "Comment"), "lower");
+            EXPECT_EQ(ReadString(kDatabaseKey + "\\DB001", "Comment"), "upper");
+        }
+    }
+}
+
+TEST_F(LogonDialogTest, ANewEntryTakesTheFirstFreeNumber)
+{
+    struct Case
+    {
+        QStringList existing;
+        QString expected;
+    };
+    QStringList thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand << QString::asprintf("DB%.3d", i);
+    const Case cases[] = {{{}, "DB000"}, {{"DB000", "DB001", "DB003"}, "DB002"}, {thousand, "DB1000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        {
+            TqzRegistry reg;
+            reg.DeleteKey(kDatabaseKey);
+            // Straight into the store: a flush per key would make a thousand keys slow.
+            SettingsStore& store = SettingsStore::currentUser();
+            for (const QString& key : c.existing) {
+                store.setValue(kDatabaseKey + "\\" + key, "UserID", SettingsValue::fromString("OTHER"));
+                store.setValue(kDatabaseKey + "\\" + key, "Database", SettingsValue::fromString("X"));
+            }
+        }
+        DialogScript script;
+        script.Then([](TfrmLogon& dialog) {
+            Fill(dialog, "SCOTT", "tiger", "ORCL");
+            dialog.chkSave->setChecked(true);
+            PressOk(dialog);
+        });
+        ASSERT_TRUE(Logon());
+        EXPECT_EQ(ReadString(kDatabaseKey + "\\" + c.expected, "UserID"), "SCOTT");
+        // The new entry is listed after the saved order.
+        DialogScript next;
+        next.Then([&](TfrmLogon& dialog) {
+            const int last = dialog.lstUserID->topLevelItemCount() - 1;
+            EXPECT_EQ(TfrmLogon::RowText(dialog.lstUserID->topLevelItem(last), lcKeyName), c.expected);
+            PressCancel(dialog);
+        });
+        Logon();
+    }
+}
+
+TEST_F(LogonDialogTest, MissingUserOrDatabaseIsToldAndTheDialogStaysOpen)
+{
+    DialogScript script;
+    script.Then([&](TfrmLogon& dialog) {
+        Fill(dialog, " \t", "tiger", "ORCL");
+        dialog.actOkExecute();
+        EXPECT_EQ(script.messages, QStringList({"ユーザー名を入力して下さい。"}));
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+        Fill(dialog, "  scott\t", " tiger ", "\t");
+        dialog.actOkExecute();
+        EXPECT_EQ(script.messages.value(1), "データベースを入力して下さい。");
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.txtUserID->text(), "scott"); // trimmed in place
+
+        // OS authentication needs no user.
+        dialog.chkOS->setChecked(true);
+        EXPECT_FALSE(dialog.txtUserID->isEnabled());
+        EXPECT_EQ(dialog.txtUserID->text(), "");
+        dialog.cmbDatabase->setEditText("ORCL");
+        dialog.actOkExecute();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(Logon());
+    EXPECT_EQ(script.messages.size(), 2);
+    ASSERT_EQ(logons.size(), 1u);
+    EXPECT_EQ(logons[0].UserID, "");
+    EXPECT_EQ(logons[0].Database, "ORCL");
+}
+
+TEST_F(LogonDialogTest, AFailedLogonShowsTheErrorAndOffersTheValuesAgain)
+{
+    failures = 2;
+    DialogScript script;
+    script
+        .Then([](TfrmLogon& dialog) {
+            Fill(dialog, "scott", "wrong", "ORCL");
+            dialog.cmbMode->setCurrentIndex(2);
+            dialog.cmbCharacterSet->setCurrentText("JA16SJIS");
+            dialog.cmbAccessPoint->setCurrentIndex(1);
+            dialog.txtComment->setText("not handed on");
+            dialog.cbxPersonalColor->SetSelected(15780518);
+            PressOk(dialog);
+        })
+        .Then([](TfrmLogon& dialog) {
+            EXPECT_EQ(dialog.txtUserID->text(), "scott");
+            EXPECT_EQ(dialog.txtPassword->text(), "wrong");
+            EXPECT_EQ(dialog.cmbDatabase->currentText(), "ORCL");
+            EXPECT_EQ(dialog.cmbMode->currentIndex(), 2);
+            EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "JA16SJIS");
+            EXPECT_EQ(dialog.cmbAccessPoint->currentIndex(), 1);
+            EXPECT_EQ(dialog.txtComment->text(), "");
+            EXPECT_EQ(dialog.cbxPersonalColor->Selected(), clBtnFace);
+            dialog.txtPassword->setText("still wrong");
+            PressOk(dialog);
+        })
+        .Then([](TfrmLogon& dialog) {
+            EXPECT_EQ(dialog.txtPassword->text(), "still wrong");
+            dialog.txtPassword->setText("tiger");
+            PressOk(dialog);
+        });
+    EXPECT_TRUE(Logon());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied",
+                                            "ORA-01017: invalid username/password; logon denied"}));
+    ASSERT_EQ(logons.size(), 3u);
+    EXPECT_EQ(logons[2].Password, "tiger");
+    EXPECT_EQ(logons[2].Mode, 2);
+    EXPECT_EQ(logons[2].CharSet, "JA16SJIS");
+    // Only the successful logon becomes the last values.
+    EXPECT_EQ(ReadString(kDatabaseKey, "UserID"), "scott");
+    EXPECT_EQ(ReadString(kDatabaseKey, "CharSet"), "JA16SJIS");
+}
+
+TEST_F(LogonDialogTest, CancelAfterAFailureEndsWithoutLogon)
+{
+    failures = 1;
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        Fill(dialog, "scott", "wrong", "ORCL");
+        PressOk(dialog);
+    });
+    script.Then([](TfrmLogon& dialog) { PressCancel(dialog); });
+    EXPECT_FALSE(Logon());
+    EXPECT_EQ(logons.size(), 1u);
+    EXPECT_EQ(ReadString(kDatabaseKey, "UserID"), "<no key>");
+}
+
+TEST_F(LogonDialogTest, AFailedOSLogonComesBackWithTheLastSuccessfulValues)
+{
+    WriteLast("UserID", "LASTUSER");
+    WriteLast("Database", "LASTDB");
+    failures = 1;
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        dialog.chkOS->setChecked(true);
+        dialog.cmbDatabase->setEditText("TYPED");
+        dialog.actOkExecute();
+    });
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "LASTUSER");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "LASTDB");
+        PressCancel(dialog);
+    });
+    EXPECT_FALSE(Logon());
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(LogonDialogTest, AQuietStopEndsTheLogonWithoutMessage)
+{
+    SetLogonPerformer([](const TqzObjectLogon&) { Abort(); });
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        Fill(dialog, "scott", "tiger", "ORCL");
+        PressOk(dialog);
+    });
+    EXPECT_FALSE(Logon());
+    EXPECT_TRUE(script.messages.isEmpty());
+}
+
+TEST_F(LogonDialogTest, TheSavedPasswordGoesToTheSecretStoreAndNotIntoTheSettings)
+{
+    const QString password = QStringLiteral("Tiger#Secret42");
+    DialogScript script;
+    script.Then([&](TfrmLogon& dialog) {
+        Fill(dialog, "SCOTT", password, "ORCL");
+        dialog.cmbMode->setCurrentIndex(1);
+        dialog.chkSave->setChecked(true);
+        PressOk(dialog);
+    });
+    ASSERT_TRUE(Logon());
+    EXPECT_EQ(secrets->entries().at("SCOTT@ORCL#1"), password);
+    EXPECT_EQ(ReadString(kDatabaseKey + "\\DB000", "Password"), "");
+    const QByteArray file = SettingsFile();
+    EXPECT_TRUE(file.contains("SCOTT"));
+    EXPECT_FALSE(file.contains(password.toUtf8()));
+    EXPECT_FALSE(file.contains("Tiger"));
+
+    // The next dialog gets it back from the store.
+    DialogScript next;
+    next.Then([&](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "SCOTT");
+        EXPECT_EQ(dialog.txtPassword->text(), password);
+        dialog.lstUserID->clearSelection();
+        dialog.txtPassword->clear();
+        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        EXPECT_EQ(dialog.txtPassword->text(), password);
+        PressCancel(dialog);
+    });
+    Logon();
+}
+
+TEST_F(LogonDialogTest, ChangingTheModeOfASavedLogonMovesItsPassword)
+{
+    Save({"DB000", "SCOTT", "ORCL", "", 0, "0", "", 0, clBtnFace, "tiger"});
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        dialog.cmbMode->setCurrentIndex(2);
+        dialog.chkSave->setChecked(true);
+        PressOk(dialog);
+    });
+    ASSERT_TRUE(Logon());
+    EXPECT_EQ(secrets->entries().count("SCOTT@ORCL#0"), 0u);
+    EXPECT_EQ(secrets->entries().at("SCOTT@ORCL#2"), "tiger");
+}
+
+TEST_F(LogonDialogTest, AScrambledPasswordOfAnEarlierVersionMovesToTheSecretStoreOnce)
+{
+    Save({"DB000", "SCOTT", "ORCL"});
+    const QString scrambled = ScramblePasswordText(QStringLiteral("tiger"));
+    {
+        TqzRegistry reg;
+        reg.OpenKey(kDatabaseKey + "\\DB000", false);
+        reg.WriteString("Password", scrambled);
+        reg.CloseKey();
+    }
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        EXPECT_EQ(dialog.txtPassword->text(), "tiger");
+        PressCancel(dialog);
+    });
+    Logon();
+    EXPECT_EQ(secrets->entries().at("SCOTT@ORCL#0"), "tiger");
+    EXPECT_EQ(ReadString(kDatabaseKey + "\\DB000", "Password"), "");
+    EXPECT_FALSE(SettingsFile().contains(scrambled.toLatin1()));
+}
+
+TEST_F(LogonDialogTest, WithoutASecretStoreTheLogonIsSavedWithoutItsPasswordAndToldOnce)
+{
+    secrets->setAvailable(false);
+    for (const char* user : {"SCOTT", "ADAMS"}) {
+        DialogScript script;
+        script.Then([&](TfrmLogon& dialog) {
+            Fill(dialog, user, "tiger", "ORCL");
+            dialog.txtComment->setText("kept");
+            dialog.chkSave->setChecked(true);
+            PressOk(dialog);
+        });
+        ASSERT_TRUE(Logon());
+    }
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(SavedKeys(), QStringList({"DB000", "DB001"}));
+    EXPECT_EQ(ReadString(kDatabaseKey + "\\DB001", "Comment"), "kept");
+    EXPECT_EQ(ReadString(kDatabaseKey + "\\DB001", "Password"), "");
+    EXPECT_FALSE(SettingsFile().contains("tiger"));
+
+    DialogScript next;
+    next.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "ADAMS");
+        EXPECT_EQ(dialog.txtComment->text(), "kept");
+        EXPECT_EQ(dialog.txtPassword->text(), "");
+        PressCancel(dialog);
+    });
+    Logon();
+}
+
+TEST_F(LogonDialogTest, TheCommandLineLogsOnWithoutTheDialog)
+{
+    Save({"DB000", "SCOTT", "ORCL", "from list", 1, "0", "JA16SJIS", 1, 12180223, "listpw"});
+    DialogScript script; // no dialog expected
+    TqzLogonRequest request;
+    request.UserID = " SCOTT ";
+    request.DBName = "ORCL";
+    request.Password = "cmdpw";
+    request.Mode = 0;
+    request.AcsPoint = 0;
+    request.AutoPass = true;
+    EXPECT_TRUE(Logon(request));
+    EXPECT_EQ(script.logonDialogs, 0);
+    ASSERT_EQ(logons.size(), 1u);
+    const TqzObjectLogon& logon = logons[0];
+    EXPECT_EQ(logon.UserID, "SCOTT");
+    EXPECT_EQ(logon.Comment, "from list");
+    EXPECT_EQ(logon.Password, "listpw");
+    EXPECT_EQ(logon.CharSet, "JA16SJIS");
+    EXPECT_EQ(logon.BackgroundColor, 12180223u);
+    // Mode and access point stay as the command line asked.
+    EXPECT_EQ(logon.Mode, 0);
+    EXPECT_EQ(logon.AcsPoint, 0);
+
+    // A character set of the list given on the command line wins.
+    request.CharSet = "ZHS16GBK";
+    EXPECT_TRUE(Logon(request));
+    EXPECT_EQ(logons.back().CharSet, "ZHS16GBK");
+}
+
+TEST_F(LogonDialogTest, ARowStoredWithOSAuthenticationEmptiesUserAndPassword)
+{
+    Save({"DB000", "OPS$ME", "ORCL", "", 0, "-1"});
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        EXPECT_TRUE(dialog.chkOS->isChecked());
+        EXPECT_EQ(dialog.txtUserID->text(), "");
+        EXPECT_FALSE(dialog.txtPassword->isEnabled());
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "ORCL");
+        // A saved logon without a character set picks UTF8.
+        EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "UTF8");
+        EXPECT_TRUE(dialog.btnOk->isEnabled());
+        PressCancel(dialog);
+    });
+    Logon();
+}
+
+TEST_F(LogonDialogTest, MovedRowsAreSavedOnlyWithALogonAndDeleteIsAtOnce)
+{
+    Save({"DB000", "A", "ORCL", "", 0, "0", "", 0, clBtnFace, "pa"});
+    Save({"DB001", "B", "ORCL"});
+    Save({"DB002", "C", "ORCL"});
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        dialog.lstUserID->topLevelItem(2)->setSelected(true);
+        EXPECT_FALSE(dialog.actDown->isEnabled());
+        dialog.actUp->trigger();
+        dialog.actUp->trigger();
+        EXPECT_FALSE(dialog.actUp->isEnabled());
+        EXPECT_EQ(RowCaptions(dialog), QStringList({"DB002:C@ORCL", "DB000:A@ORCL", "DB001:B@ORCL"}));
+        PressCancel(dialog);
+    });
+    Logon();
+    EXPECT_EQ(ReadString(kDatabaseKey, "Sort"), "<no value>");
+
+    DialogScript again;
+    again.Then([](TfrmLogon& dialog) {
+        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        dialog.actDown->trigger();
+        dialog.actDel->trigger(); // A, now second
+        EXPECT_EQ(RowCaptions(dialog), QStringList({"DB001:B@ORCL", "DB002:C@ORCL"}));
+        PressCancel(dialog);
+    });
+    Logon();
+    EXPECT_EQ(SavedKeys(), QStringList({"DB001", "DB002"}));
+    EXPECT_EQ(secrets->entries().count("A@ORCL#0"), 0u);
+
+    DialogScript third;
+    third.Then([](TfrmLogon& dialog) {
+        dialog.lstUserID->topLevelItem(1)->setSelected(true);
+        dialog.actUp->trigger();
+        dialog.txtPassword->setText("pc");
+        PressOk(dialog);
+    });
+    ASSERT_TRUE(Logon());
+    EXPECT_EQ(ReadString(kDatabaseKey, "Sort"), "DB002\r\nDB001\r\n");
+}
+
+TEST_F(LogonDialogTest, TheDatabaseBoxTakesUpperCaseButKeepsASampleFilePath)
+{
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        QLineEdit* edit = dialog.cmbDatabase->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, "orcl.world");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "ORCL.WORLD");
+        edit->clear();
+        QTest::keyClicks(edit, "Sample:/tmp/My.db");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "sample:/tmp/My.db");
+        PressCancel(dialog);
+    });
+    Logon();
+}
+
+TEST_F(LogonDialogTest, TheCustomColourEntryAsksForAColour)
+{
+    QColor offered;
+    bool confirm = false;
+    SetColorPicker([&](QWidget*, QColor& color) {
+        offered = color;
+        if (confirm)
+            color = QColor(10, 20, 30);
+        return confirm;
+    });
+    TfrmLogon dialog;
+    TColorBoxEx& box = *dialog.cbxPersonalColor;
+    for (int i = 0; i < 2; ++i)
+        box.AddColor(QString::number(i), 14474460 + i);
+    box.SetSelected(14474460);
+    EXPECT_FALSE(box.PickCustomColor());
+    EXPECT_EQ(offered, QColor(220, 220, 220));
+    EXPECT_EQ(box.Selected(), 14474460u);
+    EXPECT_EQ(box.currentIndex(), 1);
+
+    confirm = true;
+    EXPECT_TRUE(box.PickCustomColor());
+    EXPECT_EQ(box.Selected(), 0x1E140Au); // red in the low byte
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(box.itemText(0), TColorBoxEx::CustomCaption());
+}
+
+TEST_F(LogonDialogTest, TheShellsLogonCommandOpensTheDialog)
+{
+    RegisterLogonDialog();
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "SCOTT");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "PROD.EXAMPLE");
+        dialog.txtPassword->setText("tiger");
+        PressOk(dialog);
+    });
+    TqzLogonRequest request;
+    request.UserID = "SCOTT";
+    request.DBName = "PROD.EXAMPLE";
+    EXPECT_TRUE(TqzWindowRegistry::instance().Logon(request));
+    EXPECT_EQ(logons.size(), 1u);
+}
+
+// Logons that really reach the sample database.
+class SampleLogonTest : public LogonDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogonDialogTest::SetUp();
+        database = sample::SampleDatabase::open(identifier);
+        database->createUser(QStringLiteral("CLERK"), QStringLiteral("counter"));
+        sample::UserOptions admin;
+        admin.dba = true;
+        admin.sysdba = true;
+        database->createUser(QStringLiteral("BOSS"), QStringLiteral("office"), admin);
+        SetLogonPerformer([this](const TqzObjectLogon& logon) {
+            auto connection = std::make_unique<TqzConnection>();
+            connection->setParam(QStringLiteral("User_Name"), logon.UserID);
+            connection->setParam(QStringLiteral("Password"), logon.Password);
+            connection->setParam(QStringLiteral("Database"), logon.Database);
+            connection->open();
+            connections.push_back(std::move(connection));
+        });
+    }
+
+    void TearDown() override
+    {
+        connections.clear();
+        database.reset();
+        LogonDialogTest::TearDown();
+    }
+
+    const QString identifier = QStringLiteral("sample:memory:logondialog");
+    std::shared_ptr<sample::SampleDatabase> database;
+    std::vector<std::unique_ptr<TqzConnection>> connections;
+};
+
+TEST_F(SampleLogonTest, AWrongPasswordIsRefusedByTheDatabaseAndTheRightOneLogsOn)
+{
+    DialogScript script;
+    script
+        .Then([&](TfrmLogon& dialog) {
+            Fill(dialog, "clerk", "wrong", identifier);
+            PressOk(dialog);
+        })
+        .Then([&](TfrmLogon& dialog) {
+            EXPECT_EQ(dialog.cmbDatabase->currentText(), identifier);
+            dialog.txtPassword->setText("counter");
+            PressOk(dialog);
+        });
+    EXPECT_TRUE(Logon());
+    EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(connections[0]->connected());
+}
+
+TEST_F(SampleLogonTest, AnOracleIdentifierWithoutClientGivesTheClientLibraryMessage)
+{
+    DialogScript script;
+    script
+        .Then([](TfrmLogon& dialog) {
+            Fill(dialog, "clerk", "counter", "ORCL");
+            PressOk(dialog);
+        })
+        .Then([](TfrmLogon& dialog) { PressCancel(dialog); });
+    EXPECT_FALSE(Logon());
+    EXPECT_EQ(script.messages, QStringList({ClientLibraryMessage()}));
+}
+
+TEST_F(SampleLogonTest, TheSysDBALogonUsesTheConnectionAndKeepsTheModeFixed)
+{
+    Save({"DB000", "BOSS", identifier, "", 0, "0", "", 0, clBtnFace, "office"});
+    TqzConnection session;
+    session.setParam(QStringLiteral("User_Name"), QStringLiteral("BOSS"));
+    session.setParam(QStringLiteral("Password"), QString());
+    session.setParam(QStringLiteral("Database"), identifier);
+
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.cmbMode->currentText(), "SYSDBA");
+        EXPECT_FALSE(dialog.cmbMode->isEnabled());
+        // Taken over from the matching saved logon; the mode stays.
+        EXPECT_EQ(dialog.txtPassword->text(), "office");
+        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        EXPECT_EQ(dialog.cmbMode->currentIndex(), 1);
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindowSysDBA(session, false, 0));
+    EXPECT_TRUE(session.connected());
+    EXPECT_EQ(session.param(QStringLiteral("AuthMode")), "SysDBA");
+}
+
+TEST_F(SampleLogonTest, TheAutomaticSysDBALogonAsksOnlyAfterAFailure)
+{
+    TqzConnection session;
+    session.setParam(QStringLiteral("User_Name"), QStringLiteral("CLERK"));
+    session.setParam(QStringLiteral("Password"), QStringLiteral("counter"));
+    session.setParam(QStringLiteral("Database"), identifier);
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "CLERK");
+        Fill(dialog, "BOSS", "office", dialog.cmbDatabase->currentText());
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(TfrmLogon::ShowWindowSysDBA(session, true, 0));
+    EXPECT_EQ(script.messages, QStringList({"ORA-01031: insufficient privileges"}));
+    EXPECT_EQ(session.param(QStringLiteral("User_Name")), "BOSS");
+    EXPECT_TRUE(session.connected());
+}
+
+} // namespace
