@@ -1,6 +1,7 @@
 #include "browser/flogon.h"
 
 #include "browser/fobjectlogon.h"
+#include "browser/qzobjectsession.h"
 #include "common/qzcolordlg.h"
 #include "common/qzcommondata.h"
 #include "common/qzoption.h"
@@ -120,9 +121,10 @@ TqzLogonImporter& Importer()
 
 void PerformLogon(const TqzObjectLogon& logon)
 {
-    if (!Performer())
-        throw EDatabaseError(0, QStringLiteral("オブジェクトウィンドウを開けません。"), EDatabaseError::Kind::Layer);
-    Performer()(logon);
+    if (Performer())
+        Performer()(logon);
+    else
+        CreateObjectWindow(logon);
 }
 
 void ReadNetServiceNames(QStringList& names)
@@ -1021,11 +1023,44 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
 
 bool TfrmLogon::ShowWindowSysDBA(TqzConnection& DB, bool AutoConnect, int p_nAcsPoint)
 {
+    return RunSysDBALogon(DB.param(QStringLiteral("User_Name")), DB.param(QStringLiteral("Database")),
+                          DB.param(QStringLiteral("Password")), AutoConnect, p_nAcsPoint,
+                          [&DB](const QString& user, const QString& database, const QString& password) {
+                              DB.setParam(QStringLiteral("Database"), database);
+                              DB.setParam(QStringLiteral("User_Name"), user);
+                              DB.setParam(QStringLiteral("Password"), password);
+                              DB.setParam(QStringLiteral("AuthMode"), QStringLiteral("SysDBA"));
+                              DB.open();
+                          });
+}
+
+bool TfrmLogon::ShowWindowSysDBA(TqzObjectSession& session, bool AutoConnect, int p_nAcsPoint)
+{
+    if (AutoConnect) {
+        // The session logs on with the connection's own credential, which no window sees.
+        try {
+            session.LogonSysDBA();
+            return true;
+        } catch (const EAbort&) {
+            return false;
+        } catch (const std::exception& e) {
+            ShowException(QString::fromUtf8(e.what()));
+        }
+    }
+    return RunSysDBALogon(session.UserName(), session.DatabaseName(), QString(), false, p_nAcsPoint,
+                          [&session](const QString& user, const QString&, const QString& password) {
+                              session.LogonSysDBA(user, password);
+                          });
+}
+
+bool TfrmLogon::RunSysDBALogon(QString user, QString database, QString password, bool AutoConnect,
+                               int p_nAcsPoint, const TqzSysDBAOpen& open)
+{
     for (;;) {
         TfrmLogon dialog(DialogOwner());
-        dialog.txtUserID->setText(TrimControl(DB.param(QStringLiteral("User_Name"))));
-        dialog.cmbDatabase->setEditText(TrimControl(DB.param(QStringLiteral("Database"))));
-        dialog.txtPassword->setText(TrimControl(DB.param(QStringLiteral("Password"))));
+        dialog.txtUserID->setText(TrimControl(user));
+        dialog.cmbDatabase->setEditText(TrimControl(database));
+        dialog.txtPassword->setText(TrimControl(password));
         dialog.cmbMode->setCurrentIndex(1);
         dialog.cmbMode->setEnabled(false);
         dialog.cmbAccessPoint->setCurrentIndex(qBound(0, p_nAcsPoint, 1));
@@ -1041,13 +1076,12 @@ bool TfrmLogon::ShowWindowSysDBA(TqzConnection& DB, bool AutoConnect, int p_nAcs
             return false;
 
         dialog.SaveWindowSize();
+        user = dialog.txtUserID->text();
+        database = dialog.cmbDatabase->currentText();
+        password = dialog.txtPassword->text();
         bool connected = false;
         try {
-            DB.setParam(QStringLiteral("Database"), dialog.cmbDatabase->currentText());
-            DB.setParam(QStringLiteral("User_Name"), dialog.txtUserID->text());
-            DB.setParam(QStringLiteral("Password"), dialog.txtPassword->text());
-            DB.setParam(QStringLiteral("AuthMode"), QStringLiteral("SysDBA"));
-            DB.open();
+            open(user, database, password);
             connected = true;
         } catch (const EAbort&) {
             return false;
@@ -1064,7 +1098,7 @@ bool TfrmLogon::ShowWindowSysDBA(TqzConnection& DB, bool AutoConnect, int p_nAcs
             }
             return true;
         }
-        // The connection's parameters now hold what was entered.
+        // The next dialog shows what was entered.
         AutoConnect = false;
     }
 }
@@ -1091,6 +1125,9 @@ void SetLogonImporter(TqzLogonImporter importer)
 
 void RegisterLogonDialog()
 {
+    SetSysDBALogon([](TqzObjectSession& session, bool autoConnect) {
+        return TfrmLogon::ShowWindowSysDBA(session, autoConnect, session.G_nAcsPoint);
+    });
     TqzWindowRegistry::instance().SetLogonLauncher([](const TqzLogonRequest& r) {
         return TfrmLogon::ShowWindow(r.DBName, r.UserID, r.Password, r.Mode, r.CharSet, r.OS, r.AutoPass, r.AcsPoint);
     });

@@ -17,6 +17,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 class TqzConnection;
+class TqzObjectSession;
 struct TqzObjectLogon;
 
 // The identification-colour drop-down: named colours behind one entry that holds any other
@@ -77,6 +78,9 @@ public:
     // Logs the connection on as SYSDBA: at once with AutoConnect, otherwise after the dialog.
     // The user, database and password come from and go back to the connection's parameters.
     static bool ShowWindowSysDBA(TqzConnection& DB, bool AutoConnect, int p_nAcsPoint);
+    // The same for the SYSDBA session of an object window, which keeps the password to itself:
+    // AutoConnect logs on with it, the dialog asks for another user and password.
+    static bool ShowWindowSysDBA(TqzObjectSession& session, bool AutoConnect, int p_nAcsPoint);
 
     explicit TfrmLogon(QWidget* parent = nullptr);
     ~TfrmLogon() override;
@@ -129,6 +133,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    using TqzSysDBAOpen = std::function<void(const QString& user, const QString& database, const QString& password)>;
+    static bool RunSysDBALogon(QString user, QString database, QString password, bool AutoConnect,
+                               int p_nAcsPoint, const TqzSysDBAOpen& open);
     void FormCreate();
     void SetCheckOS(bool checked);
     void SelectCharSet(const QString& name);
@@ -156,5 +163,5 @@ void SetColorPicker(TqzColorPicker picker);
 using TqzLogonImporter = std::function<bool(QTreeWidget* list)>;
 void SetLogonImporter(TqzLogonImporter importer);
 
-// Makes the dialog the shell's logon entry.
+// Makes the dialog the shell's logon entry and the SYSDBA logon of the object windows.
 void RegisterLogonDialog();

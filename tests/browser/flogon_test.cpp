@@ -3,6 +3,7 @@
 
 #include "browser/flogon.h"
 #include "browser/fobjectlogon.h"
+#include "browser/qzobjectsession.h"
 
 #include "common/qzoption.h"
 #include "common/qzreg.h"
@@ -873,6 +874,33 @@ TEST_F(SampleLogonTest, TheAutomaticSysDBALogonAsksOnlyAfterAFailure)
     EXPECT_EQ(script.messages, QStringList({"ORA-01031: insufficient privileges"}));
     EXPECT_EQ(session.param(QStringLiteral("User_Name")), "BOSS");
     EXPECT_TRUE(session.connected());
+}
+
+TEST_F(SampleLogonTest, AnObjectWindowsSysDBASessionAsksForAnotherUserWhenItsOwnIsRefused)
+{
+    TqzObjectLogon logon;
+    logon.UserID = QStringLiteral("CLERK");
+    logon.Password = QStringLiteral("counter");
+    logon.Database = identifier;
+    TqzObjectSession session;
+    session.Logon(logon);
+    RegisterLogonDialog();
+
+    DialogScript script;
+    script.Then([&](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "CLERK");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), identifier);
+        // The session's own password never reaches a window.
+        EXPECT_EQ(dialog.txtPassword->text(), "");
+        EXPECT_FALSE(dialog.cmbMode->isEnabled());
+        Fill(dialog, "BOSS", "office", identifier);
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(RequestSysDBALogon(session, true));
+    EXPECT_EQ(script.messages, QStringList({"ORA-01031: insufficient privileges"}));
+    EXPECT_TRUE(session.dbsTrace->connected());
+    EXPECT_EQ(session.dbsTrace->param(QStringLiteral("User_Name")), "BOSS");
+    session.CloseSessions();
 }
 
 } // namespace
