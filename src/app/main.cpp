@@ -1,3 +1,4 @@
+#include "browser/flogon.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
 #include "platform/settings/settingsstore.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     {
         TfrmMain window(QApplication::arguments().mid(1));
         SetPasswordStoreNoticeHandler([](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
+        RegisterLogonDialog();
         window.FormCreate();
         window.show();
 
