@@ -6,6 +6,7 @@
 #include "browser/qzobjectsession.h"
 
 #include "common/qzoption.h"
+#include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
@@ -766,6 +767,71 @@ TEST_F(LogonDialogTest, TheShellsLogonCommandOpensTheDialog)
     request.DBName = "PROD.EXAMPLE";
     EXPECT_TRUE(TqzWindowRegistry::instance().Logon(request));
     EXPECT_EQ(logons.size(), 1u);
+}
+
+// The net service names come from the client's tnsnames.ora (TNS_ADMIN points at it).
+class TnsNamesLogonTest : public LogonDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        LogonDialogTest::SetUp();
+        SetNetServiceNamesSource(nullptr);
+        m_savedAdmin = qgetenv("TNS_ADMIN");
+        qputenv("TNS_ADMIN", folders.root().toLocal8Bit());
+        ResetOracleClientDiscovery();
+    }
+
+    void TearDown() override
+    {
+        if (m_savedAdmin.isNull())
+            qunsetenv("TNS_ADMIN");
+        else
+            qputenv("TNS_ADMIN", m_savedAdmin);
+        ResetOracleClientDiscovery();
+        LogonDialogTest::TearDown();
+    }
+
+    void WriteTnsNames(const QByteArray& text) { TestEnv::writeFile(folders.root() + "/tnsnames.ora", text); }
+
+    QStringList OfferedDatabases()
+    {
+        QStringList items;
+        DialogScript script;
+        script.Then([&](TfrmLogon& dialog) {
+            for (int i = 0; i < dialog.cmbDatabase->count(); ++i)
+                items << dialog.cmbDatabase->itemText(i);
+            PressCancel(dialog);
+        });
+        Logon();
+        EXPECT_TRUE(script.messages.isEmpty());
+        return items;
+    }
+
+private:
+    QByteArray m_savedAdmin;
+};
+
+TEST_F(TnsNamesLogonTest, TheNamesOfTheFileComeBeforeTheSampleDatabase)
+{
+    WriteTnsNames("# comment\nORCL = (DESCRIPTION = (ADDRESS = (HOST = db1)))\n"
+                  "SALES.EXAMPLE =\n  (DESCRIPTION = (ADDRESS = (HOST = db2)))\n");
+    EXPECT_EQ(OfferedDatabases(), QStringList({"ORCL", "SALES.EXAMPLE", "sample:"}));
+}
+
+TEST_F(TnsNamesLogonTest, AMissingOrUnreadableFileQuietlyOffersOnlyTheSampleDatabase)
+{
+    EXPECT_EQ(OfferedDatabases(), QStringList({"sample:"}));
+}
+
+TEST_F(TnsNamesLogonTest, AParenthesisThatClosesNothingIsToldAndNoDialogOpens)
+{
+    WriteTnsNames("ORCL = (DESCRIPTION = (HOST = db1)))\n");
+    DialogScript script; // no logon dialog expected
+    EXPECT_FALSE(Logon());
+    EXPECT_EQ(script.logonDialogs, 0);
+    EXPECT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(logons.empty());
 }
 
 // Logons that really reach the sample database.
