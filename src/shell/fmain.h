@@ -9,8 +9,6 @@
 #include <map>
 
 class IObjectWindow;
-class QActionGroup;
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QMdiArea;
@@ -19,8 +17,6 @@ class QMenu;
 class QScrollArea;
 class QStatusBar;
 class QToolBar;
-class QToolButton;
-class TqzForm;
 
 // Colour of the tool bar area and the menu bar.
 inline constexpr QRgb kBarColour = 0xfff1ecfa;
@@ -106,7 +102,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct ToolBarDef;
 
     void CreateActions();
     void CreateMenus();
