@@ -197,8 +197,42 @@ TEST_F(Dialect, SetOperatorsJoinsAndSubqueries)
         {"SELECT CAT FROM CATEGORY C WHERE EXISTS (SELECT 1 FROM TEA T WHERE T.CAT = C.CAT) ORDER BY 1", {"BLACK", "GREEN"}, nullptr},
         {"SELECT NAME, (SELECT LABEL FROM CATEGORY C WHERE C.CAT = T.CAT) FROM TEA T WHERE ID = 1", {"Gyokuro|緑茶"}, nullptr},
         {"SELECT (SELECT CAT FROM CATEGORY) FROM DUAL", {}, "ORA-01427"},
+        {"SELECT (SELECT (SELECT MAX(LABEL) FROM CATEGORY C WHERE C.CAT = T.CAT) FROM TEA T WHERE T.ID = 3) FROM DUAL", {"紅茶"}, nullptr},
+        {"SELECT (SELECT NAME FROM TEA WHERE ID = 99) FROM DUAL", {"<null>"}, nullptr},
         {"SELECT X.N FROM (SELECT NAME N FROM TEA WHERE ID = 2) X", {"Sencha"}, nullptr},
         {"SELECT COUNT(*) FROM (SELECT * FROM TEA) WHERE 0 = 0", {"4"}, nullptr},
+        {"SELECT DISTINCT CAT FROM TEA WHERE (CAT = 'GREEN' OR (ID > 2 AND NOT (ID = 4))) ORDER BY CAT", {"BLACK", "GREEN"}, nullptr},
+    });
+}
+
+TEST_F(Dialect, RownumLimits)
+{
+    run({
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE ROWNUM <= 2", {"4", "3"}, nullptr},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID) WHERE ROWNUM = 1", {"1"}, nullptr},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID) WHERE ROWNUM < 3 AND 0 = 0", {"1", "2"}, nullptr},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM TEA WHERE ROWNUM <= 3)", {"3"}, nullptr},
+        {"SELECT ID FROM TEA WHERE ROWNUM = 2", {}, nullptr},
+        {"SELECT ROWNUM, ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE 2 >= ROWNUM", {"1|4", "2|3"}, nullptr},
+    });
+    exec("CREATE TABLE TEA2 (ID NUMBER, NAME VARCHAR2(20))");
+    EXPECT_EQ(exec("INSERT INTO TEA2 SELECT ID, NAME FROM TEA WHERE ROWNUM <= 2"), 2);
+}
+
+TEST_F(Dialect, OldStyleOuterJoins)
+{
+    run({
+        {"SELECT T.NAME, C.LABEL FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT (+) ORDER BY T.ID",
+         {"Gyokuro|緑茶", "Sencha|緑茶", "Assam|紅茶", "genmaicha|<null>"}, nullptr},
+        {"SELECT C.CAT, T.NAME FROM TEA T, CATEGORY C WHERE (T.CAT (+)= C.CAT) AND C.CAT = 'OOLONG'", {"OOLONG|<null>"}, nullptr},
+        {"SELECT C.CAT, T.ID FROM CATEGORY C, TEA T WHERE C.CAT = T.CAT(+) AND T.PRICE(+) > 10 ORDER BY C.CAT",
+         {"BLACK|<null>", "GREEN|1", "OOLONG|<null>"}, nullptr},
+        {"SELECT A.ID, B.LABEL, X.ID FROM TEA A, CATEGORY B, TEA X WHERE A.CAT = B.CAT(+) AND B.CAT = X.CAT(+) "
+         "AND A.ID = 3", {"3|紅茶|3"}, nullptr},
+        {"SELECT T.ID FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT(+) OR T.ID = 1", {}, "ORA-01719"},
+        {"SELECT T.ID FROM TEA T, CATEGORY C, TEA X WHERE C.CAT(+) = T.CAT AND C.LABEL(+) = X.NAME", {}, "ORA-01417"},
+        {"SELECT T.ID FROM TEA T JOIN CATEGORY C ON T.CAT = C.CAT, TEA X WHERE X.ID(+) = T.ID", {}, "ORA-25156"},
+        {"SELECT ID FROM TEA WHERE ID IN (SELECT C.CAT(+) FROM CATEGORY C)", {}, "ORA-01705"},
     });
 }
 
@@ -256,6 +290,15 @@ TEST_F(Dialect, ErrorsTheProgramReads)
         {"SELECT 'abc FROM DUAL", {}, "ORA-01756: quoted string not properly terminated"},
         {"SELECT ID FROM TEA T WHERE T.ID = TRUE", {}, "ORA-00904: \"TRUE\": invalid identifier"},
         {"SELECT IFNULL(NAME, 'x') FROM TEA", {}, "ORA-00904: \"IFNULL\": invalid identifier"},
+        {"SELECT *, 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT ID FROM TEA WHERE 1", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT ID FROM TEA WHERE ID = 1 AND NAME", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT 1 = 1 FROM DUAL", {}, "ORA-00923: FROM keyword not found where expected"},
+        {"SELECT NVL(1 = 1, 2) FROM DUAL", {}, "ORA-00907: missing right parenthesis"},
+        {"SELECT CASE WHEN 1 THEN 2 END FROM DUAL", {}, "ORA-00920: invalid relational operator"},
+        {"SELECT DISTINCT NAME FROM TEA ORDER BY ID", {}, "ORA-01791: not a SELECTed expression"},
+        {"SELECT 1, * FROM DUAL", {}, "ORA-00936: missing expression"},
+        {"SELECT ID FROM TEA GROUP BY ID HAVING", {}, "ORA-00936: missing expression"},
     });
 }
 
@@ -263,13 +306,13 @@ TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
 {
     run({
         {"MERGE INTO TEA USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NAME = 'x'", {}, "ORA-03001: unimplemented feature (sample database: MERGE)"},
-        {"SELECT ROWNUM FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM)"},
+        {"SELECT NAME FROM TEA WHERE ROWNUM > 1", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM in this condition)"},
+        {"SELECT COUNT(*) FROM TEA WHERE ROWNUM <= 2", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM with ORDER BY, DISTINCT or grouping in the same query block)"},
         {"SELECT ID FROM TEA START WITH ID = 1 CONNECT BY PRIOR ID = ID", {}, "ORA-03001: unimplemented feature (sample database: CONNECT BY)"},
-        {"SELECT T.NAME FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT (+)", {}, "ORA-03001: unimplemented feature (sample database: outer join operator (+))"},
         {"SELECT ROW_NUMBER() OVER (ORDER BY ID) FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: analytic functions)"},
         {"SELECT REGEXP_SUBSTR(NAME, 'a') FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: function REGEXP_SUBSTR)"},
         {"WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X", {}, "ORA-03001: unimplemented feature (sample database: WITH clause)"},
-        {"CREATE VIEW V AS SELECT 1 A FROM DUAL", {}, "ORA-03001: unimplemented feature (sample database: CREATE VIEW)"},
+        {"CREATE CLUSTER C (A NUMBER)", {}, "ORA-03001: unimplemented feature (sample database: CREATE CLUSTER)"},
         {"SELECT * FROM TEA AS OF TIMESTAMP SYSDATE", {}, "ORA-03001: unimplemented feature (sample database: flashback query)"},
         {"SELECT MEDIAN(PRICE) FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: aggregate MEDIAN)"},
         {"SELECT COUNT(*) FROM DUAL@\"LINK\"", {}, "ORA-02019"},
@@ -302,6 +345,12 @@ TEST_F(Dialect, DmlAndColumnChecks)
     EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT LIKE 'C%' ORDER BY CAT"), QStringList({"Gyokuro", "Sencha"}));
     EXPECT_EQ(exec("DELETE FROM CATEGORY WHERE CAT LIKE 'C%'"), 2);
     EXPECT_EQ(rows("SELECT CODE || '|' FROM TEA WHERE ID = 1"), QStringList{"GY  |"});
+    exec("CREATE TABLE STAMP (T TIMESTAMP, D DATE)");
+    exec("INSERT INTO STAMP VALUES (TO_TIMESTAMP('2024-01-02 03:04:05.123', 'YYYY-MM-DD HH24:MI:SS.FF'), "
+         "TO_DATE('2024-01-02', 'YYYY-MM-DD'))");
+    EXPECT_EQ(rows("SELECT TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(T) FROM STAMP"),
+              QStringList{"2024-01-02 03:04:05.123|24-01-02 03:04:05.123000"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM STAMP WHERE D < SYSDATE AND T > D"), QStringList{"1"});
 }
 
 TEST_F(Dialect, AlterSessionChangesSessionState)
@@ -324,4 +373,29 @@ TEST_F(Dialect, AlterSessionChangesSessionState)
     EXPECT_EQ(rows("SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), USER FROM DUAL"), QStringList{"READER|SCOTT"});
     exec("ALTER SESSION SET CURRENT_SCHEMA = SCOTT");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA"), QStringList{"4"});
+}
+
+TEST_F(Dialect, DropOfMissingObjectsGivesEachKindsCode)
+{
+    exec("INSERT INTO CATEGORY VALUES ('X', 'pending')");
+    run({
+        {"DROP TABLE NO_SUCH", {}, "ORA-00942: table or view does not exist"},
+        {"DROP INDEX NO_SUCH", {}, "ORA-01418: specified index does not exist"},
+        {"DROP VIEW NO_SUCH", {}, "ORA-00942: table or view does not exist"},
+        {"DROP SEQUENCE NO_SUCH", {}, "ORA-02289: sequence does not exist"},
+        {"DROP SYNONYM NO_SUCH", {}, "ORA-01434: private synonym to be dropped does not exist"},
+        {"DROP PUBLIC SYNONYM NO_SUCH", {}, "ORA-01432: public synonym to be dropped does not exist"},
+        {"DROP CLUSTER NO_SUCH INCLUDING TABLES", {}, "ORA-00943: cluster does not exist"},
+        {"DROP TRIGGER SCOTT.NO_SUCH", {}, "ORA-04080: trigger 'NO_SUCH' does not exist"},
+        {"DROP PACKAGE BODY NO_SUCH", {}, "ORA-04043: object NO_SUCH does not exist"},
+        {"DROP PROCEDURE NO_SUCH", {}, "ORA-04043: object NO_SUCH does not exist"},
+        {"DROP MATERIALIZED VIEW NO_SUCH", {}, "ORA-12003: materialized view \"SCOTT\".\"NO_SUCH\" does not exist"},
+        {"DROP MATERIALIZED VIEW LOG ON TEA", {}, "ORA-12002: there is no materialized view log on table \"SCOTT\".\"TEA\""},
+        {"DROP DATABASE LINK NO_SUCH", {}, "ORA-02024: database link not found"},
+        {"DROP USER NO_SUCH CASCADE", {}, "ORA-01918: user 'NO_SUCH' does not exist"},
+        {"DROP USER READER", {}, "ORA-03001: unimplemented feature (sample database: DROP USER)"},
+    });
+    // Each DDL committed the pending row first.
+    main->rollback();
+    EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT = 'X'"), QStringList{"pending"});
 }

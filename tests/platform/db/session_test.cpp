@@ -7,7 +7,11 @@
 
 #include "support/testenv.h"
 
+#include "platform/folders/folders.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 
 using namespace dbtest;
@@ -175,4 +179,31 @@ TEST_F(Sessions, KilledSessionReportsLossAndReconnectRestores)
     sample::SampleSessionOf(main->session())->kill();
     EXPECT_TRUE(error("SELECT 1 FROM DUAL").startsWith("ORA-00028"));
     EXPECT_EQ(restored, 2);
+}
+
+TEST(SampleStorage, PlainIdentifierUsesTheDataFolder)
+{
+    TestEnv::TempFolders folders;
+    const QString expected = Folders::dataDir() + QStringLiteral("/sample.db");
+    ASSERT_FALSE(QFile::exists(expected));
+    auto db = sample::SampleDatabase::open(QStringLiteral("sample:"));
+    EXPECT_EQ(QFileInfo(db->uri()).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
+    EXPECT_TRUE(QFile::exists(expected));
+    db.reset();
+    auto again = sample::SampleDatabase::open(QStringLiteral("SAMPLE:"));
+    EXPECT_FALSE(again->isMemory());
+}
+
+TEST(SampleStorage, RefusesAFileThatIsNotASampleDatabase)
+{
+    TestEnv::TempFolders folders;
+    const QString path = folders.root() + QStringLiteral("/other.db");
+    TestEnv::writeFile(path, QByteArray("not a database at all, just text that is long enough to matter"));
+    try {
+        sample::SampleDatabase::open(QStringLiteral("sample:") + path);
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith("ORA-01034: ORACLE not available")) << e.message().toStdString();
+    }
+    EXPECT_EQ(TestEnv::readFile(path), QByteArray("not a database at all, just text that is long enough to matter"));
 }

@@ -88,10 +88,7 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
 {
     TestEnv::TempFolders folders;
     const QString path = folders.root() + QStringLiteral("/tool.db");
-    {
-        auto db = sample::SampleDatabase::open(QStringLiteral("sample:") + path);
-        db->createUser(QStringLiteral("TEASHOP"), QStringLiteral("teashop"));
-    }
+    // A new sample file is made from the seed, which has the demonstration user TEASHOP.
     QProcess tool;
     tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
     ASSERT_TRUE(tool.waitForStarted());

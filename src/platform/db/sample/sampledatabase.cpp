@@ -117,20 +117,39 @@ int TableDef::columnIndex(const QString& name) const
 
 DictionaryRegistry& DictionaryRegistry::instance()
 {
-    static DictionaryRegistry registry;
-    return registry;
+    static DictionaryRegistry* registry = [] {
+        auto* r = new DictionaryRegistry;
+        RegisterDictionaryViews(*r);
+        return r;
+    }();
+    return *registry;
+}
+
+bool VersionAtLeast(const QString& version, const QString& since)
+{
+    if (since.isEmpty())
+        return true;
+    const QStringList a = version.split(QLatin1Char('.'));
+    const QStringList b = since.split(QLatin1Char('.'));
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = a.value(i).toInt(), y = b.value(i).toInt();
+        if (x != y)
+            return x > y;
+    }
+    return true;
 }
 
 void DictionaryRegistry::add(DictionaryView view)
 {
+    QMutexLocker lock(&m_mutex);
     const QString name = view.name;
-    m_views.insert(name, std::move(view));
+    m_views.insert(name, std::make_shared<const DictionaryView>(std::move(view)));
 }
 
-const DictionaryView* DictionaryRegistry::find(const QString& name) const
+std::shared_ptr<const DictionaryView> DictionaryRegistry::find(const QString& name) const
 {
-    auto it = m_views.constFind(name);
-    return it == m_views.constEnd() ? nullptr : &it.value();
+    QMutexLocker lock(&m_mutex);
+    return m_views.value(name);
 }
 
 // --- SQLite helpers -------------------------------------------------------------------------
@@ -272,8 +291,9 @@ void configureConnection(sqlite3* db)
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
 }
 
-// The catalog image every new database starts from, built once per process.
-const QByteArray& seedImage()
+} // namespace
+
+const QByteArray& CatalogImage()
 {
     static const QByteArray image = [] {
         sqlite3* db = nullptr;
@@ -290,9 +310,10 @@ const QByteArray& seedImage()
     return image;
 }
 
-void copySeedInto(sqlite3* target)
+namespace {
+
+void copySeedInto(sqlite3* target, const QByteArray& image)
 {
-    const QByteArray& image = seedImage();
     sqlite3* source = nullptr;
     sqlite3_open(":memory:", &source);
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
@@ -362,6 +383,9 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         uri = path;
     }
 
+    // The seed is built (once) before the lock: building it opens a database itself.
+    if (!key.startsWith(QLatin1String("memory:$SEED")))
+        SeedImage();
     QMutexLocker lock(&openMutex);
     if (auto existing = openDatabases().value(key).lock())
         return existing;
@@ -404,9 +428,12 @@ void SampleDatabase::initialize()
     configureConnection(m_keeper);
     sqlite3_busy_timeout(m_keeper, 10000);
     bool hasCatalog = false;
-    {
+    try {
         Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
         hasCatalog = check.step();
+    } catch (const EDatabaseError&) {
+        throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
+                                 .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
     }
     if (!hasCatalog) {
         qint64 objects = 0;
@@ -417,7 +444,8 @@ void SampleDatabase::initialize()
         }
         if (objects > 0)
             throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
-        copySeedInto(m_keeper);
+        // The seed is built on a database of its own, which starts from the bare catalog.
+        copySeedInto(m_keeper, m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
     }
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)

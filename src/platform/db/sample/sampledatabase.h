@@ -21,6 +21,9 @@ struct sqlite3;
 
 namespace sample {
 
+struct SessionContext;
+class SampleDatabase;
+
 // The Oracle type of a column or an expression.
 struct SqlType
 {
@@ -47,6 +50,7 @@ struct ColumnDef
     QString name;
     SqlType type;
     QString defaultText;
+    QString since;            // dictionary columns: first server version having it
 };
 
 // A table (or anything the resolver reads like one: a dictionary view body).
@@ -71,18 +75,34 @@ struct DictionaryView
     std::vector<ColumnDef> columns;
     QString body;                      // SQLite SELECT producing the columns in order
     bool privileged = false;           // needs SELECT ANY DICTIONARY
+    QString since;                     // first server version having the view
+    // Body that depends on the session or the knobs (the current user, the version ...);
+    // may throw (a view the server would refuse). Used instead of body when set.
+    std::function<QString(SampleDatabase&, const SessionContext&)> bodyFor;
 };
+
+// True when the dotted version text is at least `since` (empty: always).
+bool VersionAtLeast(const QString& version, const QString& since);
 
 class DictionaryRegistry
 {
 public:
-    static DictionaryRegistry& instance();
-    void add(DictionaryView view);
-    const DictionaryView* find(const QString& name) const;
+    static DictionaryRegistry& instance();   // holds every standard view on first use
+    void add(DictionaryView view);   // replaces a view of the same name
+    std::shared_ptr<const DictionaryView> find(const QString& name) const;
 
 private:
-    QHash<QString, DictionaryView> m_views;
+    mutable QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const DictionaryView>> m_views;
 };
+
+// Registers the standard dictionary views (the dictionary module defines it).
+void RegisterDictionaryViews(DictionaryRegistry& registry);
+
+// The image every new database starts from: the bare catalog, and the seed built from it
+// once per process (the seed module defines SeedImage).
+const QByteArray& CatalogImage();
+const QByteArray& SeedImage();
 
 struct UserOptions
 {

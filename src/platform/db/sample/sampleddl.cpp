@@ -6,6 +6,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -318,7 +319,83 @@ void dropTable(SampleSession& session, const Statement& st)
     session.endDdl(true);
 }
 
+// DROP of the other object kinds: each kind's own "does not exist" error, as the drop
+// actions read them. Objects of these kinds that do exist cannot be dropped yet.
+void dropObject(SampleSession& session, const Statement& st)
+{
+    const SessionContext& ctx = session.context();
+    const QString& kind = st.objectKind;
+    const QString name = st.target->name;
+    const bool isPublic = kind.startsWith(QLatin1String("PUBLIC "));
+    const QString owner = isPublic ? QStringLiteral("PUBLIC") : (st.target->schema.isEmpty() ? ctx.schema : st.target->schema);
+    const int pos = st.target->pos + 1;
+    static const QHash<QString, QString> catalogType = {
+        {QStringLiteral("INDEX"), QStringLiteral("INDEX")}, {QStringLiteral("VIEW"), QStringLiteral("VIEW")},
+        {QStringLiteral("SEQUENCE"), QStringLiteral("SEQUENCE")}, {QStringLiteral("SYNONYM"), QStringLiteral("SYNONYM")},
+        {QStringLiteral("PUBLIC SYNONYM"), QStringLiteral("SYNONYM")}, {QStringLiteral("CLUSTER"), QStringLiteral("CLUSTER")},
+        {QStringLiteral("TRIGGER"), QStringLiteral("TRIGGER")}, {QStringLiteral("PROCEDURE"), QStringLiteral("PROCEDURE")},
+        {QStringLiteral("FUNCTION"), QStringLiteral("FUNCTION")}, {QStringLiteral("PACKAGE"), QStringLiteral("PACKAGE")},
+        {QStringLiteral("PACKAGE BODY"), QStringLiteral("PACKAGE BODY")}, {QStringLiteral("TYPE"), QStringLiteral("TYPE")},
+        {QStringLiteral("TYPE BODY"), QStringLiteral("TYPE BODY")}, {QStringLiteral("LIBRARY"), QStringLiteral("LIBRARY")},
+        {QStringLiteral("JAVA SOURCE"), QStringLiteral("JAVA SOURCE")}, {QStringLiteral("JAVA CLASS"), QStringLiteral("JAVA CLASS")},
+        {QStringLiteral("JAVA RESOURCE"), QStringLiteral("JAVA RESOURCE")},
+        {QStringLiteral("MATERIALIZED VIEW"), QStringLiteral("MATERIALIZED VIEW")},
+        {QStringLiteral("DATABASE LINK"), QStringLiteral("DATABASE LINK")},
+        {QStringLiteral("PUBLIC DATABASE LINK"), QStringLiteral("DATABASE LINK")},
+        {QStringLiteral("DIRECTORY"), QStringLiteral("DIRECTORY")}};
+    bool exists = false;
+    if (kind == QLatin1String("USER") || kind == QLatin1String("ROLE")) {
+        exists = session.database().userExists(name);
+    } else if (catalogType.contains(kind)) {
+        Sql find(session.connection(), "SELECT 1 FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND TYPE = ?");
+        find.bind(1, kind == QLatin1String("DIRECTORY") ? QStringLiteral("SYS") : owner).bind(2, name).bind(3, catalogType.value(kind));
+        exists = find.step();
+    }
+    if (exists || kind == QLatin1String("TABLESPACE") || kind == QLatin1String("PROFILE")
+        || kind == QLatin1String("MATERIALIZED VIEW LOG ON")) {
+        if (kind == QLatin1String("MATERIALIZED VIEW LOG ON")) {
+            if (!session.database().findTable(owner, name))
+                throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+            throw OraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, name), pos);
+        }
+        if (!exists && kind == QLatin1String("TABLESPACE"))
+            throw OraError(959, QStringLiteral("tablespace '%1' does not exist").arg(name), pos);
+        if (!exists && kind == QLatin1String("PROFILE"))
+            throw OraError(2380, QStringLiteral("profile %1 does not exist").arg(name), pos);
+        throw Unimplemented(QStringLiteral("DROP ") + kind, pos);
+    }
+    if (kind == QLatin1String("INDEX"))
+        throw OraError(1418, QStringLiteral("specified index does not exist"), pos);
+    if (kind == QLatin1String("VIEW"))
+        throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+    if (kind == QLatin1String("SEQUENCE"))
+        throw OraError(2289, QStringLiteral("sequence does not exist"), pos);
+    if (kind == QLatin1String("SYNONYM"))
+        throw OraError(1434, QStringLiteral("private synonym to be dropped does not exist"), pos);
+    if (kind == QLatin1String("PUBLIC SYNONYM"))
+        throw OraError(1432, QStringLiteral("public synonym to be dropped does not exist"), pos);
+    if (kind == QLatin1String("CLUSTER"))
+        throw OraError(943, QStringLiteral("cluster does not exist"), pos);
+    if (kind == QLatin1String("TRIGGER"))
+        throw OraError(4080, QStringLiteral("trigger '%1' does not exist").arg(name), pos);
+    if (kind == QLatin1String("MATERIALIZED VIEW"))
+        throw OraError(12003, QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, name), pos);
+    if (kind.endsWith(QLatin1String("DATABASE LINK")))
+        throw OraError(2024, QStringLiteral("database link not found"), pos);
+    if (kind == QLatin1String("USER"))
+        throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(name), pos);
+    if (kind == QLatin1String("ROLE"))
+        throw OraError(1919, QStringLiteral("role '%1' does not exist").arg(name), pos);
+    throw OraError(4043, QStringLiteral("object %1 does not exist").arg(name), pos);
+}
+
 } // namespace
+
+ColumnTypeInfo ResolveColumnType(const ColumnSpec& column)
+{
+    const TypeInfo info = columnType(column);
+    return {info.type, info.sqliteType, info.hasPrecision, info.hasScale};
+}
 
 void ExecuteDdl(SampleSession& session, const Statement& statement)
 {
@@ -331,6 +408,15 @@ void ExecuteDdl(SampleSession& session, const Statement& statement)
     case StatementType::DropTable:
         dropTable(session, statement);
         return;
+    case StatementType::DropObject:
+        dropObject(session, statement);
+        return;
+    case StatementType::Other:
+        if (!statement.text.isEmpty()) {
+            ExecuteInterpretedDdl(session, statement.text);
+            return;
+        }
+        [[fallthrough]];
     default:
         session.commit();
         throw Unimplemented(QStringLiteral("statement"));

@@ -6,6 +6,27 @@ namespace sample {
 
 namespace {
 
+bool isCondition(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Compare:
+    case ExprKind::And:
+    case ExprKind::Or:
+    case ExprKind::Not:
+    case ExprKind::IsNull:
+    case ExprKind::Like:
+    case ExprKind::Between:
+    case ExprKind::InList:
+    case ExprKind::InSelect:
+    case ExprKind::Exists:
+        return true;
+    case ExprKind::Paren:
+        return isCondition(*e.args[0]);
+    default:
+        return false;
+    }
+}
+
 class Parser
 {
 public:
@@ -77,6 +98,21 @@ private:
     std::unique_ptr<TableRef> dmlTarget(bool allowAlias);
 
     ExprPtr expr() { return orExpr(); }
+    // Oracle keeps conditions and values apart; SQLite would take either anywhere.
+    ExprPtr condition()
+    {
+        ExprPtr e = orExpr();
+        if (!isCondition(*e))
+            throw OraError(920, QStringLiteral("invalid relational operator"), e->end + 1);
+        return e;
+    }
+    ExprPtr value(int code = 907, const char* text = "missing right parenthesis")
+    {
+        ExprPtr e = orExpr();
+        if (isCondition(*e))
+            throw OraError(code, QString::fromLatin1(text), e->pos + 1);
+        return e;
+    }
     ExprPtr orExpr();
     ExprPtr andExpr();
     ExprPtr notExpr();
@@ -294,7 +330,7 @@ void Parser::orderBy(std::vector<OrderItem>& items)
         throw Unimplemented(QStringLiteral("ORDER SIBLINGS BY"), peek().pos + 1);
     do {
         OrderItem item;
-        item.expr = expr();
+        item.expr = value(936, "missing expression");
         if (accept("DESC"))
             item.desc = true;
         else
@@ -325,8 +361,12 @@ std::unique_ptr<Select> Parser::queryBlock()
         SelectItem item;
         item.pos = peek().pos;
         if (at("*")) {
+            if (!sel->items.empty())
+                fail(936, QStringLiteral("missing expression"));
             take();
             item.star = true;
+            if (at(","))
+                fail(923, QStringLiteral("FROM keyword not found where expected"));
         } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1)
                    && at("*", 2)) {
             item.star = true;
@@ -344,7 +384,7 @@ std::unique_ptr<Select> Parser::queryBlock()
             take();
         } else {
             const int from = peek().pos;
-            item.expr = expr();
+            item.expr = value(923, "FROM keyword not found where expected");
             item.label = labelOf(from, item.expr->end);
             if (item.expr->kind == ExprKind::Column)
                 item.label = item.expr->parts.last();
@@ -369,7 +409,7 @@ std::unique_ptr<Select> Parser::queryBlock()
         sel->from.push_back(tableRef());
     } while (accept(","));
     if (accept("WHERE"))
-        sel->where = expr();
+        sel->where = condition();
     checkUnsupportedClauses();
     if (at("GROUP")) {
         take();
@@ -377,11 +417,11 @@ std::unique_ptr<Select> Parser::queryBlock()
         if (at("ROLLUP") || at("CUBE") || at("GROUPING"))
             throw Unimplemented(peek().text, peek().pos + 1);
         do {
-            sel->groupBy.push_back(expr());
+            sel->groupBy.push_back(value(933, "SQL command not properly ended"));
         } while (accept(","));
     }
     if (accept("HAVING"))
-        sel->having = expr();
+        sel->having = condition();
     checkUnsupportedClauses();
     return sel;
 }
@@ -481,7 +521,7 @@ std::unique_ptr<TableRef> Parser::tableRef()
         join->right = tablePrimary();
         if (type != QLatin1String("CROSS")) {
             if (accept("ON")) {
-                join->on = expr();
+                join->on = condition();
             } else if (accept("USING")) {
                 expect("(", 906, QStringLiteral("missing left parenthesis"));
                 do {
@@ -496,14 +536,22 @@ std::unique_ptr<TableRef> Parser::tableRef()
     }
 }
 
+void requireCondition(const Expr& e)
+{
+    if (!isCondition(e))
+        throw OraError(920, QStringLiteral("invalid relational operator"), e.end + 1);
+}
+
 ExprPtr Parser::orExpr()
 {
     ExprPtr left = andExpr();
     while (at("OR")) {
         auto e = make(ExprKind::Or, left->pos);
         take();
+        requireCondition(*left);
         e->args.push_back(std::move(left));
         e->args.push_back(andExpr());
+        requireCondition(*e->args.back());
         finish(*e);
         left = std::move(e);
     }
@@ -516,8 +564,10 @@ ExprPtr Parser::andExpr()
     while (at("AND")) {
         auto e = make(ExprKind::And, left->pos);
         take();
+        requireCondition(*left);
         e->args.push_back(std::move(left));
         e->args.push_back(notExpr());
+        requireCondition(*e->args.back());
         finish(*e);
         left = std::move(e);
     }
@@ -530,6 +580,7 @@ ExprPtr Parser::notExpr()
         auto e = make(ExprKind::Not, peek().pos);
         take();
         e->args.push_back(notExpr());
+        requireCondition(*e->args.back());
         finish(*e);
         return e;
     }
@@ -598,7 +649,7 @@ ExprPtr Parser::comparison()
                 if (at(")"))
                     missingExpression();
                 do {
-                    e->args.push_back(expr());
+                    e->args.push_back(value());
                 } while (accept(","));
             }
             expectClose();
@@ -761,11 +812,9 @@ ExprPtr Parser::primary()
             throw Unimplemented(QStringLiteral("CAST"), t.pos + 1);
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
-        if (t.is("ROWNUM"))
-            throw Unimplemented(QStringLiteral("ROWNUM"), t.pos + 1);
         if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
             throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
-        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID")
+        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") || t.is("ROWNUM")
             || ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP")
                  || t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE"))
                 && !at(".", 1))) {
@@ -850,7 +899,7 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
             } else {
                 if (at("=>", 1))
                     throw Unimplemented(QStringLiteral("named arguments"), peek().pos + 1);
-                e->args.push_back(expr());
+                e->args.push_back(value());
             }
         } while (accept(","));
         expectClose();
@@ -870,18 +919,18 @@ ExprPtr Parser::caseExpr(const Token& start)
     auto e = make(ExprKind::Case, start.pos);
     if (!at("WHEN")) {
         e->simpleCase = true;
-        e->args.push_back(expr());
+        e->args.push_back(value(905, "missing keyword"));
     }
     if (!at("WHEN"))
         fail(905, QStringLiteral("missing keyword"));
     while (accept("WHEN")) {
-        e->args.push_back(expr());
+        e->args.push_back(e->simpleCase ? value(905, "missing keyword") : condition());
         expect("THEN", 905, QStringLiteral("missing keyword"));
-        e->args.push_back(expr());
+        e->args.push_back(value(905, "missing keyword"));
     }
     if (accept("ELSE")) {
         e->hasElse = true;
-        e->args.push_back(expr());
+        e->args.push_back(value(905, "missing keyword"));
     }
     expect("END", 905, QStringLiteral("missing keyword"));
     finish(*e);
@@ -940,7 +989,7 @@ std::unique_ptr<Statement> Parser::insertStatement()
         do {
             if (at("DEFAULT"))
                 throw Unimplemented(QStringLiteral("DEFAULT in VALUES"), peek().pos + 1);
-            row.push_back(expr());
+            row.push_back(value());
         } while (accept(","));
         expectClose();
         st->values.push_back(std::move(row));
@@ -987,14 +1036,14 @@ std::unique_ptr<Statement> Parser::updateStatement()
             expect("=", 927, QStringLiteral("missing equal sign"));
             if (at("DEFAULT"))
                 throw Unimplemented(QStringLiteral("SET column = DEFAULT"), peek().pos + 1);
-            set.value = expr();
+            set.value = value(933, "SQL command not properly ended");
         }
         st->sets.push_back(std::move(set));
     } while (accept(","));
     if (accept("WHERE")) {
         if (at("CURRENT") && at("OF", 1))
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
-        st->where = expr();
+        st->where = condition();
     }
     checkUnsupportedClauses();
     return st;
@@ -1011,7 +1060,7 @@ std::unique_ptr<Statement> Parser::deleteStatement()
     if (accept("WHERE")) {
         if (at("CURRENT") && at("OF", 1))
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
-        st->where = expr();
+        st->where = condition();
     }
     checkUnsupportedClauses();
     return st;
@@ -1108,10 +1157,52 @@ std::unique_ptr<Statement> Parser::dropStatement()
 {
     const Token start = take();
     if (!at("TABLE")) {
-        QString what = QStringLiteral("DROP");
-        if (peek().kind == TokenKind::Ident)
-            what += QLatin1Char(' ') + peek().text;
-        throw Unimplemented(what, start.pos + 1);
+        // Other kinds: the object kind and name, for the catalog to answer.
+        static const char* const kinds[] = {
+            "MATERIALIZED VIEW LOG ON", "MATERIALIZED VIEW", "PUBLIC SYNONYM", "PUBLIC DATABASE LINK", "DATABASE LINK",
+            "PACKAGE BODY", "TYPE BODY", "JAVA SOURCE", "JAVA CLASS", "JAVA RESOURCE", "INDEX", "VIEW", "SEQUENCE",
+            "SYNONYM", "CLUSTER", "TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "LIBRARY", "DIRECTORY",
+            "USER", "ROLE", "PROFILE", "TABLESPACE"};
+        QString kind;
+        for (const char* k : kinds) {
+            const QStringList words = QString::fromLatin1(k).split(QLatin1Char(' '));
+            bool match = true;
+            for (int w = 0; w < words.size() && match; ++w)
+                match = peek(w).kind == TokenKind::Ident && peek(w).text == words[w];
+            if (match) {
+                kind = QString::fromLatin1(k);
+                for (int w = 0; w < words.size(); ++w)
+                    take();
+                break;
+            }
+        }
+        if (kind.isEmpty()) {
+            QString what = QStringLiteral("DROP");
+            if (peek().kind == TokenKind::Ident)
+                what += QLatin1Char(' ') + peek().text;
+            throw Unimplemented(what, start.pos + 1);
+        }
+        auto st = std::make_unique<Statement>();
+        st->type = StatementType::DropObject;
+        st->kind = qzdb::StatementKind::Drop;
+        st->objectKind = kind;
+        st->target = std::make_unique<TableRef>();
+        st->target->pos = peek().pos;
+        if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+            fail(kind == QLatin1String("INDEX") ? 953 : 903, kind == QLatin1String("INDEX")
+                                                                ? QStringLiteral("missing or invalid index name")
+                                                                : QStringLiteral("invalid table name"));
+        st->target->name = take().text;
+        if (accept(".")) {
+            st->target->schema = st->target->name;
+            if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+                fail(903, QStringLiteral("invalid table name"));
+            st->target->name = take().text;
+        }
+        // Trailing options (FORCE, CASCADE, INCLUDING CONTENTS ...) do not change the answer.
+        while (peek().kind == TokenKind::Ident)
+            take();
+        return st;
     }
     take();
     auto st = std::make_unique<Statement>();

@@ -445,6 +445,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         return;
     case StatementType::CreateTable:
     case StatementType::DropTable:
+    case StatementType::DropObject:
     case StatementType::Other:
         ExecuteDdl(*this, *translation.statement);
         return;

@@ -81,4 +81,20 @@ private:
 // Interprets a DDL statement on the session (pending work is committed first).
 void ExecuteDdl(SampleSession& session, const Statement& statement);
 
+// A column's type as CREATE TABLE declares it: the Oracle type, the SQLite column type,
+// and whether the dictionary shows a precision and a scale. Throws Oracle's errors.
+struct ColumnTypeInfo
+{
+    SqlType type;
+    QString sqliteType;
+    bool hasPrecision = false;
+    bool hasScale = false;
+};
+ColumnTypeInfo ResolveColumnType(const ColumnSpec& column);
+
+// The DDL interpreter of the dictionary module: whether it takes a statement (by its first
+// words), and running it.
+bool IsInterpretedDdl(const QString& sql);
+void ExecuteInterpretedDdl(SampleSession& session, const QString& sql);
+
 } // namespace sample

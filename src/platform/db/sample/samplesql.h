@@ -134,7 +134,7 @@ struct SetClause
 };
 
 enum class StatementType {
-    Select, Insert, Update, Delete, CreateTable, DropTable, Commit, Rollback, AlterSession, Other
+    Select, Insert, Update, Delete, CreateTable, DropTable, DropObject, Commit, Rollback, AlterSession, Other
 };
 
 struct Statement
@@ -151,6 +151,8 @@ struct Statement
     std::vector<ColumnSpec> columns;               // CREATE TABLE
     bool purge = false;                            // DROP TABLE ... PURGE
     std::vector<std::pair<QString, QString>> settings;   // ALTER SESSION SET name = value
+    QString objectKind;                            // DROP INDEX, DROP SEQUENCE ... ("INDEX")
+    QString text;                                  // interpreted DDL: the statement as written
 };
 
 // Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).
