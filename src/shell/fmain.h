@@ -16,6 +16,7 @@ class QMdiSubWindow;
 class QMenu;
 class QScrollArea;
 class QStatusBar;
+class THTMLHelp;
 class QToolBar;
 
 // Colour of the tool bar area and the menu bar.
@@ -42,6 +43,7 @@ public:
     QWidget* tolTask() const { return m_tolTask; }
     QStatusBar* stsMain() const { return m_stsMain; }
     QMenu* popEditor() const { return m_popEditor; }
+    THTMLHelp* HTMLHelp() const { return m_help; }
     QToolBar* ToolBar(const QString& name) const;
     QAction* Action(const QString& name) const;
     QMenu* Menu(const QString& name) const;
@@ -140,6 +142,7 @@ private:
     QWidget* m_tolTask = nullptr;
     QStatusBar* m_stsMain = nullptr;
     QLabel* m_panels[3] = {};
+    THTMLHelp* m_help = nullptr;
 
     // Workspace values read from the layout and written back unchanged until the workspace
     // list exists.
