@@ -3,6 +3,7 @@
 #include "common/qzcommondata.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
+#include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "shell/eabort.h"
@@ -46,7 +47,6 @@
 #include <algorithm>
 
 TfrmMain* frmMain = nullptr;
-QString OracleHomePath;
 QString ExcelFilter;
 TqzFormatSettings FormatSettings;
 

@@ -155,8 +155,6 @@ private:
 // The one main window of the process.
 extern TfrmMain* frmMain;
 
-// Set at start from the options.
-extern QString OracleHomePath;
 // The file-dialog filter of the Excel files the program writes.
 extern QString ExcelFilter;
 // The date and time formats of the whole run, taken from the options at start.
