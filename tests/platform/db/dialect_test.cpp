@@ -197,9 +197,42 @@ TEST_F(Dialect, SetOperatorsJoinsAndSubqueries)
         {"SELECT CAT FROM CATEGORY C WHERE EXISTS (SELECT 1 FROM TEA T WHERE T.CAT = C.CAT) ORDER BY 1", {"BLACK", "GREEN"}, nullptr},
         {"SELECT NAME, (SELECT LABEL FROM CATEGORY C WHERE C.CAT = T.CAT) FROM TEA T WHERE ID = 1", {"Gyokuro|緑茶"}, nullptr},
         {"SELECT (SELECT CAT FROM CATEGORY) FROM DUAL", {}, "ORA-01427"},
+        {"SELECT (SELECT (SELECT MAX(LABEL) FROM CATEGORY C WHERE C.CAT = T.CAT) FROM TEA T WHERE T.ID = 3) FROM DUAL", {"紅茶"}, nullptr},
+        {"SELECT (SELECT NAME FROM TEA WHERE ID = 99) FROM DUAL", {"<null>"}, nullptr},
         {"SELECT X.N FROM (SELECT NAME N FROM TEA WHERE ID = 2) X", {"Sencha"}, nullptr},
         {"SELECT COUNT(*) FROM (SELECT * FROM TEA) WHERE 0 = 0", {"4"}, nullptr},
         {"SELECT DISTINCT CAT FROM TEA WHERE (CAT = 'GREEN' OR (ID > 2 AND NOT (ID = 4))) ORDER BY CAT", {"BLACK", "GREEN"}, nullptr},
+    });
+}
+
+TEST_F(Dialect, RownumLimits)
+{
+    run({
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE ROWNUM <= 2", {"4", "3"}, nullptr},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID) WHERE ROWNUM = 1", {"1"}, nullptr},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID) WHERE ROWNUM < 3 AND 0 = 0", {"1", "2"}, nullptr},
+        {"SELECT COUNT(*) FROM (SELECT ID FROM TEA WHERE ROWNUM <= 3)", {"3"}, nullptr},
+        {"SELECT ID FROM TEA WHERE ROWNUM = 2", {}, nullptr},
+        {"SELECT ROWNUM, ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE 2 >= ROWNUM", {"1|4", "2|3"}, nullptr},
+    });
+    exec("CREATE TABLE TEA2 (ID NUMBER, NAME VARCHAR2(20))");
+    EXPECT_EQ(exec("INSERT INTO TEA2 SELECT ID, NAME FROM TEA WHERE ROWNUM <= 2"), 2);
+}
+
+TEST_F(Dialect, OldStyleOuterJoins)
+{
+    run({
+        {"SELECT T.NAME, C.LABEL FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT (+) ORDER BY T.ID",
+         {"Gyokuro|緑茶", "Sencha|緑茶", "Assam|紅茶", "genmaicha|<null>"}, nullptr},
+        {"SELECT C.CAT, T.NAME FROM TEA T, CATEGORY C WHERE (T.CAT (+)= C.CAT) AND C.CAT = 'OOLONG'", {"OOLONG|<null>"}, nullptr},
+        {"SELECT C.CAT, T.ID FROM CATEGORY C, TEA T WHERE C.CAT = T.CAT(+) AND T.PRICE(+) > 10 ORDER BY C.CAT",
+         {"BLACK|<null>", "GREEN|1", "OOLONG|<null>"}, nullptr},
+        {"SELECT A.ID, B.LABEL, X.ID FROM TEA A, CATEGORY B, TEA X WHERE A.CAT = B.CAT(+) AND B.CAT = X.CAT(+) "
+         "AND A.ID = 3", {"3|紅茶|3"}, nullptr},
+        {"SELECT T.ID FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT(+) OR T.ID = 1", {}, "ORA-01719"},
+        {"SELECT T.ID FROM TEA T, CATEGORY C, TEA X WHERE C.CAT(+) = T.CAT AND C.LABEL(+) = X.NAME", {}, "ORA-01417"},
+        {"SELECT T.ID FROM TEA T JOIN CATEGORY C ON T.CAT = C.CAT, TEA X WHERE X.ID(+) = T.ID", {}, "ORA-25156"},
+        {"SELECT ID FROM TEA WHERE ID IN (SELECT C.CAT(+) FROM CATEGORY C)", {}, "ORA-01705"},
     });
 }
 
@@ -273,9 +306,9 @@ TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
 {
     run({
         {"MERGE INTO TEA USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NAME = 'x'", {}, "ORA-03001: unimplemented feature (sample database: MERGE)"},
-        {"SELECT ROWNUM FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM)"},
+        {"SELECT NAME FROM TEA WHERE ROWNUM > 1", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM in this condition)"},
+        {"SELECT COUNT(*) FROM TEA WHERE ROWNUM <= 2", {}, "ORA-03001: unimplemented feature (sample database: ROWNUM with ORDER BY, DISTINCT or grouping in the same query block)"},
         {"SELECT ID FROM TEA START WITH ID = 1 CONNECT BY PRIOR ID = ID", {}, "ORA-03001: unimplemented feature (sample database: CONNECT BY)"},
-        {"SELECT T.NAME FROM TEA T, CATEGORY C WHERE T.CAT = C.CAT (+)", {}, "ORA-03001: unimplemented feature (sample database: outer join operator (+))"},
         {"SELECT ROW_NUMBER() OVER (ORDER BY ID) FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: analytic functions)"},
         {"SELECT REGEXP_SUBSTR(NAME, 'a') FROM TEA", {}, "ORA-03001: unimplemented feature (sample database: function REGEXP_SUBSTR)"},
         {"WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X", {}, "ORA-03001: unimplemented feature (sample database: WITH clause)"},

@@ -812,11 +812,9 @@ ExprPtr Parser::primary()
             throw Unimplemented(QStringLiteral("CAST"), t.pos + 1);
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
-        if (t.is("ROWNUM"))
-            throw Unimplemented(QStringLiteral("ROWNUM"), t.pos + 1);
         if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
             throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
-        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID")
+        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") || t.is("ROWNUM")
             || ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP")
                  || t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE"))
                 && !at(".", 1))) {

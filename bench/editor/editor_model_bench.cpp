@@ -1,0 +1,282 @@
+// The text model under a large SQL script: load, wrap at 80 columns, type in the middle,
+// undo. Prints times and memory. Build in Release:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF
+//   cmake --build build/release --target bench_editor_model && build/release/bench/editor/bench_editor_model
+//   [MB]
+
+#include "editor/editorfountain.h"
+#include "editor/herows.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#ifdef __linux__
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+double ResidentMB()
+{
+#ifdef __linux__
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+#else
+    return 0;
+#endif
+}
+
+double PeakMB()
+{
+#ifdef __linux__
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+#else
+    return 0;
+#endif
+}
+
+// A script of statements, comments, long lines that need wrapping, tabs and Japanese text.
+QByteArray MakeScript(qint64 targetBytes, int& lines)
+{
+    QByteArray out;
+    out.reserve(targetBytes + 256);
+    lines = 0;
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    while (out.size() < targetBytes) {
+        const int n = lines++;
+        switch (next() % 10) {
+        case 0:
+            out += "-- 売上の集計 " + QByteArray::number(n) + "\r\n";
+            break;
+        case 1:
+            out += "/* block comment " + QByteArray::number(n) + "\r\n   continues here */\r\n";
+            ++lines;
+            break;
+        case 2:
+            out += "SELECT t.customer_id, t.order_date, SUM(t.amount) AS total_amount, COUNT(*) AS orders, "
+                   "MAX(t.updated_at) FROM sales.orders t WHERE t.status = 'SHIPPED' GROUP BY 1, 2;\r\n";
+            break;
+        case 3:
+            out += "\tUPDATE t" + QByteArray::number(n % 97) +
+                   " SET c = 'x''y' WHERE id = " + QByteArray::number(n) + ";\r\n";
+            break;
+        default:
+            out += "SELECT col_" + QByteArray::number(n % 1000) + ", 12.5e-3 FROM tab_" +
+                   QByteArray::number(n % 313) + " WHERE id = " + QByteArray::number(n) + ";\r\n";
+            break;
+        }
+    }
+    return out;
+}
+
+class BenchEditor : public TEditorClient
+{
+public:
+    explicit BenchEditor(TEditorScreenStrings* list)
+        : List(list)
+    {
+        Fountain.Commenter = QStringLiteral("--");
+        Fountain.Quotation = QStringLiteral("'");
+        Fountain.DoubleQuotation = QStringLiteral("'");
+        TFountainBracketItem* b = Fountain.Brackets()->Add();
+        b->SetLeftBracket(QStringLiteral("/*"));
+        b->SetRightBracket(QStringLiteral("*/"));
+        Fountain.SetReserveWordList({QStringLiteral("select"), QStringLiteral("from"),
+                                     QStringLiteral("where"), QStringLiteral("update"), QStringLiteral("set"),
+                                     QStringLiteral("group"), QStringLiteral("by")});
+        list->AddClient(this);
+    }
+    ~BenchEditor() override { List->RemoveClient(this); }
+
+    TEditorScreenStrings* List;
+    TEditorFountain Fountain;
+    int CaretRow = 0;
+    int CaretCol = 0;
+
+    int TabSpaceCount() const override { return 8; }
+    bool UsesCjkFont() const override { return true; }
+    TCharSet Delimiters() const override { return EditorDefaultDelimiters(); }
+    TFountain* ActiveFountain() const override { return const_cast<TEditorFountain*>(&Fountain); }
+    int ScreenRows() const override { return 60; }
+    int Row() const override { return CaretRow; }
+    int Col() const override { return CaretCol; }
+    void SetRow(int Value) override { CaretRow = Value; }
+    void SetCol(int Value) override { CaretCol = Value; }
+    void MoveCaretToIndex(int, int) override {}
+};
+
+struct Stats
+{
+    double mean = 0, p99 = 0, max = 0;
+};
+
+Stats Summarise(std::vector<double> us)
+{
+    Stats s;
+    if (us.empty())
+        return s;
+    std::sort(us.begin(), us.end());
+    double sum = 0;
+    for (double v : us)
+        sum += v;
+    s.mean = sum / double(us.size());
+    s.p99 = us[size_t(double(us.size() - 1) * 0.99)];
+    s.max = us.back();
+    return s;
+}
+
+// The logical line L with its break removed.
+QString LineText(TEditorScreenStrings& list, int row)
+{
+    QString s;
+    int rows = 0;
+    TRowAttribute last;
+    list.ReadRows(row, -1, s, rows, last);
+    if (s.endsWith(QLatin1String("\r\n")))
+        s.chop(2);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 50;
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/script.sql");
+    int lineCount = 0;
+    qint64 fileBytes = 0;
+    {
+        const QByteArray script = MakeScript(megabytes * 1024 * 1024, lineCount);
+        fileBytes = script.size();
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(script) != script.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::printf("script: %.1f MB, %d lines\n", double(fileBytes) / 1048576.0, lineCount);
+
+    // How fast this machine hands out fresh memory: every byte the model holds costs this
+    // once, so it bounds the load time from below.
+    {
+        QElapsedTimer touch;
+        touch.start();
+        std::vector<char> block(size_t(256) << 20);
+        for (size_t i = 0; i < block.size(); i += 4096)
+            block[i] = 1;
+        std::printf("fresh memory on this machine: %.0f MB/s\n",
+                    256.0 / (double(touch.nsecsElapsed()) / 1e9));
+    }
+    const double baseMB = ResidentMB();
+    TEditorScreenStrings list;
+    BenchEditor editor(&list);
+    list.WrapOption()->SetWrapByte(80);
+
+    QElapsedTimer t;
+    t.start();
+    double readMs = 0;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray bytes = f.readAll();
+        readMs = double(t.nsecsElapsed()) / 1e6;
+        list.SetTextUtf8(bytes);
+    }
+    const double loadMs = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    list.SetWordWrap(true);
+    const double wrapMs = double(t.nsecsElapsed()) / 1e6;
+    const double modelMB = ResidentMB() - baseMB;
+    const double peakMB = PeakMB() - baseMB;
+    const qint64 textChars = GetTextLen(list);
+    std::printf("load:  %8.1f ms  (read %.1f, decode into rows %.1f)\n", loadMs, readMs, loadMs - readMs);
+    std::printf("wrap:  %8.1f ms  (%d rows at 80 columns)\n", wrapMs, list.Count());
+    std::printf("load + wrap: %.1f ms (target under 2000 ms)\n", loadMs + wrapMs);
+    std::printf("memory held by the model: %.1f MB = %.2f bytes per byte of text "
+                "(%.2f bytes overhead per byte; target under 10)\n",
+                modelMB, modelMB * 1048576.0 / double(fileBytes),
+                modelMB * 1048576.0 / double(fileBytes) - 1.0);
+    std::printf("peak while loading: %.1f MB above the start = %.2f bytes per byte of text\n", peakMB,
+                peakMB * 1048576.0 / double(fileBytes));
+
+    // The editor paints the rows it shows: scrolling to the middle computes the colouring
+    // state down to there once.
+    const int middleLine = list.LineCount() / 2;
+    int row = list.LineToRow(middleLine);
+    t.restart();
+    list.UpdateRowStates(row, false);
+    std::printf("first paint at the middle (colouring state down to row %d): %.1f ms\n", row,
+                double(t.nsecsElapsed()) / 1e6);
+
+    list.UndoObj()->SetListMax(1000);
+    // Type 1000 characters, a line break after every 50, as the editor does: each keystroke
+    // replaces the caret's line with one edit.
+    const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789 'quoted' -- ");
+    std::vector<double> typeUs;
+    int line = middleLine;
+    int index = 10;
+    for (int i = 0; i < 1000; ++i) {
+        row = list.LineToRow(line);
+        const int end = list.LineEndRow(row);
+        QString text = LineText(list, row);
+        index = std::min(index, int(text.size()));
+        QString replacement;
+        if (i % 50 == 49) {
+            replacement = text.left(index) + QStringLiteral("\r\n") + text.mid(index);
+            ++line;
+            index = 0;
+        } else {
+            replacement = text.left(index) + typed.at(i % typed.size()) + text.mid(index);
+            ++index;
+        }
+        list.AddRowBreak(end, replacement);
+        editor.CaretRow = row;
+        editor.CaretCol = index;
+        t.restart();
+        list.UpdateRows(row, end - row + 1, replacement);
+        typeUs.push_back(double(t.nsecsElapsed()) / 1e3);
+    }
+    const Stats typing = Summarise(typeUs);
+    std::printf("typing 1000 characters in the middle: mean %.1f us, p99 %.1f us, max %.1f us per edit "
+                "(target under 1000 us)\n",
+                typing.mean, typing.p99, typing.max);
+
+    std::vector<double> undoUs;
+    const int steps = list.UndoObj()->UndoCount();
+    for (int i = 0; i < steps; ++i) {
+        t.restart();
+        list.Undo();
+        undoUs.push_back(double(t.nsecsElapsed()) / 1e3);
+    }
+    const Stats undo = Summarise(undoUs);
+    std::printf("undo %d steps: mean %.1f us, p99 %.1f us, max %.1f us per step\n", steps, undo.mean,
+                undo.p99, undo.max);
+    const bool restored = GetTextLen(list) == textChars;
+    std::printf("text length after undo: %s\n", restored ? "as loaded" : "DIFFERENT");
+    std::printf("peak resident memory of the process: %.1f MB\n", PeakMB());
+    return restored ? 0 : 2;
+}

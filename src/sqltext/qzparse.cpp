@@ -1,0 +1,819 @@
+#include "sqltext/qzparse.h"
+
+#include "common/qzsub.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+ESQLParseError::ESQLParseError(const QString& message)
+    : m_message(message)
+    , m_utf8(message.toUtf8())
+{
+}
+
+EParseListIndexError::EParseListIndexError(int index)
+    : m_message(QStringLiteral("リストのインデックスが範囲を超えています (%1)").arg(index))
+    , m_utf8(m_message.toUtf8())
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// TqzParseList
+
+void TqzParseList::SetCapacity(int capacity)
+{
+    if (capacity < 0)
+        throw EParseListIndexError(capacity);
+    if (capacity == m_capacity)
+        return;
+    std::unique_ptr<TqzParseItem[]> items;
+    if (capacity > 0)
+        items = std::make_unique<TqzParseItem[]>(static_cast<size_t>(capacity));
+    const int kept = std::min(m_count, capacity);
+    for (int i = 0; i < kept; ++i)
+        items[i] = std::move(m_items[i]);
+    m_items = std::move(items);
+    m_capacity = capacity;
+    m_count = kept;
+}
+
+void TqzParseList::grow()
+{
+    int delta = 4;
+    if (m_capacity > 64)
+        delta = m_capacity / 4;
+    else if (m_capacity > 8)
+        delta = 16;
+    SetCapacity(m_capacity + delta);
+}
+
+void TqzParseList::checkIndex(int index) const
+{
+    if (index < 0 || index >= m_count)
+        throw EParseListIndexError(index);
+}
+
+int TqzParseList::Add(const QString& objectName, const QString& alias)
+{
+    const int index = m_count;
+    Insert(index, objectName, alias);
+    return index;
+}
+
+void TqzParseList::Insert(int index, const QString& objectName, const QString& alias)
+{
+    if (index < 0 || index > m_count)
+        throw EParseListIndexError(index);
+    if (m_count == m_capacity)
+        grow();
+    for (int i = m_count; i > index; --i)
+        m_items[i] = std::move(m_items[i - 1]);
+    m_items[index] = TqzParseItem{objectName, alias};
+    ++m_count;
+}
+
+void TqzParseList::Delete(int index)
+{
+    checkIndex(index);
+    for (int i = index; i < m_count - 1; ++i)
+        m_items[i] = std::move(m_items[i + 1]);
+    --m_count;
+    m_items[m_count] = TqzParseItem();
+}
+
+void TqzParseList::Clear()
+{
+    if (m_count == 0)
+        return;
+    m_items.reset();
+    m_count = 0;
+    m_capacity = 0;
+}
+
+int TqzParseList::IndexOf(const QString& objectName, const QString& alias) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_items[i].FObjectName == objectName && m_items[i].FAlias == alias)
+            return i;
+    }
+    return -1;
+}
+
+QString TqzParseList::GetObjectName(int index) const
+{
+    checkIndex(index);
+    return m_items[index].FObjectName;
+}
+
+QString TqzParseList::GetAlias(int index) const
+{
+    checkIndex(index);
+    return m_items[index].FAlias;
+}
+
+void TqzParseList::SetObjectName(int index, const QString& value)
+{
+    checkIndex(index);
+    m_items[index].FObjectName = value;
+}
+
+void TqzParseList::SetAlias(int index, const QString& value)
+{
+    checkIndex(index);
+    m_items[index].FAlias = value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// StripSQLComments
+
+namespace {
+
+bool isSpaceChar(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool isRemarkLine(const QString& line)
+{
+    QStringView text(line);
+    while (!text.isEmpty() && isSpaceChar(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isSpaceChar(text.back()))
+        text.chop(1);
+    if (text.isEmpty())
+        return true;
+    const auto keyword = [text](QLatin1StringView word) {
+        const qsizetype n = word.size();
+        return text.startsWith(word, Qt::CaseInsensitive)
+               && (text.size() == n || isSpaceChar(text.at(n)));
+    };
+    return keyword(QLatin1StringView("REM")) || keyword(QLatin1StringView("REMARK"));
+}
+
+// TrimWhiteSpace without a new string.
+void trimInPlace(QString& line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isSpaceChar(line.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceChar(line.at(end - 1)))
+        --end;
+    if (end < line.size())
+        line.truncate(end);
+    if (begin > 0)
+        line.remove(0, begin);
+}
+
+} // namespace
+
+void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
+{
+    while (!lines.isEmpty() && isRemarkLine(lines.first()))
+        lines.removeFirst();
+    while (!lines.isEmpty() && isRemarkLine(lines.last()))
+        lines.removeLast();
+
+    bool inSingle = false;
+    bool inDouble = false;
+    bool inBlock = false;
+    for (qsizetype row = 0; row < lines.size(); ++row) {
+        // Edited in place: the lines usually belong to this list alone, so nothing is copied.
+        // What is kept is moved down over what is dropped, so many comments on one long line
+        // cost no more than one.
+        QString& line = lines[row];
+        trimInPlace(line);
+        const qsizetype n = line.size();
+        QChar* data = line.data();
+        qsizetype kept = 0;       // characters kept so far, at the front of the line
+        qsizetype blockStart = 0; // a comment left open on an earlier line starts at column 0
+        bool cut = false;
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = data[i];
+            const QChar next = i + 1 < n ? data[i + 1] : QChar();
+            if (inBlock) {
+                if (c == u'*' && next == u'/') {
+                    // The comment goes, through its closing mark; the scan goes on behind it,
+                    // so a quote before it is not counted twice.
+                    inBlock = false;
+                    kept = blockStart;
+                    i += 2;
+                    continue;
+                }
+            } else if (c == u'\'') {
+                if (!inDouble)
+                    inSingle = !inSingle;
+            } else if (c == u'"') {
+                if (!inSingle)
+                    inDouble = !inDouble;
+            } else if (!inSingle && !inDouble) {
+                if (c == u'-' && next == u'-')
+                    break;
+                if (c == u'/' && next == u'*') {
+                    inBlock = true;
+                    blockStart = kept;
+                    data[kept++] = c;
+                    data[kept++] = next;
+                    i += 2;
+                    continue;
+                }
+                if (c == u';' && cutAtSemicolon) {
+                    cut = true;
+                    break;
+                }
+            }
+            data[kept++] = c;
+            ++i;
+        }
+        if (inBlock)
+            kept = blockStart;
+        line.truncate(kept);
+        if (cut) {
+            lines.erase(lines.begin() + row + 1, lines.end());
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ParseSQLStatement
+
+namespace {
+
+enum class Clause {
+    None,
+    SelectList,
+    SetList,
+    InsertColumns,
+    ValuesList,
+    TableList,
+    Where,
+    GroupBy,
+    Having,
+    OrderBy
+};
+
+enum class Word { Other, From, Left, Right, Inner, Outer, Join, On, Where, Group, Order, Having, Set, Into, Values, As, Select, By, Union, For, Insert, Update, Delete };
+
+struct WordEntry
+{
+    const char* text;
+    Word word;
+};
+
+constexpr WordEntry kWords[] = {
+    {"FROM", Word::From},
+    {"LEFT", Word::Left},
+    {"RIGHT", Word::Right},
+    {"INNER", Word::Inner},
+    {"OUTER", Word::Outer},
+    {"JOIN", Word::Join},
+    {"ON", Word::On},
+    {"WHERE", Word::Where},
+    {"GROUP", Word::Group},
+    {"ORDER", Word::Order},
+    {"HAVING", Word::Having},
+    {"SET", Word::Set},
+    {"INTO", Word::Into},
+    {"VALUES", Word::Values},
+    {"AS", Word::As},
+    {"SELECT", Word::Select},
+    {"BY", Word::By},
+    {"UNION", Word::Union},
+    {"FOR", Word::For},
+    {"INSERT", Word::Insert},
+    {"UPDATE", Word::Update},
+    {"DELETE", Word::Delete},
+};
+
+// The keyword that the scanner acts on, compared without regard to case.
+Word wordOf(QStringView word)
+{
+    const qsizetype length = word.size();
+    if (length < 2 || length > 6)
+        return Word::Other;
+    char upper[7] = {};
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = word[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        else if (c < u'A' || c > u'Z')
+            return Word::Other;
+        upper[i] = static_cast<char>(c);
+    }
+    for (const WordEntry& entry : kWords) {
+        if (entry.text[0] == upper[0] && std::strcmp(entry.text, upper) == 0)
+            return entry.word;
+    }
+    return Word::Other;
+}
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')
+           || u == u'_' || u == u'#' || u == u'$';
+}
+
+bool isOperatorChar(QChar c)
+{
+    return c == u'!' || c == u'<' || c == u'=' || c == u'>';
+}
+
+bool startsWithNoCase(QStringView text, qsizetype at, QLatin1StringView word)
+{
+    if (at + word.size() > text.size())
+        return false;
+    return text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// One scan of one statement; a tolerant scan that meets an inner statement stops there and
+// reports where, so that the caller scans the rest as a statement of its own.
+class StatementScanner
+{
+public:
+    StatementScanner(QStringView text, TqzParseList& selectItems, TqzParseList& tables,
+                     TqzParseList& orderItems, QStringList& whereWords, QStringList& groupItems,
+                     QStringList& havingWords, const QString& errorMessage, QString& viewName)
+        : m_text(text)
+        , m_selectItems(selectItems)
+        , m_tables(tables)
+        , m_orderItems(orderItems)
+        , m_whereWords(whereWords)
+        , m_groupItems(groupItems)
+        , m_havingWords(havingWords)
+        , m_errorMessage(errorMessage)
+        , m_viewName(viewName)
+        , m_tolerant(errorMessage.isEmpty())
+    {
+    }
+
+    TqzSQLType run();
+    // Where an inner statement begins (tolerant mode), or -1.
+    qsizetype nestedAt() const { return m_nestedAt; }
+
+private:
+    [[noreturn]] void raise() const { throw ESQLParseError(m_errorMessage); }
+
+    QString text(qsizetype from, qsizetype to) const // [from, to), trimmed
+    {
+        if (to <= from)
+            return QString();
+        while (from < to && isSpaceChar(m_text[from]))
+            ++from;
+        while (to > from && isSpaceChar(m_text[to - 1]))
+            --to;
+        return m_text.mid(from, to - from).toString();
+    }
+
+    void addPair(TqzParseList& list, qsizetype nameFrom, qsizetype nameTo, qsizetype aliasFrom,
+                 qsizetype aliasTo);
+    static void addWord(QStringList& list, const QString& word)
+    {
+        if (!word.isEmpty())
+            list.append(word);
+    }
+    void addClauseWord(qsizetype from, qsizetype to);
+    void flushAtComma(qsizetype p);
+    void flushAtClauseWord(qsizetype p, bool atEnd);
+    bool detectKind();
+    // Returns the position the scan goes on with, or -1 when the scan ends.
+    qsizetype wordStep(qsizetype p);
+
+    QStringView m_text;
+    TqzParseList& m_selectItems;
+    TqzParseList& m_tables;
+    TqzParseList& m_orderItems;
+    QStringList& m_whereWords;
+    QStringList& m_groupItems;
+    QStringList& m_havingWords;
+    const QString& m_errorMessage;
+    QString& m_viewName;
+    const bool m_tolerant;
+
+    TqzSQLType m_kind = sqltNone;
+    Clause m_clause = Clause::None;
+    qsizetype m_p = 0;
+    qsizetype m_i = 0; // item start
+    qsizetype m_w = 0; // word start
+    qsizetype m_e = 0; // first equals sign of a SET item
+    int m_depth = 0;
+    QChar m_quote;
+    bool m_leftRight = false;
+    bool m_inner = false;
+    bool m_outer = false;
+    bool m_join = false;
+    QStringList m_values;
+    int m_firstSelectItem = 0;
+    qsizetype m_nestedAt = -1;
+};
+
+void StatementScanner::addPair(TqzParseList& list, qsizetype nameFrom, qsizetype nameTo,
+                               qsizetype aliasFrom, qsizetype aliasTo)
+{
+    QString name = text(nameFrom, nameTo);
+    QString alias = text(aliasFrom, aliasTo);
+    if (m_clause == Clause::TableList && alias.isEmpty()) {
+        const qsizetype blank = name.indexOf(u' ');
+        if (blank >= 0) {
+            alias = TrimWhiteSpace(name.mid(blank + 1));
+            name.truncate(blank);
+        }
+    }
+    if (name.isEmpty() && alias.isEmpty())
+        return;
+    if (name.isEmpty())
+        list.Add(alias, QString());
+    else
+        list.Add(name, alias);
+}
+
+void StatementScanner::addClauseWord(qsizetype from, qsizetype to)
+{
+    if (m_clause == Clause::Where)
+        addWord(m_whereWords, text(from, to));
+    else if (m_clause == Clause::Having)
+        addWord(m_havingWords, text(from, to));
+}
+
+void StatementScanner::flushAtComma(qsizetype p)
+{
+    switch (m_clause) {
+    case Clause::None:
+        break;
+    case Clause::SelectList:
+        addPair(m_selectItems, m_i, m_w, m_w, p);
+        break;
+    case Clause::SetList:
+        addPair(m_selectItems, m_i, m_e, m_e + 1, p);
+        break;
+    case Clause::InsertColumns:
+        addPair(m_selectItems, m_i, p, p, p);
+        break;
+    case Clause::ValuesList:
+        addWord(m_values, text(m_i, p));
+        break;
+    case Clause::TableList:
+        addPair(m_tables, m_i, m_w, m_w, p);
+        break;
+    case Clause::Where:
+    case Clause::Having:
+        raise();
+    case Clause::GroupBy:
+        addWord(m_groupItems, text(m_i, p));
+        break;
+    case Clause::OrderBy:
+        addPair(m_orderItems, m_i, m_w, m_w, p);
+        break;
+    }
+}
+
+void StatementScanner::flushAtClauseWord(qsizetype p, bool atEnd)
+{
+    switch (m_clause) {
+    case Clause::None:
+    case Clause::InsertColumns:
+    case Clause::ValuesList:
+        break;
+    case Clause::SelectList:
+        if (!atEnd)
+            raise(); // a clause word before any FROM
+        addPair(m_selectItems, m_i, m_w, m_w, p);
+        break;
+    case Clause::SetList:
+        addPair(m_selectItems, m_i, m_e, m_e + 1, p);
+        break;
+    case Clause::TableList:
+        addPair(m_tables, m_i, m_w, m_w, p);
+        break;
+    case Clause::Where:
+        addWord(m_whereWords, text(m_w, p));
+        break;
+    case Clause::GroupBy:
+        addWord(m_groupItems, text(m_i, p));
+        break;
+    case Clause::Having:
+        addWord(m_havingWords, text(m_w, p));
+        break;
+    case Clause::OrderBy:
+        addPair(m_orderItems, m_i, m_w, m_w, p);
+        break;
+    }
+}
+
+bool StatementScanner::detectKind()
+{
+    const qsizetype n = m_text.size();
+    for (qsizetype p = 0; p < n; ++p) {
+        const char16_t first = m_text[p].unicode() | 0x20; // ASCII letters in lower case
+        if (first != u's' && first != u'i' && first != u'u' && first != u'd' && first != u'c')
+            continue;
+        if (startsWithNoCase(m_text, p, QLatin1StringView("SELECT"))) {
+            m_kind = sqltSelect;
+            m_clause = Clause::SelectList;
+        } else if (startsWithNoCase(m_text, p, QLatin1StringView("INSERT"))) {
+            m_kind = sqltInsert;
+            m_clause = Clause::TableList;
+        } else if (startsWithNoCase(m_text, p, QLatin1StringView("UPDATE"))) {
+            m_kind = sqltUpdate;
+            m_clause = Clause::TableList;
+        } else if (startsWithNoCase(m_text, p, QLatin1StringView("DELETE"))) {
+            m_kind = sqltDelete;
+            m_clause = Clause::TableList;
+        } else if (startsWithNoCase(m_text, p, QLatin1StringView("CREATE VIEW"))) {
+            m_kind = sqltCreateView;
+            m_clause = Clause::TableList;
+            m_p = p + 11;
+            return true;
+        } else {
+            continue;
+        }
+        m_p = p + 6;
+        return true;
+    }
+    return false;
+}
+
+qsizetype StatementScanner::wordStep(qsizetype p)
+{
+    const qsizetype n = m_text.size();
+    if (m_clause == Clause::Where || m_clause == Clause::Having) {
+        addClauseWord(m_w, p);
+        m_w = p;
+    }
+    while (p < n && isSpaceChar(m_text[p]))
+        ++p;
+    if (p >= n)
+        return -1;
+
+    qsizetype end = p;
+    while (end < n && isWordChar(m_text[end]))
+        ++end;
+    const Word w = wordOf(m_text.mid(p, end - p));
+    const qsizetype length = end - p;
+    const auto skip = [this, p](qsizetype k) {
+        m_i = m_e = m_w = p + k + 1;
+        return p + k;
+    };
+    const auto wholeItemIfNoWord = [this, p] {
+        if (m_i == m_w)
+            m_w = p;
+    };
+
+    if ((w == Word::From)) {
+        wholeItemIfNoWord();
+        if (m_clause == Clause::SelectList)
+            addPair(m_selectItems, m_i, m_w, m_w, p);
+        m_clause = Clause::TableList;
+        return skip(4);
+    }
+    if (((w == Word::Left) || (w == Word::Right)) && m_clause == Clause::TableList) {
+        addPair(m_tables, m_i, m_w, m_w, p);
+        m_leftRight = true;
+        return skip(length);
+    }
+    if (((w == Word::Inner) || (w == Word::Outer)) && m_clause == Clause::TableList) {
+        if (!m_leftRight)
+            addPair(m_tables, m_i, m_w, m_w, p);
+        ((w == Word::Inner) ? m_inner : m_outer) = true;
+        return skip(5);
+    }
+    if ((w == Word::Join) && m_clause == Clause::TableList) {
+        if (!m_leftRight && !m_inner && !m_outer)
+            addPair(m_tables, m_i, m_w, m_w, p);
+        m_join = true;
+        return skip(4);
+    }
+    if ((w == Word::On) && m_clause == Clause::TableList && m_join) {
+        addPair(m_tables, m_i, m_w, m_w, p);
+        m_clause = Clause::Where;
+        m_leftRight = m_inner = m_outer = m_join = false;
+        return skip(2);
+    }
+    if ((w == Word::Where) || (w == Word::Group) || (w == Word::Order)) {
+        wholeItemIfNoWord();
+        flushAtClauseWord(p, false);
+        const char16_t first = m_text[p].toUpper().unicode();
+        m_clause = first == u'W' ? Clause::Where : first == u'G' ? Clause::GroupBy : Clause::OrderBy;
+        return skip(5);
+    }
+    if ((w == Word::Having)) {
+        wholeItemIfNoWord();
+        if (m_clause == Clause::OrderBy)
+            raise();
+        flushAtClauseWord(p, false);
+        m_clause = Clause::Having;
+        return skip(6);
+    }
+    if ((w == Word::Set) && m_kind == sqltUpdate) {
+        wholeItemIfNoWord();
+        if (m_clause == Clause::TableList)
+            addPair(m_tables, m_i, m_w, m_w, p);
+        m_clause = Clause::SetList;
+        return skip(3);
+    }
+    if ((w == Word::Into))
+        return skip(4);
+    if (m_text[p] == u'(' && m_kind == sqltInsert && m_clause == Clause::TableList) {
+        addPair(m_tables, m_i, m_w, m_w, p);
+        m_clause = Clause::InsertColumns;
+        m_i = m_e = p + 1;
+        return p;
+    }
+    if ((w == Word::Values) && m_kind == sqltInsert) {
+        if (m_clause == Clause::TableList)
+            addPair(m_tables, m_i, m_w, m_w, p);
+        m_clause = Clause::ValuesList;
+        return skip(6);
+    }
+    if ((w == Word::As) && m_kind == sqltCreateView) {
+        wholeItemIfNoWord();
+        if (m_clause == Clause::TableList && p - 1 > m_w)
+            m_viewName = m_text.mid(m_w, p - 1 - m_w).toString();
+        return skip(2);
+    }
+    if ((w == Word::Select) && m_kind == sqltCreateView && !m_viewName.isEmpty()) {
+        m_clause = Clause::SelectList;
+        return skip(6);
+    }
+    if ((w == Word::By))
+        return skip(2);
+    if ((w == Word::Union) || (w == Word::For))
+        raise();
+    if ((w == Word::Select) || (w == Word::Insert) || (w == Word::Update) || (w == Word::Delete)) {
+        if (m_tolerant) {
+            m_nestedAt = p;
+            return -1;
+        }
+        return p;
+    }
+    // A line holding only "/" ends the statement.
+    if (m_text[p] == u'/' && p > 0 && (m_text[p - 1] == u'\n' || m_text[p - 1] == u' ')
+        && (p + 1 == n || m_text[p + 1] == u'\r' || m_text[p + 1] == u'\n'
+            || m_text[p + 1] == u' ')) {
+        return m_tolerant ? p : -1;
+    }
+    m_w = p;
+    return p;
+}
+
+TqzSQLType StatementScanner::run()
+{
+    if (!detectKind())
+        return sqltNone;
+    m_firstSelectItem = m_selectItems.Count();
+
+    const qsizetype n = m_text.size();
+    qsizetype p = m_p;
+    m_i = m_w = m_e = p;
+    while (p < n) {
+        const QChar c = m_text[p];
+        const char16_t u = c.unicode();
+        if (u == u'\'' || (u == u'"' && !(m_kind == sqltCreateView && m_viewName.isEmpty()))) {
+            if (m_quote.isNull()) {
+                if (m_depth == 0) {
+                    addClauseWord(m_w, p);
+                    m_w = p;
+                }
+                m_quote = c;
+            } else if (m_quote == c) {
+                if (m_depth == 0) {
+                    addClauseWord(m_w, p + 1);
+                    m_w = p + 1;
+                }
+                m_quote = QChar();
+            }
+        } else if (!m_quote.isNull() || u == u'"') {
+            // inside quoted text, or a double quote of the view name
+        } else if (u == u'(') {
+            if (m_depth == 0) {
+                if (m_kind == sqltInsert && m_clause == Clause::TableList) {
+                    if (m_i == m_w)
+                        m_w = p;
+                    addPair(m_tables, m_i, m_w, m_w, p);
+                    m_clause = Clause::InsertColumns;
+                    m_i = m_e = p + 1;
+                } else if (m_clause == Clause::ValuesList) {
+                    m_values.clear();
+                    m_i = m_e = p + 1;
+                } else if (m_clause == Clause::Where || m_clause == Clause::Having) {
+                    addClauseWord(m_w, p);
+                }
+                m_w = p;
+            }
+            ++m_depth;
+        } else if (u == u')') {
+            if (--m_depth < 0)
+                raise();
+            if (m_depth == 0) {
+                if (m_clause == Clause::Where || m_clause == Clause::Having) {
+                    addClauseWord(m_w, p + 1);
+                } else if (m_clause == Clause::InsertColumns) {
+                    addPair(m_selectItems, m_i, p, p, p);
+                    m_clause = Clause::ValuesList;
+                    m_i = p + 1;
+                }
+                if (m_clause == Clause::ValuesList) {
+                    addWord(m_values, text(m_i, p));
+                    m_i = p + 1;
+                }
+                m_w = p + 1;
+            }
+        } else if (u == u',') {
+            if (m_depth == 0 || m_tolerant
+                || (m_depth == 1
+                    && (m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList))) {
+                if (m_i == m_w)
+                    m_w = p;
+                flushAtComma(p);
+                m_i = m_e = m_w = p + 1;
+            }
+        } else if (isOperatorChar(c)) {
+            if (m_depth == 0 || m_tolerant) {
+                if (m_clause == Clause::Where) {
+                    addClauseWord(m_w, p);
+                    qsizetype end = p;
+                    while (end < n && isOperatorChar(m_text[end]))
+                        ++end;
+                    addClauseWord(p, end);
+                    m_w = end;
+                    p = end;
+                    continue;
+                }
+                if (u == u'=' && m_e == m_i)
+                    m_e = p;
+            }
+        } else if (isSpaceChar(c)) {
+            if (m_depth == 0 || m_tolerant) {
+                const qsizetype next = wordStep(p);
+                if (next < 0) {
+                    if (m_nestedAt >= 0)
+                        p = m_nestedAt;
+                    else {
+                        // at the end of the text, or at a line holding only "/"
+                        while (p < n && isSpaceChar(m_text[p]))
+                            ++p;
+                    }
+                    break;
+                }
+                p = next;
+                continue;
+            }
+        }
+        ++p;
+    }
+
+    if (!text(m_i, p).isEmpty()) {
+        if (m_i == m_w)
+            m_w = p;
+        flushAtClauseWord(p, true);
+    }
+    if (!m_quote.isNull())
+        raise();
+    if (m_depth > 0 && !m_tolerant)
+        raise();
+    if (m_kind == sqltInsert) {
+        const int columns = m_selectItems.Count() - m_firstSelectItem;
+        if (columns > 0) {
+            if (columns != m_values.size())
+                raise();
+            for (int i = 0; i < columns; ++i)
+                m_selectItems.SetAlias(m_firstSelectItem + i, m_values.at(i));
+        } else {
+            for (const QString& value : std::as_const(m_values))
+                m_selectItems.Add(QString(), value);
+        }
+    }
+    return m_kind;
+}
+
+} // namespace
+
+TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems,
+                             TqzParseList& tables, TqzParseList& orderItems,
+                             QStringList& whereWords, QStringList& groupItems,
+                             QStringList& havingWords, const QString& errorMessage,
+                             QString& viewName)
+{
+    viewName.clear();
+    QStringView rest(sqlText);
+    StatementScanner first(rest, selectItems, tables, orderItems, whereWords, groupItems,
+                           havingWords, errorMessage, viewName);
+    const TqzSQLType kind = first.run();
+    qsizetype nested = first.nestedAt();
+    // Inner statements met in tolerant mode are parsed on into the same lists, one after the
+    // other rather than recursively, so a long script costs one pass.
+    while (nested >= 0) {
+        rest = rest.mid(nested);
+        viewName.clear();
+        StatementScanner inner(rest, selectItems, tables, orderItems, whereWords, groupItems,
+                               havingWords, errorMessage, viewName);
+        inner.run();
+        nested = inner.nestedAt();
+    }
+    return kind;
+}

@@ -1,0 +1,218 @@
+#include "sqltext/qzreserve.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// In their fixed order; "_" sorts before the letters (ALL_ROWS before ALLOCATE).
+constexpr const char* kWords[] = {
+    "ABS", "ACCESS", "ACCESSED", "ACCOUNT", "ACOS", "ACTIVATE", "ADD", "ADD_MONTHS", "ADMIN",
+    "ADVISE", "AFTER", "AGENT", "AGGREGATE", "ALL", "ALL_ROWS", "ALLOCATE", "ALLOW", "ALTER",
+    "ALWAYS", "ANALYZE", "ANCILLARY", "AND", "ANY", "ANYSCHEMA", "APPLICATION", "ARCHIVE",
+    "ARCHIVELOG", "ARRAY", "ARRAYLEN", "AS", "ASC", "ASCII", "ASCIISTR", "ASIN", "ASSOCIATE", "AT",
+    "ATAN", "ATAN2", "ATTRIBUTE", "ATTRIBUTES", "AUDIT", "AUTHENTICATED", "AUTHID", "AUTHORIZATION",
+    "AUTO", "AUTOALLOCATE", "AUTOEXTEND", "AUTOMATIC", "AUTONOMOUS_TRANSACTION", "AVG", "BACKUP",
+    "BASICFILE", "BECOME", "BEFORE", "BEGIN", "BEHALF", "BETWEEN", "BFILE", "BFILENAME", "BIGFILE",
+    "BIN_TO_NUM", "BINARY", "BINARY_INTEGER", "BINDING", "BITAND", "BITMAP", "BLOB", "BLOCK",
+    "BLOCKSIZE", "BODY", "BOOLEAN", "BOTH", "BUFFER_CACHE", "BUFFER_POOL", "BUILD", "BULK",
+    "BULK_ROWCOUNT", "BY", "BYTE", "CACHE", "CACHE_INSTANCES", "CALL", "CALLING", "CANCEL",
+    "CARDINALITY", "CASCADE", "CASE", "CAST", "CATEGORY", "CEIL", "CERTIFICATE", "CFILE", "CHAINED",
+    "CHANGE", "CHAR", "CHAR_BASE", "CHAR_CS", "CHARACTER", "CHARTOROWID", "CHECK", "CHECKBOX",
+    "CHECKPOINT", "CHILD", "CHOOSE", "CHR", "CHUNK", "CLASS", "CLEAR", "CLOB", "CLONE", "CLOSE",
+    "CLOSE_CACHED_OPEN_CURSORS", "CLUSTER", "CLUSTER_ID", "CLUSTER_PROBABILITY", "CLUSTER_SET",
+    "COALESCE", "COBOL", "COLLECT", "COLUMN", "COLUMN_VALUE", "COLUMNS", "COMMENT", "COMMIT",
+    "COMMITTED", "COMPACT", "COMPATIBILITY", "COMPILE", "COMPLETE", "COMPOSE", "COMPOSITE_LIMIT",
+    "COMPRESS", "COMPUTATION", "COMPUTE", "CONCAT", "CONNECT", "CONNECT_TIME", "CONSIDER",
+    "CONSISTENT", "CONSTANT", "CONSTRAINT", "CONSTRAINTS", "CONSTRUCTOR", "CONTAINER", "CONTENTS",
+    "CONTEXT", "CONTINUE", "CONTROLFILE", "CONVERT", "CORR", "COS", "COSH", "COST", "COUNT",
+    "COVAR_POP", "COVAR_SAMP", "CPU_PER_CALL", "CPU_PER_SESSION", "CREATE", "CROSS", "CUBE",
+    "CUME_DIST", "CURRENT", "CURRENT_DATE", "CURRENT_SCHEMA", "CURRENT_TIMESTAMP", "CURRENT_USER",
+    "CURRVAL", "CURSOR", "CV", "CYCLE", "DANGLING", "DATA", "DATABASE", "DATAFILE", "DATAFILES",
+    "DATAOBJNO", "DATE", "DAY", "DBA", "DBA_RECYCLEBIN", "DBTIMEZONE", "DDL", "DEALLOCATE", "DEBUG",
+    "DEC", "DECIMAL", "DECLARE", "DECODE", "DECOMPOSE", "DECREMENT", "DECRYPT", "DEDUPLICATE",
+    "DEFAULT", "DEFERRABLE", "DEFERRED", "DEFINER", "DEGREE", "DELETE", "DEMAND", "DENSE_RANK",
+    "DEPTH", "DEREF", "DESC", "DESCRIPTION", "DETERMINES", "DETERMINISTIC", "DICTIONARY",
+    "DIMENSION", "DIRECT_LOAD", "DIRECTORY", "DISABLE", "DISALLOW", "DISASSOCIATE", "DISCONNECT",
+    "DISK", "DISKGROUP", "DISMOUNT", "DISTINCT", "DISTINGUISHED", "DISTRIBUTED", "DML", "DO",
+    "DOUBLE", "DROP", "DUAL", "DUMP", "EACH", "ELEMENT", "ELSE", "ELSIF", "EMPTY_BLOB",
+    "EMPTY_CLOB", "ENABLE", "ENCRYPT", "END", "ENFORCE", "ENFORCED", "ENTRY", "ERRORS", "ESCAPE",
+    "ESTIMATE", "EVENTS", "EXCEPT", "EXCEPTION", "EXCEPTION_INIT", "EXCEPTIONS", "EXCHANGE",
+    "EXCLUDING", "EXCLUSIVE", "EXEC", "EXECUTE", "EXISTS", "EXISTSNODE", "EXIT", "EXP", "EXPIRE",
+    "EXPLAIN", "EXTEND", "EXTENDS", "EXTENT", "EXTENTS", "EXTERNAL", "EXTERNALLY", "EXTRACT",
+    "EXTRACTVALUE", "FAILED_LOGIN_ATTEMPTS", "FAILGROUP", "FALSE", "FAST", "FEATURE_ID",
+    "FEATURE_SET", "FEATURE_VALUE", "FETCH", "FILE", "FILESYSTEM_LIKE_LOGGING", "FINAL", "FIRST",
+    "FIRST_ROWS", "FIRST_VALUE", "FLAGGER", "FLASHBACK", "FLOAT", "FLOB", "FLOOR", "FLUSH", "FOR",
+    "FORALL", "FORCE", "FOREIGN", "FORTRAN", "FOUND", "FREELIST", "FREELISTS", "FREEPOOLS", "FRESH",
+    "FROM", "FROM_TZ", "FULL", "FUNCTION", "FUNCTIONS", "GENERATED", "GLOBAL", "GLOBAL_NAME",
+    "GLOBALLY", "GO", "GOTO", "GRANT", "GREATEST", "GROUP", "GROUP_ID", "GROUPING", "GROUPING_ID",
+    "GROUPS", "GUARANTEE", "HASH", "HASHKEYS", "HAVING", "HEADER", "HEAP", "HEXTORAW", "HIDDEN",
+    "HIERARCHY", "HIGH", "HINT", "HOUR", "ID", "IDENTIFIED", "IDENTIFIER", "IDGENERATORS",
+    "IDLE_TIME", "IF", "IFEMPTY", "IGNORE", "IMMEDIATE", "IN", "INCLUDING", "INCREMENT",
+    "IND_PARTITION", "INDEX", "INDEXED", "INDEXES", "INDEXTYPE", "INDEXTYPES", "INDICATOR",
+    "INITCAP", "INITIAL", "INITIALIZED", "INITIALLY", "INITRANS", "INNER", "INSERT", "INSTANCE",
+    "INSTANCES", "INSTANTIABLE", "INSTEAD", "INSTR", "INT", "INTEGER", "INTERFACE", "INTERMEDIATE",
+    "INTERSECT", "INTERVAL", "INTO", "INVALIDATE", "INVISIBLE", "IS", "ISOLATION",
+    "ISOLATION_LEVEL", "ISOPEN", "ITERATE", "ITERATION_NUMBER", "JAVA", "JOIN", "KEEP",
+    "KEEP_DUPLICATES", "KEY", "KILL", "LABEL", "LAG", "LANGUAGE", "LAST", "LAST_DAY", "LAST_VALUE",
+    "LAYER", "LEAD", "LEAST", "LEFT", "LENGTH", "LESS", "LEVEL", "LEVELS", "LIBRARY", "LIKE",
+    "LIMIT", "LIMITED", "LINK", "LIST", "LISTS", "LN", "LNNVL", "LOB", "LOCAL", "LOCALTIMESTAMP",
+    "LOCATION", "LOCATOR", "LOCK", "LOCKED", "LOG", "LOGFILE", "LOGGING", "LOGICAL_READS_PER_CALL",
+    "LOGICAL_READS_PER_SESSION", "LONG", "LOOP", "LOWER", "LPAD", "LTRIM", "MAIN", "MAKE_REF",
+    "MANAGE", "MANAGED", "MANAGEMENT", "MANUAL", "MAP", "MAPPING", "MASTER", "MATCHED",
+    "MATERIALIZED", "MAX", "MAXARCHLOGS", "MAXDATAFILES", "MAXEXTENTS", "MAXINSTANCES",
+    "MAXLOGFILES", "MAXLOGHISTORY", "MAXLOGMEMBERS", "MAXSIZE", "MAXTRANS", "MAXVALUE", "MEASURES",
+    "MEDIAN", "MEDIUM", "MEMBER", "MEMORY", "MERGE", "MIGRATION", "MIN", "MINEXTENTS", "MINIMIZE",
+    "MINIMUM", "MINING", "MINUS", "MINUTE", "MINVALUE", "MLSLABEL", "MOD", "MODE", "MODEL",
+    "MODIFY", "MODULE", "MONITORING", "MONTH", "MONTHS_BETWEEN", "MOUNT", "MOVE", "MOVEMENT",
+    "MTS_DISPATCHERS", "MULTISET", "NAME", "NAMED", "NANVL", "NATIONAL", "NATURAL", "NATURALN",
+    "NAV", "NCHAR", "NCHAR_CS", "NCHR", "NCLOB", "NEEDED", "NESTED", "NETWORK", "NEVER", "NEW",
+    "NEW_TIME", "NEXT", "NEXT_DAY", "NEXTVAL", "NLS_CHARSET_DECL_LEN", "NLS_CHARSET_ID",
+    "NLS_CHARSET_NAME", "NLS_INITCAP", "NLS_LOWER", "NLS_UPPER", "NLSSORT", "NO", "NOARCHIVELOG",
+    "NOAUDIT", "NOCACHE", "NOCOMPRESS", "NOCOPY", "NOCYCLE", "NOFORCE", "NOGUARANTEE", "NOLOGGING",
+    "NOMAPPING", "NOMAXVALUE", "NOMINIMIZE", "NOMINVALUE", "NOMONITORING", "NONE", "NOORDER",
+    "NOOVERRIDE", "NOPARALLEL", "NORELY", "NORESETLOGS", "NOREVERSE", "NORMAL", "NOROWDEPENDENCIES",
+    "NOSCHEMA", "NOSORT", "NOT", "NOTFOUND", "NOTHING", "NOVALIDATE", "NOWAIT", "NTILE", "NULL",
+    "NULLIF", "NULLS", "NUMBER", "NUMBER_BASE", "NUMERIC", "NUMTODSINTERVAL", "NUMTOYMINTERVAL",
+    "NVARCHAR2", "NVL", "NVL2", "OBJECT", "OBJNO", "OBJNO_REUSE", "OCIROWID", "OF", "OFF",
+    "OFFLINE", "OID", "OIDINDEX", "OLD", "ON", "ONLINE", "ONLY", "OPAQUE", "OPCODE", "OPEN",
+    "OPERATIONS", "OPERATOR", "OPTIMAL", "OPTIMIZER_GOAL", "OPTION", "OR", "ORA_HASH", "ORDER",
+    "ORGANIZATION", "OTHERS", "OUT", "OUTER", "OUTLINE", "OVERFLOW", "OVERRIDING", "OWN", "PACKAGE",
+    "PACKAGES", "PACKED", "PARALLEL", "PARALLEL_ENABLE", "PARAMETERS", "PARENT", "PARTITION",
+    "PARTITIONS", "PASSWORD", "PASSWORD_GRACE_TIME", "PASSWORD_LIFE_TIME", "PASSWORD_LOCK_TIME",
+    "PASSWORD_REUSE_MAX", "PASSWORD_REUSE_TIME", "PASSWORD_VERIFY_FUNCTION", "PATH", "PCTFREE",
+    "PCTINCREASE", "PCTTHRESHOLD", "PCTUSED", "PCTVERSION", "PERCENT", "PERCENT_RANK",
+    "PERCENTILE_CONT", "PERCENTILE_DISC", "PERMANENT", "PFILE", "PIPE", "PIPELINED", "PLAN", "PLI",
+    "PLS_INTEGER", "PLSQL_DEBUG", "PLUGGABLE", "POINT", "POSITIVE", "POSITIVEN", "POST_TRANSACTION",
+    "POWER", "POWERMULTISET", "POWERMULTISET_BY_CARDINALITY", "PRAGMA", "PREBUILT", "PRECISION",
+    "PREDICTION", "PREDICTION_COST", "PREDICTION_DETAILS", "PREDICTION_PROBABILITY",
+    "PREDICTION_SET", "PRESENTNNV", "PRESENTV", "PRESERVE", "PREVIOUS", "PRIMARY", "PRIOR",
+    "PRIVATE", "PRIVATE_SGA", "PRIVILEGE", "PRIVILEGES", "PROCEDURE", "PROFILE", "PROJECT",
+    "PROTECTED", "PROXY", "PUBLIC", "PURGE", "QUERY", "QUEUE", "QUIESCE", "QUOTA", "RAISE", "RANGE",
+    "RANK", "RATIO_TO_REPORT", "RAW", "RAWTOHEX", "RAWTONHEX", "RBA", "READ", "READONLY", "READS",
+    "REAL", "REBUILD", "RECORD", "RECORDS_PER_BLOCK", "RECOVER", "RECOVERABLE", "RECOVERY",
+    "RECYCLE", "RECYCLEBIN", "REDUCED", "REDUNDANCY", "REF", "REFERENCE", "REFERENCES",
+    "REFERENCING", "REFRESH", "REFTOHEX", "REGEXP_INSTR", "REGEXP_REPLACE", "REGEXP_SUBSTR",
+    "REJECT", "REKEY", "RELATIONAL", "RELEASE", "RELY", "REMAINDER", "REMOVE", "RENAME", "REPLACE",
+    "REQUIRED", "RESET", "RESETLOGS", "RESIZE", "RESOLVE", "RESOLVER", "RESOURCE", "RESTORE",
+    "RESTRICT", "RESTRICT_REFERENCES", "RESTRICTED", "RESULT", "RESUME", "RETENTION", "RETURN",
+    "RETURNING", "REUSE", "REVERSE", "REVOKE", "REWRITE", "RIGHT", "RNDS", "RNPS", "ROLE", "ROLES",
+    "ROLLBACK", "ROLLING", "ROLLUP", "ROUND", "ROW", "ROW_NUMBER", "ROWCOUNT", "ROWDEPENDENCIES",
+    "ROWID", "ROWIDTOCHAR", "ROWIDTONCHAR", "ROWLABEL", "ROWNUM", "ROWS", "ROWTYPE", "RPAD",
+    "RTRIM", "RULE", "RULES", "SALT", "SAMPLE", "SAVEPOINT", "SCAN", "SCAN_INSTANCES", "SCHEMA",
+    "SCN", "SCN_TO_TIMESTAMP", "SCOPE", "SD_ALL", "SD_INHIBIT", "SD_SHOW", "SECOND", "SECTION",
+    "SECUREFILE", "SEED", "SEG_BLOCK", "SEG_FILE", "SEGMENT", "SELECT", "SELECTIVITY", "SELF",
+    "SEPARATE", "SEQUENCE", "SEQUENTIAL", "SERIALIZABLE", "SERIALLY_REUSABLE", "SESSION",
+    "SESSION_CACHED_CURSORS", "SESSIONS_PER_USER", "SESSIONTIMEZONE", "SET", "SETS", "SHARE",
+    "SHARED", "SHARED_POOL", "SHRINK", "SHUTDOWN", "SIBLINGS", "SIGN", "SIGNTYPE", "SIN", "SINGLE",
+    "SINH", "SIZE", "SKIP", "SKIP_UNUSABLE_INDEXES", "SMALL", "SMALLFILE", "SMALLINT", "SNAPSHOT",
+    "SOME", "SORT", "SOUNDEX", "SOURCE", "SPACE", "SPECIFICATION", "SPFILE", "SPLIT", "SQL",
+    "SQL_TRACE", "SQLBUF", "SQLCODE", "SQLERRM", "SQLERROR", "SQLSTATE", "SQRT", "STANDARD",
+    "STANDBY", "START", "STATEMENT", "STATEMENT_ID", "STATIC", "STATISTICS", "STDDEV", "STDDEV_POP",
+    "STOP", "STORAGE", "STORE", "STRING", "STRUCTURE", "SUBPARTITION", "SUBPARTITIONS",
+    "SUBSTITUTABLE", "SUBSTR", "SUBTYPE", "SUCCESSFUL", "SUM", "SUPPLEMENTAL", "SUSPEND", "SWITCH",
+    "SYNC", "SYNONYM", "SYS", "SYS_OP_ENFORCE_NOT_NULL$", "SYS_OP_NTCIMG$", "SYS_REFCURSOR",
+    "SYSAUX", "SYSDATE", "SYSDBA", "SYSOPER", "SYSTEM", "SYSTIMESTAMP", "TABLE", "TABLES",
+    "TABLESPACE", "TABLESPACE_NO", "TABNO", "TAN", "TANH", "TEMPFILE", "TEMPLATE", "TEMPORARY",
+    "THAN", "THE", "THEN", "THREAD", "THROUGH", "TIME", "TIME_ZONE", "TIMEOUT", "TIMESTAMP",
+    "TIMESTAMP_TO_SCN", "TIMEZONE_ABBR", "TIMEZONE_HOUR", "TIMEZONE_MINUTE", "TIMEZONE_REGION",
+    "TO", "TO_BINARY_DOUBLE", "TO_BINARY_FLOAT", "TO_CHAR", "TO_CLOB", "TO_DATE", "TO_DSINTERVAL",
+    "TO_LOB", "TO_MULTI_BYTE", "TO_NCHAR", "TO_NCLOB", "TO_NUMBER", "TO_SINGLE_BYTE",
+    "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TO_YMINTERVAL", "TOPLEVEL", "TRACE", "TRACING",
+    "TRANSACTION", "TRANSITIONAL", "TRANSLATE", "TREAT", "TRIGGER", "TRIGGERS", "TRIM", "TRUE",
+    "TRUNC", "TRUNCATE", "TRUST", "TRUSTED", "TX", "TYPE", "TYPES", "TZ_OFFSET", "UBA", "UID",
+    "UNARCHIVED", "UNDER", "UNDO", "UNIFORM", "UNION", "UNIQUE", "UNISTR", "UNLIMITED", "UNLOCK",
+    "UNPACKED", "UNPROTECTED", "UNQUIESCE", "UNRECOVERABLE", "UNTIL", "UNUSABLE", "UNUSED",
+    "UPDATABLE", "UPDATE", "UPDATED", "UPDATEXML", "URL", "UPPER", "UPPERCASE", "UPSERT", "UROWID",
+    "USAGE", "USE", "USER", "USERENV", "USING", "VALIDATE", "VALIDATION", "VALUE", "VALUES",
+    "VAR_POP", "VAR_SAMP", "VARCHAR", "VARCHAR2", "VARIABLE", "VARIANCE", "VARRAY", "VARYING",
+    "VERSION", "VERSIONS", "VIEW", "VIRTUAL", "VISIBLE", "VSIZE", "WAIT", "WHEN", "WHENEVER",
+    "WHERE", "WHILE", "WIDTH_BUCKET", "WINDS", "WINPS", "WITH", "WITHOUT", "WNDS", "WNPS", "WORK",
+    "WRITE", "XID", "XML", "XMLAGG", "XMLCOLATTVAL", "XMLCONCAT", "XMLELEMENT", "XMLFOREST",
+    "XMLINDEX", "XMLSCHEMA", "XMLSCHEMAS", "XMLSEQUENCE", "XMLTRANSFORM", "XMLTYPE", "YEAR", "ZONE",
+};
+static_assert(sizeof(kWords) / sizeof(kWords[0]) == ReservedWordCount);
+
+constexpr int kMaxWordLength = 40;
+
+std::uint32_t hashUpper(const char* text, int length)
+{
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < length; ++i) {
+        h ^= static_cast<unsigned char>(text[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// Open addressing over the word indexes; the table is more than twice the word count so that
+// probes stay short. Built once, read-only afterwards.
+class WordTable
+{
+public:
+    static constexpr std::uint32_t kSize = 4096;
+
+    WordTable()
+    {
+        m_slots.fill(-1);
+        for (int i = 0; i < ReservedWordCount; ++i) {
+            const int length = static_cast<int>(std::strlen(kWords[i]));
+            std::uint32_t slot = hashUpper(kWords[i], length) & (kSize - 1);
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & (kSize - 1);
+            m_slots[slot] = static_cast<std::int16_t>(i);
+            m_lengths[i] = static_cast<std::uint8_t>(length);
+        }
+    }
+
+    bool contains(const char* upper, int length) const
+    {
+        std::uint32_t slot = hashUpper(upper, length) & (kSize - 1);
+        while (m_slots[slot] >= 0) {
+            const int index = m_slots[slot];
+            if (m_lengths[index] == length && std::memcmp(kWords[index], upper, length) == 0)
+                return true;
+            slot = (slot + 1) & (kSize - 1);
+        }
+        return false;
+    }
+
+private:
+    std::array<std::int16_t, kSize> m_slots;
+    std::array<std::uint8_t, ReservedWordCount> m_lengths;
+};
+
+const WordTable& wordTable()
+{
+    static const WordTable table;
+    return table;
+}
+
+} // namespace
+
+void FillReservedWords(QStringList& list)
+{
+    list.reserve(list.size() + ReservedWordCount);
+    for (const char* word : kWords)
+        list.append(QString::fromLatin1(word));
+}
+
+bool IsReservedWord(QStringView word)
+{
+    const qsizetype length = word.size();
+    if (length == 0 || length > kMaxWordLength)
+        return false;
+    char upper[kMaxWordLength];
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            upper[i] = static_cast<char>(c - u'a' + u'A');
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'
+                 || c == u'#')
+            upper[i] = static_cast<char>(c);
+        else
+            return false; // every built-in word is plain ASCII
+    }
+    return wordTable().contains(upper, static_cast<int>(length));
+}
