@@ -431,14 +431,21 @@ TEST_F(Services, GetObjectHidesRecycleBinObjectsFromVersion10)
     EXPECT_TRUE(binNames(list).isEmpty()) << "a DBA reads DBA_RECYCLEBIN";
     EXPECT_TRUE(list.contains("LOGBOOK"));
 
-    // Before 10 there is no recycle bin to consult.
-    TqzObjectLogon old = Logon(QStringLiteral("TEASHOP"));
-    old.ForcedVersion = 90200;
-    auto nine = Open(old);
+    // Before 10 there is no recycle bin to consult: a 9.2 server has none of its views.
+    database->setVersion(QStringLiteral("9.2.0.8.0"));
+    auto nine = Open(QStringLiteral("TEASHOP"));
+    ASSERT_EQ(nine->DBVer, 90200);
     database->setKnobs([&] { sample::Knobs k = database->knobs(); k.statementLog = true; return k; }());
     nine->GetObject(list, "TEASHOP", "TABLE");
     EXPECT_TRUE(list.contains("LOGBOOK"));
     EXPECT_FALSE(database->statementLog().join('\n').contains("RECYCLEBIN"));
+
+    database->setVersion(QStringLiteral("10.1.0.5.0"));
+    auto ten = Open(QStringLiteral("TEASHOP"));
+    ten->GetObject(list, "TEASHOP", "TABLE");
+    EXPECT_TRUE(list.contains("LOGBOOK"));
+    EXPECT_TRUE(binNames(list).isEmpty());
+    EXPECT_TRUE(database->statementLog().join('\n').contains("USER_RECYCLEBIN"));
 }
 
 TEST_F(Services, ListLookupsByPrivilege)
