@@ -1,0 +1,358 @@
+#include "browser/fobject.h"
+
+#include "browser/fobjectlogon.h"
+#include "common/qzcommondata.h"
+#include "common/qzreg.h"
+#include "shell/cmdline.h"
+#include "shell/fmain.h"
+#include "shell/qzforms.h"
+#include "shell/qzimages.h"
+#include "shell/qzmessages.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <map>
+
+namespace {
+
+constexpr int kObjectWindowIcon = 94;
+constexpr int kTaskCaptionLimit = 12;
+constexpr int kTaskCaptionKept = 10;
+
+std::map<int, TqzObjectEditor>& Editors()
+{
+    static std::map<int, TqzObjectEditor> editors;
+    return editors;
+}
+
+QLabel* StatusPanel(int index)
+{
+    return frmMain ? frmMain->findChild<QLabel*>(QStringLiteral("stsPanel%1").arg(index)) : nullptr;
+}
+
+void SetStatusPanel(int index, const QString& text)
+{
+    if (QLabel* panel = StatusPanel(index))
+        panel->setText(text);
+}
+
+// The window's actions that take the shortcut of the main window's action of the same role.
+const std::pair<const char*, const char*> kShortCuts[] = {
+    {"actNew", "actNew"},           {"actDelete", "actEditDelete"},   {"actOpen", "actOpen"},
+    {"actRename", "actRename"},     {"actOpenDefine", "actOpenDefine"}, {"actOpenSource", "actOpenSource"},
+    {"actOpenData", "actOpenData"}, {"actOpenDataTop", "actOpenDataTop"}, {"actExec", "actExec"},
+    {"actCompile", "actCompile"},   {"actScript", "actScript"},       {"actPrint", "actPrint"},
+    {"actSynonym", "actSynonym"},   {"actCross", "actCross"},         {"actMatrix", "actMatrix"},
+    {"actGrant", "actGrant"},       {"actAnalyze", "actAnalyze"},     {"actComment", "actComment"},
+    {"actGrep", "actGrep"},         {"actExport", "actExport"},       {"actExportdp", "actExportdp"},
+    {"actLoad", "actLoad"},
+};
+
+} // namespace
+
+QString ObjectTaskCaption(const QString& user, const QString& database)
+{
+    const QString caption = user + QLatin1Char('@') + database;
+    return caption.size() > kTaskCaptionLimit ? caption.left(kTaskCaptionKept) + QChar(0x2026) : caption;
+}
+
+void TqzObjectEditors::Register(int objectType, TqzObjectEditor editor)
+{
+    Editors()[objectType] = std::move(editor);
+}
+
+void TqzObjectEditors::Unregister(int objectType)
+{
+    Editors().erase(objectType);
+}
+
+const TqzObjectEditor* TqzObjectEditors::Find(int objectType)
+{
+    const auto it = Editors().find(objectType);
+    return it == Editors().end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TfrmObject::TfrmObject()
+    : QWidget(nullptr)
+    , m_session(new TqzObjectSession(this))
+    , m_windowKey(TqzConectionMgr::NewWindowKey())
+{
+    setObjectName(QStringLiteral("frmObject"));
+    setWindowIcon(TqzImageList::instance().Icon(kObjectWindowIcon));
+}
+
+TfrmObject::~TfrmObject()
+{
+    // Closing withdrew everything; a window freed with the main window only leaves the
+    // registry (the selector and the task bar go with the main window).
+    if (m_registered && ConectionMgr) {
+        ConectionMgr->L_prcRemoveHandle(m_windowKey);
+        ConectionMgr->L_prcRemoveConnection(m_connectionNo);
+    }
+    delete m_taskButton;
+}
+
+void TfrmObject::Create(const TqzObjectLogon& logon)
+{
+    struct StatusGuard
+    {
+        StatusGuard() { SetStatusPanel(2, QStringLiteral("データベースに接続中です．．．")); }
+        ~StatusGuard()
+        {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } status;
+
+    setWindowTitle(QStringLiteral("オブジェクトリスト - ") + logon.UserID + QStringLiteral(" @ ") + logon.Database);
+
+    TqzObjectLogon effective = logon;
+    if (effective.ForcedVersion <= 0)
+        effective.ForcedVersion = ForcedDBVersion;
+    m_session->Logon(effective);
+
+    try {
+        m_connectionNo = TqzConectionMgr::NewConnectionNo();
+        if (ConectionMgr) {
+            ConectionMgr->L_fncAddConnection(UserName(), DatabaseName(), logon.BackgroundColor, m_connectionNo,
+                                             MYSID());
+            m_registered = true;
+            ConectionMgr->L_prcAddHandle(m_windowKey, m_connectionNo);
+        }
+        if (frmMain) {
+            frmMain->AddChildWindow(this);
+            show();
+            m_listed = true;
+            frmMain->AddConnection(this);
+        }
+
+        Disp = 0;
+        if (AppRegistry.OpenKey(TreeKey(), false)) {
+            Disp = AppRegistry.GetInteger(QStringLiteral("Disp"), 0);
+            AppRegistry.CloseKey();
+        }
+
+        BuildContents();
+        SetShortCut();
+        CreateTaskButton();
+    } catch (...) {
+        Unregister();
+        m_session->CloseSessions();
+        throw;
+    }
+}
+
+QString TfrmObject::TreeKey() const
+{
+    return kSettingsRootKey.toString() + QStringLiteral("\\OBJECTTREE\\") + DatabaseName();
+}
+
+void TfrmObject::CreateTaskButton()
+{
+    if (!frmMain)
+        return;
+    m_taskButton = new TqzTaskButton(frmMain->tolTask());
+    m_taskButton->setObjectName(QStringLiteral("taskButton%1").arg(m_windowKey));
+    m_taskButton->setIcon(windowIcon());
+    m_taskButton->setText(ObjectTaskCaption(UserName(), DatabaseName()));
+    m_taskButton->setToolTip(windowTitle());
+    m_taskButton->SetTag(m_windowKey);
+    m_taskButton->setCheckable(true);
+    if (auto* row = qobject_cast<QHBoxLayout*>(frmMain->tolTask()->layout()))
+        row->insertWidget(qMax(0, row->count() - 1), m_taskButton);
+    if (auto* group = frmMain->tolTask()->findChild<QButtonGroup*>(QStringLiteral("taskGroup")))
+        group->addButton(m_taskButton);
+    m_taskButton->setChecked(true);
+    m_taskButton->show();
+    connect(m_taskButton, &QToolButton::clicked, this, [this] {
+        if (!frmMain)
+            return;
+        if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            frmMain->MdiArea()->setActiveSubWindow(sub);
+        }
+    });
+    if (auto* scroller = frmMain->findChild<QScrollArea*>(QStringLiteral("scrTask")))
+        scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+}
+
+void TfrmObject::Unregister()
+{
+    if (m_registered && ConectionMgr) {
+        ConectionMgr->L_prcRemoveHandle(m_windowKey);
+        ConectionMgr->L_prcRemoveConnection(m_connectionNo);
+    }
+    m_registered = false;
+    if (m_listed && frmMain) {
+        m_listed = false;
+        frmMain->RemoveConnection(this);
+        frmMain->cmbDBName()->update();
+    }
+    m_listed = false;
+    delete m_taskButton;
+}
+
+void TfrmObject::SetShortCut()
+{
+    if (!frmMain)
+        return;
+    for (const auto& [own, main] : kShortCuts) {
+        QAction* target = findChild<QAction*>(QString::fromLatin1(own));
+        QAction* source = frmMain->Action(QString::fromLatin1(main));
+        if (target && source)
+            target->setShortcuts(source->shortcuts());
+    }
+}
+
+void TfrmObject::actNewExecute(int objectType)
+{
+    OpenObject(objectType, UserName(), QString(), omDefine);
+}
+
+QWidget* TfrmObject::OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
+                                bool showRefObject, int defTopRecord)
+{
+    const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
+    if (!editor || !editor->Open)
+        return nullptr;
+    try {
+        return editor->Open(*this, schema, objectName, mode, showRefObject, defTopRecord);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void TfrmObject::OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
+                              const QString& newSchema, const QString& newObjectName)
+{
+    const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
+    if (!editor || !editor->Script)
+        return;
+    try {
+        editor->Script(*this, schema, objectName, stream, newSchema, newObjectName);
+    } catch (...) {
+    }
+}
+
+QList<QWidget*> TfrmObject::OwnedWindows() const
+{
+    QList<QWidget*> owned;
+    if (!frmMain)
+        return owned;
+    for (QMdiSubWindow* sub : frmMain->MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        auto* form = qobject_cast<TqzForm*>(sub->widget());
+        if (form && form->OwnerForm() == static_cast<const IObjectWindow*>(this))
+            owned << form;
+    }
+    return owned;
+}
+
+void TfrmObject::FormActivate()
+{
+    if (!frmMain)
+        return;
+    QComboBox* selector = frmMain->cmbDBName();
+    for (int i = 0; i < selector->count(); ++i) {
+        if (selector->itemData(i).value<QObject*>() == this) {
+            const QSignalBlocker block(selector);
+            selector->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (m_taskButton)
+        m_taskButton->setChecked(true);
+    frmMain->prcfObjectFrontShow(this);
+}
+
+bool TfrmObject::FormCloseQuery()
+{
+    const QList<QWidget*> owned = OwnedWindows();
+    for (auto it = owned.crbegin(); it != owned.crend(); ++it) {
+        if (!static_cast<TqzForm*>(*it)->CloseQuery())
+            return false;
+    }
+    return true;
+}
+
+void TfrmObject::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    SetStatusPanel(2, QString());
+
+    if (!DatabaseName().isEmpty() && AppRegistry.OpenKey(TreeKey(), true)) {
+        AppRegistry.WriteInteger(QStringLiteral("Disp"), Disp);
+        AppRegistry.CloseKey();
+    }
+
+    // The windows of the connection go with it; they agreed to close already.
+    if (frmMain) {
+        for (QWidget* child : OwnedWindows()) {
+            if (QMdiSubWindow* sub = frmMain->SubWindowOf(child))
+                delete sub;
+        }
+    }
+
+    m_session->CloseSessions();
+    Unregister();
+}
+
+bool TfrmObject::event(QEvent* event)
+{
+    if (event->type() == WM_RELOAD)
+        return true;   // the object list rebuilds itself here once it exists
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void TfrmObject::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TfrmObject::changeEvent(QEvent* event)
+{
+    // A caption changed after logon shows whole on the task button.
+    if (event->type() == QEvent::WindowTitleChange && m_taskButton) {
+        m_taskButton->setText(windowTitle());
+        m_taskButton->setToolTip(windowTitle());
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TfrmObject* CreateObjectWindow(const TqzObjectLogon& logon)
+{
+    auto* window = new TfrmObject;
+    try {
+        window->Create(logon);
+    } catch (...) {
+        QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(window) : nullptr;
+        if (sub)
+            delete sub;
+        else
+            delete window;
+        throw;
+    }
+    return window;
+}

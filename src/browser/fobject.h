@@ -1,0 +1,150 @@
+#pragma once
+
+#include "browser/qzobjectsession.h"
+#include "common/qzoption.h"
+#include "shell/objectwindow.h"
+#include "shell/qzforms.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QIODevice;
+struct TqzObjectLogon;
+
+class TfrmObject;
+
+// The task button's caption of a connection: user "@" database, cut to its first ten
+// characters and "…" when longer than twelve.
+QString ObjectTaskCaption(const QString& user, const QString& database);
+
+// What an editor subsystem registers for an object type code: opening its editor (an
+// empty name opens it for a new object) and writing an object's DDL. The object window
+// absorbs every exception of either.
+struct TqzObjectEditor
+{
+    std::function<QWidget*(TfrmObject& owner, const QString& schema, const QString& objectName, TOpenMode mode,
+                           bool showRefObject, int defTopRecord)>
+        Open;
+    std::function<void(TfrmObject& owner, const QString& schema, const QString& objectName, QIODevice& stream,
+                       const QString& newSchema, const QString& newObjectName)>
+        Script;
+};
+
+// The editors by object type code, filled by the editor subsystems at start.
+class TqzObjectEditors
+{
+public:
+    static void Register(int objectType, TqzObjectEditor editor);
+    static void Unregister(int objectType);
+    static const TqzObjectEditor* Find(int objectType);
+};
+
+// The window of one logon: owns the connection's sessions (through TqzObjectSession), its
+// selector entry, task button and registration, and every child window opened for it.
+class TfrmObject : public QWidget, public IObjectWindow
+{
+    Q_OBJECT
+
+public:
+    TfrmObject();
+    ~TfrmObject() override;
+
+    // Logs on, reads the facts and registers the window with the main window. On failure
+    // every registration made so far is withdrawn and the exception passes on; the caller
+    // then deletes the window (CreateObjectWindow does all of this).
+    void Create(const TqzObjectLogon& logon);
+
+    TqzObjectSession& Session() { return *m_session; }
+    const TqzObjectSession& Session() const { return *m_session; }
+
+    // IObjectWindow
+    QWidget* Window() override { return this; }
+    int MYSID() const override { return m_session->MYSID; }
+    int ConnectionNo() const override { return m_connectionNo; }
+    int WindowKey() const override { return m_windowKey; }
+    int DBVer() const override { return m_session->DBVer; }
+    int DBVerEx() const override { return m_session->DBVerEx; }
+    TDBType G_wDBType() const override { return m_session->G_wDBType; }
+    int G_nAcsPoint() const override { return m_session->G_nAcsPoint; }
+    TqzConnection* dbsMain() override { return m_session->dbsMain; }
+    QString UserName() const override { return m_session->UserName(); }
+    QString DatabaseName() const override { return m_session->DatabaseName(); }
+    int ObjectCount() const override { return 0; }
+    int SelectedObjectCount() const override { return 0; }
+    void SetObjectListStyle(int style) override { m_listStyle = style; }
+    void ExecuteSQL(const QString& sql) override { m_session->ExecuteSQL(sql); }
+    void actNewExecute(int objectType) override;
+    void SetShortCut() override;
+    bool chkDirObjGrant() override { return m_session->chkDirObjGrant(); }
+
+    // The services of the connection, run on the main session.
+    bool DBAMODE() const { return m_session->DBAMODE; }
+    void ExecuteSQLWithParams(const QString& sql, const QStringList& params) { m_session->ExecuteSQLWithParams(sql, params); }
+    void ExecuteSQLScript(const QStringList& script, bool ignoreError) { m_session->ExecuteSQLScript(script, ignoreError); }
+    TqzQuery* OpenSQL(const QString& sql) { return m_session->OpenSQL(sql); }
+    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params) { return m_session->OpenSQLWithParams(sql, params); }
+    TqzQuery* OpenSQLNoBlobs(const QString& sql, bool blobs) { return m_session->OpenSQLNoBlobs(sql, blobs); }
+    QString GetMyUserName() { return m_session->GetMyUserName(); }
+    void GetUser(QStringList& list, bool addPublic) { m_session->GetUser(list, addPublic); }
+    void GetObject(QStringList& list, const QString& schema, const QString& type) { m_session->GetObject(list, schema, type); }
+    void GetObjectSchemaRequired(QStringList& list, const QString& schema, const QString& type)
+    {
+        m_session->GetObjectSchemaRequired(list, schema, type);
+    }
+    void GetDBLink(QStringList& list) { m_session->GetDBLink(list); }
+    void GetTBS(QStringList& list) { m_session->GetTBS(list); }
+    void GetRBS(QStringList& list) { m_session->GetRBS(list); }
+    void GetProfile(QStringList& list) { m_session->GetProfile(list); }
+    void GetDirectory(QStringList& list) { m_session->GetDirectory(list); }
+    void GetRole(QStringList& list) { m_session->GetRole(list); }
+    void GetDataType(QStringList& list, int objType) { m_session->GetDataType(list, objType); }
+    QString VerStr(int version, const QString& s1, const QString& s2) const { return m_session->VerStr(version, s1, s2); }
+    QString GetTraceFileName(int sid, int serial) { return m_session->GetTraceFileName(sid, serial); }
+    void SetOptionKeepAlive() { m_session->SetOptionKeepAlive(); }
+
+    // The editor of an object, or null (no editor for the type, or it failed). Never raises.
+    QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
+                        bool showRefObject = false, int defTopRecord = 0);
+    // Writes the object's DDL into `stream`. Never raises.
+    void OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
+                      const QString& newSchema = QString(), const QString& newObjectName = QString());
+
+    // Which users the tree shows: 0 all, 1 the login user, 2 the configured list.
+    int Disp = 0;
+    QPointer<QWidget> FieldWindow;
+
+    TqzTaskButton* TaskButton() const { return m_taskButton; }
+    // The child windows opened for this connection, in the main window's order.
+    QList<QWidget*> OwnedWindows() const;
+
+    // The window became the active one.
+    void FormActivate();
+    // May the window close? Each owned window is asked first, from the last to the first.
+    bool FormCloseQuery();
+
+protected:
+    // The tree, the list and the menus of the window, built once the connection is
+    // registered; an exception here fails the logon.
+    virtual void BuildContents() {}
+
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateTaskButton();
+    void FormClose();
+    void Unregister();
+    QString TreeKey() const;
+
+    TqzObjectSession* m_session;
+    int m_connectionNo = 0;
+    int m_windowKey = 0;
+    int m_listStyle = 3;
+    bool m_registered = false;
+    bool m_listed = false;
+    bool m_closed = false;
+    QPointer<TqzTaskButton> m_taskButton;
+};

@@ -1,0 +1,262 @@
+// The object window in the main window: logon, registration, closing, editor lookup.
+
+#include "browserfixture.h"
+
+#include "browser/fobject.h"
+#include "common/qzcommondata.h"
+#include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
+#include "shell/cmdline.h"
+#include "shell/fmain.h"
+#include "shell/qzforms.h"
+#include "shell/qzmessages.h"
+#include "shell/qzwinreg.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// A child window that counts the connection-changed notices it gets.
+class ProbeForm : public TqzForm
+{
+public:
+    using TqzForm::TqzForm;
+    void DBChange(QObject*) override { ++notices; }
+    int notices = 0;
+};
+
+// An object window whose contents fail after it registered itself.
+class FailingObjectWindow : public TfrmObject
+{
+protected:
+    void BuildContents() override { throw EDatabaseError::ora(942, QStringLiteral("table or view does not exist")); }
+};
+
+class ObjectWindowTest : public SampleLogonTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleLogonTest::SetUp();
+        TqzWindowRegistry::instance().Clear();
+        main = std::make_unique<TfrmMain>(QStringList{});
+        main->FormCreate();
+        probe = new ProbeForm(main.get());
+        main->AddChildWindow(probe)->show();
+    }
+    void TearDown() override
+    {
+        SetPrompter({});
+        main.reset();
+        TqzWindowRegistry::instance().Clear();
+        SampleLogonTest::TearDown();
+    }
+
+    QList<TqzTaskButton*> TaskButtons() const { return main->tolTask()->findChildren<TqzTaskButton*>(); }
+    QStringList SelectorItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < main->cmbDBName()->count(); ++i)
+            items << main->cmbDBName()->itemText(i);
+        return items;
+    }
+    QList<TfrmObject*> ObjectWindows() const
+    {
+        QList<TfrmObject*> windows;
+        for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+            if (auto* w = qobject_cast<TfrmObject*>(sub->widget()))
+                windows << w;
+        return windows;
+    }
+    void ExpectNoTrace()
+    {
+        EXPECT_TRUE(ObjectWindows().isEmpty());
+        EXPECT_TRUE(SelectorItems().isEmpty());
+        EXPECT_TRUE(TaskButtons().isEmpty());
+        EXPECT_TRUE(ConectionMgr->IsEmpty());
+        EXPECT_EQ(database->openSessions(), 0);
+    }
+
+    std::unique_ptr<TfrmMain> main;
+    ProbeForm* probe = nullptr;
+};
+
+} // namespace
+
+TEST(ObjectTaskCaption, KeepsTwelveCharactersWhole)
+{
+    EXPECT_EQ(ObjectTaskCaption("SCOTT", "ORCL12"), "SCOTT@ORCL12");
+    EXPECT_EQ(ObjectTaskCaption("SCOTT", "ORCL123"), QString("SCOTT@ORCL") + QChar(0x2026));
+}
+
+TEST_F(ObjectWindowTest, LogonRegistersTheWindowEverywhere)
+{
+    TqzObjectLogon logon = Logon(QStringLiteral("teashop"));
+    logon.BackgroundColor = 14745599;   // light yellow
+    TfrmObject* window = CreateObjectWindow(logon);
+
+    EXPECT_EQ(ObjectWindows(), QList<TfrmObject*>{window});
+    EXPECT_EQ(window->windowTitle(), "オブジェクトリスト - teashop @ " + identifier) << "the caption keeps the name as typed";
+    EXPECT_EQ(window->UserName(), "TEASHOP");
+    EXPECT_EQ(SelectorItems(), QStringList{"TEASHOP @ " + identifier});
+    EXPECT_EQ(main->cmbDBName()->currentIndex(), 0);
+    EXPECT_EQ(main->CurrentForm(), window);
+    EXPECT_EQ(probe->notices, 1) << "every child hears of the new connection";
+
+    const TqzConnectionData* data = ConectionMgr->ConnectionData(window->ConnectionNo());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->BackgroundColor, 14745599u);
+    EXPECT_EQ(data->Schema, "TEASHOP");
+    EXPECT_EQ(data->SessionId, window->MYSID());
+    EXPECT_EQ(ConectionMgr->L_fncGetConnectionNo(window->WindowKey()), window->ConnectionNo());
+
+    ASSERT_EQ(TaskButtons().size(), 1);
+    TqzTaskButton* button = TaskButtons().first();
+    EXPECT_EQ(button, window->TaskButton());
+    EXPECT_EQ(button->Tag(), window->WindowKey());
+    EXPECT_EQ(button->text(), ObjectTaskCaption("TEASHOP", identifier));
+    EXPECT_TRUE(button->isChecked());
+    QColor back, fore;
+    ASSERT_TRUE(main->TaskColours(button->Tag(), back, fore));
+    EXPECT_EQ(back, QColor(255, 255, 224));
+}
+
+TEST_F(ObjectWindowTest, ForcedVersionOfTheCommandLineApplies)
+{
+    ForcedDBVersion = 112040;
+    TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    ForcedDBVersion = 0;
+    EXPECT_EQ(window->DBVer(), 112040);
+    EXPECT_EQ(window->DBVerEx(), 112040);
+}
+
+TEST_F(ObjectWindowTest, AFailedLogonLeavesNothingBehind)
+{
+    TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
+    logon.Password = QStringLiteral("nope");
+    EXPECT_THROW(CreateObjectWindow(logon), EDatabaseError);
+    ExpectNoTrace();
+    EXPECT_EQ(probe->notices, 0);
+}
+
+TEST_F(ObjectWindowTest, AFailureAfterRegistrationWithdrawsIt)
+{
+    auto* window = new FailingObjectWindow;
+    EXPECT_THROW(window->Create(Logon(QStringLiteral("TEASHOP"))), EDatabaseError);
+    EXPECT_EQ(probe->notices, 2) << "told of the connection and of its withdrawal";
+    delete main->SubWindowOf(window);
+    ExpectNoTrace();
+}
+
+TEST_F(ObjectWindowTest, ARefusingChildStopsTheCloseThenClosingRemovesEverything)
+{
+    TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    QPointer<TqzForm> child = new TqzForm(window);
+    child->ShowChild();
+    ASSERT_EQ(window->OwnedWindows(), QList<QWidget*>{child.data()});
+    child->SetModified(true);
+    window->Disp = 2;
+
+    int asked = 0;
+    SetPrompter([&](QDialog&) { ++asked; return IDCANCEL; });
+    main->SubWindowOf(window)->close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ObjectWindows(), QList<TfrmObject*>{window}) << "the close was refused";
+    EXPECT_TRUE(child);
+    EXPECT_TRUE(window->Session().dbsMain->connected());
+    EXPECT_EQ(SelectorItems().size(), 1);
+
+    SetPrompter([&](QDialog&) { ++asked; return IDNO; });
+    main->SubWindowOf(window)->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(child) << "the connection's windows go with it";
+    ExpectNoTrace();
+    EXPECT_EQ(probe->notices, 2);
+
+    // The tree's user filter is kept per database and read at the next logon.
+    TfrmObject* again = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    EXPECT_EQ(again->Disp, 2);
+}
+
+TEST_F(ObjectWindowTest, ClosingOneOfThreeSelectsTheLastRemaining)
+{
+    TfrmObject* first = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    CreateObjectWindow(Logon(QStringLiteral("TEAREAD")));
+    TfrmObject* third = CreateObjectWindow(Logon(QStringLiteral("QSADMIN")));
+    EXPECT_EQ(TaskButtons().size(), 3);
+    EXPECT_EQ(main->CurrentForm(), third);
+    main->cmbDBName()->setCurrentIndex(0);
+
+    main->SubWindowOf(first)->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SelectorItems(), (QStringList{"TEAREAD @ " + identifier, "QSADMIN @ " + identifier}));
+    EXPECT_EQ(main->cmbDBName()->currentIndex(), 1);
+    EXPECT_EQ(TaskButtons().size(), 2);
+    EXPECT_EQ(database->openSessions(), 2);
+}
+
+TEST_F(ObjectWindowTest, ObjectEditorsComeFromTheRegistryByTypeCode)
+{
+    TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    QString seen;
+    TqzObjectEditor tables;
+    tables.Open = [&](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode, bool, int top) {
+        seen = QStringLiteral("%1.%2 %3 %4 %5").arg(schema, name).arg(mode).arg(top).arg(owner.UserName());
+        return static_cast<QWidget*>(&owner);
+    };
+    tables.Script = [](TfrmObject&, const QString& schema, const QString& name, QIODevice& stream, const QString&,
+                       const QString&) { stream.write((schema + "." + name).toUtf8()); };
+    TqzObjectEditors::Register(45, tables);
+    TqzObjectEditor failing;
+    failing.Open = [](TfrmObject&, const QString&, const QString&, TOpenMode, bool, int) -> QWidget* {
+        throw EDatabaseError::ora(942, "table or view does not exist");
+    };
+    failing.Script = [](TfrmObject&, const QString&, const QString&, QIODevice& stream, const QString&, const QString&) {
+        stream.write("partial");
+        throw std::runtime_error("quiet abort");
+    };
+    TqzObjectEditors::Register(47, failing);
+
+    EXPECT_EQ(window->OpenObject(45, "TEASHOP", "TEAS", omData, false, 1000), window);
+    EXPECT_EQ(seen, QString("TEASHOP.TEAS %1 1000 TEASHOP").arg(int(omData)));
+    EXPECT_EQ(window->OpenObject(47, "TEASHOP", "V", omDefine), nullptr) << "a failing editor yields nothing";
+    EXPECT_EQ(window->OpenObject(999, "TEASHOP", "JOB", omDefine), nullptr) << "no editor for the type";
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    window->OutputScript(45, "TEASHOP", "TEAS", buffer);
+    window->OutputScript(49, "TEASHOP", "JAVA", buffer);   // nothing registered: nothing written
+    window->OutputScript(47, "TEASHOP", "V", buffer);      // what was written before the failure stays
+    EXPECT_EQ(buffer.data(), "TEASHOP.TEASpartial");
+
+    seen.clear();
+    window->actNewExecute(45);
+    EXPECT_EQ(seen, QString("TEASHOP. %1 0 TEASHOP").arg(int(omDefine))) << "a new object in the user's schema";
+
+    TqzObjectEditors::Unregister(45);
+    TqzObjectEditors::Unregister(47);
+    EXPECT_EQ(window->OpenObject(45, "TEASHOP", "TEAS", omData), nullptr);
+}
+
+TEST_F(ObjectWindowTest, ActivationSelectsTheConnectionAndItsButton)
+{
+    TfrmObject* first = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    TfrmObject* second = CreateObjectWindow(Logon(QStringLiteral("TEAREAD")));
+    EXPECT_EQ(main->CurrentForm(), second);
+    EXPECT_FALSE(first->TaskButton()->isChecked()) << "the task buttons are exclusive";
+
+    first->FormActivate();
+    EXPECT_EQ(main->CurrentForm(), first);
+    EXPECT_TRUE(first->TaskButton()->isChecked());
+    EXPECT_FALSE(second->TaskButton()->isChecked());
+
+    // A child window of the connection runs on its main session.
+    EXPECT_EQ(first->dbsMain(), first->Session().dbsMain);
+}
