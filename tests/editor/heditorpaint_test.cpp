@@ -1,0 +1,271 @@
+// Painting checked by the colours of known cells, and the widths of the margins.
+
+#include "editortestutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorPaintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ed.resize(500, 300);
+        UseSqlColours(ed);
+    }
+    TEditor ed;
+};
+
+TEST_F(EditorPaintTest, TokensTakeTheirColours)
+{
+    ed.Lines()->SetText(QStringLiteral("SELECT name\r\n-- note\r\nx = 'str'"));
+    const QImage img = Shot(ed);
+    // "SELECT" in the reserved-word colour, "name" in the default colour.
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 0, 6), kReserve, 40));
+    EXPECT_FALSE(CellHasInk(img, CellRect(ed, 0, 7, 4), kReserve, 40));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 7, 4), Qt::black, 40));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 1, 0, 7), kComment, 40));
+    EXPECT_FALSE(CellHasInk(img, CellRect(ed, 1, 0, 7), Qt::black, 40));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 2, 4, 5), kString))
+        << StrongestInk(img, CellRect(ed, 2, 4, 5), Qt::white).toStdString();
+    EXPECT_FALSE(CellHasInk(img, CellRect(ed, 2, 4, 5), Qt::black, 40));
+    EXPECT_EQ(CellBackground(img, ed, 0, 3), QColor(Qt::white));
+}
+
+TEST_F(EditorPaintTest, RowMarksPaintPlainTextOnTheirBackground)
+{
+    ed.Lines()->SetText(QStringLiteral("SELECT a\r\nSELECT b\r\nSELECT c\r\nSELECT d"));
+    ed.SetListRowMarks(0, RowMarkBit(rm1));
+    ed.SetListRowMarks(1, RowMarkBit(rm2));
+    ed.SetListRowMarks(2, RowMarkBit(rm1) | RowMarkBit(rm2));
+    const QImage img = Shot(ed);
+    const struct
+    {
+        int row;
+        QColor background;
+    } cases[] = {{0, Qt::yellow}, {1, Qt::red}, {2, QColor(192, 192, 0)}, {3, Qt::white}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(CellBackground(img, ed, c.row, 2), c.background);
+        // The whole row width takes the background, not only the text.
+        EXPECT_EQ(CellBackground(img, ed, c.row, 20), c.background);
+        // A marked row shows no syntax colours.
+        EXPECT_EQ(CellHasInk(img, CellRect(ed, c.row, 0, 6), kReserve, 40), c.row == 3);
+    }
+}
+
+TEST_F(EditorPaintTest, LineSelectionUsesTheSelectionColours)
+{
+    ed.Lines()->SetText(QStringLiteral("abcdef\r\nghijkl\r\nmnopqr"));
+    ed.SetSelStart(2);
+    ed.SetSelLength(7); // "cdef", line break, "g"
+    const QImage img = Shot(ed);
+    const QColor navy(0, 0, 128);
+    EXPECT_EQ(CellBackground(img, ed, 0, 1), QColor(Qt::white));
+    EXPECT_EQ(CellBackground(img, ed, 0, 2), navy);
+    EXPECT_EQ(CellBackground(img, ed, 0, 30), navy); // the rest of the first row
+    EXPECT_EQ(CellBackground(img, ed, 1, 0), navy);
+    EXPECT_EQ(CellBackground(img, ed, 1, 1), QColor(Qt::white));
+    EXPECT_EQ(CellBackground(img, ed, 2, 0), QColor(Qt::white));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 3), Qt::white, 40));
+}
+
+TEST_F(EditorPaintTest, UnsetSelectionColoursShowReverseVideo)
+{
+    ed.View()->Colors()->Select()->SetBkColor(QColor());
+    ed.View()->Colors()->Select()->SetColor(QColor());
+    ed.Lines()->SetText(QStringLiteral("abcdef"));
+    ed.SetSelStart(1);
+    ed.SetSelLength(2);
+    const QImage img = Shot(ed);
+    EXPECT_EQ(CellBackground(img, ed, 0, 1), QColor(Qt::black));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 1), Qt::white, 40));
+}
+
+TEST_F(EditorPaintTest, BoxSelectionHighlightsOnlyExistingCharacters)
+{
+    ed.Lines()->SetText(QStringLiteral("0123456789\r\n01\r\n0123456789"));
+    ed.SetListRowMarks(2, RowMarkBit(rm1));
+    ed.SetRowCol(0, 3);
+    ed.KeyDownAltKey = true;
+    ed.StartSelection();
+    ed.SetRowCol(2, 7);
+    ed.ExtendSelection();
+    ASSERT_EQ(ed.SelectionMode(), smBox);
+    const QImage img = Shot(ed);
+    const QColor navy(0, 0, 128);
+    for (int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_NE(CellBackground(img, ed, row, 2), navy);
+        EXPECT_EQ(CellBackground(img, ed, row, 3), navy);
+        EXPECT_EQ(CellBackground(img, ed, row, 6), navy);
+        EXPECT_NE(CellBackground(img, ed, row, 7), navy);
+    }
+    // The short row has no characters under the box.
+    EXPECT_EQ(CellBackground(img, ed, 1, 3), QColor(Qt::white));
+    // The marked row keeps its yellow outside the box.
+    EXPECT_EQ(CellBackground(img, ed, 2, 8), QColor(Qt::yellow));
+}
+
+TEST_F(EditorPaintTest, SearchHitsIgnoreAsciiCaseAndCoverTheirColumns)
+{
+    ed.View()->Colors()->Hit()->SetBkColor(QColor(255, 200, 0));
+    ed.View()->Colors()->Hit()->SetColor(QColor(0, 0, 0));
+    ed.Lines()->SetText(QStringLiteral("xABCabcx\r\nxABCabcx"));
+    ed.SetHitText(QStringLiteral("abc"));
+    ed.SetSelStart(10);
+    ed.SetSelLength(8);
+    const QImage img = Shot(ed);
+    const QColor hit(255, 200, 0);
+    EXPECT_EQ(CellBackground(img, ed, 0, 0), QColor(Qt::white));
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(CellBackground(img, ed, 0, c), hit) << c;
+    EXPECT_EQ(CellBackground(img, ed, 0, 7), QColor(Qt::white));
+    // Inside a selection the hit colours swap: black behind, the hit colour as text.
+    EXPECT_EQ(CellBackground(img, ed, 1, 2), QColor(Qt::black));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 1, 2), hit, 60));
+    EXPECT_EQ(CellBackground(img, ed, 1, 0), QColor(0, 0, 128));
+    EXPECT_EQ(TEditor::FindHit(QStringLiteral("abc"), QStringLiteral("xABCabc"), 1, false), 2);
+    EXPECT_EQ(TEditor::FindHit(QStringLiteral("abc"), QStringLiteral("xABCabc"), 3, false), 5);
+    EXPECT_EQ(TEditor::FindHit(QStringLiteral("abc"), QStringLiteral("xABCabc"), 1, true), 5);
+    EXPECT_EQ(TEditor::FindHit(QStringLiteral("é"), QStringLiteral("É"), 1, false), 0);
+}
+
+TEST_F(EditorPaintTest, EndOfTextMarkStandsWhereTheTextEnds)
+{
+    ed.Marks()->EofMark()->SetVisible(true);
+    ed.Marks()->EofMark()->SetColor(QColor(255, 0, 255));
+    const QColor mark(255, 0, 255);
+    {
+        const QImage img = Shot(ed);
+        EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 0, 5), mark, 60)) << "empty editor";
+    }
+    ed.Lines()->SetText(QStringLiteral("ab"));
+    {
+        const QImage img = Shot(ed);
+        EXPECT_FALSE(CellHasInk(img, CellRect(ed, 0, 0, 2), mark, 60));
+        EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 2, 5), mark, 60)) << "after the last character";
+    }
+    ed.Lines()->SetText(QStringLiteral("ab\r\n"));
+    {
+        const QImage img = Shot(ed);
+        EXPECT_FALSE(CellHasInk(img, CellRect(ed, 0, 2, 5), mark, 60));
+        EXPECT_TRUE(CellHasInk(img, CellRect(ed, 1, 0, 5), mark, 60)) << "on the row after a final break";
+    }
+}
+
+TEST_F(EditorPaintTest, WideCharactersTakeTwoCellsAndCentreInThem)
+{
+    ed.Lines()->SetText(QStringLiteral("あa漢b"));
+    const QImage img = Shot(ed);
+    const QColor white(Qt::white);
+    // The wide glyph inks both of its cells; the narrow ones follow in single cells.
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 0), white), 5);
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 1), white), 5);
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 2), white), 5);
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 3), white), 5);
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 4), white), 5);
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 5), white), 5);
+    EXPECT_EQ(InkPixels(img, CellRect(ed, 0, 6, 3), white), 0);
+    // Centred: the ink of 漢 is about as far from the left edge of its pair as from the right.
+    const QRect pair = CellRect(ed, 0, 3, 2);
+    int left = pair.right(), right = pair.left();
+    for (int y = pair.top(); y <= pair.bottom(); ++y)
+        for (int x = pair.left(); x <= pair.right(); ++x)
+            if (ColourDistance(img.pixelColor(x, y), white) > 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_LE(std::abs((left - pair.left()) - (pair.right() - right)), 2);
+}
+
+TEST_F(EditorPaintTest, MissingFontsFallBackToAnInstalledOne)
+{
+    QFont f(QStringLiteral("ＭＳ ゴシック"));
+    f.setPointSize(10);
+    ed.SetEditorFont(f);
+    EXPECT_EQ(ed.EditorFont().family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(ed.Renderer().Font().families().value(0, ed.Renderer().Font().family()),
+              EditorFallbackFamily());
+    ed.Lines()->SetText(QStringLiteral("日本"));
+    const QImage img = Shot(ed);
+    EXPECT_GT(InkPixels(img, CellRect(ed, 0, 0, 2), Qt::white), 10);
+}
+
+TEST_F(EditorPaintTest, MarginWidths)
+{
+    ed.Lines()->SetText(QStringLiteral("a"));
+    const int cw = ed.ColWidth();
+    // Image bar: left margin 2, digits 8, marks 0, right margin 2.
+    EXPECT_EQ(ed.ImagebarWidth(), 12);
+    EXPECT_EQ(ed.LeftMargin(), 19 + 12);
+    ed.Imagebar()->SetVisible(false);
+    EXPECT_EQ(ed.ImagebarWidth(), 0);
+    EXPECT_EQ(ed.LeftMargin(), 19);
+
+    ed.Leftbar()->SetVisible(true);
+    ed.Leftbar()->SetColumn(3);
+    EXPECT_EQ(ed.LeftbarColumn(), 3);
+    EXPECT_EQ(ed.LeftbarWidth(), 3 * cw + 8 + 4 + 2);
+    EXPECT_EQ(ed.LeftMargin(), 19 + ed.LeftbarWidth());
+
+    EXPECT_EQ(ed.TopMargin(), 2);
+    ed.Ruler()->SetVisible(true);
+    EXPECT_EQ(ed.RulerHeight(), 11);
+    EXPECT_EQ(ed.TopMargin(), 13);
+    ed.Ruler()->SetEdge(false);
+    EXPECT_EQ(ed.RulerHeight(), 10);
+}
+
+TEST_F(EditorPaintTest, LineNumberBarGrowsWithTheRows)
+{
+    ed.Leftbar()->SetVisible(true);
+    ed.Leftbar()->SetColumn(3);
+    QStringList rows;
+    for (int i = 0; i < 999; ++i)
+        rows << QStringLiteral("r");
+    ed.Lines()->SetText(rows.join(QStringLiteral("\r\n")));
+    ASSERT_EQ(ed.ListCount(), 999);
+    EXPECT_EQ(ed.LeftbarColumn(), 3);
+    const int left = ed.LeftMargin();
+    ed.Lines()->Add(QStringLiteral("thousand"));
+    EXPECT_EQ(ed.LeftbarColumn(), 4);
+    EXPECT_EQ(ed.LeftMargin(), left + ed.ColWidth());
+    const QImage img = Shot(ed);
+    // The number bar is painted in its background up to the edge.
+    EXPECT_EQ(img.pixelColor(ed.ImagebarWidth() + 2, ed.TopMargin() + 1), clSilver());
+}
+
+TEST_F(EditorPaintTest, RulerMarksTheCaretColumn)
+{
+    ed.Ruler()->SetVisible(true);
+    ed.Ruler()->SetMarkColor(QColor(200, 0, 0));
+    ed.Lines()->SetText(QStringLiteral("0123456789012345"));
+    ed.SetCol(5);
+    const QImage img = Shot(ed);
+    const int x5 = CellRect(ed, 0, 5).left() + ed.ColWidth() / 2;
+    const int x8 = CellRect(ed, 0, 8).left() + ed.ColWidth() / 2;
+    EXPECT_EQ(img.pixelColor(x5, 2), QColor(200, 0, 0));
+    EXPECT_EQ(img.pixelColor(x8, 2), clSilver());
+    ed.SetCol(8);
+    const QImage moved = Shot(ed);
+    EXPECT_EQ(moved.pixelColor(x5, 2), clSilver());
+    EXPECT_EQ(moved.pixelColor(x8, 2), QColor(200, 0, 0));
+}
+
+TEST_F(EditorPaintTest, TabAndLineBreakMarks)
+{
+    ed.Marks()->RetMark()->SetVisible(true);
+    ed.Marks()->RetMark()->SetColor(QColor(0, 160, 255));
+    ed.Marks()->TabMark()->SetVisible(true);
+    ed.Marks()->TabMark()->SetColor(QColor(255, 0, 255));
+    ed.Lines()->SetText(QStringLiteral("a\tb\r\nc"));
+    const QImage img = Shot(ed);
+    // The tab of row 0 starts at column 1; "b" stands at the tab stop, the mark after it.
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 1), QColor(255, 0, 255), 40));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 9), QColor(0, 160, 255), 40));
+    EXPECT_FALSE(CellHasInk(img, CellRect(ed, 1, 1), QColor(0, 160, 255), 40));
+}
+
+} // namespace
