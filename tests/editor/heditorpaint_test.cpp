@@ -85,17 +85,22 @@ TEST_F(EditorPaintTest, UnsetSelectionColoursShowReverseVideo)
 
 TEST_F(EditorPaintTest, BoxSelectionHighlightsOnlyExistingCharacters)
 {
-    ed.Lines()->SetText(QStringLiteral("0123456789\r\n01\r\n0123456789"));
+    ed.Lines()->SetText(QStringLiteral("0123456789\r\n01\r\n0123456789\r\nabcdefghijkl"));
     ed.SetListRowMarks(2, RowMarkBit(rm1));
+    ed.SetHitText(QStringLiteral("k"));
+    ed.Marks()->Underline()->SetVisible(true);
+    ed.Leftbar()->SetVisible(true);
+    ed.Ruler()->SetVisible(true);
     ed.SetRowCol(0, 3);
     ed.KeyDownAltKey = true;
     ed.StartSelection();
-    ed.SetRowCol(2, 7);
+    ed.SetRowCol(3, 7);
     ed.ExtendSelection();
+    ed.SetRowCol(3, 9);
     ASSERT_EQ(ed.SelectionMode(), smBox);
     const QImage img = Shot(ed);
     const QColor navy(0, 0, 128);
-    for (int row : {0, 2}) {
+    for (int row : {0, 2, 3}) {
         SCOPED_TRACE(row);
         EXPECT_NE(CellBackground(img, ed, row, 2), navy);
         EXPECT_EQ(CellBackground(img, ed, row, 3), navy);
