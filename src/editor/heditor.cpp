@@ -1073,8 +1073,10 @@ void TEditor::SetCaretPosition()
     FSystemCaret.SetPos(x, y);
     if (CaretOutOfView())
         HideEditorCaret();
-    if (QInputMethod* im = QGuiApplication::inputMethod())
-        im->update(Qt::ImCursorRectangle);
+    if (FKeyRepeat)
+        FCompositionCanceled = true;
+    else
+        UpdateImeWindow();
     DoCaretMoved();
 }
 
@@ -1135,6 +1137,162 @@ bool TEditor::viewportEvent(QEvent* Event)
         return r;
     }
     return QAbstractScrollArea::viewportEvent(Event);
+}
+
+void TEditor::UpdateImeWindow()
+{
+    if (QInputMethod* im = QGuiApplication::inputMethod())
+        im->update(Qt::ImCursorRectangle | Qt::ImFont);
+    FCompositionCanceled = false;
+}
+
+QVariant TEditor::inputMethodQuery(Qt::InputMethodQuery Query) const
+{
+    switch (Query) {
+    case Qt::ImCursorRectangle:
+        return QRect((FCol - FTopCol) * FFontWidth + LeftMargin(),
+                     TopMargin() + (FRow - FTopRow) * RowHeight(), std::max(2, FFontWidth), FFontHeight);
+    case Qt::ImFont:
+        return FRenderer.Font();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(Query);
+    }
+}
+
+void TEditor::Loaded()
+{
+    FLoading = false;
+    if (WordWrap())
+        FList->WrapAll();
+    FList->InitRowStates();
+    FModified = false;
+}
+
+void TEditor::SetHitSelLength(int Value)
+{
+    switch (FHitStyle) {
+    case hsSelect:
+        SetSelLength(Value);
+        break;
+    case hsDraw: {
+        FHitSelecting = true;
+        Finally done{[this] { FHitSelecting = false; }};
+        SetSelLength(Value);
+        break;
+    }
+    case hsCaret:
+        if (Value > 0) {
+            {
+                FHitSelecting = true;
+                Finally done{[this] { FHitSelecting = false; }};
+                SetSelLength(Value);
+            }
+            if (FHandleCreated && hasFocus()) {
+                SetRowCol(FSelDraw.Sr, FSelDraw.Sc);
+                const int end = FSelDraw.Sr == FSelDraw.Er ? FSelDraw.Ec : RowWidth(FSelDraw.Sr);
+                HideEditorCaret();
+                FSystemCaret.Create(std::max(2, FFontWidth * (end - FSelDraw.Sc)), FFontHeight);
+                int x = 0, y = 0;
+                CaretPoint(x, y);
+                FSystemCaret.SetPos(x, y);
+                ShowEditorCaret();
+            }
+        } else {
+            SetSelLength(Value);
+        }
+        break;
+    }
+    FHitSelLength = Value;
+}
+
+void TEditor::SetImageDigits(const QList<QImage>& Value)
+{
+    FImageDigits = Value;
+    if (FImagebar->Visible())
+        viewport()->update();
+}
+
+void TEditor::SetImageMarks(const QList<QImage>& Value)
+{
+    FImageMarks = Value;
+    if (FImagebar->Visible())
+        viewport()->update();
+}
+
+bool TEditor::NextTokenPos(int& ARow, int& ACol, int Direction) const
+{
+    if (ARow < 0 || ARow >= FList->Count())
+        return false;
+    const int row0 = ARow, col0 = ACol;
+    // Token starts of a row in columns, symbols left out.
+    auto starts = [this](int Row) {
+        std::vector<int> cols;
+        const QString text = ExpandTab(FList->StringRef(Row), Measure());
+        const std::vector<int> table = [&] {
+            std::vector<int> t(size_t(text.size()) + 1, 0);
+            int c = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                t[size_t(i)] = c;
+                const QChar ch = text.at(i);
+                c += ch.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()
+                         ? FRenderer.CellsAt(text, i - 1)
+                     : ch.isLowSurrogate() ? 1
+                                           : FRenderer.CellsAt(text, i);
+            }
+            t[size_t(text.size())] = c;
+            return t;
+        }();
+        const std::unique_ptr<TFountainParser> parser = GetActiveFountain()->CreateParser();
+        TRowAttributeData d;
+        d.BracketIndex = -1;
+        parser->NewData(text, d);
+        while (parser->NextToken() != tkEnd) {
+            if (parser->Token() != tkSymbol && parser->SourcePos() < text.size())
+                cols.push_back(table[size_t(parser->SourcePos())]);
+        }
+        return cols;
+    };
+    if (Direction > 0) {
+        if (ACol >= RowWidth(ARow)) {
+            if (ARow + 1 >= FList->Count())
+                return false;
+            ++ARow;
+            ACol = -1;
+        }
+        for (int c : starts(ARow))
+            if (c > ACol) {
+                ACol = c;
+                return ARow != row0 || ACol != col0;
+            }
+        if (FList->Rows(ARow) == raWrapped && ARow + 1 < FList->Count()) {
+            ++ARow;
+            ACol = 0;
+        } else {
+            ACol = RowWidth(ARow);
+        }
+        return ARow != row0 || ACol != col0;
+    }
+    if (ACol <= 0) {
+        if (ARow == 0)
+            return false;
+        --ARow;
+        ACol = RowWidth(ARow);
+        if (FList->Rows(ARow) == raCrlf)
+            return true;
+    }
+    int found = -1;
+    for (int c : starts(ARow))
+        if (c < ACol)
+            found = c;
+    if (found >= 0) {
+        ACol = found;
+    } else if (ARow > 0) {
+        --ARow;
+        ACol = RowWidth(ARow);
+    } else {
+        ACol = 0;
+    }
+    return ARow != row0 || ACol != col0;
 }
 
 // --- Alt-key selection mode ---

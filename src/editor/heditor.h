@@ -96,6 +96,14 @@ public:
     void SetHitStyle(TEditorHitStyle Value);
     QString HitText() const { return FHitText; }
     void SetHitText(const QString& Value);
+    int HitSelLength() const { return FHitSelLength; }
+    void SetHitSelLength(int Value);
+    // Images of the row marks 0..9 and 10..15; an image a list lacks comes from the
+    // built-in set.
+    const QList<QImage>& ImageDigits() const { return FImageDigits; }
+    void SetImageDigits(const QList<QImage>& Value);
+    const QList<QImage>& ImageMarks() const { return FImageMarks; }
+    void SetImageMarks(const QList<QImage>& Value);
     QFont MBCSFont() const { return FMBCSFont; }
     void SetMBCSFont(const QFont& Value);
     bool UseMBCSFont() const { return FUseMBCSFont; }
@@ -222,6 +230,8 @@ public:
     void ChangedSelectModeAltKey();
     void ExchangeList(TEditor* Source);
     void MoveCaretToIndex(int StartRow, int Index) override;
+    // The next (Direction 1) or previous (-1) token start from a position, for word jumps.
+    bool NextTokenPos(int& ARow, int& ACol, int Direction) const;
     int RowColToOffset(int StartRow, int ARow, int ACol) const;
     void ScrollPage(int Delta);
     void UpdateScrollInfo();
@@ -323,6 +333,10 @@ public:
     int ScreenRows() const override;
     bool InitBracketsFull() const override { return FSpeed->InitBracketsFull; }
     bool IsDestroying() const override { return FDestroying; }
+    // While a host reads the editor's settings: wrapping and colouring wait for Loaded.
+    bool IsLoading() const override { return FLoading; }
+    void BeginLoading() { FLoading = true; }
+    void Loaded();
     bool HasFocus() const override { return hasFocus(); }
 
     void InitFontMetrics();
@@ -369,6 +383,8 @@ protected:
     void focusOutEvent(QFocusEvent* Event) override;
     void scrollContentsBy(int, int) override {}
     bool viewportEvent(QEvent* Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+    void UpdateImeWindow();
 
     // Fields that carry design.
     TBorderStyle FBorderStyle = bsSingle;
@@ -412,6 +428,7 @@ protected:
     int FVScrollMax = 0;
     bool FItalicFontStyle = false;
     bool FKeyRepeat = false;
+    bool FCompositionCanceled = false;
     int FLeftScrollWidth = 0;
     std::shared_ptr<TEditorScreenStrings> FList;
     std::unique_ptr<TEditorScreen> FScreen;
@@ -458,6 +475,9 @@ private:
     TFountain* FFountain = nullptr; // not owned
     bool FHandleCreated = false;
     bool FDestroying = false;
+    bool FLoading = false;
+    QList<QImage> FImageDigits;
+    QList<QImage> FImageMarks;
     bool FSettingBars = false;
     int FLinesUpdateCount = 0;
     QPainter* FCanvas = nullptr;

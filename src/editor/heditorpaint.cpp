@@ -757,13 +757,15 @@ void TEditor::PaintImagebar(int Row1, int Row2)
             continue;
         for (int m = 0; m <= 9; ++m)
             if (marks & (1u << m)) {
-                P.drawImage(FImagebar->LeftMargin(), top + 2, BuiltInMarkImage(m, FFontHeight));
+                P.drawImage(FImagebar->LeftMargin(), top + 2,
+                            m < FImageDigits.size() ? FImageDigits.at(m) : BuiltInMarkImage(m, FFontHeight));
                 break;
             }
         for (int m = 10; m <= 15; ++m)
             if (marks & (1u << m)) {
                 P.drawImage(FImagebar->LeftMargin() + FImagebar->DigitWidth(), top + 2,
-                            BuiltInMarkImage(m, FFontHeight));
+                            m - 10 < FImageMarks.size() ? FImageMarks.at(m - 10)
+                                                        : BuiltInMarkImage(m, FFontHeight));
                 break;
             }
     }

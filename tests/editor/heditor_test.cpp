@@ -420,3 +420,49 @@ TEST_F(EditorCaretTest, AltKeySwitchesTheSelectionMode)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorClass, WordJumps)
+{
+    TEditor ed;
+    ed.Lines()->SetText(QStringLiteral("SELECT a, bc\r\n  FROM t"));
+    int row = 0, col = 0;
+    EXPECT_TRUE(ed.NextTokenPos(row, col, 1));
+    EXPECT_EQ(col, 7);
+    EXPECT_TRUE(ed.NextTokenPos(row, col, 1)); // the comma is passed over
+    EXPECT_EQ(col, 10);
+    EXPECT_TRUE(ed.NextTokenPos(row, col, 1));
+    EXPECT_EQ(col, 12) << "the end of the line";
+    EXPECT_TRUE(ed.NextTokenPos(row, col, 1));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(col, 2) << "the first token of the next line";
+    EXPECT_TRUE(ed.NextTokenPos(row, col, -1));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 12) << "no token before: the end of the previous row";
+    row = 1;
+    col = 0;
+    EXPECT_TRUE(ed.NextTokenPos(row, col, -1));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 12) << "from column 0: the end of the previous line";
+    EXPECT_TRUE(ed.NextTokenPos(row, col, -1));
+    EXPECT_EQ(col, 10);
+    row = 5;
+    EXPECT_FALSE(ed.NextTokenPos(row, col, 1));
+}
+
+TEST(EditorClass, LoadedWrapsOnceAndClearsModified)
+{
+    TEditor ed;
+    ed.BeginLoading();
+    ed.Lines()->SetText(QString(100, QLatin1Char('x')));
+    ed.WrapOption()->SetWrapByte(40);
+    ed.SetWordWrap(true);
+    ed.SetModified(true);
+    ed.Loaded();
+    EXPECT_FALSE(ed.IsLoading());
+    EXPECT_FALSE(ed.Modified());
+    EXPECT_EQ(ed.ListCount(), 3);
+}
+
+} // namespace

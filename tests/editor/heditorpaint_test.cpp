@@ -274,3 +274,78 @@ TEST_F(EditorPaintTest, TabAndLineBreakMarks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorPaintTest, ImagebarShowsOneDigitAndOneMark)
+{
+    ed.Lines()->SetText(QStringLiteral("a\r\nb\r\nc"));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QList<QImage> digits(10, blue);
+    digits[3] = green;
+    ed.SetImageDigits(digits);
+    ed.SetImageMarks({blue, blue}); // no image for rm12: the built-in one is used
+    ed.SetListRowMarks(1, RowMarkBit(rm3) | RowMarkBit(rm5) | RowMarkBit(rm12));
+    const QImage img = Shot(ed);
+    const int top = ed.TopMargin() + ed.RowHeight() + 2;
+    EXPECT_EQ(img.pixelColor(2 + 4, top + 4), QColor(Qt::green));
+    const QColor mark = img.pixelColor(2 + 8 + 4, top + 4);
+    EXPECT_NE(mark, QColor(Qt::blue));
+    EXPECT_NE(mark, clSilver());
+    // Rows without marks show the bar's background only.
+    EXPECT_EQ(img.pixelColor(2 + 4, ed.TopMargin() + 4), QColor(Qt::white));
+}
+
+TEST_F(EditorPaintTest, HitShownAsSelectionUsesTheHitColours)
+{
+    ed.View()->Colors()->Hit()->SetBkColor(QColor(0, 200, 0));
+    ed.View()->Colors()->Hit()->SetColor(QColor(255, 255, 255));
+    ed.Lines()->SetText(QStringLiteral("find the word here"));
+    ed.SetHitStyle(hsDraw);
+    ed.SetSelStart(5);
+    ed.SetHitSelLength(3);
+    EXPECT_TRUE(ed.HitSelected());
+    EXPECT_TRUE(ed.SelectedDraw());
+    EXPECT_EQ(ed.SelLength(), 0) << "a hit is no selection";
+    EXPECT_EQ(ed.HitSelLength(), 3);
+    const QImage img = Shot(ed);
+    EXPECT_EQ(CellBackground(img, ed, 0, 5), QColor(0, 200, 0));
+    EXPECT_EQ(CellBackground(img, ed, 0, 8), QColor(Qt::white));
+}
+
+TEST_F(EditorPaintTest, WrappedTokenKeepsItsColourAcrossTheWrap)
+{
+    ed.WrapOption()->SetWrapByte(20);
+    ed.SetWordWrap(true);
+    ed.Lines()->SetText(QStringLiteral("x = 'abcdefghijklmnopqrstuvwxyz'"));
+    ASSERT_GE(ed.ListCount(), 2);
+    ASSERT_EQ(ed.GetListRow(0), raWrapped);
+    const QImage img = Shot(ed);
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 0, 10, 5), kString));
+    EXPECT_TRUE(CellHasInk(img, CellRect(ed, 1, 0, 5), kString));
+    EXPECT_FALSE(CellHasInk(img, CellRect(ed, 1, 0, 5), Qt::black, 40));
+}
+
+TEST_F(EditorPaintTest, LineNumbersOnlyWhereLogicalLinesStart)
+{
+    ed.Leftbar()->SetVisible(true);
+    ed.Leftbar()->SetShowNumberMode(nmLine);
+    ed.WrapOption()->SetWrapByte(20);
+    ed.SetWordWrap(true);
+    ed.Lines()->SetText(QString(50, QLatin1Char('a')) + QStringLiteral("\r\nb"));
+    ASSERT_EQ(ed.ListCount(), 4);
+    const QImage img = Shot(ed);
+    const int x0 = ed.ImagebarWidth();
+    auto numberCell = [&](int row) {
+        return QRect(x0, ed.TopMargin() + row * ed.RowHeight(), ed.LeftbarWidth() - 2, ed.FontHeight());
+    };
+    EXPECT_GT(InkPixels(img, numberCell(0), clSilver()), 5);
+    EXPECT_EQ(InkPixels(img, numberCell(1), clSilver()), 0);
+    EXPECT_EQ(InkPixels(img, numberCell(2), clSilver()), 0);
+    EXPECT_GT(InkPixels(img, numberCell(3), clSilver()), 5);
+}
+
+} // namespace
