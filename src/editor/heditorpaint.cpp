@@ -244,7 +244,9 @@ static void PaintTokens(TEditor& Ed, const TEditorRenderer& R, QPainter& P, cons
                 while (p + units < pos + len && IsCombiningChar(Text.at(p + units).unicode()))
                     ++units;
                 const QColor c = inHit ? Or(hitFg, fg) : fg;
-                x = R.DrawText(P, TP.Rect, x, TP.Y, QStringView(Text).mid(p, units), c, style, bk);
+                R.DrawText(P, TP.Rect, x, TP.Y, QStringView(Text).mid(p, units), c, style, bk);
+                const qsizetype next = std::min<qsizetype>(p + units, S.size());
+                x = TP.X + Cols[size_t(next)] * cw + int(std::max<qsizetype>(0, p + units - S.size())) * cw;
                 if (p + units - 1 >= hitEnd - 2 && inHit) {
                     hitStart = TEditor::FindHit(HitText, Text, hitEnd, false);
                     hitEnd = hitStart >= 1 ? hitStart + int(HitText.size()) : hitStart;

@@ -49,7 +49,8 @@ public:
 
     // Draws S with its first character in the cell at X, the row's top at Y; every
     // character is centred in its cells (two for a double-width one). ESC is a blank cell.
-    // Only pixels inside Clip are touched. Answers the x after the last cell.
+    // Only pixels inside Clip are touched; drawing stops at its right edge. Answers the x
+    // after the last cell drawn.
     int DrawText(QPainter& P, const QRect& Clip, int X, int Y, QStringView S, const QColor& Color,
                  TFontStyles Style, const QColor& BkColor) const;
 

@@ -2,6 +2,7 @@
 // line numbers and the ruler, for looking at the rendering by eye. Not run by CTest.
 //   editor_demo [out.png]   writes the window's image to out.png and quits
 //   editor_demo --box out.png   the same with a box selection and a search hit
+//   editor_demo --scroll out.png   scrolls the shown window before taking its image
 
 #include "editor/heditor.h"
 
@@ -17,7 +18,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool box = args.contains(QStringLiteral("--box"));
+    const bool scroll = args.contains(QStringLiteral("--scroll"));
     args.removeAll(QStringLiteral("--box"));
+    args.removeAll(QStringLiteral("--scroll"));
     const QString out = args.value(0);
 
     TEditor ed;
@@ -88,8 +91,14 @@ int main(int argc, char** argv)
     }
     ed.SetRowCol(9, 12);
 
+    if (scroll) {
+        // Scrolled in steps after the first paint, so that the window's pixels are moved.
+        QTimer::singleShot(300, &app, [&] { ed.SetTopRow(2); });
+        QTimer::singleShot(400, &app, [&] { ed.SetTopCol(3); });
+        QTimer::singleShot(500, &app, [&] { ed.SetTopRow(1); });
+    }
     if (!out.isEmpty()) {
-        QTimer::singleShot(600, &app, [&] {
+        QTimer::singleShot(900, &app, [&] {
             QImage img;
             if (QScreen* s = ed.screen(); s && QGuiApplication::platformName() == QLatin1String("xcb"))
                 img = s->grabWindow(ed.winId()).toImage();
