@@ -349,3 +349,50 @@ TEST_F(EditorPaintTest, LineNumbersOnlyWhereLogicalLinesStart)
 }
 
 } // namespace
+
+namespace {
+
+// Dark pixels of the ruler strip between two x positions, above the short ticks.
+int RulerInk(const QImage& img, int x1, int x2)
+{
+    int n = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = x1; x < x2; ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+TEST_F(EditorPaintTest, RulerNumbersFollowTheHorizontalScroll)
+{
+    ed.resize(700, 200);
+    ed.Ruler()->SetVisible(true);
+    ed.Lines()->SetText(QString(300, QLatin1Char('x')));
+    ed.SetTopCol(25);
+    ed.SetCol(60);
+    const QImage img = Shot(ed);
+    const int cw = ed.ColWidth();
+    auto colX = [&](int col) { return ed.LeftMargin() + (col - ed.TopCol()) * cw; };
+    // "30" stands right of the long tick of column 30; columns 26..29 only have short ticks.
+    EXPECT_GT(RulerInk(img, colX(30) + 1, colX(30) + 10), 10);
+    EXPECT_EQ(RulerInk(img, colX(26) + 1, colX(30)), 0);
+    EXPECT_GT(RulerInk(img, colX(40) + 1, colX(40) + 10), 10);
+}
+
+TEST_F(EditorPaintTest, RulerEndsAtTheWrapWidth)
+{
+    ed.resize(700, 200);
+    ed.Ruler()->SetVisible(true);
+    ed.WrapOption()->SetWrapByte(40);
+    ed.SetWordWrap(true);
+    ed.Lines()->SetText(QStringLiteral("x"));
+    ASSERT_GT(ed.ColCount(), 60);
+    const QImage img = Shot(ed);
+    const int cw = ed.ColWidth();
+    auto colX = [&](int col) { return ed.LeftMargin() + col * cw; };
+    EXPECT_GT(RulerInk(img, colX(40) + 1, colX(40) + 10), 10) << "the last number";
+    EXPECT_EQ(RulerInk(img, colX(40) + 12, colX(60)), 0) << "blank after it";
+    EXPECT_GT(RulerInk(img, colX(30), colX(40)), 0);
+}
+
+} // namespace
