@@ -2,6 +2,8 @@
 
 #include "editortestutil.h"
 
+#include <QPaintEvent>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -393,6 +395,118 @@ TEST_F(EditorPaintTest, RulerEndsAtTheWrapWidth)
     EXPECT_GT(RulerInk(img, colX(40) + 1, colX(40) + 10), 10) << "the last number";
     EXPECT_EQ(RulerInk(img, colX(40) + 12, colX(60)), 0) << "blank after it";
     EXPECT_GT(RulerInk(img, colX(30), colX(40)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Records what each paint was asked to cover.
+class SpyEditor : public TEditor
+{
+public:
+    QRegion Painted;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        Painted += Event->region();
+        TEditor::paintEvent(Event);
+    }
+};
+
+class EditorRepaintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ed.resize(500, 400);
+        ed.Lines()->SetText(QStringLiteral("abcdefgh\r\n").repeated(100));
+        ed.show();
+        QApplication::processEvents();
+        ed.Painted = QRegion();
+    }
+    QRect RowsRect(int first, int last) const
+    {
+        return QRect(0, ed.TopMargin() + (first - ed.TopRow()) * ed.RowHeight(), ed.viewport()->width(),
+                     (last - first + 1) * ed.RowHeight());
+    }
+    SpyEditor ed;
+};
+
+TEST_F(EditorRepaintTest, ExtendingASelectionRepaintsOnlyTheRowsThatChanged)
+{
+    ed.SetRowCol(2, 3);
+    ed.StartSelection();
+    ed.SetRowCol(5, 3);
+    ed.ExtendSelection();
+    QApplication::processEvents();
+    ed.Painted = QRegion();
+    ed.SetRowCol(6, 2);
+    ed.ExtendSelection();
+    QApplication::processEvents();
+    EXPECT_TRUE(ed.Painted.intersects(RowsRect(5, 6)));
+    EXPECT_FALSE(ed.Painted.intersects(RowsRect(3, 4))) << "rows selected before and after";
+    EXPECT_FALSE(ed.Painted.intersects(RowsRect(8, 12)));
+}
+
+TEST_F(EditorRepaintTest, ScrollingPaintsOnlyTheUncoveredRows)
+{
+    ed.SetTopRow(1);
+    QApplication::processEvents();
+    const int last = ed.TopRow() + ed.RowCount() - 1;
+    EXPECT_TRUE(ed.Painted.intersects(RowsRect(last, last)));
+    EXPECT_FALSE(ed.Painted.intersects(RowsRect(ed.TopRow(), last - 2)));
+    ed.Painted = QRegion();
+    // A jump of more than a page paints everything.
+    ed.SetTopRow(60);
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        ed.Painted.contains(RowsRect(60, 60 + ed.RowCount() - 1).adjusted(0, 0, -1, -ed.RowHeight())));
+}
+
+TEST_F(EditorRepaintTest, AnEditRepaintsTheChangedRows)
+{
+    ed.Lines()->Put(3, QStringLiteral("changed"));
+    QApplication::processEvents();
+    EXPECT_TRUE(ed.Painted.intersects(RowsRect(3, 3)));
+    EXPECT_FALSE(ed.Painted.intersects(RowsRect(6, 10)));
+}
+
+} // namespace
+
+namespace {
+
+// What the window shows after scrolling (moved pixels plus repainted strips) must equal a
+// paint of the whole view.
+TEST_F(EditorRepaintTest, ScrolledPixelsMatchAFullPaint)
+{
+    ed.Leftbar()->SetVisible(true);
+    ed.Ruler()->SetVisible(true);
+    ed.Lines()->SetText(QStringLiteral("SELECT 漢字 FROM t WHERE x = 'あいう' -- 注釈\r\n").repeated(200));
+    ed.SetListRowMarks(7, RowMarkBit(rm1));
+    QApplication::processEvents();
+    const auto screenImage = [this] {
+        QApplication::processEvents();
+        const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
+        return ed.screen()
+            ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const struct
+    {
+        int top, left;
+    } steps[] = {{3, 0}, {2, 0}, {2, 4}, {9, 1}, {30, 0}, {29, 0}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.top << "," << s.left);
+        ed.SetTopRow(s.top);
+        ed.SetTopCol(s.left);
+        const QImage shown = screenImage();
+        if (shown.isNull())
+            GTEST_SKIP() << "this platform cannot read back its windows";
+        EXPECT_EQ(shown, Shot(ed));
+    }
 }
 
 } // namespace
