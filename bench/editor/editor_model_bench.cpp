@@ -40,6 +40,21 @@ double ResidentMB()
 #endif
 }
 
+// Processor time of the process (user and system), which a busy machine inflates less than
+// wall time.
+double CpuMs(bool System = false)
+{
+#ifdef __linux__
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const timeval& tv = System ? u.ru_stime : u.ru_utime;
+    return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3;
+#else
+    (void)System;
+    return 0;
+#endif
+}
+
 double PeakMB()
 {
 #ifdef __linux__
@@ -179,23 +194,14 @@ int main(int argc, char** argv)
     }
     std::printf("script: %.1f MB, %d lines\n", double(fileBytes) / 1048576.0, lineCount);
 
-    // How fast this machine hands out fresh memory: every byte the model holds costs this
-    // once, so it bounds the load time from below.
-    {
-        QElapsedTimer touch;
-        touch.start();
-        std::vector<char> block(size_t(256) << 20);
-        for (size_t i = 0; i < block.size(); i += 4096)
-            block[i] = 1;
-        std::printf("fresh memory on this machine: %.0f MB/s\n",
-                    256.0 / (double(touch.nsecsElapsed()) / 1e9));
-    }
     const double baseMB = ResidentMB();
     TEditorScreenStrings list;
     BenchEditor editor(&list);
     list.WrapOption()->SetWrapByte(80);
 
     QElapsedTimer t;
+    const double userStart = CpuMs();
+    const double systemStart = CpuMs(true);
     t.start();
     double readMs = 0;
     {
@@ -210,12 +216,16 @@ int main(int argc, char** argv)
     t.restart();
     list.SetWordWrap(true);
     const double wrapMs = double(t.nsecsElapsed()) / 1e6;
+    const double loadWrapUserMs = CpuMs() - userStart;
+    const double loadWrapSystemMs = CpuMs(true) - systemStart;
     const double modelMB = ResidentMB() - baseMB;
     const double peakMB = PeakMB() - baseMB;
     const qint64 textChars = GetTextLen(list);
     std::printf("load:  %8.1f ms  (read %.1f, decode into rows %.1f)\n", loadMs, readMs, loadMs - readMs);
     std::printf("wrap:  %8.1f ms  (%d rows at 80 columns)\n", wrapMs, list.Count());
-    std::printf("load + wrap: %.1f ms (target under 2000 ms)\n", loadMs + wrapMs);
+    std::printf("load + wrap: %.1f ms wall; processor %.1f ms in the program, %.1f ms in the system "
+                "(mostly handing out memory) (target under 2000 ms)\n",
+                loadMs + wrapMs, loadWrapUserMs, loadWrapSystemMs);
     std::printf("memory held by the model: %.1f MB = %.2f bytes per byte of text "
                 "(%.2f bytes overhead per byte; target under 10)\n",
                 modelMB, modelMB * 1048576.0 / double(fileBytes),
@@ -231,6 +241,15 @@ int main(int argc, char** argv)
     list.UpdateRowStates(row, false);
     std::printf("first paint at the middle (colouring state down to row %d): %.1f ms\n", row,
                 double(t.nsecsElapsed()) / 1e6);
+
+    // The caret as a text offset and back, as SelStart does.
+    {
+        t.restart();
+        const int offset = TextOffset(list, row, 5);
+        const TRowPosition back = OffsetToPosition(list, offset);
+        std::printf("offset of the middle row and back: %.1f us (%s)\n", double(t.nsecsElapsed()) / 1e3,
+                    back == TRowPosition{row, 5} ? "same position" : "DIFFERENT");
+    }
 
     list.UndoObj()->SetListMax(1000);
     // Type 1000 characters, a line break after every 50, as the editor does: each keystroke
@@ -278,5 +297,17 @@ int main(int argc, char** argv)
     const bool restored = GetTextLen(list) == textChars;
     std::printf("text length after undo: %s\n", restored ? "as loaded" : "DIFFERENT");
     std::printf("peak resident memory of the process: %.1f MB\n", PeakMB());
+    // How fast this machine hands out fresh memory: every byte the model holds costs this
+    // once, so it bounds the load time from below.
+    {
+        QElapsedTimer touch;
+        touch.start();
+        std::vector<char> block(size_t(256) << 20);
+        for (size_t i = 0; i < block.size(); i += 4096)
+            block[i] = 1;
+        std::printf("fresh memory on this machine: %.0f MB/s\n",
+                    256.0 / (double(touch.nsecsElapsed()) / 1e9));
+    }
+
     return restored ? 0 : 2;
 }

@@ -1,30 +1,34 @@
+#include "common/qzoption.h"
+#include "common/qzsubdialogs.h"
 #include "platform/settings/settingsstore.h"
+#include "shell/fmain.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillstone for Oracle"));
+    QApplication::setApplicationVersion(QStringLiteral(QS_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Harrowgate"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillstone for Oracle"));
-    auto* label = new QLabel(QStringLiteral("Quillstone for Oracle へようこそ"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 700);
-    window.show();
+    InitializeCommonServices();
+    int rc = 0;
+    {
+        TfrmMain window(QApplication::arguments().mid(1));
+        SetPasswordStoreNoticeHandler([](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
+        window.FormCreate();
+        window.show();
 
-    const QString warning = SettingsStore::currentUser().takeLoadWarning();
-    if (!warning.isEmpty())
-        QMessageBox::warning(&window, QApplication::applicationName(), warning);
+        const QString warning = SettingsStore::currentUser().takeLoadWarning();
+        if (!warning.isEmpty())
+            ShowMessageBox(warning, MB_OK | MB_ICONWARNING);
 
-    const int rc = QApplication::exec();
+        rc = QApplication::exec();
+    }
+    SetPasswordStoreNoticeHandler(nullptr);
+    FinalizeCommonServices();
     SettingsStore::currentUser().flush();
     return rc;
 }

@@ -1,9 +1,13 @@
 #include "editor/heditor.h"
 
+#include "editor/heresources.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -485,17 +489,20 @@ void TEditor::SetCursorState(TEditorMouseCursorState Value)
     if (!FCaret->AutoCursor)
         return;
     auto shape = [](TCursor c) {
+        auto own = [](const TEditorCursorShape& s) {
+            return QCursor(QPixmap::fromImage(s.Image), s.HotSpot.x(), s.HotSpot.y());
+        };
         switch (c) {
         case crIBeam:
-            return Qt::IBeamCursor;
+            return QCursor(Qt::IBeamCursor);
         case crDrag:
-            return Qt::DragMoveCursor;
+            return QCursor(Qt::DragMoveCursor);
         case crDragSelCopy:
-            return Qt::DragCopyCursor;
+            return own(DragSelCopyCursor());
         case crRightArrow:
-            return Qt::PointingHandCursor;
+            return own(RightArrowCursor());
         default:
-            return Qt::ArrowCursor;
+            return QCursor(Qt::ArrowCursor);
         }
     };
     const TEditorCursors* c = FCaret->Cursors();

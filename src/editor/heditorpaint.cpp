@@ -4,6 +4,7 @@
 
 #include "editor/heditor.h"
 #include "editor/heeastasian.h"
+#include "editor/heresources.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -714,35 +715,6 @@ void TEditor::EraseUnderline(int ARow)
 
 // --- image bar ---
 
-namespace {
-// The built-in images of the row marks: digits 0..9 in small frames, and six coloured
-// flags for the marks 10..15.
-QImage BuiltInMarkImage(int Mark, int Height)
-{
-    const int h = std::max(8, std::min(Height - 2, 12));
-    QImage img(8, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    if (Mark < 10) {
-        p.fillRect(QRect(0, 0, 8, h), QColor(0, 0, 128));
-        static const char* const* glyphs = RulerGlyphs;
-        const char* g = glyphs[Mark];
-        const int top = (h - 7) / 2;
-        for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 4; ++x)
-                if (g[y * 4 + x] == '#')
-                    img.setPixelColor(2 + x, top + y, Qt::white);
-    } else {
-        static const QColor colours[6] = {Qt::darkGreen, Qt::blue,       Qt::magenta,
-                                          Qt::darkCyan,  Qt::darkYellow, Qt::darkRed};
-        p.setPen(Qt::NoPen);
-        p.setBrush(colours[Mark - 10]);
-        p.drawEllipse(QRect(0, (h - 8) / 2, 8, 8));
-    }
-    return img;
-}
-} // namespace
-
 void TEditor::PaintImagebar(int Row1, int Row2)
 {
     if (!Showing() || !FCanvas)
@@ -760,14 +732,14 @@ void TEditor::PaintImagebar(int Row1, int Row2)
         for (int m = 0; m <= 9; ++m)
             if (marks & (1u << m)) {
                 P.drawImage(FImagebar->LeftMargin(), top + 2,
-                            m < FImageDigits.size() ? FImageDigits.at(m) : BuiltInMarkImage(m, FFontHeight));
+                            m < FImageDigits.size() ? FImageDigits.at(m) : SharedDigitImages().at(size_t(m)));
                 break;
             }
         for (int m = 10; m <= 15; ++m)
             if (marks & (1u << m)) {
                 P.drawImage(FImagebar->LeftMargin() + FImagebar->DigitWidth(), top + 2,
                             m - 10 < FImageMarks.size() ? FImageMarks.at(m - 10)
-                                                        : BuiltInMarkImage(m, FFontHeight));
+                                                        : SharedMarkImages().at(size_t(m - 10)));
                 break;
             }
     }

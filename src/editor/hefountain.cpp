@@ -738,7 +738,7 @@ void TFountainParser::LastTokenBracket(int Index, const TRowAttributeStringList&
         Data.WrappedByte = 0;
         return;
     }
-    QString S = Strings.Get(Index);
+    QString S = Strings.StringRef(Index);
     const int L = int(S.size());
     bool blank = true;
     for (QChar c : S)

@@ -191,6 +191,26 @@ int ColumnToCharIndex(const QByteArray& Codes, int Col, int Len)
     return std::min(Len, Col - ColumnShift(Codes, Col + 1));
 }
 
+QString RowString(const TRowAttributeStringList& Rows, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? Rows.Get(Index) : QString();
+}
+
+TRowAttribute RowAttribute(const TRowAttributeStringList& Rows, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? Rows.Rows(Index) : raEof;
+}
+
+int RowWidth(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? ExpandTabLength(Rows.StringRef(Index), M) : 0;
+}
+
+QString ExpandedRow(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int Index)
+{
+    return Index >= 0 && Index < Rows.Count() ? ExpandTab(Rows.Get(Index), M) : QString();
+}
+
 int ColToChar(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int ARow, int ACol)
 {
     if (ARow < 0 || ARow > Rows.Count() || ACol < 0)
@@ -213,18 +233,15 @@ int GetLineNumberCount(const TRowAttributeStringList& Rows)
 
 int TextOffset(const TRowAttributeStringList& Rows, int Row, int CharIndex)
 {
-    int offset = 0;
-    const int n = std::min(Row, Rows.Count());
-    for (int r = 0; r < n; ++r)
-        offset += int(Rows.StringRef(r).size()) + (Rows.Rows(r) == raCrlf ? 2 : 0);
-    if (Row < Rows.Count())
+    int offset = Rows.TextCharsBefore(Row);
+    if (Row >= 0 && Row < Rows.Count())
         offset += std::min(CharIndex, int(Rows.StringRef(Row).size()));
     return offset;
 }
 
 int GetTextLen(const TRowAttributeStringList& Rows)
 {
-    return TextOffset(Rows, Rows.Count(), 0);
+    return Rows.TextCharsBefore(Rows.Count());
 }
 
 static int RowWorth(const TRowAttributeStringList& Rows, int r)
@@ -249,7 +266,19 @@ TRowPosition AdvancePosition(const TRowAttributeStringList& Rows, TRowPosition F
 {
     int remaining = Count;
     int start = From.CharIndex;
-    for (int r = From.Row; r < Rows.Count(); ++r) {
+    int r = From.Row;
+    // Whole blocks of rows are passed by their kept character counts.
+    if (r >= 0 && r < Rows.Count()) {
+        const int before = Rows.TextCharsBefore(r);
+        int blockBefore = 0;
+        const int blockStart = Rows.BlockStartForChars(before + start + remaining, blockBefore);
+        if (blockStart > r) {
+            remaining -= blockBefore - before - start;
+            start = 0;
+            r = blockStart;
+        }
+    }
+    for (; r < Rows.Count(); ++r) {
         const int worth = RowWorth(Rows, r) - start;
         if (worth > remaining || Rows.Rows(r) == raEof)
             return {r, std::min(start + remaining, int(Rows.StringRef(r).size()))};
@@ -265,7 +294,7 @@ static QString RowPart(const TRowAttributeStringList& Rows, int r, int from, int
     const QString& s = Rows.StringRef(r);
     from = std::clamp(from, 0, int(s.size()));
     to = std::clamp(to, from, int(s.size()));
-    return s.mid(from, to - from);
+    return QString(s.constData() + from, to - from); // a copy of its own
 }
 
 static QString Selection(const TRowAttributeStringList& Rows, const TSelectedPosition& SelStr,

@@ -41,6 +41,12 @@ int ColumnToIndexDown(const QByteArray& Codes, int Col);
 // Character index (0-based) under display column Col (0-based) of a row, bounded by Len.
 int ColumnToCharIndex(const QByteArray& Codes, int Col, int Len);
 
+// Row access with defaults outside 0..Count-1: an empty text, raEof, width 0.
+QString RowString(const TRowAttributeStringList& Rows, int Index);
+TRowAttribute RowAttribute(const TRowAttributeStringList& Rows, int Index);
+int RowWidth(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int Index);
+QString ExpandedRow(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int Index);
+
 // The character index in the logical line of display position (ARow, ACol): -1 when
 // ARow < 0, ARow > row count or ACol < 0.
 int ColToChar(const TRowAttributeStringList& Rows, const TEditorMeasure& M, int ARow, int ACol);

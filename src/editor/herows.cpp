@@ -94,7 +94,8 @@ void TEditorScreenStrings::ReadRows(int Index, int RowCount, QString& S, int& Ro
         return;
     const int end = RowCount < 0 ? LineEndRow(Index) : std::min(Index + RowCount - 1, Count() - 1);
     for (int r = Index; r <= end; ++r) {
-        S += StringRef(r);
+        const QString& row = StringRef(r);
+        S.append(row.constData(), row.size()); // always a copy of its own
         AddRowBreak(r, S);
     }
     RowsRead = end - Index + 1;
@@ -172,7 +173,7 @@ void TEditorScreenStrings::ReplaceRows(int Index, int Count, const TEditorString
     }
     for (int k = 0; k < N; ++k) {
         TheStringItem item = NewRows.Item(k);
-        item.FItem2 = (item.FItem2 & 0xFFFF) | (quintptr(marks[size_t(k)]) << 16);
+        item.FItem2 = (item.FItem2 & 0xFFFFu) | (quint32(marks[size_t(k)]) << 16);
         SetItem(Index + k, std::move(item));
     }
 }
@@ -218,12 +219,12 @@ void TEditorScreenStrings::UpdateRows(int Index, int Count, const QString& S)
 
     QString T;
     for (int r = First; r < Index; ++r) {
-        T += StringRef(r);
+        T.append(StringRef(r).constData(), StringRef(r).size());
         AddRowBreak(r, T);
     }
-    T += S;
+    T.append(S.constData(), S.size());
     for (int r = Last + 1; r <= End; ++r) {
-        T += StringRef(r);
+        T.append(StringRef(r).constData(), StringRef(r).size());
         AddRowBreak(r, T);
     }
     TEditorStringList newRows;
@@ -418,7 +419,7 @@ void TEditorScreenStrings::AppendLine(std::vector<TheStringItem>& Line, bool Wra
     const int W = FWrapOption->WrapByte();
     if (Line.size() == 1 && (!Wrap || ExpandTabLength(Line[0].FString, M) < W)) {
         if (IsWrappedWord(Line[0].FItem))
-            Line[0].FItem = (Line[0].FItem & ~quintptr(0x3)) | raCrlf;
+            Line[0].FItem = (Line[0].FItem & ~0x3u) | raCrlf;
         AppendItem(std::move(Line[0]));
         return;
     }
@@ -444,7 +445,7 @@ void TEditorScreenStrings::AppendLine(std::vector<TheStringItem>& Line, bool Wra
         TheStringItem item;
         item.FString = cut[k];
         item.FItem = k + 1 < cut.size() ? raWrapped : raCrlf;
-        item.FItem2 = quintptr(marks[size_t(k)]) << 16;
+        item.FItem2 = quint32(marks[size_t(k)]) << 16;
         AppendItem(std::move(item));
     }
 }
@@ -607,13 +608,14 @@ void TEditorScreenStrings::SetText(const QString& Text)
     if (Text.isEmpty())
         return;
     Changing();
-    const QChar* p = Text.constData();
-    const bool unbroken =
-        SplitLines(reinterpret_cast<const char16_t*>(p), Text.size(), [&](qsizetype s, qsizetype len) {
-            TheStringItem item;
-            item.FString = QString(p + s, len);
-            AppendItem(std::move(item));
-        });
+    // The rows point into one kept copy of the text instead of one allocation each.
+    KeepText(Text);
+    const bool unbroken = SplitLines(reinterpret_cast<const char16_t*>(Text.constData()), Text.size(),
+                                     [&](qsizetype s, qsizetype len) {
+                                         TheStringItem item;
+                                         item.FString = RawRow(Text, s, len);
+                                         AppendItem(std::move(item));
+                                     });
     if (unbroken)
         SetRows(Count() - 1, raEof);
     Changed();
@@ -624,23 +626,7 @@ void TEditorScreenStrings::SetText(const QString& Text)
 
 void TEditorScreenStrings::SetTextUtf8(QByteArrayView Text)
 {
-    ListUpdate update(*this);
-    Clear();
-    if (Text.isEmpty())
-        return;
-    Changing();
-    const char* p = Text.data();
-    const bool unbroken = SplitLines(p, Text.size(), [&](qsizetype s, qsizetype len) {
-        TheStringItem item;
-        item.FString = QString::fromUtf8(p + s, len);
-        AppendItem(std::move(item));
-    });
-    if (unbroken)
-        SetRows(Count() - 1, raEof);
-    Changed();
-    if (FWordWrap)
-        WrapAll();
-    InitRowStates();
+    SetText(QString::fromUtf8(Text));
 }
 
 int TEditorScreenStrings::LineCount() const

@@ -82,7 +82,7 @@ public:
     void Clear() override;
     // Replaces the whole text without an undo step: raw rows, wrapped, states computed.
     void SetText(const QString& Text);
-    // The same from UTF-8 bytes, decoded row by row (no copy of the whole text).
+    // The same from UTF-8 bytes.
     void SetTextUtf8(QByteArrayView Text);
 
     // Logical lines: a line ends at every row that is not wrapped, and at the last row.

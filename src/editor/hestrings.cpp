@@ -11,14 +11,35 @@ namespace {
 constexpr size_t BlockSize = 256;
 } // namespace
 
+void TheStringItem::SetData(quintptr Value)
+{
+    if (!FExtra && Value == 0)
+        return;
+    if (!FExtra)
+        FExtra = new TheStringExtra;
+    FExtra->FData = Value;
+}
+
+void TheStringItem::SetDataStr(const QString& Value)
+{
+    if (!FExtra && Value.isEmpty())
+        return;
+    if (!FExtra)
+        FExtra = new TheStringExtra;
+    FExtra->FDataStr = Value;
+}
+
 TheStringList::TheStringList() = default;
 
 void TheStringList::Block::Recount()
 {
     Wrapped = 0;
-    for (const TheStringItem& item : Items)
+    Chars = 0;
+    for (const TheStringItem& item : Items) {
         if (IsWrappedWord(item.FItem))
             ++Wrapped;
+        Chars += ItemChars(item);
+    }
 }
 
 void TheStringList::SetItems(int Index, quintptr Value)
@@ -27,7 +48,9 @@ void TheStringList::SetItems(int Index, quintptr Value)
     Block& b = FBlocks[size_t(FindBlock(Index))];
     TheStringItem& item = b.Items[size_t(Index - b.Start)];
     b.Wrapped += int(IsWrappedWord(Value)) - int(IsWrappedWord(item.FItem));
-    item.FItem = Value;
+    b.Chars -= ItemChars(item);
+    item.FItem = quint32(Value);
+    b.Chars += ItemChars(item);
 }
 
 void TheStringList::SetItem(int Index, TheStringItem&& Value)
@@ -36,6 +59,7 @@ void TheStringList::SetItem(int Index, TheStringItem&& Value)
     Block& b = FBlocks[size_t(FindBlock(Index))];
     TheStringItem& item = b.Items[size_t(Index - b.Start)];
     b.Wrapped += int(IsWrappedWord(Value.FItem)) - int(IsWrappedWord(item.FItem));
+    b.Chars += ItemChars(Value) - ItemChars(item);
     item = std::move(Value);
 }
 
@@ -55,6 +79,44 @@ int TheStringList::CountLineEndsBefore(int Index) const
         break;
     }
     return ends;
+}
+
+void TheStringList::SetString(int Index, const QString& S)
+{
+    CheckIndex(Index);
+    Block& b = FBlocks[size_t(FindBlock(Index))];
+    TheStringItem& item = b.Items[size_t(Index - b.Start)];
+    b.Chars += int(S.size()) - int(item.FString.size());
+    item.FString = S;
+}
+
+int TheStringList::TextCharsBefore(int Index) const
+{
+    Index = std::clamp(Index, 0, FCount);
+    int chars = 0;
+    for (const Block& b : FBlocks) {
+        const int size = int(b.Items.size());
+        if (b.Start + size <= Index) {
+            chars += b.Chars;
+            continue;
+        }
+        for (int i = 0; i < Index - b.Start; ++i)
+            chars += ItemChars(b.Items[size_t(i)]);
+        break;
+    }
+    return chars;
+}
+
+int TheStringList::BlockStartForChars(int Offset, int& CharsBefore) const
+{
+    CharsBefore = 0;
+    for (size_t i = 0; i < FBlocks.size(); ++i) {
+        const Block& b = FBlocks[i];
+        if (CharsBefore + b.Chars > Offset || i + 1 == FBlocks.size())
+            return b.Start;
+        CharsBefore += b.Chars;
+    }
+    return 0;
 }
 
 int TheStringList::IndexOfLineEnd(int N) const
@@ -147,6 +209,7 @@ void TheStringList::InsertItems(int Index, int Count)
     Block& b = FBlocks[bi];
     const size_t offset = size_t(Index - b.Start);
     b.Items.insert(b.Items.begin() + qsizetype(offset), size_t(Count), TheStringItem{});
+    b.Chars += 2 * Count; // an empty row ending with a line break
     FCount += Count;
     if (b.Items.size() >= 2 * BlockSize) {
         // Split into blocks of BlockSize rows.
@@ -180,9 +243,11 @@ void TheStringList::RemoveItems(int Index, int Count)
     while (remaining > 0) {
         auto& items = FBlocks[bi].Items;
         const int take = std::min(remaining, int(items.size()) - offset);
-        for (int k = offset; k < offset + take; ++k)
+        for (int k = offset; k < offset + take; ++k) {
             if (IsWrappedWord(items[size_t(k)].FItem))
                 --FBlocks[bi].Wrapped;
+            FBlocks[bi].Chars -= ItemChars(items[size_t(k)]);
+        }
         items.erase(items.begin() + offset, items.begin() + offset + take);
         remaining -= take;
         offset = 0;
@@ -199,6 +264,7 @@ void TheStringList::RemoveItems(int Index, int Count)
         auto& src = FBlocks[first + 1].Items;
         dst.insert(dst.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
         FBlocks[first].Wrapped += FBlocks[first + 1].Wrapped;
+        FBlocks[first].Chars += FBlocks[first + 1].Chars;
         FBlocks.erase(FBlocks.begin() + qsizetype(first) + 1);
     }
     RenumberFrom(first < FBlocks.size() ? first : FBlocks.size());
@@ -216,6 +282,7 @@ void TheStringList::AppendItem(TheStringItem&& Item)
     Block& b = FBlocks.back();
     if (IsWrappedWord(Item.FItem))
         ++b.Wrapped;
+    b.Chars += ItemChars(Item);
     b.Items.push_back(std::move(Item));
     ++FCount;
 }
@@ -233,20 +300,30 @@ void TheStringList::ReleaseAll()
 {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
+    FTexts.clear();
     FCount = 0;
     FLastBlock = 0;
 }
 
+QString TheStringList::RawRow(const QString& Text, qsizetype Start, qsizetype Length)
+{
+    return Length == 0 ? QString() : QString::fromRawData(Text.constData() + Start, Length);
+}
+
 QString TheStringList::Get(int Index) const
 {
-    return ItemAt(Index).FString;
+    const QString& s = ItemAt(Index).FString;
+    // A row that points into a loaded text leaves the list as a copy of its own.
+    if (!s.isEmpty() && !s.data_ptr().isMutable())
+        return QString(s.constData(), s.size());
+    return s;
 }
 
 void TheStringList::Put(int Index, const QString& S)
 {
     CheckIndex(Index);
     Changing();
-    ItemAt(Index).FString = S;
+    SetString(Index, S);
     Changed();
 }
 
@@ -263,7 +340,7 @@ void TheStringList::Insert(int Index, const QString& S)
         throw EStringListError();
     Changing();
     InsertItems(Index, 1);
-    ItemAt(Index).FString = S;
+    SetString(Index, S);
     Changed();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSharedData>
 #include <QString>
 
 #include <stdexcept>
@@ -68,13 +69,25 @@ struct TRowAttributeData
     bool operator==(const TRowAttributeData&) const = default;
 };
 
+// The two fields that hardly any row uses live apart, so that a row costs 40 bytes.
+struct TheStringExtra : QSharedData
+{
+    QString FDataStr;
+    quintptr FData = 0;
+};
+
 struct TheStringItem
 {
     QString FString;
-    QString FDataStr;
-    quintptr FData = 0;
-    quintptr FItem = 0;
-    quintptr FItem2 = 0;
+    QSharedDataPointer<TheStringExtra> FExtra; // null while both are empty
+    // Only the low 32 bits of the two attribute words are ever used.
+    quint32 FItem = 0;
+    quint32 FItem2 = 0;
+
+    quintptr Data() const { return FExtra ? FExtra->FData : 0; }
+    QString DataStr() const { return FExtra ? FExtra->FDataStr : QString(); }
+    void SetData(quintptr Value);
+    void SetDataStr(const QString& Value);
 };
 
 // A string list whose items carry four extra fields. Rows live in blocks of a few hundred
@@ -93,7 +106,8 @@ public:
     int Count() const { return FCount; }
     QString Get(int Index) const;
     QString Strings(int Index) const { return Get(Index); }
-    // The row text without a copy (valid until the list changes).
+    // The row text without a copy: valid only until the list changes, and never to be kept,
+    // since a loaded row may point into the list's own copy of the text.
     const QString& StringRef(int Index) const;
     virtual void Put(int Index, const QString& S);
     virtual int Add(const QString& S);
@@ -105,14 +119,14 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    quintptr Datas(int Index) const { return ItemAt(Index).FData; }
-    void SetDatas(int Index, quintptr Value) { ItemAt(Index).FData = Value; }
-    QString DataStrings(int Index) const { return ItemAt(Index).FDataStr; }
-    void SetDataStrings(int Index, const QString& Value) { ItemAt(Index).FDataStr = Value; }
+    quintptr Datas(int Index) const { return ItemAt(Index).Data(); }
+    void SetDatas(int Index, quintptr Value) { ItemAt(Index).SetData(Value); }
+    QString DataStrings(int Index) const { return ItemAt(Index).DataStr(); }
+    void SetDataStrings(int Index, const QString& Value) { ItemAt(Index).SetDataStr(Value); }
     quintptr Items(int Index) const { return ItemAt(Index).FItem; }
     void SetItems(int Index, quintptr Value);
     quintptr Items2(int Index) const { return ItemAt(Index).FItem2; }
-    void SetItems2(int Index, quintptr Value) { ItemAt(Index).FItem2 = Value; }
+    void SetItems2(int Index, quintptr Value) { ItemAt(Index).FItem2 = quint32(Value); }
 
     // Whole items, for moving rows with all their fields.
     const TheStringItem& Item(int Index) const { return ItemAt(Index); }
@@ -126,6 +140,12 @@ public:
     int CountLineEndsBefore(int Index) const;
     // The row of the N-th (from 0) such row, or -1.
     int IndexOfLineEnd(int N) const;
+    // Characters of the rows before Index, a row whose attribute is raCrlf counting two more
+    // (its line break), also kept per block.
+    int TextCharsBefore(int Index) const;
+    // The first row of the block in which that count passes Offset (the last block when it
+    // never does), and the count before that row.
+    int BlockStartForChars(int Offset, int& CharsBefore) const;
 
 protected:
     virtual void Changed();
@@ -139,6 +159,10 @@ protected:
     void RemoveItems(int Index, int Count);
     // Appends one row in the cheapest way (bulk loading).
     void AppendItem(TheStringItem&& Item);
+    // Keeps Text alive for as long as the rows are; rows made by RawRow point into it, so a
+    // large text is loaded without one allocation per row.
+    void KeepText(const QString& Text) { FTexts.push_back(Text); }
+    static QString RawRow(const QString& Text, qsizetype Start, qsizetype Length);
     void CheckIndex(int Index) const;
 
     int FUpdateCount = 0;
@@ -147,19 +171,26 @@ protected:
     {
         int Start = 0;
         int Wrapped = 0;
+        int Chars = 0;
         std::vector<TheStringItem> Items;
         void Recount();
     };
+    static int ItemChars(const TheStringItem& Item)
+    {
+        return int(Item.FString.size()) + ((Item.FItem & 0x3) == 0 ? 2 : 0);
+    }
     // Hands over every row and leaves the list empty (no events), for rebuilding the rows
     // in one pass with AppendItem.
     std::vector<Block> TakeBlocks();
 
 private:
+    void SetString(int Index, const QString& S);
     int FindBlock(int Index) const;
     void RenumberFrom(size_t BlockIndex);
     void ReleaseAll();
 
     std::vector<Block> FBlocks;
+    std::vector<QString> FTexts;
     int FCount = 0;
     int FBaseUpdateCount = 0;
     mutable size_t FLastBlock = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -168,7 +169,7 @@ public:
     {
         m_src.detach(); // the scan blanks a semicolon now and then; views into it must stay valid
         m_n = m_src.size();
-        m_out.reserve(m_n * 2 + 64);
+        m_out.reserve(m_n + m_n / 2 + 64);
     }
 
     QString run();
@@ -182,7 +183,7 @@ private:
     qsizetype commentEnd(qsizetype i) const;
     bool loneSlashAt(qsizetype i) const;
     bool sourceLineEndsAt(qsizetype i) const;
-    QStringView nextToken(qsizetype from, bool skipSemicolons = false) const;
+    QStringView nextToken(qsizetype from) const;
     bool nextIsClauseWord();
     bool nextIsComma() const;
     bool commentStartsNextLine() const;
@@ -232,6 +233,10 @@ private:
     const TqzFormatOption m_opt;
     qsizetype m_n = 0;
 
+    mutable qsizetype m_tokenQueried = -1; // the last look-ahead: from there
+    mutable qsizetype m_tokenStart = -2;   // ... the next word stands here
+    mutable qsizetype m_tokenEnd = -2;
+
     qsizetype m_sep = 0;    // position of the separator being handled
     qsizetype m_resume = 0; // where the scan goes on after it
     char16_t m_sepChar = 0;
@@ -249,6 +254,10 @@ private:
     bool m_listOpened = false;
     bool m_joinMark = false;
     bool m_between = false;
+    bool m_byFollows = false; // GROUP or ORDER was written with its BY
+    bool m_byAllowed = false; // ... and the word being handled comes right behind it
+    bool m_intoFollows = false; // the same for INSERT and its INTO
+    bool m_intoAllowed = false;
 
     bool m_firstBlock = true;
     bool m_declareOpen = false;
@@ -307,17 +316,19 @@ bool Formatter::sourceLineEndsAt(qsizetype i) const
     return i >= m_n || m_src[i] == u'\r' || m_src[i] == u'\n';
 }
 
-QStringView Formatter::nextToken(qsizetype from, bool skipSemicolons) const
+QStringView Formatter::nextToken(qsizetype from) const
 {
-    while (from < m_n) {
-        const char16_t c = m_src[from].unicode();
-        if (!isWhite(c) && !(skipSemicolons && c == u';'))
-            break;
+    // Remembered, so that a long run of blanks does not look at the same word again and again.
+    if (from >= m_tokenQueried && from <= m_tokenStart)
+        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+    m_tokenQueried = from;
+    while (from < m_n && isWhite(m_src[from].unicode()))
         ++from;
-    }
     qsizetype end = from;
     while (end < m_n && !isWhite(m_src[end].unicode()))
         ++end;
+    m_tokenStart = from;
+    m_tokenEnd = end;
     return QStringView(m_src).mid(from, end - from);
 }
 
@@ -595,7 +606,14 @@ void Formatter::copyComment()
 // written; a line comment takes its line break with it.
 Formatter::Trailing Formatter::copyTrailingComment()
 {
-    qsizetype i = m_resume;
+    qsizetype i = m_sep;
+    if (!commentStartsAt(m_sep)) {
+        // Only a blank, a comma or a closing parenthesis may stand between (a quote or a line
+        // break ends the search).
+        if (m_sepChar != u' ' && m_sepChar != u',' && m_sepChar != u')')
+            return Trailing::None;
+        i = m_resume;
+    }
     while (i < m_n && isBlank(m_src[i].unicode()))
         ++i;
     if (!commentStartsAt(i))
@@ -604,25 +622,27 @@ Formatter::Trailing Formatter::copyTrailingComment()
         append(u' ');
     const qsizetype end = commentEnd(i);
     appendComment(QStringView(m_src).mid(i, end - i));
-    if (m_src[i] == u'/') {
-        m_resume = end;
-        return Trailing::Block;
-    }
+    const bool block = m_src[i] == u'/';
     qsizetype next = end;
-    if (at(next) == u'\r')
-        ++next;
-    if (at(next) == u'\n')
-        ++next;
+    if (!block) {
+        if (at(next) == u'\r')
+            ++next;
+        if (at(next) == u'\n')
+            ++next;
+    }
+    // The comment took the place of the separator: what is left of it is a blank, and
+    // look-aheads start behind the comment.
     m_resume = next;
-    m_sep = next - 1; // look-aheads start behind the line break
-    return Trailing::Line;
+    m_sep = next - 1;
+    m_sepChar = u' ';
+    return block ? Trailing::Block : Trailing::Line;
 }
 
 // The line after a line comment starts with the indentation and the continuation prefix,
-// unless the next word starts a line of its own anyway.
+// unless the next word starts a line of its own anyway or nothing follows.
 void Formatter::afterLineComment()
 {
-    if (nextIsClauseWord()
+    if (nextToken(m_sep + 1).isEmpty() || nextIsClauseWord()
         || (m_opt.CommaPos == 0 && m_opt.ItemReturn == 0 && nextIsComma())) {
         m_needBreak = true;
         return;
@@ -666,6 +686,10 @@ QString Formatter::run()
 void Formatter::handle(QStringView word)
 {
     const Kw kw = word.isEmpty() ? Kw::Other : keywordOf(word);
+    if (!word.isEmpty()) {
+        m_byAllowed = std::exchange(m_byFollows, false);
+        m_intoAllowed = std::exchange(m_intoFollows, false);
+    }
     bool consumed = false;
     if (kw != Kw::Other) {
         if (m_kind == Kind::None)
@@ -752,15 +776,18 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         return false;
     case Kw::Group:
     case Kw::Order:
-        if (!select)
+        // The cell carries the BY; without a BY behind (ORDER SIBLINGS BY) the word is left be.
+        if (!select || keywordOf(nextToken(m_sep)) != Kw::By)
             return false;
+        m_byFollows = true;
         flushPending();
         m_clause = kw == Kw::Group ? Clause::GroupBy : Clause::OrderBy;
         newClauseLine();
         appendCell(kw == Kw::Group ? u"GROUP BY" : u"ORDER BY");
         return true;
     case Kw::By:
-        return (select || m_kind == Kind::Update)
+        // Only the BY right behind GROUP or ORDER is part of the cell (not PARTITION BY).
+        return (select || m_kind == Kind::Update) && m_byAllowed
                && (m_clause == Clause::GroupBy || m_clause == Clause::OrderBy);
     case Kw::Having:
         if (!select)
@@ -811,7 +838,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         appendCell(word);
         return true;
     case Kw::Insert:
-        if (keywordOf(nextToken(m_sep, true)) != Kw::Into)
+        if (keywordOf(nextToken(m_sep)) != Kw::Into)
             return false;
         flushPending();
         m_kind = Kind::Insert;
@@ -819,9 +846,11 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         keywordNewLine(kw);
         appendCell(u"INSERT INTO");
         m_listOpened = false;
+        m_intoFollows = true;
         return true;
     case Kw::Into:
-        return m_kind == Kind::Insert;
+        // Only the INTO of INSERT INTO, which the cell carries (not RETURNING ... INTO).
+        return m_kind == Kind::Insert && m_intoAllowed;
     case Kw::Values:
         if (m_kind != Kind::Insert)
             return false;
@@ -1305,6 +1334,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
             if (at(i) == u';') {
                 append(u';');
                 m_src[i] = u' ';
+                m_tokenQueried = m_tokenStart = m_tokenEnd = -2; // the words behind changed
                 if (i == m_sep)
                     m_sepChar = u' ';
             }

@@ -86,7 +86,7 @@ void TqzParseList::Delete(int index)
 
 void TqzParseList::Clear()
 {
-    if (m_capacity == 0)
+    if (m_count == 0)
         return;
     m_items.reset();
     m_count = 0;
@@ -182,22 +182,26 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
     bool inBlock = false;
     for (qsizetype row = 0; row < lines.size(); ++row) {
         // Edited in place: the lines usually belong to this list alone, so nothing is copied.
+        // What is kept is moved down over what is dropped, so many comments on one long line
+        // cost no more than one.
         QString& line = lines[row];
         trimInPlace(line);
+        const qsizetype n = line.size();
+        QChar* data = line.data();
+        qsizetype kept = 0;       // characters kept so far, at the front of the line
         qsizetype blockStart = 0; // a comment left open on an earlier line starts at column 0
-        qsizetype i = 0;
         bool cut = false;
-        while (i < line.size()) {
-            const QChar* data = line.constData();
+        qsizetype i = 0;
+        while (i < n) {
             const QChar c = data[i];
-            const QChar next = i + 1 < line.size() ? data[i + 1] : QChar();
+            const QChar next = i + 1 < n ? data[i + 1] : QChar();
             if (inBlock) {
                 if (c == u'*' && next == u'/') {
-                    line.remove(blockStart, i + 2 - blockStart);
+                    // The comment goes, through its closing mark; the scan goes on behind it,
+                    // so a quote before it is not counted twice.
                     inBlock = false;
-                    // The text before the comment was scanned already; go on where it began so
-                    // that a quote before it is not counted twice.
-                    i = blockStart;
+                    kept = blockStart;
+                    i += 2;
                     continue;
                 }
             } else if (c == u'\'') {
@@ -207,26 +211,27 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
                 if (!inSingle)
                     inDouble = !inDouble;
             } else if (!inSingle && !inDouble) {
-                if (c == u'-' && next == u'-') {
-                    line.truncate(i);
+                if (c == u'-' && next == u'-')
                     break;
-                }
                 if (c == u'/' && next == u'*') {
                     inBlock = true;
-                    blockStart = i;
+                    blockStart = kept;
+                    data[kept++] = c;
+                    data[kept++] = next;
                     i += 2;
                     continue;
                 }
                 if (c == u';' && cutAtSemicolon) {
-                    line.truncate(i);
                     cut = true;
                     break;
                 }
             }
+            data[kept++] = c;
             ++i;
         }
         if (inBlock)
-            line.truncate(blockStart);
+            kept = blockStart;
+        line.truncate(kept);
         if (cut) {
             lines.erase(lines.begin() + row + 1, lines.end());
             return;

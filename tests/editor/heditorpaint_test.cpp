@@ -294,9 +294,11 @@ TEST_F(EditorPaintTest, ImagebarShowsOneDigitAndOneMark)
     const QImage img = Shot(ed);
     const int top = ed.TopMargin() + ed.RowHeight() + 2;
     EXPECT_EQ(img.pixelColor(2 + 4, top + 4), QColor(Qt::green));
-    const QColor mark = img.pixelColor(2 + 8 + 4, top + 4);
-    EXPECT_NE(mark, QColor(Qt::blue));
-    EXPECT_NE(mark, clSilver());
+    // The image of rm12 comes from the shared set: something is drawn, and not the blue of
+    // the assigned list.
+    const QRect markCell(2 + 8, top, 11, 11);
+    EXPECT_GT(InkPixels(img, markCell, Qt::white), 0);
+    EXPECT_FALSE(CellHasInk(img, markCell, Qt::blue, 0));
     // Rows without marks show the bar's background only.
     EXPECT_EQ(img.pixelColor(2 + 4, ed.TopMargin() + 4), QColor(Qt::white));
 }

@@ -123,6 +123,19 @@ TEST_F(Offsets, ColumnsOfWrappedRowsCountFromTheLineStart)
     EXPECT_EQ(GetLineNumberCount(text), 1);
 }
 
+TEST_F(Offsets, RowAccessWithDefaults)
+{
+    EXPECT_EQ(RowString(rows, 1), QStringLiteral("de"));
+    EXPECT_EQ(RowString(rows, 2), QString());
+    EXPECT_EQ(RowAttribute(rows, 0), raCrlf);
+    EXPECT_EQ(RowAttribute(rows, -1), raEof);
+    EXPECT_EQ(RowAttribute(rows, 2), raEof);
+    EXPECT_EQ(RowWidth(rows, Tab(4), 0), 3);
+    EXPECT_EQ(RowWidth(rows, Tab(4), 5), 0);
+    EXPECT_EQ(ExpandedRow(rows, Tab(4), 1), QStringLiteral("de"));
+    EXPECT_EQ(ExpandedRow(rows, Tab(4), -3), QString());
+}
+
 TEST_F(Offsets, SelectionLengthAndText)
 {
     TSelectedPosition str{0, 1, 1, -1}; // b, c and the line break

@@ -202,6 +202,31 @@ TEST_F(RowList, UnwrappingKeepsTheLastLinesEnd)
     EXPECT_EQ(Dump(list), (QStringList{"x$", QString(30, 'b') + "$"}));
 }
 
+TEST(RowListTexts, TextsHandedOutOutliveTheLoadedText)
+{
+    QString got, read, wrappedLine, joined;
+    {
+        TEditorScreenStrings list;
+        FakeEditor editor(&list);
+        TEditorStrings lines(&editor, &list);
+        list.SetText(QStringLiteral("first row\r\nsecond") + QString(30, QLatin1Char('x')));
+        got = lines.Get(0);
+        int rows = 0;
+        TRowAttribute last;
+        list.ReadRows(1, 1, read, rows, last);
+        list.WrapOption()->SetWrapByte(20);
+        list.SetWordWrap(true);
+        wrappedLine = lines.Get(1);
+        joined = lines.Text();
+        list.SetText(QStringLiteral("replaced")); // the first text is let go here
+        EXPECT_EQ(got, QStringLiteral("first row"));
+    }
+    EXPECT_EQ(got, QStringLiteral("first row"));
+    EXPECT_EQ(read, QStringLiteral("second") + QString(30, QLatin1Char('x')));
+    EXPECT_EQ(wrappedLine, read);
+    EXPECT_EQ(joined, QStringLiteral("first row\r\n") + read);
+}
+
 TEST_F(RowList, LoadsUtf8TextRowByRow)
 {
     list.SetTextUtf8(QByteArray("select 'あ'\r\n\nlast"));

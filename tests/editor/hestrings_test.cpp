@@ -1,3 +1,4 @@
+#include "editor/heresources.h"
 #include "editor/hestrings.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,38 @@ TEST(DotLines, OneBitmapPerColourPair)
     EXPECT_EQ(a.pixelColor(2, 0), QColor(Qt::black));
     lines.LineBitmap(Qt::red, Qt::white);
     EXPECT_EQ(lines.Count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SharedResources, MarkImagesAndCursors)
+{
+    const auto& digits = SharedDigitImages();
+    ASSERT_EQ(digits.size(), 10u);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        EXPECT_EQ(digits[i].size(), QSize(8, 11));
+        EXPECT_EQ(digits[i].pixelColor(0, 0), QColor(Qt::white));
+        EXPECT_EQ(digits[i].pixelColor(7, 10), QColor(128, 128, 128));
+        EXPECT_EQ(digits[i].pixelColor(3, 1), QColor(0, 0, 128));
+        for (size_t k = 0; k < i; ++k)
+            EXPECT_NE(digits[i], digits[k]) << i << " " << k;
+    }
+    const auto& marks = SharedMarkImages();
+    ASSERT_EQ(marks.size(), 6u);
+    for (const QImage& m : marks) {
+        EXPECT_EQ(m.size(), QSize(11, 11));
+        EXPECT_EQ(m.pixelColor(0, 10).alpha(), 0);
+    }
+    EXPECT_EQ(marks[0].pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(marks[3].pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(marks[5].pixelColor(5, 2), QColor(Qt::yellow));
+    EXPECT_EQ(&SharedDigitImages(), &digits); // made once
+    EXPECT_EQ(RightArrowCursor().HotSpot, QPoint(31, 0));
+    EXPECT_NE(RightArrowCursor().Image.pixelColor(31, 0).alpha(), 0);
+    EXPECT_NE(DragSelCopyCursor().Image.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(BoxTypeClipboardFormat(), QStringLiteral("TEditor Box Type"));
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 QString lines(std::initializer_list<const char*> rows)
@@ -156,6 +159,43 @@ TEST(FormatSQL, ProcedureBlocksAreIndented)
               lines({"BEGIN", "  IF A THEN", "    NULL;", "  END IF; ", "END;"}));
 }
 
+TEST(FormatSQL, BlockKeywordsOfPlsql)
+{
+    runCases({
+        {"loops, branches on one line, a nested block and two handlers",
+         QStringLiteral("DECLARE\n  v NUMBER;\nBEGIN\n  LOOP\n    EXIT WHEN v > 1;\n  END LOOP;\n"
+                        "  WHILE v < 10 LOOP v := v + 1; END LOOP;\n"
+                        "  IF a THEN x; ELSIF b THEN y; ELSE z; END IF;\n"
+                        "  DECLARE\n    w NUMBER;\n  BEGIN\n    NULL;\n  END;\n"
+                        "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    NULL;\n  WHEN OTHERS THEN\n"
+                        "    RAISE;\nEND;"),
+         TqzFormatOption(),
+         lines({"DECLARE", "V NUMBER;", "BEGIN", "    LOOP", "        EXIT WHEN V > 1;",
+                "    END LOOP; ", "    WHILE V < 10 LOOP", "        V := V + 1; ", "    END LOOP; ",
+                "    IF A THEN", "        X; ", "    ELSIF B THEN", "        Y; ", "    ELSE",
+                "        Z; ", "    END IF; ", "    DECLARE", "        W NUMBER;", "    BEGIN",
+                "        NULL;", "    END;", "EXCEPTION", "    WHEN NO_DATA_FOUND THEN",
+                "        NULL;", "    WHEN OTHERS THEN", "        RAISE;", "END;"})},
+        {"a cursor's IS does not open a block",
+         QStringLiteral("DECLARE\nCURSOR c IS SELECT a FROM t;\nBEGIN\nNULL;\nEND;"),
+         TqzFormatOption(),
+         lines({"DECLARE", "CURSOR C IS ", "SELECT A", "  FROM T;", "BEGIN", "    NULL;",
+                "END;"})},
+        {"a statement inside a block is indented with it",
+         QStringLiteral("begin update t set a = 1 where b = 2; end;"), TqzFormatOption(),
+         lines({"BEGIN", "    UPDATE T", "       SET A = 1", "     WHERE B = 2; ", "END;"})},
+        {"block keywords in lower case",
+         QStringLiteral("BEGIN IF A THEN NULL; END IF; END;"), options(0, 0, 0, 0, 1, 0),
+         lines({"begin", "    if A then", "        null; ", "    end if;", "end;"})},
+        {"a package body that ends below level zero stays at the margin",
+         lines({"CREATE PACKAGE BODY p IS", "PROCEDURE a IS", "BEGIN", "NULL;", "END;", "END;",
+                "BEGIN", "NULL;", "END;"}),
+         TqzFormatOption(),
+         lines({"CREATE PACKAGE BODY P ", "IS", "    PROCEDURE A IS", "BEGIN", "    NULL;", "END;",
+                "END;", "BEGIN", "    NULL;", "END;"})},
+    });
+}
+
 TEST(FormatSQL, EdgesOfTheText)
 {
     runCases({
@@ -199,6 +239,8 @@ TEST(FormatSQL, QuotedTextAndCommentsKeepTheirCaseAndContent)
         {"line breaks inside a comment become CR LF, inside a literal they stay",
          QStringLiteral("begin\n/* a\n   b */\nv := 'x\ny';\nend;"), TqzFormatOption(),
          QStringLiteral("BEGIN\r\n    /* a\r\n   b */\r\n    V := 'x\ny';\r\nEND;")},
+        {"line comment at the very end", QStringLiteral("select a from t -- last\n"),
+         TqzFormatOption(), lines({"SELECT A", "  FROM T -- last"})},
         {"unclosed literal is copied to the end", QStringLiteral("select 'abc from t"),
          TqzFormatOption(), QStringLiteral("SELECT 'abc from t")},
     });
@@ -323,6 +365,13 @@ TEST(FormatSQL, KeepsEveryCharacterOfAScriptUnderEveryOption)
 
 TEST(FormatSQL, ThePreviewLeavesTheOptionsItWasGivenAlone)
 {
+    // The defaults are those of the FORMAT settings.
+    const TqzFormatOption defaults;
+    EXPECT_EQ(defaults.Indent, 4);
+    EXPECT_EQ(defaults.ItemReturn + defaults.ReservePos + defaults.CommaPos + defaults.AndPos
+                  + defaults.ReserveTrans + defaults.ItemTrans,
+              0);
+
     const TqzFormatOption given = options(1, 1, 1, 1, 1, 1);
     TqzFormatOption copy = given;
     FormatSQL(kSelect, copy);
@@ -332,6 +381,74 @@ TEST(FormatSQL, ThePreviewLeavesTheOptionsItWasGivenAlone)
     EXPECT_EQ(FormatSQL(QStringLiteral("select a from t"), given), lines({"select a", "from   t"}));
     EXPECT_EQ(FormatSQL(QStringLiteral("select a from t"), TqzFormatOption()),
               lines({"SELECT A", "  FROM T"}));
+}
+
+} // namespace
+
+namespace {
+
+// Random token soup: keywords in every position, operators, quotes and comments left open,
+// line breaks of both kinds.
+QString randomText(std::uint32_t& seed, int tokens, bool comments)
+{
+    static const char* const vocabulary[] = {
+        "select", "from", "where", "and", "or", "group", "order", "by", "having", "left",
+        "right", "inner", "outer", "join", "on", "insert", "into", "values", "update", "set",
+        "delete", "union", "for", "create", "declare", "begin", "is", "exception", "end", "if",
+        "loop", "else", "elsif", "then", "while", "cursor", "when", "case", "between", "x",
+        "t.col", "42", "n", "q", "(", ")", ",", ";", "*", "<", "=", ">", "!", "^", ":", "'",
+        "\"", "'lit'", "\"Id\"", "q'[a'b]'", " ", "  ", "\t", "\n", "\r\n", "\n/\n", "||",
+        "=>", ":=", "<>", "!=",
+        // only with comments
+        "-", "/", "--", "/*", "*/",
+    };
+    constexpr std::uint32_t all = sizeof(vocabulary) / sizeof(vocabulary[0]);
+    const std::uint32_t count = comments ? all : all - 5;
+    QString text;
+    for (int i = 0; i < tokens; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        text += QString::fromLatin1(vocabulary[(seed >> 8) % count]);
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 12) % 3 == 0)
+            text += u' ';
+    }
+    return text;
+}
+
+QString sortedCharacters(const QString& text)
+{
+    QString compact = withoutWhiteSpace(text);
+    std::sort(compact.begin(), compact.end());
+    return compact;
+}
+
+TEST(FormatSQL, RandomTextLosesNothingUnderAnyOption)
+{
+    std::uint32_t seed = 20261214;
+    for (int round = 0; round < 4000; ++round) {
+        const bool comments = round % 2 == 1;
+        const QString text = randomText(seed, 1 + round % 60, comments);
+        TqzFormatOption o;
+        o.Indent = round % 5;
+        o.ItemReturn = (round >> 1) & 1;
+        o.ReservePos = (round >> 2) & 1;
+        o.CommaPos = (round >> 3) & 1;
+        o.AndPos = (round >> 4) & 1;
+        o.ReserveTrans = round % 3;
+        o.ItemTrans = (round / 3) % 3;
+        const QString out = FormatSQL(text, o);
+        // Without comments nothing moves; a comment may change places with the AND or OR
+        // that it followed, but nothing is lost or added.
+        if (comments) {
+            ASSERT_EQ(sortedCharacters(out), sortedCharacters(text))
+                << "round " << round << "\n[" << text.toStdString() << "]\n["
+                << out.toStdString() << "]";
+        } else {
+            ASSERT_EQ(withoutWhiteSpace(out), withoutWhiteSpace(text))
+                << "round " << round << "\n[" << text.toStdString() << "]\n["
+                << out.toStdString() << "]";
+        }
+    }
 }
 
 } // namespace

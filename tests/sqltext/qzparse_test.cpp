@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 const QString kStrict = QStringLiteral("この SQL は、SQLビルダ上に表示する事は出来ません。");
@@ -284,6 +286,12 @@ TEST(TqzParseList, KeepsPairsInInsertionOrderWithDuplicates)
     EXPECT_EQ(list.Capacity(), 0);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
+
+    // Clearing a list without items leaves it as it is.
+    list.SetCapacity(10);
+    list.Clear();
+    EXPECT_EQ(list.Capacity(), 10);
+    EXPECT_EQ(list.Add(QStringLiteral("a"), QString()), 0);
 }
 
 TEST(TqzParseList, GrowsByFourThenSixteenThenAQuarter)
@@ -329,6 +337,53 @@ TEST(TqzParseList, IndexOutsideTheListRaisesTheListIndexError)
     EXPECT_EQ(list.Count(), 1);
     list.Insert(1, QStringLiteral("b"), QString());
     EXPECT_EQ(dump(list), QStringLiteral("a|; b|"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ParseSQLStatement, RandomTextEndsInAResultOrTheCallersError)
+{
+    static const char* const vocabulary[] = {
+        "select", "insert", "update", "delete", "create view", "from", "where", "group", "order",
+        "by", "having", "left", "right", "inner", "outer", "join", "on", "set", "into",
+        "values", "as", "union", "for", "x", "t.col", "1", "(", ")", ",", ";", "'", "\"", "=",
+        "<", ">", "!", "--", "/*", "*/", "rem", "remark", " ", " ", "\t", "\n", "\r\n",
+        "\n/\n", "\u3000", "表",
+    };
+    constexpr std::uint32_t count = sizeof(vocabulary) / sizeof(vocabulary[0]);
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int tokens = 1 + round % 50;
+        for (int i = 0; i < tokens; ++i)
+            text += QString::fromUtf8(vocabulary[next() % count]);
+        for (const bool strict : {true, false}) {
+            const Parsed r = parse(text, strict);
+            if (r.raised) {
+                EXPECT_EQ(r.message, strict ? kStrict : QString()) << text.toStdString();
+            }
+        }
+        for (const bool cut : {true, false}) {
+            QStringList lines = text.split(u'\n');
+            const qsizetype before = lines.join(QString()).size();
+            StripSQLComments(lines, cut);
+            EXPECT_LE(lines.join(QString()).size(), before) << text.toStdString();
+            // Without quotes every comment mark is gone.
+            if (!text.contains(u'\'') && !text.contains(u'"')) {
+                for (const QString& line : std::as_const(lines)) {
+                    EXPECT_FALSE(line.contains(QStringLiteral("--"))
+                                 || line.contains(QStringLiteral("/*")))
+                        << "[" << line.toStdString() << "] of [" << text.toStdString() << "]";
+                }
+            }
+        }
+    }
 }
 
 } // namespace

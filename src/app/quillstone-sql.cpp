@@ -1,0 +1,92 @@
+// quillstone-sql: runs Oracle SQL from standard input or a file against a connect
+// identifier and prints what SQL*Plus prints.
+//
+//   quillstone-sql [-S] user/password@identifier [script.sql]
+//   quillstone-sql [-S] "user/password@identifier as sysdba" [script.sql]
+
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/qzsqlrunner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    QTextStream err(stderr);
+    err << "Usage: quillstone-sql [-S] user/password@identifier [script.sql]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool silent = false;
+    if (!args.isEmpty() && args.first().compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
+        silent = true;
+        args.removeFirst();
+    }
+    if (args.isEmpty() || args.size() > 2)
+        return usage();
+
+    QString logon = args.first().trimmed();
+    QString mode = QStringLiteral("Normal");
+    const QRegularExpression asMode(QStringLiteral("\\s+as\\s+(sysdba|sysoper)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = asMode.match(logon);
+    if (m.hasMatch()) {
+        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SysDBA")
+                                                                                          : QStringLiteral("SysOper");
+        logon = logon.left(m.capturedStart());
+    }
+    const int at = logon.indexOf(QLatin1Char('@'));
+    const int slash = logon.indexOf(QLatin1Char('/'));
+    if (at < 0 || slash < 0 || slash > at)
+        return usage();
+
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), logon.left(slash));
+    connection.setParam(QStringLiteral("Password"), logon.mid(slash + 1, at - slash - 1));
+    connection.setParam(QStringLiteral("Database"), logon.mid(at + 1));
+    connection.setParam(QStringLiteral("AuthMode"), mode);
+    connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
+
+    QTextStream out(stdout);
+    try {
+        connection.open();
+    } catch (const EDatabaseError& e) {
+        out << "ERROR:\n" << e.message() << "\n\n";
+        return 1;
+    }
+    if (!silent)
+        out << "Connected.\n";
+
+    QString script;
+    if (args.size() == 2) {
+        QFile file(args.at(1));
+        if (!file.open(QIODevice::ReadOnly)) {
+            out << "SP2-0310: unable to open file \"" << args.at(1) << "\"\n";
+            return 1;
+        }
+        script = QString::fromUtf8(file.readAll());
+    } else {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return 1;
+        script = QString::fromUtf8(in.readAll());
+    }
+    TqzSqlRunner runner(connection);
+    const int failures = runner.run(script, out);
+    // Leaving without COMMIT rolls back, as closing any session does here.
+    connection.close();
+    out.flush();
+    return failures > 0 ? 1 : 0;
+}

@@ -1,0 +1,957 @@
+#include "platform/db/oci/ocisession.h"
+#include "platform/db/oci/ocivalues.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace qzdb::oci {
+
+namespace {
+
+constexpr int kBatchRows = 200;
+constexpr int kLongBytes = 1024 * 1024;  // LONG and LONG RAW values read per row
+constexpr int kBatchBytes = 8 * 1024 * 1024;
+constexpr int kMaxElement = 65535;       // lengths travel as ub2
+constexpr int kDefaultOutChars = 4000;
+
+EDatabaseError unknownType()
+{
+    return EDatabaseError(0, unknownDataTypeMessage(), EDatabaseError::Kind::UnknownDataType);
+}
+
+EDatabaseError layerError(const QString& text)
+{
+    return EDatabaseError(0, text, EDatabaseError::Kind::Layer);
+}
+
+// Values of one bind or define column for a number of rows, in the external form OCI reads
+// and writes. Descriptors (timestamps, LOBs) are owned here and freed with the buffer.
+struct Buffer
+{
+    ub2 dty = 0;
+    sb4 elementSize = 0;
+    std::vector<char> data;
+    std::vector<sb2> indicators;
+    std::vector<ub2> lengths;
+    std::vector<ub2> returnCodes;
+    ub4 descriptorType = 0;         // 0 when data holds values, else data holds pointers
+    std::vector<bool> temporaryLob; // LOBs made for in binds
+
+    char* element(int row) { return data.data() + size_t(row) * size_t(elementSize); }
+    void*& descriptor(int row) { return *reinterpret_cast<void**>(element(row)); }
+};
+
+void allocate(Buffer& buffer, int rows, sb4 elementSize)
+{
+    buffer.elementSize = elementSize;
+    buffer.data.assign(size_t(rows) * size_t(elementSize), '\0');
+    buffer.indicators.assign(size_t(rows), 0);
+    buffer.lengths.assign(size_t(rows), 0);
+    buffer.returnCodes.assign(size_t(rows), 0);
+}
+
+// Room for a text column's value in the client's UTF-8: up to four bytes per character,
+// whatever the database stores.
+int clientTextBytes(const ColumnInfo& column)
+{
+    const int chars = column.charLength > 0 ? column.charLength : column.byteSize;
+    return std::clamp(chars * 4, 4, kMaxElement);
+}
+
+// An interval or rowid travels as its text; the server converts.
+bool travelsAsText(OraType type)
+{
+    return isCharacterType(type) || type == OraType::IntervalYM || type == OraType::IntervalDS
+           || type == OraType::RowId;
+}
+
+struct BindBuffer : Buffer
+{
+    BindVariable* variable = nullptr;
+    OCIBind* handle = nullptr;
+    bool lengthArray = true;  // false: one in value bound with its exact length
+};
+
+struct DefineBuffer : Buffer
+{
+    OraType type = OraType::Varchar2;
+    OCIDefine* handle = nullptr;
+};
+
+struct StoredLob
+{
+    OCILobLocator* locator = nullptr;
+    ub4 descriptorType = DTYPE_LOB;
+};
+
+class OciStatement final : public Statement
+{
+public:
+    explicit OciStatement(std::shared_ptr<SessionCore> core) : m_core(std::move(core)) {}
+    ~OciStatement() override
+    {
+        closeCursor();
+        release();
+    }
+
+    void prepare(const QString& sql) override;
+    StatementKind kind() const override { return m_kind; }
+    void execute(std::vector<BindVariable>& binds, int arraySize) override;
+    const std::vector<ColumnInfo>& columns() const override { return m_columns; }
+    int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override;
+    qint64 rowsAffected() const override { return m_rowsAffected; }
+    void setFetchLobs(bool on) override { m_fetchLobs = on; }
+    QVariant readLob(const LobLocator& locator) override;
+    void close() override { closeCursor(); }
+
+private:
+    const Api* api() const { return m_core->api; }
+    void check(sword status) const { m_core->check(status); }
+    void release();
+    void closeCursor();
+    void freeBuffer(Buffer& buffer);
+
+    void bind(BindBuffer& buffer, int arraySize);
+    void readOutValues(BindBuffer& buffer, int arraySize);
+    void runDml(int arraySize);
+    EDatabaseError withOffset(EDatabaseError e) const;
+
+    void describe();
+    void define(DefineBuffer& buffer, int position);
+    QVariant cellValue(DefineBuffer& buffer, int row);
+    QVariant dateTimeValue(OCIDateTime* value, OraType type);
+    QVariant lobContents(OCILobLocator* locator, OraType type);
+
+    std::shared_ptr<SessionCore> m_core;
+    OCIStmt* m_stmt = nullptr;
+    QString m_sql;
+    QString m_sent;
+    QHash<QString, QString> m_aliases;         // upper-case name -> ASCII placeholder name
+    std::vector<std::pair<int, int>> m_shifts; // (position in sent text, added length)
+    StatementKind m_kind = StatementKind::NotResolved;
+    ub2 m_ociType = STMT_UNKNOWN;
+
+    std::vector<ColumnInfo> m_columns;
+    std::vector<DefineBuffer> m_defines;
+    bool m_open = false;
+    bool m_exhausted = false;
+    int m_batchRows = 0;
+    int m_bufferedRows = 0;
+    int m_nextBufferedRow = 0;
+    qint64 m_rowsAffected = 0;
+    bool m_fetchLobs = true;
+    std::map<qint64, StoredLob> m_lobs;
+    qint64 m_nextLobId = 1;
+};
+
+void OciStatement::release()
+{
+    if (m_stmt) {
+        api()->OCIStmtRelease(m_stmt, m_core->err, nullptr, 0, DEFAULT);
+        m_stmt = nullptr;
+    }
+}
+
+void OciStatement::freeBuffer(Buffer& buffer)
+{
+    if (!buffer.descriptorType)
+        return;
+    const int rows = buffer.elementSize ? int(buffer.data.size() / size_t(buffer.elementSize)) : 0;
+    for (int row = 0; row < rows; ++row) {
+        void*& descriptor = buffer.descriptor(row);
+        if (!descriptor)
+            continue;
+        if (size_t(row) < buffer.temporaryLob.size() && buffer.temporaryLob[size_t(row)]
+            && m_core->loggedOn())
+            api()->OCILobFreeTemporary(m_core->svc, m_core->err,
+                                       static_cast<OCILobLocator*>(descriptor));
+        api()->OCIDescriptorFree(descriptor, buffer.descriptorType);
+        descriptor = nullptr;
+    }
+}
+
+void OciStatement::closeCursor()
+{
+    if (m_open && !m_exhausted && m_stmt && m_core->loggedOn())
+        api()->OCIStmtFetch2(m_stmt, m_core->err, 0, FETCH_NEXT, 0, DEFAULT);  // cancels
+    for (DefineBuffer& buffer : m_defines)
+        freeBuffer(buffer);
+    m_defines.clear();
+    for (auto& [id, lob] : m_lobs)
+        api()->OCIDescriptorFree(lob.locator, lob.descriptorType);
+    m_lobs.clear();
+    m_open = false;
+    m_exhausted = false;
+    m_bufferedRows = 0;
+    m_nextBufferedRow = 0;
+}
+
+void OciStatement::prepare(const QString& sql)
+{
+    m_core->requireLoggedOn();
+    closeCursor();
+    release();
+    m_columns.clear();
+    m_kind = StatementKind::NotResolved;
+    m_sql = sql;
+
+    // Names the client might not take as placeholders (fullwidth digits, other scripts) are
+    // sent under plain ASCII names; binds find them through the alias table. DDL takes no
+    // binds and keeps its text: a trigger's ":new" may go by any name.
+    m_aliases.clear();
+    m_shifts.clear();
+    m_sent.clear();
+    int copied = 0;
+    static const QRegularExpression ddl(QStringLiteral("^[\\s(]*(CREATE|ALTER)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const bool takesBinds = !ddl.match(codeOnly(sql)).hasMatch();
+    for (const Placeholder& p : takesBinds ? scanPlaceholders(sql) : std::vector<Placeholder>()) {
+        bool ascii = true;
+        for (QChar c : p.name)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii || p.quoted)
+            continue;
+        const QString key = p.name.toUpper();
+        QString alias = m_aliases.value(key);
+        if (alias.isEmpty()) {
+            alias = QStringLiteral("QZB%1").arg(m_aliases.size() + 1);
+            m_aliases.insert(key, alias);
+        }
+        m_sent += sql.mid(copied, p.position - copied) + QLatin1Char(':') + alias;
+        m_shifts.emplace_back(int(m_sent.size()), int(alias.size()) - int(p.name.size()));
+        copied = p.position + p.length;
+    }
+    m_sent += sql.mid(copied);
+
+    const QByteArray text = m_sent.toUtf8();
+    check(api()->OCIStmtPrepare2(m_core->svc, &m_stmt, m_core->err,
+                                 reinterpret_cast<const OraText*>(text.constData()),
+                                 ub4(text.size()), nullptr, 0, NTV_SYNTAX, DEFAULT));
+    ub2 type = STMT_UNKNOWN;
+    check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &type, nullptr, ATTR_STMT_TYPE, m_core->err));
+    m_ociType = type;
+    m_kind = statementKind(type, sql);
+}
+
+EDatabaseError OciStatement::withOffset(EDatabaseError e) const
+{
+    ub2 offset = 0;
+    if (e.kind() != EDatabaseError::Kind::Server || !m_stmt
+        || api()->OCIAttrGet(m_stmt, HTYPE_STMT, &offset, nullptr, ATTR_PARSE_ERROR_OFFSET,
+                             m_core->err) != SUCCESS
+        || offset == 0)
+        return e;
+    // Byte offset in the text sent -> character position in the caller's text.
+    int position = int(QString::fromUtf8(m_sent.toUtf8().left(offset)).size());
+    int shift = 0;
+    for (const auto& [at, added] : m_shifts)
+        if (at <= position)
+            shift += added;
+    e.setErrorOffset(std::max(1, position - shift + 1));
+    return e;
+}
+
+// ---- Binds
+
+void OciStatement::bind(BindBuffer& buffer, int arraySize)
+{
+    BindVariable& variable = *buffer.variable;
+    const OraType type = variable.type;
+    const bool in = variable.direction == BindDirection::In
+                    || variable.direction == BindDirection::InOut;
+    const bool out = variable.direction != BindDirection::In;
+    if (in && int(variable.values.size()) < arraySize)
+        throw layerError(QStringLiteral("Bind variable :%1 has fewer values than rows.")
+                             .arg(variable.name));
+    variable.values.resize(size_t(std::max<int>(arraySize, int(variable.values.size()))));
+    auto value = [&](int row) -> const QVariant& { return variable.values[size_t(row)]; };
+    auto isNull = [&](int row) {
+        const QVariant& v = value(row);
+        if (!in || !v.isValid() || v.isNull())
+            return true;
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().isEmpty();
+        if (v.typeId() == QMetaType::QByteArray)
+            return v.toByteArray().isEmpty();
+        return false;
+    };
+    const ub1 charsetForm = isNationalType(type) ? SQLCS_NCHAR : SQLCS_IMPLICIT;
+
+    if (travelsAsText(type) || type == OraType::Raw || type == OraType::LongRaw) {
+        const bool binary = type == OraType::Raw || type == OraType::LongRaw;
+        std::vector<QByteArray> bytes(static_cast<size_t>(arraySize));
+        int largest = 1;
+        for (int row = 0; row < arraySize; ++row) {
+            if (isNull(row))
+                continue;
+            bytes[size_t(row)] = binary ? value(row).toByteArray() : value(row).toString().toUtf8();
+            largest = std::max(largest, int(bytes[size_t(row)].size()));
+        }
+        if (out) {
+            const int room = variable.maxSize > 0 ? variable.maxSize : kDefaultOutChars;
+            // PL/SQL takes up to 32767 bytes; the room is capped by what a length can say.
+            largest = std::max(largest, std::min(binary ? room : room * 4, kMaxElement));
+        }
+        // A single in value may be long; it is bound with its own length.
+        buffer.lengthArray = out || arraySize > 1;
+        if (buffer.lengthArray && largest > kMaxElement)
+            throw layerError(QStringLiteral("The value of :%1 is too long for array binding.")
+                                 .arg(variable.name));
+        if (binary)
+            buffer.dty = largest > 32767 ? SQLT_LBI : SQLT_BIN;
+        else
+            buffer.dty = largest > 32767 ? SQLT_LNG : SQLT_CHR;
+        allocate(buffer, arraySize, largest);
+        for (int row = 0; row < arraySize; ++row) {
+            const QByteArray& b = bytes[size_t(row)];
+            if (isNull(row)) {
+                buffer.indicators[size_t(row)] = -1;
+                continue;
+            }
+            std::memcpy(buffer.element(row), b.constData(), size_t(b.size()));
+            buffer.lengths[size_t(row)] = ub2(std::min<qsizetype>(b.size(), kMaxElement));
+        }
+        if (!buffer.lengthArray && !isNull(0))
+            buffer.elementSize = sb4(bytes[0].size());
+    } else if (type == OraType::Number || type == OraType::Float) {
+        buffer.dty = SQLT_VNU;
+        allocate(buffer, arraySize, kVarnumSize);
+        for (int row = 0; row < arraySize; ++row) {
+            if (isNull(row)) {
+                buffer.indicators[size_t(row)] = -1;
+                continue;
+            }
+            QString why;
+            if (!encodeVarnum(value(row), reinterpret_cast<ub1*>(buffer.element(row)), &why)) {
+                const ErrorText parsed = errorText(0, why.toUtf8());
+                throw EDatabaseError(parsed.code, parsed.message);
+            }
+        }
+    } else if (type == OraType::BinaryFloat || type == OraType::BinaryDouble) {
+        buffer.dty = SQLT_BDOUBLE;
+        allocate(buffer, arraySize, sizeof(double));
+        for (int row = 0; row < arraySize; ++row) {
+            if (isNull(row)) {
+                buffer.indicators[size_t(row)] = -1;
+                continue;
+            }
+            const double d = value(row).toDouble();
+            std::memcpy(buffer.element(row), &d, sizeof d);
+        }
+    } else if (type == OraType::Date) {
+        buffer.dty = SQLT_DAT;
+        allocate(buffer, arraySize, 7);
+        for (int row = 0; row < arraySize; ++row) {
+            if (isNull(row)) {
+                buffer.indicators[size_t(row)] = -1;
+                continue;
+            }
+            const QDateTime when = value(row).toDateTime();
+            if (!when.isValid())
+                throw layerError(QStringLiteral("The value of :%1 is not a date.").arg(variable.name));
+            encodeDate(when, reinterpret_cast<ub1*>(buffer.element(row)));
+        }
+    } else if (type == OraType::Timestamp || type == OraType::TimestampTz
+               || type == OraType::TimestampLtz) {
+        const bool zoned = type != OraType::Timestamp;
+        buffer.dty = zoned ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
+        buffer.descriptorType = zoned ? DTYPE_TIMESTAMP_TZ : DTYPE_TIMESTAMP;
+        allocate(buffer, arraySize, sizeof(void*));
+        for (int row = 0; row < arraySize; ++row) {
+            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row),
+                                            buffer.descriptorType, 0, nullptr));
+            if (isNull(row)) {
+                buffer.indicators[size_t(row)] = -1;
+                continue;
+            }
+            const QDateTime when = value(row).toDateTime();
+            if (!when.isValid())
+                throw layerError(QStringLiteral("The value of :%1 is not a date.").arg(variable.name));
+            QByteArray zone;
+            if (zoned) {
+                const int offset = when.offsetFromUtc() / 60;
+                zone = QStringLiteral("%1%2:%3")
+                           .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                           .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                           .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'))
+                           .toLatin1();
+            }
+            const QDate d = when.date();
+            const QTime t = when.time();
+            check(api()->OCIDateTimeConstruct(
+                m_core->session, m_core->err, static_cast<OCIDateTime*>(buffer.descriptor(row)),
+                sb2(d.year()), ub1(d.month()), ub1(d.day()), ub1(t.hour()), ub1(t.minute()),
+                ub1(t.second()), ub4(t.msec()) * 1000000u,
+                zoned ? reinterpret_cast<const OraText*>(zone.constData()) : nullptr,
+                size_t(zone.size())));
+        }
+    } else if (type == OraType::Clob || type == OraType::NClob || type == OraType::Blob) {
+        const bool binary = type == OraType::Blob;
+        buffer.dty = binary ? SQLT_BLOB : SQLT_CLOB;
+        buffer.descriptorType = DTYPE_LOB;
+        allocate(buffer, arraySize, sizeof(void*));
+        buffer.temporaryLob.assign(size_t(arraySize), false);
+        for (int row = 0; row < arraySize; ++row) {
+            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), DTYPE_LOB, 0,
+                                            nullptr));
+            if (isNull(row)) {
+                buffer.indicators[size_t(row)] = -1;
+                continue;
+            }
+            auto* lob = static_cast<OCILobLocator*>(buffer.descriptor(row));
+            check(api()->OCILobCreateTemporary(m_core->svc, m_core->err, lob, 0, charsetForm,
+                                               binary ? TEMP_BLOB : TEMP_CLOB, 0,
+                                               DURATION_SESSION));
+            buffer.temporaryLob[size_t(row)] = true;
+            QByteArray bytes = binary ? value(row).toByteArray() : value(row).toString().toUtf8();
+            oraub8 byteAmount = oraub8(bytes.size());
+            oraub8 charAmount = 0;
+            check(api()->OCILobWrite2(m_core->svc, m_core->err, lob, &byteAmount, &charAmount, 1,
+                                      bytes.data(), oraub8(bytes.size()), ONE_PIECE, nullptr,
+                                      nullptr, 0, charsetForm));
+        }
+    } else {
+        throw unknownType();  // BFILE and cursors cannot be bound; unmappable types neither
+    }
+
+    const QByteArray placeholder =
+        (QLatin1Char(':') + m_aliases.value(variable.name.toUpper(), variable.name)).toUtf8();
+    check(api()->OCIBindByName(m_stmt, &buffer.handle, m_core->err,
+                               reinterpret_cast<const OraText*>(placeholder.constData()),
+                               sb4(placeholder.size()), buffer.data.data(), buffer.elementSize,
+                               buffer.dty, buffer.indicators.data(),
+                               buffer.lengthArray ? buffer.lengths.data() : nullptr,
+                               out ? buffer.returnCodes.data() : nullptr, 0, nullptr, DEFAULT));
+    if (charsetForm == SQLCS_NCHAR && buffer.descriptorType == 0) {
+        ub1 form = SQLCS_NCHAR;
+        check(api()->OCIAttrSet(buffer.handle, HTYPE_BIND, &form, 0, ATTR_CHARSET_FORM,
+                                m_core->err));
+    }
+}
+
+void OciStatement::readOutValues(BindBuffer& buffer, int arraySize)
+{
+    BindVariable& variable = *buffer.variable;
+    if (variable.direction == BindDirection::In)
+        return;
+    const OraType type = variable.type;
+    for (int row = 0; row < arraySize; ++row) {
+        QVariant& target = variable.values[size_t(row)];
+        if (buffer.indicators[size_t(row)] == -1) {
+            target = QVariant();
+            continue;
+        }
+        const char* data = buffer.element(row);
+        const int length = buffer.lengths[size_t(row)];
+        if (travelsAsText(type)) {
+            const QString text = QString::fromUtf8(data, length);
+            target = text.isEmpty() ? QVariant() : QVariant(text);
+        } else if (type == OraType::Raw || type == OraType::LongRaw) {
+            target = QByteArray(data, length);
+        } else if (type == OraType::Number || type == OraType::Float) {
+            target = varnumValue(reinterpret_cast<const ub1*>(data));
+        } else if (type == OraType::BinaryFloat || type == OraType::BinaryDouble) {
+            double d = 0;
+            std::memcpy(&d, data, sizeof d);
+            target = d;
+        } else if (type == OraType::Date) {
+            target = decodeDate(reinterpret_cast<const ub1*>(data));
+        } else if (buffer.descriptorType == DTYPE_LOB) {
+            target = lobContents(static_cast<OCILobLocator*>(buffer.descriptor(row)), type);
+        } else {
+            target = dateTimeValue(static_cast<OCIDateTime*>(buffer.descriptor(row)), type);
+        }
+    }
+}
+
+// ---- Execution
+
+void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
+{
+    m_core->requireLoggedOn();
+    if (!m_stmt)
+        throw layerError(QStringLiteral("The statement is not prepared."));
+    closeCursor();
+    m_columns.clear();
+    m_rowsAffected = 0;
+    const bool query = m_ociType == STMT_SELECT;
+    if (arraySize < 1 || (query && arraySize != 1))
+        throw layerError(QStringLiteral("Invalid number of execution rows: %1.").arg(arraySize));
+
+    std::vector<BindBuffer> buffers(binds.size());
+    struct Cleanup
+    {
+        OciStatement* self;
+        std::vector<BindBuffer>& buffers;
+        ~Cleanup()
+        {
+            for (BindBuffer& b : buffers)
+                self->freeBuffer(b);
+        }
+    } cleanup{this, buffers};
+
+    for (size_t i = 0; i < binds.size(); ++i) {
+        if (binds[i].name.startsWith(QLatin1Char(':')))
+            binds[i].name.remove(0, 1);
+        buffers[i].variable = &binds[i];
+        bind(buffers[i], arraySize);
+    }
+
+    if (query) {
+        ub4 prefetch = kBatchRows;
+        check(api()->OCIAttrSet(m_stmt, HTYPE_STMT, &prefetch, 0, ATTR_PREFETCH_ROWS,
+                                m_core->err));
+        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 0, 0,
+                                                   nullptr, nullptr, DEFAULT);
+        try {
+            check(status);
+        } catch (const EDatabaseError& e) {
+            throw withOffset(e);
+        }
+        m_open = true;
+        try {
+            describe();
+        } catch (...) {
+            closeCursor();
+            throw;
+        }
+        if (m_kind == StatementKind::SelectForLock)
+            m_core->transactionGuess = true;
+    } else {
+        runDml(arraySize);
+        switch (m_kind) {
+        case StatementKind::Create:
+        case StatementKind::Alter:
+        case StatementKind::Drop:
+        case StatementKind::Commit:
+        case StatementKind::Rollback:
+            m_core->transactionGuess = false;  // DDL commits on its own
+            break;
+        case StatementKind::Set:
+        case StatementKind::StartTransaction:
+            break;
+        default:
+            m_core->transactionGuess = true;
+        }
+    }
+    for (BindBuffer& buffer : buffers)
+        readOutValues(buffer, arraySize);
+}
+
+void OciStatement::runDml(int arraySize)
+{
+    auto rowCount = [this]() {
+        ub4 count = 0;
+        api()->OCIAttrGet(m_stmt, HTYPE_STMT, &count, nullptr, ATTR_ROW_COUNT, m_core->err);
+        return qint64(count);
+    };
+    // An insert makes one row per execution row, so the rows done tell the failing one. For
+    // other statements rows are run one by one to know which failed.
+    const bool oneCall = arraySize == 1 || m_kind == StatementKind::Insert;
+    if (oneCall) {
+        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err,
+                                                   ub4(arraySize), 0, nullptr, nullptr, DEFAULT);
+        m_rowsAffected = rowCount();
+        if (status != SUCCESS && status != SUCCESS_WITH_INFO) {
+            EDatabaseError e = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
+            if (e.connectionLost())
+                m_core->lost = true;
+            if (arraySize > 1)
+                e.setRowIndex(int(m_rowsAffected));
+            throw e;
+        }
+        return;
+    }
+    for (int row = 0; row < arraySize; ++row) {
+        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 1, ub4(row),
+                                                   nullptr, nullptr, DEFAULT);
+        if (status != SUCCESS && status != SUCCESS_WITH_INFO) {
+            EDatabaseError e = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
+            if (e.connectionLost())
+                m_core->lost = true;
+            e.setRowIndex(row);
+            throw e;
+        }
+        m_rowsAffected += rowCount();
+    }
+}
+
+// ---- Results
+
+void OciStatement::describe()
+{
+    ub4 count = 0;
+    check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &count, nullptr, ATTR_PARAM_COUNT, m_core->err));
+    for (ub4 position = 1; position <= count; ++position) {
+        void* param = nullptr;
+        check(api()->OCIParamGet(m_stmt, HTYPE_STMT, m_core->err, &param, position));
+        DescribedColumn column;
+        try {
+            auto get = [&](void* value, ub4 attribute) {
+                check(api()->OCIAttrGet(param, DTYPE_PARAM, value, nullptr, attribute,
+                                        m_core->err));
+            };
+            auto getText = [&](ub4 attribute) {
+                OraText* text = nullptr;
+                ub4 length = 0;
+                check(api()->OCIAttrGet(param, DTYPE_PARAM, &text, &length, attribute,
+                                        m_core->err));
+                return QString::fromUtf8(reinterpret_cast<const char*>(text), int(length));
+            };
+            ub1 flag = 0;
+            get(&column.dataType, ATTR_DATA_TYPE);
+            column.name = getText(ATTR_NAME);
+            get(&column.dataSize, ATTR_DATA_SIZE);
+            get(&column.precision, ATTR_PRECISION);
+            get(&column.scale, ATTR_SCALE);
+            get(&flag, ATTR_IS_NULL);
+            column.nullable = flag != 0;
+            const ColumnInfo guess = columnInfo(column);
+            if (isCharacterType(guess.type) || guess.type == OraType::Clob)
+                get(&column.charsetForm, ATTR_CHARSET_FORM);
+            if (isCharacterType(guess.type) && guess.type != OraType::Long) {
+                get(&flag, ATTR_CHAR_USED);
+                column.charUsed = flag != 0;
+                get(&column.charSize, ATTR_CHAR_SIZE);
+            }
+            switch (guess.type) {
+            case OraType::Timestamp:
+            case OraType::TimestampTz:
+            case OraType::TimestampLtz:
+                get(&column.fsPrecision, ATTR_FSPRECISION);
+                break;
+            case OraType::IntervalDS:
+                get(&column.fsPrecision, ATTR_FSPRECISION);
+                get(&column.lfPrecision, ATTR_LFPRECISION);
+                break;
+            case OraType::IntervalYM:
+                get(&column.lfPrecision, ATTR_LFPRECISION);
+                break;
+            case OraType::Unmappable:
+                column.objectTypeName = getText(ATTR_TYPE_NAME);
+                break;
+            default:
+                break;
+            }
+        } catch (...) {
+            api()->OCIDescriptorFree(param, DTYPE_PARAM);
+            throw;
+        }
+        api()->OCIDescriptorFree(param, DTYPE_PARAM);
+        m_columns.push_back(columnInfo(column));
+    }
+
+    for (const ColumnInfo& c : m_columns)
+        if (c.type == OraType::Unmappable || c.type == OraType::Cursor)
+            throw unknownType();
+
+    int rowBytes = 0;
+    bool hasLong = false;
+    m_defines.resize(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        m_defines[i].type = m_columns[i].type;
+        hasLong = hasLong || m_columns[i].type == OraType::Long
+                  || m_columns[i].type == OraType::LongRaw;
+    }
+    // Rows per round trip: fewer when rows are wide (LONG columns take a megabyte each).
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const ColumnInfo& c = m_columns[i];
+        if (c.type == OraType::Long || c.type == OraType::LongRaw)
+            rowBytes += kLongBytes + 4;
+        else if (isCharacterType(c.type))
+            rowBytes += clientTextBytes(c);
+        else
+            rowBytes += std::max(c.byteSize, 32);
+    }
+    m_batchRows = std::clamp(kBatchBytes / std::max(rowBytes, 1), 1, kBatchRows);
+    if (hasLong)
+        m_batchRows = std::min(m_batchRows, 4);
+    for (size_t i = 0; i < m_defines.size(); ++i)
+        define(m_defines[i], int(i) + 1);
+}
+
+void OciStatement::define(DefineBuffer& buffer, int position)
+{
+    const ColumnInfo& column = m_columns[size_t(position - 1)];
+    const int rows = m_batchRows;
+    ub1 charsetForm = SQLCS_IMPLICIT;
+    switch (buffer.type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::Char:
+    case OraType::NChar:
+        buffer.dty = SQLT_CHR;
+        allocate(buffer, rows, clientTextBytes(column));
+        if (isNationalType(buffer.type))
+            charsetForm = SQLCS_NCHAR;
+        break;
+    case OraType::IntervalYM:
+    case OraType::IntervalDS:
+        buffer.dty = SQLT_CHR;
+        allocate(buffer, rows, 64);
+        break;
+    case OraType::RowId:
+        buffer.dty = SQLT_CHR;
+        allocate(buffer, rows, 4000);
+        break;
+    case OraType::Long:
+        buffer.dty = SQLT_LVC;
+        allocate(buffer, rows, kLongBytes + 4);
+        break;
+    case OraType::LongRaw:
+        buffer.dty = SQLT_LVB;
+        allocate(buffer, rows, kLongBytes + 4);
+        break;
+    case OraType::Number:
+    case OraType::Float:
+        buffer.dty = SQLT_VNU;
+        allocate(buffer, rows, kVarnumSize);
+        break;
+    case OraType::BinaryFloat:
+    case OraType::BinaryDouble:
+        buffer.dty = SQLT_BDOUBLE;
+        allocate(buffer, rows, sizeof(double));
+        break;
+    case OraType::Date:
+        buffer.dty = SQLT_DAT;
+        allocate(buffer, rows, 7);
+        break;
+    case OraType::Raw:
+        buffer.dty = SQLT_BIN;
+        allocate(buffer, rows, std::clamp(column.byteSize, 1, kMaxElement));
+        break;
+    case OraType::Timestamp:
+    case OraType::TimestampTz:
+    case OraType::TimestampLtz:
+        buffer.dty = buffer.type == OraType::Timestamp     ? SQLT_TIMESTAMP
+                     : buffer.type == OraType::TimestampTz ? SQLT_TIMESTAMP_TZ
+                                                           : SQLT_TIMESTAMP_LTZ;
+        buffer.descriptorType = buffer.type == OraType::Timestamp     ? DTYPE_TIMESTAMP
+                                : buffer.type == OraType::TimestampTz ? DTYPE_TIMESTAMP_TZ
+                                                                      : DTYPE_TIMESTAMP_LTZ;
+        break;
+    case OraType::Clob:
+    case OraType::NClob:
+    case OraType::Blob:
+        buffer.dty = buffer.type == OraType::Blob ? SQLT_BLOB : SQLT_CLOB;
+        buffer.descriptorType = DTYPE_LOB;
+        break;
+    case OraType::BFile:
+        buffer.dty = SQLT_BFILEE;
+        buffer.descriptorType = DTYPE_FILE;
+        break;
+    default:
+        throw unknownType();
+    }
+    if (buffer.descriptorType) {
+        allocate(buffer, rows, sizeof(void*));
+        for (int row = 0; row < rows; ++row)
+            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row),
+                                            buffer.descriptorType, 0, nullptr));
+    }
+    check(api()->OCIDefineByPos(m_stmt, &buffer.handle, m_core->err, ub4(position),
+                                buffer.data.data(), buffer.elementSize, buffer.dty,
+                                buffer.indicators.data(), buffer.lengths.data(),
+                                buffer.returnCodes.data(), DEFAULT));
+    if (charsetForm == SQLCS_NCHAR) {
+        ub1 form = SQLCS_NCHAR;
+        check(api()->OCIAttrSet(buffer.handle, HTYPE_DEFINE, &form, 0, ATTR_CHARSET_FORM,
+                                m_core->err));
+    }
+}
+
+int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
+{
+    if (!m_open)
+        return 0;
+    m_core->requireLoggedOn();
+    int appended = 0;
+    while (appended < maxRows) {
+        if (m_nextBufferedRow >= m_bufferedRows) {
+            if (m_exhausted)
+                break;
+            const sword status = api()->OCIStmtFetch2(m_stmt, m_core->err, ub4(m_batchRows),
+                                                      FETCH_NEXT, 0, DEFAULT);
+            if (status != SUCCESS && status != SUCCESS_WITH_INFO && status != NO_DATA) {
+                m_exhausted = true;  // a failed cursor is not fetched again
+                check(status);
+            }
+            ub4 fetched = 0;
+            check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED,
+                                    m_core->err));
+            m_bufferedRows = int(fetched);
+            m_nextBufferedRow = 0;
+            if (status == NO_DATA || int(fetched) < m_batchRows)
+                m_exhausted = true;
+            if (status == SUCCESS_WITH_INFO) {
+                for (const DefineBuffer& buffer : m_defines)
+                    for (int row = 0; row < m_bufferedRows; ++row)
+                        if (buffer.returnCodes[size_t(row)] == RCODE_TRUNCATED)
+                            throw EDatabaseError(1406, QStringLiteral(
+                                "ORA-01406: fetched column value was truncated"));
+            }
+            if (m_bufferedRows == 0)
+                break;
+        }
+        std::vector<QVariant> row;
+        row.reserve(m_defines.size());
+        for (DefineBuffer& buffer : m_defines)
+            row.push_back(cellValue(buffer, m_nextBufferedRow));
+        rows.push_back(std::move(row));
+        ++m_nextBufferedRow;
+        ++appended;
+        ++m_rowsAffected;
+    }
+    return appended;
+}
+
+QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
+{
+    if (buffer.indicators[size_t(row)] == -1)
+        return {};
+    const char* data = buffer.element(row);
+    const int length = buffer.lengths[size_t(row)];
+    switch (buffer.type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::Char:
+    case OraType::NChar:
+    case OraType::IntervalYM:
+    case OraType::IntervalDS:
+    case OraType::RowId:
+        return QString::fromUtf8(data, length);
+    case OraType::Long:
+    case OraType::LongRaw: {
+        sb4 prefix = 0;
+        std::memcpy(&prefix, data, sizeof prefix);
+        const int size = std::clamp<int>(prefix, 0, buffer.elementSize - 4);
+        if (buffer.type == OraType::Long)
+            return QString::fromUtf8(data + 4, size);
+        return QByteArray(data + 4, size);
+    }
+    case OraType::Number:
+    case OraType::Float:
+        return varnumValue(reinterpret_cast<const ub1*>(data));
+    case OraType::BinaryFloat:
+    case OraType::BinaryDouble: {
+        double d = 0;
+        std::memcpy(&d, data, sizeof d);
+        return d;
+    }
+    case OraType::Date:
+        return decodeDate(reinterpret_cast<const ub1*>(data));
+    case OraType::Raw:
+        return QByteArray(data, length);
+    case OraType::Timestamp:
+    case OraType::TimestampTz:
+    case OraType::TimestampLtz:
+        return dateTimeValue(static_cast<OCIDateTime*>(buffer.descriptor(row)), buffer.type);
+    case OraType::Clob:
+    case OraType::NClob:
+    case OraType::Blob:
+    case OraType::BFile: {
+        auto* locator = static_cast<OCILobLocator*>(buffer.descriptor(row));
+        if (m_fetchLobs)
+            return lobContents(locator, buffer.type);
+        // The row buffers are reused by the next fetch: keep a copy of the locator.
+        StoredLob stored;
+        stored.descriptorType = buffer.descriptorType;
+        void* copy = nullptr;
+        check(api()->OCIDescriptorAlloc(m_core->env, &copy, stored.descriptorType, 0, nullptr));
+        stored.locator = static_cast<OCILobLocator*>(copy);
+        const sword status = api()->OCILobLocatorAssign(m_core->svc, m_core->err, locator,
+                                                        &stored.locator);
+        if (status != SUCCESS) {
+            api()->OCIDescriptorFree(copy, stored.descriptorType);
+            check(status);
+        }
+        const qint64 id = m_nextLobId++;
+        m_lobs.emplace(id, stored);
+        return QVariant::fromValue(LobLocator{id, buffer.type});
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant OciStatement::dateTimeValue(OCIDateTime* value, OraType type)
+{
+    sb2 year = 0;
+    ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    ub4 fraction = 0;
+    check(api()->OCIDateTimeGetDate(m_core->session, m_core->err, value, &year, &month, &day));
+    check(api()->OCIDateTimeGetTime(m_core->session, m_core->err, value, &hour, &minute, &second,
+                                    &fraction));
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, int(fraction / 1000000u));
+    if (type == OraType::Timestamp)
+        return QDateTime(date, time, Qt::UTC);
+    sb1 zoneHour = 0, zoneMinute = 0;
+    check(api()->OCIDateTimeGetTimeZoneOffset(m_core->session, m_core->err, value, &zoneHour,
+                                              &zoneMinute));
+    return QDateTime(date, time, Qt::OffsetFromUTC, zoneHour * 3600 + zoneMinute * 60);
+}
+
+QVariant OciStatement::lobContents(OCILobLocator* locator, OraType type)
+{
+    const bool binary = type == OraType::Blob || type == OraType::BFile;
+    const ub1 form = type == OraType::NClob ? SQLCS_NCHAR : SQLCS_IMPLICIT;
+    OCISvcCtx* svc = m_core->svc;
+    OCIError* err = m_core->err;
+    if (type == OraType::BFile)
+        check(api()->OCILobFileOpen(svc, err, locator, FILE_READONLY));
+    QByteArray result;
+    try {
+        oraub8 length = 0;  // characters for CLOB and NCLOB, bytes otherwise
+        check(api()->OCILobGetLength2(svc, err, locator, &length));
+        oraub8 offset = 1;
+        const oraub8 chunk = binary ? 1024 * 1024 : 256 * 1024;
+        QByteArray piece(int(binary ? chunk : chunk * 4), '\0');
+        while (offset <= length) {
+            const oraub8 want = std::min(chunk, length - offset + 1);
+            oraub8 bytes = binary ? want : 0;
+            oraub8 chars = binary ? 0 : want;
+            const sword status = api()->OCILobRead2(svc, err, locator, &bytes, &chars, offset,
+                                                    piece.data(), oraub8(piece.size()),
+                                                    ONE_PIECE, nullptr, nullptr, 0, form);
+            if (status != SUCCESS && status != NO_DATA)
+                check(status);
+            result.append(piece.constData(), qsizetype(bytes));
+            const oraub8 advanced = binary ? bytes : chars;
+            if (advanced == 0 || status == NO_DATA)
+                break;
+            offset += advanced;
+        }
+    } catch (...) {
+        if (type == OraType::BFile)
+            api()->OCILobFileClose(svc, err, locator);
+        throw;
+    }
+    if (type == OraType::BFile)
+        check(api()->OCILobFileClose(svc, err, locator));
+    if (binary)
+        return result;
+    return QString::fromUtf8(result);
+}
+
+QVariant OciStatement::readLob(const LobLocator& locator)
+{
+    m_core->requireLoggedOn();
+    const auto found = m_lobs.find(locator.id);
+    if (found == m_lobs.end())
+        throw layerError(QStringLiteral("The LOB value is no longer available."));
+    return lobContents(found->second.locator, locator.type);
+}
+
+} // namespace
+
+std::unique_ptr<Statement> createOciStatement(std::shared_ptr<SessionCore> core)
+{
+    return std::make_unique<OciStatement>(std::move(core));
+}
+
+} // namespace qzdb::oci

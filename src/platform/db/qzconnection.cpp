@@ -1,0 +1,155 @@
+#include "platform/db/qzconnection.h"
+
+#include "platform/db/qzquery.h"
+
+bool UserQueryOpening = false;
+
+QString ClientLibraryMessage()
+{
+    return QStringLiteral("OCI.DLLの読込みに失敗しました。\r\nOracleクライアントがインストールされているか、"
+                          "OracleクライアントとQZのbit数が一致しているかご確認ください。");
+}
+
+TqzConnection::TqzConnection(QObject* parent) : QObject(parent) {}
+
+TqzConnection::~TqzConnection()
+{
+    const auto queries = m_queries;
+    for (TqzQuery* query : queries)
+        query->setConnection(nullptr);
+    try {
+        close();
+    } catch (...) {
+        // Logging off an already broken session: nothing left to undo.
+    }
+}
+
+QString TqzConnection::param(const QString& name) const
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString& entry : m_params)
+        if (entry.startsWith(prefix, Qt::CaseInsensitive))
+            return entry.mid(prefix.size());
+    return QString();
+}
+
+void TqzConnection::setParam(const QString& name, const QString& value)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (QString& entry : m_params) {
+        if (entry.startsWith(prefix, Qt::CaseInsensitive)) {
+            entry = prefix + value;
+            return;
+        }
+    }
+    m_params.append(prefix + value);
+}
+
+qzdb::ConnectParams TqzConnection::connectParams() const
+{
+    qzdb::ConnectParams p;
+    p.userName = param(QStringLiteral("User_Name"));
+    p.password = param(QStringLiteral("Password"));
+    p.database = param(QStringLiteral("Database"));
+    const QString mode = param(QStringLiteral("AuthMode"));
+    if (mode.compare(QLatin1String("SysDBA"), Qt::CaseInsensitive) == 0)
+        p.authMode = qzdb::AuthMode::SysDba;
+    else if (mode.compare(QLatin1String("SysOper"), Qt::CaseInsensitive) == 0)
+        p.authMode = qzdb::AuthMode::SysOper;
+    p.osAuthent = param(QStringLiteral("OSAuthent")).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+    p.characterSet = param(QStringLiteral("CharacterSet"));
+    p.vendorLib = m_vendorLib;
+    p.vendorHome = m_vendorHome;
+    p.tnsAdmin = m_tnsAdmin;
+    return p;
+}
+
+qzdb::Driver* TqzConnection::driver() const
+{
+    const QString name = qzdb::driverNameFor(param(QStringLiteral("Database")));
+    qzdb::Driver* found = qzdb::findDriver(name);
+    if (!found) {
+        if (name == QLatin1String("oci"))
+            throw EDatabaseError(0, ClientLibraryMessage(), EDatabaseError::Kind::ClientLibrary);
+        throw EDatabaseError(0, QStringLiteral("Database driver \"%1\" is not available.").arg(name),
+                             EDatabaseError::Kind::Layer);
+    }
+    return found;
+}
+
+void TqzConnection::open()
+{
+    if (m_session)
+        return;
+    m_session = driver()->connect(connectParams());
+    emit afterConnect();
+}
+
+void TqzConnection::releaseStatements()
+{
+    for (TqzQuery* query : std::as_const(m_queries))
+        query->releaseStatement();
+}
+
+void TqzConnection::close()
+{
+    if (!m_session)
+        return;
+    releaseStatements();
+    std::unique_ptr<qzdb::Session> session = std::move(m_session);
+    session->disconnect();
+}
+
+void TqzConnection::reconnect()
+{
+    releaseStatements();
+    if (m_session) {
+        std::unique_ptr<qzdb::Session> old = std::move(m_session);
+        try {
+            old->disconnect();
+        } catch (const EDatabaseError&) {
+            // The old session is gone already.
+        }
+    }
+    m_session = driver()->connect(connectParams());
+    emit restored();
+}
+
+static qzdb::Session& requireSession(const std::unique_ptr<qzdb::Session>& session)
+{
+    if (!session)
+        throw EDatabaseError(0, QStringLiteral("Connection is not open."), EDatabaseError::Kind::Layer);
+    return *session;
+}
+
+void TqzConnection::commit()
+{
+    requireSession(m_session).commit();
+}
+
+void TqzConnection::rollback()
+{
+    requireSession(m_session).rollback();
+}
+
+bool TqzConnection::inTransaction() const
+{
+    return m_session && m_session->inTransaction();
+}
+
+void TqzConnection::breakExecution()
+{
+    if (m_session)
+        m_session->breakExecution();
+}
+
+QString TqzConnection::serverVersion()
+{
+    return requireSession(m_session).serverVersion();
+}
+
+int TqzConnection::clientVersion() const
+{
+    const qzdb::Driver* found = qzdb::findDriver(qzdb::driverNameFor(param(QStringLiteral("Database"))));
+    return found ? found->clientVersion() : 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzfieldtype.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+class TqzQuery;
+
+// One database session. Its settings are name=value parameters ("User_Name", "Password",
+// "Database", "AuthMode", "OSAuthent", "CharacterSet", "MetadefSchema", "Instance" ...);
+// the connect identifier in "Database" chooses the driver. Transactions that statements
+// start stay open until commit() or rollback() (or a COMMIT/ROLLBACK statement).
+class TqzConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TqzConnection(QObject* parent = nullptr);
+    ~TqzConnection() override;
+
+    // The connection definition, one "name=value" entry per line, in the order set.
+    QStringList& params() { return m_params; }
+    const QStringList& params() const { return m_params; }
+    QString param(const QString& name) const;
+    void setParam(const QString& name, const QString& value);
+
+    // Client library location for the oci driver.
+    void setVendorLib(const QString& path) { m_vendorLib = path; }
+    void setVendorHome(const QString& path) { m_vendorHome = path; }
+    void setTnsAdmin(const QString& path) { m_tnsAdmin = path; }
+
+    // Automatic reconnection: when a call finds the session gone, log on again, signal
+    // restored() and repeat the call once (only when no transaction was pending).
+    void setAutoReconnect(bool on) { m_autoReconnect = on; }
+    bool autoReconnect() const { return m_autoReconnect; }
+
+    // Data-type mapping rules applied to result fields (CLOB to wide memo, for example).
+    void addMapRule(TFieldType source, TFieldType target) { m_mapRules.insert(source, target); }
+    void clearMapRules() { m_mapRules.clear(); }
+    TFieldType mapFieldType(TFieldType type) const { return m_mapRules.value(type, type); }
+
+    void open();       // logs on; throws EDatabaseError
+    void close();      // rolls back pending work and logs off
+    bool connected() const { return m_session != nullptr; }
+    void setConnected(bool on) { on ? open() : close(); }
+
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Stops the running call of this session from another thread.
+    void breakExecution();
+
+    QString serverVersion();
+    int clientVersion() const;
+
+    // The driver session (null while closed). For the layer and tests.
+    qzdb::Session* session() const { return m_session.get(); }
+
+    // Logs on again after the session was lost; emits restored().
+    void reconnect();
+
+signals:
+    void afterConnect();
+    void restored();
+
+private:
+    friend class TqzQuery;
+    qzdb::ConnectParams connectParams() const;
+    qzdb::Driver* driver() const;
+    void attach(TqzQuery* query) { m_queries.insert(query); }
+    void detach(TqzQuery* query) { m_queries.remove(query); }
+    void releaseStatements();
+
+    QStringList m_params;
+    QString m_vendorLib, m_vendorHome, m_tnsAdmin;
+    bool m_autoReconnect = false;
+    QHash<TFieldType, TFieldType> m_mapRules;
+    std::unique_ptr<qzdb::Session> m_session;
+    QSet<TqzQuery*> m_queries;
+};
+
+// The message of a connection attempt when the Oracle client library cannot be loaded.
+QString ClientLibraryMessage();

@@ -1,0 +1,64 @@
+#include "platform/db/qzdbdriver.h"
+
+#include "platform/db/sample/sampledriver.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace qzdb {
+
+bool isCharacterType(OraType type)
+{
+    switch (type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::Char:
+    case OraType::NChar:
+    case OraType::Long:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLobType(OraType type)
+{
+    return type == OraType::Clob || type == OraType::NClob || type == OraType::Blob
+        || type == OraType::BFile;
+}
+
+bool isNationalType(OraType type)
+{
+    return type == OraType::NVarchar2 || type == OraType::NChar || type == OraType::NClob;
+}
+
+namespace {
+QMutex registryMutex;
+QHash<QString, Driver*>& registry()
+{
+    // The sample database is built in; other drivers register themselves.
+    static QHash<QString, Driver*> drivers{{QStringLiteral("sample"), sample::SampleDriver()}};
+    return drivers;
+}
+} // namespace
+
+void registerDriver(const QString& name, Driver* driver)
+{
+    QMutexLocker lock(&registryMutex);
+    registry().insert(name, driver);
+}
+
+Driver* findDriver(const QString& name)
+{
+    QMutexLocker lock(&registryMutex);
+    return registry().value(name, nullptr);
+}
+
+QString driverNameFor(const QString& connectIdentifier)
+{
+    if (connectIdentifier.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive))
+        return QStringLiteral("sample");
+    return QStringLiteral("oci");
+}
+
+} // namespace qzdb

@@ -1,0 +1,697 @@
+#include "platform/db/qzquery.h"
+
+#include "platform/db/qzconnection.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 128)
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#'
+            || u == '$' || u == '_';
+    if (u >= 0xFF10 && u <= 0xFF19)
+        return true;
+    return c.isLetter();
+}
+
+EDatabaseError layerError(const QString& text)
+{
+    return EDatabaseError(0, text, EDatabaseError::Kind::Layer);
+}
+
+QString unknownTypeMessage()
+{
+    return QStringLiteral("扱うことのできないデータ型が含まれています");
+}
+
+} // namespace
+
+QStringList ParseParamNames(const QString& sql)
+{
+    QStringList names;
+    const int n = sql.size();
+    int i = 0;
+    auto skipTo = [&](const QString& end) {
+        const int at = sql.indexOf(end, i);
+        i = at < 0 ? n : at + end.size();
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            skipTo(QStringLiteral("\n"));
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            i += 2;
+            skipTo(QStringLiteral("*/"));
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql.at(i + 1) == QLatin1Char('\'')
+                   && (i == 0 || !isNameChar(sql.at(i - 1)))) {
+            // q'[...]' literal: the closing is the matching delimiter followed by a quote.
+            QChar open = sql.at(i + 2);
+            QChar close = open;
+            if (open == QLatin1Char('[')) close = QLatin1Char(']');
+            else if (open == QLatin1Char('(')) close = QLatin1Char(')');
+            else if (open == QLatin1Char('{')) close = QLatin1Char('}');
+            else if (open == QLatin1Char('<')) close = QLatin1Char('>');
+            i += 3;
+            skipTo(QString(close) + QLatin1Char('\''));
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            skipTo(QStringLiteral("'"));   // a doubled quote just restarts the literal
+        } else if (c == QLatin1Char('"')) {
+            ++i;
+            skipTo(QStringLiteral("\""));
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1))) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            bool seen = false;
+            for (const QString& known : std::as_const(names))
+                if (known.compare(name, Qt::CaseInsensitive) == 0)
+                    seen = true;
+            if (!seen)
+                names.append(name);
+            i = j;
+        } else if (isNameChar(c)) {
+            while (i < n && isNameChar(sql.at(i)))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+// --- TqzParam -------------------------------------------------------------------------------
+
+bool TqzParam::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+QVariant TqzParam::valueAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_values.size()))
+        return QVariant();
+    return m_values[row];
+}
+
+void TqzParam::setValueAt(int row, const QVariant& value)
+{
+    if (row < 0)
+        return;
+    if (row >= static_cast<int>(m_values.size()))
+        m_values.resize(row + 1);
+    m_values[row] = value;
+}
+
+void TqzParam::setAsString(const QString& value)
+{
+    m_dataType = TFieldType::ftString;
+    setValue(value);
+}
+
+void TqzParam::setAsWideString(const QString& value)
+{
+    m_dataType = TFieldType::ftWideString;
+    setValue(value);
+}
+
+void TqzParam::setAsInteger(qint64 value)
+{
+    m_dataType = TFieldType::ftLargeint;
+    setValue(QVariant::fromValue<qlonglong>(value));
+}
+
+void TqzParam::setAsFloat(double value)
+{
+    m_dataType = TFieldType::ftFloat;
+    setValue(value);
+}
+
+void TqzParam::setAsDateTime(const QDateTime& value)
+{
+    m_dataType = TFieldType::ftDateTime;
+    setValue(value);
+}
+
+void TqzParam::setAsBytes(const QByteArray& value)
+{
+    m_dataType = TFieldType::ftBlob;
+    setValue(value);
+}
+
+void TqzParam::setAsMemo(const QString& value)
+{
+    m_dataType = TFieldType::ftWideMemo;
+    setValue(value);
+}
+
+TqzParam* TqzParams::findParam(const QString& name) const
+{
+    for (const auto& item : m_items)
+        if (item->name().compare(name, Qt::CaseInsensitive) == 0)
+            return item.get();
+    return nullptr;
+}
+
+TqzParam& TqzParams::paramByName(const QString& name) const
+{
+    TqzParam* found = findParam(name);
+    if (!found)
+        throw layerError(QStringLiteral("Parameter [%1] not found").arg(name));
+    return *found;
+}
+
+TqzParam& TqzParams::add(const QString& name)
+{
+    m_items.push_back(std::make_unique<TqzParam>(name));
+    return *m_items.back();
+}
+
+// --- TqzField -------------------------------------------------------------------------------
+
+QVariant TqzField::value() const
+{
+    return m_query ? m_query->currentValue(m_index) : QVariant();
+}
+
+bool TqzField::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+namespace {
+QString numberText(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', 15);
+}
+} // namespace
+
+QString TqzField::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return numberText(v.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("yyyy/MM/dd"));
+        return dt.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        if (m_dataType == TFieldType::ftBytes || m_dataType == TFieldType::ftVarBytes)
+            return QString::fromLatin1(v.toByteArray().toHex().toUpper());
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+qint64 TqzField::asInteger() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double)
+        return static_cast<qint64>(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+double TqzField::asFloat() const
+{
+    return value().toDouble();
+}
+
+QDateTime TqzField::asDateTime() const
+{
+    return value().toDateTime();
+}
+
+QByteArray TqzField::asBytes() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().toUtf8();
+    return v.toByteArray();
+}
+
+// --- TqzQuery -------------------------------------------------------------------------------
+
+TqzQuery::TqzQuery(QObject* parent) : QObject(parent) {}
+
+TqzQuery::~TqzQuery()
+{
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+void TqzQuery::setConnection(TqzConnection* connection)
+{
+    if (m_connection == connection)
+        return;
+    close();
+    releaseStatement();
+    if (m_connection)
+        m_connection->detach(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->attach(this);
+}
+
+void TqzQuery::setSQL(const QString& sql)
+{
+    close();
+    releaseStatement();
+    m_sql = sql;
+    m_params.clear();
+    if (m_paramCreate)
+        for (const QString& name : ParseParamNames(sql))
+            m_params.add(name);
+}
+
+void TqzQuery::releaseStatement()
+{
+    m_active = false;
+    m_cursorDone = true;
+    m_eof = m_bof = true;
+    m_row = -1;
+    m_rows.clear();
+    m_statement.reset();
+}
+
+void TqzQuery::ensurePrepared()
+{
+    if (m_statement)
+        return;
+    if (!m_connection)
+        throw layerError(QStringLiteral("Query has no connection."));
+    if (!m_connection->connected())
+        m_connection->open();
+    std::unique_ptr<qzdb::Statement> statement = m_connection->session()->createStatement();
+    statement->prepare(m_sql);
+    m_statement = std::move(statement);
+}
+
+void TqzQuery::prepare()
+{
+    runWithReconnect([] {});
+}
+
+void TqzQuery::unprepare()
+{
+    close();
+    releaseStatement();
+}
+
+qzdb::StatementKind TqzQuery::commandKind()
+{
+    runWithReconnect([] {});
+    return m_statement->kind();
+}
+
+void TqzQuery::setArraySize(int size)
+{
+    m_arraySize = size > 0 ? size : 1;
+    for (int i = 0; i < m_params.count(); ++i)
+        m_params[i].setArraySize(m_arraySize);
+}
+
+namespace {
+
+qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
+{
+    switch (type) {
+    case TFieldType::ftUnknown:
+        break;
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+        return qzdb::OraType::Varchar2;
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+        return qzdb::OraType::NVarchar2;
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return qzdb::OraType::Number;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return qzdb::OraType::Date;
+    case TFieldType::ftTimeStamp:
+    case TFieldType::ftOraTimeStamp:
+        return qzdb::OraType::Timestamp;
+    case TFieldType::ftOraInterval:
+        return qzdb::OraType::IntervalDS;
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+        return qzdb::OraType::Raw;
+    case TFieldType::ftBlob:
+    case TFieldType::ftOraBlob:
+        return qzdb::OraType::Blob;
+    case TFieldType::ftMemo:
+    case TFieldType::ftWideMemo:
+    case TFieldType::ftOraClob:
+        return qzdb::OraType::Clob;
+    case TFieldType::ftDataSet:
+    case TFieldType::ftObject:
+    case TFieldType::ftCursor:
+        return qzdb::OraType::Unmappable;
+    }
+    // No declared type: take it from the value.
+    switch (sample.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return qzdb::OraType::Number;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return qzdb::OraType::Date;
+    case QMetaType::QByteArray:
+        return qzdb::OraType::Raw;
+    default:
+        return qzdb::OraType::Varchar2;
+    }
+}
+
+qzdb::BindDirection directionFor(TParamType type)
+{
+    switch (type) {
+    case TParamType::ptOutput:
+        return qzdb::BindDirection::Out;
+    case TParamType::ptInputOutput:
+        return qzdb::BindDirection::InOut;
+    case TParamType::ptResult:
+        return qzdb::BindDirection::Result;
+    default:
+        return qzdb::BindDirection::In;
+    }
+}
+
+} // namespace
+
+std::vector<qzdb::BindVariable> TqzQuery::buildBinds(int rows, int offset) const
+{
+    std::vector<qzdb::BindVariable> binds;
+    binds.reserve(m_params.count());
+    for (int i = 0; i < m_params.count(); ++i) {
+        const TqzParam& p = m_params[i];
+        qzdb::BindVariable b;
+        b.name = p.name();
+        b.direction = directionFor(p.paramType());
+        b.type = bindTypeFor(p.dataType(), p.value());
+        if (b.type == qzdb::OraType::Unmappable)
+            throw EDatabaseError(0, unknownTypeMessage(), EDatabaseError::Kind::UnknownDataType);
+        b.maxSize = p.size();
+        b.values.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            QVariant v = p.valueAt(offset + r);
+            if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+                v = QVariant();
+            b.values.push_back(v);
+        }
+        binds.push_back(std::move(b));
+    }
+    return binds;
+}
+
+void TqzQuery::copyOutValues(const std::vector<qzdb::BindVariable>& binds, int offset)
+{
+    for (const qzdb::BindVariable& b : binds) {
+        if (b.direction == qzdb::BindDirection::In)
+            continue;
+        TqzParam* p = m_params.findParam(b.name);
+        if (!p)
+            continue;
+        for (size_t r = 0; r < b.values.size(); ++r)
+            p->setValueAt(offset + static_cast<int>(r), b.values[r]);
+    }
+}
+
+void TqzQuery::runWithReconnect(const std::function<void()>& call)
+{
+    if (!m_connection)
+        throw layerError(QStringLiteral("Query has no connection."));
+    const bool pending = m_connection->inTransaction();
+    try {
+        ensurePrepared();
+        call();
+    } catch (const EDatabaseError& e) {
+        if (!e.connectionLost() || !m_connection->autoReconnect())
+            throw;
+        m_connection->reconnect();
+        if (pending)
+            throw;   // the transaction is gone with the session: never repeat silently
+        ensurePrepared();
+        call();
+    }
+}
+
+namespace {
+
+TFieldType fieldTypeFor(const qzdb::ColumnInfo& c)
+{
+    using qzdb::OraType;
+    switch (c.type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::RowId:
+        return TFieldType::ftWideString;
+    case OraType::Char:
+    case OraType::NChar:
+        return TFieldType::ftFixedWideChar;
+    case OraType::Long:
+        return TFieldType::ftWideMemo;
+    case OraType::Number:
+        if (c.precision > 0 && c.scale == 0)
+            return c.precision <= 9 ? TFieldType::ftInteger
+                 : c.precision <= 18 ? TFieldType::ftLargeint : TFieldType::ftFMTBcd;
+        return TFieldType::ftFMTBcd;
+    case OraType::Float:
+    case OraType::BinaryFloat:
+    case OraType::BinaryDouble:
+        return TFieldType::ftFloat;
+    case OraType::Date:
+        return TFieldType::ftDateTime;
+    case OraType::Timestamp:
+    case OraType::TimestampTz:
+    case OraType::TimestampLtz:
+        return TFieldType::ftOraTimeStamp;
+    case OraType::IntervalYM:
+    case OraType::IntervalDS:
+        return TFieldType::ftOraInterval;
+    case OraType::Raw:
+        return TFieldType::ftVarBytes;
+    case OraType::LongRaw:
+        return TFieldType::ftBlob;
+    case OraType::Clob:
+    case OraType::NClob:
+        return TFieldType::ftOraClob;
+    case OraType::Blob:
+    case OraType::BFile:
+        return TFieldType::ftOraBlob;
+    case OraType::Cursor:
+        return TFieldType::ftDataSet;
+    case OraType::Unmappable:
+        break;
+    }
+    return TFieldType::ftUnknown;
+}
+
+} // namespace
+
+void TqzQuery::describeFields()
+{
+    m_fields.clear();
+    const auto& columns = m_statement->columns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const qzdb::ColumnInfo& c = columns[i];
+        if (c.type == qzdb::OraType::Unmappable)
+            throw EDatabaseError(0, unknownTypeMessage(), EDatabaseError::Kind::UnknownDataType);
+        auto field = std::make_unique<TqzField>();
+        field->m_query = this;
+        field->m_index = static_cast<int>(i);
+        field->m_info = c;
+        field->m_dataType = m_connection->mapFieldType(fieldTypeFor(c));
+        if (qzdb::isCharacterType(c.type) && c.type != qzdb::OraType::Long)
+            field->m_size = UserQueryOpening ? c.charLength : c.byteSize;
+        else if (c.type == qzdb::OraType::RowId || c.type == qzdb::OraType::Raw)
+            field->m_size = c.byteSize;
+        else if (c.type == qzdb::OraType::Long)
+            field->m_size = UserQueryOpening ? c.charLength : 0;
+        field->m_required = !c.nullable;
+        m_fields.push_back(std::move(field));
+    }
+}
+
+void TqzQuery::open()
+{
+    if (m_active)
+        return;
+    runWithReconnect([this] {
+        m_statement->setFetchLobs(m_fetchBlobs);
+        std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
+        m_statement->execute(binds, 1);
+        copyOutValues(binds, 0);
+    });
+    if (m_statement->columns().empty()) {
+        m_statement->close();
+        throw layerError(QStringLiteral("Cannot open a statement that returns no result set."));
+    }
+    try {
+        describeFields();
+    } catch (...) {
+        m_statement->close();
+        m_fields.clear();
+        throw;
+    }
+    m_rows.clear();
+    m_active = true;
+    m_cursorDone = false;
+    m_row = -1;
+    m_rowsAffected = 0;
+    m_bof = true;
+    if (fetchMore() || !m_rows.empty()) {
+        m_row = 0;
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+bool TqzQuery::fetchMore()
+{
+    if (m_cursorDone || !m_statement)
+        return false;
+    const int got = m_statement->fetch(m_rows, m_rowsetSize);
+    if (got < m_rowsetSize)
+        m_cursorDone = true;
+    m_rowsAffected = static_cast<qint64>(m_rows.size());
+    return got > 0;
+}
+
+void TqzQuery::close()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_rows.clear();
+    m_fields.clear();
+    m_row = -1;
+    m_eof = m_bof = true;
+    m_cursorDone = true;
+    if (m_statement)
+        m_statement->close();
+}
+
+void TqzQuery::refresh()
+{
+    close();
+    open();
+}
+
+void TqzQuery::execSQL()
+{
+    close();
+    runWithReconnect([this] {
+        std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
+        m_statement->execute(binds, 1);
+        copyOutValues(binds, 0);
+    });
+    m_rowsAffected = m_statement->rowsAffected();
+    m_statement->close();
+}
+
+void TqzQuery::execute(int times, int offset)
+{
+    close();
+    const int rows = times > 0 ? times : m_arraySize;
+    runWithReconnect([this, rows, offset] {
+        std::vector<qzdb::BindVariable> binds = buildBinds(rows, offset);
+        try {
+            m_statement->execute(binds, rows);
+        } catch (const EDatabaseError&) {
+            m_rowsAffected = m_statement->rowsAffected();
+            throw;
+        }
+        copyOutValues(binds, offset);
+    });
+    m_rowsAffected = m_statement->rowsAffected();
+    m_statement->close();
+}
+
+TqzField* TqzQuery::findField(const QString& name)
+{
+    for (auto& field : m_fields)
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+TqzField& TqzQuery::fieldByName(const QString& name)
+{
+    TqzField* found = findField(name);
+    if (!found)
+        throw layerError(QStringLiteral("Field '%1' not found").arg(name));
+    return *found;
+}
+
+void TqzQuery::first()
+{
+    if (!m_active)
+        return;
+    m_row = m_rows.empty() ? -1 : 0;
+    m_eof = m_rows.empty();
+    m_bof = true;
+}
+
+void TqzQuery::next()
+{
+    if (!m_active || m_eof)
+        return;
+    m_bof = false;
+    if (m_row + 1 >= static_cast<int>(m_rows.size()) && !fetchMore()) {
+        m_eof = true;
+        return;
+    }
+    if (m_row + 1 < static_cast<int>(m_rows.size()))
+        ++m_row;
+    else
+        m_eof = true;
+}
+
+void TqzQuery::fetchAll()
+{
+    while (fetchMore()) {
+    }
+}
+
+QVariant TqzQuery::currentValue(int column)
+{
+    if (!m_active || m_row < 0 || m_row >= static_cast<int>(m_rows.size()))
+        return QVariant();
+    const std::vector<QVariant>& row = m_rows[m_row];
+    if (column < 0 || column >= static_cast<int>(row.size()))
+        return QVariant();
+    QVariant v = row[column];
+    if (v.canConvert<qzdb::LobLocator>() && v.userType() == qMetaTypeId<qzdb::LobLocator>()) {
+        v = m_statement->readLob(v.value<qzdb::LobLocator>());
+        m_rows[m_row][column] = v;
+    }
+    return v;
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzfieldtype.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TqzConnection;
+class TqzQuery;
+
+// Names of the ":name" parameters of an SQL text, one per distinct name (compared without
+// regard to case) in order of first appearance. Literals, quoted identifiers and comments
+// are skipped. A name is made of ASCII letters and digits, "#", "$", "_", Unicode letters
+// and the fullwidth digits U+FF10 to U+FF19.
+QStringList ParseParamNames(const QString& sql);
+
+// One ":name" parameter of a query.
+class TqzParam
+{
+public:
+    explicit TqzParam(const QString& name) : m_name(name) {}
+
+    const QString& name() const { return m_name; }
+    TFieldType dataType() const { return m_dataType; }
+    void setDataType(TFieldType type) { m_dataType = type; }
+    TParamType paramType() const { return m_paramType; }
+    void setParamType(TParamType type) { m_paramType = type; }
+    int size() const { return m_size; }
+    void setSize(int size) { m_size = size; }
+
+    // Value of row 0 (the only row unless the query executes an array).
+    QVariant value() const { return valueAt(0); }
+    void setValue(const QVariant& value) { setValueAt(0, value); }
+    bool isNull() const;
+    void clear() { setValue(QVariant()); }
+
+    QString asString() const { return value().toString(); }
+    void setAsString(const QString& value);       // dataType ftString
+    void setAsWideString(const QString& value);   // dataType ftWideString
+    void setAsInteger(qint64 value);
+    void setAsFloat(double value);
+    void setAsDateTime(const QDateTime& value);
+    void setAsBytes(const QByteArray& value);      // ftBlob
+    void setAsMemo(const QString& value);          // ftWideMemo (CLOB)
+
+    // Array execution: one value per row.
+    QVariant valueAt(int row) const;
+    void setValueAt(int row, const QVariant& value);
+    int arraySize() const { return static_cast<int>(m_values.size()); }
+    void setArraySize(int size) { m_values.resize(size > 0 ? size : 1); }
+
+private:
+    QString m_name;
+    TFieldType m_dataType = TFieldType::ftUnknown;
+    TParamType m_paramType = TParamType::ptInput;
+    int m_size = 0;
+    std::vector<QVariant> m_values{QVariant()};
+};
+
+class TqzParams
+{
+public:
+    int count() const { return static_cast<int>(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    TqzParam& operator[](int index) { return *m_items.at(index); }
+    const TqzParam& operator[](int index) const { return *m_items.at(index); }
+    TqzParam* findParam(const QString& name) const;
+    TqzParam& paramByName(const QString& name) const;  // throws EDatabaseError when missing
+    TqzParam& add(const QString& name);
+    void clear() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TqzParam>> m_items;
+};
+
+// One result column, positioned on the query's current row.
+class TqzField
+{
+public:
+    const QString& fieldName() const { return m_info.name; }
+    TFieldType dataType() const { return m_dataType; }
+    const QString& oracleTypeName() const { return m_info.typeName; }
+    qzdb::OraType oracleType() const { return m_info.type; }
+    const qzdb::ColumnInfo& columnInfo() const { return m_info; }
+    int index() const { return m_index; }
+    int size() const { return m_size; }
+    int precision() const { return m_info.precision; }
+    int scale() const { return m_info.scale; }
+    int charLength() const { return m_info.charLength; }
+    bool required() const { return m_required; }
+    void setRequired(bool on) { m_required = on; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+    bool isNull() const;
+    QVariant value() const;
+    QString asString() const;
+    qint64 asInteger() const;
+    qint64 asLargeInt() const { return asInteger(); }
+    double asFloat() const;
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const;
+    QString asWideString() const { return asString(); }
+
+private:
+    friend class TqzQuery;
+    TqzQuery* m_query = nullptr;
+    int m_index = 0;
+    qzdb::ColumnInfo m_info;
+    TFieldType m_dataType = TFieldType::ftUnknown;
+    int m_size = 0;
+    bool m_required = false;
+    bool m_readOnly = false;
+};
+
+// A statement on a connection: SQL text sent exactly as set (no macro, escape or
+// parameter expansion), ":name" parameters created from the text while paramCreate is on,
+// rows fetched in batches as the caller moves through them.
+class TqzQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TqzQuery(QObject* parent = nullptr);
+    ~TqzQuery() override;
+
+    TqzConnection* connection() const { return m_connection; }
+    void setConnection(TqzConnection* connection);
+
+    const QString& sql() const { return m_sql; }
+    void setSQL(const QString& sql);   // closes and unprepares; re-creates the parameters
+
+    // Resource option: whether setting the text creates its parameters.
+    bool paramCreate() const { return m_paramCreate; }
+    void setParamCreate(bool on) { m_paramCreate = on; }
+
+    // Fetch options: LOB values with the rows (on) or read when a field is read (off);
+    // rows per round trip.
+    bool fetchBlobs() const { return m_fetchBlobs; }
+    void setFetchBlobs(bool on) { m_fetchBlobs = on; }
+    int rowsetSize() const { return m_rowsetSize; }
+    void setRowsetSize(int rows) { m_rowsetSize = rows > 0 ? rows : 1; }
+
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+    TqzParams& params() { return m_params; }
+    TqzParam& paramByName(const QString& name) { return m_params.paramByName(name); }
+    TqzParam* findParam(const QString& name) { return m_params.findParam(name); }
+
+    void prepare();
+    void unprepare();
+    bool prepared() const { return m_statement != nullptr; }
+    qzdb::StatementKind commandKind();   // prepares when needed
+
+    void open();          // runs a query and positions on its first row
+    void close();
+    bool active() const { return m_active; }
+    void setActive(bool on) { on ? open() : close(); }
+    void refresh();       // closes and opens again
+    void execSQL();       // runs any statement; a query's rows are not read
+    void execute(int times = 0, int offset = 0);   // array execution (times 0 = arraySize)
+
+    int arraySize() const { return m_arraySize; }
+    void setArraySize(int size);
+
+    qint64 rowsAffected() const { return m_rowsAffected; }
+
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    TqzField& fields(int index) { return *m_fields.at(index); }
+    TqzField* findField(const QString& name);
+    TqzField& fieldByName(const QString& name);   // throws EDatabaseError when missing
+
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void next();
+    void fetchAll();
+    int recNo() const { return m_row + 1; }
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+
+private:
+    friend class TqzField;
+    friend class TqzConnection;
+    void releaseStatement();
+    void ensurePrepared();
+    std::vector<qzdb::BindVariable> buildBinds(int rows, int offset) const;
+    void copyOutValues(const std::vector<qzdb::BindVariable>& binds, int offset);
+    void runWithReconnect(const std::function<void()>& call);
+    void describeFields();
+    bool fetchMore();
+    QVariant currentValue(int column);
+
+    QPointer<TqzConnection> m_connection;
+    QString m_sql;
+    bool m_paramCreate = true;
+    bool m_fetchBlobs = true;
+    bool m_readOnly = false;
+    int m_rowsetSize = 50;
+    int m_arraySize = 1;
+    TqzParams m_params;
+    std::unique_ptr<qzdb::Statement> m_statement;
+    bool m_active = false;
+    bool m_cursorDone = true;
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_row = -1;
+    qint64 m_rowsAffected = 0;
+    std::vector<std::unique_ptr<TqzField>> m_fields;
+    std::vector<std::vector<QVariant>> m_rows;
+};

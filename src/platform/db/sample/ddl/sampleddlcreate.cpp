@@ -1,0 +1,912 @@
+// CREATE of tables with their constraints, indexes, views, sequences, synonyms, database
+// links, users and roles: catalog rows as Oracle keeps them, and the SQLite objects.
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/sampletranslator.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace sample::ddl {
+
+namespace {
+
+using qzdb::OraType;
+
+struct ConstraintDef
+{
+    QString name;             // empty: a generated SYS_C name
+    QString type;             // P, U, R, C
+    QStringList columns;
+    QString condition;        // C
+    QString refSchema, refTable;
+    QStringList refColumns;
+    QString deleteRule = QStringLiteral("NO ACTION");
+    bool enabled = true;
+    bool validated = true;
+    int pos = 0;
+};
+
+const QStringList columnStops = {QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral("CONSTRAINT"),
+                                 QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("REFERENCES"),
+                                 QStringLiteral("CHECK"), QStringLiteral("ENABLE"), QStringLiteral("DISABLE"),
+                                 QStringLiteral(","), QStringLiteral(")")};
+
+void parseColumnType(Cursor& c, ColumnSpec& col)
+{
+    if (c.peek().kind != TokenKind::Ident)
+        c.fail(902, QStringLiteral("invalid datatype"));
+    col.typeName = c.take().text;
+    if (col.typeName == QLatin1String("LONG") && c.accept("RAW"))
+        col.typeName = QStringLiteral("LONG RAW");
+    if (col.typeName == QLatin1String("DOUBLE") && c.accept("PRECISION"))
+        col.typeName = QStringLiteral("FLOAT");
+    if (c.accept("(")) {
+        if (c.accept("*")) {
+            col.precision = 38;
+        } else {
+            if (c.peek().kind != TokenKind::Number)
+                c.fail(910, QStringLiteral("specified length too long for its datatype"));
+            col.length = c.take().text.toInt();
+        }
+        if (c.accept(","))
+            col.scale = c.integer().toInt();
+        if (c.accept("CHAR"))
+            col.charUnits = true;
+        else
+            c.accept("BYTE");
+        c.expect(")");
+    }
+    if (c.at("WITH") || c.at("GENERATED") || c.at("INVISIBLE") || c.at("VISIBLE") || c.at("AS"))
+        throw Unimplemented(QStringLiteral("column clause ") + c.peek().text, c.pos());
+}
+
+void parseReferences(Cursor& c, ConstraintDef& k)
+{
+    c.expect("REFERENCES");
+    const auto [schema, table] = c.qualified();
+    k.refSchema = schema;
+    k.refTable = table;
+    if (c.at("("))
+        k.refColumns = c.nameList();
+    if (c.at("ON") && c.at("DELETE", 1)) {
+        c.take();
+        c.take();
+        if (c.accept("CASCADE")) {
+            k.deleteRule = QStringLiteral("CASCADE");
+        } else {
+            c.expect("SET");
+            c.expect("NULL");
+            k.deleteRule = QStringLiteral("SET NULL");
+        }
+    }
+}
+
+void parseState(Cursor& c, ConstraintDef& k)
+{
+    for (;;) {
+        if (c.accept("ENABLE")) {
+            k.enabled = true;
+            k.validated = true;
+        } else if (c.accept("DISABLE")) {
+            k.enabled = false;
+            k.validated = false;
+        } else if (c.accept("VALIDATE")) {
+            k.validated = true;
+        } else if (c.accept("NOVALIDATE")) {
+            k.validated = false;
+        } else if (c.at("USING") && c.at("INDEX", 1)) {
+            c.take();
+            c.take();
+            while (c.accept("TABLESPACE") || c.accept("PCTFREE") || c.accept("INITRANS")) {
+                if (c.peek().kind == TokenKind::Number)
+                    c.take();
+                else
+                    c.name();
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+ConstraintDef parseTableConstraint(Cursor& c)
+{
+    ConstraintDef k;
+    k.pos = c.pos();
+    if (c.accept("CONSTRAINT"))
+        k.name = c.name();
+    if (c.at("PRIMARY")) {
+        c.take();
+        c.expect("KEY");
+        k.type = QStringLiteral("P");
+        k.columns = c.nameList();
+    } else if (c.accept("UNIQUE")) {
+        k.type = QStringLiteral("U");
+        k.columns = c.nameList();
+    } else if (c.at("FOREIGN")) {
+        c.take();
+        c.expect("KEY");
+        k.type = QStringLiteral("R");
+        k.columns = c.nameList();
+        parseReferences(c, k);
+    } else if (c.accept("CHECK")) {
+        k.type = QStringLiteral("C");
+        k.condition = c.parenthesized();
+    } else {
+        c.fail(902, QStringLiteral("invalid datatype"));
+    }
+    parseState(c, k);
+    return k;
+}
+
+// Physical attributes Oracle keeps in the dictionary and that mean nothing to SQLite.
+struct Physical
+{
+    QString tablespace;
+    int pctFree = 10;
+    int pctUsed = 40;
+    int iniTrans = 1;
+    int maxTrans = 255;
+    bool logging = true;
+    bool cache = false;
+};
+
+// One physical clause; false when the next words are something else.
+bool parsePhysicalClause(Cursor& c, Physical& p)
+{
+    {
+        if (c.accept("TABLESPACE")) {
+            p.tablespace = c.name();
+        } else if (c.accept("PCTFREE")) {
+            p.pctFree = c.integer().toInt();
+        } else if (c.accept("PCTUSED")) {
+            p.pctUsed = c.integer().toInt();
+        } else if (c.accept("INITRANS")) {
+            p.iniTrans = c.integer().toInt();
+        } else if (c.accept("MAXTRANS")) {
+            p.maxTrans = c.integer().toInt();
+        } else if (c.accept("LOGGING")) {
+            p.logging = true;
+        } else if (c.accept("NOLOGGING")) {
+            p.logging = false;
+        } else if (c.accept("CACHE")) {
+            p.cache = true;
+        } else if (c.accept("NOCACHE") || c.accept("MONITORING") || c.accept("NOMONITORING") || c.accept("NOCOMPRESS")
+                   || c.accept("NOPARALLEL") || c.accept("COMPUTE") || c.accept("STATISTICS") || c.accept("ONLINE")) {
+        } else if (c.accept("STORAGE")) {
+            c.parenthesized();
+        } else if (c.at("SEGMENT") && c.at("CREATION", 1)) {
+            c.take();
+            c.take();
+            if (!c.accept("IMMEDIATE"))
+                c.expect("DEFERRED");
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void parsePhysical(Cursor& c, Physical& p, const QString& what)
+{
+    while (!c.atEnd())
+        if (!parsePhysicalClause(c, p))
+            throw Unimplemented(what + QLatin1Char(' ') + c.peek().raw, c.pos());
+}
+
+QString defaultTablespace(sqlite3* db, const QString& owner)
+{
+    Sql find(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
+    find.bind(1, owner);
+    if (find.step() && !find.isNull(0))
+        return find.text(0);
+    return QStringLiteral("USERS");
+}
+
+void checkTablespace(sqlite3* db, const QString& name)
+{
+    Sql find(db, QStringLiteral("SELECT STATUS, CONTENTS FROM \"SYS$TS\" WHERE NAME = ?"));
+    find.bind(1, name);
+    const bool known = find.step();
+    // A catalog without tablespace rows (the bare engine) takes any name.
+    Sql any(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$TS\""));
+    any.step();
+    if (!known && any.integer(0) > 0)
+        throw OraError(959, QStringLiteral("tablespace '%1' does not exist").arg(name));
+}
+
+void insertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t, bool hasPrecision,
+                  bool hasScale, bool notNull, const QString& defaultText)
+{
+    const bool character = t.isCharacter() && t.type != OraType::Clob && t.type != OraType::NClob && t.type != OraType::Long
+                        && t.type != OraType::RowId;
+    Sql col(db, QStringLiteral("INSERT INTO \"SYS$COL\"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, "
+                               "DATA_SCALE, CHAR_LENGTH, CHAR_USED, NULLABLE, DATA_DEFAULT) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    col.bind(1, objectId).bind(2, static_cast<qint64>(position)).bind(3, name).bind(4, t.name());
+    col.bind(5, static_cast<qint64>(t.type)).bind(6, static_cast<qint64>(t.byteSize));
+    if (hasPrecision || t.type == OraType::Float)
+        col.bind(7, static_cast<qint64>(t.precision));
+    else
+        col.bindNull(7);
+    if (hasScale || (t.type == OraType::Number && t.scale != -127) || t.type == OraType::Timestamp)
+        col.bind(8, static_cast<qint64>(t.scale));
+    else
+        col.bindNull(8);
+    col.bind(9, static_cast<qint64>(character ? t.charLength : 0));
+    col.bind(10, character ? (t.charSemantics ? QStringLiteral("C") : QStringLiteral("B")) : QString());
+    col.bind(11, notNull ? QStringLiteral("N") : QStringLiteral("Y"));
+    col.bind(12, defaultText.isEmpty() ? QString() : defaultText);
+    col.run();
+}
+
+bool constraintNameTaken(sqlite3* db, const QString& owner, const QString& name)
+{
+    Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$CON\" WHERE OWNER = ? AND NAME = ?"));
+    find.bind(1, owner).bind(2, name);
+    return find.step();
+}
+
+qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tableId, const ConstraintDef& k, QString* nameOut)
+{
+    sqlite3* db = session.connection();
+    QString name = k.name;
+    if (name.isEmpty())
+        name = session.database().nextConstraintName(db);
+    else if (constraintNameTaken(db, owner, name))
+        throw OraError(2264, QStringLiteral("name already used by an existing constraint"), k.pos);
+    Sql con(db, QStringLiteral("INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID, COLUMNS, SEARCH_CONDITION, STATUS) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    con.bind(1, owner).bind(2, name).bind(3, k.type).bind(4, tableId).bind(5, k.columns.join(QLatin1Char(',')));
+    con.bind(6, k.type == QLatin1String("C") ? k.condition : QString());
+    con.bind(7, k.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED")).run();
+    const qint64 id = sqlite3_last_insert_rowid(db);
+    *nameOut = name;
+    return id;
+}
+
+} // namespace
+
+void CountDeletedKeys(sqlite3* db, qint64 tableId)
+{
+    // Deleted keys stay in an index until it is rebuilt (INDEX_STATS.DEL_LF_ROWS).
+    ExecSqlite(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN "
+                                  "UPDATE \"SYS$IND\" SET DEL_LF_ROWS = DEL_LF_ROWS + 1 WHERE TABLE_OBJ_ID = %3; END")
+                       .arg(SqliteQuote(QStringLiteral("D%1").arg(tableId)), SqliteQuote(QStringLiteral("O%1").arg(tableId)))
+                       .arg(tableId));
+}
+
+// Creates the unique index behind a primary or unique key (named after the constraint).
+qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 tableId, const QString& name,
+                      const QStringList& columns, const QString& tablespace)
+{
+    sqlite3* db = session.connection();
+    const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
+    Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, UNIQUENESS, COLUMNS, TABLESPACE_NAME, SQLITE_NAME) "
+                               "VALUES(?, ?, 'UNIQUE', ?, ?, ?)"));
+    const QString sqliteName = QStringLiteral("I%1").arg(id);
+    ind.bind(1, id).bind(2, tableId).bind(3, columns.join(QLatin1Char(','))).bind(4, tablespace).bind(5, sqliteName).run();
+    QStringList quoted;
+    for (const QString& col : columns)
+        quoted << SqliteQuote(col);
+    const int rc = sqlite3_exec(db, QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)")
+                                        .arg(SqliteQuote(sqliteName), SqliteQuote(QStringLiteral("O%1").arg(tableId)),
+                                             quoted.join(QStringLiteral(", ")))
+                                        .toUtf8()
+                                        .constData(),
+                                nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw OraError(2437, QStringLiteral("cannot validate (%1.%2) - primary key violated").arg(owner, name));
+    CountDeletedKeys(db, tableId);
+    return id;
+}
+
+void CreateTable(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    CheckNameLength(session, name, pos);
+    const QString owner = TargetSchema(session, schema, pos);
+    if (c.accept("AS") || c.at("OF"))
+        throw Unimplemented(QStringLiteral("CREATE TABLE AS SELECT"), c.pos());
+    c.expect("(");
+    std::vector<ColumnSpec> columns;
+    std::vector<ColumnTypeInfo> types;
+    std::vector<ConstraintDef> constraints;
+    QSet<QString> names;
+    do {
+        if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK")) {
+            constraints.push_back(parseTableConstraint(c));
+            continue;
+        }
+        ColumnSpec col;
+        col.pos = c.peek().pos;
+        col.name = c.name();
+        CheckNameLength(session, col.name, col.pos + 1);
+        if (names.contains(col.name))
+            throw OraError(957, QStringLiteral("duplicate column name"), col.pos + 1);
+        names.insert(col.name);
+        parseColumnType(c, col);
+        types.push_back(ResolveColumnType(col));
+        QString pendingName;
+        for (;;) {
+            ConstraintDef k;
+            k.pos = c.pos();
+            k.columns = QStringList{col.name};
+            if (c.accept("DEFAULT")) {
+                col.defaultText = c.rawUntil(columnStops);
+                col.defaultValue = ParseExpression(col.defaultText);
+                continue;
+            }
+            if (c.accept("CONSTRAINT")) {
+                pendingName = c.name();
+                continue;
+            }
+            k.name = pendingName;
+            if (c.at("NOT") && c.at("NULL", 1)) {
+                c.take();
+                c.take();
+                k.type = QStringLiteral("C");
+                k.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(col.name);
+                col.notNull = true;
+            } else if (c.accept("NULL")) {
+                continue;
+            } else if (c.at("PRIMARY") && c.at("KEY", 1)) {
+                c.take();
+                c.take();
+                k.type = QStringLiteral("P");
+            } else if (c.accept("UNIQUE")) {
+                k.type = QStringLiteral("U");
+            } else if (c.at("REFERENCES")) {
+                k.type = QStringLiteral("R");
+                parseReferences(c, k);
+            } else if (c.accept("CHECK")) {
+                k.type = QStringLiteral("C");
+                k.condition = c.parenthesized();
+            } else {
+                break;
+            }
+            parseState(c, k);
+            if (k.condition.endsWith(QLatin1String("IS NOT NULL")) && !k.enabled)
+                col.notNull = false;
+            constraints.push_back(k);
+            pendingName.clear();
+        }
+        columns.push_back(std::move(col));
+    } while (c.accept(","));
+    c.expect(")");
+    Physical physical;
+    parsePhysical(c, physical, QStringLiteral("CREATE TABLE clause"));
+    c.expectEnd();
+    if (columns.empty())
+        throw OraError(904, QStringLiteral("\"\": invalid identifier"), pos);
+
+    int primaryKeys = 0;
+    for (const ConstraintDef& k : constraints) {
+        if (k.type == QLatin1String("P"))
+            ++primaryKeys;
+        for (const QString& col : k.columns)
+            if (!names.contains(col))
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), k.pos);
+    }
+    if (primaryKeys > 1)
+        throw OraError(2260, QStringLiteral("table can have only one primary key"));
+    // A primary key makes its columns NOT NULL.
+    for (const ConstraintDef& k : constraints)
+        if (k.type == QLatin1String("P"))
+            for (ColumnSpec& col : columns)
+                if (k.columns.contains(col.name))
+                    col.notNull = true;
+
+    InDdl(session, [&](sqlite3* db) {
+        const QString tablespace = physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        checkTablespace(db, tablespace);
+        const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
+        QStringList sqliteColumns;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const ColumnSpec& col = columns[i];
+            insertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
+                         types[i].hasScale, col.notNull, col.defaultText);
+            sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType
+                                 + (col.notNull ? QStringLiteral(" NOT NULL") : QString());
+        }
+        ExecSqlite(db, QStringLiteral("CREATE TABLE %1(%2)")
+                           .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)), sqliteColumns.join(QStringLiteral(", "))));
+        Sql tab(db, QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
+                                   "LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+        tab.bind(1, tableId).bind(2, tablespace).bind(3, qint64(physical.pctFree)).bind(4, qint64(physical.pctUsed));
+        tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
+        tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
+        tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+
+        // Keys first so that a reference to the table itself finds them.
+        std::vector<const ConstraintDef*> ordered;
+        for (const ConstraintDef& k : constraints)
+            if (k.type != QLatin1String("R"))
+                ordered.push_back(&k);
+        for (const ConstraintDef& k : constraints)
+            if (k.type == QLatin1String("R"))
+                ordered.push_back(&k);
+        for (const ConstraintDef* k : ordered) {
+            QString conName;
+            const qint64 conId = insertConstraint(session, owner, tableId, *k, &conName);
+            if (k->type == QLatin1String("P") || k->type == QLatin1String("U")) {
+                qint64 indexId = 0;
+                if (k->enabled)
+                    indexId = CreateKeyIndex(session, owner, tableId, conName, k->columns, tablespace);
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?)"));
+                x.bind(1, conId);
+                if (indexId)
+                    x.bind(2, indexId);
+                else
+                    x.bindNull(2);
+                x.run();
+            } else if (k->type == QLatin1String("R")) {
+                const QString refOwner = k->refSchema.isEmpty() ? owner : k->refSchema;
+                const auto ref = FindObject(db, refOwner, k->refTable, {QStringLiteral("TABLE")});
+                if (!ref)
+                    throw OraError(942, QStringLiteral("table or view does not exist"), k->pos);
+                // The referenced key: the given columns, or the primary key.
+                Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U') "
+                                            "ORDER BY TYPE"));
+                keys.bind(1, ref->id);
+                qint64 refCon = 0;
+                while (keys.step()) {
+                    const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
+                    if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) || keyColumns == k->refColumns) {
+                        refCon = keys.integer(0);
+                        if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
+                            throw OraError(2256, QStringLiteral("number of referencing columns must match referenced columns"),
+                                           k->pos);
+                        break;
+                    }
+                }
+                if (!refCon)
+                    throw OraError(k->refColumns.isEmpty() ? 2268 : 2270,
+                                   k->refColumns.isEmpty() ? QStringLiteral("referenced table does not have a primary key")
+                                                           : QStringLiteral("no matching unique or primary key for this column-list"),
+                                   k->pos);
+                if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
+                    throw OraError(2256, QStringLiteral("number of referencing columns must match referenced columns"), k->pos);
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) VALUES(?, ?, ?, ?)"));
+                x.bind(1, conId).bind(2, refCon).bind(3, k->deleteRule);
+                x.bind(4, k->validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
+            } else if (!k->validated) {
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
+                x.bind(1, conId).run();
+            }
+        }
+    });
+}
+
+void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(953);
+    CheckNameLength(session, name, pos);
+    const QString owner = TargetSchema(session, schema, pos);
+    c.expect("ON");
+    const int tablePos = c.pos();
+    if (c.at("CLUSTER"))
+        throw Unimplemented(QStringLiteral("cluster index"), tablePos);
+    const auto [tableSchema, tableName] = c.qualified(903);
+    c.expect("(");
+    QStringList columns;
+    do {
+        if (c.peek().kind != TokenKind::Ident && c.peek().kind != TokenKind::QuotedIdent)
+            throw Unimplemented(QStringLiteral("function-based index"), c.pos());
+        if (c.at("(", 1))
+            throw Unimplemented(QStringLiteral("function-based index"), c.pos());
+        columns << c.name();
+        if (c.at("DESC"))
+            throw Unimplemented(QStringLiteral("descending index"), c.pos());
+        c.accept("ASC");
+    } while (c.accept(","));
+    c.expect(")");
+    bool reverse = false;
+    bool invisible = false;
+    Physical physical;
+    while (!c.atEnd()) {
+        if (c.accept("REVERSE")) {
+            reverse = true;
+        } else if (c.at("INVISIBLE") || c.at("VISIBLE")) {
+            if (!ServerAtLeast(session, "11.1"))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            invisible = c.take().is("INVISIBLE");
+        } else if (c.at("LOCAL") || c.at("GLOBAL")) {
+            throw Unimplemented(QStringLiteral("partitioned index"), c.pos());
+        } else if (!parsePhysicalClause(c, physical)) {
+            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
+        }
+    }
+
+    InDdl(session, [&](sqlite3* db) {
+        const QString tableOwner = tableSchema.isEmpty() ? session.context().schema : tableSchema;
+        const auto table = FindObject(db, tableOwner, tableName, {QStringLiteral("TABLE")});
+        if (!table)
+            throw OraError(942, QStringLiteral("table or view does not exist"), tablePos);
+        if (tableName.startsWith(QLatin1String("BIN$")))
+            throw OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), tablePos);
+        if (tableOwner != session.context().userName && !session.context().isDba)
+            throw OraError(1031, QStringLiteral("insufficient privileges"), tablePos);
+        for (const QString& col : columns) {
+            Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+            has.bind(1, table->id).bind(2, col);
+            if (!has.step())
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), pos);
+        }
+        {
+            Sql same(db, QStringLiteral("SELECT 1 FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ? AND COLUMNS = ?"));
+            same.bind(1, table->id).bind(2, columns.join(QLatin1Char(',')));
+            if (same.step())
+                throw OraError(1408, QStringLiteral("such column list already indexed"), pos);
+        }
+        const QString tablespace = physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        checkTablespace(db, tablespace);
+        const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
+        const QString sqliteName = QStringLiteral("I%1").arg(id);
+        Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, TABLESPACE_NAME, "
+                                   "VISIBILITY, SQLITE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+        ind.bind(1, id).bind(2, table->id);
+        ind.bind(3, bitmap ? QStringLiteral("BITMAP") : (reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL")));
+        ind.bind(4, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE")).bind(5, columns.join(QLatin1Char(',')));
+        ind.bind(6, tablespace).bind(7, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE")).bind(8, sqliteName);
+        ind.run();
+        QStringList quoted;
+        for (const QString& col : columns)
+            quoted << SqliteQuote(col);
+        const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
+                                        SqliteQuote(QStringLiteral("O%1").arg(table->id)), quoted.join(QStringLiteral(", ")));
+        if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"));
+        CountDeletedKeys(db, table->id);
+    });
+}
+
+namespace {
+
+// The view's columns as Oracle derives them from its query, or an error of the query.
+std::vector<qzdb::ColumnInfo> viewColumns(SampleSession& session, const QString& owner, const QString& query)
+{
+    SessionContext context = session.context();
+    context.schema = owner;
+    const auto translation = Translate(query, session.database(), context);
+    if (translation->type != StatementType::Select)
+        throw OraError(928, QStringLiteral("missing SELECT keyword"));
+    return translation->columns;
+}
+
+} // namespace
+
+void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    CheckNameLength(session, name, pos);
+    const QString owner = TargetSchema(session, schema, pos);
+    QStringList aliases;
+    if (c.at("("))
+        aliases = c.nameList();
+    c.expect("AS");
+    const int queryPos = c.pos();
+    const QString query = c.rawUntil({QStringLiteral("WITH")});
+    if (query.isEmpty())
+        c.fail(928, QStringLiteral("missing SELECT keyword"));
+    QString option;
+    if (c.accept("WITH")) {
+        if (c.at("READ") && c.at("ONLY", 1)) {
+            c.take();
+            c.take();
+            option = QStringLiteral("O");
+        } else {
+            c.expect("CHECK");
+            c.expect("OPTION");
+            option = QStringLiteral("V");
+        }
+    }
+    c.expectEnd();
+
+    std::vector<qzdb::ColumnInfo> columns;
+    QString status = QStringLiteral("VALID");
+    try {
+        columns = viewColumns(session, owner, query);
+    } catch (const EDatabaseError& e) {
+        if (!force) {
+            EDatabaseError moved = e;
+            moved.setErrorOffset(e.errorOffset() > 0 ? e.errorOffset() + queryPos - 1 : 0);
+            throw moved;
+        }
+        status = QStringLiteral("INVALID");
+    }
+    if (!columns.empty() && !aliases.isEmpty() && static_cast<int>(columns.size()) != aliases.size())
+        throw OraError(1730, QStringLiteral("invalid number of column names specified"));
+    QSet<QString> seen;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!aliases.isEmpty())
+            columns[i].name = aliases[static_cast<int>(i)];
+        if (seen.contains(columns[i].name))
+            throw OraError(957, QStringLiteral("duplicate column name"));
+        seen.insert(columns[i].name);
+    }
+
+    InDdl(session, [&](sqlite3* db) {
+        qint64 id = 0;
+        if (const auto existing = FindInNamespace(db, owner, name, 1)) {
+            if (existing->type != QLatin1String("VIEW") || !orReplace)
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+            id = existing->id;
+            for (const char* sql : {"DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
+                                    "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?"}) {
+                Sql del(db, QString::fromLatin1(sql));
+                del.bind(1, id).run();
+            }
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, status).bind(3, id).run();
+        } else {
+            id = AddObject(session, owner, name, QStringLiteral("VIEW"), 1, status);
+        }
+        Sql text(db, QStringLiteral("INSERT INTO \"SYS$VIEW\"(OBJ_ID, TEXT, READ_ONLY) VALUES(?, ?, ?)"));
+        text.bind(1, id).bind(2, query).bind(3, option == QLatin1String("O") ? QStringLiteral("Y") : QStringLiteral("N")).run();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const qzdb::ColumnInfo& info = columns[i];
+            SqlType t;
+            t.type = info.type;
+            t.byteSize = info.byteSize;
+            t.charLength = info.charLength;
+            t.charSemantics = info.charSemantics;
+            t.precision = info.precision;
+            t.scale = info.scale;
+            insertColumn(db, id, static_cast<int>(i) + 1, info.name, t, info.type == OraType::Number && info.precision > 0,
+                         info.type == OraType::Number && info.scale != -127, !info.nullable, QString());
+        }
+        if (!option.isEmpty()) {
+            Sql con(db, QStringLiteral("INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID) VALUES(?, ?, ?, ?)"));
+            con.bind(1, owner).bind(2, session.database().nextConstraintName(db)).bind(3, option).bind(4, id).run();
+        }
+    });
+}
+
+void CreateSequence(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    CheckNameLength(session, name, pos);
+    const QString owner = TargetSchema(session, schema, pos);
+    QString increment = QStringLiteral("1"), start, minValue, maxValue;
+    bool cycle = false, order = false;
+    qint64 cache = 20;
+    while (!c.atEnd()) {
+        if (c.accept("INCREMENT")) {
+            c.expect("BY");
+            increment = c.integer();
+        } else if (c.accept("START")) {
+            c.expect("WITH");
+            start = c.integer();
+        } else if (c.accept("MAXVALUE")) {
+            maxValue = c.integer();
+        } else if (c.accept("MINVALUE")) {
+            minValue = c.integer();
+        } else if (c.accept("NOMAXVALUE")) {
+            maxValue.clear();
+        } else if (c.accept("NOMINVALUE")) {
+            minValue.clear();
+        } else if (c.accept("CYCLE")) {
+            cycle = true;
+        } else if (c.accept("NOCYCLE")) {
+            cycle = false;
+        } else if (c.accept("CACHE")) {
+            cache = c.integer().toLongLong();
+            if (cache < 2)
+                c.fail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+        } else if (c.accept("NOCACHE")) {
+            cache = 0;
+        } else if (c.accept("ORDER")) {
+            order = true;
+        } else if (c.accept("NOORDER")) {
+            order = false;
+        } else {
+            c.fail(933, QStringLiteral("SQL command not properly ended"));
+        }
+    }
+    const long double step = increment.toDouble();
+    if (step == 0)
+        throw OraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+    if (minValue.isEmpty())
+        minValue = step > 0 ? QStringLiteral("1") : QStringLiteral("-99999999999999999999999999");
+    if (maxValue.isEmpty())
+        maxValue = step > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1");
+    if (start.isEmpty())
+        start = step > 0 ? minValue : maxValue;
+    if (minValue.toDouble() >= maxValue.toDouble())
+        throw OraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+    if (start.toDouble() < minValue.toDouble())
+        throw OraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+    if (start.toDouble() > maxValue.toDouble())
+        throw OraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
+    InDdl(session, [&](sqlite3* db) {
+        const qint64 id = AddObject(session, owner, name, QStringLiteral("SEQUENCE"), 1);
+        Sql seq(db, QStringLiteral("INSERT INTO \"SYS$SEQ\"(OBJ_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
+                                   "CACHE_SIZE, LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+        seq.bind(1, id).bind(2, minValue).bind(3, maxValue).bind(4, increment.toLongLong());
+        seq.bind(5, cycle ? QStringLiteral("Y") : QStringLiteral("N")).bind(6, order ? QStringLiteral("Y") : QStringLiteral("N"));
+        seq.bind(7, cache).bind(8, start).run();
+    });
+}
+
+namespace {
+
+QString linkName(Cursor& c)
+{
+    QString name = c.name();
+    while (c.accept("."))
+        name += QLatin1Char('.') + c.name();
+    return name;
+}
+
+} // namespace
+
+void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPublic)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    CheckNameLength(session, name, pos);
+    QString owner;
+    if (isPublic) {
+        if (!schema.isEmpty())
+            c.fail(933, QStringLiteral("SQL command not properly ended"));
+        if (!session.context().isDba)
+            throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+        owner = QStringLiteral("PUBLIC");
+    } else {
+        owner = TargetSchema(session, schema, pos);
+    }
+    c.expect("FOR");
+    auto [targetSchema, targetName] = c.qualified(903);
+    QString link;
+    if (c.accept("@"))
+        link = linkName(c);
+    c.expectEnd();
+    if (targetSchema.isEmpty() && link.isEmpty())
+        targetSchema = session.context().schema;
+    InDdl(session, [&](sqlite3* db) {
+        qint64 id = 0;
+        if (const auto existing = FindInNamespace(db, owner, name, 1)) {
+            if (existing->type != QLatin1String("SYNONYM") || !orReplace)
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+            id = existing->id;
+            Sql del(db, QStringLiteral("DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?"));
+            del.bind(1, id).run();
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, id).run();
+        } else {
+            id = AddObject(session, owner, name, QStringLiteral("SYNONYM"), 1);
+        }
+        Sql syn(db, QStringLiteral("INSERT INTO \"SYS$SYN\"(OBJ_ID, TABLE_OWNER, TABLE_NAME, DB_LINK) VALUES(?, ?, ?, ?)"));
+        syn.bind(1, id).bind(2, targetSchema).bind(3, targetName).bind(4, link).run();
+    });
+}
+
+void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
+{
+    const int pos = c.pos();
+    const QString name = linkName(c);
+    QString user;
+    QString host;
+    if (c.accept("CONNECT")) {
+        c.expect("TO");
+        if (c.accept("CURRENT_USER")) {
+        } else {
+            user = c.name();
+            c.expect("IDENTIFIED");
+            c.expect("BY");
+            c.take();   // the password: not kept
+        }
+    }
+    if (c.accept("USING")) {
+        if (c.peek().kind != TokenKind::String)
+            c.fail(933, QStringLiteral("SQL command not properly ended"));
+        host = c.take().text;
+    }
+    c.expectEnd();
+    if (isPublic && !session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    const QString owner = isPublic ? QStringLiteral("PUBLIC") : session.context().userName;
+    InDdl(session, [&](sqlite3* db) {
+        if (FindInNamespace(db, owner, name, 10))
+            throw OraError(2011, QStringLiteral("duplicate database link name"), pos);
+        const qint64 id = AddObject(session, owner, name, QStringLiteral("DATABASE LINK"), 10);
+        Sql link(db, QStringLiteral("INSERT INTO \"SYS$LINK\"(OBJ_ID, USERNAME, HOST) VALUES(?, ?, ?)"));
+        link.bind(1, id).bind(2, user).bind(3, host).run();
+    });
+}
+
+void CreateUser(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const QString name = c.name();
+    CheckNameLength(session, name, pos);
+    if (!session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    c.expect("IDENTIFIED");
+    if (c.at("EXTERNALLY") || c.at("GLOBALLY"))
+        throw Unimplemented(QStringLiteral("IDENTIFIED ") + c.peek().text, c.pos());
+    c.expect("BY");
+    const Token password = c.take();
+    UserOptions options;
+    options.createSession = false;
+    QString defaultTablespace, temporaryTablespace, profile;
+    while (!c.atEnd()) {
+        if (c.accept("DEFAULT")) {
+            c.expect("TABLESPACE");
+            defaultTablespace = c.name();
+        } else if (c.accept("TEMPORARY")) {
+            c.expect("TABLESPACE");
+            temporaryTablespace = c.name();
+        } else if (c.accept("QUOTA")) {
+            if (!c.accept("UNLIMITED")) {
+                c.integer();
+                if (c.peek().kind == TokenKind::Ident && !c.at("ON"))
+                    c.take();   // K, M, G
+            }
+            c.expect("ON");
+            c.name();
+        } else if (c.accept("PROFILE")) {
+            profile = c.name();
+        } else if (c.accept("PASSWORD")) {
+            c.expect("EXPIRE");
+            options.expired = true;
+        } else if (c.accept("ACCOUNT")) {
+            if (c.accept("LOCK"))
+                options.locked = true;
+            else
+                c.expect("UNLOCK");
+        } else {
+            c.fail(922, QStringLiteral("missing or invalid option"));
+        }
+    }
+    // Passwords keep their case as typed (quoted or not).
+    const QString secret = password.kind == TokenKind::QuotedIdent ? password.text : password.raw;
+    session.database().createUser(name, secret, options);
+    InDdl(session, [&](sqlite3* db) {
+        // A new user holds no role and no privilege until granted.
+        Sql roles(db, QStringLiteral("DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ?"));
+        roles.bind(1, name).run();
+        Sql x(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$USERX\"(NAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, PROFILE) "
+                                 "VALUES(?, ?, ?, ?)"));
+        x.bind(1, name).bind(2, defaultTablespace.isEmpty() ? QStringLiteral("USERS") : defaultTablespace);
+        x.bind(3, temporaryTablespace.isEmpty() ? QStringLiteral("TEMP") : temporaryTablespace);
+        x.bind(4, profile.isEmpty() ? QStringLiteral("DEFAULT") : profile).run();
+    });
+}
+
+void CreateRole(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const QString name = c.name();
+    if (c.accept("NOT"))
+        c.expect("IDENTIFIED");
+    c.expectEnd();
+    if (!session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    InDdl(session, [&](sqlite3* db) {
+        {
+            Sql exists(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?"));
+            exists.bind(1, name);
+            if (exists.step())
+                throw OraError(1921, QStringLiteral("role name '%1' conflicts with another user or role name").arg(name), pos);
+        }
+        Sql next(db, QStringLiteral("SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\""));
+        next.step();
+        Sql add(db, QStringLiteral("INSERT INTO \"SYS$USER\"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(?, ?, 'OPEN', ?, 1)"));
+        add.bind(1, std::max<qint64>(100, next.integer(0))).bind(2, name).bind(3, Now(session)).run();
+        // The creator holds the new role with the admin option, as on Oracle.
+        Sql grant(db, QStringLiteral("INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) VALUES(?, ?, 'YES', 'YES')"));
+        grant.bind(1, session.context().userName).bind(2, name).run();
+    });
+}
+
+} // namespace sample::ddl

@@ -1,0 +1,970 @@
+// DROP of every kind with Oracle's "does not exist" errors, the recycle bin and PURGE,
+// RENAME, ALTER TABLE on constraints and partitions, ALTER INDEX, ALTER ... COMPILE,
+// ANALYZE, and DBMS_REFRESH.DESTROY.
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/sampletranslator.h"
+
+#include <sqlite3.h>
+
+namespace sample::ddl {
+
+namespace {
+
+EDatabaseError inRecycleBin(int pos)
+{
+    return OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), pos);
+}
+
+QString qualifiedText(const QString& schema, const QString& name)
+{
+    return schema.isEmpty() ? name : schema + QLatin1Char('.') + name;
+}
+
+void deleteWhere(sqlite3* db, const char* sql, qint64 id)
+{
+    Sql del(db, QString::fromLatin1(sql));
+    del.bind(1, id).run();
+}
+
+void dropIndexObject(sqlite3* db, qint64 indexId)
+{
+    Sql find(db, QStringLiteral("SELECT SQLITE_NAME FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
+    find.bind(1, indexId);
+    const QString sqliteName = find.step() ? find.text(0) : QString();
+    find.reset();
+    if (!sqliteName.isEmpty())
+        ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
+    deleteWhere(db, "DELETE FROM \"SYS$IND\" WHERE OBJ_ID = ?", indexId);
+    deleteWhere(db, "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?", indexId);
+    deleteWhere(db, "UPDATE \"SYS$CONX\" SET INDEX_OBJ_ID = NULL WHERE INDEX_OBJ_ID = ?", indexId);
+    deleteWhere(db, "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", indexId);
+}
+
+std::vector<qint64> tableIndexes(sqlite3* db, qint64 tableId)
+{
+    std::vector<qint64> out;
+    Sql find(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ? ORDER BY OBJ_ID"));
+    find.bind(1, tableId);
+    while (find.step())
+        out.push_back(find.integer(0));
+    return out;
+}
+
+// Foreign keys of other tables that reference the keys of a table.
+std::vector<qint64> referencingConstraints(sqlite3* db, qint64 tableId)
+{
+    std::vector<qint64> out;
+    Sql find(db, QStringLiteral("SELECT C.CON_ID FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
+                                "JOIN \"SYS$CON\" K ON K.CON_ID = X.R_CON_ID WHERE K.OBJ_ID = ? AND C.OBJ_ID <> ?"));
+    find.bind(1, tableId).bind(2, tableId);
+    while (find.step())
+        out.push_back(find.integer(0));
+    return out;
+}
+
+void dropConstraintRows(sqlite3* db, qint64 conId)
+{
+    deleteWhere(db, "DELETE FROM \"SYS$CONX\" WHERE CON_ID = ?", conId);
+    deleteWhere(db, "DELETE FROM \"SYS$CON\" WHERE CON_ID = ?", conId);
+}
+
+QString tablespaceOf(sqlite3* db, qint64 objectId, const char* table)
+{
+    Sql find(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+    find.bind(1, objectId);
+    return find.step() ? find.text(0) : QString();
+}
+
+QString createdOf(sqlite3* db, qint64 objectId)
+{
+    Sql find(db, QStringLiteral("SELECT CREATED FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    find.bind(1, objectId);
+    return find.step() ? find.text(0) : QString();
+}
+
+// Moves a table and its dependents into the recycle bin: BIN$ names, rows kept.
+void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
+{
+    const QString now = Now(session).replace(QLatin1Char(' '), QLatin1Char(':'));
+    Sql scn(db, QStringLiteral("SELECT coalesce(MAX(DROPSCN), 2400000) + 17 FROM \"SYS$RECYCLEBIN\""));
+    scn.step();
+    const qint64 dropScn = scn.integer(0);
+    auto add = [&](qint64 id, const QString& original, const QString& type, const QString& ts, bool canUndrop) {
+        const QString bin = RecycleBinName();
+        Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
+        rename.bind(1, bin).bind(2, id).run();
+        Sql row(db, QStringLiteral("INSERT INTO \"SYS$RECYCLEBIN\"(OBJ_ID, OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, "
+                                   "TS_NAME, CREATETIME, DROPTIME, DROPSCN, BASE_OBJECT, CAN_UNDROP, CAN_PURGE) "
+                                   "VALUES(?, ?, ?, ?, 'DROP', ?, ?, ?, ?, ?, ?, ?, 'YES')"));
+        row.bind(1, id).bind(2, table.owner).bind(3, bin).bind(4, original).bind(5, type).bind(6, ts);
+        row.bind(7, createdOf(db, id).replace(QLatin1Char(' '), QLatin1Char(':'))).bind(8, now).bind(9, dropScn);
+        row.bind(10, table.id).bind(11, canUndrop ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+    };
+    for (qint64 index : tableIndexes(db, table.id)) {
+        Sql name(db, QStringLiteral("SELECT NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        name.bind(1, index);
+        name.step();
+        add(index, name.text(0), QStringLiteral("INDEX"), tablespaceOf(db, index, "SYS$IND"), false);
+    }
+    add(table.id, table.name, QStringLiteral("TABLE"), tablespaceOf(db, table.id, "SYS$TAB"), true);
+    // Constraints follow their table under BIN$ names.
+    Sql cons(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?"));
+    cons.bind(1, table.id);
+    std::vector<qint64> ids;
+    while (cons.step())
+        ids.push_back(cons.integer(0));
+    for (qint64 id : ids) {
+        Sql rename(db, QStringLiteral("UPDATE \"SYS$CON\" SET NAME = ? WHERE CON_ID = ?"));
+        rename.bind(1, RecycleBinName()).bind(2, id).run();
+    }
+}
+
+void dropTable(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    bool cascade = false, purge = false;
+    if (c.accept("CASCADE")) {
+        c.expect("CONSTRAINTS");
+        cascade = true;
+    }
+    if (c.accept("PURGE"))
+        purge = true;
+    c.expectEnd();
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    InDdl(session, [&](sqlite3* db) {
+        const auto table = FindObject(db, owner, name, {QStringLiteral("TABLE")});
+        if (!table)
+            throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+        CheckSchemaRights(session, owner, pos);
+        {
+            Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
+            binned.bind(1, table->id);
+            if (binned.step())
+                throw inRecycleBin(pos);
+        }
+        const std::vector<qint64> references = referencingConstraints(db, table->id);
+        if (!references.empty() && !cascade)
+            throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"), pos);
+        for (qint64 id : references)
+            dropConstraintRows(db, id);
+        if (ServerAtLeast(session, "10.0") && !purge)
+            recycleTable(session, db, *table);
+        else
+            PurgeTable(session, db, table->id);
+    });
+}
+
+struct Kind
+{
+    const char* words;        // as written after DROP
+    QStringList types;        // OBJECT_TYPE values
+    int code;
+    const char* message;      // %1: the name as written
+};
+
+const std::vector<Kind>& kinds()
+{
+    static const std::vector<Kind> list = {
+        {"PACKAGE BODY", {QStringLiteral("PACKAGE BODY")}, 4043, "object %1 does not exist"},
+        {"TYPE BODY", {QStringLiteral("TYPE BODY")}, 4043, "object %1 does not exist"},
+        {"JAVA SOURCE", {QStringLiteral("JAVA SOURCE")}, 4043, "object %1 does not exist"},
+        {"JAVA CLASS", {QStringLiteral("JAVA CLASS")}, 4043, "object %1 does not exist"},
+        {"JAVA RESOURCE", {QStringLiteral("JAVA RESOURCE")}, 4043, "object %1 does not exist"},
+        {"PROCEDURE", {QStringLiteral("PROCEDURE")}, 4043, "object %1 does not exist"},
+        {"FUNCTION", {QStringLiteral("FUNCTION")}, 4043, "object %1 does not exist"},
+        {"PACKAGE", {QStringLiteral("PACKAGE")}, 4043, "object %1 does not exist"},
+        {"TYPE", {QStringLiteral("TYPE")}, 4043, "object %1 does not exist"},
+        {"LIBRARY", {QStringLiteral("LIBRARY")}, 4043, "object %1 does not exist"},
+        {"TRIGGER", {QStringLiteral("TRIGGER")}, 4080, "trigger '%1' does not exist"},
+        {"SEQUENCE", {QStringLiteral("SEQUENCE")}, 2289, "sequence does not exist"},
+        {"VIEW", {QStringLiteral("VIEW")}, 942, "table or view does not exist"},
+        {"CLUSTER", {QStringLiteral("CLUSTER")}, 943, "cluster does not exist"},
+        {"MATERIALIZED VIEW", {QStringLiteral("MATERIALIZED VIEW")}, 12003, "materialized view %1 does not exist"},
+    };
+    return list;
+}
+
+// Catalog rows of an object of a kind without rows of its own here, and its SQLite table.
+void dropPlainObject(sqlite3* db, qint64 id)
+{
+    for (const char* sql : {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
+                            "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
+        deleteWhere(db, sql, id);
+    ExecSqlite(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteQuote(QStringLiteral("O%1").arg(id))));
+}
+
+} // namespace
+
+void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
+{
+    for (qint64 index : tableIndexes(db, objectId))
+        dropIndexObject(db, index);
+    Sql parts(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?"));
+    parts.bind(1, objectId);
+    std::vector<qint64> partIds;
+    while (parts.step())
+        partIds.push_back(parts.integer(0));
+    for (qint64 id : partIds) {
+        deleteWhere(db, "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?", id);
+        deleteWhere(db, "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", id);
+    }
+    for (const char* sql : {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
+        deleteWhere(db, sql, objectId);
+    dropPlainObject(db, objectId);
+}
+
+void Drop(SampleSession& session, Cursor& c)
+{
+    const SessionContext& ctx = session.context();
+    if (c.accept("TABLE"))
+        return dropTable(session, c);
+    if (c.accept("INDEX")) {
+        const int pos = c.pos();
+        const auto [schema, name] = c.qualified(953);
+        c.accept("FORCE");
+        c.accept("ONLINE");
+        c.expectEnd();
+        const QString owner = schema.isEmpty() ? ctx.schema : schema;
+        return InDdl(session, [&](sqlite3* db) {
+            const auto index = FindObject(db, owner, name, {QStringLiteral("INDEX")});
+            if (!index)
+                throw OraError(1418, QStringLiteral("specified index does not exist"), pos);
+            CheckSchemaRights(session, owner, pos);
+            if (name.startsWith(QLatin1String("BIN$")))
+                throw inRecycleBin(pos);
+            Sql key(db, QStringLiteral("SELECT 1 FROM \"SYS$CONX\" X JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
+                                       "WHERE X.INDEX_OBJ_ID = ? AND C.STATUS = 'ENABLED'"));
+            key.bind(1, index->id);
+            if (key.step())
+                throw OraError(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"), pos);
+            dropIndexObject(db, index->id);
+        });
+    }
+    const bool isPublic = c.accept("PUBLIC");
+    if (c.accept("SYNONYM")) {
+        const int pos = c.pos();
+        const auto [schema, name] = c.qualified(903);
+        c.accept("FORCE");
+        c.expectEnd();
+        const QString owner = isPublic ? QStringLiteral("PUBLIC") : (schema.isEmpty() ? ctx.schema : schema);
+        return InDdl(session, [&](sqlite3* db) {
+            const auto synonym = FindObject(db, owner, name, {QStringLiteral("SYNONYM")});
+            if (!synonym) {
+                if (isPublic)
+                    throw OraError(1432, QStringLiteral("public synonym to be dropped does not exist"), pos);
+                throw OraError(1434, QStringLiteral("private synonym to be dropped does not exist"), pos);
+            }
+            if (isPublic ? !ctx.isDba : owner != ctx.userName && !ctx.isDba)
+                throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+            dropPlainObject(db, synonym->id);
+        });
+    }
+    if (c.at("DATABASE") && c.at("LINK", 1)) {
+        c.take();
+        c.take();
+        const int pos = c.pos();
+        QString name = c.name();
+        while (c.accept("."))
+            name += QLatin1Char('.') + c.name();
+        c.expectEnd();
+        const QString owner = isPublic ? QStringLiteral("PUBLIC") : ctx.userName;
+        return InDdl(session, [&](sqlite3* db) {
+            const auto link = FindObject(db, owner, name, {QStringLiteral("DATABASE LINK")});
+            if (!link)
+                throw OraError(2024, QStringLiteral("database link not found"), pos);
+            if (isPublic && !ctx.isDba)
+                throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+            dropPlainObject(db, link->id);
+        });
+    }
+    if (isPublic)
+        c.fail(950, QStringLiteral("invalid DROP option"));
+    if (c.at("MATERIALIZED") && c.at("VIEW", 1) && c.at("LOG", 2)) {
+        c.take();
+        c.take();
+        c.take();
+        c.expect("ON");
+        const int pos = c.pos();
+        const auto [schema, name] = c.qualified(903);
+        c.expectEnd();
+        const QString owner = schema.isEmpty() ? ctx.schema : schema;
+        return InDdl(session, [&](sqlite3* db) {
+            Sql del(db, QStringLiteral("DELETE FROM \"SYS$MLOG\" WHERE LOG_OWNER = ? AND MASTER = ?"));
+            CheckSchemaRights(session, owner, pos);
+            del.bind(1, owner).bind(2, name).run();
+            if (sqlite3_changes(db) == 0)
+                throw OraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, name), pos);
+        });
+    }
+    if (c.at("USER") || c.at("ROLE")) {
+        // Users and roles are dropped by the security stage; a missing one is named already.
+        const bool user = c.take().is("USER");
+        const int pos = c.pos();
+        const QString name = c.name();
+        c.accept("CASCADE");
+        c.expectEnd();
+        Sql find(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = ?"));
+        find.bind(1, name).bind(2, user ? 0 : 1);
+        if (!find.step()) {
+            if (user)
+                throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(name), pos);
+            throw OraError(1919, QStringLiteral("role '%1' does not exist").arg(name), pos);
+        }
+        throw Unimplemented(user ? QStringLiteral("DROP USER") : QStringLiteral("DROP ROLE"), pos);
+    }
+    if (c.accept("DIRECTORY")) {
+        const int pos = c.pos();
+        const QString name = c.name();
+        c.expectEnd();
+        return InDdl(session, [&](sqlite3* db) {
+            const auto directory = FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")});
+            if (!directory)
+                throw OraError(4043, QStringLiteral("object %1 does not exist").arg(name), pos);
+            if (!ctx.isDba)
+                throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+            dropPlainObject(db, directory->id);
+        });
+    }
+    for (const Kind& kind : kinds()) {
+        const QStringList words = QString::fromLatin1(kind.words).split(QLatin1Char(' '));
+        bool match = true;
+        for (int i = 0; i < words.size() && match; ++i)
+            match = c.at(words[i].toLatin1().constData(), i);
+        if (!match)
+            continue;
+        for (int i = 0; i < words.size(); ++i)
+            c.take();
+        const int pos = c.pos();
+        const auto [schema, name] = c.qualified(903);
+        if (c.accept("FORCE")) {
+        } else if (c.accept("INCLUDING")) {
+            c.expect("TABLES");
+            if (c.accept("CASCADE"))
+                c.expect("CONSTRAINTS");
+        } else if (c.accept("CASCADE")) {
+            c.expect("CONSTRAINTS");
+        } else if (c.at("PRESERVE")) {
+            c.take();
+            c.expect("TABLE");
+        }
+        c.expectEnd();
+        const QString owner = schema.isEmpty() ? ctx.schema : schema;
+        return InDdl(session, [&](sqlite3* db) {
+            const auto object = FindObject(db, owner, name, kind.types);
+            if (!object) {
+                QString shown = qualifiedText(schema, name);
+                if (kind.code == 12003)
+                    shown = QStringLiteral("\"%1\".\"%2\"").arg(owner, name);
+                else if (kind.code == 4080)
+                    shown = name;
+                throw OraError(kind.code, QString::fromLatin1(kind.message).arg(shown), pos);
+            }
+            CheckSchemaRights(session, owner, pos);
+            if (object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE")) {
+                if (const auto body = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")}))
+                    dropPlainObject(db, body->id);
+            }
+            dropPlainObject(db, object->id);
+        });
+    }
+    QString what = QStringLiteral("DROP");
+    if (c.peek().kind == TokenKind::Ident)
+        what += QLatin1Char(' ') + c.peek().text;
+    throw Unimplemented(what, c.pos());
+}
+
+void Purge(SampleSession& session, Cursor& c)
+{
+    const SessionContext& ctx = session.context();
+    if (!ServerAtLeast(session, "10.0"))
+        c.fail(900, QStringLiteral("invalid SQL statement"));
+    if (c.at("RECYCLEBIN") || c.at("DBA_RECYCLEBIN")) {
+        const bool all = c.take().text == QLatin1String("DBA_RECYCLEBIN");
+        c.expectEnd();
+        if (all && !ctx.isDba)
+            throw OraError(1031, QStringLiteral("insufficient privileges"));
+        return InDdl(session, [&](sqlite3* db) {
+            Sql find(db, all ? QStringLiteral("SELECT OBJ_ID, TYPE FROM \"SYS$RECYCLEBIN\" ORDER BY TYPE DESC")
+                             : QStringLiteral("SELECT OBJ_ID, TYPE FROM \"SYS$RECYCLEBIN\" WHERE OWNER = ? ORDER BY TYPE DESC"));
+            if (!all)
+                find.bind(1, ctx.userName);
+            std::vector<std::pair<qint64, QString>> rows;
+            while (find.step())
+                rows.emplace_back(find.integer(0), find.text(1));
+            for (const auto& [id, type] : rows) {
+                if (type == QLatin1String("TABLE"))
+                    PurgeTable(session, db, id);
+            }
+            for (const auto& [id, type] : rows)
+                if (type == QLatin1String("INDEX"))
+                    dropIndexObject(db, id);
+        });
+    }
+    const bool table = c.accept("TABLE");
+    if (!table)
+        c.expect("INDEX");
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    c.expectEnd();
+    const QString owner = schema.isEmpty() ? ctx.schema : schema;
+    InDdl(session, [&](sqlite3* db) {
+        // By its BIN$ name, or the most recently dropped object of the original name.
+        Sql find(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\" WHERE OWNER = ? AND TYPE = ? "
+                                    "AND (OBJECT_NAME = ? OR ORIGINAL_NAME = ?) ORDER BY DROPSCN"));
+        find.bind(1, owner).bind(2, table ? QStringLiteral("TABLE") : QStringLiteral("INDEX")).bind(3, name).bind(4, name);
+        if (!find.step())
+            throw OraError(38307, QStringLiteral("object not in RECYCLE BIN"), pos);
+        CheckSchemaRights(session, owner, pos);
+        const qint64 id = find.integer(0);
+        if (table)
+            PurgeTable(session, db, id);
+        else
+            dropIndexObject(db, id);
+    });
+}
+
+namespace {
+
+void renameObject(SampleSession& session, sqlite3* db, const QString& owner, const QString& from, const QString& to, int pos)
+{
+    const auto object = FindInNamespace(db, owner, from, 1);
+    if (!object)
+        throw OraError(4043, QStringLiteral("object %1 does not exist").arg(from), pos);
+    if (from.startsWith(QLatin1String("BIN$")))
+        throw inRecycleBin(pos);
+    static const QStringList renamable = {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
+                                          QStringLiteral("SYNONYM")};
+    if (!renamable.contains(object->type))
+        throw OraError(4044, QStringLiteral("procedure, function, package, or type is not allowed here"), pos);
+    if (FindInNamespace(db, owner, to, 1))
+        throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+    Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    rename.bind(1, to).bind(2, Now(session)).bind(3, object->id).run();
+}
+
+} // namespace
+
+void Rename(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const QString from = c.name(903);
+    if (c.at("."))
+        c.fail(1765, QStringLiteral("specifying owner's name of the table is not allowed"));
+    c.expect("TO");
+    const QString to = c.name(903);
+    CheckNameLength(session, to, pos);
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) { renameObject(session, db, session.context().schema, from, to, pos); });
+}
+
+namespace {
+
+struct ConstraintRow
+{
+    qint64 id = 0;
+    QString type;
+    QString columns;
+    QString condition;
+    QString status;
+    qint64 indexId = 0;
+};
+
+std::optional<ConstraintRow> findConstraint(sqlite3* db, qint64 tableId, const QString& name)
+{
+    Sql find(db, QStringLiteral("SELECT C.CON_ID, C.TYPE, C.COLUMNS, C.SEARCH_CONDITION, C.STATUS, X.INDEX_OBJ_ID "
+                                "FROM \"SYS$CON\" C LEFT JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID WHERE C.OBJ_ID = ? AND C.NAME = ?"));
+    find.bind(1, tableId).bind(2, name);
+    if (!find.step())
+        return std::nullopt;
+    return ConstraintRow{find.integer(0), find.text(1), find.text(2), find.text(3), find.text(4), find.integer(5)};
+}
+
+bool isNotNullCheck(const ConstraintRow& k)
+{
+    return k.type == QLatin1String("C") && k.condition == QStringLiteral("\"%1\" IS NOT NULL").arg(k.columns);
+}
+
+} // namespace
+
+void AlterTable(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    auto table = [&](sqlite3* db) {
+        const auto t = FindObject(db, owner, name, {QStringLiteral("TABLE")});
+        if (!t)
+            throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+        CheckSchemaRights(session, owner, pos);
+        Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
+        binned.bind(1, t->id);
+        if (binned.step())
+            throw inRecycleBin(pos);
+        return *t;
+    };
+    if (c.accept("RENAME")) {
+        c.expect("TO");
+        const QString to = c.name(903);
+        c.expectEnd();
+        return InDdl(session, [&](sqlite3* db) {
+            table(db);
+            renameObject(session, db, owner, name, to, pos);
+        });
+    }
+    if (c.at("DROP") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
+        c.take();
+        const bool sub = c.take().is("SUBPARTITION");
+        const QString partition = c.name();
+        c.accept("UPDATE");
+        c.accept("GLOBAL");
+        c.accept("INDEXES");
+        c.expectEnd();
+        return InDdl(session, [&](sqlite3* db) {
+            const Object t = table(db);
+            Sql parts(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                                         "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ?"));
+            parts.bind(1, t.id).bind(2, sub ? QStringLiteral("TABLE SUBPARTITION") : QStringLiteral("TABLE PARTITION"));
+            parts.step();
+            if (parts.integer(0) == 0)
+                throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+            Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND SUBNAME = ?"));
+            find.bind(1, owner).bind(2, name).bind(3, partition);
+            if (!find.step())
+                throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
+            if (parts.integer(0) == 1)
+                throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), pos);
+            throw Unimplemented(QStringLiteral("dropping the rows of a partition"), pos);
+        });
+    }
+    QString action;
+    bool validate = true;
+    if (c.accept("DROP")) {
+        action = QStringLiteral("DROP");
+    } else if (c.accept("ENABLE")) {
+        action = QStringLiteral("ENABLE");
+        if (c.accept("NOVALIDATE"))
+            validate = false;
+        else
+            c.accept("VALIDATE");
+    } else if (c.accept("DISABLE")) {
+        action = QStringLiteral("DISABLE");
+        c.accept("NOVALIDATE");
+    }
+    if (action.isEmpty() || !c.at("CONSTRAINT")) {
+        QString what = QStringLiteral("ALTER TABLE ") + action;
+        if (!c.atEnd())
+            what += QLatin1Char(' ') + c.peek().raw;
+        throw Unimplemented(what.simplified(), c.pos());
+    }
+    c.take();
+    const QString constraint = c.name();
+    bool cascade = false;
+    if (c.accept("CASCADE"))
+        cascade = true;
+    c.accept("KEEP");
+    c.accept("DROP");
+    c.accept("INDEX");
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const Object t = table(db);
+        const auto k = findConstraint(db, t.id, constraint);
+        if (!k) {
+            if (action == QLatin1String("DROP"))
+                throw OraError(2443, QStringLiteral("Cannot drop constraint  - nonexistent constraint"), pos);
+            if (action == QLatin1String("ENABLE"))
+                throw OraError(2430, QStringLiteral("cannot enable constraint (%1) - no such constraint").arg(constraint), pos);
+            throw OraError(2431, QStringLiteral("cannot disable constraint (%1) - no such constraint").arg(constraint), pos);
+        }
+        const bool key = k->type == QLatin1String("P") || k->type == QLatin1String("U");
+        if (action != QLatin1String("ENABLE") && key) {
+            std::vector<qint64> dependents;
+            Sql refs(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID = ?"));
+            refs.bind(1, k->id);
+            while (refs.step())
+                dependents.push_back(refs.integer(0));
+            if (!dependents.empty() && !cascade)
+                throw OraError(2273, QStringLiteral("this unique/primary key is referenced by some foreign keys"), pos);
+            for (qint64 id : dependents) {
+                if (action == QLatin1String("DROP")) {
+                    dropConstraintRows(db, id);
+                } else {
+                    Sql off(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'DISABLED' WHERE CON_ID = ?"));
+                    off.bind(1, id).run();
+                }
+            }
+        }
+        if (isNotNullCheck(*k) && action != QLatin1String("ENABLE"))
+            throw Unimplemented(QStringLiteral("disabling or dropping a NOT NULL constraint"), pos);
+        if (action == QLatin1String("DROP")) {
+            if (key && k->indexId)
+                dropIndexObject(db, k->indexId);
+            dropConstraintRows(db, k->id);
+        } else if (action == QLatin1String("DISABLE")) {
+            if (key && k->indexId)
+                dropIndexObject(db, k->indexId);
+            Sql off(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'DISABLED' WHERE CON_ID = ?"));
+            off.bind(1, k->id).run();
+            Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED') "
+                                     "ON CONFLICT(CON_ID) DO UPDATE SET VALIDATED = 'NOT VALIDATED'"));
+            x.bind(1, k->id).run();
+        } else {
+            if (key && !k->indexId && k->status != QLatin1String("ENABLED")) {
+                Sql tablespace(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
+                tablespace.bind(1, t.id);
+                const QString tablespaceName = tablespace.step() ? tablespace.text(0) : QString();
+                tablespace.reset();
+                qint64 indexId = 0;
+                try {
+                    indexId = CreateKeyIndex(session, owner, t.id, constraint, k->columns.split(QLatin1Char(',')),
+                                             tablespaceName);
+                } catch (const EDatabaseError& e) {
+                    if (e.errorCode() == 2437 && k->type == QLatin1String("U"))
+                        throw OraError(2299, QStringLiteral("cannot validate (%1.%2) - duplicate keys found").arg(owner, constraint), pos);
+                    throw;
+                }
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?) "
+                                         "ON CONFLICT(CON_ID) DO UPDATE SET INDEX_OBJ_ID = excluded.INDEX_OBJ_ID"));
+                x.bind(1, k->id).bind(2, indexId).run();
+            }
+            Sql on(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'ENABLED' WHERE CON_ID = ?"));
+            on.bind(1, k->id).run();
+            Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, ?) "
+                                     "ON CONFLICT(CON_ID) DO UPDATE SET VALIDATED = excluded.VALIDATED"));
+            x.bind(1, k->id).bind(2, validate ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
+        }
+        Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+        touch.bind(1, Now(session)).bind(2, t.id).run();
+    });
+}
+
+namespace {
+
+QString monitoringTime(SampleSession& session)
+{
+    return FormatDateTime(session.context().statementTime, QStringLiteral("MM/DD/YYYY HH24:MI:SS"), 0);
+}
+
+} // namespace
+
+void AlterIndex(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(953);
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    enum class Action { Rebuild, Monitoring, NoMonitoring, Visible, Invisible, Unusable, Rename } action;
+    QString tablespace, newName;
+    if (c.accept("REBUILD")) {
+        action = Action::Rebuild;
+        if (c.at("PARTITION") || c.at("SUBPARTITION")) {
+            c.take();
+            c.name();
+            c.accept("ONLINE");
+            c.expectEnd();
+            InDdl(session, [&](sqlite3* db) {
+                if (!FindObject(db, owner, name, {QStringLiteral("INDEX")}))
+                    throw OraError(1418, QStringLiteral("specified index does not exist"), pos);
+                throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+            });
+            return;
+        }
+        while (!c.atEnd()) {
+            if (c.accept("TABLESPACE"))
+                tablespace = c.name();
+            else if (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING") || c.accept("COMPUTE")
+                     || c.accept("STATISTICS") || c.accept("NOREVERSE"))
+                continue;
+            else if (c.accept("PCTFREE") || c.accept("INITRANS") || c.accept("PARALLEL"))
+                c.integer();
+            else if (c.accept("STORAGE"))
+                c.parenthesized();
+            else
+                c.fail(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+        }
+    } else if (c.accept("MONITORING")) {
+        c.expect("USAGE");
+        action = Action::Monitoring;
+    } else if (c.accept("NOMONITORING")) {
+        c.expect("USAGE");
+        action = Action::NoMonitoring;
+    } else if (c.at("VISIBLE") || c.at("INVISIBLE")) {
+        if (!ServerAtLeast(session, "11.1"))
+            c.fail(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+        action = c.take().is("VISIBLE") ? Action::Visible : Action::Invisible;
+    } else if (c.accept("UNUSABLE")) {
+        action = Action::Unusable;
+    } else if (c.accept("RENAME")) {
+        c.expect("TO");
+        newName = c.name(953);
+        action = Action::Rename;
+    } else {
+        throw Unimplemented(QStringLiteral("ALTER INDEX ") + c.peek().raw, c.pos());
+    }
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const auto index = FindObject(db, owner, name, {QStringLiteral("INDEX")});
+        if (!index)
+            throw OraError(1418, QStringLiteral("specified index does not exist"), pos);
+        CheckSchemaRights(session, owner, pos);
+        if (name.startsWith(QLatin1String("BIN$")))
+            throw inRecycleBin(pos);
+        Sql info(db, QStringLiteral("SELECT I.TABLE_OBJ_ID, I.UNIQUENESS, I.COLUMNS, I.SQLITE_NAME, I.STATUS FROM \"SYS$IND\" I "
+                                    "WHERE I.OBJ_ID = ?"));
+        info.bind(1, index->id);
+        if (!info.step())
+            throw Unimplemented(QStringLiteral("ALTER INDEX on this index"), pos);
+        const qint64 tableId = info.integer(0);
+        const bool unique = info.text(1) == QLatin1String("UNIQUE");
+        const QStringList columns = info.text(2).split(QLatin1Char(','));
+        const QString sqliteName = info.text(3);
+        info.reset();
+        auto update = [&](const QString& set, const QStringList& values) {
+            Sql u(db, QStringLiteral("UPDATE \"SYS$IND\" SET %1 WHERE OBJ_ID = ?").arg(set));
+            int i = 1;
+            for (const QString& v : values)
+                u.bind(i++, v);
+            u.bind(i, index->id).run();
+        };
+        switch (action) {
+        case Action::Rebuild: {
+            QStringList quoted;
+            for (const QString& col : columns)
+                quoted << SqliteQuote(col);
+            ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
+            const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                                       .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
+                                            SqliteQuote(QStringLiteral("O%1").arg(tableId)), quoted.join(QStringLiteral(", ")));
+            if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), pos);
+            update(QStringLiteral("STATUS = 'VALID', DEL_LF_ROWS = 0"), {});
+            if (!tablespace.isEmpty())
+                update(QStringLiteral("TABLESPACE_NAME = ?"), {tablespace});
+            break;
+        }
+        case Action::Monitoring:
+            update(QStringLiteral("MONITORING = 'YES', USED = 'NO', START_MONITORING = ?, END_MONITORING = NULL"),
+                   {monitoringTime(session)});
+            break;
+        case Action::NoMonitoring:
+            update(QStringLiteral("MONITORING = 'NO', USED = coalesce(USED, 'NO'), "
+                                  "START_MONITORING = coalesce(START_MONITORING, ?), END_MONITORING = ?"),
+                   {monitoringTime(session), monitoringTime(session)});
+            break;
+        case Action::Visible:
+            update(QStringLiteral("VISIBILITY = 'VISIBLE'"), {});
+            break;
+        case Action::Invisible:
+            update(QStringLiteral("VISIBILITY = 'INVISIBLE'"), {});
+            break;
+        case Action::Unusable:
+            ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
+            update(QStringLiteral("STATUS = 'UNUSABLE'"), {});
+            break;
+        case Action::Rename: {
+            if (FindInNamespace(db, owner, newName, 4))
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+            Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
+            rename.bind(1, newName).bind(2, index->id).run();
+            break;
+        }
+        }
+        Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+        touch.bind(1, Now(session)).bind(2, index->id).run();
+    });
+}
+
+void AlterCompile(SampleSession& session, Cursor& c)
+{
+    static const std::vector<std::pair<const char*, Kind>> compilable = {
+        {"VIEW", {"VIEW", {QStringLiteral("VIEW")}, 942, "table or view does not exist"}},
+        {"MATERIALIZED VIEW", {"MATERIALIZED VIEW", {QStringLiteral("MATERIALIZED VIEW")}, 12003,
+                               "materialized view %1 does not exist"}},
+        {"PROCEDURE", {"PROCEDURE", {QStringLiteral("PROCEDURE")}, 4043, "object %1 does not exist"}},
+        {"FUNCTION", {"FUNCTION", {QStringLiteral("FUNCTION")}, 4043, "object %1 does not exist"}},
+        {"PACKAGE", {"PACKAGE", {QStringLiteral("PACKAGE")}, 4043, "object %1 does not exist"}},
+        {"TYPE", {"TYPE", {QStringLiteral("TYPE")}, 4043, "object %1 does not exist"}},
+        {"TRIGGER", {"TRIGGER", {QStringLiteral("TRIGGER")}, 4080, "trigger '%1' does not exist"}},
+        {"JAVA SOURCE", {"JAVA SOURCE", {QStringLiteral("JAVA SOURCE")}, 4043, "object %1 does not exist"}},
+        {"JAVA CLASS", {"JAVA CLASS", {QStringLiteral("JAVA CLASS")}, 4043, "object %1 does not exist"}},
+    };
+    for (const auto& [words, kind] : compilable) {
+        const QStringList parts = QString::fromLatin1(words).split(QLatin1Char(' '));
+        bool match = true;
+        for (int i = 0; i < parts.size() && match; ++i)
+            match = c.at(parts[i].toLatin1().constData(), i);
+        if (!match || !c.at("COMPILE", parts.size() + 1 + (c.at(".", parts.size() + 1) ? 2 : 0)))
+            continue;
+        for (int i = 0; i < parts.size(); ++i)
+            c.take();
+        const int pos = c.pos();
+        const auto [schema, name] = c.qualified(903);
+        c.expect("COMPILE");
+        c.accept("DEBUG");
+        if (!c.accept("PACKAGE") && !c.accept("SPECIFICATION"))
+            c.accept("BODY");
+        if (c.accept("REUSE"))
+            c.expect("SETTINGS");
+        c.expectEnd();
+        const QString owner = schema.isEmpty() ? session.context().schema : schema;
+        InDdl(session, [&](sqlite3* db) {
+            const auto object = FindObject(db, owner, name, kind.types);
+            if (!object) {
+                const QString shown = kind.code == 12003 ? QStringLiteral("\"%1\".\"%2\"").arg(owner, name)
+                                                         : qualifiedText(schema, name);
+                throw OraError(kind.code, QString::fromLatin1(kind.message).arg(shown), pos);
+            }
+            CheckSchemaRights(session, owner, pos);
+            if (object->type != QLatin1String("VIEW"))
+                throw Unimplemented(QStringLiteral("compiling a ") + object->type, pos);
+            // A view is valid again when its query resolves; with errors it stays INVALID,
+            // which Oracle reports as a warning, not a failure.
+            Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
+            text.bind(1, object->id);
+            text.step();
+            SessionContext context = session.context();
+            context.schema = owner;
+            QString status = QStringLiteral("VALID");
+            try {
+                Translate(text.text(0), session.database(), context);
+            } catch (const EDatabaseError&) {
+                status = QStringLiteral("INVALID");
+            }
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, status).bind(2, Now(session)).bind(3, object->id).run();
+        });
+        return;
+    }
+    QString what = QStringLiteral("ALTER");
+    if (c.peek().kind == TokenKind::Ident)
+        what += QLatin1Char(' ') + c.peek().text;
+    throw Unimplemented(what, c.pos());
+}
+
+void Analyze(SampleSession& session, Cursor& c)
+{
+    const bool index = c.accept("INDEX");
+    if (!index && !c.accept("TABLE"))
+        throw Unimplemented(QStringLiteral("ANALYZE ") + c.peek().raw, c.pos());
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(index ? 953 : 903);
+    enum class Mode { Validate, Compute, Delete } mode;
+    if (c.accept("VALIDATE")) {
+        c.expect("STRUCTURE");
+        if (c.accept("CASCADE")) {
+        }
+        c.accept("ONLINE");
+        mode = Mode::Validate;
+    } else if (c.accept("COMPUTE") || c.accept("ESTIMATE")) {
+        c.expect("STATISTICS");
+        if (c.accept("SAMPLE")) {
+            c.integer();
+            if (!c.accept("ROWS"))
+                c.expect("PERCENT");
+        }
+        mode = Mode::Compute;
+    } else if (c.accept("DELETE")) {
+        c.expect("STATISTICS");
+        mode = Mode::Delete;
+    } else {
+        throw Unimplemented(QStringLiteral("ANALYZE clause ") + c.peek().raw, c.pos());
+    }
+    c.expectEnd();
+    if (!index && mode == Mode::Validate)
+        throw Unimplemented(QStringLiteral("ANALYZE TABLE VALIDATE STRUCTURE"), pos);
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    InDdl(session, [&](sqlite3* db) {
+        const auto object = FindObject(db, owner, name, {index ? QStringLiteral("INDEX") : QStringLiteral("TABLE")});
+        if (!object)
+            throw index ? OraError(1418, QStringLiteral("specified index does not exist"), pos)
+                        : OraError(942, QStringLiteral("table or view does not exist"), pos);
+        CheckSchemaRights(session, owner, pos);
+        const QString now = Now(session);
+        if (!index) {
+            Sql stats(db, mode == Mode::Delete
+                              ? QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO UPDATE SET "
+                                               "NUM_ROWS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL")
+                              : QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO NOTHING"));
+            stats.bind(1, object->id).run();
+            if (mode == Mode::Delete)
+                return;
+            QStringList lengths;
+            Sql cols(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
+            cols.bind(1, object->id);
+            while (cols.step())
+                lengths << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0) + 1").arg(SqliteQuote(cols.text(0)));
+            Sql count(db, QStringLiteral("SELECT COUNT(*), coalesce(CAST(round(AVG(%1) + 0.5) AS INTEGER), 0) FROM %2")
+                              .arg(lengths.isEmpty() ? QStringLiteral("0") : lengths.join(QLatin1String(" + ")),
+                                   SqliteQuote(QStringLiteral("O%1").arg(object->id))));
+            count.step();
+            Sql set(db, QStringLiteral("UPDATE \"SYS$TAB\" SET NUM_ROWS = ?, AVG_ROW_LEN = ?, LAST_ANALYZED = ? WHERE OBJ_ID = ?"));
+            set.bind(1, count.integer(0)).bind(2, count.integer(1) + (count.integer(0) > 0 ? 2 : 0)).bind(3, now);
+            set.bind(4, object->id).run();
+            return;
+        }
+        Sql info(db, QStringLiteral("SELECT TABLE_OBJ_ID, COLUMNS, STATUS, DEL_LF_ROWS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
+        info.bind(1, object->id);
+        if (!info.step())
+            throw Unimplemented(QStringLiteral("ANALYZE of this index"), pos);
+        if (info.text(2) == QLatin1String("UNUSABLE"))
+            throw OraError(1502, QStringLiteral("index '%1.%2' or partition of such index is in unusable state").arg(owner, name), pos);
+        QStringList present;
+        for (const QString& col : info.text(1).split(QLatin1Char(',')))
+            present << QStringLiteral("%1 IS NOT NULL").arg(SqliteQuote(col));
+        Sql count(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                          .arg(SqliteQuote(QStringLiteral("O%1").arg(info.integer(0))), present.join(QLatin1String(" OR "))));
+        count.step();
+        const qint64 live = count.integer(0);
+        const qint64 deleted = info.integer(3);
+        if (mode == Mode::Validate) {
+            // Deleted keys stay in the leaves until a rebuild, as in a B-tree index.
+            const qint64 leaves = live + deleted;
+            qint64 height = 1;
+            for (qint64 n = leaves; n > 400; n /= 400)
+                ++height;
+            Sql row(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$INDEX_STATS\"(SID, NAME, OWNER, HEIGHT, BLOCKS, LF_ROWS, "
+                                       "DEL_LF_ROWS) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+            row.bind(1, static_cast<qint64>(session.context().sid)).bind(2, name).bind(3, owner).bind(4, height);
+            row.bind(5, 8 + leaves / 300).bind(6, leaves).bind(7, deleted).run();
+        } else if (mode == Mode::Compute) {
+            Sql set(db, QStringLiteral("UPDATE \"SYS$IND\" SET NUM_ROWS = ?, LAST_ANALYZED = ? WHERE OBJ_ID = ?"));
+            set.bind(1, live).bind(2, now).bind(3, object->id).run();
+        } else {
+            Sql set(db, QStringLiteral("UPDATE \"SYS$IND\" SET NUM_ROWS = NULL, LAST_ANALYZED = NULL WHERE OBJ_ID = ?"));
+            set.bind(1, object->id).run();
+        }
+    });
+}
+
+void DestroyRefreshGroup(SampleSession& session, const QString& text)
+{
+    // The argument names the group as [owner.]name, each part possibly double-quoted.
+    Cursor c(text);
+    const auto [schema, name] = c.qualified(903);
+    c.expectEnd();
+    const QString owner = schema.isEmpty() ? session.context().userName : schema;
+    InDdl(session, [&](sqlite3* db) {
+        Sql find(db, QStringLiteral("SELECT REFGROUP FROM \"SYS$REFRESH\" WHERE ROWNER = ? AND RNAME = ?"));
+        find.bind(1, owner).bind(2, name);
+        if (!find.step())
+            throw EDatabaseError(23404, QStringLiteral("ORA-23404: refresh group \"%1\".\"%2\" does not exist\n"
+                                                       "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"
+                                                       "ORA-06512: at line 1")
+                                            .arg(owner, name));
+        if (owner != session.context().userName && !session.context().isDba)
+            throw EDatabaseError(1031, QStringLiteral("ORA-01031: insufficient privileges\n"
+                                                      "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"
+                                                      "ORA-06512: at line 1"));
+        Sql del(db, QStringLiteral("DELETE FROM \"SYS$REFRESH\" WHERE REFGROUP = ?"));
+        del.bind(1, find.integer(0)).run();
+    });
+}
+
+} // namespace sample::ddl

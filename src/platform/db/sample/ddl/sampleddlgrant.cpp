@@ -1,0 +1,348 @@
+// COMMENT, GRANT and REVOKE.
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampleerrors.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace sample::ddl {
+
+namespace {
+
+const QStringList& tablePrivileges()
+{
+    static const QStringList list = {QStringLiteral("ALTER"), QStringLiteral("DELETE"), QStringLiteral("INDEX"),
+                                     QStringLiteral("INSERT"), QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
+                                     QStringLiteral("UPDATE")};
+    return list;
+}
+
+const QSet<QString>& systemPrivileges()
+{
+    static const QSet<QString> set = {
+        QStringLiteral("CREATE SESSION"), QStringLiteral("ALTER SESSION"), QStringLiteral("UNLIMITED TABLESPACE"),
+        QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"), QStringLiteral("ALTER ANY TABLE"),
+        QStringLiteral("DROP ANY TABLE"), QStringLiteral("SELECT ANY TABLE"), QStringLiteral("INSERT ANY TABLE"),
+        QStringLiteral("UPDATE ANY TABLE"), QStringLiteral("DELETE ANY TABLE"), QStringLiteral("CREATE VIEW"),
+        QStringLiteral("CREATE ANY VIEW"), QStringLiteral("DROP ANY VIEW"), QStringLiteral("CREATE SEQUENCE"),
+        QStringLiteral("CREATE ANY SEQUENCE"), QStringLiteral("CREATE SYNONYM"), QStringLiteral("CREATE ANY SYNONYM"),
+        QStringLiteral("CREATE PUBLIC SYNONYM"), QStringLiteral("DROP PUBLIC SYNONYM"), QStringLiteral("CREATE DATABASE LINK"),
+        QStringLiteral("CREATE PUBLIC DATABASE LINK"), QStringLiteral("CREATE PROCEDURE"), QStringLiteral("CREATE ANY PROCEDURE"),
+        QStringLiteral("EXECUTE ANY PROCEDURE"), QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE ANY TRIGGER"),
+        QStringLiteral("CREATE TYPE"), QStringLiteral("CREATE ANY INDEX"), QStringLiteral("CREATE MATERIALIZED VIEW"),
+        QStringLiteral("CREATE CLUSTER"), QStringLiteral("CREATE JOB"), QStringLiteral("CREATE USER"), QStringLiteral("ALTER USER"),
+        QStringLiteral("DROP USER"), QStringLiteral("CREATE ROLE"), QStringLiteral("GRANT ANY ROLE"),
+        QStringLiteral("GRANT ANY PRIVILEGE"), QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), QStringLiteral("SELECT ANY DICTIONARY"),
+        QStringLiteral("CREATE TABLESPACE"), QStringLiteral("ALTER TABLESPACE"), QStringLiteral("DROP TABLESPACE"),
+        QStringLiteral("ALTER SYSTEM"), QStringLiteral("ALTER DATABASE"), QStringLiteral("ANALYZE ANY"),
+        QStringLiteral("COMMENT ANY TABLE"), QStringLiteral("SELECT ANY SEQUENCE"), QStringLiteral("CREATE LIBRARY"),
+        QStringLiteral("CREATE ANY DIRECTORY"), QStringLiteral("DROP ANY DIRECTORY"), QStringLiteral("SYSDBA"),
+        QStringLiteral("SYSOPER")};
+    return set;
+}
+
+bool isRole(sqlite3* db, const QString& name)
+{
+    Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = 1"));
+    find.bind(1, name);
+    return find.step();
+}
+
+bool userOrRoleExists(sqlite3* db, const QString& name)
+{
+    Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?"));
+    find.bind(1, name);
+    return find.step();
+}
+
+// Privilege words up to ON or TO: "SELECT", "ON COMMIT REFRESH" ...
+QStringList privilegeList(Cursor& c)
+{
+    QStringList out;
+    do {
+        QStringList words;
+        while (!c.atEnd() && !c.at(",") && !c.at("TO") && !c.at("FROM")) {
+            if (c.at("ON") && !(words.isEmpty() && c.at("COMMIT", 1)))
+                break;
+            if (c.at("("))
+                throw Unimplemented(QStringLiteral("column privileges"), c.pos());
+            words << c.take().text;
+        }
+        if (words.isEmpty())
+            c.fail(990, QStringLiteral("missing or invalid privilege"));
+        out << words.join(QLatin1Char(' '));
+    } while (c.accept(","));
+    return out;
+}
+
+QStringList grantees(Cursor& c)
+{
+    QStringList out;
+    do {
+        if (c.at("PUBLIC"))
+            out << c.take().text;
+        else
+            out << c.name(987);
+    } while (c.accept(","));
+    return out;
+}
+
+struct Target
+{
+    Object object;
+    int pos = 0;
+};
+
+Target objectTarget(SampleSession& session, Cursor& c)
+{
+    Target t;
+    t.pos = c.pos();
+    if (c.at("DIRECTORY"))
+        throw Unimplemented(QStringLiteral("directory grants"), c.pos());
+    const auto [schema, name] = c.qualified(903);
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    const auto object = FindObject(session.connection(), owner, name,
+                                   {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
+                                    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
+                                    QStringLiteral("TYPE"), QStringLiteral("MATERIALIZED VIEW")});
+    if (!object)
+        throw OraError(942, QStringLiteral("table or view does not exist"), t.pos);
+    t.object = *object;
+    return t;
+}
+
+QStringList expandAll(const QStringList& privileges, const Object& object)
+{
+    if (privileges.size() == 1
+        && (privileges.first() == QLatin1String("ALL") || privileges.first() == QLatin1String("ALL PRIVILEGES"))) {
+        if (object.type == QLatin1String("SEQUENCE"))
+            return {QStringLiteral("ALTER"), QStringLiteral("SELECT")};
+        if (object.type == QLatin1String("VIEW"))
+            return {QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
+                    QStringLiteral("UPDATE")};
+        if (object.type == QLatin1String("TABLE"))
+            return tablePrivileges();
+        return {QStringLiteral("EXECUTE")};
+    }
+    return privileges;
+}
+
+void checkObjectPrivilege(const QString& privilege, const Object& object, int pos)
+{
+    if (object.type == QLatin1String("SEQUENCE")) {
+        if (privilege != QLatin1String("SELECT") && privilege != QLatin1String("ALTER"))
+            throw OraError(2205, QStringLiteral("only SELECT and ALTER privileges are valid for sequences"), pos);
+        return;
+    }
+    if (object.type == QLatin1String("TABLE") || object.type == QLatin1String("VIEW")
+        || object.type == QLatin1String("MATERIALIZED VIEW")) {
+        static const QStringList extra = {QStringLiteral("READ"), QStringLiteral("DEBUG"), QStringLiteral("FLASHBACK"),
+                                          QStringLiteral("ON COMMIT REFRESH"), QStringLiteral("QUERY REWRITE")};
+        if (!tablePrivileges().contains(privilege) && !extra.contains(privilege))
+            throw OraError(2224, QStringLiteral("EXECUTE privilege not allowed for tables"), pos);
+        return;
+    }
+    if (privilege != QLatin1String("EXECUTE") && privilege != QLatin1String("DEBUG"))
+        throw OraError(2225, QStringLiteral("only EXECUTE and DEBUG privileges are valid for procedures"), pos);
+}
+
+} // namespace
+
+void Comment(SampleSession& session, Cursor& c)
+{
+    c.expect("ON");
+    const bool column = c.accept("COLUMN");
+    if (!column) {
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1)) {
+            c.take();
+            c.take();
+        } else {
+            c.expect("TABLE");
+        }
+    }
+    const int pos = c.pos();
+    QStringList parts{c.name(903)};
+    while (c.accept("."))
+        parts << c.name();
+    c.expect("IS");
+    if (c.peek().kind != TokenKind::String && c.peek().kind != TokenKind::NString)
+        c.fail(1780, QStringLiteral("string literal required"));
+    const QString text = c.take().text;
+    c.expectEnd();
+    QString schema, table, col;
+    if (column) {
+        if (parts.size() < 2 || parts.size() > 3)
+            throw OraError(904, QStringLiteral("invalid identifier"), pos);
+        col = parts.takeLast();
+    } else if (parts.size() > 2) {
+        throw OraError(933, QStringLiteral("SQL command not properly ended"), pos);
+    }
+    table = parts.takeLast();
+    schema = parts.isEmpty() ? session.context().schema : parts.first();
+    InDdl(session, [&](sqlite3* db) {
+        const auto object = FindObject(db, schema, table,
+                                       {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("MATERIALIZED VIEW")});
+        if (!object)
+            throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+        CheckSchemaRights(session, schema, pos);
+        if (column) {
+            Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+            has.bind(1, object->id).bind(2, col);
+            if (!has.step())
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), pos);
+        }
+        // An empty comment removes it: Oracle stores '' as NULL.
+        Sql set(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$COMMENT\"(OBJ_ID, COLUMN_NAME, COMMENTS) VALUES(?, ?, ?)"));
+        set.bind(1, object->id).bind(2, column ? col : QString(QLatin1String(""))).bind(3, text.isEmpty() ? QString() : text).run();
+    });
+}
+
+void Grant(SampleSession& session, Cursor& c)
+{
+    const QStringList privileges = privilegeList(c);
+    const SessionContext& ctx = session.context();
+    if (c.accept("ON")) {
+        const Target target = objectTarget(session, c);
+        c.expect("TO");
+        const QStringList to = grantees(c);
+        bool grantOption = false;
+        if (c.accept("WITH")) {
+            if (c.accept("HIERARCHY")) {
+                c.expect("OPTION");
+            } else {
+                c.expect("GRANT");
+                c.expect("OPTION");
+                grantOption = true;
+            }
+        }
+        c.expectEnd();
+        const QStringList list = expandAll(privileges, target.object);
+        for (const QString& p : list)
+            checkObjectPrivilege(p, target.object, target.pos);
+        InDdl(session, [&](sqlite3* db) {
+            const bool owner = target.object.owner == ctx.userName;
+            for (const QString& p : list) {
+                if (owner || ctx.isDba)
+                    continue;
+                Sql may(db, QStringLiteral("SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
+                                           "AND GRANTABLE = 'YES'"));
+                may.bind(1, target.object.id).bind(2, ctx.userName).bind(3, p);
+                if (!may.step())
+                    throw OraError(1031, QStringLiteral("insufficient privileges"), target.pos);
+            }
+            for (const QString& grantee : to) {
+                if (!userOrRoleExists(db, grantee))
+                    throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
+                if (grantee == target.object.owner && grantee == ctx.userName)
+                    throw OraError(1749, QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"));
+                for (const QString& p : list) {
+                    Sql add(db, QStringLiteral("INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE) "
+                                               "VALUES(?, ?, ?, ?, ?) ON CONFLICT(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) DO UPDATE "
+                                               "SET GRANTABLE = CASE WHEN excluded.GRANTABLE = 'YES' THEN 'YES' ELSE GRANTABLE END"));
+                    add.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName);
+                    add.bind(5, grantOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+                }
+            }
+        });
+        return;
+    }
+    // System privileges and roles.
+    c.expect("TO");
+    const QStringList to = grantees(c);
+    bool adminOption = false;
+    if (c.accept("WITH")) {
+        c.expect("ADMIN");
+        c.expect("OPTION");
+        adminOption = true;
+    }
+    c.expectEnd();
+    if (!ctx.isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"));
+    InDdl(session, [&](sqlite3* db) {
+        for (const QString& grantee : to)
+            if (!userOrRoleExists(db, grantee))
+                throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
+        for (const QString& p : privileges) {
+            const bool role = isRole(db, p);
+            if (!role && !systemPrivileges().contains(p))
+                throw OraError(990, QStringLiteral("missing or invalid privilege"));
+            for (const QString& grantee : to) {
+                if (role && grantee == p)
+                    throw OraError(1934, QStringLiteral("circular role grant detected"));
+                Sql add(db, role ? QStringLiteral("INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) "
+                                                  "VALUES(?, ?, ?, 'YES') ON CONFLICT(GRANTEE, GRANTED_ROLE) DO UPDATE SET "
+                                                  "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE ADMIN_OPTION END")
+                                 : QStringLiteral("INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES(?, ?, ?) "
+                                                  "ON CONFLICT(GRANTEE, PRIVILEGE) DO UPDATE SET "
+                                                  "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE ADMIN_OPTION END"));
+                add.bind(1, grantee).bind(2, p).bind(3, adminOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+            }
+        }
+    });
+}
+
+void Revoke(SampleSession& session, Cursor& c)
+{
+    const QStringList privileges = privilegeList(c);
+    const SessionContext& ctx = session.context();
+    if (c.accept("ON")) {
+        const Target target = objectTarget(session, c);
+        c.expect("FROM");
+        const QStringList from = grantees(c);
+        if (c.accept("CASCADE"))
+            c.expect("CONSTRAINTS");
+        c.accept("FORCE");
+        c.expectEnd();
+        const bool all = privileges.size() == 1
+                      && (privileges.first() == QLatin1String("ALL") || privileges.first() == QLatin1String("ALL PRIVILEGES"));
+        InDdl(session, [&](sqlite3* db) {
+            for (const QString& grantee : from) {
+                if (!userOrRoleExists(db, grantee))
+                    throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
+                const QStringList list = all ? expandAll(privileges, target.object) : privileges;
+                int revoked = 0;
+                for (const QString& p : list) {
+                    // Only the grantor's own grants go; DBA rights do not change that.
+                    Sql del(db, QStringLiteral("DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
+                                               "AND GRANTOR = ?"));
+                    del.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
+                    const int n = sqlite3_changes(db);
+                    revoked += n;
+                    if (n == 0 && !all)
+                        throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), target.pos);
+                }
+                if (revoked == 0)
+                    throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), target.pos);
+            }
+        });
+        return;
+    }
+    c.expect("FROM");
+    const QStringList from = grantees(c);
+    c.expectEnd();
+    if (!ctx.isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"));
+    InDdl(session, [&](sqlite3* db) {
+        for (const QString& p : privileges) {
+            const bool role = isRole(db, p);
+            if (!role && !systemPrivileges().contains(p))
+                throw OraError(990, QStringLiteral("missing or invalid privilege"));
+            for (const QString& grantee : from) {
+                if (!userOrRoleExists(db, grantee))
+                    throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
+                Sql del(db, role ? QStringLiteral("DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ? AND GRANTED_ROLE = ?")
+                                 : QStringLiteral("DELETE FROM \"SYS$SYSPRIV\" WHERE GRANTEE = ? AND PRIVILEGE = ?"));
+                del.bind(1, grantee).bind(2, p).run();
+                if (sqlite3_changes(db) == 0) {
+                    if (role)
+                        throw OraError(1951, QStringLiteral("ROLE '%1' not granted to '%2'").arg(p, grantee));
+                    throw OraError(1952, QStringLiteral("system privileges not granted to '%1'").arg(grantee));
+                }
+            }
+        }
+    });
+}
+
+} // namespace sample::ddl

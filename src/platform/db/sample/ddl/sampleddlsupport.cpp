@@ -1,0 +1,439 @@
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace sample {
+
+namespace ddl {
+
+// --- Cursor -------------------------------------------------------------------------------
+
+Cursor::Cursor(const QString& sql) : m_sql(sql), m_tokens(Tokenize(sql))
+{
+}
+
+const Token& Cursor::peek(int k) const
+{
+    static const Token end;
+    const size_t i = m_index + static_cast<size_t>(k);
+    if (i < m_tokens.size())
+        return m_tokens[i];
+    return end;
+}
+
+bool Cursor::at(const char* word, int k) const
+{
+    return peek(k).is(word);
+}
+
+bool Cursor::accept(const char* word)
+{
+    if (!at(word))
+        return false;
+    ++m_index;
+    return true;
+}
+
+void Cursor::expect(const char* word)
+{
+    if (!accept(word)) {
+        if (QLatin1String(word) == QLatin1String("("))
+            fail(906, QStringLiteral("missing left parenthesis"));
+        if (QLatin1String(word) == QLatin1String(")"))
+            fail(907, QStringLiteral("missing right parenthesis"));
+        fail(905, QStringLiteral("missing keyword"));
+    }
+}
+
+Token Cursor::take()
+{
+    Token t = peek();
+    if (m_index < m_tokens.size())
+        ++m_index;
+    return t;
+}
+
+bool Cursor::atEnd() const
+{
+    return m_index >= m_tokens.size() || peek().kind == TokenKind::End;
+}
+
+void Cursor::expectEnd()
+{
+    if (!atEnd())
+        fail(933, QStringLiteral("SQL command not properly ended"));
+}
+
+void Cursor::fail(int code, const QString& text) const
+{
+    throw OraError(code, text, atEnd() ? m_sql.size() : peek().pos + 1);
+}
+
+QString Cursor::name(int code)
+{
+    const Token& t = peek();
+    if (t.kind == TokenKind::QuotedIdent) {
+        if (t.text.isEmpty())
+            fail(1741, QStringLiteral("illegal zero-length identifier"));
+        return take().text;
+    }
+    if (t.kind != TokenKind::Ident || IsReservedWord(t.text)) {
+        if (code == 903)
+            fail(903, QStringLiteral("invalid table name"));
+        if (code == 953)
+            fail(953, QStringLiteral("missing or invalid index name"));
+        fail(904, QStringLiteral("\"%1\": invalid identifier").arg(t.raw));
+    }
+    return take().text;
+}
+
+std::pair<QString, QString> Cursor::qualified(int code)
+{
+    QString first = name(code);
+    if (at(".")) {
+        take();
+        return {first, name(code)};
+    }
+    return {QString(), first};
+}
+
+QStringList Cursor::nameList()
+{
+    expect("(");
+    QStringList out;
+    do {
+        out << name();
+    } while (accept(","));
+    expect(")");
+    return out;
+}
+
+QString Cursor::rawUntil(const QStringList& stopWords)
+{
+    int depth = 0;
+    const int from = peek().pos;
+    int to = from;
+    while (!atEnd()) {
+        const Token& t = peek();
+        if (depth == 0 && t.kind == TokenKind::Ident && stopWords.contains(t.text))
+            break;
+        if (depth == 0 && (t.is(",") || t.is(")")) && stopWords.contains(t.raw))
+            break;
+        if (t.is("("))
+            ++depth;
+        else if (t.is(")")) {
+            if (depth == 0)
+                break;
+            --depth;
+        }
+        to = t.end;
+        take();
+    }
+    return m_sql.mid(from, to - from).trimmed();
+}
+
+QString Cursor::parenthesized()
+{
+    expect("(");
+    const QString text = rawUntil({});
+    expect(")");
+    return text;
+}
+
+QString Cursor::integer()
+{
+    bool negative = false;
+    if (accept("-"))
+        negative = true;
+    else
+        accept("+");
+    if (peek().kind != TokenKind::Number)
+        fail(2017, QStringLiteral("integer value required"));
+    const QString digits = take().text;
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// --- Sql ----------------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void sqliteFailure(sqlite3* db)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    if (text.startsWith(QLatin1String("ORA-")))
+        throw EDatabaseError(text.mid(4, 5).toInt(), text);
+    throw OraError(600, QStringLiteral("internal error code, arguments: [sample ddl], [%1]").arg(text));
+}
+
+} // namespace
+
+Sql::Sql(sqlite3* db, const QString& text) : m_db(db)
+{
+    if (sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+        sqliteFailure(db);
+}
+
+Sql::~Sql()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Sql& Sql::bind(int i, const QString& v)
+{
+    if (v.isNull())
+        return bindNull(i);
+    const QByteArray u = v.toUtf8();
+    sqlite3_bind_text(m_stmt, i, u.constData(), u.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Sql& Sql::bind(int i, qint64 v)
+{
+    sqlite3_bind_int64(m_stmt, i, v);
+    return *this;
+}
+
+Sql& Sql::bindNull(int i)
+{
+    sqlite3_bind_null(m_stmt, i);
+    return *this;
+}
+
+bool Sql::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        sqliteFailure(m_db);
+    return false;
+}
+
+QString Sql::text(int i) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+qint64 Sql::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+void Sql::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+bool Sql::isNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+// --- catalog helpers ----------------------------------------------------------------------
+
+std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QString& name, const QStringList& types)
+{
+    QStringList marks;
+    for (int i = 0; i < types.size(); ++i)
+        marks << QStringLiteral("?");
+    Sql find(db, QStringLiteral("SELECT OBJ_ID, OWNER, NAME, TYPE, STATUS FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? "
+                                "AND SUBNAME IS NULL AND TYPE IN (%1)")
+                     .arg(marks.join(QLatin1Char(','))));
+    find.bind(1, owner).bind(2, name);
+    for (int i = 0; i < types.size(); ++i)
+        find.bind(3 + i, types[i]);
+    if (!find.step())
+        return std::nullopt;
+    return Object{find.integer(0), find.text(1), find.text(2), find.text(3), find.text(4)};
+}
+
+std::optional<Object> FindInNamespace(sqlite3* db, const QString& owner, const QString& name, int ns)
+{
+    Sql find(db, QStringLiteral("SELECT OBJ_ID, OWNER, NAME, TYPE, STATUS FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? "
+                                "AND SUBNAME IS NULL AND NAMESPACE = ?"));
+    find.bind(1, owner).bind(2, name).bind(3, static_cast<qint64>(ns));
+    if (!find.step())
+        return std::nullopt;
+    return Object{find.integer(0), find.text(1), find.text(2), find.text(3), find.text(4)};
+}
+
+qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type, int ns,
+                 const QString& status)
+{
+    sqlite3* db = session.connection();
+    if (FindInNamespace(db, owner, name, ns))
+        throw OraError(955, QStringLiteral("name is already used by an existing object"));
+    const qint64 id = session.database().nextObjectId(db);
+    const QString now = Now(session);
+    Sql add(db, QStringLiteral("INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME, STATUS) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    add.bind(1, id).bind(2, owner).bind(3, name).bind(4, type).bind(5, static_cast<qint64>(ns)).bind(6, now).bind(7, now);
+    add.bind(8, status).run();
+    return id;
+}
+
+QString Now(SampleSession& session)
+{
+    return CanonicalDate(session.context().statementTime);
+}
+
+QString TargetSchema(SampleSession& session, const QString& schema, int pos)
+{
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    if (!session.database().userExists(owner))
+        throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(owner), pos);
+    CheckSchemaRights(session, owner, pos);
+    return owner;
+}
+
+void CheckSchemaRights(SampleSession& session, const QString& owner, int pos)
+{
+    const SessionContext& ctx = session.context();
+    if (owner != ctx.userName && !ctx.isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+}
+
+bool ServerAtLeast(SampleSession& session, const char* since)
+{
+    return VersionAtLeast(session.database().knobs().version, QString::fromLatin1(since));
+}
+
+void CheckNameLength(SampleSession& session, const QString& name, int pos)
+{
+    const int limit = ServerAtLeast(session, "12.2") ? 128 : 30;
+    if (name.toUtf8().size() > limit)
+        throw OraError(972, QStringLiteral("identifier is too long"), pos);
+}
+
+QString RecycleBinName()
+{
+    QByteArray bytes(16, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return QStringLiteral("BIN$") + QString::fromLatin1(bytes.toBase64()) + QStringLiteral("$0");
+}
+
+namespace {
+
+const QRegularExpression& destroyBlock()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*BEGIN\s+(?:SYS\s*\.\s*)?DBMS_REFRESH\s*\.\s*DESTROY\s*\(\s*(?:NAME\s*=>\s*)?'((?:[^']|'')*)'\s*\)\s*;)"
+                       R"(\s*(?:COMMIT\s*;\s*)?END\s*;\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString firstWord(const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral(R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*([A-Za-z]+))"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const auto m = word.match(sql);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+} // namespace
+
+} // namespace ddl
+
+bool IsInterpretedDdl(const QString& sql)
+{
+    static const QStringList words = {QStringLiteral("CREATE"), QStringLiteral("DROP"), QStringLiteral("ALTER"),
+                                      QStringLiteral("COMMENT"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"),
+                                      QStringLiteral("RENAME"), QStringLiteral("ANALYZE"), QStringLiteral("PURGE")};
+    const QString first = ddl::firstWord(sql);
+    if (first == QLatin1String("BEGIN"))
+        return ddl::destroyBlock().match(sql).hasMatch();
+    if (!words.contains(first))
+        return false;
+    // ALTER SESSION and ALTER SYSTEM belong to the session, not to the dictionary.
+    if (first == QLatin1String("ALTER")) {
+        static const QRegularExpression session(QStringLiteral(R"(^\s*ALTER\s+(SESSION|SYSTEM|DATABASE)\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        return !session.match(sql).hasMatch();
+    }
+    return true;
+}
+
+void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
+{
+    using namespace ddl;
+    const auto destroy = destroyBlock().match(sql);
+    if (destroy.hasMatch()) {
+        DestroyRefreshGroup(session, destroy.captured(1).replace(QLatin1String("''"), QLatin1String("'")));
+        return;
+    }
+    Cursor c(sql);
+    const Token first = c.take();
+    if (first.is("CREATE")) {
+        const bool orReplace = c.at("OR") && c.at("REPLACE", 1);
+        if (orReplace) {
+            c.take();
+            c.take();
+        }
+        bool force = false;
+        if (c.accept("FORCE"))
+            force = true;
+        else
+            c.accept("NOFORCE");
+        if (c.accept("TABLE"))
+            return CreateTable(session, c);
+        if (c.accept("VIEW"))
+            return CreateView(session, c, orReplace, force);
+        if (c.at("UNIQUE") || c.at("BITMAP") || c.at("INDEX")) {
+            const bool unique = c.accept("UNIQUE");
+            const bool bitmap = !unique && c.accept("BITMAP");
+            c.expect("INDEX");
+            return CreateIndex(session, c, unique, bitmap);
+        }
+        if (c.accept("SEQUENCE"))
+            return CreateSequence(session, c);
+        const bool isPublic = c.accept("PUBLIC");
+        if (c.accept("SYNONYM"))
+            return CreateSynonym(session, c, orReplace, isPublic);
+        if (c.at("DATABASE") && c.at("LINK", 1)) {
+            c.take();
+            c.take();
+            return CreateDatabaseLink(session, c, isPublic);
+        }
+        if (!isPublic && c.accept("USER"))
+            return CreateUser(session, c);
+        if (!isPublic && c.accept("ROLE"))
+            return CreateRole(session, c);
+        QString what = QStringLiteral("CREATE");
+        if (c.peek().kind == TokenKind::Ident)
+            what += QLatin1Char(' ') + c.peek().text;
+        throw Unimplemented(what, first.pos + 1);
+    }
+    if (first.is("DROP"))
+        return Drop(session, c);
+    if (first.is("COMMENT"))
+        return Comment(session, c);
+    if (first.is("GRANT"))
+        return Grant(session, c);
+    if (first.is("REVOKE"))
+        return Revoke(session, c);
+    if (first.is("RENAME"))
+        return Rename(session, c);
+    if (first.is("PURGE"))
+        return Purge(session, c);
+    if (first.is("ANALYZE"))
+        return Analyze(session, c);
+    if (first.is("ALTER")) {
+        if (c.accept("TABLE"))
+            return AlterTable(session, c);
+        if (c.accept("INDEX"))
+            return AlterIndex(session, c);
+        return AlterCompile(session, c);
+    }
+    throw Unimplemented(first.text, first.pos + 1);
+}
+
+} // namespace sample

@@ -1,0 +1,164 @@
+#pragma once
+
+// Pieces shared by the DDL interpreter's files: a token cursor over one statement, catalog
+// statements on the session's connection, and name resolution of schema objects.
+
+#include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/samplesql.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sample::ddl {
+
+class Cursor
+{
+public:
+    explicit Cursor(const QString& sql);
+
+    const QString& sql() const { return m_sql; }
+    const Token& peek(int k = 0) const;
+    bool at(const char* word, int k = 0) const;
+    bool accept(const char* word);
+    void expect(const char* word);               // ORA-00905 missing keyword ... by word
+    Token take();
+    bool atEnd() const;
+    void expectEnd();                            // ORA-00933 when text is left
+    int pos() const { return peek().pos + 1; }
+
+    // An identifier (folded unless quoted); ORA-00903/ORA-00904 style error otherwise.
+    QString name(int code = 904);
+    // [schema.]name
+    std::pair<QString, QString> qualified(int code = 903);
+    // Names in parentheses: (A, B, C)
+    QStringList nameList();
+    // Raw text of a balanced span up to (not including) one of the stop words at depth 0,
+    // or to the end.
+    QString rawUntil(const QStringList& stopWords);
+    // Raw text inside the parentheses that start here.
+    QString parenthesized();
+    // A signed integer literal.
+    QString integer();
+
+    [[noreturn]] void fail(int code, const QString& text) const;
+
+private:
+    QString m_sql;
+    std::vector<Token> m_tokens;
+    size_t m_index = 0;
+};
+
+// A prepared statement on a connection; errors become ORA-00600 with SQLite's text unless
+// the text is already an ORA error.
+class Sql
+{
+public:
+    Sql(sqlite3* db, const QString& text);
+    ~Sql();
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
+    Sql& bind(int i, const QString& v);          // null string binds NULL
+    Sql& bind(int i, qint64 v);
+    Sql& bindNull(int i);
+    bool step();
+    void run() { step(); }
+    QString text(int i) const;
+    qint64 integer(int i) const;
+    bool isNull(int i) const;
+    void reset();                                // ends the read (DDL needs no reader open)
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A schema object of the catalog.
+struct Object
+{
+    qint64 id = 0;
+    QString owner;
+    QString name;
+    QString type;
+    QString status;
+};
+
+// Object by owner, name and type (types: exact OBJECT_TYPE values).
+std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QString& name, const QStringList& types);
+// Object in a namespace (1 tables/views/sequences/synonyms/units, 4 indexes ...).
+std::optional<Object> FindInNamespace(sqlite3* db, const QString& owner, const QString& name, int ns);
+
+// Inserts an object row; ORA-00955 when the name is taken in its namespace.
+qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type, int ns,
+                 const QString& status = QStringLiteral("VALID"));
+
+// Runs `work` as one DDL transaction of the session (pending work was committed).
+template <typename F>
+void InDdl(SampleSession& session, F&& work)
+{
+    session.beginDdl();
+    try {
+        work(session.connection());
+    } catch (...) {
+        session.endDdl(false);
+        throw;
+    }
+    session.endDdl(true);
+}
+
+// The statement time as the catalog stores dates.
+QString Now(SampleSession& session);
+
+// The schema a DDL statement names (the current schema when none) and the rights check:
+// another schema needs the DBA role (the ANY privileges), else ORA-01031.
+QString TargetSchema(SampleSession& session, const QString& schema, int pos);
+void CheckSchemaRights(SampleSession& session, const QString& owner, int pos);
+
+// Whether the server version of the database knob is at least `since`.
+bool ServerAtLeast(SampleSession& session, const char* since);
+
+// Oracle's error of a name that is not a valid identifier length.
+void CheckNameLength(SampleSession& session, const QString& name, int pos);
+
+// The recycle bin's name of a dropped object: BIN$ + 24 characters + $0.
+QString RecycleBinName();
+
+// Entry points of the statement families.
+void CreateTable(SampleSession& session, Cursor& c);
+void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
+void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force);
+void CreateSequence(SampleSession& session, Cursor& c);
+void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPublic);
+void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic);
+void CreateUser(SampleSession& session, Cursor& c);
+void CreateRole(SampleSession& session, Cursor& c);
+void Comment(SampleSession& session, Cursor& c);
+void Grant(SampleSession& session, Cursor& c);
+void Revoke(SampleSession& session, Cursor& c);
+void Drop(SampleSession& session, Cursor& c);
+void Purge(SampleSession& session, Cursor& c);
+void Rename(SampleSession& session, Cursor& c);
+void AlterTable(SampleSession& session, Cursor& c);
+void AlterIndex(SampleSession& session, Cursor& c);
+void AlterCompile(SampleSession& session, Cursor& c);
+void Analyze(SampleSession& session, Cursor& c);
+void DestroyRefreshGroup(SampleSession& session, const QString& name);
+
+// The unique index of a primary or unique key, named after the constraint. ORA-02437 on
+// duplicate keys.
+qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 tableId, const QString& name,
+                      const QStringList& columns, const QString& tablespace);
+
+// Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
+void CountDeletedKeys(sqlite3* db, qint64 tableId);
+
+// Drops a table with its indexes and catalog rows for good.
+void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId);
+
+} // namespace sample::ddl

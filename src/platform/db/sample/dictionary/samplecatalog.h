@@ -1,0 +1,26 @@
+#pragma once
+
+// Catalog tables of the dictionary module, beside the engine's SYS$OBJ, SYS$COL, SYS$CON,
+// SYS$USER and the privilege tables. Every dictionary view reads them with outer joins, so
+// an object made without its extra rows still shows with Oracle's defaults.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace sample {
+
+// CREATE TABLE statements of the extra catalog tables (idempotent).
+QString CatalogExtensionSql();
+
+// Makes sure the extra catalog tables exist on a connection (databases made from an older
+// image, or the bare catalog).
+void EnsureCatalogExtension(sqlite3* db);
+
+// SQL returning the names a user acts as: itself, PUBLIC and its roles, nested.
+QString EnabledNamesSql(const QString& userLiteral);
+
+// A quoted SQL string literal.
+QString SqlLiteral(const QString& text);
+
+} // namespace sample

@@ -1,0 +1,103 @@
+// Dictionary views of users, roles and privileges.
+
+#include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/dictionary/sampledictionaryviews.h"
+#include "platform/db/sample/samplefunctions.h"
+
+namespace sample::dictionary {
+
+void RegisterSecurityViews(DictionaryRegistry& registry)
+{
+    AddView(registry, "ALL_USERS", "USERNAME V128, USER_ID N, CREATED D",
+            QStringLiteral(R"(SELECT NAME AS USERNAME, USER_ID, CREATED FROM "SYS$USER" WHERE IS_ROLE = 0)"), false);
+
+    static const char* const userColumns =
+        "USERNAME V128, USER_ID N, PASSWORD V4000, ACCOUNT_STATUS V32, LOCK_DATE D, EXPIRY_DATE D,"
+        "DEFAULT_TABLESPACE V30, TEMPORARY_TABLESPACE V30, CREATED D, PROFILE V128, EXTERNAL_NAME V4000";
+    static const QString users = QStringLiteral(
+        R"(SELECT U.NAME AS USERNAME, U.USER_ID AS USER_ID, NULL AS PASSWORD, U.ACCOUNT_STATUS AS ACCOUNT_STATUS,
+  CASE WHEN instr(U.ACCOUNT_STATUS, 'LOCKED') > 0 THEN U.CREATED END AS LOCK_DATE,
+  CASE WHEN substr(U.ACCOUNT_STATUS, 1, 7) = 'EXPIRED' THEN U.CREATED END AS EXPIRY_DATE,
+  coalesce(X.DEFAULT_TABLESPACE, 'USERS') AS DEFAULT_TABLESPACE, coalesce(X.TEMPORARY_TABLESPACE, 'TEMP') AS TEMPORARY_TABLESPACE,
+  U.CREATED AS CREATED, coalesce(X.PROFILE, 'DEFAULT') AS PROFILE, NULL AS EXTERNAL_NAME
+  FROM "SYS$USER" U LEFT JOIN "SYS$USERX" X ON X.NAME = U.NAME WHERE U.IS_ROLE = 0)");
+    AddView(registry, "DBA_USERS", userColumns, users, true);
+    AddDynamicView(registry, "USER_USERS",
+                   "USERNAME V128, USER_ID N, ACCOUNT_STATUS V32, LOCK_DATE D, EXPIRY_DATE D, DEFAULT_TABLESPACE V30,"
+                   "TEMPORARY_TABLESPACE V30, CREATED D",
+                   [](SampleDatabase&, const SessionContext& s) {
+                       return QStringLiteral("SELECT USERNAME, USER_ID, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
+                                             "DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, CREATED FROM (%1) WHERE USERNAME = %2")
+                           .arg(users, SqlLiteral(s.userName));
+                   },
+                   false);
+
+    AddView(registry, "DBA_ROLES", "ROLE V128, PASSWORD_REQUIRED V8",
+            QStringLiteral(R"(SELECT U.NAME AS ROLE, coalesce(X.PASSWORD_REQUIRED, 'NO') AS PASSWORD_REQUIRED
+  FROM "SYS$USER" U LEFT JOIN "SYS$USERX" X ON X.NAME = U.NAME WHERE U.IS_ROLE = 1 AND U.NAME <> 'PUBLIC')"),
+            true);
+
+    // Direct grants only, as Oracle (the user's own and PUBLIC's).
+    AddDynamicView(registry, "USER_ROLE_PRIVS",
+                   "USERNAME V128, GRANTED_ROLE V128, ADMIN_OPTION V3, DEFAULT_ROLE V3, OS_GRANTED V3",
+                   [](SampleDatabase&, const SessionContext& s) {
+                       return QStringLiteral(R"(SELECT GRANTEE AS USERNAME, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE,
+  'NO' AS OS_GRANTED FROM "SYS$ROLEPRIV" WHERE GRANTEE IN (%1, 'PUBLIC'))")
+                           .arg(SqlLiteral(s.userName));
+                   },
+                   false);
+    AddView(registry, "DBA_ROLE_PRIVS", "GRANTEE V128, GRANTED_ROLE V128, ADMIN_OPTION V3, DEFAULT_ROLE V3",
+            QStringLiteral(R"(SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE FROM "SYS$ROLEPRIV")"), true);
+    AddView(registry, "DBA_SYS_PRIVS", "GRANTEE V128, PRIVILEGE V40, ADMIN_OPTION V3",
+            QStringLiteral(R"(SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM "SYS$SYSPRIV")"), true);
+    AddDynamicView(registry, "USER_SYS_PRIVS", "USERNAME V128, PRIVILEGE V40, ADMIN_OPTION V3",
+                   [](SampleDatabase&, const SessionContext& s) {
+                       return QStringLiteral(R"(SELECT GRANTEE AS USERNAME, PRIVILEGE, ADMIN_OPTION FROM "SYS$SYSPRIV"
+  WHERE GRANTEE IN (%1, 'PUBLIC'))")
+                           .arg(SqlLiteral(s.userName));
+                   },
+                   false);
+
+    // Object grants. TYPE (12.1) is the object's type.
+    static const QString grants = QStringLiteral(
+        R"(SELECT P.GRANTEE AS GRANTEE, O.OWNER AS OWNER, O.NAME AS TABLE_NAME, P.GRANTOR AS GRANTOR,
+  P.PRIVILEGE AS PRIVILEGE, P.GRANTABLE AS GRANTABLE, 'NO' AS HIERARCHY, O.TYPE AS TYPE
+  FROM "SYS$TABPRIV" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID)");
+    AddView(registry, "DBA_TAB_PRIVS",
+            "GRANTEE V128, OWNER V128, TABLE_NAME V128, GRANTOR V128, PRIVILEGE V40, GRANTABLE V3, HIERARCHY V3 9.0,"
+            "TYPE V24 12.1",
+            grants, true);
+    AddDynamicView(registry, "ALL_TAB_PRIVS",
+                   "GRANTOR V128, GRANTEE V128, TABLE_SCHEMA V128, TABLE_NAME V128, PRIVILEGE V40, GRANTABLE V3,"
+                   "HIERARCHY V3 9.0, TYPE V24 12.1",
+                   [](SampleDatabase&, const SessionContext& s) {
+                       const QString user = SqlLiteral(s.userName);
+                       return QStringLiteral(R"(SELECT G.GRANTOR, G.GRANTEE, G.OWNER AS TABLE_SCHEMA, G.TABLE_NAME,
+  G.PRIVILEGE, G.GRANTABLE, G.HIERARCHY, G.TYPE FROM (%1) AS G
+  WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE IN (%3))")
+                           .arg(grants, user, EnabledNamesSql(user));
+                   },
+                   false);
+    AddDynamicView(registry, "USER_TAB_PRIVS",
+                   "GRANTEE V128, OWNER V128, TABLE_NAME V128, GRANTOR V128, PRIVILEGE V40, GRANTABLE V3,"
+                   "HIERARCHY V3 9.0, TYPE V24 12.1",
+                   [](SampleDatabase&, const SessionContext& s) {
+                       const QString user = SqlLiteral(s.userName);
+                       return QStringLiteral(R"(SELECT * FROM (%1) AS G WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE = %2)")
+                           .arg(grants, user);
+                   },
+                   false);
+
+    AddView(registry, "DBA_TABLESPACES",
+            "TABLESPACE_NAME V30, BLOCK_SIZE N, INITIAL_EXTENT N, NEXT_EXTENT N, MIN_EXTENTS N, MAX_EXTENTS N,"
+            "PCT_INCREASE N, MIN_EXTLEN N, STATUS V9, CONTENTS V9, LOGGING V9, EXTENT_MANAGEMENT V10,"
+            "ALLOCATION_TYPE V9, SEGMENT_SPACE_MANAGEMENT V6, PLUGGED_IN V3, BIGFILE V3 10.0,"
+            "DEF_INMEMORY V8 12.1.0.2",
+            QStringLiteral(R"(SELECT NAME AS TABLESPACE_NAME, BLOCK_SIZE, 65536 AS INITIAL_EXTENT, NULL AS NEXT_EXTENT,
+  1 AS MIN_EXTENTS, 2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 65536 AS MIN_EXTLEN, STATUS, CONTENTS, LOGGING,
+  EXTENT_MANAGEMENT, ALLOCATION_TYPE, SEGMENT_SPACE_MANAGEMENT, 'NO' AS PLUGGED_IN, BIGFILE, DEF_INMEMORY
+  FROM "SYS$TS")"),
+            true);
+}
+
+} // namespace sample::dictionary

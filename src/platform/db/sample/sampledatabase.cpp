@@ -1,0 +1,747 @@
+#include "platform/db/sample/sampledatabase.h"
+
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/folders/folders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+namespace sample {
+
+// --- SqlType --------------------------------------------------------------------------------
+
+SqlType SqlType::number(int precision, int scale)
+{
+    SqlType t;
+    t.type = qzdb::OraType::Number;
+    t.byteSize = 22;
+    t.precision = precision;
+    t.scale = scale;
+    return t;
+}
+
+SqlType SqlType::varchar2(int bytes)
+{
+    SqlType t;
+    t.type = qzdb::OraType::Varchar2;
+    t.byteSize = bytes;
+    t.charLength = bytes;
+    t.precision = 0;
+    t.scale = 0;
+    return t;
+}
+
+SqlType SqlType::charType(int chars)
+{
+    SqlType t = varchar2(chars);
+    t.type = qzdb::OraType::Char;
+    return t;
+}
+
+SqlType SqlType::date()
+{
+    SqlType t;
+    t.type = qzdb::OraType::Date;
+    t.byteSize = 7;
+    t.precision = 0;
+    t.scale = 0;
+    return t;
+}
+
+bool SqlType::isNumeric() const
+{
+    return type == qzdb::OraType::Number || type == qzdb::OraType::Float || type == qzdb::OraType::BinaryFloat
+        || type == qzdb::OraType::BinaryDouble;
+}
+
+bool SqlType::isCharacter() const
+{
+    return qzdb::isCharacterType(type) || type == qzdb::OraType::Clob || type == qzdb::OraType::NClob
+        || type == qzdb::OraType::RowId;
+}
+
+bool SqlType::isDatetime() const
+{
+    return type == qzdb::OraType::Date || type == qzdb::OraType::Timestamp || type == qzdb::OraType::TimestampTz
+        || type == qzdb::OraType::TimestampLtz;
+}
+
+QString SqlType::name() const
+{
+    using qzdb::OraType;
+    switch (type) {
+    case OraType::Varchar2: return QStringLiteral("VARCHAR2");
+    case OraType::NVarchar2: return QStringLiteral("NVARCHAR2");
+    case OraType::Char: return QStringLiteral("CHAR");
+    case OraType::NChar: return QStringLiteral("NCHAR");
+    case OraType::Long: return QStringLiteral("LONG");
+    case OraType::Number: return QStringLiteral("NUMBER");
+    case OraType::Float: return QStringLiteral("FLOAT");
+    case OraType::BinaryFloat: return QStringLiteral("BINARY_FLOAT");
+    case OraType::BinaryDouble: return QStringLiteral("BINARY_DOUBLE");
+    case OraType::Date: return QStringLiteral("DATE");
+    case OraType::Timestamp: return QStringLiteral("TIMESTAMP(%1)").arg(scale < 0 ? 6 : scale);
+    case OraType::TimestampTz: return QStringLiteral("TIMESTAMP(%1) WITH TIME ZONE").arg(scale < 0 ? 6 : scale);
+    case OraType::TimestampLtz: return QStringLiteral("TIMESTAMP(%1) WITH LOCAL TIME ZONE").arg(scale < 0 ? 6 : scale);
+    case OraType::IntervalYM: return QStringLiteral("INTERVAL YEAR(2) TO MONTH");
+    case OraType::IntervalDS: return QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
+    case OraType::Raw: return QStringLiteral("RAW");
+    case OraType::LongRaw: return QStringLiteral("LONG RAW");
+    case OraType::Clob: return QStringLiteral("CLOB");
+    case OraType::NClob: return QStringLiteral("NCLOB");
+    case OraType::Blob: return QStringLiteral("BLOB");
+    case OraType::BFile: return QStringLiteral("BFILE");
+    case OraType::RowId: return QStringLiteral("ROWID");
+    case OraType::Cursor: return QStringLiteral("REF CURSOR");
+    case OraType::Unmappable: return QStringLiteral("UNDEFINED");
+    }
+    return QString();
+}
+
+int TableDef::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// --- dictionary registry --------------------------------------------------------------------
+
+DictionaryRegistry& DictionaryRegistry::instance()
+{
+    static DictionaryRegistry* registry = [] {
+        auto* r = new DictionaryRegistry;
+        RegisterDictionaryViews(*r);
+        return r;
+    }();
+    return *registry;
+}
+
+bool VersionAtLeast(const QString& version, const QString& since)
+{
+    if (since.isEmpty())
+        return true;
+    const QStringList a = version.split(QLatin1Char('.'));
+    const QStringList b = since.split(QLatin1Char('.'));
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = a.value(i).toInt(), y = b.value(i).toInt();
+        if (x != y)
+            return x > y;
+    }
+    return true;
+}
+
+void DictionaryRegistry::add(DictionaryView view)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString name = view.name;
+    m_views.insert(name, std::make_shared<const DictionaryView>(std::move(view)));
+}
+
+std::shared_ptr<const DictionaryView> DictionaryRegistry::find(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_views.value(name);
+}
+
+// --- SQLite helpers -------------------------------------------------------------------------
+
+void ExecSqlite(sqlite3* db, const QString& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : "unknown error");
+        sqlite3_free(message);
+        if (text.startsWith(QLatin1String("ORA-")))
+            throw EDatabaseError(text.mid(4, 5).toInt(), text);
+        throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]").arg(text));
+    }
+}
+
+QString SqliteQuote(const QString& identifier)
+{
+    QString out = identifier;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+namespace {
+
+class Stmt
+{
+public:
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]")
+                                    .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt& bind(int i, const QString& v)
+    {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(m_stmt, i, u.constData(), u.size(), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& bind(int i, qint64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Stmt& bind(int i, const QByteArray& v)
+    {
+        sqlite3_bind_blob(m_stmt, i, v.constData(), v.size(), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            throw OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))));
+    }
+    QString text(int i) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)) : QString();
+    }
+    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    QByteArray blob(int i) const
+    {
+        const void* p = sqlite3_column_blob(m_stmt, i);
+        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, i));
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+const char* const catalogSchema = R"(
+CREATE TABLE "SYS$CONFIG"(NAME TEXT PRIMARY KEY, VALUE TEXT);
+CREATE TABLE "SYS$USER"(USER_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, SALT BLOB, HASH BLOB,
+    ACCOUNT_STATUS TEXT NOT NULL DEFAULT 'OPEN', SYSDBA INTEGER NOT NULL DEFAULT 0,
+    SYSOPER INTEGER NOT NULL DEFAULT 0, CREATED TEXT, IS_ROLE INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE "SYS$SYSPRIV"(GRANTEE TEXT NOT NULL, PRIVILEGE TEXT NOT NULL, ADMIN_OPTION TEXT DEFAULT 'NO',
+    PRIMARY KEY(GRANTEE, PRIVILEGE));
+CREATE TABLE "SYS$ROLEPRIV"(GRANTEE TEXT NOT NULL, GRANTED_ROLE TEXT NOT NULL, ADMIN_OPTION TEXT DEFAULT 'NO',
+    DEFAULT_ROLE TEXT DEFAULT 'YES', PRIMARY KEY(GRANTEE, GRANTED_ROLE));
+CREATE TABLE "SYS$OBJ"(OBJ_ID INTEGER PRIMARY KEY, OWNER TEXT NOT NULL, NAME TEXT NOT NULL, SUBNAME TEXT,
+    TYPE TEXT NOT NULL, NAMESPACE INTEGER NOT NULL DEFAULT 1, CREATED TEXT, LAST_DDL_TIME TEXT,
+    STATUS TEXT NOT NULL DEFAULT 'VALID');
+CREATE UNIQUE INDEX "SYS$OBJ_NAME" ON "SYS$OBJ"(OWNER, NAME, NAMESPACE, SUBNAME);
+CREATE TABLE "SYS$COL"(OBJ_ID INTEGER NOT NULL, COL_ID INTEGER NOT NULL, NAME TEXT NOT NULL,
+    DATA_TYPE TEXT NOT NULL, TYPE_CODE INTEGER NOT NULL, DATA_LENGTH INTEGER, DATA_PRECISION INTEGER,
+    DATA_SCALE INTEGER, CHAR_LENGTH INTEGER, CHAR_USED TEXT, NULLABLE TEXT NOT NULL DEFAULT 'Y',
+    DATA_DEFAULT TEXT, PRIMARY KEY(OBJ_ID, COL_ID));
+CREATE TABLE "SYS$CON"(CON_ID INTEGER PRIMARY KEY, OWNER TEXT NOT NULL, NAME TEXT NOT NULL, TYPE TEXT NOT NULL,
+    OBJ_ID INTEGER NOT NULL, COLUMNS TEXT, SEARCH_CONDITION TEXT, STATUS TEXT DEFAULT 'ENABLED');
+CREATE TABLE "SYS$TABPRIV"(OBJ_ID INTEGER NOT NULL, GRANTEE TEXT NOT NULL, PRIVILEGE TEXT NOT NULL,
+    GRANTOR TEXT NOT NULL, GRANTABLE TEXT DEFAULT 'NO', PRIMARY KEY(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR));
+INSERT INTO "SYS$CONFIG" VALUES('NEXT_CONSTRAINT', '10000');
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) VALUES(0, 'SYS', 'OPEN', 1, 1, '2024-01-01 00:00:00');
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(1, 'PUBLIC', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(2, 'CONNECT', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(3, 'RESOURCE', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(4, 'DBA', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('CONNECT', 'CREATE SESSION');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'CREATE SESSION');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'SELECT ANY TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'INSERT ANY TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'UPDATE ANY TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'DELETE ANY TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'CREATE ANY TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'DROP ANY TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'SELECT ANY DICTIONARY');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE TABLE');
+INSERT INTO "SYS$OBJ"(OBJ_ID, OWNER, NAME, TYPE, CREATED, LAST_DDL_TIME) VALUES(142, 'SYS', 'DUAL', 'TABLE', '2024-01-01 00:00:00', '2024-01-01 00:00:00');
+INSERT INTO "SYS$COL"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, CHAR_LENGTH, CHAR_USED, NULLABLE) VALUES(142, 1, 'DUMMY', 'VARCHAR2', 1, 1, 1, 'B', 'Y');
+CREATE TABLE "O142"("DUMMY" TEXT);
+INSERT INTO "O142" VALUES('X');
+INSERT INTO "SYS$TABPRIV"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) VALUES(142, 'PUBLIC', 'SELECT', 'SYS');
+)";
+
+QByteArray passwordHash(const QByteArray& salt, const QString& password)
+{
+    const QByteArray pw = password.toUtf8();
+    QByteArray h = QCryptographicHash::hash(salt + pw, QCryptographicHash::Sha256);
+    for (int i = 0; i < 2048; ++i)
+        h = QCryptographicHash::hash(h + salt + pw, QCryptographicHash::Sha256);
+    return h;
+}
+
+void configureConnection(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+const QByteArray& CatalogImage()
+{
+    static const QByteArray image = [] {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        configureConnection(db);
+        ExecSqlite(db, QString::fromUtf8(catalogSchema));
+        sqlite3_int64 size = 0;
+        unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
+        QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        sqlite3_free(data);
+        sqlite3_close(db);
+        return bytes;
+    }();
+    return image;
+}
+
+namespace {
+
+void copySeedInto(sqlite3* target, const QByteArray& image)
+{
+    sqlite3* source = nullptr;
+    sqlite3_open(":memory:", &source);
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    memcpy(buffer, image.constData(), image.size());
+    const int loaded = sqlite3_deserialize(source, "main", buffer, image.size(), image.size(),
+                                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    int rc = loaded;
+    if (loaded == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
+        if (backup)
+            sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(source);
+    if (rc != SQLITE_DONE)
+        throw OraError(1034, QStringLiteral("ORACLE not available (sample database image: %1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+QMutex openMutex;
+QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
+{
+    static QHash<QString, std::weak_ptr<SampleDatabase>> map;
+    return map;
+}
+
+} // namespace
+
+// --- SampleDatabase -------------------------------------------------------------------------
+
+SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memory)
+    : m_key(key), m_uri(uri), m_memory(memory)
+{
+}
+
+SampleDatabase::~SampleDatabase()
+{
+    if (m_keeper)
+        sqlite3_close(m_keeper);
+    if (m_memory) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(m_uri + QLatin1String(suffix));
+    }
+}
+
+std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
+{
+    QString rest = identifier.trimmed().mid(7);   // after "sample:"
+    QString options;
+    const int q = rest.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        options = rest.mid(q + 1);
+        rest = rest.left(q);
+    }
+    QString key;
+    QString uri;
+    bool memory = false;
+    if (rest.compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0
+        || rest.startsWith(QLatin1String("memory:"), Qt::CaseInsensitive)) {
+        memory = true;
+        key = QStringLiteral("memory:") + rest.mid(7).toUpper();
+    } else {
+        QString path = rest.isEmpty() ? Folders::dataDir() + QStringLiteral("/sample.db") : rest;
+        if (rest.isEmpty())
+            Folders::ensurePrivateDir(Folders::dataDir());
+        path = QFileInfo(path).absoluteFilePath();
+        key = QStringLiteral("file:") + path;
+        uri = path;
+    }
+
+    // The seed is built (once) before the lock: building it opens a database itself.
+    if (!key.startsWith(QLatin1String("memory:$SEED")))
+        SeedImage();
+    QMutexLocker lock(&openMutex);
+    if (auto existing = openDatabases().value(key).lock())
+        return existing;
+    if (memory) {
+        // A private temporary file rather than SQLite's shared memory database: in the
+        // latter a pending write blocks every reader, while Oracle's readers never wait.
+        static std::atomic<int> generation{0};
+        uri = QDir(QDir::tempPath())
+                  .filePath(QStringLiteral("qs-sample-%1-%2-%3.db")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(++generation)
+                                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+        QFile::remove(uri);
+    }
+    std::shared_ptr<SampleDatabase> db(new SampleDatabase(key, uri, memory));
+    db->initialize();
+    for (const QString& option : options.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString name = option.section(QLatin1Char('='), 0, 0).toLower();
+        const QString value = option.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("version"))
+            db->m_knobs.version = value;
+        else if (name == QLatin1String("cdb"))
+            db->m_knobs.container = value.toLower();
+        else if (name == QLatin1String("rds"))
+            db->m_knobs.rds = value == QLatin1String("1");
+    }
+    openDatabases().insert(key, db);
+    return db;
+}
+
+void SampleDatabase::initialize()
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, nullptr) != SQLITE_OK) {
+        const QString text = m_keeper ? QString::fromUtf8(sqlite3_errmsg(m_keeper)) : QString();
+        sqlite3_close(m_keeper);
+        m_keeper = nullptr;
+        throw OraError(1034, QStringLiteral("ORACLE not available (sample database %1: %2)").arg(m_uri, text));
+    }
+    configureConnection(m_keeper);
+    sqlite3_busy_timeout(m_keeper, 10000);
+    bool hasCatalog = false;
+    try {
+        Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
+        hasCatalog = check.step();
+    } catch (const EDatabaseError&) {
+        throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
+                                 .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
+    }
+    if (!hasCatalog) {
+        qint64 objects = 0;
+        {
+            Stmt any(m_keeper, "SELECT COUNT(*) FROM sqlite_master");
+            any.step();
+            objects = any.integer(0);
+        }
+        if (objects > 0)
+            throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
+        // The seed is built on a database of its own, which starts from the bare catalog.
+        copySeedInto(m_keeper, m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
+    }
+    sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (m_memory)
+        sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+}
+
+Knobs SampleDatabase::knobs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_knobs;
+}
+
+void SampleDatabase::setKnobs(const Knobs& knobs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_knobs = knobs;
+    m_epoch++;
+}
+
+void SampleDatabase::setVersion(const QString& version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_knobs.version = version;
+    m_epoch++;
+}
+
+void SampleDatabase::setClock(const std::optional<QDateTime>& clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_knobs.clock = clock;
+}
+
+void SampleDatabase::setLockTimeout(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_knobs.lockTimeoutMs = milliseconds;
+}
+
+void SampleDatabase::injectError(const InjectedError& error)
+{
+    QMutexLocker lock(&m_mutex);
+    m_injected.push_back(error);
+}
+
+std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sql)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_injected.begin(); it != m_injected.end(); ++it) {
+        if (sql.contains(it->pattern, Qt::CaseInsensitive)) {
+            InjectedError found = *it;
+            if (--it->count <= 0)
+                m_injected.erase(it);
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+void SampleDatabase::recordStatement(int sid, const QString& sql)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_knobs.statementLog)
+        m_log << QStringLiteral("%1: %2").arg(sid).arg(sql);
+}
+
+QStringList SampleDatabase::statementLog() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_log;
+}
+
+QDateTime SampleDatabase::now() const
+{
+    Knobs k = knobs();
+    if (k.clock)
+        return *k.clock;
+    // Wall time in the database's zone, carried without a zone.
+    int offset = 0;
+    const QString tz = k.timeZone;
+    if (tz.size() == 6) {
+        offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) * (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    const QDateTime utc = QDateTime::currentDateTimeUtc().addSecs(offset);
+    return QDateTime(utc.date(), utc.time(), Qt::UTC);
+}
+
+void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)
+{
+    QMutexLocker lock(&m_mutex);
+    QByteArray salt(16, '\0');
+    for (char& c : salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    QString status = QStringLiteral("OPEN");
+    if (options.locked && options.expired)
+        status = QStringLiteral("EXPIRED & LOCKED");
+    else if (options.locked)
+        status = QStringLiteral("LOCKED");
+    else if (options.expired)
+        status = QStringLiteral("EXPIRED");
+    ExecSqlite(m_keeper, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        {
+            Stmt exists(m_keeper, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
+            exists.bind(1, name);
+            if (exists.step())
+                throw OraError(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name));
+        }
+        Stmt next(m_keeper, "SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\"");
+        next.step();
+        const qint64 id = std::max<qint64>(100, next.integer(0));
+        Stmt insert(m_keeper, "INSERT INTO \"SYS$USER\"(USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) "
+                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, id).bind(2, name).bind(3, salt).bind(4, passwordHash(salt, password)).bind(5, status);
+        insert.bind(6, qint64(options.sysdba ? 1 : 0)).bind(7, qint64(options.sysoper ? 1 : 0));
+        insert.bind(8, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        insert.step();
+        if (options.createSession) {
+            Stmt grant(m_keeper, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
+            grant.bind(1, name).step();
+        }
+        Stmt resource(m_keeper, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'RESOURCE')");
+        resource.bind(1, name).step();
+        if (options.dba) {
+            Stmt dba(m_keeper, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'DBA')");
+            dba.bind(1, name).step();
+        }
+        ExecSqlite(m_keeper, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_keeper, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_epoch++;
+}
+
+LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qzdb::AuthMode mode)
+{
+    QMutexLocker lock(&m_mutex);
+    const EDatabaseError denied = OraError(1017, QStringLiteral("invalid username/password; logon denied"));
+    Stmt find(m_keeper, "SELECT USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER FROM \"SYS$USER\" "
+                        "WHERE NAME = ? AND IS_ROLE = 0");
+    find.bind(1, user);
+    if (!find.step() || find.isNull(3))
+        throw denied;
+    const QByteArray salt = find.blob(2);
+    const QByteArray hash = find.blob(3);
+    if (passwordHash(salt, password) != hash)
+        throw denied;
+    const QString status = find.text(4);
+    LogonInfo info;
+    info.userId = find.integer(0);
+    info.userName = find.text(1);
+    if (mode == qzdb::AuthMode::SysDba || mode == qzdb::AuthMode::SysOper) {
+        const bool listed = mode == qzdb::AuthMode::SysDba ? find.integer(5) != 0 : find.integer(6) != 0;
+        if (!listed)
+            throw OraError(1031, QStringLiteral("insufficient privileges"));
+        if (status.contains(QLatin1String("LOCKED")))
+            throw OraError(28000, QStringLiteral("the account is locked"));
+        if (mode == qzdb::AuthMode::SysDba) {
+            info.userId = 0;
+            info.userName = QStringLiteral("SYS");
+            info.sysdba = true;
+            info.dba = true;
+        } else {
+            info.userId = 1;
+            info.userName = QStringLiteral("PUBLIC");
+        }
+        return info;
+    }
+    if (status.contains(QLatin1String("LOCKED")))
+        throw OraError(28000, QStringLiteral("the account is locked"));
+    if (status.contains(QLatin1String("EXPIRED")))
+        throw OraError(28001, QStringLiteral("the password has expired"));
+    // CREATE SESSION directly, or through a role (nested roles included).
+    Stmt priv(m_keeper,
+              "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
+              "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
+              "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND GRANTEE IN (SELECT NAME FROM R)),"
+              " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA')");
+    priv.bind(1, info.userName);
+    priv.step();
+    if (priv.integer(0) == 0 && info.userName != QLatin1String("SYS"))
+        throw OraError(1045, QStringLiteral("user %1 lacks CREATE SESSION privilege; logon denied").arg(info.userName));
+    info.dba = priv.integer(1) > 0 || info.userName == QLatin1String("SYS");
+    return info;
+}
+
+std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_tableCacheEpoch != m_epoch.load()) {
+        m_tableCache.clear();
+        m_tableCacheEpoch = m_epoch.load();
+    }
+    const QString key = owner + QLatin1Char('.') + name;
+    auto it = m_tableCache.constFind(key);
+    if (it != m_tableCache.constEnd())
+        return it.value();
+    std::shared_ptr<TableDef> def;
+    Stmt find(m_keeper, "SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND TYPE = 'TABLE' AND SUBNAME IS NULL");
+    find.bind(1, owner).bind(2, name);
+    if (find.step()) {
+        def = std::make_shared<TableDef>();
+        def->objectId = find.integer(0);
+        def->owner = owner;
+        def->name = name;
+        def->sqliteName = QStringLiteral("O%1").arg(def->objectId);
+        Stmt cols(m_keeper, "SELECT NAME, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, "
+                            "NULLABLE, DATA_DEFAULT FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
+        cols.bind(1, def->objectId);
+        while (cols.step()) {
+            ColumnDef c;
+            c.name = cols.text(0);
+            c.type.type = static_cast<qzdb::OraType>(cols.integer(1));
+            c.type.byteSize = static_cast<int>(cols.integer(2));
+            c.type.precision = cols.isNull(3) ? 0 : static_cast<int>(cols.integer(3));
+            c.type.scale = cols.isNull(4) ? (c.type.type == qzdb::OraType::Number || c.type.type == qzdb::OraType::Float ? -127 : 0) : static_cast<int>(cols.integer(4));
+            c.type.charLength = static_cast<int>(cols.integer(5));
+            c.type.charSemantics = cols.text(6) == QLatin1String("C");
+            c.type.nullable = cols.text(7) != QLatin1String("N");
+            c.defaultText = cols.text(8);
+            def->columns.push_back(c);
+        }
+        Stmt keys(m_keeper, "SELECT NAME, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U')");
+        keys.bind(1, def->objectId);
+        while (keys.step())
+            def->uniqueKeys.emplace_back(keys.text(0), keys.text(1).split(QLatin1Char(',')));
+    }
+    m_tableCache.insert(key, def);
+    return def;
+}
+
+bool SampleDatabase::userExists(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
+    find.bind(1, name);
+    return find.step();
+}
+
+bool SampleDatabase::hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper,
+              "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
+              "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
+              "SELECT (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R)),"
+              " (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R)),"
+              " (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE IN (SELECT NAME FROM R))");
+    find.bind(1, user).bind(2, objectId).bind(3, privilege).bind(4, privilege + QStringLiteral(" ANY TABLE")).bind(5, objectId);
+    find.step();
+    return find.integer(0) > 0 || find.integer(1) > 0;
+}
+
+void SampleDatabase::catalogChanged()
+{
+    m_epoch++;
+}
+
+qint64 SampleDatabase::nextObjectId(sqlite3* db)
+{
+    Stmt next(db, "SELECT MAX(OBJ_ID) + 1 FROM \"SYS$OBJ\"");
+    next.step();
+    return std::max<qint64>(70000, next.integer(0));
+}
+
+QString SampleDatabase::nextConstraintName(sqlite3* db)
+{
+    Stmt read(db, "SELECT VALUE FROM \"SYS$CONFIG\" WHERE NAME = 'NEXT_CONSTRAINT'");
+    read.step();
+    const qint64 n = read.text(0).toLongLong();
+    Stmt write(db, "UPDATE \"SYS$CONFIG\" SET VALUE = ? WHERE NAME = 'NEXT_CONSTRAINT'");
+    write.bind(1, QString::number(n + 1)).step();
+    return QStringLiteral("SYS_C%1").arg(n, 7, 10, QLatin1Char('0'));
+}
+
+int SampleDatabase::nextSid()
+{
+    QMutexLocker lock(&m_mutex);
+    int sid = m_nextSid;
+    while (m_sids.contains(sid))
+        ++sid;
+    m_nextSid = sid + 1;
+    m_sids << sid;
+    return sid;
+}
+
+void SampleDatabase::sessionClosed(int sid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sids.removeAll(sid);
+}
+
+int SampleDatabase::openSessions() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_sids.size());
+}
+
+} // namespace sample

@@ -1,0 +1,215 @@
+#pragma once
+
+// The built-in sample database: an Oracle-like database held in SQLite. One SampleDatabase
+// per file or memory image, shared by its sessions.
+
+#include "platform/db/qzdbdriver.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace sample {
+
+struct SessionContext;
+class SampleDatabase;
+
+// The Oracle type of a column or an expression.
+struct SqlType
+{
+    qzdb::OraType type = qzdb::OraType::Varchar2;
+    int byteSize = 0;
+    int charLength = 0;
+    bool charSemantics = false;
+    int precision = 0;
+    int scale = -127;     // plain NUMBER
+    bool nullable = true;
+
+    static SqlType number(int precision = 0, int scale = -127);
+    static SqlType varchar2(int bytes);
+    static SqlType charType(int chars);
+    static SqlType date();
+    bool isNumeric() const;
+    bool isCharacter() const;   // VARCHAR2, CHAR and their national forms, LONG, CLOB
+    bool isDatetime() const;
+    QString name() const;       // "VARCHAR2", "NUMBER", "TIMESTAMP(6)" ...
+};
+
+struct ColumnDef
+{
+    QString name;
+    SqlType type;
+    QString defaultText;
+    QString since;            // dictionary columns: first server version having it
+};
+
+// A table (or anything the resolver reads like one: a dictionary view body).
+struct TableDef
+{
+    qint64 objectId = 0;
+    QString owner;
+    QString name;
+    QString sqliteName;       // "O<n>" for tables; empty for views
+    QString body;             // SQLite text of a dictionary view, inlined as a subquery
+    std::vector<ColumnDef> columns;
+    // Primary and unique keys: constraint name and its columns, for ORA-00001.
+    std::vector<std::pair<QString, QStringList>> uniqueKeys;
+    int columnIndex(const QString& name) const;
+};
+
+// A view of the data dictionary: Oracle name, columns with their types, a SQLite body
+// over the catalog. Registered once per process; the resolver inlines it.
+struct DictionaryView
+{
+    QString name;                      // ALL_USERS, V$VERSION ...
+    std::vector<ColumnDef> columns;
+    QString body;                      // SQLite SELECT producing the columns in order
+    bool privileged = false;           // needs SELECT ANY DICTIONARY
+    QString since;                     // first server version having the view
+    // Body that depends on the session or the knobs (the current user, the version ...);
+    // may throw (a view the server would refuse). Used instead of body when set.
+    std::function<QString(SampleDatabase&, const SessionContext&)> bodyFor;
+};
+
+// True when the dotted version text is at least `since` (empty: always).
+bool VersionAtLeast(const QString& version, const QString& since);
+
+class DictionaryRegistry
+{
+public:
+    static DictionaryRegistry& instance();   // holds every standard view on first use
+    void add(DictionaryView view);   // replaces a view of the same name
+    std::shared_ptr<const DictionaryView> find(const QString& name) const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, std::shared_ptr<const DictionaryView>> m_views;
+};
+
+// Registers the standard dictionary views (the dictionary module defines it).
+void RegisterDictionaryViews(DictionaryRegistry& registry);
+
+// The image every new database starts from: the bare catalog, and the seed built from it
+// once per process (the seed module defines SeedImage).
+const QByteArray& CatalogImage();
+const QByteArray& SeedImage();
+
+struct UserOptions
+{
+    bool locked = false;
+    bool expired = false;
+    bool createSession = true;
+    bool dba = false;          // holds the DBA role
+    bool sysdba = false;       // listed in the password file for SYSDBA
+    bool sysoper = false;
+};
+
+struct LogonInfo
+{
+    qint64 userId = 0;
+    QString userName;
+    bool dba = false;
+    bool sysdba = false;
+};
+
+// Knobs that tests and manual use set per database.
+struct Knobs
+{
+    QString version = QStringLiteral("19.0.0.0.0");
+    bool versionUnreadable = false;
+    QString container = QStringLiteral("none");   // none, root, pdb
+    bool rds = false;
+    std::optional<QDateTime> clock;               // fixed wall clock (no time zone)
+    QString timeZone = QStringLiteral("+09:00");
+    int lockTimeoutMs = 10000;
+    QString undoManagement = QStringLiteral("AUTO");
+    bool statementLog = false;
+};
+
+struct InjectedError
+{
+    QString pattern;          // substring of the statement text (case-insensitive)
+    int code = 0;
+    int count = 1;
+    QString text;
+};
+
+class SampleDatabase
+{
+public:
+    // Opens (or joins) the database of a connect identifier "sample:...". Throws
+    // EDatabaseError when the file cannot be opened.
+    static std::shared_ptr<SampleDatabase> open(const QString& identifier);
+
+    ~SampleDatabase();
+    SampleDatabase(const SampleDatabase&) = delete;
+    SampleDatabase& operator=(const SampleDatabase&) = delete;
+
+    const QString& uri() const { return m_uri; }
+    bool isMemory() const { return m_memory; }
+
+    // Knobs: set them before or between statements.
+    Knobs knobs() const;
+    void setKnobs(const Knobs& knobs);
+    void setVersion(const QString& version);
+    void setClock(const std::optional<QDateTime>& clock);
+    void setLockTimeout(int milliseconds);
+    void injectError(const InjectedError& error);
+    std::optional<InjectedError> takeInjectedError(const QString& sql);
+    void recordStatement(int sid, const QString& sql);
+    QStringList statementLog() const;
+    QDateTime now() const;    // the database clock, wall time in the database's zone
+
+    // Users and logons.
+    void createUser(const QString& name, const QString& password, const UserOptions& options = {});
+    LogonInfo logon(const QString& user, const QString& password, qzdb::AuthMode mode);
+
+    // Catalog, as the resolver sees it. Tables are cached per catalog epoch.
+    std::shared_ptr<const TableDef> findTable(const QString& owner, const QString& name);
+    bool userExists(const QString& name);
+    bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
+    quint64 catalogEpoch() const { return m_epoch.load(); }
+    void catalogChanged();
+
+    // Object ids and generated constraint names (call inside the DDL transaction).
+    qint64 nextObjectId(sqlite3* db);
+    QString nextConstraintName(sqlite3* db);
+
+    int nextSid();
+    void sessionClosed(int sid);
+    int openSessions() const;
+
+private:
+    SampleDatabase(const QString& key, const QString& uri, bool memory);
+    void initialize();
+
+    QString m_key;
+    QString m_uri;
+    bool m_memory;
+    sqlite3* m_keeper = nullptr;   // keeps a memory image alive and serves catalog reads
+    mutable QMutex m_mutex;
+    Knobs m_knobs;
+    std::vector<InjectedError> m_injected;
+    QStringList m_log;
+    std::atomic<quint64> m_epoch{1};
+    QHash<QString, std::shared_ptr<const TableDef>> m_tableCache;
+    quint64 m_tableCacheEpoch = 0;
+    int m_nextSid = 20;
+    QList<int> m_sids;
+};
+
+// SQLite helpers shared by the engine.
+void ExecSqlite(sqlite3* db, const QString& sql);
+QString SqliteQuote(const QString& identifier);   // "name" with quotes doubled
+
+} // namespace sample

@@ -1,0 +1,195 @@
+#include "platform/db/sample/sampledriver.h"
+
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplesession.h"
+
+#include <QMutex>
+
+namespace sample {
+
+namespace {
+
+class Statement final : public qzdb::Statement
+{
+public:
+    explicit Statement(SampleSession* session) : m_session(session) {}
+
+    void prepare(const QString& sql) override
+    {
+        m_sql = sql;
+        m_kind = ClassifyStatement(sql);
+        close();
+    }
+
+    qzdb::StatementKind kind() const override { return m_kind; }
+
+    void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
+    {
+        close();
+        m_rowsAffected = 0;
+        std::shared_ptr<const Translation> translation = m_session->translate(m_sql);
+        if (translation->type == StatementType::Select && arraySize > 1)
+            throw OraError(1007, QStringLiteral("variable not in select list"));
+        const int rows = std::max(1, arraySize);
+        for (int row = 0; row < rows; ++row) {
+            try {
+                m_session->execute(m_sql, *translation, binds, row, m_result);
+            } catch (EDatabaseError& e) {
+                if (arraySize > 1)
+                    e.setRowIndex(row);
+                throw;
+            }
+            if (translation->type == StatementType::Select)
+                break;
+            m_rowsAffected += m_result.rowsAffected;
+        }
+        if (translation->type == StatementType::Select) {
+            m_columns = m_result.columns;
+            m_rowsAffected = 0;
+            if (!m_fetchLobs)
+                deferLobs();
+        }
+    }
+
+    const std::vector<qzdb::ColumnInfo>& columns() const override { return m_columns; }
+
+    int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override
+    {
+        int taken = 0;
+        while (taken < maxRows && m_next < m_result.rows.size()) {
+            rows.push_back(std::move(m_result.rows[m_next++]));
+            ++taken;
+        }
+        m_rowsAffected += taken;
+        return taken;
+    }
+
+    qint64 rowsAffected() const override { return m_rowsAffected; }
+
+    void setFetchLobs(bool on) override { m_fetchLobs = on; }
+
+    QVariant readLob(const qzdb::LobLocator& locator) override
+    {
+        if (locator.id < 0 || locator.id >= static_cast<qint64>(m_lobs.size()))
+            throw OraError(22275, QStringLiteral("invalid LOB locator specified"));
+        return m_lobs[locator.id];
+    }
+
+    void close() override
+    {
+        m_result.rows.clear();
+        m_result.columns.clear();
+        m_columns.clear();
+        m_lobs.clear();
+        m_next = 0;
+    }
+
+private:
+    void deferLobs()
+    {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (!qzdb::isLobType(m_columns[c].type))
+                continue;
+            for (auto& row : m_result.rows) {
+                if (!row[c].isValid())
+                    continue;
+                qzdb::LobLocator locator;
+                locator.id = static_cast<qint64>(m_lobs.size());
+                locator.type = m_columns[c].type;
+                m_lobs.push_back(row[c]);
+                row[c] = QVariant::fromValue(locator);
+            }
+        }
+    }
+
+    SampleSession* m_session;
+    QString m_sql;
+    qzdb::StatementKind m_kind = qzdb::StatementKind::Unknown;
+    SampleSession::Result m_result;
+    std::vector<qzdb::ColumnInfo> m_columns;
+    std::vector<QVariant> m_lobs;
+    size_t m_next = 0;
+    qint64 m_rowsAffected = 0;
+    bool m_fetchLobs = true;
+};
+
+class Session final : public qzdb::Session
+{
+public:
+    explicit Session(std::unique_ptr<SampleSession> session) : m_session(std::move(session)) {}
+
+    std::unique_ptr<qzdb::Statement> createStatement() override
+    {
+        require();
+        return std::make_unique<Statement>(m_session.get());
+    }
+    void commit() override { require().commit(); }
+    void rollback() override { require().rollback(); }
+    bool inTransaction() const override { return m_session && m_session->inTransaction(); }
+    void breakExecution() override
+    {
+        if (m_session)
+            m_session->interrupt();
+    }
+    QString serverVersion() override { return require().database().knobs().version; }
+    bool isAlive() override { return m_session && !m_session->killed(); }
+    void disconnect() override { m_session.reset(); }
+
+    SampleSession* sample() const { return m_session.get(); }
+
+private:
+    SampleSession& require()
+    {
+        if (!m_session) {
+            EDatabaseError e = OraError(3114, QStringLiteral("not connected to ORACLE"));
+            e.setConnectionLost(true);
+            throw e;
+        }
+        if (m_session->killed()) {
+            EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
+            e.setConnectionLost(true);
+            throw e;
+        }
+        return *m_session;
+    }
+
+    std::unique_ptr<SampleSession> m_session;
+};
+
+class Driver final : public qzdb::Driver
+{
+public:
+    QString name() const override { return QStringLiteral("sample"); }
+    int clientVersion() const override { return 190000000; }
+
+    std::unique_ptr<qzdb::Session> connect(const qzdb::ConnectParams& params) override
+    {
+        if (params.osAuthent || params.userName.isEmpty())
+            throw OraError(1017, QStringLiteral("invalid username/password; logon denied"));
+        std::shared_ptr<SampleDatabase> database = SampleDatabase::open(params.database);
+        // Unquoted user names fold to upper case; quoted ones keep their case.
+        QString user = params.userName.trimmed();
+        if (user.size() >= 2 && user.startsWith(QLatin1Char('"')) && user.endsWith(QLatin1Char('"')))
+            user = user.mid(1, user.size() - 2);
+        else
+            user = user.toUpper();
+        const LogonInfo logon = database->logon(user, params.password, params.authMode);
+        return std::make_unique<Session>(std::make_unique<SampleSession>(database, logon));
+    }
+};
+
+} // namespace
+
+qzdb::Driver* SampleDriver()
+{
+    static Driver driver;
+    return &driver;
+}
+
+SampleSession* SampleSessionOf(qzdb::Session* session)
+{
+    auto* s = dynamic_cast<Session*>(session);
+    return s ? s->sample() : nullptr;
+}
+
+} // namespace sample

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/db/qzdberror.h"
+
+namespace sample {
+
+// A server error of the sample database: "ORA-nnnnn: text", optionally with the 1-based
+// position in the statement.
+inline EDatabaseError OraError(int code, const QString& text, int offset = 0)
+{
+    EDatabaseError e = EDatabaseError::ora(code, text);
+    e.setErrorOffset(offset);
+    return e;
+}
+
+// The one error of every construct the sample database does not take.
+inline EDatabaseError Unimplemented(const QString& what, int offset = 0)
+{
+    return OraError(3001, QStringLiteral("unimplemented feature (sample database: %1)").arg(what), offset);
+}
+
+} // namespace sample

@@ -1,0 +1,1522 @@
+#include "platform/db/sample/samplefunctions.h"
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/sampleerrors.h"
+
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <functional>
+
+namespace sample {
+
+// --- canonical forms ------------------------------------------------------------------------
+
+QString CanonicalDate(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString CanonicalTimestamp(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
+}
+
+QDateTime FromCanonical(const QString& text)
+{
+    if (text.size() < 19 || text.at(4) != QLatin1Char('-') || text.at(10) != QLatin1Char(' '))
+        return QDateTime();
+    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    int msec = 0;
+    if (text.size() > 20 && text.at(19) == QLatin1Char('.'))
+        msec = (text.mid(20, 3) + QStringLiteral("000")).left(3).toInt();
+    const QTime time(text.mid(11, 2).toInt(), text.mid(14, 2).toInt(), text.mid(17, 2).toInt(), msec);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// --- numbers --------------------------------------------------------------------------------
+
+QString OraNumberText(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString OraNumberText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("~") : QStringLiteral("-~");
+    if (value == 0)
+        return QStringLiteral("0");
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    QString s;
+    if (magnitude >= 15) {
+        s = QString::number(value, 'g', 15);
+        if (s.contains(QLatin1Char('e'))) {
+            // Oracle writes up to 40 digits in full.
+            const double rounded = std::stod(s.toStdString());
+            s = QString::number(rounded, 'f', 0);
+        }
+        return s;
+    }
+    const int decimals = std::max(0, 14 - magnitude);
+    s = QString::number(value, 'f', std::min(decimals, 40));
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+QVariant ParseOraNumber(const QString& input)
+{
+    const QString text = input.trimmed();
+    bool ok = false;
+    if (!text.isEmpty() && !text.contains(QLatin1Char('x'), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("inf"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("nan"), Qt::CaseInsensitive)) {
+        const qint64 i = text.toLongLong(&ok);
+        if (ok)
+            return QVariant::fromValue<qlonglong>(i);
+        const double d = text.toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    throw OraError(1722, QStringLiteral("invalid number"));
+}
+
+namespace {
+
+// Rounds (or truncates) to n decimal places on the decimal value, half away from zero.
+double decimalRound(double x, int n, bool truncate)
+{
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    const QString e = QString::number(std::fabs(x), 'e', 14);   // d.dddddddddddddde+XX
+    const int ePos = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    const int point = e.mid(ePos + 1).toInt() + 1;   // digits before the decimal point
+    const int keep = point + n;
+    double result;
+    if (keep >= static_cast<int>(digits.size()))
+        return x;
+    if (keep < 0) {
+        result = 0;
+    } else {
+        qint64 kept = keep == 0 ? 0 : digits.left(keep).toLongLong();
+        if (!truncate && digits.at(keep).digitValue() >= 5)
+            ++kept;
+        result = n >= 0 ? kept / std::pow(10.0, n) : kept * std::pow(10.0, -n);
+        if (n >= 0) {
+            // Re-read through text so that 1.01 is the double nearest to 1.01.
+            result = QString::number(result, 'g', 15).toDouble();
+        }
+    }
+    return x < 0 ? -result : result;
+}
+
+int displayWidth(uint cp)
+{
+    // East Asian wide and fullwidth characters take two columns.
+    if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3)
+        || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60)
+        || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD))
+        return 2;
+    return 1;
+}
+
+const char* const monthNames[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
+                                  "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const dayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+struct FormatElement
+{
+    QString name;      // upper-case element, or empty for literal text
+    QString literal;
+    int caseMode = 0;  // 0 upper, 1 capitalised, 2 lower
+    bool fill = true;  // padding on (FM toggles it off)
+};
+
+std::vector<FormatElement> parseDateFormat(const QString& format)
+{
+    static const char* const elements[] = {
+        "SSSSS", "SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "FF1", "FF2", "FF3", "FF4", "FF5",
+        "FF6", "FF7", "FF8", "FF9", "YYY", "MON", "DDD", "DAY", "TZR", "TZH", "TZM", "TZD", "YY", "RR", "MM", "DD",
+        "DY", "HH", "MI", "SS", "FF", "AM", "PM", "FM", "WW", "IW", "CC", "RM", "Y", "D", "J", "Q", "W", "X"};
+    std::vector<FormatElement> out;
+    bool fill = true;
+    int i = 0;
+    const int n = format.size();
+    while (i < n) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('"')) {
+            const int close = format.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0)
+                throw OraError(1821, QStringLiteral("date format not recognized"));
+            FormatElement lit;
+            lit.literal = format.mid(i + 1, close - i - 1);
+            out.push_back(lit);
+            i = close + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            if (QStringLiteral("-/,.;: ").contains(c)) {
+                FormatElement lit;
+                lit.literal = QString(c);
+                out.push_back(lit);
+                ++i;
+                continue;
+            }
+            throw OraError(1821, QStringLiteral("date format not recognized"));
+        }
+        bool matched = false;
+        for (const char* element : elements) {
+            const int len = static_cast<int>(strlen(element));
+            if (format.mid(i, len).compare(QLatin1String(element), Qt::CaseInsensitive) == 0) {
+                const QString name = QString::fromLatin1(element);
+                if (name == QLatin1String("FM")) {
+                    fill = !fill;
+                } else {
+                    FormatElement el;
+                    el.name = name;
+                    el.fill = fill;
+                    const QString written = format.mid(i, len);
+                    if (written.size() > 1 && written.at(0).isUpper() && written.at(1).isLower())
+                        el.caseMode = 1;
+                    else if (written.at(0).isLower())
+                        el.caseMode = 2;
+                    out.push_back(el);
+                }
+                i += len;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            throw OraError(1821, QStringLiteral("date format not recognized"));
+    }
+    return out;
+}
+
+QString applyCase(const QString& upper, int mode)
+{
+    if (mode == 0)
+        return upper;
+    const QString lower = upper.toLower();
+    if (mode == 2)
+        return lower;
+    return lower.left(1).toUpper() + lower.mid(1);
+}
+
+QString pad(int value, int width, bool fill)
+{
+    return fill ? QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')) : QString::number(value);
+}
+
+} // namespace
+
+QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    for (const FormatElement& el : parseDateFormat(format)) {
+        if (el.name.isEmpty()) {
+            out += el.literal;
+            continue;
+        }
+        const QString& e = el.name;
+        if (e == QLatin1String("YYYY") || e == QLatin1String("RRRR") || e == QLatin1String("SYYYY"))
+            out += pad(d.year(), 4, el.fill);
+        else if (e == QLatin1String("YYY"))
+            out += pad(d.year() % 1000, 3, el.fill);
+        else if (e == QLatin1String("YY") || e == QLatin1String("RR"))
+            out += pad(d.year() % 100, 2, el.fill);
+        else if (e == QLatin1String("Y"))
+            out += QString::number(d.year() % 10);
+        else if (e == QLatin1String("CC"))
+            out += pad((d.year() + 99) / 100, 2, el.fill);
+        else if (e == QLatin1String("Q"))
+            out += QString::number((d.month() + 2) / 3);
+        else if (e == QLatin1String("MM"))
+            out += pad(d.month(), 2, el.fill);
+        else if (e == QLatin1String("MON"))
+            out += applyCase(QString::fromLatin1(monthNames[d.month() - 1]).left(3), el.caseMode);
+        else if (e == QLatin1String("MONTH")) {
+            QString m = applyCase(QString::fromLatin1(monthNames[d.month() - 1]), el.caseMode);
+            out += el.fill ? m.leftJustified(9) : m;
+        } else if (e == QLatin1String("RM")) {
+            static const char* const roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+            QString m = applyCase(QString::fromLatin1(roman[d.month() - 1]), el.caseMode);
+            out += el.fill ? m.leftJustified(4) : m;
+        } else if (e == QLatin1String("DD"))
+            out += pad(d.day(), 2, el.fill);
+        else if (e == QLatin1String("DDD"))
+            out += pad(d.dayOfYear(), 3, el.fill);
+        else if (e == QLatin1String("D"))
+            out += QString::number(d.dayOfWeek() % 7 + 1);
+        else if (e == QLatin1String("DY"))
+            out += applyCase(QString::fromLatin1(dayNames[d.dayOfWeek() % 7]).left(3), el.caseMode);
+        else if (e == QLatin1String("DAY")) {
+            QString name = applyCase(QString::fromLatin1(dayNames[d.dayOfWeek() % 7]), el.caseMode);
+            out += el.fill ? name.leftJustified(9) : name;
+        } else if (e == QLatin1String("J"))
+            out += QString::number(d.toJulianDay());
+        else if (e == QLatin1String("WW"))
+            out += pad((d.dayOfYear() - 1) / 7 + 1, 2, el.fill);
+        else if (e == QLatin1String("IW"))
+            out += pad(d.weekNumber(), 2, el.fill);
+        else if (e == QLatin1String("W"))
+            out += QString::number((d.day() - 1) / 7 + 1);
+        else if (e == QLatin1String("HH") || e == QLatin1String("HH12")) {
+            const int h = t.hour() % 12;
+            out += pad(h == 0 ? 12 : h, 2, el.fill);
+        } else if (e == QLatin1String("HH24"))
+            out += pad(t.hour(), 2, el.fill);
+        else if (e == QLatin1String("MI"))
+            out += pad(t.minute(), 2, el.fill);
+        else if (e == QLatin1String("SS"))
+            out += pad(t.second(), 2, el.fill);
+        else if (e == QLatin1String("SSSSS"))
+            out += pad(t.msecsSinceStartOfDay() / 1000, 5, el.fill);
+        else if (e.startsWith(QLatin1String("FF"))) {
+            if (fractionDigits <= 0)
+                throw OraError(1821, QStringLiteral("date format not recognized"));
+            const int digits = e.size() == 3 ? e.at(2).digitValue() : fractionDigits;
+            const QString micro = QStringLiteral("%1").arg(t.msec() * 1000, 6, 10, QLatin1Char('0')) + QStringLiteral("000");
+            out += micro.left(digits);
+        } else if (e == QLatin1String("AM") || e == QLatin1String("PM"))
+            out += applyCase(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), el.caseMode);
+        else if (e == QLatin1String("A.M.") || e == QLatin1String("P.M."))
+            out += applyCase(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), el.caseMode);
+        else if (e == QLatin1String("X"))
+            out += QLatin1Char('.');
+        else if (e == QLatin1String("TZR") || e == QLatin1String("TZH") || e == QLatin1String("TZM")) {
+            if (value.timeSpec() != Qt::OffsetFromUTC)
+                throw OraError(1821, QStringLiteral("date format not recognized"));
+            const int offset = value.offsetFromUtc();
+            const int a = std::abs(offset);
+            const QString hh = QStringLiteral("%1%2").arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(a / 3600, 2, 10, QLatin1Char('0'));
+            const QString mm = QStringLiteral("%1").arg((a % 3600) / 60, 2, 10, QLatin1Char('0'));
+            if (e == QLatin1String("TZR"))
+                out += hh + QLatin1Char(':') + mm;
+            else if (e == QLatin1String("TZH"))
+                out += hh;
+            else
+                out += mm;
+        } else {
+            throw OraError(1821, QStringLiteral("date format not recognized"));
+        }
+    }
+    return out;
+}
+
+QDateTime ParseDateTime(const QString& input, const QString& format, const QDateTime& now)
+{
+    int year = now.date().year(), month = now.date().month(), day = 1;
+    int hour = 0, minute = 0, second = 0, micro = 0;
+    bool pm = false, meridian = false, hour12 = false;
+    int offsetSeconds = 0;
+    bool hasOffset = false;
+    const int n = input.size();
+    int i = 0;
+    auto skipSpaces = [&] {
+        while (i < n && input.at(i).isSpace())
+            ++i;
+    };
+    auto readNumber = [&](int maxDigits) {
+        skipSpaces();
+        int start = i;
+        bool negative = false;
+        if (i < n && (input.at(i) == QLatin1Char('-') || input.at(i) == QLatin1Char('+')) && maxDigits >= 4) {
+            negative = input.at(i) == QLatin1Char('-');
+            ++i;
+            start = i;
+        }
+        while (i < n && i - start < maxDigits && input.at(i).isDigit())
+            ++i;
+        if (i == start)
+            throw OraError(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
+        const int v = input.mid(start, i - start).toInt();
+        return negative ? -v : v;
+    };
+    for (const FormatElement& el : parseDateFormat(format)) {
+        if (el.name.isEmpty()) {
+            // Punctuation in the picture matches any punctuation (or none) in the input.
+            skipSpaces();
+            if (el.literal.trimmed().isEmpty())
+                continue;
+            if (i < n && !input.at(i).isLetterOrNumber()) {
+                ++i;
+            } else if (el.literal.size() > 1 || el.literal.at(0).isLetterOrNumber()) {
+                if (input.mid(i, el.literal.size()).compare(el.literal, Qt::CaseInsensitive) != 0)
+                    throw OraError(1861, QStringLiteral("literal does not match format string"));
+                i += el.literal.size();
+            }
+            continue;
+        }
+        const QString& e = el.name;
+        if (e == QLatin1String("YYYY") || e == QLatin1String("SYYYY") || e == QLatin1String("RRRR")) {
+            const int start = i;
+            year = readNumber(4);
+            if (e == QLatin1String("RRRR") && i - start <= 2) {
+                const int cur = now.date().year();
+                year = (cur / 100) * 100 + year;
+                if (year % 100 >= 50 && cur % 100 < 50)
+                    year -= 100;
+                else if (year % 100 < 50 && cur % 100 >= 50)
+                    year += 100;
+            }
+        } else if (e == QLatin1String("YY") || e == QLatin1String("RR")) {
+            skipSpaces();
+            const int start = i;
+            const int v = readNumber(4);
+            if (i - start > 2) {
+                year = v;
+            } else if (e == QLatin1String("YY")) {
+                year = (now.date().year() / 100) * 100 + v;
+            } else {
+                const int cur = now.date().year();
+                year = (cur / 100) * 100 + v;
+                if (v >= 50 && cur % 100 < 50)
+                    year -= 100;
+                else if (v < 50 && cur % 100 >= 50)
+                    year += 100;
+            }
+        } else if (e == QLatin1String("MM")) {
+            month = readNumber(2);
+            if (month < 1 || month > 12)
+                throw OraError(1843, QStringLiteral("not a valid month"));
+        } else if (e == QLatin1String("MON") || e == QLatin1String("MONTH")) {
+            skipSpaces();
+            bool found = false;
+            for (int m = 0; m < 12 && !found; ++m) {
+                const QString full = QString::fromLatin1(monthNames[m]);
+                if (input.mid(i, full.size()).compare(full, Qt::CaseInsensitive) == 0) {
+                    month = m + 1;
+                    i += full.size();
+                    found = true;
+                } else if (input.mid(i, 3).compare(full.left(3), Qt::CaseInsensitive) == 0) {
+                    month = m + 1;
+                    i += 3;
+                    found = true;
+                }
+            }
+            if (!found)
+                throw OraError(1843, QStringLiteral("not a valid month"));
+        } else if (e == QLatin1String("DD")) {
+            day = readNumber(2);
+            if (day < 1 || day > 31)
+                throw OraError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+        } else if (e == QLatin1String("DY") || e == QLatin1String("DAY")) {
+            skipSpaces();
+            while (i < n && input.at(i).isLetter())
+                ++i;
+        } else if (e == QLatin1String("HH24")) {
+            hour = readNumber(2);
+            if (hour > 23)
+                throw OraError(1850, QStringLiteral("hour must be between 0 and 23"));
+        } else if (e == QLatin1String("HH") || e == QLatin1String("HH12")) {
+            hour = readNumber(2);
+            hour12 = true;
+            if (hour < 1 || hour > 12)
+                throw OraError(1849, QStringLiteral("hour must be between 1 and 12"));
+        } else if (e == QLatin1String("MI")) {
+            minute = readNumber(2);
+            if (minute > 59)
+                throw OraError(1851, QStringLiteral("minutes must be between 0 and 59"));
+        } else if (e == QLatin1String("SS")) {
+            second = readNumber(2);
+            if (second > 59)
+                throw OraError(1852, QStringLiteral("seconds must be between 0 and 59"));
+        } else if (e == QLatin1String("SSSSS")) {
+            const int s = readNumber(5);
+            hour = s / 3600;
+            minute = s % 3600 / 60;
+            second = s % 60;
+        } else if (e.startsWith(QLatin1String("FF"))) {
+            const int start = i;
+            while (i < n && input.at(i).isDigit() && i - start < 9)
+                ++i;
+            micro = (input.mid(start, i - start) + QStringLiteral("000000")).left(6).toInt();
+        } else if (e == QLatin1String("X")) {
+            if (i < n && input.at(i) == QLatin1Char('.'))
+                ++i;
+        } else if (e == QLatin1String("AM") || e == QLatin1String("PM") || e == QLatin1String("A.M.")
+                   || e == QLatin1String("P.M.")) {
+            skipSpaces();
+            meridian = true;
+            const QString rest = input.mid(i, 4).toUpper();
+            if (rest.startsWith(QLatin1String("PM")) || rest.startsWith(QLatin1String("P.M.")))
+                pm = true;
+            else if (!(rest.startsWith(QLatin1String("AM")) || rest.startsWith(QLatin1String("A.M."))))
+                throw OraError(1855, QStringLiteral("AM/A.M. or PM/P.M. required"));
+            i += rest.startsWith(QLatin1String("P.M.")) || rest.startsWith(QLatin1String("A.M.")) ? 4 : 2;
+        } else if (e == QLatin1String("TZR") || e == QLatin1String("TZH")) {
+            skipSpaces();
+            if (i < n && (input.at(i) == QLatin1Char('+') || input.at(i) == QLatin1Char('-'))) {
+                const bool neg = input.at(i) == QLatin1Char('-');
+                ++i;
+                const int h = readNumber(2);
+                int m = 0;
+                if (e == QLatin1String("TZR") && i < n && input.at(i) == QLatin1Char(':')) {
+                    ++i;
+                    m = readNumber(2);
+                }
+                offsetSeconds = (h * 3600 + m * 60) * (neg ? -1 : 1);
+                hasOffset = true;
+            } else {
+                throw OraError(1882, QStringLiteral("timezone region not found"));
+            }
+        } else if (e == QLatin1String("TZM")) {
+            offsetSeconds += readNumber(2) * 60 * (offsetSeconds < 0 ? -1 : 1);
+        } else if (e == QLatin1String("J")) {
+            const QDate j = QDate::fromJulianDay(readNumber(7));
+            year = j.year();
+            month = j.month();
+            day = j.day();
+        } else if (e == QLatin1String("DDD")) {
+            const int doy = readNumber(3);
+            const QDate j = QDate(year, 1, 1).addDays(doy - 1);
+            month = j.month();
+            day = j.day();
+        } else {
+            throw OraError(1821, QStringLiteral("date format not recognized"));
+        }
+    }
+    skipSpaces();
+    if (i < n)
+        throw OraError(1830, QStringLiteral("date format picture ends before converting entire input string"));
+    if (hour12 || meridian) {
+        if (pm && hour < 12)
+            hour += 12;
+        else if (!pm && hour == 12)
+            hour = 0;
+    }
+    if (year == 0 || year < -4712 || year > 9999)
+        throw OraError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    const QDate date(year, month, 1);
+    if (day > date.daysInMonth())
+        throw OraError(1839, QStringLiteral("date not valid for month specified"));
+    const QDateTime result(QDate(year, month, day), QTime(hour, minute, second, micro / 1000), Qt::UTC);
+    if (hasOffset)
+        return QDateTime(result.date(), result.time(), Qt::OffsetFromUTC, offsetSeconds);
+    return result;
+}
+
+QString FormatNumber(double value, const QString& formatIn)
+{
+    QString format = formatIn.toUpper();
+    bool fm = false;
+    if (format.startsWith(QLatin1String("FM"))) {
+        fm = true;
+        format = format.mid(2);
+    }
+    if (format.isEmpty() || format == QLatin1String("TM") || format == QLatin1String("TM9"))
+        return OraNumberText(value);
+    if (format.contains(QLatin1String("EEEE")) || format.contains(QLatin1Char('X')) || format.contains(QLatin1Char('V'))
+        || format.contains(QLatin1Char('L')) || format.contains(QLatin1Char('C')) || format.contains(QLatin1Char('U'))
+        || format.contains(QLatin1String("RN")) || format.contains(QLatin1Char('B')))
+        throw Unimplemented(QStringLiteral("number format ") + formatIn);
+    bool leadingS = false, trailingS = false, trailingMI = false;
+    if (format.startsWith(QLatin1Char('S'))) {
+        leadingS = true;
+        format = format.mid(1);
+    } else if (format.endsWith(QLatin1String("MI"))) {
+        trailingMI = true;
+        format.chop(2);
+    } else if (format.endsWith(QLatin1Char('S'))) {
+        trailingS = true;
+        format.chop(1);
+    }
+    bool dollar = false;
+    if (format.startsWith(QLatin1Char('$'))) {
+        dollar = true;
+        format = format.mid(1);
+    }
+    for (const QChar c : format)
+        if (!QStringLiteral("90.,DG").contains(c))
+            throw OraError(1481, QStringLiteral("invalid number format model"));
+    int pointAt = format.indexOf(QLatin1Char('.'));
+    if (pointAt < 0)
+        pointAt = format.indexOf(QLatin1Char('D'));
+    const QString intFormat = pointAt < 0 ? format : format.left(pointAt);
+    const QString decFormat = pointAt < 0 ? QString() : format.mid(pointAt + 1);
+    const int decimals = static_cast<int>(decFormat.count(QLatin1Char('9')) + decFormat.count(QLatin1Char('0')));
+    const double rounded = decimalRound(value, decimals, false);
+    const bool negative = rounded < 0;
+    QString fixed = QString::number(std::fabs(rounded), 'f', decimals);
+    QString intDigits = decimals > 0 ? fixed.left(fixed.indexOf(QLatin1Char('.'))) : fixed;
+    const QString decDigits = decimals > 0 ? fixed.mid(fixed.indexOf(QLatin1Char('.')) + 1) : QString();
+    if (intDigits == QLatin1String("0"))
+        intDigits.clear();
+    const int intSlots = static_cast<int>(intFormat.count(QLatin1Char('9')) + intFormat.count(QLatin1Char('0')));
+    const int width = static_cast<int>(formatIn.size()) + ((leadingS || trailingS || trailingMI) ? 0 : 1);
+    if (intDigits.size() > intSlots)
+        return QString(width, QLatin1Char('#'));
+    const int firstZero = intFormat.indexOf(QLatin1Char('0'));
+    QString intOut;
+    int digitIndex = static_cast<int>(intDigits.size()) - 1;
+    bool printedAny = false;
+    for (int k = static_cast<int>(intFormat.size()) - 1; k >= 0; --k) {
+        const QChar f = intFormat.at(k);
+        if (f == QLatin1Char(',') || f == QLatin1Char('G')) {
+            intOut.prepend(digitIndex >= 0 || (firstZero >= 0 && k > firstZero) ? QLatin1Char(',') : QLatin1Char(' '));
+            continue;
+        }
+        if (digitIndex >= 0) {
+            intOut.prepend(intDigits.at(digitIndex--));
+            printedAny = true;
+        } else if (firstZero >= 0 && k >= firstZero) {
+            intOut.prepend(QLatin1Char('0'));
+            printedAny = true;
+        } else {
+            intOut.prepend(QLatin1Char(' '));
+        }
+    }
+    Q_UNUSED(printedAny);
+    QString decOut;
+    if (pointAt >= 0)
+        decOut = QLatin1Char('.') + decDigits;
+    QString body = intOut + decOut;
+    // The sign goes right before the first printed character.
+    int first = 0;
+    while (first < body.size() && body.at(first) == QLatin1Char(' '))
+        ++first;
+    QString signText;
+    if (leadingS)
+        signText = negative ? QStringLiteral("-") : QStringLiteral("+");
+    else if (!trailingS && !trailingMI)
+        signText = negative ? QStringLiteral("-") : QStringLiteral(" ");
+    if (dollar)
+        signText += QLatin1Char('$');
+    body.insert(first, signText);
+    if (!leadingS && !trailingS && !trailingMI && !negative && first == 0)
+        body = body;   // positive: the blank sign slot leads
+    if (trailingS)
+        body += negative ? QLatin1Char('-') : QLatin1Char('+');
+    if (trailingMI)
+        body += negative ? QLatin1Char('-') : QLatin1Char(' ');
+    if (fm)
+        body = body.trimmed();
+    return body;
+}
+
+// --- SQLite functions -----------------------------------------------------------------------
+
+namespace {
+
+bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+QString textOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_INTEGER:
+        return OraNumberText(static_cast<qint64>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return OraNumberText(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const QByteArray b(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+        return QString::fromLatin1(b.toHex().toUpper());
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(p, sqlite3_value_bytes(v));
+    }
+    }
+}
+
+// A number argument: integers stay integers.
+QVariant numberOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    default:
+        return ParseOraNumber(textOf(v));
+    }
+}
+
+double doubleOf(sqlite3_value* v)
+{
+    return numberOf(v).toDouble();
+}
+
+void resultText(sqlite3_context* ctx, const QString& text)
+{
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray u = text.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* ctx, double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
+void resultVariantNumber(sqlite3_context* ctx, const QVariant& v)
+{
+    if (!v.isValid())
+        sqlite3_result_null(ctx);
+    else if (v.typeId() == QMetaType::LongLong)
+        sqlite3_result_int64(ctx, v.toLongLong());
+    else
+        resultNumber(ctx, v.toDouble());
+}
+
+QDateTime dateOf(sqlite3_value* v, SessionContext* s)
+{
+    const QString text = textOf(v);
+    QDateTime dt = FromCanonical(text);
+    if (!dt.isValid())
+        dt = ParseDateTime(text, s->nlsDateFormat, s->statementTime);
+    return dt;
+}
+
+using Fn = std::function<void(sqlite3_context*, int, sqlite3_value**)>;
+
+struct Registered
+{
+    Fn fn;
+    SessionContext* context;
+};
+
+void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* reg = static_cast<Registered*>(sqlite3_user_data(ctx));
+    try {
+        reg->fn(ctx, argc, argv);
+    } catch (const EDatabaseError& e) {
+        const QByteArray u = e.message().toUtf8();
+        sqlite3_result_error(ctx, u.constData(), u.size());
+    }
+}
+
+void destroyRegistered(void* p)
+{
+    delete static_cast<Registered*>(p);
+}
+
+// Functions read the session through the registration record.
+SessionContext* sessionOf(sqlite3_context* ctx)
+{
+    return static_cast<Registered*>(sqlite3_user_data(ctx))->context;
+}
+
+void add(sqlite3* db, SessionContext* context, const char* name, int args, bool deterministic, Fn fn)
+{
+    int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    if (deterministic)
+        flags |= SQLITE_DETERMINISTIC;
+    auto* reg = new Registered{std::move(fn), context};
+    sqlite3_create_function_v2(db, name, args, flags, reg, trampoline, nullptr, nullptr, destroyRegistered);
+}
+
+std::vector<uint> codePoints(const QString& s)
+{
+    const QList<uint> list = s.toUcs4();
+    return std::vector<uint>(list.begin(), list.end());
+}
+
+QString fromCodePoints(const std::vector<uint>& cps, size_t from, size_t count)
+{
+    QString out;
+    for (size_t i = from; i < from + count && i < cps.size(); ++i)
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cps[i]), 1);
+    return out;
+}
+
+bool likeMatch(const std::vector<uint>& s, size_t si, const std::vector<uint>& p, size_t pi, uint escape)
+{
+    while (pi < p.size()) {
+        uint c = p[pi];
+        if (escape && c == escape) {
+            if (pi + 1 >= p.size())
+                throw OraError(1424, QStringLiteral("missing or illegal character following the escape character"));
+            c = p[pi + 1];
+            if (si >= s.size() || s[si] != c)
+                return false;
+            pi += 2;
+            ++si;
+            continue;
+        }
+        if (c == '%') {
+            while (pi < p.size() && p[pi] == '%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (size_t k = si; k <= s.size(); ++k)
+                if (likeMatch(s, k, p, pi, escape))
+                    return true;
+            return false;
+        }
+        if (si >= s.size())
+            return false;
+        if (c != '_' && s[si] != c)
+            return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+
+QString padText(const QString& s, qint64 width, const QString& padWith, bool left)
+{
+    if (width <= 0)
+        return QString();
+    const std::vector<uint> cps = codePoints(s);
+    QString kept;
+    qint64 used = 0;
+    for (uint cp : cps) {
+        const int w = displayWidth(cp);
+        if (used + w > width)
+            break;
+        kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+        used += w;
+    }
+    if (used >= width || padWith.isEmpty())
+        return kept;
+    const std::vector<uint> padCps = codePoints(padWith);
+    QString fill;
+    size_t k = 0;
+    while (used < width) {
+        const uint cp = padCps[k++ % padCps.size()];
+        const int w = displayWidth(cp);
+        if (used + w > width)
+            break;
+        fill += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+        used += w;
+    }
+    return left ? fill + kept : kept + fill;
+}
+
+int numberVsize(double value)
+{
+    if (value == 0)
+        return 1;
+    QString digits = OraNumberText(std::fabs(value));
+    int point = digits.indexOf(QLatin1Char('.'));
+    QString intPart = point < 0 ? digits : digits.left(point);
+    QString decPart = point < 0 ? QString() : digits.mid(point + 1);
+    if (intPart.size() % 2)
+        intPart.prepend(QLatin1Char('0'));
+    if (decPart.size() % 2)
+        decPart.append(QLatin1Char('0'));
+    QString all = intPart + decPart;
+    QStringList pairs;
+    for (int i = 0; i < all.size(); i += 2)
+        pairs << all.mid(i, 2);
+    while (!pairs.isEmpty() && pairs.first() == QLatin1String("00"))
+        pairs.removeFirst();
+    while (!pairs.isEmpty() && pairs.last() == QLatin1String("00"))
+        pairs.removeLast();
+    int bytes = 1 + static_cast<int>(pairs.size());
+    if (value < 0 && pairs.size() < 20)
+        ++bytes;
+    return bytes;
+}
+
+int compareValues(sqlite3_value* a, sqlite3_value* b)
+{
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+        const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const QString x = textOf(a), y = textOf(b);
+    return QString::compare(x, y, Qt::CaseSensitive);
+}
+
+QDateTime truncDate(const QDateTime& dt, const QString& fmt)
+{
+    const QString f = fmt.toUpper();
+    const QDate d = dt.date();
+    if (f.isEmpty() || f == QLatin1String("DD") || f == QLatin1String("DDD") || f == QLatin1String("J"))
+        return QDateTime(d, QTime(0, 0), Qt::UTC);
+    if (f == QLatin1String("MM") || f == QLatin1String("MON") || f == QLatin1String("MONTH"))
+        return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0), Qt::UTC);
+    if (f == QLatin1String("YYYY") || f == QLatin1String("YY") || f == QLatin1String("YEAR") || f == QLatin1String("Y")
+        || f == QLatin1String("RR") || f == QLatin1String("RRRR"))
+        return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0), Qt::UTC);
+    if (f == QLatin1String("HH") || f == QLatin1String("HH24") || f == QLatin1String("HH12"))
+        return QDateTime(d, QTime(dt.time().hour(), 0), Qt::UTC);
+    if (f == QLatin1String("MI"))
+        return QDateTime(d, QTime(dt.time().hour(), dt.time().minute()), Qt::UTC);
+    if (f == QLatin1String("Q"))
+        return QDateTime(QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1), QTime(0, 0), Qt::UTC);
+    throw OraError(1898, QStringLiteral("too many precision specifiers"));
+}
+
+QString rawToHex(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return textOf(v);
+    return QString::fromLatin1(textOf(v).toUtf8().toHex().toUpper());
+}
+
+QByteArray hexToRaw(const QString& hex)
+{
+    static const QString digits = QStringLiteral("0123456789ABCDEFabcdef");
+    for (QChar c : hex)
+        if (!digits.contains(c))
+            throw OraError(1465, QStringLiteral("invalid hex number"));
+    QString h = hex;
+    if (h.size() % 2)
+        h.prepend(QLatin1Char('0'));
+    return QByteArray::fromHex(h.toLatin1());
+}
+
+struct SingleState
+{
+    int rows;
+    sqlite3_value* value;
+};
+
+void singleStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<SingleState*>(sqlite3_aggregate_context(ctx, sizeof(SingleState)));
+    if (!state)
+        return;
+    if (++state->rows == 1)
+        state->value = sqlite3_value_dup(argv[0]);
+}
+
+void singleFinal(sqlite3_context* ctx)
+{
+    auto* state = static_cast<SingleState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || state->rows == 0)
+        return sqlite3_result_null(ctx);
+    if (state->rows > 1) {
+        sqlite3_value_free(state->value);
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+        return;
+    }
+    sqlite3_result_value(ctx, state->value);
+    sqlite3_value_free(state->value);
+}
+
+} // namespace
+
+void RegisterFunctions(sqlite3* db, SessionContext* s)
+{
+    // String concatenation: NULL counts as empty; an empty result is NULL.
+    add(db, s, "ora_concat", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        QString out;
+        for (int i = 0; i < argc; ++i)
+            out += textOf(argv[i]);
+        resultText(ctx, out);
+    });
+    add(db, s, "ora_div", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const double b = doubleOf(argv[1]);
+        if (b == 0)
+            throw OraError(1476, QStringLiteral("divisor is equal to zero"));
+        resultNumber(ctx, QString::number(doubleOf(argv[0]) / b, 'g', 15).toDouble());
+    });
+    add(db, s, "ora_num", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        resultVariantNumber(ctx, numberOf(argv[0]));
+    });
+    add(db, s, "ora_to_number", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        if (argc > 1) {
+            QString text = textOf(argv[0]).trimmed();
+            text.remove(QLatin1Char(','));
+            text.remove(QLatin1Char('$'));
+            return resultVariantNumber(ctx, ParseOraNumber(text));
+        }
+        resultVariantNumber(ctx, numberOf(argv[0]));
+    });
+    // TO_CHAR of a date or timestamp (canonical text) with a format, or NLS when none.
+    add(db, s, "ora_to_char_date", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QString text = textOf(argv[0]);
+        const bool timestamp = text.size() > 19;
+        const QDateTime dt = FromCanonical(text);
+        QString fmt = argc > 1 && !isNull(argv[1]) ? textOf(argv[1])
+                      : (timestamp ? session->nlsTimestampFormat : session->nlsDateFormat);
+        if (argc > 1 && isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        resultText(ctx, FormatDateTime(dt, fmt, timestamp ? 6 : 0));
+    });
+    add(db, s, "ora_to_char_num", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+            return sqlite3_result_null(ctx);
+        const QVariant n = numberOf(argv[0]);
+        if (argc == 1)
+            return resultText(ctx, n.typeId() == QMetaType::LongLong ? OraNumberText(static_cast<qint64>(n.toLongLong()))
+                                                                     : OraNumberText(n.toDouble()));
+        resultText(ctx, FormatNumber(n.toDouble(), textOf(argv[1])));
+    });
+    add(db, s, "ora_to_date", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsDateFormat;
+        resultText(ctx, CanonicalDate(ParseDateTime(textOf(argv[0]), fmt, session->statementTime)));
+    });
+    add(db, s, "ora_to_timestamp", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat;
+        const QDateTime dt = ParseDateTime(textOf(argv[0]), fmt, session->statementTime);
+        resultText(ctx, CanonicalTimestamp(QDateTime(dt.date(), dt.time(), Qt::UTC)));
+    });
+    // Implicit conversion of a character value to DATE (NLS format, canonical form kept).
+    add(db, s, "ora_implicit_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        resultText(ctx, CanonicalDate(dateOf(argv[0], sessionOf(ctx))));
+    });
+    add(db, s, "ora_like", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
+            return sqlite3_result_null(ctx);
+        uint escape = 0;
+        if (argc > 2) {
+            const std::vector<uint> e = codePoints(textOf(argv[2]));
+            if (e.size() != 1)
+                throw OraError(1425, QStringLiteral("escape character must be character string of length 1"));
+            escape = e[0];
+        }
+        sqlite3_result_int(ctx, likeMatch(codePoints(textOf(argv[0])), 0, codePoints(textOf(argv[1])), 0, escape) ? 1 : 0);
+    });
+    add(db, s, "ora_substr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const std::vector<uint> cps = codePoints(textOf(argv[0]));
+        qint64 pos = static_cast<qint64>(std::trunc(doubleOf(argv[1])));
+        const qint64 len = static_cast<qint64>(cps.size());
+        if (pos == 0)
+            pos = 1;
+        if (pos < 0)
+            pos = len + pos + 1;
+        if (pos < 1 || pos > len)
+            return sqlite3_result_null(ctx);
+        qint64 count = argc > 2 ? static_cast<qint64>(std::trunc(doubleOf(argv[2]))) : len;
+        if (count < 1)
+            return sqlite3_result_null(ctx);
+        resultText(ctx, fromCodePoints(cps, static_cast<size_t>(pos - 1), static_cast<size_t>(std::min(count, len))));
+    });
+    add(db, s, "ora_substrb", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        const qint64 total = text.toUtf8().size();
+        qint64 pos = static_cast<qint64>(std::trunc(doubleOf(argv[1])));
+        if (pos == 0)
+            pos = 1;
+        if (pos < 0)
+            pos = total + pos + 1;
+        if (pos < 1 || pos > total)
+            return sqlite3_result_null(ctx);
+        qint64 count = argc > 2 ? static_cast<qint64>(std::trunc(doubleOf(argv[2]))) : total;
+        if (count < 1)
+            return sqlite3_result_null(ctx);
+        const qint64 from = pos - 1, to = std::min(total, from + count);
+        QString out;
+        qint64 at = 0;
+        for (uint cp : codePoints(text)) {
+            const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+            const qint64 size = ch.toUtf8().size();
+            const qint64 start = at, end = at + size;
+            at = end;
+            if (end <= from || start >= to)
+                continue;
+            if (start >= from && end <= to)
+                out += ch;
+            else
+                out += QLatin1Char(' ');   // a character cut by the byte range
+        }
+        resultText(ctx, out);
+    });
+    add(db, s, "ora_instr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const std::vector<uint> hay = codePoints(textOf(argv[0]));
+        const std::vector<uint> needle = codePoints(textOf(argv[1]));
+        qint64 pos = argc > 2 ? static_cast<qint64>(doubleOf(argv[2])) : 1;
+        const qint64 occurrence = argc > 3 ? static_cast<qint64>(doubleOf(argv[3])) : 1;
+        if (pos == 0)
+            return sqlite3_result_int(ctx, 0);
+        if (occurrence < 1)
+            throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(occurrence));
+        const qint64 n = static_cast<qint64>(hay.size()), m = static_cast<qint64>(needle.size());
+        auto matchAt = [&](qint64 i) {
+            if (i < 0 || i + m > n)
+                return false;
+            for (qint64 k = 0; k < m; ++k)
+                if (hay[i + k] != needle[k])
+                    return false;
+            return true;
+        };
+        qint64 found = 0;
+        if (pos > 0) {
+            for (qint64 i = pos - 1; i < n; ++i)
+                if (matchAt(i) && ++found == occurrence)
+                    return sqlite3_result_int64(ctx, i + 1);
+        } else {
+            for (qint64 i = n + pos; i >= 0; --i)
+                if (matchAt(i) && ++found == occurrence)
+                    return sqlite3_result_int64(ctx, i + 1);
+        }
+        sqlite3_result_int(ctx, 0);
+    });
+    add(db, s, "ora_length", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, static_cast<qint64>(codePoints(textOf(argv[0])).size()));
+    });
+    add(db, s, "ora_lengthb", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+            return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        sqlite3_result_int64(ctx, textOf(argv[0]).toUtf8().size());
+    });
+    // VSIZE: argument kind 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
+    add(db, s, "ora_vsize", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const int kind = sqlite3_value_int(argv[1]);
+        if (kind == 1)
+            return sqlite3_result_int(ctx, numberVsize(doubleOf(argv[0])));
+        if (kind == 2)
+            return sqlite3_result_int(ctx, 7);
+        if (kind == 3)
+            return sqlite3_result_int(ctx, 11);
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+            return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        sqlite3_result_int64(ctx, textOf(argv[0]).toUtf8().size());
+    });
+    auto padFn = [](bool left) {
+        return [left](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+            for (int i = 0; i < argc; ++i)
+                if (isNull(argv[i]))
+                    return sqlite3_result_null(ctx);
+            const QString padWith = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
+            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(std::trunc(doubleOf(argv[1]))), padWith, left));
+        };
+    };
+    add(db, s, "ora_rpad", -1, true, padFn(false));
+    add(db, s, "ora_lpad", -1, true, padFn(true));
+    auto trimFn = [](bool left, bool right) {
+        return [left, right](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+            for (int i = 0; i < argc; ++i)
+                if (isNull(argv[i]))
+                    return sqlite3_result_null(ctx);
+            const std::vector<uint> cps = codePoints(textOf(argv[0]));
+            const std::vector<uint> set = codePoints(argc > 1 ? textOf(argv[1]) : QStringLiteral(" "));
+            auto inSet = [&](uint c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+            size_t from = 0, to = cps.size();
+            if (left)
+                while (from < to && inSet(cps[from]))
+                    ++from;
+            if (right)
+                while (to > from && inSet(cps[to - 1]))
+                    --to;
+            resultText(ctx, fromCodePoints(cps, from, to - from));
+        };
+    };
+    add(db, s, "ora_rtrim", -1, true, trimFn(false, true));
+    add(db, s, "ora_ltrim", -1, true, trimFn(true, false));
+    add(db, s, "ora_btrim", -1, true, trimFn(true, true));
+    add(db, s, "ora_trim_check", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (!isNull(argv[0]) && codePoints(textOf(argv[0])).size() != 1)
+            throw OraError(30001, QStringLiteral("trim set should have only one character"));
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        sqlite3_result_value(ctx, argv[0]);
+    });
+    add(db, s, "ora_upper", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        resultText(ctx, textOf(argv[0]).toUpper());
+    });
+    add(db, s, "ora_lower", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        resultText(ctx, textOf(argv[0]).toLower());
+    });
+    add(db, s, "ora_initcap", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        QString t = textOf(argv[0]).toLower();
+        bool start = true;
+        for (QChar& c : t) {
+            if (c.isLetterOrNumber()) {
+                if (start)
+                    c = c.toUpper();
+                start = false;
+            } else {
+                start = true;
+            }
+        }
+        resultText(ctx, t);
+    });
+    add(db, s, "ora_replace", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        QString t = textOf(argv[0]);
+        const QString from = textOf(argv[1]);
+        const QString to = argc > 2 ? textOf(argv[2]) : QString();
+        if (!from.isEmpty())
+            t.replace(from, to);
+        resultText(ctx, t);
+    });
+    auto extremeFn = [](bool greatest) {
+        return [greatest](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+            int best = 0;
+            for (int i = 0; i < argc; ++i) {
+                if (isNull(argv[i]))
+                    return sqlite3_result_null(ctx);
+                if (i > 0) {
+                    const int c = compareValues(argv[i], argv[best]);
+                    if ((greatest && c > 0) || (!greatest && c < 0))
+                        best = i;
+                }
+            }
+            sqlite3_result_value(ctx, argv[best]);
+        };
+    };
+    add(db, s, "ora_greatest", -1, true, extremeFn(true));
+    add(db, s, "ora_least", -1, true, extremeFn(false));
+    auto roundFn = [](bool truncate) {
+        return [truncate](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+            if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+                return sqlite3_result_null(ctx);
+            const int places = argc > 1 ? static_cast<int>(std::trunc(doubleOf(argv[1]))) : 0;
+            const QVariant n = numberOf(argv[0]);
+            if (n.typeId() == QMetaType::LongLong && places >= 0)
+                return sqlite3_result_int64(ctx, n.toLongLong());
+            resultNumber(ctx, decimalRound(n.toDouble(), places, truncate));
+        };
+    };
+    add(db, s, "ora_round", -1, true, roundFn(false));
+    add(db, s, "ora_trunc", -1, true, roundFn(true));
+    auto dateRoundFn = [](bool truncate) {
+        return [truncate](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+            if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+                return sqlite3_result_null(ctx);
+            const QDateTime dt = dateOf(argv[0], sessionOf(ctx));
+            const QString fmt = argc > 1 ? textOf(argv[1]) : QString();
+            QDateTime result = truncDate(dt, fmt);
+            if (!truncate) {
+                const QString f = fmt.toUpper();
+                if ((f.isEmpty() || f == QLatin1String("DD")) && dt.time().hour() >= 12)
+                    result = result.addDays(1);
+                else if ((f == QLatin1String("MM") || f == QLatin1String("MON")) && dt.date().day() >= 16)
+                    result = result.addMonths(1);
+                else if ((f == QLatin1String("YYYY") || f == QLatin1String("YEAR")) && dt.date().month() >= 7)
+                    result = result.addYears(1);
+            }
+            resultText(ctx, CanonicalDate(result));
+        };
+    };
+    add(db, s, "ora_round_date", -1, true, dateRoundFn(false));
+    add(db, s, "ora_trunc_date", -1, true, dateRoundFn(true));
+    add(db, s, "ora_mod", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QVariant a = numberOf(argv[0]), b = numberOf(argv[1]);
+        if (b.toDouble() == 0)
+            return resultVariantNumber(ctx, a);
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+            return sqlite3_result_int64(ctx, a.toLongLong() % b.toLongLong());
+        const double x = a.toDouble(), y = b.toDouble();
+        resultNumber(ctx, QString::number(x - y * std::trunc(x / y), 'g', 15).toDouble());
+    });
+    add(db, s, "ora_sign", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const double d = doubleOf(argv[0]);
+        sqlite3_result_int(ctx, d > 0 ? 1 : (d < 0 ? -1 : 0));
+    });
+    add(db, s, "ora_sysdate", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        resultText(ctx, CanonicalDate(sessionOf(ctx)->statementTime));
+    });
+    add(db, s, "ora_systimestamp", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        resultText(ctx, CanonicalTimestamp(sessionOf(ctx)->statementTime));
+    });
+    add(db, s, "ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        resultText(ctx, sessionOf(ctx)->userName);
+    });
+    add(db, s, "ora_uid", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        sqlite3_result_int64(ctx, sessionOf(ctx)->userId);
+    });
+    add(db, s, "ora_sessiontimezone", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        resultText(ctx, sessionOf(ctx)->timeZone);
+    });
+    add(db, s, "ora_sys_context", -1, false, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (argc < 2 || isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QString ns = textOf(argv[0]).toUpper();
+        const QString p = textOf(argv[1]).toUpper();
+        if (ns != QLatin1String("USERENV"))
+            return sqlite3_result_null(ctx);
+        QString value;
+        if (p == QLatin1String("SID"))
+            value = QString::number(session->sid);
+        else if (p == QLatin1String("SESSION_USER") || p == QLatin1String("CURRENT_USER"))
+            value = session->userName;
+        else if (p == QLatin1String("CURRENT_SCHEMA"))
+            value = session->schema;
+        else if (p == QLatin1String("SESSION_USERID") || p == QLatin1String("CURRENT_USERID")
+                 || p == QLatin1String("CURRENT_SCHEMAID"))
+            value = QString::number(session->userId);
+        else if (p == QLatin1String("DB_NAME") || p == QLatin1String("DB_UNIQUE_NAME"))
+            value = session->dbName;
+        else if (p == QLatin1String("INSTANCE_NAME"))
+            value = session->instanceName;
+        else if (p == QLatin1String("INSTANCE"))
+            value = QStringLiteral("1");
+        else if (p == QLatin1String("SERVICE_NAME"))
+            value = session->dbName;
+        else if (p == QLatin1String("HOST") || p == QLatin1String("SERVER_HOST") || p == QLatin1String("TERMINAL"))
+            value = QSysInfo::machineHostName();
+        else if (p == QLatin1String("OS_USER"))
+            value = qEnvironmentVariable("USER", QStringLiteral("oracle"));
+        else if (p == QLatin1String("ISDBA"))
+            value = session->sysdba ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (p == QLatin1String("CON_NAME"))
+            value = session->containerName.isEmpty() ? session->dbName : session->containerName;
+        else if (p == QLatin1String("CON_ID"))
+            value = QString::number(session->containerId);
+        else if (p == QLatin1String("SESSIONID") || p == QLatin1String("AUDSID"))
+            value = QString::number(session->sid * 1000 + session->serial);
+        else if (p == QLatin1String("LANGUAGE"))
+            value = QStringLiteral("AMERICAN_JAPAN.AL32UTF8");
+        else if (p == QLatin1String("LANG"))
+            value = QStringLiteral("US");
+        else if (p == QLatin1String("NLS_DATE_FORMAT"))
+            value = session->nlsDateFormat;
+        else if (p == QLatin1String("NLS_TERRITORY"))
+            value = QStringLiteral("JAPAN");
+        else if (p == QLatin1String("AUTHENTICATION_METHOD"))
+            value = QStringLiteral("PASSWORD");
+        else if (p == QLatin1String("IP_ADDRESS"))
+            value = QStringLiteral("127.0.0.1");
+        else if (p == QLatin1String("MODULE") || p == QLatin1String("ACTION") || p == QLatin1String("CLIENT_INFO")
+                 || p == QLatin1String("CLIENT_IDENTIFIER"))
+            value = QString();
+        else
+            throw OraError(2003, QStringLiteral("invalid USERENV parameter"));
+        resultText(ctx, value);
+    });
+    // Dates: canonical text in and out.
+    add(db, s, "ora_date_add", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QDateTime dt = dateOf(argv[0], sessionOf(ctx));
+        const qint64 seconds = std::llround(doubleOf(argv[1]) * 86400.0);
+        resultText(ctx, CanonicalDate(dt.addSecs(seconds)));
+    });
+    add(db, s, "ora_date_diff", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const qint64 secs = dateOf(argv[1], session).secsTo(dateOf(argv[0], session));
+        resultNumber(ctx, QString::number(secs / 86400.0, 'g', 15).toDouble());
+    });
+    add(db, s, "ora_add_months", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QDateTime dt = dateOf(argv[0], sessionOf(ctx));
+        const int months = static_cast<int>(std::trunc(doubleOf(argv[1])));
+        QDate d = dt.date().addMonths(months);
+        if (dt.date().day() == dt.date().daysInMonth())
+            d = QDate(d.year(), d.month(), d.daysInMonth());
+        resultText(ctx, CanonicalDate(QDateTime(d, dt.time(), Qt::UTC)));
+    });
+    add(db, s, "ora_last_day", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QDateTime dt = dateOf(argv[0], sessionOf(ctx));
+        const QDate d(dt.date().year(), dt.date().month(), dt.date().daysInMonth());
+        resultText(ctx, CanonicalDate(QDateTime(d, dt.time(), Qt::UTC)));
+    });
+    add(db, s, "ora_months_between", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QDateTime a = dateOf(argv[0], session), b = dateOf(argv[1], session);
+        const int months = (a.date().year() - b.date().year()) * 12 + a.date().month() - b.date().month();
+        const bool bothLast = a.date().day() == a.date().daysInMonth() && b.date().day() == b.date().daysInMonth();
+        if (a.date().day() == b.date().day() || bothLast)
+            return sqlite3_result_int(ctx, months);
+        const double dayPart = (a.date().day() - b.date().day()) / 31.0
+                             + (QTime(0, 0).secsTo(a.time()) - QTime(0, 0).secsTo(b.time())) / (86400.0 * 31.0);
+        resultNumber(ctx, QString::number(months + dayPart, 'g', 15).toDouble());
+    });
+    add(db, s, "ora_rawtohex", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        resultText(ctx, rawToHex(argv[0]));
+    });
+    add(db, s, "ora_hextoraw", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QByteArray b = hexToRaw(textOf(argv[0]));
+        if (b.isEmpty())
+            return sqlite3_result_null(ctx);
+        sqlite3_result_blob(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+    });
+    add(db, s, "ora_chr", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const uint cp = static_cast<uint>(doubleOf(argv[0]));
+        resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1));
+    });
+    add(db, s, "ora_ascii", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const std::vector<uint> cps = codePoints(textOf(argv[0]));
+        sqlite3_result_int64(ctx, cps.empty() ? 0 : cps[0]);
+    });
+    add(db, s, "ora_floor", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        resultNumber(ctx, std::floor(doubleOf(argv[0])));
+    });
+    add(db, s, "ora_ceil", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        resultNumber(ctx, std::ceil(doubleOf(argv[0])));
+    });
+    add(db, s, "ora_abs", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        resultVariantNumber(ctx, numberOf(argv[0]).typeId() == QMetaType::LongLong
+                                     ? QVariant::fromValue<qlonglong>(std::llabs(numberOf(argv[0]).toLongLong()))
+                                     : QVariant(std::fabs(doubleOf(argv[0]))));
+    });
+    // A scalar subquery yields one row at most (ORA-01427 otherwise).
+    sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, singleStep, singleFinal, nullptr);
+    // Assignment to a column: conversion to the column's type and Oracle's checks.
+    // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type
+    // code, byte size, char length, char semantics, precision, scale, quoted column name.
+    add(db, s, "ora_store", 9, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const int source = sqlite3_value_int(argv[1]);
+        const auto type = static_cast<qzdb::OraType>(sqlite3_value_int(argv[2]));
+        const int byteSize = sqlite3_value_int(argv[3]);
+        const int charLength = sqlite3_value_int(argv[4]);
+        const bool charSemantics = sqlite3_value_int(argv[5]) != 0;
+        const int precision = sqlite3_value_int(argv[6]);
+        const int scale = sqlite3_value_int(argv[7]);
+        const QString column = textOf(argv[8]);
+        using qzdb::OraType;
+        switch (type) {
+        case OraType::Number:
+        case OraType::Float:
+        case OraType::BinaryDouble:
+        case OraType::BinaryFloat: {
+            if (source == 2 || source == 3)
+                throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+            QVariant n = numberOf(argv[0]);
+            if (type == OraType::Number && scale != -127) {
+                double d = decimalRound(n.toDouble(), scale, false);
+                if (precision > 0) {
+                    const double limit = std::pow(10.0, precision - scale);
+                    if (std::fabs(d) >= limit)
+                        throw OraError(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+                }
+                if (n.typeId() != QMetaType::LongLong || scale < 0)
+                    n = d;
+            }
+            return resultVariantNumber(ctx, n);
+        }
+        case OraType::Date:
+        case OraType::Timestamp:
+        case OraType::TimestampTz:
+        case OraType::TimestampLtz: {
+            QDateTime dt;
+            if (source == 2 || source == 3)
+                dt = FromCanonical(textOf(argv[0]));
+            else if (source == 1)
+                throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+            else
+                dt = ParseDateTime(textOf(argv[0]), type == OraType::Date ? session->nlsDateFormat : session->nlsTimestampFormat,
+                                   session->statementTime);
+            return resultText(ctx, type == OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
+        }
+        case OraType::Raw:
+        case OraType::LongRaw:
+        case OraType::Blob: {
+            QByteArray bytes;
+            if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+                bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+            else
+                bytes = hexToRaw(textOf(argv[0]));
+            if (type == OraType::Raw && bytes.size() > byteSize)
+                throw OraError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                          .arg(column).arg(bytes.size()).arg(byteSize));
+            if (bytes.isEmpty())
+                return sqlite3_result_null(ctx);
+            return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        }
+        default: {
+            QString text;
+            if (source == 2)
+                text = FormatDateTime(FromCanonical(textOf(argv[0])), session->nlsDateFormat, 0);
+            else if (source == 3)
+                text = FormatDateTime(FromCanonical(textOf(argv[0])), session->nlsTimestampFormat, 6);
+            else
+                text = textOf(argv[0]);
+            if (text.isEmpty())
+                return sqlite3_result_null(ctx);
+            if (type == OraType::Varchar2 || type == OraType::NVarchar2 || type == OraType::Char || type == OraType::NChar) {
+                const bool national = type == OraType::NVarchar2 || type == OraType::NChar;
+                const qint64 chars = static_cast<qint64>(codePoints(text).size());
+                const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
+                const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
+                if (actual > maximum)
+                    throw OraError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                              .arg(column).arg(actual).arg(maximum));
+                if (type == OraType::Char || type == OraType::NChar) {
+                    const qint64 room = maximum - actual;
+                    if (room > 0)
+                        text += QString(room, QLatin1Char(' '));
+                }
+            }
+            return resultText(ctx, text);
+        }
+        }
+    });
+
+}
+
+} // namespace sample

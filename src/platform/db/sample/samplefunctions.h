@@ -1,0 +1,55 @@
+#pragma once
+
+// The Oracle function library of the sample database (registered on each SQLite connection
+// as ora_*) and the value conversions the executor shares with it.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+
+namespace sample {
+
+// What the functions of one session need to know. Owned by the session; the statement
+// time is set once per statement so that SYSDATE is one value per statement.
+struct SessionContext
+{
+    QString userName;
+    QString schema;
+    qint64 userId = 0;
+    int sid = 0;
+    int serial = 1;
+    bool isDba = false;
+    bool sysdba = false;
+    QString nlsDateFormat = QStringLiteral("RR-MM-DD");
+    QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
+    QString timeZone = QStringLiteral("+09:00");
+    QString nlsLengthSemantics = QStringLiteral("BYTE");
+    QDateTime statementTime;      // wall time of the database at statement start
+    QString dbName = QStringLiteral("QSDEMO");
+    QString instanceName = QStringLiteral("qsdemo");
+    QString containerName;
+    int containerId = 0;
+};
+
+void RegisterFunctions(sqlite3* db, SessionContext* context);
+
+// Storage forms: DATE "YYYY-MM-DD HH24:MI:SS", TIMESTAMP with ".ffffff".
+QString CanonicalDate(const QDateTime& value);
+QString CanonicalTimestamp(const QDateTime& value);
+QDateTime FromCanonical(const QString& text);   // invalid when not canonical
+
+// Oracle's text of a number: 2, .5, -.5, 1234.5678 (at most 38 significant digits).
+QString OraNumberText(double value);
+QString OraNumberText(qint64 value);
+
+// TO_NUMBER of a text; throws ORA-01722 when it is not a number.
+QVariant ParseOraNumber(const QString& text);
+
+// TO_CHAR and TO_DATE with Oracle's format models; throw ORA-01821, ORA-01861 ...
+QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);
+QDateTime ParseDateTime(const QString& text, const QString& format, const QDateTime& now);
+QString FormatNumber(double value, const QString& format);
+
+} // namespace sample

@@ -1,0 +1,1288 @@
+#include "platform/db/sample/samplesql.h"
+
+#include "platform/db/sample/sampleerrors.h"
+
+namespace sample {
+
+namespace {
+
+bool isCondition(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Compare:
+    case ExprKind::And:
+    case ExprKind::Or:
+    case ExprKind::Not:
+    case ExprKind::IsNull:
+    case ExprKind::Like:
+    case ExprKind::Between:
+    case ExprKind::InList:
+    case ExprKind::InSelect:
+    case ExprKind::Exists:
+        return true;
+    case ExprKind::Paren:
+        return isCondition(*e.args[0]);
+    default:
+        return false;
+    }
+}
+
+class Parser
+{
+public:
+    Parser(const QString& sql, std::vector<Token> tokens) : m_sql(sql), m_t(std::move(tokens)) {}
+
+    std::unique_ptr<Statement> statement();
+    ExprPtr wholeExpression()
+    {
+        ExprPtr e = expr();
+        if (!atEnd())
+            fail(933, QStringLiteral("SQL command not properly ended"));
+        return e;
+    }
+
+private:
+    const Token& peek(int ahead = 0) const
+    {
+        const size_t at = std::min(m_i + ahead, m_t.size() - 1);
+        return m_t[at];
+    }
+    const Token& take() { return m_t[m_i < m_t.size() - 1 ? m_i++ : m_i]; }
+    bool at(const char* word, int ahead = 0) const { return peek(ahead).is(word); }
+    bool accept(const char* word)
+    {
+        if (!at(word))
+            return false;
+        ++m_i;
+        return true;
+    }
+    bool atEnd() const { return peek().kind == TokenKind::End; }
+
+    [[noreturn]] void fail(int code, const QString& text) const
+    {
+        throw OraError(code, text, peek().pos + 1);
+    }
+    [[noreturn]] void missingExpression() const { fail(936, QStringLiteral("missing expression")); }
+    void expectClose()
+    {
+        if (!accept(")"))
+            fail(907, QStringLiteral("missing right parenthesis"));
+    }
+    void expect(const char* word, int code, const QString& text)
+    {
+        if (!accept(word))
+            fail(code, text);
+    }
+
+    bool atName() const
+    {
+        const Token& t = peek();
+        return t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Ident && !IsReservedWord(t.text));
+    }
+    QString name(int code, const QString& text)
+    {
+        const Token& t = peek();
+        if (t.kind == TokenKind::QuotedIdent || (t.kind == TokenKind::Ident && !IsReservedWord(t.text))) {
+            ++m_i;
+            return t.text;
+        }
+        fail(code, text);
+    }
+
+    std::unique_ptr<Select> query();
+    std::unique_ptr<Select> queryTerm();
+    std::unique_ptr<Select> queryBlock();
+    void orderBy(std::vector<OrderItem>& items);
+    std::unique_ptr<TableRef> tableRef();
+    std::unique_ptr<TableRef> tablePrimary();
+    std::unique_ptr<TableRef> dmlTarget(bool allowAlias);
+
+    ExprPtr expr() { return orExpr(); }
+    // Oracle keeps conditions and values apart; SQLite would take either anywhere.
+    ExprPtr condition()
+    {
+        ExprPtr e = orExpr();
+        if (!isCondition(*e))
+            throw OraError(920, QStringLiteral("invalid relational operator"), e->end + 1);
+        return e;
+    }
+    ExprPtr value(int code = 907, const char* text = "missing right parenthesis")
+    {
+        ExprPtr e = orExpr();
+        if (isCondition(*e))
+            throw OraError(code, QString::fromLatin1(text), e->pos + 1);
+        return e;
+    }
+    ExprPtr orExpr();
+    ExprPtr andExpr();
+    ExprPtr notExpr();
+    ExprPtr comparison();
+    ExprPtr additive();
+    ExprPtr multiplicative();
+    ExprPtr unary();
+    ExprPtr primary();
+    ExprPtr functionCall(const Token& nameToken, QStringList parts);
+    ExprPtr caseExpr(const Token& start);
+    ExprPtr make(ExprKind kind, int pos)
+    {
+        auto e = std::make_unique<Expr>();
+        e->kind = kind;
+        e->pos = pos;
+        return e;
+    }
+    void finish(Expr& e) const { e.end = m_i > 0 ? m_t[m_i - 1].end : 0; }
+    QString labelOf(int from, int to) const;
+
+    void checkUnsupportedClauses();
+    std::unique_ptr<Statement> insertStatement();
+    std::unique_ptr<Statement> updateStatement();
+    std::unique_ptr<Statement> deleteStatement();
+    std::unique_ptr<Statement> createStatement();
+    std::unique_ptr<Statement> dropStatement();
+
+    const QString& m_sql;
+    std::vector<Token> m_t;
+    size_t m_i = 0;
+};
+
+QString Parser::labelOf(int from, int to) const
+{
+    // Oracle's label: the expression text upper-cased, blanks outside literals removed.
+    QString out;
+    bool inString = false, inQuoted = false;
+    for (int i = from; i < to && i < m_sql.size(); ++i) {
+        const QChar c = m_sql.at(i);
+        if (c == QLatin1Char('\'') && !inQuoted)
+            inString = !inString;
+        else if (c == QLatin1Char('"') && !inString) {
+            inQuoted = !inQuoted;
+            continue;
+        }
+        if (inString || inQuoted)
+            out += c;
+        else if (!c.isSpace())
+            out += c.toUpper();
+    }
+    return out;
+}
+
+std::unique_ptr<Statement> Parser::statement()
+{
+    const Token& first = peek();
+    std::unique_ptr<Statement> st;
+    if (first.is("SELECT") || first.is("(") || first.is("WITH")) {
+        if (first.is("WITH"))
+            throw Unimplemented(QStringLiteral("WITH clause"), first.pos + 1);
+        st = std::make_unique<Statement>();
+        st->type = StatementType::Select;
+        st->select = query();
+        st->kind = st->select->forUpdate ? qzdb::StatementKind::SelectForLock : qzdb::StatementKind::Select;
+    } else if (first.is("INSERT")) {
+        st = insertStatement();
+    } else if (first.is("UPDATE")) {
+        st = updateStatement();
+    } else if (first.is("DELETE")) {
+        st = deleteStatement();
+    } else if (first.is("CREATE")) {
+        st = createStatement();
+    } else if (first.is("DROP")) {
+        st = dropStatement();
+    } else if (first.is("COMMIT") || first.is("ROLLBACK")) {
+        st = std::make_unique<Statement>();
+        const bool commit = first.is("COMMIT");
+        st->type = commit ? StatementType::Commit : StatementType::Rollback;
+        st->kind = commit ? qzdb::StatementKind::Commit : qzdb::StatementKind::Rollback;
+        take();
+        accept("WORK");
+        if (!commit && at("TO"))
+            throw Unimplemented(QStringLiteral("ROLLBACK TO SAVEPOINT"), peek().pos + 1);
+        if (commit && (at("COMMENT") || at("FORCE") || at("WRITE")))
+            throw Unimplemented(QStringLiteral("COMMIT options"), peek().pos + 1);
+    } else if (first.is("ALTER") && at("SESSION", 1)) {
+        take();
+        take();
+        st = std::make_unique<Statement>();
+        st->type = StatementType::AlterSession;
+        st->kind = qzdb::StatementKind::Set;
+        if (!accept("SET")) {
+            if (at("ENABLE") || at("DISABLE") || at("FORCE") || at("ADVISE") || at("CLOSE"))
+                throw Unimplemented(QStringLiteral("ALTER SESSION ") + peek().text, peek().pos + 1);
+            fail(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
+        do {
+            if (peek().kind != TokenKind::Ident)
+                fail(2248, QStringLiteral("invalid option for ALTER SESSION"));
+            const QString name = take().text;
+            expect("=", 2248, QStringLiteral("invalid option for ALTER SESSION"));
+            const Token value = take();
+            if (value.kind == TokenKind::End)
+                missingExpression();
+            st->settings.emplace_back(name, value.text);
+        } while (!atEnd() && (peek().kind == TokenKind::Ident));
+    } else if (first.is("MERGE")) {
+        throw Unimplemented(QStringLiteral("MERGE"), first.pos + 1);
+    } else if (first.is("ALTER") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT")
+               || first.is("RENAME") || first.is("TRUNCATE") || first.is("ANALYZE") || first.is("AUDIT")
+               || first.is("NOAUDIT") || first.is("LOCK") || first.is("SAVEPOINT") || first.is("EXPLAIN")
+               || first.is("FLASHBACK") || first.is("PURGE") || first.is("BEGIN") || first.is("DECLARE")
+               || first.is("CALL") || first.is("SET")) {
+        if (first.is("SET") && !(at("ROLE", 1) || at("TRANSACTION", 1) || at("CONSTRAINT", 1) || at("CONSTRAINTS", 1)))
+            fail(900, QStringLiteral("invalid SQL statement"));
+        QString what = first.text;
+        if (peek(1).kind == TokenKind::Ident)
+            what += QLatin1Char(' ') + peek(1).text;
+        throw Unimplemented(what, first.pos + 1);
+    } else {
+        fail(900, QStringLiteral("invalid SQL statement"));
+    }
+    if (!atEnd()) {
+        if (peek().is(";") || peek().raw == QLatin1String(";"))
+            fail(911, QStringLiteral("invalid character"));
+        checkUnsupportedClauses();
+        fail(933, QStringLiteral("SQL command not properly ended"));
+    }
+    return st;
+}
+
+void Parser::checkUnsupportedClauses()
+{
+    const Token& t = peek();
+    if (t.is("CONNECT") || t.is("START"))
+        throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
+    if (t.is("PIVOT") || t.is("UNPIVOT"))
+        throw Unimplemented(t.text, t.pos + 1);
+    if (t.is("MODEL"))
+        throw Unimplemented(QStringLiteral("MODEL"), t.pos + 1);
+    if (t.is("RETURNING") || t.is("RETURN"))
+        throw Unimplemented(QStringLiteral("RETURNING INTO"), t.pos + 1);
+    if (t.is("LOG"))
+        throw Unimplemented(QStringLiteral("LOG ERRORS"), t.pos + 1);
+    if (t.is("OFFSET") || t.is("FETCH"))
+        throw Unimplemented(QStringLiteral("row limiting clause"), t.pos + 1);
+}
+
+std::unique_ptr<Select> Parser::query()
+{
+    std::unique_ptr<Select> left = queryTerm();
+    while (at("UNION") || at("INTERSECT") || at("MINUS")) {
+        auto compound = std::make_unique<Select>();
+        compound->pos = peek().pos;
+        compound->setOp = take().text;
+        if (compound->setOp == QLatin1String("UNION") && accept("ALL"))
+            compound->setOp = QStringLiteral("UNION ALL");
+        compound->left = std::move(left);
+        compound->right = queryTerm();
+        left = std::move(compound);
+    }
+    if (at("ORDER")) {
+        if (!left->setOp.isEmpty() || left->parenthesized) {
+            // ORDER BY of a compound query (or of a parenthesized block) wraps it.
+            if (left->setOp.isEmpty() && left->orderBy.empty() && !left->parenthesized) {
+                orderBy(left->orderBy);
+            } else {
+                auto wrap = std::make_unique<Select>();
+                wrap->setOp = QStringLiteral("ORDER");
+                wrap->left = std::move(left);
+                orderBy(wrap->orderBy);
+                left = std::move(wrap);
+            }
+        } else {
+            orderBy(left->orderBy);
+        }
+    }
+    if (at("FOR")) {
+        take();
+        expect("UPDATE", 933, QStringLiteral("SQL command not properly ended"));
+        Select* target = left.get();
+        target->forUpdate = true;
+        if (accept("OF")) {
+            do {
+                name(904, QStringLiteral("invalid identifier"));
+                while (accept("."))
+                    name(904, QStringLiteral("invalid identifier"));
+            } while (accept(","));
+        }
+        if (accept("NOWAIT"))
+            target->noWait = true;
+        else if (at("WAIT") || at("SKIP"))
+            throw Unimplemented(QStringLiteral("FOR UPDATE ") + peek().text, peek().pos + 1);
+    }
+    return left;
+}
+
+std::unique_ptr<Select> Parser::queryTerm()
+{
+    if (at("(")) {
+        take();
+        std::unique_ptr<Select> inner = query();
+        expectClose();
+        inner->parenthesized = true;
+        return inner;
+    }
+    return queryBlock();
+}
+
+void Parser::orderBy(std::vector<OrderItem>& items)
+{
+    take();
+    expect("BY", 924, QStringLiteral("missing BY keyword"));
+    if (at("SIBLINGS"))
+        throw Unimplemented(QStringLiteral("ORDER SIBLINGS BY"), peek().pos + 1);
+    do {
+        OrderItem item;
+        item.expr = value(936, "missing expression");
+        if (accept("DESC"))
+            item.desc = true;
+        else
+            accept("ASC");
+        if (accept("NULLS")) {
+            if (accept("FIRST"))
+                item.nulls = 1;
+            else if (accept("LAST"))
+                item.nulls = 2;
+            else
+                fail(933, QStringLiteral("SQL command not properly ended"));
+        }
+        items.push_back(std::move(item));
+    } while (accept(","));
+}
+
+std::unique_ptr<Select> Parser::queryBlock()
+{
+    auto sel = std::make_unique<Select>();
+    sel->pos = peek().pos;
+    if (!accept("SELECT"))
+        fail(928, QStringLiteral("missing SELECT keyword"));
+    if (accept("DISTINCT") || accept("UNIQUE"))
+        sel->distinct = true;
+    else
+        accept("ALL");
+    do {
+        SelectItem item;
+        item.pos = peek().pos;
+        if (at("*")) {
+            if (!sel->items.empty())
+                fail(936, QStringLiteral("missing expression"));
+            take();
+            item.star = true;
+            if (at(","))
+                fail(923, QStringLiteral("FROM keyword not found where expected"));
+        } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1)
+                   && at("*", 2)) {
+            item.star = true;
+            item.starQualifier << take().text;
+            take();
+            take();
+        } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1)
+                   && (peek(2).kind == TokenKind::Ident || peek(2).kind == TokenKind::QuotedIdent) && at(".", 3)
+                   && at("*", 4)) {
+            item.star = true;
+            item.starQualifier << take().text;
+            take();
+            item.starQualifier << take().text;
+            take();
+            take();
+        } else {
+            const int from = peek().pos;
+            item.expr = value(923, "FROM keyword not found where expected");
+            item.label = labelOf(from, item.expr->end);
+            if (item.expr->kind == ExprKind::Column)
+                item.label = item.expr->parts.last();
+            if (accept("AS")) {
+                item.alias = name(923, QStringLiteral("FROM keyword not found where expected"));
+            } else if (peek().kind == TokenKind::QuotedIdent
+                       || (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text))) {
+                item.alias = take().text;
+            } else if (peek().kind == TokenKind::Ident && IsReservedWord(peek().text) && !at("FROM")
+                       && !at("UNION") && !at("INTERSECT") && !at("MINUS") && !at("ORDER") && !at("FOR")
+                       && !at("WHERE") && !at("GROUP") && !at("HAVING") && !at("INTO")) {
+                fail(923, QStringLiteral("FROM keyword not found where expected"));
+            }
+        }
+        sel->items.push_back(std::move(item));
+    } while (accept(","));
+    if (at("INTO"))
+        throw Unimplemented(QStringLiteral("SELECT INTO outside PL/SQL"), peek().pos + 1);
+    if (!accept("FROM"))
+        fail(923, QStringLiteral("FROM keyword not found where expected"));
+    do {
+        sel->from.push_back(tableRef());
+    } while (accept(","));
+    if (accept("WHERE"))
+        sel->where = condition();
+    checkUnsupportedClauses();
+    if (at("GROUP")) {
+        take();
+        expect("BY", 924, QStringLiteral("missing BY keyword"));
+        if (at("ROLLUP") || at("CUBE") || at("GROUPING"))
+            throw Unimplemented(peek().text, peek().pos + 1);
+        do {
+            sel->groupBy.push_back(value(933, "SQL command not properly ended"));
+        } while (accept(","));
+    }
+    if (accept("HAVING"))
+        sel->having = condition();
+    checkUnsupportedClauses();
+    return sel;
+}
+
+std::unique_ptr<TableRef> Parser::tablePrimary()
+{
+    auto ref = std::make_unique<TableRef>();
+    ref->pos = peek().pos;
+    if (at("(")) {
+        take();
+        if (!(at("SELECT") || at("(") || at("WITH"))) {
+            // A parenthesized join.
+            std::unique_ptr<TableRef> inner = tableRef();
+            expectClose();
+            return inner;
+        }
+        if (at("WITH"))
+            throw Unimplemented(QStringLiteral("WITH clause"), peek().pos + 1);
+        ref->kind = TableRef::Kind::Subquery;
+        ref->sub = query();
+        expectClose();
+    } else if (at("TABLE") && at("(", 1)) {
+        throw Unimplemented(QStringLiteral("table function"), peek().pos + 1);
+    } else if (at("LATERAL") || at("XMLTABLE") || at("JSON_TABLE")) {
+        throw Unimplemented(peek().text, peek().pos + 1);
+    } else {
+        if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+            fail(903, QStringLiteral("invalid table name"));
+        if (peek().kind == TokenKind::Ident && IsReservedWord(peek().text))
+            fail(903, QStringLiteral("invalid table name"));
+        ref->name = take().text;
+        if (accept(".")) {
+            ref->schema = ref->name;
+            ref->name = name(903, QStringLiteral("invalid table name"));
+        }
+        if (accept("@")) {
+            QString link = name(2019, QStringLiteral("connection description for remote database not found"));
+            while (accept("."))
+                link += QLatin1Char('.') + name(2019, QStringLiteral("connection description for remote database not found"));
+            ref->dbLink = link;
+        }
+        if (at("AS") && at("OF", 1))
+            throw Unimplemented(QStringLiteral("flashback query"), peek().pos + 1);
+        if (at("PARTITION") || at("SUBPARTITION"))
+            throw Unimplemented(QStringLiteral("partition extension clause"), peek().pos + 1);
+        if (at("SAMPLE"))
+            throw Unimplemented(QStringLiteral("SAMPLE clause"), peek().pos + 1);
+    }
+    if (peek().kind == TokenKind::QuotedIdent)
+        ref->alias = take().text;
+    else if (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("LEFT") && !at("RIGHT")
+             && !at("FULL") && !at("INNER") && !at("JOIN") && !at("CROSS") && !at("NATURAL") && !at("OUTER")
+             && !at("PIVOT") && !at("UNPIVOT") && !at("MODEL") && !at("LOG") && !at("RETURNING")
+             && !at("RETURN") && !at("OFFSET") && !at("FETCH") && !at("USING"))
+        ref->alias = take().text;
+    return ref;
+}
+
+std::unique_ptr<TableRef> Parser::tableRef()
+{
+    std::unique_ptr<TableRef> left = tablePrimary();
+    for (;;) {
+        QString type;
+        bool natural = false;
+        const int pos = peek().pos;
+        if (accept("NATURAL"))
+            natural = true;
+        if (accept("JOIN") || accept("INNER")) {
+            if (m_t[m_i - 1].is("INNER"))
+                expect("JOIN", 905, QStringLiteral("missing keyword"));
+            type = QStringLiteral("INNER");
+        } else if (at("LEFT") || at("RIGHT") || at("FULL")) {
+            type = take().text;
+            accept("OUTER");
+            expect("JOIN", 905, QStringLiteral("missing keyword"));
+        } else if (at("CROSS")) {
+            take();
+            if (at("APPLY"))
+                throw Unimplemented(QStringLiteral("CROSS APPLY"), peek().pos + 1);
+            expect("JOIN", 905, QStringLiteral("missing keyword"));
+            type = QStringLiteral("CROSS");
+        } else if (at("OUTER") && at("APPLY", 1)) {
+            throw Unimplemented(QStringLiteral("OUTER APPLY"), peek().pos + 1);
+        } else {
+            if (natural)
+                fail(905, QStringLiteral("missing keyword"));
+            return left;
+        }
+        auto join = std::make_unique<TableRef>();
+        join->kind = TableRef::Kind::Join;
+        join->pos = pos;
+        join->joinType = type;
+        join->natural = natural;
+        if (natural)
+            throw Unimplemented(QStringLiteral("NATURAL JOIN"), pos + 1);
+        join->left = std::move(left);
+        join->right = tablePrimary();
+        if (type != QLatin1String("CROSS")) {
+            if (accept("ON")) {
+                join->on = condition();
+            } else if (accept("USING")) {
+                expect("(", 906, QStringLiteral("missing left parenthesis"));
+                do {
+                    join->usingColumns << name(904, QStringLiteral("invalid identifier"));
+                } while (accept(","));
+                expectClose();
+            } else {
+                fail(905, QStringLiteral("missing keyword"));
+            }
+        }
+        left = std::move(join);
+    }
+}
+
+void requireCondition(const Expr& e)
+{
+    if (!isCondition(e))
+        throw OraError(920, QStringLiteral("invalid relational operator"), e.end + 1);
+}
+
+ExprPtr Parser::orExpr()
+{
+    ExprPtr left = andExpr();
+    while (at("OR")) {
+        auto e = make(ExprKind::Or, left->pos);
+        take();
+        requireCondition(*left);
+        e->args.push_back(std::move(left));
+        e->args.push_back(andExpr());
+        requireCondition(*e->args.back());
+        finish(*e);
+        left = std::move(e);
+    }
+    return left;
+}
+
+ExprPtr Parser::andExpr()
+{
+    ExprPtr left = notExpr();
+    while (at("AND")) {
+        auto e = make(ExprKind::And, left->pos);
+        take();
+        requireCondition(*left);
+        e->args.push_back(std::move(left));
+        e->args.push_back(notExpr());
+        requireCondition(*e->args.back());
+        finish(*e);
+        left = std::move(e);
+    }
+    return left;
+}
+
+ExprPtr Parser::notExpr()
+{
+    if (at("NOT")) {
+        auto e = make(ExprKind::Not, peek().pos);
+        take();
+        e->args.push_back(notExpr());
+        requireCondition(*e->args.back());
+        finish(*e);
+        return e;
+    }
+    return comparison();
+}
+
+ExprPtr Parser::comparison()
+{
+    if (at("EXISTS")) {
+        auto e = make(ExprKind::Exists, peek().pos);
+        take();
+        expect("(", 906, QStringLiteral("missing left parenthesis"));
+        e->sub = query();
+        expectClose();
+        finish(*e);
+        return e;
+    }
+    ExprPtr left = additive();
+    for (;;) {
+        const Token& t = peek();
+        if (t.is("=") || t.is("<>") || t.is("!=") || t.is("^=") || t.is("<") || t.is(">") || t.is("<=")
+            || t.is(">=")) {
+            QString op = take().text;
+            if (op == QLatin1String("!=") || op == QLatin1String("^="))
+                op = QStringLiteral("<>");
+            if (at("ANY") || at("SOME") || at("ALL"))
+                throw Unimplemented(QStringLiteral("comparison with ") + peek().text, peek().pos + 1);
+            auto e = make(ExprKind::Compare, left->pos);
+            e->text = op;
+            e->args.push_back(std::move(left));
+            e->args.push_back(additive());
+            finish(*e);
+            left = std::move(e);
+            continue;
+        }
+        bool negated = false;
+        if (t.is("NOT") && (at("IN", 1) || at("LIKE", 1) || at("BETWEEN", 1))) {
+            take();
+            negated = true;
+        }
+        if (at("IS")) {
+            take();
+            auto e = make(ExprKind::IsNull, left->pos);
+            e->negated = accept("NOT");
+            if (!accept("NULL")) {
+                if (at("NAN") || at("INFINITE") || at("OF") || at("A") || at("EMPTY") || at("JSON"))
+                    throw Unimplemented(QStringLiteral("IS ") + peek().text, peek().pos + 1);
+                fail(908, QStringLiteral("missing NULL keyword"));
+            }
+            e->args.push_back(std::move(left));
+            finish(*e);
+            left = std::move(e);
+            continue;
+        }
+        if (at("IN")) {
+            take();
+            expect("(", 906, QStringLiteral("missing left parenthesis"));
+            ExprPtr e;
+            if (at("SELECT") || (at("(") && at("SELECT", 1))) {
+                e = make(ExprKind::InSelect, left->pos);
+                e->args.push_back(std::move(left));
+                e->sub = query();
+            } else {
+                e = make(ExprKind::InList, left->pos);
+                e->args.push_back(std::move(left));
+                if (at(")"))
+                    missingExpression();
+                do {
+                    e->args.push_back(value());
+                } while (accept(","));
+            }
+            expectClose();
+            e->negated = negated;
+            finish(*e);
+            left = std::move(e);
+            continue;
+        }
+        if (at("LIKE") || at("LIKEC") || at("LIKE2") || at("LIKE4")) {
+            if (!at("LIKE"))
+                throw Unimplemented(peek().text, peek().pos + 1);
+            take();
+            auto e = make(ExprKind::Like, left->pos);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            e->args.push_back(additive());
+            if (accept("ESCAPE"))
+                e->args.push_back(additive());
+            finish(*e);
+            left = std::move(e);
+            continue;
+        }
+        if (at("BETWEEN")) {
+            take();
+            auto e = make(ExprKind::Between, left->pos);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            e->args.push_back(additive());
+            expect("AND", 905, QStringLiteral("missing keyword"));
+            e->args.push_back(additive());
+            finish(*e);
+            left = std::move(e);
+            continue;
+        }
+        if (negated)
+            fail(920, QStringLiteral("invalid relational operator"));
+        return left;
+    }
+}
+
+ExprPtr Parser::additive()
+{
+    ExprPtr left = multiplicative();
+    while (at("+") || at("-") || at("||")) {
+        const bool concat = at("||");
+        auto e = make(concat ? ExprKind::Concat : ExprKind::Binary, left->pos);
+        e->text = take().text;
+        e->args.push_back(std::move(left));
+        e->args.push_back(multiplicative());
+        finish(*e);
+        left = std::move(e);
+    }
+    return left;
+}
+
+ExprPtr Parser::multiplicative()
+{
+    ExprPtr left = unary();
+    while (at("*") || at("/")) {
+        auto e = make(ExprKind::Binary, left->pos);
+        e->text = take().text;
+        e->args.push_back(std::move(left));
+        e->args.push_back(unary());
+        finish(*e);
+        left = std::move(e);
+    }
+    return left;
+}
+
+ExprPtr Parser::unary()
+{
+    if (at("-") || at("+")) {
+        auto e = make(ExprKind::Unary, peek().pos);
+        e->text = take().text;
+        e->args.push_back(unary());
+        finish(*e);
+        return e;
+    }
+    if (at("PRIOR"))
+        throw Unimplemented(QStringLiteral("CONNECT BY"), peek().pos + 1);
+    return primary();
+}
+
+ExprPtr Parser::primary()
+{
+    const Token t = peek();
+    switch (t.kind) {
+    case TokenKind::End:
+        missingExpression();
+    case TokenKind::String:
+    case TokenKind::NString: {
+        take();
+        auto e = make(ExprKind::String, t.pos);
+        e->text = t.text;
+        finish(*e);
+        return e;
+    }
+    case TokenKind::Number: {
+        take();
+        auto e = make(ExprKind::Number, t.pos);
+        e->text = t.text;
+        finish(*e);
+        return e;
+    }
+    case TokenKind::Bind: {
+        take();
+        auto e = make(ExprKind::Bind, t.pos);
+        e->text = t.text;
+        finish(*e);
+        return e;
+    }
+    case TokenKind::Op:
+        if (t.is("(")) {
+            take();
+            if (at("SELECT") || at("WITH") || (at("(") && at("SELECT", 1))) {
+                auto e = make(ExprKind::Subquery, t.pos);
+                e->sub = query();
+                expectClose();
+                finish(*e);
+                return e;
+            }
+            auto e = make(ExprKind::Paren, t.pos);
+            e->args.push_back(expr());
+            if (at(","))
+                throw Unimplemented(QStringLiteral("expression list"), peek().pos + 1);
+            expectClose();
+            finish(*e);
+            return e;
+        }
+        if (t.is("*")) {
+            missingExpression();
+        }
+        missingExpression();
+    case TokenKind::Ident:
+    case TokenKind::QuotedIdent:
+        break;
+    }
+    if (t.kind == TokenKind::Ident) {
+        if (t.is("NULL")) {
+            take();
+            auto e = make(ExprKind::Null, t.pos);
+            finish(*e);
+            return e;
+        }
+        if (t.is("CASE")) {
+            take();
+            return caseExpr(t);
+        }
+        if ((t.is("DATE") || t.is("TIMESTAMP")) && peek(1).kind == TokenKind::String) {
+            take();
+            auto e = make(ExprKind::DateLiteral, t.pos);
+            e->text = take().text;
+            e->parts << t.text;
+            finish(*e);
+            return e;
+        }
+        if (t.is("INTERVAL") && peek(1).kind == TokenKind::String)
+            throw Unimplemented(QStringLiteral("INTERVAL literal"), t.pos + 1);
+        if (t.is("CAST") && at("(", 1))
+            throw Unimplemented(QStringLiteral("CAST"), t.pos + 1);
+        if (t.is("CURSOR") && at("(", 1))
+            throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
+        if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
+            throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
+        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") || t.is("ROWNUM")
+            || ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP")
+                 || t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE"))
+                && !at(".", 1))) {
+            if (t.is("ROWID"))
+                throw Unimplemented(QStringLiteral("ROWID"), t.pos + 1);
+            take();
+            auto e = make(ExprKind::Pseudo, t.pos);
+            e->text = t.text;
+            finish(*e);
+            return e;
+        }
+        if (IsReservedWord(t.text) && !at("(", 1))
+            missingExpression();
+    }
+    take();
+    QStringList parts{t.text};
+    while (at(".") && (peek(1).kind == TokenKind::Ident || peek(1).kind == TokenKind::QuotedIdent)) {
+        take();
+        parts << take().text;
+    }
+    if (at("@"))
+        throw Unimplemented(QStringLiteral("remote object reference"), peek().pos + 1);
+    if (at("(") && !(at("+", 1) && at(")", 2)))
+        return functionCall(t, parts);
+    auto e = make(ExprKind::Column, t.pos);
+    e->parts = parts;
+    if (at("(") && at("+", 1) && at(")", 2)) {
+        take();
+        take();
+        take();
+        e->outerMark = true;
+    }
+    finish(*e);
+    return e;
+}
+
+ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
+{
+    auto e = make(ExprKind::Func, nameToken.pos);
+    e->parts = parts;
+    e->text = parts.join(QLatin1Char('.'));
+    take();   // (
+    if (e->text == QLatin1String("TRIM")) {
+        QString mode;
+        if (at("LEADING") || at("TRAILING") || at("BOTH"))
+            mode = take().text;
+        ExprPtr first;
+        if (!at("FROM"))
+            first = expr();
+        if (accept("FROM")) {
+            ExprPtr source = expr();
+            auto m = make(ExprKind::String, nameToken.pos);
+            m->text = mode.isEmpty() ? QStringLiteral("BOTH") : mode;
+            e->args.push_back(std::move(source));
+            e->args.push_back(std::move(m));
+            if (first)
+                e->args.push_back(std::move(first));
+        } else {
+            if (!mode.isEmpty() || !first)
+                missingExpression();
+            e->args.push_back(std::move(first));
+        }
+        expectClose();
+        finish(*e);
+        return e;
+    }
+    if (e->text == QLatin1String("EXTRACT"))
+        throw Unimplemented(QStringLiteral("EXTRACT"), nameToken.pos + 1);
+    if (at(")")) {
+        take();
+    } else {
+        if (accept("DISTINCT") || accept("UNIQUE"))
+            e->distinct = true;
+        else
+            accept("ALL");
+        do {
+            if (at("*")) {
+                auto star = make(ExprKind::Star, peek().pos);
+                take();
+                finish(*star);
+                e->args.push_back(std::move(star));
+            } else {
+                if (at("=>", 1))
+                    throw Unimplemented(QStringLiteral("named arguments"), peek().pos + 1);
+                e->args.push_back(value());
+            }
+        } while (accept(","));
+        expectClose();
+    }
+    if (at("OVER"))
+        throw Unimplemented(QStringLiteral("analytic functions"), peek().pos + 1);
+    if (at("WITHIN"))
+        throw Unimplemented(QStringLiteral("WITHIN GROUP"), peek().pos + 1);
+    if (at("KEEP"))
+        throw Unimplemented(QStringLiteral("KEEP"), peek().pos + 1);
+    finish(*e);
+    return e;
+}
+
+ExprPtr Parser::caseExpr(const Token& start)
+{
+    auto e = make(ExprKind::Case, start.pos);
+    if (!at("WHEN")) {
+        e->simpleCase = true;
+        e->args.push_back(value(905, "missing keyword"));
+    }
+    if (!at("WHEN"))
+        fail(905, QStringLiteral("missing keyword"));
+    while (accept("WHEN")) {
+        e->args.push_back(e->simpleCase ? value(905, "missing keyword") : condition());
+        expect("THEN", 905, QStringLiteral("missing keyword"));
+        e->args.push_back(value(905, "missing keyword"));
+    }
+    if (accept("ELSE")) {
+        e->hasElse = true;
+        e->args.push_back(value(905, "missing keyword"));
+    }
+    expect("END", 905, QStringLiteral("missing keyword"));
+    finish(*e);
+    return e;
+}
+
+std::unique_ptr<TableRef> Parser::dmlTarget(bool allowAlias)
+{
+    auto ref = std::make_unique<TableRef>();
+    ref->pos = peek().pos;
+    if (at("(") || (at("TABLE") && at("(", 1)))
+        throw Unimplemented(QStringLiteral("DML on a subquery"), peek().pos + 1);
+    if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent)
+        || (peek().kind == TokenKind::Ident && IsReservedWord(peek().text)))
+        fail(903, QStringLiteral("invalid table name"));
+    ref->name = take().text;
+    if (accept(".")) {
+        ref->schema = ref->name;
+        ref->name = name(903, QStringLiteral("invalid table name"));
+    }
+    if (accept("@"))
+        throw Unimplemented(QStringLiteral("DML through a database link"), peek().pos + 1);
+    if (at("PARTITION") || at("SUBPARTITION"))
+        throw Unimplemented(QStringLiteral("partition extension clause"), peek().pos + 1);
+    if (allowAlias && (peek().kind == TokenKind::QuotedIdent
+                       || (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("RETURNING")
+                           && !at("RETURN") && !at("LOG"))))
+        ref->alias = take().text;
+    return ref;
+}
+
+std::unique_ptr<Statement> Parser::insertStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Insert;
+    st->kind = qzdb::StatementKind::Insert;
+    take();
+    if (at("ALL") || at("FIRST"))
+        throw Unimplemented(QStringLiteral("multitable INSERT"), peek().pos + 1);
+    expect("INTO", 925, QStringLiteral("missing INTO keyword"));
+    st->target = dmlTarget(true);
+    if (at("(") && !(at("SELECT", 1) || at("WITH", 1))) {
+        take();
+        do {
+            st->insertColumnPositions.push_back(peek().pos);
+            QString col = name(904, QStringLiteral("invalid identifier"));
+            while (accept("."))   // t.col
+                col = name(904, QStringLiteral("invalid identifier"));
+            st->insertColumns << col;
+        } while (accept(","));
+        expectClose();
+    }
+    if (accept("VALUES")) {
+        expect("(", 906, QStringLiteral("missing left parenthesis"));
+        std::vector<ExprPtr> row;
+        do {
+            if (at("DEFAULT"))
+                throw Unimplemented(QStringLiteral("DEFAULT in VALUES"), peek().pos + 1);
+            row.push_back(value());
+        } while (accept(","));
+        expectClose();
+        st->values.push_back(std::move(row));
+    } else if (at("SELECT") || at("(") || at("WITH")) {
+        if (at("WITH"))
+            throw Unimplemented(QStringLiteral("WITH clause"), peek().pos + 1);
+        st->select = query();
+    } else {
+        fail(926, QStringLiteral("missing VALUES keyword"));
+    }
+    checkUnsupportedClauses();
+    return st;
+}
+
+std::unique_ptr<Statement> Parser::updateStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Update;
+    st->kind = qzdb::StatementKind::Update;
+    take();
+    st->target = dmlTarget(true);
+    expect("SET", 971, QStringLiteral("missing SET keyword"));
+    do {
+        SetClause set;
+        if (accept("(")) {
+            do {
+                set.positions.push_back(peek().pos);
+                set.columns << name(904, QStringLiteral("invalid identifier"));
+            } while (accept(","));
+            expectClose();
+            expect("=", 927, QStringLiteral("missing equal sign"));
+            expect("(", 906, QStringLiteral("missing left parenthesis"));
+            auto sub = make(ExprKind::Subquery, peek().pos);
+            sub->sub = query();
+            expectClose();
+            finish(*sub);
+            set.value = std::move(sub);
+        } else {
+            set.positions.push_back(peek().pos);
+            QString col = name(904, QStringLiteral("invalid identifier"));
+            while (accept("."))
+                col = name(904, QStringLiteral("invalid identifier"));
+            set.columns << col;
+            expect("=", 927, QStringLiteral("missing equal sign"));
+            if (at("DEFAULT"))
+                throw Unimplemented(QStringLiteral("SET column = DEFAULT"), peek().pos + 1);
+            set.value = value(933, "SQL command not properly ended");
+        }
+        st->sets.push_back(std::move(set));
+    } while (accept(","));
+    if (accept("WHERE")) {
+        if (at("CURRENT") && at("OF", 1))
+            throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
+        st->where = condition();
+    }
+    checkUnsupportedClauses();
+    return st;
+}
+
+std::unique_ptr<Statement> Parser::deleteStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Delete;
+    st->kind = qzdb::StatementKind::Delete;
+    take();
+    accept("FROM");
+    st->target = dmlTarget(true);
+    if (accept("WHERE")) {
+        if (at("CURRENT") && at("OF", 1))
+            throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
+        st->where = condition();
+    }
+    checkUnsupportedClauses();
+    return st;
+}
+
+std::unique_ptr<Statement> Parser::createStatement()
+{
+    const Token start = take();
+    if (!at("TABLE")) {
+        QString what = QStringLiteral("CREATE");
+        for (int k = 0; k < 3 && peek().kind == TokenKind::Ident; ++k) {
+            what += QLatin1Char(' ') + peek(k).text;
+            if (!(peek(k).is("OR") || peek(k).is("REPLACE") || peek(k).is("GLOBAL") || peek(k).is("PUBLIC")
+                  || peek(k).is("UNIQUE") || peek(k).is("BITMAP")))
+                break;
+        }
+        throw Unimplemented(what, start.pos + 1);
+    }
+    take();
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::CreateTable;
+    st->kind = qzdb::StatementKind::Create;
+    st->target = dmlTarget(false);
+    if (accept("AS") || at("OF"))
+        throw Unimplemented(QStringLiteral("CREATE TABLE AS SELECT"), peek().pos + 1);
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    do {
+        if (at("CONSTRAINT") || at("PRIMARY") || at("UNIQUE") || at("FOREIGN") || at("CHECK"))
+            throw Unimplemented(QStringLiteral("table constraints"), peek().pos + 1);
+        ColumnSpec col;
+        col.pos = peek().pos;
+        col.name = name(904, QStringLiteral("invalid identifier"));
+        if (peek().kind != TokenKind::Ident)
+            fail(902, QStringLiteral("invalid datatype"));
+        col.typeName = take().text;
+        if (col.typeName == QLatin1String("LONG") && at("RAW")) {
+            take();
+            col.typeName = QStringLiteral("LONG RAW");
+        }
+        if (col.typeName == QLatin1String("DOUBLE") && accept("PRECISION"))
+            col.typeName = QStringLiteral("FLOAT");
+        if (accept("(")) {
+            if (peek().kind != TokenKind::Number && !at("*"))
+                fail(910, QStringLiteral("specified length too long for its datatype"));
+            const QString first = take().text;
+            if (first == QLatin1String("*"))
+                col.precision = 38;
+            else
+                col.length = first.toInt();
+            if (accept(",")) {
+                bool neg = accept("-");
+                col.scale = take().text.toInt() * (neg ? -1 : 1);
+            }
+            if (accept("CHAR"))
+                col.charUnits = true;
+            else
+                accept("BYTE");
+            expectClose();
+        }
+        if (at("WITH") || at("GENERATED") || at("INVISIBLE") || at("VISIBLE") || at("AS"))
+            throw Unimplemented(QStringLiteral("column clause ") + peek().text, peek().pos + 1);
+        for (;;) {
+            if (accept("DEFAULT")) {
+                const int from = peek().pos;
+                col.defaultValue = expr();
+                col.defaultText = m_sql.mid(from, col.defaultValue->end - from);
+            } else if (at("NOT") && at("NULL", 1)) {
+                take();
+                take();
+                col.notNull = true;
+            } else if (accept("NULL")) {
+            } else if (at("PRIMARY") && at("KEY", 1)) {
+                take();
+                take();
+                col.primaryKey = true;
+                col.notNull = true;
+            } else if (accept("UNIQUE")) {
+                col.unique = true;
+            } else if (at("CONSTRAINT") || at("REFERENCES") || at("CHECK") || at("ENABLE") || at("DISABLE")) {
+                throw Unimplemented(QStringLiteral("column constraint ") + peek().text, peek().pos + 1);
+            } else {
+                break;
+            }
+        }
+        st->columns.push_back(std::move(col));
+    } while (accept(","));
+    expectClose();
+    if (!atEnd())
+        throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + peek().text, peek().pos + 1);
+    return st;
+}
+
+std::unique_ptr<Statement> Parser::dropStatement()
+{
+    const Token start = take();
+    if (!at("TABLE")) {
+        // Other kinds: the object kind and name, for the catalog to answer.
+        static const char* const kinds[] = {
+            "MATERIALIZED VIEW LOG ON", "MATERIALIZED VIEW", "PUBLIC SYNONYM", "PUBLIC DATABASE LINK", "DATABASE LINK",
+            "PACKAGE BODY", "TYPE BODY", "JAVA SOURCE", "JAVA CLASS", "JAVA RESOURCE", "INDEX", "VIEW", "SEQUENCE",
+            "SYNONYM", "CLUSTER", "TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "LIBRARY", "DIRECTORY",
+            "USER", "ROLE", "PROFILE", "TABLESPACE"};
+        QString kind;
+        for (const char* k : kinds) {
+            const QStringList words = QString::fromLatin1(k).split(QLatin1Char(' '));
+            bool match = true;
+            for (int w = 0; w < words.size() && match; ++w)
+                match = peek(w).kind == TokenKind::Ident && peek(w).text == words[w];
+            if (match) {
+                kind = QString::fromLatin1(k);
+                for (int w = 0; w < words.size(); ++w)
+                    take();
+                break;
+            }
+        }
+        if (kind.isEmpty()) {
+            QString what = QStringLiteral("DROP");
+            if (peek().kind == TokenKind::Ident)
+                what += QLatin1Char(' ') + peek().text;
+            throw Unimplemented(what, start.pos + 1);
+        }
+        auto st = std::make_unique<Statement>();
+        st->type = StatementType::DropObject;
+        st->kind = qzdb::StatementKind::Drop;
+        st->objectKind = kind;
+        st->target = std::make_unique<TableRef>();
+        st->target->pos = peek().pos;
+        if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+            fail(kind == QLatin1String("INDEX") ? 953 : 903, kind == QLatin1String("INDEX")
+                                                                ? QStringLiteral("missing or invalid index name")
+                                                                : QStringLiteral("invalid table name"));
+        st->target->name = take().text;
+        if (accept(".")) {
+            st->target->schema = st->target->name;
+            if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
+                fail(903, QStringLiteral("invalid table name"));
+            st->target->name = take().text;
+        }
+        // Trailing options (FORCE, CASCADE, INCLUDING CONTENTS ...) do not change the answer.
+        while (peek().kind == TokenKind::Ident)
+            take();
+        return st;
+    }
+    take();
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::DropTable;
+    st->kind = qzdb::StatementKind::Drop;
+    st->target = dmlTarget(false);
+    if (at("CASCADE"))
+        throw Unimplemented(QStringLiteral("DROP TABLE CASCADE CONSTRAINTS"), peek().pos + 1);
+    if (accept("PURGE"))
+        st->purge = true;
+    return st;
+}
+
+} // namespace
+
+std::unique_ptr<Statement> ParseStatement(const QString& sql)
+{
+    Parser parser(sql, Tokenize(sql));
+    return parser.statement();
+}
+
+ExprPtr ParseExpression(const QString& text)
+{
+    Parser parser(text, Tokenize(text));
+    return parser.wholeExpression();
+}
+
+qzdb::StatementKind ClassifyStatement(const QString& sql)
+{
+    using K = qzdb::StatementKind;
+    // The first two words, past blanks, comments and opening parentheses.
+    QStringList words;
+    const int n = sql.size();
+    int i = 0;
+    while (i < n && words.size() < 2) {
+        const QChar c = sql.at(i);
+        if (c.isSpace() || c == QLatin1Char('(')) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const int nl = sql.indexOf(QLatin1Char('\n'), i);
+            i = nl < 0 ? n : nl + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c.isLetter()) {
+            const int start = i;
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')))
+                ++i;
+            words << sql.mid(start, i - start).toUpper();
+        } else {
+            break;
+        }
+    }
+    const QString first = words.value(0);
+    if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) {
+        try {
+            const std::vector<Token> tokens = Tokenize(sql);
+            for (size_t k = 0; k + 1 < tokens.size(); ++k)
+                if (tokens[k].is("FOR") && tokens[k + 1].is("UPDATE"))
+                    return K::SelectForLock;
+        } catch (const EDatabaseError&) {
+            // Classified by its first word; the error comes at execution.
+        }
+        return K::Select;
+    }
+    if (first == QLatin1String("INSERT")) return K::Insert;
+    if (first == QLatin1String("UPDATE")) return K::Update;
+    if (first == QLatin1String("DELETE")) return K::Delete;
+    if (first == QLatin1String("MERGE")) return K::Merge;
+    if (first == QLatin1String("CREATE")) return K::Create;
+    if (first == QLatin1String("ALTER"))
+        return words.value(1) == QLatin1String("SESSION") ? K::Set : K::Alter;
+    if (first == QLatin1String("DROP")) return K::Drop;
+    if (first == QLatin1String("COMMIT")) return K::Commit;
+    if (first == QLatin1String("ROLLBACK")) return K::Rollback;
+    if (first == QLatin1String("BEGIN") || first == QLatin1String("DECLARE") || first == QLatin1String("CALL"))
+        return K::Execute;
+    if (first.isEmpty())
+        return K::Unknown;
+    return K::Other;
+}
+
+} // namespace sample

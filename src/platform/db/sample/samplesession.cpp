@@ -1,0 +1,505 @@
+#include "platform/db/sample/samplesession.h"
+
+#include "platform/db/sample/sampleerrors.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+namespace sample {
+
+SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const LogonInfo& logon)
+    : m_database(std::move(database))
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(m_database->uri().toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw OraError(1034, QStringLiteral("ORACLE not available (%1)").arg(text));
+    }
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    if (m_database->isMemory())
+        sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    m_context.userName = logon.userName;
+    m_context.schema = logon.userName;
+    m_context.userId = logon.userId;
+    m_context.isDba = logon.dba;
+    m_context.sysdba = logon.sysdba;
+    m_context.sid = m_database->nextSid();
+    const Knobs knobs = m_database->knobs();
+    m_context.timeZone = knobs.timeZone;
+    if (knobs.container == QLatin1String("root")) {
+        m_context.containerName = QStringLiteral("CDB$ROOT");
+        m_context.containerId = 1;
+    } else if (knobs.container == QLatin1String("pdb")) {
+        m_context.containerName = QStringLiteral("QSPDB1");
+        m_context.containerId = 3;
+    }
+    m_context.statementTime = m_database->now();
+    RegisterFunctions(m_db, &m_context);
+}
+
+SampleSession::~SampleSession()
+{
+    if (m_inTransaction)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    sqlite3_close(m_db);
+    m_database->sessionClosed(m_context.sid);
+}
+
+std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
+{
+    const quint64 epoch = m_database->catalogEpoch();
+    if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
+        m_translations.clear();
+        m_translationEpoch = epoch;
+        m_translationSchema = m_context.schema;
+    }
+    auto it = m_translations.constFind(sql);
+    if (it != m_translations.constEnd())
+        return it.value();
+    m_context.statementTime = m_database->now();
+    std::shared_ptr<const Translation> t = Translate(sql, *m_database, m_context);
+    if (m_translations.size() > 500)
+        m_translations.clear();
+    m_translations.insert(sql, t);
+    return t;
+}
+
+sqlite3_stmt* SampleSession::prepared(const QString& sql)
+{
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd())
+        return it.value();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (text.startsWith(QLatin1String("ORA-")))
+            throw EDatabaseError(text.mid(4, 5).toInt(), text);
+        throw OraError(600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
+    }
+    if (m_statements.size() > 500) {
+        for (sqlite3_stmt* old : std::as_const(m_statements))
+            sqlite3_finalize(old);
+        m_statements.clear();
+    }
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+void SampleSession::alterSession(const Statement& statement)
+{
+    // Validated as a whole first: an invalid setting changes nothing.
+    SessionContext next = m_context;
+    for (const auto& [name, value] : statement.settings) {
+        if (name == QLatin1String("NLS_DATE_FORMAT") || name == QLatin1String("NLS_TIMESTAMP_FORMAT")) {
+            FormatDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), value,
+                           name == QLatin1String("NLS_DATE_FORMAT") ? 0 : 6);
+            (name == QLatin1String("NLS_DATE_FORMAT") ? next.nlsDateFormat : next.nlsTimestampFormat) = value;
+        } else if (name == QLatin1String("CURRENT_SCHEMA")) {
+            if (!m_database->userExists(value))
+                throw OraError(1435, QStringLiteral("user does not exist"));
+            next.schema = value;
+        } else if (name == QLatin1String("TIME_ZONE")) {
+            static const QRegularExpression offset(QStringLiteral("^[+-]\\d\\d:\\d\\d$"));
+            if (!offset.match(value).hasMatch())
+                throw OraError(1857, QStringLiteral("not a valid time zone"));
+            next.timeZone = value;
+        } else if (name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
+            if (value != QLatin1String("BYTE") && value != QLatin1String("CHAR"))
+                throw OraError(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"));
+            next.nlsLengthSemantics = value;
+        } else if (name.startsWith(QLatin1String("NLS_"))) {
+            // Only the database's own settings: any other language or sort would change
+            // results the sample database cannot produce.
+            static const QHash<QString, QString> defaults = {
+                {QStringLiteral("NLS_LANGUAGE"), QStringLiteral("AMERICAN")},
+                {QStringLiteral("NLS_DATE_LANGUAGE"), QStringLiteral("AMERICAN")},
+                {QStringLiteral("NLS_TERRITORY"), QStringLiteral("JAPAN")},
+                {QStringLiteral("NLS_NUMERIC_CHARACTERS"), QStringLiteral(".,")},
+                {QStringLiteral("NLS_SORT"), QStringLiteral("BINARY")},
+                {QStringLiteral("NLS_COMP"), QStringLiteral("BINARY")}};
+            if (!defaults.contains(name))
+                throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+            if (defaults.value(name).compare(value, Qt::CaseInsensitive) != 0)
+                throw Unimplemented(QStringLiteral("%1 = %2").arg(name, value));
+        } else if (name.startsWith(QLatin1String("OPTIMIZER_")) || name == QLatin1String("DB_CREATE_FILE_DEST")
+                   || name == QLatin1String("SQL_TRACE") || name == QLatin1String("STATISTICS_LEVEL")
+                   || name == QLatin1String("EVENTS") || name == QLatin1String("SKIP_UNUSABLE_INDEXES")
+                   || name == QLatin1String("PLSQL_DEBUG") || name == QLatin1String("PLSQL_WARNINGS")
+                   || name == QLatin1String("CURSOR_SHARING") || name == QLatin1String("QUERY_REWRITE_ENABLED")) {
+            // Settings of the optimizer, tracing and compilation: no effect on results here.
+        } else if (name == QLatin1String("CONTAINER") || name == QLatin1String("EDITION")
+                   || name == QLatin1String("ISOLATION_LEVEL")) {
+            throw Unimplemented(QStringLiteral("ALTER SESSION SET ") + name);
+        } else {
+            throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
+    }
+    m_context = next;
+}
+
+void SampleSession::runCached(const QString& sql)
+{
+    sqlite3_stmt* stmt = prepared(sql);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+}
+
+void SampleSession::beginWrite(bool noWait)
+{
+    if (m_inTransaction)
+        return;
+    sqlite3_busy_timeout(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs);
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, 10000);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (rc != SQLITE_OK)
+        throw OraError(600, QStringLiteral("internal error code, arguments: [sample begin], [%1]")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    m_inTransaction = true;
+}
+
+void SampleSession::commit()
+{
+    if (!m_inTransaction)
+        return;
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_inTransaction = false;
+        throw OraError(600, QStringLiteral("internal error code, arguments: [sample commit], [%1]")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    m_inTransaction = false;
+}
+
+void SampleSession::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_inTransaction = false;
+}
+
+void SampleSession::interrupt()
+{
+    sqlite3_interrupt(m_db);
+}
+
+void SampleSession::beginDdl()
+{
+    commit();
+    beginWrite(false);
+}
+
+void SampleSession::endDdl(bool success)
+{
+    if (success) {
+        commit();
+    } else {
+        rollback();
+    }
+    m_database->catalogChanged();
+}
+
+namespace {
+
+QString parseNotNullColumn(const QString& message)
+{
+    // "NOT NULL constraint failed: O123.NAME"
+    const int dot = message.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : message.mid(dot + 1).trimmed();
+}
+
+QStringList parseUniqueColumns(const QString& message)
+{
+    // "UNIQUE constraint failed: O123.A, O123.B" or "... index 'I7'"
+    QStringList out;
+    const int colon = message.indexOf(QLatin1Char(':'));
+    for (const QString& part : message.mid(colon + 1).split(QLatin1Char(','))) {
+        const int dot = part.lastIndexOf(QLatin1Char('.'));
+        out << part.mid(dot + 1).trimmed();
+    }
+    return out;
+}
+
+} // namespace
+
+EDatabaseError SampleSession::mapError(int rc, const Translation& translation) const
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (message.startsWith(QLatin1String("ORA-")))
+        return EDatabaseError(message.mid(4, 5).toInt(), message);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (primary == SQLITE_INTERRUPT)
+        return OraError(1013, QStringLiteral("user requested cancel of current operation"));
+    if (primary == SQLITE_CONSTRAINT && translation.target) {
+        const TableDef& t = *translation.target;
+        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+            const QString column = parseNotNullColumn(message);
+            const QString qualified = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.owner, t.name, column);
+            if (translation.type == StatementType::Update)
+                return OraError(1407, QStringLiteral("cannot update (%1) to NULL").arg(qualified));
+            return OraError(1400, QStringLiteral("cannot insert NULL into (%1)").arg(qualified));
+        }
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            const QStringList columns = parseUniqueColumns(message);
+            QString name = QStringLiteral("SYS_C0000000");
+            for (const auto& key : t.uniqueKeys)
+                if (key.second == columns)
+                    name = key.first;
+            return OraError(1, QStringLiteral("unique constraint (%1.%2) violated").arg(t.owner, name));
+        }
+    }
+    return OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]").arg(message));
+}
+
+void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translation,
+                               const std::vector<qzdb::BindVariable>& binds, int row)
+{
+    for (size_t i = 0; i < translation.binds.size(); ++i) {
+        const BindSlot& slot = translation.binds[i];
+        const qzdb::BindVariable* bind = nullptr;
+        for (const qzdb::BindVariable& b : binds)
+            if (b.name.compare(slot.name, Qt::CaseInsensitive) == 0)
+                bind = &b;
+        if (!bind)
+            throw OraError(1008, QStringLiteral("not all variables bound"));
+        const int index = static_cast<int>(i) + 1;
+        QVariant v = row < static_cast<int>(bind->values.size()) ? bind->values[row] : QVariant();
+        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+            sqlite3_bind_null(stmt, index);
+            continue;
+        }
+        const int qtType = v.typeId();
+        const bool isNumber = qtType == QMetaType::Int || qtType == QMetaType::LongLong || qtType == QMetaType::UInt
+                           || qtType == QMetaType::ULongLong || qtType == QMetaType::Double;
+        const bool isDate = qtType == QMetaType::QDateTime || qtType == QMetaType::QDate;
+        auto bindText = [&](const QString& text) {
+            const QByteArray u = text.toUtf8();
+            sqlite3_bind_text(stmt, index, u.constData(), u.size(), SQLITE_TRANSIENT);
+        };
+        auto bindNumber = [&](const QVariant& n) {
+            if (n.typeId() == QMetaType::Double)
+                sqlite3_bind_double(stmt, index, n.toDouble());
+            else
+                sqlite3_bind_int64(stmt, index, n.toLongLong());
+        };
+        auto asDateTime = [&]() {
+            if (qtType == QMetaType::QDate)
+                return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+            const QDateTime dt = v.toDateTime();
+            return QDateTime(dt.date(), dt.time(), Qt::UTC);
+        };
+        if (qtType == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            if (slot.typed && slot.context.isCharacter() && bind->type != qzdb::OraType::Raw && bind->type != qzdb::OraType::Blob)
+                bindText(QString::fromUtf8(b));
+            else
+                sqlite3_bind_blob(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+            continue;
+        }
+        if (!slot.typed) {
+            if (isNumber)
+                bindNumber(v);
+            else if (isDate)
+                bindText(CanonicalDate(asDateTime()));
+            else
+                bindText(v.toString());
+            continue;
+        }
+        const SqlType& t = slot.context;
+        if (t.isNumeric()) {
+            if (isNumber)
+                bindNumber(v);
+            else if (isDate)
+                throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+            else
+                bindNumber(ParseOraNumber(v.toString()));
+        } else if (t.isDatetime()) {
+            QDateTime dt;
+            if (isDate)
+                dt = asDateTime();
+            else if (isNumber)
+                throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+            else
+                dt = ParseDateTime(v.toString(), t.type == qzdb::OraType::Date ? m_context.nlsDateFormat
+                                                                              : m_context.nlsTimestampFormat,
+                                   m_context.statementTime);
+            bindText(t.type == qzdb::OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
+        } else if (t.type == qzdb::OraType::Raw || t.type == qzdb::OraType::Blob || t.type == qzdb::OraType::LongRaw) {
+            const QString hex = v.toString();
+            bindText(hex);
+        } else {
+            if (isNumber)
+                bindText(qtType == QMetaType::Double ? OraNumberText(v.toDouble()) : OraNumberText(static_cast<qint64>(v.toLongLong())));
+            else if (isDate)
+                bindText(FormatDateTime(asDateTime(), m_context.nlsDateFormat, 0));
+            else
+                bindText(v.toString());
+        }
+    }
+}
+
+QVariant SampleSession::columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info) const
+{
+    using qzdb::OraType;
+    const int type = sqlite3_column_type(stmt, column);
+    if (type == SQLITE_NULL)
+        return QVariant();
+    switch (info.type) {
+    case OraType::Number:
+    case OraType::Float:
+    case OraType::BinaryDouble:
+    case OraType::BinaryFloat: {
+        if (type == SQLITE_INTEGER)
+            return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, column));
+        if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(stmt, column);
+            if (d == std::floor(d) && std::fabs(d) < 9.0e15)
+                return QVariant::fromValue<qlonglong>(static_cast<qint64>(d));
+            return d;
+        }
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        try {
+            return ParseOraNumber(text);
+        } catch (const EDatabaseError&) {
+            return text;
+        }
+    }
+    case OraType::Date:
+    case OraType::Timestamp:
+    case OraType::TimestampTz:
+    case OraType::TimestampLtz: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        QDateTime dt = FromCanonical(text);
+        if (!dt.isValid())
+            return text;
+        if (info.type == OraType::TimestampTz) {
+            const QString tz = m_context.timeZone;
+            const int offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) * (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
+            dt = QDateTime(dt.date(), dt.time(), Qt::OffsetFromUTC, offset);
+        }
+        return dt;
+    }
+    case OraType::Raw:
+    case OraType::LongRaw:
+    case OraType::Blob:
+    case OraType::BFile: {
+        const void* p = sqlite3_column_blob(stmt, column);
+        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column));
+    }
+    default:
+        if (type == SQLITE_INTEGER)
+            return OraNumberText(static_cast<qint64>(sqlite3_column_int64(stmt, column)));
+        if (type == SQLITE_FLOAT)
+            return OraNumberText(sqlite3_column_double(stmt, column));
+        if (type == SQLITE_BLOB) {
+            const void* p = sqlite3_column_blob(stmt, column);
+            return QString::fromLatin1(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column)).toHex().toUpper());
+        }
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+void SampleSession::execute(const QString& sql, const Translation& translation,
+                            const std::vector<qzdb::BindVariable>& binds, int row, Result& result)
+{
+    if (m_killed) {
+        EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
+        e.setConnectionLost(true);
+        throw e;
+    }
+    if (auto injected = m_database->takeInjectedError(sql)) {
+        const QString text = injected->text.isEmpty() ? QStringLiteral("error injected by the sample database") : injected->text;
+        throw OraError(injected->code, text);
+    }
+    m_database->recordStatement(m_context.sid, sql);
+    m_context.statementTime = m_database->now();
+    result.rows.clear();
+    result.columns.clear();
+    result.rowsAffected = 0;
+
+    switch (translation.type) {
+    case StatementType::Commit:
+        commit();
+        return;
+    case StatementType::Rollback:
+        rollback();
+        return;
+    case StatementType::AlterSession:
+        alterSession(*translation.statement);
+        return;
+    case StatementType::CreateTable:
+    case StatementType::DropTable:
+    case StatementType::DropObject:
+    case StatementType::Other:
+        ExecuteDdl(*this, *translation.statement);
+        return;
+    case StatementType::Select: {
+        if (translation.forUpdate)
+            beginWrite(translation.noWait);
+        sqlite3_stmt* stmt = prepared(translation.sql);
+        bindValues(stmt, translation, binds, row);
+        result.columns = translation.columns;
+        const int count = static_cast<int>(translation.columns.size());
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<QVariant> values;
+            values.reserve(count);
+            for (int c = 0; c < count; ++c)
+                values.push_back(columnValue(stmt, c, translation.columns[c]));
+            result.rows.push_back(std::move(values));
+        }
+        if (rc != SQLITE_DONE) {
+            const EDatabaseError e = mapError(sqlite3_extended_errcode(m_db), translation);
+            sqlite3_reset(stmt);
+            throw e;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        result.rowsAffected = static_cast<qint64>(result.rows.size());
+        return;
+    }
+    case StatementType::Insert:
+    case StatementType::Update:
+    case StatementType::Delete: {
+        sqlite3_stmt* stmt = prepared(translation.sql);
+        bindValues(stmt, translation, binds, row);
+        const bool started = !m_inTransaction;
+        beginWrite(false);
+        runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) {
+            const EDatabaseError e = mapError(sqlite3_extended_errcode(m_db), translation);
+            sqlite3_reset(stmt);
+            // Statement-level rollback: earlier work of the transaction stays.
+            runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
+            runCached(QStringLiteral("RELEASE \"$STMT\""));
+            if (started)
+                rollback();
+            throw e;
+        }
+        result.rowsAffected = sqlite3_changes64(m_db);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        runCached(QStringLiteral("RELEASE \"$STMT\""));
+        return;
+    }
+    }
+}
+
+} // namespace sample

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/sampletranslator.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sample {
+
+// One logon: its own SQLite connection, user, SID, NLS settings and transaction.
+// Oracle's transaction model: nothing commits on its own; DML stays pending until COMMIT
+// or ROLLBACK; DDL commits pending work first and then itself.
+class SampleSession
+{
+public:
+    SampleSession(std::shared_ptr<SampleDatabase> database, const LogonInfo& logon);
+    ~SampleSession();
+    SampleSession(const SampleSession&) = delete;
+    SampleSession& operator=(const SampleSession&) = delete;
+
+    SampleDatabase& database() { return *m_database; }
+    SessionContext& context() { return m_context; }
+    sqlite3* connection() { return m_db; }
+
+    struct Result
+    {
+        std::vector<qzdb::ColumnInfo> columns;
+        std::vector<std::vector<QVariant>> rows;
+        qint64 rowsAffected = 0;
+    };
+
+    // Parses, resolves and emits once per text (and schema and catalog state).
+    std::shared_ptr<const Translation> translate(const QString& sql);
+
+    // Runs one statement with the values of execution row `row` of the binds.
+    void execute(const QString& sql, const Translation& translation, const std::vector<qzdb::BindVariable>& binds,
+                 int row, Result& result);
+
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+    void interrupt();
+
+    // Marks the session as ended from outside (its next call fails with ORA-00028).
+    void kill() { m_killed = true; }
+    bool killed() const { return m_killed; }
+
+    // For the DDL interpreter: begin the DDL's own transaction (pending work is committed
+    // by the caller first), then finish it.
+    void beginDdl();
+    void endDdl(bool success);
+
+private:
+    void beginWrite(bool noWait);
+    void runCached(const QString& sql);   // transaction-control statements
+    void alterSession(const Statement& statement);
+    sqlite3_stmt* prepared(const QString& sql);
+    void bindValues(sqlite3_stmt* stmt, const Translation& translation, const std::vector<qzdb::BindVariable>& binds, int row);
+    EDatabaseError mapError(int rc, const Translation& translation) const;
+    QVariant columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info) const;
+
+    std::shared_ptr<SampleDatabase> m_database;
+    sqlite3* m_db = nullptr;
+    SessionContext m_context;
+    bool m_inTransaction = false;
+    std::atomic<bool> m_killed{false};
+    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QString, std::shared_ptr<const Translation>> m_translations;
+    quint64 m_translationEpoch = 0;
+    QString m_translationSchema;
+};
+
+// Interprets a DDL statement on the session (pending work is committed first).
+void ExecuteDdl(SampleSession& session, const Statement& statement);
+
+// A column's type as CREATE TABLE declares it: the Oracle type, the SQLite column type,
+// and whether the dictionary shows a precision and a scale. Throws Oracle's errors.
+struct ColumnTypeInfo
+{
+    SqlType type;
+    QString sqliteType;
+    bool hasPrecision = false;
+    bool hasScale = false;
+};
+ColumnTypeInfo ResolveColumnType(const ColumnSpec& column);
+
+// The DDL interpreter of the dictionary module: whether it takes a statement (by its first
+// words), and running it.
+bool IsInterpretedDdl(const QString& sql);
+void ExecuteInterpretedDdl(SampleSession& session, const QString& sql);
+
+} // namespace sample

@@ -1,0 +1,171 @@
+#pragma once
+
+// Lexer, syntax tree and parser of the Oracle SQL that the sample database takes.
+
+#include "platform/db/qzdbdriver.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace sample {
+
+enum class TokenKind { End, Ident, QuotedIdent, String, NString, Number, Bind, Op };
+
+struct Token
+{
+    TokenKind kind = TokenKind::End;
+    QString text;     // identifiers folded to upper case; literals without quotes
+    QString raw;      // as written
+    int pos = 0;      // offset in the statement text
+    int end = 0;      // offset after the token
+    bool spaceBefore = false;
+
+    bool is(const char* word) const;   // unquoted identifier or operator equal to word
+};
+
+// Splits a statement. Comments (hints included) are dropped. Throws EDatabaseError on an
+// unterminated literal or a character Oracle does not accept (ORA-00911).
+std::vector<Token> Tokenize(const QString& sql);
+
+// --- syntax tree ----------------------------------------------------------------------------
+
+struct Select;
+
+enum class ExprKind {
+    Null, String, Number, Bind, Column, Star, Unary, Binary, Concat, Compare, And, Or, Not,
+    Func, Case, InList, InSelect, Exists, Between, Like, IsNull, Subquery, DateLiteral,
+    Pseudo, Paren
+};
+
+struct Expr
+{
+    ExprKind kind = ExprKind::Null;
+    QString text;                 // operator, function or pseudo-column name, literal text
+    QStringList parts;            // column reference parts (schema, table, column)
+    std::vector<std::unique_ptr<Expr>> args;
+    std::unique_ptr<Select> sub;  // subqueries
+    bool distinct = false;        // aggregate DISTINCT
+    bool negated = false;         // NOT IN, NOT LIKE, IS NOT NULL, NOT BETWEEN, NOT EXISTS
+    bool outerMark = false;       // column followed by (+)
+    bool hasElse = false;         // CASE
+    bool simpleCase = false;      // CASE operand WHEN ...
+    int pos = 0;
+    int end = 0;
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct SelectItem
+{
+    ExprPtr expr;             // null for * and t.*
+    QString alias;            // as written (folded unless quoted)
+    bool star = false;
+    QStringList starQualifier;
+    QString label;            // the column's label when there is no alias
+    int pos = 0;
+};
+
+struct TableRef
+{
+    enum class Kind { Table, Subquery, Join } kind = Kind::Table;
+    QString schema;           // empty = current schema
+    QString name;
+    QString dbLink;
+    QString alias;
+    std::unique_ptr<Select> sub;
+    // Join
+    QString joinType;         // INNER, LEFT, RIGHT, FULL, CROSS
+    bool natural = false;
+    std::unique_ptr<TableRef> left, right;
+    ExprPtr on;
+    QStringList usingColumns;
+    int pos = 0;
+};
+
+struct OrderItem
+{
+    ExprPtr expr;
+    bool desc = false;
+    int nulls = 0;            // 0 default, 1 first, 2 last
+};
+
+struct Select
+{
+    // A compound query has setOp set and left/right; a query block has the rest.
+    QString setOp;            // UNION, UNION ALL, INTERSECT, MINUS
+    std::unique_ptr<Select> left, right;
+    bool parenthesized = false;
+
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<std::unique_ptr<TableRef>> from;
+    ExprPtr where;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+    std::vector<OrderItem> orderBy;
+    bool forUpdate = false;
+    bool noWait = false;
+    int pos = 0;
+};
+
+struct ColumnSpec
+{
+    QString name;
+    QString typeName;         // VARCHAR2, NUMBER ...
+    int length = -1;          // declared length (-1 none)
+    bool charUnits = false;   // (n CHAR)
+    int precision = -1;
+    int scale = -1;
+    bool notNull = false;
+    bool primaryKey = false;
+    bool unique = false;
+    ExprPtr defaultValue;
+    QString defaultText;
+    int pos = 0;
+};
+
+struct SetClause
+{
+    QStringList columns;      // one, or several for (a, b) = (SELECT ...)
+    ExprPtr value;
+    std::vector<int> positions;
+};
+
+enum class StatementType {
+    Select, Insert, Update, Delete, CreateTable, DropTable, DropObject, Commit, Rollback, AlterSession, Other
+};
+
+struct Statement
+{
+    StatementType type = StatementType::Select;
+    qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
+    std::unique_ptr<Select> select;
+    std::unique_ptr<TableRef> target;              // INSERT, UPDATE, DELETE, CREATE, DROP
+    QStringList insertColumns;
+    std::vector<int> insertColumnPositions;
+    std::vector<std::vector<ExprPtr>> values;      // INSERT ... VALUES
+    std::vector<SetClause> sets;                   // UPDATE
+    ExprPtr where;
+    std::vector<ColumnSpec> columns;               // CREATE TABLE
+    bool purge = false;                            // DROP TABLE ... PURGE
+    std::vector<std::pair<QString, QString>> settings;   // ALTER SESSION SET name = value
+    QString objectKind;                            // DROP INDEX, DROP SEQUENCE ... ("INDEX")
+    QString text;                                  // interpreted DDL: the statement as written
+};
+
+// Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).
+std::unique_ptr<Statement> ParseStatement(const QString& sql);
+
+// Parses one expression (a column default, for example).
+ExprPtr ParseExpression(const QString& text);
+
+// Command kind of a statement for the data-access layer, from its first words; unknown
+// words give Unknown, leaving the parse errors to execution.
+qzdb::StatementKind ClassifyStatement(const QString& sql);
+
+// Oracle's reserved words that cannot be names unless quoted.
+bool IsReservedWord(const QString& upperWord);
+
+} // namespace sample

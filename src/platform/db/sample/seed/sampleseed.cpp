@@ -1,0 +1,171 @@
+// The seed: Oracle SQL scripts run through the engine once per process on a database of
+// their own, kept as a serialized image that every new sample database copies.
+//
+// Built on first use rather than at build time: the scripts exercise the same DDL
+// interpreter and SQL pipeline as the program, so the image always matches the engine it
+// runs on, and copying the image (not running the scripts) is what each open costs.
+
+#include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/seed/sampleseed.h"
+
+#include "sampleseedscripts.h"
+
+
+#include <sqlite3.h>
+
+namespace sample {
+
+QStringList SplitScript(const QString& script)
+{
+    QStringList out;
+    QString current;
+    bool quoted = false;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar ch = script[i];
+        if (!quoted && ch == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
+            while (i < script.size() && script[i] != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (ch == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && ch == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += ch;
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+namespace {
+
+struct Script
+{
+    const char* name;
+    const char* text;
+};
+
+const Script scripts[] = {
+    {"users.sql", seedscripts::users},
+    {"teashop.sql", seedscripts::teashop},
+    {"teashop_data.sql", seedscripts::teashopData},
+    {"teashop_after.sql", seedscripts::teashopAfter},
+};
+
+void insertStorage(sqlite3* db)
+{
+    ExecSqlite(db, QStringLiteral(R"(
+INSERT INTO "SYS$TS"(TS_ID, NAME, CONTENTS, STATUS, ALLOCATION_TYPE, SEGMENT_SPACE_MANAGEMENT, DEF_INMEMORY) VALUES
+ (0, 'SYSTEM', 'PERMANENT', 'ONLINE', 'SYSTEM', 'MANUAL', 'DISABLED'),
+ (1, 'SYSAUX', 'PERMANENT', 'ONLINE', 'SYSTEM', 'AUTO', 'DISABLED'),
+ (2, 'UNDOTBS1', 'UNDO', 'ONLINE', 'SYSTEM', 'MANUAL', 'DISABLED'),
+ (3, 'TEMP', 'TEMPORARY', 'ONLINE', 'UNIFORM', 'MANUAL', 'DISABLED'),
+ (4, 'USERS', 'PERMANENT', 'ONLINE', 'SYSTEM', 'AUTO', 'DISABLED'),
+ (5, 'TEA_DATA', 'PERMANENT', 'ONLINE', 'SYSTEM', 'AUTO', 'DISABLED'),
+ (6, 'TEA_INDEX', 'PERMANENT', 'ONLINE', 'UNIFORM', 'AUTO', 'DISABLED'),
+ (7, 'TEA_ARCHIVE', 'PERMANENT', 'READ ONLY', 'SYSTEM', 'AUTO', 'ENABLED');
+INSERT OR REPLACE INTO "SYS$USERX"(NAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE) VALUES
+ ('SYS', 'SYSTEM', 'TEMP');
+)"));
+}
+
+class Builder
+{
+public:
+    Builder()
+    {
+        m_database = SampleDatabase::open(QStringLiteral("sample:memory:$SEED$BUILD"));
+        // A fixed clock makes the seed's dates the same in every process.
+        m_database->setClock(QDateTime(QDate(2026, 4, 1), QTime(10, 0), Qt::UTC));
+        LogonInfo sys;
+        sys.userId = 0;
+        sys.userName = QStringLiteral("SYS");
+        sys.dba = true;
+        sys.sysdba = true;
+        m_sys = std::make_unique<SampleSession>(m_database, sys);
+        m_current = m_sys.get();
+        EnsureCatalogExtension(m_sys->connection());
+        insertStorage(m_sys->connection());
+        m_database->catalogChanged();
+    }
+
+    void run(const Script& script)
+    {
+        for (const QString& statement : SplitScript(QString::fromUtf8(script.text))) {
+            if (statement.startsWith(QLatin1String("CONNECT "), Qt::CaseInsensitive)) {
+                connect(statement.mid(8).trimmed());
+                continue;
+            }
+            try {
+                SampleSession::Result result;
+                const auto translation = m_current->translate(statement);
+                m_current->execute(statement, *translation, {}, 0, result);
+            } catch (const EDatabaseError& e) {
+                throw OraError(600, QStringLiteral("internal error code, arguments: [sample seed], [%1], [%2], [%3]")
+                                        .arg(QString::fromLatin1(script.name), e.message(), statement.left(200)));
+            }
+        }
+        m_current->commit();
+    }
+
+    QByteArray image()
+    {
+        m_current->commit();
+        sqlite3_exec(m_sys->connection(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_int64 size = 0;
+        unsigned char* data = sqlite3_serialize(m_sys->connection(), "main", &size, 0);
+        QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        sqlite3_free(data);
+        // The image is opened in rollback mode first (the header's write and read versions);
+        // each database turns WAL on again when it opens.
+        if (bytes.size() > 19) {
+            bytes[18] = 1;
+            bytes[19] = 1;
+        }
+        return bytes;
+    }
+
+private:
+    // "CONNECT user/password" in a script: the following statements run as that user.
+    void connect(const QString& credentials)
+    {
+        m_current->commit();
+        const QString user = credentials.section(QLatin1Char('/'), 0, 0).toUpper();
+        const QString password = credentials.section(QLatin1Char('/'), 1);
+        m_user.reset();
+        m_current = m_sys.get();
+        if (user == QLatin1String("SYS"))
+            return;
+        m_user = std::make_unique<SampleSession>(m_database, m_database->logon(user, password, qzdb::AuthMode::Normal));
+        m_current = m_user.get();
+    }
+
+    std::shared_ptr<SampleDatabase> m_database;
+    std::unique_ptr<SampleSession> m_sys;
+    std::unique_ptr<SampleSession> m_user;
+    SampleSession* m_current = nullptr;
+};
+
+} // namespace
+
+const QByteArray& SeedImage()
+{
+    static const QByteArray image = [] {
+        Builder builder;
+        for (const Script& script : scripts)
+            builder.run(script);
+        return builder.image();
+    }();
+    return image;
+}
+
+} // namespace sample

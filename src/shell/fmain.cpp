@@ -1,0 +1,1423 @@
+#include "shell/fmain.h"
+
+#include "common/qzcommondata.h"
+#include "common/qzencoding.h"
+#include "common/qzoption.h"
+#include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
+#include "shell/eabort.h"
+#include "shell/guisettings.h"
+#include "shell/objectwindow.h"
+#include "shell/qzforms.h"
+#include "shell/qzimages.h"
+#include "shell/qzmessages.h"
+#include "shell/qzstsbar.h"
+#include "shell/qzwinreg.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyleOptionMenuItem>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <algorithm>
+
+TfrmMain* frmMain = nullptr;
+QString OracleHomePath;
+QString ExcelFilter;
+TqzFormatSettings FormatSettings;
+
+namespace {
+
+const QString kLayoutKey = QStringLiteral("MAIN");
+const QString kInfoCaption = QStringLiteral("QZ便り(&I)");
+
+// Width kept free at the bar's right end while a maximised child shows its buttons there.
+constexpr int kChildButtonsWidth = 60;
+
+struct BarDef
+{
+    const char* Name;
+    const char* Caption;
+    QRect Designed; // left, top, width as designed; height 24
+};
+
+// In the order the layout is read.
+const BarDef kBars[] = {
+    {"pnlDB", "データベース", QRect(11, 2, 278, 24)},
+    {"pnlEdit", "編集", QRect(302, 2, 105, 24)},
+    {"pnlTool", "ツール", QRect(11, 30, 72, 24)},
+    {"pnlAdmin", "管理", QRect(96, 30, 245, 24)},
+    {"pnlNewObj", "新規オブジェクト", QRect(11, 58, 530, 24)},
+    {"pnlTool2", "ツール", QRect(281, 30, 99, 24)},
+};
+
+// The menu bar on the tool bar colour; pop-up menus and selected items keep the platform's.
+class TqzMenuBarStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const QColor bar = QColor::fromRgba(kBarColour);
+        if (element == CE_MenuBarEmptyArea) {
+            QRect band = option->rect;
+            if (ChildMaximised(widget)) {
+                QProxyStyle::drawControl(element, option, painter, widget);
+                band.setRight(band.right() - kChildButtonsWidth);
+            }
+            painter->fillRect(band, bar);
+            return;
+        }
+        if (element == CE_MenuBarItem && !(option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem copy = *item;
+                copy.palette.setColor(QPalette::Window, bar);
+                copy.palette.setColor(QPalette::Button, bar);
+                painter->fillRect(option->rect, bar);
+                QProxyStyle::drawControl(element, &copy, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    static bool ChildMaximised(const QWidget* widget)
+    {
+        const auto* main = widget ? qobject_cast<const TfrmMain*>(widget->window()) : nullptr;
+        const QMdiSubWindow* active = main ? main->MdiArea()->activeSubWindow() : nullptr;
+        return active && active->isMaximized();
+    }
+};
+
+QByteArray PackRect(const QRect& r)
+{
+    QByteArray data(16, '\0');
+    const qint32 values[4] = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint32>(values[i], data.data() + i * 4);
+    return data;
+}
+
+bool UnpackRect(const QByteArray& data, QRect& r)
+{
+    if (data.size() != 16)
+        return false;
+    const auto at = [&](int i) { return qFromLittleEndian<qint32>(data.constData() + i * 4); };
+    r = QRect(QPoint(at(0), at(1)), QSize(at(2) - at(0), at(3) - at(1)));
+    return true;
+}
+
+// The stored names of the command shortcuts, in the order they are read and written.
+const struct
+{
+    const char* Value;
+    const char* Action;
+} kShortcutValues[] = {
+    {"DBCommit", "actDBCommit"}, {"DBRollback", "actDBRollback"}, {"DBLogon", "actDBLogon"},
+    {"DBLogoff", "actDBLogoff"}, {"FileExit", "actFileExit"}, {"EditUndo", "actEditUndo"},
+    {"EditRedo", "actEditRedo"}, {"EditCut", "actEditCut"}, {"EditCopy", "actEditCopy"},
+    {"EditPaste", "actEditPaste"}, {"EditDelete", "actEditDelete"}, {"EditSelectAll", "actEditSelectAll"},
+    {"EditSelectMode", "actEditSelectMode"}, {"EditFind", "actEditFind"}, {"EditFindNext", "actEditFindNext"},
+    {"EditFindPrev", "actEditFindPrev"}, {"EditFindClear", "actEditFindClear"}, {"EditReplace", "actEditReplace"},
+    {"EditJump", "actEditJump"}, {"EditFormat", "actEditFormat"}, {"EditComment", "actEditComment"},
+    {"EditUpperCase", "actEditUpperCase"}, {"EditLowerCase", "actEditLowerCase"},
+    {"EditHanToZen", "actEditHanToZen"}, {"EditZenToHan", "actEditZenToHan"}, {"EditIndentF", "actEditIndentF"},
+    {"EditIndentR", "actEditIndentR"}, {"EditMacroRec", "actEditMacroRec"}, {"EditMacroExec", "actEditMacroExec"},
+    {"EditMacroSave", "actEditMacroSave"}, {"EditMacroLoad", "actEditMacroLoad"}, {"EditOpen", "actEditJumpDefine"},
+    {"ObjectNew", "actNew"}, {"ObjectRename", "actRename"}, {"ObjectOpen", "actOpen"},
+    {"ObjectOpenDefine", "actOpenDefine"}, {"ObjectOpenSource", "actOpenSource"}, {"ObjectOpenData", "actOpenData"},
+    {"ObjectOpenDataTop", "actOpenDataTop"}, {"ObjectExec", "actExec"}, {"ObjectCompile", "actCompile"},
+    {"ObjectScript", "actScript"}, {"ObjectPrint", "actPrint"}, {"ObjectSynonym", "actSynonym"},
+    {"ObjectCross", "actCross"}, {"ObjectMatrix", "actMatrix"}, {"ObjectGrant", "actGrant"},
+    {"ObjectAnalyze", "actAnalyze"}, {"ObjectComment", "actComment"}, {"ObjectDelete", "actDelete"},
+    {"ObjectGrep", "actGrep"}, {"ObjectExport", "actExport"}, {"ObjectExportdp", "actExportdp"},
+    {"ObjectLoad", "actLoad"}, {"ViewSQL", "actViewSQL"}, {"ViewScript", "actViewScript"},
+    {"ViewField", "actViewField"}, {"ViewTemplate", "actViewTemplate"}, {"ViewSQLCatch", "actViewSQLCatch"},
+    {"ViewSQLCRUD", "actViewSQLCRUD"}, {"AdminUser", "actAdminUser"}, {"AdminStorage", "actAdminStorage"},
+    {"AdminSession", "actAdminSession"}, {"AdminLock", "actAdminLock"}, {"AdminDatabase", "actAdminDatabase"},
+    {"AdminContainer", "actAdminCDB"}, {"AdminInMemory", "actAdminInMemory"}, {"AdminPerform", "actAdminPerform"},
+    {"AdminDustBox", "actAdminDustBox"}, {"AdminExport", "actAdminExport"}, {"AdminExportdp", "actAdminExportdp"},
+    {"AdminImport", "actAdminImport"}, {"AdminImportdp", "actAdminImportdp"}, {"AdminLoad", "actAdminLoad"},
+    {"AdminStatsPack", "actAdminStatsPack"}, {"ToolCommandSetup", "actToolCommandSetup"},
+    {"ToolReportSetup", "actToolReportSetup"}, {"ToolOption", "actToolOption"}, {"ViewComp", "actViewComp"},
+    {"ToolIndexAdviser", "actToolIndexAdviser"}, {"ToolDBTest", "actToolDBTest"},
+    {"ToolEditorOption", "actToolEditorOption"}, {"ToolScriptOption", "actToolScriptOption"},
+};
+
+// Key names that the stored text spells differently from Qt's portable text.
+const std::pair<const char*, const char*> kKeyNames[] = {
+    {"BkSp", "Backspace"}, {"PgDn", "PgDown"}, {"Enter", "Return"},
+};
+
+// The shortcut as stored: modifiers in the order Shift, Ctrl, Alt, then the key.
+QString ShortCutToText(const QKeySequence& sequence)
+{
+    if (sequence.isEmpty())
+        return {};
+    const QKeyCombination combination = sequence[0];
+    QString text;
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    if (mods & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    if (mods & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (mods & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
+    QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    for (const auto& [stored, portable] : kKeyNames) {
+        if (key == QLatin1String(portable))
+            key = QLatin1String(stored);
+    }
+    return text + key;
+}
+
+// No shortcut for a text that is not one.
+QKeySequence TextToShortCut(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char('+'));
+    // "Ctrl+-" and "Ctrl++" end in the key itself.
+    if (text.endsWith(QLatin1String("++")))
+        parts = text.left(text.size() - 2).split(QLatin1Char('+')) << QStringLiteral("+");
+    else if (parts.size() > 1 && parts.last().isEmpty())
+        return {};
+    QString& key = parts.last();
+    for (const auto& [stored, portable] : kKeyNames) {
+        if (key.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0)
+            key = QLatin1String(portable);
+    }
+    const QKeySequence sequence = QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return {};
+    return sequence;
+}
+
+int MonitorCount()
+{
+    return static_cast<int>(QGuiApplication::screens().size());
+}
+
+// The plain edit control that has the focus, for the clipboard commands.
+QWidget* FocusedEdit()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->lineEdit();
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return w;
+    return nullptr;
+}
+
+bool EditReadOnly(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->isReadOnly();
+    return false;
+}
+
+// Runs one of the standard edit operations on a plain edit control.
+void EditOperation(QWidget* w, const char* slot)
+{
+    if (w)
+        QMetaObject::invokeMethod(w, slot);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent)
+    , m_commandLine(ParseCommandLine(arguments))
+{
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QApplication::applicationName());
+    setWindowIcon(TqzImageList::instance().Icon(0));
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateTaskAndStatusBars();
+    ConnectHandlers();
+    resize(1024, 700);
+
+    // The command shortcuts are kept with the options.
+    SetOptionKeyHandler(QStringLiteral("SHORTCUT"),
+                        {[this](TqzRegistry& key) {
+                             for (const auto& row : kShortcutValues) {
+                                 QAction* action = Action(QString::fromLatin1(row.Action));
+                                 const QString text = key.GetString(QString::fromLatin1(row.Value),
+                                                                    ShortCutToText(action->shortcut()));
+                                 action->setShortcut(TextToShortCut(text));
+                             }
+                         },
+                         [this](TqzRegistry& key) {
+                             for (const auto& row : kShortcutValues)
+                                 key.WriteString(QString::fromLatin1(row.Value),
+                                                 ShortCutToText(Action(QString::fromLatin1(row.Action))->shortcut()));
+                         }});
+}
+
+TfrmMain::~TfrmMain()
+{
+    SetOptionKeyHandler(QStringLiteral("SHORTCUT"), {});
+    if (m_ownsRegistry) {
+        delete ConectionMgr;
+        ConectionMgr = nullptr;
+    }
+    // The children go after this part of the window: nothing of theirs may call back.
+    m_mdi->disconnect(this);
+    m_cmbDBName->disconnect(this);
+    qApp->disconnect(this);
+    QGuiApplication::clipboard()->disconnect(this);
+    TqzWindowRegistry::instance().disconnect(this);
+    delete m_mdi;
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building the window
+
+QAction* TfrmMain::Add(const TqzActionDef& def)
+{
+    auto* action = new QAction(QString::fromUtf8(def.Caption), this);
+    const QString name = QString::fromLatin1(def.Name);
+    action->setObjectName(name);
+    action->setProperty("category", QString::fromUtf8(def.Category));
+    if (def.Hint) {
+        const QString hint = QString::fromUtf8(def.Hint);
+        action->setToolTip(HintShort(hint));
+        action->setStatusTip(HintLong(hint));
+    }
+    if (def.Shortcut)
+        action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText));
+    if (def.Image >= 0)
+        action->setIcon(TqzImageList::instance().Icon(def.Image));
+    action->setProperty("imageIndex", def.Image);
+    m_actions[name] = action;
+    return action;
+}
+
+void TfrmMain::CreateActions()
+{
+    for (const TqzActionDef& def : MainActionDefs()) {
+        QAction* action = Add(def);
+        const QString name = QString::fromLatin1(def.Name);
+        if (def.Rule == TqzEnableRule::ObjectList) {
+            // Holds the shortcut only; its key must not fire on the main window.
+            action->setShortcutContext(Qt::WidgetShortcut);
+            continue;
+        }
+        if (def.Rule == TqzEnableRule::NewObject) {
+            const int type = def.Image;
+            connect(action, &QAction::triggered, this, [this, type] {
+                // Errors of the editor are the editor's business here.
+                try {
+                    if (IObjectWindow* current = CurrentForm())
+                        current->actNewExecute(type);
+                } catch (...) {
+                }
+            });
+            continue;
+        }
+        connect(action, &QAction::triggered, this, [this, name] { ExecuteCommand(name); });
+        addAction(action); // shortcuts work wherever the focus is in the window
+    }
+}
+
+void TfrmMain::AddActions(QMenu* menu, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (!name)
+            menu->addSeparator();
+        else
+            menu->addAction(Action(QString::fromLatin1(name)));
+    }
+}
+
+void TfrmMain::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+    bar->setStyle(new TqzMenuBarStyle(QApplication::style()->name()));
+    bar->style()->setParent(bar);
+    bar->setAutoFillBackground(true);
+
+    const auto top = [&](const char* name, const char* caption) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+        menu->setObjectName(QString::fromLatin1(name));
+        m_menus[QString::fromLatin1(name)] = menu;
+        return menu;
+    };
+    const auto entry = [&](QMenu* menu, const char* name, const char* caption) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        m_menuEntries[QString::fromLatin1(name)] = a;
+        return a;
+    };
+
+    QMenu* file = top("mnuFile", "ファイル(&F)");
+    AddActions(file, {"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", nullptr, "actFileExit"});
+
+    QMenu* edit = top("mnuEdit", "編集(&E)");
+    AddActions(edit, {"actEditUndo", "actEditRedo", nullptr, "actEditCut", "actEditCopy", "actEditPaste",
+                      "actEditDelete", "actEditSelectAll", "actEditSelectMode", nullptr, "actEditFind",
+                      "actEditFindNext", "actEditFindPrev", "actEditReplace", "actEditFindClear", "actEditJump",
+                      nullptr, "actEditUpperCase", "actEditLowerCase", "actEditHanToZen", "actEditZenToHan",
+                      nullptr, "actEditIndentF", "actEditIndentR", "actEditComment", "actEditFormat", nullptr,
+                      "actEditMacroRec", "actEditMacroExec", "actEditMacroSave", "actEditMacroLoad", nullptr,
+                      "actEditJumpDefine"});
+
+    QMenu* display = top("mnuDisplay", "表示(&V)");
+    AddActions(display, {"actViewSQL", "actViewScript", "actViewField", "actViewTemplate", nullptr});
+    QMenu* toolbars = display->addMenu(QStringLiteral("ツールバー"));
+    toolbars->setObjectName(QStringLiteral("mnuToolbar"));
+    m_menus[QStringLiteral("mnuToolbar")] = toolbars;
+    const struct { const char* Name; const char* Caption; int Tag; } toolEntries[] = {
+        {"mnuTool1", "標準", 1}, {"mnuTool2", "編集", 2}, {"mnuTool3", "表示", 3},
+        {"mnuTool7", "ツール", 7}, {"mnuTool4", "管理", 4}, {"mnuTool5", "新規作成", 5},
+    };
+    for (const auto& t : toolEntries) {
+        QAction* a = entry(toolbars, t.Name, t.Caption);
+        a->setCheckable(true);
+        a->setChecked(true);
+        a->setData(t.Tag);
+    }
+    toolbars->addSeparator();
+    entry(toolbars, "mnuTool6", "位置の初期化")->setData(6);
+    connect(toolbars, &QMenu::triggered, this, [this](QAction* a) { mnuToolClick(a); });
+
+    // The workspace list is not part of this window yet: its entry stays disabled.
+    QAction* workSpace = entry(display, "mnuWorkSpace", "ワークスペース");
+    workSpace->setCheckable(true);
+    workSpace->setChecked(true);
+    workSpace->setEnabled(false);
+    QAction* taskBar = entry(display, "mnuTaskBar", "タスクバー");
+    taskBar->setCheckable(true);
+    taskBar->setChecked(true);
+    QAction* stsBar = entry(display, "mnuStsbar", "ステータスバー");
+    stsBar->setCheckable(true);
+    stsBar->setChecked(true);
+    display->addSeparator();
+    auto* viewStyle = new QActionGroup(this);
+    QAction* dispList = entry(display, "mnuDispList", "一覧(&L)");
+    QAction* dispReport = entry(display, "mnuDispReport", "詳細(&D)");
+    for (QAction* a : {dispList, dispReport}) {
+        a->setCheckable(true);
+        viewStyle->addAction(a);
+    }
+    dispReport->setChecked(true);
+    display->addSeparator();
+    QAction* reload = entry(display, "mnuReload", "最新の情報に更新(&R)");
+    reload->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(reload);
+    connect(display, &QMenu::aboutToShow, this, [this] { mnuDisplayClick(); });
+
+    QMenu* admin = top("mnuAdmin", "管理(&A)");
+    AddActions(admin, {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminJob",
+                       "actAdminDatabase", "actAdminCDB", "actAdminInMemory", "actAdminPerform",
+                       "actAdminDustBox", nullptr, "actAdminExport", "actAdminExportdp", "actAdminImport",
+                       "actAdminImportdp", "actAdminLoad", "actAdminStatsPack"});
+
+    QMenu* tool = top("mnuTool", "ツール(&T)");
+    QMenu* commands = tool->addMenu(QStringLiteral("ユーザー定義コマンド"));
+    commands->setObjectName(QStringLiteral("mnuCommandMenu"));
+    m_menus[QStringLiteral("mnuCommandMenu")] = commands;
+    commands->addSeparator();
+    commands->addAction(Action(QStringLiteral("actToolCommandSetup")));
+    QMenu* reports = tool->addMenu(QStringLiteral("レポート出力"));
+    reports->setObjectName(QStringLiteral("mnuReportMenu"));
+    m_menus[QStringLiteral("mnuReportMenu")] = reports;
+    reports->addSeparator();
+    reports->addAction(Action(QStringLiteral("actToolReportSetup")));
+    AddActions(tool, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest",
+                      nullptr, "actToolOption", "actToolEditorOption", "actToolScriptOption"});
+
+    QMenu* window = top("mnuWindow", "ウィンドウ(&W)");
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        window->clear();
+        AddActions(window, {"actWindowCascade", "actWindowTileH", "actWindowTileV", "actWindowMinimizeAll",
+                            nullptr, "actWindowClose"});
+        const QList<QMdiSubWindow*> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+        if (!children.isEmpty())
+            window->addSeparator();
+        int number = 0;
+        for (QMdiSubWindow* child : children) {
+            QAction* a = window->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(child == m_mdi->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, child = QPointer<QMdiSubWindow>(child)] {
+                if (child) {
+                    child->showNormal();
+                    m_mdi->setActiveSubWindow(child);
+                }
+            });
+        }
+    });
+    AddActions(window, {"actWindowCascade", "actWindowTileH", "actWindowTileV", "actWindowMinimizeAll", nullptr,
+                        "actWindowClose"});
+
+    QMenu* help = top("mnuHelp", "ヘルプ(&H)");
+    AddActions(help, {"actHelp", nullptr});
+    QMenu* homePage = help->addMenu(QStringLiteral("ホームページを開く"));
+    homePage->setObjectName(QStringLiteral("mnuHelpHomePage"));
+    m_menus[QStringLiteral("mnuHelpHomePage")] = homePage;
+    AddActions(homePage, {"actHelpHomePageTop", "actHelpHomePageFAQ"});
+    AddActions(help, {nullptr, "actHelpAbout", "actHelpSupport"});
+
+    // The news and information commands come with the information menus; until then the
+    // items stand in the bar, disabled.
+    QAction* newFeatures = bar->addAction(QStringLiteral("新機能(&N)"));
+    newFeatures->setObjectName(QStringLiteral("mnuNewFeatures"));
+    newFeatures->setEnabled(false);
+    m_menuEntries[QStringLiteral("mnuNewFeatures")] = newFeatures;
+    QAction* info = bar->addAction(kInfoCaption);
+    info->setObjectName(QStringLiteral("mnuQzInfo"));
+    info->setEnabled(false);
+    m_menuEntries[QStringLiteral("mnuQzInfo")] = info;
+
+    m_popEditor = new QMenu(this);
+    m_popEditor->setObjectName(QStringLiteral("popEditor"));
+    AddActions(m_popEditor,
+               {"actEditUndo", "actEditRedo", nullptr, "actEditCut", "actEditCopy", "actEditPaste", "actEditDelete",
+                "actEditSelectAll", "actEditSelectMode", nullptr, "actEditFind", "actEditFindNext",
+                "actEditFindPrev", "actEditReplace", "actEditFindClear", "actEditJump", nullptr,
+                "actEditUpperCase", "actEditLowerCase", "actEditHanToZen", "actEditZenToHan", nullptr,
+                "actEditIndentF", "actEditIndentR", "actEditComment", "actEditFormat", nullptr, "actEditMacroRec",
+                "actEditMacroExec", "actEditMacroSave", "actEditMacroLoad", nullptr, "actEditJumpDefine",
+                "actViewField", "actViewTemplate"});
+}
+
+void TfrmMain::CreateToolBars()
+{
+    const QString style = QStringLiteral("QToolBar { background: %1; border: none; spacing: 1px; }")
+                              .arg(QColor::fromRgba(kBarColour).name());
+    for (const BarDef& def : kBars) {
+        auto* bar = new QToolBar(QString::fromUtf8(def.Caption), this);
+        bar->setObjectName(QString::fromLatin1(def.Name));
+        bar->setIconSize(QSize(16, 16));
+        bar->setMovable(true);
+        bar->setFloatable(true);
+        bar->setStyleSheet(style);
+        m_toolBars.append(bar);
+    }
+    const auto fill = [&](const char* barName, std::initializer_list<const char*> names) {
+        QToolBar* bar = ToolBar(QString::fromLatin1(barName));
+        for (const char* name : names) {
+            if (!name)
+                bar->addSeparator();
+            else if (qstrcmp(name, "cmbDBName") == 0)
+                bar->addWidget(m_cmbDBName);
+            else
+                bar->addAction(Action(QString::fromLatin1(name)));
+        }
+    };
+
+    m_cmbDBName = new QComboBox(this);
+    m_cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    m_cmbDBName->setMinimumWidth(181);
+    m_cmbDBName->setMaximumWidth(181);
+    m_cmbDBName->setToolTip(QStringLiteral("現行データベース"));
+    m_cmbDBName->setFocusPolicy(Qt::ClickFocus);
+    m_cmbDBName->setItemDelegate(new TqzConnectionItemDelegate(m_cmbDBName));
+
+    fill("pnlDB", {"actDBLogon", "actDBLogoff", "cmbDBName", "actDBCommit", "actDBRollback"});
+    fill("pnlEdit", {"actEditUndo", nullptr, "actEditCut", "actEditCopy", "actEditPaste"});
+    fill("pnlTool", {"actViewSQL", "actViewScript", "actViewField"});
+    fill("pnlAdmin", {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
+                      "actAdminCDB", "actAdminInMemory", "actAdminPerform", "actAdminDustBox", "actAdminJob"});
+    fill("pnlTool2", {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
+    QToolBar* newObj = ToolBar(QStringLiteral("pnlNewObj"));
+    for (const TqzActionDef& def : MainActionDefs()) {
+        if (def.Rule == TqzEnableRule::NewObject)
+            newObj->addAction(Action(QString::fromLatin1(def.Name)));
+    }
+    ResetToolBarLayout();
+}
+
+void TfrmMain::CreateTaskAndStatusBars()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_mdi, 1);
+
+    m_scrTask = new QScrollArea(central);
+    m_scrTask->setObjectName(QStringLiteral("scrTask"));
+    m_scrTask->setFixedHeight(28);
+    m_scrTask->setFrameShape(QFrame::NoFrame);
+    m_scrTask->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrTask->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrTask->setWidgetResizable(true);
+    m_scrTask->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+                                 .arg(QColor::fromRgba(kBarColour).name()));
+    m_tolTask = new QWidget;
+    m_tolTask->setObjectName(QStringLiteral("tolTask"));
+    auto* row = new QHBoxLayout(m_tolTask);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(1);
+    row->addStretch(1);
+    m_scrTask->setWidget(m_tolTask);
+    column->addWidget(m_scrTask);
+    setCentralWidget(central);
+
+    auto* taskGroup = new QButtonGroup(m_tolTask);
+    taskGroup->setObjectName(QStringLiteral("taskGroup"));
+    taskGroup->setExclusive(true);
+
+    // Right click on a task button activates its window; "閉じる" then closes it.
+    m_tolTask->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tolTask, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (auto* button = qobject_cast<QAbstractButton*>(m_tolTask->childAt(pos)))
+            button->click();
+        QMenu popTask(this);
+        popTask.setObjectName(QStringLiteral("popTask"));
+        QAction* close = popTask.addAction(QStringLiteral("閉じる"));
+        close->setObjectName(QStringLiteral("mnuCloseWindow"));
+        close->setToolTip(QStringLiteral("閉じる"));
+        close->setStatusTip(QStringLiteral("選択中のウィンドウを閉じます。"));
+        if (popTask.exec(m_tolTask->mapToGlobal(pos)) == close) {
+            if (QMdiSubWindow* active = m_mdi->activeSubWindow())
+                active->close();
+        }
+    });
+
+    m_stsMain = new TqzStatusBar(this);
+    m_stsMain->setObjectName(QStringLiteral("stsMain"));
+    m_stsMain->setSizeGripEnabled(true);
+    const Qt::Alignment aligns[3] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter,
+                                     Qt::AlignLeft | Qt::AlignVCenter};
+    const int widths[3] = {100, 20, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(m_stsMain);
+        m_panels[i]->setObjectName(QStringLiteral("stsPanel%1").arg(i));
+        m_panels[i]->setAlignment(aligns[i]);
+        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+    }
+    m_stsMain->addWidget(m_panels[0], 0);
+    m_stsMain->addWidget(m_panels[1], 0);
+    m_stsMain->addWidget(m_panels[2], 1);
+    setStatusBar(m_stsMain);
+    // Ahead of the status bar's own filter, which keeps hints out of its message area.
+    installEventFilter(this);
+}
+
+void TfrmMain::ConnectHandlers()
+{
+    connect(m_cmbDBName, &QComboBox::currentIndexChanged, this, [this] { cmbDBNameChange(); });
+    connect(&TqzWindowRegistry::instance(), &TqzWindowRegistry::changed, this, [this] { UpdateActions(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub) {
+            if (auto* form = qobject_cast<TqzForm*>(sub->widget()))
+                form->Activate();
+        }
+        menuBar()->update();
+    });
+
+    connect(m_menuEntries[QStringLiteral("mnuTaskBar")], &QAction::triggered, this, [this](bool checked) {
+        m_scrTask->setVisible(checked);
+    });
+    connect(m_menuEntries[QStringLiteral("mnuStsbar")], &QAction::triggered, this, [this](bool checked) {
+        m_stsMain->setVisible(checked);
+    });
+    const auto setListStyle = [this](int style) {
+        ForEachObjectWindow([style](IObjectWindow* w) { w->SetObjectListStyle(style); }, true);
+    };
+    connect(m_menuEntries[QStringLiteral("mnuDispList")], &QAction::triggered, this,
+            [setListStyle] { setListStyle(2); });
+    connect(m_menuEntries[QStringLiteral("mnuDispReport")], &QAction::triggered, this,
+            [setListStyle] { setListStyle(3); });
+    connect(m_menuEntries[QStringLiteral("mnuReload")], &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* active = m_mdi->activeSubWindow()) {
+            QEvent reload(WM_RELOAD);
+            RunCommand(this, [&] { QCoreApplication::sendEvent(active->widget(), &reload); });
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up and shutdown
+
+namespace {
+
+QString ReadRegistryOracleHome()
+{
+    try {
+        TqzRegistry machine;
+        machine.SetRootKey(RegistryRoot::LocalMachine);
+        if (!machine.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\ORACLE")))
+            return {};
+        return machine.GetString(QStringLiteral("ORACLE_HOME"), QString());
+    } catch (...) {
+        return {};
+    }
+}
+
+// A missing or unreadable index leaves its list empty.
+QStringList LoadIndex(const QString& path, const TqzTextEncoding& encoding)
+{
+    try {
+        return LoadLinesFromFile(path, encoding);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(QApplication::applicationName());
+    setWindowIcon(TqzImageList::instance().Icon(0));
+    if (!ConectionMgr) {
+        ConectionMgr = new TqzConectionMgr;
+        m_ownsRegistry = true;
+    }
+    RegistryOracleHome = ReadRegistryOracleHome();
+    LoadOptions();
+    OracleHomePath = AppOption.OracleHome;
+    FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = AppOption.DateFormat;
+    FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = AppOption.TimeFormat;
+    SQLHistoryIndex = LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOG.IDX"), TqzTextEncoding(TextEncodingKind::Ansi));
+    FavoriteSQLIndex = LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOGF.IDX"), GetFileEncoding());
+    ExcelFilter = AppOption.ExcelExt.compare(QLatin1String(".XLSX"), Qt::CaseInsensitive) == 0
+                      ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx")
+                      : QStringLiteral("Excelファイル(*.xls)|*.xls");
+    menuBar()->update();
+    cmbDBNameChange();
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_activated)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TfrmMain::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    LoadMainLayout();
+    ForcedDBVersion = m_commandLine.ForcedDBVersion;
+    ForceDebug = m_commandLine.ForceDebug;
+    if (m_commandLine.HasLogon()) {
+        QCoreApplication::processEvents();
+        TqzLogonRequest request;
+        request.DBName = m_commandLine.Database;
+        request.UserID = m_commandLine.User;
+        request.Password = m_commandLine.Password;
+        request.Mode = m_commandLine.Mode;
+        request.CharSet = m_commandLine.CharSet;
+        request.AcsPoint = m_commandLine.AcsPoint;
+        // A user without a password is asked for it in the dialog.
+        request.AutoPass = !m_commandLine.Password.isEmpty();
+        RunCommand(this, [&] { TqzWindowRegistry::instance().Logon(request); });
+    } else {
+        actDBLogonExecute();
+    }
+}
+
+void TfrmMain::LoadOptions()
+{
+    ::LoadOptions();
+}
+
+void TfrmMain::SaveOptions()
+{
+    ::SaveOptions();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    // Every child window is asked first; an editor with unapplied changes can refuse.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* form = qobject_cast<TqzForm*>(sub->widget())) {
+            if (!form->CloseQuery()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+
+    // Each step runs on its own: a failure is shown once all have run, so that the options
+    // are always saved. Only a quiet stop of the performance auto-save keeps the program open.
+    QStringList failures;
+    const auto guarded = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            failures << QString::fromUtf8(e.what());
+        } catch (...) {
+            failures << QStringLiteral("不明なエラーが発生しました。");
+        }
+    };
+    try {
+        guarded([&] {
+            if (IObjectWindow* current = CurrentForm())
+                TqzWindowRegistry::instance().Run(QStringLiteral("TfrmPerform.AutoSave"), current);
+        });
+    } catch (const EAbort&) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    QList<QWidget*> objectWindows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (dynamic_cast<IObjectWindow*>(sub->widget()))
+            objectWindows.prepend(sub->widget());
+    }
+    for (QWidget* w : objectWindows) {
+        QPointer<QWidget> guard(w);
+        try {
+            guarded([&] {
+                if (guard) {
+                    if (QMdiSubWindow* sub = SubWindowOf(guard))
+                        sub->close();
+                    else
+                        guard->close();
+                }
+            });
+        } catch (const EAbort&) {
+        }
+    }
+    const auto step = [&](const std::function<void()>& fn) {
+        try {
+            guarded(fn);
+        } catch (const EAbort&) {
+        }
+    };
+    step([&] {
+        delete ConectionMgr;
+        ConectionMgr = nullptr;
+    });
+    step([&] { SaveMainLayout(); });
+    step([&] { SaveOptions(); });
+    if (!failures.isEmpty())
+        ShowMessageBox(failures.join(QLatin1Char('\n')), MB_OK | MB_ICONWARNING);
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+QRect TfrmMain::DockedRect(QToolBar* bar) const
+{
+    return bar->geometry();
+}
+
+void TfrmMain::ArrangeDocked(QList<std::pair<QToolBar*, QRect>> docked)
+{
+    std::stable_sort(docked.begin(), docked.end(), [](const auto& a, const auto& b) {
+        if (a.second.top() != b.second.top())
+            return a.second.top() < b.second.top();
+        return a.second.left() < b.second.left();
+    });
+    for (const auto& [bar, rect] : docked)
+        removeToolBar(bar);
+    int rowTop = 0;
+    bool first = true;
+    for (const auto& [bar, rect] : docked) {
+        if (!first && rect.top() != rowTop)
+            addToolBarBreak(Qt::TopToolBarArea);
+        first = false;
+        rowTop = rect.top();
+        bar->setWindowFlags(Qt::Widget);
+        addToolBar(Qt::TopToolBarArea, bar);
+    }
+}
+
+void TfrmMain::ResetToolBarLayout()
+{
+    QList<std::pair<QToolBar*, QRect>> docked;
+    for (const BarDef& def : kBars)
+        docked.append({ToolBar(QString::fromLatin1(def.Name)), def.Designed});
+    ArrangeDocked(docked);
+    for (QToolBar* bar : m_toolBars)
+        bar->setVisible(true);
+}
+
+void TfrmMain::LoadToolBarLayout(QToolBar* bar, QList<std::pair<QToolBar*, QRect>>& docked)
+{
+    const QString name = bar->objectName();
+    QRect rect;
+    if (!UnpackRect(GuiSettings::ReadBinary(kLayoutKey, name + QStringLiteral("Rect")), rect))
+        rect = bar->isFloating() ? bar->geometry() : DockedRect(bar);
+    const bool visible = GuiSettings::ReadBool(kLayoutKey, name + QStringLiteral("Visible"), true);
+    if (GuiSettings::ReadBool(kLayoutKey, name + QStringLiteral("Float"), false)) {
+        removeToolBar(bar);
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        bar->setGeometry(rect);
+        bar->setVisible(visible);
+    } else {
+        docked.append({bar, rect});
+        bar->setProperty("loadVisible", visible);
+    }
+}
+
+void TfrmMain::LoadMainLayout()
+{
+    if (!GuiSettings::KeyExists(kLayoutKey))
+        return;
+    int state = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WindowState"), 0);
+    if (state == 1)
+        state = 0;
+    if (state == 0) {
+        int left = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("Left"), pos().x());
+        int top = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("Top"), pos().y());
+        const int width = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("Width"), this->width());
+        const int height = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("Height"), this->height());
+        if (MonitorCount() != GuiSettings::ReadInt(kLayoutKey, QStringLiteral("MonitorCount"), 1)) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            if (top < 0 || top > screen.height())
+                top = 0;
+            if (left < 0 || left > screen.width())
+                left = 0;
+        }
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        move(left, top);
+        resize(width, height);
+    } else if (state == 2) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+
+    m_workSpaceVisible = GuiSettings::ReadBool(kLayoutKey, QStringLiteral("WorkSpace"), true);
+    m_workSpaceStyle = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WorkSpaceStyle"), 0);
+    m_workSpaceAlign = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WorkSpaceAlign"), 2);
+    m_workSpaceSize = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WorkSpaceSize"), m_workSpaceSize);
+
+    const bool task = GuiSettings::ReadBool(kLayoutKey, QStringLiteral("TaskBar"), true);
+    const bool status = GuiSettings::ReadBool(kLayoutKey, QStringLiteral("StatusBar"), true);
+    m_scrTask->setVisible(task);
+    m_stsMain->setVisible(status);
+    m_menuEntries[QStringLiteral("mnuTaskBar")]->setChecked(task);
+    m_menuEntries[QStringLiteral("mnuStsbar")]->setChecked(status);
+
+    QList<std::pair<QToolBar*, QRect>> docked;
+    for (const BarDef& def : kBars)
+        LoadToolBarLayout(ToolBar(QString::fromLatin1(def.Name)), docked);
+    ArrangeDocked(docked);
+    for (const auto& [bar, rect] : docked)
+        bar->setVisible(bar->property("loadVisible").toBool());
+}
+
+void TfrmMain::SaveToolBarLayout(QToolBar* bar)
+{
+    const QString name = bar->objectName();
+    const bool floating = bar->isFloating();
+    GuiSettings::WriteBinary(kLayoutKey, name + QStringLiteral("Rect"),
+                             PackRect(floating ? bar->geometry() : DockedRect(bar)));
+    GuiSettings::WriteBool(kLayoutKey, name + QStringLiteral("Visible"), !bar->isHidden());
+    GuiSettings::WriteBool(kLayoutKey, name + QStringLiteral("Float"), floating);
+}
+
+void TfrmMain::SaveMainLayout()
+{
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WindowState"), state);
+    if (state == 0) {
+        GuiSettings::WriteInt(kLayoutKey, QStringLiteral("Left"), pos().x());
+        GuiSettings::WriteInt(kLayoutKey, QStringLiteral("Top"), pos().y());
+        GuiSettings::WriteInt(kLayoutKey, QStringLiteral("Width"), width());
+        GuiSettings::WriteInt(kLayoutKey, QStringLiteral("Height"), height());
+    }
+    GuiSettings::WriteBool(kLayoutKey, QStringLiteral("TaskBar"), !m_scrTask->isHidden());
+    GuiSettings::WriteBool(kLayoutKey, QStringLiteral("StatusBar"), !m_stsMain->isHidden());
+    GuiSettings::WriteBool(kLayoutKey, QStringLiteral("WorkSpace"), m_workSpaceVisible);
+    GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceStyle"), m_workSpaceStyle);
+    GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceAlign"), m_workSpaceAlign);
+    if (m_workSpaceAlign >= 1 && m_workSpaceAlign <= 4)
+        GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceSize"), m_workSpaceSize);
+    for (const char* name : {"pnlDB", "pnlEdit", "pnlTool", "pnlTool2", "pnlAdmin", "pnlNewObj"})
+        SaveToolBarLayout(ToolBar(QString::fromLatin1(name)));
+    GuiSettings::WriteInt(kLayoutKey, QStringLiteral("MonitorCount"), MonitorCount());
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups
+
+QToolBar* TfrmMain::ToolBar(const QString& name) const
+{
+    for (QToolBar* bar : m_toolBars) {
+        if (bar->objectName() == name)
+            return bar;
+    }
+    return nullptr;
+}
+
+QAction* TfrmMain::Action(const QString& name) const
+{
+    const auto it = m_actions.find(name);
+    if (it != m_actions.end())
+        return it->second;
+    const auto entry = m_menuEntries.find(name);
+    return entry != m_menuEntries.end() ? entry->second : nullptr;
+}
+
+QMenu* TfrmMain::Menu(const QString& name) const
+{
+    const auto it = m_menus.find(name);
+    return it != m_menus.end() ? it->second : nullptr;
+}
+
+QString TfrmMain::MessageText() const
+{
+    return m_panels[2]->text();
+}
+
+IObjectWindow* TfrmMain::CurrentForm() const
+{
+    const int index = m_cmbDBName->currentIndex();
+    if (index < 0)
+        return nullptr;
+    return dynamic_cast<IObjectWindow*>(m_cmbDBName->itemData(index).value<QObject*>());
+}
+
+IObjectWindow* TfrmMain::GetDBForm(const QString& serverName) const
+{
+    if (IObjectWindow* current = CurrentForm(); current && current->ConnectionText() == serverName)
+        return current;
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto* w = dynamic_cast<IObjectWindow*>((*it)->widget()); w && w->ConnectionText() == serverName)
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget* TfrmMain::FindWindow(const QMetaObject& meta, const QString& caption, bool show) const
+{
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QWidget* w = (*it)->widget();
+        if (w && w->metaObject()->inherits(&meta) && w->windowTitle() == caption) {
+            if (show) {
+                if ((*it)->isMinimized())
+                    (*it)->showNormal();
+                (*it)->show();
+                m_mdi->setActiveSubWindow(*it);
+            }
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+QMdiSubWindow* TfrmMain::AddChildWindow(QWidget* widget)
+{
+    QMdiSubWindow* sub = m_mdi->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(widget->windowIcon());
+    return sub;
+}
+
+QMdiSubWindow* TfrmMain::SubWindowOf(const QWidget* widget) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (sub->widget() == widget)
+            return sub;
+    }
+    return nullptr;
+}
+
+void TfrmMain::ForEachObjectWindow(const std::function<void(IObjectWindow*)>& fn, bool lastFirst) const
+{
+    QList<QMdiSubWindow*> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (lastFirst)
+        std::reverse(children.begin(), children.end());
+    for (QMdiSubWindow* sub : children) {
+        if (auto* w = dynamic_cast<IObjectWindow*>(sub->widget()))
+            fn(w);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Selector, message line and command states
+
+void TfrmMain::SetDefMessage()
+{
+    IObjectWindow* current = CurrentForm();
+    if (!current)
+        return;
+    const int count = current->ObjectCount();
+    const int selected = current->SelectedObjectCount();
+    if (selected <= 0)
+        m_panels[2]->setText(QString::number(count) + QStringLiteral("個のオブジェクトがあります。"));
+    else
+        m_panels[2]->setText(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected)
+                             + QStringLiteral("個のオブジェクトを選択中。"));
+}
+
+void TfrmMain::SetLoopMessage(int nowCount, int maxCount)
+{
+    const QString tail = QStringLiteral(" [ESC]キーを押すと処理を中断");
+    if (nowCount == 0 && maxCount == 0)
+        m_panels[2]->setText(tail);
+    else if (maxCount <= 0)
+        m_panels[2]->setText(QString::number(nowCount) + QStringLiteral("件処理中...") + tail);
+    else
+        m_panels[2]->setText(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) + tail);
+    // Called from inside long loops that do not return to the event loop.
+    m_panels[2]->repaint();
+}
+
+void TfrmMain::cmbDBNameChange()
+{
+    const QSignalBlocker block(m_cmbDBName);
+    IObjectWindow* current = CurrentForm();
+    prcfObjectFrontShow(current);
+    if (current) {
+        if (QMdiSubWindow* sub = SubWindowOf(current->Window())) {
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+        }
+    }
+}
+
+void TfrmMain::prcfObjectFrontShow(IObjectWindow* /*currentForm*/)
+{
+    // The rules read the selector and the current connection themselves.
+    UpdateActions();
+}
+
+void TfrmMain::AddConnection(IObjectWindow* objectWindow)
+{
+    QObject* object = objectWindow->Window();
+    m_cmbDBName->addItem(objectWindow->ConnectionText(), QVariant::fromValue(object));
+    {
+        const QSignalBlocker block(m_cmbDBName);
+        m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
+    }
+    cmbDBNameChange();
+    NotifyDBChange();
+}
+
+void TfrmMain::RemoveConnection(IObjectWindow* objectWindow)
+{
+    QObject* object = objectWindow->Window();
+    {
+        const QSignalBlocker block(m_cmbDBName);
+        for (int i = m_cmbDBName->count() - 1; i >= 0; --i) {
+            if (m_cmbDBName->itemData(i).value<QObject*>() == object)
+                m_cmbDBName->removeItem(i);
+        }
+        m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
+    }
+    cmbDBNameChange();
+    NotifyDBChange();
+}
+
+void TfrmMain::NotifyDBChange()
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        QEvent notice(WM_DBCHANGE);
+        if (QWidget* w = sub->widget())
+            QCoreApplication::sendEvent(w, &notice);
+    }
+}
+
+void TfrmMain::SetShortCut()
+{
+    ForEachObjectWindow([](IObjectWindow* w) { w->SetShortCut(); }, false);
+}
+
+void TfrmMain::UpdateActions()
+{
+    TqzConnectionState connection;
+    connection.Listed = m_cmbDBName->count() > 0;
+    connection.Current = CurrentForm();
+
+    TqzEditorState editor;
+    QWidget* edit = FocusedEdit();
+    editor.ReadOnly = edit && EditReadOnly(edit);
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    editor.ClipboardHasText = clip && clip->hasText();
+
+    const TqzWindowRegistry& registry = TqzWindowRegistry::instance();
+    for (const TqzActionDef& def : MainActionDefs()) {
+        QAction* action = Action(QString::fromLatin1(def.Name));
+        if (def.Rule == TqzEnableRule::ObjectList) {
+            // Enabled by the selector only where the object window follows the version.
+            action->setEnabled(qstrcmp(def.Name, "actExportdp") != 0 || (connection.Current &&
+                                                                       connection.Current->DBVer() >= 100000));
+            continue;
+        }
+        bool enabled = RuleAllows(def, connection, editor) && !def.SqlEditorOnly;
+        if (enabled && def.Window)
+            enabled = registry.HasCreator(QString::fromLatin1(def.Window));
+        if (qstrcmp(def.Name, "actDBLogon") == 0)
+            enabled = registry.HasLogonLauncher();
+        action->setEnabled(enabled);
+    }
+    for (const char* name : {"mnuDispList", "mnuDispReport", "mnuReload"})
+        m_menuEntries[QString::fromLatin1(name)]->setEnabled(connection.Listed);
+}
+
+bool TfrmMain::TaskColours(int windowKey, QColor& background, QColor& foreground) const
+{
+    if (!ConectionMgr)
+        return false;
+    const int connection = ConectionMgr->L_fncGetConnectionNo(windowKey);
+    if (connection == 0)
+        return false;
+    background = TColorToQColor(ConectionMgr->L_fncGetBackgroundColor(connection));
+    foreground = TColorToQColor(ConectionMgr->L_fncGetForegroundColor(connection));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void TfrmMain::ExecuteCommand(const QString& name)
+{
+    QAction* action = Action(name);
+    if (!action || !action->isEnabled())
+        return;
+    RunCommand(this, [&] {
+        const TqzActionDef* def = FindActionDef(name);
+        if (def && def->Window) {
+            RunWindowCommand(def->Name);
+            return;
+        }
+        if (name == QLatin1String("actDBLogon"))
+            actDBLogonExecute();
+        else if (name == QLatin1String("actDBLogoff"))
+            actDBLogoffExecute();
+        else if (name == QLatin1String("actDBCommit"))
+            CommitOrRollback(true);
+        else if (name == QLatin1String("actDBRollback"))
+            CommitOrRollback(false);
+        else if (name == QLatin1String("actFileExit"))
+            close();
+        else if (name == QLatin1String("actWindowClose")) {
+            if (QMdiSubWindow* active = m_mdi->activeSubWindow())
+                active->close();
+        } else if (name == QLatin1String("actWindowCascade"))
+            m_mdi->cascadeSubWindows();
+        else if (name == QLatin1String("actWindowTileH") || name == QLatin1String("actWindowTileV")) {
+            QList<QMdiSubWindow*> shown;
+            for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+                if (sub->isVisible() && !sub->isMinimized())
+                    shown.append(sub);
+            }
+            if (shown.isEmpty())
+                return;
+            const QRect area = m_mdi->viewport()->rect();
+            const bool horizontal = name == QLatin1String("actWindowTileH");
+            const int n = static_cast<int>(shown.size());
+            for (int i = 0; i < n; ++i) {
+                shown[i]->showNormal();
+                if (horizontal) {
+                    const int h = area.height() / n;
+                    shown[i]->setGeometry(0, i * h, area.width(), h);
+                } else {
+                    const int w = area.width() / n;
+                    shown[i]->setGeometry(i * w, 0, w, area.height());
+                }
+            }
+        } else if (name == QLatin1String("actWindowMinimizeAll")) {
+            const QList<QMdiSubWindow*> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                (*it)->showMinimized();
+        } else if (name == QLatin1String("actWindowArrange")) {
+            int x = 0;
+            const int bottom = m_mdi->viewport()->height();
+            for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+                if (sub->isMinimized()) {
+                    sub->move(x, bottom - sub->height());
+                    x += sub->width();
+                }
+            }
+        } else if (name == QLatin1String("actHelpAbout"))
+            ShowAbout();
+        else if (name.startsWith(QLatin1String("actEdit"))) {
+            QWidget* edit = FocusedEdit();
+            if (name == QLatin1String("actEditUndo"))
+                EditOperation(edit, "undo");
+            else if (name == QLatin1String("actEditRedo"))
+                EditOperation(edit, "undo"); // an edit control's redo is its own undo
+            else if (name == QLatin1String("actEditCut"))
+                EditOperation(edit, "cut");
+            else if (name == QLatin1String("actEditCopy"))
+                EditOperation(edit, "copy");
+            else if (name == QLatin1String("actEditPaste"))
+                EditOperation(edit, "paste");
+            else if (name == QLatin1String("actEditSelectAll"))
+                EditOperation(edit, "selectAll");
+            else if (name == QLatin1String("actEditDelete")) {
+                if (auto* line = qobject_cast<QLineEdit*>(edit))
+                    line->del();
+                else if (auto* text = qobject_cast<QTextEdit*>(edit))
+                    text->textCursor().removeSelectedText();
+                else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
+                    plain->textCursor().removeSelectedText();
+            }
+        }
+    });
+}
+
+void TfrmMain::RunWindowCommand(const char* actionName)
+{
+    const TqzActionDef* def = FindActionDef(QString::fromLatin1(actionName));
+    IObjectWindow* current = CurrentForm();
+    const bool needsConnection = def->Rule != TqzEnableRule::Always;
+    if (needsConnection && !current)
+        return;
+    if (qstrcmp(actionName, "actViewSQL") == 0)
+        ToolBar(QStringLiteral("pnlDB"))->setFocus();
+    if (qstrcmp(actionName, "actAdminExportdp") == 0 || qstrcmp(actionName, "actAdminImportdp") == 0) {
+        if (!current->chkDirObjGrant()) {
+            ShowMessageBox(QStringLiteral("権限不足により機能を利用できません。"), MB_OK | MB_ICONWARNING);
+            Abort();
+        }
+    }
+    TqzWindowRegistry::instance().Run(QString::fromLatin1(def->Window), needsConnection ? current : nullptr);
+}
+
+void TfrmMain::actDBLogonExecute()
+{
+    if (!TqzWindowRegistry::instance().HasLogonLauncher())
+        return;
+    RunCommand(this, [] { TqzWindowRegistry::instance().Logon(TqzLogonRequest{}); });
+}
+
+void TfrmMain::actDBLogoffExecute()
+{
+    IObjectWindow* current = CurrentForm();
+    if (!current)
+        return;
+    TqzWindowRegistry::instance().Run(QStringLiteral("TfrmPerform.AutoSave"), current);
+    try {
+        QWidget* w = current->Window();
+        if (QMdiSubWindow* sub = SubWindowOf(w)) {
+            sub->show();
+            sub->close();
+        } else {
+            w->close();
+        }
+    } catch (...) {
+    }
+}
+
+void TfrmMain::CommitOrRollback(bool commit)
+{
+    IObjectWindow* current = CurrentForm();
+    if (!current)
+        return;
+    current->ExecuteSQL(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    m_panels[2]->setText(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ")
+                         + current->DatabaseName()
+                         + (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
+                                   : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")));
+}
+
+void TfrmMain::ShowAbout()
+{
+    ShowMessageBox(QApplication::applicationName() + QStringLiteral("\nVersion ") + QApplication::applicationVersion(),
+                   MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmMain::mnuToolClick(QAction* entry)
+{
+    const int tag = entry->data().toInt();
+    if (tag == 6) {
+        entry->setChecked(false);
+        if (ShowMessageBox(QStringLiteral("ツールバーの位置を初期化します。よろしいですか？"),
+                           MB_YESNO | MB_ICONINFORMATION)
+            == IDYES)
+            ResetToolBarLayout();
+        return;
+    }
+    const char* bars[] = {nullptr, "pnlDB", "pnlEdit", "pnlTool", "pnlAdmin", "pnlNewObj", nullptr, "pnlTool2"};
+    if (tag >= 1 && tag <= 7 && bars[tag])
+        ToolBar(QString::fromLatin1(bars[tag]))->setVisible(entry->isChecked());
+}
+
+void TfrmMain::mnuDisplayClick()
+{
+    UpdateActions();
+    const struct { const char* Entry; const char* Bar; } map[] = {
+        {"mnuTool1", "pnlDB"}, {"mnuTool2", "pnlEdit"}, {"mnuTool3", "pnlTool"},
+        {"mnuTool4", "pnlAdmin"}, {"mnuTool5", "pnlNewObj"}, {"mnuTool7", "pnlTool2"},
+    };
+    for (const auto& m : map)
+        m_menuEntries[QString::fromLatin1(m.Entry)]->setChecked(!ToolBar(QString::fromLatin1(m.Bar))->isHidden());
+    m_menuEntries[QStringLiteral("mnuTaskBar")]->setChecked(!m_scrTask->isHidden());
+    m_menuEntries[QStringLiteral("mnuStsbar")]->setChecked(!m_stsMain->isHidden());
+}
+
+void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Right click on the tool bar area: the tool bar menu with its current check marks.
+    for (QWidget* w = childAt(event->pos()); w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<QToolBar*>(w)) {
+            mnuDisplayClick();
+            Menu(QStringLiteral("mnuToolbar"))->exec(event->globalPos());
+            return;
+        }
+    }
+    if (event->pos().y() < centralWidget()->geometry().top() && event->pos().y() > menuBar()->geometry().bottom()) {
+        mnuDisplayClick();
+        Menu(QStringLiteral("mnuToolbar"))->exec(event->globalPos());
+        return;
+    }
+    QMainWindow::contextMenuEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::StatusTip) {
+        // The long part of a hint goes to the first panel; the message line keeps its text.
+        m_panels[0]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "shell/cmdline.h"
+#include "shell/mainactions.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+
+class IObjectWindow;
+class QActionGroup;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QScrollArea;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TqzForm;
+
+// Colour of the tool bar area and the menu bar.
+inline constexpr QRgb kBarColour = 0xfff1ecfa;
+
+// The main window: the MDI frame with every command that is not tied to one child window,
+// the database selector, the task bar of open windows and the message line.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `arguments` are the command-line arguments after the program path.
+    explicit TfrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up once the window exists: options, command states, colours.
+    void FormCreate();
+    // First activation: restores the layout and performs the command line's logon.
+    void FormActivate();
+
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QComboBox* cmbDBName() const { return m_cmbDBName; }
+    QWidget* tolTask() const { return m_tolTask; }
+    QStatusBar* stsMain() const { return m_stsMain; }
+    QMenu* popEditor() const { return m_popEditor; }
+    QToolBar* ToolBar(const QString& name) const;
+    QAction* Action(const QString& name) const;
+    QMenu* Menu(const QString& name) const;
+    QString MessageText() const;
+    const TqzCommandLine& CommandLine() const { return m_commandLine; }
+
+    // The object window selected in the database selector, or null.
+    IObjectWindow* CurrentForm() const;
+    // The connection window whose "user @ database" equals `serverName`.
+    IObjectWindow* GetDBForm(const QString& serverName) const;
+    // The MDI child of class `meta` (or a descendant) captioned exactly `caption`, scanning
+    // from the last to the first; brought to the front when `show`.
+    QWidget* FindWindow(const QMetaObject& meta, const QString& caption, bool show) const;
+    template <class T>
+    T* FindWindow(const QString& caption, bool show) const
+    {
+        return static_cast<T*>(FindWindow(T::staticMetaObject, caption, show));
+    }
+
+    // Puts `widget` into the MDI area as a child window and shows it.
+    QMdiSubWindow* AddChildWindow(QWidget* widget);
+    QMdiSubWindow* SubWindowOf(const QWidget* widget) const;
+
+    void SetDefMessage();
+    void SetLoopMessage(int nowCount, int maxCount);
+
+    // Enables the connection-dependent commands for `currentForm` (may be null).
+    void prcfObjectFrontShow(IObjectWindow* currentForm);
+    void cmbDBNameChange();
+    // Registers and unregisters a connection window in the selector; they also tell every
+    // child window that the connections changed.
+    void AddConnection(IObjectWindow* objectWindow);
+    void RemoveConnection(IObjectWindow* objectWindow);
+    // Sends the connections-changed notice to every MDI child, synchronously.
+    void NotifyDBChange();
+
+    // Hands changed shortcuts on to every connection window.
+    void SetShortCut();
+
+    // Re-evaluates every action's enabled state.
+    void UpdateActions();
+
+    void LoadMainLayout();
+    void SaveMainLayout();
+    void ResetToolBarLayout();
+
+    // Colours of a window key's connection on the task bar (default colours when none).
+    bool TaskColours(int windowKey, QColor& background, QColor& foreground) const;
+
+protected:
+    // Seams to the options records: the only places options are read and written.
+    virtual void LoadOptions();
+    virtual void SaveOptions();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct ToolBarDef;
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateTaskAndStatusBars();
+    void ConnectHandlers();
+    QAction* Add(const TqzActionDef& def);
+    void AddActions(QMenu* menu, std::initializer_list<const char*> names);
+    void RunWindowCommand(const char* actionName);
+    void ExecuteCommand(const QString& actionName);
+    void LoadToolBarLayout(QToolBar* bar, QList<std::pair<QToolBar*, QRect>>& docked);
+    void SaveToolBarLayout(QToolBar* bar);
+    QRect DockedRect(QToolBar* bar) const;
+    void ArrangeDocked(QList<std::pair<QToolBar*, QRect>> docked);
+    void mnuToolClick(QAction* entry);
+    void mnuDisplayClick();
+    void actDBLogonExecute();
+    void actDBLogoffExecute();
+    void CommitOrRollback(bool commit);
+    void ShowAbout();
+    void ForEachObjectWindow(const std::function<void(IObjectWindow*)>& fn, bool lastFirst) const;
+
+    TqzCommandLine m_commandLine;
+    bool m_activated = false;
+    bool m_closing = false;
+    bool m_ownsRegistry = false;
+
+    QMdiArea* m_mdi = nullptr;
+    std::map<QString, QAction*> m_actions;
+    std::map<QString, QMenu*> m_menus;
+    std::map<QString, QAction*> m_menuEntries;
+    QMenu* m_popEditor = nullptr;
+    QList<QToolBar*> m_toolBars;
+    QComboBox* m_cmbDBName = nullptr;
+    QScrollArea* m_scrTask = nullptr;
+    QWidget* m_tolTask = nullptr;
+    QStatusBar* m_stsMain = nullptr;
+    QLabel* m_panels[3] = {};
+
+    // Workspace values read from the layout and written back unchanged until the workspace
+    // list exists.
+    bool m_workSpaceVisible = true;
+    int m_workSpaceStyle = 1;
+    int m_workSpaceAlign = 2;
+    int m_workSpaceSize = 0;
+};
+
+// The one main window of the process.
+extern TfrmMain* frmMain;
+
+// Set at start from the options.
+extern QString OracleHomePath;
+// The file-dialog filter of the Excel files the program writes.
+extern QString ExcelFilter;
+// The date and time formats of the whole run, taken from the options at start.
+struct TqzFormatSettings
+{
+    QString ShortDateFormat;
+    QString LongDateFormat;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+};
+extern TqzFormatSettings FormatSettings;

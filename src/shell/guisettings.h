@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Window layouts under \Software\Harrowgate\DO14V\GUI\<window> of the current user's
+// settings. Reads return the default when the value is missing or of another kind.
+namespace GuiSettings {
+
+QString KeyPath(const QString& window);
+bool KeyExists(const QString& window);
+
+int ReadInt(const QString& window, const QString& name, int defaultValue);
+bool ReadBool(const QString& window, const QString& name, bool defaultValue);
+QByteArray ReadBinary(const QString& window, const QString& name);
+
+void WriteInt(const QString& window, const QString& name, int value);
+void WriteBool(const QString& window, const QString& name, bool value);
+void WriteBinary(const QString& window, const QString& name, const QByteArray& value);
+
+} // namespace GuiSettings

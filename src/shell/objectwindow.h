@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+enum TDBType { dbtNomal = 0, dbtPDB = 1, dbtCDB = 2 };
+
+// What the shell needs of the object window of one logon. The object window is an MDI child
+// of the main window and implements this next to its widget class.
+class IObjectWindow
+{
+public:
+    virtual ~IObjectWindow() = default;
+
+    // The widget that stands in the main window's MDI area.
+    virtual QWidget* Window() = 0;
+
+    // Session id of the main session (shown and used in SQL).
+    virtual int MYSID() const = 0;
+    // Process-unique number under which the connection is known to the connection registry.
+    virtual int ConnectionNo() const = 0;
+    // The object window's own window key.
+    virtual int WindowKey() const = 0;
+
+    virtual int DBVer() const = 0;
+    virtual int DBVerEx() const = 0;
+    virtual TDBType G_wDBType() const = 0;
+    // 0 an ordinary connection, 1 Amazon RDS.
+    virtual int G_nAcsPoint() const = 0;
+
+    // "User_Name" and "Database" of the main session.
+    virtual QString UserName() const = 0;
+    virtual QString DatabaseName() const = 0;
+    QString ConnectionText() const { return UserName() + QStringLiteral(" @ ") + DatabaseName(); }
+
+    // Items of the object list, and how many of them are selected.
+    virtual int ObjectCount() const = 0;
+    virtual int SelectedObjectCount() const = 0;
+    // View style of the object list: 2 list, 3 details.
+    virtual void SetObjectListStyle(int style) = 0;
+
+    // Runs one statement on the main session; database errors are thrown.
+    virtual void ExecuteSQL(const QString& sql) = 0;
+    // Opens an empty editor for the object type code, schema = the connection's user.
+    virtual void actNewExecute(int objectType) = 0;
+    // Takes over the shortcuts of the main window's object-list actions.
+    virtual void SetShortCut() = 0;
+    // The connection's user has the directory privileges that Data Pump needs.
+    virtual bool chkDirObjGrant() = 0;
+};

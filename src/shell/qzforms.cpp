@@ -1,0 +1,451 @@
+#include "shell/qzforms.h"
+
+#include "common/qzcommondata.h"
+#include "common/qzoption.h"
+#include "common/qzsub.h"
+#include "common/qzsubdialogs.h"
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
+#include "shell/objectwindow.h"
+#include "shell/qzimages.h"
+#include "shell/qzmessages.h"
+#include "shell/qzstdctl.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QKeyEvent>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kTaskCaptionLength = 12;
+
+// Sees the keys typed into any control of a child window before the control does, as the
+// forms' key preview: Ctrl+PgUp and Ctrl+PgDn move between the form's pages and go no further.
+class TqzKeyPreview : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier)
+            || (key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown))
+            return false;
+        for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (auto* form = qobject_cast<TqzForm*>(w)) {
+                form->MovePage(key->key() == Qt::Key_PageUp ? -1 : 1);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+void InstallKeyPreview()
+{
+    static QPointer<TqzKeyPreview> preview;
+    if (!preview) {
+        preview = new TqzKeyPreview(qApp);
+        qApp->installEventFilter(preview);
+    }
+}
+
+QButtonGroup* TaskGroup()
+{
+    return frmMain ? frmMain->tolTask()->findChild<QButtonGroup*>(QStringLiteral("taskGroup")) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+TqzTaskButton::TqzTaskButton(QWidget* parent)
+    : QToolButton(parent)
+{
+    setCheckable(true);
+    setAutoRaise(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(16, 16));
+    setFixedSize(104, 24);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TqzTaskButton::paintEvent(QPaintEvent* event)
+{
+    QColor back;
+    QColor fore;
+    // Without a connection, or for a window no connection knows, the platform draws it.
+    if (!frmMain || !frmMain->CurrentForm() || !frmMain->TaskColours(m_tag, back, fore)) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, back);
+    QFont f = font();
+    if (isChecked()) {
+        f.setBold(true);
+        p.setPen(QPen(fore, 2));
+        p.drawRect(r.adjusted(1, 1, -1, -1));
+    }
+    p.setFont(f);
+    p.setPen(fore);
+    const int imageWidth = iconSize().width();
+    icon().paint(&p, QRect(3, 3, imageWidth, iconSize().height()));
+    p.drawText(QRect(imageWidth + 5, 0, r.width() - imageWidth - 5, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text());
+}
+
+// ---------------------------------------------------------------------------------------
+
+void TqzConnectionItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    QColor back = option.palette.color(QPalette::Base);
+    QColor fore = option.palette.color(QPalette::Text);
+    auto* window = dynamic_cast<IObjectWindow*>(index.data(Qt::UserRole).value<QObject*>());
+    if (window && frmMain)
+        frmMain->TaskColours(window->WindowKey(), back, fore);
+    painter->fillRect(option.rect, back);
+    painter->setPen(fore);
+    painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      index.data(Qt::DisplayRole).toString());
+}
+
+// ---------------------------------------------------------------------------------------
+
+TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
+    : QWidget(nullptr)
+    , m_useLowerName(AppOption.UseLowerName)
+    , m_windowKey(TqzConectionMgr::NewWindowKey())
+    , m_sizeKey(sizeKey)
+{
+
+    if (auto* objectWindow = dynamic_cast<IObjectWindow*>(owner))
+        SetOwnerForm(objectWindow);
+    else if (owner && owner == frmMain)
+        SetOwnerForm(frmMain->CurrentForm());
+    else if (auto* form = qobject_cast<TqzForm*>(owner))
+        SetOwnerForm(form->OwnerForm());
+
+    InstallKeyPreview();
+
+    // Descendants that keep more than their size read it in their own constructor.
+    TqzForm::LoadWindowSize();
+}
+
+TqzForm::~TqzForm()
+{
+    LeaveConnectionRegistry();
+    delete m_taskButton;
+}
+
+IObjectWindow* TqzForm::OwnerForm() const
+{
+    return m_ownerForm ? dynamic_cast<IObjectWindow*>(m_ownerForm.data()) : nullptr;
+}
+
+void TqzForm::SetOwnerForm(IObjectWindow* owner)
+{
+    QWidget* w = owner ? owner->Window() : nullptr;
+    if (w == m_ownerForm)
+        return;
+    m_ownerForm = w;
+}
+
+void TqzForm::SetObjType(int type)
+{
+    if (type == m_objType)
+        return;
+    m_objType = type;
+    SetIconIndex(type);
+}
+
+void TqzForm::SetIsNew(bool isNew)
+{
+    m_isNew = isNew;
+    ChangedIsNew();
+}
+
+QString TqzForm::TaskCaption() const
+{
+    return m_taskButton ? m_taskButton->text() : QString();
+}
+
+void TqzForm::SetTaskCaption(const QString& caption)
+{
+    if (!m_taskButton)
+        return;
+    QString text = caption;
+    if (text.size() > kTaskCaptionLength)
+        text = text.left(kTaskCaptionLength) + QChar(0x2026);
+    m_taskButton->setText(text);
+}
+
+void TqzForm::MovePage(int step)
+{
+    QTabWidget* pages = PageControl();
+    if (!pages || pages->count() <= 1)
+        return;
+    pages->setFocus();
+    const int next = pages->currentIndex() + step;
+    if (next >= 0 && next < pages->count())
+        pages->setCurrentIndex(next);
+}
+
+QTabWidget* TqzForm::PageControl() const
+{
+    return findChild<QTabWidget*>();
+}
+
+void TqzForm::CreateTaskButton()
+{
+    if (!frmMain)
+        return;
+    if (!m_taskButton) {
+        m_taskButton = new TqzTaskButton(frmMain->tolTask());
+        m_taskButton->setObjectName(QStringLiteral("taskButton%1").arg(m_windowKey));
+        connect(m_taskButton, &QToolButton::clicked, this, [this] { ShowFromTaskButton(); });
+    }
+    m_taskButton->setToolTip(windowTitle());
+    m_taskButton->SetTag(m_windowKey);
+    if (IObjectWindow* owner = OwnerForm()) {
+        L_SELFINSTANCE_VALUE = m_windowKey;
+        if (ConectionMgr)
+            ConectionMgr->L_prcAddHandle(m_windowKey, owner->ConnectionNo());
+    }
+    // After all present buttons.
+    auto* row = static_cast<QHBoxLayout*>(frmMain->tolTask()->layout());
+    row->insertWidget(row->count() - 1, m_taskButton);
+    if (QButtonGroup* group = TaskGroup())
+        group->addButton(m_taskButton);
+    m_taskButton->setIcon(windowIcon());
+    m_taskButton->setChecked(true);
+    m_taskButton->show();
+}
+
+void TqzForm::SetIconIndex(int index)
+{
+    const QIcon icon = TqzImageList::instance().Icon(index);
+    setWindowIcon(icon);
+    if (frmMain) {
+        if (QMdiSubWindow* sub = frmMain->SubWindowOf(this))
+            sub->setWindowIcon(icon);
+    }
+    if (m_taskButton)
+        m_taskButton->setIcon(icon);
+}
+
+void TqzForm::SetTaskTag(int value)
+{
+    if (m_taskButton && OwnerForm())
+        m_taskButton->SetTag(value);
+}
+
+void TqzForm::SelectOwnerConnection()
+{
+    IObjectWindow* owner = OwnerForm();
+    if (!owner || !frmMain)
+        return;
+    try {
+        SetTaskTag(owner->WindowKey());
+        QComboBox* selector = frmMain->cmbDBName();
+        for (int i = 0; i < selector->count(); ++i) {
+            auto* item = dynamic_cast<IObjectWindow*>(selector->itemData(i).value<QObject*>());
+            if (item && item == owner) {
+                selector->setCurrentIndex(i);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"), MB_OK | MB_ICONWARNING);
+    }
+}
+
+bool TqzForm::CloseQuery()
+{
+    bool result = true;
+    if (m_modified) {
+        const int answer = ShowMessageBox(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            result = false;
+        } else if (answer == IDYES) {
+            Compile(this);
+            if (m_modified)
+                result = false;
+        }
+    }
+    if (result)
+        SaveWindowSize();
+    return result;
+}
+
+void TqzForm::Activate()
+{
+    if (frmMain && OwnerForm()) {
+        QComboBox* selector = frmMain->cmbDBName();
+        for (int i = 0; i < selector->count(); ++i) {
+            if (selector->itemData(i).value<QObject*>() == m_ownerForm.data()) {
+                const QSignalBlocker block(selector);
+                selector->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    if (m_taskButton)
+        m_taskButton->setChecked(true);
+}
+
+QMdiSubWindow* TqzForm::ShowChild()
+{
+    if (!frmMain)
+        return nullptr;
+    QMdiSubWindow* sub = frmMain->SubWindowOf(this);
+    if (!sub)
+        sub = frmMain->AddChildWindow(this);
+    if (m_loadedSize.isValid())
+        sub->resize(m_loadedSize);
+    sub->show();
+    frmMain->MdiArea()->setActiveSubWindow(sub);
+    return sub;
+}
+
+void TqzForm::Compile(QObject* /*sender*/)
+{
+}
+
+void TqzForm::Reload(QObject* /*sender*/)
+{
+}
+
+void TqzForm::DBChange(QObject* /*sender*/)
+{
+}
+
+void TqzForm::LoadWindowSize()
+{
+    if (m_sizeKey.isEmpty())
+        return;
+    const QSize current = m_loadedSize.isValid() ? m_loadedSize : size();
+    m_loadedSize = QSize(GuiSettings::ReadInt(m_sizeKey, QStringLiteral("Width"), current.width()),
+                         GuiSettings::ReadInt(m_sizeKey, QStringLiteral("Height"), current.height()));
+}
+
+void TqzForm::SaveWindowSize()
+{
+    if (m_sizeKey.isEmpty())
+        return;
+    QWidget* frame = frmMain ? static_cast<QWidget*>(frmMain->SubWindowOf(this)) : nullptr;
+    if (!frame)
+        frame = this;
+    // A maximised or minimised window keeps the size it had when last normal.
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    GuiSettings::WriteInt(m_sizeKey, QStringLiteral("Width"), frame->width());
+    GuiSettings::WriteInt(m_sizeKey, QStringLiteral("Height"), frame->height());
+}
+
+void TqzForm::LeaveConnectionRegistry()
+{
+    if (ConectionMgr)
+        ConectionMgr->L_prcRemoveHandle(m_windowKey);
+}
+
+QString TqzForm::GetSchemaPrefix(const QString& schema) const
+{
+    return GetRefSchemaPrefix(schema, schema);
+}
+
+QString TqzForm::GetRefSchemaPrefix(const QString& schema, const QString& baseSchema) const
+{
+    bool produce = true;
+    if (SourceMode == smText) {
+        switch (ScriptOption.Owner) {
+        case 0:
+            break;
+        case 1: {
+            IObjectWindow* owner = OwnerForm();
+            produce = !owner || schema.trimmed() != owner->UserName();
+            break;
+        }
+        case 2:
+            produce = schema.trimmed() != baseSchema.trimmed();
+            break;
+        default:
+            produce = false;
+        }
+    }
+    if (!produce || schema.trimmed().isEmpty())
+        return {};
+    return QuoteIdentifier(schema) + QLatin1Char('.');
+}
+
+void TqzForm::PrepareControls()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    // With lower-case names allowed, no edit forces its text to upper case.
+    if (!m_useLowerName)
+        return;
+    for (auto* edit : findChildren<TqzStrEdit*>())
+        edit->SetCharCase(TEditCharCase::ecNormal);
+    for (auto* combo : findChildren<TqzComboBox*>())
+        combo->SetCharCase(TEditCharCase::ecNormal);
+}
+
+bool TqzForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish)
+        PrepareControls();
+    if (event->type() == WM_DBCHANGE) {
+        DBChange(this);
+        return true;
+    }
+    if (event->type() == WM_RELOAD) {
+        Reload(this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TqzForm::closeEvent(QCloseEvent* event)
+{
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    LeaveConnectionRegistry();
+    event->accept();
+}
+
+void TqzForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && m_taskButton)
+        m_taskButton->setToolTip(windowTitle());
+    QWidget::changeEvent(event);
+}
+
+void TqzForm::ShowFromTaskButton()
+{
+    if (!frmMain)
+        return;
+    if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        sub->show();
+        frmMain->MdiArea()->setActiveSubWindow(sub);
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QWidget>
+
+class IObjectWindow;
+class QMdiSubWindow;
+class QTabWidget;
+
+enum TSourceMode { smShow, smText };
+
+// A child window's button on the main window's task bar, painted in its connection's
+// colours.
+class TqzTaskButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit TqzTaskButton(QWidget* parent = nullptr);
+
+    // The window key of the window whose connection colours the button shows.
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_tag = 0;
+};
+
+// Draws the items of a connection combo box (the main window's selector, the tool windows'
+// connection boxes) in their connection's colours, without a selection mark. Each item's
+// Qt::UserRole data is its object window's widget.
+class TqzConnectionItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// Base of every editor and tool window: the owner object window whose connection it works
+// on, its task button, the new and modified flags with the question on closing, the
+// connection-changed and reload notices, page switching and its size kept in the settings.
+class TqzForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `owner` is an object window, the main window (the form then works on the current
+    // connection) or another child window (it takes that one's connection). `sizeKey` names
+    // the subkey under GUI where the window keeps its size; empty: none.
+    explicit TqzForm(QWidget* owner, const QString& sizeKey = QString());
+    ~TqzForm() override;
+
+    IObjectWindow* OwnerForm() const;
+    void SetOwnerForm(IObjectWindow* owner);
+    int ObjType() const { return m_objType; }
+    void SetObjType(int type);
+    bool IsNew() const { return m_isNew; }
+    void SetIsNew(bool isNew);
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    bool UseLowerName() const { return m_useLowerName; }
+    QString TaskCaption() const;
+    void SetTaskCaption(const QString& caption);
+    TSourceMode SourceMode = smShow;
+
+    int WindowKey() const { return m_windowKey; }
+    TqzTaskButton* TaskButton() const { return m_taskButton; }
+    // The first page control among the form's controls, or null.
+    QTabWidget* PageControl() const;
+    QString SizeKey() const { return m_sizeKey; }
+    // The previous (-1) or next (1) page of the page control, which takes the focus.
+    void MovePage(int step);
+
+    void CreateTaskButton();
+    void SetIconIndex(int index);
+    // After a tool window switched its owner: task colours and the selector follow.
+    void SelectOwnerConnection();
+    void SetTaskTag(int value);
+
+    // "SCHEMA." for a name in generated SQL, or empty when the script options leave the
+    // schema out.
+    QString GetSchemaPrefix(const QString& schema) const;
+    QString GetRefSchemaPrefix(const QString& schema, const QString& baseSchema) const;
+
+    // May the form close? Asks whether to apply unapplied changes first.
+    bool CloseQuery();
+    // The form became the active child window.
+    void Activate();
+    // Puts the form into the main window's MDI area and shows it.
+    QMdiSubWindow* ShowChild();
+
+    // What descendants fill in.
+    virtual void ChangedIsNew() {}
+    virtual void Compile(QObject* sender);
+    virtual void Reload(QObject* sender);
+    virtual void DBChange(QObject* sender);
+    virtual void LoadWindowSize();
+    virtual void SaveWindowSize();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    int L_SELFINSTANCE_VALUE = 0;
+
+private:
+    void ShowFromTaskButton();
+    // Once, when the form's controls exist (before it is first shown).
+    void PrepareControls();
+    void LeaveConnectionRegistry();
+
+    QPointer<QWidget> m_ownerForm;
+    int m_objType = 0;
+    bool m_isNew = false;
+    bool m_modified = false;
+    bool m_useLowerName = false;
+    bool m_prepared = false;
+    int m_windowKey = 0;
+    QPointer<TqzTaskButton> m_taskButton;
+    QString m_sizeKey;
+    QSize m_loadedSize;
+};

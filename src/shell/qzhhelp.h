@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Answers the program's help requests with the HTML pages of the help folder shipped with
+// the program: one page per help context number ("<number>.html") and a contents page
+// ("index.html"), opened in the desktop's browser.
+class THTMLHelp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Help commands of a request, numbered as the requests carry them.
+    enum : quint16 {
+        HELP_CONTEXT = 1,
+        HELP_CONTENTS = 3,
+        HELP_CONTEXTPOPUP = 8,
+        HELP_FINDER = 11,
+        HELP_SETPOPUP_POS = 13,
+    };
+
+    explicit THTMLHelp(QObject* owner = nullptr);
+
+    // Handles one help request and sets CallHelp to false (the request needs nothing
+    // more). A help file set to a file of another kind (with an extension) leaves the
+    // request alone. Always returns false.
+    bool OnApplicationHelp(quint16 command, qintptr data, bool& callHelp);
+
+    // The help in use: HelpFile when set, else the folder "help" beside the program.
+    void setHelpFile(const QString& helpFile) { m_helpFile = helpFile; }
+    QString helpFile() const;
+
+    // The page of a context number and the contents page; empty when the page is missing.
+    QUrl contextUrl(qintptr context) const;
+    QUrl contentsUrl() const;
+    // The pop-up text of a context number from the folder's cshelp.txt (".topic <number>"
+    // sections); empty when there is none.
+    QString popupText(qintptr context) const;
+
+    QPoint popupPos() const { return m_popupPos; }
+
+    // How a page is opened, a pop-up shown and a failure reported. They default to the
+    // desktop's browser, a "What's this" pop-up and a message box.
+    std::function<bool(const QUrl&)> OpenUrl;
+    std::function<void(const QPoint&, const QString&)> ShowPopup;
+    std::function<void(const QString&)> ShowError;
+
+private:
+    bool showPage(const QUrl& url, const QString& expectedPage);
+
+    QString m_helpFile;
+    QPoint m_popupPos;
+};

@@ -1,0 +1,253 @@
+#include "shell/qzimages.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kImageCount = 173;
+
+// What to show for an index: a theme icon (tinted with the colour) or, without one, a badge
+// with a short label on the colour.
+struct ImageDef
+{
+    int Index;
+    const char* ThemeName;
+    const char* Label;
+    QRgb Colour;
+};
+
+// Colours by family, so that related commands look related.
+constexpr QRgb kDb = 0xff2a6fb0, kEdit = 0xff3a3a3a, kFind = 0xff7a4f9a, kAdmin = 0xffb05a1e,
+               kTool = 0xff2f8a4c, kWin = 0xff55606b, kTransfer = 0xff1f7f86, kMacro = 0xffa3324a,
+               kTable = 0xff1d6fc2, kCode = 0xff7b3fb0, kJava = 0xffb5651d, kSched = 0xff6b8e23,
+               kStore = 0xff8b5a2b, kSec = 0xffc0392b;
+
+const ImageDef kImages[] = {
+    {0, nullptr, "Q", 0xff5b3f9a},
+    {1, "preferences-system-details-symbolic", nullptr, kAdmin},
+    {2, nullptr, "U", kSec},
+    {3, "system-users-symbolic", nullptr, kSec},
+    {5, "utilities-terminal-symbolic", nullptr, kAdmin},
+    {6, "system-lock-screen-symbolic", "LK", kAdmin},
+    {7, "document-send-symbolic", nullptr, kTransfer},
+    {8, "document-open-symbolic", nullptr, kTransfer},
+    {9, "go-bottom-symbolic", nullptr, kTransfer},
+    {10, "text-editor-symbolic", nullptr, kTool},
+    {11, "system-run-symbolic", nullptr, kTool},
+    {12, "view-grid-symbolic", nullptr, kTool},
+    {13, "network-transmit-receive-symbolic", "ON", kDb},
+    {14, "network-offline-symbolic", "OFF", kDb},
+    {15, "object-select-symbolic", nullptr, kDb},
+    {16, "edit-undo-symbolic", nullptr, kSec},
+    {17, "document-open-symbolic", nullptr, kDb},
+    {18, "document-save-symbolic", nullptr, kDb},
+    {19, "edit-undo-symbolic", nullptr, kEdit},
+    {20, "edit-cut-symbolic", nullptr, kEdit},
+    {21, "edit-copy-symbolic", nullptr, kEdit},
+    {22, "edit-paste-symbolic", nullptr, kEdit},
+    {23, "edit-find-symbolic", nullptr, kFind},
+    {24, "system-search-symbolic", nullptr, kFind},
+    {25, "view-dual-symbolic", nullptr, kWin},
+    {26, "view-continuous-symbolic", nullptr, kWin},
+    {27, "view-paged-symbolic", nullptr, kWin},
+    {28, "media-playback-start-symbolic", nullptr, kTool},
+    {41, "edit-delete-symbolic", nullptr, kSec},
+    // Object types
+    {45, nullptr, "T", kTable},
+    {46, nullptr, "IX", kTable},
+    {47, nullptr, "V", kTable},
+    {48, nullptr, "JS", kJava},
+    {49, nullptr, "JC", kJava},
+    {50, nullptr, "JR", kJava},
+    {51, nullptr, "P", kCode},
+    {52, nullptr, "F", kCode},
+    {53, nullptr, "PK", kCode},
+    {54, nullptr, "PB", kCode},
+    {55, nullptr, "TY", kCode},
+    {56, nullptr, "TB", kCode},
+    {57, nullptr, "TR", kCode},
+    {58, nullptr, "SQ", kTable},
+    {59, nullptr, "CL", kTable},
+    {60, nullptr, "SY", kTable},
+    {61, nullptr, "MV", kTable},
+    {62, nullptr, "ML", kTable},
+    {63, nullptr, "RG", kTable},
+    {64, nullptr, "DL", kDb},
+    {65, nullptr, "LB", kCode},
+    {66, nullptr, "C", kTable},
+    {67, nullptr, "PF", kSec},
+    {68, nullptr, "R", kSec},
+    {69, nullptr, "TS", kStore},
+    {70, nullptr, "RB", kStore},
+    {72, nullptr, "DI", kStore},
+    {73, nullptr, "TP", kTable},
+    {74, nullptr, "IP", kTable},
+    {87, "document-edit-symbolic", nullptr, kTool},
+    {91, "security-high-symbolic", "GR", kSec},
+    {92, "insert-link-symbolic", nullptr, kTool},
+    {97, nullptr, "JB", kSched},
+    {98, "document-print-symbolic", nullptr, kTool},
+    {105, "find-location-symbolic", nullptr, kAdmin},
+    {106, "view-list-symbolic", nullptr, kAdmin},
+    {107, "utilities-system-monitor-symbolic", "PF", kAdmin},
+    {111, "user-trash-symbolic", "RB", kAdmin},
+    {116, "document-properties-symbolic", nullptr, kAdmin},
+    {118, "mail-mark-important-symbolic", nullptr, kSec},
+    {119, "view-mirror-symbolic", nullptr, kTool},
+    {120, "view-sort-ascending-symbolic", nullptr, kTool},
+    {124, "document-send-symbolic", nullptr, kSched},
+    {125, "document-open-symbolic", nullptr, kSched},
+    {126, "view-app-grid-symbolic", nullptr, kAdmin},
+    {127, nullptr, "PD", kStore},
+    {129, nullptr, "TS", kTable},
+    {131, "view-fullscreen-symbolic", nullptr, kAdmin},
+    {133, "edit-find-replace-symbolic", nullptr, kFind},
+    {134, "go-next-symbolic", nullptr, kFind},
+    {135, "go-previous-symbolic", nullptr, kFind},
+    {136, "edit-clear-symbolic", nullptr, kFind},
+    {137, "edit-redo-symbolic", nullptr, kEdit},
+    {138, nullptr, "CO", kTable},
+    {139, "format-justify-left-symbolic", nullptr, kEdit},
+    {141, "format-text-strikethrough-symbolic", nullptr, kEdit},
+    {142, "preferences-desktop-font-symbolic", nullptr, kTool},
+    {143, "edit-select-all-symbolic", nullptr, kEdit},
+    {144, "selection-mode-symbolic", nullptr, kEdit},
+    {145, "format-indent-more-symbolic", nullptr, kEdit},
+    {146, "format-indent-less-symbolic", nullptr, kEdit},
+    {147, "media-playback-start-symbolic", nullptr, kMacro},
+    {148, "media-record-symbolic", nullptr, kMacro},
+    {149, "media-playback-stop-symbolic", nullptr, kMacro},
+    {150, "preferences-system-symbolic", nullptr, kTool},
+    {151, "go-jump-symbolic", nullptr, kFind},
+    {152, "go-home-symbolic", nullptr, kFind},
+    {153, nullptr, "半", kEdit},
+    {154, nullptr, "a", kEdit},
+    {155, nullptr, "A", kEdit},
+    {156, nullptr, "全", kEdit},
+    {157, "insert-text-symbolic", nullptr, kTool},
+    {158, "document-save-symbolic", nullptr, kMacro},
+    {159, "document-open-symbolic", nullptr, kMacro},
+    {160, "x-office-calendar-symbolic", "JL", kSched},
+    {161, nullptr, "JK", kSched},
+    {162, nullptr, "PG", kSched},
+    {163, nullptr, "SC", kSched},
+    {165, nullptr, "CR", kSched},
+    {166, nullptr, "FW", kSched},
+    {167, nullptr, "DD", kSched},
+    {168, nullptr, "GP", kSched},
+    {169, nullptr, "CH", kSched},
+    {170, nullptr, "RL", kSched},
+    {171, nullptr, "ST", kSched},
+    {172, nullptr, "JH", kSched},
+};
+
+QPixmap DrawBadge(const QString& label, QColor colour, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r(0.5, 0.5, size - 1.0, size - 1.0);
+    p.setPen(QPen(colour.darker(140), 1));
+    p.setBrush(colour);
+    p.drawRoundedRect(r, size / 5.0, size / 5.0);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(label.size() > 2 ? size * 5 / 16 : label.size() > 1 ? size * 7 / 16 : size * 10 / 16);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, label);
+    return pixmap;
+}
+
+// A symbolic theme icon recoloured in the family colour; `mark` (the index) adds a small
+// corner dot pattern so that two indexes sharing a theme icon still differ.
+QPixmap TintThemeIcon(const QIcon& icon, QColor colour, int size, int mark)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        icon.paint(&p, QRect(0, 0, size, size));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pixmap.rect(), colour);
+    }
+    QPainter p(&pixmap);
+    const int dot = qMax(1, size / 16);
+    for (int bit = 0; bit < 8; ++bit) {
+        if (mark & (1 << bit))
+            p.fillRect(size - dot * (bit % 4 + 1), size - dot * (bit / 4 + 1), dot, dot, colour.darker(170));
+    }
+    return pixmap;
+}
+
+QIcon MakeIcon(int index, const ImageDef* def, const QString& themeName)
+{
+    QIcon icon;
+    const QColor colour = def ? QColor::fromRgba(def->Colour) : QColor(0x80, 0x80, 0x80);
+    QIcon themed;
+    if (def && def->ThemeName && !themeName.isEmpty())
+        themed = QIcon::fromTheme(QString::fromLatin1(def->ThemeName));
+    for (const int size : {16, 24, 32}) {
+        if (!themed.isNull() && !themed.pixmap(size, size).isNull())
+            icon.addPixmap(TintThemeIcon(themed, colour, size, index));
+        else {
+            const QString label = def && def->Label ? QString::fromUtf8(def->Label) : QString::number(index);
+            icon.addPixmap(DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size));
+        }
+    }
+    return icon;
+}
+
+} // namespace
+
+TqzImageList TqzImageList::Build(const QString& themeName)
+{
+    const QString previousTheme = QIcon::themeName();
+    if (!themeName.isEmpty()) {
+        // Platforms without a desktop theme (offscreen) know no icon folders of their own.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir))
+                paths << dir;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(themeName);
+    }
+    TqzImageList list;
+    list.m_icons.reserve(kImageCount);
+    for (int index = 0; index < kImageCount; ++index) {
+        const ImageDef* def = nullptr;
+        for (const ImageDef& d : kImages) {
+            if (d.Index == index)
+                def = &d;
+        }
+        list.m_icons.append(MakeIcon(index, def, themeName));
+    }
+    if (!themeName.isEmpty())
+        QIcon::setThemeName(previousTheme);
+    return list;
+}
+
+const TqzImageList& TqzImageList::instance()
+{
+    static const TqzImageList list = Build(QStringLiteral("Adwaita"));
+    return list;
+}
+
+QIcon TqzImageList::Icon(int index) const
+{
+    if (index < 0 || index >= m_icons.size())
+        return {};
+    return m_icons.at(index);
+}
+
+QPixmap TqzImageList::Pixmap(int index, int size) const
+{
+    return Icon(index).pixmap(size, size);
+}

@@ -1,0 +1,778 @@
+#include "platform/db/oci/ocidecl.h"
+#include "platform/db/oci/ocidriver.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzquery.h"
+
+#include "fakeoci.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace qzdb;
+using namespace qzdb::oci;
+using fakeoci::Cell;
+using fakeoci::Column;
+using fakeoci::Result;
+
+namespace {
+
+Cell text(const char* utf8)
+{
+    return Cell{false, utf8, {}};
+}
+Cell bytes(std::string raw)
+{
+    return Cell{false, std::move(raw), {}};
+}
+Cell null()
+{
+    return Cell{true, {}, {}};
+}
+Cell stamp(fakeoci::Stamp s)
+{
+    return Cell{false, {}, s};
+}
+
+// Oracle's internal bytes (without the length byte) of a few numbers.
+const std::string kOne("\xC1\x02", 2);
+const std::string k12345("\xC2\x02\x18\x2E", 4);  // 123.45
+const std::string kMinusOne("\x3E\x64\x66", 3);
+
+class OciDriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fakeoci::reset();
+        registerOciDriver();
+        driver = findDriver(QStringLiteral("oci"));
+        ASSERT_NE(driver, nullptr);
+        params.userName = QStringLiteral("scott");
+        params.password = QStringLiteral("tiger");
+        params.database = QStringLiteral("orcl");
+        params.vendorLib = QStringLiteral(FAKEOCI_PATH);
+    }
+
+    void TearDown() override
+    {
+        // Every handle and descriptor the driver allocated has been given back, and nothing
+        // was done out of order.
+        EXPECT_EQ(fakeoci::liveObjects(), 0);
+        EXPECT_EQ(fakeoci::state().temporaryLobs, 0);
+        std::string all;
+        for (const std::string& v : fakeoci::state().violations)
+            all += v + "\n";
+        EXPECT_TRUE(all.empty()) << all;
+    }
+
+    std::unique_ptr<Session> logon() { return driver->connect(params); }
+
+    Result& script(const std::string& sql, ub2 type)
+    {
+        Result r;
+        r.sql = sql;
+        r.statementType = type;
+        fakeoci::state().results.push_back(r);
+        return fakeoci::state().results.back();
+    }
+
+    const fakeoci::BoundValue& bound(const std::string& name)
+    {
+        for (const auto& b : fakeoci::state().binds)
+            if (b.name == name)
+                return b;
+        ADD_FAILURE() << "no bind " << name;
+        static fakeoci::BoundValue none;
+        return none;
+    }
+
+    static std::vector<std::vector<QVariant>> fetchAll(Statement& s, int step = 1000)
+    {
+        std::vector<std::vector<QVariant>> rows;
+        while (s.fetch(rows, step) > 0) {
+        }
+        return rows;
+    }
+
+    Driver* driver = nullptr;
+    ConnectParams params;
+};
+
+TEST_F(OciDriverTest, LogsOnInUtf8AndGivesEveryHandleBack)
+{
+    params.authMode = AuthMode::SysDba;
+    {
+        auto session = logon();
+        EXPECT_EQ(fakeoci::state().envCharset, CHARSET_AL32UTF8);
+        EXPECT_EQ(fakeoci::state().envNcharset, CHARSET_AL32UTF8);
+        EXPECT_TRUE(fakeoci::state().envMode & THREADED);
+        EXPECT_EQ(fakeoci::state().sessionMode, SYSDBA);
+        EXPECT_EQ(fakeoci::state().credentials, CRED_RDBMS);
+        EXPECT_EQ(fakeoci::state().attachedTo, "orcl");
+        EXPECT_EQ(session->serverVersion(), QStringLiteral("19.0.0.0.0"));
+        EXPECT_EQ(driver->clientVersion(), 190300000);
+        EXPECT_TRUE(session->isAlive());
+        EXPECT_GT(fakeoci::liveObjects(), 0);
+    }
+    // Closing a session rolls back what it left open.
+    EXPECT_EQ(fakeoci::state().rollbacks, 1);
+}
+
+TEST_F(OciDriverTest, FailedLogonsCarryOraclesMessageAndLeakNothing)
+{
+    struct Case
+    {
+        QString user, password, database;
+        int code;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("scott"), QStringLiteral("wrong"), QStringLiteral("orcl"), 1017,
+         QStringLiteral("ORA-01017: invalid username/password; logon denied")},
+        {QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("nosuchdb"), 12154,
+         QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified")},
+    };
+    for (const Case& c : cases) {
+        params.userName = c.user;
+        params.password = c.password;
+        params.database = c.database;
+        try {
+            logon();
+            ADD_FAILURE() << "logon succeeded";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.errorCode(), c.code);
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.kind(), EDatabaseError::Kind::Server);
+            EXPECT_FALSE(e.connectionLost());
+        }
+        EXPECT_EQ(fakeoci::liveObjects(), 0);
+    }
+}
+
+TEST_F(OciDriverTest, OsAuthenticationSendsNoCredentials)
+{
+    params.userName.clear();
+    params.password.clear();
+    params.osAuthent = true;
+    params.authMode = AuthMode::SysOper;
+    auto session = logon();
+    EXPECT_EQ(fakeoci::state().credentials, CRED_EXT);
+    EXPECT_EQ(fakeoci::state().sessionMode, SYSOPER);
+}
+
+TEST_F(OciDriverTest, OracleHomeAndNetworkFolderReachTheClient)
+{
+    const QByteArray home = qgetenv("ORACLE_HOME");
+    const QByteArray tnsAdmin = qgetenv("TNS_ADMIN");
+    params.vendorHome = QStringLiteral("/opt/oracle/client_19");
+    params.tnsAdmin = QStringLiteral("/opt/oracle/client_19/network/admin");
+    logon();
+    EXPECT_EQ(fakeoci::state().oracleHomeSeen, "/opt/oracle/client_19");
+    EXPECT_EQ(fakeoci::state().tnsAdminSeen, "/opt/oracle/client_19/network/admin");
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("ORACLE_HOME", home);
+    restore("TNS_ADMIN", tnsAdmin);
+}
+
+TEST_F(OciDriverTest, RelativeLibraryPathIsNeverLoadedFromTheCurrentFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKEOCI_PATH), folder.filePath(QStringLiteral("libclntsh.so"))));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    params.vendorLib = QStringLiteral("./libclntsh.so");
+    try {
+        logon();
+        ADD_FAILURE() << "loaded a library from the current folder";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.kind(), EDatabaseError::Kind::ClientLibrary);
+    }
+    QDir::setCurrent(previous);
+
+    // The locator's absolute path is used when the connection names no library.
+    params.vendorLib.clear();
+    setClientLibraryLocator([] { return QStringLiteral(FAKEOCI_PATH); });
+    EXPECT_NO_THROW(logon());
+    setClientLibraryLocator({});
+}
+
+TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
+{
+    Result& r = script("select * from everything", STMT_SELECT);
+    r.columns = {
+        {"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10, true},
+        {"NV", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10, true},
+        {"C", SQLT_AFC, 3, 0, 0, SQLCS_IMPLICIT, false, 3, false},
+        {"N", SQLT_NUM, 22, 0, -127},
+        {"D", SQLT_IBDOUBLE, 8},
+        {"DT", SQLT_DAT, 7},
+        {"TS", SQLT_TIMESTAMP, 11, 0, 6, 1, false, 0, true, 6},
+        {"TZ", SQLT_TIMESTAMP_TZ, 13, 0, 6, 1, false, 0, true, 6},
+        {"IDS", SQLT_INTERVAL_DS, 11, 2, 6, 1, false, 0, true, 6, 2},
+        {"R", SQLT_BIN, 4},
+        {"L", SQLT_LNG, 0},
+        {"RID", SQLT_RDD, 10},
+        {"CL", SQLT_CLOB, 4000},
+        {"BL", SQLT_BLOB, 4000},
+        {"BF", SQLT_BFILEE, 530},
+        {"LR", SQLT_LBI, 0},
+        {"NCL", SQLT_CLOB, 4000, 0, 0, SQLCS_NCHAR},
+        {"BFL", SQLT_IBFLOAT, 4},
+        {"YM", SQLT_INTERVAL_YM, 5, 0, 0, 1, false, 0, true, 0, 2},
+        {"LTZ", SQLT_TIMESTAMP_LTZ, 11, 0, 0, 1, false, 0, true, 6},
+        {"NC", SQLT_AFC, 6, 0, 0, SQLCS_NCHAR, true, 3},
+    };
+    const double pi = 3.25;
+    r.rows = {
+        {text("日本語テキスト"), text("ＮＣＨＡＲ"), text("ab "), bytes(k12345),
+         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
+         bytes(std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)),
+         stamp({2026, 12, 14, 10, 30, 5, 123000000}),
+         stamp({2026, 3, 29, 2, 30, 0, 0, 9, 0}), text("+01 02:03:04.000000"),
+         bytes(std::string("\x00\xFF\x10\x20", 4)), text("long テキスト"),
+         text("AAAR3sAAEAAAACXAAA"), text("クロブ"), bytes(std::string("\x01\x00\x02", 3)),
+         bytes("file content"), bytes(std::string("\x00\x01", 2)), text("ＮＣＬＯＢ"),
+         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)), text("+02-06"),
+         stamp({2026, 7, 1, 12, 0, 0, 0, -4, 0}), text("全角 ")},
+        std::vector<Cell>(21, null()),
+    };
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select * from everything"));
+    EXPECT_EQ(s->kind(), StatementKind::Select);
+    std::vector<BindVariable> none;
+    s->execute(none);
+
+    const auto& cols = s->columns();
+    ASSERT_EQ(cols.size(), 21u);
+    EXPECT_EQ(cols[0].type, OraType::Varchar2);
+    EXPECT_EQ(cols[0].charLength, 10);
+    EXPECT_EQ(cols[0].byteSize, 40);
+    EXPECT_TRUE(cols[0].charSemantics);
+    EXPECT_EQ(cols[1].type, OraType::NVarchar2);
+    EXPECT_FALSE(cols[2].nullable);
+    EXPECT_EQ(cols[6].typeName, QStringLiteral("TIMESTAMP(6)"));
+    EXPECT_EQ(cols[8].typeName, QStringLiteral("INTERVAL DAY(2) TO SECOND(6)"));
+
+    const auto rows = fetchAll(*s);
+    ASSERT_EQ(rows.size(), 2u);
+    const auto& v = rows[0];
+    EXPECT_EQ(v[0], QVariant(QStringLiteral("日本語テキスト")));
+    EXPECT_EQ(v[1], QVariant(QStringLiteral("ＮＣＨＡＲ")));
+    EXPECT_EQ(v[2], QVariant(QStringLiteral("ab ")));
+    EXPECT_DOUBLE_EQ(v[3].toDouble(), 123.45);
+    EXPECT_DOUBLE_EQ(v[4].toDouble(), 3.25);
+    EXPECT_EQ(v[5].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5), Qt::UTC));
+    EXPECT_EQ(v[6].toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5, 123), Qt::UTC));
+    const QDateTime zoned = v[7].toDateTime();
+    EXPECT_EQ(zoned.offsetFromUtc(), 9 * 3600);
+    EXPECT_EQ(zoned.time(), QTime(2, 30));
+    EXPECT_EQ(v[8], QVariant(QStringLiteral("+01 02:03:04.000000")));
+    EXPECT_EQ(v[9].toByteArray(), QByteArray("\x00\xFF\x10\x20", 4));
+    EXPECT_EQ(v[10], QVariant(QStringLiteral("long テキスト")));
+    EXPECT_EQ(v[11], QVariant(QStringLiteral("AAAR3sAAEAAAACXAAA")));
+    EXPECT_EQ(v[12], QVariant(QStringLiteral("クロブ")));
+    EXPECT_EQ(v[13].toByteArray(), QByteArray("\x01\x00\x02", 3));
+    EXPECT_EQ(v[14].toByteArray(), QByteArray("file content"));
+    EXPECT_EQ(v[15].toByteArray(), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(v[16], QVariant(QStringLiteral("ＮＣＬＯＢ")));
+    EXPECT_EQ(cols[16].type, OraType::NClob);
+    EXPECT_DOUBLE_EQ(v[17].toDouble(), 3.25);
+    EXPECT_EQ(v[18], QVariant(QStringLiteral("+02-06")));
+    EXPECT_EQ(v[19].toDateTime().offsetFromUtc(), -4 * 3600);
+    EXPECT_EQ(v[20], QVariant(QStringLiteral("全角 ")));
+    EXPECT_EQ(cols[20].type, OraType::NChar);
+    for (const QVariant& cell : rows[1])
+        EXPECT_FALSE(cell.isValid());
+    EXPECT_EQ(s->rowsAffected(), 2);
+}
+
+TEST_F(OciDriverTest, FetchesInBatchesWithPrefetch)
+{
+    Result& r = script("select n from numbers", STMT_SELECT);
+    r.columns = {{"N", SQLT_NUM, 22, 10, 0}};
+    for (int i = 0; i < 450; ++i)
+        r.rows.push_back({bytes(i % 2 ? kOne : kMinusOne)});
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select n from numbers"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    EXPECT_GT(fakeoci::state().prefetchRows, 1u);
+
+    std::vector<std::vector<QVariant>> rows;
+    EXPECT_EQ(s->fetch(rows, 150), 150);
+    EXPECT_EQ(fakeoci::state().fetchSizes.size(), 1u);  // one round trip serves several calls
+    const ub4 batch = fakeoci::state().fetchSizes[0];
+    EXPECT_GT(batch, 1u);
+    while (s->fetch(rows, 150) > 0) {
+    }
+    ASSERT_EQ(rows.size(), 450u);
+    EXPECT_EQ(rows[0][0], QVariant(qlonglong(-1)));
+    EXPECT_EQ(rows[1][0], QVariant(qlonglong(1)));
+    EXPECT_EQ(s->rowsAffected(), 450);
+    // Whole batches until the short one; never a fetch after the end.
+    const size_t roundTrips = fakeoci::state().fetchSizes.size();
+    EXPECT_EQ(roundTrips, size_t((450 + batch) / batch));
+    for (ub4 n : fakeoci::state().fetchSizes)
+        EXPECT_EQ(n, batch);
+    EXPECT_EQ(s->fetch(rows, 10), 0);
+    EXPECT_EQ(fakeoci::state().fetchSizes.size(), roundTrips);
+}
+
+TEST_F(OciDriverTest, ClosingAnOpenCursorCancelsIt)
+{
+    Result& r = script("select n from numbers", STMT_SELECT);
+    r.columns = {{"N", SQLT_NUM, 22, 10, 0}};
+    for (int i = 0; i < 500; ++i)
+        r.rows.push_back({bytes(kOne)});
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select n from numbers"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    std::vector<std::vector<QVariant>> rows;
+    s->fetch(rows, 5);
+    s->close();
+    EXPECT_EQ(fakeoci::state().fetchSizes.back(), 0u);
+    EXPECT_EQ(s->fetch(rows, 5), 0);
+    // Still prepared: it runs again.
+    s->execute(none);
+    EXPECT_EQ(s->fetch(rows, 5), 5);
+}
+
+TEST_F(OciDriverTest, AFailedFetchEndsTheCursor)
+{
+    Result& r = script("select n from numbers", STMT_SELECT);
+    r.columns = {{"N", SQLT_NUM, 22, 10, 0}};
+    for (int i = 0; i < 1000; ++i)
+        r.rows.push_back({bytes(kOne)});
+    r.fetchError = fakeoci::Error{1013, "ORA-01013: user requested cancel of current operation"};
+    r.fetchErrorAtCall = 2;
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select n from numbers"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    std::vector<std::vector<QVariant>> rows;
+    try {
+        while (s->fetch(rows, 100) > 0) {
+        }
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.errorCode(), 1013);
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    }
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(s->fetch(rows, 100), 0);  // no fetch on a failed cursor
+    s->close();
+    EXPECT_TRUE(session->isAlive());
+}
+
+TEST_F(OciDriverTest, LobsLeftOnTheServerAreReadThroughTheStatement)
+{
+    Result& r = script("select id, doc, pic, img from docs", STMT_SELECT);
+    r.columns = {{"ID", SQLT_NUM, 22}, {"DOC", SQLT_CLOB, 4000}, {"PIC", SQLT_BLOB, 4000},
+                 {"IMG", SQLT_BFILEE, 530}};
+    std::string big;
+    for (int i = 0; i < 300000; ++i)
+        big += "あ";  // more than one read call
+    for (int i = 0; i < 300; ++i)
+        r.rows.push_back({bytes(kOne), text(i == 299 ? big.c_str() : "短い"),
+                          bytes("pic" + std::to_string(i)), bytes("bfile")});
+    auto session = logon();
+    auto s = session->createStatement();
+    s->setFetchLobs(false);
+    s->prepare(QStringLiteral("select id, doc, pic, img from docs"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    const auto rows = fetchAll(*s, 7);
+    ASSERT_EQ(rows.size(), 300u);
+    // Locators outlive the batch they came in.
+    const auto first = rows[0][2].value<LobLocator>();
+    EXPECT_EQ(first.type, OraType::Blob);
+    EXPECT_EQ(s->readLob(first).toByteArray(), QByteArray("pic0"));
+    EXPECT_EQ(s->readLob(rows[299][1].value<LobLocator>()).toString(), QString::fromUtf8(big.c_str()));
+    EXPECT_EQ(s->readLob(rows[5][3].value<LobLocator>()).toByteArray(), QByteArray("bfile"));
+    s->close();
+    EXPECT_THROW(s->readLob(first), EDatabaseError);
+}
+
+TEST_F(OciDriverTest, UnmappableColumnFailsWithTheLayersMessage)
+{
+    Result& r = script("select x from xmltab", STMT_SELECT);
+    r.columns = {{"ID", SQLT_NUM, 22}, {"X", SQLT_NTY, 2000, 0, 0, 1, false, 0, true, 0, 0, "XMLTYPE"}};
+    r.rows = {{bytes(kOne), null()}};
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select x from xmltab"));
+    std::vector<BindVariable> none;
+    try {
+        s->execute(none);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("扱うことのできないデータ型が含まれています"));
+        EXPECT_EQ(e.kind(), EDatabaseError::Kind::UnknownDataType);
+    }
+    ASSERT_FALSE(fakeoci::state().fetchSizes.empty());
+    EXPECT_EQ(fakeoci::state().fetchSizes.back(), 0u);  // the cursor was cancelled
+}
+
+TEST_F(OciDriverTest, ArrayInsertBindsEveryRowByName)
+{
+    script("insert into t (a, b, c, d, e) values (:a, :b, :c, :d, :e)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into t (a, b, c, d, e) values (:a, :b, :c, :d, :e)"));
+    EXPECT_EQ(s->kind(), StatementKind::Insert);
+    std::vector<BindVariable> binds(5);
+    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Varchar2, 0,
+                {QStringLiteral("漢字"), QString(), QStringLiteral("")}};
+    binds[1] = {QStringLiteral("b"), BindDirection::In, OraType::Number, 0,
+                {qlonglong(1), 123.45, QStringLiteral("-1")}};
+    binds[2] = {QStringLiteral("c"), BindDirection::In, OraType::Date, 0,
+                {QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5), Qt::UTC), QVariant(), QVariant()}};
+    binds[3] = {QStringLiteral("d"), BindDirection::In, OraType::Raw, 0,
+                {QByteArray("\x01\x02", 2), QByteArray(), QByteArray("z")}};
+    binds[4] = {QStringLiteral("e"), BindDirection::In, OraType::NVarchar2, 0,
+                {QStringLiteral("x"), QStringLiteral("yy"), QStringLiteral("zzz")}};
+    s->execute(binds, 3);
+    EXPECT_EQ(s->rowsAffected(), 3);
+    ASSERT_EQ(fakeoci::state().executedSql.size(), 1u);  // one round trip for the rows
+
+    const auto& a = bound("a");
+    EXPECT_EQ(a.dty, SQLT_CHR);
+    ASSERT_EQ(a.rows.size(), 3u);
+    EXPECT_EQ(a.rows[0], std::optional<std::string>("漢字"));
+    EXPECT_FALSE(a.rows[1].has_value());
+    EXPECT_FALSE(a.rows[2].has_value());  // '' is NULL in Oracle
+    const auto& b = bound("b");
+    EXPECT_EQ(b.dty, SQLT_VNU);
+    EXPECT_EQ(b.rows[0], std::optional<std::string>(kOne));
+    EXPECT_EQ(b.rows[1], std::optional<std::string>(k12345));
+    EXPECT_EQ(b.rows[2], std::optional<std::string>(kMinusOne));
+    const auto& c = bound("c");
+    EXPECT_EQ(c.dty, SQLT_DAT);
+    EXPECT_EQ(c.rows[0], std::optional<std::string>(std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)));
+    EXPECT_FALSE(c.rows[1].has_value());
+    const auto& d = bound("d");
+    EXPECT_EQ(d.dty, SQLT_BIN);
+    EXPECT_EQ(d.rows[0], std::optional<std::string>(std::string("\x01\x02", 2)));
+    EXPECT_FALSE(d.rows[1].has_value());
+    EXPECT_EQ(d.rows[2], std::optional<std::string>("z"));
+    EXPECT_EQ(bound("e").rows[2], std::optional<std::string>("zzz"));
+    EXPECT_EQ(bound("e").form, SQLCS_NCHAR);
+    EXPECT_TRUE(session->inTransaction());
+    session->commit();
+    EXPECT_FALSE(session->inTransaction());
+    EXPECT_EQ(fakeoci::state().commits, 1);
+}
+
+TEST_F(OciDriverTest, ArrayExecutionReportsTheFailingRow)
+{
+    Result& ins = script("insert into t values (:a)", STMT_INSERT);
+    ins.error = fakeoci::Error{1, "ORA-00001: unique constraint (SCOTT.PK_T) violated"};
+    ins.errorAtRow = 2;
+    Result& upd = script("update t set a = :a", STMT_UPDATE);
+    upd.error = fakeoci::Error{1438, "ORA-01438: value larger than specified precision allowed for this column"};
+    upd.errorAtRow = 1;
+    upd.rowsPerExecution = 5;
+    auto session = logon();
+    auto s = session->createStatement();
+    std::vector<BindVariable> binds(1);
+    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Number, 0,
+                {qlonglong(1), qlonglong(2), qlonglong(3), qlonglong(4)}};
+
+    s->prepare(QStringLiteral("insert into t values (:a)"));
+    try {
+        s->execute(binds, 4);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.rowIndex(), 2);
+        EXPECT_EQ(e.errorCode(), 1);
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-00001: unique constraint (SCOTT.PK_T) violated"));
+    }
+    EXPECT_EQ(s->rowsAffected(), 2);
+
+    s->prepare(QStringLiteral("update t set a = :a"));
+    try {
+        s->execute(binds, 4);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.rowIndex(), 1);
+        EXPECT_EQ(e.errorCode(), 1438);
+    }
+    EXPECT_EQ(s->rowsAffected(), 5);
+    // Rows after the failing one were not run.
+    EXPECT_EQ(bound("a").rows.size(), 2u);
+}
+
+TEST_F(OciDriverTest, OutBindsOfABlockComeBack)
+{
+    Result& r = script("begin :n := 42; :s := 'テキスト'; :nothing := null; :d := sysdate; end;",
+                       STMT_BEGIN);
+    r.outValues["N"] = bytes(std::string("\xC1\x2B", 2));  // 42
+    r.outValues["S"] = text("テキスト");
+    r.outValues["NOTHING"] = null();
+    r.outValues["D"] = bytes(std::string("\x78\x7E\x0C\x0E\x01\x01\x01", 7));
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QString::fromStdString(r.sql));
+    EXPECT_EQ(s->kind(), StatementKind::Execute);
+    std::vector<BindVariable> binds(4);
+    binds[0] = {QStringLiteral("n"), BindDirection::Out, OraType::Number, 0, {}};
+    binds[1] = {QStringLiteral("s"), BindDirection::InOut, OraType::Varchar2, 100,
+                {QStringLiteral("in")}};
+    binds[2] = {QStringLiteral("nothing"), BindDirection::Out, OraType::Varchar2, 32767, {}};
+    binds[3] = {QStringLiteral("d"), BindDirection::Out, OraType::Date, 0, {}};
+    s->execute(binds);
+    EXPECT_EQ(binds[0].values.at(0), QVariant(qlonglong(42)));
+    EXPECT_EQ(binds[1].values.at(0), QVariant(QStringLiteral("テキスト")));
+    EXPECT_FALSE(binds[2].values.at(0).isValid());
+    EXPECT_EQ(binds[3].values.at(0).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(bound("s").rows[0], std::optional<std::string>("in"));
+    EXPECT_GE(bound("s").elementSize, 100);
+}
+
+TEST_F(OciDriverTest, LobAndTimestampBindsUseDescriptors)
+{
+    script("insert into docs values (:doc, :pic, :at)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into docs values (:doc, :pic, :at)"));
+    std::vector<BindVariable> binds(3);
+    binds[0] = {QStringLiteral("doc"), BindDirection::In, OraType::Clob, 0,
+                {QStringLiteral("長い文書"), QVariant()}};
+    binds[1] = {QStringLiteral("pic"), BindDirection::In, OraType::Blob, 0,
+                {QByteArray(100000, 'x'), QByteArray("y")}};
+    binds[2] = {QStringLiteral("at"), BindDirection::In, OraType::TimestampTz, 0,
+                {QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5, 250), Qt::OffsetFromUTC, 9 * 3600),
+                 QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -(5 * 3600 + 30 * 60))}};
+    s->execute(binds, 2);
+    const auto& doc = bound("doc");
+    EXPECT_EQ(doc.dty, SQLT_CLOB);
+    EXPECT_EQ(doc.rows[0], std::optional<std::string>("長い文書"));
+    EXPECT_FALSE(doc.rows[1].has_value());
+    EXPECT_EQ(bound("pic").rows[0]->size(), 100000u);
+    const auto& at = bound("at");
+    EXPECT_EQ(at.dty, SQLT_TIMESTAMP_TZ);
+    EXPECT_EQ(at.rows[0], std::optional<std::string>("2026-12-14 10:30:05.250000000 +09:00"));
+    EXPECT_EQ(at.rows[1], std::optional<std::string>("2026-01-02 03:04:05.000000000 -05:30"));
+}
+
+TEST_F(OciDriverTest, FullwidthBindNamesAreOneParameter)
+{
+    // Sent under an ASCII name; the caller's name still binds it, and error positions point
+    // into the caller's text.
+    Result& r = script("select * from t where a = :QZB1 and b = :QZB1 and c = :x", STMT_SELECT);
+    r.columns = {{"A", SQLT_CHR, 10, 0, 0, 1, false, 10}};
+    r.rows = {{text("ok")}};
+    Result& bad = script("update t set a = :QZB1 wher", STMT_UPDATE);
+    bad.error = fakeoci::Error{933, "ORA-00933: SQL command not properly ended"};
+    bad.errorOffset = 23;
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select * from t where a = :値１ and b = :値１ and c = :x"));
+    std::vector<BindVariable> binds(2);
+    binds[0] = {QStringLiteral("値１"), BindDirection::In, OraType::Varchar2, 0, {QStringLiteral("v")}};
+    binds[1] = {QStringLiteral("x"), BindDirection::In, OraType::Varchar2, 0, {QStringLiteral("w")}};
+    s->execute(binds);
+    EXPECT_EQ(bound("QZB1").rows[0], std::optional<std::string>("v"));
+    EXPECT_EQ(fetchAll(*s).size(), 1u);
+
+    s->prepare(QStringLiteral("update t set a = :値１ wher"));
+    std::vector<BindVariable> one(1);
+    one[0] = {QStringLiteral("値１"), BindDirection::In, OraType::Varchar2, 0, {QStringLiteral("v")}};
+    try {
+        s->execute(one);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.errorCode(), 933);
+        // "wher" starts at character 22 (1-based) of the caller's text.
+        EXPECT_EQ(e.errorOffset(), 22);
+        EXPECT_EQ(QStringLiteral("update t set a = :値１ wher").mid(e.errorOffset() - 1, 4),
+                  QStringLiteral("wher"));
+    }
+}
+
+TEST_F(OciDriverTest, DdlTextIsSentAsWritten)
+{
+    const char* trigger = "create or replace trigger t1 before insert on t referencing new as 新１ "
+                          "for each row begin :新１.a := 1; end;";
+    script(trigger, STMT_CREATE);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QString::fromUtf8(trigger));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    ASSERT_EQ(fakeoci::state().executedSql.size(), 1u);
+    EXPECT_EQ(fakeoci::state().executedSql[0], trigger);
+}
+
+TEST_F(OciDriverTest, ServerErrorsAndLostConnections)
+{
+    Result& missing = script("select * from nosuch", STMT_SELECT);
+    missing.error = fakeoci::Error{942, "ORA-00942: table or view does not exist"};
+    missing.errorOffset = 14;
+    script("delete t", STMT_DELETE);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select * from nosuch"));
+    std::vector<BindVariable> none;
+    try {
+        s->execute(none);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+        EXPECT_EQ(e.errorCode(), 942);
+        EXPECT_EQ(e.errorOffset(), 15);
+        EXPECT_TRUE(e.isNative());
+        EXPECT_FALSE(e.connectionLost());
+    }
+    EXPECT_TRUE(session->isAlive());
+
+    fakeoci::state().connectionLost = true;
+    s->prepare(QStringLiteral("delete t"));
+    try {
+        s->execute(none);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.errorCode(), 3113);
+        EXPECT_TRUE(e.connectionLost());
+    }
+    EXPECT_FALSE(session->isAlive());
+}
+
+TEST_F(OciDriverTest, PingNoticesALostSession)
+{
+    auto session = logon();
+    EXPECT_TRUE(session->isAlive());
+    fakeoci::state().connectionLost = true;
+    EXPECT_FALSE(session->isAlive());
+}
+
+TEST_F(OciDriverTest, BreakTransactionsAndDisconnect)
+{
+    script("lock table t in exclusive mode", STMT_UNKNOWN);
+    script("create table u (a number)", STMT_CREATE);
+    auto session = logon();
+    session->breakExecution();
+    EXPECT_EQ(fakeoci::state().breaks, 1);
+
+    auto s = session->createStatement();
+    std::vector<BindVariable> none;
+    EXPECT_FALSE(session->inTransaction());
+    s->prepare(QStringLiteral("lock table t in exclusive mode"));
+    EXPECT_EQ(s->kind(), StatementKind::Other);
+    s->execute(none);
+    EXPECT_TRUE(session->inTransaction());
+    s->prepare(QStringLiteral("create table u (a number)"));
+    s->execute(none);
+    EXPECT_FALSE(session->inTransaction());  // DDL commits
+
+    session->disconnect();
+    EXPECT_FALSE(session->isAlive());
+    EXPECT_THROW(session->createStatement(), EDatabaseError);
+    EXPECT_THROW(s->execute(none), EDatabaseError);
+    session->breakExecution();  // harmless once logged off
+    EXPECT_EQ(fakeoci::state().breaks, 1);
+}
+
+TEST_F(OciDriverTest, BadBindValuesFailBeforeAnythingRuns)
+{
+    script("insert into t values (:a)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into t values (:a)"));
+    std::vector<BindVariable> binds(1);
+    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Number, 0, {QStringLiteral("12abc")}};
+    try {
+        s->execute(binds);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.errorCode(), 1722);
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-01722: invalid number"));
+    }
+    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Unmappable, 0, {QStringLiteral("x")}};
+    try {
+        s->execute(binds);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.kind(), EDatabaseError::Kind::UnknownDataType);
+    }
+    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Varchar2, 0, {}};
+    EXPECT_THROW(s->execute(binds, 2), EDatabaseError);  // fewer values than rows
+    EXPECT_TRUE(fakeoci::state().executedSql.empty());
+}
+
+// Through the data-access layer, as the windows use it.
+
+TEST_F(OciDriverTest, LayerLogonWithoutAClientShowsTheClientLibraryMessage)
+{
+    QTemporaryDir noClient;
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+    connection.setVendorLib(noClient.filePath(QStringLiteral("libclntsh.so")));
+    try {
+        connection.open();
+        FAIL() << "logged on without a client";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), ClientLibraryMessage());
+        EXPECT_EQ(e.kind(), EDatabaseError::Kind::ClientLibrary);
+    }
+    EXPECT_FALSE(connection.connected());
+}
+
+TEST_F(OciDriverTest, LayerQueryBindsAFullwidthParameterAndSizesColumns)
+{
+    Result& r = script("select name, note from emp where dept = :QZB1", STMT_SELECT);
+    r.columns = {{"NAME", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10},
+                 {"NOTE", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10}};
+    r.rows = {{text("山田"), text("メモ")}, {text("佐藤"), null()}};
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+    connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    connection.open();
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(QStringLiteral("select name, note from emp where dept = :部署１"));
+        ASSERT_EQ(query.params().count(), 1);
+        query.paramByName(QStringLiteral("部署１")).setAsString(QStringLiteral("営業"));
+
+        {
+            struct UserQuery
+            {
+                UserQuery() { UserQueryOpening = true; }
+                ~UserQuery() { UserQueryOpening = false; }
+            } opening;
+            query.open();
+        }
+        EXPECT_EQ(bound("QZB1").rows.at(0), std::optional<std::string>("営業"));
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).size(), 10);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NOTE")).size(), 10);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("山田"));
+        query.fetchAll();
+        EXPECT_EQ(query.recordCount(), 2);
+
+        query.close();
+        query.open();
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).size(), 40);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NOTE")).size(), 20);
+    }
+    connection.close();
+}
+
+} // namespace

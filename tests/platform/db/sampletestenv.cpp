@@ -1,0 +1,113 @@
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+
+#include <atomic>
+
+namespace dbtest {
+
+void SampleFixture::SetUp()
+{
+    static std::atomic<int> counter{0};
+    identifier = QStringLiteral("sample:memory:test%1").arg(++counter);
+    database = sample::SampleDatabase::open(identifier);
+    QDateTime clock(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC);
+    database->setClock(clock);
+    database->createUser(QStringLiteral("SCOTT"), QStringLiteral("scott"));
+    database->createUser(QStringLiteral("READER"), QStringLiteral("reader"));
+    sample::UserOptions admin;
+    admin.dba = true;
+    admin.sysdba = true;
+    database->createUser(QStringLiteral("ADMIN"), QStringLiteral("admin"), admin);
+    main = connect(QStringLiteral("SCOTT"));
+}
+
+void SampleFixture::TearDown()
+{
+    main.reset();
+    database.reset();
+}
+
+std::unique_ptr<TqzConnection> SampleFixture::connect(const QString& user, const QString& authMode)
+{
+    auto connection = std::make_unique<TqzConnection>();
+    connection->setParam(QStringLiteral("User_Name"), user);
+    connection->setParam(QStringLiteral("Password"), user.toLower());
+    connection->setParam(QStringLiteral("Database"), identifier);
+    connection->setParam(QStringLiteral("AuthMode"), authMode.isEmpty() ? QStringLiteral("Normal") : authMode);
+    connection->open();
+    return connection;
+}
+
+qint64 SampleFixture::exec(const QString& sql)
+{
+    return exec(*main, sql);
+}
+
+qint64 SampleFixture::exec(TqzConnection& connection, const QString& sql)
+{
+    TqzQuery query;
+    query.setConnection(&connection);
+    query.setParamCreate(false);
+    query.setSQL(sql);
+    query.execSQL();
+    return query.rowsAffected();
+}
+
+QString cellText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("<null>");
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(value.toByteArray().toHex().toUpper());
+    return value.toString();
+}
+
+QStringList SampleFixture::rows(const QString& sql)
+{
+    return rows(*main, sql);
+}
+
+QStringList SampleFixture::rows(TqzConnection& connection, const QString& sql)
+{
+    TqzQuery query;
+    query.setConnection(&connection);
+    query.setParamCreate(false);
+    query.setSQL(sql);
+    query.open();
+    QStringList out;
+    while (!query.eof()) {
+        QStringList cells;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            cells << cellText(query.fields(i).value());
+        out << cells.join(QLatin1Char('|'));
+        query.next();
+    }
+    return out;
+}
+
+QString SampleFixture::error(const QString& sql)
+{
+    return error(*main, sql);
+}
+
+QString SampleFixture::error(TqzConnection& connection, const QString& sql)
+{
+    try {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setParamCreate(false);
+        query.setSQL(sql);
+        if (query.commandKind() == qzdb::StatementKind::Select)
+            query.open();
+        else
+            query.execSQL();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace dbtest

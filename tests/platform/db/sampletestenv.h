@@ -1,0 +1,52 @@
+#pragma once
+
+// A sample database in memory with a test user, and a connection through the layer.
+
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
+#include "platform/db/sample/sampledatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace dbtest {
+
+// A fresh, separate memory database per fixture; users SCOTT (tables), READER (no
+// privileges), ADMIN (DBA, SYSDBA) with known passwords.
+class SampleFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A connection of the given user (password = user in lower case) to this database.
+    std::unique_ptr<TqzConnection> connect(const QString& user, const QString& authMode = QString());
+
+    // Runs a statement on the main connection (any kind); returns rows affected.
+    qint64 exec(const QString& sql);
+    qint64 exec(TqzConnection& connection, const QString& sql);
+
+    // Rows of a query as text, columns joined with "|", NULL as "<null>".
+    QStringList rows(const QString& sql);
+    QStringList rows(TqzConnection& connection, const QString& sql);
+
+    // The ORA text of the error a statement raises ("" when it succeeds).
+    QString error(const QString& sql);
+    QString error(TqzConnection& connection, const QString& sql);
+
+    QString identifier;
+    std::shared_ptr<sample::SampleDatabase> database;
+    std::unique_ptr<TqzConnection> main;
+};
+
+QString cellText(const QVariant& value);
+
+} // namespace dbtest
