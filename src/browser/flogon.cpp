@@ -127,6 +127,11 @@ void PerformLogon(const TqzObjectLogon& logon)
         CreateObjectWindow(logon);
 }
 
+void ShowException(const QString& message)
+{
+    ShowMessageBox(message, MB_OK | MB_ICONERROR);
+}
+
 void ReadNetServiceNames(QStringList& names)
 {
     names.clear();
@@ -139,8 +144,9 @@ void ReadNetServiceNames(QStringList& names)
     } catch (const ETnsNamesOpenError&) {
         // An unreadable tnsnames.ora leaves the list empty; the user can still type.
         names.clear();
-    } catch (const EOracleClientError&) {
-        // The discovery has told the user already.
+    } catch (const EOracleClientError& e) {
+        // The discovery stopped: the user is told, and the logon ends.
+        ShowException(e.message());
         Abort();
     }
 }
@@ -155,11 +161,6 @@ bool RunColorPicker(QWidget* owner, QColor& color)
 QWidget* DialogOwner()
 {
     return frmMain;
-}
-
-void ShowException(const QString& message)
-{
-    ShowMessageBox(message, MB_OK | MB_ICONERROR);
 }
 
 // Saved passwords live in the secret store; one failure stops the asking for the rest of a

@@ -68,6 +68,7 @@ public:
     int DBVerEx() const override { return m_session->DBVerEx; }
     TDBType G_wDBType() const override { return m_session->G_wDBType; }
     int G_nAcsPoint() const override { return m_session->G_nAcsPoint; }
+    TqzConnection* dbsMain() override { return m_session->dbsMain; }
     QString UserName() const override { return m_session->UserName(); }
     QString DatabaseName() const override { return m_session->DatabaseName(); }
     int ObjectCount() const override { return 0; }

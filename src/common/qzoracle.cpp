@@ -1,7 +1,5 @@
 #include "common/qzoracle.h"
 
-#include "common/qzsubdialogs.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,13 +57,6 @@ bool isFile(const QString& path)
 // The only symbol we need of the client: void OCIClientVersion(sword*, sword*, sword*,
 // sword*, sword*), sword being a plain int.
 using OCIClientVersionFn = void (*)(int*, int*, int*, int*, int*);
-
-// Tells the user, then stops the discovery quietly.
-[[noreturn]] void stopWithMessage(const QString& message)
-{
-    ShowMessageBox(message, MB_ICONERROR);
-    throw EOracleClientError(message);
-}
 
 } // namespace
 
@@ -174,7 +165,7 @@ void ReadOCIVersion()
         return;
     QLibrary client(OracleOCIPath);
     if (!client.load())
-        stopWithMessage(kLoadFailed);
+        throw EOracleClientError(kLoadFailed);
     const auto version = reinterpret_cast<OCIClientVersionFn>(client.resolve("OCIClientVersion"));
     if (version) {
         int major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
@@ -265,5 +256,5 @@ void GetTnsNames(QStringList& list)
     if (!file.open(QIODevice::ReadOnly))
         throw ETnsNamesOpenError(TnsNamesPath);
     if (!ScanTnsNames(file.readAll(), list))
-        stopWithMessage(kUnbalanced);
+        throw EOracleClientError(kUnbalanced);
 }

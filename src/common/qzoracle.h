@@ -16,10 +16,10 @@ extern QString OracleOCIPath;
 extern qint32 OCIVersion;
 extern QString TnsNamesPath;
 
-// The quiet stop after the discovery has shown the user an error (the client library cannot
-// be loaded, or tnsnames.ora closes a parenthesis it never opened): the caller ends its
-// command without a message of its own. The names found before the fault stay in the list
-// that GetTnsNames filled.
+// The discovery stopped with an error for the user: the client library cannot be loaded, or
+// tnsnames.ora closes a parenthesis it never opened. The text is the message to show with the
+// error icon (the common command runner does); the command then ends. The names found before
+// the fault stay in the list that GetTnsNames filled.
 class EOracleClientError : public std::runtime_error
 {
 public:
@@ -52,9 +52,8 @@ void ResetOracleClientDiscovery();
 // library search path holding the client library. The library is always an absolute path;
 // when none exists, OracleOCIPath stays empty (no client installed).
 void FindOracleHome();
-// Loads OracleOCIPath and asks it for its version. A file that cannot be loaded is shown
-// as an error and raises EOracleClientError; a library without the version call leaves
-// OCIVersion 0.
+// Loads OracleOCIPath and asks it for its version. A file that cannot be loaded raises
+// EOracleClientError; a library without the version call leaves OCIVersion 0.
 void ReadOCIVersion();
 // $TNS_ADMIN/tnsnames.ora, else <home>/network/admin/tnsnames.ora, else empty.
 void FindTnsNamesFile();

@@ -3,12 +3,14 @@
 #include "common/qzcommondata.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
+#include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "shell/eabort.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
 #include "shell/qzforms.h"
+#include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
 #include "shell/qzstsbar.h"
@@ -39,7 +41,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtEndian>
 
@@ -262,6 +263,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     setWindowTitle(QApplication::applicationName());
     setWindowIcon(TqzImageList::instance().Icon(0));
 
+    m_help = new THTMLHelp(this);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -1275,6 +1277,9 @@ void TfrmMain::ExecuteCommand(const QString& name)
                     x += sub->width();
                 }
             }
+        } else if (name == QLatin1String("actHelp")) {
+            bool callHelp = true;
+            m_help->OnApplicationHelp(THTMLHelp::HELP_CONTENTS, 0, callHelp);
         } else if (name == QLatin1String("actHelpAbout"))
             ShowAbout();
         else if (name.startsWith(QLatin1String("actEdit"))) {

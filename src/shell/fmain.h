@@ -9,8 +9,6 @@
 #include <map>
 
 class IObjectWindow;
-class QActionGroup;
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QMdiArea;
@@ -18,9 +16,8 @@ class QMdiSubWindow;
 class QMenu;
 class QScrollArea;
 class QStatusBar;
+class THTMLHelp;
 class QToolBar;
-class QToolButton;
-class TqzForm;
 
 // Colour of the tool bar area and the menu bar.
 inline constexpr QRgb kBarColour = 0xfff1ecfa;
@@ -46,6 +43,7 @@ public:
     QWidget* tolTask() const { return m_tolTask; }
     QStatusBar* stsMain() const { return m_stsMain; }
     QMenu* popEditor() const { return m_popEditor; }
+    THTMLHelp* HTMLHelp() const { return m_help; }
     QToolBar* ToolBar(const QString& name) const;
     QAction* Action(const QString& name) const;
     QMenu* Menu(const QString& name) const;
@@ -106,7 +104,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct ToolBarDef;
 
     void CreateActions();
     void CreateMenus();
@@ -145,6 +142,7 @@ private:
     QWidget* m_tolTask = nullptr;
     QStatusBar* m_stsMain = nullptr;
     QLabel* m_panels[3] = {};
+    THTMLHelp* m_help = nullptr;
 
     // Workspace values read from the layout and written back unchanged until the workspace
     // list exists.
@@ -157,8 +155,6 @@ private:
 // The one main window of the process.
 extern TfrmMain* frmMain;
 
-// Set at start from the options; the client discovery (common/qzoracle) owns it.
-extern QString OracleHomePath;
 // The file-dialog filter of the Excel files the program writes.
 extern QString ExcelFilter;
 // The date and time formats of the whole run, taken from the options at start.

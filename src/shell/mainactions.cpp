@@ -68,7 +68,7 @@ const TqzActionDef kActions[] = {
     {"actToolSQLPlus", kTool, "ORACLE SQL*Plus(&O)", nullptr, nullptr, -1, R::Never},
 
     // Help
-    {"actHelp", kHelp, "Quillstone ヘルプ(&C)", "Quillstone ヘルプ(&C)|ヘルプファイルを開きます。", nullptr, -1, R::Always, "HtmlHelp"},
+    {"actHelp", kHelp, "Quillstone ヘルプ(&C)", "Quillstone ヘルプ(&C)|ヘルプファイルを開きます。", nullptr, -1, R::Always},
     {"actHelpHomePageTop", kHelp, "Quillstone ホームページ(&P)", "Quillstone ホームページ|Quillstone ホームページを開きます。", nullptr, -1, R::Always, "HomePageTop"},
     {"actHelpHomePageFAQ", kHelp, "Quillstone FAQ(&F)", "Quillstone FAQ|Quillstone FAQページを開きます。", nullptr, -1, R::Always, "HomePageFAQ"},
     {"actHelpHomePageTech", kHelp, "Quillstone 便利機能紹介(&T)", "Quillstone 便利機能紹介|Quillstone 便利機能紹介のホームページを開きます。", nullptr, -1, R::Never},

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TqzConnection;
 
 enum TDBType { dbtNomal = 0, dbtPDB = 1, dbtCDB = 2 };
 
@@ -28,6 +29,9 @@ public:
     virtual TDBType G_wDBType() const = 0;
     // 0 an ordinary connection, 1 Amazon RDS.
     virtual int G_nAcsPoint() const = 0;
+
+    // The main session, on which every child window of the connection runs its queries.
+    virtual TqzConnection* dbsMain() = 0;
 
     // "User_Name" and "Database" of the main session.
     virtual QString UserName() const = 0;

@@ -4,6 +4,8 @@
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
@@ -148,6 +150,7 @@ TqzForm::TqzForm(QWidget* owner, const QString& sizeKey)
 TqzForm::~TqzForm()
 {
     LeaveConnectionRegistry();
+    ReleaseQueries();
     delete m_taskButton;
 }
 
@@ -162,6 +165,35 @@ void TqzForm::SetOwnerForm(IObjectWindow* owner)
     if (w == m_ownerForm)
         return;
     m_ownerForm = w;
+    BindQueries();
+}
+
+TqzQuery* TqzForm::CreateQuery()
+{
+    auto* query = new TqzQuery(this);
+    if (IObjectWindow* owner = OwnerForm())
+        query->setConnection(owner->dbsMain());
+    return query;
+}
+
+void TqzForm::BindQueries()
+{
+    IObjectWindow* owner = OwnerForm();
+    if (!owner)
+        return;
+    for (TqzQuery* query : findChildren<TqzQuery*>()) {
+        query->close();
+        query->unprepare();
+        query->setConnection(owner->dbsMain());
+    }
+}
+
+void TqzForm::ReleaseQueries()
+{
+    for (TqzQuery* query : findChildren<TqzQuery*>()) {
+        query->close();
+        query->unprepare();
+    }
 }
 
 void TqzForm::SetObjType(int type)

@@ -8,6 +8,7 @@
 class IObjectWindow;
 class QMdiSubWindow;
 class QTabWidget;
+class TqzQuery;
 
 enum TSourceMode { smShow, smText };
 
@@ -85,6 +86,10 @@ public:
     void SelectOwnerConnection();
     void SetTaskTag(int value);
 
+    // A query of the form, bound to the owner's main session (and rebound when the owner
+    // changes). The form never opens a connection of its own.
+    TqzQuery* CreateQuery();
+
     // "SCHEMA." for a name in generated SQL, or empty when the script options leave the
     // schema out.
     QString GetSchemaPrefix(const QString& schema) const;
@@ -116,6 +121,8 @@ private:
     void ShowFromTaskButton();
     // Once, when the form's controls exist (before it is first shown).
     void PrepareControls();
+    void BindQueries();
+    void ReleaseQueries();
     void LeaveConnectionRegistry();
 
     QPointer<QWidget> m_ownerForm;

@@ -244,3 +244,19 @@ TEST_F(ObjectWindowTest, ObjectEditorsComeFromTheRegistryByTypeCode)
     TqzObjectEditors::Unregister(47);
     EXPECT_EQ(window->OpenObject(45, "TEASHOP", "TEAS", omData), nullptr);
 }
+
+TEST_F(ObjectWindowTest, ActivationSelectsTheConnectionAndItsButton)
+{
+    TfrmObject* first = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+    TfrmObject* second = CreateObjectWindow(Logon(QStringLiteral("TEAREAD")));
+    EXPECT_EQ(main->CurrentForm(), second);
+    EXPECT_FALSE(first->TaskButton()->isChecked()) << "the task buttons are exclusive";
+
+    first->FormActivate();
+    EXPECT_EQ(main->CurrentForm(), first);
+    EXPECT_TRUE(first->TaskButton()->isChecked());
+    EXPECT_FALSE(second->TaskButton()->isChecked());
+
+    // A child window of the connection runs on its main session.
+    EXPECT_EQ(first->dbsMain(), first->Session().dbsMain);
+}

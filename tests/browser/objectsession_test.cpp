@@ -5,7 +5,10 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
+#include "common/qzsubdialogs.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -431,14 +434,21 @@ TEST_F(Services, GetObjectHidesRecycleBinObjectsFromVersion10)
     EXPECT_TRUE(binNames(list).isEmpty()) << "a DBA reads DBA_RECYCLEBIN";
     EXPECT_TRUE(list.contains("LOGBOOK"));
 
-    // Before 10 there is no recycle bin to consult.
-    TqzObjectLogon old = Logon(QStringLiteral("TEASHOP"));
-    old.ForcedVersion = 90200;
-    auto nine = Open(old);
+    // Before 10 there is no recycle bin to consult: a 9.2 server has none of its views.
+    database->setVersion(QStringLiteral("9.2.0.8.0"));
+    auto nine = Open(QStringLiteral("TEASHOP"));
+    ASSERT_EQ(nine->DBVer, 90200);
     database->setKnobs([&] { sample::Knobs k = database->knobs(); k.statementLog = true; return k; }());
     nine->GetObject(list, "TEASHOP", "TABLE");
     EXPECT_TRUE(list.contains("LOGBOOK"));
     EXPECT_FALSE(database->statementLog().join('\n').contains("RECYCLEBIN"));
+
+    database->setVersion(QStringLiteral("10.1.0.5.0"));
+    auto ten = Open(QStringLiteral("TEASHOP"));
+    ten->GetObject(list, "TEASHOP", "TABLE");
+    EXPECT_TRUE(list.contains("LOGBOOK"));
+    EXPECT_TRUE(binNames(list).isEmpty());
+    EXPECT_TRUE(database->statementLog().join('\n').contains("USER_RECYCLEBIN"));
 }
 
 TEST_F(Services, ListLookupsByPrivilege)
@@ -529,4 +539,52 @@ TEST_F(Services, TraceFileNames)
 
     const QString error = ErrorOf([&] { session->GetTraceFileName(1, 1); });
     EXPECT_TRUE(error.startsWith("ORA-")) << "errors reach the caller";
+}
+
+TEST_F(SampleLogonTest, AmazonRdsSessionsReconnectAndRecommendAutoCommit)
+{
+    TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
+    logon.AcsPoint = apAmazonRDS;
+    auto session = Open(logon);
+    EXPECT_EQ(session->G_nAcsPoint, 1);
+    for (TqzConnection* c : {session->dbsMain, session->dbsBG, session->dbsTrace})
+        EXPECT_TRUE(c->autoReconnect());
+
+    QStringList shown;
+    SetPrompter([&](QDialog& dialog) {
+        shown << dialog.findChild<QLabel*>(QStringLiteral("Message"))->text();
+        return IDOK;
+    });
+    AppOption.UpdateToCommit = true;
+    session->dbsMain->reconnect();
+    EXPECT_TRUE(shown.isEmpty());
+    AppOption.UpdateToCommit = false;
+    session->dbsMain->reconnect();
+    SetPrompter({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Amazon RDSへの接続が切断され再接続されました。")) << shown[0].toStdString();
+    EXPECT_EQ(Scalar(*session, "SELECT USER FROM DUAL"), "TEASHOP");
+}
+
+TEST_F(SampleLogonTest, SysDBALogonGoesThroughTheRegisteredDialog)
+{
+    auto session = Open(QStringLiteral("TEASHOP"));
+    EXPECT_FALSE(RequestSysDBALogon(*session, true)) << "no logon dialog: no logon";
+
+    sample::UserOptions sysdba;
+    sysdba.sysdba = true;
+    database->createUser(QStringLiteral("TRACER"), QStringLiteral("tracer"), sysdba);
+    bool autoSeen = true;
+    SetSysDBALogon([&](TqzObjectSession& s, bool autoConnect) {
+        autoSeen = autoConnect;
+        s.LogonSysDBA(QStringLiteral("TRACER"), QStringLiteral("tracer"));
+        return s.dbsTrace->connected();
+    });
+    EXPECT_TRUE(RequestSysDBALogon(*session, false));
+    SetSysDBALogon({});
+    EXPECT_FALSE(autoSeen);
+    session->qryExecTrace->setSQL("SELECT USER FROM DUAL");
+    session->qryExecTrace->open();
+    EXPECT_EQ(session->qryExecTrace->fields(0).asString(), "SYS") << "a SYSDBA session works as SYS";
+    session->qryExecTrace->close();
 }

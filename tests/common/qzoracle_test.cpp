@@ -132,13 +132,6 @@ protected:
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
-    void answerMessagesWithOk()
-    {
-        prompter.reset(); // it puts back the prompter it replaced
-        prompter = std::make_unique<ScriptedPrompter>(
-            [](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
-    }
-
     // Puts a copy of a stand-in client library at the relative path.
     QString installLibrary(const QString& relative, const char* source = FAKE_OCI_LIBRARY)
     {
@@ -156,8 +149,8 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {"ORACLE_HOME", "TNS_ADMIN", "LD_LIBRARY_PATH"};
-    // Any message box fails the test unless a test installs its own answer.
-    std::unique_ptr<ScriptedPrompter> prompter = std::make_unique<ScriptedPrompter>();
+    // The discovery itself never shows a dialog: any would fail the test.
+    ScriptedPrompter noDialogs;
     std::vector<QByteArray> saved;
     std::vector<bool> wasSet;
     QString savedDir;
@@ -296,14 +289,16 @@ TEST_F(OracleDiscoveryTest, ALibraryThatDoesNotLoadStopsTheDiscoveryUntilTheNext
     qputenv("ORACLE_HOME", path(QStringLiteral("broken")).toLocal8Bit());
 
     QStringList names{QStringLiteral("untouched")};
-    answerMessagesWithOk();
-    EXPECT_THROW(GetTnsNames(names), EOracleClientError);
-    ASSERT_EQ(prompter->count(), 1);
-    EXPECT_EQ(prompter->texts().at(0),
-              QStringLiteral("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\n"
-                             "Oracleクライアントがインストールされているか、"
-                             "OracleクライアントとQZのbit数が一致しているかご確認ください。"));
-    EXPECT_EQ(prompter->icons().at(0), TqzMessageDialog::Icon::Error);
+    try {
+        GetTnsNames(names);
+        FAIL() << "a library that does not load must stop the discovery";
+    } catch (const EOracleClientError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("OCI.DLL のバージョンが無効であるか、読込みに失敗しました。\n"
+                                 "Oracleクライアントがインストールされているか、"
+                                 "OracleクライアントとQZのbit数が一致しているかご確認ください。"));
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
+    }
     EXPECT_EQ(names, QStringList{QStringLiteral("untouched")});
     EXPECT_EQ(OCIVersion, 0);
 
@@ -346,10 +341,12 @@ TEST_F(OracleDiscoveryTest, AnUnbalancedFileKeepsTheNamesBeforeTheFault)
     writeText(QStringLiteral("shared/tnsnames.ora"), "GOOD = (X=1)\n)\nLATER = (X=1)\n");
     qputenv("TNS_ADMIN", path(QStringLiteral("shared")).toLocal8Bit());
     QStringList names;
-    answerMessagesWithOk();
-    EXPECT_THROW(GetTnsNames(names), EOracleClientError);
-    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("内部エラー($156)")});
-    EXPECT_EQ(prompter->icons().at(0), TqzMessageDialog::Icon::Error);
+    try {
+        GetTnsNames(names);
+        FAIL() << "a parenthesis that closes nothing must be reported";
+    } catch (const EOracleClientError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("内部エラー($156)"));
+    }
     EXPECT_EQ(names, QStringList{QStringLiteral("GOOD")});
 }
 

@@ -3,6 +3,7 @@
 #include "shell/objectwindow.h"
 #include "common/qzcommondata.h"
 #include "common/testprompter.h"
+#include "platform/db/qzconnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +25,7 @@ public:
     }
 
     QWidget* Window() override { return this; }
+    TqzConnection* dbsMain() override { return &connection; }
     int MYSID() const override { return 100 + m_key; }
     int ConnectionNo() const override { return m_no; }
     int WindowKey() const override { return m_key; }
@@ -46,6 +48,7 @@ public:
     void SetShortCut() override { ++shortcutCalls; }
     bool chkDirObjGrant() override { return dirGrant; }
 
+    TqzConnection connection;
     int dbVer = 190000;
     int dbVerEx = 19030000;
     TDBType dbType = dbtNomal;

@@ -3,6 +3,7 @@
 #include "common/qzcommondata.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
+#include "shell/qzhhelp.h"
 #include "shell/guisettings.h"
 #include "shell/qzforms.h"
 #include "shell/qzwinreg.h"
@@ -533,6 +534,23 @@ TEST_F(MainWindowTest, HintsGoToTheFirstPanel)
     EXPECT_EQ(main.findChild<QLabel*>("stsPanel0")->text(), "データベースに接続します。");
     EXPECT_EQ(main.MessageText(), "1 / 2 [ESC]キーを押すと処理を中断") << "the message line keeps its text";
     EXPECT_EQ(main.Action("actDBLogon")->toolTip(), "データベース接続");
+}
+
+TEST_F(MainWindowTest, HelpCommandOpensTheContents)
+{
+    TfrmMain main(QStringList{});
+    const QString folder = folders.root() + QStringLiteral("/help");
+    QDir().mkpath(folder);
+    TestEnv::writeFile(folder + "/index.html", "<html></html>");
+    main.HTMLHelp()->setHelpFile(folder);
+    QList<QUrl> opened;
+    main.HTMLHelp()->OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    main.Action("actHelp")->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith("/help/index.html"));
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirCommands)

@@ -4,6 +4,7 @@
 #include "common/qzoption.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
+#include "platform/db/qzquery.h"
 #include "shell/qzforms.h"
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
@@ -213,6 +214,26 @@ TEST_F(BaseFormTest, OwnerComesFromTheCreator)
     delete fromForm;
     delete direct;
     delete fromMain;
+}
+
+TEST_F(BaseFormTest, QueriesRunOnTheOwnersSession)
+{
+    auto* a = new FakeObjectWindow("A", "DB1");
+    auto* b = new FakeObjectWindow("B", "DB2");
+    auto* form = new EditorForm(a);
+    TqzQuery* query = form->CreateQuery();
+    EXPECT_EQ(query->connection(), &a->connection);
+    form->SetOwnerForm(b);
+    EXPECT_EQ(query->connection(), &b->connection) << "rebound with the owner";
+    form->SetOwnerForm(b);
+    EXPECT_EQ(query->connection(), &b->connection);
+
+    auto* loose = new EditorForm(nullptr);
+    EXPECT_EQ(loose->CreateQuery()->connection(), nullptr) << "no owner, no session";
+    delete loose;
+    delete form;
+    delete a;
+    delete b;
 }
 
 TEST_F(BaseFormTest, ActivationSelectsTheOwnersConnection)

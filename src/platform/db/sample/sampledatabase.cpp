@@ -672,6 +672,12 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
         keys.bind(1, def->objectId);
         while (keys.step())
             def->uniqueKeys.emplace_back(keys.text(0), keys.text(1).split(QLatin1Char(',')));
+        // Unique indexes that are no constraint name themselves in ORA-00001 too.
+        Stmt indexes(m_keeper, "SELECT O.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
+                               "WHERE I.TABLE_OBJ_ID = ? AND I.UNIQUENESS = 'UNIQUE' AND I.STATUS = 'VALID'");
+        indexes.bind(1, def->objectId);
+        while (indexes.step())
+            def->uniqueKeys.emplace_back(indexes.text(0), indexes.text(1).split(QLatin1Char(',')));
     }
     m_tableCache.insert(key, def);
     return def;

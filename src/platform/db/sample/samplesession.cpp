@@ -3,6 +3,7 @@
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QRegularExpression>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <sqlite3.h>
@@ -373,6 +374,10 @@ QVariant SampleSession::columnValue(sqlite3_stmt* stmt, int column, const qzdb::
             return d;
         }
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        // Dictionary numbers beyond a double's 15 digits (MAX_VALUE of a sequence) stay exact.
+        static const QRegularExpression wide(QStringLiteral("^-?[0-9]{16,}$"));
+        if (wide.match(text).hasMatch())
+            return text;
         try {
             return ParseOraNumber(text);
         } catch (const EDatabaseError&) {

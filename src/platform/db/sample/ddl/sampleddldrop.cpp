@@ -425,6 +425,7 @@ void Purge(SampleSession& session, Cursor& c)
             throw OraError(38307, QStringLiteral("object not in RECYCLE BIN"), pos);
         CheckSchemaRights(session, owner, pos);
         const qint64 id = find.integer(0);
+        find.reset();
         if (table)
             PurgeTable(session, db, id);
         else

@@ -278,6 +278,11 @@ void Grant(SampleSession& session, Cursor& c)
                                                   "ON CONFLICT(GRANTEE, PRIVILEGE) DO UPDATE SET "
                                                   "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE ADMIN_OPTION END"));
                 add.bind(1, grantee).bind(2, p).bind(3, adminOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+                // SYSDBA and SYSOPER put the user into the password file.
+                if (p == QLatin1String("SYSDBA") || p == QLatin1String("SYSOPER")) {
+                    Sql file(db, QStringLiteral("UPDATE \"SYS$USER\" SET %1 = 1 WHERE NAME = ? AND IS_ROLE = 0").arg(p));
+                    file.bind(1, grantee).run();
+                }
             }
         }
     });

@@ -1,0 +1,495 @@
+#pragma once
+// The text editor control: a fixed-pitch grid of rows and columns over a row list that
+// several editors may share, with its own caret, margins, ruler and painting. The text
+// model (rows, wrap, undo, colouring state) lives in the row list; glyph placement lives
+// in the renderer; this class keeps the view: scrolling, caret, selection and painting.
+
+#include "editor/hecaret.h"
+#include "editor/heclient.h"
+#include "editor/helines.h"
+#include "editor/hemeasure.h"
+#include "editor/herender.h"
+#include "editor/herows.h"
+#include "editor/hescreen.h"
+#include "editor/hesettings.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+enum TEditorSelectionState : quint8 { sstNone, sstInit, sstSelected, sstHitSelected };
+enum TEditorSelDragState : quint8 { sdNone, sdInit, sdDragging };
+enum TEditorMouseCursorState : quint8 {
+    mcClient,
+    mcLeftMargin,
+    mcTopMargin,
+    mcInSel,
+    mcDragging,
+    mcDraggingCopy
+};
+enum TEditorHitStyle : quint8 { hsSelect, hsDraw, hsCaret };
+enum TBorderStyle : quint8 { bsNone, bsSingle };
+enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+struct TEditorStrInfo
+{
+    int Line = -1;
+    int CharIndex = -1;
+};
+
+class TEditor;
+using TEditorNotify = std::function<void(TEditor* Sender)>;
+using TDrawLineEvent = std::function<void(TEditor* Sender, const QString& LineStr, int X, int Y, int Index,
+                                          const QRect& ARect, bool Selected)>;
+using TSelectionChangeEvent = std::function<void(TEditor* Sender, bool Selected)>;
+
+class TEditor : public QAbstractScrollArea,
+                public TEditorObject,
+                public TEditorClient,
+                public TEditorScreenView
+{
+public:
+    explicit TEditor(QWidget* Parent = nullptr);
+    ~TEditor() override;
+
+    // --- owned settings (setting one copies it; the change arrives through ViewChanged) ---
+    TEditorCaret* Caret() const { return FCaret.get(); }
+    void SetCaret(const TEditorCaret& Value) { FCaret->Assign(Value); }
+    TEditorMarks* Marks() const { return FMarks.get(); }
+    void SetMarks(const TEditorMarks& Value) { FMarks->Assign(Value); }
+    TEditorMargin* Margin() const { return FMargin.get(); }
+    void SetMargin(const TEditorMargin& Value) { FMargin->Assign(Value); }
+    TEditorImagebar* Imagebar() const { return FImagebar.get(); }
+    void SetImagebar(const TEditorImagebar& Value) { FImagebar->Assign(Value); }
+    TEditorLeftbar* Leftbar() const { return FLeftbar.get(); }
+    void SetLeftbar(const TEditorLeftbar& Value) { FLeftbar->Assign(Value); }
+    TEditorRuler* Ruler() const { return FRuler.get(); }
+    void SetRuler(const TEditorRuler& Value) { FRuler->Assign(Value); }
+    TEditorSpeed* Speed() const { return FSpeed.get(); }
+    void SetSpeed(const TEditorSpeed& Value) { FSpeed->Assign(Value); }
+    TEditorViewInfo* View() const { return FView.get(); }
+    void SetView(const TEditorViewInfo& Value);
+    TEditorStrings* Lines() const { return FLines.get(); }
+    void SetLines(const QStringList& Value);
+    TEditorScreenStrings* InternalList() const { return FList.get(); }
+    const TEditorRenderer& Renderer() const { return FRenderer; }
+
+    // --- published properties ---
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor& Value);
+    // The font as named; Renderer().Font() is what is drawn (with a fallback family).
+    QFont EditorFont() const { return FFont; }
+    QColor FontColor() const { return FFontColor; }
+    void SetEditorFont(const QFont& Value);
+    void SetFontColor(const QColor& Value);
+    TFountain* Fountain() const { return FFountain; }
+    void SetFountain(TFountain* Value);
+    TEditorHitStyle HitStyle() const { return FHitStyle; }
+    void SetHitStyle(TEditorHitStyle Value);
+    QString HitText() const { return FHitText; }
+    void SetHitText(const QString& Value);
+    int HitSelLength() const { return FHitSelLength; }
+    void SetHitSelLength(int Value);
+    // Images of the row marks 0..9 and 10..15; an image a list lacks comes from the
+    // built-in set.
+    const QList<QImage>& ImageDigits() const { return FImageDigits; }
+    void SetImageDigits(const QList<QImage>& Value);
+    const QList<QImage>& ImageMarks() const { return FImageMarks; }
+    void SetImageMarks(const QList<QImage>& Value);
+    QFont MBCSFont() const { return FMBCSFont; }
+    void SetMBCSFont(const QFont& Value);
+    bool UseMBCSFont() const { return FUseMBCSFont; }
+    void SetUseMBCSFont(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    QStringList ReserveWordList() const;
+    void SetReserveWordList(const QStringList& Value);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    int ScrollMax() const { return FHScrollMax; }
+    void SetScrollMax(int Value) { FHScrollMax = Value; }
+    int UndoListMax() const;
+    void SetUndoListMax(int Value);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    bool WordWrap() const { return FList->WordWrap(); }
+    void SetWordWrap(bool Value) { FList->SetWordWrap(Value); }
+    TEditorWrapOption* WrapOption() const { return FList->WrapOption(); }
+    void SetWrapOption(const TEditorWrapOption& Value) { FList->WrapOption()->Assign(Value); }
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    bool OverWrite() const { return FOverWrite; }
+    void SetOverWrite(bool Value);
+
+    // --- public properties ---
+    int ColWidth() const { return FFontWidth; }
+    int FontHeight() const { return FFontHeight; }
+    int RowHeight() const;
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return FRowCount; }
+    int LeftScrollWidth() const { return FLeftScrollWidth; }
+    int ListCount() const override { return FList->Count(); }
+    TEditorMouseCursorState CursorState() const { return FCursorState; }
+    void SetCursorState(TEditorMouseCursorState Value);
+    TCharSet Delimiters() const override { return FDelimiters; }
+    void SetDelimiters(const TCharSet& Value) { FDelimiters = Value; }
+    TEditorUndoObj* EditorUndoObj() const { return FList->UndoObj(); }
+    TEditorSelectionMode SelectionMode() const { return FSelectionMode; }
+    void SetSelectionMode(TEditorSelectionMode Value);
+    bool Selected() const { return FSelectionState == sstSelected; }
+    bool SelectedData() const override
+    {
+        return FSelectionState == sstSelected || FSelectionState == sstHitSelected;
+    }
+    bool SelectedDraw() const
+    {
+        return FSelectionState == sstSelected || (FSelectionState == sstHitSelected && FHitStyle == hsDraw);
+    }
+    bool HitSelected() const { return FSelectionState == sstHitSelected; }
+    TSelectedPosition SelDrawPosition() const { return FSelDraw; }
+    TSelectedPosition SelStrPosition() const { return FSelStr; }
+    int SelStart() const;
+    void SetSelStart(int Value);
+    int SelLength() const;
+    void SetSelLength(int Value);
+    QString SelText() const;
+
+    int Row() const override { return FRow; }
+    void SetRow(int Value) override;
+    int Col() const override { return FCol; }
+    void SetCol(int Value) override;
+    int TopRow() const override { return FTopRow; }
+    void SetTopRow(int Value) override;
+    int TopCol() const { return FTopCol; }
+    void SetTopCol(int Value);
+
+    bool CodeAssistCallOfDot = false;
+    bool CodeAssistDelayShow = false;
+    int CodeAssistDelayTime = 0;
+    TEditorSelectionMode DefaultSelectMode = smLine;
+    bool DefaultCaretFreeCaret = true;
+    bool KeyDownAltKey = false;
+
+    // --- events ---
+    TEditorNotify OnCaretMoved;
+    TEditorNotify OnChange;
+    TDrawLineEvent OnDrawLine;
+    TSelectionChangeEvent OnSelectionChange;
+    TEditorNotify OnSelectionModeChange;
+    TEditorNotify OnTopColChange;
+    TEditorNotify OnTopRowChange;
+
+    // --- geometry ---
+    int LeftMargin() const;
+    int TopMargin() const;
+    int ImagebarWidth() const { return FImagebarWidth; }
+    int LeftbarWidth() const { return FLeftbarWidth; }
+    int LeftbarColumn() const { return FLeftbarColumn; }
+    int RulerHeight() const { return FRulerHeight; }
+    void PosToRowCol(int XPos, int YPos, int& ARow, int& ACol, bool Split) const;
+    void SetRowCol(int ARow, int ACol);
+    // The row's column code string under the current settings.
+    QByteArray ColumnCodes(int Row) const;
+    TEditorMeasure Measure() const { return FList->Measure(); }
+    int RowWidth(int Index) const;
+    QString RowString(int Index) const;
+    TRowAttribute RowAttribute(int Index) const;
+
+    // --- list access ---
+    int GetListBracket(int Index) const;
+    TRowAttributeData GetListData(int Index) const;
+    QString GetListDataString(int Index) const;
+    int GetListElement(int Index) const;
+    TRowAttribute GetListPrevRow(int Index) const;
+    int GetListPrevToken(int Index) const;
+    int GetListRemain(int Index) const;
+    TRowAttribute GetListRow(int Index) const;
+    QString GetListString(int Index) const;
+    int GetListToken(int Index) const;
+    int GetListWrappedByte(int Index) const;
+    TRowMarks GetListRowMarks(int Index) const;
+    void SetListRowMarks(int Index, TRowMarks Value);
+
+    // --- selection by code ---
+    void StartSelection();
+    void ExtendSelection();
+    void CleanSelection() override;
+    bool IsSelectedArea(int ARow, int ACol) const;
+
+    void ChangingSelectModeAltKey();
+    void ChangedSelectModeAltKey();
+    void ExchangeList(TEditor* Source);
+    void MoveCaretToIndex(int StartRow, int Index) override;
+    // The next (Direction 1) or previous (-1) token start from a position, for word jumps.
+    bool NextTokenPos(int& ARow, int& ACol, int Direction) const;
+    int RowColToOffset(int StartRow, int ARow, int ACol) const;
+    void ScrollPage(int Delta);
+    void UpdateScrollInfo();
+    // Whether the view is drawn: painting and carets do nothing while it is not.
+    bool Showing() const;
+
+    // Puts text in fixed cells (opaque: the clip rectangle is filled with the brush first).
+    void DrawTextRect(const QRect& Rect, int X, int Y, const QString& S, bool Opaque);
+    static int FindHit(const QString& Hit, const QString& Text, int Start, bool MatchCase);
+    // Where the caret is drawn (empty while the editor has no focus).
+    QRect CaretRect() const { return FSystemCaret.Exists() ? FSystemCaret.Rect() : QRect(); }
+    bool CaretShowing() const { return FCaretShowing; }
+    bool UsesCjkFont() const override;
+    TFountain* ActiveFountain() const override { return GetActiveFountain(); }
+
+    // --- the operations a descendant overrides (in their historical order) ---
+    virtual void UpdateImagebarWidth();
+    virtual void CreateMarginBitmaps();
+    virtual void FreeMarginBitmaps();
+    virtual bool UpdateLeftbarColumn();
+    virtual void UpdateLeftbarWidth();
+    virtual void UpdateRulerHeight();
+    virtual void PaintRulerBase();
+    virtual void PaintRulerMark(int ACol);
+    virtual void EraseRulerMark(int ACol);
+    virtual void PaintLeftbarEdge();
+    virtual void PaintOrigin();
+    virtual void SizeRulerBase();
+    virtual void InitRuler();
+    virtual void CreateRulerDigitMask();
+    virtual void ColorRulerDigits();
+    virtual void PaintRulerEdge();
+    virtual void PaintRulerGauge();
+    void InvalidateLeftbar(int Row1, int Row2) override;
+    virtual void PaintLeftbar(int Row1, int Row2);
+    virtual void PaintRuler();
+    virtual int RulerBaseWidth() const;
+    virtual void ScrollLeftbar(int OldWidth, int NewWidth);
+    // PosToStrInfo, GetTokenAtPos, SelectTokenAtPos and SelectTokenAtPosStatsPack join here.
+    virtual void ScrollClient(int DX, int DY, const QRect* ScrollRect, const QRect& ClipRect);
+    virtual void DrawEof(int X, int Y);
+    virtual void DrawRetMark(int X, int Y);
+    virtual void DrawRetMarkSelected(int X, int Y);
+    virtual void DrawWrapMark(int X, int Y);
+    virtual void DrawWrapMarkSelected(int X, int Y);
+    virtual void DrawHideMark(int X, int Y);
+    virtual void DrawHideMarkSelected(int X, int Y);
+    virtual void DrawUnderline(int ARow);
+    virtual void EraseUnderline(int ARow);
+    virtual void DrawTabArrow(int X, int Y, bool IsSelected);
+    virtual void DrawTabMark(int X, int Y);
+    virtual void DrawTabMarkSelected(int X, int Y);
+    virtual void DrawSemiSpaceMark(int X, int Y);
+    virtual void DrawSpaceMark(int X, int Y);
+    virtual void PaintHook() {}
+    virtual void BeginUnderlineUpdate();
+    virtual void EndUnderlineUpdate();
+    virtual int UnderlineTop(int ARow) const;
+    void CaretBeginUpdate() override;
+    void CaretEndUpdate() override;
+    virtual void HideEditorCaret();
+    virtual void ShowEditorCaret();
+    virtual bool CaretOutOfView() const;
+    virtual void SetCaretPosition();
+    virtual void InitCaret();
+    virtual void ScrollCaret();
+    virtual void CaretPoint(int& X, int& Y) const;
+    virtual void UpdateCaret();
+    virtual TFountain* GetActiveFountain() const;
+    virtual TCharSet DefaultDelimiters() const;
+    virtual std::unique_ptr<TEditorCaret> NewCaret();
+    virtual std::unique_ptr<TEditorImagebar> NewImagebar();
+    virtual std::unique_ptr<TEditorLeftbar> NewLeftbar();
+    virtual std::unique_ptr<TEditorMarks> NewMarks();
+    virtual std::unique_ptr<TEditorMargin> NewMargin();
+    virtual std::unique_ptr<TEditorRuler> NewRuler();
+    virtual std::unique_ptr<TEditorSpeed> NewSpeed();
+    virtual std::unique_ptr<TEditorScreen> NewScreen();
+    virtual std::shared_ptr<TEditorScreenStrings> NewList();
+    virtual std::unique_ptr<TEditorStrings> NewLines();
+    virtual std::unique_ptr<TEditorViewInfo> NewView();
+    virtual void DoCaretMoved();
+    void DoChange() override;
+    virtual void DoDrawLine(const QRect& ARect, int X, int Y, const QString& LineStr, int Index,
+                            bool IsSelected);
+    virtual void DoSelectionChange(bool IsSelected);
+    virtual void DoSelectionModeChange();
+    virtual void DoTopColChange();
+    virtual void DoTopRowChange();
+    virtual void ViewChanged(TEditorObject* Sender);
+    // CanSelDrag, CopySelection, the row-mark commands, undo/redo and Search join here.
+
+    // --- row list notifications ---
+    void InvalidateRow(int Row) override;
+    void RefreshClient() override;
+    void BeginLinesUpdate() override;
+    void EndLinesUpdate() override;
+    int TabSpaceCount() const override { return FCaret->TabSpaceCount(); }
+    int ScreenRows() const override;
+    bool InitBracketsFull() const override { return FSpeed->InitBracketsFull; }
+    bool IsDestroying() const override { return FDestroying; }
+    // While a host reads the editor's settings: wrapping and colouring wait for Loaded.
+    bool IsLoading() const override { return FLoading; }
+    void BeginLoading() { FLoading = true; }
+    void Loaded();
+    bool HasFocus() const override { return hasFocus(); }
+
+    void InitFontMetrics();
+    void UpdateColCount();
+    void FontChanged();
+    void RepaintRows(int Row1, int Row2) override;
+    void ScrollTextRows(int FromRow, int Delta) override;
+    void ScrollImagebarRows(int FromRow, int Delta) override;
+    void PaintImagebar(int Row1, int Row2);
+
+protected:
+    // Painting.
+    void PaintRect(const QRect& Rect);
+    void DrawRow(const QRect& Rect, int X, int Y, const QString& S, int Index, TFountainParser* Parser);
+    void DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S, int Index,
+                         TFountainParser* Parser);
+    void DrawRowParts(const QRect& Rect, int X, int Y, const QString& S, int Index, TFountainParser* Parser);
+    QRect BoxPartRect(int Row, const QByteArray& Codes, int FromCol, int ToCol) const;
+    void DrawSpaceMarks(const QString& S, int X, int Top);
+    void DrawTabArrows(int X, int Y, const QByteArray& Codes, bool IsSelected);
+    void DrawSelectionChange();
+    // The painter of the paint in progress; null outside paintEvent.
+    QPainter* Canvas() const { return FCanvas; }
+
+    // Selection internals.
+    void ActivateSelection();
+    void SelectionFromCaret();
+    int CaretCharIndex() const;
+
+    void AdjustCol(bool KeepCol, int Direction);
+    void RememberCol(bool KeepCol);
+
+    // TEditorScreenView
+    int VisibleRowCount() const override { return FRowCount; }
+    bool ImagebarVisible() const override { return FImagebar->Visible(); }
+    bool LeftbarShowsNumbers() const override { return FLeftbar->Visible() && FLeftbar->ShowNumber(); }
+    TEditorShowNumberMode ShowNumberMode() const override { return FLeftbar->ShowNumberMode(); }
+    void RepaintTextArea() override;
+
+    // Qt
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void scrollContentsBy(int, int) override {}
+    bool viewportEvent(QEvent* Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+    void UpdateImeWindow();
+
+    // Fields that carry design.
+    TBorderStyle FBorderStyle = bsSingle;
+    int FCol = 0;
+    int FRow = 0;
+    int FColCount = 0;
+    int FRowCount = 1;
+    int FFontWidth = 12;
+    int FFontHeight = 12;
+    TEditorMouseCursorState FCursorState = mcClient;
+    TCharSet FDelimiters;
+    int FHitSelLength = 0;
+    TEditorHitStyle FHitStyle = hsSelect;
+    QString FHitText;
+    int FHitStart = 0;
+    int FHitEnd = 0;
+    bool FModified = false;
+    bool FOverWrite = false;
+    bool FReadOnly = false;
+    int FTopCol = 0;
+    int FTopRow = 0;
+    TScrollStyle FScrollBars = ssNone;
+    bool FWantReturns = true;
+    bool FWantTabs = true;
+    TSelectedPosition FSelDraw;
+    TSelectedPosition FSelStr;
+    TSelectedPosition FSelOld;
+    TSelectedPosition FSelRow;
+    TEditorSelectionMode FSelectionMode = smLine;
+    QFont FFont;
+    QColor FFontColor = Qt::black;
+    QColor FColor = Qt::white;
+    QFont FMBCSFont;
+    bool FUseMBCSFont = false;
+    bool FCaretNoMove = false;
+    int FCaretUpdateCount = 0;
+    bool FCaretShowing = false;
+    int FColBuf = 0;
+    bool FColKeeping = false;
+    int FHScrollMax = MaxColumns;
+    int FVScrollMax = 0;
+    bool FItalicFontStyle = false;
+    bool FKeyRepeat = false;
+    bool FCompositionCanceled = false;
+    int FLeftScrollWidth = 0;
+    std::shared_ptr<TEditorScreenStrings> FList;
+    std::unique_ptr<TEditorScreen> FScreen;
+    int FUnderlineUpdateCount = 0;
+    bool FClearingSelection = false;
+    bool FRowSelecting = false;
+    bool FHitSelecting = false;
+    TEditorSelDragState FSelDragState = sdNone;
+    TEditorSelectionState FSelectionState = sstNone;
+    int FSelStartCol = 0;
+    int FSelStartSi = 0;
+    int FSelStartRow = 0;
+    int FImagebarWidth = 0;
+    int FLeftbarColumn = 4;
+    int FLeftbarWidth = 0;
+    int FRulerHeight = 0;
+    int FRulerDigitHeight = 9;
+    int FRulerDigitWidth = 5;
+
+private:
+    void ConnectSettings();
+    void CreateHandle();
+    void SetTopRowValue(int Value);
+    void ApplyScrollBars();
+    void VScrollAction(int Action);
+    void HScrollAction(int Action);
+    QColor SelectionMarkColor() const;
+    QColor LeftbarBk() const;
+    QColor RulerBk() const;
+    QColor RulerFg() const;
+    void UpdateRulerMarkRect(int ACol);
+
+    TEditorRenderer FRenderer;
+    TEditorSystemCaret FSystemCaret;
+    std::unique_ptr<TEditorCaret> FCaret;
+    std::unique_ptr<TEditorMarks> FMarks;
+    std::unique_ptr<TEditorMargin> FMargin;
+    std::unique_ptr<TEditorImagebar> FImagebar;
+    std::unique_ptr<TEditorLeftbar> FLeftbar;
+    std::unique_ptr<TEditorRuler> FRuler;
+    std::unique_ptr<TEditorSpeed> FSpeed;
+    std::unique_ptr<TEditorViewInfo> FView;
+    std::unique_ptr<TEditorStrings> FLines;
+    TFountain* FFountain = nullptr; // not owned
+    bool FHandleCreated = false;
+    bool FDestroying = false;
+    bool FLoading = false;
+    QList<QImage> FImageDigits;
+    QList<QImage> FImageMarks;
+    bool FSettingBars = false;
+    int FLinesUpdateCount = 0;
+    QPainter* FCanvas = nullptr;
+
+    // Off-screen pieces of the margins.
+    QImage FLeftbarEdge;
+    QImage FOriginBase;
+    QImage FRulerBase;
+    QImage FRulerMarkBase;
+    QImage FRulerGauge;
+    QImage FRulerDigitMask;
+    QImage FRulerDigit;
+    QImage FRulerMarkDigit;
+    QImage FRulerEdge;
+};
