@@ -132,7 +132,7 @@ TEST_F(SampleLogonTest, AFailedLogonThrowsTheServerError)
 
 TEST_F(SampleLogonTest, OnlyTheMainSessionConnectsTheOthersOnDemand)
 {
-    auto session = Open(QStringLiteral("QSADMIN"));
+    auto session = Open(QStringLiteral("SYSTEM"));
     EXPECT_FALSE(session->dbsBG->connected());
     EXPECT_FALSE(session->dbsTrace->connected());
 
@@ -140,10 +140,10 @@ TEST_F(SampleLogonTest, OnlyTheMainSessionConnectsTheOthersOnDemand)
     ASSERT_TRUE(session->dbsBG->connected());
     session->qryExecBG->setSQL("SELECT USER FROM DUAL");
     session->qryExecBG->open();
-    EXPECT_EQ(session->qryExecBG->fields(0).asString(), "QSADMIN");
+    EXPECT_EQ(session->qryExecBG->fields(0).asString(), "SYSTEM");
     session->qryExecBG->close();
 
-    // QSADMIN is not in the sample's password file: its own credential is refused as SYSDBA,
+    // SYSTEM is not in the sample's password file: its own credential is refused as SYSDBA,
     // another user's is taken.
     EXPECT_TRUE(ErrorOf([&] { session->LogonSysDBA(); }).startsWith("ORA-01031"));
     EXPECT_FALSE(session->dbsTrace->connected());
