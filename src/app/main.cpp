@@ -1,6 +1,8 @@
 #include "browser/flogon.h"
 #include "common/qzoption.h"
+#include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
+#include "platform/db/oci/ocidriver.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/fmain.h"
 
@@ -15,6 +17,18 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Harrowgate"));
 
     InitializeCommonServices();
+
+    // Databases other than the sample one are reached through the installed Oracle client,
+    // found by client discovery when a logon first needs it.
+    qzdb::registerOciDriver();
+    qzdb::setClientLibraryLocator([] {
+        try {
+            FindOracleClient();
+        } catch (const EOracleClientError&) {
+            // The driver reports the library it cannot load in its own words.
+        }
+        return OracleOCIPath;
+    });
     int rc = 0;
     {
         TfrmMain window(QApplication::arguments().mid(1));
