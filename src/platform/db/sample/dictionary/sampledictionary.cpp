@@ -13,11 +13,11 @@ namespace sample {
 
 namespace dictionary {
 
-std::vector<ColumnDef> Columns(const char* spec)
+std::vector<ColumnDef> Columns(const char* columnList)
 {
     // "NAME TYPE [since], ..." with TYPE V<n> (VARCHAR2), C<n> (CHAR), N (NUMBER), D (DATE), L (LONG).
     std::vector<ColumnDef> out;
-    for (const QString& item : QString::fromLatin1(spec).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item : QString::fromLatin1(columnList).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.simplified().split(QLatin1Char(' '));
         ColumnDef c;
         c.name = parts.value(0);

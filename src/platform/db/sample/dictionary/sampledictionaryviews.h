@@ -10,7 +10,7 @@
 namespace sample::dictionary {
 
 // Columns from "NAME TYPE [since], ...": V<n> VARCHAR2, C<n> CHAR, N NUMBER, D DATE, L LONG.
-std::vector<ColumnDef> Columns(const char* spec);
+std::vector<ColumnDef> Columns(const char* columnList);
 
 // A view family: ALL_<name>, DBA_<name>, USER_<name> (and CDB_<name> from 12.1).
 struct Family
