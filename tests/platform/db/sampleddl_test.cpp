@@ -360,3 +360,54 @@ TEST_F(Ddl, RefreshGroupDestroyBlock)
     // Other blocks are not the dictionary's.
     EXPECT_TRUE(error("BEGIN NULL; END;").startsWith("ORA-"));
 }
+
+TEST_F(Ddl, QueriesReadUserViewsWithTheOwnersRights)
+{
+    exec("CREATE VIEW EMP_V (NO, NAME, DNAME) AS SELECT E.EMPNO, E.ENAME, D.DNAME FROM EMP E JOIN DEPT D "
+         "ON D.DEPTNO = E.DEPTNO WHERE E.SAL > 500");
+    exec("CREATE VIEW RICH_V AS SELECT NAME FROM EMP_V WHERE NO > 7400");
+    EXPECT_EQ(rows("SELECT NO, NAME, DNAME FROM EMP_V ORDER BY NO"),
+              (QStringList{"7369|SMITH|RESEARCH", "7499|ALLEN|ACCOUNTING"}));
+    EXPECT_EQ(rows("SELECT V.NAME, E.SAL FROM SCOTT.EMP_V V, EMP E WHERE E.EMPNO = V.NO AND V.DNAME = 'RESEARCH'"),
+              QStringList{"SMITH|800"});
+    EXPECT_EQ(rows("SELECT * FROM RICH_V"), QStringList{"ALLEN"});
+    // The view shows the rows as they are now, not as they were at its creation.
+    exec("UPDATE EMP SET SAL = 100 WHERE EMPNO = 7369");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP_V"), QStringList{"1"});
+    EXPECT_EQ(error("SELECT EMPNO FROM EMP_V"), "ORA-00904: \"EMPNO\": invalid identifier");
+
+    // Privileges as for a table; the view reads its tables with its owner's rights.
+    auto reader = connect("READER");
+    EXPECT_EQ(error(*reader, "SELECT * FROM SCOTT.EMP_V"), "ORA-00942: table or view does not exist");
+    exec("GRANT SELECT ON EMP_V TO READER");
+    EXPECT_EQ(rows(*reader, "SELECT NAME FROM SCOTT.EMP_V"), QStringList{"ALLEN"});
+    EXPECT_EQ(error(*reader, "SELECT * FROM SCOTT.EMP"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error(*reader, "SELECT * FROM EMP_V"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error(*reader, "SELECT * FROM SCOTT.RICH_V"), "ORA-00942: table or view does not exist");
+    auto admin = connect("ADMIN");
+    EXPECT_EQ(rows(*admin, "SELECT NAME FROM SCOTT.RICH_V"), QStringList{"ALLEN"});
+
+    // DML through a view is refused, after the privilege check.
+    EXPECT_EQ(error("INSERT INTO EMP_V (NO) VALUES (1)"), "ORA-03001: unimplemented feature");
+    EXPECT_EQ(error("DELETE FROM EMP_V"), "ORA-03001: unimplemented feature");
+    EXPECT_EQ(error(*reader, "UPDATE SCOTT.EMP_V SET NAME = 'X'"), "ORA-01031: insufficient privileges");
+}
+
+TEST_F(Ddl, InvalidUserViewsFailWhenQueried)
+{
+    exec("CREATE FORCE VIEW BAD_V AS SELECT X FROM NOWHERE");
+    EXPECT_EQ(error("SELECT * FROM BAD_V"), "ORA-04063: view \"SCOTT.BAD_V\" has errors");
+    auto reader = connect("READER");
+    EXPECT_EQ(error(*reader, "SELECT * FROM SCOTT.BAD_V"), "ORA-00942: table or view does not exist");
+
+    // A view whose table went away cannot be read either.
+    exec("CREATE TABLE T (A NUMBER)");
+    exec("CREATE VIEW T_V AS SELECT A FROM T");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_V"), QStringList{"0"});
+    exec("DROP TABLE T PURGE");
+    EXPECT_EQ(error("SELECT * FROM T_V"), "ORA-04063: view \"SCOTT.T_V\" has errors");
+    exec("CREATE TABLE T (A NUMBER)");
+    exec("INSERT INTO T VALUES (5)");
+    exec("ALTER VIEW T_V COMPILE");
+    EXPECT_EQ(rows("SELECT A FROM T_V"), QStringList{"5"});
+}

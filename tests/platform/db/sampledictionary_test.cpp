@@ -362,3 +362,30 @@ TEST_F(Dictionary, RecycleBinHoldsTheDroppedTableAndItsIndex)
     EXPECT_EQ(error(*owner, "SELECT COUNT(*) FROM USER_RECYCLEBIN"), "ORA-00942: table or view does not exist");
     EXPECT_TRUE(error(*owner, "SELECT DROPPED FROM USER_TABLES").startsWith("ORA-00904"));
 }
+
+TEST_F(Dictionary, SessionNlsParametersFollowAlterSession)
+{
+    struct Case
+    {
+        const char* sql;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'", {"RR-MM-DD"}},
+        {"SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_LENGTH_SEMANTICS'", {"BYTE"}},
+        // The character sets belong to the database, not the session.
+        {"SELECT COUNT(*) FROM NLS_SESSION_PARAMETERS WHERE PARAMETER LIKE '%CHARACTERSET'", {"0"}},
+        {"SELECT COUNT(*) FROM V$NLS_PARAMETERS WHERE PARAMETER LIKE '%CHARACTERSET'", {"2"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(*reader, QString::fromLatin1(c.sql)), c.rows) << c.sql;
+
+    exec(*reader, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
+    exec(*reader, "ALTER SESSION SET NLS_LENGTH_SEMANTICS = CHAR");
+    EXPECT_EQ(rows(*reader, "SELECT PARAMETER, VALUE FROM NLS_SESSION_PARAMETERS "
+                            "WHERE PARAMETER IN ('NLS_DATE_FORMAT', 'NLS_LENGTH_SEMANTICS') ORDER BY 1"),
+              (QStringList{"NLS_DATE_FORMAT|YYYY-MM-DD HH24:MI:SS", "NLS_LENGTH_SEMANTICS|CHAR"}));
+    // Another session keeps its own settings.
+    EXPECT_EQ(rows(*admin, "SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"),
+              QStringList{"RR-MM-DD"});
+}

@@ -691,6 +691,27 @@ bool SampleDatabase::userExists(const QString& name)
     return find.step();
 }
 
+std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper, "SELECT O.OBJ_ID, O.STATUS, V.TEXT FROM \"SYS$OBJ\" O JOIN \"SYS$VIEW\" V ON V.OBJ_ID = O.OBJ_ID "
+                        "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'VIEW'");
+    find.bind(1, owner).bind(2, name);
+    if (!find.step())
+        return std::nullopt;
+    UserViewDef view;
+    view.objectId = find.integer(0);
+    view.owner = owner;
+    view.name = name;
+    view.valid = find.text(1) == QLatin1String("VALID");
+    view.text = find.text(2);
+    Stmt cols(m_keeper, "SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
+    cols.bind(1, view.objectId);
+    while (cols.step())
+        view.columnNames << cols.text(0);
+    return view;
+}
+
 bool SampleDatabase::hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege)
 {
     QMutexLocker lock(&m_mutex);

@@ -67,6 +67,17 @@ struct TableDef
     int columnIndex(const QString& name) const;
 };
 
+// A view created by a user: its stored Oracle query and its column names.
+struct UserViewDef
+{
+    qint64 objectId = 0;
+    QString owner;
+    QString name;
+    QString text;
+    bool valid = true;
+    QStringList columnNames;
+};
+
 // A view of the data dictionary: Oracle name, columns with their types, a SQLite body
 // over the catalog. Registered once per process; the resolver inlines it.
 struct DictionaryView
@@ -176,6 +187,7 @@ public:
 
     // Catalog, as the resolver sees it. Tables are cached per catalog epoch.
     std::shared_ptr<const TableDef> findTable(const QString& owner, const QString& name);
+    std::optional<UserViewDef> findView(const QString& owner, const QString& name);
     bool userExists(const QString& name);
     bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
     quint64 catalogEpoch() const { return m_epoch.load(); }

@@ -129,6 +129,7 @@ private:
     std::shared_ptr<const TableDef> resolveTable(const QString& schema, const QString& name, int pos,
                                                  const QString& privilege, QString* body);
     std::shared_ptr<const TableDef> dictionaryView(const DictionaryView& view, int pos, QString* body);
+    std::shared_ptr<const TableDef> userView(const UserViewDef& view, int pos, QString* body);
 
     // Expressions
     Out expr(const Expr& e, Scope& scope);
@@ -422,39 +423,101 @@ std::shared_ptr<const TableDef> Translator::dictionaryView(const DictionaryView&
     return def;
 }
 
+// A user view is read as a subquery: its stored text resolved in its owner's schema with the
+// owner's rights, its columns renamed to the view's column names.
+std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, int pos, QString* body)
+{
+    auto broken = [&] {
+        return OraError(4063, QStringLiteral("view \"%1.%2\" has errors").arg(view.owner, view.name), pos + 1);
+    };
+    if (!view.valid)
+        throw broken();
+    // Views over views nest; a view reaching itself again (replaced after creation) loops.
+    static thread_local int depth = 0;
+    if (depth >= 32)
+        throw OraError(1731, QStringLiteral("circular view definition encountered"), pos + 1);
+    SessionContext owner = m_session;
+    if (view.owner != m_session.userName) {
+        owner.userName = view.owner;
+        owner.isDba = false;
+        owner.sysdba = false;
+    }
+    owner.schema = view.owner;
+    std::shared_ptr<Translation> inner;
+    ++depth;
+    try {
+        inner = Translate(view.text, m_db, owner);
+    } catch (const EDatabaseError& e) {
+        --depth;
+        if (e.errorCode() == 1731)
+            throw;
+        throw broken();
+    }
+    --depth;
+    if (inner->type != StatementType::Select || !inner->binds.empty()
+        || inner->columns.size() != static_cast<size_t>(view.columnNames.size()))
+        throw broken();
+    auto def = std::make_shared<TableDef>();
+    def->objectId = view.objectId;
+    def->owner = view.owner;
+    def->name = view.name;
+    QStringList names;
+    for (size_t i = 0; i < inner->columns.size(); ++i) {
+        const qzdb::ColumnInfo& info = inner->columns[i];
+        ColumnDef c;
+        c.name = view.columnNames[static_cast<int>(i)];
+        c.type.type = info.type;
+        c.type.byteSize = info.byteSize;
+        c.type.charLength = info.charLength;
+        c.type.charSemantics = info.charSemantics;
+        c.type.precision = info.precision;
+        c.type.scale = info.scale;
+        c.type.nullable = info.nullable;
+        def->columns.push_back(c);
+        names << quoteName(c.name);
+    }
+    *body = QStringLiteral("WITH \"$V\"(%1) AS (%2) SELECT * FROM \"$V\"").arg(names.join(QStringLiteral(", ")), inner->sql);
+    return def;
+}
+
 std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, const QString& name, int pos,
                                                          const QString& privilege, QString* body)
 {
     checkIdentifier(name, pos);
     auto notFound = [&] { return OraError(942, QStringLiteral("table or view does not exist"), pos + 1); };
     std::shared_ptr<const TableDef> table;
+    std::optional<UserViewDef> view;
     const bool sys = m_session.userName == QLatin1String("SYS");
-    if (schema.isEmpty()) {
-        table = m_db.findTable(m_session.schema, name);
-        if (!table) {
-            if (const auto view = DictionaryRegistry::instance().find(name))
-                return dictionaryView(*view, pos, body);
-            if (name == QLatin1String("DUAL"))
-                table = m_db.findTable(QStringLiteral("SYS"), name);
-        }
-    } else {
-        table = m_db.findTable(schema, name);
-        if (!table && schema == QLatin1String("SYS")) {
-            if (const auto view = DictionaryRegistry::instance().find(name))
-                return dictionaryView(*view, pos, body);
-        }
-    }
+    const QString owner = schema.isEmpty() ? m_session.schema : schema;
+    table = m_db.findTable(owner, name);
     if (!table)
+        view = m_db.findView(owner, name);
+    if (!table && !view) {
+        if (schema.isEmpty() || schema == QLatin1String("SYS")) {
+            if (const auto dictionary = DictionaryRegistry::instance().find(name))
+                return dictionaryView(*dictionary, pos, body);
+        }
+        if (schema.isEmpty() && name == QLatin1String("DUAL"))
+            table = m_db.findTable(QStringLiteral("SYS"), name);
+    }
+    if (!table && !view)
         throw notFound();
-    if (table->owner != m_session.userName && !sys) {
-        if (!m_db.hasTablePrivilege(m_session.userName, table->objectId, privilege)) {
+    const QString objectOwner = table ? table->owner : view->owner;
+    const qint64 objectId = table ? table->objectId : view->objectId;
+    if (objectOwner != m_session.userName && !sys) {
+        if (!m_db.hasTablePrivilege(m_session.userName, objectId, privilege)) {
             // Some other privilege on the object shows it exists.
             for (const char* other : {"SELECT", "INSERT", "UPDATE", "DELETE"})
                 if (QLatin1String(other) != privilege
-                    && m_db.hasTablePrivilege(m_session.userName, table->objectId, QString::fromLatin1(other)))
+                    && m_db.hasTablePrivilege(m_session.userName, objectId, QString::fromLatin1(other)))
                     throw OraError(1031, QStringLiteral("insufficient privileges"), pos + 1);
             throw notFound();
         }
+    }
+    if (view) {
+        if (privilege != QLatin1String("SELECT"))
+            throw OraError(3001, QStringLiteral("unimplemented feature"), pos + 1);
+        return userView(*view, pos, body);
     }
     return table;
 }

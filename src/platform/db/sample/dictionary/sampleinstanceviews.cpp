@@ -39,6 +39,30 @@ QString num(qint64 n)
     return QString::number(n);
 }
 
+std::vector<std::pair<const char*, QString>> SessionNlsValues(const SessionContext& s)
+{
+    return {
+        {"NLS_LANGUAGE", QStringLiteral("AMERICAN")},
+        {"NLS_TERRITORY", QStringLiteral("JAPAN")},
+        {"NLS_CURRENCY", QStringLiteral("￥")},
+        {"NLS_ISO_CURRENCY", QStringLiteral("JAPAN")},
+        {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")},
+        {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
+        {"NLS_DATE_FORMAT", s.nlsDateFormat},
+        {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")},
+        {"NLS_CHARACTERSET", QStringLiteral("AL32UTF8")},
+        {"NLS_SORT", QStringLiteral("BINARY")},
+        {"NLS_TIME_FORMAT", QStringLiteral("HH24:MI:SSXFF")},
+        {"NLS_TIMESTAMP_FORMAT", s.nlsTimestampFormat},
+        {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH24:MI:SSXFF TZR")},
+        {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("RR-MM-DD HH24:MI:SSXFF TZR")},
+        {"NLS_DUAL_CURRENCY", QStringLiteral("￥")},
+        {"NLS_NCHAR_CHARACTERSET", QStringLiteral("AL16UTF16")},
+        {"NLS_COMP", QStringLiteral("BINARY")},
+        {"NLS_LENGTH_SEMANTICS", s.nlsLengthSemantics},
+        {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")}};
+}
+
 struct Container
 {
     QString name;
@@ -249,30 +273,20 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
     // Session NLS settings; the database's own in NLS_DATABASE_PARAMETERS.
     AddDynamicView(registry, "V$NLS_PARAMETERS", "PARAMETER V64, VALUE V64, CON_ID N 12.1",
                    [](SampleDatabase&, const SessionContext& s) {
-                       const std::vector<std::pair<const char*, QString>> values = {
-                           {"NLS_LANGUAGE", QStringLiteral("AMERICAN")},
-                           {"NLS_TERRITORY", QStringLiteral("JAPAN")},
-                           {"NLS_CURRENCY", QStringLiteral("￥")},
-                           {"NLS_ISO_CURRENCY", QStringLiteral("JAPAN")},
-                           {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")},
-                           {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
-                           {"NLS_DATE_FORMAT", s.nlsDateFormat},
-                           {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")},
-                           {"NLS_CHARACTERSET", QStringLiteral("AL32UTF8")},
-                           {"NLS_SORT", QStringLiteral("BINARY")},
-                           {"NLS_TIME_FORMAT", QStringLiteral("HH24:MI:SSXFF")},
-                           {"NLS_TIMESTAMP_FORMAT", s.nlsTimestampFormat},
-                           {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH24:MI:SSXFF TZR")},
-                           {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("RR-MM-DD HH24:MI:SSXFF TZR")},
-                           {"NLS_DUAL_CURRENCY", QStringLiteral("￥")},
-                           {"NLS_NCHAR_CHARACTERSET", QStringLiteral("AL16UTF16")},
-                           {"NLS_COMP", QStringLiteral("BINARY")},
-                           {"NLS_LENGTH_SEMANTICS", QStringLiteral("BYTE")},
-                           {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")}};
                        std::vector<QStringList> rows;
-                       for (const auto& [name, value] : values)
+                       for (const auto& [name, value] : SessionNlsValues(s))
                            rows.push_back({Literal(QString::fromLatin1(name)), Literal(value), num(s.containerId)});
                        return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE"), QStringLiteral("CON_ID")});
+                   },
+                   false);
+    // The session's settings without the character sets, which only the database sets.
+    AddDynamicView(registry, "NLS_SESSION_PARAMETERS", "PARAMETER V128, VALUE V64",
+                   [](SampleDatabase&, const SessionContext& s) {
+                       std::vector<QStringList> rows;
+                       for (const auto& [name, value] : SessionNlsValues(s))
+                           if (!QByteArray(name).endsWith("CHARACTERSET"))
+                               rows.push_back({Literal(QString::fromLatin1(name)), Literal(value)});
+                       return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
                    },
                    false);
 
