@@ -222,6 +222,7 @@ private:
     void conditionItem(QStringView word, Kw kw);
     void listSeparator(bool alwaysInline);
     void addSeparatorToPending(bool conditionRules, QStringView word);
+    void appendItemSeparator(QStringView word, bool conditionRules);
     bool endStatement();
     void noneWord(QStringView word);
     void noneSeparator();
@@ -1084,6 +1085,37 @@ void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
     m_pending += QChar(sep);
 }
 
+// The separator after a SET or condition item: kept in the pending item (a line break only when a
+// comment starts the next line); a literal stays in the item, so what follows it is spaced as
+// after a word.
+void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
+{
+    const char16_t sep = m_sepChar;
+    switch (sep) {
+    case u' ':
+    case u'\r':
+        break;
+    case u'\n':
+        if (commentStartsNextLine()) {
+            m_pending += QLatin1StringView("\r\n");
+            addBlanks(m_pending, m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
+        }
+        break;
+    case u'\'':
+    case u'"':
+        addSeparatorToPending(conditionRules, word);
+        copyQuoted(&m_pending);
+        break;
+    default:
+        addSeparatorToPending(conditionRules, word);
+        break;
+    }
+    if (sep == u'(')
+        m_inParen = true;
+    else if (sep == u')')
+        m_inParen = false;
+}
+
 void Formatter::setItem(QStringView word)
 {
     if (!word.isEmpty()) {
@@ -1112,35 +1144,12 @@ void Formatter::setItem(QStringView word)
         }
         return;
     }
-    const char16_t sep = m_sepChar;
-    switch (sep) {
-    case u',':
+    if (m_sepChar == u',') {
         flushPending();
         listSeparator(m_inParen);
-        break;
-    case u' ':
-    case u'\r':
-        break;
-    case u'\n':
-        if (commentStartsNextLine()) {
-            m_pending += QLatin1StringView("\r\n");
-            addBlanks(m_pending, m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
-        }
-        break;
-    case u'\'':
-    case u'"':
-        // The literal stays in the assignment, so what follows it is spaced as after a word.
-        addSeparatorToPending(false, word);
-        copyQuoted(&m_pending);
-        break;
-    default:
-        addSeparatorToPending(false, word);
-        break;
+        return;
     }
-    if (sep == u'(')
-        m_inParen = true;
-    else if (sep == u')')
-        m_inParen = false;
+    appendItemSeparator(word, false);
 }
 
 void Formatter::conditionItem(QStringView word, Kw kw)
@@ -1207,30 +1216,7 @@ void Formatter::conditionItem(QStringView word, Kw kw)
         }
         return;
     }
-    const char16_t sep = m_sepChar;
-    switch (sep) {
-    case u' ':
-    case u'\r':
-        break;
-    case u'\n':
-        if (commentStartsNextLine()) {
-            m_pending += QLatin1StringView("\r\n");
-            addBlanks(m_pending, m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
-        }
-        break;
-    case u'\'':
-    case u'"':
-        addSeparatorToPending(true, word);
-        copyQuoted(&m_pending);
-        break;
-    default:
-        addSeparatorToPending(true, word);
-        break;
-    }
-    if (sep == u'(')
-        m_inParen = true;
-    else if (sep == u')')
-        m_inParen = false;
+    appendItemSeparator(word, true);
 }
 
 // ---------------------------------------------------------------------------------------------
