@@ -30,6 +30,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;
     m_context.isDba = logon.dba;
+    m_context.dictionary = logon.dictionary || logon.dba;
     m_context.sysdba = logon.sysdba;
     m_context.sid = m_database->nextSid();
     const Knobs knobs = m_database->knobs();
