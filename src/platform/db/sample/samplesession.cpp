@@ -147,6 +147,9 @@ void SampleSession::alterSession(const Statement& statement)
         }
     }
     m_context = next;
+    // Translations carry the session's settings (formats of implicit conversions, the
+    // rows of the NLS views): translate again.
+    m_translations.clear();
 }
 
 void SampleSession::runCached(const QString& sql)
