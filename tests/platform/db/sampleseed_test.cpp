@@ -61,6 +61,9 @@ TEST_F(Seed, DemonstrationUsersLogOnAsDocumented)
     EXPECT_EQ(rows(*owner, "SELECT USERNAME, ACCOUNT_STATUS, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM USER_USERS"),
               QStringList{"TEASHOP|OPEN|TEA_DATA|TEMP"});
     EXPECT_EQ(rows(*owner, "SELECT NAME, NAME_KANA FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 1").size(), 1);
+    // Users are created at the database clock: the seed's fixed one, or the test's.
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME, CREATED FROM DBA_USERS WHERE USERNAME IN ('TEASHOP', 'SCOTT') ORDER BY 1"),
+              (QStringList{"SCOTT|2026-12-14 10:30:15", "TEASHOP|2026-04-01 10:00:00"}));
 }
 
 // Oracle's semantics of queries over the dictionary: outer joins with and without matching

@@ -539,6 +539,8 @@ QDateTime SampleDatabase::now() const
 
 void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)
 {
+    // The database clock (fixed while the seed is built), taken before the lock.
+    const QString created = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QMutexLocker lock(&m_mutex);
     QByteArray salt(16, '\0');
     for (char& c : salt)
@@ -565,7 +567,7 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, id).bind(2, name).bind(3, salt).bind(4, passwordHash(salt, password)).bind(5, status);
         insert.bind(6, qint64(options.sysdba ? 1 : 0)).bind(7, qint64(options.sysoper ? 1 : 0));
-        insert.bind(8, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        insert.bind(8, created);
         insert.step();
         if (options.createSession) {
             Stmt grant(m_keeper, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
