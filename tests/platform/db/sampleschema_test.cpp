@@ -63,6 +63,11 @@ TEST_F(Schema, SynonymsInFromReadTheirTargets)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA_CATEGORY"), QStringList{"8"});
     EXPECT_EQ(error("SELECT COUNT(*) FROM TEA_PRODUCT"), "ORA-00942: table or view does not exist");
     EXPECT_EQ(error("SELECT COUNT(*) FROM TEAREAD.TEA_PRODUCT"), "ORA-00942: table or view does not exist");
+    // V$ views are public synonyms of SYS.V_$ views.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM SYS.V_$INSTANCE"), QStringList{"1"});
+    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM SYS.V_$NLS_PARAMETERS"), rows(*reader, "SELECT COUNT(*) FROM V$NLS_PARAMETERS"));
+    EXPECT_EQ(error(*admin, "SELECT COUNT(*) FROM V_$INSTANCE"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM SYS.V_$INSTANCE"), "ORA-00942: table or view does not exist");
     // The column list follows the target.
     EXPECT_TRUE(error(*reader, "SELECT NOPE FROM TEA_SHOP").startsWith("ORA-00904"));
 }

@@ -432,6 +432,10 @@ void SampleDatabase::initialize()
     }
     configureConnection(m_keeper);
     sqlite3_busy_timeout(m_keeper, 10000);
+    // A memory database is a private temporary file gone with the process: no need to wait
+    // for the disk, not even while the seed is copied in.
+    if (m_memory)
+        sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     bool hasCatalog = false;
     try {
         Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");

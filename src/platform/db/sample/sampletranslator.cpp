@@ -507,7 +507,11 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
             synonym = m_db.findSynonym(QStringLiteral("PUBLIC"), target);
         if (!synonym) {
             if (!qualified || owner == QLatin1String("SYS")) {
-                if (const auto dictionary = DictionaryRegistry::instance().find(target))
+                // V$X is the public synonym of SYS.V_$X.
+                QString viewName = target;
+                if (owner == QLatin1String("SYS") && viewName.startsWith(QLatin1String("V_$")))
+                    viewName = QStringLiteral("V$") + viewName.mid(3);
+                if (const auto dictionary = DictionaryRegistry::instance().find(viewName))
                     return dictionaryView(*dictionary, pos, body);
             }
             if (!qualified && target == QLatin1String("DUAL")) {
