@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampledatabase.h"
 
+#include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/folders/folders.h"
 
@@ -455,6 +456,9 @@ void SampleDatabase::initialize()
             throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
         // The seed is built on a database of its own, which starts from the bare catalog.
         copySeedInto(m_keeper, m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
+    } else if (!m_memory) {
+        // A file made by an earlier build may lack catalog tables added since.
+        EnsureCatalogExtension(m_keeper);
     }
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)
