@@ -186,7 +186,9 @@ TEST_F(Schema, TypesListPredefinedAndUserTypes)
               QStringList{"TEASHOP.TEA_FLAVOR_T"});
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TYPES WHERE PREDEFINED = 'NO'"), QStringList{"3"});
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TYPES WHERE OWNER = 'SCOTT'"), QStringList{"1"});
-    EXPECT_EQ(rows("SELECT TYPE_NAME, TYPECODE, PREDEFINED FROM USER_TYPES"), QStringList{"POINT_T|OBJECT|NO"});
+    // A type without its definition row is only declared.
+    EXPECT_EQ(rows("SELECT TYPE_NAME, TYPECODE, PREDEFINED, INCOMPLETE FROM USER_TYPES"), QStringList{"POINT_T|OBJECT|NO|YES"});
+    EXPECT_EQ(rows(*owner, "SELECT DISTINCT INCOMPLETE FROM USER_TYPES"), QStringList{"NO"});
     EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM DBA_TYPES"), "ORA-00942: table or view does not exist");
 }
 

@@ -33,12 +33,12 @@ const char* const typeColumns =
     "FINAL V3 9.0, INSTANTIABLE V3 9.0, SUPERTYPE_OWNER V128 9.0, SUPERTYPE_NAME V128 9.0,"
     "LOCAL_ATTRIBUTES N 9.0, LOCAL_METHODS N 9.0";
 
-// User types: the TYPE objects with their attributes from the catalog (an object type by
-// default). "$OBJ" is the object id for the grant rule.
+// User types: the TYPE objects with their kind and counts from the catalog; a type without
+// that row is only declared (incomplete). "$OBJ" is the object id for the grant rule.
 const char* const userTypes =
     R"(SELECT O.OWNER AS OWNER, O.NAME AS TYPE_NAME, coalesce(T.TYPECODE, 'OBJECT') AS TYPECODE,
   coalesce(T.ATTRIBUTES, 0) AS ATTRIBUTES, coalesce(T.METHODS, 0) AS METHODS, 'NO' AS PREDEFINED,
-  CASE WHEN O.STATUS = 'INVALID' AND T.OBJ_ID IS NULL THEN 'YES' ELSE 'NO' END AS INCOMPLETE,
+  CASE WHEN T.OBJ_ID IS NULL THEN 'YES' ELSE 'NO' END AS INCOMPLETE,
   coalesce(T.FINAL, 'YES') AS FINAL, coalesce(T.INSTANTIABLE, 'YES') AS INSTANTIABLE,
   T.SUPERTYPE_OWNER AS SUPERTYPE_OWNER, T.SUPERTYPE_NAME AS SUPERTYPE_NAME,
   CASE WHEN T.SUPERTYPE_NAME IS NOT NULL THEN coalesce(T.ATTRIBUTES, 0) END AS LOCAL_ATTRIBUTES,
