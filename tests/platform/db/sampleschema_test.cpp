@@ -246,6 +246,10 @@ TEST_F(Schema, ProfilesListAllSixteenResources)
                            "('FAILED_LOGIN_ATTEMPTS', 'CPU_PER_CALL', 'PASSWORD_VERIFY_FUNCTION') ORDER BY RESOURCE_NAME"),
               (QStringList{"UNLIMITED", "10", "NULL"}));
     EXPECT_EQ(rows(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'OLD_CLERK'"), QStringList{"TEA_STAFF"});
+    auto sysadmin = connect("ADMIN");
+    EXPECT_EQ(error(*sysadmin, "CREATE USER CLERK IDENTIFIED BY clerk PROFILE NO_SUCH"), "ORA-02380: profile NO_SUCH does not exist");
+    exec(*sysadmin, "CREATE USER CLERK IDENTIFIED BY clerk PROFILE TEA_STAFF");
+    EXPECT_EQ(rows(*admin, "SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'CLERK'"), QStringList{"TEA_STAFF"});
     EXPECT_EQ(error(*owner, "SELECT DISTINCT PROFILE FROM DBA_PROFILES"), "ORA-00942: table or view does not exist");
 }
 

@@ -884,6 +884,12 @@ void CreateUser(SampleSession& session, Cursor& c)
     }
     for (const Quota& q : quotas)
         checkTablespace(session.connection(), q.tablespace);
+    if (!profile.isEmpty()) {
+        Sql known(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$PROFILE\" WHERE PROFILE = ?"));
+        known.bind(1, profile);
+        if (!known.step())
+            throw OraError(2380, QStringLiteral("profile %1 does not exist").arg(profile));
+    }
     // Passwords keep their case as typed (quoted or not).
     const QString secret = password.kind == TokenKind::QuotedIdent ? password.text : password.raw;
     session.database().createUser(name, secret, options);

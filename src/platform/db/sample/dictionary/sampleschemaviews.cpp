@@ -117,7 +117,7 @@ void RegisterSchemaViews(DictionaryRegistry& registry)
                            .arg(s.containerId)
                            .arg(directories);
                    },
-                   true);
+                   true, "8.1");
     AddDynamicView(registry, "ALL_DIRECTORIES", directoryColumns,
                    [](SampleDatabase&, const SessionContext& s) {
                        QString sql = QStringLiteral("SELECT OWNER, DIRECTORY_NAME, DIRECTORY_PATH, %1 AS ORIGIN_CON_ID FROM (%2) AS X")
@@ -128,7 +128,7 @@ void RegisterSchemaViews(DictionaryRegistry& registry)
                                       .arg(EnabledNamesSql(SqlLiteral(s.userName)));
                        return sql;
                    },
-                   false);
+                   false, "8.1");
 
     // Types: ALL_ and DBA_ also list the predefined ones, without an owner.
     AddDynamicView(registry, "DBA_TYPES", typeColumns,

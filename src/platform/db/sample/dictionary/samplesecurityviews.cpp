@@ -90,14 +90,12 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
 
     // Profiles: every profile with all 16 resources; a resource the profile does not set
     // reads DEFAULT (the DEFAULT profile sets them all).
-    static QString resources;
-    if (resources.isEmpty()) {
-        std::vector<QStringList> rows;
-        for (int i = 0; i < 16; ++i)
-            rows.push_back({Literal(QString::fromLatin1(ProfileResources[i])), QString::number(i),
-                            i < 9 ? QStringLiteral("'KERNEL'") : QStringLiteral("'PASSWORD'")});
-        resources = Rows(rows, {QStringLiteral("RESOURCE_NAME"), QStringLiteral("RESOURCE#"), QStringLiteral("RESOURCE_TYPE")});
-    }
+    std::vector<QStringList> resourceRows;
+    for (int i = 0; i < 16; ++i)
+        resourceRows.push_back({Literal(QString::fromLatin1(ProfileResources[i])), QString::number(i),
+                                i < 9 ? QStringLiteral("'KERNEL'") : QStringLiteral("'PASSWORD'")});
+    const QString resources =
+        Rows(resourceRows, {QStringLiteral("RESOURCE_NAME"), QStringLiteral("RESOURCE#"), QStringLiteral("RESOURCE_TYPE")});
     AddView(registry, "DBA_PROFILES", "PROFILE V128, RESOURCE_NAME V32, RESOURCE_TYPE V8, LIMIT V128, COMMON V3 12.1",
             QStringLiteral(R"(SELECT P.PROFILE AS PROFILE, R.RESOURCE_NAME AS RESOURCE_NAME, R.RESOURCE_TYPE AS RESOURCE_TYPE,
   coalesce(L.LIMIT_VALUE, 'DEFAULT') AS "LIMIT", 'NO' AS COMMON
