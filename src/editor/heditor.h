@@ -12,6 +12,7 @@
 #include "editor/herows.h"
 #include "editor/hescreen.h"
 #include "editor/hesettings.h"
+#include "editor/htsearch.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -347,7 +348,47 @@ public:
     void ScrollImagebarRows(int FromRow, int Delta) override;
     void PaintImagebar(int Row1, int Row2);
 
+    // --- editing commands (each one edit of the row list, so one undo step) ---
+    // Types Source at the caret: over a selection, past the row's end, or over the
+    // characters at the caret in overwrite mode.
+    void PutStringToLine(const QString& Source);
+    // Inserts a text that may hold line breaks in place of the selection, or at the caret.
+    void SetSelTextBuf(const QString& Buffer);
+    void DeleteRow(int Index);
+    void SelIndent();
+    void SelUnIndent();
+    void SelTabIndent();
+    void SelTabUnIndent();
+    virtual void PutRowMark(int Index, TRowMark Mark);
+    virtual void DeleteRowMark(int Index, TRowMark Mark);
+    virtual void GotoRowMark(TRowMark Mark);
+    virtual void Undo();
+    virtual void Redo();
+    virtual bool CanUndo() const;
+    virtual bool CanRedo() const;
+    // The selected rows less their selected parts: one item per row of a box, one item in
+    // line mode; each item's Datas is the 1-based position where the selection was cut out.
+    void SelectionRemainder(TEditorStringList& List) const;
+    // The display row and the character index in that row under a client point.
+    virtual bool PosToStrInfo(const QPoint& Pos, TEditorStrInfo& Info) const;
+
 protected:
+    // Editing commands.
+    // The row caret offsets of an edit at ARow are counted from: the rows before it keep
+    // their place whatever the edit rewraps.
+    int OffsetBaseRow(int ARow) const;
+    // The character index of a column, not limited to the row's length.
+    int ColumnCharIndex(int ARow, int ACol) const;
+    // Replaces rows Top..Bottom (either may lie past the last row) by Text in one edit.
+    void ReplaceRowRange(int Top, int Bottom, const QString& Text);
+    // Whether a line-mode command may change row R without moving the rows below it.
+    bool RowKeepsPlace(int R, int NewWidth) const;
+    bool SelectionRunsForward() const;
+    void SelectionRowRange(int& First, int& Last) const;
+    void BoxRowRange(int& First, int& Last) const;
+    void FinishLineCommand(int First, int Last);
+    void ShiftIndent(int Direction);
+
     // Painting.
     void PaintRect(const QRect& Rect);
     void DrawRow(const QRect& Rect, int X, int Y, const QString& S, int Index, TFountainParser* Parser);
