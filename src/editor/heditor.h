@@ -359,6 +359,11 @@ public:
     void SelUnIndent();
     void SelTabIndent();
     void SelTabUnIndent();
+    // Toggles "--" line comments on the selected rows (the caret row without a selection).
+    void SelCommentOut();
+    // Finds the next (sfrDown) or previous match from the selection, hit or caret and shows
+    // it as the hit; false when there is none.
+    virtual bool Search(const QString& SearchValue, TSearchOptions SearchOptions);
     virtual void PutRowMark(int Index, TRowMark Mark);
     virtual void DeleteRowMark(int Index, TRowMark Mark);
     virtual void GotoRowMark(TRowMark Mark);
