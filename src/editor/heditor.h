@@ -45,6 +45,7 @@ struct TEditorStrInfo
 };
 
 class TEditor;
+class TEditorProp;
 using TEditorNotify = std::function<void(TEditor* Sender)>;
 using TDrawLineEvent = std::function<void(TEditor* Sender, const QString& LineStr, int X, int Y, int Index,
                                           const QRect& ARect, bool Selected)>;
@@ -401,6 +402,10 @@ public:
     // Selects the whole STATSPACK report heading under the point.
     void SelectWordFromCaretStatsPack();
     void SelectWordFromPosStatsPack(const QPoint& Pos);
+
+    // --- property bundle ---
+    // Takes every setting of the bundle (the bundle's AssignTo).
+    void Assign(const TEditorProp& Source);
 
 protected:
     // Editing commands.
