@@ -9,10 +9,23 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
 const QString kCommentLeader = QStringLiteral("--");
+
+// The search reads the text in chunks of whole rows at least this long.
+constexpr int SearchChunkLength = 8192;
+
+// The text less its leading characters up to U+0020.
+QStringView TrimControls(QStringView S)
+{
+    qsizetype i = 0;
+    while (i < S.size() && S.at(i).unicode() <= 0x20)
+        ++i;
+    return S.mid(i);
+}
 
 QString Spaces(int N)
 {
@@ -564,6 +577,180 @@ void TEditor::SelTabUnIndent()
         ReplaceRowRange(first, last, text);
     SetCol(caretCol);
     FinishLineCommand(first, last);
+}
+
+// --- line comments ---
+
+void TEditor::SelCommentOut()
+{
+    const TEditorMeasure m = Measure();
+    const int tsc = FCaret->TabSpaceCount();
+    auto commented = [](QStringView S) { return TrimControls(S).startsWith(kCommentLeader); };
+    CaretBeginUpdate();
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
+
+    if (Selected() && FSelectionMode == smBox) {
+        int first = 0, last = 0;
+        BoxRowRange(first, last);
+        std::vector<int> edges;
+        bool uncomment = true;
+        for (int r = first; r <= last; ++r) {
+            const QString row = RowString(r);
+            edges.push_back(ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1));
+            uncomment = uncomment &&
+                        commented(QStringView(row).mid(std::min<qsizetype>(edges.back() - 1, row.size())));
+        }
+        QString text;
+        bool changed = false;
+        for (int r = first; r <= last; ++r) {
+            QString row = RowString(r);
+            const int e = edges[size_t(r - first)];
+            const QString inserted = row.left(e - 1) + kCommentLeader + row.mid(e - 1);
+            if (e >= 1 && e <= row.size() && RowKeepsPlace(r, ExpandTabLength(inserted, m))) {
+                if (!uncomment) {
+                    row = inserted;
+                    changed = true;
+                } else if (const int p = int(row.indexOf(kCommentLeader, e - 1)); p >= 0) {
+                    row.remove(p, 2);
+                    changed = true;
+                }
+            }
+            text += row;
+            FList->AddRowBreak(r, text);
+        }
+        if (changed)
+            ReplaceRowRange(first, last, text);
+        return;
+    }
+
+    const bool selected = Selected();
+    int first = FRow, last = FRow;
+    if (selected)
+        SelectionRowRange(first, last);
+    bool uncomment = true;
+    for (int r = first; r <= last && uncomment; ++r)
+        uncomment = commented(RowString(r));
+    const bool forward = SelectionRunsForward();
+    QString text;
+    bool changed = false;
+    for (int r = first; r <= last; ++r) {
+        QString row = RowString(r);
+        if (RowKeepsPlace(r, ExpandTabLength(row, m) + tsc)) {
+            // The leader goes in or out at character p; the selected text keeps its place.
+            int p = 0;
+            if (uncomment) {
+                p = int(row.indexOf(kCommentLeader));
+                row.remove(p, 2);
+            } else {
+                row.prepend(kCommentLeader);
+            }
+            changed = true;
+            if (selected && r == first) {
+                if (!uncomment && FSelStr.Sc > 0)
+                    FSelStr.Sc += 2;
+                else if (uncomment && FSelStr.Sc > p)
+                    FSelStr.Sc = std::max(p, FSelStr.Sc - 2);
+                FSelDraw.Sc = ExpandTabLength(QStringView(row).left(FSelStr.Sc), m);
+                if (forward) {
+                    FSelStartSi = FSelStr.Sc;
+                    FSelStartCol = FSelDraw.Sc;
+                }
+            }
+            if (selected && r == last && FSelStr.Ec != -1) {
+                if (!uncomment)
+                    FSelStr.Ec += 2;
+                else if (FSelStr.Ec >= p)
+                    FSelStr.Ec = std::max(p - 1, FSelStr.Ec - 2);
+                FSelDraw.Ec = ExpandTabLength(QStringView(row).left(FSelStr.Ec + 1), m);
+                if (!forward) {
+                    FSelStartSi = FSelStr.Ec + 1;
+                    FSelStartCol = FSelDraw.Ec;
+                }
+            }
+        }
+        text += row;
+        FList->AddRowBreak(r, text);
+    }
+    if (changed)
+        ReplaceRowRange(first, last, text);
+    if (selected)
+        FinishLineCommand(first, last);
+}
+
+// --- search ---
+
+bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
+{
+    const int n = FList->Count();
+    if (n == 0 || SearchValue.isEmpty())
+        return false;
+    auto rowText = [this](int R) {
+        QString s = FList->StringRef(R);
+        FList->AddRowBreak(R, s);
+        return s;
+    };
+    // Chunks of whole rows; consecutive chunks share a row, so that a match running over
+    // the end of one chunk is found in the next.
+    TSearchSelection sel;
+    int chunkRow = 0;
+    if (SearchOptions & sfrDown) {
+        // The search goes on from the end of a selection or hit, which is then past.
+        int row = SelectedData() ? FSelStr.Er : FRow;
+        int start = SelectedData() ? FSelStr.Ec + 1 : CaretCharIndex();
+        if (row >= n)
+            return false;
+        for (;;) {
+            QString chunk;
+            int r = row;
+            do
+                chunk += rowText(r++);
+            while (r < n && chunk.size() < SearchChunkLength);
+            sel = {start, 0};
+            if (FindInBuffer(chunk, sel, SearchValue, SearchOptions)) {
+                chunkRow = row;
+                break;
+            }
+            if (r >= n)
+                return false;
+            row = r - row > 1 ? r - 1 : r;
+            start = 0;
+        }
+    } else {
+        int row = 0, start = 0;
+        if (SelectedData()) {
+            row = FSelStr.Sr;
+            start = FSelStr.Sc;
+        } else if (FRow >= n) {
+            row = n - 1;
+            start = int(rowText(row).size());
+        } else {
+            row = FRow;
+            start = CaretCharIndex();
+        }
+        for (;;) {
+            QString chunk = rowText(row);
+            int top = row;
+            while (top > 0 && chunk.size() < SearchChunkLength) {
+                const QString above = rowText(--top);
+                chunk.prepend(above);
+                start += int(above.size());
+            }
+            sel = {start, 0};
+            if (FindInBuffer(chunk, sel, SearchValue, SearchOptions)) {
+                chunkRow = top;
+                break;
+            }
+            if (top == 0)
+                return false;
+            row = row > top ? top : top - 1;
+            start = int(rowText(row).size());
+        }
+    }
+    CleanSelection();
+    MoveCaretToIndex(chunkRow, sel.SelStart);
+    SetHitSelLength(sel.SelLength);
+    ScrollCaret();
+    return true;
 }
 
 // --- row marks ---

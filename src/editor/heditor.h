@@ -45,6 +45,7 @@ struct TEditorStrInfo
 };
 
 class TEditor;
+class TEditorProp;
 using TEditorNotify = std::function<void(TEditor* Sender)>;
 using TDrawLineEvent = std::function<void(TEditor* Sender, const QString& LineStr, int X, int Y, int Index,
                                           const QRect& ARect, bool Selected)>;
@@ -425,6 +426,11 @@ public:
     void SelUnIndent();
     void SelTabIndent();
     void SelTabUnIndent();
+    // Toggles "--" line comments on the selected rows (the caret row without a selection).
+    void SelCommentOut();
+    // Finds the next (sfrDown) or previous match from the selection, hit or caret and shows
+    // it as the hit; false when there is none.
+    virtual bool Search(const QString& SearchValue, TSearchOptions SearchOptions);
     virtual void PutRowMark(int Index, TRowMark Mark);
     virtual void DeleteRowMark(int Index, TRowMark Mark);
     virtual void GotoRowMark(TRowMark Mark);
@@ -437,6 +443,35 @@ public:
     void SelectionRemainder(TEditorStringList& List) const;
     // The display row and the character index in that row under a client point.
     virtual bool PosToStrInfo(const QPoint& Pos, TEditorStrInfo& Info) const;
+
+    // --- tokens and word selection (points are viewport positions) ---
+    // The kind of the token under the point (#0 for none), parsed from the state kept for
+    // the line's first row, so that a string or comment begun on an earlier line counts.
+    QChar TokenBracketFromCaret();
+    QChar TokenBracketFromPos(const QPoint& Pos);
+    // The same parsed from outside any bracket region.
+    QChar TokenFromCaret();
+    QChar TokenFromPos(const QPoint& Pos);
+    QString TokenStringBracketFromCaret();
+    QString TokenStringBracketFromPos(const QPoint& Pos);
+    QString TokenStringFromCaret();
+    QString TokenStringFromPos(const QPoint& Pos);
+    // The plain token: a word, a number, a run of wide characters or one symbol.
+    QString WordFromCaret();
+    QString WordFromPos(const QPoint& Pos);
+    void SelectTokenBracketFromCaret();
+    void SelectTokenBracketFromPos(const QPoint& Pos);
+    void SelectTokenFromCaret();
+    void SelectTokenFromPos(const QPoint& Pos);
+    void SelectWordFromCaret();
+    void SelectWordFromPos(const QPoint& Pos);
+    // Selects the whole STATSPACK report heading under the point.
+    void SelectWordFromCaretStatsPack();
+    void SelectWordFromPosStatsPack(const QPoint& Pos);
+
+    // --- property bundle ---
+    // Takes every setting of the bundle (the bundle's AssignTo).
+    void Assign(const TEditorProp& Source);
 
 protected:
     // Editing commands.
@@ -454,6 +489,13 @@ protected:
     void BoxRowRange(int& First, int& Last) const;
     void FinishLineCommand(int First, int Last);
     void ShiftIndent(int Direction);
+
+    // Tokens and word selection.
+    virtual void GetTokenAtPos(QString& S, const QPoint& Pos, bool UseFountain, QChar& Kind,
+                               bool KeepBracket);
+    virtual void SelectTokenAtPos(const QPoint& Pos, bool UseFountain, bool KeepBracket);
+    virtual void SelectTokenAtPosStatsPack(const QPoint& Pos, bool UseFountain, bool KeepBracket);
+    QPoint CaretClientPos() const;
 
     // Painting.
     void PaintRect(const QRect& Rect);
@@ -627,4 +669,13 @@ private:
     QImage FRulerDigit;
     QImage FRulerMarkDigit;
     QImage FRulerEdge;
+};
+
+// Cuts text into words, numbers, runs of wide characters, tabs and single symbols, without
+// a fountain: no reserved words, comments, strings or brackets, and no colours.
+class TTokenParser : public TFountainParser
+{
+public:
+    explicit TTokenParser(TFountain* Fountain = nullptr);
+    TFountainColor* TokenToFountainColor() override { return nullptr; }
 };

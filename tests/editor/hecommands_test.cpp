@@ -396,3 +396,264 @@ TEST(EditorBlankIndent, BoxMovesTheTextRightOfTheEdge)
 }
 
 } // namespace
+
+namespace {
+
+// --- line comments ---
+
+struct CommentCase
+{
+    const char* name;
+    QString text;
+    int r1, c1, r2, c2;
+    QString toggled;
+};
+
+TEST(EditorComment, TogglesLeadersOnTheSelectedRows)
+{
+    const CommentCase cases[] = {
+        {"all commented: the first leader of each goes", "  --a\r\n--b -- c\r\nd", 0, 0, 1, 2,
+         "  a\r\nb -- c\r\nd"},
+        {"a mix: every row gets one at column 0", "--a\r\n  b\r\nc", 0, 0, 1, 1, "----a\r\n--  b\r\nc"},
+        {"a selection ending at column 0 leaves that row", "a\r\nb\r\nc", 0, 0, 2, 0, "--a\r\n--b\r\nc"},
+    };
+    for (const CommentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor ed;
+        Load(ed, c.text);
+        Select(ed, c.r1, c.c1, c.r2, c.c2);
+        ed.SelCommentOut();
+        EXPECT_EQ(Text(ed), c.toggled);
+        EXPECT_TRUE(ed.Selected());
+        ed.Undo();
+        EXPECT_EQ(Text(ed), c.text);
+        EXPECT_FALSE(ed.CanUndo());
+    }
+}
+
+TEST(EditorComment, ASecondToggleUndoesTheFirst)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("--a\r\nb"));
+    Select(ed, 0, 0, 1, 1);
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("----a\r\n--b"));
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("--a\r\nb"));
+}
+
+TEST(EditorComment, TheSelectedTextStaysSelected)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("ab\r\ncd"));
+    Select(ed, 0, 1, 1, 1);
+    ed.SelCommentOut();
+    EXPECT_EQ(ed.SelText(), QStringLiteral("b\r\n--c"));
+    ExpectCaret(ed, 1, 1); // the caret keeps its column
+    ed.SelCommentOut();
+    EXPECT_EQ(ed.SelText(), QStringLiteral("b\r\nc"));
+}
+
+TEST(EditorComment, WithoutASelectionTheCaretRow)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("x\r\nselect 1"));
+    ed.SetRowCol(1, 3);
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("x\r\n--select 1"));
+    ExpectCaret(ed, 1, 3);
+    EXPECT_FALSE(ed.SelectedData());
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("x\r\nselect 1"));
+}
+
+TEST(EditorComment, BoxTogglesAtTheLeftEdge)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("x a\r\nx b\r\ny"));
+    Select(ed, 0, 2, 2, 3, true);
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("x --a\r\nx --b\r\ny"));
+    ed.SelCommentOut(); // the short last row is not commented there, so they are added again
+    EXPECT_EQ(Text(ed), QStringLiteral("x ----a\r\nx ----b\r\ny"));
+    Select(ed, 0, 2, 1, 3, true);
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("x --a\r\nx --b\r\ny"));
+}
+
+TEST(EditorComment, WrappedRowsAreSkipped)
+{
+    TEditor ed;
+    ed.WrapOption()->SetWrapByte(20);
+    ed.SetWordWrap(true);
+    const QString longLine = QStringLiteral("abcdefghijklmnopqrstuvwxy");
+    Load(ed, QStringLiteral("short\r\n") + longLine);
+    Select(ed, 0, 0, 2, 2);
+    ed.SelCommentOut();
+    EXPECT_EQ(Text(ed), QStringLiteral("--short\r\n") + longLine);
+}
+
+// --- search ---
+
+TEST(EditorSearch, ForwardAndBackwardThroughTheText)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("ab x\r\nab ab"));
+    for (int expected : {0, 6, 9}) {
+        ASSERT_TRUE(ed.Search(QStringLiteral("AB"), sfrDown));
+        EXPECT_EQ(ed.SelStart(), expected);
+        EXPECT_EQ(ed.SelText(), QStringLiteral("ab"));
+    }
+    EXPECT_FALSE(ed.Search(QStringLiteral("AB"), sfrDown));
+    EXPECT_EQ(ed.SelStart(), 9); // a failed search leaves the hit
+    for (int expected : {6, 0}) {
+        ASSERT_TRUE(ed.Search(QStringLiteral("ab"), 0));
+        EXPECT_EQ(ed.SelStart(), expected);
+    }
+    EXPECT_FALSE(ed.Search(QStringLiteral("ab"), 0));
+    EXPECT_FALSE(ed.Search(QStringLiteral("AB"), sfrMatchCase | sfrDown));
+}
+
+TEST(EditorSearch, BackwardFromTheEndOfText)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("ab\r\nab\r\n"));
+    ed.SetRowCol(2, 0); // the end-of-text row
+    ASSERT_EQ(ed.Row(), 2);
+    ASSERT_TRUE(ed.Search(QStringLiteral("ab"), 0));
+    EXPECT_EQ(ed.SelStart(), 4);
+}
+
+TEST(EditorSearch, AMatchAcrossALineBreak)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("xabc\r\ndef"));
+    EXPECT_FALSE(ed.Search(QStringLiteral("cde"), sfrDown));
+    ASSERT_TRUE(ed.Search(QStringLiteral("cde"), sfrDown | sfrIncludeCRLF));
+    EXPECT_EQ(ed.SelText(), QStringLiteral("c\r\nde"));
+    EXPECT_EQ(ed.SelStart(), 3);
+    ExpectCaret(ed, 1, 2);
+}
+
+// Rows of dots; a needle is written over the boundary between row Row and the next.
+QString NeedleAcross(const TEditor& ed, QString Text, int Row, bool Breaks)
+{
+    int offset = 0;
+    for (int r = 0; r <= Row; ++r)
+        offset += int(ed.GetListString(r).size()) + (Breaks ? 2 : 0);
+    if (Breaks)
+        offset -= 2;
+    const QString needle = QStringLiteral("NEEDLE");
+    for (int i = 0; i < 3; ++i) {
+        Text[offset - 3 + i] = needle.at(i);
+        Text[offset + (Breaks ? 2 : 0) + i] = needle.at(3 + i);
+    }
+    return Text;
+}
+
+// The last row of the first forward chunk from row 0.
+int FirstChunkEnd(const TEditor& ed, bool Breaks)
+{
+    int length = 0;
+    int r = 0;
+    for (; length < 8192; ++r)
+        length += int(ed.GetListString(r).size()) + (Breaks ? 2 : 0);
+    return r - 1;
+}
+
+TEST(EditorSearch, AMatchOverTheEdgeOfTwoChunks)
+{
+    for (bool breaks : {true, false}) {
+        SCOPED_TRACE(breaks ? "hard line breaks" : "one wrapped line");
+        TEditor ed;
+        QString text;
+        if (breaks) {
+            QStringList rows;
+            for (int i = 0; i < 200; ++i)
+                rows << QString(100, QLatin1Char('.'));
+            text = rows.join(QStringLiteral("\r\n"));
+        } else {
+            ed.WrapOption()->SetWrapByte(100);
+            ed.SetWordWrap(true);
+            text = QString(20000, QLatin1Char('.'));
+        }
+        Load(ed, text);
+        const int edge = FirstChunkEnd(ed, breaks);
+        const int rows = ed.ListCount();
+        Load(ed, NeedleAcross(ed, text, edge, breaks));
+        ASSERT_EQ(ed.ListCount(), rows);
+        const TSearchOptions options = sfrDown | (breaks ? sfrIncludeCRLF : 0);
+        ASSERT_TRUE(ed.Search(QStringLiteral("NEEDLE"), options));
+        EXPECT_EQ(ed.SelText().remove(QStringLiteral("\r\n")), QStringLiteral("NEEDLE"));
+        EXPECT_EQ(ed.SelDrawPosition().Sr, edge);
+        // And backwards from the end of the text.
+        ed.CleanSelection();
+        ed.SetRowCol(ed.ListCount() - 1, 100);
+        ASSERT_TRUE(ed.Search(QStringLiteral("NEEDLE"), options & ~sfrDown));
+        EXPECT_EQ(ed.SelDrawPosition().Sr, edge);
+    }
+}
+
+TEST(EditorSearch, HitStylesAndReplacingTheHit)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("one two one"));
+    ed.SetHitStyle(hsDraw);
+    ASSERT_TRUE(ed.Search(QStringLiteral("one"), sfrDown));
+    EXPECT_TRUE(ed.HitSelected());
+    ASSERT_TRUE(ed.Search(QStringLiteral("one"), sfrDown)); // goes on after the hit
+    EXPECT_EQ(ed.SelDrawPosition().Sc, 8);
+    // A hit in the selecting style is a selection, which the replace text takes.
+    ed.SetHitStyle(hsSelect);
+    ed.SetRowCol(0, 0);
+    ASSERT_TRUE(ed.Search(QStringLiteral("two"), sfrDown));
+    ASSERT_TRUE(ed.Selected());
+    ed.SetSelTextBuf(QStringLiteral("2"));
+    EXPECT_EQ(Text(ed), QStringLiteral("one 2 one"));
+    ed.Undo();
+    EXPECT_EQ(Text(ed), QStringLiteral("one two one"));
+}
+
+// --- row marks ---
+
+TEST(EditorRowMarks, BookmarksAreUnique)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6"));
+    ed.PutRowMark(2, rm3);
+    ed.PutRowMark(2, rm12);
+    ed.PutRowMark(5, rm3);
+    ed.PutRowMark(5, rm12);
+    EXPECT_EQ(ed.GetListRowMarks(2), RowMarkBit(rm12));
+    EXPECT_EQ(ed.GetListRowMarks(5), TRowMarks(RowMarkBit(rm3) | RowMarkBit(rm12)));
+    ed.PutRowMark(-1, rm3); // takes bookmark 3 away only
+    EXPECT_EQ(ed.GetListRowMarks(5), RowMarkBit(rm12));
+    ed.DeleteRowMark(5, rm12);
+    EXPECT_EQ(ed.GetListRowMarks(5), TRowMarks(0));
+    ed.DeleteRowMark(9, rm12); // outside: nothing
+    EXPECT_EQ(ed.GetListRowMarks(2), RowMarkBit(rm12));
+}
+
+TEST(EditorRowMarks, GotoRowMark)
+{
+    TEditor ed;
+    ed.resize(300, 200);
+    QStringList rows;
+    for (int i = 0; i < 100; ++i)
+        rows << QString::number(i);
+    Load(ed, rows.join(QStringLiteral("\r\n")));
+    ed.SetRowCol(1, 0);
+    ed.GotoRowMark(rm4); // no row carries it
+    ExpectCaret(ed, 1, 0);
+    ed.PutRowMark(60, rm4);
+    ed.GotoRowMark(rm4);
+    EXPECT_EQ(ed.Row(), 60);
+    EXPECT_EQ(ed.TopRow(), 60 - ed.RowCount() / 2);
+    ed.PutRowMark(62, rm5); // in view: no scrolling
+    const int top = ed.TopRow();
+    ed.GotoRowMark(rm5);
+    EXPECT_EQ(ed.Row(), 62);
+    EXPECT_EQ(ed.TopRow(), top);
+}
+
+} // namespace
