@@ -158,32 +158,6 @@ void TEditor::FinishLineCommand(int First, int Last)
     }
 }
 
-void TEditor::SelectionRemainder(TEditorStringList& List) const
-{
-    List.Clear();
-    if (!Selected())
-        return;
-    const TEditorMeasure m = Measure();
-    if (FSelectionMode == smBox) {
-        for (int r = FSelDraw.Sr; r <= FSelDraw.Er; ++r) {
-            const QString row = RowString(r);
-            const QByteArray codes = ColumnCodeString(row, m);
-            const int d = ColumnToIndexUp(codes, FSelDraw.Sc + 1);
-            const int e = ColumnToIndexDown(codes, FSelDraw.Ec);
-            const int i = List.Add(row.left(d - 1) + row.mid(std::max(e, d - 1)));
-            List.SetRows(i, RowAttribute(r));
-            List.SetDatas(i, quintptr(d));
-        }
-        return;
-    }
-    QString text = RowString(FSelStr.Sr).left(FSelStr.Sc);
-    if (FSelStr.Er < FList->Count())
-        text += RowString(FSelStr.Er).mid(FSelStr.Ec + 1);
-    const int i = List.Add(text);
-    List.SetRows(i, RowAttribute(FSelStr.Er));
-    List.SetDatas(i, quintptr(FSelStr.Sc + 1));
-}
-
 bool TEditor::PosToStrInfo(const QPoint& Pos, TEditorStrInfo& Info) const
 {
     Info = TEditorStrInfo();
@@ -266,8 +240,11 @@ void TEditor::SetSelTextBuf(const QString& Buffer)
 {
     if (FReadOnly)
         return;
-    if (Buffer.isEmpty() && !Selected()) {
-        CleanSelection();
+    if (Buffer.isEmpty()) {
+        if (Selected())
+            DeleteSelection();
+        else
+            CleanSelection();
         return;
     }
     int top = 0, bottom = 0, base = 0, offset = 0;
@@ -775,7 +752,7 @@ bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
     CleanSelection();
     MoveCaretToIndex(chunkRow, sel.SelStart);
     SetHitSelLength(sel.SelLength);
-    ScrollCaret();
+    ScrollCaretIntoView();
     return true;
 }
 

@@ -228,6 +228,72 @@ public:
     void CleanSelection() override;
     bool IsSelectedArea(int ARow, int ACol) const;
 
+    // --- Selection, drag and clipboard ---
+    void HitToSelected();
+    // Whole-row selection from the line-number bar.
+    void StartRowSelection(int ARow);
+    void ExtendRowSelection(int ARow);
+    virtual bool CanSelDrag() const;
+    TEditorSelDragState SelDragState() const { return FSelDragState; }
+    void CancelSelDrag();
+    // Drops a copy of the selection, or moves the selected text, to a display position.
+    virtual void CopySelection(int ARow, int ACol);
+    void MoveSelection(int ARow, int ACol);
+    void DeleteSelection();
+    void ClearSelection() { DeleteSelection(); }
+    void SelectAll();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // Pastes the lines of Buffer as a rectangle at the selection's or the caret's column.
+    void SetSelTextBox(const QString& Buffer);
+    // Copies at most BufSize - 1 selected characters and a terminating null; answers how many.
+    int GetSelTextBuf(QChar* Buffer, int BufSize) const;
+    // The clipboard type whose presence marks the clipboard text as a box selection.
+    static QString BoxMimeType();
+
+    // --- Edit-control operations (the main window's edit commands call these) ---
+    // Offsets count every line break as two characters; a line is a display row.
+    bool EditCanUndo() const;
+    bool EditUndo();
+    bool EditRedo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Clear();
+    QString Text() const;
+    void SetText(const QString& Value);
+    int TextLength() const;
+    void GetSel(int& Start, int& End) const;
+    // Start 0 with End -1 selects everything.
+    void SetSel(int Start, int End);
+    void ScrollCaretIntoView();
+    // Unless read-only.
+    void SetModify(bool Value);
+    int GetLineCount() const { return ListCount(); }
+    // Line -1 is the caret row; -1 for a row beyond the last one.
+    int LineIndex(int Line) const;
+    // Offset -1: the caret row, less the selected characters when a selection exists.
+    int LineLength(int Offset) const;
+    void ReplaceSel(const QString& Value);
+    QString GetLine(int Line, int MaxChars) const;
+    // Offset -1: the row of the selection's start, else of the caret.
+    int LineFromChar(int Offset) const;
+    void EmptyUndoBuffer();
+    int GetFirstVisibleLine() const { return FTopRow; }
+    // The viewport point of the cell that holds the character at Offset.
+    QPoint PosFromChar(int Offset) const;
+    // The offset of the character nearest a viewport point, and its row; -1 outside the view.
+    int CharFromPos(const QPoint& Pos, int* ARow = nullptr) const;
+
+    // --- Keyboard, mouse and input method ---
+    // Asked for code assist (F6, Ctrl+Space, a typed "." when so set) with the caret's point.
+    std::function<void(TEditor* Sender, const QPoint& CaretPos)> OnCodeAssist;
+    TEditorNotify OnDblClick;
+    bool KeyRepeat() const { return FKeyRepeat; }
+    // The input method's composition text shown at the caret (not part of the text).
+    QString PreeditText() const { return FPreeditText; }
+
     void ChangingSelectModeAltKey();
     void ChangedSelectModeAltKey();
     void ExchangeList(TEditor* Source);
@@ -459,6 +525,27 @@ protected:
     TEditorShowNumberMode ShowNumberMode() const override { return FLeftbar->ShowNumberMode(); }
     void RepaintTextArea() override;
 
+    // Keyboard, mouse and input method.
+    bool event(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    void KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    void TypeBackspace();
+    void TypeTab(bool Shift);
+    void TypeReturn(bool Shift);
+    void TypeText(const QString& Text);
+    void DeleteKey();
+    void DoCodeAssist();
+    void BeginSelDrag();
+    void StartSelDragging(bool CopyMode);
+    void EndSelDrag(bool CopyMode, bool Outside);
+    void UpdatePreedit();
+
     // Qt
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -543,6 +630,13 @@ private:
     QColor RulerBk() const;
     QColor RulerFg() const;
     void UpdateRulerMarkRect(int ACol);
+
+    // Keyboard, mouse and input method.
+    bool FLeftButtonDown = false;
+    QPoint FMouseSelStartPos;
+    bool FDragOverrideCursor = false;
+    QString FPreeditText;
+    QWidget* FPreeditView = nullptr; // owned by the viewport
 
     TEditorRenderer FRenderer;
     TEditorSystemCaret FSystemCaret;
