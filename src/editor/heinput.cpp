@@ -658,9 +658,11 @@ void TEditor::mouseReleaseEvent(QMouseEvent* Event)
 
 void TEditor::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    // The second press of a double click is not a new selection start.
+    // The second press of a double click selects the word at the caret (the first press
+    // put the caret there) instead of starting a new selection.
     if (Event->button() == Qt::LeftButton) {
         FLeftButtonDown = true;
+        SelectWordFromCaret();
         if (OnDblClick)
             OnDblClick(this);
     }

@@ -2,6 +2,7 @@
 // and input-method events.
 
 #include "editorinpututil.h"
+#include "editortestutil.h"
 
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -377,6 +378,10 @@ TEST_F(InputMethod, CommitIsOneEditAndPreeditIsNotText)
     QApplication::sendEvent(&ed, &preedit);
     EXPECT_EQ(ed.PreeditText(), QStringLiteral("にほん"));
     EXPECT_EQ(Text(), QStringLiteral("ab"));
+    // Drawn at the caret over the rest of the row: three wide characters from column 1.
+    const QRect beyond(ed.LeftMargin() + 4 * ed.ColWidth(), ed.TopMargin(), 2 * ed.ColWidth(),
+                       ed.FontHeight());
+    EXPECT_GT(InkPixels(Shot(ed), beyond, ed.Color()), 0);
     EXPECT_EQ(ed.EditorUndoObj()->UndoCount(), undo);
 
     QInputMethodEvent commit;
@@ -386,6 +391,9 @@ TEST_F(InputMethod, CommitIsOneEditAndPreeditIsNotText)
     EXPECT_EQ(Caret(), QPoint(5, 0));
     EXPECT_EQ(ed.PreeditText(), QString());
     EXPECT_EQ(ed.EditorUndoObj()->UndoCount(), undo + 1);
+    const QRect after(ed.LeftMargin() + 6 * ed.ColWidth(), ed.TopMargin(), 2 * ed.ColWidth(),
+                      ed.FontHeight());
+    EXPECT_EQ(InkPixels(Shot(ed), after, ed.Color()), 0);
 
     ed.SetReadOnly(true);
     QApplication::sendEvent(&ed, &commit);

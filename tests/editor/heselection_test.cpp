@@ -30,6 +30,23 @@ TEST_F(Selection, MouseDragSelectsAndShiftClickExtends)
     EXPECT_EQ(ed.SelText(), QStringLiteral("abcdef\r\ngh"));
 }
 
+TEST_F(Selection, DoubleClickSelectsTheWord)
+{
+    int clicks = 0;
+    ed.OnDblClick = [&](TEditor*) { ++clicks; };
+    Load(QStringLiteral("select employee_id, name"));
+    Press(Cell(0, 10));
+    Release(Cell(0, 10));
+    Mouse(QEvent::MouseButtonDblClick, Cell(0, 10), Qt::LeftButton);
+    Release(Cell(0, 10));
+    EXPECT_EQ(ed.SelText(), QStringLiteral("employee_id"));
+    EXPECT_EQ(clicks, 1);
+    // A click elsewhere removes it.
+    Press(Cell(0, 20));
+    Release(Cell(0, 20));
+    EXPECT_FALSE(ed.Selected());
+}
+
 TEST_F(Selection, TinyMovesDoNotSelect)
 {
     Load(QStringLiteral("abcdef"));
