@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QWheelEvent>
 
 namespace {
 
@@ -45,6 +46,27 @@ TEST_F(Selection, DoubleClickSelectsTheWord)
     Press(Cell(0, 20));
     Release(Cell(0, 20));
     EXPECT_FALSE(ed.Selected());
+}
+
+TEST_F(Selection, TheWheelWaitsWhileTheButtonIsHeld)
+{
+    QStringList rows;
+    for (int i = 0; i < 100; ++i)
+        rows << QStringLiteral("row %1").arg(i);
+    Load(rows.join(QStringLiteral("\r\n")));
+    ed.SetScrollBars(ssVertical);
+    auto wheel = [this] {
+        const QPointF p = Cell(1, 1);
+        QWheelEvent e(p, ed.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ed.viewport(), &e);
+    };
+    Press(Cell(0, 0));
+    wheel();
+    EXPECT_EQ(ed.TopRow(), 0);
+    Release(Cell(0, 0));
+    wheel();
+    EXPECT_GT(ed.TopRow(), 0);
 }
 
 TEST_F(Selection, TinyMovesDoNotSelect)
