@@ -41,6 +41,38 @@ TEST_F(Keys, NavigationWithAndWithoutShift)
     EXPECT_EQ(ed.SelText(), QStringLiteral("abcdef\r\nxy\r\n"));
 }
 
+TEST_F(Keys, MovingRemovesASearchHit)
+{
+    Load(QStringLiteral("abc abc"));
+    ed.SetHitStyle(hsDraw);
+    ed.SetSelStart(4);
+    ed.SetHitSelLength(3);
+    ASSERT_TRUE(ed.HitSelected());
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_FALSE(ed.HitSelected());
+    EXPECT_EQ(ed.SelText(), QStringLiteral("c"));
+}
+
+TEST(KeysInAForm, TabIsTypedOnlyWhileTheEditorWantsTabs)
+{
+    QWidget form;
+    auto* ed = new TEditor(&form);
+    auto* other = new QWidget(&form);
+    other->setFocusPolicy(Qt::StrongFocus);
+    form.show();
+    form.activateWindow();
+    ed->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(ed->hasFocus());
+    QTest::keyClick(ed, Qt::Key_Tab);
+    EXPECT_EQ(ed->Text(), QStringLiteral("\t"));
+    EXPECT_TRUE(ed->hasFocus());
+    ed->SetWantTabs(false);
+    QTest::keyClick(ed, Qt::Key_Tab);
+    EXPECT_EQ(ed->Text(), QStringLiteral("\t"));
+    EXPECT_TRUE(other->hasFocus());
+}
+
 TEST_F(Keys, RowEndsPassOnlyWithNextLine)
 {
     Load(QStringLiteral("ab\r\ncd"), 0, 2);
