@@ -240,8 +240,11 @@ void TEditor::SetSelTextBuf(const QString& Buffer)
 {
     if (FReadOnly)
         return;
-    if (Buffer.isEmpty() && !Selected()) {
-        CleanSelection();
+    if (Buffer.isEmpty()) {
+        if (Selected())
+            DeleteSelection();
+        else
+            CleanSelection();
         return;
     }
     int top = 0, bottom = 0, base = 0, offset = 0;
@@ -749,7 +752,7 @@ bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
     CleanSelection();
     MoveCaretToIndex(chunkRow, sel.SelStart);
     SetHitSelLength(sel.SelLength);
-    ScrollCaret();
+    ScrollCaretIntoView();
     return true;
 }
 

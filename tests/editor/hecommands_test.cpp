@@ -52,6 +52,7 @@ TEST(EditorTyping, AtTheCaret)
         {"inside the row", "abcd", 0, 1, false, "XY", "aXYbcd", 0, 3},
         {"on a later line", "ab\r\ncd", 1, 1, false, "X", "ab\r\ncXd", 1, 2},
         {"into an empty text", "", 0, 0, false, "x", "x", 0, 1},
+        {"on the row after a final line break", "ab\r\n", 1, 2, false, "x", "ab\r\n  x", 1, 3},
         {"overwrite one character", "abcd", 0, 1, true, "X", "aXcd", 0, 2},
         {"overwrite past the row end", "ab", 0, 1, true, "XYZ", "aXYZ", 0, 4},
         {"overwrite half a wide character", u"\u3042b"_qs, 0, 0, true, "X", "X b", 0, 1},
@@ -197,6 +198,24 @@ TEST(EditorDeleteRow, CaretAndText)
     EXPECT_EQ(Text(ed), QStringLiteral("one\r\nthree"));
     ed.Undo();
     EXPECT_EQ(Text(ed), QStringLiteral("one\r\ntwo\r\nthree"));
+}
+
+TEST(EditorDeleteRow, TheLastRow)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("one\r\ntwo"));
+    ed.DeleteRow(1);
+    // The line break before it stays: the caret is on the empty row after it.
+    EXPECT_EQ(Text(ed), QStringLiteral("one\r\n"));
+    ExpectCaret(ed, 1, 0);
+    // The last row of a wrapped line: its text goes, the caret ends at the end of the text.
+    ed.WrapOption()->SetWrapByte(20);
+    ed.SetWordWrap(true);
+    Load(ed, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
+    ASSERT_EQ(ed.ListCount(), 2);
+    ed.DeleteRow(1);
+    EXPECT_EQ(Text(ed), QStringLiteral("abcdefghijklmnopqrst"));
+    EXPECT_EQ(ed.SelStart(), 20);
 }
 
 // --- indentation by one unit ---
@@ -612,6 +631,20 @@ TEST(EditorSearch, HitStylesAndReplacingTheHit)
     EXPECT_EQ(Text(ed), QStringLiteral("one 2 one"));
     ed.Undo();
     EXPECT_EQ(Text(ed), QStringLiteral("one two one"));
+}
+
+TEST(EditorSearch, ACaretStyleHitIsSteppedOverOnce)
+{
+    TEditor ed;
+    Load(ed, QStringLiteral("aaaa"));
+    ed.SetHitStyle(hsCaret);
+    for (int expected : {0, 2}) {
+        ASSERT_TRUE(ed.Search(QStringLiteral("aa"), sfrDown));
+        EXPECT_TRUE(ed.HitSelected());
+        EXPECT_EQ(ed.SelStart(), expected);
+        EXPECT_EQ(ed.HitSelLength(), 2);
+    }
+    EXPECT_FALSE(ed.Search(QStringLiteral("aa"), sfrDown));
 }
 
 // --- row marks ---
