@@ -89,6 +89,8 @@ TEditor::TEditor(QWidget* Parent)
 TEditor::~TEditor()
 {
     FDestroying = true;
+    if (FDragOverrideCursor)
+        QApplication::restoreOverrideCursor();
     SetFountain(nullptr);
     FScreen.reset();
     FView.reset();
@@ -1168,8 +1170,8 @@ QVariant TEditor::inputMethodQuery(Qt::InputMethodQuery Query) const
         return true;
     case Qt::ImCursorRectangle:
         // In the editor's own coordinates: the viewport sits inside the frame.
-        return QRect((FCol - FTopCol) * FFontWidth + LeftMargin(), TopMargin() + (FRow - FTopRow) * RowHeight(),
-                     std::max(2, FFontWidth), FFontHeight)
+        return QRect((FCol - FTopCol) * FFontWidth + LeftMargin(),
+                     TopMargin() + (FRow - FTopRow) * RowHeight(), std::max(2, FFontWidth), FFontHeight)
             .translated(viewport()->geometry().topLeft());
     case Qt::ImFont:
         return FRenderer.Font();

@@ -531,6 +531,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
     void KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
     void TypeBackspace();

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -567,7 +568,9 @@ void TEditor::TypeText(const QString& Text)
 void TEditor::mousePressEvent(QMouseEvent* Event)
 {
     if (Event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(Event);
+        // Other buttons wait while the left one selects or drags.
+        if (FSelDragState == sdNone && !FLeftButtonDown)
+            QAbstractScrollArea::mousePressEvent(Event);
         return;
     }
     FLeftButtonDown = true;
@@ -656,11 +659,19 @@ void TEditor::mouseReleaseEvent(QMouseEvent* Event)
     FRowSelecting = false;
 }
 
+void TEditor::wheelEvent(QWheelEvent* Event)
+{
+    if (FSelDragState == sdNone && !FLeftButtonDown)
+        QAbstractScrollArea::wheelEvent(Event);
+}
+
 void TEditor::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    // The second press of a double click is not a new selection start.
-    if (Event->button() == Qt::LeftButton) {
+    // The second press of a double click selects the word at the caret (the first press
+    // put the caret there) instead of starting a new selection.
+    if (Event->button() == Qt::LeftButton && FSelDragState == sdNone) {
         FLeftButtonDown = true;
+        SelectWordFromCaret();
         if (OnDblClick)
             OnDblClick(this);
     }

@@ -2,6 +2,7 @@
 // and input-method events.
 
 #include "editorinpututil.h"
+#include "editortestutil.h"
 
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -38,6 +39,38 @@ TEST_F(Keys, NavigationWithAndWithoutShift)
     Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     Key(Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(ed.SelText(), QStringLiteral("abcdef\r\nxy\r\n"));
+}
+
+TEST_F(Keys, MovingRemovesASearchHit)
+{
+    Load(QStringLiteral("abc abc"));
+    ed.SetHitStyle(hsDraw);
+    ed.SetSelStart(4);
+    ed.SetHitSelLength(3);
+    ASSERT_TRUE(ed.HitSelected());
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_FALSE(ed.HitSelected());
+    EXPECT_EQ(ed.SelText(), QStringLiteral("c"));
+}
+
+TEST(KeysInAForm, TabIsTypedOnlyWhileTheEditorWantsTabs)
+{
+    QWidget form;
+    auto* ed = new TEditor(&form);
+    auto* other = new QWidget(&form);
+    other->setFocusPolicy(Qt::StrongFocus);
+    form.show();
+    form.activateWindow();
+    ed->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(ed->hasFocus());
+    QTest::keyClick(ed, Qt::Key_Tab);
+    EXPECT_EQ(ed->Text(), QStringLiteral("\t"));
+    EXPECT_TRUE(ed->hasFocus());
+    ed->SetWantTabs(false);
+    QTest::keyClick(ed, Qt::Key_Tab);
+    EXPECT_EQ(ed->Text(), QStringLiteral("\t"));
+    EXPECT_TRUE(other->hasFocus());
 }
 
 TEST_F(Keys, RowEndsPassOnlyWithNextLine)
@@ -377,6 +410,10 @@ TEST_F(InputMethod, CommitIsOneEditAndPreeditIsNotText)
     QApplication::sendEvent(&ed, &preedit);
     EXPECT_EQ(ed.PreeditText(), QStringLiteral("にほん"));
     EXPECT_EQ(Text(), QStringLiteral("ab"));
+    // Drawn at the caret over the rest of the row: three wide characters from column 1.
+    const QRect beyond(ed.LeftMargin() + 4 * ed.ColWidth(), ed.TopMargin(), 2 * ed.ColWidth(),
+                       ed.FontHeight());
+    EXPECT_GT(InkPixels(Shot(ed), beyond, ed.Color()), 0);
     EXPECT_EQ(ed.EditorUndoObj()->UndoCount(), undo);
 
     QInputMethodEvent commit;
@@ -386,6 +423,9 @@ TEST_F(InputMethod, CommitIsOneEditAndPreeditIsNotText)
     EXPECT_EQ(Caret(), QPoint(5, 0));
     EXPECT_EQ(ed.PreeditText(), QString());
     EXPECT_EQ(ed.EditorUndoObj()->UndoCount(), undo + 1);
+    const QRect after(ed.LeftMargin() + 6 * ed.ColWidth(), ed.TopMargin(), 2 * ed.ColWidth(),
+                      ed.FontHeight());
+    EXPECT_EQ(InkPixels(Shot(ed), after, ed.Color()), 0);
 
     ed.SetReadOnly(true);
     QApplication::sendEvent(&ed, &commit);

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QWheelEvent>
 
 namespace {
 
@@ -28,6 +29,44 @@ TEST_F(Selection, MouseDragSelectsAndShiftClickExtends)
     Press(Cell(1, 2), Qt::ShiftModifier);
     Release(Cell(1, 2), Qt::ShiftModifier);
     EXPECT_EQ(ed.SelText(), QStringLiteral("abcdef\r\ngh"));
+}
+
+TEST_F(Selection, DoubleClickSelectsTheWord)
+{
+    int clicks = 0;
+    ed.OnDblClick = [&](TEditor*) { ++clicks; };
+    Load(QStringLiteral("select employee_id, name"));
+    Press(Cell(0, 10));
+    Release(Cell(0, 10));
+    Mouse(QEvent::MouseButtonDblClick, Cell(0, 10), Qt::LeftButton);
+    Release(Cell(0, 10));
+    EXPECT_EQ(ed.SelText(), QStringLiteral("employee_id"));
+    EXPECT_EQ(clicks, 1);
+    // A click elsewhere removes it.
+    Press(Cell(0, 20));
+    Release(Cell(0, 20));
+    EXPECT_FALSE(ed.Selected());
+}
+
+TEST_F(Selection, TheWheelWaitsWhileTheButtonIsHeld)
+{
+    QStringList rows;
+    for (int i = 0; i < 100; ++i)
+        rows << QStringLiteral("row %1").arg(i);
+    Load(rows.join(QStringLiteral("\r\n")));
+    ed.SetScrollBars(ssVertical);
+    auto wheel = [this] {
+        const QPointF p = Cell(1, 1);
+        QWheelEvent e(p, ed.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ed.viewport(), &e);
+    };
+    Press(Cell(0, 0));
+    wheel();
+    EXPECT_EQ(ed.TopRow(), 0);
+    Release(Cell(0, 0));
+    wheel();
+    EXPECT_GT(ed.TopRow(), 0);
 }
 
 TEST_F(Selection, TinyMovesDoNotSelect)
