@@ -338,7 +338,6 @@ public:
     virtual void PaintRuler();
     virtual int RulerBaseWidth() const;
     virtual void ScrollLeftbar(int OldWidth, int NewWidth);
-    // PosToStrInfo, GetTokenAtPos, SelectTokenAtPos and SelectTokenAtPosStatsPack join here.
     virtual void ScrollClient(int DX, int DY, const QRect* ScrollRect, const QRect& ClipRect);
     virtual void DrawEof(int X, int Y);
     virtual void DrawRetMark(int X, int Y);
@@ -390,7 +389,6 @@ public:
     virtual void DoTopColChange();
     virtual void DoTopRowChange();
     virtual void ViewChanged(TEditorObject* Sender);
-    // CanSelDrag, CopySelection, the row-mark commands, undo/redo and Search join here.
 
     // --- row list notifications ---
     void InvalidateRow(int Row) override;
