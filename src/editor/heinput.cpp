@@ -37,6 +37,18 @@ int UnlimitedCharIndex(const QByteArray& Codes, int Col)
     return Col - ColumnShift(Codes, Col + 1);
 }
 
+// The units of the character that holds unit K of S: a surrogate pair goes whole.
+void CharacterAt(const QString& S, int& K, int& Length)
+{
+    Length = 1;
+    if (K > 0 && S.at(K).isLowSurrogate() && S.at(K - 1).isHighSurrogate()) {
+        --K;
+        Length = 2;
+    } else if (S.at(K).isHighSurrogate() && K + 1 < S.size() && S.at(K + 1).isLowSurrogate()) {
+        Length = 2;
+    }
+}
+
 // The composition text of the input method, drawn over the text at the caret.
 class TPreeditView : public QWidget
 {
@@ -298,14 +310,13 @@ void TEditor::DeleteKey()
     int col = FCol;
     while (col > 0 && CodeAt(codes, col) == '3')
         --col;
-    const int i = UnlimitedCharIndex(codes, col);
+    int i = UnlimitedCharIndex(codes, col);
     const int base = std::max(FList->LineStartRow(FRow), FRow - 1);
-    const int offset = RowColToOffset(base, FRow, 0) + i;
     QString text;
     int count = 1;
     if (i < row.size()) {
-        const int len =
-            row.at(i).isHighSurrogate() && i + 1 < row.size() && row.at(i + 1).isLowSurrogate() ? 2 : 1;
+        int len = 1;
+        CharacterAt(row, i, len);
         text = row;
         text.remove(i, len);
         FList->AddRowBreak(FRow, text);
@@ -320,6 +331,7 @@ void TEditor::DeleteKey()
     } else {
         return;
     }
+    const int offset = RowColToOffset(base, FRow, 0) + i;
     CaretBeginUpdate();
     Finally done{[this] { CaretEndUpdate(); }};
     FList->UpdateRows(FRow, count, text);
@@ -399,10 +411,7 @@ void TEditor::TypeBackspace()
         }
         int k = inFiller ? i : i - 1;
         int len = 1;
-        if (k > 0 && row.at(k).isLowSurrogate() && row.at(k - 1).isHighSurrogate()) {
-            --k;
-            len = 2;
-        }
+        CharacterAt(row, k, len);
         const int base = std::max(FList->LineStartRow(FRow), FRow - 1);
         const int offset = RowColToOffset(base, FRow, 0) + k;
         QString text = row;

@@ -297,6 +297,34 @@ TEST_F(Typing, DeleteKey)
     EXPECT_EQ(Text(), QStringLiteral("acd  "));
 }
 
+TEST_F(Typing, WideAndSurrogateCharactersGoWhole)
+{
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    Load(QStringLiteral("a日b"), 0, 3);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Text(), QStringLiteral("ab"));
+    EXPECT_EQ(Caret(), QPoint(1, 0));
+
+    // A character outside the basic plane goes whole, wherever in it the caret stands.
+    const QString astral = QStringLiteral("a") + face + QStringLiteral("b");
+    Load(astral);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Text(), QStringLiteral("ab"));
+    EXPECT_EQ(Caret(), QPoint(1, 0));
+    Load(astral, 0, 2);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(Text(), QStringLiteral("ab"));
+    Load(astral, 0, 1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Text(), QStringLiteral("ab"));
+    Load(astral, 0, 2);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Text(), QStringLiteral("ab"));
+    EXPECT_EQ(Caret(), QPoint(1, 0));
+}
+
 TEST_F(Typing, TabInsertsOrMoves)
 {
     ed.Caret()->SetTabSpaceCount(4);
