@@ -41,6 +41,7 @@ constexpr int kLogonUserImage = 3;
 constexpr int kTreeChangeDelay = 50;
 constexpr int kTreeMinWidth = 30;
 constexpr int kTreeDesignWidth = 259;
+constexpr QSize kDesignSize(900, 600);
 const QString kPublic = QStringLiteral("PUBLIC");
 
 QString LayoutKey()
@@ -86,7 +87,7 @@ QString UnquotedName(const QString& name)
 
 void TfrmObject::CreateControls()
 {
-    resize(900, 560);
+    resize(kDesignSize);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_spl1 = new QSplitter(Qt::Horizontal, this);
@@ -387,6 +388,13 @@ void TfrmObject::LoadWindowSize()
         return;
     QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr;
     QWidget* frame = sub ? static_cast<QWidget*>(sub) : this;
+    if (sub && !sub->isMaximized() && !sub->isMinimized()) {
+        // A new child window starts at the design size, as far as the workspace allows.
+        QSize size = kDesignSize;
+        if (frmMain->isVisible())
+            size = size.boundedTo(frmMain->MdiArea()->viewport()->size());
+        sub->resize(size);
+    }
     if (sub && frmMain->MdiArea()->subWindowList().size() == 1) {
         // A window is never restored minimized.
         if (AppRegistry.GetInteger(QStringLiteral("WindowState"), 0) == 2)

@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -495,4 +496,43 @@ TEST_F(ObjectListTest, EveryTypeFolderListsWithoutErrorAtEveryVersion)
             main->SubWindowOf(w)->close();
         }
     }
+}
+
+TEST_F(ObjectListTest, ARebuildOrCloseAskedForDuringTheFillWaitsForIt)
+{
+    TfrmObject* w = OpenWindow("TEASHOP");
+    // Another node chosen while the tables are read: the views are listed once the fill ends.
+    bool asked = false;
+    QMetaObject::Connection watch =
+        QObject::connect(w->lstObject()->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+            if (asked || w->lstObject()->topLevelItemCount() != 2)
+                return;
+            asked = true;
+            {
+                const QSignalBlocker block(w->lstTree());
+                w->lstTree()->setCurrentItem(Node(w, {"TEASHOP", "VIEW"}));
+            }
+            w->ShowObject(false);
+        });
+    Select(w, {"TEASHOP", "TABLE"});
+    QObject::disconnect(watch);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->lstObject()->topLevelItemCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(Distinct(Column(w, 2)), QStringList{"VIEW"}, 2000);
+    EXPECT_EQ(w->lstObject()->topLevelItemCount(), 4);
+
+    // Closing while the list fills: the window closes once the fill has let go.
+    QPointer<QMdiSubWindow> sub = main->SubWindowOf(w);
+    asked = false;
+    watch = QObject::connect(w->lstObject()->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+        if (!asked && w->lstObject()->topLevelItemCount() == 1) {
+            asked = true;
+            sub->close();
+        }
+    });
+    Select(w, {"TEASHOP", "TABLE"});
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->lstObject()->topLevelItemCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sub.isNull(), 2000);
+    EXPECT_EQ(main->cmbDBName()->count(), 0);
 }
