@@ -210,6 +210,8 @@ void TfrmObject::SetHeaderColour(TColor colour)
 
 void TfrmObject::BuildContents()
 {
+    if (Disp < 0 || Disp > 2)
+        Disp = 0;
     (AppOption.TreeSort == 1 ? m_btnTree2 : m_btnTree1)->setChecked(true);
     {
         const QSignalBlocker block(m_cmbTree);
