@@ -53,7 +53,17 @@ const ImageDef kImages[] = {
     {26, "view-continuous-symbolic", nullptr, kWin},
     {27, "view-paged-symbolic", nullptr, kWin},
     {28, "media-playback-start-symbolic", nullptr, kTool},
+    // List editing: move all / one between lists, move up / down, add / remove a row
+    {31, "go-last-symbolic", nullptr, kEdit},
+    {32, "go-next-symbolic", nullptr, kEdit},
+    {33, "go-previous-symbolic", nullptr, kEdit},
+    {34, "go-first-symbolic", nullptr, kEdit},
+    {35, "go-up-symbolic", nullptr, kEdit},
+    {36, "go-down-symbolic", nullptr, kEdit},
+    {39, "list-add-symbolic", nullptr, kEdit},
+    {40, "list-remove-symbolic", nullptr, kEdit},
     {41, "edit-delete-symbolic", nullptr, kSec},
+    {42, "window-close-symbolic", nullptr, kWin},
     // Object types
     {45, nullptr, "T", kTable},
     {46, nullptr, "IX", kTable},

@@ -116,6 +116,18 @@ TEST_F(SmallQueries, NlsLengthSemanticsOfTheSession)
 {
     EXPECT_EQ(GetNLSLengthSemantics(&query), "BYTE");
     EXPECT_FALSE(query.active());
+
+    // The session's own setting, not the database's.
+    TqzQuery alter;
+    alter.setConnection(shop.get());
+    alter.setSQL(QStringLiteral("ALTER SESSION SET NLS_LENGTH_SEMANTICS = CHAR"));
+    alter.execSQL();
+    EXPECT_EQ(GetNLSLengthSemantics(&query), "CHAR");
+    EXPECT_FALSE(query.active());
+    auto other = connect(QStringLiteral("TEASHOP"), QStringLiteral("teashop"));
+    TqzQuery otherQuery;
+    otherQuery.setConnection(other.get());
+    EXPECT_EQ(GetNLSLengthSemantics(&otherQuery), "BYTE");
 }
 
 TEST_F(SmallQueries, NlsLengthSemanticsIsEmptyOnAnyError)

@@ -380,11 +380,16 @@ TEST_F(Dictionary, SessionNlsParametersFollowAlterSession)
     for (const Case& c : cases)
         EXPECT_EQ(rows(*reader, QString::fromLatin1(c.sql)), c.rows) << c.sql;
 
+    const QString semantics = QStringLiteral("SELECT PARAMETER, VALUE FROM V$NLS_PARAMETERS WHERE  PARAMETER = 'NLS_LENGTH_SEMANTICS'");
+    EXPECT_EQ(rows(*reader, semantics), QStringList{"NLS_LENGTH_SEMANTICS|BYTE"});
     exec(*reader, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
     exec(*reader, "ALTER SESSION SET NLS_LENGTH_SEMANTICS = CHAR");
     EXPECT_EQ(rows(*reader, "SELECT PARAMETER, VALUE FROM NLS_SESSION_PARAMETERS "
                             "WHERE PARAMETER IN ('NLS_DATE_FORMAT', 'NLS_LENGTH_SEMANTICS') ORDER BY 1"),
               (QStringList{"NLS_DATE_FORMAT|YYYY-MM-DD HH24:MI:SS", "NLS_LENGTH_SEMANTICS|CHAR"}));
+    // The same text asked again follows the change (it is not answered from before).
+    EXPECT_EQ(rows(*reader, semantics), QStringList{"NLS_LENGTH_SEMANTICS|CHAR"});
+    EXPECT_EQ(rows(*reader, "SELECT TO_CHAR(TO_DATE('2026-12-14 10:30:15')) FROM DUAL"), QStringList{"2026-12-14 10:30:15"});
     // Another session keeps its own settings.
     EXPECT_EQ(rows(*admin, "SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"),
               QStringList{"RR-MM-DD"});

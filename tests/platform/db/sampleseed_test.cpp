@@ -4,6 +4,7 @@
 #include "sampletestenv.h"
 
 #include <QFile>
+#include <QImage>
 
 using namespace dbtest;
 
@@ -61,6 +62,26 @@ TEST_F(Seed, DemonstrationUsersLogOnAsDocumented)
     EXPECT_EQ(rows(*owner, "SELECT USERNAME, ACCOUNT_STATUS, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE FROM USER_USERS"),
               QStringList{"TEASHOP|OPEN|TEA_DATA|TEMP"});
     EXPECT_EQ(rows(*owner, "SELECT NAME, NAME_KANA FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 1").size(), 1);
+    // Users are created at the database clock: the seed's fixed one, or the test's.
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME, CREATED FROM DBA_USERS WHERE USERNAME IN ('TEASHOP', 'SCOTT') ORDER BY 1"),
+              (QStringList{"SCOTT|2026-12-14 10:30:15", "TEASHOP|2026-04-01 10:00:00"}));
+}
+
+TEST_F(Seed, ProductPictureIsAJpegInABlob)
+{
+    TqzQuery query;
+    query.setConnection(owner.get());
+    query.setSQL(QStringLiteral("SELECT PHOTO FROM TEA_PRODUCT WHERE PHOTO IS NOT NULL"));
+    query.open();
+    ASSERT_FALSE(query.eof());
+    const QByteArray bytes = query.fields(0).value().toByteArray();
+    query.next();
+    EXPECT_TRUE(query.eof()) << "one product has a picture";
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(bytes, "JPEG"));
+    EXPECT_EQ(image.size(), QSize(8, 8));
+    EXPECT_EQ(rows(*owner, "SELECT DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'TEA_PRODUCT' AND COLUMN_NAME = 'PHOTO'"),
+              QStringList{"BLOB"});
 }
 
 // Oracle's semantics of queries over the dictionary: outer joins with and without matching
@@ -89,7 +110,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
          "ORDER BY NUM_ROWS DESC",
          {"TEA_CUSTOMER|<null>", "TEA_CATEGORY|8", "TEA_SHOP|6"}},
         // COUNT(column) skips NULLs; '' is NULL, so "= ''" matches nothing.
-        {"SELECT COUNT(*), COUNT(COMMENTS) FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'TEA_PRODUCT'", {"9|3"}},
+        {"SELECT COUNT(*), COUNT(COMMENTS) FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'TEA_PRODUCT'", {"10|3"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS = ''", {"0"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NULL", {"5"}},
         // NOT IN over a list holding NULL is never true.

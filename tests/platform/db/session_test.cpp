@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 using namespace dbtest;
 
 namespace {
@@ -157,6 +159,31 @@ TEST_F(Sessions, FileDatabaseKeepsCommittedDataAcrossOpens)
     conn.setParam(QStringLiteral("Database"), id);
     conn.open();
     EXPECT_EQ(rows(conn, "SELECT X FROM KEEP"), QStringList{"42"});
+}
+
+TEST_F(Sessions, FileFromAnEarlierBuildGainsNewCatalogTables)
+{
+    TestEnv::TempFolders folders;
+    const QString path = folders.root() + QStringLiteral("/old.db");
+    const QString id = QStringLiteral("sample:") + path;
+    sample::SampleDatabase::open(id)->createUser(QStringLiteral("SCOTT"), QStringLiteral("scott"));
+    // As an earlier build left it: without the directory and profile tables.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE \"SYS$DIR\"; DROP TABLE \"SYS$PROFILE\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    TqzConnection conn;
+    conn.setParam(QStringLiteral("User_Name"), QStringLiteral("SCOTT"));
+    conn.setParam(QStringLiteral("Password"), QStringLiteral("scott"));
+    conn.setParam(QStringLiteral("Database"), id);
+    conn.open();
+    EXPECT_EQ(rows(conn, "SELECT COUNT(*) FROM ALL_DIRECTORIES"), QStringList{"0"});
+    auto admin = std::make_unique<TqzConnection>();
+    admin->setParam(QStringLiteral("User_Name"), QStringLiteral("QSADMIN"));
+    admin->setParam(QStringLiteral("Password"), QStringLiteral("qsadmin"));
+    admin->setParam(QStringLiteral("Database"), id);
+    admin->open();
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'DEFAULT'"), QStringList{"16"});
 }
 
 TEST_F(Sessions, KilledSessionReportsLossAndReconnectRestores)

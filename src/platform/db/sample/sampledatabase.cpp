@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampledatabase.h"
 
+#include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/folders/folders.h"
 
@@ -257,6 +258,10 @@ INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(1
 INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(2, 'CONNECT', 'OPEN', '2024-01-01 00:00:00', 1);
 INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(3, 'RESOURCE', 'OPEN', '2024-01-01 00:00:00', 1);
 INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(4, 'DBA', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(5, 'SELECT_CATALOG_ROLE', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(6, 'SCHEDULER_ADMIN', 'OPEN', '2024-01-01 00:00:00', 1);
+INSERT INTO "SYS$ROLEPRIV"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES('DBA', 'SELECT_CATALOG_ROLE', 'YES');
+INSERT INTO "SYS$ROLEPRIV"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION) VALUES('DBA', 'SCHEDULER_ADMIN', 'YES');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('CONNECT', 'CREATE SESSION');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'CREATE SESSION');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'SELECT ANY TABLE');
@@ -266,6 +271,7 @@ INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'DELETE ANY TABLE');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'CREATE ANY TABLE');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'DROP ANY TABLE');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'SELECT ANY DICTIONARY');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'UNLIMITED TABLESPACE');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE TABLE');
 INSERT INTO "SYS$OBJ"(OBJ_ID, OWNER, NAME, TYPE, CREATED, LAST_DDL_TIME) VALUES(142, 'SYS', 'DUAL', 'TABLE', '2024-01-01 00:00:00', '2024-01-01 00:00:00');
 INSERT INTO "SYS$COL"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, CHAR_LENGTH, CHAR_USED, NULLABLE) VALUES(142, 1, 'DUMMY', 'VARCHAR2', 1, 1, 1, 'B', 'Y');
@@ -427,6 +433,10 @@ void SampleDatabase::initialize()
     }
     configureConnection(m_keeper);
     sqlite3_busy_timeout(m_keeper, 10000);
+    // A memory database is a private temporary file gone with the process: no need to wait
+    // for the disk, not even while the seed is copied in.
+    if (m_memory)
+        sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     bool hasCatalog = false;
     try {
         Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
@@ -446,6 +456,9 @@ void SampleDatabase::initialize()
             throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
         // The seed is built on a database of its own, which starts from the bare catalog.
         copySeedInto(m_keeper, m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
+    } else if (!m_memory) {
+        // A file made by an earlier build may lack catalog tables added since.
+        EnsureCatalogExtension(m_keeper);
     }
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)
@@ -534,6 +547,8 @@ QDateTime SampleDatabase::now() const
 
 void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)
 {
+    // The database clock (fixed while the seed is built), taken before the lock.
+    const QString created = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QMutexLocker lock(&m_mutex);
     QByteArray salt(16, '\0');
     for (char& c : salt)
@@ -560,7 +575,7 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, id).bind(2, name).bind(3, salt).bind(4, passwordHash(salt, password)).bind(5, status);
         insert.bind(6, qint64(options.sysdba ? 1 : 0)).bind(7, qint64(options.sysoper ? 1 : 0));
-        insert.bind(8, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        insert.bind(8, created);
         insert.step();
         if (options.createSession) {
             Stmt grant(m_keeper, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
@@ -598,6 +613,7 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
     info.userId = find.integer(0);
     info.userName = find.text(1);
     if (mode == qzdb::AuthMode::SysDba || mode == qzdb::AuthMode::SysOper) {
+        info.dictionary = mode == qzdb::AuthMode::SysDba;
         const bool listed = mode == qzdb::AuthMode::SysDba ? find.integer(5) != 0 : find.integer(6) != 0;
         if (!listed)
             throw OraError(1031, QStringLiteral("insufficient privileges"));
@@ -608,6 +624,7 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
             info.userName = QStringLiteral("SYS");
             info.sysdba = true;
             info.dba = true;
+            info.dictionary = true;
         } else {
             info.userId = 1;
             info.userName = QStringLiteral("PUBLIC");
@@ -623,12 +640,15 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
               "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
               "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
               "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND GRANTEE IN (SELECT NAME FROM R)),"
-              " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA')");
+              " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA'),"
+              " (SELECT COUNT(*) FROM R WHERE NAME = 'SELECT_CATALOG_ROLE')"
+              " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' AND GRANTEE IN (SELECT NAME FROM R))");
     priv.bind(1, info.userName);
     priv.step();
     if (priv.integer(0) == 0 && info.userName != QLatin1String("SYS"))
         throw OraError(1045, QStringLiteral("user %1 lacks CREATE SESSION privilege; logon denied").arg(info.userName));
     info.dba = priv.integer(1) > 0 || info.userName == QLatin1String("SYS");
+    info.dictionary = info.dba || priv.integer(2) > 0;
     return info;
 }
 
@@ -688,6 +708,28 @@ bool SampleDatabase::userExists(const QString& name)
     QMutexLocker lock(&m_mutex);
     Stmt find(m_keeper, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
     find.bind(1, name);
+    return find.step();
+}
+
+std::optional<SynonymDef> SampleDatabase::findSynonym(const QString& owner, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper, "SELECT S.TABLE_OWNER, S.TABLE_NAME, S.DB_LINK FROM \"SYS$OBJ\" O JOIN \"SYS$SYN\" S ON S.OBJ_ID = O.OBJ_ID "
+                        "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'SYNONYM'");
+    find.bind(1, owner).bind(2, name);
+    if (!find.step())
+        return std::nullopt;
+    return SynonymDef{owner, name, find.text(0), find.text(1), find.text(2)};
+}
+
+bool SampleDatabase::linkExists(const QString& user, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    // A link named without its domain matches a stored name with one.
+    Stmt find(m_keeper, "SELECT 1 FROM \"SYS$OBJ\" WHERE TYPE = 'DATABASE LINK' AND OWNER IN (?, 'PUBLIC') "
+                        "AND (NAME = ? OR substr(NAME, 1, length(?) + 1) = ? || '.')");
+    const QString upper = name.toUpper();
+    find.bind(1, user).bind(2, upper).bind(3, upper).bind(4, upper);
     return find.step();
 }
 

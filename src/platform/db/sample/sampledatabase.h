@@ -78,6 +78,17 @@ struct UserViewDef
     QStringList columnNames;
 };
 
+// A synonym of the catalog: its target as stored (owner empty for a remote object named
+// without one).
+struct SynonymDef
+{
+    QString owner;
+    QString name;
+    QString tableOwner;
+    QString tableName;
+    QString dbLink;
+};
+
 // A view of the data dictionary: Oracle name, columns with their types, a SQLite body
 // over the catalog. Registered once per process; the resolver inlines it.
 struct DictionaryView
@@ -131,6 +142,9 @@ struct LogonInfo
     QString userName;
     bool dba = false;
     bool sysdba = false;
+    // SELECT ANY DICTIONARY or SELECT_CATALOG_ROLE (the DBA role has both): the DBA_ views
+    // and the privileged V$ views.
+    bool dictionary = false;
 };
 
 // Knobs that tests and manual use set per database.
@@ -189,6 +203,9 @@ public:
     std::shared_ptr<const TableDef> findTable(const QString& owner, const QString& name);
     std::optional<UserViewDef> findView(const QString& owner, const QString& name);
     bool userExists(const QString& name);
+    std::optional<SynonymDef> findSynonym(const QString& owner, const QString& name);
+    // A database link the user may use: its own or a public one.
+    bool linkExists(const QString& user, const QString& name);
     bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
     quint64 catalogEpoch() const { return m_epoch.load(); }
     void catalogChanged();

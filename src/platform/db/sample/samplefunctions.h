@@ -20,7 +20,8 @@ struct SessionContext
     qint64 userId = 0;
     int sid = 0;
     int serial = 1;
-    bool isDba = false;
+    bool isDba = false;            // the DBA role: the ANY privileges
+    bool dictionary = false;       // may read the DBA_ and privileged V$ views
     bool sysdba = false;
     QString nlsDateFormat = QStringLiteral("RR-MM-DD");
     QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");

@@ -30,6 +30,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;
     m_context.isDba = logon.dba;
+    m_context.dictionary = logon.dictionary || logon.dba;
     m_context.sysdba = logon.sysdba;
     m_context.sid = m_database->nextSid();
     const Knobs knobs = m_database->knobs();
@@ -146,6 +147,9 @@ void SampleSession::alterSession(const Statement& statement)
         }
     }
     m_context = next;
+    // Translations carry the session's settings (formats of implicit conversions, the
+    // rows of the NLS views): translate again.
+    m_translations.clear();
 }
 
 void SampleSession::runCached(const QString& sql)

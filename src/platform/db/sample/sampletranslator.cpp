@@ -411,7 +411,7 @@ void Translator::checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& 
 std::shared_ptr<const TableDef> Translator::dictionaryView(const DictionaryView& view, int pos, QString* body)
 {
     const QString version = m_db.knobs().version;
-    if ((view.privileged && !m_session.isDba) || !VersionAtLeast(version, view.since))
+    if ((view.privileged && !m_session.dictionary) || !VersionAtLeast(version, view.since))
         throw OraError(942, QStringLiteral("table or view does not exist"), pos + 1);
     auto def = std::make_shared<TableDef>();
     def->owner = QStringLiteral("SYS");
@@ -440,6 +440,7 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
     if (view.owner != m_session.userName) {
         owner.userName = view.owner;
         owner.isDba = false;
+        owner.dictionary = false;
         owner.sysdba = false;
     }
     owner.schema = view.owner;
@@ -488,20 +489,54 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     std::shared_ptr<const TableDef> table;
     std::optional<UserViewDef> view;
     const bool sys = m_session.userName == QLatin1String("SYS");
-    const QString owner = schema.isEmpty() ? m_session.schema : schema;
-    table = m_db.findTable(owner, name);
-    if (!table)
-        view = m_db.findView(owner, name);
-    if (!table && !view) {
-        if (schema.isEmpty() || schema == QLatin1String("SYS")) {
-            if (const auto dictionary = DictionaryRegistry::instance().find(name))
-                return dictionaryView(*dictionary, pos, body);
+    // An unqualified name: the current schema, its private synonyms, then public synonyms
+    // (which also cover the dictionary views and DUAL). A qualified one: that schema's
+    // objects and private synonyms. Synonyms lead on to their targets, as named there.
+    QString owner = schema.isEmpty() ? m_session.schema : schema;
+    QString target = name;
+    bool qualified = !schema.isEmpty();
+    bool viaSynonym = false;
+    for (int links = 0;; ++links) {
+        table = m_db.findTable(owner, target);
+        if (!table)
+            view = m_db.findView(owner, target);
+        if (table || view)
+            break;
+        std::optional<SynonymDef> synonym = m_db.findSynonym(owner, target);
+        if (!synonym && !qualified)
+            synonym = m_db.findSynonym(QStringLiteral("PUBLIC"), target);
+        if (!synonym) {
+            if (!qualified || owner == QLatin1String("SYS")) {
+                // V$X is the public synonym of SYS.V_$X.
+                QString viewName = target;
+                if (owner == QLatin1String("SYS") && viewName.startsWith(QLatin1String("V_$")))
+                    viewName = QStringLiteral("V$") + viewName.mid(3);
+                if (const auto dictionary = DictionaryRegistry::instance().find(viewName))
+                    return dictionaryView(*dictionary, pos, body);
+            }
+            if (!qualified && target == QLatin1String("DUAL")) {
+                table = m_db.findTable(QStringLiteral("SYS"), target);
+                if (table)
+                    break;
+            }
+            // A synonym whose object is gone.
+            if (viaSynonym)
+                throw OraError(980, QStringLiteral("synonym translation is no longer valid"), pos + 1);
+            throw notFound();
         }
-        if (schema.isEmpty() && name == QLatin1String("DUAL"))
-            table = m_db.findTable(QStringLiteral("SYS"), name);
+        if (links >= 10)
+            throw OraError(1775, QStringLiteral("looping chain of synonyms"), pos + 1);
+        if (!synonym->dbLink.isEmpty()) {
+            // Nothing remote is reachable from here.
+            if (m_db.linkExists(m_session.userName, synonym->dbLink))
+                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"), pos + 1);
+            throw OraError(2019, QStringLiteral("connection description for remote database not found"), pos + 1);
+        }
+        owner = synonym->tableOwner.isEmpty() ? synonym->owner : synonym->tableOwner;
+        target = synonym->tableName;
+        qualified = true;
+        viaSynonym = true;
     }
-    if (!table && !view)
-        throw notFound();
     const QString objectOwner = table ? table->owner : view->owner;
     const qint64 objectId = table ? table->objectId : view->objectId;
     if (objectOwner != m_session.userName && !sys) {
@@ -526,8 +561,12 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
 {
     switch (ref.kind) {
     case TableRef::Kind::Table: {
-        if (!ref.dbLink.isEmpty())
+        if (!ref.dbLink.isEmpty()) {
+            // Nothing remote is reachable: a known link fails on its connect identifier.
+            if (m_db.linkExists(m_session.userName, ref.dbLink))
+                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"), ref.pos + 1);
             throw OraError(2019, QStringLiteral("connection description for remote database not found"), ref.pos + 1);
+        }
         QString body;
         auto table = resolveTable(ref.schema, ref.name, ref.pos, QStringLiteral("SELECT"), &body);
         Source s;

@@ -839,6 +839,12 @@ void CreateUser(SampleSession& session, Cursor& c)
     UserOptions options;
     options.createSession = false;
     QString defaultTablespace, temporaryTablespace, profile;
+    struct Quota
+    {
+        QString tablespace;
+        qint64 bytes;
+    };
+    std::vector<Quota> quotas;
     while (!c.atEnd()) {
         if (c.accept("DEFAULT")) {
             c.expect("TABLESPACE");
@@ -847,13 +853,21 @@ void CreateUser(SampleSession& session, Cursor& c)
             c.expect("TABLESPACE");
             temporaryTablespace = c.name();
         } else if (c.accept("QUOTA")) {
+            qint64 bytes = -1;   // UNLIMITED
             if (!c.accept("UNLIMITED")) {
-                c.integer();
-                if (c.peek().kind == TokenKind::Ident && !c.at("ON"))
-                    c.take();   // K, M, G
+                bytes = c.integer().toLongLong();
+                if (c.peek().kind == TokenKind::Ident && !c.at("ON")) {
+                    const QString unit = c.take().text;
+                    const QString units = QStringLiteral("KMGT");
+                    const int power = units.indexOf(unit.left(1)) + 1;
+                    if (unit.size() != 1 || power == 0)
+                        c.fail(922, QStringLiteral("missing or invalid option"));
+                    for (int i = 0; i < power; ++i)
+                        bytes *= 1024;
+                }
             }
             c.expect("ON");
-            c.name();
+            quotas.push_back({c.name(), bytes});
         } else if (c.accept("PROFILE")) {
             profile = c.name();
         } else if (c.accept("PASSWORD")) {
@@ -868,6 +882,14 @@ void CreateUser(SampleSession& session, Cursor& c)
             c.fail(922, QStringLiteral("missing or invalid option"));
         }
     }
+    for (const Quota& q : quotas)
+        checkTablespace(session.connection(), q.tablespace);
+    if (!profile.isEmpty()) {
+        Sql known(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$PROFILE\" WHERE PROFILE = ?"));
+        known.bind(1, profile);
+        if (!known.step())
+            throw OraError(2380, QStringLiteral("profile %1 does not exist").arg(profile));
+    }
     // Passwords keep their case as typed (quoted or not).
     const QString secret = password.kind == TokenKind::QuotedIdent ? password.text : password.raw;
     session.database().createUser(name, secret, options);
@@ -880,6 +902,49 @@ void CreateUser(SampleSession& session, Cursor& c)
         x.bind(1, name).bind(2, defaultTablespace.isEmpty() ? QStringLiteral("USERS") : defaultTablespace);
         x.bind(3, temporaryTablespace.isEmpty() ? QStringLiteral("TEMP") : temporaryTablespace);
         x.bind(4, profile.isEmpty() ? QStringLiteral("DEFAULT") : profile).run();
+        for (const Quota& q : quotas) {
+            Sql quota(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$QUOTA\"(USERNAME, TABLESPACE_NAME, MAX_BYTES) VALUES(?, ?, ?)"));
+            quota.bind(1, name).bind(2, q.tablespace).bind(3, q.bytes).run();
+        }
+    });
+}
+
+void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
+{
+    const int pos = c.pos();
+    const QString name = c.name();
+    CheckNameLength(session, name, pos);
+    c.expect("AS");
+    if (c.peek().kind != TokenKind::String)
+        c.fail(1780, QStringLiteral("string literal required"));
+    const QString path = c.take().text;
+    c.expectEnd();
+    // CREATE ANY DIRECTORY comes with the DBA role. Only the path is recorded: nothing on
+    // the file system is touched.
+    if (!session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    InDdl(session, [&](sqlite3* db) {
+        if (const auto existing = FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
+            if (!orReplace)
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+            Sql update(db, QStringLiteral("UPDATE \"SYS$DIR\" SET PATH = ? WHERE OBJ_ID = ?"));
+            update.bind(1, path).bind(2, existing->id).run();
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, existing->id).run();
+            return;
+        }
+        const qint64 id = AddObject(session, QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"), 9);
+        Sql dir(db, QStringLiteral("INSERT INTO \"SYS$DIR\"(OBJ_ID, PATH) VALUES(?, ?)"));
+        dir.bind(1, id).bind(2, path).run();
+        // The creator may read and write it and pass that on, as on Oracle (SYS needs no grant).
+        const QString creator = session.context().userName;
+        if (creator != QLatin1String("SYS")) {
+            for (const char* privilege : {"READ", "WRITE"}) {
+                Sql grant(db, QStringLiteral("INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE) "
+                                             "VALUES(?, ?, ?, 'SYS', 'YES')"));
+                grant.bind(1, id).bind(2, creator).bind(3, QString::fromLatin1(privilege)).run();
+            }
+        }
     });
 }
 

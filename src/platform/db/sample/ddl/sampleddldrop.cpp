@@ -196,6 +196,8 @@ void dropPlainObject(sqlite3* db, qint64 id)
                             "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
                             "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
                             "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
+                            "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
                             "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
                             "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, id);

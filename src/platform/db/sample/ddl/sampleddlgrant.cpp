@@ -99,8 +99,15 @@ Target objectTarget(SampleSession& session, Cursor& c)
 {
     Target t;
     t.pos = c.pos();
-    if (c.at("DIRECTORY"))
-        throw Unimplemented(QStringLiteral("directory grants"), c.pos());
+    if (c.accept("DIRECTORY")) {
+        t.pos = c.pos();
+        const QString name = c.name();
+        const auto directory = FindObject(session.connection(), QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")});
+        if (!directory)
+            throw OraError(942, QStringLiteral("table or view does not exist"), t.pos);
+        t.object = *directory;
+        return t;
+    }
     const auto [schema, name] = c.qualified(903);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     const auto object = FindObject(session.connection(), owner, name,
@@ -124,6 +131,8 @@ QStringList expandAll(const QStringList& privileges, const Object& object)
                     QStringLiteral("UPDATE")};
         if (object.type == QLatin1String("TABLE"))
             return tablePrivileges();
+        if (object.type == QLatin1String("DIRECTORY"))
+            return {QStringLiteral("EXECUTE"), QStringLiteral("READ"), QStringLiteral("WRITE")};
         return {QStringLiteral("EXECUTE")};
     }
     return privileges;
@@ -134,6 +143,11 @@ void checkObjectPrivilege(const QString& privilege, const Object& object, int po
     if (object.type == QLatin1String("SEQUENCE")) {
         if (privilege != QLatin1String("SELECT") && privilege != QLatin1String("ALTER"))
             throw OraError(2205, QStringLiteral("only SELECT and ALTER privileges are valid for sequences"), pos);
+        return;
+    }
+    if (object.type == QLatin1String("DIRECTORY")) {
+        if (privilege != QLatin1String("READ") && privilege != QLatin1String("WRITE") && privilege != QLatin1String("EXECUTE"))
+            throw OraError(22928, QStringLiteral("invalid privilege on directories"), pos);
         return;
     }
     if (object.type == QLatin1String("TABLE") || object.type == QLatin1String("VIEW")

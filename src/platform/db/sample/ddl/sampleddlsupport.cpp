@@ -407,6 +407,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateUser(session, c);
         if (!isPublic && c.accept("ROLE"))
             return CreateRole(session, c);
+        if (!isPublic && c.accept("DIRECTORY"))
+            return CreateDirectory(session, c, orReplace);
         QString what = QStringLiteral("CREATE");
         if (c.peek().kind == TokenKind::Ident)
             what += QLatin1Char(' ') + c.peek().text;

@@ -17,6 +17,9 @@ QString CatalogExtensionSql();
 // image, or the bare catalog).
 void EnsureCatalogExtension(sqlite3* db);
 
+// The 16 resources of a profile, kernel resources first (the first 9), then password ones.
+extern const char* const ProfileResources[16];
+
 // SQL returning the names a user acts as: itself, PUBLIC and its roles, nested.
 QString EnabledNamesSql(const QString& userLiteral);
 

@@ -181,6 +181,8 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterObjectViews(registry);
     dictionary::RegisterSecurityViews(registry);
     dictionary::RegisterInstanceViews(registry);
+    dictionary::RegisterSchemaViews(registry);
+    dictionary::RegisterStorageViews(registry);
 }
 
 } // namespace sample

@@ -43,5 +43,7 @@ QString Rows(const std::vector<QStringList>& rows, const QStringList& names);
 void RegisterObjectViews(DictionaryRegistry& registry);
 void RegisterSecurityViews(DictionaryRegistry& registry);
 void RegisterInstanceViews(DictionaryRegistry& registry);
+void RegisterSchemaViews(DictionaryRegistry& registry);
+void RegisterStorageViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary

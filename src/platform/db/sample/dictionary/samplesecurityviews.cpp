@@ -88,15 +88,20 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
                    },
                    false);
 
-    AddView(registry, "DBA_TABLESPACES",
-            "TABLESPACE_NAME V30, BLOCK_SIZE N, INITIAL_EXTENT N, NEXT_EXTENT N, MIN_EXTENTS N, MAX_EXTENTS N,"
-            "PCT_INCREASE N, MIN_EXTLEN N, STATUS V9, CONTENTS V9, LOGGING V9, EXTENT_MANAGEMENT V10,"
-            "ALLOCATION_TYPE V9, SEGMENT_SPACE_MANAGEMENT V6, PLUGGED_IN V3, BIGFILE V3 10.0,"
-            "DEF_INMEMORY V8 12.1.0.2",
-            QStringLiteral(R"(SELECT NAME AS TABLESPACE_NAME, BLOCK_SIZE, 65536 AS INITIAL_EXTENT, NULL AS NEXT_EXTENT,
-  1 AS MIN_EXTENTS, 2147483645 AS MAX_EXTENTS, NULL AS PCT_INCREASE, 65536 AS MIN_EXTLEN, STATUS, CONTENTS, LOGGING,
-  EXTENT_MANAGEMENT, ALLOCATION_TYPE, SEGMENT_SPACE_MANAGEMENT, 'NO' AS PLUGGED_IN, BIGFILE, DEF_INMEMORY
-  FROM "SYS$TS")"),
+    // Profiles: every profile with all 16 resources; a resource the profile does not set
+    // reads DEFAULT (the DEFAULT profile sets them all).
+    std::vector<QStringList> resourceRows;
+    for (int i = 0; i < 16; ++i)
+        resourceRows.push_back({Literal(QString::fromLatin1(ProfileResources[i])), QString::number(i),
+                                i < 9 ? QStringLiteral("'KERNEL'") : QStringLiteral("'PASSWORD'")});
+    const QString resources =
+        Rows(resourceRows, {QStringLiteral("RESOURCE_NAME"), QStringLiteral("RESOURCE#"), QStringLiteral("RESOURCE_TYPE")});
+    AddView(registry, "DBA_PROFILES", "PROFILE V128, RESOURCE_NAME V32, RESOURCE_TYPE V8, LIMIT V128, COMMON V3 12.1",
+            QStringLiteral(R"(SELECT P.PROFILE AS PROFILE, R.RESOURCE_NAME AS RESOURCE_NAME, R.RESOURCE_TYPE AS RESOURCE_TYPE,
+  coalesce(L.LIMIT_VALUE, 'DEFAULT') AS "LIMIT", 'NO' AS COMMON
+  FROM (SELECT DISTINCT PROFILE FROM "SYS$PROFILE") AS P CROSS JOIN (%1) AS R
+  LEFT JOIN "SYS$PROFILE" L ON L.PROFILE = P.PROFILE AND L.RESOURCE_NAME = R.RESOURCE_NAME)")
+                .arg(resources),
             true);
 }
 
