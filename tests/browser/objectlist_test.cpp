@@ -479,7 +479,7 @@ TEST_F(ObjectListTest, EveryTypeFolderListsWithoutErrorAtEveryVersion)
 {
     AddCatalogFixture();
     AppOption.TreeSort = 1;
-    for (const char* version : {"8.1.7.4.0", "9.2.0.8.0", "10.1.0.2.0", "12.1.0.1.0", "12.1.0.2.0", "19.0.0.0.0"}) {
+    for (const char* version : {"7.3.4.0.0", "8.0.6.0.0", "8.1.7.4.0", "9.2.0.8.0", "10.1.0.2.0", "12.1.0.1.0", "12.1.0.2.0", "19.0.0.0.0"}) {
         for (const char* user : {"QSADMIN", "TEAREAD"}) {
             TfrmObject* w = OpenWindow(QString::fromLatin1(user), QString::fromLatin1(version));
             for (bool treeData : {false, true}) {
