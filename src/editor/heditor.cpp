@@ -39,6 +39,9 @@ TEditor::TEditor(QWidget* Parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setMouseTracking(true);
+    // The viewport passes the focus on to the editor, which takes the composed text.
+    setAttribute(Qt::WA_InputMethodEnabled);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -86,6 +89,8 @@ TEditor::TEditor(QWidget* Parent)
 TEditor::~TEditor()
 {
     FDestroying = true;
+    if (FDragOverrideCursor)
+        QApplication::restoreOverrideCursor();
     SetFountain(nullptr);
     FScreen.reset();
     FView.reset();
@@ -1121,6 +1126,9 @@ void TEditor::focusInEvent(QFocusEvent* Event)
 void TEditor::focusOutEvent(QFocusEvent* Event)
 {
     QAbstractScrollArea::focusOutEvent(Event);
+    // Losing the focus ends a drag the way losing the mouse capture would.
+    if (FSelDragState != sdNone)
+        CancelSelDrag();
     FSystemCaret.Destroy();
     FCaretShowing = false;
 }
@@ -1151,14 +1159,20 @@ void TEditor::UpdateImeWindow()
     if (QInputMethod* im = QGuiApplication::inputMethod())
         im->update(Qt::ImCursorRectangle | Qt::ImFont);
     FCompositionCanceled = false;
+    if (!FPreeditText.isEmpty())
+        UpdatePreedit();
 }
 
 QVariant TEditor::inputMethodQuery(Qt::InputMethodQuery Query) const
 {
     switch (Query) {
+    case Qt::ImEnabled:
+        return true;
     case Qt::ImCursorRectangle:
+        // In the editor's own coordinates: the viewport sits inside the frame.
         return QRect((FCol - FTopCol) * FFontWidth + LeftMargin(),
-                     TopMargin() + (FRow - FTopRow) * RowHeight(), std::max(2, FFontWidth), FFontHeight);
+                     TopMargin() + (FRow - FTopRow) * RowHeight(), std::max(2, FFontWidth), FFontHeight)
+            .translated(viewport()->geometry().topLeft());
     case Qt::ImFont:
         return FRenderer.Font();
     default:

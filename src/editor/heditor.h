@@ -12,6 +12,7 @@
 #include "editor/herows.h"
 #include "editor/hescreen.h"
 #include "editor/hesettings.h"
+#include "editor/htsearch.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -44,6 +45,7 @@ struct TEditorStrInfo
 };
 
 class TEditor;
+class TEditorProp;
 using TEditorNotify = std::function<void(TEditor* Sender)>;
 using TDrawLineEvent = std::function<void(TEditor* Sender, const QString& LineStr, int X, int Y, int Index,
                                           const QRect& ARect, bool Selected)>;
@@ -226,6 +228,72 @@ public:
     void CleanSelection() override;
     bool IsSelectedArea(int ARow, int ACol) const;
 
+    // --- Selection, drag and clipboard ---
+    void HitToSelected();
+    // Whole-row selection from the line-number bar.
+    void StartRowSelection(int ARow);
+    void ExtendRowSelection(int ARow);
+    virtual bool CanSelDrag() const;
+    TEditorSelDragState SelDragState() const { return FSelDragState; }
+    void CancelSelDrag();
+    // Drops a copy of the selection, or moves the selected text, to a display position.
+    virtual void CopySelection(int ARow, int ACol);
+    void MoveSelection(int ARow, int ACol);
+    void DeleteSelection();
+    void ClearSelection() { DeleteSelection(); }
+    void SelectAll();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // Pastes the lines of Buffer as a rectangle at the selection's or the caret's column.
+    void SetSelTextBox(const QString& Buffer);
+    // Copies at most BufSize - 1 selected characters and a terminating null; answers how many.
+    int GetSelTextBuf(QChar* Buffer, int BufSize) const;
+    // The clipboard type whose presence marks the clipboard text as a box selection.
+    static QString BoxMimeType();
+
+    // --- Edit-control operations (the main window's edit commands call these) ---
+    // Offsets count every line break as two characters; a line is a display row.
+    bool EditCanUndo() const;
+    bool EditUndo();
+    bool EditRedo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Clear();
+    QString Text() const;
+    void SetText(const QString& Value);
+    int TextLength() const;
+    void GetSel(int& Start, int& End) const;
+    // Start 0 with End -1 selects everything.
+    void SetSel(int Start, int End);
+    void ScrollCaretIntoView();
+    // Unless read-only.
+    void SetModify(bool Value);
+    int GetLineCount() const { return ListCount(); }
+    // Line -1 is the caret row; -1 for a row beyond the last one.
+    int LineIndex(int Line) const;
+    // Offset -1: the caret row, less the selected characters when a selection exists.
+    int LineLength(int Offset) const;
+    void ReplaceSel(const QString& Value);
+    QString GetLine(int Line, int MaxChars) const;
+    // Offset -1: the row of the selection's start, else of the caret.
+    int LineFromChar(int Offset) const;
+    void EmptyUndoBuffer();
+    int GetFirstVisibleLine() const { return FTopRow; }
+    // The viewport point of the cell that holds the character at Offset.
+    QPoint PosFromChar(int Offset) const;
+    // The offset of the character nearest a viewport point, and its row; -1 outside the view.
+    int CharFromPos(const QPoint& Pos, int* ARow = nullptr) const;
+
+    // --- Keyboard, mouse and input method ---
+    // Asked for code assist (F6, Ctrl+Space, a typed "." when so set) with the caret's point.
+    std::function<void(TEditor* Sender, const QPoint& CaretPos)> OnCodeAssist;
+    TEditorNotify OnDblClick;
+    bool KeyRepeat() const { return FKeyRepeat; }
+    // The input method's composition text shown at the caret (not part of the text).
+    QString PreeditText() const { return FPreeditText; }
+
     void ChangingSelectModeAltKey();
     void ChangedSelectModeAltKey();
     void ExchangeList(TEditor* Source);
@@ -270,7 +338,6 @@ public:
     virtual void PaintRuler();
     virtual int RulerBaseWidth() const;
     virtual void ScrollLeftbar(int OldWidth, int NewWidth);
-    // PosToStrInfo, GetTokenAtPos, SelectTokenAtPos and SelectTokenAtPosStatsPack join here.
     virtual void ScrollClient(int DX, int DY, const QRect* ScrollRect, const QRect& ClipRect);
     virtual void DrawEof(int X, int Y);
     virtual void DrawRetMark(int X, int Y);
@@ -322,7 +389,6 @@ public:
     virtual void DoTopColChange();
     virtual void DoTopRowChange();
     virtual void ViewChanged(TEditorObject* Sender);
-    // CanSelDrag, CopySelection, the row-mark commands, undo/redo and Search join here.
 
     // --- row list notifications ---
     void InvalidateRow(int Row) override;
@@ -347,7 +413,88 @@ public:
     void ScrollImagebarRows(int FromRow, int Delta) override;
     void PaintImagebar(int Row1, int Row2);
 
+    // --- editing commands (each one edit of the row list, so one undo step) ---
+    // Types Source at the caret: over a selection, past the row's end, or over the
+    // characters at the caret in overwrite mode.
+    void PutStringToLine(const QString& Source);
+    // Inserts a text that may hold line breaks in place of the selection, or at the caret.
+    void SetSelTextBuf(const QString& Buffer);
+    void DeleteRow(int Index);
+    void SelIndent();
+    void SelUnIndent();
+    void SelTabIndent();
+    void SelTabUnIndent();
+    // Toggles "--" line comments on the selected rows (the caret row without a selection).
+    void SelCommentOut();
+    // Finds the next (sfrDown) or previous match from the selection, hit or caret and shows
+    // it as the hit; false when there is none.
+    virtual bool Search(const QString& SearchValue, TSearchOptions SearchOptions);
+    virtual void PutRowMark(int Index, TRowMark Mark);
+    virtual void DeleteRowMark(int Index, TRowMark Mark);
+    virtual void GotoRowMark(TRowMark Mark);
+    virtual void Undo();
+    virtual void Redo();
+    virtual bool CanUndo() const;
+    virtual bool CanRedo() const;
+    // The selected rows less their selected parts: one item per row of a box, one item in
+    // line mode; each item's Datas is the 1-based position where the selection was cut out.
+    void SelectionRemainder(TEditorStringList& List) const;
+    // The display row and the character index in that row under a client point.
+    virtual bool PosToStrInfo(const QPoint& Pos, TEditorStrInfo& Info) const;
+
+    // --- tokens and word selection (points are viewport positions) ---
+    // The kind of the token under the point (#0 for none), parsed from the state kept for
+    // the line's first row, so that a string or comment begun on an earlier line counts.
+    QChar TokenBracketFromCaret();
+    QChar TokenBracketFromPos(const QPoint& Pos);
+    // The same parsed from outside any bracket region.
+    QChar TokenFromCaret();
+    QChar TokenFromPos(const QPoint& Pos);
+    QString TokenStringBracketFromCaret();
+    QString TokenStringBracketFromPos(const QPoint& Pos);
+    QString TokenStringFromCaret();
+    QString TokenStringFromPos(const QPoint& Pos);
+    // The plain token: a word, a number, a run of wide characters or one symbol.
+    QString WordFromCaret();
+    QString WordFromPos(const QPoint& Pos);
+    void SelectTokenBracketFromCaret();
+    void SelectTokenBracketFromPos(const QPoint& Pos);
+    void SelectTokenFromCaret();
+    void SelectTokenFromPos(const QPoint& Pos);
+    void SelectWordFromCaret();
+    void SelectWordFromPos(const QPoint& Pos);
+    // Selects the whole STATSPACK report heading under the point.
+    void SelectWordFromCaretStatsPack();
+    void SelectWordFromPosStatsPack(const QPoint& Pos);
+
+    // --- property bundle ---
+    // Takes every setting of the bundle (the bundle's AssignTo).
+    void Assign(const TEditorProp& Source);
+
 protected:
+    // Editing commands.
+    // The row caret offsets of an edit at ARow are counted from: the rows before it keep
+    // their place whatever the edit rewraps.
+    int OffsetBaseRow(int ARow) const;
+    // The character index of a column, not limited to the row's length.
+    int ColumnCharIndex(int ARow, int ACol) const;
+    // Replaces rows Top..Bottom (either may lie past the last row) by Text in one edit.
+    void ReplaceRowRange(int Top, int Bottom, const QString& Text);
+    // Whether a line-mode command may change row R without moving the rows below it.
+    bool RowKeepsPlace(int R, int NewWidth) const;
+    bool SelectionRunsForward() const;
+    void SelectionRowRange(int& First, int& Last) const;
+    void BoxRowRange(int& First, int& Last) const;
+    void FinishLineCommand(int First, int Last);
+    void ShiftIndent(int Direction);
+
+    // Tokens and word selection.
+    virtual void GetTokenAtPos(QString& S, const QPoint& Pos, bool UseFountain, QChar& Kind,
+                               bool KeepBracket);
+    virtual void SelectTokenAtPos(const QPoint& Pos, bool UseFountain, bool KeepBracket);
+    virtual void SelectTokenAtPosStatsPack(const QPoint& Pos, bool UseFountain, bool KeepBracket);
+    QPoint CaretClientPos() const;
+
     // Painting.
     void PaintRect(const QRect& Rect);
     void DrawRow(const QRect& Rect, int X, int Y, const QString& S, int Index, TFountainParser* Parser);
@@ -375,6 +522,28 @@ protected:
     bool LeftbarShowsNumbers() const override { return FLeftbar->Visible() && FLeftbar->ShowNumber(); }
     TEditorShowNumberMode ShowNumberMode() const override { return FLeftbar->ShowNumberMode(); }
     void RepaintTextArea() override;
+
+    // Keyboard, mouse and input method.
+    bool event(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    void KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    void TypeBackspace();
+    void TypeTab(bool Shift);
+    void TypeReturn(bool Shift);
+    void TypeText(const QString& Text);
+    void DeleteKey();
+    void DoCodeAssist();
+    void BeginSelDrag();
+    void StartSelDragging(bool CopyMode);
+    void EndSelDrag(bool CopyMode, bool Outside);
+    void UpdatePreedit();
 
     // Qt
     void paintEvent(QPaintEvent* Event) override;
@@ -461,6 +630,13 @@ private:
     QColor RulerFg() const;
     void UpdateRulerMarkRect(int ACol);
 
+    // Keyboard, mouse and input method.
+    bool FLeftButtonDown = false;
+    QPoint FMouseSelStartPos;
+    bool FDragOverrideCursor = false;
+    QString FPreeditText;
+    QWidget* FPreeditView = nullptr; // owned by the viewport
+
     TEditorRenderer FRenderer;
     TEditorSystemCaret FSystemCaret;
     std::unique_ptr<TEditorCaret> FCaret;
@@ -492,4 +668,13 @@ private:
     QImage FRulerDigit;
     QImage FRulerMarkDigit;
     QImage FRulerEdge;
+};
+
+// Cuts text into words, numbers, runs of wide characters, tabs and single symbols, without
+// a fountain: no reserved words, comments, strings or brackets, and no colours.
+class TTokenParser : public TFountainParser
+{
+public:
+    explicit TTokenParser(TFountain* Fountain = nullptr);
+    TFountainColor* TokenToFountainColor() override { return nullptr; }
 };

@@ -137,8 +137,6 @@ private:
     std::unique_ptr<Statement> insertStatement();
     std::unique_ptr<Statement> updateStatement();
     std::unique_ptr<Statement> deleteStatement();
-    std::unique_ptr<Statement> createStatement();
-    std::unique_ptr<Statement> dropStatement();
 
     const QString& m_sql;
     std::vector<Token> m_t;
@@ -183,10 +181,6 @@ std::unique_ptr<Statement> Parser::statement()
         st = updateStatement();
     } else if (first.is("DELETE")) {
         st = deleteStatement();
-    } else if (first.is("CREATE")) {
-        st = createStatement();
-    } else if (first.is("DROP")) {
-        st = dropStatement();
     } else if (first.is("COMMIT") || first.is("ROLLBACK")) {
         st = std::make_unique<Statement>();
         const bool commit = first.is("COMMIT");
@@ -1063,156 +1057,6 @@ std::unique_ptr<Statement> Parser::deleteStatement()
         st->where = condition();
     }
     checkUnsupportedClauses();
-    return st;
-}
-
-std::unique_ptr<Statement> Parser::createStatement()
-{
-    const Token start = take();
-    if (!at("TABLE")) {
-        QString what = QStringLiteral("CREATE");
-        for (int k = 0; k < 3 && peek().kind == TokenKind::Ident; ++k) {
-            what += QLatin1Char(' ') + peek(k).text;
-            if (!(peek(k).is("OR") || peek(k).is("REPLACE") || peek(k).is("GLOBAL") || peek(k).is("PUBLIC")
-                  || peek(k).is("UNIQUE") || peek(k).is("BITMAP")))
-                break;
-        }
-        throw Unimplemented(what, start.pos + 1);
-    }
-    take();
-    auto st = std::make_unique<Statement>();
-    st->type = StatementType::CreateTable;
-    st->kind = qzdb::StatementKind::Create;
-    st->target = dmlTarget(false);
-    if (accept("AS") || at("OF"))
-        throw Unimplemented(QStringLiteral("CREATE TABLE AS SELECT"), peek().pos + 1);
-    expect("(", 906, QStringLiteral("missing left parenthesis"));
-    do {
-        if (at("CONSTRAINT") || at("PRIMARY") || at("UNIQUE") || at("FOREIGN") || at("CHECK"))
-            throw Unimplemented(QStringLiteral("table constraints"), peek().pos + 1);
-        ColumnSpec col;
-        col.pos = peek().pos;
-        col.name = name(904, QStringLiteral("invalid identifier"));
-        if (peek().kind != TokenKind::Ident)
-            fail(902, QStringLiteral("invalid datatype"));
-        col.typeName = take().text;
-        if (col.typeName == QLatin1String("LONG") && at("RAW")) {
-            take();
-            col.typeName = QStringLiteral("LONG RAW");
-        }
-        if (col.typeName == QLatin1String("DOUBLE") && accept("PRECISION"))
-            col.typeName = QStringLiteral("FLOAT");
-        if (accept("(")) {
-            if (peek().kind != TokenKind::Number && !at("*"))
-                fail(910, QStringLiteral("specified length too long for its datatype"));
-            const QString first = take().text;
-            if (first == QLatin1String("*"))
-                col.precision = 38;
-            else
-                col.length = first.toInt();
-            if (accept(",")) {
-                bool neg = accept("-");
-                col.scale = take().text.toInt() * (neg ? -1 : 1);
-            }
-            if (accept("CHAR"))
-                col.charUnits = true;
-            else
-                accept("BYTE");
-            expectClose();
-        }
-        if (at("WITH") || at("GENERATED") || at("INVISIBLE") || at("VISIBLE") || at("AS"))
-            throw Unimplemented(QStringLiteral("column clause ") + peek().text, peek().pos + 1);
-        for (;;) {
-            if (accept("DEFAULT")) {
-                const int from = peek().pos;
-                col.defaultValue = expr();
-                col.defaultText = m_sql.mid(from, col.defaultValue->end - from);
-            } else if (at("NOT") && at("NULL", 1)) {
-                take();
-                take();
-                col.notNull = true;
-            } else if (accept("NULL")) {
-            } else if (at("PRIMARY") && at("KEY", 1)) {
-                take();
-                take();
-                col.primaryKey = true;
-                col.notNull = true;
-            } else if (accept("UNIQUE")) {
-                col.unique = true;
-            } else if (at("CONSTRAINT") || at("REFERENCES") || at("CHECK") || at("ENABLE") || at("DISABLE")) {
-                throw Unimplemented(QStringLiteral("column constraint ") + peek().text, peek().pos + 1);
-            } else {
-                break;
-            }
-        }
-        st->columns.push_back(std::move(col));
-    } while (accept(","));
-    expectClose();
-    if (!atEnd())
-        throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + peek().text, peek().pos + 1);
-    return st;
-}
-
-std::unique_ptr<Statement> Parser::dropStatement()
-{
-    const Token start = take();
-    if (!at("TABLE")) {
-        // Other kinds: the object kind and name, for the catalog to answer.
-        static const char* const kinds[] = {
-            "MATERIALIZED VIEW LOG ON", "MATERIALIZED VIEW", "PUBLIC SYNONYM", "PUBLIC DATABASE LINK", "DATABASE LINK",
-            "PACKAGE BODY", "TYPE BODY", "JAVA SOURCE", "JAVA CLASS", "JAVA RESOURCE", "INDEX", "VIEW", "SEQUENCE",
-            "SYNONYM", "CLUSTER", "TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "LIBRARY", "DIRECTORY",
-            "USER", "ROLE", "PROFILE", "TABLESPACE"};
-        QString kind;
-        for (const char* k : kinds) {
-            const QStringList words = QString::fromLatin1(k).split(QLatin1Char(' '));
-            bool match = true;
-            for (int w = 0; w < words.size() && match; ++w)
-                match = peek(w).kind == TokenKind::Ident && peek(w).text == words[w];
-            if (match) {
-                kind = QString::fromLatin1(k);
-                for (int w = 0; w < words.size(); ++w)
-                    take();
-                break;
-            }
-        }
-        if (kind.isEmpty()) {
-            QString what = QStringLiteral("DROP");
-            if (peek().kind == TokenKind::Ident)
-                what += QLatin1Char(' ') + peek().text;
-            throw Unimplemented(what, start.pos + 1);
-        }
-        auto st = std::make_unique<Statement>();
-        st->type = StatementType::DropObject;
-        st->kind = qzdb::StatementKind::Drop;
-        st->objectKind = kind;
-        st->target = std::make_unique<TableRef>();
-        st->target->pos = peek().pos;
-        if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
-            fail(kind == QLatin1String("INDEX") ? 953 : 903, kind == QLatin1String("INDEX")
-                                                                ? QStringLiteral("missing or invalid index name")
-                                                                : QStringLiteral("invalid table name"));
-        st->target->name = take().text;
-        if (accept(".")) {
-            st->target->schema = st->target->name;
-            if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent))
-                fail(903, QStringLiteral("invalid table name"));
-            st->target->name = take().text;
-        }
-        // Trailing options (FORCE, CASCADE, INCLUDING CONTENTS ...) do not change the answer.
-        while (peek().kind == TokenKind::Ident)
-            take();
-        return st;
-    }
-    take();
-    auto st = std::make_unique<Statement>();
-    st->type = StatementType::DropTable;
-    st->kind = qzdb::StatementKind::Drop;
-    st->target = dmlTarget(false);
-    if (at("CASCADE"))
-        throw Unimplemented(QStringLiteral("DROP TABLE CASCADE CONSTRAINTS"), peek().pos + 1);
-    if (accept("PURGE"))
-        st->purge = true;
     return st;
 }
 

@@ -452,9 +452,6 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::AlterSession:
         alterSession(*translation.statement);
         return;
-    case StatementType::CreateTable:
-    case StatementType::DropTable:
-    case StatementType::DropObject:
     case StatementType::Other:
         ExecuteDdl(*this, *translation.statement);
         return;

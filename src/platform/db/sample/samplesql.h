@@ -134,7 +134,7 @@ struct SetClause
 };
 
 enum class StatementType {
-    Select, Insert, Update, Delete, CreateTable, DropTable, DropObject, Commit, Rollback, AlterSession, Other
+    Select, Insert, Update, Delete, Commit, Rollback, AlterSession, Other
 };
 
 struct Statement
@@ -142,16 +142,13 @@ struct Statement
     StatementType type = StatementType::Select;
     qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
     std::unique_ptr<Select> select;
-    std::unique_ptr<TableRef> target;              // INSERT, UPDATE, DELETE, CREATE, DROP
+    std::unique_ptr<TableRef> target;              // INSERT, UPDATE, DELETE
     QStringList insertColumns;
     std::vector<int> insertColumnPositions;
     std::vector<std::vector<ExprPtr>> values;      // INSERT ... VALUES
     std::vector<SetClause> sets;                   // UPDATE
     ExprPtr where;
-    std::vector<ColumnSpec> columns;               // CREATE TABLE
-    bool purge = false;                            // DROP TABLE ... PURGE
     std::vector<std::pair<QString, QString>> settings;   // ALTER SESSION SET name = value
-    QString objectKind;                            // DROP INDEX, DROP SEQUENCE ... ("INDEX")
     QString text;                                  // interpreted DDL: the statement as written
 };
 
