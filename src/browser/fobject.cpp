@@ -4,6 +4,7 @@
 #include "common/qzcommondata.h"
 #include "common/qzreg.h"
 #include "shell/cmdline.h"
+#include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzforms.h"
 #include "shell/qzimages.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <map>
 
@@ -90,6 +92,7 @@ TfrmObject::TfrmObject()
 {
     setObjectName(QStringLiteral("frmObject"));
     setWindowIcon(TqzImageList::instance().Icon(kObjectWindowIcon));
+    CreateControls();
 }
 
 TfrmObject::~TfrmObject()
@@ -116,6 +119,8 @@ void TfrmObject::Create(const TqzObjectLogon& logon)
     } status;
 
     setWindowTitle(QStringLiteral("オブジェクトリスト - ") + logon.UserID + QStringLiteral(" @ ") + logon.Database);
+
+    SetHeaderColour(logon.BackgroundColor);
 
     TqzObjectLogon effective = logon;
     if (effective.ForcedVersion <= 0)
@@ -175,17 +180,20 @@ void TfrmObject::CreateTaskButton()
         group->addButton(m_taskButton);
     m_taskButton->setChecked(true);
     m_taskButton->show();
-    connect(m_taskButton, &QToolButton::clicked, this, [this] {
-        if (!frmMain)
-            return;
-        if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            frmMain->MdiArea()->setActiveSubWindow(sub);
-        }
-    });
+    connect(m_taskButton, &QToolButton::clicked, this, &TfrmObject::TaskButtonClick);
     if (auto* scroller = frmMain->findChild<QScrollArea*>(QStringLiteral("scrTask")))
         scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+}
+
+void TfrmObject::TaskButtonClick()
+{
+    if (!frmMain)
+        return;
+    if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        frmMain->MdiArea()->setActiveSubWindow(sub);
+    }
 }
 
 void TfrmObject::Unregister()
@@ -293,6 +301,8 @@ void TfrmObject::FormClose()
     m_closed = true;
     SetStatusPanel(2, QString());
 
+    SaveWindowSize();
+    SaveColumnWidths();
     if (!DatabaseName().isEmpty() && AppRegistry.OpenKey(TreeKey(), true)) {
         AppRegistry.WriteInteger(QStringLiteral("Disp"), Disp);
         AppRegistry.CloseKey();
@@ -312,8 +322,10 @@ void TfrmObject::FormClose()
 
 bool TfrmObject::event(QEvent* event)
 {
-    if (event->type() == WM_RELOAD)
-        return true;   // the object list rebuilds itself here once it exists
+    if (event->type() == WM_RELOAD) {
+        RunCommand(this, [this] { ShowObject(false); });
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
@@ -321,6 +333,20 @@ bool TfrmObject::event(QEvent* event)
 
 void TfrmObject::closeEvent(QCloseEvent* event)
 {
+    if (m_filling) {
+        // The list is being filled from inside this window's event processing: end the
+        // fill first and close once it has let go of the query.
+        m_stopFill = true;
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr;
+            if (sub)
+                sub->close();
+            else
+                close();
+        });
+        return;
+    }
     if (!m_closed && !FormCloseQuery()) {
         event->ignore();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/qzobjectsession.h"
+#include "common/qzcolor.h"
 #include "common/qzoption.h"
 #include "shell/objectwindow.h"
 #include "shell/qzforms.h"
@@ -11,6 +12,15 @@
 #include <functional>
 
 class QIODevice;
+class QLabel;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeWidgetItem;
+class TqzComboBox;
+class TqzListView;
+class TqzTreeNode;
+class TqzTreeView;
 struct TqzObjectLogon;
 
 class TfrmObject;
@@ -71,8 +81,8 @@ public:
     TqzConnection* dbsMain() override { return m_session->dbsMain; }
     QString UserName() const override { return m_session->UserName(); }
     QString DatabaseName() const override { return m_session->DatabaseName(); }
-    int ObjectCount() const override { return 0; }
-    int SelectedObjectCount() const override { return 0; }
+    int ObjectCount() const override;
+    int SelectedObjectCount() const override;
     void SetObjectListStyle(int style) override { m_listStyle = style; }
     void ExecuteSQL(const QString& sql) override { m_session->ExecuteSQL(sql); }
     void actNewExecute(int objectType) override;
@@ -111,6 +121,45 @@ public:
     void OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
                       const QString& newSchema = QString(), const QString& newObjectName = QString());
 
+    // Rebuilds the tree of users and object types from the database's users, Disp, the
+    // order and the options. The object list keeps what it shows.
+    void ShowTree();
+    // Rebuilds the object list for the selected tree node; isGrep lists the node's objects
+    // without the find box. Database errors propagate after the list is tidied up, with the
+    // rows read so far kept.
+    void ShowObject(bool isGrep);
+    // Window state, size and tree width from the layout key, and back.
+    void LoadWindowSize();
+    void SaveWindowSize();
+    void TaskButtonClick();
+
+    // The tree pane's handlers.
+    void btnTreeClick();
+    void btnLevel0Click();
+    void btnLevel1Click();
+    void cmbTreeChange();
+    void lstTreeChange();
+
+    // The displayed-schemas dialog, when one is installed: true when the user confirmed a
+    // new configured list. Without it choosing "設定" shows the list already configured.
+    static std::function<bool(TfrmObject& owner)> ShowSchemaDialog;
+
+    TqzTreeView* lstTree() const { return m_lstTree; }
+    TqzListView* lstObject() const { return m_lstObject; }
+    TqzComboBox* cmbTree() const { return m_cmbTree; }
+    TqzComboBox* cmbFind() const { return m_cmbFind; }
+    QToolButton* btnTree1() const { return m_btnTree1; }
+    QToolButton* btnTree2() const { return m_btnTree2; }
+    QToolButton* btnLevel0() const { return m_btnLevel0; }
+    QToolButton* btnLevel1() const { return m_btnLevel1; }
+    QWidget* pnlTree() const { return m_pnlTree; }
+    QWidget* pnlFind() const { return m_pnlFind; }
+    // The view type naming the saved column widths of the list now shown; empty before the
+    // first list with columns.
+    QString ViewType() const { return FViewType; }
+    // The width of the tree pane.
+    int TreeWidth() const;
+
     // Which users the tree shows: 0 all, 1 the login user, 2 the configured list.
     int Disp = 0;
     QPointer<QWidget> FieldWindow;
@@ -127,14 +176,23 @@ public:
 protected:
     // The tree, the list and the menus of the window, built once the connection is
     // registered; an exception here fails the logon.
-    virtual void BuildContents() {}
+    virtual void BuildContents();
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void CreateControls();
+    // The strip above the object list shows the connection's identification colour.
+    void SetHeaderColour(TColor colour);
+    void SetTreeWidth(int width);
     void CreateTaskButton();
+    // The configured users of this database ("Schema" of the tree key), one a line.
+    QStringList ConfiguredUsers() const;
+    void SaveColumnWidths();
+    void FillObjectList(const QString& sql, int placeholderField);
+    void lstObjectChange();
     void FormClose();
     void Unregister();
     QString TreeKey() const;
@@ -147,4 +205,27 @@ private:
     bool m_listed = false;
     bool m_closed = false;
     QPointer<TqzTaskButton> m_taskButton;
+
+    // The tree pane and the object list; owned by the window through its layout.
+    QSplitter* m_spl1 = nullptr;
+    QWidget* m_pnlTree = nullptr;
+    QToolButton* m_btnTree1 = nullptr;
+    QToolButton* m_btnTree2 = nullptr;
+    QToolButton* m_btnLevel0 = nullptr;
+    QToolButton* m_btnLevel1 = nullptr;
+    TqzComboBox* m_cmbTree = nullptr;
+    TqzTreeView* m_lstTree = nullptr;
+    QTimer* m_treeChangeDelay = nullptr;
+    bool m_treeChangeAttached = true;
+    QWidget* m_pnlObjectPersonalizeHeader = nullptr;
+    QWidget* m_pnlFind = nullptr;
+    QToolButton* m_btnWhere = nullptr;
+    TqzComboBox* m_cmbFind = nullptr;
+    TqzListView* m_lstObject = nullptr;
+    bool m_listChangeAttached = true;
+    QString FViewType;
+
+    // A fill in progress: a rebuild or a close asked for meanwhile ends it and runs after it.
+    bool m_filling = false;
+    bool m_stopFill = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// The object window's dictionary queries as the program sends them (logon facts, the
-// generic object lists and the type-specific lists), for the dictionary tests.
+// The object window's list queries as the program sends them (the generic object lists and
+// the type-specific lists), for the dictionary tests. Written out here on their own; the
+// browser tests check that the object window builds exactly these texts.
 
 #include <QString>
 

@@ -1,0 +1,217 @@
+// The object window's list of objects: the query of the selected tree node, its columns
+// with their saved widths, and the fill that the user may stop with Escape.
+
+#include "browser/fobject.h"
+
+#include "browser/objectlistquery.h"
+#include "common/qzobjtype.h"
+#include "common/qzoption.h"
+#include "common/qzreg.h"
+#include "common/qzsub.h"
+#include "common/qzsubwidgets.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
+#include "shell/eabort.h"
+#include "shell/fmain.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzimages.h"
+#include "shell/qzstdctl.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+
+QString LayoutKey()
+{
+    return kSettingsRootKey.toString() + QStringLiteral("\\GUI\\OBJECT");
+}
+
+// The SQL-wait cursor while the list is built, restored on every path.
+class SqlWaitCursor
+{
+public:
+    SqlWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~SqlWaitCursor() { QApplication::restoreOverrideCursor(); }
+    SqlWaitCursor(const SqlWaitCursor&) = delete;
+    SqlWaitCursor& operator=(const SqlWaitCursor&) = delete;
+};
+
+int NodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+} // namespace
+
+int TfrmObject::ObjectCount() const
+{
+    return m_lstObject->topLevelItemCount();
+}
+
+int TfrmObject::SelectedObjectCount() const
+{
+    return static_cast<int>(m_lstObject->selectedItems().size());
+}
+
+void TfrmObject::lstObjectChange()
+{
+    if (m_listChangeAttached && frmMain)
+        frmMain->SetDefMessage();
+}
+
+void TfrmObject::SaveColumnWidths()
+{
+    if (m_lstObject->columnCount() == 0 || FViewType.isEmpty())
+        return;
+    if (!AppRegistry.OpenKey(LayoutKey(), true))
+        return;
+    for (int i = 0; i < m_lstObject->columnCount(); ++i)
+        AppRegistry.WriteInteger(FViewType + QString::number(i), m_lstObject->columnWidth(i));
+    AppRegistry.CloseKey();
+}
+
+void TfrmObject::ShowObject(bool isGrep)
+{
+    if (m_filling) {
+        // Asked for from inside the running fill's event processing (a node clicked, the
+        // reload key): end that fill and build the new list once it has let go.
+        m_stopFill = true;
+        QTimer::singleShot(0, this, [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
+        return;
+    }
+    const SqlWaitCursor wait;
+    SaveColumnWidths();
+
+    m_listChangeAttached = false;
+    m_session->qryObject->close();
+    m_session->qryObject->setSQL(QString());
+    m_lstObject->setUpdatesEnabled(false);
+    m_lstObject->clear();
+    m_lstObject->setHeaderItem(new QTreeWidgetItem);
+    m_lstObject->setColumnCount(0);
+    m_lstObject->setUpdatesEnabled(true);
+    m_listChangeAttached = true;
+
+    const TqzTreeNode* node = m_lstTree->Selected();
+    if (!node)
+        return;
+    TObjectNodeContext context;
+    context.TypesFirst = m_btnTree2->isChecked();
+    context.Disp = Disp;
+    context.LogonUser = UserName();
+    context.ShowLevel0 = AppOption.ShowLevel0;
+    context.ShowLevel1 = AppOption.ShowLevel1;
+    const TObjectNodeFilter filter = ObjectNodeFilter(NodeLevel(node), node->text(0),
+                                                      node->parent() ? node->parent()->text(0) : QString(), context);
+    if (!filter.Listed)
+        return;
+
+    TObjectListRequest request;
+    request.TypePattern = filter.TypePattern;
+    request.OwnerCondition = ObjectOwnerCondition(filter.OwnerPattern, Disp, ConfiguredUsers());
+    QString pattern = QStringLiteral("%");
+    const QString findText = m_cmbFind->currentText();
+    if (AppOption.Find && !findText.isEmpty() && !isGrep) {
+        pattern = ObjectFindPattern(findText, AppOption.FindAuto);
+        QStringList history;
+        for (int i = 0; i < m_cmbFind->count(); ++i)
+            history << m_cmbFind->itemText(i);
+        history = ObjectFindHistory(history, findText);
+        {
+            const QSignalBlocker block(m_cmbFind);
+            m_cmbFind->clear();
+            m_cmbFind->addItems(history);
+            m_cmbFind->setCurrentIndex(0);
+        }
+        SaveWhereHistory(QStringLiteral("%"), QStringLiteral("%"), history);
+    }
+    request.Name = QuoteLiteral(pattern);
+    request.DBVer = DBVer();
+    request.DBVerEx = DBVerEx();
+    request.DBAMODE = DBAMODE();
+    request.TreeData = AppOption.TreeData;
+    const TObjectListQuery query = BuildObjectListQuery(request);
+
+    m_lstObject->setColumnCount(static_cast<int>(query.Columns.size()));
+    QStringList captions;
+    for (const TObjectListColumn& column : query.Columns)
+        captions << column.Caption;
+    m_lstObject->setHeaderLabels(captions);
+    if (AppRegistry.OpenKey(LayoutKey(), true)) {
+        for (int i = 0; i < query.Columns.size(); ++i)
+            m_lstObject->setColumnWidth(
+                i, AppRegistry.GetInteger(query.ViewType + QString::number(i), query.Columns.at(i).Width));
+        AppRegistry.CloseKey();
+    }
+    for (int i = 0; i < query.Columns.size(); ++i)
+        m_lstObject->SetColumnAlignment(i, query.Columns.at(i).Right ? Qt::AlignRight : Qt::AlignLeft);
+    FViewType = query.ViewType;
+
+    FillObjectList(query.SQL, query.PlaceholderField);
+}
+
+void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
+{
+    // Whatever ends the fill (the last row, Escape, a database error) leaves the list usable
+    // with the rows read so far.
+    struct FillGuard
+    {
+        TfrmObject* w;
+        bool bulk;
+        FillGuard(TfrmObject* window, bool bulkUpdate) : w(window), bulk(bulkUpdate)
+        {
+            w->m_listChangeAttached = false;
+            w->m_filling = true;
+            w->m_stopFill = false;
+            if (frmMain)
+                frmMain->SetLoopMessage(0, 0);
+            if (bulk)
+                w->m_lstObject->setUpdatesEnabled(false);
+        }
+        ~FillGuard()
+        {
+            if (bulk)
+                w->m_lstObject->setUpdatesEnabled(true);
+            w->m_session->qryObject->close();
+            w->m_filling = false;
+            if (frmMain)
+                frmMain->SetDefMessage();
+            w->m_listChangeAttached = true;
+        }
+    } guard(this, !AppOption.Progress);
+
+    TqzQuery* query = m_session->qryObject;
+    query->setParamCreate(false);
+    query->setSQL(sql);
+    query->open();
+    const TqzImageList& images = TqzImageList::instance();
+    while (!query->eof()) {
+        // Lets the key press through to IsEscapePressed and, with progress shown, paints the
+        // rows added so far.
+        QCoreApplication::processEvents();
+        if (m_stopFill || IsEscapePressed())
+            break;
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, query->fields(1).asString());
+        const int image = GetObjectTypeCode(query->fields(0).asString());
+        item->setData(0, Qt::UserRole, image);
+        if (image >= 0)
+            item->setIcon(0, images.Icon(image));
+        int column = 1;
+        for (int f = 2; f < query->fieldCount(); ++f) {
+            if (f == placeholderField)
+                continue;
+            item->setText(column++, query->fields(f).asString());
+        }
+        m_lstObject->addTopLevelItem(item);
+        query->next();
+    }
+    m_lstObject->Sort();
+}

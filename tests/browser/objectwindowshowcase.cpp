@@ -1,0 +1,62 @@
+// The main window with an object window on the sample database listing TEASHOP's tables, to
+// look at under Xvfb; not run by CTest. Writes a screenshot of the main window to the file
+// given as first argument (default objectwindow.png); a second argument "detail" turns the
+// type-specific columns on. Point QUILLSTONE_CONFIG_DIR and QUILLSTONE_DATA_DIR at scratch
+// folders.
+
+#include "browser/fobject.h"
+#include "browser/fobjectlogon.h"
+#include "common/qzoption.h"
+#include "platform/secrets/secretstore.h"
+#include "shell/fmain.h"
+#include "shell/qzcomctrls.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    InitializeCommonServices();
+    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    const QStringList args = QApplication::arguments();
+    const QString output = args.value(1, QStringLiteral("objectwindow.png"));
+
+    int rc = 0;
+    {
+        TfrmMain window({});
+        window.FormCreate();
+        AppOption.TreeData = args.value(2) == QLatin1String("detail");
+        window.resize(1400, 860);
+        window.show();
+
+        TqzObjectLogon logon;
+        logon.UserID = QStringLiteral("TEASHOP");
+        logon.Password = QStringLiteral("teashop");
+        logon.Database = QStringLiteral("sample:memory");
+        logon.BackgroundColor = 9498256;
+        TfrmObject* objects = CreateObjectWindow(logon);
+        if (QMdiSubWindow* sub = window.SubWindowOf(objects))
+            sub->resize(1300, 700);
+
+        // Click the TABLE folder of the logon user, as the user would.
+        QTreeWidgetItem* root = objects->lstTree()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i) {
+            QTreeWidgetItem* user = root->child(i);
+            if (user->text(0) != QLatin1String("TEASHOP"))
+                continue;
+            for (int j = 0; j < user->childCount(); ++j)
+                if (user->child(j)->text(0) == QLatin1String("TABLE"))
+                    objects->lstTree()->setCurrentItem(user->child(j));
+        }
+        QTimer::singleShot(800, &window, [&] {
+            if (!window.grab().save(output))
+                rc = 1;
+            QApplication::quit();
+        });
+        QApplication::exec();
+    }
+    FinalizeCommonServices();
+    return rc;
+}
