@@ -170,7 +170,7 @@ void TfrmObject::CreateTaskButton()
     m_taskButton = new TqzTaskButton(frmMain->tolTask());
     m_taskButton->setObjectName(QStringLiteral("taskButton%1").arg(m_windowKey));
     m_taskButton->setIcon(windowIcon());
-    m_taskButton->setText(ObjectTaskCaption(UserName(), DatabaseName()));
+    m_taskButton->SetCaption(ObjectTaskCaption(UserName(), DatabaseName()));
     m_taskButton->setToolTip(windowTitle());
     m_taskButton->SetTag(m_windowKey);
     m_taskButton->setCheckable(true);

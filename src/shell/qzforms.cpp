@@ -14,6 +14,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -79,8 +80,17 @@ TqzTaskButton::TqzTaskButton(QWidget* parent)
     setAutoRaise(false);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
-    setFixedSize(104, 24);
+    setFixedSize(kMinimumWidth, 24);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TqzTaskButton::SetCaption(const QString& caption)
+{
+    setText(caption);
+    QFont bold = font();
+    bold.setBold(true);
+    const int textWidth = QFontMetrics(bold).horizontalAdvance(caption);
+    setFixedWidth(std::max(kMinimumWidth, iconSize().width() + textWidth + 12));
 }
 
 void TqzTaskButton::paintEvent(QPaintEvent* event)
@@ -222,7 +232,7 @@ void TqzForm::SetTaskCaption(const QString& caption)
     QString text = caption;
     if (text.size() > kTaskCaptionLength)
         text = text.left(kTaskCaptionLength) + QChar(0x2026);
-    m_taskButton->setText(text);
+    m_taskButton->SetCaption(text);
 }
 
 void TqzForm::MovePage(int step)

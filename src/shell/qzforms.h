@@ -25,10 +25,14 @@ public:
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; update(); }
 
+    // Sets the caption and widens the button so that the bold (pressed) caption fits.
+    void SetCaption(const QString& caption);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int kMinimumWidth = 104;
     int m_tag = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "shell/qzwinreg.h"
 #include "support/testenv.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -161,6 +162,10 @@ TEST_F(BaseFormTest, TaskButtonCaptionAndState)
     EXPECT_EQ(form->TaskCaption(), "ABCDEFGHIJKL");
     form->SetTaskCaption("ABCDEFGHIJKLM");
     EXPECT_EQ(form->TaskCaption(), QStringLiteral("ABCDEFGHIJKL…"));
+    QFont bold = form->TaskButton()->font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(form->TaskCaption()) + form->TaskButton()->iconSize().width();
+    EXPECT_GT(form->TaskButton()->width(), needed) << "the pressed (bold) caption fits the button";
     EXPECT_TRUE(form->TaskButton()->isChecked());
     EXPECT_FALSE(early->TaskButton()->isChecked()) << "one pushed button at a time";
 
