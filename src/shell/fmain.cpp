@@ -632,6 +632,11 @@ void TfrmMain::CreateTaskAndStatusBars()
         m_panels[i]->setMinimumWidth(widths[i]);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
+        // As tall as a Japanese line from the start, so the workspace does not shrink when
+        // the first message arrives.
+        m_panels[i]->setText(QStringLiteral("あA"));
+        m_panels[i]->setMinimumHeight(m_panels[i]->sizeHint().height());
+        m_panels[i]->clear();
     }
     m_stsMain->addWidget(m_panels[0], 0);
     m_stsMain->addWidget(m_panels[1], 0);
