@@ -83,7 +83,8 @@ public:
     QString DatabaseName() const override { return m_session->DatabaseName(); }
     int ObjectCount() const override;
     int SelectedObjectCount() const override;
-    void SetObjectListStyle(int style) override { m_listStyle = style; }
+    // 2 list, 3 report (the main window's view menu).
+    void SetObjectListStyle(int style) override;
     void ExecuteSQL(const QString& sql) override { m_session->ExecuteSQL(sql); }
     void actNewExecute(int objectType) override;
     void SetShortCut() override;
@@ -200,7 +201,6 @@ private:
     TqzObjectSession* m_session;
     int m_connectionNo = 0;
     int m_windowKey = 0;
-    int m_listStyle = 3;
     bool m_registered = false;
     bool m_listed = false;
     bool m_closed = false;

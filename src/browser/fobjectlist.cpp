@@ -66,14 +66,21 @@ void TfrmObject::lstObjectChange()
         frmMain->SetDefMessage();
 }
 
+void TfrmObject::SetObjectListStyle(int style)
+{
+    m_lstObject->SetViewStyle(style == 2 ? TListViewStyle::List : TListViewStyle::Report);
+}
+
 void TfrmObject::SaveColumnWidths()
 {
     if (m_lstObject->columnCount() == 0 || FViewType.isEmpty())
         return;
     if (!AppRegistry.OpenKey(LayoutKey(), true))
         return;
+    // Columns hidden by the list style keep their stored widths.
     for (int i = 0; i < m_lstObject->columnCount(); ++i)
-        AppRegistry.WriteInteger(FViewType + QString::number(i), m_lstObject->columnWidth(i));
+        if (!m_lstObject->isColumnHidden(i))
+            AppRegistry.WriteInteger(FViewType + QString::number(i), m_lstObject->columnWidth(i));
     AppRegistry.CloseKey();
 }
 

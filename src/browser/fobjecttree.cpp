@@ -223,6 +223,9 @@ void TfrmObject::BuildContents()
     LoadWindowSize();
 
     m_pnlFind->setVisible(AppOption.Find);
+    m_lstObject->SetRowSelect(AppOption.RowSelect);
+    const QAction* listStyle = frmMain ? frmMain->Action(QStringLiteral("mnuDispList")) : nullptr;
+    SetObjectListStyle(listStyle && listStyle->isChecked() ? 2 : 3);
     m_cmbFind->SetCharCase(AppOption.UseLowerName ? TEditCharCase::ecNormal : TEditCharCase::ecUpperCase);
     QStringList history;
     LoadWhereHistory(QStringLiteral("%"), QStringLiteral("%"), history);

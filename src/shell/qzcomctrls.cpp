@@ -49,16 +49,23 @@ TqzTreeNode* findChild(const QTreeWidgetItem* parent, bool recurse, const Match&
     return nullptr;
 }
 
+} // namespace
+
 // Cells follow the alignment of their column's header section.
-class ColumnDelegate : public QStyledItemDelegate
+class TqzColumnDelegate : public QStyledItemDelegate
 {
 public:
-    explicit ColumnDelegate(QTreeWidget* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit TqzColumnDelegate(QTreeWidget* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    // Without whole-row selection only the caption of a selected item is highlighted.
+    bool FirstColumnSelectionOnly = false;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() > 0 && FirstColumnSelectionOnly)
+            option->state &= ~QStyle::State_Selected;
         if (index.column() > 0) {
             const QVariant align = m_view->headerItem()->data(index.column(), Qt::TextAlignmentRole);
             if (align.isValid())
@@ -70,10 +77,12 @@ protected:
     QTreeWidget* m_view;
 };
 
-class TreeDelegate : public ColumnDelegate
+namespace {
+
+class TreeDelegate : public TqzColumnDelegate
 {
 public:
-    explicit TreeDelegate(TqzTreeView* view) : ColumnDelegate(view), m_tree(view) {}
+    explicit TreeDelegate(TqzTreeView* view) : TqzColumnDelegate(view), m_tree(view) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -90,7 +99,7 @@ public:
                     return;
             }
         }
-        ColumnDelegate::paint(painter, option, index);
+        TqzColumnDelegate::paint(painter, option, index);
     }
 
 private:
@@ -213,7 +222,8 @@ void TqzTreeView::mousePressEvent(QMouseEvent* event)
 
 TqzListView::TqzListView(QWidget* parent) : QTreeWidget(parent)
 {
-    setItemDelegate(new ColumnDelegate(this));
+    m_delegate = new TqzColumnDelegate(this);
+    setItemDelegate(m_delegate);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -222,6 +232,31 @@ TqzListView::TqzListView(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, &TqzListView::ColumnClicked);
+    connect(model(), &QAbstractItemModel::columnsInserted, this, &TqzListView::ApplyViewStyle);
+    SetRowSelect(false);
+}
+
+void TqzListView::SetRowSelect(bool value)
+{
+    m_rowSelect = value;
+    m_delegate->FirstColumnSelectionOnly = !value;
+    setAllColumnsShowFocus(value);
+    viewport()->update();
+}
+
+void TqzListView::SetViewStyle(TListViewStyle value)
+{
+    m_viewStyle = value;
+    ApplyViewStyle();
+}
+
+void TqzListView::ApplyViewStyle()
+{
+    // The list style shows the captions only; the report columns keep their widths.
+    const bool list = m_viewStyle == TListViewStyle::List;
+    header()->setVisible(!list);
+    for (int i = 1; i < columnCount(); ++i)
+        setColumnHidden(i, list);
 }
 
 void TqzListView::SetColumnAlignment(int column, Qt::Alignment alignment)

@@ -73,6 +73,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+class TqzColumnDelegate;
+
+enum class TListViewStyle { List, Report };
+
 // A report-style list that sorts itself when a column header is clicked (numerically for
 // right-aligned columns) and copies the captions of its selection.
 class TqzListView : public QTreeWidget
@@ -80,6 +84,13 @@ class TqzListView : public QTreeWidget
     Q_OBJECT
 public:
     explicit TqzListView(QWidget* parent = nullptr);
+
+    // Whole-row selection highlights every column of a selected item (off at creation).
+    bool RowSelect() const { return m_rowSelect; }
+    void SetRowSelect(bool value);
+    // Report (columns under a header, at creation) or list (captions only).
+    TListViewStyle ViewStyle() const { return m_viewStyle; }
+    void SetViewStyle(TListViewStyle value);
 
     // +k sorts ascending by column k - 1, -k descending; 1 at creation.
     int SortID() const { return m_sortId; }
@@ -106,5 +117,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ApplyViewStyle();
+
+    TqzColumnDelegate* m_delegate = nullptr;
+    bool m_rowSelect = false;
+    TListViewStyle m_viewStyle = TListViewStyle::Report;
     int m_sortId = 1;
 };

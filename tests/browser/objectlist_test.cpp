@@ -393,6 +393,33 @@ TEST_F(ObjectListTest, ColumnWidthsAreSavedAndRestoredPerViewType)
     EXPECT_EQ(again->lstObject()->columnWidth(6), 333);
 }
 
+TEST_F(ObjectListTest, ViewStyleAndWholeRowSelectionFollowTheMainWindowAndOptions)
+{
+    AppOption.RowSelect = true;
+    AppOption.TreeData = true;
+    // The view menu's choice (its entries are enabled only while a connection is listed).
+    main->Action("mnuDispList")->setChecked(true);
+    TfrmObject* w = OpenWindow("TEASHOP");
+    EXPECT_TRUE(w->lstObject()->RowSelect());
+    Select(w, {"TEASHOP", "TABLE"});
+    ASSERT_GT(w->lstObject()->columnCount(), 2);
+    EXPECT_EQ(w->lstObject()->ViewStyle(), TListViewStyle::List);
+    EXPECT_TRUE(w->lstObject()->isColumnHidden(1));
+
+    // Widths of the columns the list style hides are not overwritten by a rebuild.
+    w->lstObject()->setColumnWidth(0, 180);
+    const QString viewType = w->ViewType();
+    Select(w, {"TEASHOP", "INDEX"});
+    ASSERT_NE(w->ViewType(), viewType);
+    EXPECT_EQ(LayoutValue(viewType + "0"), 180);
+    EXPECT_EQ(LayoutValue(viewType + "1"), -1);
+
+    main->Action("mnuDispReport")->trigger();
+    EXPECT_EQ(w->lstObject()->ViewStyle(), TListViewStyle::Report);
+    EXPECT_FALSE(w->lstObject()->isColumnHidden(1));
+    EXPECT_GT(w->lstObject()->columnWidth(1), 0);
+}
+
 TEST_F(ObjectListTest, StatusLineCountsTheObjects)
 {
     TfrmObject* w = OpenWindow("TEASHOP");

@@ -44,6 +44,7 @@ protected:
         AppOption.Progress = true;
         AppOption.TreeData = false;
         AppOption.UserFirst = false;
+        AppOption.RowSelect = false;
     }
     void TearDown() override
     {

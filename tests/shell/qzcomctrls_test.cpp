@@ -144,6 +144,40 @@ TEST_F(ListViewTest, SortKeepsTheSelection)
     EXPECT_EQ(view->currentItem()->text(0), QStringLiteral("DEPT"));
 }
 
+TEST_F(ListViewTest, WholeRowSelectionHighlightsEveryColumnOnlyWhenOn)
+{
+    // The far right of the type cell holds no text: only the selection can colour it.
+    auto typeCellColour = [&] {
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(view->model()->index(0, 1));
+        return image.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    view->topLevelItem(0)->setSelected(true);
+    EXPECT_FALSE(view->RowSelect()) << "off at creation";
+    EXPECT_EQ(typeCellColour(), view->palette().color(QPalette::Base));
+    view->SetRowSelect(true);
+    EXPECT_NE(typeCellColour(), view->palette().color(QPalette::Base));
+}
+
+TEST_F(ListViewTest, ListStyleShowsCaptionsOnlyAndKeepsTheColumnWidths)
+{
+    view->setColumnWidth(1, 123);
+    view->SetViewStyle(TListViewStyle::List);
+    EXPECT_FALSE(view->header()->isVisible());
+    EXPECT_FALSE(view->isColumnHidden(0));
+    EXPECT_TRUE(view->isColumnHidden(1));
+    EXPECT_TRUE(view->isColumnHidden(2));
+
+    // Columns made while in list style are hidden too.
+    view->setColumnCount(4);
+    EXPECT_TRUE(view->isColumnHidden(3));
+
+    view->SetViewStyle(TListViewStyle::Report);
+    EXPECT_TRUE(view->header()->isVisible());
+    EXPECT_FALSE(view->isColumnHidden(3));
+    EXPECT_EQ(view->columnWidth(1), 123);
+}
+
 TEST_F(ListViewTest, RightAlignedColumnsDrawTheirCellsAtTheRight)
 {
     view->clearSelection();
