@@ -342,6 +342,15 @@ TEST_F(Partitions, DropTableTakesItsPartitionsToTheRecycleBinAndPurgeRemovesThem
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_IND_PARTITIONS"), QStringList{"0"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_PART_TABLES"), QStringList{"0"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_RECYCLEBIN"), QStringList{"0"});
+    // Renaming a table renames its partition objects.
+    exec("CREATE TABLE R (A NUMBER) PARTITION BY LIST (A) (PARTITION P1 VALUES (1), PARTITION P2 VALUES (2))");
+    exec("RENAME R TO R2");
+    EXPECT_EQ(rows("SELECT OBJECT_NAME || '.' || SUBOBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_TYPE = 'TABLE PARTITION' ORDER BY 1"),
+              (QStringList{"R2.P1", "R2.P2"}));
+    exec("INSERT INTO R2 VALUES (2)");
+    exec("ALTER TABLE R2 DROP PARTITION P1");
+    EXPECT_EQ(rows("SELECT A FROM R2"), QStringList{"2"});
+    exec("DROP TABLE R2 PURGE");
     // Before 10.0 DROP TABLE purges at once.
     database->setVersion("9.2.0.8.0");
     exec("CREATE TABLE OLD (A NUMBER) PARTITION BY HASH (A) PARTITIONS 2");

@@ -212,15 +212,6 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
 {
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
-    Sql parts(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?"));
-    parts.bind(1, objectId);
-    std::vector<qint64> partIds;
-    while (parts.step())
-        partIds.push_back(parts.integer(0));
-    for (qint64 id : partIds) {
-        deleteWhere(db, "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?", id);
-        deleteWhere(db, "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", id);
-    }
     DropPartitionObjects(db, objectId);
     for (const char* sql : {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);

@@ -533,7 +533,7 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
     if (type.isEmpty())
         throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
     const QString kind = sub ? QStringLiteral("TABLE SUBPARTITION") : QStringLiteral("TABLE PARTITION");
-    Sql find(db, QStringLiteral("SELECT P.OBJ_ID, P.POSITION, P.PARENT_NAME FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+    Sql find(db, QStringLiteral("SELECT P.OBJ_ID, P.POSITION FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
                                 "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ? AND O.SUBNAME = ?"));
     find.bind(1, table.id).bind(2, kind).bind(3, partition);
     if (!find.step()) {
@@ -541,7 +541,6 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
             throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
         throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
     }
-    const qint64 partId = find.integer(0);
     const qint64 position = find.integer(1);
     find.reset();
     // Hash partitions and subpartitions are coalesced, never dropped.
@@ -556,9 +555,11 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
         if (count.integer(0) == 1)
             throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), pos);
     }
+    const QString key = partitionKey(db, table.id);
+    if (key.isEmpty())
+        throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
     const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
-    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(partitionKey(db, table.id))))
-                              .arg(position);
+    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key))).arg(position);
     // Deleted with the partition, not row by row: the count of deleted index keys stays.
     Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
     rows.step();
@@ -585,7 +586,6 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
             del.bind(1, id).run();
         }
     }
-    Q_UNUSED(partId);
     // Later partitions move up one place, in the table and in its local indexes.
     Sql renumber(db, QStringLiteral("UPDATE \"SYS$PART\" SET POSITION = POSITION - 1 WHERE PARENT_NAME IS NULL AND POSITION > ? "
                                     "AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?))"));
