@@ -146,12 +146,22 @@ TEST_F(Partitions, CreateRefusesWhatOracleRefuses)
          "ORA-14017: partition bound list contains too many elements"},
         {"CREATE TABLE T (A DATE) PARTITION BY RANGE (A) (PARTITION P1 VALUES LESS THAN (5))",
          "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+        {"CREATE TABLE T (A DATE) PARTITION BY RANGE (A) (PARTITION P1 VALUES LESS THAN (A))",
+         "ORA-14019: partition bound element must be one of: string, datetime or interval literal, number, or MAXVALUE"},
+        {"CREATE TABLE T (A NUMBER) PARTITION BY HASH (A) PARTITIONS 0", "ORA-02017: integer value required"},
+        {"CREATE TABLE T (A NUMBER, B NUMBER) PARTITION BY RANGE (A, B) (PARTITION P1 VALUES LESS THAN (1, 2))",
+         "ORA-03001: unimplemented feature (sample database: a partitioning key of several columns)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(c.sql), c.error);
         EXPECT_TRUE(rows("SELECT OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_NAME = 'T'").isEmpty());
     }
+    // A string bound of a date key converts with the session's date format.
+    exec("CREATE TABLE T (A DATE, B VARCHAR2(5)) PARTITION BY RANGE (A) (PARTITION P1 VALUES LESS THAN ('25-01-01'))");
+    EXPECT_EQ(rows("SELECT HIGH_VALUE FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'T'"), QStringList{date2025});
+    exec("CREATE TABLE T2 (A DATE, B VARCHAR2(5)) PARTITION BY LIST (B) (PARTITION P1 VALUES (12, 'x'))");
+    EXPECT_EQ(rows("SELECT HIGH_VALUE FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'T2'"), QStringList{"'12', 'x'"});
 }
 
 TEST_F(Partitions, RowsGoToTheirPartitionOrAreRefused)
@@ -183,6 +193,17 @@ TEST_F(Partitions, RowsGoToTheirPartitionOrAreRefused)
     EXPECT_EQ(error("UPDATE LN SET A = 'X' WHERE A = 'anything'"),
               "ORA-14402: updating partition key column would cause a partition change");
     EXPECT_EQ(exec("UPDATE LN SET A = 'other' WHERE A = 'anything'"), 1);
+    // Values that look like SQL or placeholders are only values.
+    exec("CREATE TABLE Q (A VARCHAR2(10)) PARTITION BY LIST (A) (PARTITION P1 VALUES ('?K', '%1'), "
+         "PARTITION P2 VALUES ('it''s', '%2'))");
+    EXPECT_EQ(error("INSERT INTO Q VALUES ('?K')"), "");
+    EXPECT_EQ(error("INSERT INTO Q VALUES ('it''s')"), "");
+    EXPECT_EQ(error("INSERT INTO Q VALUES ('%2')"), "");
+    EXPECT_EQ(error("INSERT INTO Q VALUES ('1')"), noPartition);
+    EXPECT_EQ(rows("SELECT HIGH_VALUE FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'Q' ORDER BY PARTITION_POSITION"),
+              (QStringList{"'?K', '%1'", "'it''s', '%2'"}));
+    exec("ALTER TABLE Q DROP PARTITION P1");
+    EXPECT_EQ(rows("SELECT A FROM Q ORDER BY A"), (QStringList{"%2", "it's"}));
     // Hash partitions take every key.
     exec("CREATE TABLE H (A NUMBER) PARTITION BY HASH (A) PARTITIONS 4");
     EXPECT_EQ(exec("INSERT INTO H SELECT ID FROM SALES"), 5);

@@ -22,10 +22,12 @@ using qzdb::OraType;
 
 int positiveCount(Cursor& c)
 {
-    const QString n = c.integer();
-    if (n.toInt() < 1 || n.toInt() > 1048575)
-        c.fail(14020, QStringLiteral("this physical attribute may not be specified for a table partition"));
-    return n.toInt();
+    const qint64 n = c.integer().toLongLong();
+    if (n < 1)
+        c.fail(2017, QStringLiteral("integer value required"));
+    if (n > 1048575)
+        c.fail(14015, QStringLiteral("too many partition descriptions"));
+    return static_cast<int>(n);
 }
 
 // TABLESPACE and the physical attributes a partition may carry; only the tablespace is kept.
@@ -101,7 +103,7 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
     parsePartitionAttributes(c, part.tablespace);
     if (c.accept("SUBPARTITIONS")) {
         if (p.subType.isEmpty())
-            c.fail(14160, QStringLiteral("this physical attribute may not be specified for a table subpartition"));
+            c.fail(14020, QStringLiteral("this physical attribute may not be specified for a table partition"));
         part.subCount = positiveCount(c);
         part.subTablespaces = storeIn(c);
     } else if (c.at("(")) {
@@ -136,52 +138,63 @@ BoundValue evaluate(SampleSession& session, const QString& expression, const Sql
                         && key.type != OraType::Long;
     if (key.type != OraType::Date && !key.isNumeric() && !character)
         throw Unimplemented(QStringLiteral("partition key of type ") + key.name(), pos);
-    SampleSession::Result result;
+    // The constant as the engine stores it: dates as canonical text, numbers as numbers.
+    OraType type = OraType::Varchar2;
+    QString value;
+    bool isNull = true;
     try {
-        const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(expression.trimmed());
-        session.execute(sql, *session.translate(sql), {}, 0, result);
+        const auto translation = session.translate(QStringLiteral("SELECT %1 FROM DUAL").arg(expression.trimmed()));
+        if (translation->columns.size() != 1)
+            throw OraError(14019, QString(), pos);
+        type = translation->columns.front().type;
+        Sql read(session.connection(), translation->sql);
+        if (read.step() && !read.isNull(0)) {
+            value = read.text(0);
+            isNull = false;
+        }
     } catch (const EDatabaseError& e) {
         // Oracle takes only constants here.
-        if (e.errorCode() == 904 || e.errorCode() == 942)
+        if (e.errorCode() == 904 || e.errorCode() == 942 || e.errorCode() == 14019)
             throw OraError(14019, QStringLiteral("partition bound element must be one of: string, datetime or interval "
                                                  "literal, number, or MAXVALUE"),
                            pos);
         throw;
     }
-    const QVariant v = result.rows.empty() ? QVariant() : result.rows.front().front();
-    if (!v.isValid() || v.isNull())
+    if (isNull)
         return {QStringLiteral("NULL"), QStringLiteral("NULL")};
-    const int typeId = v.typeId();
-    const bool isDate = typeId == QMetaType::QDateTime || typeId == QMetaType::QDate;
-    const bool isNumber = typeId == QMetaType::LongLong || typeId == QMetaType::Int || typeId == QMetaType::Double;
+    const bool isDate = type == OraType::Date || type == OraType::Timestamp || type == OraType::TimestampTz
+                     || type == OraType::TimestampLtz;
+    const bool isNumber = type == OraType::Number || type == OraType::Float || type == OraType::BinaryDouble
+                       || type == OraType::BinaryFloat;
     auto inconsistent = [&](const char* expected, const char* got) {
         return OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
                                  .arg(QLatin1String(expected), QLatin1String(got)),
                         pos);
     };
+    auto numberText = [](const QString& text) {
+        const QVariant n = ParseOraNumber(text);
+        return n.typeId() == QMetaType::Double ? OraNumberText(n.toDouble()) : OraNumberText(n.toLongLong());
+    };
     if (key.type == OraType::Date) {
         if (isNumber)
             throw inconsistent("DATE", "NUMBER");
-        const QDateTime dt = isDate ? v.toDateTime()
-                                    : ParseDateTime(v.toString(), session.context().nlsDateFormat,
-                                                    session.context().statementTime);
-        return {SqlLiteral(CanonicalDate(dt)),
-                QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')")
-                    .arg(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
+        const QString canonical = isDate ? value.left(19)
+                                         : CanonicalDate(ParseDateTime(value, session.context().nlsDateFormat,
+                                                                       session.context().statementTime));
+        return {SqlLiteral(canonical),
+                QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')").arg(canonical)};
     }
     if (key.isNumeric()) {
         if (isDate)
             throw inconsistent("NUMBER", "DATE");
-        const QVariant n = isNumber ? v : ParseOraNumber(v.toString());
-        const QString text = n.typeId() == QMetaType::Double ? OraNumberText(n.toDouble()) : OraNumberText(n.toLongLong());
+        const QString text = numberText(value);
         return {text, text};
     }
     if (isDate)
         throw inconsistent("CHAR", "DATE");
-    QString text = v.toString();
-    if (typeId == QMetaType::Double)
-        text = OraNumberText(v.toDouble());
-    return {SqlLiteral(text), SqlLiteral(text)};
+    if (isNumber)
+        value = numberText(value);
+    return {SqlLiteral(value), SqlLiteral(value)};
 }
 
 QString tablePartitionName(qint64 id)
@@ -244,6 +257,25 @@ std::vector<KeyColumn> keyColumns(const QStringList& keys, const std::vector<std
     return out;
 }
 
+// A bound condition with its key placeholder ?K replaced by `key`, never inside a string
+// literal (a list value may well contain "?K").
+QString withKey(const QString& bound, const QString& key)
+{
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < bound.size(); ++i) {
+        if (bound[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && bound[i] == QLatin1Char('?') && i + 1 < bound.size() && bound[i + 1] == QLatin1Char('K')) {
+            out += key;
+            ++i;
+        } else {
+            out += bound[i];
+        }
+    }
+    return out;
+}
+
 // The position of the partition a key maps to, as SQL over `key` (NULL: none).
 QString partitionExpression(sqlite3* db, qint64 tableId, const QString& key)
 {
@@ -257,7 +289,7 @@ QString partitionExpression(sqlite3* db, qint64 tableId, const QString& key)
         if (find.isNull(1))
             otherwise = QString::number(find.integer(0));
         else
-            cases += QStringLiteral(" WHEN %1 THEN %2").arg(find.text(1).replace(QStringLiteral("?K"), key)).arg(find.integer(0));
+            cases += QStringLiteral(" WHEN %1 THEN %2").arg(withKey(find.text(1), key), QString::number(find.integer(0)));
     }
     if (cases.isEmpty())
         return otherwise;
@@ -559,7 +591,7 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
     if (key.isEmpty())
         throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
     const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
-    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key))).arg(position);
+    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)), QString::number(position));
     // Deleted with the partition, not row by row: the count of deleted index keys stays.
     Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
     rows.step();
