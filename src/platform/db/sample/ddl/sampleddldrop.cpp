@@ -675,6 +675,14 @@ void AlterIndex(SampleSession& session, Cursor& c)
                 if (!any.step())
                     throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
                 any.reset();
+                if (!sub) {
+                    Sql composite(db, QStringLiteral("SELECT 1 FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                                                     "WHERE P.BASE_OBJ_ID = ? AND P.PARENT_NAME = ?"));
+                    composite.bind(1, index->id).bind(2, partition);
+                    if (composite.step())
+                        throw OraError(14287, QStringLiteral("cannot REBUILD a partition of a Composite Range partitioned index"),
+                                       pos);
+                }
                 Sql rebuild(db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'USABLE', "
                                                "TABLESPACE_NAME = coalesce(?, TABLESPACE_NAME) WHERE BASE_OBJ_ID = ? "
                                                "AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));

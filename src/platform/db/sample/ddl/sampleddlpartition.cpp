@@ -36,7 +36,8 @@ void parsePartitionAttributes(Cursor& c, QString& tablespace)
     for (;;) {
         if (c.accept("TABLESPACE")) {
             tablespace = c.name();
-        } else if (c.accept("PCTFREE") || c.accept("PCTUSED") || c.accept("INITRANS") || c.accept("MAXTRANS")) {
+        } else if (c.accept("PCTFREE") || c.accept("PCTUSED") || c.accept("INITRANS") ||
+                   c.accept("MAXTRANS")) {
             c.integer();
         } else if (c.accept("LOGGING") || c.accept("NOLOGGING") || c.accept("NOCOMPRESS")) {
         } else if (c.accept("STORAGE")) {
@@ -103,12 +104,14 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
     parsePartitionAttributes(c, part.tablespace);
     if (c.accept("SUBPARTITIONS")) {
         if (p.subType.isEmpty())
-            c.fail(14020, QStringLiteral("this physical attribute may not be specified for a table partition"));
+            c.fail(14020,
+                   QStringLiteral("this physical attribute may not be specified for a table partition"));
         part.subCount = positiveCount(c);
         part.subTablespaces = storeIn(c);
     } else if (c.at("(")) {
         if (p.subType.isEmpty())
-            c.fail(14020, QStringLiteral("this physical attribute may not be specified for a table partition"));
+            c.fail(14020,
+                   QStringLiteral("this physical attribute may not be specified for a table partition"));
         c.take();
         do {
             c.expect("SUBPARTITION");
@@ -134,8 +137,8 @@ struct BoundValue
 
 BoundValue evaluate(SampleSession& session, const QString& expression, const SqlType& key, int pos)
 {
-    const bool character = key.isCharacter() && key.type != OraType::Clob && key.type != OraType::NClob
-                        && key.type != OraType::Long;
+    const bool character = key.isCharacter() && key.type != OraType::Clob && key.type != OraType::NClob &&
+                           key.type != OraType::Long;
     if (key.type != OraType::Date && !key.isNumeric() && !character)
         throw Unimplemented(QStringLiteral("partition key of type ") + key.name(), pos);
     // The constant as the engine stores it: dates as canonical text, numbers as numbers.
@@ -143,7 +146,8 @@ BoundValue evaluate(SampleSession& session, const QString& expression, const Sql
     QString value;
     bool isNull = true;
     try {
-        const auto translation = session.translate(QStringLiteral("SELECT %1 FROM DUAL").arg(expression.trimmed()));
+        const auto translation =
+            session.translate(QStringLiteral("SELECT %1 FROM DUAL").arg(expression.trimmed()));
         if (translation->columns.size() != 1)
             throw OraError(14019, QString(), pos);
         type = translation->columns.front().type;
@@ -155,20 +159,23 @@ BoundValue evaluate(SampleSession& session, const QString& expression, const Sql
     } catch (const EDatabaseError& e) {
         // Oracle takes only constants here.
         if (e.errorCode() == 904 || e.errorCode() == 942 || e.errorCode() == 14019)
-            throw OraError(14019, QStringLiteral("partition bound element must be one of: string, datetime or interval "
-                                                 "literal, number, or MAXVALUE"),
-                           pos);
+            throw OraError(
+                14019,
+                QStringLiteral("partition bound element must be one of: string, datetime or interval "
+                               "literal, number, or MAXVALUE"),
+                pos);
         throw;
     }
     if (isNull)
         return {QStringLiteral("NULL"), QStringLiteral("NULL")};
-    const bool isDate = type == OraType::Date || type == OraType::Timestamp || type == OraType::TimestampTz
-                     || type == OraType::TimestampLtz;
-    const bool isNumber = type == OraType::Number || type == OraType::Float || type == OraType::BinaryDouble
-                       || type == OraType::BinaryFloat;
+    const bool isDate = type == OraType::Date || type == OraType::Timestamp || type == OraType::TimestampTz ||
+                        type == OraType::TimestampLtz;
+    const bool isNumber = type == OraType::Number || type == OraType::Float ||
+                          type == OraType::BinaryDouble || type == OraType::BinaryFloat;
     auto inconsistent = [&](const char* expected, const char* got) {
-        return OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
-                                 .arg(QLatin1String(expected), QLatin1String(got)),
+        return OraError(932,
+                        QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                            .arg(QLatin1String(expected), QLatin1String(got)),
                         pos);
     };
     auto numberText = [](const QString& text) {
@@ -182,7 +189,8 @@ BoundValue evaluate(SampleSession& session, const QString& expression, const Sql
                                          : CanonicalDate(ParseDateTime(value, session.context().nlsDateFormat,
                                                                        session.context().statementTime));
         return {SqlLiteral(canonical),
-                QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')").arg(canonical)};
+                QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')")
+                    .arg(canonical)};
     }
     if (key.isNumeric()) {
         if (isDate)
@@ -208,29 +216,45 @@ QString subpartitionName(qint64 id)
 }
 
 // A partition or subpartition object with its catalog row.
-qint64 addPart(SampleSession& session, const QString& owner, const QString& baseName, qint64 baseId, QString name,
-               const QString& type, int ns, const QString& parent, int position, const QString& highValue,
-               const QString& tablespace, bool sub)
+qint64 addPart(SampleSession& session, const QString& owner, const QString& baseName, qint64 baseId,
+               QString name, const QString& type, int ns, const QString& parent, int position,
+               const QString& highValue, const QString& tablespace, bool sub)
 {
     sqlite3* db = session.connection();
     const qint64 id = session.database().nextObjectId(db);
     if (name.isEmpty())
         name = sub ? subpartitionName(id) : tablePartitionName(id);
     {
-        Sql taken(db, QStringLiteral("SELECT 1 FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND NAMESPACE = ? AND SUBNAME = ?"));
+        Sql taken(
+            db,
+            QStringLiteral(
+                "SELECT 1 FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND NAMESPACE = ? AND SUBNAME = ?"));
         taken.bind(1, owner).bind(2, baseName).bind(3, static_cast<qint64>(ns)).bind(4, name);
         if (taken.step())
             throw OraError(sub ? 14159 : 14013, sub ? QStringLiteral("duplicate subpartition name")
                                                     : QStringLiteral("duplicate partition name"));
     }
     const QString now = Now(session);
-    Sql obj(db, QStringLiteral("INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, SUBNAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME) "
-                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-    obj.bind(1, id).bind(2, owner).bind(3, baseName).bind(4, name).bind(5, type).bind(6, static_cast<qint64>(ns));
+    Sql obj(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, SUBNAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    obj.bind(1, id)
+        .bind(2, owner)
+        .bind(3, baseName)
+        .bind(4, name)
+        .bind(5, type)
+        .bind(6, static_cast<qint64>(ns));
     obj.bind(7, now).bind(8, now).run();
-    Sql part(db, QStringLiteral("INSERT INTO \"SYS$PART\"(OBJ_ID, BASE_OBJ_ID, PARENT_NAME, POSITION, HIGH_VALUE, TABLESPACE_NAME) "
+    Sql part(db, QStringLiteral("INSERT INTO \"SYS$PART\"(OBJ_ID, BASE_OBJ_ID, PARENT_NAME, POSITION, "
+                                "HIGH_VALUE, TABLESPACE_NAME) "
                                 "VALUES(?, ?, ?, ?, ?, ?)"));
-    part.bind(1, id).bind(2, baseId).bind(3, parent).bind(4, static_cast<qint64>(position)).bind(5, highValue);
+    part.bind(1, id)
+        .bind(2, baseId)
+        .bind(3, parent)
+        .bind(4, static_cast<qint64>(position))
+        .bind(5, highValue);
     part.bind(6, tablespace).run();
     return id;
 }
@@ -241,7 +265,8 @@ struct KeyColumn
     SqlType type;
 };
 
-std::vector<KeyColumn> keyColumns(const QStringList& keys, const std::vector<std::pair<QString, SqlType>>& columns, int pos)
+std::vector<KeyColumn> keyColumns(const QStringList& keys,
+                                  const std::vector<std::pair<QString, SqlType>>& columns, int pos)
 {
     std::vector<KeyColumn> out;
     for (const QString& key : keys) {
@@ -266,7 +291,8 @@ QString withKey(const QString& bound, const QString& key)
     for (int i = 0; i < bound.size(); ++i) {
         if (bound[i] == QLatin1Char('\''))
             quoted = !quoted;
-        if (!quoted && bound[i] == QLatin1Char('?') && i + 1 < bound.size() && bound[i + 1] == QLatin1Char('K')) {
+        if (!quoted && bound[i] == QLatin1Char('?') && i + 1 < bound.size() &&
+            bound[i + 1] == QLatin1Char('K')) {
             out += key;
             ++i;
         } else {
@@ -279,9 +305,11 @@ QString withKey(const QString& bound, const QString& key)
 // The position of the partition a key maps to, as SQL over `key` (NULL: none).
 QString partitionExpression(sqlite3* db, qint64 tableId, const QString& key)
 {
-    Sql find(db, QStringLiteral("SELECT P.POSITION, B.BOUND FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                                "AND O.TYPE = 'TABLE PARTITION' LEFT JOIN \"SYS$PARTBOUND\" B ON B.OBJ_ID = P.OBJ_ID "
-                                "WHERE P.BASE_OBJ_ID = ? ORDER BY P.POSITION"));
+    Sql find(db,
+             QStringLiteral(
+                 "SELECT P.POSITION, B.BOUND FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                 "AND O.TYPE = 'TABLE PARTITION' LEFT JOIN \"SYS$PARTBOUND\" B ON B.OBJ_ID = P.OBJ_ID "
+                 "WHERE P.BASE_OBJ_ID = ? ORDER BY P.POSITION"));
     find.bind(1, tableId);
     QString cases;
     QString otherwise = QStringLiteral("NULL");
@@ -289,7 +317,8 @@ QString partitionExpression(sqlite3* db, qint64 tableId, const QString& key)
         if (find.isNull(1))
             otherwise = QString::number(find.integer(0));
         else
-            cases += QStringLiteral(" WHEN %1 THEN %2").arg(withKey(find.text(1), key), QString::number(find.integer(0)));
+            cases += QStringLiteral(" WHEN %1 THEN %2")
+                         .arg(withKey(find.text(1), key), QString::number(find.integer(0)));
     }
     if (cases.isEmpty())
         return otherwise;
@@ -298,7 +327,9 @@ QString partitionExpression(sqlite3* db, qint64 tableId, const QString& key)
 
 QString partitionKey(sqlite3* db, qint64 tableId)
 {
-    Sql find(db, QStringLiteral("SELECT COLUMN_NAME FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ? AND KIND = 'P' ORDER BY POSITION"));
+    Sql find(
+        db, QStringLiteral(
+                "SELECT COLUMN_NAME FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ? AND KIND = 'P' ORDER BY POSITION"));
     find.bind(1, tableId);
     return find.step() ? find.text(0) : QString();
 }
@@ -318,7 +349,9 @@ void rebuildRoutingTriggers(sqlite3* db, qint64 tableId)
     const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
     const QString insertName = SqliteQuote(QStringLiteral("P%1I").arg(tableId));
     const QString updateName = SqliteQuote(QStringLiteral("P%1U").arg(tableId));
-    ExecSqlite(db, QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2").arg(insertName, updateName));
+    ExecSqlite(
+        db,
+        QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2").arg(insertName, updateName));
     const QString type = partitioningType(db, tableId);
     const QString key = partitionKey(db, tableId);
     if (key.isEmpty() || (type != QLatin1String("RANGE") && type != QLatin1String("LIST")))
@@ -326,14 +359,16 @@ void rebuildRoutingTriggers(sqlite3* db, qint64 tableId)
     const QString column = SqliteQuote(key);
     const QString fresh = partitionExpression(db, tableId, QStringLiteral("NEW.") + column);
     const QString old = partitionExpression(db, tableId, QStringLiteral("OLD.") + column);
-    const QString noPartition = QStringLiteral("SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not map to any partition')");
+    const QString noPartition = QStringLiteral(
+        "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not map to any partition')");
     ExecSqlite(db, QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 IS NULL BEGIN %4; END")
                        .arg(insertName, table, fresh, noPartition));
-    ExecSqlite(db, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN "
-                                  "SELECT CASE WHEN %4 IS NULL THEN RAISE(ABORT, "
-                                  "'ORA-14400: inserted partition key does not map to any partition') "
-                                  "WHEN %4 <> %5 THEN RAISE(ABORT, "
-                                  "'ORA-14402: updating partition key column would cause a partition change') END; END")
+    ExecSqlite(db, QStringLiteral(
+                       "CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN "
+                       "SELECT CASE WHEN %4 IS NULL THEN RAISE(ABORT, "
+                       "'ORA-14400: inserted partition key does not map to any partition') "
+                       "WHEN %4 <> %5 THEN RAISE(ABORT, "
+                       "'ORA-14402: updating partition key column would cause a partition change') END; END")
                        .arg(updateName, column, table, fresh, old));
 }
 
@@ -391,27 +426,39 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
     if (keys.size() > 1 && p.type != QLatin1String("HASH"))
         throw Unimplemented(QStringLiteral("a partitioning key of several columns"), p.pos);
     for (const KeyColumn& k : keys)
-        if (k.type.type == OraType::Clob || k.type.type == OraType::Blob || k.type.type == OraType::NClob
-            || k.type.type == OraType::Long || k.type.type == OraType::LongRaw)
-            throw OraError(14135, QStringLiteral("a LOB column cannot serve as a partitioning column"), p.pos);
+        if (k.type.type == OraType::Clob || k.type.type == OraType::Blob || k.type.type == OraType::NClob ||
+            k.type.type == OraType::Long || k.type.type == OraType::LongRaw)
+            throw OraError(14135, QStringLiteral("a LOB column cannot serve as a partitioning column"),
+                           p.pos);
 
-    Sql tab(db, QStringLiteral("INSERT INTO \"SYS$PARTTAB\"(OBJ_ID, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITIONING_KEY_COUNT, "
-                               "SUBPARTITIONING_KEY_COUNT, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    Sql tab(db, QStringLiteral("INSERT INTO \"SYS$PARTTAB\"(OBJ_ID, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, "
+                               "PARTITIONING_KEY_COUNT, "
+                               "SUBPARTITIONING_KEY_COUNT, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?)"));
     tab.bind(1, tableId).bind(2, p.type).bind(3, p.subType.isEmpty() ? QStringLiteral("NONE") : p.subType);
     tab.bind(4, static_cast<qint64>(keys.size())).bind(5, static_cast<qint64>(subKeys.size()));
-    tab.bind(6, static_cast<qint64>(p.subType.isEmpty() ? 0 : std::max(1, p.subCount))).bind(7, tablespace).run();
+    tab.bind(6, static_cast<qint64>(p.subType.isEmpty() ? 0 : std::max(1, p.subCount)))
+        .bind(7, tablespace)
+        .run();
     auto addKeys = [&](const std::vector<KeyColumn>& list, const char* kind) {
         for (size_t i = 0; i < list.size(); ++i) {
-            Sql key(db, QStringLiteral("INSERT INTO \"SYS$PARTKEY\"(OBJ_ID, KIND, POSITION, COLUMN_NAME) VALUES(?, ?, ?, ?)"));
-            key.bind(1, tableId).bind(2, QString::fromLatin1(kind)).bind(3, static_cast<qint64>(i) + 1).bind(4, list[i].name).run();
+            Sql key(
+                db,
+                QStringLiteral(
+                    "INSERT INTO \"SYS$PARTKEY\"(OBJ_ID, KIND, POSITION, COLUMN_NAME) VALUES(?, ?, ?, ?)"));
+            key.bind(1, tableId)
+                .bind(2, QString::fromLatin1(kind))
+                .bind(3, static_cast<qint64>(i) + 1)
+                .bind(4, list[i].name)
+                .run();
         }
     };
     addKeys(keys, "P");
     addKeys(subKeys, "S");
 
-    QString previous;          // the last range bound's literal
-    bool sawCatchAll = false;  // MAXVALUE or DEFAULT
-    QHash<QString, QString> listed;   // list value -> its partition
+    QString previous;               // the last range bound's literal
+    bool sawCatchAll = false;       // MAXVALUE or DEFAULT
+    QHash<QString, QString> listed; // list value -> its partition
     int position = 0;
     for (const PartitionDef& part : p.parts) {
         ++position;
@@ -420,24 +467,30 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
         const QString column = QStringLiteral("?K");
         if (p.type == QLatin1String("RANGE")) {
             if (part.values.size() > 1)
-                throw OraError(14017, QStringLiteral("partition bound list contains too many elements"), part.pos);
+                throw OraError(14017, QStringLiteral("partition bound list contains too many elements"),
+                               part.pos);
             if (sawCatchAll)
-                throw OraError(14037, QStringLiteral("partition bound of partition \"%1\" is too high").arg(part.name), part.pos);
+                throw OraError(
+                    14037, QStringLiteral("partition bound of partition \"%1\" is too high").arg(part.name),
+                    part.pos);
             if (part.values.front().isEmpty()) {
                 highValue = QStringLiteral("MAXVALUE");
                 sawCatchAll = true;
             } else {
                 const BoundValue v = evaluate(session, part.values.front(), keys.front().type, part.pos);
                 if (v.literal == QLatin1String("NULL"))
-                    throw OraError(14019, QStringLiteral("partition bound element must be one of: string, datetime or "
-                                                         "interval literal, number, or MAXVALUE"),
-                                   part.pos);
+                    throw OraError(
+                        14019,
+                        QStringLiteral("partition bound element must be one of: string, datetime or "
+                                       "interval literal, number, or MAXVALUE"),
+                        part.pos);
                 if (!previous.isEmpty()) {
                     Sql higher(db, QStringLiteral("SELECT %1 > %2").arg(v.literal, previous));
                     higher.step();
                     if (higher.integer(0) == 0)
-                        throw OraError(14037, QStringLiteral("partition bound of partition \"%1\" is too high")
-                                                  .arg(part.name.isEmpty() ? QStringLiteral("SYS_P") : part.name),
+                        throw OraError(14037,
+                                       QStringLiteral("partition bound of partition \"%1\" is too high")
+                                           .arg(part.name.isEmpty() ? QStringLiteral("SYS_P") : part.name),
                                        part.pos);
                 }
                 previous = v.literal;
@@ -446,7 +499,8 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
             }
         } else if (p.type == QLatin1String("LIST")) {
             if (sawCatchAll)
-                throw OraError(14318, QStringLiteral("DEFAULT partition must be last partition specified"), part.pos);
+                throw OraError(14318, QStringLiteral("DEFAULT partition must be last partition specified"),
+                               part.pos);
             if (part.isDefault) {
                 highValue = QStringLiteral("DEFAULT");
                 sawCatchAll = true;
@@ -456,11 +510,14 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
                 for (const QString& value : part.values) {
                     const BoundValue v = evaluate(session, value, keys.front().type, part.pos);
                     if (own.contains(v.literal))
-                        throw OraError(14313, QStringLiteral("Value %1 specified twice in partition %2").arg(v.shown, part.name),
+                        throw OraError(14313,
+                                       QStringLiteral("Value %1 specified twice in partition %2")
+                                           .arg(v.shown, part.name),
                                        part.pos);
                     if (listed.contains(v.literal))
-                        throw OraError(14312, QStringLiteral("Value %1 already exists in partition %2")
-                                                  .arg(v.shown, listed.value(v.literal)),
+                        throw OraError(14312,
+                                       QStringLiteral("Value %1 already exists in partition %2")
+                                           .arg(v.shown, listed.value(v.literal)),
                                        part.pos);
                     own.insert(v.literal);
                     shown << v.shown;
@@ -472,14 +529,16 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
                 for (const QString& literal : own)
                     listed.insert(literal, part.name);
                 if (!literals.isEmpty())
-                    conditions.prepend(QStringLiteral("%1 IN (%2)").arg(column, literals.join(QStringLiteral(", "))));
+                    conditions.prepend(
+                        QStringLiteral("%1 IN (%2)").arg(column, literals.join(QStringLiteral(", "))));
                 highValue = shown.join(QStringLiteral(", "));
                 bound = conditions.join(QStringLiteral(" OR "));
             }
         }
         const QString partTablespace = part.tablespace.isEmpty() ? tablespace : part.tablespace;
-        const qint64 partId = addPart(session, owner, tableName, tableId, part.name, QStringLiteral("TABLE PARTITION"), 1,
-                                      QString(), position, highValue, partTablespace, false);
+        const qint64 partId =
+            addPart(session, owner, tableName, tableId, part.name, QStringLiteral("TABLE PARTITION"), 1,
+                    QString(), position, highValue, partTablespace, false);
         if (p.type != QLatin1String("HASH")) {
             Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
             b.bind(1, partId).bind(2, bound).run();
@@ -505,8 +564,9 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
         }
         int subPosition = 0;
         for (const SubpartitionDef& sub : subs)
-            addPart(session, owner, tableName, tableId, sub.name, QStringLiteral("TABLE SUBPARTITION"), 1, partName,
-                    ++subPosition, QString(), sub.tablespace.isEmpty() ? partTablespace : sub.tablespace, true);
+            addPart(session, owner, tableName, tableId, sub.name, QStringLiteral("TABLE SUBPARTITION"), 1,
+                    partName, ++subPosition, QString(),
+                    sub.tablespace.isEmpty() ? partTablespace : sub.tablespace, true);
     }
     rebuildRoutingTriggers(db, tableId);
 }
@@ -516,8 +576,8 @@ bool IsPartitioned(sqlite3* db, qint64 tableId)
     return !partitioningType(db, tableId).isEmpty();
 }
 
-void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName, qint64 indexId,
-                                qint64 tableId, const QString& tablespace)
+void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName,
+                                qint64 indexId, qint64 tableId, const QString& tablespace)
 {
     sqlite3* db = session.connection();
     struct Row
@@ -526,32 +586,47 @@ void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, co
         qint64 position;
     };
     std::vector<Row> rows;
-    Sql find(db, QStringLiteral("SELECT O.SUBNAME, P.PARENT_NAME, P.HIGH_VALUE, P.TABLESPACE_NAME, O.TYPE, P.POSITION "
-                                "FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID WHERE P.BASE_OBJ_ID = ? "
-                                "ORDER BY O.TYPE, P.PARENT_NAME, P.POSITION"));
+    Sql find(db, QStringLiteral(
+                     "SELECT O.SUBNAME, P.PARENT_NAME, P.HIGH_VALUE, P.TABLESPACE_NAME, O.TYPE, P.POSITION "
+                     "FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID WHERE P.BASE_OBJ_ID = ? "
+                     "ORDER BY O.TYPE, P.PARENT_NAME, P.POSITION"));
     find.bind(1, tableId);
     while (find.step())
-        rows.push_back({find.text(0), find.text(1), find.text(2), find.text(3), find.text(4), find.integer(5)});
+        rows.push_back(
+            {find.text(0), find.text(1), find.text(2), find.text(3), find.text(4), find.integer(5)});
     find.reset();
     for (const Row& r : rows) {
         const bool sub = r.type == QLatin1String("TABLE SUBPARTITION");
-        addPart(session, owner, indexName, indexId, r.name, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"),
-                4, r.parent, static_cast<int>(r.position), r.highValue, tablespace.isEmpty() ? r.tablespace : tablespace, sub);
+        addPart(session, owner, indexName, indexId, r.name,
+                sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"), 4, r.parent,
+                static_cast<int>(r.position), r.highValue, tablespace.isEmpty() ? r.tablespace : tablespace,
+                sub);
     }
+    // A partition made of subpartitions has no status of its own.
+    Sql composite(
+        db,
+        QStringLiteral(
+            "UPDATE \"SYS$PART\" SET STATUS = 'N/A' WHERE BASE_OBJ_ID = ?1 AND PARENT_NAME IS NULL "
+            "AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'INDEX PARTITION' AND SUBNAME IN "
+            "(SELECT PARENT_NAME FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?1 AND PARENT_NAME IS NOT NULL))"));
+    composite.bind(1, indexId).run();
 }
 
 void RenamePartitionObjects(sqlite3* db, qint64 baseId, const QString& newName)
 {
-    Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?)"));
+    Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID IN (SELECT OBJ_ID FROM "
+                                  "\"SYS$PART\" WHERE BASE_OBJ_ID = ?)"));
     rename.bind(1, newName).bind(2, baseId).run();
 }
 
 void DropPartitionObjects(sqlite3* db, qint64 baseId)
 {
-    for (const char* sql : {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?)",
-                            "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?)",
-                            "DELETE FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?", "DELETE FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"}) {
+    for (const char* sql :
+         {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?)",
+          "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID "
+          "= ?)",
+          "DELETE FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?", "DELETE FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"}) {
         Sql del(db, QString::fromLatin1(sql));
         del.bind(1, baseId).run();
     }
@@ -565,8 +640,10 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
     if (type.isEmpty())
         throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
     const QString kind = sub ? QStringLiteral("TABLE SUBPARTITION") : QStringLiteral("TABLE PARTITION");
-    Sql find(db, QStringLiteral("SELECT P.OBJ_ID, P.POSITION FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                                "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ? AND O.SUBNAME = ?"));
+    Sql find(db,
+             QStringLiteral(
+                 "SELECT P.OBJ_ID, P.POSITION FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                 "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ? AND O.SUBNAME = ?"));
     find.bind(1, table.id).bind(2, kind).bind(3, partition);
     if (!find.step()) {
         if (sub)
@@ -577,50 +654,64 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
     find.reset();
     // Hash partitions and subpartitions are coalesced, never dropped.
     if (sub || type == QLatin1String("HASH"))
-        throw OraError(14255, QStringLiteral("table is not partitioned by Range, List, Composite Range or Composite List method"),
-                       pos);
+        throw OraError(
+            14255,
+            QStringLiteral(
+                "table is not partitioned by Range, List, Composite Range or Composite List method"),
+            pos);
     {
-        Sql count(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                                     "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE PARTITION'"));
+        Sql count(db, QStringLiteral(
+                          "SELECT COUNT(*) FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                          "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE PARTITION'"));
         count.bind(1, table.id);
         count.step();
         if (count.integer(0) == 1)
-            throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), pos);
+            throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"),
+                           pos);
     }
     const QString key = partitionKey(db, table.id);
     if (key.isEmpty())
         throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
     const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
-    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)), QString::number(position));
+    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)),
+                                                        QString::number(position));
     // Deleted with the partition, not row by row: the count of deleted index keys stays.
     Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
     rows.step();
     const bool hadRows = rows.integer(0) > 0;
     rows.reset();
-    ExecSqlite(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(table.id))));
+    ExecSqlite(
+        db,
+        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(table.id))));
     ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
     CountDeletedKeys(db, table.id);
 
     // The partition, its subpartitions, and the matching partitions of local indexes.
     std::vector<qint64> doomed;
-    Sql parts(db, QStringLiteral("SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                                 "WHERE (P.BASE_OBJ_ID = ? OR P.BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?)) "
-                                 "AND ((O.TYPE IN ('TABLE PARTITION', 'INDEX PARTITION') AND O.SUBNAME = ?) "
-                                 "OR (O.TYPE IN ('TABLE SUBPARTITION', 'INDEX SUBPARTITION') AND P.PARENT_NAME = ?))"));
+    Sql parts(db, QStringLiteral(
+                      "SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                      "WHERE (P.BASE_OBJ_ID = ? OR P.BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE "
+                      "TABLE_OBJ_ID = ?)) "
+                      "AND ((O.TYPE IN ('TABLE PARTITION', 'INDEX PARTITION') AND O.SUBNAME = ?) "
+                      "OR (O.TYPE IN ('TABLE SUBPARTITION', 'INDEX SUBPARTITION') AND P.PARENT_NAME = ?))"));
     parts.bind(1, table.id).bind(2, table.id).bind(3, partition).bind(4, partition);
     while (parts.step())
         doomed.push_back(parts.integer(0));
     parts.reset();
     for (qint64 id : doomed) {
-        for (const char* sql : {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID = ?",
-                                "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?"}) {
+        for (const char* sql :
+             {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID = ?",
+              "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?"}) {
             Sql del(db, QString::fromLatin1(sql));
             del.bind(1, id).run();
         }
     }
     // Later partitions move up one place, in the table and in its local indexes.
-    Sql renumber(db, QStringLiteral("UPDATE \"SYS$PART\" SET POSITION = POSITION - 1 WHERE PARENT_NAME IS NULL AND POSITION > ? "
-                                    "AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?))"));
+    Sql renumber(
+        db, QStringLiteral(
+                "UPDATE \"SYS$PART\" SET POSITION = POSITION - 1 WHERE PARENT_NAME IS NULL AND POSITION > ? "
+                "AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = "
+                "?))"));
     renumber.bind(1, position).bind(2, table.id).bind(3, table.id).run();
     rebuildRoutingTriggers(db, table.id);
 
