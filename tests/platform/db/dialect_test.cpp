@@ -351,6 +351,11 @@ TEST_F(Dialect, DmlAndColumnChecks)
     EXPECT_EQ(rows("SELECT TO_CHAR(T, 'YYYY-MM-DD HH24:MI:SS.FF3'), TO_CHAR(T) FROM STAMP"),
               QStringList{"2024-01-02 03:04:05.123|24-01-02 03:04:05.123000"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM STAMP WHERE D < SYSDATE AND T > D"), QStringList{"1"});
+    // Values holding "%1"-like text are stored and measured as written.
+    EXPECT_EQ(exec("INSERT INTO TEA (ID, NAME) VALUES (21, '%2 off')"), 1);
+    EXPECT_EQ(exec("INSERT INTO TEA (ID, NAME) VALUES (22, 'a%1b')"), 1);
+    EXPECT_EQ(rows("SELECT NAME, VSIZE(NAME || '%2') FROM TEA WHERE ID IN (21, 22) ORDER BY ID"),
+              (QStringList{"%2 off|8", "a%1b|6"}));
 }
 
 TEST_F(Dialect, AlterSessionChangesSessionState)

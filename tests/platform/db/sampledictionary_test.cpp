@@ -242,7 +242,7 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
         EXPECT_EQ(column(*owner, TypeSpecific(q, "TABLE"), 7), QStringList{"<null>"});
         q.name = QStringLiteral("'%'");
         // Before 10.0 the list has no recycle-bin condition, so the seed's dropped table shows.
-        EXPECT_EQ(rows(*owner, TypeSpecific(q, "TABLE")).size(), c.dbVer >= 100000 ? 8 : 9);
+        EXPECT_EQ(rows(*owner, TypeSpecific(q, "TABLE")).size(), c.dbVer >= 100000 ? 10 : 11);
 
         // INDEX: usage columns from 9.0 (V$OBJECT_USAGE, USER_OBJECT_USAGE from 12.1).
         QStringList indexes = rows(*owner, TypeSpecific(q, "INDEX"));

@@ -194,7 +194,9 @@ TEST_F(Schema, TypesListPredefinedAndUserTypes)
 
 TEST_F(Schema, PartitionedTablesCountTheirPartitions)
 {
-    EXPECT_TRUE(rows(*owner, "SELECT TABLE_NAME FROM USER_PART_TABLES").isEmpty());
+    // The seed's own partitioned tables.
+    EXPECT_EQ(rows(*owner, "SELECT TABLE_NAME FROM USER_PART_TABLES ORDER BY 1"),
+              (QStringList{"TEA_PRICE_HISTORY", "TEA_SALES"}));
     exec("CREATE TABLE SALES (Y NUMBER(4), AMOUNT NUMBER)");
     const QString id = rows(*admin, "SELECT OBJECT_ID FROM DBA_OBJECTS WHERE OWNER = 'SCOTT' AND OBJECT_NAME = 'SALES'").value(0);
     ASSERT_FALSE(id.isEmpty());
@@ -209,8 +211,9 @@ TEST_F(Schema, PartitionedTablesCountTheirPartitions)
     EXPECT_EQ(rows("SELECT TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT, "
                    "PARTITIONING_KEY_COUNT, STATUS FROM USER_PART_TABLES"),
               QStringList{"SALES|RANGE|HASH|2|4|1|VALID"});
-    EXPECT_EQ(rows(*admin, "SELECT OWNER, TABLE_NAME, DEF_TABLESPACE_NAME FROM ALL_PART_TABLES"), QStringList{"SCOTT|SALES|USERS"});
-    EXPECT_TRUE(rows(*owner, "SELECT TABLE_NAME FROM ALL_PART_TABLES").isEmpty());
+    EXPECT_EQ(rows(*admin, "SELECT OWNER, TABLE_NAME, DEF_TABLESPACE_NAME FROM ALL_PART_TABLES WHERE OWNER = 'SCOTT'"),
+              QStringList{"SCOTT|SALES|USERS"});
+    EXPECT_TRUE(rows(*owner, "SELECT TABLE_NAME FROM ALL_PART_TABLES WHERE OWNER = 'SCOTT'").isEmpty());
     // A local index's subpartition.
     exec("CREATE INDEX SALES_Y_IX ON SALES (Y)");
     const QString index = rows("SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'SALES_Y_IX'").value(0);
@@ -228,7 +231,7 @@ TEST_F(Schema, PartitionedTablesCountTheirPartitions)
     database->setVersion("19.0.0.0.0");
     // Dropping the table takes its partitioning rows along.
     exec("DROP TABLE SALES PURGE");
-    EXPECT_TRUE(rows(*admin, "SELECT TABLE_NAME FROM DBA_PART_TABLES").isEmpty());
+    EXPECT_TRUE(rows(*admin, "SELECT TABLE_NAME FROM DBA_PART_TABLES WHERE OWNER = 'SCOTT'").isEmpty());
 }
 
 TEST_F(Schema, ProfilesListAllSixteenResources)

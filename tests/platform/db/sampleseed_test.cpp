@@ -42,6 +42,8 @@ TEST_F(Seed, DictionaryMatchesTheCheckedInSummary)
                                       "WHERE OWNER NOT IN ('SCOTT', 'READER', 'ADMIN') "
                                       "GROUP BY OWNER, OBJECT_TYPE, STATUS ORDER BY 1, 2, 3");
     actual << rows(*admin, "SELECT 'ROWS', COUNT(*) FROM TEASHOP.TEA_ORDER_LINE")
+           << rows(*admin, "SELECT 'SALES', COUNT(*) FROM TEASHOP.TEA_SALES")
+           << rows(*admin, "SELECT 'PRICE_HISTORY', COUNT(*) FROM TEASHOP.TEA_PRICE_HISTORY")
            << rows(*admin, "SELECT 'USERS', COUNT(*) FROM DBA_USERS WHERE USERNAME NOT IN ('SCOTT', 'READER', 'ADMIN')")
            << rows(*admin, "SELECT 'ROLES', COUNT(*) FROM DBA_ROLES")
            << rows(*admin, "SELECT 'RECYCLEBIN', COUNT(*) FROM DBA_RECYCLEBIN");
@@ -115,7 +117,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NULL", {"5"}},
         // NOT IN over a list holding NULL is never true.
         {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME NOT IN (SELECT DB_LINK FROM ALL_SYNONYMS)", {"0"}},
-        {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME NOT IN (SELECT TABLE_NAME FROM USER_SYNONYMS)", {"9"}},
+        {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME NOT IN (SELECT TABLE_NAME FROM USER_SYNONYMS)", {"11"}},
         // Grouping, HAVING, and a NULL group sorted last.
         {"SELECT CONSTRAINT_TYPE, COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'TEA_ORDER' GROUP BY CONSTRAINT_TYPE ORDER BY 1",
          {"C|4", "P|1", "R|2"}},
@@ -138,4 +140,38 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
             ADD_FAILURE() << e.message().toStdString();
         }
     }
+}
+
+TEST_F(Seed, PartitionedTablesListTheirPartitions)
+{
+    const QString y2025 = QStringLiteral("TO_DATE(' 2025-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')");
+    EXPECT_EQ(rows(*admin, "SELECT TABLE_NAME, PARTITION_NAME, PARTITION_POSITION, SUBPARTITION_COUNT, TABLESPACE_NAME "
+                           "FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = 'TEASHOP' ORDER BY 1, 3"),
+              (QStringList{"TEA_PRICE_HISTORY|P_KANTO|1|0|TEA_DATA", "TEA_PRICE_HISTORY|P_KANSAI|2|0|TEA_DATA",
+                           "TEA_PRICE_HISTORY|P_KYUSHU|3|0|TEA_DATA", "TEA_PRICE_HISTORY|P_OTHER|4|0|TEA_DATA",
+                           "TEA_SALES|P2024|1|2|TEA_DATA", "TEA_SALES|P2025|2|2|TEA_DATA", "TEA_SALES|P2026|3|2|TEA_DATA",
+                           "TEA_SALES|PMAX|4|2|TEA_DATA"}));
+    EXPECT_EQ(rows(*owner, "SELECT HIGH_VALUE FROM USER_TAB_PARTITIONS WHERE PARTITION_NAME IN ('P2024', 'PMAX', 'P_KYUSHU', 'P_OTHER') "
+                           "ORDER BY TABLE_NAME, PARTITION_POSITION"),
+              (QStringList{QStringLiteral("'福岡県', '鹿児島県'"), "DEFAULT", y2025, "MAXVALUE"}));
+    EXPECT_EQ(rows(*owner, "SELECT TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT FROM USER_PART_TABLES ORDER BY 1"),
+              (QStringList{"TEA_PRICE_HISTORY|LIST|NONE|4", "TEA_SALES|RANGE|HASH|4"}));
+    // The object list shows each partition as TABLE.PARTITION under its table's owner.
+    EXPECT_EQ(rows(*admin, "SELECT A.OBJECT_NAME || '.' || A.SUBOBJECT_NAME FROM ALL_OBJECTS A WHERE A.OWNER = 'TEASHOP' "
+                           "AND A.OBJECT_TYPE = 'TABLE PARTITION' AND A.OBJECT_NAME = 'TEA_SALES' ORDER BY 1"),
+              (QStringList{"TEA_SALES.P2024", "TEA_SALES.P2025", "TEA_SALES.P2026", "TEA_SALES.PMAX"}));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' AND OBJECT_TYPE = 'TABLE SUBPARTITION' "
+                           "AND OBJECT_NAME = 'TEA_SALES'"),
+              QStringList{"8"});
+    EXPECT_EQ(rows(*owner, "SELECT INDEX_NAME, COUNT(*) FROM USER_IND_PARTITIONS GROUP BY INDEX_NAME"),
+              QStringList{"TEA_SALES_SHOP_IX|4"});
+    EXPECT_EQ(rows(*owner, "SELECT TABLE_NAME, PARTITIONED, TABLESPACE_NAME FROM USER_TABLES "
+                           "WHERE TABLE_NAME IN ('TEA_SALES', 'TEA_PRICE_HISTORY', 'TEA_SHOP') ORDER BY 1"),
+              (QStringList{"TEA_PRICE_HISTORY|YES|<null>", "TEA_SALES|YES|<null>", "TEA_SHOP|NO|TEA_DATA"}));
+    // The rows sit in their partitions: dropping one takes only its year.
+    const QStringList before = rows(*owner, "SELECT COUNT(*) FROM TEA_SALES WHERE SOLD_ON < DATE '2025-01-01' OR SOLD_ON >= DATE '2026-01-01'");
+    exec(*owner, "ALTER TABLE TEA_SALES DROP PARTITION P2025");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TEA_SALES"), before);
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TEA_SALES WHERE SOLD_ON >= DATE '2027-01-01'"), QStringList{"4"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TEA_PRICE_HISTORY WHERE REGION IN ('静岡県', '北海道')").value(0).toInt() > 0, true);
 }

@@ -1647,7 +1647,7 @@ Out Translator::function(const Expr& e, Scope& scope)
     if (name == QLatin1String("VSIZE")) {
         argCount(1, 1);
         const Out a = arg(0);
-        o.sql = QStringLiteral("ora_vsize(%1, %2)").arg(a.sql).arg(sourceKind(a.type));
+        o.sql = QStringLiteral("ora_vsize(%1, %2)").arg(a.sql, QString::number(sourceKind(a.type)));
         o.type = SqlType::number();
         return o;
     }
@@ -1790,16 +1790,16 @@ QString Translator::storeCall(const Out& value, const ColumnDef& column, const T
 {
     const QString qualified = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name);
     const SqlType& t = column.type;
-    return QStringLiteral("ora_store(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-        .arg(value.sql)
-        .arg(sourceKind(value.type))
-        .arg(static_cast<int>(t.type))
-        .arg(t.byteSize)
-        .arg(t.charLength)
-        .arg(t.charSemantics ? 1 : 0)
-        .arg(t.precision)
-        .arg(t.scale)
-        .arg(quoteLiteral(qualified));
+    // One pass: the value's text may hold "%2" (a string literal) and must stay as it is.
+    const QString numbers = QStringLiteral("%1, %2, %3, %4, %5, %6, %7")
+                                .arg(sourceKind(value.type))
+                                .arg(static_cast<int>(t.type))
+                                .arg(t.byteSize)
+                                .arg(t.charLength)
+                                .arg(t.charSemantics ? 1 : 0)
+                                .arg(t.precision)
+                                .arg(t.scale);
+    return QStringLiteral("ora_store(%1, %2, %3)").arg(value.sql, numbers, quoteLiteral(qualified));
 }
 
 std::shared_ptr<const TableDef> Translator::dmlTarget(const TableRef& ref, const QString& privilege)

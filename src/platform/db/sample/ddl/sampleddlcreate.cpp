@@ -191,13 +191,6 @@ bool parsePhysicalClause(Cursor& c, Physical& p)
     return true;
 }
 
-void parsePhysical(Cursor& c, Physical& p, const QString& what)
-{
-    while (!c.atEnd())
-        if (!parsePhysicalClause(c, p))
-            throw Unimplemented(what + QLatin1Char(' ') + c.peek().raw, c.pos());
-}
-
 QString defaultTablespace(sqlite3* db, const QString& owner)
 {
     Sql find(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
@@ -379,8 +372,16 @@ void CreateTable(SampleSession& session, Cursor& c)
     } while (c.accept(","));
     c.expect(")");
     Physical physical;
-    parsePhysical(c, physical, QStringLiteral("CREATE TABLE clause"));
-    c.expectEnd();
+    std::optional<Partitioning> partitioning;
+    while (!c.atEnd()) {
+        if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
+            c.take();
+            c.take();
+            partitioning = ParsePartitioning(c);
+        } else if (!parsePhysicalClause(c, physical)) {
+            throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw, c.pos());
+        }
+    }
     if (columns.empty())
         throw OraError(904, QStringLiteral("\"\": invalid identifier"), pos);
 
@@ -421,6 +422,12 @@ void CreateTable(SampleSession& session, Cursor& c)
         tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
         tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
         tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+        if (partitioning) {
+            std::vector<std::pair<QString, SqlType>> typed;
+            for (size_t i = 0; i < columns.size(); ++i)
+                typed.emplace_back(columns[i].name, types[i].type);
+            CreatePartitions(session, owner, name, tableId, *partitioning, typed, tablespace);
+        }
 
         // Keys first so that a reference to the table itself finds them.
         std::vector<const ConstraintDef*> ordered;
@@ -508,6 +515,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
     c.expect(")");
     bool reverse = false;
     bool invisible = false;
+    bool local = false;
     Physical physical;
     while (!c.atEnd()) {
         if (c.accept("REVERSE")) {
@@ -516,8 +524,13 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
             if (!ServerAtLeast(session, "11.1"))
                 c.fail(922, QStringLiteral("missing or invalid option"));
             invisible = c.take().is("INVISIBLE");
-        } else if (c.at("LOCAL") || c.at("GLOBAL")) {
-            throw Unimplemented(QStringLiteral("partitioned index"), c.pos());
+        } else if (c.accept("LOCAL")) {
+            local = true;
+            if (c.at("("))
+                throw Unimplemented(QStringLiteral("partition list of a LOCAL index"), c.pos());
+        } else if (c.accept("GLOBAL")) {
+            if (c.at("PARTITION"))
+                throw Unimplemented(QStringLiteral("global partitioned index"), c.pos());
         } else if (!parsePhysicalClause(c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
         }
@@ -544,9 +557,22 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
             if (same.step())
                 throw OraError(1408, QStringLiteral("such column list already indexed"), pos);
         }
+        if (local) {
+            if (!IsPartitioned(db, table->id))
+                throw OraError(14016, QStringLiteral("underlying table of a LOCAL partitioned index must be partitioned"), pos);
+            // A unique local index holds each key in one partition only if the key decides it.
+            Sql keys(db, QStringLiteral("SELECT COLUMN_NAME FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ?"));
+            keys.bind(1, table->id);
+            while (unique && keys.step())
+                if (!columns.contains(keys.text(0)))
+                    throw OraError(14039, QStringLiteral("partitioning columns must form a subset of key columns of a UNIQUE index"),
+                                   pos);
+        }
         const QString tablespace = physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
         checkTablespace(db, tablespace);
         const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
+        if (local)
+            CreateLocalIndexPartitions(session, owner, name, id, table->id, physical.tablespace);
         const QString sqliteName = QStringLiteral("I%1").arg(id);
         Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, TABLESPACE_NAME, "
                                    "VISIBILITY, SQLITE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));

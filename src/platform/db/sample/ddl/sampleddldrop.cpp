@@ -37,6 +37,7 @@ void dropIndexObject(sqlite3* db, qint64 indexId)
     find.reset();
     if (!sqliteName.isEmpty())
         ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
+    DropPartitionObjects(db, indexId);
     deleteWhere(db, "DELETE FROM \"SYS$IND\" WHERE OBJ_ID = ?", indexId);
     deleteWhere(db, "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?", indexId);
     deleteWhere(db, "UPDATE \"SYS$CONX\" SET INDEX_OBJ_ID = NULL WHERE INDEX_OBJ_ID = ?", indexId);
@@ -96,6 +97,7 @@ void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
         const QString bin = RecycleBinName();
         Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
         rename.bind(1, bin).bind(2, id).run();
+        RenamePartitionObjects(db, id, bin);
         Sql row(db, QStringLiteral("INSERT INTO \"SYS$RECYCLEBIN\"(OBJ_ID, OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, "
                                    "TS_NAME, CREATETIME, DROPTIME, DROPSCN, BASE_OBJECT, CAN_UNDROP, CAN_PURGE) "
                                    "VALUES(?, ?, ?, ?, 'DROP', ?, ?, ?, ?, ?, ?, ?, 'YES')"));
@@ -210,15 +212,7 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
 {
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
-    Sql parts(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?"));
-    parts.bind(1, objectId);
-    std::vector<qint64> partIds;
-    while (parts.step())
-        partIds.push_back(parts.integer(0));
-    for (qint64 id : partIds) {
-        deleteWhere(db, "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?", id);
-        deleteWhere(db, "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", id);
-    }
+    DropPartitionObjects(db, objectId);
     for (const char* sql : {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
@@ -452,6 +446,7 @@ void renameObject(SampleSession& session, sqlite3* db, const QString& owner, con
         throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
     Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
     rename.bind(1, to).bind(2, Now(session)).bind(3, object->id).run();
+    RenamePartitionObjects(db, object->id, to);
 }
 
 } // namespace
@@ -527,25 +522,19 @@ void AlterTable(SampleSession& session, Cursor& c)
         c.take();
         const bool sub = c.take().is("SUBPARTITION");
         const QString partition = c.name();
-        c.accept("UPDATE");
-        c.accept("GLOBAL");
-        c.accept("INDEXES");
+        bool updateIndexes = false;
+        if (c.accept("UPDATE")) {
+            c.accept("GLOBAL");
+            c.expect("INDEXES");
+            updateIndexes = true;
+        } else if (c.accept("INVALIDATE")) {
+            c.expect("GLOBAL");
+            c.expect("INDEXES");
+        }
         c.expectEnd();
         return InDdl(session, [&](sqlite3* db) {
             const Object t = table(db);
-            Sql parts(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                                         "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ?"));
-            parts.bind(1, t.id).bind(2, sub ? QStringLiteral("TABLE SUBPARTITION") : QStringLiteral("TABLE PARTITION"));
-            parts.step();
-            if (parts.integer(0) == 0)
-                throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
-            Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND SUBNAME = ?"));
-            find.bind(1, owner).bind(2, name).bind(3, partition);
-            if (!find.step())
-                throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
-            if (parts.integer(0) == 1)
-                throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), pos);
-            throw Unimplemented(QStringLiteral("dropping the rows of a partition"), pos);
+            DropTablePartition(session, t, partition, sub, updateIndexes, pos);
         });
     }
     QString action;
@@ -668,14 +657,42 @@ void AlterIndex(SampleSession& session, Cursor& c)
     if (c.accept("REBUILD")) {
         action = Action::Rebuild;
         if (c.at("PARTITION") || c.at("SUBPARTITION")) {
-            c.take();
-            c.name();
-            c.accept("ONLINE");
+            const bool sub = c.take().is("SUBPARTITION");
+            const QString partition = c.name();
+            while (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING")) {
+            }
+            QString partTablespace;
+            if (c.accept("TABLESPACE"))
+                partTablespace = c.name();
             c.expectEnd();
             InDdl(session, [&](sqlite3* db) {
-                if (!FindObject(db, owner, name, {QStringLiteral("INDEX")}))
+                const auto index = FindObject(db, owner, name, {QStringLiteral("INDEX")});
+                if (!index)
                     throw OraError(1418, QStringLiteral("specified index does not exist"), pos);
-                throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+                CheckSchemaRights(session, owner, pos);
+                Sql any(db, QStringLiteral("SELECT 1 FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?"));
+                any.bind(1, index->id);
+                if (!any.step())
+                    throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+                any.reset();
+                if (!sub) {
+                    Sql composite(db, QStringLiteral("SELECT 1 FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                                                     "WHERE P.BASE_OBJ_ID = ? AND P.PARENT_NAME = ?"));
+                    composite.bind(1, index->id).bind(2, partition);
+                    if (composite.step())
+                        throw OraError(14287, QStringLiteral("cannot REBUILD a partition of a Composite Range partitioned index"),
+                                       pos);
+                }
+                Sql rebuild(db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'USABLE', "
+                                               "TABLESPACE_NAME = coalesce(?, TABLESPACE_NAME) WHERE BASE_OBJ_ID = ? "
+                                               "AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));
+                rebuild.bind(1, partTablespace).bind(2, index->id);
+                rebuild.bind(3, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION")).bind(4, partition).run();
+                if (sqlite3_changes(db) == 0) {
+                    if (sub)
+                        throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
+                    throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
+                }
             });
             return;
         }
@@ -776,6 +793,7 @@ void AlterIndex(SampleSession& session, Cursor& c)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
             Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
             rename.bind(1, newName).bind(2, index->id).run();
+            RenamePartitionObjects(db, index->id, newName);
             break;
         }
         }

@@ -156,6 +156,58 @@ void DestroyRefreshGroup(SampleSession& session, const QString& name);
 qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 tableId, const QString& name,
                       const QStringList& columns, const QString& tablespace);
 
+// The PARTITION BY clause of CREATE TABLE.
+struct SubpartitionDef
+{
+    QString name;             // empty: a generated SYS_SUBP name
+    QString tablespace;
+    int pos = 0;
+};
+
+struct PartitionDef
+{
+    QString name;             // empty: a generated SYS_P name
+    QStringList values;       // bound expressions as written; an empty one is MAXVALUE
+    bool isDefault = false;   // VALUES (DEFAULT)
+    QString tablespace;
+    int subCount = 0;         // SUBPARTITIONS n of this partition
+    QStringList subTablespaces;
+    std::vector<SubpartitionDef> subs;
+    int pos = 0;
+};
+
+struct Partitioning
+{
+    QString type;             // RANGE, LIST, HASH
+    QStringList keys;
+    QString subType;          // empty, or HASH
+    QStringList subKeys;
+    int subCount = 0;         // the table's SUBPARTITIONS n
+    QStringList subTablespaces;
+    std::vector<PartitionDef> parts;
+    int pos = 0;
+};
+
+// Parses what follows PARTITION BY.
+Partitioning ParsePartitioning(Cursor& c);
+// Catalog rows of the partitions of a new table, and the triggers that keep its rows in
+// them. `columns`: the table's columns and types.
+void CreatePartitions(SampleSession& session, const QString& owner, const QString& tableName, qint64 tableId,
+                      const Partitioning& partitioning, const std::vector<std::pair<QString, SqlType>>& columns,
+                      const QString& tablespace);
+bool IsPartitioned(sqlite3* db, qint64 tableId);
+// The partitions of a LOCAL index: those of its table, with the same names and bounds.
+void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName, qint64 indexId,
+                                qint64 tableId, const QString& tablespace);
+// The partition objects of a table or index follow its name (recycle bin, RENAME).
+void RenamePartitionObjects(sqlite3* db, qint64 baseId, const QString& newName);
+// Removes every partition row of a table or index.
+void DropPartitionObjects(sqlite3* db, qint64 baseId);
+// ALTER TABLE ... DROP [SUB]PARTITION: the rows, the partition and its local index
+// partitions; global indexes become UNUSABLE unless `updateIndexes`.
+void DropTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
+                        bool updateIndexes, int pos);
+
 // Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
 void CountDeletedKeys(sqlite3* db, qint64 tableId);
 

@@ -1,0 +1,728 @@
+// Partitioned tables: the PARTITION BY clause of CREATE TABLE, the partitions of LOCAL
+// indexes, and DROP [SUB]PARTITION. The rows stay in the table's one SQLite table; the
+// partition of a row follows from its key, so a trigger refuses keys that map to no
+// partition (and keys that an UPDATE would move, as without ROW MOVEMENT) and dropping a
+// partition deletes the rows whose key maps to it.
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace sample::ddl {
+
+namespace {
+
+using qzdb::OraType;
+
+int positiveCount(Cursor& c)
+{
+    const qint64 n = c.integer().toLongLong();
+    if (n < 1)
+        c.fail(2017, QStringLiteral("integer value required"));
+    if (n > 1048575)
+        c.fail(14015, QStringLiteral("too many partition descriptions"));
+    return static_cast<int>(n);
+}
+
+// TABLESPACE and the physical attributes a partition may carry; only the tablespace is kept.
+void parsePartitionAttributes(Cursor& c, QString& tablespace)
+{
+    for (;;) {
+        if (c.accept("TABLESPACE")) {
+            tablespace = c.name();
+        } else if (c.accept("PCTFREE") || c.accept("PCTUSED") || c.accept("INITRANS") ||
+                   c.accept("MAXTRANS")) {
+            c.integer();
+        } else if (c.accept("LOGGING") || c.accept("NOLOGGING") || c.accept("NOCOMPRESS")) {
+        } else if (c.accept("STORAGE")) {
+            c.parenthesized();
+        } else {
+            return;
+        }
+    }
+}
+
+QStringList storeIn(Cursor& c)
+{
+    if (!c.at("STORE"))
+        return {};
+    c.take();
+    c.expect("IN");
+    return c.nameList();
+}
+
+void parseKind(Cursor& c, QString& kind)
+{
+    if (c.accept("RANGE"))
+        kind = QStringLiteral("RANGE");
+    else if (c.accept("LIST"))
+        kind = QStringLiteral("LIST");
+    else if (c.accept("HASH"))
+        kind = QStringLiteral("HASH");
+    else if (c.at("REFERENCE") || c.at("SYSTEM"))
+        throw Unimplemented(c.peek().text + QStringLiteral(" partitioning"), c.pos());
+    else
+        c.fail(14151, QStringLiteral("invalid table partitioning method"));
+}
+
+PartitionDef parsePartition(Cursor& c, const Partitioning& p)
+{
+    PartitionDef part;
+    part.pos = c.pos();
+    if (!c.at("VALUES") && !c.at("TABLESPACE") && !c.at("(") && !c.at(",") && !c.at(")"))
+        part.name = c.name();
+    if (p.type == QLatin1String("RANGE")) {
+        c.expect("VALUES");
+        c.expect("LESS");
+        c.expect("THAN");
+        c.expect("(");
+        do {
+            if (c.accept("MAXVALUE"))
+                part.values << QString();
+            else
+                part.values << c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
+        } while (c.accept(","));
+        c.expect(")");
+    } else if (p.type == QLatin1String("LIST")) {
+        c.expect("VALUES");
+        c.expect("(");
+        if (c.accept("DEFAULT")) {
+            part.isDefault = true;
+        } else {
+            do
+                part.values << c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
+            while (c.accept(","));
+        }
+        c.expect(")");
+    }
+    parsePartitionAttributes(c, part.tablespace);
+    if (c.accept("SUBPARTITIONS")) {
+        if (p.subType.isEmpty())
+            c.fail(14020,
+                   QStringLiteral("this physical attribute may not be specified for a table partition"));
+        part.subCount = positiveCount(c);
+        part.subTablespaces = storeIn(c);
+    } else if (c.at("(")) {
+        if (p.subType.isEmpty())
+            c.fail(14020,
+                   QStringLiteral("this physical attribute may not be specified for a table partition"));
+        c.take();
+        do {
+            c.expect("SUBPARTITION");
+            SubpartitionDef sub;
+            sub.pos = c.pos();
+            if (!c.at("TABLESPACE") && !c.at(",") && !c.at(")"))
+                sub.name = c.name();
+            parsePartitionAttributes(c, sub.tablespace);
+            part.subs.push_back(sub);
+        } while (c.accept(","));
+        c.expect(")");
+    }
+    return part;
+}
+
+// A constant of a partition bound in the key's type: the SQLite literal the key compares
+// with, and the text Oracle shows as HIGH_VALUE.
+struct BoundValue
+{
+    QString literal;
+    QString shown;
+};
+
+BoundValue evaluate(SampleSession& session, const QString& expression, const SqlType& key, int pos)
+{
+    const bool character = key.isCharacter() && key.type != OraType::Clob && key.type != OraType::NClob &&
+                           key.type != OraType::Long;
+    if (key.type != OraType::Date && !key.isNumeric() && !character)
+        throw Unimplemented(QStringLiteral("partition key of type ") + key.name(), pos);
+    // The constant as the engine stores it: dates as canonical text, numbers as numbers.
+    OraType type = OraType::Varchar2;
+    QString value;
+    bool isNull = true;
+    try {
+        const auto translation =
+            session.translate(QStringLiteral("SELECT %1 FROM DUAL").arg(expression.trimmed()));
+        if (translation->columns.size() != 1)
+            throw OraError(14019, QString(), pos);
+        type = translation->columns.front().type;
+        Sql read(session.connection(), translation->sql);
+        if (read.step() && !read.isNull(0)) {
+            value = read.text(0);
+            isNull = false;
+        }
+    } catch (const EDatabaseError& e) {
+        // Oracle takes only constants here.
+        if (e.errorCode() == 904 || e.errorCode() == 942 || e.errorCode() == 14019)
+            throw OraError(
+                14019,
+                QStringLiteral("partition bound element must be one of: string, datetime or interval "
+                               "literal, number, or MAXVALUE"),
+                pos);
+        throw;
+    }
+    if (isNull)
+        return {QStringLiteral("NULL"), QStringLiteral("NULL")};
+    const bool isDate = type == OraType::Date || type == OraType::Timestamp || type == OraType::TimestampTz ||
+                        type == OraType::TimestampLtz;
+    const bool isNumber = type == OraType::Number || type == OraType::Float ||
+                          type == OraType::BinaryDouble || type == OraType::BinaryFloat;
+    auto inconsistent = [&](const char* expected, const char* got) {
+        return OraError(932,
+                        QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                            .arg(QLatin1String(expected), QLatin1String(got)),
+                        pos);
+    };
+    auto numberText = [](const QString& text) {
+        const QVariant n = ParseOraNumber(text);
+        return n.typeId() == QMetaType::Double ? OraNumberText(n.toDouble()) : OraNumberText(n.toLongLong());
+    };
+    if (key.type == OraType::Date) {
+        if (isNumber)
+            throw inconsistent("DATE", "NUMBER");
+        const QString canonical = isDate ? value.left(19)
+                                         : CanonicalDate(ParseDateTime(value, session.context().nlsDateFormat,
+                                                                       session.context().statementTime));
+        return {SqlLiteral(canonical),
+                QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')")
+                    .arg(canonical)};
+    }
+    if (key.isNumeric()) {
+        if (isDate)
+            throw inconsistent("NUMBER", "DATE");
+        const QString text = numberText(value);
+        return {text, text};
+    }
+    if (isDate)
+        throw inconsistent("CHAR", "DATE");
+    if (isNumber)
+        value = numberText(value);
+    return {SqlLiteral(value), SqlLiteral(value)};
+}
+
+QString tablePartitionName(qint64 id)
+{
+    return QStringLiteral("SYS_P%1").arg(id);
+}
+
+QString subpartitionName(qint64 id)
+{
+    return QStringLiteral("SYS_SUBP%1").arg(id);
+}
+
+// A partition or subpartition object with its catalog row.
+qint64 addPart(SampleSession& session, const QString& owner, const QString& baseName, qint64 baseId,
+               QString name, const QString& type, int ns, const QString& parent, int position,
+               const QString& highValue, const QString& tablespace, bool sub)
+{
+    sqlite3* db = session.connection();
+    const qint64 id = session.database().nextObjectId(db);
+    if (name.isEmpty())
+        name = sub ? subpartitionName(id) : tablePartitionName(id);
+    {
+        Sql taken(
+            db,
+            QStringLiteral(
+                "SELECT 1 FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND NAMESPACE = ? AND SUBNAME = ?"));
+        taken.bind(1, owner).bind(2, baseName).bind(3, static_cast<qint64>(ns)).bind(4, name);
+        if (taken.step())
+            throw OraError(sub ? 14159 : 14013, sub ? QStringLiteral("duplicate subpartition name")
+                                                    : QStringLiteral("duplicate partition name"));
+    }
+    const QString now = Now(session);
+    Sql obj(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, SUBNAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    obj.bind(1, id)
+        .bind(2, owner)
+        .bind(3, baseName)
+        .bind(4, name)
+        .bind(5, type)
+        .bind(6, static_cast<qint64>(ns));
+    obj.bind(7, now).bind(8, now).run();
+    Sql part(db, QStringLiteral("INSERT INTO \"SYS$PART\"(OBJ_ID, BASE_OBJ_ID, PARENT_NAME, POSITION, "
+                                "HIGH_VALUE, TABLESPACE_NAME) "
+                                "VALUES(?, ?, ?, ?, ?, ?)"));
+    part.bind(1, id)
+        .bind(2, baseId)
+        .bind(3, parent)
+        .bind(4, static_cast<qint64>(position))
+        .bind(5, highValue);
+    part.bind(6, tablespace).run();
+    return id;
+}
+
+struct KeyColumn
+{
+    QString name;
+    SqlType type;
+};
+
+std::vector<KeyColumn> keyColumns(const QStringList& keys,
+                                  const std::vector<std::pair<QString, SqlType>>& columns, int pos)
+{
+    std::vector<KeyColumn> out;
+    for (const QString& key : keys) {
+        bool found = false;
+        for (const auto& [name, type] : columns)
+            if (name == key) {
+                out.push_back({name, type});
+                found = true;
+            }
+        if (!found)
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(key), pos);
+    }
+    return out;
+}
+
+// A bound condition with its key placeholder ?K replaced by `key`, never inside a string
+// literal (a list value may well contain "?K").
+QString withKey(const QString& bound, const QString& key)
+{
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < bound.size(); ++i) {
+        if (bound[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && bound[i] == QLatin1Char('?') && i + 1 < bound.size() &&
+            bound[i + 1] == QLatin1Char('K')) {
+            out += key;
+            ++i;
+        } else {
+            out += bound[i];
+        }
+    }
+    return out;
+}
+
+// The position of the partition a key maps to, as SQL over `key` (NULL: none).
+QString partitionExpression(sqlite3* db, qint64 tableId, const QString& key)
+{
+    Sql find(db,
+             QStringLiteral(
+                 "SELECT P.POSITION, B.BOUND FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                 "AND O.TYPE = 'TABLE PARTITION' LEFT JOIN \"SYS$PARTBOUND\" B ON B.OBJ_ID = P.OBJ_ID "
+                 "WHERE P.BASE_OBJ_ID = ? ORDER BY P.POSITION"));
+    find.bind(1, tableId);
+    QString cases;
+    QString otherwise = QStringLiteral("NULL");
+    while (find.step()) {
+        if (find.isNull(1))
+            otherwise = QString::number(find.integer(0));
+        else
+            cases += QStringLiteral(" WHEN %1 THEN %2")
+                         .arg(withKey(find.text(1), key), QString::number(find.integer(0)));
+    }
+    if (cases.isEmpty())
+        return otherwise;
+    return QStringLiteral("(CASE%1 ELSE %2 END)").arg(cases, otherwise);
+}
+
+QString partitionKey(sqlite3* db, qint64 tableId)
+{
+    Sql find(
+        db, QStringLiteral(
+                "SELECT COLUMN_NAME FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ? AND KIND = 'P' ORDER BY POSITION"));
+    find.bind(1, tableId);
+    return find.step() ? find.text(0) : QString();
+}
+
+QString partitioningType(sqlite3* db, qint64 tableId)
+{
+    Sql find(db, QStringLiteral("SELECT PARTITIONING_TYPE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
+    find.bind(1, tableId);
+    return find.step() ? find.text(0) : QString();
+}
+
+// The triggers that keep every row in a partition: a key that maps to none is refused
+// (ORA-14400), as is an update that would move a row to another partition (ORA-14402,
+// Oracle's answer while ROW MOVEMENT is disabled).
+void rebuildRoutingTriggers(sqlite3* db, qint64 tableId)
+{
+    const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
+    const QString insertName = SqliteQuote(QStringLiteral("P%1I").arg(tableId));
+    const QString updateName = SqliteQuote(QStringLiteral("P%1U").arg(tableId));
+    ExecSqlite(
+        db,
+        QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2").arg(insertName, updateName));
+    const QString type = partitioningType(db, tableId);
+    const QString key = partitionKey(db, tableId);
+    if (key.isEmpty() || (type != QLatin1String("RANGE") && type != QLatin1String("LIST")))
+        return;
+    const QString column = SqliteQuote(key);
+    const QString fresh = partitionExpression(db, tableId, QStringLiteral("NEW.") + column);
+    const QString old = partitionExpression(db, tableId, QStringLiteral("OLD.") + column);
+    const QString noPartition = QStringLiteral(
+        "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not map to any partition')");
+    ExecSqlite(db, QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 IS NULL BEGIN %4; END")
+                       .arg(insertName, table, fresh, noPartition));
+    ExecSqlite(db, QStringLiteral(
+                       "CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN "
+                       "SELECT CASE WHEN %4 IS NULL THEN RAISE(ABORT, "
+                       "'ORA-14400: inserted partition key does not map to any partition') "
+                       "WHEN %4 <> %5 THEN RAISE(ABORT, "
+                       "'ORA-14402: updating partition key column would cause a partition change') END; END")
+                       .arg(updateName, column, table, fresh, old));
+}
+
+} // namespace
+
+Partitioning ParsePartitioning(Cursor& c)
+{
+    Partitioning p;
+    p.pos = c.pos();
+    parseKind(c, p.type);
+    p.keys = c.nameList();
+    if (c.at("INTERVAL"))
+        throw Unimplemented(QStringLiteral("interval partitioning"), c.pos());
+    if (c.accept("SUBPARTITION")) {
+        c.expect("BY");
+        if (p.type != QLatin1String("RANGE") && p.type != QLatin1String("LIST"))
+            c.fail(14151, QStringLiteral("invalid table partitioning method"));
+        parseKind(c, p.subType);
+        if (p.subType != QLatin1String("HASH"))
+            throw Unimplemented(p.subType + QStringLiteral(" subpartitioning"), c.pos());
+        p.subKeys = c.nameList();
+        if (c.accept("SUBPARTITIONS")) {
+            p.subCount = positiveCount(c);
+            p.subTablespaces = storeIn(c);
+        }
+    }
+    if (p.type == QLatin1String("HASH") && c.accept("PARTITIONS")) {
+        const int count = positiveCount(c);
+        const QStringList tablespaces = storeIn(c);
+        for (int i = 0; i < count; ++i) {
+            PartitionDef part;
+            part.pos = p.pos;
+            if (!tablespaces.isEmpty())
+                part.tablespace = tablespaces[i % tablespaces.size()];
+            p.parts.push_back(part);
+        }
+        return p;
+    }
+    c.expect("(");
+    do {
+        c.expect("PARTITION");
+        p.parts.push_back(parsePartition(c, p));
+    } while (c.accept(","));
+    c.expect(")");
+    return p;
+}
+
+void CreatePartitions(SampleSession& session, const QString& owner, const QString& tableName, qint64 tableId,
+                      const Partitioning& p, const std::vector<std::pair<QString, SqlType>>& columns,
+                      const QString& tablespace)
+{
+    sqlite3* db = session.connection();
+    const std::vector<KeyColumn> keys = keyColumns(p.keys, columns, p.pos);
+    const std::vector<KeyColumn> subKeys = keyColumns(p.subKeys, columns, p.pos);
+    if (keys.size() > 1 && p.type != QLatin1String("HASH"))
+        throw Unimplemented(QStringLiteral("a partitioning key of several columns"), p.pos);
+    for (const KeyColumn& k : keys)
+        if (k.type.type == OraType::Clob || k.type.type == OraType::Blob || k.type.type == OraType::NClob ||
+            k.type.type == OraType::Long || k.type.type == OraType::LongRaw)
+            throw OraError(14135, QStringLiteral("a LOB column cannot serve as a partitioning column"),
+                           p.pos);
+
+    Sql tab(db, QStringLiteral("INSERT INTO \"SYS$PARTTAB\"(OBJ_ID, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, "
+                               "PARTITIONING_KEY_COUNT, "
+                               "SUBPARTITIONING_KEY_COUNT, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    tab.bind(1, tableId).bind(2, p.type).bind(3, p.subType.isEmpty() ? QStringLiteral("NONE") : p.subType);
+    tab.bind(4, static_cast<qint64>(keys.size())).bind(5, static_cast<qint64>(subKeys.size()));
+    tab.bind(6, static_cast<qint64>(p.subType.isEmpty() ? 0 : std::max(1, p.subCount)))
+        .bind(7, tablespace)
+        .run();
+    auto addKeys = [&](const std::vector<KeyColumn>& list, const char* kind) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            Sql key(
+                db,
+                QStringLiteral(
+                    "INSERT INTO \"SYS$PARTKEY\"(OBJ_ID, KIND, POSITION, COLUMN_NAME) VALUES(?, ?, ?, ?)"));
+            key.bind(1, tableId)
+                .bind(2, QString::fromLatin1(kind))
+                .bind(3, static_cast<qint64>(i) + 1)
+                .bind(4, list[i].name)
+                .run();
+        }
+    };
+    addKeys(keys, "P");
+    addKeys(subKeys, "S");
+
+    QString previous;               // the last range bound's literal
+    bool sawCatchAll = false;       // MAXVALUE or DEFAULT
+    QHash<QString, QString> listed; // list value -> its partition
+    int position = 0;
+    for (const PartitionDef& part : p.parts) {
+        ++position;
+        QString highValue;
+        QString bound;
+        const QString column = QStringLiteral("?K");
+        if (p.type == QLatin1String("RANGE")) {
+            if (part.values.size() > 1)
+                throw OraError(14017, QStringLiteral("partition bound list contains too many elements"),
+                               part.pos);
+            if (sawCatchAll)
+                throw OraError(
+                    14037, QStringLiteral("partition bound of partition \"%1\" is too high").arg(part.name),
+                    part.pos);
+            if (part.values.front().isEmpty()) {
+                highValue = QStringLiteral("MAXVALUE");
+                sawCatchAll = true;
+            } else {
+                const BoundValue v = evaluate(session, part.values.front(), keys.front().type, part.pos);
+                if (v.literal == QLatin1String("NULL"))
+                    throw OraError(
+                        14019,
+                        QStringLiteral("partition bound element must be one of: string, datetime or "
+                                       "interval literal, number, or MAXVALUE"),
+                        part.pos);
+                if (!previous.isEmpty()) {
+                    Sql higher(db, QStringLiteral("SELECT %1 > %2").arg(v.literal, previous));
+                    higher.step();
+                    if (higher.integer(0) == 0)
+                        throw OraError(14037,
+                                       QStringLiteral("partition bound of partition \"%1\" is too high")
+                                           .arg(part.name.isEmpty() ? QStringLiteral("SYS_P") : part.name),
+                                       part.pos);
+                }
+                previous = v.literal;
+                highValue = v.shown;
+                bound = QStringLiteral("%1 < %2").arg(column, v.literal);
+            }
+        } else if (p.type == QLatin1String("LIST")) {
+            if (sawCatchAll)
+                throw OraError(14318, QStringLiteral("DEFAULT partition must be last partition specified"),
+                               part.pos);
+            if (part.isDefault) {
+                highValue = QStringLiteral("DEFAULT");
+                sawCatchAll = true;
+            } else {
+                QStringList literals, shown, conditions;
+                QSet<QString> own;
+                for (const QString& value : part.values) {
+                    const BoundValue v = evaluate(session, value, keys.front().type, part.pos);
+                    if (own.contains(v.literal))
+                        throw OraError(14313,
+                                       QStringLiteral("Value %1 specified twice in partition %2")
+                                           .arg(v.shown, part.name),
+                                       part.pos);
+                    if (listed.contains(v.literal))
+                        throw OraError(14312,
+                                       QStringLiteral("Value %1 already exists in partition %2")
+                                           .arg(v.shown, listed.value(v.literal)),
+                                       part.pos);
+                    own.insert(v.literal);
+                    shown << v.shown;
+                    if (v.literal == QLatin1String("NULL"))
+                        conditions << QStringLiteral("%1 IS NULL").arg(column);
+                    else
+                        literals << v.literal;
+                }
+                for (const QString& literal : own)
+                    listed.insert(literal, part.name);
+                if (!literals.isEmpty())
+                    conditions.prepend(
+                        QStringLiteral("%1 IN (%2)").arg(column, literals.join(QStringLiteral(", "))));
+                highValue = shown.join(QStringLiteral(", "));
+                bound = conditions.join(QStringLiteral(" OR "));
+            }
+        }
+        const QString partTablespace = part.tablespace.isEmpty() ? tablespace : part.tablespace;
+        const qint64 partId =
+            addPart(session, owner, tableName, tableId, part.name, QStringLiteral("TABLE PARTITION"), 1,
+                    QString(), position, highValue, partTablespace, false);
+        if (p.type != QLatin1String("HASH")) {
+            Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
+            b.bind(1, partId).bind(2, bound).run();
+        }
+        if (p.subType.isEmpty())
+            continue;
+        Sql named(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        named.bind(1, partId);
+        named.step();
+        const QString partName = named.text(0);
+        named.reset();
+        // Named subpartitions, else the partition's count, else the table's.
+        std::vector<SubpartitionDef> subs = part.subs;
+        QStringList subTablespaces = part.subTablespaces.isEmpty() ? p.subTablespaces : part.subTablespaces;
+        if (subs.empty()) {
+            const int count = part.subCount > 0 ? part.subCount : std::max(1, p.subCount);
+            for (int i = 0; i < count; ++i) {
+                SubpartitionDef sub;
+                if (!subTablespaces.isEmpty())
+                    sub.tablespace = subTablespaces[i % subTablespaces.size()];
+                subs.push_back(sub);
+            }
+        }
+        int subPosition = 0;
+        for (const SubpartitionDef& sub : subs)
+            addPart(session, owner, tableName, tableId, sub.name, QStringLiteral("TABLE SUBPARTITION"), 1,
+                    partName, ++subPosition, QString(),
+                    sub.tablespace.isEmpty() ? partTablespace : sub.tablespace, true);
+    }
+    rebuildRoutingTriggers(db, tableId);
+}
+
+bool IsPartitioned(sqlite3* db, qint64 tableId)
+{
+    return !partitioningType(db, tableId).isEmpty();
+}
+
+void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName,
+                                qint64 indexId, qint64 tableId, const QString& tablespace)
+{
+    sqlite3* db = session.connection();
+    struct Row
+    {
+        QString name, parent, highValue, tablespace, type;
+        qint64 position;
+    };
+    std::vector<Row> rows;
+    Sql find(db, QStringLiteral(
+                     "SELECT O.SUBNAME, P.PARENT_NAME, P.HIGH_VALUE, P.TABLESPACE_NAME, O.TYPE, P.POSITION "
+                     "FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID WHERE P.BASE_OBJ_ID = ? "
+                     "ORDER BY O.TYPE, P.PARENT_NAME, P.POSITION"));
+    find.bind(1, tableId);
+    while (find.step())
+        rows.push_back(
+            {find.text(0), find.text(1), find.text(2), find.text(3), find.text(4), find.integer(5)});
+    find.reset();
+    for (const Row& r : rows) {
+        const bool sub = r.type == QLatin1String("TABLE SUBPARTITION");
+        addPart(session, owner, indexName, indexId, r.name,
+                sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"), 4, r.parent,
+                static_cast<int>(r.position), r.highValue, tablespace.isEmpty() ? r.tablespace : tablespace,
+                sub);
+    }
+    // A partition made of subpartitions has no status of its own.
+    Sql composite(
+        db,
+        QStringLiteral(
+            "UPDATE \"SYS$PART\" SET STATUS = 'N/A' WHERE BASE_OBJ_ID = ?1 AND PARENT_NAME IS NULL "
+            "AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'INDEX PARTITION' AND SUBNAME IN "
+            "(SELECT PARENT_NAME FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?1 AND PARENT_NAME IS NOT NULL))"));
+    composite.bind(1, indexId).run();
+}
+
+void RenamePartitionObjects(sqlite3* db, qint64 baseId, const QString& newName)
+{
+    Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID IN (SELECT OBJ_ID FROM "
+                                  "\"SYS$PART\" WHERE BASE_OBJ_ID = ?)"));
+    rename.bind(1, newName).bind(2, baseId).run();
+}
+
+void DropPartitionObjects(sqlite3* db, qint64 baseId)
+{
+    for (const char* sql :
+         {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?)",
+          "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID "
+          "= ?)",
+          "DELETE FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?", "DELETE FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"}) {
+        Sql del(db, QString::fromLatin1(sql));
+        del.bind(1, baseId).run();
+    }
+}
+
+void DropTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
+                        bool updateIndexes, int pos)
+{
+    sqlite3* db = session.connection();
+    const QString type = partitioningType(db, table.id);
+    if (type.isEmpty())
+        throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+    const QString kind = sub ? QStringLiteral("TABLE SUBPARTITION") : QStringLiteral("TABLE PARTITION");
+    Sql find(db,
+             QStringLiteral(
+                 "SELECT P.OBJ_ID, P.POSITION FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                 "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ? AND O.SUBNAME = ?"));
+    find.bind(1, table.id).bind(2, kind).bind(3, partition);
+    if (!find.step()) {
+        if (sub)
+            throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
+        throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
+    }
+    const qint64 position = find.integer(1);
+    find.reset();
+    // Hash partitions and subpartitions are coalesced, never dropped.
+    if (sub || type == QLatin1String("HASH"))
+        throw OraError(
+            14255,
+            QStringLiteral(
+                "table is not partitioned by Range, List, Composite Range or Composite List method"),
+            pos);
+    {
+        Sql count(db, QStringLiteral(
+                          "SELECT COUNT(*) FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                          "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE PARTITION'"));
+        count.bind(1, table.id);
+        count.step();
+        if (count.integer(0) == 1)
+            throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"),
+                           pos);
+    }
+    const QString key = partitionKey(db, table.id);
+    if (key.isEmpty())
+        throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
+    const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
+    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)),
+                                                        QString::number(position));
+    // Deleted with the partition, not row by row: the count of deleted index keys stays.
+    Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
+    rows.step();
+    const bool hadRows = rows.integer(0) > 0;
+    rows.reset();
+    ExecSqlite(
+        db,
+        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(table.id))));
+    ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
+    CountDeletedKeys(db, table.id);
+
+    // The partition, its subpartitions, and the matching partitions of local indexes.
+    std::vector<qint64> doomed;
+    Sql parts(db, QStringLiteral(
+                      "SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                      "WHERE (P.BASE_OBJ_ID = ? OR P.BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE "
+                      "TABLE_OBJ_ID = ?)) "
+                      "AND ((O.TYPE IN ('TABLE PARTITION', 'INDEX PARTITION') AND O.SUBNAME = ?) "
+                      "OR (O.TYPE IN ('TABLE SUBPARTITION', 'INDEX SUBPARTITION') AND P.PARENT_NAME = ?))"));
+    parts.bind(1, table.id).bind(2, table.id).bind(3, partition).bind(4, partition);
+    while (parts.step())
+        doomed.push_back(parts.integer(0));
+    parts.reset();
+    for (qint64 id : doomed) {
+        for (const char* sql :
+             {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID = ?",
+              "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?"}) {
+            Sql del(db, QString::fromLatin1(sql));
+            del.bind(1, id).run();
+        }
+    }
+    // Later partitions move up one place, in the table and in its local indexes.
+    Sql renumber(
+        db, QStringLiteral(
+                "UPDATE \"SYS$PART\" SET POSITION = POSITION - 1 WHERE PARENT_NAME IS NULL AND POSITION > ? "
+                "AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = "
+                "?))"));
+    renumber.bind(1, position).bind(2, table.id).bind(3, table.id).run();
+    rebuildRoutingTriggers(db, table.id);
+
+    // Global indexes lose the dropped keys: unusable unless maintained or nothing was there.
+    if (hadRows && !updateIndexes) {
+        Sql unusable(db, QStringLiteral("UPDATE \"SYS$IND\" SET STATUS = 'UNUSABLE' WHERE TABLE_OBJ_ID = ? "
+                                        "AND OBJ_ID NOT IN (SELECT BASE_OBJ_ID FROM \"SYS$PART\")"));
+        unusable.bind(1, table.id).run();
+    }
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, Now(session)).bind(2, table.id).run();
+}
+
+} // namespace sample::ddl
