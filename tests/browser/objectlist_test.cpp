@@ -78,8 +78,9 @@ protected:
     }
 };
 
-const QStringList kTeashopTables = {"CHAINED_ROWS",   "TEA_CATEGORY", "TEA_CUSTOMER", "TEA_ORDER",
-                                    "TEA_ORDER_LINE", "TEA_PRODUCT",  "TEA_SHOP",     "TEA_STAFF"};
+const QStringList kTeashopTables = {"CHAINED_ROWS",      "TEA_CATEGORY", "TEA_CUSTOMER", "TEA_ORDER",
+                                    "TEA_ORDER_LINE",    "TEA_PRICE_HISTORY", "TEA_PRODUCT", "TEA_SALES",
+                                    "TEA_SHOP",          "TEA_STAFF"};
 
 } // namespace
 
@@ -424,10 +425,10 @@ TEST_F(ObjectListTest, StatusLineCountsTheObjects)
 {
     TfrmObject* w = OpenWindow("TEASHOP");
     Select(w, {"TEASHOP", "TABLE"});
-    EXPECT_EQ(main->MessageText(), "8個のオブジェクトがあります。");
+    EXPECT_EQ(main->MessageText(), "10個のオブジェクトがあります。");
     w->lstObject()->topLevelItem(0)->setSelected(true);
     w->lstObject()->topLevelItem(2)->setSelected(true);
-    EXPECT_EQ(main->MessageText(), "8個中 2個のオブジェクトを選択中。");
+    EXPECT_EQ(main->MessageText(), "10個中 2個のオブジェクトを選択中。");
 }
 
 TEST_F(ObjectListTest, EscapeDuringTheFillKeepsTheRowsReadSoFar)
@@ -463,7 +464,7 @@ TEST_F(ObjectListTest, EscapeDuringTheFillKeepsTheRowsReadSoFar)
     }
     // The next build lists everything again.
     Select(w, {"TEASHOP", "TABLE"});
-    EXPECT_EQ(w->lstObject()->topLevelItemCount(), 8);
+    EXPECT_EQ(w->lstObject()->topLevelItemCount(), kTeashopTables.size());
 }
 
 TEST_F(ObjectListTest, DatabaseErrorReachesTheCallerWithTheListTidied)
