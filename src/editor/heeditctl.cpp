@@ -8,38 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-// What a row counts in the offset walk: its length plus its line break, plus 1 for the last
-// row so that the offset just after the text still lands on it.
-int RowWorth(const TEditorScreenStrings& List, int Row)
-{
-    const int len = int(List.StringRef(Row).size());
-    switch (List.Rows(Row)) {
-    case raCrlf:
-        return len + 2;
-    case raEof:
-        return len + 1;
-    default:
-        return len;
-    }
-}
-
-// The row holding a text offset and the offset left within it; (row count, 0) past the end.
-TRowPosition RowOfOffset(const TEditorScreenStrings& List, int Offset)
-{
-    const int n = List.Count();
-    for (int r = 0; r < n; ++r) {
-        if (List.Rows(r) == raEof)
-            return {r, Offset};
-        const int worth = RowWorth(List, r);
-        if (Offset < worth)
-            return {r, Offset};
-        Offset -= worth;
-    }
-    return {n, 0};
-}
-} // namespace
-
 bool TEditor::EditCanUndo() const
 {
     return !FReadOnly && CanUndo();
@@ -170,7 +138,7 @@ int TEditor::LineFromChar(int Offset) const
 {
     if (Offset == -1)
         return SelectedData() ? FSelStr.Sr : FRow;
-    return RowOfOffset(*FList, std::max(0, Offset)).Row;
+    return OffsetToPosition(*FList, Offset).Row;
 }
 
 void TEditor::EmptyUndoBuffer()
@@ -181,7 +149,7 @@ void TEditor::EmptyUndoBuffer()
 
 QPoint TEditor::PosFromChar(int Offset) const
 {
-    const TRowPosition p = RowOfOffset(*FList, std::max(0, Offset));
+    const TRowPosition p = OffsetToPosition(*FList, Offset);
     const QString row = RowString(p.Row);
     const int col = ExpandTabLength(QStringView(row).left(p.CharIndex), Measure());
     return QPoint((col - FTopCol) * FFontWidth + LeftMargin(), (p.Row - FTopRow) * RowHeight() + TopMargin());
