@@ -11,18 +11,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 
 namespace {
-// Runs the second half of a begin/end pair also when the work between them throws.
-template <class F> struct Finally
-{
-    F f;
-    ~Finally() { f(); }
-};
-template <class F> Finally(F) -> Finally<F>;
-
 bool LeftButtonDown()
 {
     return QGuiApplication::mouseButtons() & Qt::LeftButton;
@@ -730,7 +723,7 @@ void TEditor::UpdateScrollInfo()
     FTopCol = std::max(0, std::min(FTopCol, FHScrollMax - FColCount / 2));
     FLeftScrollWidth = FTopCol * FFontWidth;
     FSettingBars = true;
-    Finally reset{[this] { FSettingBars = false; }};
+    const auto reset = qScopeGuard([this] { FSettingBars = false; });
     if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
         // The bar's maximum is the last top row: the range's end less the page plus one.
         verticalScrollBar()->setRange(0, std::max(FRowCount, FVScrollMax) - FRowCount + 1);
@@ -750,10 +743,10 @@ void TEditor::SetTopRow(int Value)
         return;
     CaretBeginUpdate();
     BeginUnderlineUpdate();
-    Finally done{[this] {
+    const auto done = qScopeGuard([this] {
         EndUnderlineUpdate();
         CaretEndUpdate();
-    }};
+    });
     SetTopRowValue(Value);
 }
 
@@ -782,7 +775,7 @@ void TEditor::SetTopCol(int Value)
     if (FRuler->Visible())
         EraseRulerMark(FCol);
     CaretBeginUpdate();
-    Finally done{[this] { CaretEndUpdate(); }};
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
     const int v = std::clamp(Value, 0, std::max(0, FHScrollMax - FColCount / 2));
     const int d = FTopCol - v;
     FTopCol = v;
@@ -803,7 +796,7 @@ void TEditor::ScrollClient(int DX, int DY, const QRect* ScrollRect, const QRect&
     if (!FHandleCreated)
         return;
     BeginUnderlineUpdate();
-    Finally done{[this] { EndUnderlineUpdate(); }};
+    const auto done = qScopeGuard([this] { EndUnderlineUpdate(); });
     FLeftScrollWidth -= DX;
     viewport()->scroll(DX, DY, ScrollRect ? ScrollRect->intersected(ClipRect) : ClipRect);
     if (FRuler->Visible() && DX != 0)
@@ -819,7 +812,7 @@ void TEditor::ScrollPage(int Delta)
     if ((FTopRow >= FList->Count() || FList->Rows(FTopRow) == raEof) && Delta > 0)
         return;
     CaretBeginUpdate();
-    Finally done{[this] { CaretEndUpdate(); }};
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
     const int old = FTopRow;
     SetTopRow(std::max(0, std::min(FTopRow + Delta, FList->Count())));
     SetRow(FRow + FTopRow - old);
@@ -835,10 +828,10 @@ void TEditor::ScrollTextRows(int FromRow, int Delta)
     const int L = LeftMargin();
     CaretBeginUpdate();
     BeginUnderlineUpdate();
-    Finally done{[this] {
+    const auto done = qScopeGuard([this] {
         EndUnderlineUpdate();
         CaretEndUpdate();
-    }};
+    });
     viewport()->scroll(0, d * RowHeight(),
                        QRect(L, top, viewport()->width() - L, viewport()->height() - top));
 }
@@ -880,7 +873,7 @@ void TEditor::SetRow(int Value)
     if (Value == FRow && FRow != n)
         return;
     BeginUnderlineUpdate();
-    Finally done{[this] { EndUnderlineUpdate(); }};
+    const auto done = qScopeGuard([this] { EndUnderlineUpdate(); });
     int v = std::clamp(Value, 0, n);
     if (v == n && n > 0 && FList->Rows(n - 1) == raEof)
         --v;
@@ -964,10 +957,10 @@ void TEditor::SetRowCol(int ARow, int ACol)
     if (ARow == FRow && ACol == FCol)
         return;
     FCaretNoMove = true;
-    Finally done{[this] {
+    const auto done = qScopeGuard([this] {
         FCaretNoMove = false;
         UpdateCaret();
-    }};
+    });
     SetRow(ARow);
     const QByteArray codes = ColumnCodes(FRow);
     auto code = [&](int c) { return c >= 0 && c < codes.size() ? codes.at(c) : '0'; };
@@ -1197,7 +1190,7 @@ void TEditor::SetHitSelLength(int Value)
         break;
     case hsDraw: {
         FHitSelecting = true;
-        Finally done{[this] { FHitSelecting = false; }};
+        const auto done = qScopeGuard([this] { FHitSelecting = false; });
         SetSelLength(Value);
         break;
     }
@@ -1205,7 +1198,7 @@ void TEditor::SetHitSelLength(int Value)
         if (Value > 0) {
             {
                 FHitSelecting = true;
-                Finally done{[this] { FHitSelecting = false; }};
+                const auto done = qScopeGuard([this] { FHitSelecting = false; });
                 SetSelLength(Value);
             }
             if (FHandleCreated && hasFocus()) {
@@ -1400,7 +1393,7 @@ void TEditor::SetSelLength(int Value)
     const TRowPosition p = AdvancePosition(*FList, {FRow, CaretCharIndex()}, Value);
     {
         FCaretNoMove = true;
-        Finally done{[this] { FCaretNoMove = false; }};
+        const auto done = qScopeGuard([this] { FCaretNoMove = false; });
         if (p.Row >= FList->Count()) {
             SetRow(FList->Count());
             SetCol(0);
@@ -1549,7 +1542,7 @@ bool TEditor::IsSelectedArea(int ARow, int ACol) const
 
 void TEditor::DrawSelectionChange()
 {
-    Finally done{[this] { FSelOld = FSelDraw; }};
+    const auto done = qScopeGuard([this] { FSelOld = FSelDraw; });
     if (!Showing())
         return;
     // Rows whose painted selection may differ: those in one range and not the other, and

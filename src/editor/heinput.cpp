@@ -12,17 +12,11 @@
 #include <QPointer>
 #include <QThread>
 #include <QWheelEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 
 namespace {
-template <class F> struct Finally
-{
-    F f;
-    ~Finally() { f(); }
-};
-template <class F> Finally(F) -> Finally<F>;
-
 const QString CrLf = QStringLiteral("\r\n");
 
 char CodeAt(const QByteArray& Codes, int Col)
@@ -333,7 +327,7 @@ void TEditor::DeleteKey()
     }
     const int offset = RowColToOffset(base, FRow, 0) + i;
     CaretBeginUpdate();
-    Finally done{[this] { CaretEndUpdate(); }};
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
     FList->UpdateRows(FRow, count, text);
     MoveCaretToIndex(base, offset);
 }
@@ -400,7 +394,7 @@ void TEditor::TypeBackspace()
             QString text = before + after;
             FList->AddRowBreak(FRow, text);
             CaretBeginUpdate();
-            Finally done{[this] { CaretEndUpdate(); }};
+            const auto done = qScopeGuard([this] { CaretEndUpdate(); });
             FList->UpdateRows(FRow, 1, text);
             SetCol(g);
             return;
@@ -418,7 +412,7 @@ void TEditor::TypeBackspace()
         text.remove(k, len);
         FList->AddRowBreak(FRow, text);
         CaretBeginUpdate();
-        Finally done{[this] { CaretEndUpdate(); }};
+        const auto done = qScopeGuard([this] { CaretEndUpdate(); });
         FList->UpdateRows(FRow, 1, text);
         MoveCaretToIndex(base, offset);
         return;
@@ -438,10 +432,10 @@ void TEditor::TypeBackspace()
     const int offset = RowColToOffset(base, above, 0) + int(kept.size());
     CaretBeginUpdate();
     BeginUnderlineUpdate();
-    Finally done{[this] {
+    const auto done = qScopeGuard([this] {
         EndUnderlineUpdate();
         CaretEndUpdate();
-    }};
+    });
     if (FRow < n) {
         QString text = kept + row;
         FList->AddRowBreak(FRow, text);
@@ -491,10 +485,10 @@ void TEditor::TypeReturn(bool Shift)
     if (FRow >= n) {
         CaretBeginUpdate();
         BeginUnderlineUpdate();
-        Finally done{[this] {
+        const auto done = qScopeGuard([this] {
             EndUnderlineUpdate();
             CaretEndUpdate();
-        }};
+        });
         FList->UpdateRows(n, 0, CrLf);
         SetRow(n + 1);
         SetCol(0);
@@ -531,7 +525,7 @@ void TEditor::TypeReturn(bool Shift)
                                ? QString(p / T, QLatin1Char('\t')) + QString(p % T, QLatin1Char(' '))
                                : QString(p, QLatin1Char(' '));
     CaretBeginUpdate();
-    Finally done{[this] { CaretEndUpdate(); }};
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
     if (Shift) {
         // A new line above this one, indented like it.
         FList->UpdateRows(h, 0, indent + CrLf);
@@ -604,7 +598,7 @@ void TEditor::mousePressEvent(QMouseEvent* Event)
                 StartRowSelection(r);
             } else {
                 CaretBeginUpdate();
-                Finally done{[this] { CaretEndUpdate(); }};
+                const auto done = qScopeGuard([this] { CaretEndUpdate(); });
                 SetRowCol(r, c);
                 StartSelection();
             }

@@ -6,17 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include <algorithm>
 
 namespace {
-template <class F> struct Finally
-{
-    F f;
-    ~Finally() { f(); }
-};
-template <class F> Finally(F) -> Finally<F>;
-
 const QString CrLf = QStringLiteral("\r\n");
 
 // The text as lines, split at CR, LF or CR LF; a final line break adds no empty line.
@@ -258,7 +252,7 @@ void TEditor::MoveSelection(int ARow, int ACol)
 
     CleanSelection();
     CaretBeginUpdate();
-    Finally done{[this] { CaretEndUpdate(); }};
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
     FList->UpdateRows(top, count, text);
     MoveCaretToIndex(base, offset);
 }
@@ -307,12 +301,12 @@ void TEditor::DeleteSelection()
         CaretBeginUpdate();
         BeginUnderlineUpdate();
     }
-    Finally done{[this, rows] {
+    const auto done = qScopeGuard([this, rows] {
         if (rows) {
             EndUnderlineUpdate();
             CaretEndUpdate();
         }
-    }};
+    });
     CleanSelection();
     FList->UpdateRows(first, last - first + 1, text);
     MoveCaretToIndex(base, offset);
@@ -321,7 +315,7 @@ void TEditor::DeleteSelection()
 void TEditor::SelectAll()
 {
     CaretBeginUpdate();
-    Finally done{[this] { CaretEndUpdate(); }};
+    const auto done = qScopeGuard([this] { CaretEndUpdate(); });
     SetSelStart(0);
     SetSelLength(GetTextLen(*FList));
 }
@@ -430,10 +424,10 @@ void TEditor::SetSelTextBox(const QString& Buffer)
 
     CaretBeginUpdate();
     BeginUnderlineUpdate();
-    Finally done{[this] {
+    const auto done = qScopeGuard([this] {
         EndUnderlineUpdate();
         CaretEndUpdate();
-    }};
+    });
     CleanSelection();
     FList->UpdateRows(top, top > count - 1 ? 0 : last - top + 1, text);
     SetRow(top + n - 1);
