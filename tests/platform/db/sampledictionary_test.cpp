@@ -12,24 +12,9 @@ using namespace dbtest;
 
 namespace {
 
-class Dictionary : public SampleFixture
+class Dictionary : public SeedUsersFixture
 {
 protected:
-    void SetUp() override
-    {
-        SampleFixture::SetUp();
-        admin = connect(QStringLiteral("QSADMIN"));
-        reader = connect(QStringLiteral("TEAREAD"));
-        owner = connect(QStringLiteral("TEASHOP"));
-    }
-    void TearDown() override
-    {
-        admin.reset();
-        reader.reset();
-        owner.reset();
-        SampleFixture::TearDown();
-    }
-
     void setVersion(const QString& version)
     {
         database->setVersion(version);
@@ -43,8 +28,6 @@ protected:
             out << row.section(QLatin1Char('|'), index, index);
         return out;
     }
-
-    std::unique_ptr<TqzConnection> admin, reader, owner;
 };
 
 const char* const versionProbe = "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'";

@@ -11,24 +11,9 @@ using namespace dbtest;
 
 namespace {
 
-class Schema : public SampleFixture
+class Schema : public SeedUsersFixture
 {
 protected:
-    void SetUp() override
-    {
-        SampleFixture::SetUp();
-        admin = connect(QStringLiteral("QSADMIN"));
-        reader = connect(QStringLiteral("TEAREAD"));
-        owner = connect(QStringLiteral("TEASHOP"));
-    }
-    void TearDown() override
-    {
-        admin.reset();
-        reader.reset();
-        owner.reset();
-        SampleFixture::TearDown();
-    }
-
     // Catalog rows that no statement of this stage writes (types, partitioned tables),
     // written as the DDL that makes them will write them.
     void catalog(const QString& sql)
@@ -42,8 +27,6 @@ protected:
             << (message ? message : "");
         database->catalogChanged();
     }
-
-    std::unique_ptr<TqzConnection> admin, reader, owner;
 };
 
 } // namespace

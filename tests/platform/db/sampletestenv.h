@@ -47,6 +47,29 @@ protected:
     std::unique_ptr<TqzConnection> main;
 };
 
+// The seed's demonstration users, each on a connection of its own: QSADMIN (DBA), TEAREAD
+// (read access to TEASHOP's tables) and TEASHOP (the schema owner).
+class SeedUsersFixture : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        admin = connect(QStringLiteral("QSADMIN"));
+        reader = connect(QStringLiteral("TEAREAD"));
+        owner = connect(QStringLiteral("TEASHOP"));
+    }
+    void TearDown() override
+    {
+        admin.reset();
+        reader.reset();
+        owner.reset();
+        SampleFixture::TearDown();
+    }
+
+    std::unique_ptr<TqzConnection> admin, reader, owner;
+};
+
 QString cellText(const QVariant& value);
 
 } // namespace dbtest
