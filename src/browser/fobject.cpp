@@ -11,10 +11,8 @@
 #include "shell/qzmessages.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -173,13 +171,7 @@ void TfrmObject::CreateTaskButton()
     m_taskButton->SetCaption(ObjectTaskCaption(UserName(), DatabaseName()));
     m_taskButton->setToolTip(windowTitle());
     m_taskButton->SetTag(m_windowKey);
-    m_taskButton->setCheckable(true);
-    if (auto* row = qobject_cast<QHBoxLayout*>(frmMain->tolTask()->layout()))
-        row->insertWidget(qMax(0, row->count() - 1), m_taskButton);
-    if (auto* group = frmMain->tolTask()->findChild<QButtonGroup*>(QStringLiteral("taskGroup")))
-        group->addButton(m_taskButton);
-    m_taskButton->setChecked(true);
-    m_taskButton->show();
+    frmMain->AddTaskButton(m_taskButton);
     connect(m_taskButton, &QToolButton::clicked, this, &TfrmObject::TaskButtonClick);
     if (auto* scroller = frmMain->findChild<QScrollArea*>(QStringLiteral("scrTask")))
         scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
@@ -187,13 +179,8 @@ void TfrmObject::CreateTaskButton()
 
 void TfrmObject::TaskButtonClick()
 {
-    if (!frmMain)
-        return;
-    if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        frmMain->MdiArea()->setActiveSubWindow(sub);
-    }
+    if (frmMain)
+        frmMain->ActivateChild(this);
 }
 
 void TfrmObject::Unregister()

@@ -999,6 +999,26 @@ QToolBar* TfrmMain::ToolBar(const QString& name) const
     return nullptr;
 }
 
+void TfrmMain::AddTaskButton(QAbstractButton* button)
+{
+    auto* row = static_cast<QHBoxLayout*>(m_tolTask->layout());
+    row->insertWidget(row->count() - 1, button); // before the closing stretch
+    if (auto* group = m_tolTask->findChild<QButtonGroup*>(QStringLiteral("taskGroup")))
+        group->addButton(button);
+    button->setChecked(true);
+    button->show();
+}
+
+void TfrmMain::ActivateChild(QWidget* child)
+{
+    if (QMdiSubWindow* sub = SubWindowOf(child)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        sub->show();
+        m_mdi->setActiveSubWindow(sub);
+    }
+}
+
 QAction* TfrmMain::Action(const QString& name) const
 {
     const auto it = m_actions.find(name);

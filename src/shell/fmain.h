@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QAbstractButton;
 class QMenu;
 class QScrollArea;
 class QStatusBar;
@@ -41,6 +42,10 @@ public:
     QMdiArea* MdiArea() const { return m_mdi; }
     QComboBox* cmbDBName() const { return m_cmbDBName; }
     QWidget* tolTask() const { return m_tolTask; }
+    // Puts a window's task button after the present ones, pressed, in the task bar's group.
+    void AddTaskButton(QAbstractButton* button);
+    // Brings an MDI child to the front, restoring it when minimized (a task button's click).
+    void ActivateChild(QWidget* child);
     QStatusBar* stsMain() const { return m_stsMain; }
     QMenu* popEditor() const { return m_popEditor; }
     THTMLHelp* HTMLHelp() const { return m_help; }

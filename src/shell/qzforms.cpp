@@ -15,10 +15,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -62,11 +60,6 @@ void InstallKeyPreview()
         preview = new TqzKeyPreview(qApp);
         qApp->installEventFilter(preview);
     }
-}
-
-QButtonGroup* TaskGroup()
-{
-    return frmMain ? frmMain->tolTask()->findChild<QButtonGroup*>(QStringLiteral("taskGroup")) : nullptr;
 }
 
 } // namespace
@@ -267,14 +260,8 @@ void TqzForm::CreateTaskButton()
         if (ConectionMgr)
             ConectionMgr->L_prcAddHandle(m_windowKey, owner->ConnectionNo());
     }
-    // After all present buttons.
-    auto* row = static_cast<QHBoxLayout*>(frmMain->tolTask()->layout());
-    row->insertWidget(row->count() - 1, m_taskButton);
-    if (QButtonGroup* group = TaskGroup())
-        group->addButton(m_taskButton);
     m_taskButton->setIcon(windowIcon());
-    m_taskButton->setChecked(true);
-    m_taskButton->show();
+    frmMain->AddTaskButton(m_taskButton);
 }
 
 void TqzForm::SetIconIndex(int index)
@@ -482,12 +469,6 @@ void TqzForm::changeEvent(QEvent* event)
 
 void TqzForm::ShowFromTaskButton()
 {
-    if (!frmMain)
-        return;
-    if (QMdiSubWindow* sub = frmMain->SubWindowOf(this)) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        sub->show();
-        frmMain->MdiArea()->setActiveSubWindow(sub);
-    }
+    if (frmMain)
+        frmMain->ActivateChild(this);
 }
