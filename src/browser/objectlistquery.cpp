@@ -17,7 +17,7 @@ QString ObjectNameField(const TObjectListRequest& r, const QString& alias)
     return alias + QStringLiteral("OBJECT_NAME, ");
 }
 
-// The later of LAST_DDL_TIME and the specification timestamp.
+// The later of LAST_DDL_TIME and TIMESTAMP (when the object's declaration last changed).
 QString UpdatedField(const QString& alias)
 {
     return QStringLiteral("GREATEST(%1LAST_DDL_TIME, TO_DATE(DECODE(%1TIMESTAMP, '0000-00-00:00:00:00', "
