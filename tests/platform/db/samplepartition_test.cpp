@@ -320,8 +320,9 @@ TEST_F(Partitions, LocalIndexesFollowTheirTable)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_IND_SUBPARTITIONS"), QStringList{"8"});
     EXPECT_EQ(rows("SELECT OBJECT_TYPE, COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME = 'C_B_IX' GROUP BY OBJECT_TYPE ORDER BY 1"),
               (QStringList{"INDEX|1", "INDEX PARTITION|2", "INDEX SUBPARTITION|4"}));
-    EXPECT_EQ(rows("SELECT INDEX_NAME, PARTITIONED FROM USER_INDEXES WHERE TABLE_NAME = 'C' ORDER BY 1"),
-              (QStringList{"C_A_IX|YES", "C_B_IX|YES"}));
+    // A partitioned index, like its table, has its tablespaces on the partitions only.
+    EXPECT_EQ(rows("SELECT INDEX_NAME, PARTITIONED, TABLESPACE_NAME FROM USER_INDEXES WHERE TABLE_NAME = 'C' ORDER BY 1"),
+              (QStringList{"C_A_IX|YES|<null>", "C_B_IX|YES|<null>"}));
     // A partition is rebuilt, where subpartitions do not make it up.
     exec("CREATE INDEX SALES_SOLD_IX ON SALES (SOLD) LOCAL");
     exec("ALTER INDEX SALES_SOLD_IX REBUILD PARTITION P2025 TABLESPACE TEA_INDEX");
