@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // Root of the editor's settings objects, so that a notification can name its sender.
@@ -34,6 +35,15 @@ public:
     int UpdateCount() const { return FUpdateCount; }
 
 protected:
+    // Stores a changed value and reports the change; an equal value changes nothing.
+    template <class T> void SetField(T& Field, const std::type_identity_t<T>& Value)
+    {
+        if (Field != Value) {
+            Field = Value;
+            Changed();
+        }
+    }
+
     int FUpdateCount = 0;
 };
 

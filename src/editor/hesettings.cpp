@@ -4,14 +4,6 @@
 
 namespace {
 
-template <class T> bool Store(T& Field, const T& Value)
-{
-    if (Field == Value)
-        return false;
-    Field = Value;
-    return true;
-}
-
 // Closes an update however the copy ends.
 struct UpdateGuard
 {
@@ -45,16 +37,14 @@ TEditorCaret::~TEditorCaret() = default;
 
 void TEditorCaret::SetStyle(TEditorCaretStyle Value)
 {
-    if (Store(FStyle, Value))
-        Changed();
+    SetField(FStyle, Value);
 }
 
 void TEditorCaret::SetTabSpaceCount(int Value)
 {
     Value = std::clamp(Value, 2, 8);
     Value -= Value % 2;
-    if (Store(FTabSpaceCount, Value))
-        Changed();
+    SetField(FTabSpaceCount, Value);
 }
 
 void TEditorCaret::Assign(const TEditorCaret& Source)
@@ -82,8 +72,7 @@ void TEditorCaret::Assign(const TEditorCaret& Source)
 
 void TEditorMargin::SetClamped(int& Field, int Value)
 {
-    if (Store(Field, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(Field, std::clamp(Value, 0, 100));
 }
 
 void TEditorMargin::SetCharacter(int Value)
@@ -115,14 +104,12 @@ void TEditorMargin::Assign(const TEditorMargin& Source)
 
 void TEditorMark::SetColor(const QColor& Value)
 {
-    if (Store(FColor, Value))
-        Changed();
+    SetField(FColor, Value);
 }
 
 void TEditorMark::SetVisible(bool Value)
 {
-    if (Store(FVisible, Value))
-        Changed();
+    SetField(FVisible, Value);
 }
 
 void TEditorMark::Assign(const TEditorMark& Source)
@@ -213,36 +200,30 @@ void TEditorViewInfo::Assign(const TEditorViewInfo& Source)
 
 void TEditorRuler::SetBkColor(const QColor& Value)
 {
-    if (Store(FBkColor, Value))
-        Changed();
+    SetField(FBkColor, Value);
 }
 void TEditorRuler::SetColor(const QColor& Value)
 {
-    if (Store(FColor, Value))
-        Changed();
+    SetField(FColor, Value);
 }
 void TEditorRuler::SetEdge(bool Value)
 {
-    if (Store(FEdge, Value))
-        Changed();
+    SetField(FEdge, Value);
 }
 void TEditorRuler::SetMarkColor(const QColor& Value)
 {
-    if (Store(FMarkColor, Value))
-        Changed();
+    SetField(FMarkColor, Value);
 }
 void TEditorRuler::SetVisible(bool Value)
 {
-    if (Store(FVisible, Value))
-        Changed();
+    SetField(FVisible, Value);
 }
 
 void TEditorRuler::SetGaugeRange(int Value)
 {
     Value = std::clamp(Value, 8, 10);
     Value -= Value % 2;
-    if (Store(FGaugeRange, Value))
-        Changed();
+    SetField(FGaugeRange, Value);
 }
 
 void TEditorRuler::Assign(const TEditorRuler& Source)
@@ -258,58 +239,47 @@ void TEditorRuler::Assign(const TEditorRuler& Source)
 
 void TEditorLeftbar::SetBkColor(const QColor& Value)
 {
-    if (Store(FBkColor, Value))
-        Changed();
+    SetField(FBkColor, Value);
 }
 void TEditorLeftbar::SetColor(const QColor& Value)
 {
-    if (Store(FColor, Value))
-        Changed();
+    SetField(FColor, Value);
 }
 void TEditorLeftbar::SetColumn(int Value)
 {
-    if (Store(FColumn, std::clamp(Value, 1, 8)))
-        Changed();
+    SetField(FColumn, std::clamp(Value, 1, 8));
 }
 void TEditorLeftbar::SetEdge(bool Value)
 {
-    if (Store(FEdge, Value))
-        Changed();
+    SetField(FEdge, Value);
 }
 void TEditorLeftbar::SetLeftMargin(int Value)
 {
-    if (Store(FLeftMargin, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(FLeftMargin, std::clamp(Value, 0, 100));
 }
 void TEditorLeftbar::SetRightMargin(int Value)
 {
-    if (Store(FRightMargin, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(FRightMargin, std::clamp(Value, 0, 100));
 }
 void TEditorLeftbar::SetShowNumber(bool Value)
 {
-    if (Store(FShowNumber, Value))
-        Changed();
+    SetField(FShowNumber, Value);
 }
 void TEditorLeftbar::SetShowNumberMode(TEditorShowNumberMode Value)
 {
-    if (Store(FShowNumberMode, Value))
-        Changed();
+    SetField(FShowNumberMode, Value);
 }
 void TEditorLeftbar::SetVisible(bool Value)
 {
-    if (Store(FVisible, Value))
-        Changed();
+    SetField(FVisible, Value);
 }
 void TEditorLeftbar::SetZeroBase(bool Value)
 {
-    if (Store(FZeroBase, Value))
-        Changed();
+    SetField(FZeroBase, Value);
 }
 void TEditorLeftbar::SetZeroLead(bool Value)
 {
-    if (Store(FZeroLead, Value))
-        Changed();
+    SetField(FZeroLead, Value);
 }
 
 void TEditorLeftbar::Assign(const TEditorLeftbar& Source)
@@ -330,28 +300,23 @@ void TEditorLeftbar::Assign(const TEditorLeftbar& Source)
 
 void TEditorImagebar::SetDigitWidth(int Value)
 {
-    if (Store(FDigitWidth, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(FDigitWidth, std::clamp(Value, 0, 100));
 }
 void TEditorImagebar::SetLeftMargin(int Value)
 {
-    if (Store(FLeftMargin, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(FLeftMargin, std::clamp(Value, 0, 100));
 }
 void TEditorImagebar::SetMarkWidth(int Value)
 {
-    if (Store(FMarkWidth, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(FMarkWidth, std::clamp(Value, 0, 100));
 }
 void TEditorImagebar::SetRightMargin(int Value)
 {
-    if (Store(FRightmargin, std::clamp(Value, 0, 100)))
-        Changed();
+    SetField(FRightmargin, std::clamp(Value, 0, 100));
 }
 void TEditorImagebar::SetVisible(bool Value)
 {
-    if (Store(FVisible, Value))
-        Changed();
+    SetField(FVisible, Value);
 }
 
 void TEditorImagebar::Assign(const TEditorImagebar& Source)

@@ -181,13 +181,6 @@ protected:
     virtual std::unique_ptr<TEditorFountain> NewEditorFountain();
 
 private:
-    template <class T> void SetField(T& Field, const T& Value)
-    {
-        if (Field != Value) {
-            Field = Value;
-            Changed();
-        }
-    }
     TEditorObject* FComponent;
     std::unique_ptr<TEditorFountain> FEditorFountain;
 };

@@ -24,55 +24,37 @@ TEditorWrapOption::TEditorWrapOption()
 {
 }
 
-namespace {
-template <class T> bool Store(T& Field, const T& Value)
-{
-    if (Field == Value)
-        return false;
-    Field = Value;
-    return true;
-}
-} // namespace
-
 void TEditorWrapOption::SetFollowRetMark(bool Value)
 {
-    if (Store(FFollowRetMark, Value))
-        Changed();
+    SetField(FFollowRetMark, Value);
 }
 void TEditorWrapOption::SetFollowPunctuation(bool Value)
 {
-    if (Store(FFollowPunctuation, Value))
-        Changed();
+    SetField(FFollowPunctuation, Value);
 }
 void TEditorWrapOption::SetFollowStr(const QString& Value)
 {
-    if (Store(FFollowStr, Value))
-        Changed();
+    SetField(FFollowStr, Value);
 }
 void TEditorWrapOption::SetLeading(bool Value)
 {
-    if (Store(FLeading, Value))
-        Changed();
+    SetField(FLeading, Value);
 }
 void TEditorWrapOption::SetLeadStr(const QString& Value)
 {
-    if (Store(FLeadStr, Value))
-        Changed();
+    SetField(FLeadStr, Value);
 }
 void TEditorWrapOption::SetPunctuationStr(const QString& Value)
 {
-    if (Store(FPunctuationStr, Value))
-        Changed();
+    SetField(FPunctuationStr, Value);
 }
 void TEditorWrapOption::SetWordBreak(bool Value)
 {
-    if (Store(FWordBreak, Value))
-        Changed();
+    SetField(FWordBreak, Value);
 }
 void TEditorWrapOption::SetWrapByte(int Value)
 {
-    if (Store(FWrapByte, std::clamp(Value, 20, 250)))
-        Changed();
+    SetField(FWrapByte, std::clamp(Value, 20, 250));
 }
 
 void TEditorWrapOption::Assign(const TEditorWrapOption& Source)
