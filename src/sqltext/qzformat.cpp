@@ -211,6 +211,7 @@ private:
     void appendComment(QStringView comment);
     Trailing copyTrailingComment();
     void afterLineComment();
+    void commentInsteadOfSeparator();
 
     // steps
     void handle(QStringView word);
@@ -639,6 +640,26 @@ Formatter::Trailing Formatter::copyTrailingComment()
     return block ? Trailing::Block : Trailing::Line;
 }
 
+// A comment where a separator follows a word: the pending text, a blank, the comment; a line
+// comment also takes its line break, and the next line is begun as after any line comment.
+void Formatter::commentInsteadOfSeparator()
+{
+    flushPending();
+    if (!m_atLineStart && !outEndsWith(u' '))
+        append(u' ');
+    copyComment();
+    if (m_src[m_sep] == u'-') {
+        qsizetype next = m_resume;
+        if (at(next) == u'\r')
+            ++next;
+        if (at(next) == u'\n')
+            ++next;
+        m_resume = next;
+        m_sep = next - 1;
+        afterLineComment();
+    }
+}
+
 // The line after a line comment starts with the indentation and the continuation prefix,
 // unless the next word starts a line of its own anyway or nothing follows.
 void Formatter::afterLineComment()
@@ -984,20 +1005,7 @@ void Formatter::listItem(QStringView word)
     if (endStatement())
         return;
     if (commentStartsAt(m_sep)) {
-        flushPending();
-        if (!m_atLineStart && !outEndsWith(u' '))
-            append(u' ');
-        copyComment();
-        if (m_src[m_sep] == u'-') {
-            qsizetype next = m_resume;
-            if (at(next) == u'\r')
-                ++next;
-            if (at(next) == u'\n')
-                ++next;
-            m_resume = next;
-            m_sep = next - 1;
-            afterLineComment();
-        }
+        commentInsteadOfSeparator();
         return;
     }
     const bool list = m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList;
@@ -1128,20 +1136,7 @@ void Formatter::setItem(QStringView word)
     if (endStatement())
         return;
     if (commentStartsAt(m_sep)) {
-        flushPending();
-        if (!m_atLineStart && !outEndsWith(u' '))
-            append(u' ');
-        copyComment();
-        if (m_src[m_sep] == u'-') {
-            qsizetype next = m_resume;
-            if (at(next) == u'\r')
-                ++next;
-            if (at(next) == u'\n')
-                ++next;
-            m_resume = next;
-            m_sep = next - 1;
-            afterLineComment();
-        }
+        commentInsteadOfSeparator();
         return;
     }
     if (m_sepChar == u',') {
@@ -1200,20 +1195,7 @@ void Formatter::conditionItem(QStringView word, Kw kw)
     if (endStatement())
         return;
     if (commentStartsAt(m_sep)) {
-        flushPending();
-        if (!m_atLineStart && !outEndsWith(u' '))
-            append(u' ');
-        copyComment();
-        if (m_src[m_sep] == u'-') {
-            qsizetype next = m_resume;
-            if (at(next) == u'\r')
-                ++next;
-            if (at(next) == u'\n')
-                ++next;
-            m_resume = next;
-            m_sep = next - 1;
-            afterLineComment();
-        }
+        commentInsteadOfSeparator();
         return;
     }
     appendItemSeparator(word, true);
