@@ -35,6 +35,30 @@ bool isBindChar(QChar c)
     return isIdentChar(c);
 }
 
+// The text of the literal whose opening quote stands at `quote`, doubled quotes made single;
+// `end` receives the index after the closing quote.
+QString quotedLiteral(const QString& sql, int quote, int& end)
+{
+    const int n = int(sql.size());
+    QString text;
+    int j = quote + 1;
+    for (;;) {
+        if (j >= n)
+            throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
+        if (sql.at(j) == QLatin1Char('\'')) {
+            if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) {
+                text += QLatin1Char('\'');
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        text += sql.at(j++);
+    }
+    end = j + 1;
+    return text;
+}
+
 } // namespace
 
 std::vector<Token> Tokenize(const QString& sql)
@@ -77,24 +101,7 @@ std::vector<Token> Tokenize(const QString& sql)
         const int start = i;
         // q'[...]' and N'...' / nq'[...]'
         if ((u == 'n' || u == 'N') && i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
-            i += 1;
-            // fall through to the plain literal below, marked national
-            int j = i + 1;
-            QString text;
-            for (;;) {
-                if (j >= n)
-                    throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
-                if (sql.at(j) == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) {
-                        text += QLatin1Char('\'');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql.at(j++);
-            }
-            i = j + 1;
+            const QString text = quotedLiteral(sql, i + 1, i);
             push(TokenKind::NString, text, start, i);
             continue;
         }
@@ -117,22 +124,7 @@ std::vector<Token> Tokenize(const QString& sql)
             continue;
         }
         if (u == '\'') {
-            int j = i + 1;
-            QString text;
-            for (;;) {
-                if (j >= n)
-                    throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
-                if (sql.at(j) == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) {
-                        text += QLatin1Char('\'');
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql.at(j++);
-            }
-            i = j + 1;
+            const QString text = quotedLiteral(sql, i, i);
             push(TokenKind::String, text, start, i);
             continue;
         }

@@ -115,6 +115,7 @@ private:
     }
     ExprPtr orExpr();
     ExprPtr andExpr();
+    ExprPtr logicalChain(const char* word, ExprKind kind, ExprPtr (Parser::*operand)());
     ExprPtr notExpr();
     ExprPtr comparison();
     ExprPtr additive();
@@ -538,29 +539,24 @@ void requireCondition(const Expr& e)
 
 ExprPtr Parser::orExpr()
 {
-    ExprPtr left = andExpr();
-    while (at("OR")) {
-        auto e = make(ExprKind::Or, left->pos);
-        take();
-        requireCondition(*left);
-        e->args.push_back(std::move(left));
-        e->args.push_back(andExpr());
-        requireCondition(*e->args.back());
-        finish(*e);
-        left = std::move(e);
-    }
-    return left;
+    return logicalChain("OR", ExprKind::Or, &Parser::andExpr);
 }
 
 ExprPtr Parser::andExpr()
 {
-    ExprPtr left = notExpr();
-    while (at("AND")) {
-        auto e = make(ExprKind::And, left->pos);
+    return logicalChain("AND", ExprKind::And, &Parser::notExpr);
+}
+
+// operand (word operand)*, left-associative; both sides of each word must be conditions.
+ExprPtr Parser::logicalChain(const char* word, ExprKind kind, ExprPtr (Parser::*operand)())
+{
+    ExprPtr left = (this->*operand)();
+    while (at(word)) {
+        auto e = make(kind, left->pos);
         take();
         requireCondition(*left);
         e->args.push_back(std::move(left));
-        e->args.push_back(notExpr());
+        e->args.push_back((this->*operand)());
         requireCondition(*e->args.back());
         finish(*e);
         left = std::move(e);
