@@ -1889,17 +1889,26 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
     return m_out;
 }
 
+// The scope of an UPDATE or DELETE: its target table under its alias, or under its own name
+// (then also reachable as schema.name).
+Scope targetScope(const TableRef& target, const TableDef& table)
+{
+    Scope scope;
+    Source s;
+    s.alias = target.alias.isEmpty() ? table.name : target.alias;
+    s.schema = target.alias.isEmpty() ? table.owner : QString();
+    s.emitAlias = quoteName(s.alias);
+    s.columns = table.columns;
+    scope.sources.push_back(s);
+    return scope;
+}
+
 std::shared_ptr<Translation> Translator::update(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("UPDATE"));
     m_out->target = table;
-    Scope scope;
-    Source s;
-    s.alias = st.target->alias.isEmpty() ? table->name : st.target->alias;
-    s.schema = st.target->alias.isEmpty() ? table->owner : QString();
-    s.emitAlias = quoteName(s.alias);
-    s.columns = table->columns;
-    scope.sources.push_back(s);
+    Scope scope = targetScope(*st.target, *table);
+    const Source& s = scope.sources.front();
     QStringList sets;
     QSet<int> seen;
     for (const SetClause& set : st.sets) {
@@ -1928,13 +1937,8 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("DELETE"));
     m_out->target = table;
-    Scope scope;
-    Source s;
-    s.alias = st.target->alias.isEmpty() ? table->name : st.target->alias;
-    s.schema = st.target->alias.isEmpty() ? table->owner : QString();
-    s.emitAlias = quoteName(s.alias);
-    s.columns = table->columns;
-    scope.sources.push_back(s);
+    Scope scope = targetScope(*st.target, *table);
+    const Source& s = scope.sources.front();
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(quoteName(table->sqliteName), s.emitAlias);
     if (st.where)
         sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
