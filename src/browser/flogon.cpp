@@ -249,6 +249,34 @@ const NamedColor kNamedColors[] = {
     {"プラム", 14524637},
 };
 
+enum class TLogonOutcome { Connected, Cancelled, Failed };
+
+// Runs a logon; a failure is shown to the user and the dialog comes back.
+TLogonOutcome AttemptLogon(const std::function<void()>& logon)
+{
+    try {
+        logon();
+        return TLogonOutcome::Connected;
+    } catch (const EAbort&) {
+        return TLogonOutcome::Cancelled;
+    } catch (const EDatabaseError& e) {
+        ShowException(e.message());
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    }
+    return TLogonOutcome::Failed;
+}
+
+// The window is open: a list that cannot be saved is reported, and must not log on again.
+void SaveListAfterLogon(TfrmLogon& dialog)
+{
+    try {
+        dialog.SaveLogonList(true);
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -990,25 +1018,14 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
             return false;
 
         dialog.SaveWindowSize();
-        bool connected = false;
-        try {
-            PerformLogon(dialog.LogonValues());
-            connected = true;
-        } catch (const EAbort&) {
+        switch (AttemptLogon([&] { PerformLogon(dialog.LogonValues()); })) {
+        case TLogonOutcome::Cancelled:
             return false;
-        } catch (const EDatabaseError& e) {
-            ShowException(e.message());
-        } catch (const std::exception& e) {
-            ShowException(QString::fromUtf8(e.what()));
-        }
-        if (connected) {
-            // The window is open: a list that cannot be saved must not log on again.
-            try {
-                dialog.SaveLogonList(true);
-            } catch (const std::exception& e) {
-                ShowException(QString::fromUtf8(e.what()));
-            }
+        case TLogonOutcome::Connected:
+            SaveListAfterLogon(dialog);
             return true;
+        case TLogonOutcome::Failed:
+            break;
         }
         // The comment and colour are not handed on: a matching saved logon brings them back.
         request = TqzLogonRequest{dialog.cmbDatabase->currentText(),
@@ -1080,24 +1097,14 @@ bool TfrmLogon::RunSysDBALogon(QString user, QString database, QString password,
         user = dialog.txtUserID->text();
         database = dialog.cmbDatabase->currentText();
         password = dialog.txtPassword->text();
-        bool connected = false;
-        try {
-            open(user, database, password);
-            connected = true;
-        } catch (const EAbort&) {
+        switch (AttemptLogon([&] { open(user, database, password); })) {
+        case TLogonOutcome::Cancelled:
             return false;
-        } catch (const EDatabaseError& e) {
-            ShowException(e.message());
-        } catch (const std::exception& e) {
-            ShowException(QString::fromUtf8(e.what()));
-        }
-        if (connected) {
-            try {
-                dialog.SaveLogonList(true);
-            } catch (const std::exception& e) {
-                ShowException(QString::fromUtf8(e.what()));
-            }
+        case TLogonOutcome::Connected:
+            SaveListAfterLogon(dialog);
             return true;
+        case TLogonOutcome::Failed:
+            break;
         }
         // The next dialog shows what was entered.
         AutoConnect = false;
