@@ -455,6 +455,18 @@ void TEditorScreenStrings::WrapAll()
     const TEditorClient* main = MainClient();
     if (Count() == 0 || (main && main->IsLoading()))
         return;
+    RebuildRows(true);
+}
+
+void TEditorScreenStrings::UnwrapAll()
+{
+    if (Count() == 0)
+        return;
+    RebuildRows(false);
+}
+
+void TEditorScreenStrings::RebuildRows(bool Wrap)
+{
     CleanClientSelections();
     TNotifyEvent saved = std::move(OnChange);
     OnChange = nullptr;
@@ -476,52 +488,15 @@ void TEditorScreenStrings::WrapAll()
             const bool wrapped = IsWrappedWord(item.FItem);
             line.push_back(std::move(item));
             if (!wrapped) {
-                AppendLine(line, true, m);
+                AppendLine(line, Wrap, m);
                 line.clear();
             }
         }
         b = Block();
     }
     if (!line.empty())
-        AppendLine(line, true, m);
+        AppendLine(line, Wrap, m);
     SetRows(Count() - 1, lastAttribute == raWrapped ? raEof : lastAttribute);
-    FComputedEnd = Count();
-}
-
-void TEditorScreenStrings::UnwrapAll()
-{
-    if (Count() == 0)
-        return;
-    CleanClientSelections();
-    TRowAttribute lastAttribute = Rows(Count() - 1);
-    if (lastAttribute == raWrapped)
-        lastAttribute = raEof;
-    TNotifyEvent saved = std::move(OnChange);
-    OnChange = nullptr;
-    struct Restore
-    {
-        TEditorScreenStrings* self;
-        TNotifyEvent& saved;
-        ~Restore() { self->OnChange = std::move(saved); }
-    } restore{this, saved};
-    ListUpdate update(*this);
-    const TEditorMeasure m = Measure();
-    std::vector<Block> old = TakeBlocks();
-    std::vector<TheStringItem> line;
-    for (Block& b : old) {
-        for (TheStringItem& item : b.Items) {
-            const bool wrapped = IsWrappedWord(item.FItem);
-            line.push_back(std::move(item));
-            if (!wrapped) {
-                AppendLine(line, false, m);
-                line.clear();
-            }
-        }
-        b = Block();
-    }
-    if (!line.empty())
-        AppendLine(line, false, m);
-    SetRows(Count() - 1, lastAttribute);
     FComputedEnd = Count();
 }
 

@@ -102,6 +102,8 @@ private:
     void ListChanged(TEditorObject* Sender);
     void WrapOptionChanged(TEditorObject* Sender);
     void AfterRewrap();
+    // Every logical line cut anew into rows (wrapped or whole), row marks kept.
+    void RebuildRows(bool Wrap);
     void AppendLine(std::vector<TheStringItem>& Line, bool Wrap, const TEditorMeasure& M);
     void StoreRowState(int Row, const TRowAttributeData& Data);
     bool SameRowState(int Row, const TRowAttributeData& Data) const;
