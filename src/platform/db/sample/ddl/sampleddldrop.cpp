@@ -18,6 +18,21 @@ EDatabaseError inRecycleBin(int pos)
     return OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), pos);
 }
 
+// A table the session may change: it exists, the session has rights in its schema and it is
+// not in the recycle bin.
+Object TableToChange(SampleSession& session, sqlite3* db, const QString& owner, const QString& name, int pos)
+{
+    auto table = FindObject(db, owner, name, {QStringLiteral("TABLE")});
+    if (!table)
+        throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+    CheckSchemaRights(session, owner, pos);
+    Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
+    binned.bind(1, table->id);
+    if (binned.step())
+        throw inRecycleBin(pos);
+    return *table;
+}
+
 QString qualifiedText(const QString& schema, const QString& name)
 {
     return schema.isEmpty() ? name : schema + QLatin1Char('.') + name;
@@ -138,25 +153,16 @@ void dropTable(SampleSession& session, Cursor& c)
     c.expectEnd();
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {
-        const auto table = FindObject(db, owner, name, {QStringLiteral("TABLE")});
-        if (!table)
-            throw OraError(942, QStringLiteral("table or view does not exist"), pos);
-        CheckSchemaRights(session, owner, pos);
-        {
-            Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
-            binned.bind(1, table->id);
-            if (binned.step())
-                throw inRecycleBin(pos);
-        }
-        const std::vector<qint64> references = referencingConstraints(db, table->id);
+        const Object table = TableToChange(session, db, owner, name, pos);
+        const std::vector<qint64> references = referencingConstraints(db, table.id);
         if (!references.empty() && !cascade)
             throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"), pos);
         for (qint64 id : references)
             dropConstraintRows(db, id);
         if (ServerAtLeast(session, "10.0") && !purge)
-            recycleTable(session, db, *table);
+            recycleTable(session, db, table);
         else
-            PurgeTable(session, db, table->id);
+            PurgeTable(session, db, table.id);
     });
 }
 
@@ -498,17 +504,7 @@ void AlterTable(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
-    auto table = [&](sqlite3* db) {
-        const auto t = FindObject(db, owner, name, {QStringLiteral("TABLE")});
-        if (!t)
-            throw OraError(942, QStringLiteral("table or view does not exist"), pos);
-        CheckSchemaRights(session, owner, pos);
-        Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
-        binned.bind(1, t->id);
-        if (binned.step())
-            throw inRecycleBin(pos);
-        return *t;
-    };
+    auto table = [&](sqlite3* db) { return TableToChange(session, db, owner, name, pos); };
     if (c.accept("RENAME")) {
         c.expect("TO");
         const QString to = c.name(903);
