@@ -120,12 +120,16 @@ void TEditor::ReplaceRowRange(int Top, int Bottom, const QString& Text)
     FList->UpdateRows(Top, count, Text);
 }
 
+bool TEditor::RowIsWholeLine(int R) const
+{
+    return RowAttribute(R) != raWrapped && (R == 0 || RowAttribute(R - 1) != raWrapped);
+}
+
 bool TEditor::RowKeepsPlace(int R, int NewWidth) const
 {
     if (!WordWrap())
         return true;
-    return RowAttribute(R) != raWrapped && (R == 0 || RowAttribute(R - 1) != raWrapped) &&
-           NewWidth < WrapOption()->WrapByte();
+    return RowIsWholeLine(R) && NewWidth < WrapOption()->WrapByte();
 }
 
 bool TEditor::SelectionRunsForward() const
@@ -143,6 +147,23 @@ void TEditor::BoxRowRange(int& First, int& Last) const
 {
     First = FSelDraw.Sr;
     Last = std::min(FList->Count() - 1, FSelDraw.Er);
+}
+
+void TEditor::EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit)
+{
+    int first = 0, last = 0;
+    BoxRowRange(first, last);
+    QString text;
+    bool changed = false;
+    for (int r = first; r <= last; ++r) {
+        QString row = RowString(r);
+        if (Edit(r, row))
+            changed = true;
+        text += row;
+        FList->AddRowBreak(r, text);
+    }
+    if (changed)
+        ReplaceRowRange(first, last, text);
 }
 
 void TEditor::FinishLineCommand(int First, int Last)
@@ -330,32 +351,21 @@ void TEditor::ShiftIndent(int Direction)
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
     if (FSelectionMode == smBox) {
-        int first = 0, last = 0;
-        BoxRowRange(first, last);
-        QString text;
-        bool changed = false;
-        for (int r = first; r <= last; ++r) {
-            QString row = RowString(r);
-            const QByteArray codes = ColumnCodeString(row, m);
-            const int f = BoxBlankEdge(row, codes, FSelDraw.Sc);
-            if (f >= 1 && f <= row.size()) {
-                const QString head = row.left(f - 1);
-                const QString rest = row.mid(f - 1);
-                const bool qualifies =
-                    indent ? RowKeepsPlace(r, ExpandTabLength(QString(head + QLatin1Char(' ') + rest), m))
-                           : BlankAt(row, f - 1) && RowAttribute(r) != raWrapped &&
-                                 (r == 0 || RowAttribute(r - 1) != raWrapped);
-                if (qualifies) {
-                    const int n = BlankRunWidth(row, f - 1, ExpandTabLength(head, m), m);
-                    row = head + Spaces(n + Direction) + TrimLeadingBlanks(rest);
-                    changed = true;
-                }
-            }
-            text += row;
-            FList->AddRowBreak(r, text);
-        }
-        if (changed)
-            ReplaceRowRange(first, last, text);
+        EditBoxRows([&](int r, QString& row) {
+            const int f = BoxBlankEdge(row, ColumnCodeString(row, m), FSelDraw.Sc);
+            if (f < 1 || f > row.size())
+                return false;
+            const QString head = row.left(f - 1);
+            const QString rest = row.mid(f - 1);
+            const bool qualifies = indent
+                                       ? RowKeepsPlace(r, ExpandTabLength(QString(head + QLatin1Char(' ') + rest), m))
+                                       : BlankAt(row, f - 1) && RowIsWholeLine(r);
+            if (!qualifies)
+                return false;
+            const int n = BlankRunWidth(row, f - 1, ExpandTabLength(head, m), m);
+            row = head + Spaces(n + Direction) + TrimLeadingBlanks(rest);
+            return true;
+        });
         return;
     }
 
@@ -432,25 +442,16 @@ void TEditor::SelTabIndent()
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
     if (FSelectionMode == smBox) {
-        int first = 0, last = 0;
-        BoxRowRange(first, last);
-        QString text;
-        bool changed = false;
-        for (int r = first; r <= last; ++r) {
-            QString row = RowString(r);
+        EditBoxRows([&](int r, QString& row) {
             const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1);
-            if (f >= 1 && f <= row.size()) {
-                const QString newRow = row.left(f - 1) + unit + row.mid(f - 1);
-                if (RowKeepsPlace(r, ExpandTabLength(newRow, m))) {
-                    row = newRow;
-                    changed = true;
-                }
-            }
-            text += row;
-            FList->AddRowBreak(r, text);
-        }
-        if (changed)
-            ReplaceRowRange(first, last, text);
+            if (f < 1 || f > row.size())
+                return false;
+            const QString newRow = row.left(f - 1) + unit + row.mid(f - 1);
+            if (!RowKeepsPlace(r, ExpandTabLength(newRow, m)))
+                return false;
+            row = newRow;
+            return true;
+        });
         return;
     }
 
@@ -513,29 +514,17 @@ void TEditor::SelTabUnIndent()
             return S.at(I) == QLatin1Char('\t');
         return I + tsc <= S.size() && QStringView(S).mid(I, tsc) == Spaces(tsc);
     };
-    auto unwrapped = [&](int R) {
-        return RowAttribute(R) != raWrapped && (R == 0 || RowAttribute(R - 1) != raWrapped);
-    };
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
     if (FSelectionMode == smBox) {
-        int first = 0, last = 0;
-        BoxRowRange(first, last);
-        QString text;
-        bool changed = false;
-        for (int r = first; r <= last; ++r) {
-            QString row = RowString(r);
+        EditBoxRows([&](int r, QString& row) {
             const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1);
-            if (unitAt(row, f - 1) && unwrapped(r)) {
-                row.remove(f - 1, unitLength);
-                changed = true;
-            }
-            text += row;
-            FList->AddRowBreak(r, text);
-        }
-        if (changed)
-            ReplaceRowRange(first, last, text);
+            if (!unitAt(row, f - 1) || !RowIsWholeLine(r))
+                return false;
+            row.remove(f - 1, unitLength);
+            return true;
+        });
         return;
     }
 
@@ -547,7 +536,7 @@ void TEditor::SelTabUnIndent()
     bool changed = false;
     for (int r = first; r <= last; ++r) {
         const QString row = RowString(r);
-        if (!unitAt(row, 0) || !unwrapped(r)) {
+        if (!unitAt(row, 0) || !RowIsWholeLine(r)) {
             text += row;
         } else {
             const QString newRow = row.mid(unitLength);
@@ -603,26 +592,21 @@ void TEditor::SelCommentOut()
             uncomment = uncomment &&
                         commented(QStringView(row).mid(std::min<qsizetype>(edges.back() - 1, row.size())));
         }
-        QString text;
-        bool changed = false;
-        for (int r = first; r <= last; ++r) {
-            QString row = RowString(r);
+        EditBoxRows([&](int r, QString& row) {
             const int e = edges[size_t(r - first)];
             const QString inserted = row.left(e - 1) + kCommentLeader + row.mid(e - 1);
-            if (e >= 1 && e <= row.size() && RowKeepsPlace(r, ExpandTabLength(inserted, m))) {
-                if (!uncomment) {
-                    row = inserted;
-                    changed = true;
-                } else if (const int p = int(row.indexOf(kCommentLeader, e - 1)); p >= 0) {
-                    row.remove(p, 2);
-                    changed = true;
-                }
+            if (e < 1 || e > row.size() || !RowKeepsPlace(r, ExpandTabLength(inserted, m)))
+                return false;
+            if (!uncomment) {
+                row = inserted;
+                return true;
             }
-            text += row;
-            FList->AddRowBreak(r, text);
-        }
-        if (changed)
-            ReplaceRowRange(first, last, text);
+            const int p = int(row.indexOf(kCommentLeader, e - 1));
+            if (p < 0)
+                return false;
+            row.remove(p, 2);
+            return true;
+        });
         return;
     }
 

@@ -485,6 +485,11 @@ protected:
     bool SelectionRunsForward() const;
     void SelectionRowRange(int& First, int& Last) const;
     void BoxRowRange(int& First, int& Last) const;
+    // Runs Edit over the rows of the box selection and replaces them in one edit when any
+    // row changed (Edit returns whether it changed its row).
+    void EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit);
+    // Row R is a logical line of its own: neither wrapped into the next row nor continued.
+    bool RowIsWholeLine(int R) const;
     void FinishLineCommand(int First, int Last);
     void ShiftIndent(int Direction);
 
