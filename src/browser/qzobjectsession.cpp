@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // Client versions as the data-access layer numbers them (19.3.0.0.0 is 190300000). The
@@ -374,44 +376,46 @@ void TqzObjectSession::dbsMainRestored()
 // ---------------------------------------------------------------------------------------
 // Statements and queries
 
-void TqzObjectSession::ExecuteSQL(const QString& sqlText)
+namespace {
+
+// Runs the statement `setUp` puts into the query: a query is opened, anything else executed;
+// the query is closed however it ends.
+void RunStatement(TqzQuery& query, const std::function<void()>& setUp)
 {
     WaitCursor wait;
     try {
-        qryExec->close();
-        qryExec->setParamCreate(false);
-        qryExec->params().clear();
-        qryExec->setSQL(sqlText);
-        qryExec->prepare();
-        if (qryExec->commandKind() == qzdb::StatementKind::Select)
-            qryExec->open();
+        query.close();
+        setUp();
+        query.prepare();
+        if (query.commandKind() == qzdb::StatementKind::Select)
+            query.open();
         else
-            qryExec->execSQL();
-        qryExec->close();
+            query.execSQL();
+        query.close();
     } catch (...) {
-        qryExec->close();
+        query.close();
         throw;
     }
 }
 
+} // namespace
+
+void TqzObjectSession::ExecuteSQL(const QString& sqlText)
+{
+    RunStatement(*qryExec, [&] {
+        qryExec->setParamCreate(false);
+        qryExec->params().clear();
+        qryExec->setSQL(sqlText);
+    });
+}
+
 void TqzObjectSession::ExecuteSQLWithParams(const QString& sqlText, const QStringList& paramData)
 {
-    WaitCursor wait;
-    try {
-        qryExec->close();
+    RunStatement(*qryExec, [&] {
         qryExec->setParamCreate(true);
         qryExec->setSQL(sqlText);
         BindValues(*qryExec, paramData, ClientAtLeast(*dbsMain, kWideBindClientVersion));
-        qryExec->prepare();
-        if (qryExec->commandKind() == qzdb::StatementKind::Select)
-            qryExec->open();
-        else
-            qryExec->execSQL();
-        qryExec->close();
-    } catch (...) {
-        qryExec->close();
-        throw;
-    }
+    });
 }
 
 void TqzObjectSession::ExecuteSQLScript(const QStringList& sqlText, bool ignoreError)
