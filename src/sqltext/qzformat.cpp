@@ -1,11 +1,11 @@
 #include "sqltext/qzformat.h"
 
+#include "sqltext/keywordtable.h"
 #include "sqltext/qzreserve.h"
 
 #include <QStringView>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -88,27 +88,10 @@ constexpr KeywordEntry kKeywords[] = {
     {"WHEN", Kw::When},       {"BETWEEN", Kw::Between},
 };
 
-constexpr qsizetype kLongestKeyword = 9;
-
 Kw keywordOf(QStringView word)
 {
-    const qsizetype length = word.size();
-    if (length < 2 || length > kLongestKeyword)
-        return Kw::Other;
-    char upper[kLongestKeyword + 1] = {};
-    for (qsizetype i = 0; i < length; ++i) {
-        char16_t c = word[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        else if (c < u'A' || c > u'Z')
-            return Kw::Other;
-        upper[i] = static_cast<char>(c);
-    }
-    for (const KeywordEntry& entry : kKeywords) {
-        if (entry.text[0] == upper[0] && std::strcmp(entry.text, upper) == 0)
-            return entry.kw;
-    }
-    return Kw::Other;
+    const KeywordEntry* entry = FindKeyword(word, kKeywords);
+    return entry ? entry->kw : Kw::Other;
 }
 
 void addBlanks(QString& text, int count)

@@ -1,11 +1,11 @@
 #include "sqltext/qzparse.h"
 
 #include "common/qzsub.h"
+#include "sqltext/keywordtable.h"
 
 #include <QStringView>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 ESQLParseError::ESQLParseError(const QString& message)
@@ -293,23 +293,8 @@ constexpr WordEntry kWords[] = {
 // The keyword that the scanner acts on, compared without regard to case.
 Word wordOf(QStringView word)
 {
-    const qsizetype length = word.size();
-    if (length < 2 || length > 6)
-        return Word::Other;
-    char upper[7] = {};
-    for (qsizetype i = 0; i < length; ++i) {
-        char16_t c = word[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        else if (c < u'A' || c > u'Z')
-            return Word::Other;
-        upper[i] = static_cast<char>(c);
-    }
-    for (const WordEntry& entry : kWords) {
-        if (entry.text[0] == upper[0] && std::strcmp(entry.text, upper) == 0)
-            return entry.word;
-    }
-    return Word::Other;
+    const WordEntry* entry = FindKeyword(word, kWords);
+    return entry ? entry->word : Word::Other;
 }
 
 bool isWordChar(QChar c)
