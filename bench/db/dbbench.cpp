@@ -43,14 +43,16 @@ int main(int argc, char* argv[])
     TqzQuery ddl;
     ddl.setConnection(&connection);
     ddl.setParamCreate(false);
-    ddl.setSQL(QStringLiteral("CREATE TABLE ITEM (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(40), PRICE NUMBER(8,2), MADE DATE)"));
+    ddl.setSQL(QStringLiteral(
+        "CREATE TABLE ITEM (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(40), PRICE NUMBER(8,2), MADE DATE)"));
     ddl.execSQL();
 
     QElapsedTimer timer;
     timer.start();
     TqzQuery insert;
     insert.setConnection(&connection);
-    insert.setSQL(QStringLiteral("INSERT INTO ITEM (ID, NAME, PRICE, MADE) VALUES (:ID, :NAME, :PRICE, SYSDATE)"));
+    insert.setSQL(
+        QStringLiteral("INSERT INTO ITEM (ID, NAME, PRICE, MADE) VALUES (:ID, :NAME, :PRICE, SYSDATE)"));
     insert.setArraySize(Rows);
     for (int i = 0; i < Rows; ++i) {
         insert.params()[0].setValueAt(i, QVariant::fromValue<qlonglong>(i));
@@ -60,7 +62,8 @@ int main(int argc, char* argv[])
     insert.execute(Rows);
     connection.commit();
     const qint64 loadNs = timer.nsecsElapsed();
-    std::printf("array insert of %d rows: %.1f ms (%.2f us per row)\n", Rows, loadNs / 1e6, perCallMicros(loadNs, Rows));
+    std::printf("array insert of %d rows: %.1f ms (%.2f us per row)\n", Rows, loadNs / 1e6,
+                perCallMicros(loadNs, Rows));
 
     // Single-row lookups through the layer, one query object, a parameter per call.
     TqzQuery lookup;
@@ -93,7 +96,8 @@ int main(int argc, char* argv[])
         scan.next();
     }
     const qint64 scanNs = timer.nsecsElapsed();
-    std::printf("fetch of %d rows: %.1f ms (%.0f rows per second)\n", fetched, scanNs / 1e6, fetched / (scanNs / 1e9));
+    std::printf("fetch of %d rows: %.1f ms (%.0f rows per second)\n", fetched, scanNs / 1e6,
+                fetched / (scanNs / 1e9));
 
     // The engine's own work for a cached statement: the text-to-SQLite step on a hit.
     sample::SampleSession* session = sample::SampleSessionOf(connection.session());
@@ -102,15 +106,16 @@ int main(int argc, char* argv[])
     for (int i = 0; i < Rows; ++i)
         checksum += session->translate(text)->binds.size();
     const qint64 cachedNs = timer.nsecsElapsed();
-    std::printf("engine work per cached statement (lex, parse, resolve, emit cached by text): %.3f us (target < 20 us)\n",
+    std::printf("engine work per cached statement (lex, parse, resolve, emit cached by text): %.3f us "
+                "(target < 20 us)\n",
                 perCallMicros(cachedNs, Rows));
 
     // For scale: the full pipeline on a text the cache has not seen, and SQLite alone.
     constexpr int Fresh = 2000;
     timer.restart();
     for (int i = 0; i < Fresh; ++i)
-        checksum += sample::Translate(QStringLiteral("SELECT NAME, PRICE FROM ITEM WHERE ID = %1").arg(i), database.operator*(),
-                                      session->context())
+        checksum += sample::Translate(QStringLiteral("SELECT NAME, PRICE FROM ITEM WHERE ID = %1").arg(i),
+                                      database.operator*(), session->context())
                         ->binds.size();
     const qint64 freshNs = timer.nsecsElapsed();
     std::printf("full pipeline on an uncached text: %.2f us per statement\n", perCallMicros(freshNs, Fresh));
@@ -118,7 +123,8 @@ int main(int argc, char* argv[])
     sqlite3_stmt* raw = nullptr;
     const auto translated = session->translate(text);
     if (qEnvironmentVariableIsSet("DBBENCH_PLAN")) {
-        sqlite3_prepare_v2(session->connection(), ("EXPLAIN QUERY PLAN " + translated->sql).toUtf8().constData(), -1, &raw, nullptr);
+        sqlite3_prepare_v2(session->connection(),
+                           ("EXPLAIN QUERY PLAN " + translated->sql).toUtf8().constData(), -1, &raw, nullptr);
         while (sqlite3_step(raw) == SQLITE_ROW)
             std::printf("plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(raw, 3)));
         sqlite3_finalize(raw);

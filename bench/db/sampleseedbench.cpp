@@ -18,7 +18,8 @@ int main(int argc, char* argv[])
     timer.start();
     const QByteArray& image = sample::SeedImage();
     const qint64 build = timer.nsecsElapsed();
-    std::printf("seed image: %lld bytes, built in %.1f ms\n", static_cast<long long>(image.size()), build / 1e6);
+    std::printf("seed image: %lld bytes, built in %.1f ms\n", static_cast<long long>(image.size()),
+                build / 1e6);
 
     constexpr int Opens = 50;
     qint64 opening = 0, logon = 0;

@@ -86,8 +86,8 @@ Figures measure(const QString& script)
         QStringList whereWords, groupItems, havingWords;
         QString viewName;
         try {
-            ParseSQLStatement(lines.join(u'\n'), selectItems, tables, orderItems, whereWords,
-                              groupItems, havingWords, QString(), viewName);
+            ParseSQLStatement(lines.join(u'\n'), selectItems, tables, orderItems, whereWords, groupItems,
+                              havingWords, QString(), viewName);
         } catch (const ESQLParseError&) {
             ++f.parseErrors;
         }
@@ -113,8 +113,8 @@ int main()
     }
     const QString mix = QString::fromUtf8(file.readAll());
 
-    std::printf("%8s %12s %12s %12s %12s %11s %8s\n", "size", "format s", "format MB/s",
-                "parse s", "parse MB/s", "statements", "refused");
+    std::printf("%8s %12s %12s %12s %12s %11s %8s\n", "size", "format s", "format MB/s", "parse s",
+                "parse MB/s", "statements", "refused");
     for (const int megabytes : {1, 5, 25}) {
         const QString script = buildScript(mix, qsizetype(megabytes) * 1024 * 1024);
         const double mb = script.toUtf8().size() / (1024.0 * 1024.0);
@@ -128,8 +128,8 @@ int main()
             best.parseErrors = f.parseErrors;
         }
         std::printf("%6.1fMB %12.3f %12.1f %12.3f %12.1f %11d %8d\n", mb, best.formatSeconds,
-                    mb / best.formatSeconds, best.parseSeconds, mb / best.parseSeconds,
-                    best.statements, best.parseErrors);
+                    mb / best.formatSeconds, best.parseSeconds, mb / best.parseSeconds, best.statements,
+                    best.parseErrors);
     }
     return 0;
 }

@@ -32,7 +32,8 @@ int main(int argc, char* argv[])
     int rc = 0;
     {
         TfrmMain window(QApplication::arguments().mid(1));
-        SetPasswordStoreNoticeHandler([](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
+        SetPasswordStoreNoticeHandler(
+            [](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
         RegisterLogonDialog();
         window.FormCreate();
         window.show();

@@ -40,11 +40,13 @@ int main(int argc, char* argv[])
 
     QString logon = args.first().trimmed();
     QString mode = QStringLiteral("Normal");
-    const QRegularExpression asMode(QStringLiteral("\\s+as\\s+(sysdba|sysoper)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression asMode(QStringLiteral("\\s+as\\s+(sysdba|sysoper)$"),
+                                    QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = asMode.match(logon);
     if (m.hasMatch()) {
-        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SysDBA")
-                                                                                          : QStringLiteral("SysOper");
+        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("SysDBA")
+                   : QStringLiteral("SysOper");
         logon = logon.left(m.capturedStart());
     }
     const int at = logon.indexOf(QLatin1Char('@'));

@@ -187,7 +187,8 @@ public:
             return false;
         QString error;
         SecretStore& store = SecretStore::instance();
-        const auto status = password.isEmpty() ? store.remove(key, &error) : store.write(key, password, &error);
+        const auto status =
+            password.isEmpty() ? store.remove(key, &error) : store.write(key, password, &error);
         if (status == SecretStore::Status::Unavailable) {
             Failed(error);
             return false;
@@ -243,9 +244,9 @@ struct NamedColor
 };
 
 const NamedColor kNamedColors[] = {
-    {"デフォルト", clBtnFace},          {"ゲインズボロ", 14474460}, {"ライトイエロー", 14745599},
-    {"ピーチパフ", 12180223},           {"マネーグリーン", 12639424}, {"ライトグリーン", 9498256},
-    {"ライトシアン", 16777184},         {"スカイブルー", 15780518}, {"ライトブルー", 15128749},
+    {"デフォルト", clBtnFace},  {"ゲインズボロ", 14474460},   {"ライトイエロー", 14745599},
+    {"ピーチパフ", 12180223},   {"マネーグリーン", 12639424}, {"ライトグリーン", 9498256},
+    {"ライトシアン", 16777184}, {"スカイブルー", 15780518},   {"ライトブルー", 15128749},
     {"プラム", 14524637},
 };
 
@@ -282,7 +283,8 @@ void SaveListAfterLogon(TfrmLogon& dialog)
 // ---------------------------------------------------------------------------------------
 // TColorBoxEx
 
-TColorBoxEx::TColorBoxEx(QWidget* parent) : QComboBox(parent)
+TColorBoxEx::TColorBoxEx(QWidget* parent)
+    : QComboBox(parent)
 {
     setIconSize(QSize(24, 14));
     addItem(ColorSwatch(clBtnFace, iconSize(), 1), CustomCaption(), QVariant::fromValue<uint>(clBtnFace));
@@ -348,19 +350,21 @@ void TColorBoxEx::Activated(int index)
 
 QStringList LogonCharacterSets()
 {
-    return {QStringLiteral("UTF8"),          QStringLiteral("AR8ISO8859P6"),  QStringLiteral("AR8MSWIN1256"),
-            QStringLiteral("BLT8ISO8859P13"), QStringLiteral("BLT8MSWIN1257"), QStringLiteral("CL8ISO8859P5"),
-            QStringLiteral("CL8MSWIN1251"),  QStringLiteral("EE8ISO8859P2"),  QStringLiteral("EE8MSWIN1250"),
-            QStringLiteral("EL8ISO8859P7"),  QStringLiteral("EL8MSWIN1253"),  QStringLiteral("IW8ISO8859P8"),
-            QStringLiteral("IW8MSWIN1255"),  QStringLiteral("JA16EUC"),       QStringLiteral("JA16EUCTILDE"),
-            QStringLiteral("JA16SJIS"),      QStringLiteral("JA16SJISTILDE"), QStringLiteral("KO16MSWIN949"),
-            QStringLiteral("NE8ISO8859P10"), QStringLiteral("NEE8ISO8859P4"), QStringLiteral("TH8TISASCII"),
-            QStringLiteral("TR8MSWIN1254"),  QStringLiteral("VN8MSWIN1258"),  QStringLiteral("WE8ISO8859P15"),
-            QStringLiteral("WE8ISO8859P9"),  QStringLiteral("WE8MSWIN1252"),  QStringLiteral("ZHS16GBK"),
-            QStringLiteral("ZHT16HKSCS"),    QStringLiteral("ZHT16MSWIN950"), QStringLiteral("ZHT32EUC")};
+    return {
+        QStringLiteral("UTF8"),           QStringLiteral("AR8ISO8859P6"),  QStringLiteral("AR8MSWIN1256"),
+        QStringLiteral("BLT8ISO8859P13"), QStringLiteral("BLT8MSWIN1257"), QStringLiteral("CL8ISO8859P5"),
+        QStringLiteral("CL8MSWIN1251"),   QStringLiteral("EE8ISO8859P2"),  QStringLiteral("EE8MSWIN1250"),
+        QStringLiteral("EL8ISO8859P7"),   QStringLiteral("EL8MSWIN1253"),  QStringLiteral("IW8ISO8859P8"),
+        QStringLiteral("IW8MSWIN1255"),   QStringLiteral("JA16EUC"),       QStringLiteral("JA16EUCTILDE"),
+        QStringLiteral("JA16SJIS"),       QStringLiteral("JA16SJISTILDE"), QStringLiteral("KO16MSWIN949"),
+        QStringLiteral("NE8ISO8859P10"),  QStringLiteral("NEE8ISO8859P4"), QStringLiteral("TH8TISASCII"),
+        QStringLiteral("TR8MSWIN1254"),   QStringLiteral("VN8MSWIN1258"),  QStringLiteral("WE8ISO8859P15"),
+        QStringLiteral("WE8ISO8859P9"),   QStringLiteral("WE8MSWIN1252"),  QStringLiteral("ZHS16GBK"),
+        QStringLiteral("ZHT16HKSCS"),     QStringLiteral("ZHT16MSWIN950"), QStringLiteral("ZHT32EUC")};
 }
 
-TfrmLogon::TfrmLogon(QWidget* parent) : QDialog(parent)
+TfrmLogon::TfrmLogon(QWidget* parent)
+    : QDialog(parent)
 {
     FormCreate();
 }
@@ -392,7 +396,8 @@ void TfrmLogon::FormCreate()
     lstUserID = new QTreeWidget(this);
     lstUserID->setObjectName(QStringLiteral("lstUserID"));
     lstUserID->setColumnCount(3);
-    lstUserID->setHeaderLabels({QStringLiteral("ユーザーID"), QStringLiteral("データベース"), QStringLiteral("コメント")});
+    lstUserID->setHeaderLabels(
+        {QStringLiteral("ユーザーID"), QStringLiteral("データベース"), QStringLiteral("コメント")});
     lstUserID->setRootIsDecorated(false);
     lstUserID->setItemsExpandable(false);
     lstUserID->setUniformRowHeights(true);
@@ -554,7 +559,8 @@ QTreeWidgetItem* TfrmLogon::AddRow(const QString& userID, const QStringList& val
     row->setText(1, values.value(lcDatabase));
     row->setText(2, values.value(lcComment));
     row->setData(0, kRowValuesRole, values);
-    const TColor color = static_cast<TColor>(ToIntDef(values.value(lcBackground), static_cast<int>(clBtnFace)));
+    const TColor color =
+        static_cast<TColor>(ToIntDef(values.value(lcBackground), static_cast<int>(clBtnFace)));
     row->setIcon(0, ColorSwatch(color, lstUserID->iconSize(), 1));
     row->setData(0, kColorRole, QVariant::fromValue<uint>(color));
     return row;
@@ -742,8 +748,8 @@ void TfrmLogon::LoadLogonList()
     const QString database = cmbDatabase->currentText();
     for (int i = 0; i < lstUserID->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lstUserID->topLevelItem(i);
-        if (row->text(0).compare(user, Qt::CaseInsensitive) != 0
-            || RowText(row, lcDatabase).compare(database, Qt::CaseInsensitive) != 0)
+        if (row->text(0).compare(user, Qt::CaseInsensitive) != 0 ||
+            RowText(row, lcDatabase).compare(database, Qt::CaseInsensitive) != 0)
             continue;
         txtComment->setText(RowText(row, lcComment));
         txtPassword->setText(RowText(row, lcPassword));
@@ -753,7 +759,8 @@ void TfrmLogon::LoadLogonList()
         if (cmbAccessPoint->isEnabled())
             cmbAccessPoint->setCurrentIndex(qBound(0, ToIntDef(RowText(row, lcAccessPoint), 0), 1));
         cbxPersonalColor->setCurrentIndex(0);
-        cbxPersonalColor->SetSelected(static_cast<TColor>(ToIntDef(RowText(row, lcBackground), static_cast<int>(clBtnFace))));
+        cbxPersonalColor->SetSelected(
+            static_cast<TColor>(ToIntDef(RowText(row, lcBackground), static_cast<int>(clBtnFace))));
     }
     UpdateActions();
 }
@@ -843,12 +850,14 @@ void TfrmLogon::actOkExecute()
     txtPassword->setText(TrimControl(txtPassword->text()));
     cmbDatabase->setEditText(TrimControl(cmbDatabase->currentText()));
     if (!chkOS->isChecked() && txtUserID->text().isEmpty()) {
-        ShowMessageBoxFmt(QStringLiteral("%sを入力して下さい。"), {QStringLiteral("ユーザー名")}, MB_OK | MB_ICONWARNING);
+        ShowMessageBoxFmt(QStringLiteral("%sを入力して下さい。"), {QStringLiteral("ユーザー名")},
+                          MB_OK | MB_ICONWARNING);
         txtUserID->setFocus();
         return;
     }
     if (cmbDatabase->currentText().isEmpty()) {
-        ShowMessageBoxFmt(QStringLiteral("%sを入力して下さい。"), {QStringLiteral("データベース")}, MB_OK | MB_ICONWARNING);
+        ShowMessageBoxFmt(QStringLiteral("%sを入力して下さい。"), {QStringLiteral("データベース")},
+                          MB_OK | MB_ICONWARNING);
         cmbDatabase->setFocus();
         return;
     }
@@ -900,8 +909,9 @@ void TfrmLogon::actDelExecute()
         reg.CloseKey();
     }
     LogonSecrets secrets;
-    secrets.Write(SecretKey(selected->text(0), RowText(selected, lcDatabase), ToIntDef(RowText(selected, lcMode), 0)),
-                  QString());
+    secrets.Write(
+        SecretKey(selected->text(0), RowText(selected, lcDatabase), ToIntDef(RowText(selected, lcMode), 0)),
+        QString());
     delete selected;
     UpdateActions();
 }
@@ -935,7 +945,8 @@ void TfrmLogon::lstUserIDSelectItem()
     SelectCharSet(RowText(row, lcCharSet));
     if (cmbAccessPoint->isEnabled())
         cmbAccessPoint->setCurrentIndex(qBound(0, ToIntDef(RowText(row, lcAccessPoint), 0), 1));
-    cbxPersonalColor->SetSelected(static_cast<TColor>(ToIntDef(RowText(row, lcBackground), static_cast<int>(clBtnFace))));
+    cbxPersonalColor->SetSelected(
+        static_cast<TColor>(ToIntDef(RowText(row, lcBackground), static_cast<int>(clBtnFace))));
 }
 
 bool TfrmLogon::eventFilter(QObject* watched, QEvent* event)
@@ -993,8 +1004,10 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
                 dialog.txtUserID->setText(reg.GetString(QStringLiteral("UserID"), QString()));
                 dialog.cmbDatabase->setEditText(reg.GetString(QStringLiteral("Database"), QString()));
                 dialog.txtComment->setText(reg.GetString(QStringLiteral("Comment"), QString()));
-                dialog.SetCheckOS(reg.GetString(QStringLiteral("OS"), QStringLiteral("0")) != QLatin1String("0"));
-                dialog.cmbAccessPoint->setCurrentIndex(qBound(0, reg.GetInteger(QStringLiteral("AccessPoint"), 0), 1));
+                dialog.SetCheckOS(reg.GetString(QStringLiteral("OS"), QStringLiteral("0")) !=
+                                  QLatin1String("0"));
+                dialog.cmbAccessPoint->setCurrentIndex(
+                    qBound(0, reg.GetInteger(QStringLiteral("AccessPoint"), 0), 1));
                 charSet = reg.GetString(QStringLiteral("CharSet"), QStringLiteral("UTF-8"));
                 reg.CloseKey();
             }
@@ -1137,6 +1150,7 @@ void RegisterLogonDialog()
         return TfrmLogon::ShowWindowSysDBA(session, autoConnect, session.G_nAcsPoint);
     });
     TqzWindowRegistry::instance().SetLogonLauncher([](const TqzLogonRequest& r) {
-        return TfrmLogon::ShowWindow(r.DBName, r.UserID, r.Password, r.Mode, r.CharSet, r.OS, r.AutoPass, r.AcsPoint);
+        return TfrmLogon::ShowWindow(r.DBName, r.UserID, r.Password, r.Mode, r.CharSet, r.OS, r.AutoPass,
+                                     r.AcsPoint);
     });
 }

@@ -72,9 +72,8 @@ public:
     // The main window's logon command, the command-line logon (AutoPass: no dialog) and the
     // object window's connect action. True when an object window was created; a failed
     // logon shows its error and offers the dialog again with the values entered.
-    static bool ShowWindow(const QString& DBName, const QString& UserID, const QString& Password,
-                           int Mode, const QString& i_sCharSet, bool OS, bool AutoPass,
-                           int p_nAcsPoint);
+    static bool ShowWindow(const QString& DBName, const QString& UserID, const QString& Password, int Mode,
+                           const QString& i_sCharSet, bool OS, bool AutoPass, int p_nAcsPoint);
     // Logs the connection on as SYSDBA: at once with AutoConnect, otherwise after the dialog.
     // The user, database and password come from and go back to the connection's parameters.
     static bool ShowWindowSysDBA(TqzConnection& DB, bool AutoConnect, int p_nAcsPoint);
@@ -133,7 +132,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using TqzSysDBAOpen = std::function<void(const QString& user, const QString& database, const QString& password)>;
+    using TqzSysDBAOpen =
+        std::function<void(const QString& user, const QString& database, const QString& password)>;
     static bool RunSysDBALogon(QString user, QString database, QString password, bool AutoConnect,
                                int p_nAcsPoint, const TqzSysDBAOpen& open);
     void FormCreate();

@@ -47,13 +47,27 @@ void SetStatusPanel(int index, const QString& text)
 
 // The window's actions that take the shortcut of the main window's action of the same role.
 const std::pair<const char*, const char*> kShortCuts[] = {
-    {"actNew", "actNew"},           {"actDelete", "actEditDelete"},   {"actOpen", "actOpen"},
-    {"actRename", "actRename"},     {"actOpenDefine", "actOpenDefine"}, {"actOpenSource", "actOpenSource"},
-    {"actOpenData", "actOpenData"}, {"actOpenDataTop", "actOpenDataTop"}, {"actExec", "actExec"},
-    {"actCompile", "actCompile"},   {"actScript", "actScript"},       {"actPrint", "actPrint"},
-    {"actSynonym", "actSynonym"},   {"actCross", "actCross"},         {"actMatrix", "actMatrix"},
-    {"actGrant", "actGrant"},       {"actAnalyze", "actAnalyze"},     {"actComment", "actComment"},
-    {"actGrep", "actGrep"},         {"actExport", "actExport"},       {"actExportdp", "actExportdp"},
+    {"actNew", "actNew"},
+    {"actDelete", "actEditDelete"},
+    {"actOpen", "actOpen"},
+    {"actRename", "actRename"},
+    {"actOpenDefine", "actOpenDefine"},
+    {"actOpenSource", "actOpenSource"},
+    {"actOpenData", "actOpenData"},
+    {"actOpenDataTop", "actOpenDataTop"},
+    {"actExec", "actExec"},
+    {"actCompile", "actCompile"},
+    {"actScript", "actScript"},
+    {"actPrint", "actPrint"},
+    {"actSynonym", "actSynonym"},
+    {"actCross", "actCross"},
+    {"actMatrix", "actMatrix"},
+    {"actGrant", "actGrant"},
+    {"actAnalyze", "actAnalyze"},
+    {"actComment", "actComment"},
+    {"actGrep", "actGrep"},
+    {"actExport", "actExport"},
+    {"actExportdp", "actExportdp"},
     {"actLoad", "actLoad"},
 };
 
@@ -116,7 +130,8 @@ void TfrmObject::Create(const TqzObjectLogon& logon)
         }
     } status;
 
-    setWindowTitle(QStringLiteral("オブジェクトリスト - ") + logon.UserID + QStringLiteral(" @ ") + logon.Database);
+    setWindowTitle(QStringLiteral("オブジェクトリスト - ") + logon.UserID + QStringLiteral(" @ ") +
+                   logon.Database);
 
     SetHeaderColour(logon.BackgroundColor);
 
@@ -128,8 +143,8 @@ void TfrmObject::Create(const TqzObjectLogon& logon)
     try {
         m_connectionNo = TqzConectionMgr::NewConnectionNo();
         if (ConectionMgr) {
-            ConectionMgr->L_fncAddConnection(UserName(), DatabaseName(), logon.BackgroundColor, m_connectionNo,
-                                             MYSID());
+            ConectionMgr->L_fncAddConnection(UserName(), DatabaseName(), logon.BackgroundColor,
+                                             m_connectionNo, MYSID());
             m_registered = true;
             ConectionMgr->L_prcAddHandle(m_windowKey, m_connectionNo);
         }
@@ -216,8 +231,8 @@ void TfrmObject::actNewExecute(int objectType)
     OpenObject(objectType, UserName(), QString(), omDefine);
 }
 
-QWidget* TfrmObject::OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
-                                bool showRefObject, int defTopRecord)
+QWidget* TfrmObject::OpenObject(int objectType, const QString& schema, const QString& objectName,
+                                TOpenMode mode, bool showRefObject, int defTopRecord)
 {
     const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
     if (!editor || !editor->Open)
@@ -229,8 +244,8 @@ QWidget* TfrmObject::OpenObject(int objectType, const QString& schema, const QSt
     }
 }
 
-void TfrmObject::OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
-                              const QString& newSchema, const QString& newObjectName)
+void TfrmObject::OutputScript(int objectType, const QString& schema, const QString& objectName,
+                              QIODevice& stream, const QString& newSchema, const QString& newObjectName)
 {
     const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
     if (!editor || !editor->Script)

@@ -34,8 +34,8 @@ QString ObjectTaskCaption(const QString& user, const QString& database);
 // absorbs every exception of either.
 struct TqzObjectEditor
 {
-    std::function<QWidget*(TfrmObject& owner, const QString& schema, const QString& objectName, TOpenMode mode,
-                           bool showRefObject, int defTopRecord)>
+    std::function<QWidget*(TfrmObject& owner, const QString& schema, const QString& objectName,
+                           TOpenMode mode, bool showRefObject, int defTopRecord)>
         Open;
     std::function<void(TfrmObject& owner, const QString& schema, const QString& objectName, QIODevice& stream,
                        const QString& newSchema, const QString& newObjectName)>
@@ -92,14 +92,26 @@ public:
 
     // The services of the connection, run on the main session.
     bool DBAMODE() const { return m_session->DBAMODE; }
-    void ExecuteSQLWithParams(const QString& sql, const QStringList& params) { m_session->ExecuteSQLWithParams(sql, params); }
-    void ExecuteSQLScript(const QStringList& script, bool ignoreError) { m_session->ExecuteSQLScript(script, ignoreError); }
+    void ExecuteSQLWithParams(const QString& sql, const QStringList& params)
+    {
+        m_session->ExecuteSQLWithParams(sql, params);
+    }
+    void ExecuteSQLScript(const QStringList& script, bool ignoreError)
+    {
+        m_session->ExecuteSQLScript(script, ignoreError);
+    }
     TqzQuery* OpenSQL(const QString& sql) { return m_session->OpenSQL(sql); }
-    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params) { return m_session->OpenSQLWithParams(sql, params); }
+    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params)
+    {
+        return m_session->OpenSQLWithParams(sql, params);
+    }
     TqzQuery* OpenSQLNoBlobs(const QString& sql, bool blobs) { return m_session->OpenSQLNoBlobs(sql, blobs); }
     QString GetMyUserName() { return m_session->GetMyUserName(); }
     void GetUser(QStringList& list, bool addPublic) { m_session->GetUser(list, addPublic); }
-    void GetObject(QStringList& list, const QString& schema, const QString& type) { m_session->GetObject(list, schema, type); }
+    void GetObject(QStringList& list, const QString& schema, const QString& type)
+    {
+        m_session->GetObject(list, schema, type);
+    }
     void GetObjectSchemaRequired(QStringList& list, const QString& schema, const QString& type)
     {
         m_session->GetObjectSchemaRequired(list, schema, type);
@@ -111,7 +123,10 @@ public:
     void GetDirectory(QStringList& list) { m_session->GetDirectory(list); }
     void GetRole(QStringList& list) { m_session->GetRole(list); }
     void GetDataType(QStringList& list, int objType) { m_session->GetDataType(list, objType); }
-    QString VerStr(int version, const QString& s1, const QString& s2) const { return m_session->VerStr(version, s1, s2); }
+    QString VerStr(int version, const QString& s1, const QString& s2) const
+    {
+        return m_session->VerStr(version, s1, s2);
+    }
     QString GetTraceFileName(int sid, int serial) { return m_session->GetTraceFileName(sid, serial); }
     void SetOptionKeepAlive() { m_session->SetOptionKeepAlive(); }
 

@@ -90,7 +90,8 @@ void TfrmObject::ShowObject(bool isGrep)
         // Asked for from inside the running fill's event processing (a node clicked, the
         // reload key): end that fill and build the new list once it has let go.
         m_stopFill = true;
-        QTimer::singleShot(0, this, [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
+        QTimer::singleShot(0, this,
+                           [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
         return;
     }
     const SqlWaitCursor wait;
@@ -115,8 +116,8 @@ void TfrmObject::ShowObject(bool isGrep)
     context.LogonUser = UserName();
     context.ShowLevel0 = AppOption.ShowLevel0;
     context.ShowLevel1 = AppOption.ShowLevel1;
-    const TObjectNodeFilter filter = ObjectNodeFilter(NodeLevel(node), node->text(0),
-                                                      node->parent() ? node->parent()->text(0) : QString(), context);
+    const TObjectNodeFilter filter = ObjectNodeFilter(
+        NodeLevel(node), node->text(0), node->parent() ? node->parent()->text(0) : QString(), context);
     if (!filter.Listed)
         return;
 
@@ -172,7 +173,9 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
     {
         TfrmObject* w;
         bool bulk;
-        FillGuard(TfrmObject* window, bool bulkUpdate) : w(window), bulk(bulkUpdate)
+        FillGuard(TfrmObject* window, bool bulkUpdate)
+            : w(window)
+            , bulk(bulkUpdate)
         {
             w->m_listChangeAttached = false;
             w->m_filling = true;

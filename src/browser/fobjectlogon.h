@@ -17,15 +17,15 @@ enum TqzAccessPoint { apNormal = 0, apAmazonRDS = 1 };
 // Everything the logon dialog hands to the object window of a new connection.
 struct TqzObjectLogon
 {
-    QString UserID;       // as typed; the session user replaces it once connected
-    QString Password;     // kept by the connection's credential only, never in its parameters
-    QString Database;     // connect identifier
+    QString UserID;   // as typed; the session user replaces it once connected
+    QString Password; // kept by the connection's credential only, never in its parameters
+    QString Database; // connect identifier
     int Mode = lmNormal;
-    QString CharSet;      // "UTF8", "JA16SJIS" ...; empty: none sent
+    QString CharSet; // "UTF8", "JA16SJIS" ...; empty: none sent
     int AcsPoint = apNormal;
     QString Comment;
-    TColor BackgroundColor = clBtnFace;  // identification colour
-    TColor ForegroundColor = clBtnText;  // text colour shown on it
+    TColor BackgroundColor = clBtnFace; // identification colour
+    TColor ForegroundColor = clBtnText; // text colour shown on it
     // Database version to assume instead of asking the server (/V=); 0 asks the server.
     int ForcedVersion = 0;
     // Debug features forced on (/DEBUG).

@@ -112,12 +112,15 @@ void TfrmObject::CreateControls()
     order->addButton(m_btnTree1);
     order->addButton(m_btnTree2);
     m_btnTree1->setChecked(true);
-    m_btnLevel0 = ToolButton(m_pnlTree, "btnLevel0", 94, QStringLiteral("データベース選択時にオブジェクト一覧を表示する"));
-    m_btnLevel1 = ToolButton(m_pnlTree, "btnLevel1", 95, QStringLiteral("ユーザー選択時に従属オブジェクトを表示する"));
+    m_btnLevel0 = ToolButton(m_pnlTree, "btnLevel0", 94,
+                             QStringLiteral("データベース選択時にオブジェクト一覧を表示する"));
+    m_btnLevel1 =
+        ToolButton(m_pnlTree, "btnLevel1", 95, QStringLiteral("ユーザー選択時に従属オブジェクトを表示する"));
     auto* dispLabel = new QLabel(QStringLiteral("表示"), m_pnlTree);
     m_cmbTree = new TqzComboBox(m_pnlTree);
     m_cmbTree->setObjectName(QStringLiteral("cmbTree"));
-    m_cmbTree->addItems({QStringLiteral("すべてのユーザー"), QStringLiteral("ログインユーザー"), QStringLiteral("設定")});
+    m_cmbTree->addItems(
+        {QStringLiteral("すべてのユーザー"), QStringLiteral("ログインユーザー"), QStringLiteral("設定")});
     m_cmbTree->SetWantReturns(false);
     m_cmbTree->SetWantArrow(false);
     dispLabel->setBuddy(m_cmbTree);
@@ -278,7 +281,8 @@ void TfrmObject::ShowTree()
     struct Detach
     {
         TfrmObject* w;
-        explicit Detach(TfrmObject* window) : w(window)
+        explicit Detach(TfrmObject* window)
+            : w(window)
         {
             w->m_treeChangeAttached = false;
             w->m_treeChangeDelay->stop();
@@ -293,7 +297,8 @@ void TfrmObject::ShowTree()
     m_lstTree->clear();
 
     QString rootText = DatabaseName();
-    const QString instance = m_session->dbsMain ? m_session->dbsMain->param(QStringLiteral("Instance")) : QString();
+    const QString instance =
+        m_session->dbsMain ? m_session->dbsMain->param(QStringLiteral("Instance")) : QString();
     if (!instance.isEmpty())
         rootText += QLatin1Char('(') + instance + QLatin1Char(')');
     TqzTreeNode* root = m_lstTree->AddChild(nullptr, rootText);
@@ -328,7 +333,8 @@ void TfrmObject::ShowTree()
             SetNodeImage(folder, code);
             for (const QString& user : users)
                 if (shown(user))
-                    SetNodeImage(m_lstTree->AddChild(folder, user), user == logonUser ? kLogonUserImage : kUserImage);
+                    SetNodeImage(m_lstTree->AddChild(folder, user),
+                                 user == logonUser ? kLogonUserImage : kUserImage);
             if ((code == otSynonym || code == otDatabaseLink) && ContainsName(configured, kPublic))
                 SetNodeImage(m_lstTree->AddChild(folder, kPublic), kUserImage);
         }
@@ -341,8 +347,9 @@ void TfrmObject::btnTreeClick()
 {
     const bool usersFirst = m_btnTree1->isChecked();
     AppOption.TreeSort = usersFirst ? 0 : 1;
-    m_btnLevel1->setToolTip(usersFirst ? QStringLiteral("ユーザー選択時にオブジェクト一覧を表示する")
-                                       : QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する"));
+    m_btnLevel1->setToolTip(usersFirst
+                                ? QStringLiteral("ユーザー選択時にオブジェクト一覧を表示する")
+                                : QStringLiteral("オブジェクトタイプ選択時にオブジェクト一覧を表示する"));
     RunCommand(this, [this] { ShowTree(); });
 }
 

@@ -12,7 +12,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString ObjectNameField(const TObjectListRequest& r, const QString& alias)
 {
     if (r.DBVer >= 80000)
-        return QStringLiteral("%1OBJECT_NAME || DECODE(%1SUBOBJECT_NAME , NULL, NULL, '.' || %1SUBOBJECT_NAME) OBJECT_NAME, ")
+        return QStringLiteral("%1OBJECT_NAME || DECODE(%1SUBOBJECT_NAME , NULL, NULL, '.' || "
+                              "%1SUBOBJECT_NAME) OBJECT_NAME, ")
             .arg(alias);
     return alias + QStringLiteral("OBJECT_NAME, ");
 }
@@ -20,8 +21,9 @@ QString ObjectNameField(const TObjectListRequest& r, const QString& alias)
 // The later of LAST_DDL_TIME and TIMESTAMP (when the object's declaration last changed).
 QString UpdatedField(const QString& alias)
 {
-    return QStringLiteral("GREATEST(%1LAST_DDL_TIME, TO_DATE(DECODE(%1TIMESTAMP, '0000-00-00:00:00:00', "
-                          "TO_CHAR(%1LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), %1TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss'))")
+    return QStringLiteral(
+               "GREATEST(%1LAST_DDL_TIME, TO_DATE(DECODE(%1TIMESTAMP, '0000-00-00:00:00:00', "
+               "TO_CHAR(%1LAST_DDL_TIME, 'YYYY-MM-DD:HH24:MI:SS'), %1TIMESTAMP), 'yyyy-mm-dd:hh24:mi:ss'))")
         .arg(alias);
 }
 
@@ -55,53 +57,62 @@ QString AllTypesQuery(const TObjectListRequest& r)
 {
     const QString& oc = r.OwnerCondition;
     QStringList lines;
-    lines << QStringLiteral("SELECT A.OBJECT_TYPE, ") + ObjectNameField(r, QStringLiteral("A."))
-                 + QStringLiteral("A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, ")
-                 + QStringLiteral("A.CREATED, ") + UpdatedField(QStringLiteral("A.")) + QStringLiteral(" ")
-                 + QStringLiteral(" , COALESCE(B.COMMENTS, '') ") + QStringLiteral(" , '' ")
-                 + QStringLiteral("FROM ALL_OBJECTS A LEFT JOIN ALL_TAB_COMMENTS B ON A.OWNER = B.OWNER AND "
-                                  "A.OBJECT_NAME = B.TABLE_NAME ")
-                 + QStringLiteral("WHERE A.OWNER ") + oc + QStringLiteral(" AND A.OBJECT_NAME LIKE ") + r.Name
-                 + QStringLiteral(" ") + QStringLiteral("AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS NOT NULL)");
+    lines << QStringLiteral("SELECT A.OBJECT_TYPE, ") + ObjectNameField(r, QStringLiteral("A.")) +
+                 QStringLiteral("A.OWNER, A.OBJECT_TYPE, DECODE(A.STATUS, 'INVALID', '*', ' ') STATUS, ") +
+                 QStringLiteral("A.CREATED, ") + UpdatedField(QStringLiteral("A.")) + QStringLiteral(" ") +
+                 QStringLiteral(" , COALESCE(B.COMMENTS, '') ") + QStringLiteral(" , '' ") +
+                 QStringLiteral("FROM ALL_OBJECTS A LEFT JOIN ALL_TAB_COMMENTS B ON A.OWNER = B.OWNER AND "
+                                "A.OBJECT_NAME = B.TABLE_NAME ") +
+                 QStringLiteral("WHERE A.OWNER ") + oc + QStringLiteral(" AND A.OBJECT_NAME LIKE ") + r.Name +
+                 QStringLiteral(" ") +
+                 QStringLiteral("AND (A.OBJECT_TYPE NOT LIKE 'TABLE' OR B.OWNER IS NOT NULL)");
     if (r.DBVer >= 100000) {
         const QString bin = RecycleBin(r);
-        QString line = QStringLiteral("AND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM %1) AND A.OBJECT_NAME NOT IN "
-                                      "(SELECT OBJECT_NAME FROM %1)) AND ((A.OBJECT_TYPE <> 'TABLE PARTITION' AND "
-                                      "A.OBJECT_TYPE <> 'TABLE SUBPARTITION') OR (A.OBJECT_TYPE = 'TABLE PARTITION' AND "
-                                      "A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME FROM ALL_TAB_PARTITIONS A, %1 B WHERE  "
-                                      "A.TABLE_NAME = B.OBJECT_NAME ")
-                           .arg(bin);
+        QString line =
+            QStringLiteral(
+                "AND (A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM %1) AND A.OBJECT_NAME NOT IN "
+                "(SELECT OBJECT_NAME FROM %1)) AND ((A.OBJECT_TYPE <> 'TABLE PARTITION' AND "
+                "A.OBJECT_TYPE <> 'TABLE SUBPARTITION') OR (A.OBJECT_TYPE = 'TABLE PARTITION' AND "
+                "A.OBJECT_NAME NOT IN (SELECT B.OBJECT_NAME FROM ALL_TAB_PARTITIONS A, %1 B WHERE  "
+                "A.TABLE_NAME = B.OBJECT_NAME ")
+                .arg(bin);
         if (r.DBAMODE) {
-            line += QStringLiteral("AND B.OWNER ") + oc + QStringLiteral(")) OR ")
-                  + QStringLiteral("(A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN ")
-                  + QStringLiteral("(SELECT B.OBJECT_NAME FROM ALL_TAB_SUBPARTITIONS A, DBA_RECYCLEBIN B ")
-                  + QStringLiteral("WHERE  A.TABLE_NAME = B.OBJECT_NAME AND B.OWNER ") + oc + QStringLiteral("))")
-                  + QStringLiteral(")");
+            line += QStringLiteral("AND B.OWNER ") + oc + QStringLiteral(")) OR ") +
+                    QStringLiteral("(A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN ") +
+                    QStringLiteral("(SELECT B.OBJECT_NAME FROM ALL_TAB_SUBPARTITIONS A, DBA_RECYCLEBIN B ") +
+                    QStringLiteral("WHERE  A.TABLE_NAME = B.OBJECT_NAME AND B.OWNER ") + oc +
+                    QStringLiteral("))") + QStringLiteral(")");
         } else {
-            line += QStringLiteral(")) OR (A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN (SELECT "
-                                   "B.OBJECT_NAME FROM ALL_TAB_SUBPARTITIONS A, USER_RECYCLEBIN B WHERE  A.TABLE_NAME = "
-                                   "B.OBJECT_NAME )))");
+            line += QStringLiteral(
+                ")) OR (A.OBJECT_TYPE = 'TABLE SUBPARTITION' AND A.OBJECT_NAME NOT IN (SELECT "
+                "B.OBJECT_NAME FROM ALL_TAB_SUBPARTITIONS A, USER_RECYCLEBIN B WHERE  A.TABLE_NAME = "
+                "B.OBJECT_NAME )))");
         }
         lines << line;
     }
     lines << QStringLiteral("UNION ALL");
-    lines << QStringLiteral("SELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', '  ', CREATED, CREATED  , ''  , '' FROM ")
-                 + (r.DBAMODE ? QStringLiteral("DBA_DB_LINKS") : QStringLiteral("ALL_DB_LINKS"))
-                 + QStringLiteral(" WHERE OWNER ") + oc + QStringLiteral(" AND DB_LINK LIKE") + r.Name;
+    lines << QStringLiteral("SELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', '  ', CREATED, CREATED "
+                            " , ''  , '' FROM ") +
+                 (r.DBAMODE ? QStringLiteral("DBA_DB_LINKS") : QStringLiteral("ALL_DB_LINKS")) +
+                 QStringLiteral(" WHERE OWNER ") + oc + QStringLiteral(" AND DB_LINK LIKE") + r.Name;
     lines << QStringLiteral("UNION ALL");
-    lines << QStringLiteral("SELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', '  ', NEXT_DATE, NEXT_DATE  , ''  , '' "
-                            "FROM ALL_REFRESH WHERE ROWNER ")
-                 + oc + QStringLiteral(" AND RNAME LIKE") + r.Name;
+    lines << QStringLiteral("SELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', '  ', NEXT_DATE, "
+                            "NEXT_DATE  , ''  , '' "
+                            "FROM ALL_REFRESH WHERE ROWNER ") +
+                 oc + QStringLiteral(" AND RNAME LIKE") + r.Name;
     lines << QStringLiteral("UNION ALL");
     if (r.DBVer < 100000)
-        lines << QStringLiteral("SELECT 'CONSTRAINT', CONSTRAINT_NAME, OWNER, 'CONSTRAINT', '  ', NULL, NULL, '  ', TABLE_NAME "
-                                "FROM ALL_CONSTRAINTS WHERE OWNER ")
-                     + oc + QStringLiteral(" AND CONSTRAINT_NAME LIKE") + r.Name;
+        lines << QStringLiteral("SELECT 'CONSTRAINT', CONSTRAINT_NAME, OWNER, 'CONSTRAINT', '  ', NULL, "
+                                "NULL, '  ', TABLE_NAME "
+                                "FROM ALL_CONSTRAINTS WHERE OWNER ") +
+                     oc + QStringLiteral(" AND CONSTRAINT_NAME LIKE") + r.Name;
     else
-        lines << QStringLiteral("SELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', '  ', NULL, NULL, '  ', "
-                                "C.TABLE_NAME FROM ALL_TABLES B, ALL_CONSTRAINTS C WHERE C.OWNER ")
-                     + oc + QStringLiteral(" AND C.CONSTRAINT_NAME LIKE") + r.Name + QStringLiteral(" ")
-                     + QStringLiteral("AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'");
+        lines << QStringLiteral(
+                     "SELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', '  ', NULL, NULL, '  ', "
+                     "C.TABLE_NAME FROM ALL_TABLES B, ALL_CONSTRAINTS C WHERE C.OWNER ") +
+                     oc + QStringLiteral(" AND C.CONSTRAINT_NAME LIKE") + r.Name + QStringLiteral(" ") +
+                     QStringLiteral(
+                         "AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'");
     return lines.join(kCrLf);
 }
 
@@ -109,13 +120,15 @@ QString AllTypesQuery(const TObjectListRequest& r)
 QString TableOrViewQuery(const TObjectListRequest& r)
 {
     QStringList lines;
-    lines << QStringLiteral("SELECT B.OBJECT_TYPE, ") + ObjectNameField(r, QStringLiteral("B."))
-                 + QStringLiteral("B.OWNER, B.OBJECT_TYPE, DECODE(B.STATUS, 'INVALID', '*', ' ') STATUS, ")
-                 + QStringLiteral("B.CREATED, ") + UpdatedField(QStringLiteral("B.")) + QStringLiteral(", C.COMMENTS ")
-                 + QStringLiteral("FROM ALL_OBJECTS B, ALL_TAB_COMMENTS C WHERE B.OWNER = C.OWNER AND "
-                                  "B.OBJECT_NAME = C.TABLE_NAME ")
-                 + QStringLiteral("AND B.OWNER ") + r.OwnerCondition + QStringLiteral(" AND B.OBJECT_TYPE LIKE ")
-                 + QuoteLiteral(r.TypePattern) + QStringLiteral(" AND B.OBJECT_NAME LIKE") + r.Name;
+    lines << QStringLiteral("SELECT B.OBJECT_TYPE, ") + ObjectNameField(r, QStringLiteral("B.")) +
+                 QStringLiteral("B.OWNER, B.OBJECT_TYPE, DECODE(B.STATUS, 'INVALID', '*', ' ') STATUS, ") +
+                 QStringLiteral("B.CREATED, ") + UpdatedField(QStringLiteral("B.")) +
+                 QStringLiteral(", C.COMMENTS ") +
+                 QStringLiteral("FROM ALL_OBJECTS B, ALL_TAB_COMMENTS C WHERE B.OWNER = C.OWNER AND "
+                                "B.OBJECT_NAME = C.TABLE_NAME ") +
+                 QStringLiteral("AND B.OWNER ") + r.OwnerCondition +
+                 QStringLiteral(" AND B.OBJECT_TYPE LIKE ") + QuoteLiteral(r.TypePattern) +
+                 QStringLiteral(" AND B.OBJECT_NAME LIKE") + r.Name;
     if (r.DBVer >= 100000)
         lines << QStringLiteral("AND B.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM %1)").arg(RecycleBin(r));
     return lines.join(kCrLf);
@@ -128,9 +141,10 @@ QString IndexOrTriggerQuery(const TObjectListRequest& r, bool index)
     lines << QStringLiteral("SELECT OBJECT_TYPE, ") + ObjectNameField(r, QString());
     lines << (index ? QStringLiteral("OWNER, OBJECT_TYPE, '0', DECODE(STATUS, 'INVALID', '*', ' ') STATUS, ")
                     : QStringLiteral("OWNER, OBJECT_TYPE, DECODE(STATUS, 'INVALID', '*', ' ') STATUS, "));
-    lines << QStringLiteral("CREATED, ") + UpdatedField(QString()) + QStringLiteral(", ' ' FROM ALL_OBJECTS WHERE OWNER ")
-                 + r.OwnerCondition + QStringLiteral(" AND OBJECT_TYPE LIKE ") + QuoteLiteral(r.TypePattern)
-                 + QStringLiteral(" AND OBJECT_NAME LIKE") + r.Name;
+    lines << QStringLiteral("CREATED, ") + UpdatedField(QString()) +
+                 QStringLiteral(", ' ' FROM ALL_OBJECTS WHERE OWNER ") + r.OwnerCondition +
+                 QStringLiteral(" AND OBJECT_TYPE LIKE ") + QuoteLiteral(r.TypePattern) +
+                 QStringLiteral(" AND OBJECT_NAME LIKE") + r.Name;
     if (r.DBVer >= 100000)
         lines << QStringLiteral("AND (OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM %1) AND OBJECT_NAME NOT IN "
                                 "(SELECT OBJECT_NAME FROM %1))")
@@ -141,22 +155,25 @@ QString IndexOrTriggerQuery(const TObjectListRequest& r, bool index)
 // Query D: any other single type.
 QString OtherTypeQuery(const TObjectListRequest& r)
 {
-    return QStringLiteral("SELECT OBJECT_TYPE, ") + ObjectNameField(r, QString())
-         + QStringLiteral("OWNER, OBJECT_TYPE, DECODE(STATUS, 'INVALID', '*', ' ') STATUS, ") + QStringLiteral("CREATED, ")
-         + UpdatedField(QString()) + QStringLiteral(" ") + QStringLiteral("FROM ALL_OBJECTS ")
-         + QStringLiteral("WHERE OWNER ") + r.OwnerCondition + QStringLiteral(" AND OBJECT_TYPE LIKE ")
-         + QuoteLiteral(r.TypePattern) + QStringLiteral(" AND OBJECT_NAME LIKE") + r.Name;
+    return QStringLiteral("SELECT OBJECT_TYPE, ") + ObjectNameField(r, QString()) +
+           QStringLiteral("OWNER, OBJECT_TYPE, DECODE(STATUS, 'INVALID', '*', ' ') STATUS, ") +
+           QStringLiteral("CREATED, ") + UpdatedField(QString()) + QStringLiteral(" ") +
+           QStringLiteral("FROM ALL_OBJECTS ") + QStringLiteral("WHERE OWNER ") + r.OwnerCondition +
+           QStringLiteral(" AND OBJECT_TYPE LIKE ") + QuoteLiteral(r.TypePattern) +
+           QStringLiteral(" AND OBJECT_NAME LIKE") + r.Name;
 }
 
 TObjectListQuery TableQuery(const TObjectListRequest& r)
 {
     TObjectListQuery q;
     q.ViewType = QStringLiteral("TABLE");
-    q.SQL = QStringLiteral("SELECT 'TABLE', B.TABLE_NAME, B.OWNER, 'TABLE', B.TABLESPACE_NAME, B.PCT_FREE, B.PCT_USED, "
-                           "B.NUM_ROWS, B.AVG_ROW_LEN, B.BACKED_UP, %1, C.COMMENTS FROM ALL_TABLES B, ALL_TAB_COMMENTS C "
-                           "WHERE B.OWNER = C.OWNER AND B.TABLE_NAME = C.TABLE_NAME AND B.OWNER ")
-                .arg(r.DBVerEx < 12010002 ? QStringLiteral("'' AS INMEMORY") : QStringLiteral("B.INMEMORY"))
-          + r.OwnerCondition + QStringLiteral(" AND B.TABLE_NAME LIKE") + r.Name;
+    q.SQL =
+        QStringLiteral(
+            "SELECT 'TABLE', B.TABLE_NAME, B.OWNER, 'TABLE', B.TABLESPACE_NAME, B.PCT_FREE, B.PCT_USED, "
+            "B.NUM_ROWS, B.AVG_ROW_LEN, B.BACKED_UP, %1, C.COMMENTS FROM ALL_TABLES B, ALL_TAB_COMMENTS C "
+            "WHERE B.OWNER = C.OWNER AND B.TABLE_NAME = C.TABLE_NAME AND B.OWNER ")
+            .arg(r.DBVerEx < 12010002 ? QStringLiteral("'' AS INMEMORY") : QStringLiteral("B.INMEMORY")) +
+        r.OwnerCondition + QStringLiteral(" AND B.TABLE_NAME LIKE") + r.Name;
     if (r.DBVer >= 100000)
         q.SQL += kCrLf + QStringLiteral("AND B.DROPPED <> 'YES'");
     q.Columns = HeadColumns();
@@ -178,21 +195,30 @@ TObjectListQuery IndexQuery(const TObjectListRequest& r)
     q.PlaceholderField = 5;
     const QString& oc = r.OwnerCondition;
     if (r.DBVer < 90000) {
-        q.SQL = QStringLiteral("SELECT 'INDEX', INDEX_NAME, OWNER, 'INDEX', TABLE_NAME, '0', TABLE_OWNER, TABLE_TYPE, "
-                               "TABLESPACE_NAME, STATUS FROM ALL_INDEXES WHERE OWNER ")
-              + oc + QStringLiteral(" AND INDEX_NAME LIKE") + r.Name;
+        q.SQL = QStringLiteral(
+                    "SELECT 'INDEX', INDEX_NAME, OWNER, 'INDEX', TABLE_NAME, '0', TABLE_OWNER, TABLE_TYPE, "
+                    "TABLESPACE_NAME, STATUS FROM ALL_INDEXES WHERE OWNER ") +
+                oc + QStringLiteral(" AND INDEX_NAME LIKE") + r.Name;
     } else {
-        const QString usage = r.DBVer >= 120100 ? QStringLiteral("USER_OBJECT_USAGE") : QStringLiteral("V$OBJECT_USAGE");
+        const QString usage =
+            r.DBVer >= 120100 ? QStringLiteral("USER_OBJECT_USAGE") : QStringLiteral("V$OBJECT_USAGE");
         const QString head =
-            r.Fragment ? QStringLiteral("SELECT 'INDEX', A.INDEX_NAME, A.OWNER, 'INDEX', A.TABLE_NAME, '0' , A.TABLE_OWNER, "
-                                        "A.TABLE_TYPE, A.TABLESPACE_NAME, NVL(B.MONITORING, '(NULL)'), ")
-                       : QStringLiteral("SELECT 'INDEX', A.INDEX_NAME, A.OWNER, 'INDEX', A.TABLE_NAME, '0', A.TABLE_OWNER, "
-                                        "A.TABLE_TYPE, A.TABLESPACE_NAME,  NVL(B.MONITORING, '(NULL)'), ");
-        q.SQL = head
-              + QStringLiteral("NVL(B.START_MONITORING, '(NULL)'), NVL(B.END_MONITORING, '(NULL)'), NVL(B.USED, '(NULL)'), "
-                               "A.STATUS FROM ALL_INDEXES A LEFT OUTER JOIN ")
-              + usage + QStringLiteral(" B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME WHERE A.OWNER ")
-              + oc + QStringLiteral(" AND A.INDEX_NAME LIKE") + r.Name;
+            r.Fragment
+                ? QStringLiteral(
+                      "SELECT 'INDEX', A.INDEX_NAME, A.OWNER, 'INDEX', A.TABLE_NAME, '0' , A.TABLE_OWNER, "
+                      "A.TABLE_TYPE, A.TABLESPACE_NAME, NVL(B.MONITORING, '(NULL)'), ")
+                : QStringLiteral(
+                      "SELECT 'INDEX', A.INDEX_NAME, A.OWNER, 'INDEX', A.TABLE_NAME, '0', A.TABLE_OWNER, "
+                      "A.TABLE_TYPE, A.TABLESPACE_NAME,  NVL(B.MONITORING, '(NULL)'), ");
+        q.SQL =
+            head +
+            QStringLiteral(
+                "NVL(B.START_MONITORING, '(NULL)'), NVL(B.END_MONITORING, '(NULL)'), NVL(B.USED, '(NULL)'), "
+                "A.STATUS FROM ALL_INDEXES A LEFT OUTER JOIN ") +
+            usage +
+            QStringLiteral(
+                " B ON A.INDEX_NAME = B.INDEX_NAME AND A.TABLE_NAME = B.TABLE_NAME WHERE A.OWNER ") +
+            oc + QStringLiteral(" AND A.INDEX_NAME LIKE") + r.Name;
     }
     q.Columns = HeadColumns();
     q.Columns << TObjectListColumn{QStringLiteral("テーブル名"), 200, false};
@@ -210,7 +236,8 @@ TObjectListQuery IndexQuery(const TObjectListRequest& r)
     return q;
 }
 
-TObjectListQuery SimpleQuery(const QString& viewType, const QString& sql, const QList<TObjectListColumn>& tail)
+TObjectListQuery SimpleQuery(const QString& viewType, const QString& sql,
+                             const QList<TObjectListColumn>& tail)
 {
     TObjectListQuery q;
     q.ViewType = viewType;
@@ -235,65 +262,77 @@ bool TypeSpecificQuery(const TObjectListRequest& r, TObjectListQuery& q)
             return true;
         }
         if (type == QLatin1String("TRIGGER")) {
-            q = SimpleQuery(QStringLiteral("TRIGGER"),
-                            QStringLiteral("SELECT 'TRIGGER', TRIGGER_NAME, OWNER, 'TRIGGER', TRIGGER_TYPE, TRIGGERING_EVENT, "
-                                           "TABLE_NAME, TABLE_OWNER, STATUS FROM ALL_TRIGGERS WHERE OWNER ")
-                                + oc + QStringLiteral(" AND TRIGGER_NAME LIKE") + n,
-                            {{QStringLiteral("トリガータイプ"), 110, false},
-                             {QStringLiteral("イベント"), 100, false},
-                             {QStringLiteral("テーブル名"), 100, false},
-                             {QStringLiteral("テーブル所有者"), 110, false},
-                             {QStringLiteral("使用"), 80, false}});
+            q = SimpleQuery(
+                QStringLiteral("TRIGGER"),
+                QStringLiteral(
+                    "SELECT 'TRIGGER', TRIGGER_NAME, OWNER, 'TRIGGER', TRIGGER_TYPE, TRIGGERING_EVENT, "
+                    "TABLE_NAME, TABLE_OWNER, STATUS FROM ALL_TRIGGERS WHERE OWNER ") +
+                    oc + QStringLiteral(" AND TRIGGER_NAME LIKE") + n,
+                {{QStringLiteral("トリガータイプ"), 110, false},
+                 {QStringLiteral("イベント"), 100, false},
+                 {QStringLiteral("テーブル名"), 100, false},
+                 {QStringLiteral("テーブル所有者"), 110, false},
+                 {QStringLiteral("使用"), 80, false}});
             return true;
         }
         if (type == QLatin1String("SEQUENCE")) {
-            q = SimpleQuery(QStringLiteral("SEQUENCE"),
-                            QStringLiteral("SELECT 'SEQUENCE', SEQUENCE_NAME, SEQUENCE_OWNER, 'SEQUENCE', LAST_NUMBER, "
-                                           "MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE FROM "
-                                           "ALL_SEQUENCES WHERE SEQUENCE_OWNER ")
-                                + oc + QStringLiteral(" AND SEQUENCE_NAME LIKE") + n,
-                            {{QStringLiteral("最終番号"), 70, true},
-                             {QStringLiteral("最小値"), 60, true},
-                             {QStringLiteral("最大値"), 60, true},
-                             {QStringLiteral("増分"), 50, true},
-                             {QStringLiteral("サイクル"), 100, false},
-                             {QStringLiteral("順序生成"), 100, false},
-                             {QStringLiteral("キャッシュ"), 100, true}});
+            q = SimpleQuery(
+                QStringLiteral("SEQUENCE"),
+                QStringLiteral("SELECT 'SEQUENCE', SEQUENCE_NAME, SEQUENCE_OWNER, 'SEQUENCE', LAST_NUMBER, "
+                               "MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE FROM "
+                               "ALL_SEQUENCES WHERE SEQUENCE_OWNER ") +
+                    oc + QStringLiteral(" AND SEQUENCE_NAME LIKE") + n,
+                {{QStringLiteral("最終番号"), 70, true},
+                 {QStringLiteral("最小値"), 60, true},
+                 {QStringLiteral("最大値"), 60, true},
+                 {QStringLiteral("増分"), 50, true},
+                 {QStringLiteral("サイクル"), 100, false},
+                 {QStringLiteral("順序生成"), 100, false},
+                 {QStringLiteral("キャッシュ"), 100, true}});
             return true;
         }
         if (type == QLatin1String("CLUSTER")) {
-            q = SimpleQuery(QStringLiteral("CLUSTER"),
-                            QStringLiteral("SELECT 'CLUSTER', CLUSTER_NAME, OWNER, 'CLUSTER', CLUSTER_TYPE, TABLESPACE_NAME, "
-                                           "PCT_FREE, PCT_USED FROM ALL_CLUSTERS WHERE OWNER ")
-                                + oc + QStringLiteral(" AND CLUSTER_NAME LIKE") + n,
-                            {{QStringLiteral("クラスタタイプ"), 110, false},
-                             {QStringLiteral("表領域名"), 100, false},
-                             {QStringLiteral("空き領域"), 70, true},
-                             {QStringLiteral("使用領域"), 70, true}});
+            q = SimpleQuery(
+                QStringLiteral("CLUSTER"),
+                QStringLiteral(
+                    "SELECT 'CLUSTER', CLUSTER_NAME, OWNER, 'CLUSTER', CLUSTER_TYPE, TABLESPACE_NAME, "
+                    "PCT_FREE, PCT_USED FROM ALL_CLUSTERS WHERE OWNER ") +
+                    oc + QStringLiteral(" AND CLUSTER_NAME LIKE") + n,
+                {{QStringLiteral("クラスタタイプ"), 110, false},
+                 {QStringLiteral("表領域名"), 100, false},
+                 {QStringLiteral("空き領域"), 70, true},
+                 {QStringLiteral("使用領域"), 70, true}});
             return true;
         }
         if (type == QLatin1String("SYNONYM")) {
-            q = SimpleQuery(QStringLiteral("SYNONYM"),
-                            QStringLiteral("SELECT 'SYNONYM', SYNONYM_NAME, OWNER, 'SYNONYM', TABLE_NAME, TABLE_OWNER, DB_LINK "
-                                           "FROM %1 WHERE OWNER ")
-                                    .arg(r.DBAMODE ? QStringLiteral("DBA_SYNONYMS") : QStringLiteral("ALL_SYNONYMS"))
-                                + oc + QStringLiteral(" AND SYNONYM_NAME LIKE") + n,
-                            {{QStringLiteral("テーブル名"), 200, false},
-                             {QStringLiteral("テーブル所有者"), 110, false},
-                             {QStringLiteral("ＤＢリンク"), 100, false}});
+            q = SimpleQuery(
+                QStringLiteral("SYNONYM"),
+                QStringLiteral(
+                    "SELECT 'SYNONYM', SYNONYM_NAME, OWNER, 'SYNONYM', TABLE_NAME, TABLE_OWNER, DB_LINK "
+                    "FROM %1 WHERE OWNER ")
+                        .arg(r.DBAMODE ? QStringLiteral("DBA_SYNONYMS") : QStringLiteral("ALL_SYNONYMS")) +
+                    oc + QStringLiteral(" AND SYNONYM_NAME LIKE") + n,
+                {{QStringLiteral("テーブル名"), 200, false},
+                 {QStringLiteral("テーブル所有者"), 110, false},
+                 {QStringLiteral("ＤＢリンク"), 100, false}});
             return true;
         }
     }
     if (type == QLatin1String("MATERIALIZED VIEW")) {
         const QString sql =
             r.DBVerEx < 12010002
-                ? QStringLiteral("SELECT 'MATERIALIZED VIEW', MVIEW_NAME, OWNER, 'MATERIALIZED VIEW', UPDATABLE, REFRESH_MODE, "
-                                 "REFRESH_METHOD, '' AS INMEMORY, LAST_REFRESH_DATE FROM ALL_MVIEWS WHERE OWNER ")
-                      + oc + QStringLiteral(" AND MVIEW_NAME LIKE") + n
-                : QStringLiteral("SELECT 'MATERIALIZED VIEW', A.MVIEW_NAME, A.OWNER, 'MATERIALIZED VIEW', A.UPDATABLE, "
-                                 "A.REFRESH_MODE, A.REFRESH_METHOD, B.INMEMORY, A.LAST_REFRESH_DATE FROM ALL_MVIEWS A LEFT "
-                                 "JOIN ALL_TABLES B ON A.OWNER = B.OWNER AND A.MVIEW_NAME = B.TABLE_NAME WHERE A.OWNER ")
-                      + oc + QStringLiteral(" AND A.MVIEW_NAME LIKE") + n;
+                ? QStringLiteral(
+                      "SELECT 'MATERIALIZED VIEW', MVIEW_NAME, OWNER, 'MATERIALIZED VIEW', UPDATABLE, "
+                      "REFRESH_MODE, "
+                      "REFRESH_METHOD, '' AS INMEMORY, LAST_REFRESH_DATE FROM ALL_MVIEWS WHERE OWNER ") +
+                      oc + QStringLiteral(" AND MVIEW_NAME LIKE") + n
+                : QStringLiteral(
+                      "SELECT 'MATERIALIZED VIEW', A.MVIEW_NAME, A.OWNER, 'MATERIALIZED VIEW', A.UPDATABLE, "
+                      "A.REFRESH_MODE, A.REFRESH_METHOD, B.INMEMORY, A.LAST_REFRESH_DATE FROM ALL_MVIEWS A "
+                      "LEFT "
+                      "JOIN ALL_TABLES B ON A.OWNER = B.OWNER AND A.MVIEW_NAME = B.TABLE_NAME WHERE "
+                      "A.OWNER ") +
+                      oc + QStringLiteral(" AND A.MVIEW_NAME LIKE") + n;
         q = SimpleQuery(QStringLiteral("MATERIALIZED VIEW"), sql,
                         {{QStringLiteral("変更可能"), 90, false},
                          {QStringLiteral("更新属性"), 140, false},
@@ -303,43 +342,51 @@ bool TypeSpecificQuery(const TObjectListRequest& r, TObjectListQuery& q)
         return true;
     }
     if (type == QLatin1String("MATERIALIZED VIEW LOG")) {
-        q = SimpleQuery(QStringLiteral("MATERIALIZED VIEW LOG"),
-                        QStringLiteral("SELECT 'MATERIALIZED VIEW LOG', MASTER, LOG_OWNER, 'MATERIALIZED VIEW LOG', LOG_TABLE "
-                                       "FROM %1 WHERE LOG_OWNER ")
-                                .arg(r.DBAMODE ? QStringLiteral("DBA_MVIEW_LOGS") : QStringLiteral("USER_MVIEW_LOGS"))
-                            + oc + QStringLiteral(" AND MASTER LIKE") + n,
-                        {{QStringLiteral("ログテーブル名"), 200, false}});
+        q = SimpleQuery(
+            QStringLiteral("MATERIALIZED VIEW LOG"),
+            QStringLiteral(
+                "SELECT 'MATERIALIZED VIEW LOG', MASTER, LOG_OWNER, 'MATERIALIZED VIEW LOG', LOG_TABLE "
+                "FROM %1 WHERE LOG_OWNER ")
+                    .arg(r.DBAMODE ? QStringLiteral("DBA_MVIEW_LOGS") : QStringLiteral("USER_MVIEW_LOGS")) +
+                oc + QStringLiteral(" AND MASTER LIKE") + n,
+            {{QStringLiteral("ログテーブル名"), 200, false}});
         return true;
     }
     if (type == QLatin1String("REFRESH GROUP")) {
-        q = SimpleQuery(QStringLiteral("REFRESHGROUP"),
-                        QStringLiteral("SELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', NEXT_DATE, INTERVAL FROM "
-                                       "ALL_REFRESH WHERE ROWNER ")
-                            + oc + QStringLiteral(" AND RNAME LIKE") + n,
-                        {{QStringLiteral("次回更新日"), 200, false}, {QStringLiteral("間隔"), 140, false}});
+        q = SimpleQuery(
+            QStringLiteral("REFRESHGROUP"),
+            QStringLiteral("SELECT 'REFRESH GROUP', RNAME, ROWNER, 'REFRESH GROUP', NEXT_DATE, INTERVAL FROM "
+                           "ALL_REFRESH WHERE ROWNER ") +
+                oc + QStringLiteral(" AND RNAME LIKE") + n,
+            {{QStringLiteral("次回更新日"), 200, false}, {QStringLiteral("間隔"), 140, false}});
         return true;
     }
     if (type == QLatin1String("DATABASE LINK")) {
-        q = SimpleQuery(QStringLiteral("DATABASELINK"),
-                        QStringLiteral("SELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', USERNAME, HOST, CREATED FROM "
-                                       "%1 WHERE OWNER ")
-                                .arg(r.DBAMODE ? QStringLiteral("DBA_DB_LINKS") : QStringLiteral("ALL_DB_LINKS"))
-                            + oc + QStringLiteral(" AND DB_LINK LIKE") + n,
-                        {{QStringLiteral("ユーザーＩＤ"), 200, false},
-                         {QStringLiteral("接続先名"), 200, false},
-                         {QStringLiteral("作成日"), 160, false}});
+        q = SimpleQuery(
+            QStringLiteral("DATABASELINK"),
+            QStringLiteral(
+                "SELECT 'DATABASE LINK', DB_LINK, OWNER, 'DATABASE LINK', USERNAME, HOST, CREATED FROM "
+                "%1 WHERE OWNER ")
+                    .arg(r.DBAMODE ? QStringLiteral("DBA_DB_LINKS") : QStringLiteral("ALL_DB_LINKS")) +
+                oc + QStringLiteral(" AND DB_LINK LIKE") + n,
+            {{QStringLiteral("ユーザーＩＤ"), 200, false},
+             {QStringLiteral("接続先名"), 200, false},
+             {QStringLiteral("作成日"), 160, false}});
         return true;
     }
     if (type == QLatin1String("CONSTRAINT")) {
         const QString sql =
             r.DBVer < 100000
-                ? QStringLiteral("SELECT 'CONSTRAINT', CONSTRAINT_NAME, OWNER, 'CONSTRAINT', CONSTRAINT_TYPE, TABLE_NAME, STATUS "
-                                 "FROM ALL_CONSTRAINTS WHERE OWNER ")
-                      + oc + QStringLiteral(" AND CONSTRAINT_NAME LIKE") + n
-                : QStringLiteral("SELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', C.CONSTRAINT_TYPE, "
-                                 "C.TABLE_NAME, C.STATUS FROM ALL_TABLES B, ALL_CONSTRAINTS C WHERE C.OWNER ")
-                      + oc + QStringLiteral(" AND C.CONSTRAINT_NAME LIKE") + n + QStringLiteral(" ")
-                      + QStringLiteral("AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'");
+                ? QStringLiteral("SELECT 'CONSTRAINT', CONSTRAINT_NAME, OWNER, 'CONSTRAINT', "
+                                 "CONSTRAINT_TYPE, TABLE_NAME, STATUS "
+                                 "FROM ALL_CONSTRAINTS WHERE OWNER ") +
+                      oc + QStringLiteral(" AND CONSTRAINT_NAME LIKE") + n
+                : QStringLiteral(
+                      "SELECT 'CONSTRAINT', C.CONSTRAINT_NAME, C.OWNER, 'CONSTRAINT', C.CONSTRAINT_TYPE, "
+                      "C.TABLE_NAME, C.STATUS FROM ALL_TABLES B, ALL_CONSTRAINTS C WHERE C.OWNER ") +
+                      oc + QStringLiteral(" AND C.CONSTRAINT_NAME LIKE") + n + QStringLiteral(" ") +
+                      QStringLiteral(
+                          "AND C.OWNER = B.OWNER AND C.TABLE_NAME = B.TABLE_NAME AND B.DROPPED <> 'YES'");
         q = SimpleQuery(QStringLiteral("CONSTRAINT"), sql,
                         {{QStringLiteral("制約タイプ"), 90, false},
                          {QStringLiteral("テーブル名"), 110, false},

@@ -22,7 +22,7 @@ struct TObjectListColumn
 struct TObjectListRequest
 {
     QString TypePattern = QStringLiteral("%");
-    QString OwnerCondition; // "LIKE '...'" or "IN ('...','...')"
+    QString OwnerCondition;               // "LIKE '...'" or "IN ('...','...')"
     QString Name = QStringLiteral("'%'"); // the quoted name pattern
     int DBVer = 0;
     int DBVerEx = 0;

@@ -19,8 +19,8 @@ namespace {
 // Client versions as the data-access layer numbers them (19.3.0.0.0 is 190300000). The
 // layer knows the version only once a client library is loaded; until then (0) the client is
 // taken as current, which every client it can load is.
-constexpr int kCharSetClientVersion = 90200000;   // sends the character set with the logon
-constexpr int kWideBindClientVersion = 90000000;  // binds parameters as wide strings
+constexpr int kCharSetClientVersion = 90200000;  // sends the character set with the logon
+constexpr int kWideBindClientVersion = 90000000; // binds parameters as wide strings
 
 bool ClientAtLeast(const TqzConnection& session, int version)
 {
@@ -54,7 +54,8 @@ private:
 void RemoveParam(TqzConnection& session, const QString& name)
 {
     const QString prefix = name + QLatin1Char('=');
-    session.params().removeIf([&](const QString& entry) { return entry.startsWith(prefix, Qt::CaseInsensitive); });
+    session.params().removeIf(
+        [&](const QString& entry) { return entry.startsWith(prefix, Qt::CaseInsensitive); });
 }
 
 QString AuthModeText(int mode)
@@ -252,7 +253,8 @@ void TqzObjectSession::ReadFacts(int forcedVersion)
 
     DBAMODE = false;
     try {
-        TqzQuery* query = OpenSQL(QStringLiteral("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'"));
+        TqzQuery* query =
+            OpenSQL(QStringLiteral("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'"));
         if (!query->eof())
             DBAMODE = query->fields(0).asInteger() >= 1;
         query->close();
@@ -287,7 +289,8 @@ void TqzObjectSession::ReadFacts(int forcedVersion)
     if (!sessionUser.isEmpty() && sessionUser != UserName())
         dbsMain->setParam(QStringLiteral("User_Name"), sessionUser);
 
-    if ((DBVer < 90000 || DBVer >= 110000) && dbsMain->param(QStringLiteral("CharacterSet")) != QLatin1String("UTF8"))
+    if ((DBVer < 90000 || DBVer >= 110000) &&
+        dbsMain->param(QStringLiteral("CharacterSet")) != QLatin1String("UTF8"))
         dbsMain->addMapRule(TFieldType::ftMemo, TFieldType::ftWideMemo);
 
     G_wDBType = dbtNomal;
@@ -575,7 +578,8 @@ void TqzObjectSession::GetDataType(QStringList& listData, int objType)
     WaitCursor wait;
     listData.clear();
     listData << QStringLiteral("CHAR") << QStringLiteral("VARCHAR2") << QStringLiteral("NUMBER")
-             << QStringLiteral("DATE") << QStringLiteral("FLOAT") << QStringLiteral("MLSLABEL") << QStringLiteral("RAW");
+             << QStringLiteral("DATE") << QStringLiteral("FLOAT") << QStringLiteral("MLSLABEL")
+             << QStringLiteral("RAW");
     if (DBVer > 79999)
         listData << QStringLiteral("NCHAR") << QStringLiteral("NVARCHAR2");
     if (objType == kTable) {
@@ -585,16 +589,18 @@ void TqzObjectSession::GetDataType(QStringList& listData, int objType)
     }
     if (objType != kTable && objType != kType)
         return;
-    listData << QStringLiteral("CLOB") << QStringLiteral("NCLOB") << QStringLiteral("BLOB") << QStringLiteral("BFILE")
-             << QStringLiteral("ROWID");
+    listData << QStringLiteral("CLOB") << QStringLiteral("NCLOB") << QStringLiteral("BLOB")
+             << QStringLiteral("BFILE") << QStringLiteral("ROWID");
     if (DBVer > 89999)
         listData << QStringLiteral("TIMESTAMP(6)") << QStringLiteral("TIMESTAMP(6) WITH TIME ZONE")
-                 << QStringLiteral("TIMESTAMP(6) WITH LOCAL TIME ZONE") << QStringLiteral("INTERVAL YEAR(2) TO MONTH")
+                 << QStringLiteral("TIMESTAMP(6) WITH LOCAL TIME ZONE")
+                 << QStringLiteral("INTERVAL YEAR(2) TO MONTH")
                  << QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
     if (DBVer > 99999)
         listData << QStringLiteral("BINARY_FLOAT") << QStringLiteral("BINARY_DOUBLE");
     if (DBVer > 79999) {
-        TqzQuery* query = OpenSQL(QStringLiteral("SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"));
+        TqzQuery* query =
+            OpenSQL(QStringLiteral("SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'"));
         while (!query->eof()) {
             const QString owner = query->fields(0).asString();
             const QString name = query->fields(1).asString();
@@ -643,9 +649,10 @@ QString TqzObjectSession::GetTraceFileName(int sid, int serial)
     const QString dbName = query->eof() ? QString() : query->fields(0).asString();
     query->close();
 
-    query = OpenSQLWithParams(QStringLiteral("SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR "
-                                             "AND B.SID = :SID AND B.SERIAL# = :SERIAL"),
-                              {QString::number(sid), QString::number(serial)});
+    query =
+        OpenSQLWithParams(QStringLiteral("SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR "
+                                         "AND B.SID = :SID AND B.SERIAL# = :SERIAL"),
+                          {QString::number(sid), QString::number(serial)});
     QString file;
     if (!query->eof()) {
         const QString spid = query->fields(0).asString().trimmed();
@@ -654,7 +661,8 @@ QString TqzObjectSession::GetTraceFileName(int sid, int serial)
         } else if (DBVer < 80100) {
             bool ok = false;
             const uint value = spid.toUInt(&ok, 16);
-            file = QStringLiteral("ora") + QStringLiteral("%1").arg(ok ? value & 0xFFFF : 0, 5, 10, QLatin1Char('0'));
+            file = QStringLiteral("ora") +
+                   QStringLiteral("%1").arg(ok ? value & 0xFFFF : 0, 5, 10, QLatin1Char('0'));
         } else {
             bool ok = false;
             const int value = spid.toInt(&ok);

@@ -12,7 +12,10 @@ namespace {
 class CloseOnExit
 {
 public:
-    explicit CloseOnExit(TqzQuery* query) : m_query(query) {}
+    explicit CloseOnExit(TqzQuery* query)
+        : m_query(query)
+    {
+    }
     ~CloseOnExit() { m_query->close(); }
     CloseOnExit(const CloseOnExit&) = delete;
     CloseOnExit& operator=(const CloseOnExit&) = delete;
@@ -36,8 +39,7 @@ void SetSQLWithParams(TqzQuery* query, const QString& sql, const QStringList& na
 QString TruncateTmpTableName(const QString& name, TqzQuery* query)
 {
     // The name goes in as a bind value: a quote in it cannot change the statement.
-    SetSQLWithParams(query,
-                     QStringLiteral(" SELECT SUBSTRB(:NAME, 1, 19) AS TmpTblNm FROM DUAL"),
+    SetSQLWithParams(query, QStringLiteral(" SELECT SUBSTRB(:NAME, 1, 19) AS TmpTblNm FROM DUAL"),
                      {QStringLiteral("NAME")});
     query->paramByName(QStringLiteral("NAME")).setAsString(name);
     CloseOnExit closer(query);
@@ -66,7 +68,8 @@ bool CheckAutoUndo(TqzQuery* query, bool warn)
 {
     bool result = true;
     {
-        query->setSQL(QStringLiteral(" SELECT VALUE FROM   V$PARAMETER WHERE  UPPER(NAME) = 'UNDO_MANAGEMENT'"));
+        query->setSQL(
+            QStringLiteral(" SELECT VALUE FROM   V$PARAMETER WHERE  UPPER(NAME) = 'UNDO_MANAGEMENT'"));
         CloseOnExit closer(query);
         query->open();
         if (!query->eof())
@@ -97,8 +100,7 @@ bool GetWordByteSizes(TqzQuery* query, std::vector<TGetStrByte>& items, int high
         inner += QStringLiteral(" SELECT :%1 AS WORD FROM DUAL").arg(name);
         names << name;
     }
-    SetSQLWithParams(query,
-                     QStringLiteral(" SELECT WORD,       VSIZE(WORD) AS BYTE FROM ( %1 )").arg(inner),
+    SetSQLWithParams(query, QStringLiteral(" SELECT WORD,       VSIZE(WORD) AS BYTE FROM ( %1 )").arg(inner),
                      names);
     for (int i = 0; i <= last; ++i)
         query->paramByName(names.at(i)).setAsString(items[i].sValue);

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -50,24 +50,36 @@ struct ButtonSet
 ButtonSet windowsButtons(int flags)
 {
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: return {{IDOK, IDCANCEL}, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, 0};
-    case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, IDCANCEL};
-    case MB_YESNO: return {{IDYES, IDNO}, 0};
-    case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL}, IDCANCEL};
-    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, IDTRYAGAIN, IDCONTINUE}, IDCANCEL};
-    default: return {{IDOK}, IDOK};
+    case MB_OKCANCEL:
+        return {{IDOK, IDCANCEL}, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, IDRETRY, IDIGNORE}, 0};
+    case MB_YESNOCANCEL:
+        return {{IDYES, IDNO, IDCANCEL}, IDCANCEL};
+    case MB_YESNO:
+        return {{IDYES, IDNO}, 0};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, IDCANCEL}, IDCANCEL};
+    case MB_CANCELTRYCONTINUE:
+        return {{IDCANCEL, IDTRYAGAIN, IDCONTINUE}, IDCANCEL};
+    default:
+        return {{IDOK}, IDOK};
     }
 }
 
 TqzMessageDialog::Icon windowsIcon(int flags)
 {
     switch (flags & 0xF0) {
-    case MB_ICONERROR: return TqzMessageDialog::Icon::Error;
-    case MB_ICONQUESTION: return TqzMessageDialog::Icon::Question;
-    case MB_ICONWARNING: return TqzMessageDialog::Icon::Warning;
-    case MB_ICONINFORMATION: return TqzMessageDialog::Icon::Information;
-    default: return TqzMessageDialog::Icon::None;
+    case MB_ICONERROR:
+        return TqzMessageDialog::Icon::Error;
+    case MB_ICONQUESTION:
+        return TqzMessageDialog::Icon::Question;
+    case MB_ICONWARNING:
+        return TqzMessageDialog::Icon::Warning;
+    case MB_ICONINFORMATION:
+        return TqzMessageDialog::Icon::Information;
+    default:
+        return TqzMessageDialog::Icon::None;
     }
 }
 
@@ -139,8 +151,7 @@ struct RunTimeForm
         prompt->setWordWrap(true);
         const int maxWidth = mulDiv(164, avg.width(), 4);
         const QRect bounds = QFontMetrics(prompt->font())
-                                 .boundingRect(QRect(0, 0, maxWidth, 100000),
-                                               Qt::TextWordWrap, promptText);
+                                 .boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap, promptText);
         prompt->setGeometry(mulDiv(8, avg.width(), 4), mulDiv(8, avg.height(), 8),
                             std::min(maxWidth, bounds.width() + 1), bounds.height());
     }
@@ -148,8 +159,8 @@ struct RunTimeForm
     void placeInput(QWidget* input)
     {
         const int height = std::max(20, input->sizeHint().height());
-        input->setGeometry(prompt->x(), prompt->geometry().bottom() + 1 + 5,
-                           mulDiv(164, avg.width(), 4), height);
+        input->setGeometry(prompt->x(), prompt->geometry().bottom() + 1 + 5, mulDiv(164, avg.width(), 4),
+                           height);
     }
 
     void placeButtons(int y)
@@ -205,12 +216,14 @@ int RunModalDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-TqzMessageDialog::TqzMessageDialog(const QString& text, Icon icon,
-                                   const std::vector<int>& buttonIds, int defaultId,
-                                   int escapeId, const QStringList& checkCaptions,
+TqzMessageDialog::TqzMessageDialog(const QString& text, Icon icon, const std::vector<int>& buttonIds,
+                                   int defaultId, int escapeId, const QStringList& checkCaptions,
                                    QWidget* parent)
-    : QDialog(parent), m_icon(icon), m_ids(buttonIds), m_defaultId(defaultId),
-      m_escapeId(escapeId)
+    : QDialog(parent)
+    , m_icon(icon)
+    , m_ids(buttonIds)
+    , m_defaultId(defaultId)
+    , m_escapeId(escapeId)
 {
     setWindowTitle(AppTitle());
     auto* grid = new QGridLayout(this);
@@ -219,11 +232,20 @@ TqzMessageDialog::TqzMessageDialog(const QString& text, Icon icon,
 
     QStyle::StandardPixmap pixmap = QStyle::SP_CustomBase;
     switch (icon) {
-    case Icon::Information: pixmap = QStyle::SP_MessageBoxInformation; break;
-    case Icon::Question: pixmap = QStyle::SP_MessageBoxQuestion; break;
-    case Icon::Warning: pixmap = QStyle::SP_MessageBoxWarning; break;
-    case Icon::Error: pixmap = QStyle::SP_MessageBoxCritical; break;
-    case Icon::None: break;
+    case Icon::Information:
+        pixmap = QStyle::SP_MessageBoxInformation;
+        break;
+    case Icon::Question:
+        pixmap = QStyle::SP_MessageBoxQuestion;
+        break;
+    case Icon::Warning:
+        pixmap = QStyle::SP_MessageBoxWarning;
+        break;
+    case Icon::Error:
+        pixmap = QStyle::SP_MessageBoxCritical;
+        break;
+    case Icon::None:
+        break;
     }
     if (pixmap != QStyle::SP_CustomBase) {
         auto* iconLabel = new QLabel(this);
@@ -301,16 +323,26 @@ QPushButton* TqzMessageDialog::button(int id) const
 QString TqzMessageDialog::buttonCaption(int id)
 {
     switch (id) {
-    case IDOK: return QStringLiteral("OK");
-    case IDCANCEL: return QStringLiteral("キャンセル");
-    case IDABORT: return QStringLiteral("中止(&A)");
-    case IDRETRY: return QStringLiteral("再試行(&R)");
-    case IDIGNORE: return QStringLiteral("無視(&I)");
-    case IDYES: return QStringLiteral("はい(&Y)");
-    case IDNO: return QStringLiteral("いいえ(&N)");
-    case IDTRYAGAIN: return QStringLiteral("再実行(&T)");
-    case IDCONTINUE: return QStringLiteral("続行(&C)");
-    default: return QString();
+    case IDOK:
+        return QStringLiteral("OK");
+    case IDCANCEL:
+        return QStringLiteral("キャンセル");
+    case IDABORT:
+        return QStringLiteral("中止(&A)");
+    case IDRETRY:
+        return QStringLiteral("再試行(&R)");
+    case IDIGNORE:
+        return QStringLiteral("無視(&I)");
+    case IDYES:
+        return QStringLiteral("はい(&Y)");
+    case IDNO:
+        return QStringLiteral("いいえ(&N)");
+    case IDTRYAGAIN:
+        return QStringLiteral("再実行(&T)");
+    case IDCONTINUE:
+        return QStringLiteral("続行(&C)");
+    default:
+        return QString();
     }
 }
 
@@ -358,8 +390,8 @@ int ShowCheckMessageBox(const QString& text, int flags, const TqzCheckList& chec
                          : contains(ids, IDOK)   ? IDOK
                                                  : IDCANCEL;
 
-    TqzMessageDialog dialog(text, dialogIcon(flags), ids, defaultId, escapeId,
-                            captionsOf(checks), QApplication::activeWindow());
+    TqzMessageDialog dialog(text, dialogIcon(flags), ids, defaultId, escapeId, captionsOf(checks),
+                            QApplication::activeWindow());
     for (std::size_t i = 0; i < checks.size(); ++i)
         if (checks[i].Value)
             dialog.checkBoxes().at(static_cast<qsizetype>(i))->setChecked(*checks[i].Value);
@@ -414,8 +446,7 @@ bool InputQueryChecks(const QString& caption, const QString& prompt, QString& va
     return true;
 }
 
-int InputQueryList(const QString& caption, const QString& prompt, int defaultIndex,
-                   const QStringList& items)
+int InputQueryList(const QString& caption, const QString& prompt, int defaultIndex, const QStringList& items)
 {
     RunTimeForm form(caption, prompt);
     auto* list = new QComboBox(&form.dialog);
@@ -434,8 +465,8 @@ int InputQueryList(const QString& caption, const QString& prompt, int defaultInd
 QSize GetAverageCharSize(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return QSize(width / 52, metrics.height());
 }
 
@@ -531,8 +562,7 @@ QString FormatText(const QString& format, const QVariantList& args)
         case 'm': {
             QLocale grouped(QLocale::English, QLocale::UnitedStates);
             field = grouped.toString(arg.toDouble(), 'f',
-                                     precision < 0 ? (type == QLatin1Char('m') ? 0 : 2)
-                                                   : precision);
+                                     precision < 0 ? (type == QLatin1Char('m') ? 0 : 2) : precision);
             if (type == QLatin1Char('m'))
                 field.prepend(QChar(0x00A5));
             break;

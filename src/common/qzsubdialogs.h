@@ -76,9 +76,8 @@ public:
 
     // buttonIds in the order shown; escapeId is what Esc or the close box returns (0: they
     // are refused, as for a Yes/No box).
-    TqzMessageDialog(const QString& text, Icon icon, const std::vector<int>& buttonIds,
-                     int defaultId, int escapeId, const QStringList& checkCaptions,
-                     QWidget* parent = nullptr);
+    TqzMessageDialog(const QString& text, Icon icon, const std::vector<int>& buttonIds, int defaultId,
+                     int escapeId, const QStringList& checkCaptions, QWidget* parent = nullptr);
 
     QString text() const;
     Icon iconKind() const { return m_icon; }
@@ -122,8 +121,7 @@ bool InputQueryChecks(const QString& caption, const QString& prompt, QString& va
                       const TqzCheckList& checks, bool numeric);
 
 // A choice from a drop-down list; the chosen index, or -1 when cancelled.
-int InputQueryList(const QString& caption, const QString& prompt, int defaultIndex,
-                   const QStringList& items);
+int InputQueryList(const QString& caption, const QString& prompt, int defaultIndex, const QStringList& items);
 
 // Average character width over A-Z and a-z, and the text height, of a font.
 QSize GetAverageCharSize(const QFont& font);

@@ -53,18 +53,15 @@ public:
     {
         qApp->installEventFilter(this);
         if (auto* dispatcher = QAbstractEventDispatcher::instance())
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                    [this] { latched = false; });
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { latched = false; });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && QApplication::activeWindow()
-                && widget->window() == QApplication::activeWindow())
+            if (widget && QApplication::activeWindow() && widget->window() == QApplication::activeWindow())
                 latched = true;
         }
         return false;
@@ -97,9 +94,8 @@ void FindInListBox(QLineEdit* edit, QListWidget* list)
     const QString needle = edit->text().toUpper();
     if (needle.isEmpty())
         return;
-    const int found = findWrapped(list->count(), list->currentRow(), [&](int i) {
-        return list->item(i)->text().toUpper().contains(needle);
-    });
+    const int found = findWrapped(list->count(), list->currentRow(),
+                                  [&](int i) { return list->item(i)->text().toUpper().contains(needle); });
     if (found < 0) {
         ShowMessageBox(QString::fromUtf8(kNotFound), MB_ICONWARNING);
         return;
@@ -147,9 +143,7 @@ void FindInStringGrid(QLineEdit* edit, TqzGridSearchTarget* grid, int col, int s
         return;
     const int first = grid->SearchFirstRow();
     const int count = grid->SearchRowCount();
-    auto matches = [&](int row) {
-        return grid->SearchCellText(col, row).toUpper().contains(needle);
-    };
+    auto matches = [&](int row) { return grid->SearchCellText(col, row).toUpper().contains(needle); };
     int found = -1;
     for (int row = std::max(startRow + 1, first); row < count && found < 0; ++row)
         if (matches(row))

@@ -357,9 +357,9 @@ void TEditor::ShiftIndent(int Direction)
                 return false;
             const QString head = row.left(f - 1);
             const QString rest = row.mid(f - 1);
-            const bool qualifies = indent
-                                       ? RowKeepsPlace(r, ExpandTabLength(QString(head + QLatin1Char(' ') + rest), m))
-                                       : BlankAt(row, f - 1) && RowIsWholeLine(r);
+            const bool qualifies =
+                indent ? RowKeepsPlace(r, ExpandTabLength(QString(head + QLatin1Char(' ') + rest), m))
+                       : BlankAt(row, f - 1) && RowIsWholeLine(r);
             if (!qualifies)
                 return false;
             const int n = BlankRunWidth(row, f - 1, ExpandTabLength(head, m), m);

@@ -9,9 +9,9 @@
 #include <QInputMethod>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
-#include <QScopeGuard>
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWheelEvent>
-#include <QScopeGuard>
 
 #include <algorithm>
 

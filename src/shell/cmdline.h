@@ -10,8 +10,8 @@ struct TqzCommandLine
     QString Password;
     QString Database;
     QString CharSet;
-    int Mode = 0;        // 0 normal, 1 SYSDBA, 2 SYSOPER
-    int AcsPoint = 0;    // 1: Amazon RDS
+    int Mode = 0;     // 0 normal, 1 SYSDBA, 2 SYSOPER
+    int AcsPoint = 0; // 1: Amazon RDS
     int ForcedDBVersion = 0;
     bool ForceDebug = false;
 

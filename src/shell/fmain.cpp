@@ -140,40 +140,96 @@ const struct
     const char* Value;
     const char* Action;
 } kShortcutValues[] = {
-    {"DBCommit", "actDBCommit"}, {"DBRollback", "actDBRollback"}, {"DBLogon", "actDBLogon"},
-    {"DBLogoff", "actDBLogoff"}, {"FileExit", "actFileExit"}, {"EditUndo", "actEditUndo"},
-    {"EditRedo", "actEditRedo"}, {"EditCut", "actEditCut"}, {"EditCopy", "actEditCopy"},
-    {"EditPaste", "actEditPaste"}, {"EditDelete", "actEditDelete"}, {"EditSelectAll", "actEditSelectAll"},
-    {"EditSelectMode", "actEditSelectMode"}, {"EditFind", "actEditFind"}, {"EditFindNext", "actEditFindNext"},
-    {"EditFindPrev", "actEditFindPrev"}, {"EditFindClear", "actEditFindClear"}, {"EditReplace", "actEditReplace"},
-    {"EditJump", "actEditJump"}, {"EditFormat", "actEditFormat"}, {"EditComment", "actEditComment"},
-    {"EditUpperCase", "actEditUpperCase"}, {"EditLowerCase", "actEditLowerCase"},
-    {"EditHanToZen", "actEditHanToZen"}, {"EditZenToHan", "actEditZenToHan"}, {"EditIndentF", "actEditIndentF"},
-    {"EditIndentR", "actEditIndentR"}, {"EditMacroRec", "actEditMacroRec"}, {"EditMacroExec", "actEditMacroExec"},
-    {"EditMacroSave", "actEditMacroSave"}, {"EditMacroLoad", "actEditMacroLoad"}, {"EditOpen", "actEditJumpDefine"},
-    {"ObjectNew", "actNew"}, {"ObjectRename", "actRename"}, {"ObjectOpen", "actOpen"},
-    {"ObjectOpenDefine", "actOpenDefine"}, {"ObjectOpenSource", "actOpenSource"}, {"ObjectOpenData", "actOpenData"},
-    {"ObjectOpenDataTop", "actOpenDataTop"}, {"ObjectExec", "actExec"}, {"ObjectCompile", "actCompile"},
-    {"ObjectScript", "actScript"}, {"ObjectPrint", "actPrint"}, {"ObjectSynonym", "actSynonym"},
-    {"ObjectCross", "actCross"}, {"ObjectMatrix", "actMatrix"}, {"ObjectGrant", "actGrant"},
-    {"ObjectAnalyze", "actAnalyze"}, {"ObjectComment", "actComment"}, {"ObjectDelete", "actDelete"},
-    {"ObjectGrep", "actGrep"}, {"ObjectExport", "actExport"}, {"ObjectExportdp", "actExportdp"},
-    {"ObjectLoad", "actLoad"}, {"ViewSQL", "actViewSQL"}, {"ViewScript", "actViewScript"},
-    {"ViewField", "actViewField"}, {"ViewTemplate", "actViewTemplate"}, {"ViewSQLCatch", "actViewSQLCatch"},
-    {"ViewSQLCRUD", "actViewSQLCRUD"}, {"AdminUser", "actAdminUser"}, {"AdminStorage", "actAdminStorage"},
-    {"AdminSession", "actAdminSession"}, {"AdminLock", "actAdminLock"}, {"AdminDatabase", "actAdminDatabase"},
-    {"AdminContainer", "actAdminCDB"}, {"AdminInMemory", "actAdminInMemory"}, {"AdminPerform", "actAdminPerform"},
-    {"AdminDustBox", "actAdminDustBox"}, {"AdminExport", "actAdminExport"}, {"AdminExportdp", "actAdminExportdp"},
-    {"AdminImport", "actAdminImport"}, {"AdminImportdp", "actAdminImportdp"}, {"AdminLoad", "actAdminLoad"},
-    {"AdminStatsPack", "actAdminStatsPack"}, {"ToolCommandSetup", "actToolCommandSetup"},
-    {"ToolReportSetup", "actToolReportSetup"}, {"ToolOption", "actToolOption"}, {"ViewComp", "actViewComp"},
-    {"ToolIndexAdviser", "actToolIndexAdviser"}, {"ToolDBTest", "actToolDBTest"},
-    {"ToolEditorOption", "actToolEditorOption"}, {"ToolScriptOption", "actToolScriptOption"},
+    {"DBCommit", "actDBCommit"},
+    {"DBRollback", "actDBRollback"},
+    {"DBLogon", "actDBLogon"},
+    {"DBLogoff", "actDBLogoff"},
+    {"FileExit", "actFileExit"},
+    {"EditUndo", "actEditUndo"},
+    {"EditRedo", "actEditRedo"},
+    {"EditCut", "actEditCut"},
+    {"EditCopy", "actEditCopy"},
+    {"EditPaste", "actEditPaste"},
+    {"EditDelete", "actEditDelete"},
+    {"EditSelectAll", "actEditSelectAll"},
+    {"EditSelectMode", "actEditSelectMode"},
+    {"EditFind", "actEditFind"},
+    {"EditFindNext", "actEditFindNext"},
+    {"EditFindPrev", "actEditFindPrev"},
+    {"EditFindClear", "actEditFindClear"},
+    {"EditReplace", "actEditReplace"},
+    {"EditJump", "actEditJump"},
+    {"EditFormat", "actEditFormat"},
+    {"EditComment", "actEditComment"},
+    {"EditUpperCase", "actEditUpperCase"},
+    {"EditLowerCase", "actEditLowerCase"},
+    {"EditHanToZen", "actEditHanToZen"},
+    {"EditZenToHan", "actEditZenToHan"},
+    {"EditIndentF", "actEditIndentF"},
+    {"EditIndentR", "actEditIndentR"},
+    {"EditMacroRec", "actEditMacroRec"},
+    {"EditMacroExec", "actEditMacroExec"},
+    {"EditMacroSave", "actEditMacroSave"},
+    {"EditMacroLoad", "actEditMacroLoad"},
+    {"EditOpen", "actEditJumpDefine"},
+    {"ObjectNew", "actNew"},
+    {"ObjectRename", "actRename"},
+    {"ObjectOpen", "actOpen"},
+    {"ObjectOpenDefine", "actOpenDefine"},
+    {"ObjectOpenSource", "actOpenSource"},
+    {"ObjectOpenData", "actOpenData"},
+    {"ObjectOpenDataTop", "actOpenDataTop"},
+    {"ObjectExec", "actExec"},
+    {"ObjectCompile", "actCompile"},
+    {"ObjectScript", "actScript"},
+    {"ObjectPrint", "actPrint"},
+    {"ObjectSynonym", "actSynonym"},
+    {"ObjectCross", "actCross"},
+    {"ObjectMatrix", "actMatrix"},
+    {"ObjectGrant", "actGrant"},
+    {"ObjectAnalyze", "actAnalyze"},
+    {"ObjectComment", "actComment"},
+    {"ObjectDelete", "actDelete"},
+    {"ObjectGrep", "actGrep"},
+    {"ObjectExport", "actExport"},
+    {"ObjectExportdp", "actExportdp"},
+    {"ObjectLoad", "actLoad"},
+    {"ViewSQL", "actViewSQL"},
+    {"ViewScript", "actViewScript"},
+    {"ViewField", "actViewField"},
+    {"ViewTemplate", "actViewTemplate"},
+    {"ViewSQLCatch", "actViewSQLCatch"},
+    {"ViewSQLCRUD", "actViewSQLCRUD"},
+    {"AdminUser", "actAdminUser"},
+    {"AdminStorage", "actAdminStorage"},
+    {"AdminSession", "actAdminSession"},
+    {"AdminLock", "actAdminLock"},
+    {"AdminDatabase", "actAdminDatabase"},
+    {"AdminContainer", "actAdminCDB"},
+    {"AdminInMemory", "actAdminInMemory"},
+    {"AdminPerform", "actAdminPerform"},
+    {"AdminDustBox", "actAdminDustBox"},
+    {"AdminExport", "actAdminExport"},
+    {"AdminExportdp", "actAdminExportdp"},
+    {"AdminImport", "actAdminImport"},
+    {"AdminImportdp", "actAdminImportdp"},
+    {"AdminLoad", "actAdminLoad"},
+    {"AdminStatsPack", "actAdminStatsPack"},
+    {"ToolCommandSetup", "actToolCommandSetup"},
+    {"ToolReportSetup", "actToolReportSetup"},
+    {"ToolOption", "actToolOption"},
+    {"ViewComp", "actViewComp"},
+    {"ToolIndexAdviser", "actToolIndexAdviser"},
+    {"ToolDBTest", "actToolDBTest"},
+    {"ToolEditorOption", "actToolEditorOption"},
+    {"ToolScriptOption", "actToolScriptOption"},
 };
 
 // Key names that the stored text spells differently from Qt's portable text.
 const std::pair<const char*, const char*> kKeyNames[] = {
-    {"BkSp", "Backspace"}, {"PgDn", "PgDown"}, {"Enter", "Return"},
+    {"BkSp", "Backspace"},
+    {"PgDn", "PgDown"},
+    {"Enter", "Return"},
 };
 
 // The shortcut as stored: modifiers in the order Shift, Ctrl, Alt, then the key.
@@ -212,7 +268,8 @@ QKeySequence TextToShortCut(const QString& text)
         if (key.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0)
             key = QLatin1String(portable);
     }
-    const QKeySequence sequence = QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
+    const QKeySequence sequence =
+        QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
     if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
         return {};
     return sequence;
@@ -277,20 +334,21 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     resize(1024, 700);
 
     // The command shortcuts are kept with the options.
-    SetOptionKeyHandler(QStringLiteral("SHORTCUT"),
-                        {[this](TqzRegistry& key) {
-                             for (const auto& row : kShortcutValues) {
-                                 QAction* action = Action(QString::fromLatin1(row.Action));
-                                 const QString text = key.GetString(QString::fromLatin1(row.Value),
-                                                                    ShortCutToText(action->shortcut()));
-                                 action->setShortcut(TextToShortCut(text));
-                             }
-                         },
-                         [this](TqzRegistry& key) {
-                             for (const auto& row : kShortcutValues)
-                                 key.WriteString(QString::fromLatin1(row.Value),
-                                                 ShortCutToText(Action(QString::fromLatin1(row.Action))->shortcut()));
-                         }});
+    SetOptionKeyHandler(
+        QStringLiteral("SHORTCUT"),
+        {[this](TqzRegistry& key) {
+             for (const auto& row : kShortcutValues) {
+                 QAction* action = Action(QString::fromLatin1(row.Action));
+                 const QString text =
+                     key.GetString(QString::fromLatin1(row.Value), ShortCutToText(action->shortcut()));
+                 action->setShortcut(TextToShortCut(text));
+             }
+         },
+         [this](TqzRegistry& key) {
+             for (const auto& row : kShortcutValues)
+                 key.WriteString(QString::fromLatin1(row.Value),
+                                 ShortCutToText(Action(QString::fromLatin1(row.Action))->shortcut()));
+         }});
 }
 
 TfrmMain::~TfrmMain()
@@ -396,12 +454,38 @@ void TfrmMain::CreateMenus()
     AddActions(file, {"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", nullptr, "actFileExit"});
 
     QMenu* edit = top("mnuEdit", "編集(&E)");
-    AddActions(edit, {"actEditUndo", "actEditRedo", nullptr, "actEditCut", "actEditCopy", "actEditPaste",
-                      "actEditDelete", "actEditSelectAll", "actEditSelectMode", nullptr, "actEditFind",
-                      "actEditFindNext", "actEditFindPrev", "actEditReplace", "actEditFindClear", "actEditJump",
-                      nullptr, "actEditUpperCase", "actEditLowerCase", "actEditHanToZen", "actEditZenToHan",
-                      nullptr, "actEditIndentF", "actEditIndentR", "actEditComment", "actEditFormat", nullptr,
-                      "actEditMacroRec", "actEditMacroExec", "actEditMacroSave", "actEditMacroLoad", nullptr,
+    AddActions(edit, {"actEditUndo",
+                      "actEditRedo",
+                      nullptr,
+                      "actEditCut",
+                      "actEditCopy",
+                      "actEditPaste",
+                      "actEditDelete",
+                      "actEditSelectAll",
+                      "actEditSelectMode",
+                      nullptr,
+                      "actEditFind",
+                      "actEditFindNext",
+                      "actEditFindPrev",
+                      "actEditReplace",
+                      "actEditFindClear",
+                      "actEditJump",
+                      nullptr,
+                      "actEditUpperCase",
+                      "actEditLowerCase",
+                      "actEditHanToZen",
+                      "actEditZenToHan",
+                      nullptr,
+                      "actEditIndentF",
+                      "actEditIndentR",
+                      "actEditComment",
+                      "actEditFormat",
+                      nullptr,
+                      "actEditMacroRec",
+                      "actEditMacroExec",
+                      "actEditMacroSave",
+                      "actEditMacroLoad",
+                      nullptr,
                       "actEditJumpDefine"});
 
     QMenu* display = top("mnuDisplay", "表示(&V)");
@@ -409,8 +493,13 @@ void TfrmMain::CreateMenus()
     QMenu* toolbars = display->addMenu(QStringLiteral("ツールバー"));
     toolbars->setObjectName(QStringLiteral("mnuToolbar"));
     m_menus[QStringLiteral("mnuToolbar")] = toolbars;
-    const struct { const char* Name; const char* Caption; int Tag; } toolEntries[] = {
-        {"mnuTool1", "標準", 1}, {"mnuTool2", "編集", 2}, {"mnuTool3", "表示", 3},
+    const struct
+    {
+        const char* Name;
+        const char* Caption;
+        int Tag;
+    } toolEntries[] = {
+        {"mnuTool1", "標準", 1},   {"mnuTool2", "編集", 2}, {"mnuTool3", "表示", 3},
         {"mnuTool7", "ツール", 7}, {"mnuTool4", "管理", 4}, {"mnuTool5", "新規作成", 5},
     };
     for (const auto& t : toolEntries) {
@@ -466,8 +555,9 @@ void TfrmMain::CreateMenus()
     m_menus[QStringLiteral("mnuReportMenu")] = reports;
     reports->addSeparator();
     reports->addAction(Action(QStringLiteral("actToolReportSetup")));
-    AddActions(tool, {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest",
-                      nullptr, "actToolOption", "actToolEditorOption", "actToolScriptOption"});
+    AddActions(tool,
+               {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest",
+                nullptr, "actToolOption", "actToolEditorOption", "actToolScriptOption"});
 
     QMenu* window = top("mnuWindow", "ウィンドウ(&W)");
     connect(window, &QMenu::aboutToShow, this, [this, window] {
@@ -490,8 +580,8 @@ void TfrmMain::CreateMenus()
             });
         }
     });
-    AddActions(window, {"actWindowCascade", "actWindowTileH", "actWindowTileV", "actWindowMinimizeAll", nullptr,
-                        "actWindowClose"});
+    AddActions(window, {"actWindowCascade", "actWindowTileH", "actWindowTileV", "actWindowMinimizeAll",
+                        nullptr, "actWindowClose"});
 
     QMenu* help = top("mnuHelp", "ヘルプ(&H)");
     AddActions(help, {"actHelp", nullptr});
@@ -514,14 +604,41 @@ void TfrmMain::CreateMenus()
 
     m_popEditor = new QMenu(this);
     m_popEditor->setObjectName(QStringLiteral("popEditor"));
-    AddActions(m_popEditor,
-               {"actEditUndo", "actEditRedo", nullptr, "actEditCut", "actEditCopy", "actEditPaste", "actEditDelete",
-                "actEditSelectAll", "actEditSelectMode", nullptr, "actEditFind", "actEditFindNext",
-                "actEditFindPrev", "actEditReplace", "actEditFindClear", "actEditJump", nullptr,
-                "actEditUpperCase", "actEditLowerCase", "actEditHanToZen", "actEditZenToHan", nullptr,
-                "actEditIndentF", "actEditIndentR", "actEditComment", "actEditFormat", nullptr, "actEditMacroRec",
-                "actEditMacroExec", "actEditMacroSave", "actEditMacroLoad", nullptr, "actEditJumpDefine",
-                "actViewField", "actViewTemplate"});
+    AddActions(m_popEditor, {"actEditUndo",
+                             "actEditRedo",
+                             nullptr,
+                             "actEditCut",
+                             "actEditCopy",
+                             "actEditPaste",
+                             "actEditDelete",
+                             "actEditSelectAll",
+                             "actEditSelectMode",
+                             nullptr,
+                             "actEditFind",
+                             "actEditFindNext",
+                             "actEditFindPrev",
+                             "actEditReplace",
+                             "actEditFindClear",
+                             "actEditJump",
+                             nullptr,
+                             "actEditUpperCase",
+                             "actEditLowerCase",
+                             "actEditHanToZen",
+                             "actEditZenToHan",
+                             nullptr,
+                             "actEditIndentF",
+                             "actEditIndentR",
+                             "actEditComment",
+                             "actEditFormat",
+                             nullptr,
+                             "actEditMacroRec",
+                             "actEditMacroExec",
+                             "actEditMacroSave",
+                             "actEditMacroLoad",
+                             nullptr,
+                             "actEditJumpDefine",
+                             "actViewField",
+                             "actViewTemplate"});
 }
 
 void TfrmMain::CreateToolBars()
@@ -560,8 +677,9 @@ void TfrmMain::CreateToolBars()
     fill("pnlDB", {"actDBLogon", "actDBLogoff", "cmbDBName", "actDBCommit", "actDBRollback"});
     fill("pnlEdit", {"actEditUndo", nullptr, "actEditCut", "actEditCopy", "actEditPaste"});
     fill("pnlTool", {"actViewSQL", "actViewScript", "actViewField"});
-    fill("pnlAdmin", {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
-                      "actAdminCDB", "actAdminInMemory", "actAdminPerform", "actAdminDustBox", "actAdminJob"});
+    fill("pnlAdmin",
+         {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
+          "actAdminCDB", "actAdminInMemory", "actAdminPerform", "actAdminDustBox", "actAdminJob"});
     fill("pnlTool2", {"actViewComp", "actToolIndexAdviser", "actViewSQLCatch", "actViewSQLCRUD"});
     QToolBar* newObj = ToolBar(QStringLiteral("pnlNewObj"));
     for (const TqzActionDef& def : MainActionDefs()) {
@@ -586,8 +704,9 @@ void TfrmMain::CreateTaskAndStatusBars()
     m_scrTask->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrTask->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrTask->setWidgetResizable(true);
-    m_scrTask->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                                 .arg(QColor::fromRgba(kBarColour).name()));
+    m_scrTask->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+            .arg(QColor::fromRgba(kBarColour).name()));
     m_tolTask = new QWidget;
     m_tolTask->setObjectName(QStringLiteral("tolTask"));
     auto* row = new QHBoxLayout(m_tolTask);
@@ -660,12 +779,10 @@ void TfrmMain::ConnectHandlers()
         menuBar()->update();
     });
 
-    connect(m_menuEntries[QStringLiteral("mnuTaskBar")], &QAction::triggered, this, [this](bool checked) {
-        m_scrTask->setVisible(checked);
-    });
-    connect(m_menuEntries[QStringLiteral("mnuStsbar")], &QAction::triggered, this, [this](bool checked) {
-        m_stsMain->setVisible(checked);
-    });
+    connect(m_menuEntries[QStringLiteral("mnuTaskBar")], &QAction::triggered, this,
+            [this](bool checked) { m_scrTask->setVisible(checked); });
+    connect(m_menuEntries[QStringLiteral("mnuStsbar")], &QAction::triggered, this,
+            [this](bool checked) { m_stsMain->setVisible(checked); });
     const auto setListStyle = [this](int style) {
         ForEachObjectWindow([style](IObjectWindow* w) { w->SetObjectListStyle(style); }, true);
     };
@@ -724,7 +841,8 @@ void TfrmMain::FormCreate()
     OracleHomePath = AppOption.OracleHome;
     FormatSettings.ShortDateFormat = FormatSettings.LongDateFormat = AppOption.DateFormat;
     FormatSettings.ShortTimeFormat = FormatSettings.LongTimeFormat = AppOption.TimeFormat;
-    SQLHistoryIndex = LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOG.IDX"), TqzTextEncoding(TextEncodingKind::Ansi));
+    SQLHistoryIndex =
+        LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOG.IDX"), TqzTextEncoding(TextEncodingKind::Ansi));
     FavoriteSQLIndex = LoadIndex(AppOption.TempDir + QStringLiteral("SQLLOGF.IDX"), GetFileEncoding());
     ExcelFilter = AppOption.ExcelExt.compare(QLatin1String(".XLSX"), Qt::CaseInsensitive) == 0
                       ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx")
@@ -1118,8 +1236,8 @@ void TfrmMain::SetDefMessage()
     if (selected <= 0)
         m_panels[2]->setText(QString::number(count) + QStringLiteral("個のオブジェクトがあります。"));
     else
-        m_panels[2]->setText(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected)
-                             + QStringLiteral("個のオブジェクトを選択中。"));
+        m_panels[2]->setText(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected) +
+                             QStringLiteral("個のオブジェクトを選択中。"));
 }
 
 void TfrmMain::SetLoopMessage(int nowCount, int maxCount)
@@ -1130,7 +1248,8 @@ void TfrmMain::SetLoopMessage(int nowCount, int maxCount)
     else if (maxCount <= 0)
         m_panels[2]->setText(QString::number(nowCount) + QStringLiteral("件処理中...") + tail);
     else
-        m_panels[2]->setText(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) + tail);
+        m_panels[2]->setText(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) +
+                             tail);
     // Called from inside long loops that do not return to the event loop.
     m_panels[2]->repaint();
 }
@@ -1212,8 +1331,8 @@ void TfrmMain::UpdateActions()
         QAction* action = Action(QString::fromLatin1(def.Name));
         if (def.Rule == TqzEnableRule::ObjectList) {
             // Enabled by the selector only where the object window follows the version.
-            action->setEnabled(qstrcmp(def.Name, "actExportdp") != 0 || (connection.Current &&
-                                                                       connection.Current->DBVer() >= 100000));
+            action->setEnabled(qstrcmp(def.Name, "actExportdp") != 0 ||
+                               (connection.Current && connection.Current->DBVer() >= 100000));
             continue;
         }
         bool enabled = RuleAllows(def, connection, editor) && !def.SqlEditorOnly;
@@ -1382,15 +1501,16 @@ void TfrmMain::CommitOrRollback(bool commit)
     if (!current)
         return;
     current->ExecuteSQL(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    m_panels[2]->setText(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ")
-                         + current->DatabaseName()
-                         + (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
-                                   : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")));
+    m_panels[2]->setText(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ") +
+                         current->DatabaseName() +
+                         (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
+                                 : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")));
 }
 
 void TfrmMain::ShowAbout()
 {
-    ShowMessageBox(QApplication::applicationName() + QStringLiteral("\nVersion ") + QApplication::applicationVersion(),
+    ShowMessageBox(QApplication::applicationName() + QStringLiteral("\nVersion ") +
+                       QApplication::applicationVersion(),
                    MB_OK | MB_ICONINFORMATION);
 }
 
@@ -1400,12 +1520,12 @@ void TfrmMain::mnuToolClick(QAction* entry)
     if (tag == 6) {
         entry->setChecked(false);
         if (ShowMessageBox(QStringLiteral("ツールバーの位置を初期化します。よろしいですか？"),
-                           MB_YESNO | MB_ICONINFORMATION)
-            == IDYES)
+                           MB_YESNO | MB_ICONINFORMATION) == IDYES)
             ResetToolBarLayout();
         return;
     }
-    const char* bars[] = {nullptr, "pnlDB", "pnlEdit", "pnlTool", "pnlAdmin", "pnlNewObj", nullptr, "pnlTool2"};
+    const char* bars[] = {nullptr,    "pnlDB",     "pnlEdit", "pnlTool",
+                          "pnlAdmin", "pnlNewObj", nullptr,   "pnlTool2"};
     if (tag >= 1 && tag <= 7 && bars[tag])
         ToolBar(QString::fromLatin1(bars[tag]))->setVisible(entry->isChecked());
 }
@@ -1413,12 +1533,17 @@ void TfrmMain::mnuToolClick(QAction* entry)
 void TfrmMain::mnuDisplayClick()
 {
     UpdateActions();
-    const struct { const char* Entry; const char* Bar; } map[] = {
-        {"mnuTool1", "pnlDB"}, {"mnuTool2", "pnlEdit"}, {"mnuTool3", "pnlTool"},
+    const struct
+    {
+        const char* Entry;
+        const char* Bar;
+    } map[] = {
+        {"mnuTool1", "pnlDB"},    {"mnuTool2", "pnlEdit"},   {"mnuTool3", "pnlTool"},
         {"mnuTool4", "pnlAdmin"}, {"mnuTool5", "pnlNewObj"}, {"mnuTool7", "pnlTool2"},
     };
     for (const auto& m : map)
-        m_menuEntries[QString::fromLatin1(m.Entry)]->setChecked(!ToolBar(QString::fromLatin1(m.Bar))->isHidden());
+        m_menuEntries[QString::fromLatin1(m.Entry)]->setChecked(
+            !ToolBar(QString::fromLatin1(m.Bar))->isHidden());
     m_menuEntries[QStringLiteral("mnuTaskBar")]->setChecked(!m_scrTask->isHidden());
     m_menuEntries[QStringLiteral("mnuStsbar")]->setChecked(!m_stsMain->isHidden());
 }
@@ -1433,7 +1558,8 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
             return;
         }
     }
-    if (event->pos().y() < centralWidget()->geometry().top() && event->pos().y() > menuBar()->geometry().bottom()) {
+    if (event->pos().y() < centralWidget()->geometry().top() &&
+        event->pos().y() > menuBar()->geometry().bottom()) {
         mnuDisplayClick();
         Menu(QStringLiteral("mnuToolbar"))->exec(event->globalPos());
         return;

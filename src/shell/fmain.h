@@ -62,8 +62,7 @@ public:
     // The MDI child of class `meta` (or a descendant) captioned exactly `caption`, scanning
     // from the last to the first; brought to the front when `show`.
     QWidget* FindWindow(const QMetaObject& meta, const QString& caption, bool show) const;
-    template <class T>
-    T* FindWindow(const QString& caption, bool show) const
+    template <class T> T* FindWindow(const QString& caption, bool show) const
     {
         return static_cast<T*>(FindWindow(T::staticMetaObject, caption, show));
     }
@@ -109,7 +108,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-
     void CreateActions();
     void CreateMenus();
     void CreateToolBars();

@@ -20,17 +20,17 @@ enum class TqzEnableRule {
     StatsPack,       // current and DBVer > 80106
     NewObject,       // listed; with a current connection also DBVer >= the row's minimum
     // Edit commands, by the focused control:
-    EdAlways,        // always
-    EdOnEditor,      // an SQL editor
-    EdNotReadOnly,   // not an SQL editor, or one that is not read-only
-    EdPaste,         // the clipboard holds text, and as EdNotReadOnly
-    EdSel,           // not an SQL editor, or one with a selection that is not read-only
-    EdSelString,     // an SQL editor with text, not read-only, not in box mode
-    EdReplace,       // an SQL editor that is not read-only
-    EdComment,       // as EdReplace and, in box mode, with a selection
-    EdMacroRec,      // as EdReplace and with a key macro
-    EdMacroExec,     // as EdReplace, with recorded events, waiting
-    EdMacroLoad,     // as EdReplace
+    EdAlways,      // always
+    EdOnEditor,    // an SQL editor
+    EdNotReadOnly, // not an SQL editor, or one that is not read-only
+    EdPaste,       // the clipboard holds text, and as EdNotReadOnly
+    EdSel,         // not an SQL editor, or one with a selection that is not read-only
+    EdSelString,   // an SQL editor with text, not read-only, not in box mode
+    EdReplace,     // an SQL editor that is not read-only
+    EdComment,     // as EdReplace and, in box mode, with a selection
+    EdMacroRec,    // as EdReplace and with a key macro
+    EdMacroExec,   // as EdReplace, with recorded events, waiting
+    EdMacroLoad,   // as EdReplace
 };
 
 // One row per action of the main window.
@@ -76,8 +76,7 @@ struct TqzEditorState
 };
 
 // Whether the row's rule allows the command (registrations not considered).
-bool RuleAllows(const TqzActionDef& def, const TqzConnectionState& connection,
-                const TqzEditorState& editor);
+bool RuleAllows(const TqzActionDef& def, const TqzConnectionState& connection, const TqzEditorState& editor);
 
 // "short|long" split into the tool tip and the status bar text.
 QString HintShort(const QString& hint);

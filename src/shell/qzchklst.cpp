@@ -18,21 +18,23 @@ enum Role {
 class CheckListDelegate : public QStyledItemDelegate
 {
 public:
-    explicit CheckListDelegate(TqzCheckListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit CheckListDelegate(TqzCheckListBox* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const int box = m_list->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, m_list);
-        size.setHeight(std::max({size.height(), box + 2,
-                                 m_list->fontMetrics().boundingRect(QStringLiteral("Wg")).height()
-                                     + 2}));
+        size.setHeight(std::max(
+            {size.height(), box + 2, m_list->fontMetrics().boundingRect(QStringLiteral("Wg")).height() + 2}));
         size.setWidth(size.width() + 2 * m_list->BoxColumnWidth());
         return size;
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int column = m_list->BoxColumnWidth();
         const int row = index.row();
@@ -64,7 +66,8 @@ int stateValue(Qt::CheckState s)
 
 } // namespace
 
-TqzCheckListBox::TqzCheckListBox(QWidget* parent) : QListWidget(parent)
+TqzCheckListBox::TqzCheckListBox(QWidget* parent)
+    : QListWidget(parent)
 {
     setItemDelegate(new CheckListDelegate(this));
     setUniformItemSizes(true);
@@ -90,8 +93,8 @@ void TqzCheckListBox::DrawBox(QPainter* painter, const QRect& column, Qt::CheckS
     const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
     QStyleOptionButton opt;
     opt.initFrom(this);
-    opt.rect = QRect(column.left() + (column.width() - w) / 2,
-                     column.top() + (column.height() - w) / 2, w, h);
+    opt.rect =
+        QRect(column.left() + (column.width() - w) / 2, column.top() + (column.height() - w) / 2, w, h);
     opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     opt.state |= state == Qt::Checked            ? QStyle::State_On
                  : state == Qt::PartiallyChecked ? QStyle::State_NoChange
@@ -107,8 +110,7 @@ void TqzCheckListBox::DrawBox(QPainter* painter, const QRect& column, Qt::CheckS
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter, this);
         painter->setClipping(false);
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(palette().color(enabled ? QPalette::Active : QPalette::Disabled,
-                                        QPalette::Dark));
+        painter->setPen(palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Dark));
         painter->drawRect(opt.rect.adjusted(1, 1, -2, -2));
     } else {
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter, this);
@@ -199,9 +201,12 @@ void TqzCheckListBox::SetItemData(int index, int value)
 Qt::CheckState TqzCheckListBox::nextState(Qt::CheckState state) const
 {
     switch (state) {
-    case Qt::Unchecked: return m_allowGrayed ? Qt::PartiallyChecked : Qt::Checked;
-    case Qt::Checked: return Qt::Unchecked;
-    case Qt::PartiallyChecked: return Qt::Checked;
+    case Qt::Unchecked:
+        return m_allowGrayed ? Qt::PartiallyChecked : Qt::Checked;
+    case Qt::Checked:
+        return Qt::Unchecked;
+    case Qt::PartiallyChecked:
+        return Qt::Checked;
     }
     return Qt::Unchecked;
 }

@@ -38,8 +38,7 @@ TqzTreeNode* findChild(const QTreeWidgetItem* parent, bool recurse, const Match&
         return nullptr;
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* child = parent->child(i);
-        auto* node = child->type() == TqzTreeNode::NodeType ? static_cast<TqzTreeNode*>(child)
-                                                            : nullptr;
+        auto* node = child->type() == TqzTreeNode::NodeType ? static_cast<TqzTreeNode*>(child) : nullptr;
         if (node && matches(node))
             return node;
         if (recurse && child->childCount() > 0)
@@ -55,7 +54,11 @@ TqzTreeNode* findChild(const QTreeWidgetItem* parent, bool recurse, const Match&
 class TqzColumnDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TqzColumnDelegate(QTreeWidget* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit TqzColumnDelegate(QTreeWidget* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
 
     // Without whole-row selection only the caption of a selected item is highlighted.
     bool FirstColumnSelectionOnly = false;
@@ -82,19 +85,21 @@ namespace {
 class TreeDelegate : public TqzColumnDelegate
 {
 public:
-    explicit TreeDelegate(TqzTreeView* view) : TqzColumnDelegate(view), m_tree(view) {}
+    explicit TreeDelegate(TqzTreeView* view)
+        : TqzColumnDelegate(view)
+        , m_tree(view)
+    {
+    }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (index.column() > 0 && m_tree->OnCustomDrawSubItem) {
             QTreeWidgetItem* item = m_tree->itemFromIndex(index);
-            if (item && item->type() == TqzTreeNode::NodeType
-                && index.column() - 1 < static_cast<TqzTreeNode*>(item)->SubItems().size()) {
+            if (item && item->type() == TqzTreeNode::NodeType &&
+                index.column() - 1 < static_cast<TqzTreeNode*>(item)->SubItems().size()) {
                 bool defaultDraw = true;
-                m_tree->OnCustomDrawSubItem(m_tree, static_cast<TqzTreeNode*>(item),
-                                            index.column() - 1, option.state, option.rect,
-                                            painter, defaultDraw);
+                m_tree->OnCustomDrawSubItem(m_tree, static_cast<TqzTreeNode*>(item), index.column() - 1,
+                                            option.state, option.rect, painter, defaultDraw);
                 if (!defaultDraw)
                     return;
             }
@@ -128,9 +133,13 @@ double numericKey(const QString& text)
 
 // ---- TqzTreeNode
 
-TqzTreeNode::TqzTreeNode() : QTreeWidgetItem(NodeType) {}
+TqzTreeNode::TqzTreeNode()
+    : QTreeWidgetItem(NodeType)
+{
+}
 
-TqzTreeNode::TqzTreeNode(const QString& text) : QTreeWidgetItem(NodeType)
+TqzTreeNode::TqzTreeNode(const QString& text)
+    : QTreeWidgetItem(NodeType)
 {
     setText(0, text);
 }
@@ -176,7 +185,8 @@ TqzTreeNode* TqzTreeNode::FindData(const QTreeWidgetItem* parent, const void* p,
 
 // ---- TqzTreeView
 
-TqzTreeView::TqzTreeView(QWidget* parent) : QTreeWidget(parent)
+TqzTreeView::TqzTreeView(QWidget* parent)
+    : QTreeWidget(parent)
 {
     setItemDelegate(new TreeDelegate(this));
     setUniformRowHeights(true);
@@ -220,7 +230,8 @@ void TqzTreeView::mousePressEvent(QMouseEvent* event)
 
 // ---- TqzListView
 
-TqzListView::TqzListView(QWidget* parent) : QTreeWidget(parent)
+TqzListView::TqzListView(QWidget* parent)
+    : QTreeWidget(parent)
 {
     m_delegate = new TqzColumnDelegate(this);
     setItemDelegate(m_delegate);
@@ -267,8 +278,7 @@ void TqzListView::SetColumnAlignment(int column, Qt::Alignment alignment)
 Qt::Alignment TqzListView::ColumnAlignment(int column) const
 {
     const QVariant align = headerItem()->data(column, Qt::TextAlignmentRole);
-    return align.isValid() ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask
-                           : Qt::AlignLeft;
+    return align.isValid() ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
 }
 
 void TqzListView::ColumnClicked(int column)
@@ -306,9 +316,8 @@ void TqzListView::Sort()
     QList<QTreeWidgetItem*> items;
     while (topLevelItemCount() > 0)
         items << takeTopLevelItem(0);
-    std::stable_sort(items.begin(), items.end(), [this](QTreeWidgetItem* x, QTreeWidgetItem* y) {
-        return Compare(x, y) < 0;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [this](QTreeWidgetItem* x, QTreeWidgetItem* y) { return Compare(x, y) < 0; });
     addTopLevelItems(items);
     if (current)
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);

@@ -62,8 +62,8 @@ public:
 
     // Called before a sub-item is drawn; clearing defaultDraw leaves the drawing to the
     // handler.
-    std::function<void(TqzTreeView*, TqzTreeNode*, int index, QStyle::State, const QRect&,
-                       QPainter*, bool& defaultDraw)>
+    std::function<void(TqzTreeView*, TqzTreeNode*, int index, QStyle::State, const QRect&, QPainter*,
+                       bool& defaultDraw)>
         OnCustomDrawSubItem;
 
 signals:

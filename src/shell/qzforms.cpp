@@ -14,13 +14,13 @@
 #include "shell/qzstdctl.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QKeyEvent>
 #include <QTabWidget>
 
 namespace {
@@ -40,8 +40,8 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & Qt::ControlModifier)
-            || (key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown))
+        if (!(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown))
             return false;
         for (auto* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget()) {
             if (auto* form = qobject_cast<TqzForm*>(w)) {
@@ -108,8 +108,8 @@ void TqzTaskButton::paintEvent(QPaintEvent* event)
     p.setPen(fore);
     const int imageWidth = iconSize().width();
     icon().paint(&p, QRect(3, 3, imageWidth, iconSize().height()));
-    p.drawText(QRect(imageWidth + 5, 0, r.width() - imageWidth - 5, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               text());
+    p.drawText(QRect(imageWidth + 5, 0, r.width() - imageWidth - 5, r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -298,7 +298,8 @@ void TqzForm::SelectOwnerConnection()
             }
         }
     } catch (const std::exception&) {
-        ShowMessageBox(QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"),
+                       MB_OK | MB_ICONWARNING);
     }
 }
 

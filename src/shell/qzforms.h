@@ -23,7 +23,11 @@ public:
 
     // The window key of the window whose connection colours the button shows.
     int Tag() const { return m_tag; }
-    void SetTag(int tag) { m_tag = tag; update(); }
+    void SetTag(int tag)
+    {
+        m_tag = tag;
+        update();
+    }
 
     // Sets the caption and widens the button so that the bold (pressed) caption fits.
     void SetCaption(const QString& caption);
@@ -46,7 +50,8 @@ class TqzConnectionItemDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };
 
 // Base of every editor and tool window: the owner object window whose connection it works

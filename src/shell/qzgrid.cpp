@@ -39,7 +39,9 @@ bool isCheckStyle(TqzGridEditStyle style)
 class PickListPopup : public QListWidget
 {
 public:
-    explicit PickListPopup(TqzInplaceEditor* editor) : QListWidget(editor), m_editor(editor)
+    explicit PickListPopup(TqzInplaceEditor* editor)
+        : QListWidget(editor)
+        , m_editor(editor)
     {
         setWindowFlags(Qt::Popup);
         setFocusPolicy(Qt::NoFocus);
@@ -51,9 +53,14 @@ protected:
     {
         switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: m_editor->CloseUp(true); return;
-        case Qt::Key_Escape: m_editor->CloseUp(false); return;
-        default: QListWidget::keyPressEvent(event);
+        case Qt::Key_Enter:
+            m_editor->CloseUp(true);
+            return;
+        case Qt::Key_Escape:
+            m_editor->CloseUp(false);
+            return;
+        default:
+            QListWidget::keyPressEvent(event);
         }
     }
 
@@ -64,7 +71,11 @@ private:
 class GridDelegate : public QStyledItemDelegate
 {
 public:
-    explicit GridDelegate(TqzStringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit GridDelegate(TqzStringGrid* grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
 
     int gridCol(const QModelIndex& index) const { return index.column() + m_grid->FixedCols(); }
     int gridRow(const QModelIndex& index) const { return index.row() + m_grid->FixedRows(); }
@@ -76,11 +87,17 @@ public:
         TqzInplaceEditor::TEditStyle style = TqzInplaceEditor::TEditStyle::esSimple;
         switch (m_grid->GetEditStyles(col)) {
         case TqzGridEditStyle::geCheckBox:
-        case TqzGridEditStyle::geViewCheckBox: return nullptr;
-        case TqzGridEditStyle::geEllipsis: style = TqzInplaceEditor::TEditStyle::esEllipsis; break;
+        case TqzGridEditStyle::geViewCheckBox:
+            return nullptr;
+        case TqzGridEditStyle::geEllipsis:
+            style = TqzInplaceEditor::TEditStyle::esEllipsis;
+            break;
         case TqzGridEditStyle::gePickList:
-        case TqzGridEditStyle::geDropList: style = TqzInplaceEditor::TEditStyle::esPickList; break;
-        case TqzGridEditStyle::geSimple: break;
+        case TqzGridEditStyle::geDropList:
+            style = TqzInplaceEditor::TEditStyle::esPickList;
+            break;
+        case TqzGridEditStyle::geSimple:
+            break;
         }
         auto* editor = new TqzInplaceEditor(m_grid, style, col, gridRow(index), parent);
         m_grid->editorCreated(editor);
@@ -115,8 +132,7 @@ public:
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int col = gridCol(index);
         if (!m_grid->isCheckColumn(col)) {
@@ -135,13 +151,11 @@ public:
         drawn(painter, option, index);
     }
 
-    void drawn(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const
+    void drawn(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         if (m_grid->OnDrawCell) {
             painter->save();
-            m_grid->OnDrawCell(m_grid, gridCol(index), gridRow(index), option.rect, option.state,
-                               painter);
+            m_grid->OnDrawCell(m_grid, gridCol(index), gridRow(index), option.rect, option.state, painter);
             painter->restore();
         }
     }
@@ -154,9 +168,12 @@ private:
 
 // ---- TqzInplaceEditor
 
-TqzInplaceEditor::TqzInplaceEditor(TqzStringGrid* grid, TEditStyle style, int col, int row,
-                                   QWidget* parent)
-    : QLineEdit(parent), m_grid(grid), m_style(style), m_col(col), m_row(row)
+TqzInplaceEditor::TqzInplaceEditor(TqzStringGrid* grid, TEditStyle style, int col, int row, QWidget* parent)
+    : QLineEdit(parent)
+    , m_grid(grid)
+    , m_style(style)
+    , m_col(col)
+    , m_row(row)
 {
     setFrame(false);
     setMaxLength(32767);
@@ -288,8 +305,7 @@ bool TqzInplaceEditor::HandleKey(QKeyEvent* event)
         m_grid->GridKeyDown(event);
         return true;
     case Qt::Key_Down:
-        if (m_style == TEditStyle::esPickList
-            && (!access || (event->modifiers() & Qt::AltModifier))) {
+        if (m_style == TEditStyle::esPickList && (!access || (event->modifiers() & Qt::AltModifier))) {
             DropDown();
             return true;
         }
@@ -299,9 +315,8 @@ bool TqzInplaceEditor::HandleKey(QKeyEvent* event)
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (access
-            && (text().isEmpty()
-                || (selectionStart() == 0 && selectedText().size() == text().size()))) {
+        if (access &&
+            (text().isEmpty() || (selectionStart() == 0 && selectedText().size() == text().size()))) {
             InputComplite();
             m_grid->GridKeyDown(event);
             return true;
@@ -319,10 +334,11 @@ bool TqzInplaceEditor::HandleKey(QKeyEvent* event)
             return true;
         }
         return false;
-    default: break;
+    default:
+        break;
     }
-    if (m_style == TEditStyle::esPickList && !event->text().isEmpty()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (m_style == TEditStyle::esPickList && !event->text().isEmpty() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const QChar c = event->text().at(0);
         if (c.unicode() >= 32 && c != QChar(0x7F) && complete(event->text()))
             return true;
@@ -338,13 +354,11 @@ void TqzInplaceEditor::keyPressEvent(QKeyEvent* event)
 
 bool TqzInplaceEditor::complete(const QString& typed)
 {
-    const QString prefix =
-        (hasSelectedText() ? text().left(selectionStart()) : text()) + typed;
+    const QString prefix = (hasSelectedText() ? text().left(selectionStart()) : text()) + typed;
     for (const QString& item : PickListItems()) {
         if (asciiStartsWith(item, prefix)) {
             setText(item);
-            setSelection(static_cast<int>(prefix.size()),
-                         static_cast<int>(item.size() - prefix.size()));
+            setSelection(static_cast<int>(prefix.size()), static_cast<int>(item.size() - prefix.size()));
             return true;
         }
     }
@@ -367,7 +381,8 @@ void TqzInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
 
 // ---- TqzStringGrid
 
-TqzStringGrid::TqzStringGrid(QWidget* parent) : QTableWidget(parent)
+TqzStringGrid::TqzStringGrid(QWidget* parent)
+    : QTableWidget(parent)
 {
     setItemDelegate(new GridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -452,8 +467,7 @@ void TqzStringGrid::ensureHeaderItems()
 
 void TqzStringGrid::resizeStyles()
 {
-    m_editStyles.resize(static_cast<std::size_t>(std::max(0, ColCount())),
-                        TqzGridEditStyle::geSimple);
+    m_editStyles.resize(static_cast<std::size_t>(std::max(0, ColCount())), TqzGridEditStyle::geSimple);
 }
 
 QString TqzStringGrid::Cells(int col, int row) const
@@ -544,8 +558,8 @@ void TqzStringGrid::SetCol(int col)
 
 void TqzStringGrid::SetCurrentCell(int col, int row)
 {
-    if (row >= m_fixedRows && col >= m_fixedCols && row < RowCount() && col < ColCount()
-        && canSelect(model()->index(qtRow(row), qtCol(col))))
+    if (row >= m_fixedRows && col >= m_fixedCols && row < RowCount() && col < ColCount() &&
+        canSelect(model()->index(qtRow(row), qtCol(col))))
         setCurrentCell(qtRow(row), qtCol(col));
 }
 
@@ -557,10 +571,10 @@ void TqzStringGrid::SetOptions(int options)
 
 void TqzStringGrid::applyEditTriggers()
 {
-    setEditTriggers((m_options & goEditing) ? QAbstractItemView::DoubleClicked
-                                                  | QAbstractItemView::EditKeyPressed
-                                                  | QAbstractItemView::AnyKeyPressed
-                                            : QAbstractItemView::NoEditTriggers);
+    setEditTriggers((m_options & goEditing)
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
 }
 
 bool TqzStringGrid::EditorMode() const
@@ -673,21 +687,17 @@ void TqzStringGrid::SetEditText(int col, int row, const QString& value)
         OnSetEditText(this, col, row, value);
 }
 
-void TqzStringGrid::DrawCheck(QPainter* painter, int col, int row, const QRect& rect,
-                              bool enabled) const
+void TqzStringGrid::DrawCheck(QPainter* painter, int col, int row, const QRect& rect, bool enabled) const
 {
     const int w = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
     const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
     QStyleOptionButton opt;
     opt.initFrom(this);
-    opt.rect = QRect(rect.left() + (rect.width() - w) / 2, rect.top() + (rect.height() - w) / 2,
-                     w, h);
-    opt.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange
-                   | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    opt.rect = QRect(rect.left() + (rect.width() - w) / 2, rect.top() + (rect.height() - w) / 2, w, h);
+    opt.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange | QStyle::State_HasFocus |
+                   QStyle::State_MouseOver);
     const int value = Cells(col, row).trimmed().toInt();
-    opt.state |= value == 1 ? QStyle::State_On
-               : value == 2 ? QStyle::State_NoChange
-                            : QStyle::State_Off;
+    opt.state |= value == 1 ? QStyle::State_On : value == 2 ? QStyle::State_NoChange : QStyle::State_Off;
     if (!enabled || !isEnabled()) {
         opt.state &= ~QStyle::State_Enabled;
         opt.palette.setCurrentColorGroup(QPalette::Disabled);
@@ -817,8 +827,7 @@ bool TqzStringGrid::GetIsChangedRow(int row) const
 
 bool TqzStringGrid::GetIsChangedCol(int col) const
 {
-    if (RowCount() != m_saveRowCount || col < 0 || col >= ColCount()
-        || col >= GetSaveRows(0).size())
+    if (RowCount() != m_saveRowCount || col < 0 || col >= ColCount() || col >= GetSaveRows(0).size())
         return true;
     for (int r = 0; r < m_saveRowCount; ++r)
         if (Cells(col, r) != GetSaveCells(col, r))
@@ -884,9 +893,8 @@ void TqzStringGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString typed = event->text();
-    if (typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0).unicode() <= 126
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        && isCheckColumn(Col())) {
+    if (typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0).unicode() <= 126 &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && isCheckColumn(Col())) {
         toggleCurrentCheck();
         event->accept();
         return;

@@ -159,8 +159,7 @@ public:
     // it is. Also called when the grid receives the focus, with the answer ignored.
     std::function<void(TqzStringGrid*, int col, int row, bool& canSelect)> OnSelectCell;
     // Called after a data cell has been drawn (title cells are the header's).
-    std::function<void(TqzStringGrid*, int col, int row, const QRect&, QStyle::State, QPainter*)>
-        OnDrawCell;
+    std::function<void(TqzStringGrid*, int col, int row, const QRect&, QStyle::State, QPainter*)> OnDrawCell;
 
     // Incremental search.
     int SearchFirstRow() const override { return m_fixedRows; }

@@ -211,7 +211,8 @@ QIcon MakeIcon(int index, const ImageDef* def, const QString& themeName)
             icon.addPixmap(TintThemeIcon(themed, colour, size, index));
         else {
             const QString label = def && def->Label ? QString::fromUtf8(def->Label) : QString::number(index);
-            icon.addPixmap(DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size));
+            icon.addPixmap(
+                DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size));
         }
     }
     return icon;

@@ -33,8 +33,8 @@ void moveFocus(QWidget* from, bool next)
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from)
             return;
-        if (w->window() == from->window() && w->isVisible() && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+        if (w->window() == from->window() && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }
@@ -44,7 +44,11 @@ void moveFocus(QWidget* from, bool next)
 class CaseValidator : public QValidator
 {
 public:
-    CaseValidator(TEditCharCase charCase, QObject* parent) : QValidator(parent), m_case(charCase) {}
+    CaseValidator(TEditCharCase charCase, QObject* parent)
+        : QValidator(parent)
+        , m_case(charCase)
+    {
+    }
     State validate(QString& input, int&) const override
     {
         if (m_case == TEditCharCase::ecUpperCase)
@@ -61,7 +65,11 @@ private:
 class NumberValidator : public QValidator
 {
 public:
-    explicit NumberValidator(TqzNumEdit* edit) : QValidator(edit), m_edit(edit) {}
+    explicit NumberValidator(TqzNumEdit* edit)
+        : QValidator(edit)
+        , m_edit(edit)
+    {
+    }
     State validate(QString& input, int& pos) const override
     {
         const QString filtered = m_edit->Filtered(input);
@@ -95,7 +103,8 @@ double TextToFloatOrDefault(const QString& text, double defaultValue)
 
 // ---- TqzCustomEdit
 
-TqzCustomEdit::TqzCustomEdit(QWidget* parent) : QLineEdit(parent)
+TqzCustomEdit::TqzCustomEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     greyWhenDisabled(this);
 }
@@ -132,7 +141,8 @@ void TqzCustomEdit::keyPressEvent(QKeyEvent* event)
             moveFocus(this, true);
             moved = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     QLineEdit::keyPressEvent(event);
@@ -154,7 +164,10 @@ bool TqzCustomEdit::focusNextPrevChild(bool next)
 
 // ---- TqzStrEdit
 
-TqzStrEdit::TqzStrEdit(QWidget* parent) : TqzCustomEdit(parent) {}
+TqzStrEdit::TqzStrEdit(QWidget* parent)
+    : TqzCustomEdit(parent)
+{
+}
 
 void TqzStrEdit::SetCharCase(TEditCharCase value)
 {
@@ -167,7 +180,8 @@ void TqzStrEdit::SetCharCase(TEditCharCase value)
 
 // ---- TqzNumEdit
 
-TqzNumEdit::TqzNumEdit(QWidget* parent) : TqzCustomEdit(parent)
+TqzNumEdit::TqzNumEdit(QWidget* parent)
+    : TqzCustomEdit(parent)
 {
     setValidator(new NumberValidator(this));
 }
@@ -231,7 +245,8 @@ void TqzNumEdit::focusInEvent(QFocusEvent* event)
 
 // ---- TqzComboBox
 
-TqzComboBox::TqzComboBox(QWidget* parent) : QComboBox(parent)
+TqzComboBox::TqzComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     setMaxVisibleItems(20);
     greyWhenDisabled(this);
@@ -258,9 +273,8 @@ void TqzComboBox::applyCharCase()
 {
     if (QLineEdit* edit = lineEdit()) {
         delete edit->validator();
-        edit->setValidator(m_charCase == TEditCharCase::ecNormal
-                               ? nullptr
-                               : new CaseValidator(m_charCase, edit));
+        edit->setValidator(m_charCase == TEditCharCase::ecNormal ? nullptr
+                                                                 : new CaseValidator(m_charCase, edit));
     }
 }
 
@@ -271,14 +285,13 @@ void TqzComboBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (m_wantArrow && event->modifiers() == Qt::NoModifier
-        && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    if (m_wantArrow && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         QLineEdit* edit = lineEdit();
         const bool left = event->key() == Qt::Key_Left;
         bool move = !edit;
         if (edit && !edit->hasSelectedText())
-            move = left ? edit->cursorPosition() == 0
-                        : edit->cursorPosition() == edit->text().size();
+            move = left ? edit->cursorPosition() == 0 : edit->cursorPosition() == edit->text().size();
         if (move) {
             moveFocus(this, !left);
             event->accept();
@@ -303,8 +316,14 @@ bool TqzComboBox::focusNextPrevChild(bool next)
 
 // ---- TqzCheckBox
 
-TqzCheckBox::TqzCheckBox(QWidget* parent) : QCheckBox(parent) {}
-TqzCheckBox::TqzCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+TqzCheckBox::TqzCheckBox(QWidget* parent)
+    : QCheckBox(parent)
+{
+}
+TqzCheckBox::TqzCheckBox(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent)
+{
+}
 
 void TqzCheckBox::keyPressEvent(QKeyEvent* event)
 {
@@ -330,8 +349,14 @@ bool TqzCheckBox::focusNextPrevChild(bool next)
 
 // ---- TqzRadioButton
 
-TqzRadioButton::TqzRadioButton(QWidget* parent) : QRadioButton(parent) {}
-TqzRadioButton::TqzRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+TqzRadioButton::TqzRadioButton(QWidget* parent)
+    : QRadioButton(parent)
+{
+}
+TqzRadioButton::TqzRadioButton(const QString& text, QWidget* parent)
+    : QRadioButton(text, parent)
+{
+}
 
 void TqzRadioButton::keyPressEvent(QKeyEvent* event)
 {
@@ -357,7 +382,8 @@ bool TqzRadioButton::focusNextPrevChild(bool next)
 
 // ---- TqzListBox
 
-TqzListBox::TqzListBox(QWidget* parent) : QListWidget(parent)
+TqzListBox::TqzListBox(QWidget* parent)
+    : QListWidget(parent)
 {
     // Rows of Japanese text would otherwise come out taller than rows of ASCII.
     setUniformItemSizes(true);

@@ -2,7 +2,8 @@
 
 #include <QEvent>
 
-TqzStatusBar::TqzStatusBar(QWidget* parent) : QStatusBar(parent)
+TqzStatusBar::TqzStatusBar(QWidget* parent)
+    : QStatusBar(parent)
 {
     watchWindow();
 }

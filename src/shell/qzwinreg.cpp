@@ -54,4 +54,3 @@ void TqzWindowRegistry::Clear()
     m_logon = nullptr;
     emit changed();
 }
-

@@ -8,8 +8,7 @@
 
 // The entry (with a `text` member) whose keyword is `word`, or null. Words that are not
 // plain ASCII letters, or shorter than two, match nothing.
-template <class Entry, std::size_t N>
-const Entry* FindKeyword(QStringView word, const Entry (&table)[N])
+template <class Entry, std::size_t N> const Entry* FindKeyword(QStringView word, const Entry (&table)[N])
 {
     constexpr qsizetype kLongest = 15;
     const qsizetype length = word.size();

@@ -73,18 +73,15 @@ struct KeywordEntry
 };
 
 constexpr KeywordEntry kKeywords[] = {
-    {"SELECT", Kw::Select},   {"FROM", Kw::From},       {"WHERE", Kw::Where},
-    {"AND", Kw::And},         {"OR", Kw::Or},           {"GROUP", Kw::Group},
-    {"ORDER", Kw::Order},     {"BY", Kw::By},           {"HAVING", Kw::Having},
-    {"LEFT", Kw::Left},       {"RIGHT", Kw::Right},     {"INNER", Kw::Inner},
-    {"OUTER", Kw::Outer},     {"JOIN", Kw::Join},       {"ON", Kw::On},
-    {"INSERT", Kw::Insert},   {"INTO", Kw::Into},       {"VALUES", Kw::Values},
-    {"UPDATE", Kw::Update},   {"SET", Kw::Set},         {"DELETE", Kw::Delete},
-    {"UNION", Kw::Union},     {"FOR", Kw::For},         {"CREATE", Kw::Create},
-    {"DECLARE", Kw::Declare}, {"BEGIN", Kw::Begin},     {"IS", Kw::Is},
-    {"EXCEPTION", Kw::Exception}, {"END", Kw::End},     {"IF", Kw::If},
-    {"LOOP", Kw::Loop},       {"ELSE", Kw::Else},       {"ELSIF", Kw::Elsif},
-    {"THEN", Kw::Then},       {"WHILE", Kw::While},     {"CURSOR", Kw::Cursor},
+    {"SELECT", Kw::Select},   {"FROM", Kw::From},       {"WHERE", Kw::Where},   {"AND", Kw::And},
+    {"OR", Kw::Or},           {"GROUP", Kw::Group},     {"ORDER", Kw::Order},   {"BY", Kw::By},
+    {"HAVING", Kw::Having},   {"LEFT", Kw::Left},       {"RIGHT", Kw::Right},   {"INNER", Kw::Inner},
+    {"OUTER", Kw::Outer},     {"JOIN", Kw::Join},       {"ON", Kw::On},         {"INSERT", Kw::Insert},
+    {"INTO", Kw::Into},       {"VALUES", Kw::Values},   {"UPDATE", Kw::Update}, {"SET", Kw::Set},
+    {"DELETE", Kw::Delete},   {"UNION", Kw::Union},     {"FOR", Kw::For},       {"CREATE", Kw::Create},
+    {"DECLARE", Kw::Declare}, {"BEGIN", Kw::Begin},     {"IS", Kw::Is},         {"EXCEPTION", Kw::Exception},
+    {"END", Kw::End},         {"IF", Kw::If},           {"LOOP", Kw::Loop},     {"ELSE", Kw::Else},
+    {"ELSIF", Kw::Elsif},     {"THEN", Kw::Then},       {"WHILE", Kw::While},   {"CURSOR", Kw::Cursor},
     {"WHEN", Kw::When},       {"BETWEEN", Kw::Between},
 };
 
@@ -239,8 +236,8 @@ private:
     bool m_listOpened = false;
     bool m_joinMark = false;
     bool m_between = false;
-    bool m_byFollows = false; // GROUP or ORDER was written with its BY
-    bool m_byAllowed = false; // ... and the word being handled comes right behind it
+    bool m_byFollows = false;   // GROUP or ORDER was written with its BY
+    bool m_byAllowed = false;   // ... and the word being handled comes right behind it
     bool m_intoFollows = false; // the same for INSERT and its INTO
     bool m_intoAllowed = false;
 
@@ -534,19 +531,28 @@ void Formatter::copyQuoted(QString* pending)
         return i;
     }();
     const QStringView prefixWord = QStringView(m_src).mid(wordStart, m_sep - wordStart);
-    const bool alternative = quote == u'\''
-                             && (prefixWord.compare(u"q", Qt::CaseInsensitive) == 0
-                                 || prefixWord.compare(u"nq", Qt::CaseInsensitive) == 0)
-                             && open != 0 && !isWhite(open);
+    const bool alternative = quote == u'\'' &&
+                             (prefixWord.compare(u"q", Qt::CaseInsensitive) == 0 ||
+                              prefixWord.compare(u"nq", Qt::CaseInsensitive) == 0) &&
+                             open != 0 && !isWhite(open);
     if (alternative) {
         // q'[...]': the literal ends at the closing delimiter followed by a quote.
         char16_t closing = open;
         switch (open) {
-        case u'[': closing = u']'; break;
-        case u'{': closing = u'}'; break;
-        case u'(': closing = u')'; break;
-        case u'<': closing = u'>'; break;
-        default: break;
+        case u'[':
+            closing = u']';
+            break;
+        case u'{':
+            closing = u'}';
+            break;
+        case u'(':
+            closing = u')';
+            break;
+        case u'<':
+            closing = u'>';
+            break;
+        default:
+            break;
         }
         for (qsizetype i = m_sep + 2; i + 1 < m_n; ++i) {
             if (m_src[i] == closing && m_src[i + 1] == u'\'') {
@@ -647,8 +653,8 @@ void Formatter::commentInsteadOfSeparator()
 // unless the next word starts a line of its own anyway or nothing follows.
 void Formatter::afterLineComment()
 {
-    if (nextToken(m_sep + 1).isEmpty() || nextIsClauseWord()
-        || (m_opt.CommaPos == 0 && m_opt.ItemReturn == 0 && nextIsComma())) {
+    if (nextToken(m_sep + 1).isEmpty() || nextIsClauseWord() ||
+        (m_opt.CommaPos == 0 && m_opt.ItemReturn == 0 && nextIsComma())) {
         m_needBreak = true;
         return;
     }
@@ -792,8 +798,8 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         return true;
     case Kw::By:
         // Only the BY right behind GROUP or ORDER is part of the cell (not PARTITION BY).
-        return (select || m_kind == Kind::Update) && m_byAllowed
-               && (m_clause == Clause::GroupBy || m_clause == Clause::OrderBy);
+        return (select || m_kind == Kind::Update) && m_byAllowed &&
+               (m_clause == Clause::GroupBy || m_clause == Clause::OrderBy);
     case Kw::Having:
         if (!select)
             return false;
@@ -1015,8 +1021,8 @@ void Formatter::listItem(QStringView word)
         }
         break;
     case u' ':
-        if (!outEndsWith(u' ') && !outEndsWith(u',')
-            && ((!nextIsClauseWord() && !nextIsComma()) || m_inParen))
+        if (!outEndsWith(u' ') && !outEndsWith(u',') &&
+            ((!nextIsClauseWord() && !nextIsComma()) || m_inParen))
             append(u' ');
         break;
     case u'\n':
@@ -1025,8 +1031,7 @@ void Formatter::listItem(QStringView word)
             appendBlanks(m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
             m_atLineStart = true;
             m_indentWritten = true;
-        } else if (!outEndsWith(u' ') && !outEndsWith(u',') && !nextIsComma()
-                   && !nextIsClauseWord()) {
+        } else if (!outEndsWith(u' ') && !outEndsWith(u',') && !nextIsComma() && !nextIsClauseWord()) {
             append(u' ');
         }
         break;
@@ -1062,8 +1067,7 @@ void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
     bool blank = !m_pending.isEmpty() && last != u' ';
     if (sep == u'(' || sep == u')')
         blank = false;
-    if (conditionRules && (last == u'(' || last == u'-' || last == u'/' || last == u'<'
-                           || last == u'>'))
+    if (conditionRules && (last == u'(' || last == u'-' || last == u'/' || last == u'<' || last == u'>'))
         blank = false;
     // An operator is never split, and a quote that is attached to a word (n'..', q'[..]',
     // owner."Name") stays attached.
@@ -1111,8 +1115,8 @@ void Formatter::setItem(QStringView word)
 {
     if (!word.isEmpty()) {
         const QChar last = m_pending.isEmpty() ? QChar() : m_pending.back();
-        if (!m_pending.isEmpty() && last != u' ' && last != u'(' && last != u'-' && last != u'/'
-            && last != u'<' && last != u'>')
+        if (!m_pending.isEmpty() && last != u' ' && last != u'(' && last != u'-' && last != u'/' &&
+            last != u'<' && last != u'>')
             m_pending += u' ';
         appendWord(m_pending, word);
     }
@@ -1160,8 +1164,8 @@ void Formatter::conditionItem(QStringView word, Kw kw)
         word = QStringView();
     } else if (kw == Kw::And) {
         m_between = false;
-        if (!m_pending.isEmpty() && !m_pending.endsWith(u'(') && !m_pending.endsWith(u')')
-            && !m_pending.endsWith(u';') && !m_inParen)
+        if (!m_pending.isEmpty() && !m_pending.endsWith(u'(') && !m_pending.endsWith(u')') &&
+            !m_pending.endsWith(u';') && !m_inParen)
             m_pending += u' ';
         appendWord(m_pending, word);
     } else if (kw == Kw::Between) {
@@ -1170,8 +1174,8 @@ void Formatter::conditionItem(QStringView word, Kw kw)
             m_pending += u' ';
         appendWord(m_pending, word);
     } else if (!word.isEmpty()) {
-        if (!m_pending.isEmpty() && !m_pending.endsWith(u'(') && !m_pending.endsWith(u')')
-            && !m_pending.endsWith(u' '))
+        if (!m_pending.isEmpty() && !m_pending.endsWith(u'(') && !m_pending.endsWith(u')') &&
+            !m_pending.endsWith(u' '))
             m_pending += u' ';
         appendWord(m_pending, word);
     }
@@ -1274,9 +1278,9 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
         QStringView out(m_out);
         while (!out.isEmpty() && isWhite(out.back().unicode()))
             out.chop(1);
-        const bool afterEnd = out.endsWith(u"END", Qt::CaseInsensitive)
-                              && (out.size() == 3 || isWhite(out[out.size() - 4].unicode())
-                                  || isSeparatorChar(out[out.size() - 4].unicode()));
+        const bool afterEnd = out.endsWith(u"END", Qt::CaseInsensitive) &&
+                              (out.size() == 3 || isWhite(out[out.size() - 4].unicode()) ||
+                               isSeparatorChar(out[out.size() - 4].unicode()));
         if (afterEnd) {
             appendReserved(word);
             qsizetype i = m_sep;
@@ -1400,8 +1404,7 @@ void Formatter::noneSeparator()
         break;
     }
     if (sep == u'(') {
-        if ((m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList)
-            && !m_listOpened)
+        if ((m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList) && !m_listOpened)
             m_listOpened = true;
         else
             m_inParen = true;

@@ -147,8 +147,7 @@ bool isRemarkLine(const QString& line)
         return true;
     const auto keyword = [text](QLatin1StringView word) {
         const qsizetype n = word.size();
-        return text.startsWith(word, Qt::CaseInsensitive)
-               && (text.size() == n || isSpaceChar(text.at(n)));
+        return text.startsWith(word, Qt::CaseInsensitive) && (text.size() == n || isSpaceChar(text.at(n)));
     };
     return keyword(QLatin1StringView("REM")) || keyword(QLatin1StringView("REMARK"));
 }
@@ -257,7 +256,31 @@ enum class Clause {
     OrderBy
 };
 
-enum class Word { Other, From, Left, Right, Inner, Outer, Join, On, Where, Group, Order, Having, Set, Into, Values, As, Select, By, Union, For, Insert, Update, Delete };
+enum class Word {
+    Other,
+    From,
+    Left,
+    Right,
+    Inner,
+    Outer,
+    Join,
+    On,
+    Where,
+    Group,
+    Order,
+    Having,
+    Set,
+    Into,
+    Values,
+    As,
+    Select,
+    By,
+    Union,
+    For,
+    Insert,
+    Update,
+    Delete
+};
 
 struct WordEntry
 {
@@ -266,28 +289,12 @@ struct WordEntry
 };
 
 constexpr WordEntry kWords[] = {
-    {"FROM", Word::From},
-    {"LEFT", Word::Left},
-    {"RIGHT", Word::Right},
-    {"INNER", Word::Inner},
-    {"OUTER", Word::Outer},
-    {"JOIN", Word::Join},
-    {"ON", Word::On},
-    {"WHERE", Word::Where},
-    {"GROUP", Word::Group},
-    {"ORDER", Word::Order},
-    {"HAVING", Word::Having},
-    {"SET", Word::Set},
-    {"INTO", Word::Into},
-    {"VALUES", Word::Values},
-    {"AS", Word::As},
-    {"SELECT", Word::Select},
-    {"BY", Word::By},
-    {"UNION", Word::Union},
-    {"FOR", Word::For},
-    {"INSERT", Word::Insert},
-    {"UPDATE", Word::Update},
-    {"DELETE", Word::Delete},
+    {"FROM", Word::From},     {"LEFT", Word::Left},     {"RIGHT", Word::Right},   {"INNER", Word::Inner},
+    {"OUTER", Word::Outer},   {"JOIN", Word::Join},     {"ON", Word::On},         {"WHERE", Word::Where},
+    {"GROUP", Word::Group},   {"ORDER", Word::Order},   {"HAVING", Word::Having}, {"SET", Word::Set},
+    {"INTO", Word::Into},     {"VALUES", Word::Values}, {"AS", Word::As},         {"SELECT", Word::Select},
+    {"BY", Word::By},         {"UNION", Word::Union},   {"FOR", Word::For},       {"INSERT", Word::Insert},
+    {"UPDATE", Word::Update}, {"DELETE", Word::Delete},
 };
 
 // The keyword that the scanner acts on, compared without regard to case.
@@ -300,8 +307,8 @@ Word wordOf(QStringView word)
 bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')
-           || u == u'_' || u == u'#' || u == u'$';
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' ||
+           u == u'#' || u == u'$';
 }
 
 bool isOperatorChar(QChar c)
@@ -397,8 +404,8 @@ private:
     qsizetype m_nestedAt = -1;
 };
 
-void StatementScanner::addPair(TqzParseList& list, qsizetype nameFrom, qsizetype nameTo,
-                               qsizetype aliasFrom, qsizetype aliasTo)
+void StatementScanner::addPair(TqzParseList& list, qsizetype nameFrom, qsizetype nameTo, qsizetype aliasFrom,
+                               qsizetype aliasTo)
 {
     QString name = text(nameFrom, nameTo);
     QString alias = text(aliasFrom, aliasTo);
@@ -637,9 +644,8 @@ qsizetype StatementScanner::wordStep(qsizetype p)
         return p;
     }
     // A line holding only "/" ends the statement.
-    if (m_text[p] == u'/' && p > 0 && (m_text[p - 1] == u'\n' || m_text[p - 1] == u' ')
-        && (p + 1 == n || m_text[p + 1] == u'\r' || m_text[p + 1] == u'\n'
-            || m_text[p + 1] == u' ')) {
+    if (m_text[p] == u'/' && p > 0 && (m_text[p - 1] == u'\n' || m_text[p - 1] == u' ') &&
+        (p + 1 == n || m_text[p + 1] == u'\r' || m_text[p + 1] == u'\n' || m_text[p + 1] == u' ')) {
         return m_tolerant ? p : -1;
     }
     m_w = p;
@@ -709,9 +715,8 @@ TqzSQLType StatementScanner::run()
                 m_w = p + 1;
             }
         } else if (u == u',') {
-            if (m_depth == 0 || m_tolerant
-                || (m_depth == 1
-                    && (m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList))) {
+            if (m_depth == 0 || m_tolerant ||
+                (m_depth == 1 && (m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList))) {
                 if (m_i == m_w)
                     m_w = p;
                 flushAtComma(p);
@@ -778,16 +783,14 @@ TqzSQLType StatementScanner::run()
 
 } // namespace
 
-TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems,
-                             TqzParseList& tables, TqzParseList& orderItems,
-                             QStringList& whereWords, QStringList& groupItems,
-                             QStringList& havingWords, const QString& errorMessage,
-                             QString& viewName)
+TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems, TqzParseList& tables,
+                             TqzParseList& orderItems, QStringList& whereWords, QStringList& groupItems,
+                             QStringList& havingWords, const QString& errorMessage, QString& viewName)
 {
     viewName.clear();
     QStringView rest(sqlText);
-    StatementScanner first(rest, selectItems, tables, orderItems, whereWords, groupItems,
-                           havingWords, errorMessage, viewName);
+    StatementScanner first(rest, selectItems, tables, orderItems, whereWords, groupItems, havingWords,
+                           errorMessage, viewName);
     const TqzSQLType kind = first.run();
     qsizetype nested = first.nestedAt();
     // Inner statements met in tolerant mode are parsed on into the same lists, one after the
@@ -795,8 +798,8 @@ TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems,
     while (nested >= 0) {
         rest = rest.mid(nested);
         viewName.clear();
-        StatementScanner inner(rest, selectItems, tables, orderItems, whereWords, groupItems,
-                               havingWords, errorMessage, viewName);
+        StatementScanner inner(rest, selectItems, tables, orderItems, whereWords, groupItems, havingWords,
+                               errorMessage, viewName);
         inner.run();
         nested = inner.nestedAt();
     }

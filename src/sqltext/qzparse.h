@@ -89,8 +89,6 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon);
 // tolerant mode used while the user is still typing: inner statements are parsed on into the
 // same lists and an open parenthesis is accepted. Raises ESQLParseError(errorMessage) on a
 // construct it cannot take.
-TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems,
-                             TqzParseList& tables, TqzParseList& orderItems,
-                             QStringList& whereWords, QStringList& groupItems,
-                             QStringList& havingWords, const QString& errorMessage,
-                             QString& viewName);
+TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems, TqzParseList& tables,
+                             TqzParseList& orderItems, QStringList& whereWords, QStringList& groupItems,
+                             QStringList& havingWords, const QString& errorMessage, QString& viewName);

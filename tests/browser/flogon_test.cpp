@@ -24,8 +24,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <deque>
@@ -98,9 +98,16 @@ struct Saved
     Saved(QString key_, QString user_, QString database_, QString comment_ = {}, int mode_ = 0,
           QString os_ = QStringLiteral("0"), QString charSet_ = {}, int accessPoint_ = 0,
           TColor background_ = clBtnFace, QString password_ = {})
-        : key(std::move(key_)), user(std::move(user_)), database(std::move(database_)),
-          comment(std::move(comment_)), mode(mode_), os(std::move(os_)), charSet(std::move(charSet_)),
-          accessPoint(accessPoint_), background(background_), password(std::move(password_))
+        : key(std::move(key_))
+        , user(std::move(user_))
+        , database(std::move(database_))
+        , comment(std::move(comment_))
+        , mode(mode_)
+        , os(std::move(os_))
+        , charSet(std::move(charSet_))
+        , accessPoint(accessPoint_)
+        , background(background_)
+        , password(std::move(password_))
     {
     }
 
@@ -121,8 +128,8 @@ QStringList RowCaptions(const TfrmLogon& dialog)
     QStringList out;
     for (int i = 0; i < dialog.lstUserID->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = dialog.lstUserID->topLevelItem(i);
-        out << TfrmLogon::RowText(row, lcKeyName) + QLatin1Char(':') + row->text(0) + QLatin1Char('@')
-                   + TfrmLogon::RowText(row, lcDatabase);
+        out << TfrmLogon::RowText(row, lcKeyName) + QLatin1Char(':') + row->text(0) + QLatin1Char('@') +
+                   TfrmLogon::RowText(row, lcDatabase);
     }
     return out;
 }
@@ -229,7 +236,8 @@ protected:
 
     bool Logon(const TqzLogonRequest& r = {})
     {
-        return TfrmLogon::ShowWindow(r.DBName, r.UserID, r.Password, r.Mode, r.CharSet, r.OS, r.AutoPass, r.AcsPoint);
+        return TfrmLogon::ShowWindow(r.DBName, r.UserID, r.Password, r.Mode, r.CharSet, r.OS, r.AutoPass,
+                                     r.AcsPoint);
     }
 
     MemorySecretStore* secrets = nullptr;
@@ -276,9 +284,8 @@ TEST_F(LogonDialogTest, SavedOrderDropsUnknownNamesAndAppendsKeysItDoesNotName)
 
     DialogScript script;
     script.Then([](TfrmLogon& dialog) {
-        EXPECT_EQ(RowCaptions(dialog),
-                  QStringList({"DB003:U_DB003@ORCL", "DB000:U_DB000@ORCL", "DB002:U_DB002@ORCL",
-                               "DB001:U_DB001@ORCL"}));
+        EXPECT_EQ(RowCaptions(dialog), QStringList({"DB003:U_DB003@ORCL", "DB000:U_DB000@ORCL",
+                                                    "DB002:U_DB002@ORCL", "DB001:U_DB001@ORCL"}));
         PressCancel(dialog);
     });
     Logon();

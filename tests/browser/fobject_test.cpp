@@ -15,8 +15,8 @@
 #include "shell/qzwinreg.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -35,7 +35,10 @@ public:
 class FailingObjectWindow : public TfrmObject
 {
 protected:
-    void BuildContents() override { throw EDatabaseError::ora(942, QStringLiteral("table or view does not exist")); }
+    void BuildContents() override
+    {
+        throw EDatabaseError::ora(942, QStringLiteral("table or view does not exist"));
+    }
 };
 
 class ObjectWindowTest : public SampleLogonTest
@@ -98,11 +101,12 @@ TEST(ObjectTaskCaption, KeepsTwelveCharactersWhole)
 TEST_F(ObjectWindowTest, LogonRegistersTheWindowEverywhere)
 {
     TqzObjectLogon logon = Logon(QStringLiteral("teashop"));
-    logon.BackgroundColor = 14745599;   // light yellow
+    logon.BackgroundColor = 14745599; // light yellow
     TfrmObject* window = CreateObjectWindow(logon);
 
     EXPECT_EQ(ObjectWindows(), QList<TfrmObject*>{window});
-    EXPECT_EQ(window->windowTitle(), "オブジェクトリスト - teashop @ " + identifier) << "the caption keeps the name as typed";
+    EXPECT_EQ(window->windowTitle(), "オブジェクトリスト - teashop @ " + identifier)
+        << "the caption keeps the name as typed";
     EXPECT_EQ(window->UserName(), "TEASHOP");
     EXPECT_EQ(SelectorItems(), QStringList{"TEASHOP @ " + identifier});
     EXPECT_EQ(main->cmbDBName()->currentIndex(), 0);
@@ -164,7 +168,10 @@ TEST_F(ObjectWindowTest, ARefusingChildStopsTheCloseThenClosingRemovesEverything
     window->Disp = 2;
 
     int asked = 0;
-    SetPrompter([&](QDialog&) { ++asked; return IDCANCEL; });
+    SetPrompter([&](QDialog&) {
+        ++asked;
+        return IDCANCEL;
+    });
     main->SubWindowOf(window)->close();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ObjectWindows(), QList<TfrmObject*>{window}) << "the close was refused";
@@ -172,7 +179,10 @@ TEST_F(ObjectWindowTest, ARefusingChildStopsTheCloseThenClosingRemovesEverything
     EXPECT_TRUE(window->Session().dbsMain->connected());
     EXPECT_EQ(SelectorItems().size(), 1);
 
-    SetPrompter([&](QDialog&) { ++asked; return IDNO; });
+    SetPrompter([&](QDialog&) {
+        ++asked;
+        return IDNO;
+    });
     main->SubWindowOf(window)->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(asked, 2);
@@ -207,18 +217,20 @@ TEST_F(ObjectWindowTest, ObjectEditorsComeFromTheRegistryByTypeCode)
     TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
     QString seen;
     TqzObjectEditor tables;
-    tables.Open = [&](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode, bool, int top) {
+    tables.Open = [&](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode, bool,
+                      int top) {
         seen = QStringLiteral("%1.%2 %3 %4 %5").arg(schema, name).arg(mode).arg(top).arg(owner.UserName());
         return static_cast<QWidget*>(&owner);
     };
-    tables.Script = [](TfrmObject&, const QString& schema, const QString& name, QIODevice& stream, const QString&,
-                       const QString&) { stream.write((schema + "." + name).toUtf8()); };
+    tables.Script = [](TfrmObject&, const QString& schema, const QString& name, QIODevice& stream,
+                       const QString&, const QString&) { stream.write((schema + "." + name).toUtf8()); };
     TqzObjectEditors::Register(45, tables);
     TqzObjectEditor failing;
     failing.Open = [](TfrmObject&, const QString&, const QString&, TOpenMode, bool, int) -> QWidget* {
         throw EDatabaseError::ora(942, "table or view does not exist");
     };
-    failing.Script = [](TfrmObject&, const QString&, const QString&, QIODevice& stream, const QString&, const QString&) {
+    failing.Script = [](TfrmObject&, const QString&, const QString&, QIODevice& stream, const QString&,
+                        const QString&) {
         stream.write("partial");
         throw std::runtime_error("quiet abort");
     };
@@ -232,13 +244,14 @@ TEST_F(ObjectWindowTest, ObjectEditorsComeFromTheRegistryByTypeCode)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     window->OutputScript(45, "TEASHOP", "TEAS", buffer);
-    window->OutputScript(49, "TEASHOP", "JAVA", buffer);   // nothing registered: nothing written
-    window->OutputScript(47, "TEASHOP", "V", buffer);      // what was written before the failure stays
+    window->OutputScript(49, "TEASHOP", "JAVA", buffer); // nothing registered: nothing written
+    window->OutputScript(47, "TEASHOP", "V", buffer);    // what was written before the failure stays
     EXPECT_EQ(buffer.data(), "TEASHOP.TEASpartial");
 
     seen.clear();
     window->actNewExecute(45);
-    EXPECT_EQ(seen, QString("TEASHOP. %1 0 TEASHOP").arg(int(omDefine))) << "a new object in the user's schema";
+    EXPECT_EQ(seen, QString("TEASHOP. %1 0 TEASHOP").arg(int(omDefine)))
+        << "a new object in the user's schema";
 
     TqzObjectEditors::Unregister(45);
     TqzObjectEditors::Unregister(47);

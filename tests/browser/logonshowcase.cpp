@@ -15,7 +15,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     InitializeCommonServices();
     SecretStore::setInstance(std::make_unique<MemorySecretStore>());
-    SetNetServiceNamesSource([](QStringList& names) { names = {QStringLiteral("ORCL"), QStringLiteral("PROD.EXAMPLE")}; });
+    SetNetServiceNamesSource([](QStringList& names) {
+        names = {QStringLiteral("ORCL"), QStringLiteral("PROD.EXAMPLE")};
+    });
     SetLogonPerformer([](const TqzObjectLogon&) {});
 
     struct Row
@@ -31,7 +33,9 @@ int main(int argc, char* argv[])
     TqzRegistry reg;
     int n = 0;
     for (const Row& row : rows) {
-        reg.OpenKey(QStringLiteral("\\Software\\Harrowgate\\DO14V\\DATABASE\\DB%1").arg(n++, 3, 10, QLatin1Char('0')), true);
+        reg.OpenKey(
+            QStringLiteral("\\Software\\Harrowgate\\DO14V\\DATABASE\\DB%1").arg(n++, 3, 10, QLatin1Char('0')),
+            true);
         reg.WriteString(QStringLiteral("UserID"), QString::fromUtf8(row.user));
         reg.WriteString(QStringLiteral("Database"), QString::fromUtf8(row.database));
         reg.WriteString(QStringLiteral("Comment"), QString::fromUtf8(row.comment));

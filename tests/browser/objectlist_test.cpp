@@ -48,8 +48,8 @@ protected:
     void AddCatalogFixture()
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(database->uri().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                                  nullptr),
+        ASSERT_EQ(sqlite3_open_v2(database->uri().toUtf8().constData(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr),
                   SQLITE_OK);
         char* error = nullptr;
         const int rc = sqlite3_exec(db, kCatalogFixture, nullptr, nullptr, &error);
@@ -78,9 +78,9 @@ protected:
     }
 };
 
-const QStringList kTeashopTables = {"CHAINED_ROWS",      "TEA_CATEGORY", "TEA_CUSTOMER", "TEA_ORDER",
-                                    "TEA_ORDER_LINE",    "TEA_PRICE_HISTORY", "TEA_PRODUCT", "TEA_SALES",
-                                    "TEA_SHOP",          "TEA_STAFF"};
+const QStringList kTeashopTables = {"CHAINED_ROWS",   "TEA_CATEGORY",      "TEA_CUSTOMER", "TEA_ORDER",
+                                    "TEA_ORDER_LINE", "TEA_PRICE_HISTORY", "TEA_PRODUCT",  "TEA_SALES",
+                                    "TEA_SHOP",       "TEA_STAFF"};
 
 } // namespace
 
@@ -90,7 +90,8 @@ TEST_F(ObjectListTest, EachNodeListsItsOwnerAndTypeInBothOrders)
     Select(w, {"TEASHOP", "TABLE"});
     EXPECT_EQ(Column(w, 0), kTeashopTables);
     EXPECT_EQ(Distinct(Column(w, 1)), QStringList{"TEASHOP"});
-    EXPECT_EQ(Captions(w), (QStringList{"オブジェクト名", "所有者", "タイプ", "状態", "作成日時", "更新日時", "コメント"}));
+    EXPECT_EQ(Captions(w), (QStringList{"オブジェクト名", "所有者", "タイプ", "状態", "作成日時", "更新日時",
+                                        "コメント"}));
     EXPECT_EQ(w->ViewType(), "SOURCE");
     EXPECT_EQ(Item(w, "TEA_PRODUCT")->text(6), "商品マスタ");
 
@@ -471,7 +472,8 @@ TEST_F(ObjectListTest, DatabaseErrorReachesTheCallerWithTheListTidied)
 {
     TfrmObject* w = OpenWindow("TEASHOP");
     Select(w, {"TEASHOP", "TABLE"});
-    database->injectError({QStringLiteral("B.OBJECT_TYPE LIKE 'VIEW'"), 1013, 1, QStringLiteral("user requested cancel")});
+    database->injectError(
+        {QStringLiteral("B.OBJECT_TYPE LIKE 'VIEW'"), 1013, 1, QStringLiteral("user requested cancel")});
     {
         const QSignalBlocker block(w->lstTree());
         w->lstTree()->setCurrentItem(Node(w, {"TEASHOP", "VIEW"}));
@@ -507,7 +509,8 @@ TEST_F(ObjectListTest, EveryTypeFolderListsWithoutErrorAtEveryVersion)
 {
     AddCatalogFixture();
     AppOption.TreeSort = 1;
-    for (const char* version : {"7.3.4.0.0", "8.0.6.0.0", "8.1.7.4.0", "9.2.0.8.0", "10.1.0.2.0", "12.1.0.1.0", "12.1.0.2.0", "19.0.0.0.0"}) {
+    for (const char* version : {"7.3.4.0.0", "8.0.6.0.0", "8.1.7.4.0", "9.2.0.8.0", "10.1.0.2.0",
+                                "12.1.0.1.0", "12.1.0.2.0", "19.0.0.0.0"}) {
         for (const char* user : {"QSADMIN", "TEAREAD"}) {
             TfrmObject* w = OpenWindow(QString::fromLatin1(user), QString::fromLatin1(version));
             for (bool treeData : {false, true}) {
@@ -515,8 +518,8 @@ TEST_F(ObjectListTest, EveryTypeFolderListsWithoutErrorAtEveryVersion)
                 QStringList folders = FirstLevel(w);
                 folders.prepend(QString());
                 for (const QString& folder : folders) {
-                    SCOPED_TRACE(std::string(version) + " " + user + " " + folder.toStdString()
-                                 + (treeData ? " tree data" : ""));
+                    SCOPED_TRACE(std::string(version) + " " + user + " " + folder.toStdString() +
+                                 (treeData ? " tree data" : ""));
                     EXPECT_NO_THROW(Select(w, folder.isEmpty() ? QStringList{} : QStringList{folder}));
                     EXPECT_GT(w->lstObject()->columnCount(), 0);
                 }

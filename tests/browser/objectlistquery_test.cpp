@@ -27,9 +27,21 @@ struct Version
 const Version kVersions[] = {{70300, 7030000},   {80000, 8000000},   {90200, 9020008},  {100100, 10010002},
                              {120100, 12010001}, {120100, 12010002}, {190000, 19000000}};
 
-const char* const kTypes[] = {"%",         "TABLE",    "VIEW",    "INDEX",       "TRIGGER",  "SEQUENCE",
-                              "CLUSTER",   "SYNONYM",  "PROCEDURE", "PACKAGE BODY", "JAVA SOURCE",
-                              "MATERIALIZED VIEW", "MATERIALIZED VIEW LOG", "REFRESH GROUP", "DATABASE LINK",
+const char* const kTypes[] = {"%",
+                              "TABLE",
+                              "VIEW",
+                              "INDEX",
+                              "TRIGGER",
+                              "SEQUENCE",
+                              "CLUSTER",
+                              "SYNONYM",
+                              "PROCEDURE",
+                              "PACKAGE BODY",
+                              "JAVA SOURCE",
+                              "MATERIALIZED VIEW",
+                              "MATERIALIZED VIEW LOG",
+                              "REFRESH GROUP",
+                              "DATABASE LINK",
                               "CONSTRAINT"};
 
 // The dictionary tests run these texts on the sample database; the program must send the
@@ -44,8 +56,8 @@ QString DictionaryTestQuery(const TObjectListRequest& r)
     q.name = r.Name;
     const QString& type = r.TypePattern;
     static const QStringList optional = {"TABLE", "INDEX", "TRIGGER", "SEQUENCE", "CLUSTER", "SYNONYM"};
-    static const QStringList always = {"MATERIALIZED VIEW", "MATERIALIZED VIEW LOG", "REFRESH GROUP", "DATABASE LINK",
-                                       "CONSTRAINT"};
+    static const QStringList always = {"MATERIALIZED VIEW", "MATERIALIZED VIEW LOG", "REFRESH GROUP",
+                                       "DATABASE LINK", "CONSTRAINT"};
     if (always.contains(type) || (r.TreeData && optional.contains(type)))
         return dbtest::TypeSpecific(q, type, r.Fragment);
     if (type == "%")
@@ -126,7 +138,8 @@ TEST(ObjectListQuery, VersionBranchesOfTheTexts)
     EXPECT_TRUE(BuildObjectListQuery(r).SQL.startsWith("SELECT A.OBJECT_TYPE, A.OBJECT_NAME, A.OWNER"));
     r.DBVer = 80000;
     EXPECT_TRUE(BuildObjectListQuery(r).SQL.startsWith(
-        "SELECT A.OBJECT_TYPE, A.OBJECT_NAME || DECODE(A.SUBOBJECT_NAME , NULL, NULL, '.' || A.SUBOBJECT_NAME) OBJECT_NAME, "));
+        "SELECT A.OBJECT_TYPE, A.OBJECT_NAME || DECODE(A.SUBOBJECT_NAME , NULL, NULL, '.' || "
+        "A.SUBOBJECT_NAME) OBJECT_NAME, "));
 }
 
 TEST(ObjectListQuery, ColumnsAndViewTypes)
@@ -148,42 +161,136 @@ TEST(ObjectListQuery, ColumnsAndViewTypes)
         {"%", false, false, 190000, "SOURCE", source, {}, -1},
         {"TABLE", false, false, 190000, "SOURCE", source, {}, -1},
         {"INDEX", false, false, 190000, "SOURCE", source, {}, 4},
-        {"INDEX", false, true, 190000, "SOURCE",
-         head + QStringList{"断片化割合", "状態", "作成日時", "更新日時", "コメント"}, {}, 4},
+        {"INDEX",
+         false,
+         true,
+         190000,
+         "SOURCE",
+         head + QStringList{"断片化割合", "状態", "作成日時", "更新日時", "コメント"},
+         {},
+         4},
         {"TRIGGER", false, false, 190000, "SOURCE", source, {}, -1},
         {"SEQUENCE", false, false, 190000, "SOURCE", source, {}, -1},
-        {"TABLE", true, false, 190000, "TABLE",
-         head + QStringList{"表領域名", "空き領域", "使用領域", "行数", "REC長", "バックアップ", "IM列ストア", "コメント"},
-         {4, 5, 6, 7}, -1},
-        {"INDEX", true, false, 81700, "INDEX",
-         head + QStringList{"テーブル名", "テーブル所有者", "テーブルタイプ", "表領域名", "状態"}, {}, 5},
-        {"INDEX", true, true, 81700, "INDEX",
-         head + QStringList{"テーブル名", "断片化割合", "テーブル所有者", "テーブルタイプ", "表領域名", "状態"}, {}, 5},
-        {"INDEX", true, false, 100200, "INDEX",
-         head + QStringList{"テーブル名", "テーブル所有者", "テーブルタイプ", "表領域名", "監視ステータス", "監視開始日",
-                            "監視終了日", "使用有無", "状態"},
-         {}, 5},
-        {"INDEX", true, true, 100200, "INDEX",
-         head + QStringList{"テーブル名", "断片化割合", "テーブル所有者", "テーブルタイプ", "表領域名", "監視ステータス",
+        {"TABLE",
+         true,
+         false,
+         190000,
+         "TABLE",
+         head + QStringList{"表領域名", "空き領域", "使用領域", "行数", "REC長", "バックアップ", "IM列ストア",
+                            "コメント"},
+         {4, 5, 6, 7},
+         -1},
+        {"INDEX",
+         true,
+         false,
+         81700,
+         "INDEX",
+         head + QStringList{"テーブル名", "テーブル所有者", "テーブルタイプ", "表領域名", "状態"},
+         {},
+         5},
+        {"INDEX",
+         true,
+         true,
+         81700,
+         "INDEX",
+         head +
+             QStringList{"テーブル名", "断片化割合", "テーブル所有者", "テーブルタイプ", "表領域名", "状態"},
+         {},
+         5},
+        {"INDEX",
+         true,
+         false,
+         100200,
+         "INDEX",
+         head + QStringList{"テーブル名", "テーブル所有者", "テーブルタイプ", "表領域名", "監視ステータス",
                             "監視開始日", "監視終了日", "使用有無", "状態"},
-         {}, 5},
-        {"TRIGGER", true, false, 190000, "TRIGGER",
-         head + QStringList{"トリガータイプ", "イベント", "テーブル名", "テーブル所有者", "使用"}, {}, -1},
-        {"SEQUENCE", true, false, 190000, "SEQUENCE",
-         head + QStringList{"最終番号", "最小値", "最大値", "増分", "サイクル", "順序生成", "キャッシュ"}, {3, 4, 5, 6, 9}, -1},
-        {"CLUSTER", true, false, 190000, "CLUSTER", head + QStringList{"クラスタタイプ", "表領域名", "空き領域", "使用領域"},
-         {5, 6}, -1},
-        {"SYNONYM", true, false, 190000, "SYNONYM", head + QStringList{"テーブル名", "テーブル所有者", "ＤＢリンク"}, {}, -1},
-        {"MATERIALIZED VIEW", false, false, 190000, "MATERIALIZED VIEW",
-         head + QStringList{"変更可能", "更新属性", "更新方法", "IM列ストア", "更新日"}, {}, -1},
-        {"MATERIALIZED VIEW LOG", false, false, 190000, "MATERIALIZED VIEW LOG", head + QStringList{"ログテーブル名"}, {}, -1},
-        {"REFRESH GROUP", false, false, 190000, "REFRESHGROUP", head + QStringList{"次回更新日", "間隔"}, {}, -1},
-        {"DATABASE LINK", false, false, 190000, "DATABASELINK", head + QStringList{"ユーザーＩＤ", "接続先名", "作成日"}, {}, -1},
-        {"CONSTRAINT", false, false, 190000, "CONSTRAINT", head + QStringList{"制約タイプ", "テーブル名", "状態"}, {}, -1},
+         {},
+         5},
+        {"INDEX",
+         true,
+         true,
+         100200,
+         "INDEX",
+         head + QStringList{"テーブル名", "断片化割合", "テーブル所有者", "テーブルタイプ", "表領域名",
+                            "監視ステータス", "監視開始日", "監視終了日", "使用有無", "状態"},
+         {},
+         5},
+        {"TRIGGER",
+         true,
+         false,
+         190000,
+         "TRIGGER",
+         head + QStringList{"トリガータイプ", "イベント", "テーブル名", "テーブル所有者", "使用"},
+         {},
+         -1},
+        {"SEQUENCE",
+         true,
+         false,
+         190000,
+         "SEQUENCE",
+         head + QStringList{"最終番号", "最小値", "最大値", "増分", "サイクル", "順序生成", "キャッシュ"},
+         {3, 4, 5, 6, 9},
+         -1},
+        {"CLUSTER",
+         true,
+         false,
+         190000,
+         "CLUSTER",
+         head + QStringList{"クラスタタイプ", "表領域名", "空き領域", "使用領域"},
+         {5, 6},
+         -1},
+        {"SYNONYM",
+         true,
+         false,
+         190000,
+         "SYNONYM",
+         head + QStringList{"テーブル名", "テーブル所有者", "ＤＢリンク"},
+         {},
+         -1},
+        {"MATERIALIZED VIEW",
+         false,
+         false,
+         190000,
+         "MATERIALIZED VIEW",
+         head + QStringList{"変更可能", "更新属性", "更新方法", "IM列ストア", "更新日"},
+         {},
+         -1},
+        {"MATERIALIZED VIEW LOG",
+         false,
+         false,
+         190000,
+         "MATERIALIZED VIEW LOG",
+         head + QStringList{"ログテーブル名"},
+         {},
+         -1},
+        {"REFRESH GROUP",
+         false,
+         false,
+         190000,
+         "REFRESHGROUP",
+         head + QStringList{"次回更新日", "間隔"},
+         {},
+         -1},
+        {"DATABASE LINK",
+         false,
+         false,
+         190000,
+         "DATABASELINK",
+         head + QStringList{"ユーザーＩＤ", "接続先名", "作成日"},
+         {},
+         -1},
+        {"CONSTRAINT",
+         false,
+         false,
+         190000,
+         "CONSTRAINT",
+         head + QStringList{"制約タイプ", "テーブル名", "状態"},
+         {},
+         -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + (c.treeData ? " treeData" : "") + (c.fragment ? " fragment" : "") + " "
-                     + std::to_string(c.dbVer));
+        SCOPED_TRACE(std::string(c.type) + (c.treeData ? " treeData" : "") + (c.fragment ? " fragment" : "") +
+                     " " + std::to_string(c.dbVer));
         TObjectListRequest r;
         r.TypePattern = QString::fromUtf8(c.type);
         r.OwnerCondition = QStringLiteral("LIKE '%'");
@@ -240,7 +347,8 @@ TEST(ObjectListQuery, OwnerCondition)
         {"X' OR '1'='1", 0, {}, "LIKE 'X'' OR ''1''=''1'"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ObjectOwnerCondition(QString::fromUtf8(c.owner), c.disp, c.configured), QString::fromUtf8(c.expected))
+        EXPECT_EQ(ObjectOwnerCondition(QString::fromUtf8(c.owner), c.disp, c.configured),
+                  QString::fromUtf8(c.expected))
             << c.owner << " disp " << c.disp;
 }
 
@@ -253,10 +361,10 @@ TEST(ObjectListQuery, FindPattern)
         const char* pattern;
     };
     const Case cases[] = {
-        {"EMP", true, "%EMP%"},         {"EMP%", true, "EMP%"},        {"EMP", false, "EMP"},
-        {"A_B", true, "%A_B%"},         {" EMP ", true, "%EMP%"},      {"   ", true, "%%"},
-        {"   ", false, ""},             {"\tEMP\r\n", false, "EMP"},   {"O'BRIEN", true, "%O'BRIEN%"},
-        {"%E M P%", true, "%E M P%"},   {"　EMP", true, "%　EMP%"},
+        {"EMP", true, "%EMP%"},       {"EMP%", true, "EMP%"},      {"EMP", false, "EMP"},
+        {"A_B", true, "%A_B%"},       {" EMP ", true, "%EMP%"},    {"   ", true, "%%"},
+        {"   ", false, ""},           {"\tEMP\r\n", false, "EMP"}, {"O'BRIEN", true, "%O'BRIEN%"},
+        {"%E M P%", true, "%E M P%"}, {"　EMP", true, "%　EMP%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ObjectFindPattern(QString::fromUtf8(c.text), c.findAuto), QString::fromUtf8(c.pattern))
@@ -285,10 +393,12 @@ TEST(ObjectListQuery, FindHistoryKeepsTwentyNewestFirst)
 TEST(ObjectTree, TypeFoldersFollowOptionsAndVersion)
 {
     TqzOption all;
-    for (bool* flag : {&all.ShowTable, &all.ShowIndex, &all.ShowView, &all.ShowJavaS, &all.ShowJavaC, &all.ShowJavaR,
-                       &all.ShowProc, &all.ShowFunc, &all.ShowPack, &all.ShowPackB, &all.ShowType, &all.ShowTypeB,
-                       &all.ShowTrigger, &all.ShowSeq, &all.ShowCluster, &all.ShowSynonym, &all.ShowMView,
-                       &all.ShowMViewlog, &all.ShowRefresh, &all.ShowDBLink, &all.ShowLibrary, &all.ShowConst})
+    for (bool* flag :
+         {&all.ShowTable,   &all.ShowIndex, &all.ShowView,     &all.ShowJavaS,   &all.ShowJavaC,
+          &all.ShowJavaR,   &all.ShowProc,  &all.ShowFunc,     &all.ShowPack,    &all.ShowPackB,
+          &all.ShowType,    &all.ShowTypeB, &all.ShowTrigger,  &all.ShowSeq,     &all.ShowCluster,
+          &all.ShowSynonym, &all.ShowMView, &all.ShowMViewlog, &all.ShowRefresh, &all.ShowDBLink,
+          &all.ShowLibrary, &all.ShowConst})
         *flag = true;
     QList<int> every;
     for (int code = otTable; code <= otConstraint; ++code)

@@ -2,10 +2,10 @@
 
 #include "browserfixture.h"
 
+#include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
-#include "common/qzsubdialogs.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -35,15 +35,18 @@ QString Scalar(TqzObjectSession& session, const QString& sql)
 
 TEST(ParseDBVersion, ReadsFiveDottedParts)
 {
-    struct Case { const char* text; int dbVer; int dbVerEx; bool ok; };
+    struct Case
+    {
+        const char* text;
+        int dbVer;
+        int dbVerEx;
+        bool ok;
+    };
     const Case cases[] = {
-        {"12.1.0.2.0", 120100, 12010002, true},
-        {"19.0.0.0.0", 190000, 19000000, true},
-        {"9.2.0.8.0", 90200, 9020008, true},
-        {"11.2.0.4.0.1", 110200, 11020004, true},
-        {"12.1.0.2", 999999, 99999999, false},   // four parts
-        {"12.x.0.2.0", 999999, 99999999, false},
-        {"", 999999, 99999999, false},
+        {"12.1.0.2.0", 120100, 12010002, true},  {"19.0.0.0.0", 190000, 19000000, true},
+        {"9.2.0.8.0", 90200, 9020008, true},     {"11.2.0.4.0.1", 110200, 11020004, true},
+        {"12.1.0.2", 999999, 99999999, false}, // four parts
+        {"12.x.0.2.0", 999999, 99999999, false}, {"", 999999, 99999999, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -56,18 +59,26 @@ TEST(ParseDBVersion, ReadsFiveDottedParts)
 
 TEST_F(SampleLogonTest, VersionFactsFollowTheServerTextOrTheForcedVersion)
 {
-    struct Case { const char* server; bool unreadable; int forced; int dbVer; int dbVerEx; };
+    struct Case
+    {
+        const char* server;
+        bool unreadable;
+        int forced;
+        int dbVer;
+        int dbVerEx;
+    };
     const Case cases[] = {
         {"12.1.0.2.0", false, 0, 120100, 12010002},
         {"19.0.0.0.0", false, 0, 190000, 19000000},
         {"10.2.0.5.0", false, 0, 100200, 10020005},
-        {"12.1.0.2", false, 0, 999999, 99999999},     // cannot be parsed
-        {"19.0.0.0.0", true, 0, 0, 0},                // cannot be read: the logon still succeeds
-        {"19.0.0.0.0", false, 120100, 120100, 120100},// forced: the server is not asked
+        {"12.1.0.2", false, 0, 999999, 99999999},      // cannot be parsed
+        {"19.0.0.0.0", true, 0, 0, 0},                 // cannot be read: the logon still succeeds
+        {"19.0.0.0.0", false, 120100, 120100, 120100}, // forced: the server is not asked
         {"19.0.0.0.0", true, 112040, 112040, 112040},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.server) + (c.unreadable ? " unreadable" : "") + " forced " + std::to_string(c.forced));
+        SCOPED_TRACE(std::string(c.server) + (c.unreadable ? " unreadable" : "") + " forced " +
+                     std::to_string(c.forced));
         sample::Knobs knobs = database->knobs();
         knobs.version = QString::fromLatin1(c.server);
         knobs.versionUnreadable = c.unreadable;
@@ -86,7 +97,8 @@ TEST_F(SampleLogonTest, FactsOfAnAdministratorAndOfAPlainUser)
     auto admin = Open(QStringLiteral("QSADMIN"));
     EXPECT_TRUE(admin->DBAMODE);
     EXPECT_GT(admin->MYSID, 0);
-    EXPECT_EQ(QString::number(admin->MYSID), Scalar(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
+    EXPECT_EQ(QString::number(admin->MYSID),
+              Scalar(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL"));
     EXPECT_FALSE(admin->dbsMain->param("Instance").isEmpty()) << "the instance name is read from V$INSTANCE";
     EXPECT_EQ(admin->G_sCharSet, "UTF8");
     EXPECT_EQ(admin->G_nAcsPoint, 0);
@@ -163,12 +175,17 @@ TEST_F(SampleLogonTest, OnlyTheMainSessionConnectsTheOthersOnDemand)
 
 TEST_F(SampleLogonTest, ContainerTypeFromVersion12)
 {
-    struct Case { const char* version; const char* container; TDBType type; };
+    struct Case
+    {
+        const char* version;
+        const char* container;
+        TDBType type;
+    };
     const Case cases[] = {
         {"19.0.0.0.0", "none", dbtNomal},
         {"19.0.0.0.0", "root", dbtCDB},
         {"19.0.0.0.0", "pdb", dbtPDB},
-        {"11.2.0.4.0", "root", dbtNomal},   // not asked before 12
+        {"11.2.0.4.0", "root", dbtNomal}, // not asked before 12
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.container);
@@ -182,13 +199,15 @@ TEST_F(SampleLogonTest, ContainerTypeFromVersion12)
 
 TEST_F(SampleLogonTest, WideClobRuleDependsOnVersionAndCharacterSet)
 {
-    struct Case { const char* version; const char* charSet; bool rule; };
+    struct Case
+    {
+        const char* version;
+        const char* charSet;
+        bool rule;
+    };
     const Case cases[] = {
-        {"10.2.0.5.0", "AL32UTF8", false},
-        {"11.2.0.4.0", "UTF8", false},
-        {"11.2.0.4.0", "AL32UTF8", true},
-        {"11.2.0.4.0", "", true},
-        {"8.1.7.4.0", "JA16SJIS", true},
+        {"10.2.0.5.0", "AL32UTF8", false}, {"11.2.0.4.0", "UTF8", false},   {"11.2.0.4.0", "AL32UTF8", true},
+        {"11.2.0.4.0", "", true},          {"8.1.7.4.0", "JA16SJIS", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.charSet);
@@ -207,8 +226,7 @@ TEST_F(SampleLogonTest, DateFormatOptionIsAppliedToTheSession)
     database->setKnobs(knobs);
     AppOption.DateFormat = QStringLiteral("yyyy/MM/dd");
     AppOption.TimeOracle = QStringLiteral("hh24:mi:ss");
-    for (int option : {0, 1, 2})
-    {
+    for (int option : {0, 1, 2}) {
         AppOption.NLSDateFormat = option;
         Open(QStringLiteral("TEASHOP"));
     }
@@ -232,7 +250,8 @@ TEST_F(SampleLogonTest, KeepAliveFollowsTheOptionsAndStopsWithoutASession)
     knobs.statementLog = true;
     database->setKnobs(knobs);
     session->tmrConnectTimer();
-    EXPECT_TRUE(database->statementLog().join('\n').contains("SELECT 1 FROM DUAL")) << database->statementLog().join('\n').toStdString();
+    EXPECT_TRUE(database->statementLog().join('\n').contains("SELECT 1 FROM DUAL"))
+        << database->statementLog().join('\n').toStdString();
 
     AppOption.KeepAliveEnabled = false;
     session->SetOptionKeepAlive();
@@ -304,7 +323,8 @@ TEST_F(Services, ColonAndAmpersandTextReachTheServerUnchanged)
     const QString error = ErrorOf([&] { session->ExecuteSQL(trigger); });
     EXPECT_TRUE(error.startsWith("ORA-")) << error.toStdString();
     EXPECT_TRUE(session->qryExec->params().isEmpty());
-    EXPECT_TRUE(database->statementLog().join('\n').contains(trigger)) << database->statementLog().join('\n').toStdString();
+    EXPECT_TRUE(database->statementLog().join('\n').contains(trigger))
+        << database->statementLog().join('\n').toStdString();
 
     session->ExecuteSQL("INSERT INTO LOGBOOK VALUES (1, 'tea &x and {y} !z :v')");
     EXPECT_EQ(Rows("SELECT TXT FROM LOGBOOK"), "tea &x and {y} !z :v");
@@ -315,7 +335,8 @@ TEST_F(Services, OpenSQLWithParamsBindsInOrderOfFirstAppearance)
 {
     session->ExecuteSQL("INSERT INTO LOGBOOK VALUES (1, 'one')");
     session->ExecuteSQL("INSERT INTO LOGBOOK VALUES (2, 'two')");
-    TqzQuery* query = session->OpenSQLWithParams("SELECT TXT || :SEP || :SEP FROM LOGBOOK WHERE ID = :ID", {"-", "2"});
+    TqzQuery* query =
+        session->OpenSQLWithParams("SELECT TXT || :SEP || :SEP FROM LOGBOOK WHERE ID = :ID", {"-", "2"});
     ASSERT_FALSE(query->eof());
     EXPECT_EQ(query->fields(0).asString(), "two--");
     query->next();
@@ -334,12 +355,23 @@ TEST_F(Services, OpenSQLWithParamsBindsInOrderOfFirstAppearance)
 
 TEST_F(Services, ScriptsSplitOnLinesHoldingOnlyASlash)
 {
-    struct Case { const char* name; QStringList script; QString rows; };
+    struct Case
+    {
+        const char* name;
+        QStringList script;
+        QString rows;
+    };
     const Case cases[] = {
-        {"last block without slash", {"INSERT INTO LOGBOOK VALUES (1, 'a')", "/", "INSERT INTO LOGBOOK VALUES (2, 'b')"}, "a,b"},
+        {"last block without slash",
+         {"INSERT INTO LOGBOOK VALUES (1, 'a')", "/", "INSERT INTO LOGBOOK VALUES (2, 'b')"},
+         "a,b"},
         {"only slashes", {"/", "  /", "/"}, ""},
-        {"blanks around the slash", {"INSERT INTO LOGBOOK VALUES (1, 'a')", " / ", "INSERT INTO LOGBOOK VALUES (2, 'b')", "/"}, "a,b"},
-        {"a statement keeps its lines", {"INSERT INTO LOGBOOK", "  VALUES (1, 'x", "/ y')", "/", "", "  ", "/"}, "x\n/ y"},
+        {"blanks around the slash",
+         {"INSERT INTO LOGBOOK VALUES (1, 'a')", " / ", "INSERT INTO LOGBOOK VALUES (2, 'b')", "/"},
+         "a,b"},
+        {"a statement keeps its lines",
+         {"INSERT INTO LOGBOOK", "  VALUES (1, 'x", "/ y')", "/", "", "  ", "/"},
+         "x\n/ y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +383,9 @@ TEST_F(Services, ScriptsSplitOnLinesHoldingOnlyASlash)
     // A slash followed by a comment is part of the statement, which then fails.
     session->ExecuteSQL("DELETE FROM LOGBOOK");
     const QString error = ErrorOf([&] {
-        session->ExecuteSQLScript({"INSERT INTO LOGBOOK VALUES (1, 'a')", "/ -- done", "INSERT INTO LOGBOOK VALUES (2, 'b')"}, false);
+        session->ExecuteSQLScript(
+            {"INSERT INTO LOGBOOK VALUES (1, 'a')", "/ -- done", "INSERT INTO LOGBOOK VALUES (2, 'b')"},
+            false);
     });
     EXPECT_TRUE(error.startsWith("ORA-")) << "one block holding both statements fails";
     EXPECT_EQ(Rows("SELECT TXT FROM LOGBOOK ORDER BY ID"), "");
@@ -359,7 +393,8 @@ TEST_F(Services, ScriptsSplitOnLinesHoldingOnlyASlash)
 
 TEST_F(Services, ScriptErrorsStopOrAreSkipped)
 {
-    const QStringList script = {"INSERT INTO LOGBOOK VALUES (1, 'a')", "/", "INSERT INTO NO_SUCH VALUES (1)", "/",
+    const QStringList script = {"INSERT INTO LOGBOOK VALUES (1, 'a')", "/",
+                                "INSERT INTO NO_SUCH VALUES (1)",      "/",
                                 "INSERT INTO LOGBOOK VALUES (3, 'c')", "/"};
     const QString error = ErrorOf([&] { session->ExecuteSQLScript(script, false); });
     EXPECT_TRUE(error.startsWith("ORA-00942")) << error.toStdString();
@@ -372,17 +407,22 @@ TEST_F(Services, ScriptErrorsStopOrAreSkipped)
 
 TEST_F(Services, VerStrComparesShortVersionsWithDBVerAndLongOnesWithDBVerEx)
 {
-    struct Case { const char* server; int forced; int version; bool first; };
+    struct Case
+    {
+        const char* server;
+        int forced;
+        int version;
+        bool first;
+    };
     const Case cases[] = {
-        {"12.1.0.2.0", 0, 12010002, true},
-        {"12.1.0.1.0", 0, 12010002, false},
-        {"12.1.0.1.0", 0, 120100, true},    // six digits: the patch level does not count
-        {"12.1.0.2.0", 0, 120200, false},
-        {"19.0.0.0.0", 90200, 100000, false},
+        {"12.1.0.2.0", 0, 12010002, true},    {"12.1.0.1.0", 0, 12010002, false},
+        {"12.1.0.1.0", 0, 120100, true}, // six digits: the patch level does not count
+        {"12.1.0.2.0", 0, 120200, false},     {"19.0.0.0.0", 90200, 100000, false},
         {"19.0.0.0.0", 100100, 100000, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.forced) + " " + std::to_string(c.version));
+        SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.forced) + " " +
+                     std::to_string(c.version));
         database->setVersion(QString::fromLatin1(c.server));
         TqzObjectLogon logon = Logon(QStringLiteral("TEAREAD"));
         logon.ForcedVersion = c.forced;
@@ -438,7 +478,11 @@ TEST_F(Services, GetObjectHidesRecycleBinObjectsFromVersion10)
     database->setVersion(QStringLiteral("9.2.0.8.0"));
     auto nine = Open(QStringLiteral("TEASHOP"));
     ASSERT_EQ(nine->DBVer, 90200);
-    database->setKnobs([&] { sample::Knobs k = database->knobs(); k.statementLog = true; return k; }());
+    database->setKnobs([&] {
+        sample::Knobs k = database->knobs();
+        k.statementLog = true;
+        return k;
+    }());
     nine->GetObject(list, "TEASHOP", "TABLE");
     EXPECT_TRUE(list.contains("LOGBOOK"));
     EXPECT_FALSE(database->statementLog().join('\n').contains("RECYCLEBIN"));
@@ -487,26 +531,39 @@ TEST_F(Services, ListLookupsByPrivilege)
 
 TEST_F(Services, DataTypesByObjectTypeAndVersion)
 {
-    const QStringList basic = {"CHAR", "VARCHAR2", "NUMBER", "DATE", "FLOAT", "MLSLABEL", "RAW", "NCHAR", "NVARCHAR2"};
+    const QStringList basic = {"CHAR",     "VARCHAR2", "NUMBER", "DATE",     "FLOAT",
+                               "MLSLABEL", "RAW",      "NCHAR",  "NVARCHAR2"};
     QStringList list;
-    session->GetDataType(list, 46);   // index
+    session->GetDataType(list, 46); // index
     EXPECT_EQ(list, basic);
-    session->GetDataType(list, 47);   // view
+    session->GetDataType(list, 47); // view
     EXPECT_EQ(list, basic);
 
     // Version 7.3: no national types, no user-defined types asked for.
     TqzObjectLogon seven = Logon(QStringLiteral("TEASHOP"));
     seven.ForcedVersion = 70300;
     Open(seven)->GetDataType(list, 45);
-    EXPECT_EQ(list, (QStringList{"CHAR", "VARCHAR2", "NUMBER", "DATE", "FLOAT", "MLSLABEL", "RAW", "LONG", "LONG RAW",
-                                 "CLOB", "NCLOB", "BLOB", "BFILE", "ROWID"}));
+    EXPECT_EQ(list, (QStringList{"CHAR", "VARCHAR2", "NUMBER", "DATE", "FLOAT", "MLSLABEL", "RAW", "LONG",
+                                 "LONG RAW", "CLOB", "NCLOB", "BLOB", "BFILE", "ROWID"}));
 
     // On 19 the list goes on with the user-defined types; a server that cannot list them
     // leaves the built-in names in the list and reports the error.
     QStringList table = basic;
-    table << "LONG" << "LONG RAW" << "VIRTUAL" << "CLOB" << "NCLOB" << "BLOB" << "BFILE" << "ROWID" << "TIMESTAMP(6)"
-          << "TIMESTAMP(6) WITH TIME ZONE" << "TIMESTAMP(6) WITH LOCAL TIME ZONE" << "INTERVAL YEAR(2) TO MONTH"
-          << "INTERVAL DAY(2) TO SECOND(6)" << "BINARY_FLOAT" << "BINARY_DOUBLE";
+    table << "LONG"
+          << "LONG RAW"
+          << "VIRTUAL"
+          << "CLOB"
+          << "NCLOB"
+          << "BLOB"
+          << "BFILE"
+          << "ROWID"
+          << "TIMESTAMP(6)"
+          << "TIMESTAMP(6) WITH TIME ZONE"
+          << "TIMESTAMP(6) WITH LOCAL TIME ZONE"
+          << "INTERVAL YEAR(2) TO MONTH"
+          << "INTERVAL DAY(2) TO SECOND(6)"
+          << "BINARY_FLOAT"
+          << "BINARY_DOUBLE";
     try {
         session->GetDataType(list, 45);
     } catch (const EDatabaseError&) {
@@ -518,7 +575,7 @@ TEST_F(Services, DataTypesByObjectTypeAndVersion)
     old.ForcedVersion = 90200;
     auto nine = Open(old);
     try {
-        nine->GetDataType(list, 55);   // type on 9.2: no VIRTUAL, LONG or binary floats
+        nine->GetDataType(list, 55); // type on 9.2: no VIRTUAL, LONG or binary floats
     } catch (const EDatabaseError&) {
     }
     EXPECT_FALSE(list.contains("LONG"));
@@ -532,10 +589,13 @@ TEST_F(Services, TraceFileNames)
     TrcOption.Path = QStringList{"OTHER=/x/", identifier + "=/traces/"};
     EXPECT_EQ(admin->GetTraceFileName(99999, 1), "/traces/.trc") << "an unknown session names no file";
 
-    const QString serial = Scalar(*admin, "SELECT SERIAL# FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID')");
-    const QString spid = Scalar(*admin, "SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR AND B.SID = SYS_CONTEXT('USERENV', 'SID')");
+    const QString serial =
+        Scalar(*admin, "SELECT SERIAL# FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID')");
+    const QString spid = Scalar(*admin, "SELECT A.SPID FROM V$PROCESS A, V$SESSION B WHERE A.ADDR = B.PADDR "
+                                        "AND B.SID = SYS_CONTEXT('USERENV', 'SID')");
     const QString dbName = Scalar(*admin, "SELECT VALUE FROM V$PARAMETER WHERE NAME = 'db_name'");
-    EXPECT_EQ(admin->GetTraceFileName(admin->MYSID, serial.toInt()), "/traces/" + dbName + "_ora_" + spid.trimmed() + ".trc");
+    EXPECT_EQ(admin->GetTraceFileName(admin->MYSID, serial.toInt()),
+              "/traces/" + dbName + "_ora_" + spid.trimmed() + ".trc");
 
     const QString error = ErrorOf([&] { session->GetTraceFileName(1, 1); });
     EXPECT_TRUE(error.startsWith("ORA-")) << "errors reach the caller";
@@ -562,7 +622,8 @@ TEST_F(SampleLogonTest, AmazonRdsSessionsReconnectAndRecommendAutoCommit)
     session->dbsMain->reconnect();
     SetPrompter({});
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("Amazon RDSへの接続が切断され再接続されました。")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].startsWith("Amazon RDSへの接続が切断され再接続されました。"))
+        << shown[0].toStdString();
     EXPECT_EQ(Scalar(*session, "SELECT USER FROM DUAL"), "TEASHOP");
 }
 

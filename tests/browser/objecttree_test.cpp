@@ -87,13 +87,27 @@ TEST_F(ObjectTreeTest, DisplayedUsersRule)
     const Case cases[] = {
         {"logon user only", 1, nullptr, false, {"TEASHOP"}, {}},
         {"logon user only, types first", 1, nullptr, true, {"TEASHOP"}, {"TEASHOP"}},
-        {"configured list", 2, "TEASHOP\r\nperfstat\r\nPUBLIC\r\n", false, {"PERFSTAT", "TEASHOP", "PUBLIC"}, {}},
-        {"configured list, types first", 2, "TEASHOP\r\nperfstat\r\nPUBLIC\r\n", true, {"PERFSTAT", "TEASHOP"},
+        {"configured list",
+         2,
+         "TEASHOP\r\nperfstat\r\nPUBLIC\r\n",
+         false,
+         {"PERFSTAT", "TEASHOP", "PUBLIC"},
+         {}},
+        {"configured list, types first",
+         2,
+         "TEASHOP\r\nperfstat\r\nPUBLIC\r\n",
+         true,
+         {"PERFSTAT", "TEASHOP"},
          {"PERFSTAT", "TEASHOP", "PUBLIC"}},
         {"configured without PUBLIC", 2, "SYS\r\n", false, {"SYS"}, {}},
         {"nothing configured: all users, no PUBLIC", 2, nullptr, false, kSeedUsers, {}},
         {"types first, all users, no PUBLIC configured", 0, nullptr, true, kSeedUsers, kSeedUsers},
-        {"types first, PUBLIC configured, logon user only", 1, "PUBLIC\r\n", true, {"TEASHOP"}, {"TEASHOP", "PUBLIC"}},
+        {"types first, PUBLIC configured, logon user only",
+         1,
+         "PUBLIC\r\n",
+         true,
+         {"TEASHOP"},
+         {"TEASHOP", "PUBLIC"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +225,8 @@ TEST_F(ObjectTreeTest, AFailedUserQueryKeepsTheTree)
 {
     TfrmObject* w = OpenWindow("TEASHOP");
     const QString before = TreeDump(w, true);
-    database->injectError({QStringLiteral("FROM ALL_USERS"), 1089, 1, QStringLiteral("immediate shutdown in progress")});
+    database->injectError(
+        {QStringLiteral("FROM ALL_USERS"), 1089, 1, QStringLiteral("immediate shutdown in progress")});
     EXPECT_THROW(w->ShowTree(), EDatabaseError);
     EXPECT_EQ(TreeDump(w, true), before);
 }

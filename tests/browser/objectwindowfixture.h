@@ -32,12 +32,13 @@ protected:
         AppOption.TreeSort = 0;
         AppOption.ShowLevel0 = true;
         AppOption.ShowLevel1 = true;
-        for (bool* flag : {&AppOption.ShowTable, &AppOption.ShowIndex, &AppOption.ShowView, &AppOption.ShowJavaS,
-                           &AppOption.ShowJavaC, &AppOption.ShowJavaR, &AppOption.ShowProc, &AppOption.ShowFunc,
-                           &AppOption.ShowPack, &AppOption.ShowPackB, &AppOption.ShowType, &AppOption.ShowTypeB,
-                           &AppOption.ShowTrigger, &AppOption.ShowSeq, &AppOption.ShowCluster, &AppOption.ShowSynonym,
-                           &AppOption.ShowMView, &AppOption.ShowMViewlog, &AppOption.ShowRefresh, &AppOption.ShowDBLink,
-                           &AppOption.ShowLibrary, &AppOption.ShowConst})
+        for (bool* flag :
+             {&AppOption.ShowTable,   &AppOption.ShowIndex,    &AppOption.ShowView,    &AppOption.ShowJavaS,
+              &AppOption.ShowJavaC,   &AppOption.ShowJavaR,    &AppOption.ShowProc,    &AppOption.ShowFunc,
+              &AppOption.ShowPack,    &AppOption.ShowPackB,    &AppOption.ShowType,    &AppOption.ShowTypeB,
+              &AppOption.ShowTrigger, &AppOption.ShowSeq,      &AppOption.ShowCluster, &AppOption.ShowSynonym,
+              &AppOption.ShowMView,   &AppOption.ShowMViewlog, &AppOption.ShowRefresh, &AppOption.ShowDBLink,
+              &AppOption.ShowLibrary, &AppOption.ShowConst})
             *flag = true;
         AppOption.Find = true;
         AppOption.FindAuto = true;
@@ -89,8 +90,8 @@ protected:
     // when `all` is false.
     static QString Dump(const QTreeWidgetItem* node, int depth, bool all)
     {
-        QString text = QString(depth * 2, QLatin1Char(' ')) + node->text(0)
-                     + QStringLiteral(" [%1]").arg(node->data(0, Qt::UserRole).toInt()) + QLatin1Char('\n');
+        QString text = QString(depth * 2, QLatin1Char(' ')) + node->text(0) +
+                       QStringLiteral(" [%1]").arg(node->data(0, Qt::UserRole).toInt()) + QLatin1Char('\n');
         if (all || node->isExpanded())
             for (int i = 0; i < node->childCount(); ++i)
                 text += Dump(node->child(i), depth + 1, all);

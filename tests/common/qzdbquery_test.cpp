@@ -68,9 +68,13 @@ protected:
 
 TEST_F(SmallQueries, TruncateTmpTableNameCutsAtNineteenBytes)
 {
-    struct Case { const char* name; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRS"},   // 25 single-byte characters
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRS"}, // 25 single-byte characters
         {"SHORT_NAME", "SHORT_NAME"},
         {"  PADDED  ", "PADDED"},
         // Three bytes each: six whole characters are 18 bytes, the seventh is cut.
@@ -80,7 +84,8 @@ TEST_F(SmallQueries, TruncateTmpTableNameCutsAtNineteenBytes)
         {"ABCDEFGHIJKLMNOP茶X", "ABCDEFGHIJKLMNOP茶"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TruncateTmpTableName(QString::fromUtf8(c.name), &query), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(TruncateTmpTableName(QString::fromUtf8(c.name), &query), QString::fromUtf8(c.expected))
+            << c.name;
         EXPECT_FALSE(query.active()) << c.name;
     }
 }
@@ -93,7 +98,8 @@ TEST_F(SmallQueries, TruncateTmpTableNameTakesQuotesAsPartOfTheName)
     EXPECT_EQ(TruncateTmpTableName(QStringLiteral("O'BRIEN"), &query), "O'BRIEN");
     // The text sent never carries the name.
     for (const QString& line : database->statementLog())
-        EXPECT_FALSE(line.contains(QLatin1String("BRIEN")) || line.contains(QLatin1String("ALL_USERS"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("BRIEN")) || line.contains(QLatin1String("ALL_USERS")))
+            << line.toStdString();
 }
 
 TEST_F(SmallQueries, TruncateTmpTableNamePassesDatabaseErrorsAndCloses)
@@ -163,8 +169,9 @@ TEST_F(SmallQueries, CheckAutoUndoReadsTheParameter)
         ScriptedPrompter ok([](QDialog&) { return IDOK; });
         EXPECT_TRUE(CheckAutoUndo(&query, true));
         ASSERT_EQ(ok.count(), 1);
-        EXPECT_EQ(ok.texts().first(), QStringLiteral("初期化パラメータ「UNDO_MANAGEMENT」の設定値が「AUTO」となっている為、"
-                                                    "ロールバック・セグメントは使用できません。"));
+        EXPECT_EQ(ok.texts().first(),
+                  QStringLiteral("初期化パラメータ「UNDO_MANAGEMENT」の設定値が「AUTO」となっている為、"
+                                 "ロールバック・セグメントは使用できません。"));
         EXPECT_EQ(ok.icons().front(), TqzMessageDialog::Icon::Warning);
     }
     EXPECT_FALSE(query.active());

@@ -30,16 +30,20 @@ TEST(ShowMessageBox, MapsFlagsToButtonsIconAndDefaultAndReturnsThePressedId)
         {"MB_OK", MB_OK, {IDOK}, Icon::None, IDOK},
         {"MB_OKCANCEL", MB_OKCANCEL, {IDOK, IDCANCEL}, Icon::None, IDOK},
         {"MB_ABORTRETRYIGNORE", MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, Icon::None, IDABORT},
-        {"MB_YESNOCANCEL | warning", MB_YESNOCANCEL | MB_ICONWARNING, {IDYES, IDNO, IDCANCEL},
-         Icon::Warning, IDYES},
-        {"MB_YESNO | question | 2nd", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO},
-         Icon::Question, IDNO},
-        {"MB_RETRYCANCEL | error", MB_RETRYCANCEL | MB_ICONERROR, {IDRETRY, IDCANCEL}, Icon::Error,
-         IDRETRY},
+        {"MB_YESNOCANCEL | warning",
+         MB_YESNOCANCEL | MB_ICONWARNING,
+         {IDYES, IDNO, IDCANCEL},
+         Icon::Warning,
+         IDYES},
+        {"MB_YESNO | question | 2nd",
+         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         {IDYES, IDNO},
+         Icon::Question,
+         IDNO},
+        {"MB_RETRYCANCEL | error", MB_RETRYCANCEL | MB_ICONERROR, {IDRETRY, IDCANCEL}, Icon::Error, IDRETRY},
         {"information", MB_ICONINFORMATION, {IDOK}, Icon::Information, IDOK},
         {"YNC 3rd", MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, Icon::None, IDCANCEL},
-        {"4th of two falls back to the 1st", MB_OKCANCEL | MB_DEFBUTTON4, {IDOK, IDCANCEL},
-         Icon::None, IDOK},
+        {"4th of two falls back to the 1st", MB_OKCANCEL | MB_DEFBUTTON4, {IDOK, IDCANCEL}, Icon::None, IDOK},
     };
     for (const BoxCase& c : cases) {
         for (int press : c.buttons) {
@@ -88,8 +92,8 @@ TEST(ShowMessageBox, EscapeGivesCancelOrTheLoneOkAndIsRefusedOtherwise)
             closed = !dialog.isVisible();
             if (closed)
                 return dialog.result();
-            return ScriptedPrompter::press(
-                dialog, static_cast<TqzMessageDialog&>(dialog).buttonIds().front());
+            return ScriptedPrompter::press(dialog,
+                                           static_cast<TqzMessageDialog&>(dialog).buttonIds().front());
         });
         EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), c.flags), c.result) << c.flags;
         EXPECT_EQ(closed, c.closes) << c.flags;
@@ -98,8 +102,9 @@ TEST(ShowMessageBox, EscapeGivesCancelOrTheLoneOkAndIsRefusedOtherwise)
 
 TEST(ShowMessageBox, LongLinesWrapInsideABoxThatFitsTheScreen)
 {
-    const QString sql = QStringLiteral("ORA-00942: 表またはビューが存在しません。\n")
-                        + QStringLiteral("SELECT EMPNO, ENAME, JOB, MGR, HIREDATE FROM SCOTT.EMPLOYEES ").repeated(6);
+    const QString sql =
+        QStringLiteral("ORA-00942: 表またはビューが存在しません。\n") +
+        QStringLiteral("SELECT EMPNO, ENAME, JOB, MGR, HIREDATE FROM SCOTT.EMPLOYEES ").repeated(6);
     QSize size;
     QSize textSize;
     ScriptedPrompter prompter([&](QDialog& dialog) {
@@ -133,8 +138,7 @@ TEST(ShowMessageBoxFmt, FormatsLikeThePlatformFormat)
         {"%.3s", {QStringLiteral("abcdef")}, "abc"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.out))
-            << c.format;
+        EXPECT_EQ(FormatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.out)) << c.format;
 
     ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
     ShowMessageBoxFmt(QStringLiteral("%s: %d"), {QStringLiteral("ORA"), 1017}, MB_ICONERROR);
@@ -167,8 +171,7 @@ TEST(ShowCheckMessageBox, MapsFlagsAsTheMessageDialogDoes)
         {"warning", MB_ICONWARNING, {IDOK}, Icon::Warning, IDOK},
         {"error", MB_ICONERROR, {IDOK}, Icon::Error, IDOK},
         {"information", MB_ICONINFORMATION, {IDOK}, Icon::Information, IDOK},
-        {"3rd of YNC", MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, Icon::Information,
-         IDCANCEL},
+        {"3rd of YNC", MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, Icon::Information, IDCANCEL},
         {"3rd of two: none", MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, Icon::Information, 0},
     };
     for (const CheckBoxCase& c : cases) {
@@ -184,8 +187,7 @@ TEST(ShowCheckMessageBox, MapsFlagsAsTheMessageDialogDoes)
                     defaultId = id;
             return ScriptedPrompter::press(dialog, shown.back());
         });
-        EXPECT_EQ(ShowCheckMessageBox(QStringLiteral("text"), c.flags, {}), c.buttons.back())
-            << c.name;
+        EXPECT_EQ(ShowCheckMessageBox(QStringLiteral("text"), c.flags, {}), c.buttons.back()) << c.name;
         EXPECT_EQ(shown, c.buttons) << c.name;
         EXPECT_EQ(icon, c.icon) << c.name;
         EXPECT_EQ(defaultId, c.defaultId) << c.name;
@@ -202,9 +204,9 @@ TEST(ShowCheckMessageBox, SecondDefaultComesFirstInTheTabOrderAndTakesTheFocus)
         EXPECT_EQ(box.focusWidget(), no);
         return ScriptedPrompter::press(dialog, IDNO);
     });
-    EXPECT_EQ(ShowCheckMessageBox(QStringLiteral("続行しますか？"),
-                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {}),
-              IDNO);
+    EXPECT_EQ(
+        ShowCheckMessageBox(QStringLiteral("続行しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {}),
+        IDNO);
 }
 
 TEST(ShowCheckMessageBox, ShowsOneBoxPerLineAndWritesStatesBackWhateverClosesIt)
@@ -218,8 +220,8 @@ TEST(ShowCheckMessageBox, ShowsOneBoxPerLineAndWritesStatesBackWhateverClosesIt)
             auto& box = static_cast<TqzMessageDialog&>(dialog);
             EXPECT_EQ(box.text(), QStringLiteral("EMP を削除しますか？"));
             for (QCheckBox* check : box.checkBoxes())
-                captions << check->objectName() + QLatin1Char('=') + check->text()
-                                + (check->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]"));
+                captions << check->objectName() + QLatin1Char('=') + check->text() +
+                                (check->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]"));
             box.checkBoxes().at(0)->click();
             box.checkBoxes().at(1)->click();
             return ScriptedPrompter::press(dialog, closeWith);
@@ -272,8 +274,8 @@ TEST(InputQueryChecks, OkWritesValueAndChecksBackCancelWritesNothing)
             buttonOf(dialog, ok ? QStringLiteral("OK") : QStringLiteral("キャンセル"))->click();
             return dialog.result();
         });
-        EXPECT_EQ(InputQueryChecks(QStringLiteral("名前の変更"), QStringLiteral("新しい名前:"),
-                                   value, checks, false),
+        EXPECT_EQ(InputQueryChecks(QStringLiteral("名前の変更"), QStringLiteral("新しい名前:"), value, checks,
+                                   false),
                   ok);
         EXPECT_EQ(value, ok ? QStringLiteral("HR") : QStringLiteral("SCOTT"));
         EXPECT_EQ(compile, ok);
@@ -320,8 +322,7 @@ TEST(InputQueryChecks, ButtonsSitBelowTheChecksInsideTheForm)
 
 TEST(InputQueryList, ReturnsTheChosenIndexOrMinusOne)
 {
-    const QStringList items{QStringLiteral("TABLE"), QStringLiteral("VIEW"),
-                            QStringLiteral("INDEX")};
+    const QStringList items{QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("INDEX")};
     for (bool ok : {true, false}) {
         ScriptedPrompter prompter([&](QDialog& dialog) {
             auto* list = dialog.findChild<QComboBox*>(QStringLiteral("List"));
@@ -342,10 +343,9 @@ TEST(GetAverageCharSize, MeasuresTheFiftyTwoLetters)
     QFont font;
     const QSize size = GetAverageCharSize(font);
     const QFontMetrics metrics(font);
-    EXPECT_EQ(size.width(),
-              metrics.horizontalAdvance(
-                  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
-                  / 52);
+    EXPECT_EQ(size.width(), metrics.horizontalAdvance(
+                                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                                52);
     EXPECT_EQ(size.height(), metrics.height());
     EXPECT_GT(size.width(), 0);
 }

@@ -39,15 +39,9 @@ TEST(FilterNumberText, KeepsDigitsTheLastPointAndALeadingMinusWhenAllowed)
         bool numbersOnly;
         const char* out;
     } cases[] = {
-        {"a1.2.3", false, false, "12.3"},
-        {"5-", true, false, "-5"},
-        {"5-", false, false, "5"},
-        {"1-2-3", true, false, "-123"},
-        {"-1.5", false, true, "15"},
-        {"-1.5", true, true, "15"},
-        {"１２3", false, false, "3"},
-        {"", true, false, ""},
-        {"..", false, false, "."},
+        {"a1.2.3", false, false, "12.3"}, {"5-", true, false, "-5"},   {"5-", false, false, "5"},
+        {"1-2-3", true, false, "-123"},   {"-1.5", false, true, "15"}, {"-1.5", true, true, "15"},
+        {"１２3", false, false, "3"},     {"", true, false, ""},       {"..", false, false, "."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FilterNumberText(QString::fromUtf8(c.in), c.allowMinus, c.numbersOnly),
@@ -74,8 +68,8 @@ protected:
                         QStringLiteral("HR.EMPLOYEES"), QStringLiteral("HR.JOBS")});
         view->setColumnCount(3);
         view->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("DEPT")}));
-        view->addTopLevelItem(new QTreeWidgetItem(
-            {QStringLiteral("EMP"), QStringLiteral("TABLE"), QStringLiteral("社員")}));
+        view->addTopLevelItem(
+            new QTreeWidgetItem({QStringLiteral("EMP"), QStringLiteral("TABLE"), QStringLiteral("社員")}));
         view->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("V_EMP"), QStringLiteral("VIEW")}));
     }
 
@@ -149,17 +143,16 @@ TEST(SizeEdit, ShowsTheLargestUnitThatDividesExactly)
 {
     QLineEdit edit;
     QComboBox units;
-    units.addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
-                    QStringLiteral("KB"), QStringLiteral("B")});
+    units.addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"),
+                    QStringLiteral("B")});
     const struct
     {
         const char* size;
         const char* shown;
         const char* unit;
     } cases[] = {
-        {"1048576", "1", "MB"},     {"1536", "1536", "B"},   {"0", "0", "TB"},
-        {"3221225472", "3", "GB"},  {"2048", "2", "KB"},     {"abc", "0", "TB"},
-        {" ", "", ""},              {"1099511627776", "1", "TB"},
+        {"1048576", "1", "MB"}, {"1536", "1536", "B"}, {"0", "0", "TB"}, {"3221225472", "3", "GB"},
+        {"2048", "2", "KB"},    {"abc", "0", "TB"},    {" ", "", ""},    {"1099511627776", "1", "TB"},
     };
     for (const auto& c : cases) {
         SetSizeEdit(QString::fromLatin1(c.size), &edit, &units);
@@ -178,8 +171,8 @@ TEST(SizeEdit, ConvertsTheEnteredSizeToTheTargetUnitTruncating)
 {
     QLineEdit edit;
     QComboBox units;
-    units.addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
-                    QStringLiteral("KB"), QStringLiteral("B")});
+    units.addItems({QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"),
+                    QStringLiteral("B")});
     const struct
     {
         const char* text;
@@ -232,8 +225,7 @@ protected:
         int* count = nullptr;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::KeyPress
-                && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
                 ++*count;
             return false;
         }
@@ -241,8 +233,7 @@ protected:
 
     void pressEscapeAndPump()
     {
-        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                         Qt::NoModifier));
+        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         QCoreApplication::processEvents();
     }
 };
@@ -262,8 +253,7 @@ TEST_F(EscapeTest, OtherKeysAndEscapeInAnotherWindowDoNotCount)
     QWidget other;
     QLineEdit otherEdit(&other);
     other.show();
-    QCoreApplication::postEvent(&otherEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                          Qt::NoModifier));
+    QCoreApplication::postEvent(&otherEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     QCoreApplication::processEvents();
     QApplication::setActiveWindow(&form);
     EXPECT_FALSE(IsEscapePressed());

@@ -24,7 +24,8 @@ class ScriptedPrompter
 public:
     using Answer = std::function<int(QDialog&)>;
 
-    explicit ScriptedPrompter(Answer answer = {}) : m_answer(std::move(answer))
+    explicit ScriptedPrompter(Answer answer = {})
+        : m_answer(std::move(answer))
     {
         m_previous = SetPrompter([this](QDialog& dialog) {
             ++m_count;

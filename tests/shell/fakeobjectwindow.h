@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/objectwindow.h"
 #include "common/qzcommondata.h"
 #include "common/testprompter.h"
 #include "platform/db/qzconnection.h"
+#include "shell/objectwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +15,8 @@
 class FakeObjectWindow : public QWidget, public IObjectWindow
 {
 public:
-    explicit FakeObjectWindow(QString user = QStringLiteral("SCOTT"), QString database = QStringLiteral("ORCL"))
+    explicit FakeObjectWindow(QString user = QStringLiteral("SCOTT"),
+                              QString database = QStringLiteral("ORCL"))
         : m_user(std::move(user))
         , m_database(std::move(database))
         , m_key(TqzConectionMgr::NewWindowKey())

@@ -1,12 +1,12 @@
-#include "fakeobjectwindow.h"
-#include "shellfixture.h"
 #include "common/qzcommondata.h"
+#include "fakeobjectwindow.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
-#include "shell/qzhhelp.h"
 #include "shell/guisettings.h"
 #include "shell/qzforms.h"
+#include "shell/qzhhelp.h"
 #include "shell/qzwinreg.h"
+#include "shellfixture.h"
 #include "support/testenv.h"
 
 #include "platform/settings/settingsstore.h"
@@ -46,7 +46,8 @@ protected:
         if (log) {
             const bool layoutSaved = SettingsStore::currentUser().valueExists(GuiSettings::KeyPath("MAIN"),
                                                                               QStringLiteral("MonitorCount"));
-            *log << (layoutSaved ? QStringLiteral("SaveOptions after layout") : QStringLiteral("SaveOptions"));
+            *log << (layoutSaved ? QStringLiteral("SaveOptions after layout")
+                                 : QStringLiteral("SaveOptions"));
         }
     }
 };
@@ -76,7 +77,6 @@ public:
 class MainWindowTest : public ShellTest
 {
 protected:
-
     // Registers a creator for every window the main window's commands open.
     void RegisterAllWindows(int* calls)
     {
@@ -101,12 +101,13 @@ TEST_F(MainWindowTest, StartUpLoadsOptionsRestoresLayoutThenLogsOn)
     QStringList log;
     TqzLogonRequest seen;
     {
-        RecordingMain main({QStringLiteral("/U=scott/p@ss@orcl"), QStringLiteral("/SYSDBA"), QStringLiteral("/V=112040")});
+        RecordingMain main(
+            {QStringLiteral("/U=scott/p@ss@orcl"), QStringLiteral("/SYSDBA"), QStringLiteral("/V=112040")});
         main.log = &log;
         TqzWindowRegistry::instance().SetLogonLauncher([&](const TqzLogonRequest& r) {
             seen = r;
             log << (main.findChild<QWidget*>("scrTask")->isHidden() ? QStringLiteral("Logon after layout")
-                                                                   : QStringLiteral("Logon"));
+                                                                    : QStringLiteral("Logon"));
             return true;
         });
         main.FormCreate();
@@ -147,9 +148,10 @@ TEST_F(MainWindowTest, StartUpReadsTheIndexesAndTheExcelKind)
 {
     const QString work = folders.root() + QStringLiteral("/work/");
     QDir().mkpath(work);
-    SettingsStore::currentUser().setValue(QStringLiteral("\\Software\\Harrowgate\\DO14V"), QStringLiteral("TempDir"),
-                                          SettingsValue::fromString(work));
-    SettingsStore::currentUser().setValue(QStringLiteral("\\Software\\Harrowgate\\DO14V"), QStringLiteral("ExcelExt"),
+    SettingsStore::currentUser().setValue(QStringLiteral("\\Software\\Harrowgate\\DO14V"),
+                                          QStringLiteral("TempDir"), SettingsValue::fromString(work));
+    SettingsStore::currentUser().setValue(QStringLiteral("\\Software\\Harrowgate\\DO14V"),
+                                          QStringLiteral("ExcelExt"),
                                           SettingsValue::fromString(QStringLiteral(".XLS")));
     TestEnv::writeFile(work + "SQLLOG.IDX", "1\r\n2\r\n");
     TfrmMain main(QStringList{});
@@ -168,7 +170,7 @@ TEST_F(MainWindowTest, CommandShortcutsAreKeptWithTheOptions)
         store.setValue(key, QString::fromLatin1(name), SettingsValue::fromString(QString::fromLatin1(text)));
     };
     put("EditIndentF", "Shift+Ctrl+K");
-    put("ViewSQL", "");               // cleared: the default comes back
+    put("ViewSQL", ""); // cleared: the default comes back
     put("AdminUser", "Ctrl+Alt+BkSp");
     put("ObjectDelete", "no such key");
     {
@@ -176,7 +178,8 @@ TEST_F(MainWindowTest, CommandShortcutsAreKeptWithTheOptions)
         main.FormCreate();
         EXPECT_EQ(main.Action("actEditIndentF")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_K));
         EXPECT_EQ(main.Action("actViewSQL")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-        EXPECT_EQ(main.Action("actAdminUser")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Backspace));
+        EXPECT_EQ(main.Action("actAdminUser")->shortcut(),
+                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Backspace));
         EXPECT_TRUE(main.Action("actDelete")->shortcut().isEmpty());
         main.Action("actEditComment")->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_PageDown));
         main.close();
@@ -559,12 +562,13 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands)
     QStringList tops;
     for (QAction* a : main.menuBar()->actions())
         tops << a->text();
-    EXPECT_EQ(tops, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "管理(&A)", "ツール(&T)", "ウィンドウ(&W)",
-                                 "ヘルプ(&H)", "新機能(&N)", "QZ便り(&I)"}));
+    EXPECT_EQ(tops, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "管理(&A)", "ツール(&T)",
+                                 "ウィンドウ(&W)", "ヘルプ(&H)", "新機能(&N)", "QZ便り(&I)"}));
     QStringList file;
     for (QAction* a : main.Menu("mnuFile")->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    EXPECT_EQ(file, (QStringList{"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", "-", "actFileExit"}));
+    EXPECT_EQ(file,
+              (QStringList{"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", "-", "actFileExit"}));
     EXPECT_EQ(main.ToolBar("pnlNewObj")->actions().size(), 22);
     EXPECT_EQ(main.popEditor()->actions().last()->objectName(), "actViewTemplate");
 }

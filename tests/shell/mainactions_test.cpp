@@ -25,7 +25,8 @@ TEST(MainActions, TableIsWellFormed)
         EXPECT_GE(def.Image, -1);
         EXPECT_LT(def.Image, 173) << def.Name;
         if (def.Shortcut) {
-            EXPECT_FALSE(QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText).isEmpty())
+            EXPECT_FALSE(
+                QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText).isEmpty())
                 << def.Name;
         }
     }
@@ -44,8 +45,9 @@ TEST(MainActions, TableIsWellFormed)
 TEST(MainActions, WithoutConnectionOnlyTheGeneralCommands)
 {
     const TqzConnectionState none;
-    for (const char* a : {"actDBLogoff", "actDBCommit", "actViewSQL", "actViewSQLCatch", "actAdminUser",
-                          "actAdminDustBox", "actAdminStatsPack", "actToolIndexAdviser", "btnNewTable", "btnNewJavaS"})
+    for (const char* a :
+         {"actDBLogoff", "actDBCommit", "actViewSQL", "actViewSQLCatch", "actAdminUser", "actAdminDustBox",
+          "actAdminStatsPack", "actToolIndexAdviser", "btnNewTable", "btnNewJavaS"})
         EXPECT_FALSE(Allows(a, none)) << a;
     for (const char* a : {"actDBLogon", "actFileExit", "actWindowCascade", "actToolOption", "actHelpAbout"})
         EXPECT_TRUE(Allows(a, none)) << a;

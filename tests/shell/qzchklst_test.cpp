@@ -1,5 +1,5 @@
-#include "shell/qzchklst.h"
 #include "common/testprompter.h"
+#include "shell/qzchklst.h"
 
 #include "common/qzsubwidgets.h"
 
@@ -26,8 +26,8 @@ protected:
         auto* layout = new QVBoxLayout(&form);
         layout->addWidget(edit);
         layout->addWidget(list);
-        list->addItems({QStringLiteral("SELECT"), QStringLiteral("INSERT"),
-                        QStringLiteral("UPDATE"), QStringLiteral("DELETE")});
+        list->addItems({QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                        QStringLiteral("DELETE")});
         QObject::connect(list, &TqzCheckListBox::ClickCheckL, [this] { clicks << "L"; });
         QObject::connect(list, &TqzCheckListBox::ClickCheckR, [this] { clicks << "R"; });
         form.resize(300, 200);
@@ -46,7 +46,9 @@ protected:
     QString states(int index) const
     {
         auto s = [](Qt::CheckState st) {
-            return st == Qt::Checked ? QStringLiteral("x") : st == Qt::PartiallyChecked ? QStringLiteral("g") : QStringLiteral("-");
+            return st == Qt::Checked            ? QStringLiteral("x")
+                   : st == Qt::PartiallyChecked ? QStringLiteral("g")
+                                                : QStringLiteral("-");
         };
         return s(list->GetStateL(index)) + s(list->GetStateR(index));
     }
@@ -174,8 +176,7 @@ TEST_F(CheckListTest, DisabledLeftBoxGreysTheText)
     const QImage normal = list->viewport()->grab().toImage();
     list->SetItemEnabledL(1, false);
     const QImage grey = list->viewport()->grab().toImage();
-    const QRect text = list->visualItemRect(list->item(1))
-                           .adjusted(2 * list->BoxColumnWidth(), 0, 0, 0);
+    const QRect text = list->visualItemRect(list->item(1)).adjusted(2 * list->BoxColumnWidth(), 0, 0, 0);
     EXPECT_NE(normal.copy(text), grey.copy(text));
     const QRect other = list->visualItemRect(list->item(2));
     EXPECT_EQ(normal.copy(other), grey.copy(other));

@@ -1,6 +1,6 @@
+#include "common/testprompter.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstsbar.h"
-#include "common/testprompter.h"
 
 #include "common/qzsubwidgets.h"
 
@@ -30,8 +30,7 @@ protected:
         auto* layout = new QVBoxLayout(&form);
         layout->addWidget(edit);
         layout->addWidget(view);
-        view->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("種類"),
-                               QStringLiteral("サイズ")});
+        view->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("種類"), QStringLiteral("サイズ")});
         view->SetColumnAlignment(2, Qt::AlignRight);
         add("EMP", "TABLE", "1,200");
         add("DEPT", "TABLE", "950");
@@ -225,24 +224,21 @@ TEST(TqzTreeNode, FindNameIgnoresAsciiCaseAndSearchesDepthFirst)
     EXPECT_EQ(scott->FindName(QStringLiteral("Emp"), true), emp) << "pre-order: TABLE first";
     EXPECT_EQ(scott->FindData(&marker, true), vemp);
     EXPECT_EQ(scott->FindData(&marker, false), nullptr);
-    EXPECT_EQ(TqzTreeNode::FindName(tree.invisibleRootItem(), QStringLiteral("scott"), false),
-              scott);
-    EXPECT_EQ(scott->FindName(QStringLiteral("ｅｍｐ"), true), nullptr)
-        << "only ASCII letters are folded";
+    EXPECT_EQ(TqzTreeNode::FindName(tree.invisibleRootItem(), QStringLiteral("scott"), false), scott);
+    EXPECT_EQ(scott->FindName(QStringLiteral("ｅｍｐ"), true), nullptr) << "only ASCII letters are folded";
 }
 
 TEST(TqzTreeView, DrawsNoMoreSubItemsThanItHasColumns)
 {
     TqzTreeView tree;
-    tree.setHeaderLabels({QStringLiteral("操作"), QStringLiteral("オブジェクト"),
-                          QStringLiteral("コスト")});
+    tree.setHeaderLabels({QStringLiteral("操作"), QStringLiteral("オブジェクト"), QStringLiteral("コスト")});
     TqzTreeNode* root = tree.AddChild(nullptr, QStringLiteral("SELECT STATEMENT"));
     root->SetSubItems({QString(), QStringLiteral("12"), QStringLiteral("extra")});
     TqzTreeNode* plain = tree.AddChild(root, QStringLiteral("TABLE ACCESS"));
     root->setExpanded(true);
     QList<std::pair<QString, int>> drawn;
-    tree.OnCustomDrawSubItem = [&](TqzTreeView*, TqzTreeNode* node, int index, QStyle::State,
-                                   const QRect&, QPainter*, bool& defaultDraw) {
+    tree.OnCustomDrawSubItem = [&](TqzTreeView*, TqzTreeNode* node, int index, QStyle::State, const QRect&,
+                                   QPainter*, bool& defaultDraw) {
         drawn << std::make_pair(node->text(0), index);
         defaultDraw = index != 1;
     };

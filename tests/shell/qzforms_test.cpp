@@ -1,13 +1,13 @@
-#include "fakeobjectwindow.h"
-#include "shellfixture.h"
 #include "common/qzcommondata.h"
 #include "common/qzoption.h"
+#include "fakeobjectwindow.h"
+#include "platform/db/qzquery.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
-#include "platform/db/qzquery.h"
 #include "shell/qzforms.h"
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
+#include "shellfixture.h"
 #include "support/testenv.h"
 
 #include <QFontMetrics>
@@ -164,7 +164,8 @@ TEST_F(BaseFormTest, TaskButtonCaptionAndState)
     EXPECT_EQ(form->TaskCaption(), QStringLiteral("ABCDEFGHIJKL…"));
     QFont bold = form->TaskButton()->font();
     bold.setBold(true);
-    const int needed = QFontMetrics(bold).horizontalAdvance(form->TaskCaption()) + form->TaskButton()->iconSize().width();
+    const int needed =
+        QFontMetrics(bold).horizontalAdvance(form->TaskCaption()) + form->TaskButton()->iconSize().width();
     EXPECT_GT(form->TaskButton()->width(), needed) << "the pressed (bold) caption fits the button";
     EXPECT_TRUE(form->TaskButton()->isChecked());
     EXPECT_FALSE(early->TaskButton()->isChecked()) << "one pushed button at a time";

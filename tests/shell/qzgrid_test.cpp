@@ -51,8 +51,7 @@ protected:
                 grid->SetCells(c, r + 1, QString::fromUtf8(rows[r][c]));
         grid->SetOptions(goEditing);
         grid->OnGetPickListitems = [](int, int, QStringList& items) {
-            items << QStringLiteral("TABLE") << QStringLiteral("TABLESPACE")
-                  << QStringLiteral("NUMBER");
+            items << QStringLiteral("TABLE") << QStringLiteral("TABLESPACE") << QStringLiteral("NUMBER");
         };
         grid->OnBeforeSetEditText = [this](TqzStringGrid*, int c, int r, const QString& v) {
             events << QStringLiteral("before %1,%2=%3").arg(c).arg(r).arg(v);
@@ -112,8 +111,7 @@ TEST_F(GridTest, ChangeTrackingOverCellsRowsAndColumns)
     EXPECT_FALSE(grid->IsChanged());
     EXPECT_EQ(grid->SaveRowCount(), 4);
     EXPECT_EQ(grid->GetSaveCols(0), (QStringList{QStringLiteral("列名"), QStringLiteral("EMPNO"),
-                                                 QStringLiteral("ENAME"),
-                                                 QStringLiteral("HIREDATE")}));
+                                                 QStringLiteral("ENAME"), QStringLiteral("HIREDATE")}));
 
     grid->SetCells(0, 2, QStringLiteral("ename"));
     EXPECT_TRUE(grid->IsChanged());
@@ -342,8 +340,7 @@ TEST_F(GridTest, CommittingTheActiveControlStoresTheOpenEditorsText)
     openEditor()->setText(QStringLiteral("HIRED"));
     ExitActiveControl();
     EXPECT_EQ(grid->Cells(0, 3), QStringLiteral("HIRED"));
-    EXPECT_EQ(events, (QStringList{QStringLiteral("before 0,3=HIRED"),
-                                   QStringLiteral("set 0,3=HIRED")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before 0,3=HIRED"), QStringLiteral("set 0,3=HIRED")}));
 }
 
 TEST_F(GridTest, EllipsisButtonRaisesTheEvent)
@@ -378,8 +375,8 @@ TEST_F(GridTest, PageDownScrollsHalfAPage)
 {
     grid->SetRowCount(60);
     grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setFixedHeight(grid->horizontalHeader()->height() + 10 * 20 + 2 * grid->frameWidth()
-                         + grid->horizontalScrollBar()->sizeHint().height());
+    grid->setFixedHeight(grid->horizontalHeader()->height() + 10 * 20 + 2 * grid->frameWidth() +
+                         grid->horizontalScrollBar()->sizeHint().height());
     QApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();
     ASSERT_EQ(bar->pageStep(), 10);

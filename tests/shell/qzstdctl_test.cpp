@@ -1,5 +1,5 @@
-#include "shell/qzstdctl.h"
 #include "common/testprompter.h"
+#include "shell/qzstdctl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -36,13 +36,12 @@ protected:
     void SetUp() override
     {
         auto* layout = new QVBoxLayout(&form);
-        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(str),
-                           static_cast<QWidget*>(num), static_cast<QWidget*>(combo),
-                           static_cast<QWidget*>(check), static_cast<QWidget*>(radio),
-                           static_cast<QWidget*>(last)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(first), static_cast<QWidget*>(str), static_cast<QWidget*>(num),
+              static_cast<QWidget*>(combo), static_cast<QWidget*>(check), static_cast<QWidget*>(radio),
+              static_cast<QWidget*>(last)})
             layout->addWidget(w);
-        combo->addItems({QStringLiteral("VARCHAR2"), QStringLiteral("NUMBER"),
-                         QStringLiteral("DATE")});
+        combo->addItems({QStringLiteral("VARCHAR2"), QStringLiteral("NUMBER"), QStringLiteral("DATE")});
         form.show();
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -199,12 +198,8 @@ TEST_F(FormTest, NumberEditFiltersWhatIsTyped)
         bool numbersOnly;
         const char* text;
     } cases[] = {
-        {"a1.2.3", false, false, "12.3"},
-        {"5-", false, false, "5"},
-        {"5-", true, false, "-5"},
-        {"12-3", true, false, "-123"},
-        {"1.5-", false, true, "15"},
-        {"ｱ9", false, false, "9"},
+        {"a1.2.3", false, false, "12.3"}, {"5-", false, false, "5"},   {"5-", true, false, "-5"},
+        {"12-3", true, false, "-123"},    {"1.5-", false, true, "15"}, {"ｱ9", false, false, "9"},
     };
     for (const auto& c : cases) {
         num->clear();
@@ -239,7 +234,7 @@ TEST_F(FormTest, NumberEditValues)
         int valueInt;
         double valueFloat;
     } cases[] = {{"7.5", 8, 7.5}, {"6.5", 6, 6.5}, {"2.5", 2, 2.5}, {"3.5", 4, 3.5},
-                 {"", 0, 0},      {"12", 12, 12},  {".", 0, 0},    {"99999999999", INT_MAX, 99999999999.0}};
+                 {"", 0, 0},      {"12", 12, 12},  {".", 0, 0},     {"99999999999", INT_MAX, 99999999999.0}};
     for (const auto& c : cases) {
         num->setText(QString::fromLatin1(c.text));
         EXPECT_EQ(num->ValueInt(), c.valueInt) << c.text;
@@ -334,8 +329,7 @@ TEST(TqzListBox, SelectAllOnlyInAMultiSelectionList)
         list.setSelectionMode(mode);
         list.setCurrentRow(1);
         list.selectAll();
-        EXPECT_EQ(list.selectedItems().size(),
-                  mode == QAbstractItemView::SingleSelection ? 1 : 3);
+        EXPECT_EQ(list.selectedItems().size(), mode == QAbstractItemView::SingleSelection ? 1 : 3);
     }
 }
 

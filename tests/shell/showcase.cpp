@@ -78,8 +78,8 @@ TqzStringGrid* grid(QWidget* parent)
     auto* g = new TqzStringGrid(parent);
     g->SetOptions(goEditing);
     g->OnGetPickListitems = [](int, int, QStringList& items) {
-        items << QStringLiteral("VARCHAR2(10)") << QStringLiteral("NUMBER(7,2)")
-              << QStringLiteral("DATE") << QStringLiteral("TIMESTAMP");
+        items << QStringLiteral("VARCHAR2(10)") << QStringLiteral("NUMBER(7,2)") << QStringLiteral("DATE")
+              << QStringLiteral("TIMESTAMP");
     };
     g->SetColCount(6);
     g->SetRowCount(5);
@@ -122,12 +122,15 @@ QWidget* checkList(QWidget* parent)
 QWidget* listView(QWidget* parent)
 {
     auto* view = new TqzListView(parent);
-    view->setHeaderLabels({QStringLiteral("セグメント名"), QStringLiteral("種類"),
-                           QStringLiteral("サイズ(KB)")});
+    view->setHeaderLabels(
+        {QStringLiteral("セグメント名"), QStringLiteral("種類"), QStringLiteral("サイズ(KB)")});
     view->SetColumnAlignment(2, Qt::AlignRight);
-    view->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("EMP"), QStringLiteral("表"), QStringLiteral("1,200")}));
-    view->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("DEPT"), QStringLiteral("表"), QStringLiteral("950")}));
-    view->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("PK_EMP"), QStringLiteral("索引"), QStringLiteral("64")}));
+    view->addTopLevelItem(
+        new QTreeWidgetItem({QStringLiteral("EMP"), QStringLiteral("表"), QStringLiteral("1,200")}));
+    view->addTopLevelItem(
+        new QTreeWidgetItem({QStringLiteral("DEPT"), QStringLiteral("表"), QStringLiteral("950")}));
+    view->addTopLevelItem(
+        new QTreeWidgetItem({QStringLiteral("PK_EMP"), QStringLiteral("索引"), QStringLiteral("64")}));
     view->SetSortID(3);
     view->Sort();
     view->header()->resizeSection(0, 140);
@@ -138,15 +141,17 @@ QWidget* listView(QWidget* parent)
 QWidget* treeView(QWidget* parent)
 {
     auto* tree = new TqzTreeView(parent);
-    tree->setHeaderLabels({QStringLiteral("実行計画"), QStringLiteral("オブジェクト"),
-                           QStringLiteral("コスト")});
+    tree->setHeaderLabels(
+        {QStringLiteral("実行計画"), QStringLiteral("オブジェクト"), QStringLiteral("コスト")});
     tree->SetColumnAlignment(2, Qt::AlignRight);
     TqzTreeNode* root = tree->AddChild(nullptr, QStringLiteral("SELECT STATEMENT"));
     root->SetSubItems({QString(), QStringLiteral("5")});
     TqzTreeNode* join = tree->AddChild(root, QStringLiteral("HASH JOIN"));
     join->SetSubItems({QString(), QStringLiteral("5")});
-    tree->AddChild(join, QStringLiteral("TABLE ACCESS FULL"))->SetSubItems({QStringLiteral("DEPT"), QStringLiteral("2")});
-    tree->AddChild(join, QStringLiteral("TABLE ACCESS FULL"))->SetSubItems({QStringLiteral("EMP 社員"), QStringLiteral("3")});
+    tree->AddChild(join, QStringLiteral("TABLE ACCESS FULL"))
+        ->SetSubItems({QStringLiteral("DEPT"), QStringLiteral("2")});
+    tree->AddChild(join, QStringLiteral("TABLE ACCESS FULL"))
+        ->SetSubItems({QStringLiteral("EMP 社員"), QStringLiteral("3")});
     tree->expandAll();
     tree->header()->resizeSection(0, 200);
     return tree;
@@ -205,14 +210,15 @@ int main(int argc, char** argv)
                             {{QStringLiteral("CASCADE CONSTRAINTS（参照制約も削除）"), &cascade},
                              {QStringLiteral("PURGE"), &purge}});
         ShowMessageBox(QStringLiteral("検索対象が見つかりませんでした。"), MB_ICONWARNING);
-        ShowMessageBox(QStringLiteral("ORA-00942: 表またはビューが存在しません。\n\n")
-                           + QStringLiteral("SELECT EMPNO, ENAME, JOB, MGR, HIREDATE, SAL FROM SCOTT.EMPLOYEES E ")
-                                 .repeated(3),
-                       MB_OKCANCEL | MB_ICONERROR);
+        ShowMessageBox(
+            QStringLiteral("ORA-00942: 表またはビューが存在しません。\n\n") +
+                QStringLiteral("SELECT EMPNO, ENAME, JOB, MGR, HIREDATE, SAL FROM SCOTT.EMPLOYEES E ")
+                    .repeated(3),
+            MB_OKCANCEL | MB_ICONERROR);
         QString value = QStringLiteral("EMP_BACKUP");
         bool compile = true;
-        InputQueryChecks(QStringLiteral("名前の変更"), QStringLiteral("新しい表名を入力してください:"),
-                         value, {{QStringLiteral("依存オブジェクトを再コンパイル"), &compile}}, false);
+        InputQueryChecks(QStringLiteral("名前の変更"), QStringLiteral("新しい表名を入力してください:"), value,
+                         {{QStringLiteral("依存オブジェクトを再コンパイル"), &compile}}, false);
         InputQueryList(QStringLiteral("オブジェクトの種類"), QStringLiteral("種類を選択してください:"), 1,
                        {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("INDEX")});
         app.quit();

@@ -47,27 +47,23 @@ void runCases(const std::vector<Case>& cases)
         EXPECT_EQ(FormatSQL(c.in, c.opt), c.out) << c.name;
 }
 
-const QString kSelect =
-    QStringLiteral("select a, b from t where x = 1 and y = 2 order by a");
+const QString kSelect = QStringLiteral("select a, b from t where x = 1 and y = 2 order by a");
 
 TEST(FormatSQL, QueryUnderEachOption)
 {
     runCases({
         {"defaults", kSelect, TqzFormatOption(),
-         lines({"SELECT A", "      ,B", "  FROM T", " WHERE X = 1", "   AND Y = 2",
-                " ORDER BY A"})},
+         lines({"SELECT A", "      ,B", "  FROM T", " WHERE X = 1", "   AND Y = 2", " ORDER BY A"})},
         {"comma and AND at the line end", kSelect, options(1, 1),
-         lines({"SELECT A,", "       B", "  FROM T", " WHERE X = 1 AND", "       Y = 2",
-                " ORDER BY A"})},
+         lines({"SELECT A,", "       B", "  FROM T", " WHERE X = 1 AND", "       Y = 2", " ORDER BY A"})},
         {"keywords left-aligned", kSelect, options(0, 0, 1),
-         lines({"SELECT A", "      ,B", "FROM   T", "WHERE  X = 1", "AND    Y = 2",
-                "ORDER BY A"})},
+         lines({"SELECT A", "      ,B", "FROM   T", "WHERE  X = 1", "AND    Y = 2", "ORDER BY A"})},
         {"items on one line", kSelect, options(0, 0, 0, 1),
          lines({"SELECT A, B", "  FROM T", " WHERE X = 1 AND Y = 2", " ORDER BY A"})},
-        {"keywords lower, items unchanged", QStringLiteral("select a, B from t"),
-         options(0, 0, 0, 0, 1, 2), lines({"select a", "      ,B", "  from t"})},
-        {"keywords unchanged, items lower", QStringLiteral("Select A, b From T"),
-         options(0, 0, 0, 0, 2, 1), lines({"Select a", "      ,b", "  From t"})},
+        {"keywords lower, items unchanged", QStringLiteral("select a, B from t"), options(0, 0, 0, 0, 1, 2),
+         lines({"select a", "      ,B", "  from t"})},
+        {"keywords unchanged, items lower", QStringLiteral("Select A, b From T"), options(0, 0, 0, 0, 2, 1),
+         lines({"Select a", "      ,b", "  From t"})},
         {"fixed clause texts stay upper case when keywords are unchanged",
          QStringLiteral("select a from t group by a order by a"), options(0, 0, 0, 0, 2, 0),
          lines({"select A", "  from T", " GROUP BY A", " ORDER BY A"})},
@@ -86,36 +82,31 @@ TEST(FormatSQL, DataManipulationStatements)
         {"delete", QStringLiteral("delete from t where a = 1"), TqzFormatOption(),
          lines({"DELETE ", "  FROM T", " WHERE A = 1"})},
         {"functions and a condition with a comma",
-         QStringLiteral("select nvl(a, 0) x, count(*) from t where f(x, 0) = 1"),
-         TqzFormatOption(),
+         QStringLiteral("select nvl(a, 0) x, count(*) from t where f(x, 0) = 1"), TqzFormatOption(),
          lines({"SELECT NVL(A, 0) X", "      ,COUNT(*) ", "  FROM T", " WHERE F(X , 0) = 1"})},
         {"subquery starts a statement of its own",
          QStringLiteral("select a from t where b in (select c from u)"), TqzFormatOption(),
          lines({"SELECT A", "  FROM T", " WHERE B IN(", "SELECT C", "  FROM U)"})},
         {"case branches", QStringLiteral("select a, case when b = 1 then 'x' else 'y' end c from t"),
          TqzFormatOption(),
-         lines({"SELECT A", "      ,CASE ", "           WHEN B = 1 THEN 'x' ",
-                "           ELSE 'y' ", "       END C", "  FROM T"})},
-        {"left join stays on one clause line",
-         QStringLiteral("select a from t1 left join t2 on t1.k = t2.k"), TqzFormatOption(),
-         lines({"SELECT A", "  FROM T1", "  LEFT JOIN T2 ON T1.K = T2.K"})},
+         lines({"SELECT A", "      ,CASE ", "           WHEN B = 1 THEN 'x' ", "           ELSE 'y' ",
+                "       END C", "  FROM T"})},
+        {"left join stays on one clause line", QStringLiteral("select a from t1 left join t2 on t1.k = t2.k"),
+         TqzFormatOption(), lines({"SELECT A", "  FROM T1", "  LEFT JOIN T2 ON T1.K = T2.K"})},
         {"inner join stays on one clause line",
          QStringLiteral("select a from t1 inner join t2 on t1.k = t2.k"), TqzFormatOption(),
          lines({"SELECT A", "  FROM T1", " INNER JOIN T2 ON T1.K = T2.K"})},
         {"left outer join puts JOIN on a line of its own",
-         QStringLiteral("select a from t1 left outer join t2 on t1.k = t2.k"),
-         TqzFormatOption(),
+         QStringLiteral("select a from t1 left outer join t2 on t1.k = t2.k"), TqzFormatOption(),
          lines({"SELECT A", "  FROM T1", "  LEFT OUTER", "  JOIN T2 ON T1.K = T2.K"})},
-        {"operators", QStringLiteral("select a from t where a>=b and c<>d and e = -1"),
-         TqzFormatOption(),
+        {"operators", QStringLiteral("select a from t where a>=b and c<>d and e = -1"), TqzFormatOption(),
          lines({"SELECT A", "  FROM T", " WHERE A >= B", "   AND C <> D", "   AND E = - 1"})},
         {"between keeps its AND", QStringLiteral("select a from t where a between 1 and 2 and b = 3"),
-         TqzFormatOption(),
-         lines({"SELECT A", "  FROM T", " WHERE A BETWEEN 1 AND 2", "   AND B = 3"})},
+         TqzFormatOption(), lines({"SELECT A", "  FROM T", " WHERE A BETWEEN 1 AND 2", "   AND B = 3"})},
         {"statements end at a semicolon", QStringLiteral("select a from t; select b from u;"),
          TqzFormatOption(), lines({"SELECT A", "  FROM T; ", "SELECT B", "  FROM U;"})},
-        {"for update", QStringLiteral("select a from t where k = 1 for update"),
-         TqzFormatOption(), lines({"SELECT A", "  FROM T", " WHERE K = 1", "   FOR UPDATE"})},
+        {"for update", QStringLiteral("select a from t where k = 1 for update"), TqzFormatOption(),
+         lines({"SELECT A", "  FROM T", " WHERE K = 1", "   FOR UPDATE"})},
         {"union", QStringLiteral("select a from t union select b from u"), TqzFormatOption(),
          lines({"SELECT A", "  FROM T", " UNION ", "SELECT B", "  FROM U"})},
     });
@@ -127,26 +118,25 @@ TEST(FormatSQL, PreviewSampleWithTheDefaults)
         "/* 表示サンプル */\r\nBEGIN SELECT S01.COL01, S01.COL02 FROM SAMPLE01 S01, SMAPLE02 S02 "
         "WHERE S01.COL01 = S02.COL1 AND S01.COL2 IS NOT NULL GROUP BY COL1 HAVING COL1 > 1 AND "
         "COL2 IS NOT NULL ORDER BY COL1, COL2 DESC; END;");
-    EXPECT_EQ(FormatSQL(sample, TqzFormatOption()),
-              lines({"/* 表示サンプル */", "BEGIN", "    SELECT S01.COL01",
-                     "          ,S01.COL02", "      FROM SAMPLE01 S01", "          ,SMAPLE02 S02",
-                     "     WHERE S01.COL01 = S02.COL1", "       AND S01.COL2 IS NOT NULL",
-                     "     GROUP BY COL1", "    HAVING COL1 > 1", "       AND COL2 IS NOT NULL",
-                     "     ORDER BY COL1", "             ,COL2 DESC; ", "END;"}));
+    EXPECT_EQ(
+        FormatSQL(sample, TqzFormatOption()),
+        lines({"/* 表示サンプル */", "BEGIN", "    SELECT S01.COL01", "          ,S01.COL02",
+               "      FROM SAMPLE01 S01", "          ,SMAPLE02 S02", "     WHERE S01.COL01 = S02.COL1",
+               "       AND S01.COL2 IS NOT NULL", "     GROUP BY COL1", "    HAVING COL1 > 1",
+               "       AND COL2 IS NOT NULL", "     ORDER BY COL1", "             ,COL2 DESC; ", "END;"}));
 }
 
 TEST(FormatSQL, ProcedureBlocksAreIndented)
 {
-    const QString procedure = lines({"CREATE OR REPLACE PROCEDURE p IS", "  v NUMBER;", "BEGIN",
-                                     "  IF v > 1 THEN", "    v := 2;", "  ELSE", "    v := 3;",
-                                     "  END IF;", "  FOR i IN 1..10 LOOP", "    NULL;",
-                                     "  END LOOP;", "EXCEPTION", "  WHEN OTHERS THEN", "    NULL;",
-                                     "END;", ""});
+    const QString procedure =
+        lines({"CREATE OR REPLACE PROCEDURE p IS", "  v NUMBER;", "BEGIN", "  IF v > 1 THEN", "    v := 2;",
+               "  ELSE", "    v := 3;", "  END IF;", "  FOR i IN 1..10 LOOP", "    NULL;", "  END LOOP;",
+               "EXCEPTION", "  WHEN OTHERS THEN", "    NULL;", "END;", ""});
     EXPECT_EQ(FormatSQL(procedure, TqzFormatOption()),
-              lines({"CREATE OR REPLACE PROCEDURE P ", "IS", "    V NUMBER;", "BEGIN",
-                     "    IF V > 1 THEN", "        V := 2;", "    ELSE", "        V := 3;",
-                     "    END IF; ", "    FOR I IN 1..10 LOOP", "        NULL;", "    END LOOP; ",
-                     "EXCEPTION", "    WHEN OTHERS THEN", "        NULL;", "END;", ""}));
+              lines({"CREATE OR REPLACE PROCEDURE P ", "IS", "    V NUMBER;", "BEGIN", "    IF V > 1 THEN",
+                     "        V := 2;", "    ELSE", "        V := 3;", "    END IF; ",
+                     "    FOR I IN 1..10 LOOP", "        NULL;", "    END LOOP; ", "EXCEPTION",
+                     "    WHEN OTHERS THEN", "        NULL;", "END;", ""}));
 
     // The same text with bare line feeds is laid out the same way.
     QString bare = procedure;
@@ -170,29 +160,48 @@ TEST(FormatSQL, BlockKeywordsOfPlsql)
                         "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    NULL;\n  WHEN OTHERS THEN\n"
                         "    RAISE;\nEND;"),
          TqzFormatOption(),
-         lines({"DECLARE", "V NUMBER;", "BEGIN", "    LOOP", "        EXIT WHEN V > 1;",
-                "    END LOOP; ", "    WHILE V < 10 LOOP", "        V := V + 1; ", "    END LOOP; ",
-                "    IF A THEN", "        X; ", "    ELSIF B THEN", "        Y; ", "    ELSE",
-                "        Z; ", "    END IF; ", "    DECLARE", "        W NUMBER;", "    BEGIN",
-                "        NULL;", "    END;", "EXCEPTION", "    WHEN NO_DATA_FOUND THEN",
-                "        NULL;", "    WHEN OTHERS THEN", "        RAISE;", "END;"})},
-        {"a cursor's IS does not open a block",
-         QStringLiteral("DECLARE\nCURSOR c IS SELECT a FROM t;\nBEGIN\nNULL;\nEND;"),
-         TqzFormatOption(),
-         lines({"DECLARE", "CURSOR C IS ", "SELECT A", "  FROM T;", "BEGIN", "    NULL;",
+         lines({"DECLARE",
+                "V NUMBER;",
+                "BEGIN",
+                "    LOOP",
+                "        EXIT WHEN V > 1;",
+                "    END LOOP; ",
+                "    WHILE V < 10 LOOP",
+                "        V := V + 1; ",
+                "    END LOOP; ",
+                "    IF A THEN",
+                "        X; ",
+                "    ELSIF B THEN",
+                "        Y; ",
+                "    ELSE",
+                "        Z; ",
+                "    END IF; ",
+                "    DECLARE",
+                "        W NUMBER;",
+                "    BEGIN",
+                "        NULL;",
+                "    END;",
+                "EXCEPTION",
+                "    WHEN NO_DATA_FOUND THEN",
+                "        NULL;",
+                "    WHEN OTHERS THEN",
+                "        RAISE;",
                 "END;"})},
+        {"a cursor's IS does not open a block",
+         QStringLiteral("DECLARE\nCURSOR c IS SELECT a FROM t;\nBEGIN\nNULL;\nEND;"), TqzFormatOption(),
+         lines({"DECLARE", "CURSOR C IS ", "SELECT A", "  FROM T;", "BEGIN", "    NULL;", "END;"})},
         {"a statement inside a block is indented with it",
          QStringLiteral("begin update t set a = 1 where b = 2; end;"), TqzFormatOption(),
          lines({"BEGIN", "    UPDATE T", "       SET A = 1", "     WHERE B = 2; ", "END;"})},
-        {"block keywords in lower case",
-         QStringLiteral("BEGIN IF A THEN NULL; END IF; END;"), options(0, 0, 0, 0, 1, 0),
+        {"block keywords in lower case", QStringLiteral("BEGIN IF A THEN NULL; END IF; END;"),
+         options(0, 0, 0, 0, 1, 0),
          lines({"begin", "    if A then", "        null; ", "    end if;", "end;"})},
         {"a package body that ends below level zero stays at the margin",
-         lines({"CREATE PACKAGE BODY p IS", "PROCEDURE a IS", "BEGIN", "NULL;", "END;", "END;",
-                "BEGIN", "NULL;", "END;"}),
+         lines({"CREATE PACKAGE BODY p IS", "PROCEDURE a IS", "BEGIN", "NULL;", "END;", "END;", "BEGIN",
+                "NULL;", "END;"}),
          TqzFormatOption(),
-         lines({"CREATE PACKAGE BODY P ", "IS", "    PROCEDURE A IS", "BEGIN", "    NULL;", "END;",
-                "END;", "BEGIN", "    NULL;", "END;"})},
+         lines({"CREATE PACKAGE BODY P ", "IS", "    PROCEDURE A IS", "BEGIN", "    NULL;", "END;", "END;",
+                "BEGIN", "    NULL;", "END;"})},
     });
 }
 
@@ -201,9 +210,8 @@ TEST(FormatSQL, EdgesOfTheText)
     runCases({
         {"empty", QString(), TqzFormatOption(), QString()},
         {"blank", QStringLiteral("   "), TqzFormatOption(), QString()},
-        {"a word at the end of PL/SQL text ends with a carriage return",
-         QStringLiteral("begin null; end"), TqzFormatOption(),
-         QStringLiteral("BEGIN\r\n    NULL; \r\nEND\r")},
+        {"a word at the end of PL/SQL text ends with a carriage return", QStringLiteral("begin null; end"),
+         TqzFormatOption(), QStringLiteral("BEGIN\r\n    NULL; \r\nEND\r")},
         {"a slash line ends a statement", lines({"select a from t", "/", "select b from u"}),
          TqzFormatOption(), lines({"SELECT A", "  FROM T", "/", "SELECT B", "  FROM U"})},
     });
@@ -213,36 +221,33 @@ TEST(FormatSQL, QuotedTextAndCommentsKeepTheirCaseAndContent)
 {
     runCases({
         {"literal with keywords, tabs and line breaks",
-         QStringLiteral("select 'a\tselect\r\n  from' x from t where y = 'Or  and'"),
-         TqzFormatOption(),
+         QStringLiteral("select 'a\tselect\r\n  from' x from t where y = 'Or  and'"), TqzFormatOption(),
          QStringLiteral("SELECT 'a\tselect\r\n  from' X\r\n  FROM T\r\n WHERE Y = 'Or  and'")},
-        {"doubled quotes inside a literal", QStringLiteral("select 'it''s' from t"),
-         TqzFormatOption(), lines({"SELECT 'it''s'", "  FROM T"})},
+        {"doubled quotes inside a literal", QStringLiteral("select 'it''s' from t"), TqzFormatOption(),
+         lines({"SELECT 'it''s'", "  FROM T"})},
         {"quoted identifiers", QStringLiteral("select \"Mixed Case\".\"a b\" from \"Tab\" where \"k\"=1"),
-         TqzFormatOption(),
-         lines({"SELECT \"Mixed Case\".\"a b\"", "  FROM \"Tab\"", " WHERE \"k\" = 1"})},
+         TqzFormatOption(), lines({"SELECT \"Mixed Case\".\"a b\"", "  FROM \"Tab\"", " WHERE \"k\" = 1"})},
         {"a prefixed literal stays attached", QStringLiteral("update t set a = n'x y' where b = q'[it's]'"),
          TqzFormatOption(), lines({"UPDATE T", "   SET A = N'x y'", " WHERE B = Q'[it's]'"})},
-        {"line comment after an item", lines({"select a -- First Col", "     , b from t"}),
-         TqzFormatOption(), lines({"SELECT A -- First Col", "      ,B", "  FROM T"})},
+        {"line comment after an item", lines({"select a -- First Col", "     , b from t"}), TqzFormatOption(),
+         lines({"SELECT A -- First Col", "      ,B", "  FROM T"})},
         {"block comment keeps select inside", QStringLiteral("select /* select From */ a from t"),
          TqzFormatOption(), lines({"SELECT /* select From */ A", "  FROM T"})},
         {"comment after a comma", lines({"select a, -- Note", "b from t"}), options(1),
          lines({"SELECT A, -- Note", "       B", "  FROM T"})},
         {"comment in a condition", lines({"select a from t where x = 1 -- Why", "and y = 2"}),
          TqzFormatOption(), lines({"SELECT A", "  FROM T", " WHERE X = 1 -- Why", "   AND Y = 2"})},
-        {"an apostrophe in a comment does not start a literal",
-         lines({"-- don't", "select 'abc' from t"}), TqzFormatOption(),
-         lines({"-- don't", "SELECT 'abc'", "  FROM T"})},
-        {"comment in PL/SQL text", lines({"begin -- Start Here", "null;", "end;"}),
-         TqzFormatOption(), lines({"BEGIN", "    -- Start Here", "    NULL;", "END;"})},
+        {"an apostrophe in a comment does not start a literal", lines({"-- don't", "select 'abc' from t"}),
+         TqzFormatOption(), lines({"-- don't", "SELECT 'abc'", "  FROM T"})},
+        {"comment in PL/SQL text", lines({"begin -- Start Here", "null;", "end;"}), TqzFormatOption(),
+         lines({"BEGIN", "    -- Start Here", "    NULL;", "END;"})},
         {"line breaks inside a comment become CR LF, inside a literal they stay",
          QStringLiteral("begin\n/* a\n   b */\nv := 'x\ny';\nend;"), TqzFormatOption(),
          QStringLiteral("BEGIN\r\n    /* a\r\n   b */\r\n    V := 'x\ny';\r\nEND;")},
-        {"line comment at the very end", QStringLiteral("select a from t -- last\n"),
-         TqzFormatOption(), lines({"SELECT A", "  FROM T -- last"})},
-        {"unclosed literal is copied to the end", QStringLiteral("select 'abc from t"),
-         TqzFormatOption(), QStringLiteral("SELECT 'abc from t")},
+        {"line comment at the very end", QStringLiteral("select a from t -- last\n"), TqzFormatOption(),
+         lines({"SELECT A", "  FROM T -- last"})},
+        {"unclosed literal is copied to the end", QStringLiteral("select 'abc from t"), TqzFormatOption(),
+         QStringLiteral("SELECT 'abc from t")},
     });
 }
 
@@ -269,8 +274,8 @@ TEST(FormatSQL, LineCommentNeverSwallowsTheCodeAfterIt)
                     const qsizetype comment = line.indexOf(QStringLiteral("--"));
                     if (comment < 0)
                         continue;
-                    EXPECT_TRUE(commentOnly.match(line.mid(comment)).hasMatch())
-                        << text << "\n" << out.toStdString();
+                    EXPECT_TRUE(commentOnly.match(line.mid(comment)).hasMatch()) << text << "\n"
+                                                                                 << out.toStdString();
                 }
                 // Every word of the input is still there, in order.
                 QString compact = out;
@@ -286,17 +291,16 @@ TEST(FormatSQL, LineCommentNeverSwallowsTheCodeAfterIt)
 TEST(FormatSQL, OperatorsAreNeverSplit)
 {
     runCases({
-        {"not equal forms", QStringLiteral("select a from t where a!=b and c^=d and e<>f"),
-         TqzFormatOption(),
+        {"not equal forms", QStringLiteral("select a from t where a!=b and c^=d and e<>f"), TqzFormatOption(),
          lines({"SELECT A", "  FROM T", " WHERE A != B", "   AND C ^= D", "   AND E <> F"})},
-        {"named argument and concatenation", QStringLiteral("select f(p=>1)||'x' from t where g(p => 2) = a||b"),
-         TqzFormatOption(),
+        {"named argument and concatenation",
+         QStringLiteral("select f(p=>1)||'x' from t where g(p => 2) = a||b"), TqzFormatOption(),
          lines({"SELECT F(P=>1) ||'x'", "  FROM T", " WHERE G(P => 2) = A||B"})},
         {"assignment", lines({"begin", "v:=1;", "end;"}), TqzFormatOption(),
          lines({"BEGIN", "    V:=1;", "END;"})},
         {"set with comparison", QStringLiteral("update t set a = case when b>=1 then 1 end"),
-         TqzFormatOption(), lines({"UPDATE T", "   SET A = CASE", "           WHEN B >= 1 THEN 1",
-                                   "       END"})},
+         TqzFormatOption(),
+         lines({"UPDATE T", "   SET A = CASE", "           WHEN B >= 1 THEN 1", "       END"})},
     });
 }
 
@@ -354,8 +358,8 @@ TEST(FormatSQL, KeepsEveryCharacterOfAScriptUnderEveryOption)
                 o.ReserveTrans = trans % 3;
                 o.ItemTrans = trans / 3;
                 const QString out = FormatSQL(script, o);
-                ASSERT_EQ(withoutWhiteSpace(out), expected)
-                    << "options " << bits << "/" << trans << "\n" << out.toStdString();
+                ASSERT_EQ(withoutWhiteSpace(out), expected) << "options " << bits << "/" << trans << "\n"
+                                                            << out.toStdString();
                 for (const QString& quoted : std::as_const(literals))
                     ASSERT_TRUE(out.contains(quoted)) << quoted.toStdString();
             }
@@ -368,8 +372,8 @@ TEST(FormatSQL, ThePreviewLeavesTheOptionsItWasGivenAlone)
     // The defaults are those of the FORMAT settings.
     const TqzFormatOption defaults;
     EXPECT_EQ(defaults.Indent, 4);
-    EXPECT_EQ(defaults.ItemReturn + defaults.ReservePos + defaults.CommaPos + defaults.AndPos
-                  + defaults.ReserveTrans + defaults.ItemTrans,
+    EXPECT_EQ(defaults.ItemReturn + defaults.ReservePos + defaults.CommaPos + defaults.AndPos +
+                  defaults.ReserveTrans + defaults.ItemTrans,
               0);
 
     const TqzFormatOption given = options(1, 1, 1, 1, 1, 1);
@@ -392,15 +396,83 @@ namespace {
 QString randomText(std::uint32_t& seed, int tokens, bool comments)
 {
     static const char* const vocabulary[] = {
-        "select", "from", "where", "and", "or", "group", "order", "by", "having", "left",
-        "right", "inner", "outer", "join", "on", "insert", "into", "values", "update", "set",
-        "delete", "union", "for", "create", "declare", "begin", "is", "exception", "end", "if",
-        "loop", "else", "elsif", "then", "while", "cursor", "when", "case", "between", "x",
-        "t.col", "42", "n", "q", "(", ")", ",", ";", "*", "<", "=", ">", "!", "^", ":", "'",
-        "\"", "'lit'", "\"Id\"", "q'[a'b]'", " ", "  ", "\t", "\n", "\r\n", "\n/\n", "||",
-        "=>", ":=", "<>", "!=",
+        "select",
+        "from",
+        "where",
+        "and",
+        "or",
+        "group",
+        "order",
+        "by",
+        "having",
+        "left",
+        "right",
+        "inner",
+        "outer",
+        "join",
+        "on",
+        "insert",
+        "into",
+        "values",
+        "update",
+        "set",
+        "delete",
+        "union",
+        "for",
+        "create",
+        "declare",
+        "begin",
+        "is",
+        "exception",
+        "end",
+        "if",
+        "loop",
+        "else",
+        "elsif",
+        "then",
+        "while",
+        "cursor",
+        "when",
+        "case",
+        "between",
+        "x",
+        "t.col",
+        "42",
+        "n",
+        "q",
+        "(",
+        ")",
+        ",",
+        ";",
+        "*",
+        "<",
+        "=",
+        ">",
+        "!",
+        "^",
+        ":",
+        "'",
+        "\"",
+        "'lit'",
+        "\"Id\"",
+        "q'[a'b]'",
+        " ",
+        "  ",
+        "\t",
+        "\n",
+        "\r\n",
+        "\n/\n",
+        "||",
+        "=>",
+        ":=",
+        "<>",
+        "!=",
         // only with comments
-        "-", "/", "--", "/*", "*/",
+        "-",
+        "/",
+        "--",
+        "/*",
+        "*/",
     };
     constexpr std::uint32_t all = sizeof(vocabulary) / sizeof(vocabulary[0]);
     const std::uint32_t count = comments ? all : all - 5;
@@ -441,12 +513,10 @@ TEST(FormatSQL, RandomTextLosesNothingUnderAnyOption)
         // that it followed, but nothing is lost or added.
         if (comments) {
             ASSERT_EQ(sortedCharacters(out), sortedCharacters(text))
-                << "round " << round << "\n[" << text.toStdString() << "]\n["
-                << out.toStdString() << "]";
+                << "round " << round << "\n[" << text.toStdString() << "]\n[" << out.toStdString() << "]";
         } else {
             ASSERT_EQ(withoutWhiteSpace(out), withoutWhiteSpace(text))
-                << "round " << round << "\n[" << text.toStdString() << "]\n["
-                << out.toStdString() << "]";
+                << "round " << round << "\n[" << text.toStdString() << "]\n[" << out.toStdString() << "]";
         }
     }
 }

@@ -68,38 +68,33 @@ TEST(ParseSQLStatement, CollectsTheListsOfEachStatementKind)
         const char* having;
         const char* view;
     } cases[] = {
-        {"SELECT a.col1 c1, b.col2 FROM emp a, dept b WHERE a.deptno = b.deptno ORDER BY c1 DESC",
-         sqltSelect, "a.col1|c1; b.col2|", "emp|a; dept|b", "c1|DESC",
-         "a.deptno; =; b.deptno", "", "", ""},
+        {"SELECT a.col1 c1, b.col2 FROM emp a, dept b WHERE a.deptno = b.deptno ORDER BY c1 DESC", sqltSelect,
+         "a.col1|c1; b.col2|", "emp|a; dept|b", "c1|DESC", "a.deptno; =; b.deptno", "", "", ""},
         {"SELECT COUNT(*) FROM t", sqltSelect, "COUNT(*)|", "t|", "", "", "", "", ""},
         {"SELECT NVL(a,0) x FROM t", sqltSelect, "NVL(a,0)|x", "t|", "", "", "", "", ""},
-        {"INSERT INTO t (a, b) VALUES (1, 'x')", sqltInsert, "a|1; b|'x'", "t|", "", "", "", "",
-         ""},
+        {"INSERT INTO t (a, b) VALUES (1, 'x')", sqltInsert, "a|1; b|'x'", "t|", "", "", "", "", ""},
         {"INSERT INTO t VALUES (1, 2)", sqltInsert, "|1; |2", "t|", "", "", "", "", ""},
-        {"UPDATE emp SET sal = sal * 2, comm = 0 WHERE empno = 1", sqltUpdate,
-         "sal|sal * 2; comm|0", "emp|", "", "empno; =; 1", "", "", ""},
-        {"DELETE FROM emp e WHERE e.x = 1", sqltDelete, "", "emp|e", "", "e.x; =; 1", "", "",
-         ""},
+        {"UPDATE emp SET sal = sal * 2, comm = 0 WHERE empno = 1", sqltUpdate, "sal|sal * 2; comm|0", "emp|",
+         "", "empno; =; 1", "", "", ""},
+        {"DELETE FROM emp e WHERE e.x = 1", sqltDelete, "", "emp|e", "", "e.x; =; 1", "", "", ""},
         {"CREATE VIEW v AS SELECT a FROM t", sqltCreateView, "a|", "t|", "", "", "", "", "v"},
-        {"SELECT * FROM a LEFT JOIN b ON a.k = b.k", sqltSelect, "*|", "a|; b|", "",
-         "a.k; =; b.k", "", "", ""},
+        {"SELECT * FROM a LEFT JOIN b ON a.k = b.k", sqltSelect, "*|", "a|; b|", "", "a.k; =; b.k", "", "",
+         ""},
         // A second join after the first ON condition is read as condition words.
-        {"SELECT * FROM a JOIN b ON a.k = b.k JOIN c ON c.k = a.k", sqltSelect, "*|", "a|; b|",
-         "", "a.k; =; b.k; JOIN; c; ON; c.k; =; a.k", "", "", ""},
-        {"SELECT a FROM t WHERE x IN (1, 2)", sqltSelect, "a|", "t|", "", "x; IN; (1, 2)", "",
-         "", ""},
+        {"SELECT * FROM a JOIN b ON a.k = b.k JOIN c ON c.k = a.k", sqltSelect, "*|", "a|; b|", "",
+         "a.k; =; b.k; JOIN; c; ON; c.k; =; a.k", "", "", ""},
+        {"SELECT a FROM t WHERE x IN (1, 2)", sqltSelect, "a|", "t|", "", "x; IN; (1, 2)", "", "", ""},
         {"SELECT d, COUNT(*) FROM t GROUP BY d, e HAVING COUNT(*) > 1 ORDER BY d", sqltSelect,
          "d|; COUNT(*)|", "t|", "d|", "", "d; e", "COUNT; (*); >; 1", ""},
         {"SELECT a FROM t WHERE x >= 'it''s' AND y<>2", sqltSelect, "a|", "t|", "",
          "x; >=; 'it'; 's'; AND; y; <>; 2", "", "", ""},
-        {"SELECT a FROM t WHERE t.k = u.k(+)", sqltSelect, "a|", "t|", "", "t.k; =; u.k; (+)",
-         "", "", ""},
+        {"SELECT a FROM t WHERE t.k = u.k(+)", sqltSelect, "a|", "t|", "", "t.k; =; u.k; (+)", "", "", ""},
         {"COMMIT", sqltNone, "", "", "", "", "", "", ""},
         {"", sqltNone, "", "", "", "", "", "", ""},
         {"EXPLAIN PLAN FOR SELECT a FROM t", sqltSelect, "a|", "t|", "", "", "", "", ""},
         // Names, aliases and words keep their case and quotes.
-        {"select \"Mixed Col\" x from \"My Tab\" m", sqltSelect, "\"Mixed Col\"|x",
-         "\"My Tab\"|m", "", "", "", "", ""},
+        {"select \"Mixed Col\" x from \"My Tab\" m", sqltSelect, "\"Mixed Col\"|x", "\"My Tab\"|m", "", "",
+         "", "", ""},
         {"SELECT a FROM t\n/\nSELECT b FROM u", sqltSelect, "a|", "t|", "", "", "", "", ""},
     };
     for (const auto& c : cases) {
@@ -154,8 +149,7 @@ TEST(ParseSQLStatement, RaisesTheCallersMessageOnWhatItCannotTake)
 
 TEST(ParseSQLStatement, KeepsWhatWasCollectedBeforeAnError)
 {
-    const Parsed r = parse(QStringLiteral("SELECT a x, b FROM t1, t2 WHERE c = 1 UNION SELECT z"),
-                           true);
+    const Parsed r = parse(QStringLiteral("SELECT a x, b FROM t1, t2 WHERE c = 1 UNION SELECT z"), true);
     EXPECT_TRUE(r.raised);
     EXPECT_EQ(r.select, QStringLiteral("a|x; b|"));
     EXPECT_EQ(r.tables, QStringLiteral("t1|; t2|"));
@@ -164,23 +158,23 @@ TEST(ParseSQLStatement, KeepsWhatWasCollectedBeforeAnError)
 
 TEST(ParseSQLStatement, TolerantModeParsesAnInnerStatementIntoTheSameLists)
 {
-    const Parsed inner = parse(
-        QStringLiteral("SELECT * FROM t1 a WHERE a.k IN ( SELECT b.k FROM t2 b WHERE b."), false);
+    const Parsed inner =
+        parse(QStringLiteral("SELECT * FROM t1 a WHERE a.k IN ( SELECT b.k FROM t2 b WHERE b."), false);
     EXPECT_FALSE(inner.raised);
     EXPECT_EQ(inner.kind, sqltSelect);
     EXPECT_EQ(inner.tables, QStringLiteral("t1|a; t2|b"));
 
     // Without the blank after the parenthesis no inner statement is seen: FROM simply switches
     // the one scan back to the table list.
-    const Parsed joined = parse(
-        QStringLiteral("SELECT * FROM t1 a WHERE a.k IN (SELECT b.k FROM t2 b WHERE b."), false);
+    const Parsed joined =
+        parse(QStringLiteral("SELECT * FROM t1 a WHERE a.k IN (SELECT b.k FROM t2 b WHERE b."), false);
     EXPECT_FALSE(joined.raised);
     EXPECT_EQ(joined.tables, QStringLiteral("t1|a; t2|b"));
     EXPECT_EQ(joined.where, QStringLiteral("a.k; IN; (SELECT; b.k"));
 
     // Strict mode does not look inside parentheses at all.
-    const Parsed strict = parse(
-        QStringLiteral("SELECT * FROM t1 a WHERE a.k IN ( SELECT b.k FROM t2 b )"), true);
+    const Parsed strict =
+        parse(QStringLiteral("SELECT * FROM t1 a WHERE a.k IN ( SELECT b.k FROM t2 b )"), true);
     EXPECT_FALSE(strict.raised);
     EXPECT_EQ(strict.tables, QStringLiteral("t1|a"));
 }
@@ -241,8 +235,7 @@ TEST(StripSQLComments, LineTable)
          {QStringLiteral("SELECT '--;/*' \"a--b\" FROM t ")}},
         {{QStringLiteral("REMOVE x"), QStringLiteral("REM")}, false, {QStringLiteral("REMOVE x")}},
         {{QStringLiteral("\tremark\tsomething"), QStringLiteral("  rem"), QStringLiteral("x"),
-          QStringLiteral("REM inside stays"), QString(), QStringLiteral("y"),
-          QStringLiteral("REM")},
+          QStringLiteral("REM inside stays"), QString(), QStringLiteral("y"), QStringLiteral("REM")},
          false,
          {QStringLiteral("x"), QStringLiteral("REM inside stays"), QString(), QStringLiteral("y")}},
         {{QStringLiteral("a /* b */ c /* d */ e")}, false, {QStringLiteral("a  c  e")}},
@@ -346,11 +339,11 @@ namespace {
 TEST(ParseSQLStatement, RandomTextEndsInAResultOrTheCallersError)
 {
     static const char* const vocabulary[] = {
-        "select", "insert", "update", "delete", "create view", "from", "where", "group", "order",
-        "by", "having", "left", "right", "inner", "outer", "join", "on", "set", "into",
-        "values", "as", "union", "for", "x", "t.col", "1", "(", ")", ",", ";", "'", "\"", "=",
-        "<", ">", "!", "--", "/*", "*/", "rem", "remark", " ", " ", "\t", "\n", "\r\n",
-        "\n/\n", "\u3000", "表",
+        "select", "insert", "update", "delete", "create view", "from", "where", "group",  "order", "by",
+        "having", "left",   "right",  "inner",  "outer",       "join", "on",    "set",    "into",  "values",
+        "as",     "union",  "for",    "x",      "t.col",       "1",    "(",     ")",      ",",     ";",
+        "'",      "\"",     "=",      "<",      ">",           "!",    "--",    "/*",     "*/",    "rem",
+        "remark", " ",      " ",      "\t",     "\n",          "\r\n", "\n/\n", "\u3000", "表",
     };
     constexpr std::uint32_t count = sizeof(vocabulary) / sizeof(vocabulary[0]);
     std::uint32_t seed = 7;
@@ -377,8 +370,7 @@ TEST(ParseSQLStatement, RandomTextEndsInAResultOrTheCallersError)
             // Without quotes every comment mark is gone.
             if (!text.contains(u'\'') && !text.contains(u'"')) {
                 for (const QString& line : std::as_const(lines)) {
-                    EXPECT_FALSE(line.contains(QStringLiteral("--"))
-                                 || line.contains(QStringLiteral("/*")))
+                    EXPECT_FALSE(line.contains(QStringLiteral("--")) || line.contains(QStringLiteral("/*")))
                         << "[" << line.toStdString() << "] of [" << text.toStdString() << "]";
                 }
             }

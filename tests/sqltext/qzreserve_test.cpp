@@ -55,9 +55,15 @@ TEST(IsReservedWord, AnswersForEveryWordWithoutRegardToCase)
         const char* word;
         bool reserved;
     } cases[] = {
-        {"Select", true},         {"sys_op_ntcimg$", true}, {"", false},
-        {"EMP", false},           {"SELEC", false},         {"SELECTS", false},
-        {"s01.col01", false},     {"ＳＥＬＥＣＴ", false},  {"ABSX", false},
+        {"Select", true},
+        {"sys_op_ntcimg$", true},
+        {"", false},
+        {"EMP", false},
+        {"SELEC", false},
+        {"SELECTS", false},
+        {"s01.col01", false},
+        {"ＳＥＬＥＣＴ", false},
+        {"ABSX", false},
         {"POWERMULTISET_BY_CARDINALITY", true},
         {"A_VERY_LONG_IDENTIFIER_THAT_IS_NO_KEYWORD_AT_ALL", false},
     };

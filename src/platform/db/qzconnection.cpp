@@ -10,7 +10,10 @@ QString ClientLibraryMessage()
                           "OracleクライアントとQZのbit数が一致しているかご確認ください。");
 }
 
-TqzConnection::TqzConnection(QObject* parent) : QObject(parent) {}
+TqzConnection::TqzConnection(QObject* parent)
+    : QObject(parent)
+{
+}
 
 TqzConnection::~TqzConnection()
 {

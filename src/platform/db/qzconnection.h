@@ -45,8 +45,8 @@ public:
     void clearMapRules() { m_mapRules.clear(); }
     TFieldType mapFieldType(TFieldType type) const { return m_mapRules.value(type, type); }
 
-    void open();       // logs on; throws EDatabaseError
-    void close();      // rolls back pending work and logs off
+    void open();  // logs on; throws EDatabaseError
+    void close(); // rolls back pending work and logs off
     bool connected() const { return m_session != nullptr; }
     void setConnected(bool on) { on ? open() : close(); }
 

@@ -23,8 +23,7 @@ bool isCharacterType(OraType type)
 
 bool isLobType(OraType type)
 {
-    return type == OraType::Clob || type == OraType::NClob || type == OraType::Blob
-        || type == OraType::BFile;
+    return type == OraType::Clob || type == OraType::NClob || type == OraType::Blob || type == OraType::BFile;
 }
 
 bool isNationalType(OraType type)

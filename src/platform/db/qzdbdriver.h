@@ -40,46 +40,86 @@ struct ConnectParams
 {
     QString userName;
     QString password;
-    QString database;          // the connect identifier as the user typed it
+    QString database; // the connect identifier as the user typed it
     AuthMode authMode = AuthMode::Normal;
     bool osAuthent = false;
-    QString characterSet;      // client character set name, empty = the driver's default
+    QString characterSet; // client character set name, empty = the driver's default
     // Client library location (the oci driver; ignored by others).
-    QString vendorLib;         // full path of the client library, empty = the usual search
-    QString vendorHome;        // Oracle home folder
-    QString tnsAdmin;          // network configuration folder
+    QString vendorLib;  // full path of the client library, empty = the usual search
+    QString vendorHome; // Oracle home folder
+    QString tnsAdmin;   // network configuration folder
 };
 
 // Statement kinds as the callers classify a prepared statement.
 enum class StatementKind {
-    Unknown, Select, SelectForLock, SelectForUnlock, Delete, Insert, Merge, Update, Create,
-    Alter, Drop, StoredProc, StoredProcWithCrs, StoredProcNoCrs, Execute, StartTransaction,
-    Commit, Rollback, Set, SetSchema, Other, NotResolved
+    Unknown,
+    Select,
+    SelectForLock,
+    SelectForUnlock,
+    Delete,
+    Insert,
+    Merge,
+    Update,
+    Create,
+    Alter,
+    Drop,
+    StoredProc,
+    StoredProcWithCrs,
+    StoredProcNoCrs,
+    Execute,
+    StartTransaction,
+    Commit,
+    Rollback,
+    Set,
+    SetSchema,
+    Other,
+    NotResolved
 };
 
 // Oracle data types as the driver describes them. Unmappable is a type the driver cannot
 // hand to the layer (object, collection, XMLTYPE columns ...).
 enum class OraType {
-    Unmappable, Varchar2, NVarchar2, Char, NChar, Long, Number, Float, BinaryFloat,
-    BinaryDouble, Date, Timestamp, TimestampTz, TimestampLtz, IntervalYM, IntervalDS, Raw,
-    LongRaw, Clob, NClob, Blob, BFile, RowId, Cursor
+    Unmappable,
+    Varchar2,
+    NVarchar2,
+    Char,
+    NChar,
+    Long,
+    Number,
+    Float,
+    BinaryFloat,
+    BinaryDouble,
+    Date,
+    Timestamp,
+    TimestampTz,
+    TimestampLtz,
+    IntervalYM,
+    IntervalDS,
+    Raw,
+    LongRaw,
+    Clob,
+    NClob,
+    Blob,
+    BFile,
+    RowId,
+    Cursor
 };
 
-bool isCharacterType(OraType type);  // VARCHAR2, NVARCHAR2, CHAR, NCHAR, LONG
-bool isLobType(OraType type);        // CLOB, NCLOB, BLOB, BFILE
-bool isNationalType(OraType type);   // NVARCHAR2, NCHAR, NCLOB
+bool isCharacterType(OraType type); // VARCHAR2, NVARCHAR2, CHAR, NCHAR, LONG
+bool isLobType(OraType type);       // CLOB, NCLOB, BLOB, BFILE
+bool isNationalType(OraType type);  // NVARCHAR2, NCHAR, NCLOB
 
 // One column of a result, from the statement's description (never from the data).
 struct ColumnInfo
 {
-    QString name;              // label: alias, or the expression as Oracle reports it
+    QString name; // label: alias, or the expression as Oracle reports it
     OraType type = OraType::Varchar2;
-    QString typeName;          // Oracle's name: "VARCHAR2", "NUMBER", "TIMESTAMP(6)" ...
-    int byteSize = 0;          // size in bytes (DATA_LENGTH)
-    int charLength = 0;        // length in characters for character types, else 0
-    bool charSemantics = false;// declared with CHAR length semantics
-    int precision = 0;         // NUMBER: 0 for plain NUMBER
-    int scale = 0;             // NUMBER: -127 for plain NUMBER (as OCI reports)
+    QString typeName;           // Oracle's name: "VARCHAR2", "NUMBER", "TIMESTAMP(6)" ...
+    int byteSize = 0;           // size in bytes (DATA_LENGTH)
+    int charLength = 0;         // length in characters for character types, else 0
+    bool charSemantics = false; // declared with CHAR length semantics
+    int precision = 0;          // NUMBER: 0 for plain NUMBER
+    int scale = 0;              // NUMBER: -127 for plain NUMBER (as OCI reports)
     bool nullable = true;
 };
 
@@ -92,8 +132,8 @@ struct BindVariable
 {
     QString name;
     BindDirection direction = BindDirection::In;
-    OraType type = OraType::Varchar2;  // how to bind; Unmappable is refused by the driver
-    int maxSize = 0;                   // room for out values (characters or bytes), 0 = default
+    OraType type = OraType::Varchar2; // how to bind; Unmappable is refused by the driver
+    int maxSize = 0;                  // room for out values (characters or bytes), 0 = default
     std::vector<QVariant> values;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/db/qzdberror.h"
 
 EDatabaseError::EDatabaseError(int code, const QString& message, Kind kind)
-    : m_code(code), m_message(message), m_kind(kind), m_utf8(message.toUtf8())
+    : m_code(code)
+    , m_message(message)
+    , m_kind(kind)
+    , m_utf8(message.toUtf8())
 {
 }
 

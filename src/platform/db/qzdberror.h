@@ -11,10 +11,10 @@ class EDatabaseError : public std::exception
 {
 public:
     enum class Kind {
-        Server,         // an error the database server (or the sample engine) reported
-        ClientLibrary,  // the client library could not be loaded
-        UnknownDataType,// a bind or result column of a type the driver cannot map
-        Layer           // misuse of the data-access layer (no connection, closed query ...)
+        Server,          // an error the database server (or the sample engine) reported
+        ClientLibrary,   // the client library could not be loaded
+        UnknownDataType, // a bind or result column of a type the driver cannot map
+        Layer            // misuse of the data-access layer (no connection, closed query ...)
     };
 
     EDatabaseError(int code, const QString& message, Kind kind = Kind::Server);

@@ -4,10 +4,33 @@
 
 // Field and parameter data types of the data-access layer.
 enum class TFieldType {
-    ftUnknown, ftString, ftWideString, ftFixedChar, ftFixedWideChar, ftSmallint, ftInteger,
-    ftLargeint, ftFloat, ftBCD, ftFMTBcd, ftDate, ftTime, ftDateTime, ftTimeStamp,
-    ftOraTimeStamp, ftOraInterval, ftBytes, ftVarBytes, ftBlob, ftMemo, ftWideMemo, ftOraBlob,
-    ftOraClob, ftDataSet, ftObject, ftCursor
+    ftUnknown,
+    ftString,
+    ftWideString,
+    ftFixedChar,
+    ftFixedWideChar,
+    ftSmallint,
+    ftInteger,
+    ftLargeint,
+    ftFloat,
+    ftBCD,
+    ftFMTBcd,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftTimeStamp,
+    ftOraTimeStamp,
+    ftOraInterval,
+    ftBytes,
+    ftVarBytes,
+    ftBlob,
+    ftMemo,
+    ftWideMemo,
+    ftOraBlob,
+    ftOraClob,
+    ftDataSet,
+    ftObject,
+    ftCursor
 };
 
 inline size_t qHash(TFieldType type, size_t seed = 0) noexcept

@@ -13,8 +13,8 @@ bool isNameChar(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 128)
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#'
-            || u == '$' || u == '_';
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#' ||
+               u == '$' || u == '_';
     if (u >= 0xFF10 && u <= 0xFF19)
         return true;
     return c.isLetter();
@@ -48,20 +48,24 @@ QStringList ParseParamNames(const QString& sql)
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             i += 2;
             skipTo(QStringLiteral("*/"));
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql.at(i + 1) == QLatin1Char('\'')
-                   && (i == 0 || !isNameChar(sql.at(i - 1)))) {
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
+                   sql.at(i + 1) == QLatin1Char('\'') && (i == 0 || !isNameChar(sql.at(i - 1)))) {
             // q'[...]' literal: the closing is the matching delimiter followed by a quote.
             QChar open = sql.at(i + 2);
             QChar close = open;
-            if (open == QLatin1Char('[')) close = QLatin1Char(']');
-            else if (open == QLatin1Char('(')) close = QLatin1Char(')');
-            else if (open == QLatin1Char('{')) close = QLatin1Char('}');
-            else if (open == QLatin1Char('<')) close = QLatin1Char('>');
+            if (open == QLatin1Char('['))
+                close = QLatin1Char(']');
+            else if (open == QLatin1Char('('))
+                close = QLatin1Char(')');
+            else if (open == QLatin1Char('{'))
+                close = QLatin1Char('}');
+            else if (open == QLatin1Char('<'))
+                close = QLatin1Char('>');
             i += 3;
             skipTo(QString(close) + QLatin1Char('\''));
         } else if (c == QLatin1Char('\'')) {
             ++i;
-            skipTo(QStringLiteral("'"));   // a doubled quote just restarts the literal
+            skipTo(QStringLiteral("'")); // a doubled quote just restarts the literal
         } else if (c == QLatin1Char('"')) {
             ++i;
             skipTo(QStringLiteral("\""));
@@ -248,7 +252,10 @@ QByteArray TqzField::asBytes() const
 
 // --- TqzQuery -------------------------------------------------------------------------------
 
-TqzQuery::TqzQuery(QObject* parent) : QObject(parent) {}
+TqzQuery::TqzQuery(QObject* parent)
+    : QObject(parent)
+{
+}
 
 TqzQuery::~TqzQuery()
 {
@@ -456,7 +463,7 @@ void TqzQuery::runWithReconnect(const std::function<void()>& call)
             throw;
         m_connection->reconnect();
         if (pending)
-            throw;   // the transaction is gone with the session: never repeat silently
+            throw; // the transaction is gone with the session: never repeat silently
         ensurePrepared();
         call();
     }
@@ -479,8 +486,9 @@ TFieldType fieldTypeFor(const qzdb::ColumnInfo& c)
         return TFieldType::ftWideMemo;
     case OraType::Number:
         if (c.precision > 0 && c.scale == 0)
-            return c.precision <= 9 ? TFieldType::ftInteger
-                 : c.precision <= 18 ? TFieldType::ftLargeint : TFieldType::ftFMTBcd;
+            return c.precision <= 9    ? TFieldType::ftInteger
+                   : c.precision <= 18 ? TFieldType::ftLargeint
+                                       : TFieldType::ftFMTBcd;
         return TFieldType::ftFMTBcd;
     case OraType::Float:
     case OraType::BinaryFloat:

@@ -26,7 +26,10 @@ QStringList ParseParamNames(const QString& sql);
 class TqzParam
 {
 public:
-    explicit TqzParam(const QString& name) : m_name(name) {}
+    explicit TqzParam(const QString& name)
+        : m_name(name)
+    {
+    }
 
     const QString& name() const { return m_name; }
     TFieldType dataType() const { return m_dataType; }
@@ -43,13 +46,13 @@ public:
     void clear() { setValue(QVariant()); }
 
     QString asString() const { return value().toString(); }
-    void setAsString(const QString& value);       // dataType ftString
-    void setAsWideString(const QString& value);   // dataType ftWideString
+    void setAsString(const QString& value);     // dataType ftString
+    void setAsWideString(const QString& value); // dataType ftWideString
     void setAsInteger(qint64 value);
     void setAsFloat(double value);
     void setAsDateTime(const QDateTime& value);
-    void setAsBytes(const QByteArray& value);      // ftBlob
-    void setAsMemo(const QString& value);          // ftWideMemo (CLOB)
+    void setAsBytes(const QByteArray& value); // ftBlob
+    void setAsMemo(const QString& value);     // ftWideMemo (CLOB)
 
     // Array execution: one value per row.
     QVariant valueAt(int row) const;
@@ -73,7 +76,7 @@ public:
     TqzParam& operator[](int index) { return *m_items.at(index); }
     const TqzParam& operator[](int index) const { return *m_items.at(index); }
     TqzParam* findParam(const QString& name) const;
-    TqzParam& paramByName(const QString& name) const;  // throws EDatabaseError when missing
+    TqzParam& paramByName(const QString& name) const; // throws EDatabaseError when missing
     TqzParam& add(const QString& name);
     void clear() { m_items.clear(); }
 
@@ -136,7 +139,7 @@ public:
     void setConnection(TqzConnection* connection);
 
     const QString& sql() const { return m_sql; }
-    void setSQL(const QString& sql);   // closes and unprepares; re-creates the parameters
+    void setSQL(const QString& sql); // closes and unprepares; re-creates the parameters
 
     // Resource option: whether setting the text creates its parameters.
     bool paramCreate() const { return m_paramCreate; }
@@ -159,15 +162,15 @@ public:
     void prepare();
     void unprepare();
     bool prepared() const { return m_statement != nullptr; }
-    qzdb::StatementKind commandKind();   // prepares when needed
+    qzdb::StatementKind commandKind(); // prepares when needed
 
-    void open();          // runs a query and positions on its first row
+    void open(); // runs a query and positions on its first row
     void close();
     bool active() const { return m_active; }
     void setActive(bool on) { on ? open() : close(); }
-    void refresh();       // closes and opens again
-    void execSQL();       // runs any statement; a query's rows are not read
-    void execute(int times = 0, int offset = 0);   // array execution (times 0 = arraySize)
+    void refresh();                              // closes and opens again
+    void execSQL();                              // runs any statement; a query's rows are not read
+    void execute(int times = 0, int offset = 0); // array execution (times 0 = arraySize)
 
     int arraySize() const { return m_arraySize; }
     void setArraySize(int size);
@@ -177,7 +180,7 @@ public:
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     TqzField& fields(int index) { return *m_fields.at(index); }
     TqzField* findField(const QString& name);
-    TqzField& fieldByName(const QString& name);   // throws EDatabaseError when missing
+    TqzField& fieldByName(const QString& name); // throws EDatabaseError when missing
 
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }

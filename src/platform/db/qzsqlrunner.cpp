@@ -13,16 +13,18 @@ namespace {
 
 bool isPlsqlStart(const QString& upperText)
 {
-    static const QRegularExpression unit(QStringLiteral(
-        "^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
+    static const QRegularExpression unit(
+        QStringLiteral("^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
+                       "FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
     return unit.match(upperText).hasMatch();
 }
 
 bool isCommand(const QString& line, QString* word)
 {
     const QString w = line.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    static const QStringList commands = {QStringLiteral("EXIT"), QStringLiteral("QUIT"), QStringLiteral("PROMPT"),
-                                         QStringLiteral("REM"), QStringLiteral("REMARK")};
+    static const QStringList commands = {QStringLiteral("EXIT"), QStringLiteral("QUIT"),
+                                         QStringLiteral("PROMPT"), QStringLiteral("REM"),
+                                         QStringLiteral("REMARK")};
     if (word)
         *word = w;
     return commands.contains(w);
@@ -58,19 +60,19 @@ QString valueText(const TqzField& field)
 bool isNumeric(const TqzField& field)
 {
     const qzdb::OraType t = field.oracleType();
-    return t == qzdb::OraType::Number || t == qzdb::OraType::Float || t == qzdb::OraType::BinaryDouble
-        || t == qzdb::OraType::BinaryFloat;
+    return t == qzdb::OraType::Number || t == qzdb::OraType::Float || t == qzdb::OraType::BinaryDouble ||
+           t == qzdb::OraType::BinaryFloat;
 }
 
 int displayWidth(const QString& text)
 {
     int w = 0;
     for (const uint cp : text.toUcs4())
-        w += (cp >= 0x1100 && (cp <= 0x115F || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3)
-                               || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFF60)
-                               || (cp >= 0xFFE0 && cp <= 0xFFE6)))
-           ? 2
-           : 1;
+        w += (cp >= 0x1100 && (cp <= 0x115F || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                               (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                               (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6)))
+                 ? 2
+                 : 1;
     return w;
 }
 
@@ -86,8 +88,9 @@ QString padLeft(const QString& text, int width)
 
 QString plural(qint64 n, const char* verb)
 {
-    return QStringLiteral("%1 %2 %3.").arg(n).arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
-                                                QString::fromLatin1(verb));
+    return QStringLiteral("%1 %2 %3.")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QString::fromLatin1(verb));
 }
 
 } // namespace

@@ -13,7 +13,10 @@ class TqzConnection;
 class TqzSqlRunner
 {
 public:
-    explicit TqzSqlRunner(TqzConnection& connection) : m_connection(connection) {}
+    explicit TqzSqlRunner(TqzConnection& connection)
+        : m_connection(connection)
+    {
+    }
 
     // Runs every statement of the text; returns the number of statements that failed.
     // EXIT or QUIT ends the script.
@@ -26,7 +29,7 @@ public:
     {
         QString text;
         int line = 1;
-        bool command = false;   // a SQL*Plus command (EXIT, QUIT, PROMPT, REM)
+        bool command = false; // a SQL*Plus command (EXIT, QUIT, PROMPT, REM)
     };
     static std::vector<Piece> split(const QString& script);
 

@@ -37,8 +37,8 @@ QString configDir()
 {
     QString dir = fromEnvironment("QUILLSTONE_CONFIG_DIR");
     if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-              + QStringLiteral("/Harrowgate");
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+              QStringLiteral("/Harrowgate");
     return dir;
 }
 
@@ -57,8 +57,8 @@ QString dataDir()
 {
     QString dir = fromEnvironment("QUILLSTONE_DATA_DIR");
     if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-              + QStringLiteral("/Harrowgate/DO14V");
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+              QStringLiteral("/Harrowgate/DO14V");
     ensurePrivateDir(dir);
     return dir;
 }
@@ -70,8 +70,8 @@ bool ensurePrivateDir(const QString& path)
     QDir dir(path);
     if (!dir.exists() && !QDir().mkpath(path))
         return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ExeOwner);
+    return QFile::setPermissions(path,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace Folders

@@ -27,7 +27,10 @@ std::unique_ptr<SettingsStore>& machineRoot()
     return root;
 }
 
-QString lowered(const QString& s) { return s.toLower(); }
+QString lowered(const QString& s)
+{
+    return s.toLower();
+}
 
 QString parentPath(const QString& normalized)
 {
@@ -39,8 +42,8 @@ bool isUnder(const QString& lowerPath, const QString& lowerAncestor)
 {
     if (lowerAncestor.isEmpty())
         return !lowerPath.isEmpty();
-    return lowerPath.size() > lowerAncestor.size() && lowerPath.startsWith(lowerAncestor)
-           && lowerPath.at(lowerAncestor.size()) == QLatin1Char('\\');
+    return lowerPath.size() > lowerAncestor.size() && lowerPath.startsWith(lowerAncestor) &&
+           lowerPath.at(lowerAncestor.size()) == QLatin1Char('\\');
 }
 
 } // namespace
@@ -70,8 +73,8 @@ SettingsStore& SettingsStore::localMachine()
 {
     auto& root = machineRoot();
     if (!root)
-        root = std::make_unique<SettingsStore>(
-            Folders::machineConfigDir() + QStringLiteral("/settings.json"), Access::ReadOnly);
+        root = std::make_unique<SettingsStore>(Folders::machineConfigDir() + QStringLiteral("/settings.json"),
+                                               Access::ReadOnly);
     return *root;
 }
 
@@ -234,8 +237,8 @@ void SettingsStore::load()
         return;
     }
     const QJsonObject root = doc.object();
-    if (root.value(QStringLiteral("format")).toString() != kFormatName
-        || !root.value(QStringLiteral("keys")).isArray()) {
+    if (root.value(QStringLiteral("format")).toString() != kFormatName ||
+        !root.value(QStringLiteral("keys")).isArray()) {
         setAsideDamagedFile(QStringLiteral("unknown format"));
         return;
     }
@@ -262,8 +265,8 @@ void SettingsStore::load()
 
 void SettingsStore::setAsideDamagedFile(const QString& reason)
 {
-    const QString aside = m_filePath + QStringLiteral(".damaged-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = m_filePath + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::remove(aside);
     const bool moved = QFile::rename(m_filePath, aside);
     m_keys.clear();

@@ -8,7 +8,9 @@
 
 using namespace dbtest;
 
-class Knobs : public SampleFixture {};
+class Knobs : public SampleFixture
+{
+};
 
 TEST_F(Knobs, VersionDecidesServerVersionAndIdentifierLength)
 {
@@ -18,12 +20,14 @@ TEST_F(Knobs, VersionDecidesServerVersionAndIdentifierLength)
     database->setVersion(QStringLiteral("12.1.0.2.0"));
     EXPECT_EQ(main->serverVersion(), "12.1.0.2.0");
     EXPECT_EQ(error(QStringLiteral("SELECT * FROM %1").arg(longName)), "ORA-00972: identifier is too long");
-    EXPECT_EQ(error(QStringLiteral("CREATE TABLE B%1 (X NUMBER)").arg(longName)), "ORA-00972: identifier is too long");
+    EXPECT_EQ(error(QStringLiteral("CREATE TABLE B%1 (X NUMBER)").arg(longName)),
+              "ORA-00972: identifier is too long");
 }
 
 TEST_F(Knobs, IdentifierOptionsSetKnobsForManualUse)
 {
-    auto db = sample::SampleDatabase::open(QStringLiteral("sample:memory:opts?version=11.2.0.4.0&cdb=root&rds=1"));
+    auto db =
+        sample::SampleDatabase::open(QStringLiteral("sample:memory:opts?version=11.2.0.4.0&cdb=root&rds=1"));
     const sample::Knobs k = db->knobs();
     EXPECT_EQ(k.version, "11.2.0.4.0");
     EXPECT_EQ(k.container, "root");
@@ -64,8 +68,10 @@ TEST_F(Knobs, ClockIsOneValuePerStatement)
     exec("CREATE TABLE C (X NUMBER)");
     for (int i = 0; i < 3; ++i)
         exec(QStringLiteral("INSERT INTO C VALUES (%1)").arg(i));
-    EXPECT_EQ(rows("SELECT COUNT(DISTINCT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS')) FROM C"), QStringList{"1"});
-    EXPECT_EQ(rows("SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL"), QStringList{"2030-01-02 03:04:05"});
+    EXPECT_EQ(rows("SELECT COUNT(DISTINCT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS')) FROM C"),
+              QStringList{"1"});
+    EXPECT_EQ(rows("SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL"),
+              QStringList{"2030-01-02 03:04:05"});
 }
 
 TEST_F(Knobs, DictionaryViewsPlugInThroughTheRegistry)
@@ -81,7 +87,8 @@ TEST_F(Knobs, DictionaryViewsPlugInThroughTheRegistry)
     sample::DictionaryRegistry::instance().add(view);
     EXPECT_EQ(error("SELECT USERNAME FROM QS_TEST_USER_LIST"), "ORA-00942: table or view does not exist");
     auto admin = connect(QStringLiteral("ADMIN"));
-    EXPECT_EQ(rows(*admin, "SELECT USERNAME FROM SYS.QS_TEST_USER_LIST WHERE USERNAME LIKE 'SC%'"), QStringList{"SCOTT"});
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME FROM SYS.QS_TEST_USER_LIST WHERE USERNAME LIKE 'SC%'"),
+              QStringList{"SCOTT"});
 }
 
 TEST_F(Knobs, BreakStopsARunningStatement)

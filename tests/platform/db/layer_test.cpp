@@ -16,11 +16,13 @@ TEST(ParamNames, FollowTheNameRuleAndSkipLiteralsAndComments)
     };
     const std::vector<Case> cases = {
         {"SELECT * FROM T WHERE A = :A AND B = :b_1", {"A", "b_1"}},
-        {QString::fromUtf8("SELECT :P１２ FROM DUAL WHERE X = :Ｘ"), {QString::fromUtf8("P１２"), QString::fromUtf8("Ｘ")}},
+        {QString::fromUtf8("SELECT :P１２ FROM DUAL WHERE X = :Ｘ"),
+         {QString::fromUtf8("P１２"), QString::fromUtf8("Ｘ")}},
         {QString::fromUtf8("SELECT :値 + :A#$ FROM DUAL"), {QString::fromUtf8("値"), "A#$"}},
         {"SELECT :1, :2, :1 FROM DUAL", {"1", "2"}},
         {"SELECT :X, :x FROM DUAL", {"X"}},
-        {"SELECT ':NOT', \":NOR\", q'[:NEITHER]' FROM DUAL -- :COMMENT\n/* :BLOCK */ WHERE A = :REAL", {"REAL"}},
+        {"SELECT ':NOT', \":NOR\", q'[:NEITHER]' FROM DUAL -- :COMMENT\n/* :BLOCK */ WHERE A = :REAL",
+         {"REAL"}},
         {"BEGIN X := 1; :OUT := 2; END;", {"OUT"}},
         {"SELECT A.B, :T.C FROM DUAL", {"T"}},
         {"SELECT '&X', '{fn x}', '!' FROM DUAL", {}},
@@ -38,7 +40,8 @@ protected:
     {
         SampleFixture::SetUp();
         exec("CREATE TABLE ITEM (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(10 CHAR), NOTE VARCHAR2(20), "
-             "QTY NUMBER, PRICE NUMBER(8,2), CODE CHAR(3), NNAME NVARCHAR2(5), MADE DATE, BODY CLOB, PIC BLOB, "
+             "QTY NUMBER, PRICE NUMBER(8,2), CODE CHAR(3), NNAME NVARCHAR2(5), MADE DATE, BODY CLOB, PIC "
+             "BLOB, "
              "RATE FLOAT)");
         exec("INSERT INTO ITEM (ID, NAME, NOTE, QTY, PRICE, CODE, NNAME, MADE, BODY) "
              "VALUES (1, 'お茶', 'tea', 10, 2.5, 'A', 'abc', SYSDATE, 'long text')");
@@ -59,7 +62,8 @@ protected:
 
 TEST_F(Layer, BindsByNameWithFullwidthDigitsAndRepeatedNames)
 {
-    TqzQuery& qry = query(QString::fromUtf8("SELECT NAME FROM ITEM WHERE ID = :ID１ OR ID = :ID１ + :ＩＤ２"));
+    TqzQuery& qry =
+        query(QString::fromUtf8("SELECT NAME FROM ITEM WHERE ID = :ID１ OR ID = :ID１ + :ＩＤ２"));
     ASSERT_EQ(qry.params().count(), 2);
     EXPECT_EQ(qry.params()[0].name(), QString::fromUtf8("ID１"));
     qry.params()[0].setAsWideString("5");
@@ -101,7 +105,7 @@ TEST_F(Layer, DateBindsFromValuesAndText)
     ins.execSQL();
     EXPECT_EQ(ins.rowsAffected(), 1);
     TqzQuery& sel = query("SELECT MADE FROM ITEM WHERE MADE = :D");
-    sel.params()[0].setAsWideString("24-02-03");   // NLS format: the time part is midnight
+    sel.params()[0].setAsWideString("24-02-03"); // NLS format: the time part is midnight
     sel.open();
     EXPECT_TRUE(sel.eof());
     TqzQuery& sel2 = query("SELECT MADE FROM ITEM WHERE MADE > :D AND ID = 2");
@@ -262,7 +266,7 @@ TEST_F(Layer, ArrayExecutionStopsAtTheFirstFailingRow)
 {
     TqzQuery& qry = query("INSERT INTO ITEM (ID, NAME) VALUES (:ID, :NAME)");
     qry.setArraySize(4);
-    const QStringList ids = {"20", "21", "1", "22"};   // row 2 duplicates a key
+    const QStringList ids = {"20", "21", "1", "22"}; // row 2 duplicates a key
     for (int r = 0; r < 4; ++r) {
         qry.params()[0].setValueAt(r, ids[r]);
         qry.params()[1].setValueAt(r, QStringLiteral("row%1").arg(r));
@@ -284,7 +288,8 @@ TEST_F(Layer, ArrayExecutionStopsAtTheFirstFailingRow)
     qry.params()[1].setValueAt(1, "");
     qry.execute();
     EXPECT_EQ(qry.rowsAffected(), 2);
-    EXPECT_EQ(rows("SELECT ID, NAME FROM ITEM WHERE ID >= 30 ORDER BY ID"), QStringList({"30|a", "31|<null>"}));
+    EXPECT_EQ(rows("SELECT ID, NAME FROM ITEM WHERE ID >= 30 ORDER BY ID"),
+              QStringList({"30|a", "31|<null>"}));
 }
 
 TEST_F(Layer, LobValuesWithAndWithoutTheRows)
@@ -351,7 +356,10 @@ class OddDriver : public qzdb::Driver
 public:
     QString name() const override { return QStringLiteral("oci"); }
     int clientVersion() const override { return 190000000; }
-    std::unique_ptr<qzdb::Session> connect(const qzdb::ConnectParams&) override { return std::make_unique<OddSession>(); }
+    std::unique_ptr<qzdb::Session> connect(const qzdb::ConnectParams&) override
+    {
+        return std::make_unique<OddSession>();
+    }
 };
 
 } // namespace

@@ -11,8 +11,8 @@ namespace {
 class Logon : public SampleFixture
 {
 protected:
-    QString logonError(const QString& user, const QString& password, const QString& mode = QStringLiteral("Normal"),
-                       const QString& database = QString())
+    QString logonError(const QString& user, const QString& password,
+                       const QString& mode = QStringLiteral("Normal"), const QString& database = QString())
     {
         TqzConnection conn;
         conn.setParam(QStringLiteral("User_Name"), user);
@@ -46,16 +46,17 @@ TEST_F(Logon, FailuresCarryOraclesCodes)
 
     const QString denied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
     EXPECT_EQ(logonError("SCOTT", "wrong"), denied);
-    EXPECT_EQ(logonError("SCOTT", "SCOTT"), denied);               // passwords are case-sensitive
+    EXPECT_EQ(logonError("SCOTT", "SCOTT"), denied); // passwords are case-sensitive
     EXPECT_EQ(logonError("NOBODY", "scott"), denied);
-    EXPECT_EQ(logonError("LOCKED_USER", "bad"), denied);           // a wrong password says nothing more
+    EXPECT_EQ(logonError("LOCKED_USER", "bad"), denied); // a wrong password says nothing more
     EXPECT_EQ(logonError("LOCKED_USER", "pw"), "ORA-28000: the account is locked");
     EXPECT_EQ(logonError("OLD_USER", "pw"), "ORA-28001: the password has expired");
-    EXPECT_EQ(logonError("NOLOGIN", "pw"), "ORA-01045: user NOLOGIN lacks CREATE SESSION privilege; logon denied");
+    EXPECT_EQ(logonError("NOLOGIN", "pw"),
+              "ORA-01045: user NOLOGIN lacks CREATE SESSION privilege; logon denied");
     EXPECT_EQ(logonError("SCOTT", "scott", "SysDBA"), "ORA-01031: insufficient privileges");
     EXPECT_EQ(logonError("SCOTT", "scott", "SysOper"), "ORA-01031: insufficient privileges");
     EXPECT_EQ(logonError("ADMIN", "wrong", "SysDBA"), denied);
-    EXPECT_EQ(logonError("scott", "scott"), QString());            // unquoted names fold to upper case
+    EXPECT_EQ(logonError("scott", "scott"), QString()); // unquoted names fold to upper case
     EXPECT_EQ(logonError("", ""), denied);
 }
 
@@ -64,7 +65,8 @@ TEST_F(Logon, SysdbaSessionIsSys)
     auto sys = connect(QStringLiteral("ADMIN"), QStringLiteral("SysDBA"));
     EXPECT_EQ(rows(*sys, "SELECT USER, SYS_CONTEXT('USERENV', 'ISDBA') FROM DUAL"), QStringList{"SYS|TRUE"});
     auto plain = connect(QStringLiteral("ADMIN"));
-    EXPECT_EQ(rows(*plain, "SELECT USER, SYS_CONTEXT('USERENV', 'ISDBA') FROM DUAL"), QStringList{"ADMIN|FALSE"});
+    EXPECT_EQ(rows(*plain, "SELECT USER, SYS_CONTEXT('USERENV', 'ISDBA') FROM DUAL"),
+              QStringList{"ADMIN|FALSE"});
 }
 
 TEST_F(Logon, MatchesSampleIdentifierWithoutRegardToCase)

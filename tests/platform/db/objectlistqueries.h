@@ -10,19 +10,19 @@ namespace dbtest {
 
 struct ListQuery
 {
-    int dbVer = 190000;          // major*10000 + minor*100 + patch
-    int dbVerEx = 19000000;      // major*1000000 + minor*10000 + patch*100 + fourth
+    int dbVer = 190000;     // major*10000 + minor*100 + patch
+    int dbVerEx = 19000000; // major*1000000 + minor*10000 + patch*100 + fourth
     bool dbaMode = false;
     QString ownerCondition = QStringLiteral("LIKE '%'");
-    QString name = QStringLiteral("'%'");   // quoted pattern
+    QString name = QStringLiteral("'%'"); // quoted pattern
 };
 
 QString QuotedPattern(const QString& pattern);
 
-QString GenericAllTypes(const ListQuery& q);                      // query A
-QString GenericTableOrView(const ListQuery& q, const QString& type);  // query B
+QString GenericAllTypes(const ListQuery& q);                            // query A
+QString GenericTableOrView(const ListQuery& q, const QString& type);    // query B
 QString GenericIndexOrTrigger(const ListQuery& q, const QString& type); // query C
-QString GenericOther(const ListQuery& q, const QString& type);    // query D
+QString GenericOther(const ListQuery& q, const QString& type);          // query D
 // The type-specific list of TABLE, INDEX, TRIGGER, SEQUENCE, CLUSTER, SYNONYM, MATERIALIZED
 // VIEW, MATERIALIZED VIEW LOG, REFRESH GROUP, DATABASE LINK or CONSTRAINT.
 QString TypeSpecific(const ListQuery& q, const QString& type, bool fragmentation = false);

@@ -15,10 +15,13 @@ protected:
     void SetUp() override
     {
         SampleFixture::SetUp();
-        exec("CREATE TABLE DEPT (DEPTNO NUMBER(2) CONSTRAINT DEPT_PK PRIMARY KEY, DNAME VARCHAR2(14 CHAR) NOT NULL, "
+        exec("CREATE TABLE DEPT (DEPTNO NUMBER(2) CONSTRAINT DEPT_PK PRIMARY KEY, DNAME VARCHAR2(14 CHAR) "
+             "NOT NULL, "
              "LOC VARCHAR2(13) DEFAULT 'TOKYO')");
-        exec("CREATE TABLE EMP (EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), SAL NUMBER(7,2), DEPTNO NUMBER(2), "
-             "CONSTRAINT EMP_PK PRIMARY KEY (EMPNO), CONSTRAINT EMP_DEPT_FK FOREIGN KEY (DEPTNO) REFERENCES DEPT ON DELETE CASCADE, "
+        exec("CREATE TABLE EMP (EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), SAL NUMBER(7,2), DEPTNO "
+             "NUMBER(2), "
+             "CONSTRAINT EMP_PK PRIMARY KEY (EMPNO), CONSTRAINT EMP_DEPT_FK FOREIGN KEY (DEPTNO) REFERENCES "
+             "DEPT ON DELETE CASCADE, "
              "CONSTRAINT EMP_SAL_CK CHECK (SAL > 0), UNIQUE (ENAME))");
         exec("INSERT INTO DEPT VALUES (10, 'ACCOUNTING', 'NEW YORK')");
         exec("INSERT INTO DEPT (DEPTNO, DNAME) VALUES (20, 'RESEARCH')");
@@ -32,32 +35,43 @@ protected:
 
 TEST_F(Ddl, CreateTableWritesColumnsConstraintsAndKeyIndexes)
 {
-    EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, CHAR_LENGTH, CHAR_USED, "
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                   "CHAR_LENGTH, CHAR_USED, "
                    "DATA_DEFAULT FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'DEPT' ORDER BY COLUMN_ID"),
-              (QStringList{"DEPTNO|NUMBER|22|2|0|N|0|<null>|<null>", "DNAME|VARCHAR2|56|<null>|<null>|N|14|C|<null>",
+              (QStringList{"DEPTNO|NUMBER|22|2|0|N|0|<null>|<null>",
+                           "DNAME|VARCHAR2|56|<null>|<null>|N|14|C|<null>",
                            "LOC|VARCHAR2|13|<null>|<null>|Y|13|B|'TOKYO'"}));
     // Named constraints keep their names; NOT NULL and the unnamed key get SYS_C names.
-    const QStringList constraints = rows("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_CONSTRAINT_NAME, "
-                                         "DELETE_RULE, STATUS, GENERATED, INDEX_NAME FROM USER_CONSTRAINTS "
-                                         "WHERE TABLE_NAME = 'EMP' ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME");
+    const QStringList constraints =
+        rows("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, SEARCH_CONDITION, R_CONSTRAINT_NAME, "
+             "DELETE_RULE, STATUS, GENERATED, INDEX_NAME FROM USER_CONSTRAINTS "
+             "WHERE TABLE_NAME = 'EMP' ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME");
     ASSERT_EQ(constraints.size(), 5);
     EXPECT_EQ(constraints[0], "EMP_SAL_CK|C|SAL > 0|<null>|<null>|ENABLED|USER NAME|<null>");
-    EXPECT_TRUE(QRegularExpression("^SYS_C\\d{7}\\|C\\|\"EMPNO\" IS NOT NULL\\|<null>\\|<null>\\|ENABLED\\|GENERATED NAME\\|<null>$")
-                    .match(constraints[1]).hasMatch()) << constraints[1].toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(
+            "^SYS_C\\d{7}\\|C\\|\"EMPNO\" IS NOT NULL\\|<null>\\|<null>\\|ENABLED\\|GENERATED NAME\\|<null>$")
+            .match(constraints[1])
+            .hasMatch())
+        << constraints[1].toStdString();
     EXPECT_EQ(constraints[2], "EMP_PK|P|<null>|<null>|<null>|ENABLED|USER NAME|EMP_PK");
     EXPECT_EQ(constraints[3], "EMP_DEPT_FK|R|<null>|DEPT_PK|CASCADE|ENABLED|USER NAME|<null>");
     EXPECT_TRUE(constraints[4].contains("|U|<null>|<null>|<null>|ENABLED|GENERATED NAME|SYS_C"));
-    EXPECT_EQ(rows("SELECT CONSTRAINT_NAME, COLUMN_NAME, POSITION FROM USER_CONS_COLUMNS WHERE CONSTRAINT_NAME = 'EMP_PK'"),
+    EXPECT_EQ(rows("SELECT CONSTRAINT_NAME, COLUMN_NAME, POSITION FROM USER_CONS_COLUMNS WHERE "
+                   "CONSTRAINT_NAME = 'EMP_PK'"),
               QStringList{"EMP_PK|EMPNO|1"});
-    EXPECT_EQ(rows("SELECT INDEX_NAME, UNIQUENESS, TABLE_NAME, STATUS FROM USER_INDEXES WHERE TABLE_NAME = 'DEPT'"),
-              QStringList{"DEPT_PK|UNIQUE|DEPT|VALID"});
-    EXPECT_EQ(rows("SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'DEPT%' ORDER BY 2"),
+    EXPECT_EQ(
+        rows("SELECT INDEX_NAME, UNIQUENESS, TABLE_NAME, STATUS FROM USER_INDEXES WHERE TABLE_NAME = 'DEPT'"),
+        QStringList{"DEPT_PK|UNIQUE|DEPT|VALID"});
+    EXPECT_EQ(rows("SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'DEPT%' "
+                   "ORDER BY 2"),
               (QStringList{"DEPT_PK|INDEX|VALID", "DEPT|TABLE|VALID"}));
     // Every table has its comment row, NULL until commented.
     EXPECT_EQ(rows("SELECT TABLE_NAME, TABLE_TYPE, COMMENTS FROM USER_TAB_COMMENTS ORDER BY 1"),
               (QStringList{"DEPT|TABLE|<null>", "EMP|TABLE|<null>"}));
     // The keys are enforced with the constraint's name; defaults apply.
-    EXPECT_EQ(error("INSERT INTO EMP (EMPNO, ENAME) VALUES (7369, 'X')"), "ORA-00001: unique constraint (SCOTT.EMP_PK) violated");
+    EXPECT_EQ(error("INSERT INTO EMP (EMPNO, ENAME) VALUES (7369, 'X')"),
+              "ORA-00001: unique constraint (SCOTT.EMP_PK) violated");
     EXPECT_EQ(rows("SELECT LOC FROM DEPT WHERE DEPTNO = 20"), QStringList{"TOKYO"});
 
     struct Case
@@ -68,11 +82,15 @@ TEST_F(Ddl, CreateTableWritesColumnsConstraintsAndKeyIndexes)
     const Case errors[] = {
         {"CREATE TABLE DEPT (A NUMBER)", "ORA-00955: name is already used by an existing object"},
         {"CREATE TABLE T (A NUMBER, A NUMBER)", "ORA-00957: duplicate column name"},
-        {"CREATE TABLE T (A NUMBER PRIMARY KEY, B NUMBER PRIMARY KEY)", "ORA-02260: table can have only one primary key"},
-        {"CREATE TABLE T (A NUMBER, CONSTRAINT T_PK PRIMARY KEY (B))", "ORA-00904: \"B\": invalid identifier"},
+        {"CREATE TABLE T (A NUMBER PRIMARY KEY, B NUMBER PRIMARY KEY)",
+         "ORA-02260: table can have only one primary key"},
+        {"CREATE TABLE T (A NUMBER, CONSTRAINT T_PK PRIMARY KEY (B))",
+         "ORA-00904: \"B\": invalid identifier"},
         {"CREATE TABLE T (A NUMBER REFERENCES NOPE)", "ORA-00942: table or view does not exist"},
-        {"CREATE TABLE T (A NUMBER REFERENCES EMP (SAL))", "ORA-02270: no matching unique or primary key for this column-list"},
-        {"CREATE TABLE T (A NUMBER CONSTRAINT EMP_PK UNIQUE)", "ORA-02264: name already used by an existing constraint"},
+        {"CREATE TABLE T (A NUMBER REFERENCES EMP (SAL))",
+         "ORA-02270: no matching unique or primary key for this column-list"},
+        {"CREATE TABLE T (A NUMBER CONSTRAINT EMP_PK UNIQUE)",
+         "ORA-02264: name already used by an existing constraint"},
         {"CREATE TABLE T (A VARCHAR2(4001))", "ORA-00910: specified length too long for its datatype"},
         {"CREATE TABLE T (A NUMBER) TABLESPACE NOPE", "ORA-00959: tablespace 'NOPE' does not exist"},
         {"CREATE TABLE ADMIN.T (A NUMBER)", "ORA-01031: insufficient privileges"},
@@ -89,8 +107,10 @@ TEST_F(Ddl, IndexViewSequenceSynonymLinkAndComment)
     exec("CREATE BITMAP INDEX EMP_DEPT_BIX ON EMP (DEPTNO)");
     EXPECT_EQ(rows("SELECT INDEX_NAME, INDEX_TYPE, UNIQUENESS, TABLESPACE_NAME, VISIBILITY FROM USER_INDEXES "
                    "WHERE INDEX_NAME LIKE 'EMP%IX' ORDER BY 1"),
-              (QStringList{"EMP_DEPT_BIX|BITMAP|NONUNIQUE|USERS|VISIBLE", "EMP_NAME_SAL_IX|NORMAL|NONUNIQUE|USERS|VISIBLE"}));
-    EXPECT_EQ(rows("SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = 'EMP_NAME_SAL_IX' "
+              (QStringList{"EMP_DEPT_BIX|BITMAP|NONUNIQUE|USERS|VISIBLE",
+                           "EMP_NAME_SAL_IX|NORMAL|NONUNIQUE|USERS|VISIBLE"}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM USER_IND_COLUMNS WHERE INDEX_NAME = "
+                   "'EMP_NAME_SAL_IX' "
                    "ORDER BY COLUMN_POSITION"),
               (QStringList{"ENAME|1|ASC", "SAL|2|ASC"}));
     EXPECT_EQ(error("CREATE INDEX X_IX ON EMP (ENAME, SAL)"), "ORA-01408: such column list already indexed");
@@ -99,13 +119,17 @@ TEST_F(Ddl, IndexViewSequenceSynonymLinkAndComment)
     EXPECT_EQ(error("CREATE UNIQUE INDEX Y_IX ON DEPT (DNAME, LOC)"), "");
     exec("INSERT INTO DEPT (DEPTNO, DNAME) VALUES (30, 'SALES')");
     exec("COMMIT");
-    EXPECT_EQ(error("CREATE UNIQUE INDEX Z_IX ON DEPT (LOC)"), "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
+    EXPECT_EQ(error("CREATE UNIQUE INDEX Z_IX ON DEPT (LOC)"),
+              "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
     // A unique index that is no constraint still names itself in ORA-00001.
-    EXPECT_EQ(error("INSERT INTO EMP VALUES (7566, 'JONES', 800, 20)"), "ORA-00001: unique constraint (SCOTT.X_IX) violated");
+    EXPECT_EQ(error("INSERT INTO EMP VALUES (7566, 'JONES', 800, 20)"),
+              "ORA-00001: unique constraint (SCOTT.X_IX) violated");
 
     exec("CREATE VIEW EMP_V (NO, NAME) AS SELECT EMPNO, ENAME FROM EMP WHERE SAL > 1000");
-    EXPECT_EQ(rows("SELECT VIEW_NAME, TEXT FROM USER_VIEWS"), QStringList{"EMP_V|SELECT EMPNO, ENAME FROM EMP WHERE SAL > 1000"});
-    EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_PRECISION FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP_V' ORDER BY COLUMN_ID"),
+    EXPECT_EQ(rows("SELECT VIEW_NAME, TEXT FROM USER_VIEWS"),
+              QStringList{"EMP_V|SELECT EMPNO, ENAME FROM EMP WHERE SAL > 1000"});
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_PRECISION FROM USER_TAB_COLUMNS WHERE TABLE_NAME = "
+                   "'EMP_V' ORDER BY COLUMN_ID"),
               (QStringList{"NO|NUMBER|4", "NAME|VARCHAR2|<null>"}));
     EXPECT_EQ(error("CREATE VIEW BAD_V AS SELECT NOPE FROM EMP"), "ORA-00904: \"NOPE\": invalid identifier");
     exec("CREATE FORCE VIEW BAD_V AS SELECT X FROM NOWHERE");
@@ -116,9 +140,11 @@ TEST_F(Ddl, IndexViewSequenceSynonymLinkAndComment)
 
     exec("CREATE SEQUENCE EMP_SEQ START WITH 8000 INCREMENT BY 10 MAXVALUE 9999 CYCLE NOCACHE");
     exec("CREATE SEQUENCE DOWN_SEQ INCREMENT BY -1");
-    EXPECT_EQ(rows("SELECT SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER "
+    EXPECT_EQ(rows("SELECT SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
+                   "CACHE_SIZE, LAST_NUMBER "
                    "FROM USER_SEQUENCES ORDER BY 1"),
-              (QStringList{"DOWN_SEQ|-99999999999999999999999999|-1|-1|N|N|20|-1", "EMP_SEQ|1|9999|10|Y|N|0|8000"}));
+              (QStringList{"DOWN_SEQ|-99999999999999999999999999|-1|-1|N|N|20|-1",
+                           "EMP_SEQ|1|9999|10|Y|N|0|8000"}));
     EXPECT_EQ(error("CREATE SEQUENCE S2 START WITH 0"), "ORA-04006: START WITH cannot be less than MINVALUE");
     EXPECT_EQ(error("CREATE SEQUENCE S2 INCREMENT BY 0"), "ORA-04002: INCREMENT must be a non-zero integer");
 
@@ -129,17 +155,20 @@ TEST_F(Ddl, IndexViewSequenceSynonymLinkAndComment)
     EXPECT_EQ(error("CREATE PUBLIC SYNONYM E FOR SCOTT.EMP"), "ORA-01031: insufficient privileges");
     auto admin = connect("ADMIN");
     EXPECT_EQ(error(*admin, "CREATE PUBLIC SYNONYM SCOTT_EMP FOR SCOTT.EMP"), "");
-    EXPECT_EQ(rows("SELECT OWNER, TABLE_OWNER FROM ALL_SYNONYMS WHERE SYNONYM_NAME = 'SCOTT_EMP'"), QStringList{"PUBLIC|SCOTT"});
+    EXPECT_EQ(rows("SELECT OWNER, TABLE_OWNER FROM ALL_SYNONYMS WHERE SYNONYM_NAME = 'SCOTT_EMP'"),
+              QStringList{"PUBLIC|SCOTT"});
 
     exec("CREATE DATABASE LINK FAR.AWAY CONNECT TO REMOTE IDENTIFIED BY secret USING 'FARDB'");
-    EXPECT_EQ(rows("SELECT DB_LINK, USERNAME, HOST FROM USER_DB_LINKS"), QStringList{"FAR.AWAY|REMOTE|FARDB"});
+    EXPECT_EQ(rows("SELECT DB_LINK, USERNAME, HOST FROM USER_DB_LINKS"),
+              QStringList{"FAR.AWAY|REMOTE|FARDB"});
     EXPECT_EQ(error("CREATE DATABASE LINK FAR.AWAY USING 'X'"), "ORA-02011: duplicate database link name");
 
     exec("COMMENT ON TABLE EMP IS '社員'");
     exec("COMMENT ON COLUMN EMP.SAL IS '給与'");
     exec("COMMENT ON COLUMN SCOTT.EMP.ENAME IS 'name'");
     exec("COMMENT ON COLUMN EMP.ENAME IS ''");
-    EXPECT_EQ(rows("SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'EMP'"), QStringList{QStringLiteral("社員")});
+    EXPECT_EQ(rows("SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'EMP'"),
+              QStringList{QStringLiteral("社員")});
     EXPECT_EQ(rows("SELECT COLUMN_NAME, COMMENTS FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'EMP' ORDER BY 1"),
               (QStringList{"DEPTNO|<null>", "EMPNO|<null>", "ENAME|<null>", QStringLiteral("SAL|給与")}));
     EXPECT_EQ(error("COMMENT ON COLUMN EMP.NOPE IS 'x'"), "ORA-00904: \"NOPE\": invalid identifier");
@@ -183,8 +212,8 @@ TEST_F(Ddl, DropOfEveryKindAndItsDoesNotExistCode)
         {"ALTER INDEX \"SCOTT\".\"NO_SUCH\" DROP PARTITION \"P1\"", "ORA-03001"},
     };
     for (const Case& c : missing)
-        EXPECT_TRUE(error(QString::fromUtf8(c.sql)).startsWith(QString::fromUtf8(c.error))) << c.sql << ": "
-                                                                                           << error(QString::fromUtf8(c.sql)).toStdString();
+        EXPECT_TRUE(error(QString::fromUtf8(c.sql)).startsWith(QString::fromUtf8(c.error)))
+            << c.sql << ": " << error(QString::fromUtf8(c.sql)).toStdString();
 
     // The statements the drop action writes, on existing objects.
     exec("CREATE INDEX EMP_NAME_IX ON EMP (ENAME, DEPTNO)");
@@ -192,20 +221,25 @@ TEST_F(Ddl, DropOfEveryKindAndItsDoesNotExistCode)
     exec("CREATE SEQUENCE EMP_SEQ");
     exec("CREATE SYNONYM E FOR EMP");
     exec("CREATE DATABASE LINK L1 USING 'X'");
-    for (const char* sql : {"DROP INDEX \"SCOTT\".\"EMP_NAME_IX\"", "DROP VIEW \"SCOTT\".\"EMP_V\"",
-                            "DROP SEQUENCE \"SCOTT\".\"EMP_SEQ\"", "DROP SYNONYM \"SCOTT\".\"E\"", "DROP DATABASE LINK \"L1\"",
-                            "ALTER TABLE \"SCOTT\".\"EMP\" DROP CONSTRAINT \"EMP_SAL_CK\""})
+    for (const char* sql :
+         {"DROP INDEX \"SCOTT\".\"EMP_NAME_IX\"", "DROP VIEW \"SCOTT\".\"EMP_V\"",
+          "DROP SEQUENCE \"SCOTT\".\"EMP_SEQ\"", "DROP SYNONYM \"SCOTT\".\"E\"", "DROP DATABASE LINK \"L1\"",
+          "ALTER TABLE \"SCOTT\".\"EMP\" DROP CONSTRAINT \"EMP_SAL_CK\""})
         EXPECT_EQ(error(QString::fromUtf8(sql)), "") << sql;
     EXPECT_EQ(rows("SELECT OBJECT_TYPE, COUNT(*) FROM USER_OBJECTS GROUP BY OBJECT_TYPE ORDER BY 1"),
               (QStringList{"INDEX|3", "TABLE|2"}));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'EMP_SAL_CK'"), QStringList{"0"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'EMP_SAL_CK'"),
+              QStringList{"0"});
 
     // A referenced key needs CASCADE CONSTRAINTS; dropping an enforcing index is refused.
-    EXPECT_EQ(error("DROP TABLE \"SCOTT\".\"DEPT\""), "ORA-02449: unique/primary keys in table referenced by foreign keys");
-    EXPECT_EQ(error("DROP INDEX DEPT_PK"), "ORA-02429: cannot drop index used for enforcement of unique/primary key");
+    EXPECT_EQ(error("DROP TABLE \"SCOTT\".\"DEPT\""),
+              "ORA-02449: unique/primary keys in table referenced by foreign keys");
+    EXPECT_EQ(error("DROP INDEX DEPT_PK"),
+              "ORA-02429: cannot drop index used for enforcement of unique/primary key");
     EXPECT_EQ(error("ALTER TABLE DEPT DROP CONSTRAINT DEPT_PK"),
               "ORA-02273: this unique/primary key is referenced by some foreign keys");
-    EXPECT_EQ(error("ALTER TABLE EMP DROP CONSTRAINT NOPE"), "ORA-02443: Cannot drop constraint  - nonexistent constraint");
+    EXPECT_EQ(error("ALTER TABLE EMP DROP CONSTRAINT NOPE"),
+              "ORA-02443: Cannot drop constraint  - nonexistent constraint");
     exec("DROP TABLE \"SCOTT\".\"DEPT\" CASCADE CONSTRAINTS PURGE");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'R'"), QStringList{"0"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_RECYCLEBIN"), QStringList{"0"});
@@ -216,7 +250,8 @@ TEST_F(Ddl, DroppedTablesGoToTheRecycleBinUntilPurged)
 {
     const QString empId = rows("SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'EMP'").value(0);
     exec("DROP TABLE EMP");
-    const QStringList bin = rows("SELECT ORIGINAL_NAME, TYPE, CAN_UNDROP, BASE_OBJECT FROM USER_RECYCLEBIN ORDER BY TYPE DESC, 1");
+    const QStringList bin = rows(
+        "SELECT ORIGINAL_NAME, TYPE, CAN_UNDROP, BASE_OBJECT FROM USER_RECYCLEBIN ORDER BY TYPE DESC, 1");
     ASSERT_EQ(bin.size(), 3);
     EXPECT_EQ(bin[0], "EMP|TABLE|YES|" + empId);
     EXPECT_TRUE(bin[1].startsWith("EMP_PK|INDEX|NO|") || bin[2].startsWith("EMP_PK|INDEX|NO|"));
@@ -262,12 +297,14 @@ TEST_F(Ddl, RenameCompileAndConstraintStates)
 
     // Disabling a key drops its index; enabling it validates the rows again.
     exec("ALTER TABLE EMP DISABLE CONSTRAINT EMP_PK");
-    EXPECT_EQ(rows("SELECT STATUS, VALIDATED, INDEX_NAME FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'EMP_PK'"),
-              QStringList{"DISABLED|NOT VALIDATED|EMP_PK"});
+    EXPECT_EQ(
+        rows("SELECT STATUS, VALIDATED, INDEX_NAME FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'EMP_PK'"),
+        QStringList{"DISABLED|NOT VALIDATED|EMP_PK"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_PK'"), QStringList{"0"});
     exec("INSERT INTO EMP VALUES (7369, 'TWIN', 900, 20)");
     exec("COMMIT");
-    EXPECT_EQ(error("ALTER TABLE EMP ENABLE CONSTRAINT EMP_PK"), "ORA-02437: cannot validate (SCOTT.EMP_PK) - primary key violated");
+    EXPECT_EQ(error("ALTER TABLE EMP ENABLE CONSTRAINT EMP_PK"),
+              "ORA-02437: cannot validate (SCOTT.EMP_PK) - primary key violated");
     exec("DELETE FROM EMP WHERE ENAME = 'TWIN'");
     exec("COMMIT");
     exec("ALTER TABLE EMP ENABLE CONSTRAINT EMP_PK");
@@ -275,37 +312,46 @@ TEST_F(Ddl, RenameCompileAndConstraintStates)
                    "WHERE C.CONSTRAINT_NAME = 'EMP_PK' AND I.INDEX_NAME = C.INDEX_NAME"),
               QStringList{"ENABLED|UNIQUE"});
     exec("ALTER TABLE EMP DISABLE CONSTRAINT EMP_DEPT_FK");
-    EXPECT_EQ(rows("SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'EMP_DEPT_FK'"), QStringList{"DISABLED"});
-    EXPECT_EQ(error("ALTER TABLE EMP ENABLE CONSTRAINT NOPE"), "ORA-02430: cannot enable constraint (NOPE) - no such constraint");
-    EXPECT_EQ(error("ALTER TABLE EMP DISABLE CONSTRAINT NOPE"), "ORA-02431: cannot disable constraint (NOPE) - no such constraint");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'EMP_DEPT_FK'"),
+              QStringList{"DISABLED"});
+    EXPECT_EQ(error("ALTER TABLE EMP ENABLE CONSTRAINT NOPE"),
+              "ORA-02430: cannot enable constraint (NOPE) - no such constraint");
+    EXPECT_EQ(error("ALTER TABLE EMP DISABLE CONSTRAINT NOPE"),
+              "ORA-02431: cannot disable constraint (NOPE) - no such constraint");
 }
 
 TEST_F(Ddl, IndexRebuildMonitoringVisibilityAndAnalyze)
 {
     exec("CREATE INDEX EMP_DEPT_IX ON EMP (DEPTNO)");
     exec("ALTER INDEX EMP_DEPT_IX MONITORING USAGE");
-    EXPECT_EQ(rows("SELECT INDEX_NAME, TABLE_NAME, MONITORING, USED, START_MONITORING, END_MONITORING FROM V$OBJECT_USAGE"),
+    EXPECT_EQ(rows("SELECT INDEX_NAME, TABLE_NAME, MONITORING, USED, START_MONITORING, END_MONITORING FROM "
+                   "V$OBJECT_USAGE"),
               QStringList{"EMP_DEPT_IX|EMP|YES|NO|12/14/2026 10:30:15|<null>"});
     exec("ALTER INDEX EMP_DEPT_IX NOMONITORING USAGE");
-    EXPECT_EQ(rows("SELECT MONITORING, END_MONITORING FROM USER_OBJECT_USAGE"), QStringList{"NO|12/14/2026 10:30:15"});
+    EXPECT_EQ(rows("SELECT MONITORING, END_MONITORING FROM USER_OBJECT_USAGE"),
+              QStringList{"NO|12/14/2026 10:30:15"});
 
     exec("ALTER INDEX EMP_DEPT_IX INVISIBLE");
-    EXPECT_EQ(rows("SELECT VISIBILITY FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_DEPT_IX'"), QStringList{"INVISIBLE"});
+    EXPECT_EQ(rows("SELECT VISIBILITY FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_DEPT_IX'"),
+              QStringList{"INVISIBLE"});
     exec("ALTER INDEX EMP_DEPT_IX VISIBLE");
-    EXPECT_EQ(rows("SELECT VISIBILITY FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_DEPT_IX'"), QStringList{"VISIBLE"});
+    EXPECT_EQ(rows("SELECT VISIBILITY FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_DEPT_IX'"),
+              QStringList{"VISIBLE"});
     database->setVersion("10.2.0.5.0");
     EXPECT_TRUE(error("ALTER INDEX EMP_DEPT_IX INVISIBLE").startsWith("ORA-02243"));
     database->setVersion("19.0.0.0.0");
 
     // Deleted keys count until a rebuild.
     exec("ANALYZE INDEX EMP_DEPT_IX VALIDATE STRUCTURE");
-    EXPECT_EQ(rows("SELECT NAME, LF_ROWS, DEL_LF_ROWS, HEIGHT FROM INDEX_STATS"), QStringList{"EMP_DEPT_IX|2|0|1"});
+    EXPECT_EQ(rows("SELECT NAME, LF_ROWS, DEL_LF_ROWS, HEIGHT FROM INDEX_STATS"),
+              QStringList{"EMP_DEPT_IX|2|0|1"});
     exec("DELETE FROM EMP WHERE EMPNO = 7369");
     exec("COMMIT");
     exec("ANALYZE INDEX EMP_DEPT_IX VALIDATE STRUCTURE");
     EXPECT_EQ(rows("SELECT LF_ROWS, DEL_LF_ROWS FROM INDEX_STATS"), QStringList{"2|1"});
     exec("ALTER INDEX EMP_DEPT_IX UNUSABLE");
-    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_DEPT_IX'"), QStringList{"UNUSABLE"});
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'EMP_DEPT_IX'"),
+              QStringList{"UNUSABLE"});
     EXPECT_TRUE(error("ANALYZE INDEX EMP_DEPT_IX VALIDATE STRUCTURE").startsWith("ORA-01502"));
     exec("ALTER INDEX EMP_DEPT_IX REBUILD ONLINE");
     exec("ANALYZE INDEX EMP_DEPT_IX VALIDATE STRUCTURE");
@@ -319,7 +365,8 @@ TEST_F(Ddl, IndexRebuildMonitoringVisibilityAndAnalyze)
     EXPECT_TRUE(rows(*other, "SELECT NAME FROM INDEX_STATS").isEmpty());
 
     exec("ANALYZE TABLE EMP COMPUTE STATISTICS");
-    const QStringList stats = rows("SELECT NUM_ROWS, LAST_ANALYZED FROM USER_TABLES WHERE TABLE_NAME = 'EMP'");
+    const QStringList stats =
+        rows("SELECT NUM_ROWS, LAST_ANALYZED FROM USER_TABLES WHERE TABLE_NAME = 'EMP'");
     EXPECT_EQ(stats, QStringList{"1|2026-12-14 10:30:15"});
     exec("ANALYZE TABLE EMP DELETE STATISTICS");
     EXPECT_EQ(rows("SELECT NUM_ROWS FROM USER_TABLES WHERE TABLE_NAME = 'EMP'"), QStringList{"<null>"});
@@ -331,25 +378,31 @@ TEST_F(Ddl, ObjectGrantsAndRevokes)
     EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM SCOTT.EMP"), "ORA-00942: table or view does not exist");
     exec("GRANT SELECT, UPDATE ON EMP TO READER WITH GRANT OPTION");
     EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM SCOTT.EMP"), QStringList{"2"});
-    EXPECT_EQ(rows(*reader, "SELECT GRANTOR, GRANTEE, TABLE_SCHEMA, TABLE_NAME, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS "
-                            "WHERE TABLE_SCHEMA = 'SCOTT' ORDER BY PRIVILEGE"),
-              (QStringList{"SCOTT|READER|SCOTT|EMP|SELECT|YES", "SCOTT|READER|SCOTT|EMP|UPDATE|YES"}));
+    EXPECT_EQ(
+        rows(*reader,
+             "SELECT GRANTOR, GRANTEE, TABLE_SCHEMA, TABLE_NAME, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS "
+             "WHERE TABLE_SCHEMA = 'SCOTT' ORDER BY PRIVILEGE"),
+        (QStringList{"SCOTT|READER|SCOTT|EMP|SELECT|YES", "SCOTT|READER|SCOTT|EMP|UPDATE|YES"}));
     // The grantee passes the grant on; only the grantor's grant can be revoked by it.
     EXPECT_EQ(error(*reader, "GRANT SELECT ON SCOTT.EMP TO ADMIN"), "");
-    EXPECT_EQ(error("REVOKE SELECT ON EMP FROM ADMIN"), "ORA-01927: cannot REVOKE privileges you did not grant");
+    EXPECT_EQ(error("REVOKE SELECT ON EMP FROM ADMIN"),
+              "ORA-01927: cannot REVOKE privileges you did not grant");
     EXPECT_EQ(error(*reader, "GRANT DELETE ON SCOTT.EMP TO ADMIN"), "ORA-01031: insufficient privileges");
     EXPECT_EQ(error("GRANT SELECT ON EMP TO NOBODY"), "ORA-01917: user or role 'NOBODY' does not exist");
     EXPECT_EQ(error("GRANT EXECUTE ON EMP TO READER"), "ORA-02224: EXECUTE privilege not allowed for tables");
     exec("CREATE SEQUENCE S");
-    EXPECT_EQ(error("GRANT INSERT ON S TO READER"), "ORA-02205: only SELECT and ALTER privileges are valid for sequences");
+    EXPECT_EQ(error("GRANT INSERT ON S TO READER"),
+              "ORA-02205: only SELECT and ALTER privileges are valid for sequences");
 
     exec("REVOKE ALL ON EMP FROM READER");
     EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM SCOTT.EMP"), "ORA-00942: table or view does not exist");
-    EXPECT_EQ(error("REVOKE SELECT ON EMP FROM READER"), "ORA-01927: cannot REVOKE privileges you did not grant");
+    EXPECT_EQ(error("REVOKE SELECT ON EMP FROM READER"),
+              "ORA-01927: cannot REVOKE privileges you did not grant");
     // A grant to PUBLIC reaches everyone.
     exec("GRANT SELECT ON DEPT TO PUBLIC");
     EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM SCOTT.DEPT"), QStringList{"2"});
-    EXPECT_EQ(rows(*reader, "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = 'SCOTT'"), QStringList{"DEPT"});
+    EXPECT_EQ(rows(*reader, "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = 'SCOTT'"),
+              QStringList{"DEPT"});
 }
 
 TEST_F(Ddl, RefreshGroupDestroyBlock)
@@ -368,8 +421,9 @@ TEST_F(Ddl, QueriesReadUserViewsWithTheOwnersRights)
     exec("CREATE VIEW RICH_V AS SELECT NAME FROM EMP_V WHERE NO > 7400");
     EXPECT_EQ(rows("SELECT NO, NAME, DNAME FROM EMP_V ORDER BY NO"),
               (QStringList{"7369|SMITH|RESEARCH", "7499|ALLEN|ACCOUNTING"}));
-    EXPECT_EQ(rows("SELECT V.NAME, E.SAL FROM SCOTT.EMP_V V, EMP E WHERE E.EMPNO = V.NO AND V.DNAME = 'RESEARCH'"),
-              QStringList{"SMITH|800"});
+    EXPECT_EQ(
+        rows("SELECT V.NAME, E.SAL FROM SCOTT.EMP_V V, EMP E WHERE E.EMPNO = V.NO AND V.DNAME = 'RESEARCH'"),
+        QStringList{"SMITH|800"});
     EXPECT_EQ(rows("SELECT * FROM RICH_V"), QStringList{"ALLEN"});
     // The view shows the rows as they are now, not as they were at its creation.
     exec("UPDATE EMP SET SAL = 100 WHERE EMPNO = 7369");

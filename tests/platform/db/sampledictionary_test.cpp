@@ -15,10 +15,7 @@ namespace {
 class Dictionary : public SeedUsersFixture
 {
 protected:
-    void setVersion(const QString& version)
-    {
-        database->setVersion(version);
-    }
+    void setVersion(const QString& version) { database->setVersion(version); }
 
     // Column `column` of every row.
     QStringList column(TqzConnection& c, const QString& sql, int index)
@@ -30,7 +27,8 @@ protected:
     }
 };
 
-const char* const versionProbe = "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'";
+const char* const versionProbe =
+    "SELECT MAX(VERSION) FROM PRODUCT_COMPONENT_VERSION WHERE UPPER(PRODUCT) LIKE '%ORACLE%'";
 
 } // namespace
 
@@ -39,7 +37,8 @@ TEST_F(Dictionary, VersionProbeAnswersTheKnobsVersionText)
     for (const char* version : {"12.1.0.2.0", "19.0.0.0.0", "12.1.0.2", "9.2.0.8.0"}) {
         SCOPED_TRACE(version);
         setVersion(QString::fromLatin1(version));
-        EXPECT_EQ(rows(*reader, QString::fromLatin1(versionProbe)), QStringList{QString::fromLatin1(version)});
+        EXPECT_EQ(rows(*reader, QString::fromLatin1(versionProbe)),
+                  QStringList{QString::fromLatin1(version)});
         EXPECT_EQ(rows(*admin, "SELECT VERSION FROM V$INSTANCE"), QStringList{QString::fromLatin1(version)});
     }
     // VERSION_FULL only from 18 on.
@@ -56,7 +55,8 @@ TEST_F(Dictionary, VersionProbeAnswersTheKnobsVersionText)
 
 TEST_F(Dictionary, DbaModeAndSessionFacts)
 {
-    const QString dbaProbe = QStringLiteral("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'");
+    const QString dbaProbe =
+        QStringLiteral("SELECT COUNT(*) FROM USER_ROLE_PRIVS WHERE GRANTED_ROLE = 'DBA'");
     EXPECT_EQ(rows(*admin, dbaProbe), QStringList{"1"});
     EXPECT_EQ(rows(*reader, dbaProbe), QStringList{"0"});
     // The reader's role comes through USER_ROLE_PRIVS, directly granted only.
@@ -64,33 +64,42 @@ TEST_F(Dictionary, DbaModeAndSessionFacts)
               QStringList{"TEAREAD|TEASHOP_READER|NO|YES"});
 
     // DBA_ and privileged V$ views: ORA-00942 for the plain user, rows for the DBA.
-    for (const char* view : {"DBA_OBJECTS", "DBA_USERS", "DBA_RECYCLEBIN", "DBA_SYNONYMS", "DBA_DB_LINKS", "DBA_ROLE_PRIVS",
-                             "V$SESSION", "V$PARAMETER", "V$INSTANCE", "V$DATABASE", "V$PROCESS"}) {
+    for (const char* view :
+         {"DBA_OBJECTS", "DBA_USERS", "DBA_RECYCLEBIN", "DBA_SYNONYMS", "DBA_DB_LINKS", "DBA_ROLE_PRIVS",
+          "V$SESSION", "V$PARAMETER", "V$INSTANCE", "V$DATABASE", "V$PROCESS"}) {
         SCOPED_TRACE(view);
         EXPECT_EQ(error(*reader, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(view))),
                   "ORA-00942: table or view does not exist");
         EXPECT_EQ(error(*admin, QStringLiteral("SELECT COUNT(*) FROM SYS.%1").arg(QLatin1String(view))), "");
     }
     // Public views stay readable.
-    for (const char* view : {"ALL_OBJECTS", "USER_OBJECTS", "V$VERSION", "V$NLS_PARAMETERS", "NLS_DATABASE_PARAMETERS",
-                             "PRODUCT_COMPONENT_VERSION", "ALL_USERS", "USER_USERS"})
-        EXPECT_EQ(error(*reader, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(view))), "") << view;
+    for (const char* view :
+         {"ALL_OBJECTS", "USER_OBJECTS", "V$VERSION", "V$NLS_PARAMETERS", "NLS_DATABASE_PARAMETERS",
+          "PRODUCT_COMPONENT_VERSION", "ALL_USERS", "USER_USERS"})
+        EXPECT_EQ(error(*reader, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(view))), "")
+            << view;
 
     // The session id of the main session, and the same session in V$SESSION.
     const QStringList sid = rows(*admin, "SELECT SYS_CONTEXT('USERENV', 'SID') USER_ID FROM DUAL");
     ASSERT_EQ(sid.size(), 1);
-    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT USERNAME, TYPE FROM V$SESSION WHERE SID = %1").arg(sid.first())),
-              QStringList{"QSADMIN|USER"});
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT USERNAME, TYPE FROM V$SESSION WHERE SID = %1").arg(sid.first())),
+        QStringList{"QSADMIN|USER"});
     EXPECT_EQ(rows(*admin, "SELECT INSTANCE_NAME FROM V$INSTANCE"), QStringList{"qsdemo"});
-    EXPECT_EQ(rows(*admin, "SELECT NAME, VALUE FROM V$PARAMETER WHERE NAME IN ('db_name', 'undo_management') ORDER BY NAME"),
-              (QStringList{"db_name|QSDEMO", "undo_management|AUTO"}));
-    EXPECT_EQ(rows(*admin, "SELECT USERNAME, ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME IN ('OLD_CLERK', 'TEAREAD') ORDER BY 1"),
+    EXPECT_EQ(
+        rows(
+            *admin,
+            "SELECT NAME, VALUE FROM V$PARAMETER WHERE NAME IN ('db_name', 'undo_management') ORDER BY NAME"),
+        (QStringList{"db_name|QSDEMO", "undo_management|AUTO"}));
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME, ACCOUNT_STATUS FROM DBA_USERS WHERE USERNAME IN ('OLD_CLERK', "
+                           "'TEAREAD') ORDER BY 1"),
               (QStringList{"OLD_CLERK|EXPIRED & LOCKED", "TEAREAD|OPEN"}));
 }
 
 TEST_F(Dictionary, ContainerProbeFollowsTheContainerKnob)
 {
-    const QString probe = QStringLiteral("SELECT CDB, PDB.NAME FROM V$DATABASE D LEFT JOIN V$PDBS PDB ON D.CON_DBID = PDB.CON_UID");
+    const QString probe = QStringLiteral(
+        "SELECT CDB, PDB.NAME FROM V$DATABASE D LEFT JOIN V$PDBS PDB ON D.CON_DBID = PDB.CON_UID");
     struct Case
     {
         const char* container;
@@ -104,7 +113,8 @@ TEST_F(Dictionary, ContainerProbeFollowsTheContainerKnob)
         database->setKnobs(knobs);
         EXPECT_EQ(rows(*admin, probe), c.expected);
     }
-    EXPECT_EQ(rows(*admin, "SELECT NAME, OPEN_MODE FROM V$PDBS ORDER BY CON_ID"), QStringList{"QSPDB1|READ WRITE"});
+    EXPECT_EQ(rows(*admin, "SELECT NAME, OPEN_MODE FROM V$PDBS ORDER BY CON_ID"),
+              QStringList{"QSPDB1|READ WRITE"});
     sample::Knobs knobs = database->knobs();
     knobs.container = QStringLiteral("root");
     database->setKnobs(knobs);
@@ -141,7 +151,8 @@ TEST_F(Dictionary, AllTypesListAtEachVersion)
             const QStringList all = rows(conn, GenericAllTypes(q));
             QStringList names;
             for (const QString& row : all)
-                names << row.section(QLatin1Char('|'), 1, 1) + QLatin1Char(':') + row.section(QLatin1Char('|'), 0, 0);
+                names << row.section(QLatin1Char('|'), 1, 1) + QLatin1Char(':') +
+                             row.section(QLatin1Char('|'), 0, 0);
             EXPECT_TRUE(names.contains("TEA_PRODUCT:TABLE")) << names.join(' ').toStdString();
             EXPECT_TRUE(names.contains("TEA_PRODUCT_PK:INDEX"));
             EXPECT_TRUE(names.contains("TEA_PRODUCT_V:VIEW"));
@@ -217,10 +228,15 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
 
         // TABLE: storage, statistics (TEA_CUSTOMER never analysed), In-Memory from 12.1.0.2.
         q.name = QStringLiteral("'TEA_PRODUCT'");
-        const QString inmemory = c.dbVerEx >= 12010002 ? QStringLiteral("DISABLED") : QStringLiteral("<null>");
-        EXPECT_EQ(rows(*owner, TypeSpecific(q, "TABLE")),
-                  QStringList{QStringLiteral("TABLE|TEA_PRODUCT|TEASHOP|TABLE|TEA_DATA|15|40|40|%1|N|%2|商品マスタ")
-                                  .arg(rows(*owner, "SELECT AVG_ROW_LEN FROM USER_TABLES WHERE TABLE_NAME = 'TEA_PRODUCT'").value(0), inmemory)});
+        const QString inmemory =
+            c.dbVerEx >= 12010002 ? QStringLiteral("DISABLED") : QStringLiteral("<null>");
+        EXPECT_EQ(
+            rows(*owner, TypeSpecific(q, "TABLE")),
+            QStringList{
+                QStringLiteral("TABLE|TEA_PRODUCT|TEASHOP|TABLE|TEA_DATA|15|40|40|%1|N|%2|商品マスタ")
+                    .arg(rows(*owner, "SELECT AVG_ROW_LEN FROM USER_TABLES WHERE TABLE_NAME = 'TEA_PRODUCT'")
+                             .value(0),
+                         inmemory)});
         q.name = QStringLiteral("'TEA_CUSTOMER'");
         EXPECT_EQ(column(*owner, TypeSpecific(q, "TABLE"), 7), QStringList{"<null>"});
         q.name = QStringLiteral("'%'");
@@ -250,8 +266,10 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
 
         // SEQUENCE, SYNONYM (PUBLIC through DBA_SYNONYMS with DBA rights), DATABASE LINK.
         q.name = QStringLiteral("'TEA_ORDER_SEQ'");
-        EXPECT_EQ(rows(*owner, TypeSpecific(q, "SEQUENCE")),
-                  QStringList{"SEQUENCE|TEA_ORDER_SEQ|TEASHOP|SEQUENCE|1001|1|9999999999999999999999999999|1|N|N|20"});
+        EXPECT_EQ(
+            rows(*owner, TypeSpecific(q, "SEQUENCE")),
+            QStringList{
+                "SEQUENCE|TEA_ORDER_SEQ|TEASHOP|SEQUENCE|1001|1|9999999999999999999999999999|1|N|N|20"});
         q.name = QStringLiteral("'%'");
         ListQuery pub = q;
         pub.ownerCondition = QStringLiteral("LIKE 'PUBLIC'");
@@ -262,7 +280,8 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
         EXPECT_EQ(rows(*reader, TypeSpecific(pub, "SYNONYM")).size(), 1);
         EXPECT_EQ(rows(*owner, TypeSpecific(q, "SYNONYM")),
                   QStringList{"SYNONYM|TEA_HQ_ORDERS|TEASHOP|SYNONYM|ORDERS|HQ|TEA_HQ_LINK"});
-        EXPECT_EQ(column(*owner, TypeSpecific(q, "DATABASE LINK"), 4) + column(*owner, TypeSpecific(q, "DATABASE LINK"), 5),
+        EXPECT_EQ(column(*owner, TypeSpecific(q, "DATABASE LINK"), 4) +
+                      column(*owner, TypeSpecific(q, "DATABASE LINK"), 5),
                   (QStringList{"HQ_READER", "QSHQ"}));
 
         // CONSTRAINT: those of dropped tables are left out from 10.0.
@@ -288,8 +307,9 @@ TEST_F(Dictionary, FindPatternsAndOwnerConditions)
     q.name = QuotedPattern(QStringLiteral("%CUSTOMER%"));
     QStringList found = column(*owner, GenericAllTypes(q), 1);
     found.sort();
-    EXPECT_EQ(found, (QStringList{"TEA_CUSTOMER", "TEA_CUSTOMER_EMAIL_RIX", "TEA_CUSTOMER_KANA_IX", "TEA_CUSTOMER_PK",
-                                  "TEA_CUSTOMER_PK", "TEA_CUSTOMER_SEQ", "TEA_ORDER_CUSTOMER_FK"}));
+    EXPECT_EQ(found, (QStringList{"TEA_CUSTOMER", "TEA_CUSTOMER_EMAIL_RIX", "TEA_CUSTOMER_KANA_IX",
+                                  "TEA_CUSTOMER_PK", "TEA_CUSTOMER_PK", "TEA_CUSTOMER_SEQ",
+                                  "TEA_ORDER_CUSTOMER_FK"}));
     // "_" matches any one character; an empty pattern (blanks only, trimmed) matches nothing.
     q.name = QuotedPattern(QStringLiteral("TEA_SHO_"));
     EXPECT_EQ(column(*owner, GenericOther(q, "TABLE"), 1), QStringList{"TEA_SHOP"});
@@ -309,40 +329,55 @@ TEST_F(Dictionary, FindPatternsAndOwnerConditions)
 
 TEST_F(Dictionary, PlainUserSeesOwnAndGrantedObjectsOnly)
 {
-    QStringList visible = column(*reader, "SELECT OWNER, OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' ORDER BY 2", 1);
-    EXPECT_EQ(visible, (QStringList{"TEA_CATEGORY", "TEA_PRODUCT", "TEA_PRODUCT_V", "TEA_SALES_SUMMARY_V", "TEA_SHOP"}));
+    QStringList visible =
+        column(*reader, "SELECT OWNER, OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' ORDER BY 2", 1);
+    EXPECT_EQ(visible, (QStringList{"TEA_CATEGORY", "TEA_PRODUCT", "TEA_PRODUCT_V", "TEA_SALES_SUMMARY_V",
+                                    "TEA_SHOP"}));
     EXPECT_EQ(column(*reader, "SELECT OBJECT_NAME FROM USER_OBJECTS ORDER BY 1", 0),
               (QStringList{"TEA_PRODUCT", "TEA_PRODUCT_V", "TEA_SHOP"}));
-    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_ORDER'"),
-              QStringList{"0"});
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_ORDER'"),
-              QStringList{"1"});
+    EXPECT_EQ(
+        rows(*reader, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_ORDER'"),
+        QStringList{"0"});
+    EXPECT_EQ(
+        rows(*admin, "SELECT COUNT(*) FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_ORDER'"),
+        QStringList{"1"});
     // Grants as the grant dialogs read them.
-    EXPECT_EQ(rows(*owner, "SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'TEA_PRODUCT' ORDER BY 1"),
+    EXPECT_EQ(rows(*owner, "SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = "
+                           "'TEA_PRODUCT' ORDER BY 1"),
               (QStringList{"QSADMIN|SELECT|YES", "TEASHOP_READER|SELECT|NO"}));
-    EXPECT_EQ(rows(*admin, "SELECT GRANTEE, OWNER, GRANTOR, PRIVILEGE FROM DBA_TAB_PRIVS WHERE TABLE_NAME = 'TEA_CATEGORY' ORDER BY 1"),
+    EXPECT_EQ(rows(*admin, "SELECT GRANTEE, OWNER, GRANTOR, PRIVILEGE FROM DBA_TAB_PRIVS WHERE TABLE_NAME = "
+                           "'TEA_CATEGORY' ORDER BY 1"),
               (QStringList{"PUBLIC|TEASHOP|TEASHOP|SELECT", "TEASHOP_READER|TEASHOP|TEASHOP|SELECT"}));
 }
 
 TEST_F(Dictionary, RecycleBinHoldsTheDroppedTableAndItsIndex)
 {
     // The table and both its indexes (the named one and the generated key index).
-    const QStringList bin = rows(*admin, "SELECT OWNER, ORIGINAL_NAME, TYPE, OPERATION, CAN_UNDROP FROM DBA_RECYCLEBIN "
-                                         "ORDER BY TYPE, ORIGINAL_NAME");
+    const QStringList bin =
+        rows(*admin, "SELECT OWNER, ORIGINAL_NAME, TYPE, OPERATION, CAN_UNDROP FROM DBA_RECYCLEBIN "
+                     "ORDER BY TYPE, ORIGINAL_NAME");
     ASSERT_EQ(bin.size(), 3);
     EXPECT_TRUE(bin[0].startsWith("TEASHOP|SYS_C")) << bin[0].toStdString();
-    EXPECT_EQ(bin.mid(1), (QStringList{"TEASHOP|TEA_OLD_PROMO_TITLE_IX|INDEX|DROP|NO", "TEASHOP|TEA_OLD_PROMO|TABLE|DROP|YES"}));
+    EXPECT_EQ(bin.mid(1), (QStringList{"TEASHOP|TEA_OLD_PROMO_TITLE_IX|INDEX|DROP|NO",
+                                       "TEASHOP|TEA_OLD_PROMO|TABLE|DROP|YES"}));
     // The table keeps its object id under a BIN$ name; PURGE_OBJECT is that id.
-    const QStringList table = rows(*owner, "SELECT OBJECT_NAME, PURGE_OBJECT FROM USER_RECYCLEBIN WHERE TYPE = 'TABLE'");
+    const QStringList table =
+        rows(*owner, "SELECT OBJECT_NAME, PURGE_OBJECT FROM USER_RECYCLEBIN WHERE TYPE = 'TABLE'");
     ASSERT_EQ(table.size(), 1);
     const QString binName = table.first().section('|', 0, 0);
-    EXPECT_TRUE(QRegularExpression("^BIN\\$[A-Za-z0-9+/]{22}==\\$0$").match(binName).hasMatch()) << binName.toStdString();
-    EXPECT_EQ(rows(*owner, QStringLiteral("SELECT OBJECT_ID, OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'").arg(binName)),
+    EXPECT_TRUE(QRegularExpression("^BIN\\$[A-Za-z0-9+/]{22}==\\$0$").match(binName).hasMatch())
+        << binName.toStdString();
+    EXPECT_EQ(rows(*owner,
+                   QStringLiteral("SELECT OBJECT_ID, OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'")
+                       .arg(binName)),
               QStringList{table.first().section('|', 1, 1) + "|TABLE"});
-    EXPECT_EQ(rows(*owner, QStringLiteral("SELECT DROPPED FROM USER_TABLES WHERE TABLE_NAME = '%1'").arg(binName)), QStringList{"YES"});
+    EXPECT_EQ(
+        rows(*owner, QStringLiteral("SELECT DROPPED FROM USER_TABLES WHERE TABLE_NAME = '%1'").arg(binName)),
+        QStringList{"YES"});
     // Before 10.0 the views do not exist.
     setVersion("9.2.0.8.0");
-    EXPECT_EQ(error(*owner, "SELECT COUNT(*) FROM USER_RECYCLEBIN"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error(*owner, "SELECT COUNT(*) FROM USER_RECYCLEBIN"),
+              "ORA-00942: table or view does not exist");
     EXPECT_TRUE(error(*owner, "SELECT DROPPED FROM USER_TABLES").startsWith("ORA-00904"));
 }
 
@@ -363,7 +398,8 @@ TEST_F(Dictionary, SessionNlsParametersFollowAlterSession)
     for (const Case& c : cases)
         EXPECT_EQ(rows(*reader, QString::fromLatin1(c.sql)), c.rows) << c.sql;
 
-    const QString semantics = QStringLiteral("SELECT PARAMETER, VALUE FROM V$NLS_PARAMETERS WHERE  PARAMETER = 'NLS_LENGTH_SEMANTICS'");
+    const QString semantics = QStringLiteral(
+        "SELECT PARAMETER, VALUE FROM V$NLS_PARAMETERS WHERE  PARAMETER = 'NLS_LENGTH_SEMANTICS'");
     EXPECT_EQ(rows(*reader, semantics), QStringList{"NLS_LENGTH_SEMANTICS|BYTE"});
     exec(*reader, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'");
     exec(*reader, "ALTER SESSION SET NLS_LENGTH_SEMANTICS = CHAR");
@@ -372,7 +408,8 @@ TEST_F(Dictionary, SessionNlsParametersFollowAlterSession)
               (QStringList{"NLS_DATE_FORMAT|YYYY-MM-DD HH24:MI:SS", "NLS_LENGTH_SEMANTICS|CHAR"}));
     // The same text asked again follows the change (it is not answered from before).
     EXPECT_EQ(rows(*reader, semantics), QStringList{"NLS_LENGTH_SEMANTICS|CHAR"});
-    EXPECT_EQ(rows(*reader, "SELECT TO_CHAR(TO_DATE('2026-12-14 10:30:15')) FROM DUAL"), QStringList{"2026-12-14 10:30:15"});
+    EXPECT_EQ(rows(*reader, "SELECT TO_CHAR(TO_DATE('2026-12-14 10:30:15')) FROM DUAL"),
+              QStringList{"2026-12-14 10:30:15"});
     // Another session keeps its own settings.
     EXPECT_EQ(rows(*admin, "SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"),
               QStringList{"RR-MM-DD"});

@@ -34,7 +34,8 @@ std::unique_ptr<TqzConnection> SampleFixture::connect(const QString& user, const
     connection->setParam(QStringLiteral("User_Name"), user);
     connection->setParam(QStringLiteral("Password"), user.toLower());
     connection->setParam(QStringLiteral("Database"), identifier);
-    connection->setParam(QStringLiteral("AuthMode"), authMode.isEmpty() ? QStringLiteral("Normal") : authMode);
+    connection->setParam(QStringLiteral("AuthMode"),
+                         authMode.isEmpty() ? QStringLiteral("Normal") : authMode);
     connection->open();
     return connection;
 }

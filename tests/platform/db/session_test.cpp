@@ -10,9 +10,9 @@
 #include "platform/folders/folders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -56,7 +56,7 @@ TEST_F(Sessions, PendingWorkIsInvisibleToOthersUntilCommit)
 TEST_F(Sessions, RollbackUndoesDmlOnly)
 {
     exec("INSERT INTO T VALUES (2, 'two')");
-    exec("CREATE TABLE U (X NUMBER)");       // commits the pending insert first
+    exec("CREATE TABLE U (X NUMBER)"); // commits the pending insert first
     exec("INSERT INTO U VALUES (1)");
     exec("ROLLBACK");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{"2"});
@@ -151,7 +151,7 @@ TEST_F(Sessions, FileDatabaseKeepsCommittedDataAcrossOpens)
         exec(conn, "CREATE TABLE KEEP (X NUMBER)");
         exec(conn, "INSERT INTO KEEP VALUES (42)");
         exec(conn, "COMMIT");
-        exec(conn, "INSERT INTO KEEP VALUES (43)");   // never committed
+        exec(conn, "INSERT INTO KEEP VALUES (43)"); // never committed
     }
     TqzConnection conn;
     conn.setParam(QStringLiteral("User_Name"), QStringLiteral("SCOTT"));
@@ -170,7 +170,9 @@ TEST_F(Sessions, FileFromAnEarlierBuildGainsNewCatalogTables)
     // As an earlier build left it: without the directory and profile tables.
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE \"SYS$DIR\"; DROP TABLE \"SYS$PROFILE\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw, "DROP TABLE \"SYS$DIR\"; DROP TABLE \"SYS$PROFILE\"", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
     TqzConnection conn;
     conn.setParam(QStringLiteral("User_Name"), QStringLiteral("SCOTT"));
@@ -232,5 +234,6 @@ TEST(SampleStorage, RefusesAFileThatIsNotASampleDatabase)
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().startsWith("ORA-01034: ORACLE not available")) << e.message().toStdString();
     }
-    EXPECT_EQ(TestEnv::readFile(path), QByteArray("not a database at all, just text that is long enough to matter"));
+    EXPECT_EQ(TestEnv::readFile(path),
+              QByteArray("not a database at all, just text that is long enough to matter"));
 }

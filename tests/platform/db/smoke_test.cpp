@@ -2,7 +2,9 @@
 
 using namespace dbtest;
 
-class Smoke : public SampleFixture {};
+class Smoke : public SampleFixture
+{
+};
 
 TEST_F(Smoke, DualAndTables)
 {

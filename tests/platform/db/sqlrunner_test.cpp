@@ -34,7 +34,9 @@ TEST(SqlRunnerSplit, EndsStatementsAsSqlPlusDoes)
     EXPECT_TRUE(pieces[6].command);
 }
 
-class SqlRunner : public SampleFixture {};
+class SqlRunner : public SampleFixture
+{
+};
 
 TEST_F(SqlRunner, PrintsResultsMessagesAndErrors)
 {
@@ -90,7 +92,8 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     const QString path = folders.root() + QStringLiteral("/tool.db");
     // A new sample file is made from the seed, which has the demonstration user TEASHOP.
     QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
     ASSERT_TRUE(tool.waitForStarted());
     tool.write("SELECT USER, 1 + 1 FROM DUAL;\nSELECT NOPE FROM DUAL;\n");
     tool.closeWriteChannel();

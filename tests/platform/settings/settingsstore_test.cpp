@@ -80,8 +80,8 @@ TEST_F(SettingsStoreTest, KeysListInStableOrderAndDeleteWithSubkeys)
     store.setValue(base + QStringLiteral("\\DB001\\Deep"), QStringLiteral("x"),
                    SettingsValue::fromString(QStringLiteral("y")));
 
-    EXPECT_EQ(store.subKeys(base), (QStringList{QStringLiteral("DB001"), QStringLiteral("db002"),
-                                                QStringLiteral("DB010")}));
+    EXPECT_EQ(store.subKeys(base),
+              (QStringList{QStringLiteral("DB001"), QStringLiteral("db002"), QStringLiteral("DB010")}));
 
     EXPECT_TRUE(store.deleteKey(base + QStringLiteral("\\db001")));
     EXPECT_FALSE(store.keyExists(base + QStringLiteral("\\DB001\\Deep")));
@@ -137,8 +137,9 @@ TEST_F(SettingsStoreTest, WriteInterruptedBeforeRenameLeavesOldSettings)
     // The next save still replaces the file whole.
     store.setValue(kMain, QStringLiteral("Saved"), SettingsValue::fromDWord(2));
     ASSERT_TRUE(store.flush());
-    EXPECT_EQ(SettingsStore(path(), SettingsStore::Access::ReadOnly).value(kMain, QStringLiteral("Saved"))->dword,
-              2u);
+    EXPECT_EQ(
+        SettingsStore(path(), SettingsStore::Access::ReadOnly).value(kMain, QStringLiteral("Saved"))->dword,
+        2u);
 }
 
 TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsUsed)
@@ -155,8 +156,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndDefaultsUsed)
         EXPECT_TRUE(store.takeLoadWarning().isEmpty()) << "the warning is given once";
         EXPECT_TRUE(store.valueNames(kMain).isEmpty());
 
-        const QStringList aside = QDir(folders.configDir())
-                                      .entryList({QStringLiteral("settings.json.damaged-*")}, QDir::Files);
+        const QStringList aside =
+            QDir(folders.configDir()).entryList({QStringLiteral("settings.json.damaged-*")}, QDir::Files);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(TestEnv::readFile(folders.configDir() + QLatin1Char('/') + aside.first()), damage);
 
@@ -174,8 +175,8 @@ TEST_F(SettingsStoreTest, ProcessRootsFollowTheConfigFolders)
     ASSERT_TRUE(SettingsStore::currentUser().flush());
     EXPECT_TRUE(QFile::exists(folders.configDir() + QStringLiteral("/settings.json")));
     EXPECT_TRUE(SettingsStore::localMachine().isReadOnly());
-    EXPECT_FALSE(SettingsStore::localMachine().setValue(kMain, QStringLiteral("A"),
-                                                         SettingsValue::fromDWord(1)));
+    EXPECT_FALSE(
+        SettingsStore::localMachine().setValue(kMain, QStringLiteral("A"), SettingsValue::fromDWord(1)));
 }
 
 } // namespace

@@ -38,12 +38,12 @@ const Api* loadApi(const QString& absolutePath, QString* why)
         return nullptr;
     auto api = std::make_unique<Api>();
     api->path = path;
-#define QZ_OCI_RESOLVE(name)                                                                   \
-    api->name = reinterpret_cast<name##_t>(librarySymbol(library, #name));                    \
-    if (!api->name) {                                                                          \
-        if (why)                                                                               \
-            *why = QStringLiteral("entry point %1 missing").arg(QLatin1String(#name));         \
-        return nullptr;                                                                        \
+#define QZ_OCI_RESOLVE(name)                                                                                 \
+    api->name = reinterpret_cast<name##_t>(librarySymbol(library, #name));                                   \
+    if (!api->name) {                                                                                        \
+        if (why)                                                                                             \
+            *why = QStringLiteral("entry point %1 missing").arg(QLatin1String(#name));                       \
+        return nullptr;                                                                                      \
     }
     QZ_OCI_FUNCTIONS(QZ_OCI_RESOLVE)
 #undef QZ_OCI_RESOLVE

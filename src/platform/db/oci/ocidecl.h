@@ -169,47 +169,44 @@ constexpr ub1 FILE_READONLY = 1;
 constexpr ub2 RCODE_TRUNCATED = 1406;
 
 // Function signatures, resolved by name from the client library.
-using OCIEnvNlsCreate_t = sword (*)(OCIEnv** envp, ub4 mode, void* ctxp, void* malocfp,
-                                    void* ralocfp, void* mfreefp, size_t xtramemSize,
-                                    void** usrmempp, ub2 charset, ub2 ncharset);
-using OCIHandleAlloc_t = sword (*)(const void* parent, void** handle, ub4 type,
-                                   size_t xtramemSize, void** usrmempp);
+using OCIEnvNlsCreate_t = sword (*)(OCIEnv** envp, ub4 mode, void* ctxp, void* malocfp, void* ralocfp,
+                                    void* mfreefp, size_t xtramemSize, void** usrmempp, ub2 charset,
+                                    ub2 ncharset);
+using OCIHandleAlloc_t = sword (*)(const void* parent, void** handle, ub4 type, size_t xtramemSize,
+                                   void** usrmempp);
 using OCIHandleFree_t = sword (*)(void* handle, ub4 type);
-using OCIDescriptorAlloc_t = sword (*)(const void* parent, void** descriptor, ub4 type,
-                                       size_t xtramemSize, void** usrmempp);
+using OCIDescriptorAlloc_t = sword (*)(const void* parent, void** descriptor, ub4 type, size_t xtramemSize,
+                                       void** usrmempp);
 using OCIDescriptorFree_t = sword (*)(void* descriptor, ub4 type);
-using OCIAttrSet_t = sword (*)(void* target, ub4 targetType, void* value, ub4 size,
-                               ub4 attribute, OCIError* err);
-using OCIAttrGet_t = sword (*)(const void* target, ub4 targetType, void* value, ub4* size,
-                               ub4 attribute, OCIError* err);
-using OCIParamGet_t = sword (*)(const void* handle, ub4 handleType, OCIError* err,
-                                void** param, ub4 position);
+using OCIAttrSet_t = sword (*)(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute,
+                               OCIError* err);
+using OCIAttrGet_t = sword (*)(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute,
+                               OCIError* err);
+using OCIParamGet_t = sword (*)(const void* handle, ub4 handleType, OCIError* err, void** param,
+                                ub4 position);
 using OCIErrorGet_t = sword (*)(void* handle, ub4 recordNo, OraText* sqlState, sb4* errorCode,
                                 OraText* buffer, ub4 bufferSize, ub4 type);
-using OCIServerAttach_t = sword (*)(OCIServer* srv, OCIError* err, const OraText* dblink,
-                                    sb4 dblinkLength, ub4 mode);
+using OCIServerAttach_t = sword (*)(OCIServer* srv, OCIError* err, const OraText* dblink, sb4 dblinkLength,
+                                    ub4 mode);
 using OCIServerDetach_t = sword (*)(OCIServer* srv, OCIError* err, ub4 mode);
-using OCISessionBegin_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCISession* session,
-                                    ub4 credentials, ub4 mode);
+using OCISessionBegin_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCISession* session, ub4 credentials,
+                                    ub4 mode);
 using OCISessionEnd_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCISession* session, ub4 mode);
-using OCIStmtPrepare2_t = sword (*)(OCISvcCtx* svc, OCIStmt** stmt, OCIError* err,
-                                    const OraText* text, ub4 textLength, const OraText* key,
-                                    ub4 keyLength, ub4 language, ub4 mode);
-using OCIStmtRelease_t = sword (*)(OCIStmt* stmt, OCIError* err, const OraText* key,
-                                   ub4 keyLength, ub4 mode);
-using OCIStmtExecute_t = sword (*)(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iters,
-                                   ub4 rowOffset, const OCISnapshot* snapIn,
-                                   OCISnapshot* snapOut, ub4 mode);
-using OCIStmtFetch2_t = sword (*)(OCIStmt* stmt, OCIError* err, ub4 rows, ub2 orientation,
-                                  sb4 offset, ub4 mode);
-using OCIBindByName_t = sword (*)(OCIStmt* stmt, OCIBind** bind, OCIError* err,
-                                  const OraText* placeholder, sb4 placeholderLength,
-                                  void* value, sb4 valueSize, ub2 dty, void* indicators,
-                                  ub2* lengths, ub2* returnCodes, ub4 maxArrayLength,
+using OCIStmtPrepare2_t = sword (*)(OCISvcCtx* svc, OCIStmt** stmt, OCIError* err, const OraText* text,
+                                    ub4 textLength, const OraText* key, ub4 keyLength, ub4 language,
+                                    ub4 mode);
+using OCIStmtRelease_t = sword (*)(OCIStmt* stmt, OCIError* err, const OraText* key, ub4 keyLength, ub4 mode);
+using OCIStmtExecute_t = sword (*)(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iters, ub4 rowOffset,
+                                   const OCISnapshot* snapIn, OCISnapshot* snapOut, ub4 mode);
+using OCIStmtFetch2_t = sword (*)(OCIStmt* stmt, OCIError* err, ub4 rows, ub2 orientation, sb4 offset,
+                                  ub4 mode);
+using OCIBindByName_t = sword (*)(OCIStmt* stmt, OCIBind** bind, OCIError* err, const OraText* placeholder,
+                                  sb4 placeholderLength, void* value, sb4 valueSize, ub2 dty,
+                                  void* indicators, ub2* lengths, ub2* returnCodes, ub4 maxArrayLength,
                                   ub4* currentElements, ub4 mode);
-using OCIDefineByPos_t = sword (*)(OCIStmt* stmt, OCIDefine** define, OCIError* err,
-                                   ub4 position, void* value, sb4 valueSize, ub2 dty,
-                                   void* indicators, ub2* lengths, ub2* returnCodes, ub4 mode);
+using OCIDefineByPos_t = sword (*)(OCIStmt* stmt, OCIDefine** define, OCIError* err, ub4 position,
+                                   void* value, sb4 valueSize, ub2 dty, void* indicators, ub2* lengths,
+                                   ub2* returnCodes, ub4 mode);
 using OCITransCommit_t = sword (*)(OCISvcCtx* svc, OCIError* err, ub4 flags);
 using OCITransRollback_t = sword (*)(OCISvcCtx* svc, OCIError* err, ub4 flags);
 using OCIBreak_t = sword (*)(void* handle, OCIError* err);
@@ -218,33 +215,28 @@ using OCIServerRelease_t = sword (*)(void* handle, OCIError* err, OraText* buffe
                                      ub1 handleType, ub4* version);
 using OCIClientVersion_t = void (*)(sword* major, sword* minor, sword* update, sword* patch,
                                     sword* portUpdate);
-using OCILobGetLength2_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob,
-                                     oraub8* length);
-using OCILobRead2_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob,
-                                oraub8* byteAmount, oraub8* charAmount, oraub8 offset,
-                                void* buffer, oraub8 bufferLength, ub1 piece, void* context,
-                                void* callback, ub2 csid, ub1 csfrm);
-using OCILobWrite2_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob,
-                                 oraub8* byteAmount, oraub8* charAmount, oraub8 offset,
-                                 void* buffer, oraub8 bufferLength, ub1 piece, void* context,
-                                 void* callback, ub2 csid, ub1 csfrm);
-using OCILobCreateTemporary_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob,
-                                          ub2 csid, ub1 csfrm, ub1 lobType, boolean cache,
-                                          ub2 duration);
+using OCILobGetLength2_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob, oraub8* length);
+using OCILobRead2_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob, oraub8* byteAmount,
+                                oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength,
+                                ub1 piece, void* context, void* callback, ub2 csid, ub1 csfrm);
+using OCILobWrite2_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob, oraub8* byteAmount,
+                                 oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength,
+                                 ub1 piece, void* context, void* callback, ub2 csid, ub1 csfrm);
+using OCILobCreateTemporary_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob, ub2 csid,
+                                          ub1 csfrm, ub1 lobType, boolean cache, ub2 duration);
 using OCILobFreeTemporary_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob);
 using OCILobFileOpen_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* file, ub1 mode);
 using OCILobFileClose_t = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* file);
 using OCILobLocatorAssign_t = sword (*)(OCISvcCtx* svc, OCIError* err, const OCILobLocator* src,
                                         OCILobLocator** dst);
-using OCIDateTimeGetDate_t = sword (*)(void* handle, OCIError* err, const OCIDateTime* value,
-                                       sb2* year, ub1* month, ub1* day);
+using OCIDateTimeGetDate_t = sword (*)(void* handle, OCIError* err, const OCIDateTime* value, sb2* year,
+                                       ub1* month, ub1* day);
 using OCIDateTimeGetTime_t = sword (*)(void* handle, OCIError* err, OCIDateTime* value, ub1* hour,
                                        ub1* minute, ub1* second, ub4* fraction);
-using OCIDateTimeGetTimeZoneOffset_t = sword (*)(void* handle, OCIError* err,
-                                                 const OCIDateTime* value, sb1* hour, sb1* minute);
-using OCIDateTimeConstruct_t = sword (*)(void* handle, OCIError* err, OCIDateTime* value,
-                                         sb2 year, ub1 month, ub1 day, ub1 hour, ub1 minute,
-                                         ub1 second, ub4 fraction, const OraText* timeZone,
-                                         size_t timeZoneLength);
+using OCIDateTimeGetTimeZoneOffset_t = sword (*)(void* handle, OCIError* err, const OCIDateTime* value,
+                                                 sb1* hour, sb1* minute);
+using OCIDateTimeConstruct_t = sword (*)(void* handle, OCIError* err, OCIDateTime* value, sb2 year, ub1 month,
+                                         ub1 day, ub1 hour, ub1 minute, ub1 second, ub4 fraction,
+                                         const OraText* timeZone, size_t timeZoneLength);
 
 } // namespace qzdb::oci

@@ -41,8 +41,7 @@ EDatabaseError SessionCore::error(sword status, void* handle, ub4 handleType) co
                               EDatabaseError::Kind::Layer);
     sb4 code = 0;
     QByteArray text(4096, '\0');
-    const sword got = api->OCIErrorGet(handle, 1, nullptr, &code,
-                                       reinterpret_cast<OraText*>(text.data()),
+    const sword got = api->OCIErrorGet(handle, 1, nullptr, &code, reinterpret_cast<OraText*>(text.data()),
                                        ub4(text.size()), handleType);
     if (got != SUCCESS && got != SUCCESS_WITH_INFO)
         return EDatabaseError(0, QStringLiteral("The Oracle client reported an error without text."),
@@ -72,8 +71,8 @@ void SessionCore::requireLoggedOn() const
 
 void SessionCore::logon(const ConnectParams& params)
 {
-    sword status = api->OCIEnvNlsCreate(&env, THREADED, nullptr, nullptr, nullptr, nullptr, 0,
-                                        nullptr, CHARSET_AL32UTF8, CHARSET_AL32UTF8);
+    sword status = api->OCIEnvNlsCreate(&env, THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                        CHARSET_AL32UTF8, CHARSET_AL32UTF8);
     if (status != SUCCESS) {
         if (env)
             throw error(status, env, HTYPE_ENV);
@@ -100,10 +99,9 @@ void SessionCore::logon(const ConnectParams& params)
     if (credentials == CRED_RDBMS) {
         QByteArray user = params.userName.toUtf8();
         QByteArray password = params.password.toUtf8();
-        check(api->OCIAttrSet(session, HTYPE_SESSION, user.data(), ub4(user.size()),
-                              ATTR_USERNAME, err));
-        check(api->OCIAttrSet(session, HTYPE_SESSION, password.data(), ub4(password.size()),
-                              ATTR_PASSWORD, err));
+        check(api->OCIAttrSet(session, HTYPE_SESSION, user.data(), ub4(user.size()), ATTR_USERNAME, err));
+        check(api->OCIAttrSet(session, HTYPE_SESSION, password.data(), ub4(password.size()), ATTR_PASSWORD,
+                              err));
         password.fill('\0');
     }
     check(api->OCISessionBegin(svc, err, session, credentials, sessionMode(params.authMode)));
@@ -149,7 +147,10 @@ namespace {
 class OciSession final : public Session
 {
 public:
-    explicit OciSession(std::shared_ptr<SessionCore> core) : m_core(std::move(core)) {}
+    explicit OciSession(std::shared_ptr<SessionCore> core)
+        : m_core(std::move(core))
+    {
+    }
     ~OciSession() override { m_core->logoff(); }
 
     std::unique_ptr<Statement> createStatement() override
@@ -198,8 +199,7 @@ public:
         ub4 release = 0;
         m_core->check(m_core->api->OCIServerRelease(m_core->svc, m_core->err,
                                                     reinterpret_cast<OraText*>(banner.data()),
-                                                    ub4(banner.size()), ub1(HTYPE_SVCCTX),
-                                                    &release));
+                                                    ub4(banner.size()), ub1(HTYPE_SVCCTX), &release));
         return releaseText(release);
     }
 

@@ -14,7 +14,10 @@ namespace qzdb::oci {
 class SessionCore
 {
 public:
-    explicit SessionCore(const Api* api) : api(api) {}
+    explicit SessionCore(const Api* api)
+        : api(api)
+    {
+    }
     ~SessionCore();
     SessionCore(const SessionCore&) = delete;
     SessionCore& operator=(const SessionCore&) = delete;
@@ -30,16 +33,16 @@ public:
     void check(sword status, OCIError* errorHandle) const;
     EDatabaseError error(sword status, void* handle, ub4 handleType) const;
 
-    const Api* const api;  // not owned: loaded libraries live for the process
+    const Api* const api; // not owned: loaded libraries live for the process
     OCIEnv* env = nullptr;
     OCIError* err = nullptr;
-    OCIError* breakErr = nullptr;  // OCIBreak runs on another thread than the call it stops
+    OCIError* breakErr = nullptr; // OCIBreak runs on another thread than the call it stops
     OCIServer* server = nullptr;
     OCISvcCtx* svc = nullptr;
     OCISession* session = nullptr;
 
     std::atomic<bool> lost{false};
-    bool transactionGuess = false;  // when the client cannot say whether one is open
+    bool transactionGuess = false; // when the client cannot say whether one is open
 
 private:
     void freeHandles();

@@ -13,9 +13,9 @@ namespace qzdb::oci {
 namespace {
 
 constexpr int kBatchRows = 200;
-constexpr int kLongBytes = 1024 * 1024;  // LONG and LONG RAW values read per row
+constexpr int kLongBytes = 1024 * 1024; // LONG and LONG RAW values read per row
 constexpr int kBatchBytes = 8 * 1024 * 1024;
-constexpr int kMaxElement = 65535;       // lengths travel as ub2
+constexpr int kMaxElement = 65535; // lengths travel as ub2
 constexpr int kDefaultOutChars = 4000;
 
 EDatabaseError unknownType()
@@ -65,15 +65,15 @@ int clientTextBytes(const ColumnInfo& column)
 // An interval or rowid travels as its text; the server converts.
 bool travelsAsText(OraType type)
 {
-    return isCharacterType(type) || type == OraType::IntervalYM || type == OraType::IntervalDS
-           || type == OraType::RowId;
+    return isCharacterType(type) || type == OraType::IntervalYM || type == OraType::IntervalDS ||
+           type == OraType::RowId;
 }
 
 struct BindBuffer : Buffer
 {
     BindVariable* variable = nullptr;
     OCIBind* handle = nullptr;
-    bool lengthArray = true;  // false: one in value bound with its exact length
+    bool lengthArray = true; // false: one in value bound with its exact length
 };
 
 struct DefineBuffer : Buffer
@@ -91,7 +91,10 @@ struct StoredLob
 class OciStatement final : public Statement
 {
 public:
-    explicit OciStatement(std::shared_ptr<SessionCore> core) : m_core(std::move(core)) {}
+    explicit OciStatement(std::shared_ptr<SessionCore> core)
+        : m_core(std::move(core))
+    {
+    }
     ~OciStatement() override
     {
         closeCursor();
@@ -165,10 +168,9 @@ void OciStatement::freeBuffer(Buffer& buffer)
         void*& descriptor = buffer.descriptor(row);
         if (!descriptor)
             continue;
-        if (size_t(row) < buffer.temporaryLob.size() && buffer.temporaryLob[size_t(row)]
-            && m_core->loggedOn())
-            api()->OCILobFreeTemporary(m_core->svc, m_core->err,
-                                       static_cast<OCILobLocator*>(descriptor));
+        if (size_t(row) < buffer.temporaryLob.size() && buffer.temporaryLob[size_t(row)] &&
+            m_core->loggedOn())
+            api()->OCILobFreeTemporary(m_core->svc, m_core->err, static_cast<OCILobLocator*>(descriptor));
         api()->OCIDescriptorFree(descriptor, buffer.descriptorType);
         descriptor = nullptr;
     }
@@ -177,7 +179,7 @@ void OciStatement::freeBuffer(Buffer& buffer)
 void OciStatement::closeCursor()
 {
     if (m_open && !m_exhausted && m_stmt && m_core->loggedOn())
-        api()->OCIStmtFetch2(m_stmt, m_core->err, 0, FETCH_NEXT, 0, DEFAULT);  // cancels
+        api()->OCIStmtFetch2(m_stmt, m_core->err, 0, FETCH_NEXT, 0, DEFAULT); // cancels
     for (DefineBuffer& buffer : m_defines)
         freeBuffer(buffer);
     m_defines.clear();
@@ -229,8 +231,8 @@ void OciStatement::prepare(const QString& sql)
 
     const QByteArray text = m_sent.toUtf8();
     check(api()->OCIStmtPrepare2(m_core->svc, &m_stmt, m_core->err,
-                                 reinterpret_cast<const OraText*>(text.constData()),
-                                 ub4(text.size()), nullptr, 0, NTV_SYNTAX, DEFAULT));
+                                 reinterpret_cast<const OraText*>(text.constData()), ub4(text.size()),
+                                 nullptr, 0, NTV_SYNTAX, DEFAULT));
     ub2 type = STMT_UNKNOWN;
     check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &type, nullptr, ATTR_STMT_TYPE, m_core->err));
     m_ociType = type;
@@ -240,10 +242,10 @@ void OciStatement::prepare(const QString& sql)
 EDatabaseError OciStatement::withOffset(EDatabaseError e) const
 {
     ub2 offset = 0;
-    if (e.kind() != EDatabaseError::Kind::Server || !m_stmt
-        || api()->OCIAttrGet(m_stmt, HTYPE_STMT, &offset, nullptr, ATTR_PARSE_ERROR_OFFSET,
-                             m_core->err) != SUCCESS
-        || offset == 0)
+    if (e.kind() != EDatabaseError::Kind::Server || !m_stmt ||
+        api()->OCIAttrGet(m_stmt, HTYPE_STMT, &offset, nullptr, ATTR_PARSE_ERROR_OFFSET, m_core->err) !=
+            SUCCESS ||
+        offset == 0)
         return e;
     // Byte offset in the text sent -> character position in the caller's text.
     int position = int(QString::fromUtf8(m_sent.toUtf8().left(offset)).size());
@@ -261,12 +263,10 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
 {
     BindVariable& variable = *buffer.variable;
     const OraType type = variable.type;
-    const bool in = variable.direction == BindDirection::In
-                    || variable.direction == BindDirection::InOut;
+    const bool in = variable.direction == BindDirection::In || variable.direction == BindDirection::InOut;
     const bool out = variable.direction != BindDirection::In;
     if (in && int(variable.values.size()) < arraySize)
-        throw layerError(QStringLiteral("Bind variable :%1 has fewer values than rows.")
-                             .arg(variable.name));
+        throw layerError(QStringLiteral("Bind variable :%1 has fewer values than rows.").arg(variable.name));
     variable.values.resize(size_t(std::max<int>(arraySize, int(variable.values.size()))));
     auto value = [&](int row) -> const QVariant& { return variable.values[size_t(row)]; };
     auto isNull = [&](int row) {
@@ -299,8 +299,8 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
         // A single in value may be long; it is bound with its own length.
         buffer.lengthArray = out || arraySize > 1;
         if (buffer.lengthArray && largest > kMaxElement)
-            throw layerError(QStringLiteral("The value of :%1 is too long for array binding.")
-                                 .arg(variable.name));
+            throw layerError(
+                QStringLiteral("The value of :%1 is too long for array binding.").arg(variable.name));
         if (binary)
             buffer.dty = largest > 32767 ? SQLT_LBI : SQLT_BIN;
         else
@@ -355,15 +355,14 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
                 throw layerError(QStringLiteral("The value of :%1 is not a date.").arg(variable.name));
             encodeDate(when, reinterpret_cast<ub1*>(buffer.element(row)));
         }
-    } else if (type == OraType::Timestamp || type == OraType::TimestampTz
-               || type == OraType::TimestampLtz) {
+    } else if (type == OraType::Timestamp || type == OraType::TimestampTz || type == OraType::TimestampLtz) {
         const bool zoned = type != OraType::Timestamp;
         buffer.dty = zoned ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
         buffer.descriptorType = zoned ? DTYPE_TIMESTAMP_TZ : DTYPE_TIMESTAMP;
         allocate(buffer, arraySize, sizeof(void*));
         for (int row = 0; row < arraySize; ++row) {
-            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row),
-                                            buffer.descriptorType, 0, nullptr));
+            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), buffer.descriptorType, 0,
+                                            nullptr));
             if (isNull(row)) {
                 buffer.indicators[size_t(row)] = -1;
                 continue;
@@ -384,10 +383,9 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
             const QTime t = when.time();
             check(api()->OCIDateTimeConstruct(
                 m_core->session, m_core->err, static_cast<OCIDateTime*>(buffer.descriptor(row)),
-                sb2(d.year()), ub1(d.month()), ub1(d.day()), ub1(t.hour()), ub1(t.minute()),
-                ub1(t.second()), ub4(t.msec()) * 1000000u,
-                zoned ? reinterpret_cast<const OraText*>(zone.constData()) : nullptr,
-                size_t(zone.size())));
+                sb2(d.year()), ub1(d.month()), ub1(d.day()), ub1(t.hour()), ub1(t.minute()), ub1(t.second()),
+                ub4(t.msec()) * 1000000u,
+                zoned ? reinterpret_cast<const OraText*>(zone.constData()) : nullptr, size_t(zone.size())));
         }
     } else if (type == OraType::Clob || type == OraType::NClob || type == OraType::Blob) {
         const bool binary = type == OraType::Blob;
@@ -396,40 +394,36 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
         allocate(buffer, arraySize, sizeof(void*));
         buffer.temporaryLob.assign(size_t(arraySize), false);
         for (int row = 0; row < arraySize; ++row) {
-            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), DTYPE_LOB, 0,
-                                            nullptr));
+            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), DTYPE_LOB, 0, nullptr));
             if (isNull(row)) {
                 buffer.indicators[size_t(row)] = -1;
                 continue;
             }
             auto* lob = static_cast<OCILobLocator*>(buffer.descriptor(row));
             check(api()->OCILobCreateTemporary(m_core->svc, m_core->err, lob, 0, charsetForm,
-                                               binary ? TEMP_BLOB : TEMP_CLOB, 0,
-                                               DURATION_SESSION));
+                                               binary ? TEMP_BLOB : TEMP_CLOB, 0, DURATION_SESSION));
             buffer.temporaryLob[size_t(row)] = true;
             QByteArray bytes = binary ? value(row).toByteArray() : value(row).toString().toUtf8();
             oraub8 byteAmount = oraub8(bytes.size());
             oraub8 charAmount = 0;
             check(api()->OCILobWrite2(m_core->svc, m_core->err, lob, &byteAmount, &charAmount, 1,
-                                      bytes.data(), oraub8(bytes.size()), ONE_PIECE, nullptr,
-                                      nullptr, 0, charsetForm));
+                                      bytes.data(), oraub8(bytes.size()), ONE_PIECE, nullptr, nullptr, 0,
+                                      charsetForm));
         }
     } else {
-        throw unknownType();  // BFILE and cursors cannot be bound; unmappable types neither
+        throw unknownType(); // BFILE and cursors cannot be bound; unmappable types neither
     }
 
     const QByteArray placeholder =
         (QLatin1Char(':') + m_aliases.value(variable.name.toUpper(), variable.name)).toUtf8();
     check(api()->OCIBindByName(m_stmt, &buffer.handle, m_core->err,
                                reinterpret_cast<const OraText*>(placeholder.constData()),
-                               sb4(placeholder.size()), buffer.data.data(), buffer.elementSize,
-                               buffer.dty, buffer.indicators.data(),
-                               buffer.lengthArray ? buffer.lengths.data() : nullptr,
+                               sb4(placeholder.size()), buffer.data.data(), buffer.elementSize, buffer.dty,
+                               buffer.indicators.data(), buffer.lengthArray ? buffer.lengths.data() : nullptr,
                                out ? buffer.returnCodes.data() : nullptr, 0, nullptr, DEFAULT));
     if (charsetForm == SQLCS_NCHAR && buffer.descriptorType == 0) {
         ub1 form = SQLCS_NCHAR;
-        check(api()->OCIAttrSet(buffer.handle, HTYPE_BIND, &form, 0, ATTR_CHARSET_FORM,
-                                m_core->err));
+        check(api()->OCIAttrSet(buffer.handle, HTYPE_BIND, &form, 0, ATTR_CHARSET_FORM, m_core->err));
     }
 }
 
@@ -503,10 +497,9 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
 
     if (query) {
         ub4 prefetch = kBatchRows;
-        check(api()->OCIAttrSet(m_stmt, HTYPE_STMT, &prefetch, 0, ATTR_PREFETCH_ROWS,
-                                m_core->err));
-        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 0, 0,
-                                                   nullptr, nullptr, DEFAULT);
+        check(api()->OCIAttrSet(m_stmt, HTYPE_STMT, &prefetch, 0, ATTR_PREFETCH_ROWS, m_core->err));
+        const sword status =
+            api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 0, 0, nullptr, nullptr, DEFAULT);
         try {
             check(status);
         } catch (const EDatabaseError& e) {
@@ -529,7 +522,7 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
         case StatementKind::Drop:
         case StatementKind::Commit:
         case StatementKind::Rollback:
-            m_core->transactionGuess = false;  // DDL commits on its own
+            m_core->transactionGuess = false; // DDL commits on its own
             break;
         case StatementKind::Set:
         case StatementKind::StartTransaction:
@@ -553,8 +546,8 @@ void OciStatement::runDml(int arraySize)
     // other statements rows are run one by one to know which failed.
     const bool oneCall = arraySize == 1 || m_kind == StatementKind::Insert;
     if (oneCall) {
-        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err,
-                                                   ub4(arraySize), 0, nullptr, nullptr, DEFAULT);
+        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, ub4(arraySize), 0,
+                                                   nullptr, nullptr, DEFAULT);
         m_rowsAffected = rowCount();
         if (status != SUCCESS && status != SUCCESS_WITH_INFO) {
             EDatabaseError e = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
@@ -567,8 +560,8 @@ void OciStatement::runDml(int arraySize)
         return;
     }
     for (int row = 0; row < arraySize; ++row) {
-        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 1, ub4(row),
-                                                   nullptr, nullptr, DEFAULT);
+        const sword status =
+            api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 1, ub4(row), nullptr, nullptr, DEFAULT);
         if (status != SUCCESS && status != SUCCESS_WITH_INFO) {
             EDatabaseError e = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
             if (e.connectionLost())
@@ -592,14 +585,12 @@ void OciStatement::describe()
         DescribedColumn column;
         try {
             auto get = [&](void* value, ub4 attribute) {
-                check(api()->OCIAttrGet(param, DTYPE_PARAM, value, nullptr, attribute,
-                                        m_core->err));
+                check(api()->OCIAttrGet(param, DTYPE_PARAM, value, nullptr, attribute, m_core->err));
             };
             auto getText = [&](ub4 attribute) {
                 OraText* text = nullptr;
                 ub4 length = 0;
-                check(api()->OCIAttrGet(param, DTYPE_PARAM, &text, &length, attribute,
-                                        m_core->err));
+                check(api()->OCIAttrGet(param, DTYPE_PARAM, &text, &length, attribute, m_core->err));
                 return QString::fromUtf8(reinterpret_cast<const char*>(text), int(length));
             };
             ub1 flag = 0;
@@ -654,8 +645,7 @@ void OciStatement::describe()
     m_defines.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
         m_defines[i].type = m_columns[i].type;
-        hasLong = hasLong || m_columns[i].type == OraType::Long
-                  || m_columns[i].type == OraType::LongRaw;
+        hasLong = hasLong || m_columns[i].type == OraType::Long || m_columns[i].type == OraType::LongRaw;
     }
     // Rows per round trip: fewer when rows are wide (LONG columns take a megabyte each).
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -750,17 +740,15 @@ void OciStatement::define(DefineBuffer& buffer, int position)
     if (buffer.descriptorType) {
         allocate(buffer, rows, sizeof(void*));
         for (int row = 0; row < rows; ++row)
-            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row),
-                                            buffer.descriptorType, 0, nullptr));
+            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), buffer.descriptorType, 0,
+                                            nullptr));
     }
-    check(api()->OCIDefineByPos(m_stmt, &buffer.handle, m_core->err, ub4(position),
-                                buffer.data.data(), buffer.elementSize, buffer.dty,
-                                buffer.indicators.data(), buffer.lengths.data(),
-                                buffer.returnCodes.data(), DEFAULT));
+    check(api()->OCIDefineByPos(m_stmt, &buffer.handle, m_core->err, ub4(position), buffer.data.data(),
+                                buffer.elementSize, buffer.dty, buffer.indicators.data(),
+                                buffer.lengths.data(), buffer.returnCodes.data(), DEFAULT));
     if (charsetForm == SQLCS_NCHAR) {
         ub1 form = SQLCS_NCHAR;
-        check(api()->OCIAttrSet(buffer.handle, HTYPE_DEFINE, &form, 0, ATTR_CHARSET_FORM,
-                                m_core->err));
+        check(api()->OCIAttrSet(buffer.handle, HTYPE_DEFINE, &form, 0, ATTR_CHARSET_FORM, m_core->err));
     }
 }
 
@@ -774,15 +762,14 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
         if (m_nextBufferedRow >= m_bufferedRows) {
             if (m_exhausted)
                 break;
-            const sword status = api()->OCIStmtFetch2(m_stmt, m_core->err, ub4(m_batchRows),
-                                                      FETCH_NEXT, 0, DEFAULT);
+            const sword status =
+                api()->OCIStmtFetch2(m_stmt, m_core->err, ub4(m_batchRows), FETCH_NEXT, 0, DEFAULT);
             if (status != SUCCESS && status != SUCCESS_WITH_INFO && status != NO_DATA) {
-                m_exhausted = true;  // a failed cursor is not fetched again
+                m_exhausted = true; // a failed cursor is not fetched again
                 check(status);
             }
             ub4 fetched = 0;
-            check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED,
-                                    m_core->err));
+            check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED, m_core->err));
             m_bufferedRows = int(fetched);
             m_nextBufferedRow = 0;
             if (status == NO_DATA || int(fetched) < m_batchRows)
@@ -791,8 +778,8 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
                 for (const DefineBuffer& buffer : m_defines)
                     for (int row = 0; row < m_bufferedRows; ++row)
                         if (buffer.returnCodes[size_t(row)] == RCODE_TRUNCATED)
-                            throw EDatabaseError(1406, QStringLiteral(
-                                "ORA-01406: fetched column value was truncated"));
+                            throw EDatabaseError(
+                                1406, QStringLiteral("ORA-01406: fetched column value was truncated"));
             }
             if (m_bufferedRows == 0)
                 break;
@@ -863,8 +850,7 @@ QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
         void* copy = nullptr;
         check(api()->OCIDescriptorAlloc(m_core->env, &copy, stored.descriptorType, 0, nullptr));
         stored.locator = static_cast<OCILobLocator*>(copy);
-        const sword status = api()->OCILobLocatorAssign(m_core->svc, m_core->err, locator,
-                                                        &stored.locator);
+        const sword status = api()->OCILobLocatorAssign(m_core->svc, m_core->err, locator, &stored.locator);
         if (status != SUCCESS) {
             api()->OCIDescriptorFree(copy, stored.descriptorType);
             check(status);
@@ -884,15 +870,13 @@ QVariant OciStatement::dateTimeValue(OCIDateTime* value, OraType type)
     ub1 month = 0, day = 0, hour = 0, minute = 0, second = 0;
     ub4 fraction = 0;
     check(api()->OCIDateTimeGetDate(m_core->session, m_core->err, value, &year, &month, &day));
-    check(api()->OCIDateTimeGetTime(m_core->session, m_core->err, value, &hour, &minute, &second,
-                                    &fraction));
+    check(api()->OCIDateTimeGetTime(m_core->session, m_core->err, value, &hour, &minute, &second, &fraction));
     const QDate date(year, month, day);
     const QTime time(hour, minute, second, int(fraction / 1000000u));
     if (type == OraType::Timestamp)
         return QDateTime(date, time, Qt::UTC);
     sb1 zoneHour = 0, zoneMinute = 0;
-    check(api()->OCIDateTimeGetTimeZoneOffset(m_core->session, m_core->err, value, &zoneHour,
-                                              &zoneMinute));
+    check(api()->OCIDateTimeGetTimeZoneOffset(m_core->session, m_core->err, value, &zoneHour, &zoneMinute));
     return QDateTime(date, time, Qt::OffsetFromUTC, zoneHour * 3600 + zoneMinute * 60);
 }
 
@@ -906,7 +890,7 @@ QVariant OciStatement::lobContents(OCILobLocator* locator, OraType type)
         check(api()->OCILobFileOpen(svc, err, locator, FILE_READONLY));
     QByteArray result;
     try {
-        oraub8 length = 0;  // characters for CLOB and NCLOB, bytes otherwise
+        oraub8 length = 0; // characters for CLOB and NCLOB, bytes otherwise
         check(api()->OCILobGetLength2(svc, err, locator, &length));
         oraub8 offset = 1;
         const oraub8 chunk = binary ? 1024 * 1024 : 256 * 1024;
@@ -915,9 +899,9 @@ QVariant OciStatement::lobContents(OCILobLocator* locator, OraType type)
             const oraub8 want = std::min(chunk, length - offset + 1);
             oraub8 bytes = binary ? want : 0;
             oraub8 chars = binary ? 0 : want;
-            const sword status = api()->OCILobRead2(svc, err, locator, &bytes, &chars, offset,
-                                                    piece.data(), oraub8(piece.size()),
-                                                    ONE_PIECE, nullptr, nullptr, 0, form);
+            const sword status =
+                api()->OCILobRead2(svc, err, locator, &bytes, &chars, offset, piece.data(),
+                                   oraub8(piece.size()), ONE_PIECE, nullptr, nullptr, 0, form);
             if (status != SUCCESS && status != NO_DATA)
                 check(status);
             result.append(piece.constData(), qsizetype(bytes));

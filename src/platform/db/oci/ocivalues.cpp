@@ -28,7 +28,7 @@ struct Base100
 {
     bool negative = false;
     int exponent = 0;
-    std::vector<int> digits;  // empty for zero
+    std::vector<int> digits; // empty for zero
 };
 
 bool readVarnum(const ub1* varnum, Base100* out)
@@ -38,7 +38,7 @@ bool readVarnum(const ub1* varnum, Base100* out)
         return false;
     const ub1* bytes = varnum + 1;
     if (length == 1 && bytes[0] == 0x80)
-        return true;  // zero
+        return true; // zero
     out->negative = !(bytes[0] & 0x80);
     int count = length - 1;
     if (out->negative) {
@@ -49,7 +49,7 @@ bool readVarnum(const ub1* varnum, Base100* out)
         out->exponent = (bytes[0] & 0x7F) - 65;
     }
     if (count < 1)
-        return false;  // the infinities have no mantissa
+        return false; // the infinities have no mantissa
     for (int i = 1; i <= count; ++i) {
         const int digit = out->negative ? 101 - bytes[i] : bytes[i] - 1;
         if (digit < 0 || digit > 99)
@@ -193,7 +193,7 @@ bool encodeVarnum(const QVariant& value, ub1* varnum, QString* error)
             *error = QStringLiteral("ORA-01426: numeric overflow");
         return false;
     }
-    if (exponent < -65) {  // below NUMBER's smallest magnitude: zero, as Oracle rounds it
+    if (exponent < -65) { // below NUMBER's smallest magnitude: zero, as Oracle rounds it
         varnum[0] = 1;
         varnum[1] = 0x80;
         return true;
@@ -214,8 +214,7 @@ bool encodeVarnum(const QVariant& value, ub1* varnum, QString* error)
 QDateTime decodeDate(const ub1* date)
 {
     const int year = (int(date[0]) - 100) * 100 + (int(date[1]) - 100);
-    return QDateTime(QDate(year, date[2], date[3]), QTime(date[4] - 1, date[5] - 1, date[6] - 1),
-                     Qt::UTC);
+    return QDateTime(QDate(year, date[2], date[3]), QTime(date[4] - 1, date[5] - 1, date[6] - 1), Qt::UTC);
 }
 
 void encodeDate(const QDateTime& value, ub1* date)
@@ -303,9 +302,7 @@ ColumnInfo columnInfo(const DescribedColumn& column)
     case SQLT_INTERVAL_DS:
     case SQLT_INTERVAL_DS_INTERNAL:
         info.type = OraType::IntervalDS;
-        info.typeName = QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)")
-                            .arg(column.lfPrecision)
-                            .arg(fs);
+        info.typeName = QStringLiteral("INTERVAL DAY(%1) TO SECOND(%2)").arg(column.lfPrecision).arg(fs);
         break;
     case SQLT_BIN:
         info.type = OraType::Raw;
@@ -342,8 +339,7 @@ ColumnInfo columnInfo(const DescribedColumn& column)
         break;
     default:
         info.type = OraType::Unmappable;
-        info.typeName = column.objectTypeName.isEmpty() ? QStringLiteral("UNKNOWN")
-                                                        : column.objectTypeName;
+        info.typeName = column.objectTypeName.isEmpty() ? QStringLiteral("UNKNOWN") : column.objectTypeName;
         break;
     }
     if (isCharacterType(info.type)) {
@@ -369,8 +365,8 @@ bool isBindNameChar(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 128)
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-               || u == '#' || u == '$' || u == '_';
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#' ||
+               u == '$' || u == '_';
     return c.isLetter() || (u >= 0xFF10 && u <= 0xFF19);
 }
 
@@ -383,11 +379,16 @@ bool isWordChar(QChar c)
 QChar closingQuoteDelimiter(QChar open)
 {
     switch (open.unicode()) {
-    case '[': return QLatin1Char(']');
-    case '{': return QLatin1Char('}');
-    case '(': return QLatin1Char(')');
-    case '<': return QLatin1Char('>');
-    default: return open;
+    case '[':
+        return QLatin1Char(']');
+    case '{':
+        return QLatin1Char('}');
+    case '(':
+        return QLatin1Char(')');
+    case '<':
+        return QLatin1Char('>');
+    default:
+        return open;
     }
 }
 } // namespace
@@ -422,9 +423,9 @@ QString codeOnly(const QString& sql)
             bool quoteOperator = false;
             if (afterQ && next != QChar()) {
                 const int before = i - 2;
-                const bool nPrefix = before >= 0
-                                     && (sql[before] == QLatin1Char('n') || sql[before] == QLatin1Char('N'))
-                                     && (before == 0 || !isWordChar(sql[before - 1]));
+                const bool nPrefix = before >= 0 &&
+                                     (sql[before] == QLatin1Char('n') || sql[before] == QLatin1Char('N')) &&
+                                     (before == 0 || !isWordChar(sql[before - 1]));
                 quoteOperator = before < 0 || !isWordChar(sql[before]) || nPrefix;
             }
             int end;
@@ -494,23 +495,30 @@ StatementKind statementKind(ub2 ociStatementType, const QString& sql)
     case STMT_SELECT: {
         static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+UPDATE\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
-        return forUpdate.match(code).hasMatch() ? StatementKind::SelectForLock
-                                                : StatementKind::Select;
+        return forUpdate.match(code).hasMatch() ? StatementKind::SelectForLock : StatementKind::Select;
     }
-    case STMT_UPDATE: return StatementKind::Update;
-    case STMT_DELETE: return StatementKind::Delete;
-    case STMT_INSERT: return StatementKind::Insert;
-    case STMT_MERGE: return StatementKind::Merge;
-    case STMT_CREATE: return StatementKind::Create;
-    case STMT_DROP: return StatementKind::Drop;
-    case STMT_ALTER: return StatementKind::Alter;
+    case STMT_UPDATE:
+        return StatementKind::Update;
+    case STMT_DELETE:
+        return StatementKind::Delete;
+    case STMT_INSERT:
+        return StatementKind::Insert;
+    case STMT_MERGE:
+        return StatementKind::Merge;
+    case STMT_CREATE:
+        return StatementKind::Create;
+    case STMT_DROP:
+        return StatementKind::Drop;
+    case STMT_ALTER:
+        return StatementKind::Alter;
     case STMT_BEGIN:
     case STMT_DECLARE:
-    case STMT_CALL: return StatementKind::Execute;
-    default: break;
+    case STMT_CALL:
+        return StatementKind::Execute;
+    default:
+        break;
     }
-    static const QRegularExpression firstWords(
-        QStringLiteral("^[\\s(]*([A-Za-z]+)(?:\\s+([A-Za-z]+))?"));
+    static const QRegularExpression firstWords(QStringLiteral("^[\\s(]*([A-Za-z]+)(?:\\s+([A-Za-z]+))?"));
     const auto match = firstWords.match(code);
     if (!match.hasMatch())
         return StatementKind::Unknown;
@@ -521,8 +529,7 @@ StatementKind statementKind(ub2 ociStatementType, const QString& sql)
     if (first == QLatin1String("ROLLBACK"))
         return second == QLatin1String("TO") ? StatementKind::Other : StatementKind::Rollback;
     if (first == QLatin1String("SET"))
-        return second == QLatin1String("TRANSACTION") ? StatementKind::StartTransaction
-                                                      : StatementKind::Set;
+        return second == QLatin1String("TRANSACTION") ? StatementKind::StartTransaction : StatementKind::Set;
     return StatementKind::Other;
 }
 
@@ -552,9 +559,8 @@ ErrorText errorText(sb4 code, const QByteArray& text)
 
 bool isConnectionLost(int code)
 {
-    static const int lost[] = {28,    1012,  1033,  1034,  1089,  1092,  2396,  3113,
-                               3114,  3135,  12153, 12514, 12528, 12537, 12541, 12547,
-                               12570, 12571, 12583, 25408, 28547};
+    static const int lost[] = {28,    1012,  1033,  1034,  1089,  1092,  2396,  3113,  3114,  3135, 12153,
+                               12514, 12528, 12537, 12541, 12547, 12570, 12571, 12583, 25408, 28547};
     return std::find(std::begin(lost), std::end(lost), code) != std::end(lost);
 }
 
@@ -562,8 +568,8 @@ bool isConnectionLost(int code)
 
 int versionNumber(int major, int minor, int update, int patch, int portUpdate)
 {
-    return major * 10000000 + std::clamp(minor, 0, 99) * 100000 + std::clamp(update, 0, 99) * 1000
-           + std::clamp(patch, 0, 99) * 10 + std::clamp(portUpdate, 0, 9);
+    return major * 10000000 + std::clamp(minor, 0, 99) * 100000 + std::clamp(update, 0, 99) * 1000 +
+           std::clamp(patch, 0, 99) * 10 + std::clamp(portUpdate, 0, 9);
 }
 
 QString releaseText(ub4 release)
@@ -581,18 +587,20 @@ QString releaseText(ub4 release)
 ub4 sessionMode(AuthMode mode)
 {
     switch (mode) {
-    case AuthMode::SysDba: return SYSDBA;
-    case AuthMode::SysOper: return SYSOPER;
-    case AuthMode::Normal: break;
+    case AuthMode::SysDba:
+        return SYSDBA;
+    case AuthMode::SysOper:
+        return SYSOPER;
+    case AuthMode::Normal:
+        break;
     }
     return DEFAULT;
 }
 
 ub4 sessionCredentials(const ConnectParams& params)
 {
-    return params.osAuthent || (params.userName.isEmpty() && params.password.isEmpty())
-               ? CRED_EXT
-               : CRED_RDBMS;
+    return params.osAuthent || (params.userName.isEmpty() && params.password.isEmpty()) ? CRED_EXT
+                                                                                        : CRED_RDBMS;
 }
 
 QString connectIdentifier(const ConnectParams& params)

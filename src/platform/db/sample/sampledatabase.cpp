@@ -58,50 +58,74 @@ SqlType SqlType::date()
 
 bool SqlType::isNumeric() const
 {
-    return type == qzdb::OraType::Number || type == qzdb::OraType::Float || type == qzdb::OraType::BinaryFloat
-        || type == qzdb::OraType::BinaryDouble;
+    return type == qzdb::OraType::Number || type == qzdb::OraType::Float ||
+           type == qzdb::OraType::BinaryFloat || type == qzdb::OraType::BinaryDouble;
 }
 
 bool SqlType::isCharacter() const
 {
-    return qzdb::isCharacterType(type) || type == qzdb::OraType::Clob || type == qzdb::OraType::NClob
-        || type == qzdb::OraType::RowId;
+    return qzdb::isCharacterType(type) || type == qzdb::OraType::Clob || type == qzdb::OraType::NClob ||
+           type == qzdb::OraType::RowId;
 }
 
 bool SqlType::isDatetime() const
 {
-    return type == qzdb::OraType::Date || type == qzdb::OraType::Timestamp || type == qzdb::OraType::TimestampTz
-        || type == qzdb::OraType::TimestampLtz;
+    return type == qzdb::OraType::Date || type == qzdb::OraType::Timestamp ||
+           type == qzdb::OraType::TimestampTz || type == qzdb::OraType::TimestampLtz;
 }
 
 QString SqlType::name() const
 {
     using qzdb::OraType;
     switch (type) {
-    case OraType::Varchar2: return QStringLiteral("VARCHAR2");
-    case OraType::NVarchar2: return QStringLiteral("NVARCHAR2");
-    case OraType::Char: return QStringLiteral("CHAR");
-    case OraType::NChar: return QStringLiteral("NCHAR");
-    case OraType::Long: return QStringLiteral("LONG");
-    case OraType::Number: return QStringLiteral("NUMBER");
-    case OraType::Float: return QStringLiteral("FLOAT");
-    case OraType::BinaryFloat: return QStringLiteral("BINARY_FLOAT");
-    case OraType::BinaryDouble: return QStringLiteral("BINARY_DOUBLE");
-    case OraType::Date: return QStringLiteral("DATE");
-    case OraType::Timestamp: return QStringLiteral("TIMESTAMP(%1)").arg(scale < 0 ? 6 : scale);
-    case OraType::TimestampTz: return QStringLiteral("TIMESTAMP(%1) WITH TIME ZONE").arg(scale < 0 ? 6 : scale);
-    case OraType::TimestampLtz: return QStringLiteral("TIMESTAMP(%1) WITH LOCAL TIME ZONE").arg(scale < 0 ? 6 : scale);
-    case OraType::IntervalYM: return QStringLiteral("INTERVAL YEAR(2) TO MONTH");
-    case OraType::IntervalDS: return QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
-    case OraType::Raw: return QStringLiteral("RAW");
-    case OraType::LongRaw: return QStringLiteral("LONG RAW");
-    case OraType::Clob: return QStringLiteral("CLOB");
-    case OraType::NClob: return QStringLiteral("NCLOB");
-    case OraType::Blob: return QStringLiteral("BLOB");
-    case OraType::BFile: return QStringLiteral("BFILE");
-    case OraType::RowId: return QStringLiteral("ROWID");
-    case OraType::Cursor: return QStringLiteral("REF CURSOR");
-    case OraType::Unmappable: return QStringLiteral("UNDEFINED");
+    case OraType::Varchar2:
+        return QStringLiteral("VARCHAR2");
+    case OraType::NVarchar2:
+        return QStringLiteral("NVARCHAR2");
+    case OraType::Char:
+        return QStringLiteral("CHAR");
+    case OraType::NChar:
+        return QStringLiteral("NCHAR");
+    case OraType::Long:
+        return QStringLiteral("LONG");
+    case OraType::Number:
+        return QStringLiteral("NUMBER");
+    case OraType::Float:
+        return QStringLiteral("FLOAT");
+    case OraType::BinaryFloat:
+        return QStringLiteral("BINARY_FLOAT");
+    case OraType::BinaryDouble:
+        return QStringLiteral("BINARY_DOUBLE");
+    case OraType::Date:
+        return QStringLiteral("DATE");
+    case OraType::Timestamp:
+        return QStringLiteral("TIMESTAMP(%1)").arg(scale < 0 ? 6 : scale);
+    case OraType::TimestampTz:
+        return QStringLiteral("TIMESTAMP(%1) WITH TIME ZONE").arg(scale < 0 ? 6 : scale);
+    case OraType::TimestampLtz:
+        return QStringLiteral("TIMESTAMP(%1) WITH LOCAL TIME ZONE").arg(scale < 0 ? 6 : scale);
+    case OraType::IntervalYM:
+        return QStringLiteral("INTERVAL YEAR(2) TO MONTH");
+    case OraType::IntervalDS:
+        return QStringLiteral("INTERVAL DAY(2) TO SECOND(6)");
+    case OraType::Raw:
+        return QStringLiteral("RAW");
+    case OraType::LongRaw:
+        return QStringLiteral("LONG RAW");
+    case OraType::Clob:
+        return QStringLiteral("CLOB");
+    case OraType::NClob:
+        return QStringLiteral("NCLOB");
+    case OraType::Blob:
+        return QStringLiteral("BLOB");
+    case OraType::BFile:
+        return QStringLiteral("BFILE");
+    case OraType::RowId:
+        return QStringLiteral("ROWID");
+    case OraType::Cursor:
+        return QStringLiteral("REF CURSOR");
+    case OraType::Unmappable:
+        return QStringLiteral("UNDEFINED");
     }
     return QString();
 }
@@ -210,7 +234,8 @@ public:
         if (rc == SQLITE_DONE)
             return false;
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            throw OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+            throw OraError(
+                54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
         throw OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]")
                                 .arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))));
     }
@@ -335,7 +360,8 @@ void copySeedInto(sqlite3* target, const QByteArray& image)
     }
     sqlite3_close(source);
     if (rc != SQLITE_DONE)
-        throw OraError(1034, QStringLiteral("ORACLE not available (sample database image: %1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        throw OraError(1034, QStringLiteral("ORACLE not available (sample database image: %1)")
+                                 .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 QMutex openMutex;
@@ -350,7 +376,9 @@ QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 // --- SampleDatabase -------------------------------------------------------------------------
 
 SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memory)
-    : m_key(key), m_uri(uri), m_memory(memory)
+    : m_key(key)
+    , m_uri(uri)
+    , m_memory(memory)
 {
 }
 
@@ -366,7 +394,7 @@ SampleDatabase::~SampleDatabase()
 
 std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
 {
-    QString rest = identifier.trimmed().mid(7);   // after "sample:"
+    QString rest = identifier.trimmed().mid(7); // after "sample:"
     QString options;
     const int q = rest.indexOf(QLatin1Char('?'));
     if (q >= 0) {
@@ -376,8 +404,8 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     QString key;
     QString uri;
     bool memory = false;
-    if (rest.compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0
-        || rest.startsWith(QLatin1String("memory:"), Qt::CaseInsensitive)) {
+    if (rest.compare(QLatin1String("memory"), Qt::CaseInsensitive) == 0 ||
+        rest.startsWith(QLatin1String("memory:"), Qt::CaseInsensitive)) {
         memory = true;
         key = QStringLiteral("memory:") + rest.mid(7).toUpper();
     } else {
@@ -429,7 +457,8 @@ void SampleDatabase::initialize()
         const QString text = m_keeper ? QString::fromUtf8(sqlite3_errmsg(m_keeper)) : QString();
         sqlite3_close(m_keeper);
         m_keeper = nullptr;
-        throw OraError(1034, QStringLiteral("ORACLE not available (sample database %1: %2)").arg(m_uri, text));
+        throw OraError(1034,
+                       QStringLiteral("ORACLE not available (sample database %1: %2)").arg(m_uri, text));
     }
     configureConnection(m_keeper);
     sqlite3_busy_timeout(m_keeper, 10000);
@@ -453,9 +482,11 @@ void SampleDatabase::initialize()
             objects = any.integer(0);
         }
         if (objects > 0)
-            throw OraError(1034, QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
+            throw OraError(1034,
+                           QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
         // The seed is built on a database of its own, which starts from the bare catalog.
-        copySeedInto(m_keeper, m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
+        copySeedInto(m_keeper,
+                     m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
     } else if (!m_memory) {
         // A file made by an earlier build may lack catalog tables added since.
         EnsureCatalogExtension(m_keeper);
@@ -539,7 +570,8 @@ QDateTime SampleDatabase::now() const
     int offset = 0;
     const QString tz = k.timeZone;
     if (tz.size() == 6) {
-        offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) * (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
+        offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
+                 (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
     const QDateTime utc = QDateTime::currentDateTimeUtc().addSecs(offset);
     return QDateTime(utc.date(), utc.time(), Qt::UTC);
@@ -566,19 +598,24 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
             Stmt exists(m_keeper, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
             exists.bind(1, name);
             if (exists.step())
-                throw OraError(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name));
+                throw OraError(
+                    1920,
+                    QStringLiteral("user name '%1' conflicts with another user or role name").arg(name));
         }
         Stmt next(m_keeper, "SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\"");
         next.step();
         const qint64 id = std::max<qint64>(100, next.integer(0));
-        Stmt insert(m_keeper, "INSERT INTO \"SYS$USER\"(USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) "
-                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        Stmt insert(
+            m_keeper,
+            "INSERT INTO \"SYS$USER\"(USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, id).bind(2, name).bind(3, salt).bind(4, passwordHash(salt, password)).bind(5, status);
         insert.bind(6, qint64(options.sysdba ? 1 : 0)).bind(7, qint64(options.sysoper ? 1 : 0));
         insert.bind(8, created);
         insert.step();
         if (options.createSession) {
-            Stmt grant(m_keeper, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
+            Stmt grant(m_keeper,
+                       "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
             grant.bind(1, name).step();
         }
         Stmt resource(m_keeper, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'RESOURCE')");
@@ -636,17 +673,19 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
     if (status.contains(QLatin1String("EXPIRED")))
         throw OraError(28001, QStringLiteral("the password has expired"));
     // CREATE SESSION directly, or through a role (nested roles included).
-    Stmt priv(m_keeper,
-              "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
-              "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
-              "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND GRANTEE IN (SELECT NAME FROM R)),"
-              " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA'),"
-              " (SELECT COUNT(*) FROM R WHERE NAME = 'SELECT_CATALOG_ROLE')"
-              " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' AND GRANTEE IN (SELECT NAME FROM R))");
+    Stmt priv(m_keeper, "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
+                        "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
+                        "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND "
+                        "GRANTEE IN (SELECT NAME FROM R)),"
+                        " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA'),"
+                        " (SELECT COUNT(*) FROM R WHERE NAME = 'SELECT_CATALOG_ROLE')"
+                        " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' "
+                        "AND GRANTEE IN (SELECT NAME FROM R))");
     priv.bind(1, info.userName);
     priv.step();
     if (priv.integer(0) == 0 && info.userName != QLatin1String("SYS"))
-        throw OraError(1045, QStringLiteral("user %1 lacks CREATE SESSION privilege; logon denied").arg(info.userName));
+        throw OraError(
+            1045, QStringLiteral("user %1 lacks CREATE SESSION privilege; logon denied").arg(info.userName));
     info.dba = priv.integer(1) > 0 || info.userName == QLatin1String("SYS");
     info.dictionary = info.dba || priv.integer(2) > 0;
     return info;
@@ -664,7 +703,9 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
     if (it != m_tableCache.constEnd())
         return it.value();
     std::shared_ptr<TableDef> def;
-    Stmt find(m_keeper, "SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND TYPE = 'TABLE' AND SUBNAME IS NULL");
+    Stmt find(
+        m_keeper,
+        "SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND TYPE = 'TABLE' AND SUBNAME IS NULL");
     find.bind(1, owner).bind(2, name);
     if (find.step()) {
         def = std::make_shared<TableDef>();
@@ -672,8 +713,9 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
         def->owner = owner;
         def->name = name;
         def->sqliteName = QStringLiteral("O%1").arg(def->objectId);
-        Stmt cols(m_keeper, "SELECT NAME, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, "
-                            "NULLABLE, DATA_DEFAULT FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
+        Stmt cols(m_keeper,
+                  "SELECT NAME, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, "
+                  "NULLABLE, DATA_DEFAULT FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
         cols.bind(1, def->objectId);
         while (cols.step()) {
             ColumnDef c;
@@ -681,7 +723,10 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
             c.type.type = static_cast<qzdb::OraType>(cols.integer(1));
             c.type.byteSize = static_cast<int>(cols.integer(2));
             c.type.precision = cols.isNull(3) ? 0 : static_cast<int>(cols.integer(3));
-            c.type.scale = cols.isNull(4) ? (c.type.type == qzdb::OraType::Number || c.type.type == qzdb::OraType::Float ? -127 : 0) : static_cast<int>(cols.integer(4));
+            c.type.scale =
+                cols.isNull(4)
+                    ? (c.type.type == qzdb::OraType::Number || c.type.type == qzdb::OraType::Float ? -127 : 0)
+                    : static_cast<int>(cols.integer(4));
             c.type.charLength = static_cast<int>(cols.integer(5));
             c.type.charSemantics = cols.text(6) == QLatin1String("C");
             c.type.nullable = cols.text(7) != QLatin1String("N");
@@ -693,8 +738,9 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
         while (keys.step())
             def->uniqueKeys.emplace_back(keys.text(0), keys.text(1).split(QLatin1Char(',')));
         // Unique indexes that are no constraint name themselves in ORA-00001 too.
-        Stmt indexes(m_keeper, "SELECT O.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
-                               "WHERE I.TABLE_OBJ_ID = ? AND I.UNIQUENESS = 'UNIQUE' AND I.STATUS = 'VALID'");
+        Stmt indexes(m_keeper,
+                     "SELECT O.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
+                     "WHERE I.TABLE_OBJ_ID = ? AND I.UNIQUENESS = 'UNIQUE' AND I.STATUS = 'VALID'");
         indexes.bind(1, def->objectId);
         while (indexes.step())
             def->uniqueKeys.emplace_back(indexes.text(0), indexes.text(1).split(QLatin1Char(',')));
@@ -714,7 +760,8 @@ bool SampleDatabase::userExists(const QString& name)
 std::optional<SynonymDef> SampleDatabase::findSynonym(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper, "SELECT S.TABLE_OWNER, S.TABLE_NAME, S.DB_LINK FROM \"SYS$OBJ\" O JOIN \"SYS$SYN\" S ON S.OBJ_ID = O.OBJ_ID "
+    Stmt find(m_keeper, "SELECT S.TABLE_OWNER, S.TABLE_NAME, S.DB_LINK FROM \"SYS$OBJ\" O JOIN \"SYS$SYN\" S "
+                        "ON S.OBJ_ID = O.OBJ_ID "
                         "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'SYNONYM'");
     find.bind(1, owner).bind(2, name);
     if (!find.step())
@@ -736,8 +783,10 @@ bool SampleDatabase::linkExists(const QString& user, const QString& name)
 std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper, "SELECT O.OBJ_ID, O.STATUS, V.TEXT FROM \"SYS$OBJ\" O JOIN \"SYS$VIEW\" V ON V.OBJ_ID = O.OBJ_ID "
-                        "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'VIEW'");
+    Stmt find(
+        m_keeper,
+        "SELECT O.OBJ_ID, O.STATUS, V.TEXT FROM \"SYS$OBJ\" O JOIN \"SYS$VIEW\" V ON V.OBJ_ID = O.OBJ_ID "
+        "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'VIEW'");
     find.bind(1, owner).bind(2, name);
     if (!find.step())
         return std::nullopt;
@@ -757,13 +806,19 @@ std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const 
 bool SampleDatabase::hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper,
-              "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
-              "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
-              "SELECT (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R)),"
-              " (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R)),"
-              " (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE IN (SELECT NAME FROM R))");
-    find.bind(1, user).bind(2, objectId).bind(3, privilege).bind(4, privilege + QStringLiteral(" ANY TABLE")).bind(5, objectId);
+    Stmt find(
+        m_keeper,
+        "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
+        "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
+        "SELECT (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND PRIVILEGE = ? AND GRANTEE IN "
+        "(SELECT NAME FROM R)),"
+        " (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R)),"
+        " (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE IN (SELECT NAME FROM R))");
+    find.bind(1, user)
+        .bind(2, objectId)
+        .bind(3, privilege)
+        .bind(4, privilege + QStringLiteral(" ANY TABLE"))
+        .bind(5, objectId);
     find.step();
     return find.integer(0) > 0 || find.integer(1) > 0;
 }

@@ -32,7 +32,7 @@ struct SqlType
     int charLength = 0;
     bool charSemantics = false;
     int precision = 0;
-    int scale = -127;     // plain NUMBER
+    int scale = -127; // plain NUMBER
     bool nullable = true;
 
     static SqlType number(int precision = 0, int scale = -127);
@@ -40,9 +40,9 @@ struct SqlType
     static SqlType charType(int chars);
     static SqlType date();
     bool isNumeric() const;
-    bool isCharacter() const;   // VARCHAR2, CHAR and their national forms, LONG, CLOB
+    bool isCharacter() const; // VARCHAR2, CHAR and their national forms, LONG, CLOB
     bool isDatetime() const;
-    QString name() const;       // "VARCHAR2", "NUMBER", "TIMESTAMP(6)" ...
+    QString name() const; // "VARCHAR2", "NUMBER", "TIMESTAMP(6)" ...
 };
 
 struct ColumnDef
@@ -50,7 +50,7 @@ struct ColumnDef
     QString name;
     SqlType type;
     QString defaultText;
-    QString since;            // dictionary columns: first server version having it
+    QString since; // dictionary columns: first server version having it
 };
 
 // A table (or anything the resolver reads like one: a dictionary view body).
@@ -59,8 +59,8 @@ struct TableDef
     qint64 objectId = 0;
     QString owner;
     QString name;
-    QString sqliteName;       // "O<n>" for tables; empty for views
-    QString body;             // SQLite text of a dictionary view, inlined as a subquery
+    QString sqliteName; // "O<n>" for tables; empty for views
+    QString body;       // SQLite text of a dictionary view, inlined as a subquery
     std::vector<ColumnDef> columns;
     // Primary and unique keys: constraint name and its columns, for ORA-00001.
     std::vector<std::pair<QString, QStringList>> uniqueKeys;
@@ -93,11 +93,11 @@ struct SynonymDef
 // over the catalog. Registered once per process; the resolver inlines it.
 struct DictionaryView
 {
-    QString name;                      // ALL_USERS, V$VERSION ...
+    QString name; // ALL_USERS, V$VERSION ...
     std::vector<ColumnDef> columns;
-    QString body;                      // SQLite SELECT producing the columns in order
-    bool privileged = false;           // needs SELECT ANY DICTIONARY
-    QString since;                     // first server version having the view
+    QString body;            // SQLite SELECT producing the columns in order
+    bool privileged = false; // needs SELECT ANY DICTIONARY
+    QString since;           // first server version having the view
     // Body that depends on the session or the knobs (the current user, the version ...);
     // may throw (a view the server would refuse). Used instead of body when set.
     std::function<QString(SampleDatabase&, const SessionContext&)> bodyFor;
@@ -109,8 +109,8 @@ bool VersionAtLeast(const QString& version, const QString& since);
 class DictionaryRegistry
 {
 public:
-    static DictionaryRegistry& instance();   // holds every standard view on first use
-    void add(DictionaryView view);   // replaces a view of the same name
+    static DictionaryRegistry& instance(); // holds every standard view on first use
+    void add(DictionaryView view);         // replaces a view of the same name
     std::shared_ptr<const DictionaryView> find(const QString& name) const;
 
 private:
@@ -131,8 +131,8 @@ struct UserOptions
     bool locked = false;
     bool expired = false;
     bool createSession = true;
-    bool dba = false;          // holds the DBA role
-    bool sysdba = false;       // listed in the password file for SYSDBA
+    bool dba = false;    // holds the DBA role
+    bool sysdba = false; // listed in the password file for SYSDBA
     bool sysoper = false;
 };
 
@@ -152,9 +152,9 @@ struct Knobs
 {
     QString version = QStringLiteral("19.0.0.0.0");
     bool versionUnreadable = false;
-    QString container = QStringLiteral("none");   // none, root, pdb
+    QString container = QStringLiteral("none"); // none, root, pdb
     bool rds = false;
-    std::optional<QDateTime> clock;               // fixed wall clock (no time zone)
+    std::optional<QDateTime> clock; // fixed wall clock (no time zone)
     QString timeZone = QStringLiteral("+09:00");
     int lockTimeoutMs = 10000;
     QString undoManagement = QStringLiteral("AUTO");
@@ -163,7 +163,7 @@ struct Knobs
 
 struct InjectedError
 {
-    QString pattern;          // substring of the statement text (case-insensitive)
+    QString pattern; // substring of the statement text (case-insensitive)
     int code = 0;
     int count = 1;
     QString text;
@@ -193,7 +193,7 @@ public:
     std::optional<InjectedError> takeInjectedError(const QString& sql);
     void recordStatement(int sid, const QString& sql);
     QStringList statementLog() const;
-    QDateTime now() const;    // the database clock, wall time in the database's zone
+    QDateTime now() const; // the database clock, wall time in the database's zone
 
     // Users and logons.
     void createUser(const QString& name, const QString& password, const UserOptions& options = {});
@@ -225,7 +225,7 @@ private:
     QString m_key;
     QString m_uri;
     bool m_memory;
-    sqlite3* m_keeper = nullptr;   // keeps a memory image alive and serves catalog reads
+    sqlite3* m_keeper = nullptr; // keeps a memory image alive and serves catalog reads
     mutable QMutex m_mutex;
     Knobs m_knobs;
     std::vector<InjectedError> m_injected;
@@ -239,6 +239,6 @@ private:
 
 // SQLite helpers shared by the engine.
 void ExecSqlite(sqlite3* db, const QString& sql);
-QString SqliteQuote(const QString& identifier);   // "name" with quotes doubled
+QString SqliteQuote(const QString& identifier); // "name" with quotes doubled
 
 } // namespace sample

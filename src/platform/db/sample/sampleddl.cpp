@@ -5,8 +5,6 @@
 
 #include "platform/db/sample/sampleerrors.h"
 
-
-
 namespace sample {
 
 namespace {
@@ -52,8 +50,9 @@ TypeInfo columnType(const ColumnSpec& c)
         t.precision = 0;
         t.scale = 0;
         info.sqliteType = QStringLiteral("TEXT COLLATE RTRIM");
-    } else if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER") || n == QLatin1String("INT")
-               || n == QLatin1String("SMALLINT") || n == QLatin1String("DECIMAL") || n == QLatin1String("NUMERIC")) {
+    } else if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+               n == QLatin1String("SMALLINT") || n == QLatin1String("DECIMAL") ||
+               n == QLatin1String("NUMERIC")) {
         t = SqlType::number();
         if (n != QLatin1String("NUMBER")) {
             t.precision = c.length > 0 ? c.length : 0;
@@ -93,7 +92,8 @@ TypeInfo columnType(const ColumnSpec& c)
         t.scale = c.length >= 0 ? c.length : 6;
         info.sqliteType = QStringLiteral("TEXT");
     } else if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB") || n == QLatin1String("LONG")) {
-        t.type = n == QLatin1String("CLOB") ? OraType::Clob : (n == QLatin1String("NCLOB") ? OraType::NClob : OraType::Long);
+        t.type = n == QLatin1String("CLOB") ? OraType::Clob
+                                            : (n == QLatin1String("NCLOB") ? OraType::NClob : OraType::Long);
         t.byteSize = n == QLatin1String("LONG") ? 0 : 4000;
         t.precision = 0;
         t.scale = 0;
@@ -114,8 +114,9 @@ TypeInfo columnType(const ColumnSpec& c)
         t.precision = 0;
         t.scale = 0;
         info.sqliteType = QStringLiteral("BLOB");
-    } else if (n == QLatin1String("INTERVAL") || n == QLatin1String("ROWID") || n == QLatin1String("UROWID")
-               || n == QLatin1String("XMLTYPE") || n == QLatin1String("BFILE") || n == QLatin1String("MLSLABEL")) {
+    } else if (n == QLatin1String("INTERVAL") || n == QLatin1String("ROWID") ||
+               n == QLatin1String("UROWID") || n == QLatin1String("XMLTYPE") || n == QLatin1String("BFILE") ||
+               n == QLatin1String("MLSLABEL")) {
         throw Unimplemented(QStringLiteral("column type ") + n, c.pos + 1);
     } else {
         throw err(902, QStringLiteral("invalid datatype"));

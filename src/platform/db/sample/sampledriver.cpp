@@ -12,7 +12,10 @@ namespace {
 class Statement final : public qzdb::Statement
 {
 public:
-    explicit Statement(SampleSession* session) : m_session(session) {}
+    explicit Statement(SampleSession* session)
+        : m_session(session)
+    {
+    }
 
     void prepare(const QString& sql) override
     {
@@ -116,7 +119,10 @@ private:
 class Session final : public qzdb::Session
 {
 public:
-    explicit Session(std::unique_ptr<SampleSession> session) : m_session(std::move(session)) {}
+    explicit Session(std::unique_ptr<SampleSession> session)
+        : m_session(std::move(session))
+    {
+    }
 
     std::unique_ptr<qzdb::Statement> createStatement() override
     {

@@ -86,9 +86,9 @@ QVariant ParseOraNumber(const QString& input)
 {
     const QString text = input.trimmed();
     bool ok = false;
-    if (!text.isEmpty() && !text.contains(QLatin1Char('x'), Qt::CaseInsensitive)
-        && !text.contains(QLatin1String("inf"), Qt::CaseInsensitive)
-        && !text.contains(QLatin1String("nan"), Qt::CaseInsensitive)) {
+    if (!text.isEmpty() && !text.contains(QLatin1Char('x'), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("inf"), Qt::CaseInsensitive) &&
+        !text.contains(QLatin1String("nan"), Qt::CaseInsensitive)) {
         const qint64 i = text.toLongLong(&ok);
         if (ok)
             return QVariant::fromValue<qlonglong>(i);
@@ -106,11 +106,11 @@ double decimalRound(double x, int n, bool truncate)
 {
     if (!std::isfinite(x) || x == 0)
         return x;
-    const QString e = QString::number(std::fabs(x), 'e', 14);   // d.dddddddddddddde+XX
+    const QString e = QString::number(std::fabs(x), 'e', 14); // d.dddddddddddddde+XX
     const int ePos = e.indexOf(QLatin1Char('e'));
     QString digits = e.left(ePos);
     digits.remove(QLatin1Char('.'));
-    const int point = e.mid(ePos + 1).toInt() + 1;   // digits before the decimal point
+    const int point = e.mid(ePos + 1).toInt() + 1; // digits before the decimal point
     const int keep = point + n;
     double result;
     if (keep >= static_cast<int>(digits.size()))
@@ -133,31 +133,32 @@ double decimalRound(double x, int n, bool truncate)
 int displayWidth(uint cp)
 {
     // East Asian wide and fullwidth characters take two columns.
-    if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3)
-        || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60)
-        || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD))
+    if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+        (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+        (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD))
         return 2;
     return 1;
 }
 
-const char* const monthNames[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
-                                  "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const monthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                  "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char* const dayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
 
 struct FormatElement
 {
-    QString name;      // upper-case element, or empty for literal text
+    QString name; // upper-case element, or empty for literal text
     QString literal;
-    int caseMode = 0;  // 0 upper, 1 capitalised, 2 lower
-    bool fill = true;  // padding on (FM toggles it off)
+    int caseMode = 0; // 0 upper, 1 capitalised, 2 lower
+    bool fill = true; // padding on (FM toggles it off)
 };
 
 std::vector<FormatElement> parseDateFormat(const QString& format)
 {
     static const char* const elements[] = {
-        "SSSSS", "SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "FF1", "FF2", "FF3", "FF4", "FF5",
-        "FF6", "FF7", "FF8", "FF9", "YYY", "MON", "DDD", "DAY", "TZR", "TZH", "TZM", "TZD", "YY", "RR", "MM", "DD",
-        "DY", "HH", "MI", "SS", "FF", "AM", "PM", "FM", "WW", "IW", "CC", "RM", "Y", "D", "J", "Q", "W", "X"};
+        "SSSSS", "SYYYY", "YYYY", "RRRR", "MONTH", "HH24", "HH12", "A.M.", "P.M.", "FF1", "FF2", "FF3",
+        "FF4",   "FF5",   "FF6",  "FF7",  "FF8",   "FF9",  "YYY",  "MON",  "DDD",  "DAY", "TZR", "TZH",
+        "TZM",   "TZD",   "YY",   "RR",   "MM",    "DD",   "DY",   "HH",   "MI",   "SS",  "FF",  "AM",
+        "PM",    "FM",    "WW",   "IW",   "CC",    "RM",   "Y",    "D",    "J",    "Q",   "W",   "X"};
     std::vector<FormatElement> out;
     bool fill = true;
     int i = 0;
@@ -261,7 +262,8 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
             QString m = applyCase(QString::fromLatin1(monthNames[d.month() - 1]), el.caseMode);
             out += el.fill ? m.leftJustified(9) : m;
         } else if (e == QLatin1String("RM")) {
-            static const char* const roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+            static const char* const roman[] = {"I",   "II",   "III", "IV", "V",  "VI",
+                                                "VII", "VIII", "IX",  "X",  "XI", "XII"};
             QString m = applyCase(QString::fromLatin1(roman[d.month() - 1]), el.caseMode);
             out += el.fill ? m.leftJustified(4) : m;
         } else if (e == QLatin1String("DD"))
@@ -298,7 +300,8 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
             if (fractionDigits <= 0)
                 throw OraError(1821, QStringLiteral("date format not recognized"));
             const int digits = e.size() == 3 ? e.at(2).digitValue() : fractionDigits;
-            const QString micro = QStringLiteral("%1").arg(t.msec() * 1000, 6, 10, QLatin1Char('0')) + QStringLiteral("000");
+            const QString micro =
+                QStringLiteral("%1").arg(t.msec() * 1000, 6, 10, QLatin1Char('0')) + QStringLiteral("000");
             out += micro.left(digits);
         } else if (e == QLatin1String("AM") || e == QLatin1String("PM"))
             out += applyCase(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), el.caseMode);
@@ -311,7 +314,9 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
                 throw OraError(1821, QStringLiteral("date format not recognized"));
             const int offset = value.offsetFromUtc();
             const int a = std::abs(offset);
-            const QString hh = QStringLiteral("%1%2").arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(a / 3600, 2, 10, QLatin1Char('0'));
+            const QString hh = QStringLiteral("%1%2")
+                                   .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                   .arg(a / 3600, 2, 10, QLatin1Char('0'));
             const QString mm = QStringLiteral("%1").arg((a % 3600) / 60, 2, 10, QLatin1Char('0'));
             if (e == QLatin1String("TZR"))
                 out += hh + QLatin1Char(':') + mm;
@@ -351,7 +356,8 @@ QDateTime ParseDateTime(const QString& input, const QString& format, const QDate
         while (i < n && i - start < maxDigits && input.at(i).isDigit())
             ++i;
         if (i == start)
-            throw OraError(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
+            throw OraError(1858,
+                           QStringLiteral("a non-numeric character was found where a numeric was expected"));
         const int v = input.mid(start, i - start).toInt();
         return negative ? -v : v;
     };
@@ -457,8 +463,8 @@ QDateTime ParseDateTime(const QString& input, const QString& format, const QDate
         } else if (e == QLatin1String("X")) {
             if (i < n && input.at(i) == QLatin1Char('.'))
                 ++i;
-        } else if (e == QLatin1String("AM") || e == QLatin1String("PM") || e == QLatin1String("A.M.")
-                   || e == QLatin1String("P.M.")) {
+        } else if (e == QLatin1String("AM") || e == QLatin1String("PM") || e == QLatin1String("A.M.") ||
+                   e == QLatin1String("P.M.")) {
             skipSpaces();
             meridian = true;
             const QString rest = input.mid(i, 4).toUpper();
@@ -501,7 +507,8 @@ QDateTime ParseDateTime(const QString& input, const QString& format, const QDate
     }
     skipSpaces();
     if (i < n)
-        throw OraError(1830, QStringLiteral("date format picture ends before converting entire input string"));
+        throw OraError(1830,
+                       QStringLiteral("date format picture ends before converting entire input string"));
     if (hour12 || meridian) {
         if (pm && hour < 12)
             hour += 12;
@@ -529,9 +536,10 @@ QString FormatNumber(double value, const QString& formatIn)
     }
     if (format.isEmpty() || format == QLatin1String("TM") || format == QLatin1String("TM9"))
         return OraNumberText(value);
-    if (format.contains(QLatin1String("EEEE")) || format.contains(QLatin1Char('X')) || format.contains(QLatin1Char('V'))
-        || format.contains(QLatin1Char('L')) || format.contains(QLatin1Char('C')) || format.contains(QLatin1Char('U'))
-        || format.contains(QLatin1String("RN")) || format.contains(QLatin1Char('B')))
+    if (format.contains(QLatin1String("EEEE")) || format.contains(QLatin1Char('X')) ||
+        format.contains(QLatin1Char('V')) || format.contains(QLatin1Char('L')) ||
+        format.contains(QLatin1Char('C')) || format.contains(QLatin1Char('U')) ||
+        format.contains(QLatin1String("RN")) || format.contains(QLatin1Char('B')))
         throw Unimplemented(QStringLiteral("number format ") + formatIn);
     bool leadingS = false, trailingS = false, trailingMI = false;
     if (format.startsWith(QLatin1Char('S'))) {
@@ -557,7 +565,8 @@ QString FormatNumber(double value, const QString& formatIn)
         pointAt = format.indexOf(QLatin1Char('D'));
     const QString intFormat = pointAt < 0 ? format : format.left(pointAt);
     const QString decFormat = pointAt < 0 ? QString() : format.mid(pointAt + 1);
-    const int decimals = static_cast<int>(decFormat.count(QLatin1Char('9')) + decFormat.count(QLatin1Char('0')));
+    const int decimals =
+        static_cast<int>(decFormat.count(QLatin1Char('9')) + decFormat.count(QLatin1Char('0')));
     const double rounded = decimalRound(value, decimals, false);
     const bool negative = rounded < 0;
     QString fixed = QString::number(std::fabs(rounded), 'f', decimals);
@@ -565,7 +574,8 @@ QString FormatNumber(double value, const QString& formatIn)
     const QString decDigits = decimals > 0 ? fixed.mid(fixed.indexOf(QLatin1Char('.')) + 1) : QString();
     if (intDigits == QLatin1String("0"))
         intDigits.clear();
-    const int intSlots = static_cast<int>(intFormat.count(QLatin1Char('9')) + intFormat.count(QLatin1Char('0')));
+    const int intSlots =
+        static_cast<int>(intFormat.count(QLatin1Char('9')) + intFormat.count(QLatin1Char('0')));
     const int width = static_cast<int>(formatIn.size()) + ((leadingS || trailingS || trailingMI) ? 0 : 1);
     if (intDigits.size() > intSlots)
         return QString(width, QLatin1Char('#'));
@@ -576,7 +586,8 @@ QString FormatNumber(double value, const QString& formatIn)
     for (int k = static_cast<int>(intFormat.size()) - 1; k >= 0; --k) {
         const QChar f = intFormat.at(k);
         if (f == QLatin1Char(',') || f == QLatin1Char('G')) {
-            intOut.prepend(digitIndex >= 0 || (firstZero >= 0 && k > firstZero) ? QLatin1Char(',') : QLatin1Char(' '));
+            intOut.prepend(digitIndex >= 0 || (firstZero >= 0 && k > firstZero) ? QLatin1Char(',')
+                                                                                : QLatin1Char(' '));
             continue;
         }
         if (digitIndex >= 0) {
@@ -607,7 +618,7 @@ QString FormatNumber(double value, const QString& formatIn)
         signText += QLatin1Char('$');
     body.insert(first, signText);
     if (!leadingS && !trailingS && !trailingMI && !negative && first == 0)
-        body = body;   // positive: the blank sign slot leads
+        body = body; // positive: the blank sign slot leads
     if (trailingS)
         body += negative ? QLatin1Char('-') : QLatin1Char('+');
     if (trailingMI)
@@ -762,7 +773,8 @@ bool likeMatch(const std::vector<uint>& s, size_t si, const std::vector<uint>& p
         uint c = p[pi];
         if (escape && c == escape) {
             if (pi + 1 >= p.size())
-                throw OraError(1424, QStringLiteral("missing or illegal character following the escape character"));
+                throw OraError(1424,
+                               QStringLiteral("missing or illegal character following the escape character"));
             c = p[pi + 1];
             if (si >= s.size() || s[si] != c)
                 return false;
@@ -865,8 +877,8 @@ QDateTime truncDate(const QDateTime& dt, const QString& fmt)
         return QDateTime(d, QTime(0, 0), Qt::UTC);
     if (f == QLatin1String("MM") || f == QLatin1String("MON") || f == QLatin1String("MONTH"))
         return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0), Qt::UTC);
-    if (f == QLatin1String("YYYY") || f == QLatin1String("YY") || f == QLatin1String("YEAR") || f == QLatin1String("Y")
-        || f == QLatin1String("RR") || f == QLatin1String("RRRR"))
+    if (f == QLatin1String("YYYY") || f == QLatin1String("YY") || f == QLatin1String("YEAR") ||
+        f == QLatin1String("Y") || f == QLatin1String("RR") || f == QLatin1String("RRRR"))
         return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0), Qt::UTC);
     if (f == QLatin1String("HH") || f == QLatin1String("HH24") || f == QLatin1String("HH12"))
         return QDateTime(d, QTime(dt.time().hour(), 0), Qt::UTC);
@@ -944,9 +956,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             throw OraError(1476, QStringLiteral("divisor is equal to zero"));
         resultNumber(ctx, QString::number(doubleOf(argv[0]) / b, 'g', 15).toDouble());
     });
-    add(db, s, "ora_num", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        resultVariantNumber(ctx, numberOf(argv[0]));
-    });
+    add(db, s, "ora_num", 1, true,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) { resultVariantNumber(ctx, numberOf(argv[0])); });
     add(db, s, "ora_to_number", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
@@ -966,8 +977,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         const QString text = textOf(argv[0]);
         const bool timestamp = text.size() > 19;
         const QDateTime dt = FromCanonical(text);
-        QString fmt = argc > 1 && !isNull(argv[1]) ? textOf(argv[1])
-                      : (timestamp ? session->nlsTimestampFormat : session->nlsDateFormat);
+        QString fmt = argc > 1 && !isNull(argv[1])
+                          ? textOf(argv[1])
+                          : (timestamp ? session->nlsTimestampFormat : session->nlsDateFormat);
         if (argc > 1 && isNull(argv[1]))
             return sqlite3_result_null(ctx);
         resultText(ctx, FormatDateTime(dt, fmt, timestamp ? 6 : 0));
@@ -977,8 +989,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_null(ctx);
         const QVariant n = numberOf(argv[0]);
         if (argc == 1)
-            return resultText(ctx, n.typeId() == QMetaType::LongLong ? OraNumberText(static_cast<qint64>(n.toLongLong()))
-                                                                     : OraNumberText(n.toDouble()));
+            return resultText(ctx, n.typeId() == QMetaType::LongLong
+                                       ? OraNumberText(static_cast<qint64>(n.toLongLong()))
+                                       : OraNumberText(n.toDouble()));
         resultText(ctx, FormatNumber(n.toDouble(), textOf(argv[1])));
     });
     add(db, s, "ora_to_date", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1012,7 +1025,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 throw OraError(1425, QStringLiteral("escape character must be character string of length 1"));
             escape = e[0];
         }
-        sqlite3_result_int(ctx, likeMatch(codePoints(textOf(argv[0])), 0, codePoints(textOf(argv[1])), 0, escape) ? 1 : 0);
+        sqlite3_result_int(
+            ctx, likeMatch(codePoints(textOf(argv[0])), 0, codePoints(textOf(argv[1])), 0, escape) ? 1 : 0);
     });
     add(db, s, "ora_substr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         for (int i = 0; i < argc; ++i)
@@ -1030,7 +1044,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         qint64 count = argc > 2 ? static_cast<qint64>(std::trunc(doubleOf(argv[2]))) : len;
         if (count < 1)
             return sqlite3_result_null(ctx);
-        resultText(ctx, fromCodePoints(cps, static_cast<size_t>(pos - 1), static_cast<size_t>(std::min(count, len))));
+        resultText(ctx, fromCodePoints(cps, static_cast<size_t>(pos - 1),
+                                       static_cast<size_t>(std::min(count, len))));
     });
     add(db, s, "ora_substrb", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         for (int i = 0; i < argc; ++i)
@@ -1061,7 +1076,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             if (start >= from && end <= to)
                 out += ch;
             else
-                out += QLatin1Char(' ');   // a character cut by the byte range
+                out += QLatin1Char(' '); // a character cut by the byte range
         }
         resultText(ctx, out);
     });
@@ -1131,7 +1146,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 if (isNull(argv[i]))
                     return sqlite3_result_null(ctx);
             const QString padWith = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
-            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(std::trunc(doubleOf(argv[1]))), padWith, left));
+            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(std::trunc(doubleOf(argv[1]))),
+                                    padWith, left));
         };
     };
     add(db, s, "ora_rpad", -1, true, padFn(false));
@@ -1164,12 +1180,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_null(ctx);
         sqlite3_result_value(ctx, argv[0]);
     });
-    add(db, s, "ora_upper", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        resultText(ctx, textOf(argv[0]).toUpper());
-    });
-    add(db, s, "ora_lower", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        resultText(ctx, textOf(argv[0]).toLower());
-    });
+    add(db, s, "ora_upper", 1, true,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) { resultText(ctx, textOf(argv[0]).toUpper()); });
+    add(db, s, "ora_lower", 1, true,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) { resultText(ctx, textOf(argv[0]).toLower()); });
     add(db, s, "ora_initcap", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         QString t = textOf(argv[0]).toLower();
         bool start = true;
@@ -1268,15 +1282,13 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_systimestamp", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
         resultText(ctx, CanonicalTimestamp(sessionOf(ctx)->statementTime));
     });
-    add(db, s, "ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
-        resultText(ctx, sessionOf(ctx)->userName);
-    });
+    add(db, s, "ora_user", 0, false,
+        [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->userName); });
     add(db, s, "ora_uid", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
         sqlite3_result_int64(ctx, sessionOf(ctx)->userId);
     });
-    add(db, s, "ora_sessiontimezone", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
-        resultText(ctx, sessionOf(ctx)->timeZone);
-    });
+    add(db, s, "ora_sessiontimezone", 0, false,
+        [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->timeZone); });
     add(db, s, "ora_sys_context", -1, false, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (argc < 2 || isNull(argv[0]) || isNull(argv[1]))
             return sqlite3_result_null(ctx);
@@ -1292,8 +1304,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             value = session->userName;
         else if (p == QLatin1String("CURRENT_SCHEMA"))
             value = session->schema;
-        else if (p == QLatin1String("SESSION_USERID") || p == QLatin1String("CURRENT_USERID")
-                 || p == QLatin1String("CURRENT_SCHEMAID"))
+        else if (p == QLatin1String("SESSION_USERID") || p == QLatin1String("CURRENT_USERID") ||
+                 p == QLatin1String("CURRENT_SCHEMAID"))
             value = QString::number(session->userId);
         else if (p == QLatin1String("DB_NAME") || p == QLatin1String("DB_UNIQUE_NAME"))
             value = session->dbName;
@@ -1303,7 +1315,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             value = QStringLiteral("1");
         else if (p == QLatin1String("SERVICE_NAME"))
             value = session->dbName;
-        else if (p == QLatin1String("HOST") || p == QLatin1String("SERVER_HOST") || p == QLatin1String("TERMINAL"))
+        else if (p == QLatin1String("HOST") || p == QLatin1String("SERVER_HOST") ||
+                 p == QLatin1String("TERMINAL"))
             value = QSysInfo::machineHostName();
         else if (p == QLatin1String("OS_USER"))
             value = qEnvironmentVariable("USER", QStringLiteral("oracle"));
@@ -1327,8 +1340,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             value = QStringLiteral("PASSWORD");
         else if (p == QLatin1String("IP_ADDRESS"))
             value = QStringLiteral("127.0.0.1");
-        else if (p == QLatin1String("MODULE") || p == QLatin1String("ACTION") || p == QLatin1String("CLIENT_INFO")
-                 || p == QLatin1String("CLIENT_IDENTIFIER"))
+        else if (p == QLatin1String("MODULE") || p == QLatin1String("ACTION") ||
+                 p == QLatin1String("CLIENT_INFO") || p == QLatin1String("CLIENT_IDENTIFIER"))
             value = QString();
         else
             throw OraError(2003, QStringLiteral("invalid USERENV parameter"));
@@ -1372,11 +1385,13 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         SessionContext* session = sessionOf(ctx);
         const QDateTime a = dateOf(argv[0], session), b = dateOf(argv[1], session);
         const int months = (a.date().year() - b.date().year()) * 12 + a.date().month() - b.date().month();
-        const bool bothLast = a.date().day() == a.date().daysInMonth() && b.date().day() == b.date().daysInMonth();
+        const bool bothLast =
+            a.date().day() == a.date().daysInMonth() && b.date().day() == b.date().daysInMonth();
         if (a.date().day() == b.date().day() || bothLast)
             return sqlite3_result_int(ctx, months);
-        const double dayPart = (a.date().day() - b.date().day()) / 31.0
-                             + (QTime(0, 0).secsTo(a.time()) - QTime(0, 0).secsTo(b.time())) / (86400.0 * 31.0);
+        const double dayPart =
+            (a.date().day() - b.date().day()) / 31.0 +
+            (QTime(0, 0).secsTo(a.time()) - QTime(0, 0).secsTo(b.time())) / (86400.0 * 31.0);
         resultNumber(ctx, QString::number(months + dayPart, 'g', 15).toDouble());
     });
     add(db, s, "ora_rawtohex", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1417,12 +1432,14 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_abs", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        resultVariantNumber(ctx, numberOf(argv[0]).typeId() == QMetaType::LongLong
-                                     ? QVariant::fromValue<qlonglong>(std::llabs(numberOf(argv[0]).toLongLong()))
-                                     : QVariant(std::fabs(doubleOf(argv[0]))));
+        resultVariantNumber(ctx,
+                            numberOf(argv[0]).typeId() == QMetaType::LongLong
+                                ? QVariant::fromValue<qlonglong>(std::llabs(numberOf(argv[0]).toLongLong()))
+                                : QVariant(std::fabs(doubleOf(argv[0]))));
     });
     // A scalar subquery yields one row at most (ORA-01427 otherwise).
-    sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, singleStep, singleFinal, nullptr);
+    sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                               singleStep, singleFinal, nullptr);
     // Assignment to a column: conversion to the column's type and Oracle's checks.
     // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type
     // code, byte size, char length, char semantics, precision, scale, quoted column name.
@@ -1452,7 +1469,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 if (precision > 0) {
                     const double limit = std::pow(10.0, precision - scale);
                     if (std::fabs(d) >= limit)
-                        throw OraError(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+                        throw OraError(
+                            1438,
+                            QStringLiteral("value larger than specified precision allowed for this column"));
                 }
                 if (n.typeId() != QMetaType::LongLong || scale < 0)
                     n = d;
@@ -1469,7 +1488,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             else if (source == 1)
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
             else
-                dt = ParseDateTime(textOf(argv[0]), type == OraType::Date ? session->nlsDateFormat : session->nlsTimestampFormat,
+                dt = ParseDateTime(textOf(argv[0]),
+                                   type == OraType::Date ? session->nlsDateFormat
+                                                         : session->nlsTimestampFormat,
                                    session->statementTime);
             return resultText(ctx, type == OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
         }
@@ -1478,12 +1499,16 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         case OraType::Blob: {
             QByteArray bytes;
             if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
-                bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+                bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])),
+                                   sqlite3_value_bytes(argv[0]));
             else
                 bytes = hexToRaw(textOf(argv[0]));
             if (type == OraType::Raw && bytes.size() > byteSize)
-                throw OraError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                          .arg(column).arg(bytes.size()).arg(byteSize));
+                throw OraError(12899,
+                               QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                   .arg(column)
+                                   .arg(bytes.size())
+                                   .arg(byteSize));
             if (bytes.isEmpty())
                 return sqlite3_result_null(ctx);
             return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
@@ -1498,14 +1523,18 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 text = textOf(argv[0]);
             if (text.isEmpty())
                 return sqlite3_result_null(ctx);
-            if (type == OraType::Varchar2 || type == OraType::NVarchar2 || type == OraType::Char || type == OraType::NChar) {
+            if (type == OraType::Varchar2 || type == OraType::NVarchar2 || type == OraType::Char ||
+                type == OraType::NChar) {
                 const bool national = type == OraType::NVarchar2 || type == OraType::NChar;
                 const qint64 chars = static_cast<qint64>(codePoints(text).size());
                 const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
                 const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
                 if (actual > maximum)
-                    throw OraError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                              .arg(column).arg(actual).arg(maximum));
+                    throw OraError(12899,
+                                   QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                                       .arg(column)
+                                       .arg(actual)
+                                       .arg(maximum));
                 if (type == OraType::Char || type == OraType::NChar) {
                     const qint64 room = maximum - actual;
                     if (room > 0)
@@ -1516,7 +1545,6 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         }
         }
     });
-
 }
 
 } // namespace sample

@@ -20,14 +20,14 @@ struct SessionContext
     qint64 userId = 0;
     int sid = 0;
     int serial = 1;
-    bool isDba = false;            // the DBA role: the ANY privileges
-    bool dictionary = false;       // may read the DBA_ and privileged V$ views
+    bool isDba = false;      // the DBA role: the ANY privileges
+    bool dictionary = false; // may read the DBA_ and privileged V$ views
     bool sysdba = false;
     QString nlsDateFormat = QStringLiteral("RR-MM-DD");
     QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
     QString timeZone = QStringLiteral("+09:00");
     QString nlsLengthSemantics = QStringLiteral("BYTE");
-    QDateTime statementTime;      // wall time of the database at statement start
+    QDateTime statementTime; // wall time of the database at statement start
     QString dbName = QStringLiteral("QSDEMO");
     QString instanceName = QStringLiteral("qsdemo");
     QString containerName;
@@ -39,7 +39,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* context);
 // Storage forms: DATE "YYYY-MM-DD HH24:MI:SS", TIMESTAMP with ".ffffff".
 QString CanonicalDate(const QDateTime& value);
 QString CanonicalTimestamp(const QDateTime& value);
-QDateTime FromCanonical(const QString& text);   // invalid when not canonical
+QDateTime FromCanonical(const QString& text); // invalid when not canonical
 
 // Oracle's text of a number: 2, .5, -.5, 1234.5678 (at most 38 significant digits).
 QString OraNumberText(double value);

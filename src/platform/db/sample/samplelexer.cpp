@@ -25,8 +25,8 @@ bool isIdentChar(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 128)
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#'
-            || u == '$' || u == '_';
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#' ||
+               u == '$' || u == '_';
     return c.isLetterOrNumber() || (u >= 0xFF10 && u <= 0xFF19);
 }
 
@@ -105,22 +105,29 @@ std::vector<Token> Tokenize(const QString& sql)
             push(TokenKind::NString, text, start, i);
             continue;
         }
-        if ((u == 'q' || u == 'Q' || ((u == 'n' || u == 'N') && i + 1 < n && (sql.at(i + 1) == QLatin1Char('q') || sql.at(i + 1) == QLatin1Char('Q'))))
-            && ((u == 'q' || u == 'Q') ? (i + 2 < n && sql.at(i + 1) == QLatin1Char('\''))
-                                       : (i + 3 < n && sql.at(i + 2) == QLatin1Char('\'')))) {
+        if ((u == 'q' || u == 'Q' ||
+             ((u == 'n' || u == 'N') && i + 1 < n &&
+              (sql.at(i + 1) == QLatin1Char('q') || sql.at(i + 1) == QLatin1Char('Q')))) &&
+            ((u == 'q' || u == 'Q') ? (i + 2 < n && sql.at(i + 1) == QLatin1Char('\''))
+                                    : (i + 3 < n && sql.at(i + 2) == QLatin1Char('\'')))) {
             const bool national = (u == 'n' || u == 'N');
             const int quote = national ? i + 2 : i + 1;
             const QChar open = sql.at(quote + 1);
             QChar close = open;
-            if (open == QLatin1Char('[')) close = QLatin1Char(']');
-            else if (open == QLatin1Char('(')) close = QLatin1Char(')');
-            else if (open == QLatin1Char('{')) close = QLatin1Char('}');
-            else if (open == QLatin1Char('<')) close = QLatin1Char('>');
+            if (open == QLatin1Char('['))
+                close = QLatin1Char(']');
+            else if (open == QLatin1Char('('))
+                close = QLatin1Char(')');
+            else if (open == QLatin1Char('{'))
+                close = QLatin1Char('}');
+            else if (open == QLatin1Char('<'))
+                close = QLatin1Char('>');
             const int endAt = sql.indexOf(QString(close) + QLatin1Char('\''), quote + 2);
             if (endAt < 0)
                 throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
             i = endAt + 2;
-            push(national ? TokenKind::NString : TokenKind::String, sql.mid(quote + 2, endAt - quote - 2), start, i);
+            push(national ? TokenKind::NString : TokenKind::String, sql.mid(quote + 2, endAt - quote - 2),
+                 start, i);
             continue;
         }
         if (u == '\'') {
@@ -204,33 +211,42 @@ std::vector<Token> Tokenize(const QString& sql)
 bool IsReservedWord(const QString& w)
 {
     static const QSet<QString> words = {
-        QStringLiteral("ACCESS"), QStringLiteral("ADD"), QStringLiteral("ALL"), QStringLiteral("ALTER"),
-        QStringLiteral("AND"), QStringLiteral("ANY"), QStringLiteral("AS"), QStringLiteral("ASC"),
-        QStringLiteral("AUDIT"), QStringLiteral("BETWEEN"), QStringLiteral("BY"), QStringLiteral("CHAR"),
-        QStringLiteral("CHECK"), QStringLiteral("CLUSTER"), QStringLiteral("COLUMN"), QStringLiteral("COMMENT"),
-        QStringLiteral("COMPRESS"), QStringLiteral("CONNECT"), QStringLiteral("CREATE"), QStringLiteral("CURRENT"),
-        QStringLiteral("DATE"), QStringLiteral("DECIMAL"), QStringLiteral("DEFAULT"), QStringLiteral("DELETE"),
-        QStringLiteral("DESC"), QStringLiteral("DISTINCT"), QStringLiteral("DROP"), QStringLiteral("ELSE"),
-        QStringLiteral("EXCLUSIVE"), QStringLiteral("EXISTS"), QStringLiteral("FILE"), QStringLiteral("FLOAT"),
-        QStringLiteral("FOR"), QStringLiteral("FROM"), QStringLiteral("GRANT"), QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("IDENTIFIED"), QStringLiteral("IMMEDIATE"), QStringLiteral("IN"),
-        QStringLiteral("INCREMENT"), QStringLiteral("INDEX"), QStringLiteral("INITIAL"), QStringLiteral("INSERT"),
-        QStringLiteral("INTEGER"), QStringLiteral("INTERSECT"), QStringLiteral("INTO"), QStringLiteral("IS"),
-        QStringLiteral("LEVEL"), QStringLiteral("LIKE"), QStringLiteral("LOCK"), QStringLiteral("LONG"),
-        QStringLiteral("MAXEXTENTS"), QStringLiteral("MINUS"), QStringLiteral("MLSLABEL"), QStringLiteral("MODE"),
-        QStringLiteral("MODIFY"), QStringLiteral("NOAUDIT"), QStringLiteral("NOCOMPRESS"), QStringLiteral("NOT"),
-        QStringLiteral("NOWAIT"), QStringLiteral("NULL"), QStringLiteral("NUMBER"), QStringLiteral("OF"),
-        QStringLiteral("OFFLINE"), QStringLiteral("ON"), QStringLiteral("ONLINE"), QStringLiteral("OPTION"),
-        QStringLiteral("OR"), QStringLiteral("ORDER"), QStringLiteral("PCTFREE"), QStringLiteral("PRIOR"),
-        QStringLiteral("PUBLIC"), QStringLiteral("RAW"), QStringLiteral("RENAME"), QStringLiteral("RESOURCE"),
-        QStringLiteral("REVOKE"), QStringLiteral("ROW"), QStringLiteral("ROWID"), QStringLiteral("ROWNUM"),
-        QStringLiteral("ROWS"), QStringLiteral("SELECT"), QStringLiteral("SESSION"), QStringLiteral("SET"),
-        QStringLiteral("SHARE"), QStringLiteral("SIZE"), QStringLiteral("SMALLINT"), QStringLiteral("START"),
-        QStringLiteral("SUCCESSFUL"), QStringLiteral("SYNONYM"), QStringLiteral("SYSDATE"), QStringLiteral("TABLE"),
-        QStringLiteral("THEN"), QStringLiteral("TO"), QStringLiteral("TRIGGER"), QStringLiteral("UID"),
-        QStringLiteral("UNION"), QStringLiteral("UNIQUE"), QStringLiteral("UPDATE"), QStringLiteral("USER"),
-        QStringLiteral("VALIDATE"), QStringLiteral("VALUES"), QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR2"),
-        QStringLiteral("VIEW"), QStringLiteral("WHENEVER"), QStringLiteral("WHERE"), QStringLiteral("WITH")};
+        QStringLiteral("ACCESS"),    QStringLiteral("ADD"),        QStringLiteral("ALL"),
+        QStringLiteral("ALTER"),     QStringLiteral("AND"),        QStringLiteral("ANY"),
+        QStringLiteral("AS"),        QStringLiteral("ASC"),        QStringLiteral("AUDIT"),
+        QStringLiteral("BETWEEN"),   QStringLiteral("BY"),         QStringLiteral("CHAR"),
+        QStringLiteral("CHECK"),     QStringLiteral("CLUSTER"),    QStringLiteral("COLUMN"),
+        QStringLiteral("COMMENT"),   QStringLiteral("COMPRESS"),   QStringLiteral("CONNECT"),
+        QStringLiteral("CREATE"),    QStringLiteral("CURRENT"),    QStringLiteral("DATE"),
+        QStringLiteral("DECIMAL"),   QStringLiteral("DEFAULT"),    QStringLiteral("DELETE"),
+        QStringLiteral("DESC"),      QStringLiteral("DISTINCT"),   QStringLiteral("DROP"),
+        QStringLiteral("ELSE"),      QStringLiteral("EXCLUSIVE"),  QStringLiteral("EXISTS"),
+        QStringLiteral("FILE"),      QStringLiteral("FLOAT"),      QStringLiteral("FOR"),
+        QStringLiteral("FROM"),      QStringLiteral("GRANT"),      QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),    QStringLiteral("IDENTIFIED"), QStringLiteral("IMMEDIATE"),
+        QStringLiteral("IN"),        QStringLiteral("INCREMENT"),  QStringLiteral("INDEX"),
+        QStringLiteral("INITIAL"),   QStringLiteral("INSERT"),     QStringLiteral("INTEGER"),
+        QStringLiteral("INTERSECT"), QStringLiteral("INTO"),       QStringLiteral("IS"),
+        QStringLiteral("LEVEL"),     QStringLiteral("LIKE"),       QStringLiteral("LOCK"),
+        QStringLiteral("LONG"),      QStringLiteral("MAXEXTENTS"), QStringLiteral("MINUS"),
+        QStringLiteral("MLSLABEL"),  QStringLiteral("MODE"),       QStringLiteral("MODIFY"),
+        QStringLiteral("NOAUDIT"),   QStringLiteral("NOCOMPRESS"), QStringLiteral("NOT"),
+        QStringLiteral("NOWAIT"),    QStringLiteral("NULL"),       QStringLiteral("NUMBER"),
+        QStringLiteral("OF"),        QStringLiteral("OFFLINE"),    QStringLiteral("ON"),
+        QStringLiteral("ONLINE"),    QStringLiteral("OPTION"),     QStringLiteral("OR"),
+        QStringLiteral("ORDER"),     QStringLiteral("PCTFREE"),    QStringLiteral("PRIOR"),
+        QStringLiteral("PUBLIC"),    QStringLiteral("RAW"),        QStringLiteral("RENAME"),
+        QStringLiteral("RESOURCE"),  QStringLiteral("REVOKE"),     QStringLiteral("ROW"),
+        QStringLiteral("ROWID"),     QStringLiteral("ROWNUM"),     QStringLiteral("ROWS"),
+        QStringLiteral("SELECT"),    QStringLiteral("SESSION"),    QStringLiteral("SET"),
+        QStringLiteral("SHARE"),     QStringLiteral("SIZE"),       QStringLiteral("SMALLINT"),
+        QStringLiteral("START"),     QStringLiteral("SUCCESSFUL"), QStringLiteral("SYNONYM"),
+        QStringLiteral("SYSDATE"),   QStringLiteral("TABLE"),      QStringLiteral("THEN"),
+        QStringLiteral("TO"),        QStringLiteral("TRIGGER"),    QStringLiteral("UID"),
+        QStringLiteral("UNION"),     QStringLiteral("UNIQUE"),     QStringLiteral("UPDATE"),
+        QStringLiteral("USER"),      QStringLiteral("VALIDATE"),   QStringLiteral("VALUES"),
+        QStringLiteral("VARCHAR"),   QStringLiteral("VARCHAR2"),   QStringLiteral("VIEW"),
+        QStringLiteral("WHENEVER"),  QStringLiteral("WHERE"),      QStringLiteral("WITH")};
     return words.contains(w);
 }
 

@@ -30,7 +30,11 @@ bool isCondition(const Expr& e)
 class Parser
 {
 public:
-    Parser(const QString& sql, std::vector<Token> tokens) : m_sql(sql), m_t(std::move(tokens)) {}
+    Parser(const QString& sql, std::vector<Token> tokens)
+        : m_sql(sql)
+        , m_t(std::move(tokens))
+    {
+    }
 
     std::unique_ptr<Statement> statement();
     ExprPtr wholeExpression()
@@ -216,12 +220,13 @@ std::unique_ptr<Statement> Parser::statement()
         } while (!atEnd() && (peek().kind == TokenKind::Ident));
     } else if (first.is("MERGE")) {
         throw Unimplemented(QStringLiteral("MERGE"), first.pos + 1);
-    } else if (first.is("ALTER") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT")
-               || first.is("RENAME") || first.is("TRUNCATE") || first.is("ANALYZE") || first.is("AUDIT")
-               || first.is("NOAUDIT") || first.is("LOCK") || first.is("SAVEPOINT") || first.is("EXPLAIN")
-               || first.is("FLASHBACK") || first.is("PURGE") || first.is("BEGIN") || first.is("DECLARE")
-               || first.is("CALL") || first.is("SET")) {
-        if (first.is("SET") && !(at("ROLE", 1) || at("TRANSACTION", 1) || at("CONSTRAINT", 1) || at("CONSTRAINTS", 1)))
+    } else if (first.is("ALTER") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT") ||
+               first.is("RENAME") || first.is("TRUNCATE") || first.is("ANALYZE") || first.is("AUDIT") ||
+               first.is("NOAUDIT") || first.is("LOCK") || first.is("SAVEPOINT") || first.is("EXPLAIN") ||
+               first.is("FLASHBACK") || first.is("PURGE") || first.is("BEGIN") || first.is("DECLARE") ||
+               first.is("CALL") || first.is("SET")) {
+        if (first.is("SET") &&
+            !(at("ROLE", 1) || at("TRANSACTION", 1) || at("CONSTRAINT", 1) || at("CONSTRAINTS", 1)))
             fail(900, QStringLiteral("invalid SQL statement"));
         QString what = first.text;
         if (peek(1).kind == TokenKind::Ident)
@@ -362,15 +367,15 @@ std::unique_ptr<Select> Parser::queryBlock()
             item.star = true;
             if (at(","))
                 fail(923, QStringLiteral("FROM keyword not found where expected"));
-        } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1)
-                   && at("*", 2)) {
+        } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1) &&
+                   at("*", 2)) {
             item.star = true;
             item.starQualifier << take().text;
             take();
             take();
-        } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1)
-                   && (peek(2).kind == TokenKind::Ident || peek(2).kind == TokenKind::QuotedIdent) && at(".", 3)
-                   && at("*", 4)) {
+        } else if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && at(".", 1) &&
+                   (peek(2).kind == TokenKind::Ident || peek(2).kind == TokenKind::QuotedIdent) &&
+                   at(".", 3) && at("*", 4)) {
             item.star = true;
             item.starQualifier << take().text;
             take();
@@ -385,12 +390,12 @@ std::unique_ptr<Select> Parser::queryBlock()
                 item.label = item.expr->parts.last();
             if (accept("AS")) {
                 item.alias = name(923, QStringLiteral("FROM keyword not found where expected"));
-            } else if (peek().kind == TokenKind::QuotedIdent
-                       || (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text))) {
+            } else if (peek().kind == TokenKind::QuotedIdent ||
+                       (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text))) {
                 item.alias = take().text;
-            } else if (peek().kind == TokenKind::Ident && IsReservedWord(peek().text) && !at("FROM")
-                       && !at("UNION") && !at("INTERSECT") && !at("MINUS") && !at("ORDER") && !at("FOR")
-                       && !at("WHERE") && !at("GROUP") && !at("HAVING") && !at("INTO")) {
+            } else if (peek().kind == TokenKind::Ident && IsReservedWord(peek().text) && !at("FROM") &&
+                       !at("UNION") && !at("INTERSECT") && !at("MINUS") && !at("ORDER") && !at("FOR") &&
+                       !at("WHERE") && !at("GROUP") && !at("HAVING") && !at("INTO")) {
                 fail(923, QStringLiteral("FROM keyword not found where expected"));
             }
         }
@@ -455,7 +460,8 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
         if (accept("@")) {
             QString link = name(2019, QStringLiteral("connection description for remote database not found"));
             while (accept("."))
-                link += QLatin1Char('.') + name(2019, QStringLiteral("connection description for remote database not found"));
+                link += QLatin1Char('.') +
+                        name(2019, QStringLiteral("connection description for remote database not found"));
             ref->dbLink = link;
         }
         if (at("AS") && at("OF", 1))
@@ -467,10 +473,10 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
     }
     if (peek().kind == TokenKind::QuotedIdent)
         ref->alias = take().text;
-    else if (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("LEFT") && !at("RIGHT")
-             && !at("FULL") && !at("INNER") && !at("JOIN") && !at("CROSS") && !at("NATURAL") && !at("OUTER")
-             && !at("PIVOT") && !at("UNPIVOT") && !at("MODEL") && !at("LOG") && !at("RETURNING")
-             && !at("RETURN") && !at("OFFSET") && !at("FETCH") && !at("USING"))
+    else if (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("LEFT") && !at("RIGHT") &&
+             !at("FULL") && !at("INNER") && !at("JOIN") && !at("CROSS") && !at("NATURAL") && !at("OUTER") &&
+             !at("PIVOT") && !at("UNPIVOT") && !at("MODEL") && !at("LOG") && !at("RETURNING") &&
+             !at("RETURN") && !at("OFFSET") && !at("FETCH") && !at("USING"))
         ref->alias = take().text;
     return ref;
 }
@@ -591,8 +597,8 @@ ExprPtr Parser::comparison()
     ExprPtr left = additive();
     for (;;) {
         const Token& t = peek();
-        if (t.is("=") || t.is("<>") || t.is("!=") || t.is("^=") || t.is("<") || t.is(">") || t.is("<=")
-            || t.is(">=")) {
+        if (t.is("=") || t.is("<>") || t.is("!=") || t.is("^=") || t.is("<") || t.is(">") || t.is("<=") ||
+            t.is(">=")) {
             QString op = take().text;
             if (op == QLatin1String("!=") || op == QLatin1String("^="))
                 op = QStringLiteral("<>");
@@ -804,10 +810,11 @@ ExprPtr Parser::primary()
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
         if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
             throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
-        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") || t.is("ROWNUM")
-            || ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP")
-                 || t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE"))
-                && !at(".", 1))) {
+        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") ||
+            t.is("ROWNUM") ||
+            ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP") ||
+              t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE")) &&
+             !at(".", 1))) {
             if (t.is("ROWID"))
                 throw Unimplemented(QStringLiteral("ROWID"), t.pos + 1);
             take();
@@ -846,7 +853,7 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
     auto e = make(ExprKind::Func, nameToken.pos);
     e->parts = parts;
     e->text = parts.join(QLatin1Char('.'));
-    take();   // (
+    take(); // (
     if (e->text == QLatin1String("TRIM")) {
         QString mode;
         if (at("LEADING") || at("TRAILING") || at("BOTH"))
@@ -933,8 +940,8 @@ std::unique_ptr<TableRef> Parser::dmlTarget(bool allowAlias)
     ref->pos = peek().pos;
     if (at("(") || (at("TABLE") && at("(", 1)))
         throw Unimplemented(QStringLiteral("DML on a subquery"), peek().pos + 1);
-    if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent)
-        || (peek().kind == TokenKind::Ident && IsReservedWord(peek().text)))
+    if (!(peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) ||
+        (peek().kind == TokenKind::Ident && IsReservedWord(peek().text)))
         fail(903, QStringLiteral("invalid table name"));
     ref->name = take().text;
     if (accept(".")) {
@@ -945,9 +952,9 @@ std::unique_ptr<TableRef> Parser::dmlTarget(bool allowAlias)
         throw Unimplemented(QStringLiteral("DML through a database link"), peek().pos + 1);
     if (at("PARTITION") || at("SUBPARTITION"))
         throw Unimplemented(QStringLiteral("partition extension clause"), peek().pos + 1);
-    if (allowAlias && (peek().kind == TokenKind::QuotedIdent
-                       || (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("RETURNING")
-                           && !at("RETURN") && !at("LOG"))))
+    if (allowAlias && (peek().kind == TokenKind::QuotedIdent ||
+                       (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("RETURNING") &&
+                        !at("RETURN") && !at("LOG"))))
         ref->alias = take().text;
     return ref;
 }
@@ -967,7 +974,7 @@ std::unique_ptr<Statement> Parser::insertStatement()
         do {
             st->insertColumnPositions.push_back(peek().pos);
             QString col = name(904, QStringLiteral("invalid identifier"));
-            while (accept("."))   // t.col
+            while (accept(".")) // t.col
                 col = name(904, QStringLiteral("invalid identifier"));
             st->insertColumns << col;
         } while (accept(","));
@@ -1108,17 +1115,26 @@ qzdb::StatementKind ClassifyStatement(const QString& sql)
         }
         return K::Select;
     }
-    if (first == QLatin1String("INSERT")) return K::Insert;
-    if (first == QLatin1String("UPDATE")) return K::Update;
-    if (first == QLatin1String("DELETE")) return K::Delete;
-    if (first == QLatin1String("MERGE")) return K::Merge;
-    if (first == QLatin1String("CREATE")) return K::Create;
+    if (first == QLatin1String("INSERT"))
+        return K::Insert;
+    if (first == QLatin1String("UPDATE"))
+        return K::Update;
+    if (first == QLatin1String("DELETE"))
+        return K::Delete;
+    if (first == QLatin1String("MERGE"))
+        return K::Merge;
+    if (first == QLatin1String("CREATE"))
+        return K::Create;
     if (first == QLatin1String("ALTER"))
         return words.value(1) == QLatin1String("SESSION") ? K::Set : K::Alter;
-    if (first == QLatin1String("DROP")) return K::Drop;
-    if (first == QLatin1String("COMMIT")) return K::Commit;
-    if (first == QLatin1String("ROLLBACK")) return K::Rollback;
-    if (first == QLatin1String("BEGIN") || first == QLatin1String("DECLARE") || first == QLatin1String("CALL"))
+    if (first == QLatin1String("DROP"))
+        return K::Drop;
+    if (first == QLatin1String("COMMIT"))
+        return K::Commit;
+    if (first == QLatin1String("ROLLBACK"))
+        return K::Rollback;
+    if (first == QLatin1String("BEGIN") || first == QLatin1String("DECLARE") ||
+        first == QLatin1String("CALL"))
         return K::Execute;
     if (first.isEmpty())
         return K::Unknown;

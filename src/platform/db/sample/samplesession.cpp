@@ -3,7 +3,6 @@
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QRegularExpression>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <sqlite3.h>
@@ -82,11 +81,13 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
         return it.value();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (text.startsWith(QLatin1String("ORA-")))
             throw EDatabaseError(text.mid(4, 5).toInt(), text);
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
+        throw OraError(
+            600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
     }
     if (m_statements.size() > 500) {
         for (sqlite3_stmt* old : std::as_const(m_statements))
@@ -117,7 +118,8 @@ void SampleSession::alterSession(const Statement& statement)
             next.timeZone = value;
         } else if (name == QLatin1String("NLS_LENGTH_SEMANTICS")) {
             if (value != QLatin1String("BYTE") && value != QLatin1String("CHAR"))
-                throw OraError(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"));
+                throw OraError(
+                    12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"));
             next.nlsLengthSemantics = value;
         } else if (name.startsWith(QLatin1String("NLS_"))) {
             // Only the database's own settings: any other language or sort would change
@@ -133,14 +135,15 @@ void SampleSession::alterSession(const Statement& statement)
                 throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
             if (defaults.value(name).compare(value, Qt::CaseInsensitive) != 0)
                 throw Unimplemented(QStringLiteral("%1 = %2").arg(name, value));
-        } else if (name.startsWith(QLatin1String("OPTIMIZER_")) || name == QLatin1String("DB_CREATE_FILE_DEST")
-                   || name == QLatin1String("SQL_TRACE") || name == QLatin1String("STATISTICS_LEVEL")
-                   || name == QLatin1String("EVENTS") || name == QLatin1String("SKIP_UNUSABLE_INDEXES")
-                   || name == QLatin1String("PLSQL_DEBUG") || name == QLatin1String("PLSQL_WARNINGS")
-                   || name == QLatin1String("CURSOR_SHARING") || name == QLatin1String("QUERY_REWRITE_ENABLED")) {
+        } else if (name.startsWith(QLatin1String("OPTIMIZER_")) ||
+                   name == QLatin1String("DB_CREATE_FILE_DEST") || name == QLatin1String("SQL_TRACE") ||
+                   name == QLatin1String("STATISTICS_LEVEL") || name == QLatin1String("EVENTS") ||
+                   name == QLatin1String("SKIP_UNUSABLE_INDEXES") || name == QLatin1String("PLSQL_DEBUG") ||
+                   name == QLatin1String("PLSQL_WARNINGS") || name == QLatin1String("CURSOR_SHARING") ||
+                   name == QLatin1String("QUERY_REWRITE_ENABLED")) {
             // Settings of the optimizer, tracing and compilation: no effect on results here.
-        } else if (name == QLatin1String("CONTAINER") || name == QLatin1String("EDITION")
-                   || name == QLatin1String("ISOLATION_LEVEL")) {
+        } else if (name == QLatin1String("CONTAINER") || name == QLatin1String("EDITION") ||
+                   name == QLatin1String("ISOLATION_LEVEL")) {
             throw Unimplemented(QStringLiteral("ALTER SESSION SET ") + name);
         } else {
             throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
@@ -167,7 +170,8 @@ void SampleSession::beginWrite(bool noWait)
     const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, 10000);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        throw OraError(54,
+                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     if (rc != SQLITE_OK)
         throw OraError(600, QStringLiteral("internal error code, arguments: [sample begin], [%1]")
                                 .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
@@ -247,7 +251,8 @@ EDatabaseError SampleSession::mapError(int rc, const Translation& translation) c
         return EDatabaseError(message.mid(4, 5).toInt(), message);
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return OraError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+        return OraError(54,
+                        QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     if (primary == SQLITE_INTERRUPT)
         return OraError(1013, QStringLiteral("user requested cancel of current operation"));
     if (primary == SQLITE_CONSTRAINT && translation.target) {
@@ -289,8 +294,9 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
             continue;
         }
         const int qtType = v.typeId();
-        const bool isNumber = qtType == QMetaType::Int || qtType == QMetaType::LongLong || qtType == QMetaType::UInt
-                           || qtType == QMetaType::ULongLong || qtType == QMetaType::Double;
+        const bool isNumber = qtType == QMetaType::Int || qtType == QMetaType::LongLong ||
+                              qtType == QMetaType::UInt || qtType == QMetaType::ULongLong ||
+                              qtType == QMetaType::Double;
         const bool isDate = qtType == QMetaType::QDateTime || qtType == QMetaType::QDate;
         auto bindText = [&](const QString& text) {
             const QByteArray u = text.toUtf8();
@@ -310,7 +316,8 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
         };
         if (qtType == QMetaType::QByteArray) {
             const QByteArray b = v.toByteArray();
-            if (slot.typed && slot.context.isCharacter() && bind->type != qzdb::OraType::Raw && bind->type != qzdb::OraType::Blob)
+            if (slot.typed && slot.context.isCharacter() && bind->type != qzdb::OraType::Raw &&
+                bind->type != qzdb::OraType::Blob)
                 bindText(QString::fromUtf8(b));
             else
                 sqlite3_bind_blob(stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
@@ -340,16 +347,19 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
             else if (isNumber)
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
             else
-                dt = ParseDateTime(v.toString(), t.type == qzdb::OraType::Date ? m_context.nlsDateFormat
-                                                                              : m_context.nlsTimestampFormat,
+                dt = ParseDateTime(v.toString(),
+                                   t.type == qzdb::OraType::Date ? m_context.nlsDateFormat
+                                                                 : m_context.nlsTimestampFormat,
                                    m_context.statementTime);
             bindText(t.type == qzdb::OraType::Date ? CanonicalDate(dt) : CanonicalTimestamp(dt));
-        } else if (t.type == qzdb::OraType::Raw || t.type == qzdb::OraType::Blob || t.type == qzdb::OraType::LongRaw) {
+        } else if (t.type == qzdb::OraType::Raw || t.type == qzdb::OraType::Blob ||
+                   t.type == qzdb::OraType::LongRaw) {
             const QString hex = v.toString();
             bindText(hex);
         } else {
             if (isNumber)
-                bindText(qtType == QMetaType::Double ? OraNumberText(v.toDouble()) : OraNumberText(static_cast<qint64>(v.toLongLong())));
+                bindText(qtType == QMetaType::Double ? OraNumberText(v.toDouble())
+                                                     : OraNumberText(static_cast<qint64>(v.toLongLong())));
             else if (isDate)
                 bindText(FormatDateTime(asDateTime(), m_context.nlsDateFormat, 0));
             else
@@ -377,7 +387,8 @@ QVariant SampleSession::columnValue(sqlite3_stmt* stmt, int column, const qzdb::
                 return QVariant::fromValue<qlonglong>(static_cast<qint64>(d));
             return d;
         }
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
         // Dictionary numbers beyond a double's 15 digits (MAX_VALUE of a sequence) stay exact.
         static const QRegularExpression wide(QStringLiteral("^-?[0-9]{16,}$"));
         if (wide.match(text).hasMatch())
@@ -392,13 +403,15 @@ QVariant SampleSession::columnValue(sqlite3_stmt* stmt, int column, const qzdb::
     case OraType::Timestamp:
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
         QDateTime dt = FromCanonical(text);
         if (!dt.isValid())
             return text;
         if (info.type == OraType::TimestampTz) {
             const QString tz = m_context.timeZone;
-            const int offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) * (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
+            const int offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
+                               (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
             dt = QDateTime(dt.date(), dt.time(), Qt::OffsetFromUTC, offset);
         }
         return dt;
@@ -417,7 +430,10 @@ QVariant SampleSession::columnValue(sqlite3_stmt* stmt, int column, const qzdb::
             return OraNumberText(sqlite3_column_double(stmt, column));
         if (type == SQLITE_BLOB) {
             const void* p = sqlite3_column_blob(stmt, column);
-            return QString::fromLatin1(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column)).toHex().toUpper());
+            return QString::fromLatin1(
+                QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column))
+                    .toHex()
+                    .toUpper());
         }
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                                  sqlite3_column_bytes(stmt, column));
@@ -433,7 +449,9 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         throw e;
     }
     if (auto injected = m_database->takeInjectedError(sql)) {
-        const QString text = injected->text.isEmpty() ? QStringLiteral("error injected by the sample database") : injected->text;
+        const QString text = injected->text.isEmpty()
+                                 ? QStringLiteral("error injected by the sample database")
+                                 : injected->text;
         throw OraError(injected->code, text);
     }
     m_database->recordStatement(m_context.sid, sql);

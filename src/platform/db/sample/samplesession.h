@@ -41,8 +41,8 @@ public:
     std::shared_ptr<const Translation> translate(const QString& sql);
 
     // Runs one statement with the values of execution row `row` of the binds.
-    void execute(const QString& sql, const Translation& translation, const std::vector<qzdb::BindVariable>& binds,
-                 int row, Result& result);
+    void execute(const QString& sql, const Translation& translation,
+                 const std::vector<qzdb::BindVariable>& binds, int row, Result& result);
 
     void commit();
     void rollback();
@@ -60,10 +60,11 @@ public:
 
 private:
     void beginWrite(bool noWait);
-    void runCached(const QString& sql);   // transaction-control statements
+    void runCached(const QString& sql); // transaction-control statements
     void alterSession(const Statement& statement);
     sqlite3_stmt* prepared(const QString& sql);
-    void bindValues(sqlite3_stmt* stmt, const Translation& translation, const std::vector<qzdb::BindVariable>& binds, int row);
+    void bindValues(sqlite3_stmt* stmt, const Translation& translation,
+                    const std::vector<qzdb::BindVariable>& binds, int row);
     EDatabaseError mapError(int rc, const Translation& translation) const;
     QVariant columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info) const;
 

@@ -17,13 +17,13 @@ enum class TokenKind { End, Ident, QuotedIdent, String, NString, Number, Bind, O
 struct Token
 {
     TokenKind kind = TokenKind::End;
-    QString text;     // identifiers folded to upper case; literals without quotes
-    QString raw;      // as written
-    int pos = 0;      // offset in the statement text
-    int end = 0;      // offset after the token
+    QString text; // identifiers folded to upper case; literals without quotes
+    QString raw;  // as written
+    int pos = 0;  // offset in the statement text
+    int end = 0;  // offset after the token
     bool spaceBefore = false;
 
-    bool is(const char* word) const;   // unquoted identifier or operator equal to word
+    bool is(const char* word) const; // unquoted identifier or operator equal to word
 };
 
 // Splits a statement. Comments (hints included) are dropped. Throws EDatabaseError on an
@@ -35,23 +35,45 @@ std::vector<Token> Tokenize(const QString& sql);
 struct Select;
 
 enum class ExprKind {
-    Null, String, Number, Bind, Column, Star, Unary, Binary, Concat, Compare, And, Or, Not,
-    Func, Case, InList, InSelect, Exists, Between, Like, IsNull, Subquery, DateLiteral,
-    Pseudo, Paren
+    Null,
+    String,
+    Number,
+    Bind,
+    Column,
+    Star,
+    Unary,
+    Binary,
+    Concat,
+    Compare,
+    And,
+    Or,
+    Not,
+    Func,
+    Case,
+    InList,
+    InSelect,
+    Exists,
+    Between,
+    Like,
+    IsNull,
+    Subquery,
+    DateLiteral,
+    Pseudo,
+    Paren
 };
 
 struct Expr
 {
     ExprKind kind = ExprKind::Null;
-    QString text;                 // operator, function or pseudo-column name, literal text
-    QStringList parts;            // column reference parts (schema, table, column)
+    QString text;      // operator, function or pseudo-column name, literal text
+    QStringList parts; // column reference parts (schema, table, column)
     std::vector<std::unique_ptr<Expr>> args;
-    std::unique_ptr<Select> sub;  // subqueries
-    bool distinct = false;        // aggregate DISTINCT
-    bool negated = false;         // NOT IN, NOT LIKE, IS NOT NULL, NOT BETWEEN, NOT EXISTS
-    bool outerMark = false;       // column followed by (+)
-    bool hasElse = false;         // CASE
-    bool simpleCase = false;      // CASE operand WHEN ...
+    std::unique_ptr<Select> sub; // subqueries
+    bool distinct = false;       // aggregate DISTINCT
+    bool negated = false;        // NOT IN, NOT LIKE, IS NOT NULL, NOT BETWEEN, NOT EXISTS
+    bool outerMark = false;      // column followed by (+)
+    bool hasElse = false;        // CASE
+    bool simpleCase = false;     // CASE operand WHEN ...
     int pos = 0;
     int end = 0;
 };
@@ -59,24 +81,24 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 struct SelectItem
 {
-    ExprPtr expr;             // null for * and t.*
-    QString alias;            // as written (folded unless quoted)
+    ExprPtr expr;  // null for * and t.*
+    QString alias; // as written (folded unless quoted)
     bool star = false;
     QStringList starQualifier;
-    QString label;            // the column's label when there is no alias
+    QString label; // the column's label when there is no alias
     int pos = 0;
 };
 
 struct TableRef
 {
     enum class Kind { Table, Subquery, Join } kind = Kind::Table;
-    QString schema;           // empty = current schema
+    QString schema; // empty = current schema
     QString name;
     QString dbLink;
     QString alias;
     std::unique_ptr<Select> sub;
     // Join
-    QString joinType;         // INNER, LEFT, RIGHT, FULL, CROSS
+    QString joinType; // INNER, LEFT, RIGHT, FULL, CROSS
     bool natural = false;
     std::unique_ptr<TableRef> left, right;
     ExprPtr on;
@@ -88,13 +110,13 @@ struct OrderItem
 {
     ExprPtr expr;
     bool desc = false;
-    int nulls = 0;            // 0 default, 1 first, 2 last
+    int nulls = 0; // 0 default, 1 first, 2 last
 };
 
 struct Select
 {
     // A compound query has setOp set and left/right; a query block has the rest.
-    QString setOp;            // UNION, UNION ALL, INTERSECT, MINUS
+    QString setOp; // UNION, UNION ALL, INTERSECT, MINUS
     std::unique_ptr<Select> left, right;
     bool parenthesized = false;
 
@@ -113,9 +135,9 @@ struct Select
 struct ColumnSpec
 {
     QString name;
-    QString typeName;         // VARCHAR2, NUMBER ...
-    int length = -1;          // declared length (-1 none)
-    bool charUnits = false;   // (n CHAR)
+    QString typeName;       // VARCHAR2, NUMBER ...
+    int length = -1;        // declared length (-1 none)
+    bool charUnits = false; // (n CHAR)
     int precision = -1;
     int scale = -1;
     bool notNull = false;
@@ -128,28 +150,26 @@ struct ColumnSpec
 
 struct SetClause
 {
-    QStringList columns;      // one, or several for (a, b) = (SELECT ...)
+    QStringList columns; // one, or several for (a, b) = (SELECT ...)
     ExprPtr value;
     std::vector<int> positions;
 };
 
-enum class StatementType {
-    Select, Insert, Update, Delete, Commit, Rollback, AlterSession, Other
-};
+enum class StatementType { Select, Insert, Update, Delete, Commit, Rollback, AlterSession, Other };
 
 struct Statement
 {
     StatementType type = StatementType::Select;
     qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
     std::unique_ptr<Select> select;
-    std::unique_ptr<TableRef> target;              // INSERT, UPDATE, DELETE
+    std::unique_ptr<TableRef> target; // INSERT, UPDATE, DELETE
     QStringList insertColumns;
     std::vector<int> insertColumnPositions;
-    std::vector<std::vector<ExprPtr>> values;      // INSERT ... VALUES
-    std::vector<SetClause> sets;                   // UPDATE
+    std::vector<std::vector<ExprPtr>> values; // INSERT ... VALUES
+    std::vector<SetClause> sets;              // UPDATE
     ExprPtr where;
-    std::vector<std::pair<QString, QString>> settings;   // ALTER SESSION SET name = value
-    QString text;                                  // interpreted DDL: the statement as written
+    std::vector<std::pair<QString, QString>> settings; // ALTER SESSION SET name = value
+    QString text;                                      // interpreted DDL: the statement as written
 };
 
 // Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).

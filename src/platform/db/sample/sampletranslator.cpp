@@ -17,11 +17,11 @@ using qzdb::OraType;
 
 struct Source
 {
-    QString alias;                 // name that qualifies its columns
-    QString schema;                // owner, for SCHEMA.TABLE.COLUMN
+    QString alias;  // name that qualifies its columns
+    QString schema; // owner, for SCHEMA.TABLE.COLUMN
     QString emitAlias;
     std::vector<ColumnDef> columns;
-    QSet<QString> hidden;          // USING columns of the right side of a join
+    QSet<QString> hidden; // USING columns of the right side of a join
 };
 
 struct Scope
@@ -83,39 +83,87 @@ const QSet<QString>& aggregateNames()
 
 const QSet<QString>& laterAggregates()
 {
-    static const QSet<QString> names = {QStringLiteral("MEDIAN"), QStringLiteral("STDDEV"), QStringLiteral("STDDEV_POP"),
-                                        QStringLiteral("STDDEV_SAMP"), QStringLiteral("VAR_POP"), QStringLiteral("VAR_SAMP"),
-                                        QStringLiteral("VARIANCE"), QStringLiteral("LISTAGG"), QStringLiteral("WM_CONCAT")};
+    static const QSet<QString> names = {
+        QStringLiteral("MEDIAN"),      QStringLiteral("STDDEV"),  QStringLiteral("STDDEV_POP"),
+        QStringLiteral("STDDEV_SAMP"), QStringLiteral("VAR_POP"), QStringLiteral("VAR_SAMP"),
+        QStringLiteral("VARIANCE"),    QStringLiteral("LISTAGG"), QStringLiteral("WM_CONCAT")};
     return names;
 }
 
 // Oracle functions the sample database knows of but does not take yet.
 const QSet<QString>& knownUnsupported()
 {
-    static const QSet<QString> names = {
-        QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_REPLACE"),
-        QStringLiteral("REGEXP_INSTR"), QStringLiteral("REGEXP_COUNT"), QStringLiteral("NEXT_DAY"),
-        QStringLiteral("NUMTODSINTERVAL"), QStringLiteral("NUMTOYMINTERVAL"), QStringLiteral("TO_TIMESTAMP_TZ"),
-        QStringLiteral("FROM_TZ"), QStringLiteral("SYS_EXTRACT_UTC"), QStringLiteral("EMPTY_CLOB"),
-        QStringLiteral("EMPTY_BLOB"), QStringLiteral("TO_CLOB"), QStringLiteral("TO_LOB"), QStringLiteral("TO_NCHAR"),
-        QStringLiteral("TO_MULTI_BYTE"), QStringLiteral("TO_SINGLE_BYTE"), QStringLiteral("ROW_NUMBER"),
-        QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"), QStringLiteral("LAG"), QStringLiteral("LEAD"),
-        QStringLiteral("SYS_GUID"), QStringLiteral("USERENV"), QStringLiteral("DUMP"), QStringLiteral("ORA_HASH"),
-        QStringLiteral("STANDARD_HASH"), QStringLiteral("XMLAGG"), QStringLiteral("XMLELEMENT"), QStringLiteral("BITAND"),
-        QStringLiteral("POWER"), QStringLiteral("SQRT"), QStringLiteral("EXP"), QStringLiteral("LN"), QStringLiteral("LOG"),
-        QStringLiteral("TRANSLATE"), QStringLiteral("SOUNDEX"), QStringLiteral("CONVERT"), QStringLiteral("UNISTR"),
-        QStringLiteral("ASCIISTR"), QStringLiteral("NLS_UPPER"), QStringLiteral("NLS_LOWER"), QStringLiteral("NLSSORT"),
-        QStringLiteral("TZ_OFFSET"), QStringLiteral("NEW_TIME"), QStringLiteral("ROWIDTOCHAR"), QStringLiteral("CHARTOROWID"),
-        QStringLiteral("UTL_RAW"), QStringLiteral("DBMS_LOB"), QStringLiteral("LNNVL"), QStringLiteral("GROUPING"),
-        QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"), QStringLiteral("NTILE"), QStringLiteral("CUME_DIST"),
-        QStringLiteral("PERCENT_RANK"), QStringLiteral("RATIO_TO_REPORT"), QStringLiteral("COLLECT"), QStringLiteral("CARDINALITY")};
+    static const QSet<QString> names = {QStringLiteral("REGEXP_LIKE"),
+                                        QStringLiteral("REGEXP_SUBSTR"),
+                                        QStringLiteral("REGEXP_REPLACE"),
+                                        QStringLiteral("REGEXP_INSTR"),
+                                        QStringLiteral("REGEXP_COUNT"),
+                                        QStringLiteral("NEXT_DAY"),
+                                        QStringLiteral("NUMTODSINTERVAL"),
+                                        QStringLiteral("NUMTOYMINTERVAL"),
+                                        QStringLiteral("TO_TIMESTAMP_TZ"),
+                                        QStringLiteral("FROM_TZ"),
+                                        QStringLiteral("SYS_EXTRACT_UTC"),
+                                        QStringLiteral("EMPTY_CLOB"),
+                                        QStringLiteral("EMPTY_BLOB"),
+                                        QStringLiteral("TO_CLOB"),
+                                        QStringLiteral("TO_LOB"),
+                                        QStringLiteral("TO_NCHAR"),
+                                        QStringLiteral("TO_MULTI_BYTE"),
+                                        QStringLiteral("TO_SINGLE_BYTE"),
+                                        QStringLiteral("ROW_NUMBER"),
+                                        QStringLiteral("RANK"),
+                                        QStringLiteral("DENSE_RANK"),
+                                        QStringLiteral("LAG"),
+                                        QStringLiteral("LEAD"),
+                                        QStringLiteral("SYS_GUID"),
+                                        QStringLiteral("USERENV"),
+                                        QStringLiteral("DUMP"),
+                                        QStringLiteral("ORA_HASH"),
+                                        QStringLiteral("STANDARD_HASH"),
+                                        QStringLiteral("XMLAGG"),
+                                        QStringLiteral("XMLELEMENT"),
+                                        QStringLiteral("BITAND"),
+                                        QStringLiteral("POWER"),
+                                        QStringLiteral("SQRT"),
+                                        QStringLiteral("EXP"),
+                                        QStringLiteral("LN"),
+                                        QStringLiteral("LOG"),
+                                        QStringLiteral("TRANSLATE"),
+                                        QStringLiteral("SOUNDEX"),
+                                        QStringLiteral("CONVERT"),
+                                        QStringLiteral("UNISTR"),
+                                        QStringLiteral("ASCIISTR"),
+                                        QStringLiteral("NLS_UPPER"),
+                                        QStringLiteral("NLS_LOWER"),
+                                        QStringLiteral("NLSSORT"),
+                                        QStringLiteral("TZ_OFFSET"),
+                                        QStringLiteral("NEW_TIME"),
+                                        QStringLiteral("ROWIDTOCHAR"),
+                                        QStringLiteral("CHARTOROWID"),
+                                        QStringLiteral("UTL_RAW"),
+                                        QStringLiteral("DBMS_LOB"),
+                                        QStringLiteral("LNNVL"),
+                                        QStringLiteral("GROUPING"),
+                                        QStringLiteral("FIRST_VALUE"),
+                                        QStringLiteral("LAST_VALUE"),
+                                        QStringLiteral("NTILE"),
+                                        QStringLiteral("CUME_DIST"),
+                                        QStringLiteral("PERCENT_RANK"),
+                                        QStringLiteral("RATIO_TO_REPORT"),
+                                        QStringLiteral("COLLECT"),
+                                        QStringLiteral("CARDINALITY")};
     return names;
 }
 
 class Translator
 {
 public:
-    Translator(SampleDatabase& db, const SessionContext& session) : m_db(db), m_session(session) {}
+    Translator(SampleDatabase& db, const SessionContext& session)
+        : m_db(db)
+        , m_session(session)
+    {
+    }
 
     std::shared_ptr<Translation> run(const QString& sql);
 
@@ -156,9 +204,9 @@ private:
     const SessionContext& m_session;
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
-    bool m_singleRow = false;   // the next query block is a scalar subquery
-    bool m_rownumAllowed = false;   // ROWNUM numbers the rows of a select list
-    bool m_outerAllowed = false;    // translating the ON condition built from (+)
+    bool m_singleRow = false;     // the next query block is a scalar subquery
+    bool m_rownumAllowed = false; // ROWNUM numbers the rows of a select list
+    bool m_outerAllowed = false;  // translating the ON condition built from (+)
     void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
 };
 
@@ -177,10 +225,14 @@ qint64 rownumLimit(const Expr& e)
     QString op = e.text;
     if (isRownum(*b) && !isRownum(*a)) {
         std::swap(a, b);
-        if (op == QLatin1String("<")) op = QStringLiteral(">");
-        else if (op == QLatin1String(">")) op = QStringLiteral("<");
-        else if (op == QLatin1String("<=")) op = QStringLiteral(">=");
-        else if (op == QLatin1String(">=")) op = QStringLiteral("<=");
+        if (op == QLatin1String("<"))
+            op = QStringLiteral(">");
+        else if (op == QLatin1String(">"))
+            op = QStringLiteral("<");
+        else if (op == QLatin1String("<="))
+            op = QStringLiteral(">=");
+        else if (op == QLatin1String(">="))
+            op = QStringLiteral("<=");
     }
     if (!isRownum(*a) || b->kind != ExprKind::Number)
         return -1;
@@ -193,7 +245,7 @@ qint64 rownumLimit(const Expr& e)
     if (op == QLatin1String("<"))
         return n <= 1 ? 0 : static_cast<qint64>(std::ceil(n)) - 1;
     if (op == QLatin1String("="))
-        return n == 1 ? 1 : 0;   // no row is ever numbered 2 without a row 1
+        return n == 1 ? 1 : 0; // no row is ever numbered 2 without a row 1
     return -1;
 }
 
@@ -213,7 +265,8 @@ bool markedUnderOr(const Expr& e, bool under)
 {
     if (e.kind == ExprKind::Column)
         return under && e.outerMark;
-    const bool next = under || e.kind == ExprKind::Or || e.kind == ExprKind::InList || e.kind == ExprKind::InSelect;
+    const bool next =
+        under || e.kind == ExprKind::Or || e.kind == ExprKind::InList || e.kind == ExprKind::InSelect;
     if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists)
         return false;
     for (const auto& a : e.args)
@@ -333,8 +386,9 @@ void Translator::coerce(Out& a, Out& b)
         setBindContext(b, a.type);
         return;
     }
-    const bool lob = a.type.type == OraType::Clob || a.type.type == OraType::NClob || a.type.type == OraType::Blob
-                  || b.type.type == OraType::Clob || b.type.type == OraType::NClob || b.type.type == OraType::Blob;
+    const bool lob = a.type.type == OraType::Clob || a.type.type == OraType::NClob ||
+                     a.type.type == OraType::Blob || b.type.type == OraType::Clob ||
+                     b.type.type == OraType::NClob || b.type.type == OraType::Blob;
     if (lob)
         throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"));
     if (a.type.type == OraType::Long || b.type.type == OraType::Long)
@@ -377,8 +431,8 @@ void Translator::checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& 
             checkGrouped(*e.args[0], scope, groups, grouped);
         return;
     }
-    if (grouped && e.kind != ExprKind::Number && e.kind != ExprKind::String && e.kind != ExprKind::Null
-        && e.kind != ExprKind::Bind) {
+    if (grouped && e.kind != ExprKind::Number && e.kind != ExprKind::String && e.kind != ExprKind::Null &&
+        e.kind != ExprKind::Bind) {
         const Out o = expr(e, scope);
         if (groups.contains(o.sql))
             return;
@@ -428,7 +482,8 @@ std::shared_ptr<const TableDef> Translator::dictionaryView(const DictionaryView&
 std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, int pos, QString* body)
 {
     auto broken = [&] {
-        return OraError(4063, QStringLiteral("view \"%1.%2\" has errors").arg(view.owner, view.name), pos + 1);
+        return OraError(4063, QStringLiteral("view \"%1.%2\" has errors").arg(view.owner, view.name),
+                        pos + 1);
     };
     if (!view.valid)
         throw broken();
@@ -455,8 +510,8 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         throw broken();
     }
     --depth;
-    if (inner->type != StatementType::Select || !inner->binds.empty()
-        || inner->columns.size() != static_cast<size_t>(view.columnNames.size()))
+    if (inner->type != StatementType::Select || !inner->binds.empty() ||
+        inner->columns.size() != static_cast<size_t>(view.columnNames.size()))
         throw broken();
     auto def = std::make_shared<TableDef>();
     def->objectId = view.objectId;
@@ -477,7 +532,8 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         def->columns.push_back(c);
         names << quoteName(c.name);
     }
-    *body = QStringLiteral("WITH \"$V\"(%1) AS (%2) SELECT * FROM \"$V\"").arg(names.join(QStringLiteral(", ")), inner->sql);
+    *body = QStringLiteral("WITH \"$V\"(%1) AS (%2) SELECT * FROM \"$V\"")
+                .arg(names.join(QStringLiteral(", ")), inner->sql);
     return def;
 }
 
@@ -529,8 +585,10 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
         if (!synonym->dbLink.isEmpty()) {
             // Nothing remote is reachable from here.
             if (m_db.linkExists(m_session.userName, synonym->dbLink))
-                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"), pos + 1);
-            throw OraError(2019, QStringLiteral("connection description for remote database not found"), pos + 1);
+                throw OraError(
+                    12154, QStringLiteral("TNS:could not resolve the connect identifier specified"), pos + 1);
+            throw OraError(2019, QStringLiteral("connection description for remote database not found"),
+                           pos + 1);
         }
         owner = synonym->tableOwner.isEmpty() ? synonym->owner : synonym->tableOwner;
         target = synonym->tableName;
@@ -543,8 +601,8 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
         if (!m_db.hasTablePrivilege(m_session.userName, objectId, privilege)) {
             // Some other privilege on the object shows it exists.
             for (const char* other : {"SELECT", "INSERT", "UPDATE", "DELETE"})
-                if (QLatin1String(other) != privilege
-                    && m_db.hasTablePrivilege(m_session.userName, objectId, QString::fromLatin1(other)))
+                if (QLatin1String(other) != privilege &&
+                    m_db.hasTablePrivilege(m_session.userName, objectId, QString::fromLatin1(other)))
                     throw OraError(1031, QStringLiteral("insufficient privileges"), pos + 1);
             throw notFound();
         }
@@ -564,8 +622,11 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         if (!ref.dbLink.isEmpty()) {
             // Nothing remote is reachable: a known link fails on its connect identifier.
             if (m_db.linkExists(m_session.userName, ref.dbLink))
-                throw OraError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"), ref.pos + 1);
-            throw OraError(2019, QStringLiteral("connection description for remote database not found"), ref.pos + 1);
+                throw OraError(12154,
+                               QStringLiteral("TNS:could not resolve the connect identifier specified"),
+                               ref.pos + 1);
+            throw OraError(2019, QStringLiteral("connection description for remote database not found"),
+                           ref.pos + 1);
         }
         QString body;
         auto table = resolveTable(ref.schema, ref.name, ref.pos, QStringLiteral("SELECT"), &body);
@@ -617,7 +678,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
                     inRight = inRight || c.name == col;
                 if (!leftSource || !inRight)
                     throw OraError(904, invalidIdentifier({col}), ref.pos + 1);
-                parts << QStringLiteral("%1.%2 = %3.%2").arg(leftSource->emitAlias, quoteName(col), rightSource.emitAlias);
+                parts << QStringLiteral("%1.%2 = %3.%2")
+                             .arg(leftSource->emitAlias, quoteName(col), rightSource.emitAlias);
                 rightSource.hidden.insert(col);
             }
             condition = QStringLiteral(" ON ") + parts.join(QStringLiteral(" AND "));
@@ -674,11 +736,14 @@ QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     }
             }
             if (position < 1 || position > static_cast<int>(cols.size()))
-                throw OraError(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
+                throw OraError(1785,
+                               QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
                                item.expr->pos + 1);
             const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
-            order << QStringLiteral("%1%2 NULLS %3").arg(position).arg(item.desc ? QStringLiteral(" DESC") : QString(),
-                                                                       nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
+            order << QStringLiteral("%1%2 NULLS %3")
+                         .arg(position)
+                         .arg(item.desc ? QStringLiteral(" DESC") : QString(),
+                              nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
         }
         if (columns)
             *columns = cols;
@@ -691,7 +756,8 @@ QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::Co
     QString left = query(*sel.left, parent, &leftCols, &leftTypes, positional);
     QString right = query(*sel.right, parent, &rightCols, &rightTypes, positional);
     if (leftCols.size() != rightCols.size())
-        throw OraError(1789, QStringLiteral("query block has incorrect number of result columns"), sel.pos + 1);
+        throw OraError(1789, QStringLiteral("query block has incorrect number of result columns"),
+                       sel.pos + 1);
     for (size_t i = 0; i < leftTypes.size(); ++i) {
         const SqlType& a = leftTypes[i];
         const SqlType& b = rightTypes[i];
@@ -700,7 +766,9 @@ QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::Co
             continue;
         const bool mismatch = (a.isNumeric() != b.isNumeric()) || (a.isDatetime() != b.isDatetime());
         if (mismatch)
-            throw OraError(1790, QStringLiteral("expression must have same datatype as corresponding expression"), sel.pos + 1);
+            throw OraError(1790,
+                           QStringLiteral("expression must have same datatype as corresponding expression"),
+                           sel.pos + 1);
         if (a.isCharacter()) {
             leftCols[i].byteSize = std::max(leftCols[i].byteSize, rightCols[i].byteSize);
             leftCols[i].charLength = std::max(leftCols[i].charLength, rightCols[i].charLength);
@@ -792,13 +860,18 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             throw Unimplemented(QStringLiteral("ROWNUM in this condition"), c->pos + 1);
         if (hasOuterMark(*c)) {
             if (ansiJoins)
-                throw OraError(25156, QStringLiteral("old style outer join (+) cannot be used with ANSI joins"), c->pos + 1);
+                throw OraError(25156,
+                               QStringLiteral("old style outer join (+) cannot be used with ANSI joins"),
+                               c->pos + 1);
             if (markedUnderOr(*c, false))
-                throw OraError(1719, QStringLiteral("outer join operator (+) not allowed in operand of OR or IN"), c->pos + 1);
+                throw OraError(1719,
+                               QStringLiteral("outer join operator (+) not allowed in operand of OR or IN"),
+                               c->pos + 1);
             QSet<int> marked, unmarked;
             outerSources(*c, scope, marked, unmarked);
             if (marked.size() != 1)
-                throw OraError(1468, QStringLiteral("a predicate may reference only one outer-joined table"), c->pos + 1);
+                throw OraError(1468, QStringLiteral("a predicate may reference only one outer-joined table"),
+                               c->pos + 1);
             const int t = *marked.begin();
             unmarked.remove(t);
             m_outerAllowed = true;
@@ -823,7 +896,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         }
         for (auto it = preserved.constBegin(); it != preserved.constEnd(); ++it)
             if (it.value().size() > 1)
-                throw OraError(1417, QStringLiteral("a table may be outer joined to at most one other table"), sel.pos + 1);
+                throw OraError(1417, QStringLiteral("a table may be outer joined to at most one other table"),
+                               sel.pos + 1);
         bool progress = true;
         while (order.size() < static_cast<size_t>(count) && progress) {
             progress = false;
@@ -842,7 +916,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             }
         }
         if (order.size() < static_cast<size_t>(count))
-            throw OraError(1416, QStringLiteral("two tables cannot be outer-joined to each other"), sel.pos + 1);
+            throw OraError(1416, QStringLiteral("two tables cannot be outer-joined to each other"),
+                           sel.pos + 1);
         for (size_t k = 0; k < order.size(); ++k) {
             const int i = order[k];
             if (k == 0) {
@@ -850,7 +925,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 // A first table only outer joined to constants is filtered as usual.
                 conditions << outerConditions.value(i);
             } else if (outerConditions.contains(i)) {
-                from += QStringLiteral(" LEFT JOIN %1 ON %2").arg(fromItems[i], outerConditions.value(i).join(QStringLiteral(" AND ")));
+                from += QStringLiteral(" LEFT JOIN %1 ON %2")
+                            .arg(fromItems[i], outerConditions.value(i).join(QStringLiteral(" AND ")));
             } else {
                 from += QStringLiteral(", ") + fromItems[i];
             }
@@ -861,7 +937,9 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         for (const SelectItem& item : sel.items)
             aggregate = aggregate || (item.expr && hasAggregate(*item.expr));
         if (aggregate || !sel.orderBy.empty())
-            throw Unimplemented(QStringLiteral("ROWNUM with ORDER BY, DISTINCT or grouping in the same query block"), sel.pos + 1);
+            throw Unimplemented(
+                QStringLiteral("ROWNUM with ORDER BY, DISTINCT or grouping in the same query block"),
+                sel.pos + 1);
     }
     const QString where = conditions.join(QStringLiteral(" AND "));
 
@@ -873,8 +951,9 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         const Out o = expr(*g, scope);
         if (o.type.type == OraType::Long || o.type.type == OraType::Clob || o.type.type == OraType::Blob)
             throw OraError(o.type.type == OraType::Long ? 997 : 932,
-                           o.type.type == OraType::Long ? QStringLiteral("illegal use of LONG datatype")
-                                                        : QStringLiteral("inconsistent datatypes: expected - got LOB"),
+                           o.type.type == OraType::Long
+                               ? QStringLiteral("illegal use of LONG datatype")
+                               : QStringLiteral("inconsistent datatypes: expected - got LOB"),
                            g->pos + 1);
         groups.insert(o.sql);
         groupSql << o.sql;
@@ -954,10 +1033,12 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     }
     if (sel.distinct)
         for (const SqlType& t : tys)
-            if (t.type == OraType::Long || t.type == OraType::Clob || t.type == OraType::Blob || t.type == OraType::NClob)
+            if (t.type == OraType::Long || t.type == OraType::Clob || t.type == OraType::Blob ||
+                t.type == OraType::NClob)
                 throw OraError(t.type == OraType::Long ? 997 : 932,
-                               t.type == OraType::Long ? QStringLiteral("illegal use of LONG datatype")
-                                                       : QStringLiteral("inconsistent datatypes: expected - got LOB"),
+                               t.type == OraType::Long
+                                   ? QStringLiteral("illegal use of LONG datatype")
+                                   : QStringLiteral("inconsistent datatypes: expected - got LOB"),
                                sel.pos + 1);
 
     QStringList order;
@@ -966,7 +1047,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         if (item.expr->kind == ExprKind::Number) {
             const int position = item.expr->text.toInt();
             if (position < 1 || position > static_cast<int>(items.size()))
-                throw OraError(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
+                throw OraError(1785,
+                               QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
                                item.expr->pos + 1);
             sql = QString::number(position);
         } else {
@@ -985,8 +1067,10 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 const Out o = expr(*item.expr, scope);
                 if (o.type.type == OraType::Long)
                     throw OraError(997, QStringLiteral("illegal use of LONG datatype"), item.expr->pos + 1);
-                if (o.type.type == OraType::Clob || o.type.type == OraType::Blob || o.type.type == OraType::NClob)
-                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"), item.expr->pos + 1);
+                if (o.type.type == OraType::Clob || o.type.type == OraType::Blob ||
+                    o.type.type == OraType::NClob)
+                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"),
+                                   item.expr->pos + 1);
                 if (grouped || anyAggregate)
                     checkGrouped(*item.expr, scope, groups, grouped);
                 if (sel.distinct && !itemSql.contains(o.sql))
@@ -995,8 +1079,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             }
         }
         const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
-        order << sql + (item.desc ? QStringLiteral(" DESC") : QString())
-                     + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+        order << sql + (item.desc ? QStringLiteral(" DESC") : QString()) +
+                     (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
     }
 
     QString out = QStringLiteral("SELECT ");
@@ -1031,7 +1115,8 @@ Out Translator::column(const Expr& e, Scope& scope)
         throw Unimplemented(QStringLiteral("sequence ") + name, e.pos + 1);
     checkIdentifier(name, e.pos);
     if (e.outerMark && !m_outerAllowed)
-        throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"), e.pos + 1);
+        throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"),
+                       e.pos + 1);
     for (Scope* s = &scope; s; s = s->parent) {
         const Source* found = nullptr;
         const ColumnDef* foundColumn = nullptr;
@@ -1125,7 +1210,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
             o.sql = quoteLiteral(CanonicalDate(dt));
             o.type = SqlType::date();
         } else {
-            const QDateTime dt = ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"), m_session.statementTime);
+            const QDateTime dt =
+                ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"), m_session.statementTime);
             o.sql = quoteLiteral(CanonicalTimestamp(dt));
             o.type = SqlType::date();
             o.type.type = OraType::Timestamp;
@@ -1181,7 +1267,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
         Out a = expr(*e.args[0], scope);
         Out b = expr(*e.args[1], scope);
         const QString& op = e.text;
-        if ((op == QLatin1String("+") || op == QLatin1String("-")) && (a.type.isDatetime() || b.type.isDatetime())) {
+        if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
+            (a.type.isDatetime() || b.type.isDatetime())) {
             if (a.type.isDatetime() && b.type.isDatetime() && !a.isBind && !b.isBind) {
                 if (op == QLatin1String("+"))
                     throw OraError(975, QStringLiteral("date + date not allowed"), e.pos + 1);
@@ -1191,7 +1278,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
             }
             if (b.type.isDatetime() && !a.type.isDatetime()) {
                 if (op == QLatin1String("-"))
-                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"), e.pos + 1);
+                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
+                                   e.pos + 1);
                 std::swap(a, b);
             }
             b = toNumber(b);
@@ -1235,7 +1323,9 @@ Out Translator::expr(const Expr& e, Scope& scope)
     case ExprKind::Or: {
         const Out a = expr(*e.args[0], scope);
         const Out b = expr(*e.args[1], scope);
-        o.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, e.kind == ExprKind::And ? QStringLiteral("AND") : QStringLiteral("OR"), b.sql);
+        o.sql =
+            QStringLiteral("(%1 %2 %3)")
+                .arg(a.sql, e.kind == ExprKind::And ? QStringLiteral("AND") : QStringLiteral("OR"), b.sql);
         o.type = SqlType::number();
         return o;
     }
@@ -1269,7 +1359,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
         Out a2 = a;
         coerce(a, lo);
         coerce(a2, hi);
-        o.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql);
+        o.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                    .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql);
         o.type = SqlType::number();
         return o;
     }
@@ -1284,7 +1375,9 @@ Out Translator::expr(const Expr& e, Scope& scope)
                 a = left;
             values << v.sql;
         }
-        o.sql = QStringLiteral("(%1 %2IN (%3))").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), values.join(QStringLiteral(", ")));
+        o.sql = QStringLiteral("(%1 %2IN (%3))")
+                    .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(),
+                         values.join(QStringLiteral(", ")));
         o.type = SqlType::number();
         return o;
     }
@@ -1303,7 +1396,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
             coerce(left, probe);
             a = left;
         }
-        o.sql = QStringLiteral("(%1 %2IN (%3))").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), sub);
+        o.sql =
+            QStringLiteral("(%1 %2IN (%3))").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), sub);
         o.type = SqlType::number();
         return o;
     }
@@ -1320,8 +1414,9 @@ Out Translator::expr(const Expr& e, Scope& scope)
         if (cols.size() != 1)
             throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
         const Select& s = *e.sub;
-        const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct && s.items.size() == 1
-                             && !s.items[0].star && !hasAggregate(*s.items[0].expr) && !s.having;
+        const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct &&
+                                s.items.size() == 1 && !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
+                                !s.having;
         if (plainBlock) {
             // One row at most, as Oracle requires of a scalar subquery.
             m_singleRow = true;
@@ -1364,7 +1459,9 @@ Out Translator::expr(const Expr& e, Scope& scope)
         for (int k = 0; k < conditions.size(); ++k) {
             Out r = results[k];
             if (haveType && !r.isNullLiteral && (r.type.isNumeric() != resultType.isNumeric()))
-                throw OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(resultType.name(), r.type.name()),
+                throw OraError(932,
+                               QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                   .arg(resultType.name(), r.type.name()),
                                e.pos + 1);
             if (r.type.isCharacter())
                 resultType.byteSize = std::max(resultType.byteSize, r.type.byteSize);
@@ -1413,8 +1510,9 @@ Out Translator::function(const Expr& e, Scope& scope)
         Out a = arg(0);
         if (a.type.type == OraType::Long || a.type.type == OraType::Clob || a.type.type == OraType::Blob)
             throw OraError(a.type.type == OraType::Long ? 997 : 932,
-                           a.type.type == OraType::Long ? QStringLiteral("illegal use of LONG datatype")
-                                                        : QStringLiteral("inconsistent datatypes: expected - got LOB"),
+                           a.type.type == OraType::Long
+                               ? QStringLiteral("illegal use of LONG datatype")
+                               : QStringLiteral("inconsistent datatypes: expected - got LOB"),
                            e.pos + 1);
         if (name == QLatin1String("COUNT")) {
             o.sql = QStringLiteral("count(%1%2)").arg(distinct, a.sql);
@@ -1422,8 +1520,9 @@ Out Translator::function(const Expr& e, Scope& scope)
             o.type.nullable = false;
         } else if (name == QLatin1String("SUM") || name == QLatin1String("AVG")) {
             a = toNumber(a);
-            o.sql = QStringLiteral("ora_num(%1(%2%3))").arg(name == QLatin1String("SUM") ? QStringLiteral("sum") : QStringLiteral("avg"),
-                                                          distinct, a.sql);
+            o.sql = QStringLiteral("ora_num(%1(%2%3))")
+                        .arg(name == QLatin1String("SUM") ? QStringLiteral("sum") : QStringLiteral("avg"),
+                             distinct, a.sql);
             o.type = SqlType::number();
         } else {
             o.sql = QStringLiteral("%1(%2%3)").arg(name.toLower(), distinct, a.sql);
@@ -1484,7 +1583,8 @@ Out Translator::function(const Expr& e, Scope& scope)
             }
             parts << v.sql;
         }
-        o.sql = argc == 1 ? parts.first() : QStringLiteral("coalesce(%1)").arg(parts.join(QStringLiteral(", ")));
+        o.sql =
+            argc == 1 ? parts.first() : QStringLiteral("coalesce(%1)").arg(parts.join(QStringLiteral(", ")));
         o.type = haveType ? type : SqlType::varchar2(0);
         return o;
     }
@@ -1592,7 +1692,9 @@ Out Translator::function(const Expr& e, Scope& scope)
         if (argc > 1)
             fmt = QStringLiteral(", ") + toText(arg(1)).sql;
         const bool date = name == QLatin1String("TO_DATE");
-        o.sql = QStringLiteral("%1(%2%3)").arg(date ? QStringLiteral("ora_to_date") : QStringLiteral("ora_to_timestamp"), a.sql, fmt);
+        o.sql =
+            QStringLiteral("%1(%2%3)")
+                .arg(date ? QStringLiteral("ora_to_date") : QStringLiteral("ora_to_timestamp"), a.sql, fmt);
         o.type = SqlType::date();
         if (!date) {
             o.type.type = OraType::Timestamp;
@@ -1657,7 +1759,8 @@ Out Translator::function(const Expr& e, Scope& scope)
         if (argc > 2)
             parts << toText(arg(2)).sql;
         o.sql = QStringLiteral("ora_%1(%2)").arg(name.toLower(), parts.join(QStringLiteral(", ")));
-        o.type = SqlType::varchar2(e.args[1]->kind == ExprKind::Number ? std::min(4000, e.args[1]->text.toInt()) : 4000);
+        o.type = SqlType::varchar2(
+            e.args[1]->kind == ExprKind::Number ? std::min(4000, e.args[1]->text.toInt()) : 4000);
         return o;
     }
     if (name == QLatin1String("RTRIM") || name == QLatin1String("LTRIM")) {
@@ -1678,13 +1781,15 @@ Out Translator::function(const Expr& e, Scope& scope)
             mode = e.args[1]->text;
         if (argc >= 3)
             set = QStringLiteral("ora_trim_check(%1)").arg(toText(arg(2)).sql);
-        const QString fn = mode == QLatin1String("LEADING") ? QStringLiteral("ora_ltrim")
-                         : mode == QLatin1String("TRAILING") ? QStringLiteral("ora_rtrim") : QStringLiteral("ora_btrim");
+        const QString fn = mode == QLatin1String("LEADING")    ? QStringLiteral("ora_ltrim")
+                           : mode == QLatin1String("TRAILING") ? QStringLiteral("ora_rtrim")
+                                                               : QStringLiteral("ora_btrim");
         o.sql = QStringLiteral("%1(%2, %3)").arg(fn, s.sql, set);
         o.type = SqlType::varchar2(s.type.byteSize > 0 ? s.type.byteSize : 4000);
         return o;
     }
-    if (name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("INITCAP")) {
+    if (name == QLatin1String("UPPER") || name == QLatin1String("LOWER") ||
+        name == QLatin1String("INITCAP")) {
         argCount(1, 1);
         const Out s = toText(arg(0));
         o.sql = QStringLiteral("ora_%1(%2)").arg(name.toLower(), s.sql);
@@ -1723,8 +1828,8 @@ Out Translator::function(const Expr& e, Scope& scope)
         o.type = SqlType::number();
         return o;
     }
-    if (name == QLatin1String("ABS") || name == QLatin1String("SIGN") || name == QLatin1String("FLOOR")
-        || name == QLatin1String("CEIL")) {
+    if (name == QLatin1String("ABS") || name == QLatin1String("SIGN") || name == QLatin1String("FLOOR") ||
+        name == QLatin1String("CEIL")) {
         argCount(1, 1);
         o.sql = QStringLiteral("ora_%1(%2)").arg(name.toLower(), toNumber(arg(0)).sql);
         o.type = SqlType::number();
@@ -1738,7 +1843,8 @@ Out Translator::function(const Expr& e, Scope& scope)
     }
     if (name == QLatin1String("ADD_MONTHS")) {
         argCount(2, 2);
-        o.sql = QStringLiteral("ora_add_months(%1, %2)").arg(convertTo(arg(0), SqlType::date()).sql, toNumber(arg(1)).sql);
+        o.sql = QStringLiteral("ora_add_months(%1, %2)")
+                    .arg(convertTo(arg(0), SqlType::date()).sql, toNumber(arg(1)).sql);
         o.type = SqlType::date();
         return o;
     }
@@ -1788,7 +1894,8 @@ Out Translator::function(const Expr& e, Scope& scope)
 
 QString Translator::storeCall(const Out& value, const ColumnDef& column, const TableDef& table)
 {
-    const QString qualified = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name);
+    const QString qualified =
+        QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.owner, table.name, column.name);
     const SqlType& t = column.type;
     // One pass: the value's text may hold "%2" (a string literal) and must stay as it is.
     const QString numbers = QStringLiteral("%1, %2, %3, %4, %5, %6, %7")
@@ -1808,7 +1915,8 @@ std::shared_ptr<const TableDef> Translator::dmlTarget(const TableRef& ref, const
     auto table = resolveTable(ref.schema, ref.name, ref.pos, privilege, &body);
     if (!body.isEmpty() || table->sqliteName.isEmpty())
         throw OraError(1031, QStringLiteral("insufficient privileges"), ref.pos + 1);
-    if (table->owner == QLatin1String("SYS") && table->name == QLatin1String("DUAL") && m_session.userName != QLatin1String("SYS"))
+    if (table->owner == QLatin1String("SYS") && table->name == QLatin1String("DUAL") &&
+        m_session.userName != QLatin1String("SYS"))
         throw OraError(1031, QStringLiteral("insufficient privileges"), ref.pos + 1);
     return table;
 }
@@ -1825,7 +1933,8 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         for (int i = 0; i < st.insertColumns.size(); ++i) {
             const int index = table->columnIndex(st.insertColumns[i]);
             if (index < 0)
-                throw OraError(904, invalidIdentifier({st.insertColumns[i]}), st.insertColumnPositions[i] + 1);
+                throw OraError(904, invalidIdentifier({st.insertColumns[i]}),
+                               st.insertColumnPositions[i] + 1);
             if (std::find(targetColumns.begin(), targetColumns.end(), index) != targetColumns.end())
                 throw OraError(957, QStringLiteral("duplicate column name"), st.insertColumnPositions[i] + 1);
             targetColumns.push_back(index);
@@ -1848,7 +1957,8 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         names << quoteName(table->columns[index].name);
     for (const auto& d : defaults)
         names << quoteName(table->columns[d.first].name);
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) ").arg(quoteName(table->sqliteName), names.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) ")
+                      .arg(quoteName(table->sqliteName), names.join(QStringLiteral(", ")));
     if (!st.values.empty()) {
         const auto& row = st.values.front();
         if (row.size() > targetColumns.size())
@@ -1913,7 +2023,8 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
     QSet<int> seen;
     for (const SetClause& set : st.sets) {
         if (set.columns.size() != 1)
-            throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"), set.positions.front() + 1);
+            throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"),
+                                set.positions.front() + 1);
         const int index = table->columnIndex(set.columns.first());
         if (index < 0)
             throw OraError(904, invalidIdentifier({set.columns.first()}), set.positions.front() + 1);
@@ -1926,7 +2037,8 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
             setBindContext(v, c.type);
         sets << QStringLiteral("%1 = %2").arg(quoteName(c.name), storeCall(v, c, *table));
     }
-    QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
+                      .arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
     if (st.where)
         sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
     m_out->sql = sql;
@@ -1984,7 +2096,8 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
 
 } // namespace
 
-std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database, const SessionContext& session)
+std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
+                                       const SessionContext& session)
 {
     Translator translator(database, session);
     return translator.run(sql);

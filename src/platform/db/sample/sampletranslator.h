@@ -18,25 +18,26 @@ struct SessionContext;
 
 struct BindSlot
 {
-    QString name;             // upper-cased bind name
-    SqlType context;          // the type the value is converted to before binding
-    bool typed = false;       // false: bound as it comes
+    QString name;       // upper-cased bind name
+    SqlType context;    // the type the value is converted to before binding
+    bool typed = false; // false: bound as it comes
 };
 
 struct Translation
 {
     StatementType type = StatementType::Select;
     qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
-    QString sql;                              // SQLite text (select and DML)
-    std::vector<BindSlot> binds;              // bind i is SQLite parameter i+1
-    std::vector<qzdb::ColumnInfo> columns;    // result description
+    QString sql;                           // SQLite text (select and DML)
+    std::vector<BindSlot> binds;           // bind i is SQLite parameter i+1
+    std::vector<qzdb::ColumnInfo> columns; // result description
     bool forUpdate = false;
     bool noWait = false;
-    std::shared_ptr<const TableDef> target;   // DML target, for error mapping
-    std::shared_ptr<Statement> statement;     // DDL, interpreted at execution
+    std::shared_ptr<const TableDef> target; // DML target, for error mapping
+    std::shared_ptr<Statement> statement;   // DDL, interpreted at execution
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.
-std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database, const SessionContext& session);
+std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
+                                       const SessionContext& session);
 
 } // namespace sample

@@ -39,7 +39,7 @@ Cell stamp(fakeoci::Stamp s)
 
 // Oracle's internal bytes (without the length byte) of a few numbers.
 const std::string kOne("\xC1\x02", 2);
-const std::string k12345("\xC2\x02\x18\x2E", 4);  // 123.45
+const std::string k12345("\xC2\x02\x18\x2E", 4); // 123.45
 const std::string kMinusOne("\x3E\x64\x66", 3);
 
 class OciDriverTest : public ::testing::Test
@@ -232,16 +232,27 @@ TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
     };
     const double pi = 3.25;
     r.rows = {
-        {text("日本語テキスト"), text("ＮＣＨＡＲ"), text("ab "), bytes(k12345),
+        {text("日本語テキスト"),
+         text("ＮＣＨＡＲ"),
+         text("ab "),
+         bytes(k12345),
          bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
          bytes(std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)),
          stamp({2026, 12, 14, 10, 30, 5, 123000000}),
-         stamp({2026, 3, 29, 2, 30, 0, 0, 9, 0}), text("+01 02:03:04.000000"),
-         bytes(std::string("\x00\xFF\x10\x20", 4)), text("long テキスト"),
-         text("AAAR3sAAEAAAACXAAA"), text("クロブ"), bytes(std::string("\x01\x00\x02", 3)),
-         bytes("file content"), bytes(std::string("\x00\x01", 2)), text("ＮＣＬＯＢ"),
-         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)), text("+02-06"),
-         stamp({2026, 7, 1, 12, 0, 0, 0, -4, 0}), text("全角 ")},
+         stamp({2026, 3, 29, 2, 30, 0, 0, 9, 0}),
+         text("+01 02:03:04.000000"),
+         bytes(std::string("\x00\xFF\x10\x20", 4)),
+         text("long テキスト"),
+         text("AAAR3sAAEAAAACXAAA"),
+         text("クロブ"),
+         bytes(std::string("\x01\x00\x02", 3)),
+         bytes("file content"),
+         bytes(std::string("\x00\x01", 2)),
+         text("ＮＣＬＯＢ"),
+         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
+         text("+02-06"),
+         stamp({2026, 7, 1, 12, 0, 0, 0, -4, 0}),
+         text("全角 ")},
         std::vector<Cell>(21, null()),
     };
     auto session = logon();
@@ -310,7 +321,7 @@ TEST_F(OciDriverTest, FetchesInBatchesWithPrefetch)
 
     std::vector<std::vector<QVariant>> rows;
     EXPECT_EQ(s->fetch(rows, 150), 150);
-    EXPECT_EQ(fakeoci::state().fetchSizes.size(), 1u);  // one round trip serves several calls
+    EXPECT_EQ(fakeoci::state().fetchSizes.size(), 1u); // one round trip serves several calls
     const ub4 batch = fakeoci::state().fetchSizes[0];
     EXPECT_GT(batch, 1u);
     while (s->fetch(rows, 150) > 0) {
@@ -372,7 +383,7 @@ TEST_F(OciDriverTest, AFailedFetchEndsTheCursor)
         EXPECT_EQ(e.message(), QStringLiteral("ORA-01013: user requested cancel of current operation"));
     }
     EXPECT_FALSE(rows.empty());
-    EXPECT_EQ(s->fetch(rows, 100), 0);  // no fetch on a failed cursor
+    EXPECT_EQ(s->fetch(rows, 100), 0); // no fetch on a failed cursor
     s->close();
     EXPECT_TRUE(session->isAlive());
 }
@@ -380,11 +391,11 @@ TEST_F(OciDriverTest, AFailedFetchEndsTheCursor)
 TEST_F(OciDriverTest, LobsLeftOnTheServerAreReadThroughTheStatement)
 {
     Result& r = script("select id, doc, pic, img from docs", STMT_SELECT);
-    r.columns = {{"ID", SQLT_NUM, 22}, {"DOC", SQLT_CLOB, 4000}, {"PIC", SQLT_BLOB, 4000},
-                 {"IMG", SQLT_BFILEE, 530}};
+    r.columns = {
+        {"ID", SQLT_NUM, 22}, {"DOC", SQLT_CLOB, 4000}, {"PIC", SQLT_BLOB, 4000}, {"IMG", SQLT_BFILEE, 530}};
     std::string big;
     for (int i = 0; i < 300000; ++i)
-        big += "あ";  // more than one read call
+        big += "あ"; // more than one read call
     for (int i = 0; i < 300; ++i)
         r.rows.push_back({bytes(kOne), text(i == 299 ? big.c_str() : "短い"),
                           bytes("pic" + std::to_string(i)), bytes("bfile")});
@@ -423,7 +434,7 @@ TEST_F(OciDriverTest, UnmappableColumnFailsWithTheLayersMessage)
         EXPECT_EQ(e.kind(), EDatabaseError::Kind::UnknownDataType);
     }
     ASSERT_FALSE(fakeoci::state().fetchSizes.empty());
-    EXPECT_EQ(fakeoci::state().fetchSizes.back(), 0u);  // the cursor was cancelled
+    EXPECT_EQ(fakeoci::state().fetchSizes.back(), 0u); // the cursor was cancelled
 }
 
 TEST_F(OciDriverTest, ArrayInsertBindsEveryRowByName)
@@ -434,26 +445,41 @@ TEST_F(OciDriverTest, ArrayInsertBindsEveryRowByName)
     s->prepare(QStringLiteral("insert into t (a, b, c, d, e) values (:a, :b, :c, :d, :e)"));
     EXPECT_EQ(s->kind(), StatementKind::Insert);
     std::vector<BindVariable> binds(5);
-    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Varchar2, 0,
+    binds[0] = {QStringLiteral("a"),
+                BindDirection::In,
+                OraType::Varchar2,
+                0,
                 {QStringLiteral("漢字"), QString(), QStringLiteral("")}};
-    binds[1] = {QStringLiteral("b"), BindDirection::In, OraType::Number, 0,
+    binds[1] = {QStringLiteral("b"),
+                BindDirection::In,
+                OraType::Number,
+                0,
                 {qlonglong(1), 123.45, QStringLiteral("-1")}};
-    binds[2] = {QStringLiteral("c"), BindDirection::In, OraType::Date, 0,
+    binds[2] = {QStringLiteral("c"),
+                BindDirection::In,
+                OraType::Date,
+                0,
                 {QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5), Qt::UTC), QVariant(), QVariant()}};
-    binds[3] = {QStringLiteral("d"), BindDirection::In, OraType::Raw, 0,
+    binds[3] = {QStringLiteral("d"),
+                BindDirection::In,
+                OraType::Raw,
+                0,
                 {QByteArray("\x01\x02", 2), QByteArray(), QByteArray("z")}};
-    binds[4] = {QStringLiteral("e"), BindDirection::In, OraType::NVarchar2, 0,
+    binds[4] = {QStringLiteral("e"),
+                BindDirection::In,
+                OraType::NVarchar2,
+                0,
                 {QStringLiteral("x"), QStringLiteral("yy"), QStringLiteral("zzz")}};
     s->execute(binds, 3);
     EXPECT_EQ(s->rowsAffected(), 3);
-    ASSERT_EQ(fakeoci::state().executedSql.size(), 1u);  // one round trip for the rows
+    ASSERT_EQ(fakeoci::state().executedSql.size(), 1u); // one round trip for the rows
 
     const auto& a = bound("a");
     EXPECT_EQ(a.dty, SQLT_CHR);
     ASSERT_EQ(a.rows.size(), 3u);
     EXPECT_EQ(a.rows[0], std::optional<std::string>("漢字"));
     EXPECT_FALSE(a.rows[1].has_value());
-    EXPECT_FALSE(a.rows[2].has_value());  // '' is NULL in Oracle
+    EXPECT_FALSE(a.rows[2].has_value()); // '' is NULL in Oracle
     const auto& b = bound("b");
     EXPECT_EQ(b.dty, SQLT_VNU);
     EXPECT_EQ(b.rows[0], std::optional<std::string>(kOne));
@@ -482,13 +508,17 @@ TEST_F(OciDriverTest, ArrayExecutionReportsTheFailingRow)
     ins.error = fakeoci::Error{1, "ORA-00001: unique constraint (SCOTT.PK_T) violated"};
     ins.errorAtRow = 2;
     Result& upd = script("update t set a = :a", STMT_UPDATE);
-    upd.error = fakeoci::Error{1438, "ORA-01438: value larger than specified precision allowed for this column"};
+    upd.error =
+        fakeoci::Error{1438, "ORA-01438: value larger than specified precision allowed for this column"};
     upd.errorAtRow = 1;
     upd.rowsPerExecution = 5;
     auto session = logon();
     auto s = session->createStatement();
     std::vector<BindVariable> binds(1);
-    binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Number, 0,
+    binds[0] = {QStringLiteral("a"),
+                BindDirection::In,
+                OraType::Number,
+                0,
                 {qlonglong(1), qlonglong(2), qlonglong(3), qlonglong(4)}};
 
     s->prepare(QStringLiteral("insert into t values (:a)"));
@@ -517,9 +547,8 @@ TEST_F(OciDriverTest, ArrayExecutionReportsTheFailingRow)
 
 TEST_F(OciDriverTest, OutBindsOfABlockComeBack)
 {
-    Result& r = script("begin :n := 42; :s := 'テキスト'; :nothing := null; :d := sysdate; end;",
-                       STMT_BEGIN);
-    r.outValues["N"] = bytes(std::string("\xC1\x2B", 2));  // 42
+    Result& r = script("begin :n := 42; :s := 'テキスト'; :nothing := null; :d := sysdate; end;", STMT_BEGIN);
+    r.outValues["N"] = bytes(std::string("\xC1\x2B", 2)); // 42
     r.outValues["S"] = text("テキスト");
     r.outValues["NOTHING"] = null();
     r.outValues["D"] = bytes(std::string("\x78\x7E\x0C\x0E\x01\x01\x01", 7));
@@ -529,8 +558,7 @@ TEST_F(OciDriverTest, OutBindsOfABlockComeBack)
     EXPECT_EQ(s->kind(), StatementKind::Execute);
     std::vector<BindVariable> binds(4);
     binds[0] = {QStringLiteral("n"), BindDirection::Out, OraType::Number, 0, {}};
-    binds[1] = {QStringLiteral("s"), BindDirection::InOut, OraType::Varchar2, 100,
-                {QStringLiteral("in")}};
+    binds[1] = {QStringLiteral("s"), BindDirection::InOut, OraType::Varchar2, 100, {QStringLiteral("in")}};
     binds[2] = {QStringLiteral("nothing"), BindDirection::Out, OraType::Varchar2, 32767, {}};
     binds[3] = {QStringLiteral("d"), BindDirection::Out, OraType::Date, 0, {}};
     s->execute(binds);
@@ -549,11 +577,17 @@ TEST_F(OciDriverTest, LobAndTimestampBindsUseDescriptors)
     auto s = session->createStatement();
     s->prepare(QStringLiteral("insert into docs values (:doc, :pic, :at)"));
     std::vector<BindVariable> binds(3);
-    binds[0] = {QStringLiteral("doc"), BindDirection::In, OraType::Clob, 0,
-                {QStringLiteral("長い文書"), QVariant()}};
-    binds[1] = {QStringLiteral("pic"), BindDirection::In, OraType::Blob, 0,
+    binds[0] = {
+        QStringLiteral("doc"), BindDirection::In, OraType::Clob, 0, {QStringLiteral("長い文書"), QVariant()}};
+    binds[1] = {QStringLiteral("pic"),
+                BindDirection::In,
+                OraType::Blob,
+                0,
                 {QByteArray(100000, 'x'), QByteArray("y")}};
-    binds[2] = {QStringLiteral("at"), BindDirection::In, OraType::TimestampTz, 0,
+    binds[2] = {QStringLiteral("at"),
+                BindDirection::In,
+                OraType::TimestampTz,
+                0,
                 {QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5, 250), Qt::OffsetFromUTC, 9 * 3600),
                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -(5 * 3600 + 30 * 60))}};
     s->execute(binds, 2);
@@ -676,13 +710,13 @@ TEST_F(OciDriverTest, BreakTransactionsAndDisconnect)
     EXPECT_TRUE(session->inTransaction());
     s->prepare(QStringLiteral("create table u (a number)"));
     s->execute(none);
-    EXPECT_FALSE(session->inTransaction());  // DDL commits
+    EXPECT_FALSE(session->inTransaction()); // DDL commits
 
     session->disconnect();
     EXPECT_FALSE(session->isAlive());
     EXPECT_THROW(session->createStatement(), EDatabaseError);
     EXPECT_THROW(s->execute(none), EDatabaseError);
-    session->breakExecution();  // harmless once logged off
+    session->breakExecution(); // harmless once logged off
     EXPECT_EQ(fakeoci::state().breaks, 1);
 }
 
@@ -709,7 +743,7 @@ TEST_F(OciDriverTest, BadBindValuesFailBeforeAnythingRuns)
         EXPECT_EQ(e.kind(), EDatabaseError::Kind::UnknownDataType);
     }
     binds[0] = {QStringLiteral("a"), BindDirection::In, OraType::Varchar2, 0, {}};
-    EXPECT_THROW(s->execute(binds, 2), EDatabaseError);  // fewer values than rows
+    EXPECT_THROW(s->execute(binds, 2), EDatabaseError); // fewer values than rows
     EXPECT_TRUE(fakeoci::state().executedSql.empty());
 }
 

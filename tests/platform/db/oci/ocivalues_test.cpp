@@ -22,8 +22,8 @@ std::vector<ub1> varnumOf(std::initializer_list<int> bytes)
 }
 
 DescribedColumn D(const char* name, ub2 type, ub2 size, sb2 precision = 0, sb1 scale = 0,
-                  ub1 form = SQLCS_IMPLICIT, bool charUsed = false, ub2 charSize = 0,
-                  bool nullable = true, ub1 fs = 0, ub1 lf = 0, const char* typeName = "")
+                  ub1 form = SQLCS_IMPLICIT, bool charUsed = false, ub2 charSize = 0, bool nullable = true,
+                  ub1 fs = 0, ub1 lf = 0, const char* typeName = "")
 {
     DescribedColumn c;
     c.name = QString::fromUtf8(name);
@@ -88,12 +88,9 @@ TEST(OciNumber, ValuesKeepEveryDigit)
         QString text;
     } cases[] = {
         {qlonglong(42), QMetaType::LongLong, QStringLiteral("42")},
-        {qlonglong(-9223372036854775807LL - 1), QMetaType::LongLong,
-         QStringLiteral("-9223372036854775808")},
-        {qlonglong(9223372036854775807LL), QMetaType::LongLong,
-         QStringLiteral("9223372036854775807")},
-        {QStringLiteral("9223372036854775808"), QMetaType::QString,
-         QStringLiteral("9223372036854775808")},
+        {qlonglong(-9223372036854775807LL - 1), QMetaType::LongLong, QStringLiteral("-9223372036854775808")},
+        {qlonglong(9223372036854775807LL), QMetaType::LongLong, QStringLiteral("9223372036854775807")},
+        {QStringLiteral("9223372036854775808"), QMetaType::QString, QStringLiteral("9223372036854775808")},
         {0.1, QMetaType::Double, QStringLiteral("0.1")},
         {-2.5e-7, QMetaType::Double, QStringLiteral("-0.00000025")},
         {1e30, QMetaType::Double, QStringLiteral("1000000000000000000000000000000")},
@@ -121,11 +118,10 @@ TEST(OciNumber, RoundsToFortyDigitsAndRefusesWhatIsNoNumber)
 {
     ub1 encoded[kVarnumSize] = {};
     QString why;
-    ASSERT_TRUE(encodeVarnum(QStringLiteral("0.99999999999999999999999999999999999999999999"),
-                             encoded, &why));
+    ASSERT_TRUE(
+        encodeVarnum(QStringLiteral("0.99999999999999999999999999999999999999999999"), encoded, &why));
     EXPECT_EQ(varnumText(encoded), QStringLiteral("1"));
-    ASSERT_TRUE(encodeVarnum(QStringLiteral("-1234567890123456789012345678901234567890123"),
-                             encoded, &why));
+    ASSERT_TRUE(encodeVarnum(QStringLiteral("-1234567890123456789012345678901234567890123"), encoded, &why));
     EXPECT_EQ(varnumText(encoded), QStringLiteral("-1234567890123456789012345678901234567890000"));
     EXPECT_LE(encoded[0], kVarnumSize - 1);
 
@@ -194,7 +190,8 @@ TEST(OciDescribe, MapsOracleTypesToColumns)
         {D("A", SQLT_IBDOUBLE, 8), OraType::BinaryDouble, "BINARY_DOUBLE", 0},
         {D("A", SQLT_DAT, 7), OraType::Date, "DATE", 0},
         {D("A", SQLT_TIMESTAMP, 11, 0, 0, 1, false, 0, true, 6), OraType::Timestamp, "TIMESTAMP(6)", 0},
-        {D("A", SQLT_TIMESTAMP_INTERNAL, 11, 0, 0, 1, false, 0, true, 3), OraType::Timestamp, "TIMESTAMP(3)", 0},
+        {D("A", SQLT_TIMESTAMP_INTERNAL, 11, 0, 0, 1, false, 0, true, 3), OraType::Timestamp, "TIMESTAMP(3)",
+         0},
         {D("A", SQLT_TIMESTAMP_TZ, 13, 0, 0, 1, false, 0, true, 6), OraType::TimestampTz,
          "TIMESTAMP(6) WITH TIME ZONE", 0},
         {D("A", SQLT_TIMESTAMP_LTZ, 11, 0, 0, 1, false, 0, true, 9), OraType::TimestampLtz,
@@ -212,8 +209,7 @@ TEST(OciDescribe, MapsOracleTypesToColumns)
         {D("A", SQLT_RDD, 10), OraType::RowId, "ROWID", 0},
         {D("A", SQLT_UROWID, 4000), OraType::RowId, "UROWID", 0},
         {D("A", SQLT_RSET, 0), OraType::Cursor, "REF CURSOR", 0},
-        {D("A", SQLT_NTY, 2000, 0, 0, 1, false, 0, true, 0, 0, "XMLTYPE"), OraType::Unmappable,
-         "XMLTYPE", 0},
+        {D("A", SQLT_NTY, 2000, 0, 0, 1, false, 0, true, 0, 0, "XMLTYPE"), OraType::Unmappable, "XMLTYPE", 0},
         {D("A", SQLT_REF, 0), OraType::Unmappable, "UNKNOWN", 0},
     };
     for (const Case& c : cases) {
@@ -248,7 +244,8 @@ TEST(OciPlaceholders, FindsNamesOutsideLiteralsAndComments)
          {QStringLiteral("値１２"), QStringLiteral("p３")}},
         {QStringLiteral("select :ｘ１　from dual"), {QStringLiteral("ｘ１")}},
         {QStringLiteral("where a=:b#1$x_y,:c"), {QStringLiteral("b#1$x_y"), QStringLiteral("c")}},
-        {QStringLiteral("select ':a', q'[ :b ]', Q'{:c}', nq'<:d>', \":e\" from t -- :f\n/* :g */ where x = :h"),
+        {QStringLiteral(
+             "select ':a', q'[ :b ]', Q'{:c}', nq'<:d>', \":e\" from t -- :f\n/* :g */ where x = :h"),
          {QStringLiteral("h")}},
         {QStringLiteral("select 'it''s :no' from t where y = :yes"), {QStringLiteral("yes")}},
         {QStringLiteral("begin :out := to_char(sysdate, 'HH24:MI:SS'); end;"), {QStringLiteral("out")}},
@@ -269,9 +266,9 @@ TEST(OciPlaceholders, FindsNamesOutsideLiteralsAndComments)
     }
     EXPECT_TRUE(isBindNameChar(QChar(0xFF10)));
     EXPECT_TRUE(isBindNameChar(QChar(0xFF19)));
-    EXPECT_FALSE(isBindNameChar(QChar(0xFF1A)));  // fullwidth colon
-    EXPECT_FALSE(isBindNameChar(QChar(0x3000)));  // ideographic space
-    EXPECT_TRUE(isBindNameChar(QChar(0x3042)));   // hiragana a
+    EXPECT_FALSE(isBindNameChar(QChar(0xFF1A))); // fullwidth colon
+    EXPECT_FALSE(isBindNameChar(QChar(0x3000))); // ideographic space
+    EXPECT_TRUE(isBindNameChar(QChar(0x3042)));  // hiragana a
 }
 
 TEST(OciStatementKind, FromOciTypeAndText)
@@ -319,10 +316,9 @@ TEST(OciErrors, OraclesTextAndCode)
         int expectedCode;
         const char* message;
     } cases[] = {
-        {942, "ORA-00942: table or view does not exist\n", 942,
-         "ORA-00942: table or view does not exist"},
-        {6550, "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared\n",
-         6550, "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared"},
+        {942, "ORA-00942: table or view does not exist\n", 942, "ORA-00942: table or view does not exist"},
+        {6550, "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared\n", 6550,
+         "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared"},
         {0, "ORA-01017: invalid username/password; logon denied\n\0garbage", 1017,
          "ORA-01017: invalid username/password; logon denied"},
         {12154, QByteArray(), 12154, "ORA-12154"},
@@ -362,16 +358,14 @@ TEST(OciLogon, ModesCredentialsAndConnectStrings)
     EXPECT_EQ(sessionCredentials(p), CRED_RDBMS);
     p.osAuthent = true;
     EXPECT_EQ(sessionCredentials(p), CRED_EXT);
-    ConnectParams slash;  // "/ as sysdba": no user, no password
+    ConnectParams slash; // "/ as sysdba": no user, no password
     slash.authMode = AuthMode::SysDba;
     EXPECT_EQ(sessionCredentials(slash), CRED_EXT);
 
-    const QString descriptor = QStringLiteral(
-        "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1521))\n"
-        "  (CONNECT_DATA=(SERVICE_NAME=orclpdb1)))");
-    for (const QString& identifier :
-         {QStringLiteral("orcl"), QStringLiteral("db1:1521/orclpdb1"),
-          QStringLiteral("//db1.example.com/orclpdb1:dedicated"), descriptor}) {
+    const QString descriptor = QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1521))\n"
+                                              "  (CONNECT_DATA=(SERVICE_NAME=orclpdb1)))");
+    for (const QString& identifier : {QStringLiteral("orcl"), QStringLiteral("db1:1521/orclpdb1"),
+                                      QStringLiteral("//db1.example.com/orclpdb1:dedicated"), descriptor}) {
         p.database = QStringLiteral("  ") + identifier + QStringLiteral("\n");
         EXPECT_EQ(connectIdentifier(p), identifier);
     }
@@ -392,9 +386,10 @@ protected:
             FAIL() << "connected without a client library";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.kind(), EDatabaseError::Kind::ClientLibrary);
-            EXPECT_EQ(e.message(), QStringLiteral(
-                "OCI.DLLの読込みに失敗しました。\r\nOracleクライアントがインストールされているか、"
-                "OracleクライアントとQZのbit数が一致しているかご確認ください。"));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral(
+                          "OCI.DLLの読込みに失敗しました。\r\nOracleクライアントがインストールされているか、"
+                          "OracleクライアントとQZのbit数が一致しているかご確認ください。"));
             EXPECT_EQ(e.errorCode(), 0);
         }
     }

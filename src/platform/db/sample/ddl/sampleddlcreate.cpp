@@ -18,10 +18,10 @@ using qzdb::OraType;
 
 struct ConstraintDef
 {
-    QString name;             // empty: a generated SYS_C name
-    QString type;             // P, U, R, C
+    QString name; // empty: a generated SYS_C name
+    QString type; // P, U, R, C
     QStringList columns;
-    QString condition;        // C
+    QString condition; // C
     QString refSchema, refTable;
     QStringList refColumns;
     QString deleteRule = QStringLiteral("NO ACTION");
@@ -30,10 +30,11 @@ struct ConstraintDef
     int pos = 0;
 };
 
-const QStringList columnStops = {QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral("CONSTRAINT"),
-                                 QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("REFERENCES"),
-                                 QStringLiteral("CHECK"), QStringLiteral("ENABLE"), QStringLiteral("DISABLE"),
-                                 QStringLiteral(","), QStringLiteral(")")};
+const QStringList columnStops = {
+    QStringLiteral("NOT"),     QStringLiteral("NULL"),   QStringLiteral("CONSTRAINT"),
+    QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("REFERENCES"),
+    QStringLiteral("CHECK"),   QStringLiteral("ENABLE"), QStringLiteral("DISABLE"),
+    QStringLiteral(","),       QStringLiteral(")")};
 
 void parseColumnType(Cursor& c, ColumnSpec& col)
 {
@@ -175,8 +176,9 @@ bool parsePhysicalClause(Cursor& c, Physical& p)
             p.logging = false;
         } else if (c.accept("CACHE")) {
             p.cache = true;
-        } else if (c.accept("NOCACHE") || c.accept("MONITORING") || c.accept("NOMONITORING") || c.accept("NOCOMPRESS")
-                   || c.accept("NOPARALLEL") || c.accept("COMPUTE") || c.accept("STATISTICS") || c.accept("ONLINE")) {
+        } else if (c.accept("NOCACHE") || c.accept("MONITORING") || c.accept("NOMONITORING") ||
+                   c.accept("NOCOMPRESS") || c.accept("NOPARALLEL") || c.accept("COMPUTE") ||
+                   c.accept("STATISTICS") || c.accept("ONLINE")) {
         } else if (c.accept("STORAGE")) {
             c.parenthesized();
         } else if (c.at("SEGMENT") && c.at("CREATION", 1)) {
@@ -212,13 +214,15 @@ void checkTablespace(sqlite3* db, const QString& name)
         throw OraError(959, QStringLiteral("tablespace '%1' does not exist").arg(name));
 }
 
-void insertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t, bool hasPrecision,
-                  bool hasScale, bool notNull, const QString& defaultText)
+void insertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
+                  bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText)
 {
-    const bool character = t.isCharacter() && t.type != OraType::Clob && t.type != OraType::NClob && t.type != OraType::Long
-                        && t.type != OraType::RowId;
-    Sql col(db, QStringLiteral("INSERT INTO \"SYS$COL\"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, "
-                               "DATA_SCALE, CHAR_LENGTH, CHAR_USED, NULLABLE, DATA_DEFAULT) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const bool character = t.isCharacter() && t.type != OraType::Clob && t.type != OraType::NClob &&
+                           t.type != OraType::Long && t.type != OraType::RowId;
+    Sql col(db, QStringLiteral("INSERT INTO \"SYS$COL\"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, "
+                               "DATA_LENGTH, DATA_PRECISION, "
+                               "DATA_SCALE, CHAR_LENGTH, CHAR_USED, NULLABLE, DATA_DEFAULT) VALUES(?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     col.bind(1, objectId).bind(2, static_cast<qint64>(position)).bind(3, name).bind(4, t.name());
     col.bind(5, static_cast<qint64>(t.type)).bind(6, static_cast<qint64>(t.byteSize));
     if (hasPrecision || t.type == OraType::Float)
@@ -243,7 +247,8 @@ bool constraintNameTaken(sqlite3* db, const QString& owner, const QString& name)
     return find.step();
 }
 
-qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tableId, const ConstraintDef& k, QString* nameOut)
+qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tableId, const ConstraintDef& k,
+                        QString* nameOut)
 {
     sqlite3* db = session.connection();
     QString name = k.name;
@@ -251,9 +256,14 @@ qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tab
         name = session.database().nextConstraintName(db);
     else if (constraintNameTaken(db, owner, name))
         throw OraError(2264, QStringLiteral("name already used by an existing constraint"), k.pos);
-    Sql con(db, QStringLiteral("INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID, COLUMNS, SEARCH_CONDITION, STATUS) "
-                               "VALUES(?, ?, ?, ?, ?, ?, ?)"));
-    con.bind(1, owner).bind(2, name).bind(3, k.type).bind(4, tableId).bind(5, k.columns.join(QLatin1Char(',')));
+    Sql con(db, QStringLiteral(
+                    "INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID, COLUMNS, SEARCH_CONDITION, STATUS) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    con.bind(1, owner)
+        .bind(2, name)
+        .bind(3, k.type)
+        .bind(4, tableId)
+        .bind(5, k.columns.join(QLatin1Char(',')));
     con.bind(6, k.type == QLatin1String("C") ? k.condition : QString());
     con.bind(7, k.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED")).run();
     const qint64 id = sqlite3_last_insert_rowid(db);
@@ -266,9 +276,11 @@ qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tab
 void CountDeletedKeys(sqlite3* db, qint64 tableId)
 {
     // Deleted keys stay in an index until it is rebuilt (INDEX_STATS.DEL_LF_ROWS).
-    ExecSqlite(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN "
-                                  "UPDATE \"SYS$IND\" SET DEL_LF_ROWS = DEL_LF_ROWS + 1 WHERE TABLE_OBJ_ID = %3; END")
-                       .arg(SqliteQuote(QStringLiteral("D%1").arg(tableId)), SqliteQuote(QStringLiteral("O%1").arg(tableId)))
+    ExecSqlite(db, QStringLiteral(
+                       "CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN "
+                       "UPDATE \"SYS$IND\" SET DEL_LF_ROWS = DEL_LF_ROWS + 1 WHERE TABLE_OBJ_ID = %3; END")
+                       .arg(SqliteQuote(QStringLiteral("D%1").arg(tableId)),
+                            SqliteQuote(QStringLiteral("O%1").arg(tableId)))
                        .arg(tableId));
 }
 
@@ -278,21 +290,30 @@ qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 table
 {
     sqlite3* db = session.connection();
     const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
-    Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, UNIQUENESS, COLUMNS, TABLESPACE_NAME, SQLITE_NAME) "
+    Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, UNIQUENESS, COLUMNS, "
+                               "TABLESPACE_NAME, SQLITE_NAME) "
                                "VALUES(?, ?, 'UNIQUE', ?, ?, ?)"));
     const QString sqliteName = QStringLiteral("I%1").arg(id);
-    ind.bind(1, id).bind(2, tableId).bind(3, columns.join(QLatin1Char(','))).bind(4, tablespace).bind(5, sqliteName).run();
+    ind.bind(1, id)
+        .bind(2, tableId)
+        .bind(3, columns.join(QLatin1Char(',')))
+        .bind(4, tablespace)
+        .bind(5, sqliteName)
+        .run();
     QStringList quoted;
     for (const QString& col : columns)
         quoted << SqliteQuote(col);
-    const int rc = sqlite3_exec(db, QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)")
-                                        .arg(SqliteQuote(sqliteName), SqliteQuote(QStringLiteral("O%1").arg(tableId)),
-                                             quoted.join(QStringLiteral(", ")))
-                                        .toUtf8()
-                                        .constData(),
-                                nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_exec(db,
+                     QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)")
+                         .arg(SqliteQuote(sqliteName), SqliteQuote(QStringLiteral("O%1").arg(tableId)),
+                              quoted.join(QStringLiteral(", ")))
+                         .toUtf8()
+                         .constData(),
+                     nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw OraError(2437, QStringLiteral("cannot validate (%1.%2) - primary key violated").arg(owner, name));
+        throw OraError(2437,
+                       QStringLiteral("cannot validate (%1.%2) - primary key violated").arg(owner, name));
     CountDeletedKeys(db, tableId);
     return id;
 }
@@ -403,7 +424,8 @@ void CreateTable(SampleSession& session, Cursor& c)
                     col.notNull = true;
 
     InDdl(session, [&](sqlite3* db) {
-        const QString tablespace = physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        const QString tablespace =
+            physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
         checkTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns;
@@ -411,14 +433,21 @@ void CreateTable(SampleSession& session, Cursor& c)
             const ColumnSpec& col = columns[i];
             insertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
                          types[i].hasScale, col.notNull, col.defaultText);
-            sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType
-                                 + (col.notNull ? QStringLiteral(" NOT NULL") : QString());
+            sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType +
+                                 (col.notNull ? QStringLiteral(" NOT NULL") : QString());
         }
         ExecSqlite(db, QStringLiteral("CREATE TABLE %1(%2)")
-                           .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)), sqliteColumns.join(QStringLiteral(", "))));
-        Sql tab(db, QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
-                                   "LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-        tab.bind(1, tableId).bind(2, tablespace).bind(3, qint64(physical.pctFree)).bind(4, qint64(physical.pctUsed));
+                           .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)),
+                                sqliteColumns.join(QStringLiteral(", "))));
+        Sql tab(
+            db,
+            QStringLiteral(
+                "INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
+                "LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+        tab.bind(1, tableId)
+            .bind(2, tablespace)
+            .bind(3, qint64(physical.pctFree))
+            .bind(4, qint64(physical.pctUsed));
         tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
         tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
         tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
@@ -457,32 +486,42 @@ void CreateTable(SampleSession& session, Cursor& c)
                 if (!ref)
                     throw OraError(942, QStringLiteral("table or view does not exist"), k->pos);
                 // The referenced key: the given columns, or the primary key.
-                Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U') "
+                Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? "
+                                            "AND TYPE IN ('P', 'U') "
                                             "ORDER BY TYPE"));
                 keys.bind(1, ref->id);
                 qint64 refCon = 0;
                 while (keys.step()) {
                     const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
-                    if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) || keyColumns == k->refColumns) {
+                    if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) ||
+                        keyColumns == k->refColumns) {
                         refCon = keys.integer(0);
                         if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
-                            throw OraError(2256, QStringLiteral("number of referencing columns must match referenced columns"),
-                                           k->pos);
+                            throw OraError(
+                                2256,
+                                QStringLiteral("number of referencing columns must match referenced columns"),
+                                k->pos);
                         break;
                     }
                 }
                 if (!refCon)
-                    throw OraError(k->refColumns.isEmpty() ? 2268 : 2270,
-                                   k->refColumns.isEmpty() ? QStringLiteral("referenced table does not have a primary key")
-                                                           : QStringLiteral("no matching unique or primary key for this column-list"),
-                                   k->pos);
+                    throw OraError(
+                        k->refColumns.isEmpty() ? 2268 : 2270,
+                        k->refColumns.isEmpty()
+                            ? QStringLiteral("referenced table does not have a primary key")
+                            : QStringLiteral("no matching unique or primary key for this column-list"),
+                        k->pos);
                 if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
-                    throw OraError(2256, QStringLiteral("number of referencing columns must match referenced columns"), k->pos);
-                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) VALUES(?, ?, ?, ?)"));
+                    throw OraError(
+                        2256, QStringLiteral("number of referencing columns must match referenced columns"),
+                        k->pos);
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) "
+                                         "VALUES(?, ?, ?, ?)"));
                 x.bind(1, conId).bind(2, refCon).bind(3, k->deleteRule);
                 x.bind(4, k->validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
             } else if (!k->validated) {
-                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
+                Sql x(db, QStringLiteral(
+                              "INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
                 x.bind(1, conId).run();
             }
         }
@@ -542,7 +581,8 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         if (!table)
             throw OraError(942, QStringLiteral("table or view does not exist"), tablePos);
         if (tableName.startsWith(QLatin1String("BIN$")))
-            throw OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), tablePos);
+            throw OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"),
+                           tablePos);
         if (tableOwner != session.context().userName && !session.context().isDba)
             throw OraError(1031, QStringLiteral("insufficient privileges"), tablePos);
         for (const QString& col : columns) {
@@ -559,34 +599,46 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         }
         if (local) {
             if (!IsPartitioned(db, table->id))
-                throw OraError(14016, QStringLiteral("underlying table of a LOCAL partitioned index must be partitioned"), pos);
+                throw OraError(
+                    14016,
+                    QStringLiteral("underlying table of a LOCAL partitioned index must be partitioned"), pos);
             // A unique local index holds each key in one partition only if the key decides it.
             Sql keys(db, QStringLiteral("SELECT COLUMN_NAME FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ?"));
             keys.bind(1, table->id);
             while (unique && keys.step())
                 if (!columns.contains(keys.text(0)))
-                    throw OraError(14039, QStringLiteral("partitioning columns must form a subset of key columns of a UNIQUE index"),
-                                   pos);
+                    throw OraError(
+                        14039,
+                        QStringLiteral(
+                            "partitioning columns must form a subset of key columns of a UNIQUE index"),
+                        pos);
         }
-        const QString tablespace = physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        const QString tablespace =
+            physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
         checkTablespace(db, tablespace);
         const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
         if (local)
             CreateLocalIndexPartitions(session, owner, name, id, table->id, physical.tablespace);
         const QString sqliteName = QStringLiteral("I%1").arg(id);
-        Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, TABLESPACE_NAME, "
+        Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, "
+                                   "COLUMNS, TABLESPACE_NAME, "
                                    "VISIBILITY, SQLITE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
         ind.bind(1, id).bind(2, table->id);
-        ind.bind(3, bitmap ? QStringLiteral("BITMAP") : (reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL")));
-        ind.bind(4, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE")).bind(5, columns.join(QLatin1Char(',')));
-        ind.bind(6, tablespace).bind(7, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE")).bind(8, sqliteName);
+        ind.bind(3, bitmap ? QStringLiteral("BITMAP")
+                           : (reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL")));
+        ind.bind(4, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"))
+            .bind(5, columns.join(QLatin1Char(',')));
+        ind.bind(6, tablespace)
+            .bind(7, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE"))
+            .bind(8, sqliteName);
         ind.run();
         QStringList quoted;
         for (const QString& col : columns)
             quoted << SqliteQuote(col);
-        const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
-                                        SqliteQuote(QStringLiteral("O%1").arg(table->id)), quoted.join(QStringLiteral(", ")));
+        const QString create =
+            QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
+                     SqliteQuote(QStringLiteral("O%1").arg(table->id)), quoted.join(QStringLiteral(", ")));
         if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"));
         CountDeletedKeys(db, table->id);
@@ -665,18 +717,23 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             if (existing->type != QLatin1String("VIEW") || !orReplace)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
             id = existing->id;
-            for (const char* sql : {"DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
-                                    "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?"}) {
+            for (const char* sql :
+                 {"DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
+                  "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?"}) {
                 Sql del(db, QString::fromLatin1(sql));
                 del.bind(1, id).run();
             }
-            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
+            Sql touch(
+                db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
             touch.bind(1, Now(session)).bind(2, status).bind(3, id).run();
         } else {
             id = AddObject(session, owner, name, QStringLiteral("VIEW"), 1, status);
         }
         Sql text(db, QStringLiteral("INSERT INTO \"SYS$VIEW\"(OBJ_ID, TEXT, READ_ONLY) VALUES(?, ?, ?)"));
-        text.bind(1, id).bind(2, query).bind(3, option == QLatin1String("O") ? QStringLiteral("Y") : QStringLiteral("N")).run();
+        text.bind(1, id)
+            .bind(2, query)
+            .bind(3, option == QLatin1String("O") ? QStringLiteral("Y") : QStringLiteral("N"))
+            .run();
         for (size_t i = 0; i < columns.size(); ++i) {
             const qzdb::ColumnInfo& info = columns[i];
             SqlType t;
@@ -686,12 +743,18 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             t.charSemantics = info.charSemantics;
             t.precision = info.precision;
             t.scale = info.scale;
-            insertColumn(db, id, static_cast<int>(i) + 1, info.name, t, info.type == OraType::Number && info.precision > 0,
+            insertColumn(db, id, static_cast<int>(i) + 1, info.name, t,
+                         info.type == OraType::Number && info.precision > 0,
                          info.type == OraType::Number && info.scale != -127, !info.nullable, QString());
         }
         if (!option.isEmpty()) {
-            Sql con(db, QStringLiteral("INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID) VALUES(?, ?, ?, ?)"));
-            con.bind(1, owner).bind(2, session.database().nextConstraintName(db)).bind(3, option).bind(4, id).run();
+            Sql con(db,
+                    QStringLiteral("INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID) VALUES(?, ?, ?, ?)"));
+            con.bind(1, owner)
+                .bind(2, session.database().nextConstraintName(db))
+                .bind(3, option)
+                .bind(4, id)
+                .run();
         }
     });
 }
@@ -755,10 +818,14 @@ void CreateSequence(SampleSession& session, Cursor& c)
         throw OraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
     InDdl(session, [&](sqlite3* db) {
         const qint64 id = AddObject(session, owner, name, QStringLiteral("SEQUENCE"), 1);
-        Sql seq(db, QStringLiteral("INSERT INTO \"SYS$SEQ\"(OBJ_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
-                                   "CACHE_SIZE, LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+        Sql seq(
+            db,
+            QStringLiteral(
+                "INSERT INTO \"SYS$SEQ\"(OBJ_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
+                "CACHE_SIZE, LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
         seq.bind(1, id).bind(2, minValue).bind(3, maxValue).bind(4, increment.toLongLong());
-        seq.bind(5, cycle ? QStringLiteral("Y") : QStringLiteral("N")).bind(6, order ? QStringLiteral("Y") : QStringLiteral("N"));
+        seq.bind(5, cycle ? QStringLiteral("Y") : QStringLiteral("N"))
+            .bind(6, order ? QStringLiteral("Y") : QStringLiteral("N"));
         seq.bind(7, cache).bind(8, start).run();
     });
 }
@@ -811,7 +878,9 @@ void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPub
         } else {
             id = AddObject(session, owner, name, QStringLiteral("SYNONYM"), 1);
         }
-        Sql syn(db, QStringLiteral("INSERT INTO \"SYS$SYN\"(OBJ_ID, TABLE_OWNER, TABLE_NAME, DB_LINK) VALUES(?, ?, ?, ?)"));
+        Sql syn(db,
+                QStringLiteral(
+                    "INSERT INTO \"SYS$SYN\"(OBJ_ID, TABLE_OWNER, TABLE_NAME, DB_LINK) VALUES(?, ?, ?, ?)"));
         syn.bind(1, id).bind(2, targetSchema).bind(3, targetName).bind(4, link).run();
     });
 }
@@ -829,7 +898,7 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
             user = c.name();
             c.expect("IDENTIFIED");
             c.expect("BY");
-            c.take();   // the password: not kept
+            c.take(); // the password: not kept
         }
     }
     if (c.accept("USING")) {
@@ -879,7 +948,7 @@ void CreateUser(SampleSession& session, Cursor& c)
             c.expect("TABLESPACE");
             temporaryTablespace = c.name();
         } else if (c.accept("QUOTA")) {
-            qint64 bytes = -1;   // UNLIMITED
+            qint64 bytes = -1; // UNLIMITED
             if (!c.accept("UNLIMITED")) {
                 bytes = c.integer().toLongLong();
                 if (c.peek().kind == TokenKind::Ident && !c.at("ON")) {
@@ -923,13 +992,15 @@ void CreateUser(SampleSession& session, Cursor& c)
         // A new user holds no role and no privilege until granted.
         Sql roles(db, QStringLiteral("DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ?"));
         roles.bind(1, name).run();
-        Sql x(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$USERX\"(NAME, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, PROFILE) "
+        Sql x(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$USERX\"(NAME, DEFAULT_TABLESPACE, "
+                                 "TEMPORARY_TABLESPACE, PROFILE) "
                                  "VALUES(?, ?, ?, ?)"));
         x.bind(1, name).bind(2, defaultTablespace.isEmpty() ? QStringLiteral("USERS") : defaultTablespace);
         x.bind(3, temporaryTablespace.isEmpty() ? QStringLiteral("TEMP") : temporaryTablespace);
         x.bind(4, profile.isEmpty() ? QStringLiteral("DEFAULT") : profile).run();
         for (const Quota& q : quotas) {
-            Sql quota(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$QUOTA\"(USERNAME, TABLESPACE_NAME, MAX_BYTES) VALUES(?, ?, ?)"));
+            Sql quota(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$QUOTA\"(USERNAME, TABLESPACE_NAME, "
+                                         "MAX_BYTES) VALUES(?, ?, ?)"));
             quota.bind(1, name).bind(2, q.tablespace).bind(3, q.bytes).run();
         }
     });
@@ -950,7 +1021,8 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
     if (!session.context().isDba)
         throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
     InDdl(session, [&](sqlite3* db) {
-        if (const auto existing = FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
+        if (const auto existing =
+                FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
             if (!orReplace)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
             Sql update(db, QStringLiteral("UPDATE \"SYS$DIR\" SET PATH = ? WHERE OBJ_ID = ?"));
@@ -966,8 +1038,10 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
         const QString creator = session.context().userName;
         if (creator != QLatin1String("SYS")) {
             for (const char* privilege : {"READ", "WRITE"}) {
-                Sql grant(db, QStringLiteral("INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE) "
-                                             "VALUES(?, ?, ?, 'SYS', 'YES')"));
+                Sql grant(db,
+                          QStringLiteral(
+                              "INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE) "
+                              "VALUES(?, ?, ?, 'SYS', 'YES')"));
                 grant.bind(1, id).bind(2, creator).bind(3, QString::fromLatin1(privilege)).run();
             }
         }
@@ -988,14 +1062,18 @@ void CreateRole(SampleSession& session, Cursor& c)
             Sql exists(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?"));
             exists.bind(1, name);
             if (exists.step())
-                throw OraError(1921, QStringLiteral("role name '%1' conflicts with another user or role name").arg(name), pos);
+                throw OraError(
+                    1921, QStringLiteral("role name '%1' conflicts with another user or role name").arg(name),
+                    pos);
         }
         Sql next(db, QStringLiteral("SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\""));
         next.step();
-        Sql add(db, QStringLiteral("INSERT INTO \"SYS$USER\"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(?, ?, 'OPEN', ?, 1)"));
+        Sql add(db, QStringLiteral("INSERT INTO \"SYS$USER\"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, "
+                                   "IS_ROLE) VALUES(?, ?, 'OPEN', ?, 1)"));
         add.bind(1, std::max<qint64>(100, next.integer(0))).bind(2, name).bind(3, Now(session)).run();
         // The creator holds the new role with the admin option, as on Oracle.
-        Sql grant(db, QStringLiteral("INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) VALUES(?, ?, 'YES', 'YES')"));
+        Sql grant(db, QStringLiteral("INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, "
+                                     "DEFAULT_ROLE) VALUES(?, ?, 'YES', 'YES')"));
         grant.bind(1, session.context().userName).bind(2, name).run();
     });
 }

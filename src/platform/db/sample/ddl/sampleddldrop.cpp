@@ -73,8 +73,9 @@ std::vector<qint64> tableIndexes(sqlite3* db, qint64 tableId)
 std::vector<qint64> referencingConstraints(sqlite3* db, qint64 tableId)
 {
     std::vector<qint64> out;
-    Sql find(db, QStringLiteral("SELECT C.CON_ID FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
-                                "JOIN \"SYS$CON\" K ON K.CON_ID = X.R_CON_ID WHERE K.OBJ_ID = ? AND C.OBJ_ID <> ?"));
+    Sql find(db, QStringLiteral(
+                     "SELECT C.CON_ID FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
+                     "JOIN \"SYS$CON\" K ON K.CON_ID = X.R_CON_ID WHERE K.OBJ_ID = ? AND C.OBJ_ID <> ?"));
     find.bind(1, tableId).bind(2, tableId);
     while (find.step())
         out.push_back(find.integer(0));
@@ -89,7 +90,8 @@ void dropConstraintRows(sqlite3* db, qint64 conId)
 
 QString tablespaceOf(sqlite3* db, qint64 objectId, const char* table)
 {
-    Sql find(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+    Sql find(db,
+             QStringLiteral("SELECT TABLESPACE_NAME FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
     find.bind(1, objectId);
     return find.step() ? find.text(0) : QString();
 }
@@ -108,16 +110,22 @@ void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
     Sql scn(db, QStringLiteral("SELECT coalesce(MAX(DROPSCN), 2400000) + 17 FROM \"SYS$RECYCLEBIN\""));
     scn.step();
     const qint64 dropScn = scn.integer(0);
-    auto add = [&](qint64 id, const QString& original, const QString& type, const QString& ts, bool canUndrop) {
+    auto add = [&](qint64 id, const QString& original, const QString& type, const QString& ts,
+                   bool canUndrop) {
         const QString bin = RecycleBinName();
         Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
         rename.bind(1, bin).bind(2, id).run();
         RenamePartitionObjects(db, id, bin);
-        Sql row(db, QStringLiteral("INSERT INTO \"SYS$RECYCLEBIN\"(OBJ_ID, OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, "
-                                   "TS_NAME, CREATETIME, DROPTIME, DROPSCN, BASE_OBJECT, CAN_UNDROP, CAN_PURGE) "
-                                   "VALUES(?, ?, ?, ?, 'DROP', ?, ?, ?, ?, ?, ?, ?, 'YES')"));
+        Sql row(
+            db,
+            QStringLiteral(
+                "INSERT INTO \"SYS$RECYCLEBIN\"(OBJ_ID, OWNER, OBJECT_NAME, ORIGINAL_NAME, OPERATION, TYPE, "
+                "TS_NAME, CREATETIME, DROPTIME, DROPSCN, BASE_OBJECT, CAN_UNDROP, CAN_PURGE) "
+                "VALUES(?, ?, ?, ?, 'DROP', ?, ?, ?, ?, ?, ?, ?, 'YES')"));
         row.bind(1, id).bind(2, table.owner).bind(3, bin).bind(4, original).bind(5, type).bind(6, ts);
-        row.bind(7, createdOf(db, id).replace(QLatin1Char(' '), QLatin1Char(':'))).bind(8, now).bind(9, dropScn);
+        row.bind(7, createdOf(db, id).replace(QLatin1Char(' '), QLatin1Char(':')))
+            .bind(8, now)
+            .bind(9, dropScn);
         row.bind(10, table.id).bind(11, canUndrop ? QStringLiteral("YES") : QStringLiteral("NO")).run();
     };
     for (qint64 index : tableIndexes(db, table.id)) {
@@ -156,7 +164,8 @@ void dropTable(SampleSession& session, Cursor& c)
         const Object table = TableToChange(session, db, owner, name, pos);
         const std::vector<qint64> references = referencingConstraints(db, table.id);
         if (!references.empty() && !cascade)
-            throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"), pos);
+            throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"),
+                           pos);
         for (qint64 id : references)
             dropConstraintRows(db, id);
         if (ServerAtLeast(session, "10.0") && !purge)
@@ -168,10 +177,10 @@ void dropTable(SampleSession& session, Cursor& c)
 
 struct Kind
 {
-    const char* words;        // as written after DROP
-    QStringList types;        // OBJECT_TYPE values
+    const char* words; // as written after DROP
+    QStringList types; // OBJECT_TYPE values
     int code;
-    const char* message;      // %1: the name as written
+    const char* message; // %1: the name as written
 };
 
 const std::vector<Kind>& kinds()
@@ -191,7 +200,10 @@ const std::vector<Kind>& kinds()
         {"SEQUENCE", {QStringLiteral("SEQUENCE")}, 2289, "sequence does not exist"},
         {"VIEW", {QStringLiteral("VIEW")}, 942, "table or view does not exist"},
         {"CLUSTER", {QStringLiteral("CLUSTER")}, 943, "cluster does not exist"},
-        {"MATERIALIZED VIEW", {QStringLiteral("MATERIALIZED VIEW")}, 12003, "materialized view %1 does not exist"},
+        {"MATERIALIZED VIEW",
+         {QStringLiteral("MATERIALIZED VIEW")},
+         12003,
+         "materialized view %1 does not exist"},
     };
     return list;
 }
@@ -199,15 +211,16 @@ const std::vector<Kind>& kinds()
 // Catalog rows of an object of a kind without rows of its own here, and its SQLite table.
 void dropPlainObject(sqlite3* db, qint64 id)
 {
-    for (const char* sql : {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
-                            "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
-                            "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
+    for (const char* sql :
+         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
+          "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, id);
     ExecSqlite(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteQuote(QStringLiteral("O%1").arg(id))));
 }
@@ -219,7 +232,8 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
     DropPartitionObjects(db, objectId);
-    for (const char* sql : {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
+    for (const char* sql :
+         {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }
@@ -243,11 +257,14 @@ void Drop(SampleSession& session, Cursor& c)
             CheckSchemaRights(session, owner, pos);
             if (name.startsWith(QLatin1String("BIN$")))
                 throw inRecycleBin(pos);
-            Sql key(db, QStringLiteral("SELECT 1 FROM \"SYS$CONX\" X JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
-                                       "WHERE X.INDEX_OBJ_ID = ? AND C.STATUS = 'ENABLED'"));
+            Sql key(db,
+                    QStringLiteral("SELECT 1 FROM \"SYS$CONX\" X JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
+                                   "WHERE X.INDEX_OBJ_ID = ? AND C.STATUS = 'ENABLED'"));
             key.bind(1, index->id);
             if (key.step())
-                throw OraError(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"), pos);
+                throw OraError(2429,
+                               QStringLiteral("cannot drop index used for enforcement of unique/primary key"),
+                               pos);
             dropIndexObject(db, index->id);
         });
     }
@@ -304,7 +321,10 @@ void Drop(SampleSession& session, Cursor& c)
             CheckSchemaRights(session, owner, pos);
             del.bind(1, owner).bind(2, name).run();
             if (sqlite3_changes(db) == 0)
-                throw OraError(12002, QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"").arg(owner, name), pos);
+                throw OraError(12002,
+                               QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"")
+                                   .arg(owner, name),
+                               pos);
         });
     }
     if (c.at("USER") || c.at("ROLE")) {
@@ -314,7 +334,8 @@ void Drop(SampleSession& session, Cursor& c)
         const QString name = c.name();
         c.accept("CASCADE");
         c.expectEnd();
-        Sql find(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = ?"));
+        Sql find(session.connection(),
+                 QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = ?"));
         find.bind(1, name).bind(2, user ? 0 : 1);
         if (!find.step()) {
             if (user)
@@ -395,8 +416,11 @@ void Purge(SampleSession& session, Cursor& c)
         if (all && !ctx.isDba)
             throw OraError(1031, QStringLiteral("insufficient privileges"));
         return InDdl(session, [&](sqlite3* db) {
-            Sql find(db, all ? QStringLiteral("SELECT OBJ_ID, TYPE FROM \"SYS$RECYCLEBIN\" ORDER BY TYPE DESC")
-                             : QStringLiteral("SELECT OBJ_ID, TYPE FROM \"SYS$RECYCLEBIN\" WHERE OWNER = ? ORDER BY TYPE DESC"));
+            Sql find(
+                db,
+                all ? QStringLiteral("SELECT OBJ_ID, TYPE FROM \"SYS$RECYCLEBIN\" ORDER BY TYPE DESC")
+                    : QStringLiteral(
+                          "SELECT OBJ_ID, TYPE FROM \"SYS$RECYCLEBIN\" WHERE OWNER = ? ORDER BY TYPE DESC"));
             if (!all)
                 find.bind(1, ctx.userName);
             std::vector<std::pair<qint64, QString>> rows;
@@ -422,7 +446,10 @@ void Purge(SampleSession& session, Cursor& c)
         // By its BIN$ name, or the most recently dropped object of the original name.
         Sql find(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\" WHERE OWNER = ? AND TYPE = ? "
                                     "AND (OBJECT_NAME = ? OR ORIGINAL_NAME = ?) ORDER BY DROPSCN"));
-        find.bind(1, owner).bind(2, table ? QStringLiteral("TABLE") : QStringLiteral("INDEX")).bind(3, name).bind(4, name);
+        find.bind(1, owner)
+            .bind(2, table ? QStringLiteral("TABLE") : QStringLiteral("INDEX"))
+            .bind(3, name)
+            .bind(4, name);
         if (!find.step())
             throw OraError(38307, QStringLiteral("object not in RECYCLE BIN"), pos);
         CheckSchemaRights(session, owner, pos);
@@ -437,17 +464,19 @@ void Purge(SampleSession& session, Cursor& c)
 
 namespace {
 
-void renameObject(SampleSession& session, sqlite3* db, const QString& owner, const QString& from, const QString& to, int pos)
+void renameObject(SampleSession& session, sqlite3* db, const QString& owner, const QString& from,
+                  const QString& to, int pos)
 {
     const auto object = FindInNamespace(db, owner, from, 1);
     if (!object)
         throw OraError(4043, QStringLiteral("object %1 does not exist").arg(from), pos);
     if (from.startsWith(QLatin1String("BIN$")))
         throw inRecycleBin(pos);
-    static const QStringList renamable = {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
-                                          QStringLiteral("SYNONYM")};
+    static const QStringList renamable = {QStringLiteral("TABLE"), QStringLiteral("VIEW"),
+                                          QStringLiteral("SEQUENCE"), QStringLiteral("SYNONYM")};
     if (!renamable.contains(object->type))
-        throw OraError(4044, QStringLiteral("procedure, function, package, or type is not allowed here"), pos);
+        throw OraError(4044, QStringLiteral("procedure, function, package, or type is not allowed here"),
+                       pos);
     if (FindInNamespace(db, owner, to, 1))
         throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
     Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
@@ -484,12 +513,15 @@ struct ConstraintRow
 
 std::optional<ConstraintRow> findConstraint(sqlite3* db, qint64 tableId, const QString& name)
 {
-    Sql find(db, QStringLiteral("SELECT C.CON_ID, C.TYPE, C.COLUMNS, C.SEARCH_CONDITION, C.STATUS, X.INDEX_OBJ_ID "
-                                "FROM \"SYS$CON\" C LEFT JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID WHERE C.OBJ_ID = ? AND C.NAME = ?"));
+    Sql find(
+        db, QStringLiteral("SELECT C.CON_ID, C.TYPE, C.COLUMNS, C.SEARCH_CONDITION, C.STATUS, X.INDEX_OBJ_ID "
+                           "FROM \"SYS$CON\" C LEFT JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID WHERE "
+                           "C.OBJ_ID = ? AND C.NAME = ?"));
     find.bind(1, tableId).bind(2, name);
     if (!find.step())
         return std::nullopt;
-    return ConstraintRow{find.integer(0), find.text(1), find.text(2), find.text(3), find.text(4), find.integer(5)};
+    return ConstraintRow{find.integer(0), find.text(1), find.text(2),
+                         find.text(3),    find.text(4), find.integer(5)};
 }
 
 bool isNotNullCheck(const ConstraintRow& k)
@@ -569,8 +601,13 @@ void AlterTable(SampleSession& session, Cursor& c)
             if (action == QLatin1String("DROP"))
                 throw OraError(2443, QStringLiteral("Cannot drop constraint  - nonexistent constraint"), pos);
             if (action == QLatin1String("ENABLE"))
-                throw OraError(2430, QStringLiteral("cannot enable constraint (%1) - no such constraint").arg(constraint), pos);
-            throw OraError(2431, QStringLiteral("cannot disable constraint (%1) - no such constraint").arg(constraint), pos);
+                throw OraError(
+                    2430,
+                    QStringLiteral("cannot enable constraint (%1) - no such constraint").arg(constraint),
+                    pos);
+            throw OraError(
+                2431, QStringLiteral("cannot disable constraint (%1) - no such constraint").arg(constraint),
+                pos);
         }
         const bool key = k->type == QLatin1String("P") || k->type == QLatin1String("U");
         if (action != QLatin1String("ENABLE") && key) {
@@ -580,12 +617,14 @@ void AlterTable(SampleSession& session, Cursor& c)
             while (refs.step())
                 dependents.push_back(refs.integer(0));
             if (!dependents.empty() && !cascade)
-                throw OraError(2273, QStringLiteral("this unique/primary key is referenced by some foreign keys"), pos);
+                throw OraError(
+                    2273, QStringLiteral("this unique/primary key is referenced by some foreign keys"), pos);
             for (qint64 id : dependents) {
                 if (action == QLatin1String("DROP")) {
                     dropConstraintRows(db, id);
                 } else {
-                    Sql off(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'DISABLED' WHERE CON_ID = ?"));
+                    Sql off(db,
+                            QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'DISABLED' WHERE CON_ID = ?"));
                     off.bind(1, id).run();
                 }
             }
@@ -606,28 +645,35 @@ void AlterTable(SampleSession& session, Cursor& c)
             x.bind(1, k->id).run();
         } else {
             if (key && !k->indexId && k->status != QLatin1String("ENABLED")) {
-                Sql tablespace(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
+                Sql tablespace(db,
+                               QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
                 tablespace.bind(1, t.id);
                 const QString tablespaceName = tablespace.step() ? tablespace.text(0) : QString();
                 tablespace.reset();
                 qint64 indexId = 0;
                 try {
-                    indexId = CreateKeyIndex(session, owner, t.id, constraint, k->columns.split(QLatin1Char(',')),
-                                             tablespaceName);
+                    indexId = CreateKeyIndex(session, owner, t.id, constraint,
+                                             k->columns.split(QLatin1Char(',')), tablespaceName);
                 } catch (const EDatabaseError& e) {
                     if (e.errorCode() == 2437 && k->type == QLatin1String("U"))
-                        throw OraError(2299, QStringLiteral("cannot validate (%1.%2) - duplicate keys found").arg(owner, constraint), pos);
+                        throw OraError(2299,
+                                       QStringLiteral("cannot validate (%1.%2) - duplicate keys found")
+                                           .arg(owner, constraint),
+                                       pos);
                     throw;
                 }
-                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?) "
-                                         "ON CONFLICT(CON_ID) DO UPDATE SET INDEX_OBJ_ID = excluded.INDEX_OBJ_ID"));
+                Sql x(db, QStringLiteral(
+                              "INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?) "
+                              "ON CONFLICT(CON_ID) DO UPDATE SET INDEX_OBJ_ID = excluded.INDEX_OBJ_ID"));
                 x.bind(1, k->id).bind(2, indexId).run();
             }
             Sql on(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'ENABLED' WHERE CON_ID = ?"));
             on.bind(1, k->id).run();
             Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, ?) "
                                      "ON CONFLICT(CON_ID) DO UPDATE SET VALIDATED = excluded.VALIDATED"));
-            x.bind(1, k->id).bind(2, validate ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
+            x.bind(1, k->id)
+                .bind(2, validate ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"))
+                .run();
         }
         Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
         touch.bind(1, Now(session)).bind(2, t.id).run();
@@ -672,18 +718,28 @@ void AlterIndex(SampleSession& session, Cursor& c)
                     throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
                 any.reset();
                 if (!sub) {
-                    Sql composite(db, QStringLiteral("SELECT 1 FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                                                     "WHERE P.BASE_OBJ_ID = ? AND P.PARENT_NAME = ?"));
+                    Sql composite(
+                        db, QStringLiteral(
+                                "SELECT 1 FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                                "WHERE P.BASE_OBJ_ID = ? AND P.PARENT_NAME = ?"));
                     composite.bind(1, index->id).bind(2, partition);
                     if (composite.step())
-                        throw OraError(14287, QStringLiteral("cannot REBUILD a partition of a Composite Range partitioned index"),
-                                       pos);
+                        throw OraError(
+                            14287,
+                            QStringLiteral(
+                                "cannot REBUILD a partition of a Composite Range partitioned index"),
+                            pos);
                 }
-                Sql rebuild(db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'USABLE', "
-                                               "TABLESPACE_NAME = coalesce(?, TABLESPACE_NAME) WHERE BASE_OBJ_ID = ? "
-                                               "AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));
+                Sql rebuild(
+                    db, QStringLiteral(
+                            "UPDATE \"SYS$PART\" SET STATUS = 'USABLE', "
+                            "TABLESPACE_NAME = coalesce(?, TABLESPACE_NAME) WHERE BASE_OBJ_ID = ? "
+                            "AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));
                 rebuild.bind(1, partTablespace).bind(2, index->id);
-                rebuild.bind(3, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION")).bind(4, partition).run();
+                rebuild
+                    .bind(3, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"))
+                    .bind(4, partition)
+                    .run();
                 if (sqlite3_changes(db) == 0) {
                     if (sub)
                         throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
@@ -695,8 +751,8 @@ void AlterIndex(SampleSession& session, Cursor& c)
         while (!c.atEnd()) {
             if (c.accept("TABLESPACE"))
                 tablespace = c.name();
-            else if (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING") || c.accept("COMPUTE")
-                     || c.accept("STATISTICS") || c.accept("NOREVERSE"))
+            else if (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING") ||
+                     c.accept("COMPUTE") || c.accept("STATISTICS") || c.accept("NOREVERSE"))
                 continue;
             else if (c.accept("PCTFREE") || c.accept("INITRANS") || c.accept("PARALLEL"))
                 c.integer();
@@ -732,8 +788,11 @@ void AlterIndex(SampleSession& session, Cursor& c)
         CheckSchemaRights(session, owner, pos);
         if (name.startsWith(QLatin1String("BIN$")))
             throw inRecycleBin(pos);
-        Sql info(db, QStringLiteral("SELECT I.TABLE_OBJ_ID, I.UNIQUENESS, I.COLUMNS, I.SQLITE_NAME, I.STATUS FROM \"SYS$IND\" I "
-                                    "WHERE I.OBJ_ID = ?"));
+        Sql info(
+            db,
+            QStringLiteral(
+                "SELECT I.TABLE_OBJ_ID, I.UNIQUENESS, I.COLUMNS, I.SQLITE_NAME, I.STATUS FROM \"SYS$IND\" I "
+                "WHERE I.OBJ_ID = ?"));
         info.bind(1, index->id);
         if (!info.step())
             throw Unimplemented(QStringLiteral("ALTER INDEX on this index"), pos);
@@ -755,9 +814,10 @@ void AlterIndex(SampleSession& session, Cursor& c)
             for (const QString& col : columns)
                 quoted << SqliteQuote(col);
             ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
-            const QString create = QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                                       .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
-                                            SqliteQuote(QStringLiteral("O%1").arg(tableId)), quoted.join(QStringLiteral(", ")));
+            const QString create =
+                QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
+                         SqliteQuote(QStringLiteral("O%1").arg(tableId)), quoted.join(QStringLiteral(", ")));
             if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), pos);
             update(QStringLiteral("STATUS = 'VALID', DEL_LF_ROWS = 0"), {});
@@ -766,7 +826,8 @@ void AlterIndex(SampleSession& session, Cursor& c)
             break;
         }
         case Action::Monitoring:
-            update(QStringLiteral("MONITORING = 'YES', USED = 'NO', START_MONITORING = ?, END_MONITORING = NULL"),
+            update(QStringLiteral(
+                       "MONITORING = 'YES', USED = 'NO', START_MONITORING = ?, END_MONITORING = NULL"),
                    {monitoringTime(session)});
             break;
         case Action::NoMonitoring:
@@ -802,8 +863,11 @@ void AlterCompile(SampleSession& session, Cursor& c)
 {
     static const std::vector<std::pair<const char*, Kind>> compilable = {
         {"VIEW", {"VIEW", {QStringLiteral("VIEW")}, 942, "table or view does not exist"}},
-        {"MATERIALIZED VIEW", {"MATERIALIZED VIEW", {QStringLiteral("MATERIALIZED VIEW")}, 12003,
-                               "materialized view %1 does not exist"}},
+        {"MATERIALIZED VIEW",
+         {"MATERIALIZED VIEW",
+          {QStringLiteral("MATERIALIZED VIEW")},
+          12003,
+          "materialized view %1 does not exist"}},
         {"PROCEDURE", {"PROCEDURE", {QStringLiteral("PROCEDURE")}, 4043, "object %1 does not exist"}},
         {"FUNCTION", {"FUNCTION", {QStringLiteral("FUNCTION")}, 4043, "object %1 does not exist"}},
         {"PACKAGE", {"PACKAGE", {QStringLiteral("PACKAGE")}, 4043, "object %1 does not exist"}},
@@ -854,7 +918,8 @@ void AlterCompile(SampleSession& session, Cursor& c)
             } catch (const EDatabaseError&) {
                 status = QStringLiteral("INVALID");
             }
-            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            Sql touch(
+                db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
             touch.bind(1, status).bind(2, Now(session)).bind(3, object->id).run();
         });
         return;
@@ -898,17 +963,21 @@ void Analyze(SampleSession& session, Cursor& c)
         throw Unimplemented(QStringLiteral("ANALYZE TABLE VALIDATE STRUCTURE"), pos);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {
-        const auto object = FindObject(db, owner, name, {index ? QStringLiteral("INDEX") : QStringLiteral("TABLE")});
+        const auto object =
+            FindObject(db, owner, name, {index ? QStringLiteral("INDEX") : QStringLiteral("TABLE")});
         if (!object)
             throw index ? OraError(1418, QStringLiteral("specified index does not exist"), pos)
                         : OraError(942, QStringLiteral("table or view does not exist"), pos);
         CheckSchemaRights(session, owner, pos);
         const QString now = Now(session);
         if (!index) {
-            Sql stats(db, mode == Mode::Delete
-                              ? QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO UPDATE SET "
-                                               "NUM_ROWS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL")
-                              : QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO NOTHING"));
+            Sql stats(db,
+                      mode == Mode::Delete
+                          ? QStringLiteral(
+                                "INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO UPDATE SET "
+                                "NUM_ROWS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL")
+                          : QStringLiteral(
+                                "INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO NOTHING"));
             stats.bind(1, object->id).run();
             if (mode == Mode::Delete)
                 return;
@@ -916,27 +985,39 @@ void Analyze(SampleSession& session, Cursor& c)
             Sql cols(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
             cols.bind(1, object->id);
             while (cols.step())
-                lengths << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0) + 1").arg(SqliteQuote(cols.text(0)));
-            Sql count(db, QStringLiteral("SELECT COUNT(*), coalesce(CAST(round(AVG(%1) + 0.5) AS INTEGER), 0) FROM %2")
-                              .arg(lengths.isEmpty() ? QStringLiteral("0") : lengths.join(QLatin1String(" + ")),
-                                   SqliteQuote(QStringLiteral("O%1").arg(object->id))));
+                lengths << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0) + 1")
+                               .arg(SqliteQuote(cols.text(0)));
+            Sql count(
+                db,
+                QStringLiteral("SELECT COUNT(*), coalesce(CAST(round(AVG(%1) + 0.5) AS INTEGER), 0) FROM %2")
+                    .arg(lengths.isEmpty() ? QStringLiteral("0") : lengths.join(QLatin1String(" + ")),
+                         SqliteQuote(QStringLiteral("O%1").arg(object->id))));
             count.step();
-            Sql set(db, QStringLiteral("UPDATE \"SYS$TAB\" SET NUM_ROWS = ?, AVG_ROW_LEN = ?, LAST_ANALYZED = ? WHERE OBJ_ID = ?"));
-            set.bind(1, count.integer(0)).bind(2, count.integer(1) + (count.integer(0) > 0 ? 2 : 0)).bind(3, now);
+            Sql set(db, QStringLiteral("UPDATE \"SYS$TAB\" SET NUM_ROWS = ?, AVG_ROW_LEN = ?, LAST_ANALYZED "
+                                       "= ? WHERE OBJ_ID = ?"));
+            set.bind(1, count.integer(0))
+                .bind(2, count.integer(1) + (count.integer(0) > 0 ? 2 : 0))
+                .bind(3, now);
             set.bind(4, object->id).run();
             return;
         }
-        Sql info(db, QStringLiteral("SELECT TABLE_OBJ_ID, COLUMNS, STATUS, DEL_LF_ROWS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
+        Sql info(db,
+                 QStringLiteral(
+                     "SELECT TABLE_OBJ_ID, COLUMNS, STATUS, DEL_LF_ROWS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
         info.bind(1, object->id);
         if (!info.step())
             throw Unimplemented(QStringLiteral("ANALYZE of this index"), pos);
         if (info.text(2) == QLatin1String("UNUSABLE"))
-            throw OraError(1502, QStringLiteral("index '%1.%2' or partition of such index is in unusable state").arg(owner, name), pos);
+            throw OraError(1502,
+                           QStringLiteral("index '%1.%2' or partition of such index is in unusable state")
+                               .arg(owner, name),
+                           pos);
         QStringList present;
         for (const QString& col : info.text(1).split(QLatin1Char(',')))
             present << QStringLiteral("%1 IS NOT NULL").arg(SqliteQuote(col));
         Sql count(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                          .arg(SqliteQuote(QStringLiteral("O%1").arg(info.integer(0))), present.join(QLatin1String(" OR "))));
+                          .arg(SqliteQuote(QStringLiteral("O%1").arg(info.integer(0))),
+                               present.join(QLatin1String(" OR "))));
         count.step();
         const qint64 live = count.integer(0);
         const qint64 deleted = info.integer(3);
@@ -946,15 +1027,23 @@ void Analyze(SampleSession& session, Cursor& c)
             qint64 height = 1;
             for (qint64 n = leaves; n > 400; n /= 400)
                 ++height;
-            Sql row(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$INDEX_STATS\"(SID, NAME, OWNER, HEIGHT, BLOCKS, LF_ROWS, "
-                                       "DEL_LF_ROWS) VALUES(?, ?, ?, ?, ?, ?, ?)"));
-            row.bind(1, static_cast<qint64>(session.context().sid)).bind(2, name).bind(3, owner).bind(4, height);
+            Sql row(
+                db,
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO \"SYS$INDEX_STATS\"(SID, NAME, OWNER, HEIGHT, BLOCKS, LF_ROWS, "
+                    "DEL_LF_ROWS) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+            row.bind(1, static_cast<qint64>(session.context().sid))
+                .bind(2, name)
+                .bind(3, owner)
+                .bind(4, height);
             row.bind(5, 8 + leaves / 300).bind(6, leaves).bind(7, deleted).run();
         } else if (mode == Mode::Compute) {
-            Sql set(db, QStringLiteral("UPDATE \"SYS$IND\" SET NUM_ROWS = ?, LAST_ANALYZED = ? WHERE OBJ_ID = ?"));
+            Sql set(db, QStringLiteral(
+                            "UPDATE \"SYS$IND\" SET NUM_ROWS = ?, LAST_ANALYZED = ? WHERE OBJ_ID = ?"));
             set.bind(1, live).bind(2, now).bind(3, object->id).run();
         } else {
-            Sql set(db, QStringLiteral("UPDATE \"SYS$IND\" SET NUM_ROWS = NULL, LAST_ANALYZED = NULL WHERE OBJ_ID = ?"));
+            Sql set(db, QStringLiteral(
+                            "UPDATE \"SYS$IND\" SET NUM_ROWS = NULL, LAST_ANALYZED = NULL WHERE OBJ_ID = ?"));
             set.bind(1, object->id).run();
         }
     });
@@ -971,10 +1060,11 @@ void DestroyRefreshGroup(SampleSession& session, const QString& text)
         Sql find(db, QStringLiteral("SELECT REFGROUP FROM \"SYS$REFRESH\" WHERE ROWNER = ? AND RNAME = ?"));
         find.bind(1, owner).bind(2, name);
         if (!find.step())
-            throw EDatabaseError(23404, QStringLiteral("ORA-23404: refresh group \"%1\".\"%2\" does not exist\n"
-                                                       "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"
-                                                       "ORA-06512: at line 1")
-                                            .arg(owner, name));
+            throw EDatabaseError(23404,
+                                 QStringLiteral("ORA-23404: refresh group \"%1\".\"%2\" does not exist\n"
+                                                "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"
+                                                "ORA-06512: at line 1")
+                                     .arg(owner, name));
         if (owner != session.context().userName && !session.context().isDba)
             throw EDatabaseError(1031, QStringLiteral("ORA-01031: insufficient privileges\n"
                                                       "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"

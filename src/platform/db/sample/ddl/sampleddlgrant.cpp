@@ -13,33 +13,68 @@ namespace {
 
 const QStringList& tablePrivileges()
 {
-    static const QStringList list = {QStringLiteral("ALTER"), QStringLiteral("DELETE"), QStringLiteral("INDEX"),
-                                     QStringLiteral("INSERT"), QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
+    static const QStringList list = {QStringLiteral("ALTER"),      QStringLiteral("DELETE"),
+                                     QStringLiteral("INDEX"),      QStringLiteral("INSERT"),
+                                     QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
                                      QStringLiteral("UPDATE")};
     return list;
 }
 
 const QSet<QString>& systemPrivileges()
 {
-    static const QSet<QString> set = {
-        QStringLiteral("CREATE SESSION"), QStringLiteral("ALTER SESSION"), QStringLiteral("UNLIMITED TABLESPACE"),
-        QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"), QStringLiteral("ALTER ANY TABLE"),
-        QStringLiteral("DROP ANY TABLE"), QStringLiteral("SELECT ANY TABLE"), QStringLiteral("INSERT ANY TABLE"),
-        QStringLiteral("UPDATE ANY TABLE"), QStringLiteral("DELETE ANY TABLE"), QStringLiteral("CREATE VIEW"),
-        QStringLiteral("CREATE ANY VIEW"), QStringLiteral("DROP ANY VIEW"), QStringLiteral("CREATE SEQUENCE"),
-        QStringLiteral("CREATE ANY SEQUENCE"), QStringLiteral("CREATE SYNONYM"), QStringLiteral("CREATE ANY SYNONYM"),
-        QStringLiteral("CREATE PUBLIC SYNONYM"), QStringLiteral("DROP PUBLIC SYNONYM"), QStringLiteral("CREATE DATABASE LINK"),
-        QStringLiteral("CREATE PUBLIC DATABASE LINK"), QStringLiteral("CREATE PROCEDURE"), QStringLiteral("CREATE ANY PROCEDURE"),
-        QStringLiteral("EXECUTE ANY PROCEDURE"), QStringLiteral("CREATE TRIGGER"), QStringLiteral("CREATE ANY TRIGGER"),
-        QStringLiteral("CREATE TYPE"), QStringLiteral("CREATE ANY INDEX"), QStringLiteral("CREATE MATERIALIZED VIEW"),
-        QStringLiteral("CREATE CLUSTER"), QStringLiteral("CREATE JOB"), QStringLiteral("CREATE USER"), QStringLiteral("ALTER USER"),
-        QStringLiteral("DROP USER"), QStringLiteral("CREATE ROLE"), QStringLiteral("GRANT ANY ROLE"),
-        QStringLiteral("GRANT ANY PRIVILEGE"), QStringLiteral("GRANT ANY OBJECT PRIVILEGE"), QStringLiteral("SELECT ANY DICTIONARY"),
-        QStringLiteral("CREATE TABLESPACE"), QStringLiteral("ALTER TABLESPACE"), QStringLiteral("DROP TABLESPACE"),
-        QStringLiteral("ALTER SYSTEM"), QStringLiteral("ALTER DATABASE"), QStringLiteral("ANALYZE ANY"),
-        QStringLiteral("COMMENT ANY TABLE"), QStringLiteral("SELECT ANY SEQUENCE"), QStringLiteral("CREATE LIBRARY"),
-        QStringLiteral("CREATE ANY DIRECTORY"), QStringLiteral("DROP ANY DIRECTORY"), QStringLiteral("SYSDBA"),
-        QStringLiteral("SYSOPER")};
+    static const QSet<QString> set = {QStringLiteral("CREATE SESSION"),
+                                      QStringLiteral("ALTER SESSION"),
+                                      QStringLiteral("UNLIMITED TABLESPACE"),
+                                      QStringLiteral("CREATE TABLE"),
+                                      QStringLiteral("CREATE ANY TABLE"),
+                                      QStringLiteral("ALTER ANY TABLE"),
+                                      QStringLiteral("DROP ANY TABLE"),
+                                      QStringLiteral("SELECT ANY TABLE"),
+                                      QStringLiteral("INSERT ANY TABLE"),
+                                      QStringLiteral("UPDATE ANY TABLE"),
+                                      QStringLiteral("DELETE ANY TABLE"),
+                                      QStringLiteral("CREATE VIEW"),
+                                      QStringLiteral("CREATE ANY VIEW"),
+                                      QStringLiteral("DROP ANY VIEW"),
+                                      QStringLiteral("CREATE SEQUENCE"),
+                                      QStringLiteral("CREATE ANY SEQUENCE"),
+                                      QStringLiteral("CREATE SYNONYM"),
+                                      QStringLiteral("CREATE ANY SYNONYM"),
+                                      QStringLiteral("CREATE PUBLIC SYNONYM"),
+                                      QStringLiteral("DROP PUBLIC SYNONYM"),
+                                      QStringLiteral("CREATE DATABASE LINK"),
+                                      QStringLiteral("CREATE PUBLIC DATABASE LINK"),
+                                      QStringLiteral("CREATE PROCEDURE"),
+                                      QStringLiteral("CREATE ANY PROCEDURE"),
+                                      QStringLiteral("EXECUTE ANY PROCEDURE"),
+                                      QStringLiteral("CREATE TRIGGER"),
+                                      QStringLiteral("CREATE ANY TRIGGER"),
+                                      QStringLiteral("CREATE TYPE"),
+                                      QStringLiteral("CREATE ANY INDEX"),
+                                      QStringLiteral("CREATE MATERIALIZED VIEW"),
+                                      QStringLiteral("CREATE CLUSTER"),
+                                      QStringLiteral("CREATE JOB"),
+                                      QStringLiteral("CREATE USER"),
+                                      QStringLiteral("ALTER USER"),
+                                      QStringLiteral("DROP USER"),
+                                      QStringLiteral("CREATE ROLE"),
+                                      QStringLiteral("GRANT ANY ROLE"),
+                                      QStringLiteral("GRANT ANY PRIVILEGE"),
+                                      QStringLiteral("GRANT ANY OBJECT PRIVILEGE"),
+                                      QStringLiteral("SELECT ANY DICTIONARY"),
+                                      QStringLiteral("CREATE TABLESPACE"),
+                                      QStringLiteral("ALTER TABLESPACE"),
+                                      QStringLiteral("DROP TABLESPACE"),
+                                      QStringLiteral("ALTER SYSTEM"),
+                                      QStringLiteral("ALTER DATABASE"),
+                                      QStringLiteral("ANALYZE ANY"),
+                                      QStringLiteral("COMMENT ANY TABLE"),
+                                      QStringLiteral("SELECT ANY SEQUENCE"),
+                                      QStringLiteral("CREATE LIBRARY"),
+                                      QStringLiteral("CREATE ANY DIRECTORY"),
+                                      QStringLiteral("DROP ANY DIRECTORY"),
+                                      QStringLiteral("SYSDBA"),
+                                      QStringLiteral("SYSOPER")};
     return set;
 }
 
@@ -102,7 +137,8 @@ Target objectTarget(SampleSession& session, Cursor& c)
     if (c.accept("DIRECTORY")) {
         t.pos = c.pos();
         const QString name = c.name();
-        const auto directory = FindObject(session.connection(), QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")});
+        const auto directory =
+            FindObject(session.connection(), QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")});
         if (!directory)
             throw OraError(942, QStringLiteral("table or view does not exist"), t.pos);
         t.object = *directory;
@@ -110,10 +146,11 @@ Target objectTarget(SampleSession& session, Cursor& c)
     }
     const auto [schema, name] = c.qualified(903);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
-    const auto object = FindObject(session.connection(), owner, name,
-                                   {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
-                                    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
-                                    QStringLiteral("TYPE"), QStringLiteral("MATERIALIZED VIEW")});
+    const auto object =
+        FindObject(session.connection(), owner, name,
+                   {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
+                    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
+                    QStringLiteral("TYPE"), QStringLiteral("MATERIALIZED VIEW")});
     if (!object)
         throw OraError(942, QStringLiteral("table or view does not exist"), t.pos);
     t.object = *object;
@@ -122,13 +159,13 @@ Target objectTarget(SampleSession& session, Cursor& c)
 
 QStringList expandAll(const QStringList& privileges, const Object& object)
 {
-    if (privileges.size() == 1
-        && (privileges.first() == QLatin1String("ALL") || privileges.first() == QLatin1String("ALL PRIVILEGES"))) {
+    if (privileges.size() == 1 && (privileges.first() == QLatin1String("ALL") ||
+                                   privileges.first() == QLatin1String("ALL PRIVILEGES"))) {
         if (object.type == QLatin1String("SEQUENCE"))
             return {QStringLiteral("ALTER"), QStringLiteral("SELECT")};
         if (object.type == QLatin1String("VIEW"))
-            return {QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
-                    QStringLiteral("UPDATE")};
+            return {QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("REFERENCES"),
+                    QStringLiteral("SELECT"), QStringLiteral("UPDATE")};
         if (object.type == QLatin1String("TABLE"))
             return tablePrivileges();
         if (object.type == QLatin1String("DIRECTORY"))
@@ -142,24 +179,28 @@ void checkObjectPrivilege(const QString& privilege, const Object& object, int po
 {
     if (object.type == QLatin1String("SEQUENCE")) {
         if (privilege != QLatin1String("SELECT") && privilege != QLatin1String("ALTER"))
-            throw OraError(2205, QStringLiteral("only SELECT and ALTER privileges are valid for sequences"), pos);
+            throw OraError(2205, QStringLiteral("only SELECT and ALTER privileges are valid for sequences"),
+                           pos);
         return;
     }
     if (object.type == QLatin1String("DIRECTORY")) {
-        if (privilege != QLatin1String("READ") && privilege != QLatin1String("WRITE") && privilege != QLatin1String("EXECUTE"))
+        if (privilege != QLatin1String("READ") && privilege != QLatin1String("WRITE") &&
+            privilege != QLatin1String("EXECUTE"))
             throw OraError(22928, QStringLiteral("invalid privilege on directories"), pos);
         return;
     }
-    if (object.type == QLatin1String("TABLE") || object.type == QLatin1String("VIEW")
-        || object.type == QLatin1String("MATERIALIZED VIEW")) {
-        static const QStringList extra = {QStringLiteral("READ"), QStringLiteral("DEBUG"), QStringLiteral("FLASHBACK"),
-                                          QStringLiteral("ON COMMIT REFRESH"), QStringLiteral("QUERY REWRITE")};
+    if (object.type == QLatin1String("TABLE") || object.type == QLatin1String("VIEW") ||
+        object.type == QLatin1String("MATERIALIZED VIEW")) {
+        static const QStringList extra = {QStringLiteral("READ"), QStringLiteral("DEBUG"),
+                                          QStringLiteral("FLASHBACK"), QStringLiteral("ON COMMIT REFRESH"),
+                                          QStringLiteral("QUERY REWRITE")};
         if (!tablePrivileges().contains(privilege) && !extra.contains(privilege))
             throw OraError(2224, QStringLiteral("EXECUTE privilege not allowed for tables"), pos);
         return;
     }
     if (privilege != QLatin1String("EXECUTE") && privilege != QLatin1String("DEBUG"))
-        throw OraError(2225, QStringLiteral("only EXECUTE and DEBUG privileges are valid for procedures"), pos);
+        throw OraError(2225, QStringLiteral("only EXECUTE and DEBUG privileges are valid for procedures"),
+                       pos);
 }
 
 } // namespace
@@ -196,8 +237,9 @@ void Comment(SampleSession& session, Cursor& c)
     table = parts.takeLast();
     schema = parts.isEmpty() ? session.context().schema : parts.first();
     InDdl(session, [&](sqlite3* db) {
-        const auto object = FindObject(db, schema, table,
-                                       {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("MATERIALIZED VIEW")});
+        const auto object = FindObject(
+            db, schema, table,
+            {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("MATERIALIZED VIEW")});
         if (!object)
             throw OraError(942, QStringLiteral("table or view does not exist"), pos);
         CheckSchemaRights(session, schema, pos);
@@ -208,8 +250,13 @@ void Comment(SampleSession& session, Cursor& c)
                 throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), pos);
         }
         // An empty comment removes it: Oracle stores '' as NULL.
-        Sql set(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$COMMENT\"(OBJ_ID, COLUMN_NAME, COMMENTS) VALUES(?, ?, ?)"));
-        set.bind(1, object->id).bind(2, column ? col : QString(QLatin1String(""))).bind(3, text.isEmpty() ? QString() : text).run();
+        Sql set(db,
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO \"SYS$COMMENT\"(OBJ_ID, COLUMN_NAME, COMMENTS) VALUES(?, ?, ?)"));
+        set.bind(1, object->id)
+            .bind(2, column ? col : QString(QLatin1String("")))
+            .bind(3, text.isEmpty() ? QString() : text)
+            .run();
     });
 }
 
@@ -240,8 +287,11 @@ void Grant(SampleSession& session, Cursor& c)
             for (const QString& p : list) {
                 if (owner || ctx.isDba)
                     continue;
-                Sql may(db, QStringLiteral("SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
-                                           "AND GRANTABLE = 'YES'"));
+                Sql may(
+                    db,
+                    QStringLiteral(
+                        "SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
+                        "AND GRANTABLE = 'YES'"));
                 may.bind(1, target.object.id).bind(2, ctx.userName).bind(3, p);
                 if (!may.step())
                     throw OraError(1031, QStringLiteral("insufficient privileges"), target.pos);
@@ -250,11 +300,16 @@ void Grant(SampleSession& session, Cursor& c)
                 if (!userOrRoleExists(db, grantee))
                     throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
                 if (grantee == target.object.owner && grantee == ctx.userName)
-                    throw OraError(1749, QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"));
+                    throw OraError(1749,
+                                   QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"));
                 for (const QString& p : list) {
-                    Sql add(db, QStringLiteral("INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE) "
-                                               "VALUES(?, ?, ?, ?, ?) ON CONFLICT(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) DO UPDATE "
-                                               "SET GRANTABLE = CASE WHEN excluded.GRANTABLE = 'YES' THEN 'YES' ELSE GRANTABLE END"));
+                    Sql add(db,
+                            QStringLiteral(
+                                "INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR, GRANTABLE) "
+                                "VALUES(?, ?, ?, ?, ?) ON CONFLICT(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) DO "
+                                "UPDATE "
+                                "SET GRANTABLE = CASE WHEN excluded.GRANTABLE = 'YES' THEN 'YES' ELSE "
+                                "GRANTABLE END"));
                     add.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName);
                     add.bind(5, grantOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
                 }
@@ -285,16 +340,29 @@ void Grant(SampleSession& session, Cursor& c)
             for (const QString& grantee : to) {
                 if (role && grantee == p)
                     throw OraError(1934, QStringLiteral("circular role grant detected"));
-                Sql add(db, role ? QStringLiteral("INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE) "
-                                                  "VALUES(?, ?, ?, 'YES') ON CONFLICT(GRANTEE, GRANTED_ROLE) DO UPDATE SET "
-                                                  "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE ADMIN_OPTION END")
-                                 : QStringLiteral("INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES(?, ?, ?) "
-                                                  "ON CONFLICT(GRANTEE, PRIVILEGE) DO UPDATE SET "
-                                                  "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE ADMIN_OPTION END"));
-                add.bind(1, grantee).bind(2, p).bind(3, adminOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+                Sql add(
+                    db,
+                    role
+                        ? QStringLiteral(
+                              "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, "
+                              "DEFAULT_ROLE) "
+                              "VALUES(?, ?, ?, 'YES') ON CONFLICT(GRANTEE, GRANTED_ROLE) DO UPDATE SET "
+                              "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE "
+                              "ADMIN_OPTION END")
+                        : QStringLiteral(
+                              "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES(?, ?, ?) "
+                              "ON CONFLICT(GRANTEE, PRIVILEGE) DO UPDATE SET "
+                              "ADMIN_OPTION = CASE WHEN excluded.ADMIN_OPTION = 'YES' THEN 'YES' ELSE "
+                              "ADMIN_OPTION END"));
+                add.bind(1, grantee)
+                    .bind(2, p)
+                    .bind(3, adminOption ? QStringLiteral("YES") : QStringLiteral("NO"))
+                    .run();
                 // SYSDBA and SYSOPER put the user into the password file.
                 if (p == QLatin1String("SYSDBA") || p == QLatin1String("SYSOPER")) {
-                    Sql file(db, QStringLiteral("UPDATE \"SYS$USER\" SET %1 = 1 WHERE NAME = ? AND IS_ROLE = 0").arg(p));
+                    Sql file(db,
+                             QStringLiteral("UPDATE \"SYS$USER\" SET %1 = 1 WHERE NAME = ? AND IS_ROLE = 0")
+                                 .arg(p));
                     file.bind(1, grantee).run();
                 }
             }
@@ -314,8 +382,8 @@ void Revoke(SampleSession& session, Cursor& c)
             c.expect("CONSTRAINTS");
         c.accept("FORCE");
         c.expectEnd();
-        const bool all = privileges.size() == 1
-                      && (privileges.first() == QLatin1String("ALL") || privileges.first() == QLatin1String("ALL PRIVILEGES"));
+        const bool all = privileges.size() == 1 && (privileges.first() == QLatin1String("ALL") ||
+                                                    privileges.first() == QLatin1String("ALL PRIVILEGES"));
         InDdl(session, [&](sqlite3* db) {
             for (const QString& grantee : from) {
                 if (!userOrRoleExists(db, grantee))
@@ -324,16 +392,21 @@ void Revoke(SampleSession& session, Cursor& c)
                 int revoked = 0;
                 for (const QString& p : list) {
                     // Only the grantor's own grants go; DBA rights do not change that.
-                    Sql del(db, QStringLiteral("DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
-                                               "AND GRANTOR = ?"));
+                    Sql del(
+                        db,
+                        QStringLiteral(
+                            "DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
+                            "AND GRANTOR = ?"));
                     del.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
                     const int n = sqlite3_changes(db);
                     revoked += n;
                     if (n == 0 && !all)
-                        throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), target.pos);
+                        throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"),
+                                       target.pos);
                 }
                 if (revoked == 0)
-                    throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), target.pos);
+                    throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"),
+                                   target.pos);
             }
         });
         return;
@@ -351,13 +424,16 @@ void Revoke(SampleSession& session, Cursor& c)
             for (const QString& grantee : from) {
                 if (!userOrRoleExists(db, grantee))
                     throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
-                Sql del(db, role ? QStringLiteral("DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ? AND GRANTED_ROLE = ?")
-                                 : QStringLiteral("DELETE FROM \"SYS$SYSPRIV\" WHERE GRANTEE = ? AND PRIVILEGE = ?"));
+                Sql del(db, role ? QStringLiteral(
+                                       "DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ? AND GRANTED_ROLE = ?")
+                                 : QStringLiteral(
+                                       "DELETE FROM \"SYS$SYSPRIV\" WHERE GRANTEE = ? AND PRIVILEGE = ?"));
                 del.bind(1, grantee).bind(2, p).run();
                 if (sqlite3_changes(db) == 0) {
                     if (role)
                         throw OraError(1951, QStringLiteral("ROLE '%1' not granted to '%2'").arg(p, grantee));
-                    throw OraError(1952, QStringLiteral("system privileges not granted to '%1'").arg(grantee));
+                    throw OraError(1952,
+                                   QStringLiteral("system privileges not granted to '%1'").arg(grantee));
                 }
             }
         }

@@ -14,7 +14,9 @@ namespace ddl {
 
 // --- Cursor -------------------------------------------------------------------------------
 
-Cursor::Cursor(const QString& sql) : m_sql(sql), m_tokens(Tokenize(sql))
+Cursor::Cursor(const QString& sql)
+    : m_sql(sql)
+    , m_tokens(Tokenize(sql))
 {
 }
 
@@ -173,7 +175,8 @@ namespace {
 
 } // namespace
 
-Sql::Sql(sqlite3* db, const QString& text) : m_db(db)
+Sql::Sql(sqlite3* db, const QString& text)
+    : m_db(db)
 {
     if (sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
         sqliteFailure(db);
@@ -238,13 +241,15 @@ bool Sql::isNull(int i) const
 
 // --- catalog helpers ----------------------------------------------------------------------
 
-std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QString& name, const QStringList& types)
+std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QString& name,
+                                 const QStringList& types)
 {
     QStringList marks;
     for (int i = 0; i < types.size(); ++i)
         marks << QStringLiteral("?");
-    Sql find(db, QStringLiteral("SELECT OBJ_ID, OWNER, NAME, TYPE, STATUS FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? "
-                                "AND SUBNAME IS NULL AND TYPE IN (%1)")
+    Sql find(db, QStringLiteral(
+                     "SELECT OBJ_ID, OWNER, NAME, TYPE, STATUS FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? "
+                     "AND SUBNAME IS NULL AND TYPE IN (%1)")
                      .arg(marks.join(QLatin1Char(','))));
     find.bind(1, owner).bind(2, name);
     for (int i = 0; i < types.size(); ++i)
@@ -256,25 +261,35 @@ std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QStrin
 
 std::optional<Object> FindInNamespace(sqlite3* db, const QString& owner, const QString& name, int ns)
 {
-    Sql find(db, QStringLiteral("SELECT OBJ_ID, OWNER, NAME, TYPE, STATUS FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? "
-                                "AND SUBNAME IS NULL AND NAMESPACE = ?"));
+    Sql find(db, QStringLiteral(
+                     "SELECT OBJ_ID, OWNER, NAME, TYPE, STATUS FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? "
+                     "AND SUBNAME IS NULL AND NAMESPACE = ?"));
     find.bind(1, owner).bind(2, name).bind(3, static_cast<qint64>(ns));
     if (!find.step())
         return std::nullopt;
     return Object{find.integer(0), find.text(1), find.text(2), find.text(3), find.text(4)};
 }
 
-qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type, int ns,
-                 const QString& status)
+qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type,
+                 int ns, const QString& status)
 {
     sqlite3* db = session.connection();
     if (FindInNamespace(db, owner, name, ns))
         throw OraError(955, QStringLiteral("name is already used by an existing object"));
     const qint64 id = session.database().nextObjectId(db);
     const QString now = Now(session);
-    Sql add(db, QStringLiteral("INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME, STATUS) "
-                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-    add.bind(1, id).bind(2, owner).bind(3, name).bind(4, type).bind(5, static_cast<qint64>(ns)).bind(6, now).bind(7, now);
+    Sql add(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME, STATUS) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    add.bind(1, id)
+        .bind(2, owner)
+        .bind(3, name)
+        .bind(4, type)
+        .bind(5, static_cast<qint64>(ns))
+        .bind(6, now)
+        .bind(7, now);
     add.bind(8, status).run();
     return id;
 }
@@ -325,8 +340,9 @@ namespace {
 const QRegularExpression& destroyBlock()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*BEGIN\s+(?:SYS\s*\.\s*)?DBMS_REFRESH\s*\.\s*DESTROY\s*\(\s*(?:NAME\s*=>\s*)?'((?:[^']|'')*)'\s*\)\s*;)"
-                       R"(\s*(?:COMMIT\s*;\s*)?END\s*;\s*$)"),
+        QStringLiteral(
+            R"(^\s*BEGIN\s+(?:SYS\s*\.\s*)?DBMS_REFRESH\s*\.\s*DESTROY\s*\(\s*(?:NAME\s*=>\s*)?'((?:[^']|'')*)'\s*\)\s*;)"
+            R"(\s*(?:COMMIT\s*;\s*)?END\s*;\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -345,9 +361,10 @@ QString firstWord(const QString& sql)
 
 bool IsInterpretedDdl(const QString& sql)
 {
-    static const QStringList words = {QStringLiteral("CREATE"), QStringLiteral("DROP"), QStringLiteral("ALTER"),
-                                      QStringLiteral("COMMENT"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"),
-                                      QStringLiteral("RENAME"), QStringLiteral("ANALYZE"), QStringLiteral("PURGE")};
+    static const QStringList words = {
+        QStringLiteral("CREATE"),  QStringLiteral("DROP"),    QStringLiteral("ALTER"),
+        QStringLiteral("COMMENT"), QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
+        QStringLiteral("RENAME"),  QStringLiteral("ANALYZE"), QStringLiteral("PURGE")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
         return ddl::destroyBlock().match(sql).hasMatch();

@@ -27,10 +27,10 @@ public:
     const Token& peek(int k = 0) const;
     bool at(const char* word, int k = 0) const;
     bool accept(const char* word);
-    void expect(const char* word);               // ORA-00905 missing keyword ... by word
+    void expect(const char* word); // ORA-00905 missing keyword ... by word
     Token take();
     bool atEnd() const;
-    void expectEnd();                            // ORA-00933 when text is left
+    void expectEnd(); // ORA-00933 when text is left
     int pos() const { return peek().pos + 1; }
 
     // An identifier (folded unless quoted); ORA-00903/ORA-00904 style error otherwise.
@@ -64,7 +64,7 @@ public:
     ~Sql();
     Sql(const Sql&) = delete;
     Sql& operator=(const Sql&) = delete;
-    Sql& bind(int i, const QString& v);          // null string binds NULL
+    Sql& bind(int i, const QString& v); // null string binds NULL
     Sql& bind(int i, qint64 v);
     Sql& bindNull(int i);
     bool step();
@@ -72,7 +72,7 @@ public:
     QString text(int i) const;
     qint64 integer(int i) const;
     bool isNull(int i) const;
-    void reset();                                // ends the read (DDL needs no reader open)
+    void reset(); // ends the read (DDL needs no reader open)
 
 private:
     sqlite3* m_db;
@@ -90,17 +90,17 @@ struct Object
 };
 
 // Object by owner, name and type (types: exact OBJECT_TYPE values).
-std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QString& name, const QStringList& types);
+std::optional<Object> FindObject(sqlite3* db, const QString& owner, const QString& name,
+                                 const QStringList& types);
 // Object in a namespace (1 tables/views/sequences/synonyms/units, 4 indexes ...).
 std::optional<Object> FindInNamespace(sqlite3* db, const QString& owner, const QString& name, int ns);
 
 // Inserts an object row; ORA-00955 when the name is taken in its namespace.
-qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type, int ns,
-                 const QString& status = QStringLiteral("VALID"));
+qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type,
+                 int ns, const QString& status = QStringLiteral("VALID"));
 
 // Runs `work` as one DDL transaction of the session (pending work was committed).
-template <typename F>
-void InDdl(SampleSession& session, F&& work)
+template <typename F> void InDdl(SampleSession& session, F&& work)
 {
     session.beginDdl();
     try {
@@ -159,18 +159,18 @@ qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 table
 // The PARTITION BY clause of CREATE TABLE.
 struct SubpartitionDef
 {
-    QString name;             // empty: a generated SYS_SUBP name
+    QString name; // empty: a generated SYS_SUBP name
     QString tablespace;
     int pos = 0;
 };
 
 struct PartitionDef
 {
-    QString name;             // empty: a generated SYS_P name
-    QStringList values;       // bound expressions as written; an empty one is MAXVALUE
-    bool isDefault = false;   // VALUES (DEFAULT)
+    QString name;           // empty: a generated SYS_P name
+    QStringList values;     // bound expressions as written; an empty one is MAXVALUE
+    bool isDefault = false; // VALUES (DEFAULT)
     QString tablespace;
-    int subCount = 0;         // SUBPARTITIONS n of this partition
+    int subCount = 0; // SUBPARTITIONS n of this partition
     QStringList subTablespaces;
     std::vector<SubpartitionDef> subs;
     int pos = 0;
@@ -178,11 +178,11 @@ struct PartitionDef
 
 struct Partitioning
 {
-    QString type;             // RANGE, LIST, HASH
+    QString type; // RANGE, LIST, HASH
     QStringList keys;
-    QString subType;          // empty, or HASH
+    QString subType; // empty, or HASH
     QStringList subKeys;
-    int subCount = 0;         // the table's SUBPARTITIONS n
+    int subCount = 0; // the table's SUBPARTITIONS n
     QStringList subTablespaces;
     std::vector<PartitionDef> parts;
     int pos = 0;
@@ -193,12 +193,12 @@ Partitioning ParsePartitioning(Cursor& c);
 // Catalog rows of the partitions of a new table, and the triggers that keep its rows in
 // them. `columns`: the table's columns and types.
 void CreatePartitions(SampleSession& session, const QString& owner, const QString& tableName, qint64 tableId,
-                      const Partitioning& partitioning, const std::vector<std::pair<QString, SqlType>>& columns,
-                      const QString& tablespace);
+                      const Partitioning& partitioning,
+                      const std::vector<std::pair<QString, SqlType>>& columns, const QString& tablespace);
 bool IsPartitioned(sqlite3* db, qint64 tableId);
 // The partitions of a LOCAL index: those of its table, with the same names and bounds.
-void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName, qint64 indexId,
-                                qint64 tableId, const QString& tablespace);
+void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName,
+                                qint64 indexId, qint64 tableId, const QString& tablespace);
 // The partition objects of a table or index follow its name (recycle bin, RENAME).
 void RenamePartitionObjects(sqlite3* db, qint64 baseId, const QString& newName);
 // Removes every partition row of a table or index.

@@ -89,24 +89,46 @@ void EnsureCatalogExtension(sqlite3* db)
 {
     ExecSqlite(db, CatalogExtensionSql());
     // The DEFAULT profile, as a new database has it.
-    static const char* const defaults[][2] = {
-        {"COMPOSITE_LIMIT", "UNLIMITED"}, {"SESSIONS_PER_USER", "UNLIMITED"}, {"CPU_PER_SESSION", "UNLIMITED"},
-        {"CPU_PER_CALL", "UNLIMITED"}, {"LOGICAL_READS_PER_SESSION", "UNLIMITED"}, {"LOGICAL_READS_PER_CALL", "UNLIMITED"},
-        {"IDLE_TIME", "UNLIMITED"}, {"CONNECT_TIME", "UNLIMITED"}, {"PRIVATE_SGA", "UNLIMITED"},
-        {"FAILED_LOGIN_ATTEMPTS", "10"}, {"PASSWORD_LIFE_TIME", "180"}, {"PASSWORD_REUSE_TIME", "UNLIMITED"},
-        {"PASSWORD_REUSE_MAX", "UNLIMITED"}, {"PASSWORD_VERIFY_FUNCTION", "NULL"}, {"PASSWORD_LOCK_TIME", "1"},
-        {"PASSWORD_GRACE_TIME", "7"}};
+    static const char* const defaults[][2] = {{"COMPOSITE_LIMIT", "UNLIMITED"},
+                                              {"SESSIONS_PER_USER", "UNLIMITED"},
+                                              {"CPU_PER_SESSION", "UNLIMITED"},
+                                              {"CPU_PER_CALL", "UNLIMITED"},
+                                              {"LOGICAL_READS_PER_SESSION", "UNLIMITED"},
+                                              {"LOGICAL_READS_PER_CALL", "UNLIMITED"},
+                                              {"IDLE_TIME", "UNLIMITED"},
+                                              {"CONNECT_TIME", "UNLIMITED"},
+                                              {"PRIVATE_SGA", "UNLIMITED"},
+                                              {"FAILED_LOGIN_ATTEMPTS", "10"},
+                                              {"PASSWORD_LIFE_TIME", "180"},
+                                              {"PASSWORD_REUSE_TIME", "UNLIMITED"},
+                                              {"PASSWORD_REUSE_MAX", "UNLIMITED"},
+                                              {"PASSWORD_VERIFY_FUNCTION", "NULL"},
+                                              {"PASSWORD_LOCK_TIME", "1"},
+                                              {"PASSWORD_GRACE_TIME", "7"}};
     QStringList rows;
     for (const auto& d : defaults)
         rows << QStringLiteral("('DEFAULT', '%1', '%2')").arg(QLatin1String(d[0]), QLatin1String(d[1]));
-    ExecSqlite(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$PROFILE\"(PROFILE, RESOURCE_NAME, LIMIT_VALUE) VALUES %1")
+    ExecSqlite(db, QStringLiteral(
+                       "INSERT OR IGNORE INTO \"SYS$PROFILE\"(PROFILE, RESOURCE_NAME, LIMIT_VALUE) VALUES %1")
                        .arg(rows.join(QStringLiteral(", "))));
 }
 
-const char* const ProfileResources[16] = {
-    "COMPOSITE_LIMIT", "SESSIONS_PER_USER", "CPU_PER_SESSION", "CPU_PER_CALL", "LOGICAL_READS_PER_SESSION",
-    "LOGICAL_READS_PER_CALL", "IDLE_TIME", "CONNECT_TIME", "PRIVATE_SGA", "FAILED_LOGIN_ATTEMPTS", "PASSWORD_LIFE_TIME",
-    "PASSWORD_REUSE_TIME", "PASSWORD_REUSE_MAX", "PASSWORD_VERIFY_FUNCTION", "PASSWORD_LOCK_TIME", "PASSWORD_GRACE_TIME"};
+const char* const ProfileResources[16] = {"COMPOSITE_LIMIT",
+                                          "SESSIONS_PER_USER",
+                                          "CPU_PER_SESSION",
+                                          "CPU_PER_CALL",
+                                          "LOGICAL_READS_PER_SESSION",
+                                          "LOGICAL_READS_PER_CALL",
+                                          "IDLE_TIME",
+                                          "CONNECT_TIME",
+                                          "PRIVATE_SGA",
+                                          "FAILED_LOGIN_ATTEMPTS",
+                                          "PASSWORD_LIFE_TIME",
+                                          "PASSWORD_REUSE_TIME",
+                                          "PASSWORD_REUSE_MAX",
+                                          "PASSWORD_VERIFY_FUNCTION",
+                                          "PASSWORD_LOCK_TIME",
+                                          "PASSWORD_GRACE_TIME"};
 
 QString SqlLiteral(const QString& text)
 {

@@ -45,7 +45,8 @@ QString Literal(const QString& text)
     return text.isNull() ? QStringLiteral("NULL") : SqlLiteral(text);
 }
 
-QString SelectList(const std::vector<ColumnDef>& columns, const QString& alias, bool withOwner, const QString& ownerColumn)
+QString SelectList(const std::vector<ColumnDef>& columns, const QString& alias, bool withOwner,
+                   const QString& ownerColumn)
 {
     QStringList names;
     for (const ColumnDef& c : columns)
@@ -83,8 +84,9 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
             if (s.isDba)
                 visible = QStringLiteral("1");
             else if (!objectColumn.isEmpty())
-                visible += QStringLiteral(" OR X.%1 IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
-                               .arg(SqliteQuote(objectColumn), EnabledNamesSql(user));
+                visible +=
+                    QStringLiteral(" OR X.%1 IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
+                        .arg(SqliteQuote(objectColumn), EnabledNamesSql(user));
             return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE %3")
                 .arg(SelectList(columns, QStringLiteral("X"), true, owner), inner, visible);
         };
@@ -96,7 +98,8 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
         dba.columns = columns;
         dba.since = since;
         dba.privileged = true;
-        dba.body = QStringLiteral("SELECT %1 FROM (%2) AS X").arg(SelectList(columns, QStringLiteral("X"), true, owner), inner);
+        dba.body = QStringLiteral("SELECT %1 FROM (%2) AS X")
+                       .arg(SelectList(columns, QStringLiteral("X"), true, owner), inner);
         registry.add(dba);
 
         if (f.cdb) {
@@ -125,7 +128,8 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
     const bool keep = f.userKeepsOwner;
     user.bodyFor = [columns, owner, inner, keep](SampleDatabase&, const SessionContext& s) {
         return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE X.%3 = %4")
-            .arg(SelectList(columns, QStringLiteral("X"), keep, owner), inner, SqliteQuote(owner), SqlLiteral(s.userName));
+            .arg(SelectList(columns, QStringLiteral("X"), keep, owner), inner, SqliteQuote(owner),
+                 SqlLiteral(s.userName));
     };
     registry.add(user);
 }

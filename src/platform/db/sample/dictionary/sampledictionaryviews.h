@@ -18,13 +18,13 @@ struct Family
     const char* name;
     const char* columns;
     const char* ownerColumn;
-    const char* inner;                 // SQLite SELECT giving the columns (DBA_ rows)
+    const char* inner;                  // SQLite SELECT giving the columns (DBA_ rows)
     const char* objectColumn = nullptr; // object id column of `inner` for grants (ALL_)
     const char* since = "";
     bool cdb = false;
-    bool userOnly = false;             // only the USER_ view exists
-    bool userKeepsOwner = false;       // USER_ keeps the owner column (USER_MVIEW_LOGS)
-    bool noAll = false;                // no ALL_ view (the recycle bin)
+    bool userOnly = false;       // only the USER_ view exists
+    bool userKeepsOwner = false; // USER_ keeps the owner column (USER_MVIEW_LOGS)
+    bool noAll = false;          // no ALL_ view (the recycle bin)
 };
 
 void AddFamily(DictionaryRegistry& registry, const Family& family);

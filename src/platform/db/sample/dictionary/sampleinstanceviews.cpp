@@ -41,26 +41,25 @@ QString num(qint64 n)
 
 std::vector<std::pair<const char*, QString>> SessionNlsValues(const SessionContext& s)
 {
-    return {
-        {"NLS_LANGUAGE", QStringLiteral("AMERICAN")},
-        {"NLS_TERRITORY", QStringLiteral("JAPAN")},
-        {"NLS_CURRENCY", QStringLiteral("￥")},
-        {"NLS_ISO_CURRENCY", QStringLiteral("JAPAN")},
-        {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")},
-        {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
-        {"NLS_DATE_FORMAT", s.nlsDateFormat},
-        {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")},
-        {"NLS_CHARACTERSET", QStringLiteral("AL32UTF8")},
-        {"NLS_SORT", QStringLiteral("BINARY")},
-        {"NLS_TIME_FORMAT", QStringLiteral("HH24:MI:SSXFF")},
-        {"NLS_TIMESTAMP_FORMAT", s.nlsTimestampFormat},
-        {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH24:MI:SSXFF TZR")},
-        {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("RR-MM-DD HH24:MI:SSXFF TZR")},
-        {"NLS_DUAL_CURRENCY", QStringLiteral("￥")},
-        {"NLS_NCHAR_CHARACTERSET", QStringLiteral("AL16UTF16")},
-        {"NLS_COMP", QStringLiteral("BINARY")},
-        {"NLS_LENGTH_SEMANTICS", s.nlsLengthSemantics},
-        {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")}};
+    return {{"NLS_LANGUAGE", QStringLiteral("AMERICAN")},
+            {"NLS_TERRITORY", QStringLiteral("JAPAN")},
+            {"NLS_CURRENCY", QStringLiteral("￥")},
+            {"NLS_ISO_CURRENCY", QStringLiteral("JAPAN")},
+            {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")},
+            {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
+            {"NLS_DATE_FORMAT", s.nlsDateFormat},
+            {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")},
+            {"NLS_CHARACTERSET", QStringLiteral("AL32UTF8")},
+            {"NLS_SORT", QStringLiteral("BINARY")},
+            {"NLS_TIME_FORMAT", QStringLiteral("HH24:MI:SSXFF")},
+            {"NLS_TIMESTAMP_FORMAT", s.nlsTimestampFormat},
+            {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH24:MI:SSXFF TZR")},
+            {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("RR-MM-DD HH24:MI:SSXFF TZR")},
+            {"NLS_DUAL_CURRENCY", QStringLiteral("￥")},
+            {"NLS_NCHAR_CHARACTERSET", QStringLiteral("AL16UTF16")},
+            {"NLS_COMP", QStringLiteral("BINARY")},
+            {"NLS_LENGTH_SEMANTICS", s.nlsLengthSemantics},
+            {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")}};
 }
 
 struct Container
@@ -87,7 +86,7 @@ std::vector<Container> containers(const Knobs& k)
 struct Parameter
 {
     const char* name;
-    int type;            // 1 boolean, 2 string, 3 integer, 6 big integer
+    int type; // 1 boolean, 2 string, 3 integer, 6 big integer
     const char* value;
     const char* display;
     const char* sessionModifiable;
@@ -98,141 +97,166 @@ struct Parameter
 
 const Parameter parameters[] = {
     {"audit_trail", 2, "DB", "DB", "FALSE", "FALSE", "", "enable system auditing"},
-    {"background_dump_dest", 2, "/u01/app/oracle/diag/rdbms/qsdemo/qsdemo/trace", nullptr, "FALSE", "IMMEDIATE", "", "Detached process dump directory"},
-    {"compatible", 2, nullptr, nullptr, "FALSE", "FALSE", "", "Database will be completely compatible with this software version"},
-    {"control_files", 2, "/u01/oradata/QSDEMO/control01.ctl, /u01/oradata/QSDEMO/control02.ctl", nullptr, "FALSE", "FALSE", "", "control file names list"},
+    {"background_dump_dest", 2, "/u01/app/oracle/diag/rdbms/qsdemo/qsdemo/trace", nullptr, "FALSE",
+     "IMMEDIATE", "", "Detached process dump directory"},
+    {"compatible", 2, nullptr, nullptr, "FALSE", "FALSE", "",
+     "Database will be completely compatible with this software version"},
+    {"control_files", 2, "/u01/oradata/QSDEMO/control01.ctl, /u01/oradata/QSDEMO/control02.ctl", nullptr,
+     "FALSE", "FALSE", "", "control file names list"},
     {"cursor_sharing", 2, "EXACT", "EXACT", "TRUE", "IMMEDIATE", "", "cursor sharing mode"},
     {"db_block_size", 3, "8192", "8192", "FALSE", "FALSE", "", "Size of database block in bytes"},
-    {"db_cache_size", 6, "0", "0", "FALSE", "IMMEDIATE", "", "Size of DEFAULT buffer pool for standard block size buffers"},
+    {"db_cache_size", 6, "0", "0", "FALSE", "IMMEDIATE", "",
+     "Size of DEFAULT buffer pool for standard block size buffers"},
     {"db_create_file_dest", 2, nullptr, nullptr, "TRUE", "IMMEDIATE", "", "default database location"},
-    {"db_domain", 2, nullptr, nullptr, "FALSE", "FALSE", "", "directory part of global database name stored with CREATE DATABASE"},
+    {"db_domain", 2, nullptr, nullptr, "FALSE", "FALSE", "",
+     "directory part of global database name stored with CREATE DATABASE"},
     {"db_files", 3, "200", "200", "FALSE", "FALSE", "", "max allowable # db files"},
     {"db_name", 2, "QSDEMO", "QSDEMO", "FALSE", "FALSE", "", "database name specified in CREATE DATABASE"},
-    {"db_recovery_file_dest", 2, "/u01/app/oracle/fast_recovery_area", nullptr, "FALSE", "IMMEDIATE", "10.1", "default database recovery file location"},
-    {"diagnostic_dest", 2, "/u01/app/oracle", nullptr, "FALSE", "IMMEDIATE", "11.1", "diagnostic base directory"},
+    {"db_recovery_file_dest", 2, "/u01/app/oracle/fast_recovery_area", nullptr, "FALSE", "IMMEDIATE", "10.1",
+     "default database recovery file location"},
+    {"diagnostic_dest", 2, "/u01/app/oracle", nullptr, "FALSE", "IMMEDIATE", "11.1",
+     "diagnostic base directory"},
     {"enable_pluggable_database", 1, nullptr, nullptr, "FALSE", "FALSE", "12.1", "Enable Pluggable Database"},
-    {"inmemory_size", 6, "268435456", "256M", "FALSE", "IMMEDIATE", "12.1.0.2", "size in bytes of in-memory area"},
+    {"inmemory_size", 6, "268435456", "256M", "FALSE", "IMMEDIATE", "12.1.0.2",
+     "size in bytes of in-memory area"},
     {"instance_name", 2, "qsdemo", "qsdemo", "FALSE", "FALSE", "", "instance name supported by the instance"},
     {"java_pool_size", 6, "0", "0", "FALSE", "IMMEDIATE", "", "size in bytes of java pool"},
-    {"job_queue_processes", 3, "40", "40", "FALSE", "IMMEDIATE", "", "maximum number of job queue slave processes"},
+    {"job_queue_processes", 3, "40", "40", "FALSE", "IMMEDIATE", "",
+     "maximum number of job queue slave processes"},
     {"large_pool_size", 6, "0", "0", "FALSE", "IMMEDIATE", "", "size in bytes of large pool"},
-    {"log_archive_dest_1", 2, nullptr, nullptr, "TRUE", "IMMEDIATE", "", "archival destination #1 text string"},
+    {"log_archive_dest_1", 2, nullptr, nullptr, "TRUE", "IMMEDIATE", "",
+     "archival destination #1 text string"},
     {"log_buffer", 6, "7634944", "7456K", "FALSE", "FALSE", "", "redo circular buffer size"},
     {"memory_target", 6, "0", "0", "FALSE", "IMMEDIATE", "11.1", "Target size of Oracle SGA and PGA memory"},
     {"nls_date_format", 2, nullptr, nullptr, "TRUE", "FALSE", "", "NLS Oracle date format"},
     {"nls_language", 2, "AMERICAN", "AMERICAN", "TRUE", "FALSE", "", "NLS language name"},
-    {"nls_length_semantics", 2, "BYTE", "BYTE", "TRUE", "IMMEDIATE", "9.0", "create columns using byte or char semantics by default"},
+    {"nls_length_semantics", 2, "BYTE", "BYTE", "TRUE", "IMMEDIATE", "9.0",
+     "create columns using byte or char semantics by default"},
     {"nls_territory", 2, "JAPAN", "JAPAN", "TRUE", "FALSE", "", "NLS territory name"},
     {"open_cursors", 3, "300", "300", "FALSE", "IMMEDIATE", "", "max # cursors per session"},
     {"optimizer_mode", 2, "ALL_ROWS", "ALL_ROWS", "TRUE", "IMMEDIATE", "", "optimizer mode"},
     {"os_authent_prefix", 2, "ops$", "ops$", "FALSE", "FALSE", "", "prefix for auto-logon accounts"},
-    {"pga_aggregate_target", 6, "536870912", "512M", "FALSE", "IMMEDIATE", "9.0", "Target size for the aggregate PGA memory consumed by the instance"},
+    {"pga_aggregate_target", 6, "536870912", "512M", "FALSE", "IMMEDIATE", "9.0",
+     "Target size for the aggregate PGA memory consumed by the instance"},
     {"processes", 3, "300", "300", "FALSE", "FALSE", "", "user processes"},
-    {"remote_login_passwordfile", 2, "EXCLUSIVE", "EXCLUSIVE", "FALSE", "FALSE", "", "password file usage parameter"},
-    {"service_names", 2, "QSDEMO", "QSDEMO", "FALSE", "IMMEDIATE", "", "service names supported by the instance"},
+    {"remote_login_passwordfile", 2, "EXCLUSIVE", "EXCLUSIVE", "FALSE", "FALSE", "",
+     "password file usage parameter"},
+    {"service_names", 2, "QSDEMO", "QSDEMO", "FALSE", "IMMEDIATE", "",
+     "service names supported by the instance"},
     {"sessions", 3, "472", "472", "FALSE", "IMMEDIATE", "", "user and system sessions"},
     {"sga_target", 6, "1610612736", "1536M", "FALSE", "IMMEDIATE", "10.1", "Target size of SGA"},
     {"shared_pool_size", 6, "0", "0", "FALSE", "IMMEDIATE", "", "size in bytes of shared pool"},
     {"sql_trace", 1, "FALSE", "FALSE", "TRUE", "IMMEDIATE", "", "enable SQL trace"},
     {"statistics_level", 2, "TYPICAL", "TYPICAL", "TRUE", "IMMEDIATE", "9.2", "statistics level"},
     {"timed_statistics", 1, "TRUE", "TRUE", "TRUE", "IMMEDIATE", "", "maintain internal timing statistics"},
-    {"undo_management", 2, nullptr, nullptr, "FALSE", "FALSE", "9.0", "instance runs in SYS auto-tuned undo mode if TRUE, else RBU mode"},
+    {"undo_management", 2, nullptr, nullptr, "FALSE", "FALSE", "9.0",
+     "instance runs in SYS auto-tuned undo mode if TRUE, else RBU mode"},
     {"undo_tablespace", 2, "UNDOTBS1", "UNDOTBS1", "FALSE", "IMMEDIATE", "9.0", "use/switch undo tablespace"},
-    {"user_dump_dest", 2, "/u01/app/oracle/diag/rdbms/qsdemo/qsdemo/trace", nullptr, "FALSE", "IMMEDIATE", "", "User process dump directory"},
+    {"user_dump_dest", 2, "/u01/app/oracle/diag/rdbms/qsdemo/qsdemo/trace", nullptr, "FALSE", "IMMEDIATE", "",
+     "User process dump directory"},
 };
 
 } // namespace
 
 void RegisterInstanceViews(DictionaryRegistry& registry)
 {
-    AddDynamicView(registry, "PRODUCT_COMPONENT_VERSION", "PRODUCT V80, VERSION V80, VERSION_FULL V80 18.0, STATUS V80",
-                   [](SampleDatabase& db, const SessionContext&) {
-                       const Knobs k = db.knobs();
-                       // The program's fallback when the version cannot be read.
-                       if (k.versionUnreadable)
-                           throw OraError(942, QStringLiteral("table or view does not exist"));
-                       const QString v = Literal(k.version);
-                       std::vector<QStringList> rows;
-                       for (const QString& product : {productName(k.version) + QLatin1Char(' '), QStringLiteral("PL/SQL "),
-                                                      QStringLiteral("CORE "), QStringLiteral("TNS for Linux: "),
-                                                      QStringLiteral("NLSRTL ")})
-                           rows.push_back({Literal(product), v, v, QStringLiteral("'Production'")});
-                       return Rows(rows, {QStringLiteral("PRODUCT"), QStringLiteral("VERSION"), QStringLiteral("VERSION_FULL"),
-                                          QStringLiteral("STATUS")});
-                   },
-                   false);
+    AddDynamicView(
+        registry, "PRODUCT_COMPONENT_VERSION", "PRODUCT V80, VERSION V80, VERSION_FULL V80 18.0, STATUS V80",
+        [](SampleDatabase& db, const SessionContext&) {
+            const Knobs k = db.knobs();
+            // The program's fallback when the version cannot be read.
+            if (k.versionUnreadable)
+                throw OraError(942, QStringLiteral("table or view does not exist"));
+            const QString v = Literal(k.version);
+            std::vector<QStringList> rows;
+            for (const QString& product :
+                 {productName(k.version) + QLatin1Char(' '), QStringLiteral("PL/SQL "),
+                  QStringLiteral("CORE "), QStringLiteral("TNS for Linux: "), QStringLiteral("NLSRTL ")})
+                rows.push_back({Literal(product), v, v, QStringLiteral("'Production'")});
+            return Rows(rows, {QStringLiteral("PRODUCT"), QStringLiteral("VERSION"),
+                               QStringLiteral("VERSION_FULL"), QStringLiteral("STATUS")});
+        },
+        false);
 
-    AddDynamicView(registry, "V$VERSION", "BANNER V80, BANNER_FULL V160 18.0, BANNER_LEGACY V80 18.0, CON_ID N 12.1",
-                   [](SampleDatabase& db, const SessionContext& s) {
-                       const QString v = db.knobs().version;
-                       const QStringList banners = {
-                           QStringLiteral("%1 Release %2 - Production").arg(productName(v), v),
-                           QStringLiteral("PL/SQL Release %1 - Production").arg(v),
-                           QStringLiteral("CORE\t%1\tProduction").arg(v),
-                           QStringLiteral("TNS for Linux: Version %1 - Production").arg(v),
-                           QStringLiteral("NLSRTL Version %1 - Production").arg(v)};
-                       std::vector<QStringList> rows;
-                       for (const QString& b : banners)
-                           rows.push_back({Literal(b), Literal(b), Literal(b), num(s.containerId)});
-                       return Rows(rows, {QStringLiteral("BANNER"), QStringLiteral("BANNER_FULL"),
-                                          QStringLiteral("BANNER_LEGACY"), QStringLiteral("CON_ID")});
-                   },
-                   false);
+    AddDynamicView(
+        registry, "V$VERSION", "BANNER V80, BANNER_FULL V160 18.0, BANNER_LEGACY V80 18.0, CON_ID N 12.1",
+        [](SampleDatabase& db, const SessionContext& s) {
+            const QString v = db.knobs().version;
+            const QStringList banners = {QStringLiteral("%1 Release %2 - Production").arg(productName(v), v),
+                                         QStringLiteral("PL/SQL Release %1 - Production").arg(v),
+                                         QStringLiteral("CORE\t%1\tProduction").arg(v),
+                                         QStringLiteral("TNS for Linux: Version %1 - Production").arg(v),
+                                         QStringLiteral("NLSRTL Version %1 - Production").arg(v)};
+            std::vector<QStringList> rows;
+            for (const QString& b : banners)
+                rows.push_back({Literal(b), Literal(b), Literal(b), num(s.containerId)});
+            return Rows(rows, {QStringLiteral("BANNER"), QStringLiteral("BANNER_FULL"),
+                               QStringLiteral("BANNER_LEGACY"), QStringLiteral("CON_ID")});
+        },
+        false);
 
-    AddDynamicView(registry, "V$INSTANCE",
-                   "INSTANCE_NUMBER N, INSTANCE_NAME V16, HOST_NAME V64, VERSION V17, STARTUP_TIME D, STATUS V12,"
-                   "DATABASE_STATUS V17, INSTANCE_ROLE V18, CON_ID N 12.1",
-                   [](SampleDatabase& db, const SessionContext& s) {
-                       return Rows({{QStringLiteral("1"), Literal(s.instanceName), QStringLiteral("'qsdemo-host'"),
-                                     Literal(db.knobs().version), Literal(QString::fromLatin1(startupTime)),
-                                     QStringLiteral("'OPEN'"), QStringLiteral("'ACTIVE'"), QStringLiteral("'PRIMARY_INSTANCE'"),
-                                     num(0)}},
-                                   {QStringLiteral("INSTANCE_NUMBER"), QStringLiteral("INSTANCE_NAME"), QStringLiteral("HOST_NAME"),
-                                    QStringLiteral("VERSION"), QStringLiteral("STARTUP_TIME"), QStringLiteral("STATUS"),
-                                    QStringLiteral("DATABASE_STATUS"), QStringLiteral("INSTANCE_ROLE"), QStringLiteral("CON_ID")});
-                   },
-                   true);
+    AddDynamicView(
+        registry, "V$INSTANCE",
+        "INSTANCE_NUMBER N, INSTANCE_NAME V16, HOST_NAME V64, VERSION V17, STARTUP_TIME D, STATUS V12,"
+        "DATABASE_STATUS V17, INSTANCE_ROLE V18, CON_ID N 12.1",
+        [](SampleDatabase& db, const SessionContext& s) {
+            return Rows({{QStringLiteral("1"), Literal(s.instanceName), QStringLiteral("'qsdemo-host'"),
+                          Literal(db.knobs().version), Literal(QString::fromLatin1(startupTime)),
+                          QStringLiteral("'OPEN'"), QStringLiteral("'ACTIVE'"),
+                          QStringLiteral("'PRIMARY_INSTANCE'"), num(0)}},
+                        {QStringLiteral("INSTANCE_NUMBER"), QStringLiteral("INSTANCE_NAME"),
+                         QStringLiteral("HOST_NAME"), QStringLiteral("VERSION"),
+                         QStringLiteral("STARTUP_TIME"), QStringLiteral("STATUS"),
+                         QStringLiteral("DATABASE_STATUS"), QStringLiteral("INSTANCE_ROLE"),
+                         QStringLiteral("CON_ID")});
+        },
+        true);
 
-    AddDynamicView(registry, "V$DATABASE",
-                   "DBID N, NAME V9, CREATED D, LOG_MODE V12, OPEN_MODE V20, CDB V3 12.1, CON_ID N 12.1, CON_DBID N 12.1",
-                   [](SampleDatabase& db, const SessionContext& s) {
-                       const Knobs k = db.knobs();
-                       const bool cdb = k.container == QLatin1String("root") || k.container == QLatin1String("pdb");
-                       // In a PDB, CON_DBID is the PDB's; in the root it matches no PDB.
-                       qint64 conDbid = databaseId;
-                       if (k.container == QLatin1String("pdb"))
-                           conDbid = containers(k).front().uid;
-                       return Rows({{num(databaseId), Literal(s.dbName), Literal(QString::fromLatin1(databaseCreated)),
-                                     QStringLiteral("'NOARCHIVELOG'"), QStringLiteral("'READ WRITE'"),
-                                     cdb ? QStringLiteral("'YES'") : QStringLiteral("'NO'"), num(s.containerId), num(conDbid)}},
-                                   {QStringLiteral("DBID"), QStringLiteral("NAME"), QStringLiteral("CREATED"), QStringLiteral("LOG_MODE"),
-                                    QStringLiteral("OPEN_MODE"), QStringLiteral("CDB"), QStringLiteral("CON_ID"),
-                                    QStringLiteral("CON_DBID")});
-                   },
-                   true);
+    AddDynamicView(
+        registry, "V$DATABASE",
+        "DBID N, NAME V9, CREATED D, LOG_MODE V12, OPEN_MODE V20, CDB V3 12.1, CON_ID N 12.1, CON_DBID N "
+        "12.1",
+        [](SampleDatabase& db, const SessionContext& s) {
+            const Knobs k = db.knobs();
+            const bool cdb = k.container == QLatin1String("root") || k.container == QLatin1String("pdb");
+            // In a PDB, CON_DBID is the PDB's; in the root it matches no PDB.
+            qint64 conDbid = databaseId;
+            if (k.container == QLatin1String("pdb"))
+                conDbid = containers(k).front().uid;
+            return Rows(
+                {{num(databaseId), Literal(s.dbName), Literal(QString::fromLatin1(databaseCreated)),
+                  QStringLiteral("'NOARCHIVELOG'"), QStringLiteral("'READ WRITE'"),
+                  cdb ? QStringLiteral("'YES'") : QStringLiteral("'NO'"), num(s.containerId), num(conDbid)}},
+                {QStringLiteral("DBID"), QStringLiteral("NAME"), QStringLiteral("CREATED"),
+                 QStringLiteral("LOG_MODE"), QStringLiteral("OPEN_MODE"), QStringLiteral("CDB"),
+                 QStringLiteral("CON_ID"), QStringLiteral("CON_DBID")});
+        },
+        true);
 
-    AddDynamicView(registry, "V$PDBS",
-                   "CON_ID N, DBID N, CON_UID N, GUID V32, NAME V128, OPEN_MODE V10, RESTRICTED V3, OPEN_TIME D,"
-                   "CREATE_SCN N, TOTAL_SIZE N, BLOCK_SIZE N, RECOVERY_STATUS V8, SNAPSHOT_PARENT_CON_ID N 12.1.0.2",
-                   [](SampleDatabase& db, const SessionContext&) {
-                       std::vector<QStringList> rows;
-                       for (const Container& c : containers(db.knobs())) {
-                           const bool mounted = c.openMode == QLatin1String("MOUNTED");
-                           rows.push_back({num(c.id), num(c.uid), num(c.uid),
-                                           Literal(QStringLiteral("%1").arg(c.uid, 32, 16, QLatin1Char('0')).toUpper()),
-                                           Literal(c.name), Literal(c.openMode),
-                                           mounted ? QStringLiteral("NULL") : QStringLiteral("'NO'"),
-                                           mounted ? QStringLiteral("NULL") : Literal(QString::fromLatin1(startupTime)),
-                                           num(1000000 + c.id), mounted ? QStringLiteral("0") : num(1073741824),
-                                           QStringLiteral("8192"), QStringLiteral("'ENABLED'"), num(0)});
-                       }
-                       return Rows(rows, {QStringLiteral("CON_ID"), QStringLiteral("DBID"), QStringLiteral("CON_UID"),
-                                          QStringLiteral("GUID"), QStringLiteral("NAME"), QStringLiteral("OPEN_MODE"),
-                                          QStringLiteral("RESTRICTED"), QStringLiteral("OPEN_TIME"), QStringLiteral("CREATE_SCN"),
-                                          QStringLiteral("TOTAL_SIZE"), QStringLiteral("BLOCK_SIZE"),
-                                          QStringLiteral("RECOVERY_STATUS"), QStringLiteral("SNAPSHOT_PARENT_CON_ID")});
-                   },
-                   true, "12.1");
+    AddDynamicView(
+        registry, "V$PDBS",
+        "CON_ID N, DBID N, CON_UID N, GUID V32, NAME V128, OPEN_MODE V10, RESTRICTED V3, OPEN_TIME D,"
+        "CREATE_SCN N, TOTAL_SIZE N, BLOCK_SIZE N, RECOVERY_STATUS V8, SNAPSHOT_PARENT_CON_ID N 12.1.0.2",
+        [](SampleDatabase& db, const SessionContext&) {
+            std::vector<QStringList> rows;
+            for (const Container& c : containers(db.knobs())) {
+                const bool mounted = c.openMode == QLatin1String("MOUNTED");
+                rows.push_back({num(c.id), num(c.uid), num(c.uid),
+                                Literal(QStringLiteral("%1").arg(c.uid, 32, 16, QLatin1Char('0')).toUpper()),
+                                Literal(c.name), Literal(c.openMode),
+                                mounted ? QStringLiteral("NULL") : QStringLiteral("'NO'"),
+                                mounted ? QStringLiteral("NULL") : Literal(QString::fromLatin1(startupTime)),
+                                num(1000000 + c.id), mounted ? QStringLiteral("0") : num(1073741824),
+                                QStringLiteral("8192"), QStringLiteral("'ENABLED'"), num(0)});
+            }
+            return Rows(rows, {QStringLiteral("CON_ID"), QStringLiteral("DBID"), QStringLiteral("CON_UID"),
+                               QStringLiteral("GUID"), QStringLiteral("NAME"), QStringLiteral("OPEN_MODE"),
+                               QStringLiteral("RESTRICTED"), QStringLiteral("OPEN_TIME"),
+                               QStringLiteral("CREATE_SCN"), QStringLiteral("TOTAL_SIZE"),
+                               QStringLiteral("BLOCK_SIZE"), QStringLiteral("RECOVERY_STATUS"),
+                               QStringLiteral("SNAPSHOT_PARENT_CON_ID")});
+        },
+        true, "12.1");
 
     const auto parameterRows = [](SampleDatabase& db, const SessionContext& s) {
         const Knobs k = db.knobs();
@@ -249,20 +273,25 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
             else if (name == QLatin1String("undo_management"))
                 value = k.undoManagement;
             else if (name == QLatin1String("enable_pluggable_database"))
-                value = k.container == QLatin1String("none") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+                value =
+                    k.container == QLatin1String("none") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
             else if (name == QLatin1String("nls_date_format"))
                 value = s.nlsDateFormat;
             const QString display = p.display ? QString::fromLatin1(p.display) : value;
             const bool isDefault = !p.value || name == QLatin1String("sql_trace");
-            rows.push_back({num(number), Literal(name), num(p.type), Literal(value.isEmpty() ? QString() : value),
+            rows.push_back({num(number), Literal(name), num(p.type),
+                            Literal(value.isEmpty() ? QString() : value),
                             Literal(display.isEmpty() ? QString() : display),
                             isDefault ? QStringLiteral("'TRUE'") : QStringLiteral("'FALSE'"),
-                            Literal(QString::fromLatin1(p.sessionModifiable)), Literal(QString::fromLatin1(p.systemModifiable)),
+                            Literal(QString::fromLatin1(p.sessionModifiable)),
+                            Literal(QString::fromLatin1(p.systemModifiable)),
                             Literal(QString::fromLatin1(p.description)), num(s.containerId)});
         }
-        return Rows(rows, {QStringLiteral("NUM"), QStringLiteral("NAME"), QStringLiteral("TYPE"), QStringLiteral("VALUE"),
-                           QStringLiteral("DISPLAY_VALUE"), QStringLiteral("ISDEFAULT"), QStringLiteral("ISSES_MODIFIABLE"),
-                           QStringLiteral("ISSYS_MODIFIABLE"), QStringLiteral("DESCRIPTION"), QStringLiteral("CON_ID")});
+        return Rows(rows,
+                    {QStringLiteral("NUM"), QStringLiteral("NAME"), QStringLiteral("TYPE"),
+                     QStringLiteral("VALUE"), QStringLiteral("DISPLAY_VALUE"), QStringLiteral("ISDEFAULT"),
+                     QStringLiteral("ISSES_MODIFIABLE"), QStringLiteral("ISSYS_MODIFIABLE"),
+                     QStringLiteral("DESCRIPTION"), QStringLiteral("CON_ID")});
     };
     const char* parameterColumns =
         "NUM N, NAME V80, TYPE N, VALUE V4000, DISPLAY_VALUE V4000, ISDEFAULT V9, ISSES_MODIFIABLE V5,"
@@ -271,109 +300,129 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
     AddDynamicView(registry, "V$SYSTEM_PARAMETER", parameterColumns, parameterRows, true);
 
     // Session NLS settings; the database's own in NLS_DATABASE_PARAMETERS.
-    AddDynamicView(registry, "V$NLS_PARAMETERS", "PARAMETER V64, VALUE V64, CON_ID N 12.1",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       std::vector<QStringList> rows;
-                       for (const auto& [name, value] : SessionNlsValues(s))
-                           rows.push_back({Literal(QString::fromLatin1(name)), Literal(value), num(s.containerId)});
-                       return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE"), QStringLiteral("CON_ID")});
-                   },
-                   false);
+    AddDynamicView(
+        registry, "V$NLS_PARAMETERS", "PARAMETER V64, VALUE V64, CON_ID N 12.1",
+        [](SampleDatabase&, const SessionContext& s) {
+            std::vector<QStringList> rows;
+            for (const auto& [name, value] : SessionNlsValues(s))
+                rows.push_back({Literal(QString::fromLatin1(name)), Literal(value), num(s.containerId)});
+            return Rows(rows,
+                        {QStringLiteral("PARAMETER"), QStringLiteral("VALUE"), QStringLiteral("CON_ID")});
+        },
+        false);
     // The session's settings without the character sets, which only the database sets.
-    AddDynamicView(registry, "NLS_SESSION_PARAMETERS", "PARAMETER V128, VALUE V64",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       std::vector<QStringList> rows;
-                       for (const auto& [name, value] : SessionNlsValues(s))
-                           if (!QByteArray(name).endsWith("CHARACTERSET"))
-                               rows.push_back({Literal(QString::fromLatin1(name)), Literal(value)});
-                       return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
-                   },
-                   false);
+    AddDynamicView(
+        registry, "NLS_SESSION_PARAMETERS", "PARAMETER V128, VALUE V64",
+        [](SampleDatabase&, const SessionContext& s) {
+            std::vector<QStringList> rows;
+            for (const auto& [name, value] : SessionNlsValues(s))
+                if (!QByteArray(name).endsWith("CHARACTERSET"))
+                    rows.push_back({Literal(QString::fromLatin1(name)), Literal(value)});
+            return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
+        },
+        false);
 
-    AddDynamicView(registry, "NLS_DATABASE_PARAMETERS", "PARAMETER V128, VALUE V64",
-                   [](SampleDatabase& db, const SessionContext&) {
-                       const std::vector<std::pair<const char*, QString>> values = {
-                           {"NLS_RDBMS_VERSION", db.knobs().version},
-                           {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")},
-                           {"NLS_LENGTH_SEMANTICS", QStringLiteral("BYTE")},
-                           {"NLS_COMP", QStringLiteral("BINARY")},
-                           {"NLS_DUAL_CURRENCY", QStringLiteral("$")},
-                           {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM TZR")},
-                           {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH.MI.SSXFF AM TZR")},
-                           {"NLS_TIMESTAMP_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM")},
-                           {"NLS_TIME_FORMAT", QStringLiteral("HH.MI.SSXFF AM")},
-                           {"NLS_SORT", QStringLiteral("BINARY")},
-                           {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")},
-                           {"NLS_DATE_FORMAT", QStringLiteral("DD-MON-RR")},
-                           {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
-                           {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")},
-                           {"NLS_NCHAR_CHARACTERSET", QStringLiteral("AL16UTF16")},
-                           {"NLS_CHARACTERSET", QStringLiteral("AL32UTF8")},
-                           {"NLS_ISO_CURRENCY", QStringLiteral("AMERICA")},
-                           {"NLS_CURRENCY", QStringLiteral("$")},
-                           {"NLS_TERRITORY", QStringLiteral("AMERICA")},
-                           {"NLS_LANGUAGE", QStringLiteral("AMERICAN")}};
-                       std::vector<QStringList> rows;
-                       for (const auto& [name, value] : values)
-                           rows.push_back({Literal(QString::fromLatin1(name)), Literal(value)});
-                       return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
-                   },
-                   false);
+    AddDynamicView(
+        registry, "NLS_DATABASE_PARAMETERS", "PARAMETER V128, VALUE V64",
+        [](SampleDatabase& db, const SessionContext&) {
+            const std::vector<std::pair<const char*, QString>> values = {
+                {"NLS_RDBMS_VERSION", db.knobs().version},
+                {"NLS_NCHAR_CONV_EXCP", QStringLiteral("FALSE")},
+                {"NLS_LENGTH_SEMANTICS", QStringLiteral("BYTE")},
+                {"NLS_COMP", QStringLiteral("BINARY")},
+                {"NLS_DUAL_CURRENCY", QStringLiteral("$")},
+                {"NLS_TIMESTAMP_TZ_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM TZR")},
+                {"NLS_TIME_TZ_FORMAT", QStringLiteral("HH.MI.SSXFF AM TZR")},
+                {"NLS_TIMESTAMP_FORMAT", QStringLiteral("DD-MON-RR HH.MI.SSXFF AM")},
+                {"NLS_TIME_FORMAT", QStringLiteral("HH.MI.SSXFF AM")},
+                {"NLS_SORT", QStringLiteral("BINARY")},
+                {"NLS_DATE_LANGUAGE", QStringLiteral("AMERICAN")},
+                {"NLS_DATE_FORMAT", QStringLiteral("DD-MON-RR")},
+                {"NLS_CALENDAR", QStringLiteral("GREGORIAN")},
+                {"NLS_NUMERIC_CHARACTERS", QStringLiteral(".,")},
+                {"NLS_NCHAR_CHARACTERSET", QStringLiteral("AL16UTF16")},
+                {"NLS_CHARACTERSET", QStringLiteral("AL32UTF8")},
+                {"NLS_ISO_CURRENCY", QStringLiteral("AMERICA")},
+                {"NLS_CURRENCY", QStringLiteral("$")},
+                {"NLS_TERRITORY", QStringLiteral("AMERICA")},
+                {"NLS_LANGUAGE", QStringLiteral("AMERICAN")}};
+            std::vector<QStringList> rows;
+            for (const auto& [name, value] : values)
+                rows.push_back({Literal(QString::fromLatin1(name)), Literal(value)});
+            return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
+        },
+        false);
 
     // The current session and the background processes; other sessions are listed by the
     // monitoring stage.
     const char* const backgrounds[] = {"PMON", "VKTM", "DBW0", "LGWR", "CKPT", "SMON", "RECO", "MMON"};
-    AddDynamicView(registry, "V$SESSION",
-                   "SADDR V16, SID N, SERIAL# N, PADDR V16, USER# N, USERNAME V128, COMMAND N, STATUS V8,"
-                   "SCHEMANAME V128, OSUSER V128, MACHINE V64, TERMINAL V30, PROGRAM V48, TYPE V10, SQL_ADDRESS V16,"
-                   "SQL_HASH_VALUE N, LOGON_TIME D, SQL_TRACE V8 10.1, CON_ID N 12.1",
-                   [backgrounds](SampleDatabase&, const SessionContext& s) {
-                       std::vector<QStringList> rows;
-                       int i = 0;
-                       for (const char* b : backgrounds) {
-                           ++i;
-                           const QString addr = QStringLiteral("'%1'").arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0')).toUpper();
-                           rows.push_back({addr, num(i), QStringLiteral("1"), addr, QStringLiteral("0"), QStringLiteral("NULL"),
-                                           QStringLiteral("0"), QStringLiteral("'ACTIVE'"), QStringLiteral("'SYS'"),
-                                           QStringLiteral("'oracle'"), QStringLiteral("'qsdemo-host'"), QStringLiteral("'UNKNOWN'"),
-                                           Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
-                                           QStringLiteral("'BACKGROUND'"), QStringLiteral("'00'"), QStringLiteral("0"),
-                                           Literal(QString::fromLatin1(startupTime)), QStringLiteral("'DISABLED'"), num(0)});
-                       }
-                       const QString addr = QStringLiteral("'%1'").arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0')).toUpper();
-                       rows.push_back({addr, num(s.sid), num(s.serial), addr, num(s.userId), Literal(s.userName),
-                                       QStringLiteral("3"), QStringLiteral("'ACTIVE'"), Literal(s.schema),
-                                       QStringLiteral("'quillstone'"), QStringLiteral("'localhost'"), QStringLiteral("'unknown'"),
-                                       QStringLiteral("'quillstone'"), QStringLiteral("'USER'"), QStringLiteral("'00'"),
-                                       QStringLiteral("0"), Literal(CanonicalDate(s.statementTime)), QStringLiteral("'DISABLED'"),
-                                       num(s.containerId)});
-                       return Rows(rows, {QStringLiteral("SADDR"), QStringLiteral("SID"), QStringLiteral("SERIAL#"),
-                                          QStringLiteral("PADDR"), QStringLiteral("USER#"), QStringLiteral("USERNAME"),
-                                          QStringLiteral("COMMAND"), QStringLiteral("STATUS"), QStringLiteral("SCHEMANAME"),
-                                          QStringLiteral("OSUSER"), QStringLiteral("MACHINE"), QStringLiteral("TERMINAL"),
-                                          QStringLiteral("PROGRAM"), QStringLiteral("TYPE"), QStringLiteral("SQL_ADDRESS"),
-                                          QStringLiteral("SQL_HASH_VALUE"), QStringLiteral("LOGON_TIME"), QStringLiteral("SQL_TRACE"),
-                                          QStringLiteral("CON_ID")});
-                   },
-                   true);
+    AddDynamicView(
+        registry, "V$SESSION",
+        "SADDR V16, SID N, SERIAL# N, PADDR V16, USER# N, USERNAME V128, COMMAND N, STATUS V8,"
+        "SCHEMANAME V128, OSUSER V128, MACHINE V64, TERMINAL V30, PROGRAM V48, TYPE V10, SQL_ADDRESS V16,"
+        "SQL_HASH_VALUE N, LOGON_TIME D, SQL_TRACE V8 10.1, CON_ID N 12.1",
+        [backgrounds](SampleDatabase&, const SessionContext& s) {
+            std::vector<QStringList> rows;
+            int i = 0;
+            for (const char* b : backgrounds) {
+                ++i;
+                const QString addr = QStringLiteral("'%1'")
+                                         .arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0'))
+                                         .toUpper();
+                rows.push_back(
+                    {addr, num(i), QStringLiteral("1"), addr, QStringLiteral("0"), QStringLiteral("NULL"),
+                     QStringLiteral("0"), QStringLiteral("'ACTIVE'"), QStringLiteral("'SYS'"),
+                     QStringLiteral("'oracle'"), QStringLiteral("'qsdemo-host'"), QStringLiteral("'UNKNOWN'"),
+                     Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
+                     QStringLiteral("'BACKGROUND'"), QStringLiteral("'00'"), QStringLiteral("0"),
+                     Literal(QString::fromLatin1(startupTime)), QStringLiteral("'DISABLED'"), num(0)});
+            }
+            const QString addr = QStringLiteral("'%1'")
+                                     .arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0'))
+                                     .toUpper();
+            rows.push_back({addr, num(s.sid), num(s.serial), addr, num(s.userId), Literal(s.userName),
+                            QStringLiteral("3"), QStringLiteral("'ACTIVE'"), Literal(s.schema),
+                            QStringLiteral("'quillstone'"), QStringLiteral("'localhost'"),
+                            QStringLiteral("'unknown'"), QStringLiteral("'quillstone'"),
+                            QStringLiteral("'USER'"), QStringLiteral("'00'"), QStringLiteral("0"),
+                            Literal(CanonicalDate(s.statementTime)), QStringLiteral("'DISABLED'"),
+                            num(s.containerId)});
+            return Rows(rows,
+                        {QStringLiteral("SADDR"), QStringLiteral("SID"), QStringLiteral("SERIAL#"),
+                         QStringLiteral("PADDR"), QStringLiteral("USER#"), QStringLiteral("USERNAME"),
+                         QStringLiteral("COMMAND"), QStringLiteral("STATUS"), QStringLiteral("SCHEMANAME"),
+                         QStringLiteral("OSUSER"), QStringLiteral("MACHINE"), QStringLiteral("TERMINAL"),
+                         QStringLiteral("PROGRAM"), QStringLiteral("TYPE"), QStringLiteral("SQL_ADDRESS"),
+                         QStringLiteral("SQL_HASH_VALUE"), QStringLiteral("LOGON_TIME"),
+                         QStringLiteral("SQL_TRACE"), QStringLiteral("CON_ID")});
+        },
+        true);
 
-    AddDynamicView(registry, "V$PROCESS", "ADDR V16, PID N, SPID V24, USERNAME V15, PROGRAM V48, CON_ID N 12.1",
-                   [backgrounds](SampleDatabase&, const SessionContext& s) {
-                       std::vector<QStringList> rows;
-                       int i = 0;
-                       for (const char* b : backgrounds) {
-                           ++i;
-                           rows.push_back({QStringLiteral("'%1'").arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0')).toUpper(),
-                                           num(i + 1), Literal(QString::number(4100 + i)), QStringLiteral("'oracle'"),
-                                           Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))), num(0)});
-                       }
-                       rows.push_back({QStringLiteral("'%1'").arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0')).toUpper(),
-                                       num(s.sid + 10), Literal(QString::number(20000 + s.sid)), QStringLiteral("'oracle'"),
-                                       QStringLiteral("'oracle@qsdemo-host'"), num(s.containerId)});
-                       return Rows(rows, {QStringLiteral("ADDR"), QStringLiteral("PID"), QStringLiteral("SPID"),
-                                          QStringLiteral("USERNAME"), QStringLiteral("PROGRAM"), QStringLiteral("CON_ID")});
-                   },
-                   true);
+    AddDynamicView(
+        registry, "V$PROCESS", "ADDR V16, PID N, SPID V24, USERNAME V15, PROGRAM V48, CON_ID N 12.1",
+        [backgrounds](SampleDatabase&, const SessionContext& s) {
+            std::vector<QStringList> rows;
+            int i = 0;
+            for (const char* b : backgrounds) {
+                ++i;
+                rows.push_back({QStringLiteral("'%1'")
+                                    .arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0'))
+                                    .toUpper(),
+                                num(i + 1), Literal(QString::number(4100 + i)), QStringLiteral("'oracle'"),
+                                Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
+                                num(0)});
+            }
+            rows.push_back({QStringLiteral("'%1'")
+                                .arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0'))
+                                .toUpper(),
+                            num(s.sid + 10), Literal(QString::number(20000 + s.sid)),
+                            QStringLiteral("'oracle'"), QStringLiteral("'oracle@qsdemo-host'"),
+                            num(s.containerId)});
+            return Rows(rows,
+                        {QStringLiteral("ADDR"), QStringLiteral("PID"), QStringLiteral("SPID"),
+                         QStringLiteral("USERNAME"), QStringLiteral("PROGRAM"), QStringLiteral("CON_ID")});
+        },
+        true);
 }
 
 } // namespace sample::dictionary

@@ -16,17 +16,51 @@ struct Predefined
     const char* since;
 };
 
-const Predefined predefinedTypes[] = {
-    {"BFILE", ""}, {"BINARY ROWID", ""}, {"BINARY_DOUBLE", "10.1"}, {"BINARY_FLOAT", "10.1"}, {"BLOB", ""},
-    {"CANONICAL", ""}, {"CFILE", ""}, {"CHAR", ""}, {"CLOB", ""}, {"CONTIGUOUS ARRAY", ""}, {"DATE", ""},
-    {"DECIMAL", ""}, {"DOUBLE PRECISION", ""}, {"FLOAT", ""}, {"INTEGER", ""}, {"INTERVAL DAY TO SECOND", "9.0"},
-    {"INTERVAL YEAR TO MONTH", "9.0"}, {"LOB POINTER", ""}, {"NAMED COLLECTION", ""}, {"NAMED OBJECT", ""},
-    {"NUMBER", ""}, {"OCTET", ""}, {"OID", ""}, {"POINTER", ""}, {"RAW", ""}, {"REAL", ""}, {"REF", ""},
-    {"SIGNED BINARY INTEGER(16)", ""}, {"SIGNED BINARY INTEGER(32)", ""}, {"SIGNED BINARY INTEGER(8)", ""},
-    {"SMALLINT", ""}, {"TABLE", ""}, {"TIME", "9.0"}, {"TIME WITH TZ", "9.0"}, {"TIMESTAMP", "9.0"},
-    {"TIMESTAMP WITH LOCAL TZ", "9.0"}, {"TIMESTAMP WITH TZ", "9.0"}, {"UNSIGNED BINARY INTEGER(16)", ""},
-    {"UNSIGNED BINARY INTEGER(32)", ""}, {"UNSIGNED BINARY INTEGER(8)", ""}, {"UROWID", "8.1"}, {"VARCHAR", ""},
-    {"VARCHAR2", ""}, {"VARRAY", ""}, {"VARYING ARRAY", ""}};
+const Predefined predefinedTypes[] = {{"BFILE", ""},
+                                      {"BINARY ROWID", ""},
+                                      {"BINARY_DOUBLE", "10.1"},
+                                      {"BINARY_FLOAT", "10.1"},
+                                      {"BLOB", ""},
+                                      {"CANONICAL", ""},
+                                      {"CFILE", ""},
+                                      {"CHAR", ""},
+                                      {"CLOB", ""},
+                                      {"CONTIGUOUS ARRAY", ""},
+                                      {"DATE", ""},
+                                      {"DECIMAL", ""},
+                                      {"DOUBLE PRECISION", ""},
+                                      {"FLOAT", ""},
+                                      {"INTEGER", ""},
+                                      {"INTERVAL DAY TO SECOND", "9.0"},
+                                      {"INTERVAL YEAR TO MONTH", "9.0"},
+                                      {"LOB POINTER", ""},
+                                      {"NAMED COLLECTION", ""},
+                                      {"NAMED OBJECT", ""},
+                                      {"NUMBER", ""},
+                                      {"OCTET", ""},
+                                      {"OID", ""},
+                                      {"POINTER", ""},
+                                      {"RAW", ""},
+                                      {"REAL", ""},
+                                      {"REF", ""},
+                                      {"SIGNED BINARY INTEGER(16)", ""},
+                                      {"SIGNED BINARY INTEGER(32)", ""},
+                                      {"SIGNED BINARY INTEGER(8)", ""},
+                                      {"SMALLINT", ""},
+                                      {"TABLE", ""},
+                                      {"TIME", "9.0"},
+                                      {"TIME WITH TZ", "9.0"},
+                                      {"TIMESTAMP", "9.0"},
+                                      {"TIMESTAMP WITH LOCAL TZ", "9.0"},
+                                      {"TIMESTAMP WITH TZ", "9.0"},
+                                      {"UNSIGNED BINARY INTEGER(16)", ""},
+                                      {"UNSIGNED BINARY INTEGER(32)", ""},
+                                      {"UNSIGNED BINARY INTEGER(8)", ""},
+                                      {"UROWID", "8.1"},
+                                      {"VARCHAR", ""},
+                                      {"VARCHAR2", ""},
+                                      {"VARRAY", ""},
+                                      {"VARYING ARRAY", ""}};
 
 const char* const typeColumns =
     "OWNER V128, TYPE_NAME V128, TYPECODE V128, ATTRIBUTES N, METHODS N, PREDEFINED V3, INCOMPLETE V3,"
@@ -52,34 +86,39 @@ QString predefinedRows(const QString& version)
         if (!VersionAtLeast(version, QString::fromLatin1(p.since)))
             continue;
         const QString name = Literal(QString::fromLatin1(p.name));
-        rows.push_back({QStringLiteral("NULL"), name, name, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("'YES'"),
-                        QStringLiteral("'NO'"), QStringLiteral("'YES'"), QStringLiteral("'YES'"), QStringLiteral("NULL"),
-                        QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL")});
+        rows.push_back({QStringLiteral("NULL"), name, name, QStringLiteral("0"), QStringLiteral("0"),
+                        QStringLiteral("'YES'"), QStringLiteral("'NO'"), QStringLiteral("'YES'"),
+                        QStringLiteral("'YES'"), QStringLiteral("NULL"), QStringLiteral("NULL"),
+                        QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL")});
     }
     return Rows(rows, {QStringLiteral("OWNER"), QStringLiteral("TYPE_NAME"), QStringLiteral("TYPECODE"),
                        QStringLiteral("ATTRIBUTES"), QStringLiteral("METHODS"), QStringLiteral("PREDEFINED"),
                        QStringLiteral("INCOMPLETE"), QStringLiteral("FINAL"), QStringLiteral("INSTANTIABLE"),
-                       QStringLiteral("SUPERTYPE_OWNER"), QStringLiteral("SUPERTYPE_NAME"), QStringLiteral("LOCAL_ATTRIBUTES"),
-                       QStringLiteral("LOCAL_METHODS"), QStringLiteral("$OBJ")});
+                       QStringLiteral("SUPERTYPE_OWNER"), QStringLiteral("SUPERTYPE_NAME"),
+                       QStringLiteral("LOCAL_ATTRIBUTES"), QStringLiteral("LOCAL_METHODS"),
+                       QStringLiteral("$OBJ")});
 }
 
-const char* const typeList =
-    "OWNER, TYPE_NAME, TYPECODE, ATTRIBUTES, METHODS, PREDEFINED, INCOMPLETE, FINAL, INSTANTIABLE, SUPERTYPE_OWNER,"
-    " SUPERTYPE_NAME, LOCAL_ATTRIBUTES, LOCAL_METHODS";
+const char* const typeList = "OWNER, TYPE_NAME, TYPECODE, ATTRIBUTES, METHODS, PREDEFINED, INCOMPLETE, "
+                             "FINAL, INSTANTIABLE, SUPERTYPE_OWNER,"
+                             " SUPERTYPE_NAME, LOCAL_ATTRIBUTES, LOCAL_METHODS";
 
 } // namespace
 
 void RegisterSchemaViews(DictionaryRegistry& registry)
 {
     // Partitioned tables: the kind of partitioning kept at creation, the partitions counted.
-    AddFamily(registry, {"PART_TABLES",
-        "OWNER V128, TABLE_NAME V128, PARTITIONING_TYPE V9, SUBPARTITIONING_TYPE V9 9.2, PARTITION_COUNT N,"
-        "DEF_SUBPARTITION_COUNT N, PARTITIONING_KEY_COUNT N, SUBPARTITIONING_KEY_COUNT N 9.2, STATUS V8,"
-        "DEF_TABLESPACE_NAME V30, DEF_PCT_FREE N, DEF_PCT_USED N, DEF_INI_TRANS N, DEF_MAX_TRANS N,"
-        "DEF_INITIAL_EXTENT V40, DEF_NEXT_EXTENT V40, DEF_MIN_EXTENTS V40, DEF_MAX_EXTENTS V40, DEF_PCT_INCREASE V40,"
-        "DEF_FREELISTS N, DEF_FREELIST_GROUPS N, DEF_LOGGING V7, DEF_BUFFER_POOL V7",
-        "OWNER",
-        R"(SELECT O.OWNER AS OWNER, O.NAME AS TABLE_NAME, P.PARTITIONING_TYPE AS PARTITIONING_TYPE,
+    AddFamily(
+        registry,
+        {"PART_TABLES",
+         "OWNER V128, TABLE_NAME V128, PARTITIONING_TYPE V9, SUBPARTITIONING_TYPE V9 9.2, PARTITION_COUNT N,"
+         "DEF_SUBPARTITION_COUNT N, PARTITIONING_KEY_COUNT N, SUBPARTITIONING_KEY_COUNT N 9.2, STATUS V8,"
+         "DEF_TABLESPACE_NAME V30, DEF_PCT_FREE N, DEF_PCT_USED N, DEF_INI_TRANS N, DEF_MAX_TRANS N,"
+         "DEF_INITIAL_EXTENT V40, DEF_NEXT_EXTENT V40, DEF_MIN_EXTENTS V40, DEF_MAX_EXTENTS V40, "
+         "DEF_PCT_INCREASE V40,"
+         "DEF_FREELISTS N, DEF_FREELIST_GROUPS N, DEF_LOGGING V7, DEF_BUFFER_POOL V7",
+         "OWNER",
+         R"(SELECT O.OWNER AS OWNER, O.NAME AS TABLE_NAME, P.PARTITIONING_TYPE AS PARTITIONING_TYPE,
   P.SUBPARTITIONING_TYPE AS SUBPARTITIONING_TYPE,
   (SELECT COUNT(*) FROM "SYS$PART" Q JOIN "SYS$OBJ" QO ON QO.OBJ_ID = Q.OBJ_ID AND QO.TYPE = 'TABLE PARTITION'
     WHERE Q.BASE_OBJ_ID = O.OBJ_ID) AS PARTITION_COUNT,
@@ -92,73 +131,85 @@ void RegisterSchemaViews(DictionaryRegistry& registry)
   'DEFAULT' AS DEF_PCT_INCREASE, 0 AS DEF_FREELISTS, 0 AS DEF_FREELIST_GROUPS, 'NONE' AS DEF_LOGGING,
   'DEFAULT' AS DEF_BUFFER_POOL, O.OBJ_ID AS "$OBJ"
   FROM "SYS$PARTTAB" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID AND O.TYPE = 'TABLE' AND O.SUBNAME IS NULL)",
-        "$OBJ", "8.0"});
+         "$OBJ", "8.0"});
 
-    AddFamily(registry, {"IND_SUBPARTITIONS",
-        "INDEX_OWNER V128, INDEX_NAME V128, PARTITION_NAME V128, SUBPARTITION_NAME V128, HIGH_VALUE L,"
-        "HIGH_VALUE_LENGTH N, SUBPARTITION_POSITION N, STATUS V8, TABLESPACE_NAME V30",
-        "INDEX_OWNER",
-        R"(SELECT B.OWNER AS INDEX_OWNER, B.NAME AS INDEX_NAME, P.PARENT_NAME AS PARTITION_NAME,
+    AddFamily(registry,
+              {"IND_SUBPARTITIONS",
+               "INDEX_OWNER V128, INDEX_NAME V128, PARTITION_NAME V128, SUBPARTITION_NAME V128, HIGH_VALUE L,"
+               "HIGH_VALUE_LENGTH N, SUBPARTITION_POSITION N, STATUS V8, TABLESPACE_NAME V30",
+               "INDEX_OWNER",
+               R"(SELECT B.OWNER AS INDEX_OWNER, B.NAME AS INDEX_NAME, P.PARENT_NAME AS PARTITION_NAME,
   O.SUBNAME AS SUBPARTITION_NAME, P.HIGH_VALUE AS HIGH_VALUE, length(P.HIGH_VALUE) AS HIGH_VALUE_LENGTH,
   P.POSITION AS SUBPARTITION_POSITION, P.STATUS AS STATUS, P.TABLESPACE_NAME AS TABLESPACE_NAME, B.OBJ_ID AS "$OBJ"
   FROM "SYS$PART" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID AND O.TYPE = 'INDEX SUBPARTITION'
   JOIN "SYS$OBJ" B ON B.OBJ_ID = P.BASE_OBJ_ID)",
-        "$OBJ", "8.1"});
+               "$OBJ", "8.1"});
 
     // Directories belong to SYS. ALL_ shows those the user holds a grant on (itself, its
     // roles or PUBLIC), every one with the DBA role; there is no USER_ view.
     static const QString directories = QStringLiteral(
         R"(SELECT 'SYS' AS OWNER, O.NAME AS DIRECTORY_NAME, D.PATH AS DIRECTORY_PATH, O.OBJ_ID AS "$OBJ"
   FROM "SYS$OBJ" O JOIN "SYS$DIR" D ON D.OBJ_ID = O.OBJ_ID WHERE O.TYPE = 'DIRECTORY')");
-    const char* directoryColumns = "OWNER V128, DIRECTORY_NAME V128, DIRECTORY_PATH V4000, ORIGIN_CON_ID N 12.1";
-    AddDynamicView(registry, "DBA_DIRECTORIES", directoryColumns,
-                   [](SampleDatabase&, const SessionContext& s) {
-                       return QStringLiteral("SELECT OWNER, DIRECTORY_NAME, DIRECTORY_PATH, %1 AS ORIGIN_CON_ID FROM (%2)")
-                           .arg(s.containerId)
-                           .arg(directories);
-                   },
-                   true, "8.1");
-    AddDynamicView(registry, "ALL_DIRECTORIES", directoryColumns,
-                   [](SampleDatabase&, const SessionContext& s) {
-                       QString sql = QStringLiteral("SELECT OWNER, DIRECTORY_NAME, DIRECTORY_PATH, %1 AS ORIGIN_CON_ID FROM (%2) AS X")
-                                         .arg(s.containerId)
-                                         .arg(directories);
-                       if (!s.isDba)
-                           sql += QStringLiteral(" WHERE X.\"$OBJ\" IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%1))")
-                                      .arg(EnabledNamesSql(SqlLiteral(s.userName)));
-                       return sql;
-                   },
-                   false, "8.1");
+    const char* directoryColumns =
+        "OWNER V128, DIRECTORY_NAME V128, DIRECTORY_PATH V4000, ORIGIN_CON_ID N 12.1";
+    AddDynamicView(
+        registry, "DBA_DIRECTORIES", directoryColumns,
+        [](SampleDatabase&, const SessionContext& s) {
+            return QStringLiteral(
+                       "SELECT OWNER, DIRECTORY_NAME, DIRECTORY_PATH, %1 AS ORIGIN_CON_ID FROM (%2)")
+                .arg(s.containerId)
+                .arg(directories);
+        },
+        true, "8.1");
+    AddDynamicView(
+        registry, "ALL_DIRECTORIES", directoryColumns,
+        [](SampleDatabase&, const SessionContext& s) {
+            QString sql =
+                QStringLiteral(
+                    "SELECT OWNER, DIRECTORY_NAME, DIRECTORY_PATH, %1 AS ORIGIN_CON_ID FROM (%2) AS X")
+                    .arg(s.containerId)
+                    .arg(directories);
+            if (!s.isDba)
+                sql += QStringLiteral(
+                           " WHERE X.\"$OBJ\" IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%1))")
+                           .arg(EnabledNamesSql(SqlLiteral(s.userName)));
+            return sql;
+        },
+        false, "8.1");
 
     // Types: ALL_ and DBA_ also list the predefined ones, without an owner.
-    AddDynamicView(registry, "DBA_TYPES", typeColumns,
-                   [](SampleDatabase& db, const SessionContext&) {
-                       return QStringLiteral("SELECT %1 FROM (%2 UNION ALL %3)")
-                           .arg(QLatin1String(typeList), predefinedRows(db.knobs().version), QLatin1String(userTypes));
-                   },
-                   true, "8.0");
-    AddDynamicView(registry, "ALL_TYPES", typeColumns,
-                   [](SampleDatabase& db, const SessionContext& s) {
-                       const QString user = SqlLiteral(s.userName);
-                       QString visible = QStringLiteral("1");
-                       if (!s.isDba)
-                           visible = QStringLiteral("X.OWNER IS NULL OR X.OWNER = %1 OR X.\"$OBJ\" IN "
-                                                    "(SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
-                                         .arg(user, EnabledNamesSql(user));
-                       return QStringLiteral("SELECT %1 FROM (%2 UNION ALL %3) AS X WHERE %4")
-                           .arg(QLatin1String(typeList), predefinedRows(db.knobs().version), QLatin1String(userTypes), visible);
-                   },
-                   false, "8.0");
-    AddDynamicView(registry, "USER_TYPES",
-                   "TYPE_NAME V128, TYPECODE V128, ATTRIBUTES N, METHODS N, PREDEFINED V3, INCOMPLETE V3, FINAL V3 9.0,"
-                   "INSTANTIABLE V3 9.0, SUPERTYPE_OWNER V128 9.0, SUPERTYPE_NAME V128 9.0, LOCAL_ATTRIBUTES N 9.0,"
-                   "LOCAL_METHODS N 9.0",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE X.OWNER = %3")
-                           .arg(QString::fromLatin1(typeList).section(QLatin1Char(','), 1).trimmed(),
-                                QLatin1String(userTypes), SqlLiteral(s.userName));
-                   },
-                   false, "8.0");
+    AddDynamicView(
+        registry, "DBA_TYPES", typeColumns,
+        [](SampleDatabase& db, const SessionContext&) {
+            return QStringLiteral("SELECT %1 FROM (%2 UNION ALL %3)")
+                .arg(QLatin1String(typeList), predefinedRows(db.knobs().version), QLatin1String(userTypes));
+        },
+        true, "8.0");
+    AddDynamicView(
+        registry, "ALL_TYPES", typeColumns,
+        [](SampleDatabase& db, const SessionContext& s) {
+            const QString user = SqlLiteral(s.userName);
+            QString visible = QStringLiteral("1");
+            if (!s.isDba)
+                visible = QStringLiteral("X.OWNER IS NULL OR X.OWNER = %1 OR X.\"$OBJ\" IN "
+                                         "(SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
+                              .arg(user, EnabledNamesSql(user));
+            return QStringLiteral("SELECT %1 FROM (%2 UNION ALL %3) AS X WHERE %4")
+                .arg(QLatin1String(typeList), predefinedRows(db.knobs().version), QLatin1String(userTypes),
+                     visible);
+        },
+        false, "8.0");
+    AddDynamicView(
+        registry, "USER_TYPES",
+        "TYPE_NAME V128, TYPECODE V128, ATTRIBUTES N, METHODS N, PREDEFINED V3, INCOMPLETE V3, FINAL V3 9.0,"
+        "INSTANTIABLE V3 9.0, SUPERTYPE_OWNER V128 9.0, SUPERTYPE_NAME V128 9.0, LOCAL_ATTRIBUTES N 9.0,"
+        "LOCAL_METHODS N 9.0",
+        [](SampleDatabase&, const SessionContext& s) {
+            return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE X.OWNER = %3")
+                .arg(QString::fromLatin1(typeList).section(QLatin1Char(','), 1).trimmed(),
+                     QLatin1String(userTypes), SqlLiteral(s.userName));
+        },
+        false, "8.0");
 }
 
 } // namespace sample::dictionary

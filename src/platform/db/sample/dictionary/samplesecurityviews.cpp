@@ -9,7 +9,8 @@ namespace sample::dictionary {
 void RegisterSecurityViews(DictionaryRegistry& registry)
 {
     AddView(registry, "ALL_USERS", "USERNAME V128, USER_ID N, CREATED D",
-            QStringLiteral(R"(SELECT NAME AS USERNAME, USER_ID, CREATED FROM "SYS$USER" WHERE IS_ROLE = 0)"), false);
+            QStringLiteral(R"(SELECT NAME AS USERNAME, USER_ID, CREATED FROM "SYS$USER" WHERE IS_ROLE = 0)"),
+            false);
 
     static const char* const userColumns =
         "USERNAME V128, USER_ID N, PASSWORD V4000, ACCOUNT_STATUS V32, LOCK_DATE D, EXPIRY_DATE D,"
@@ -22,15 +23,17 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
   U.CREATED AS CREATED, coalesce(X.PROFILE, 'DEFAULT') AS PROFILE, NULL AS EXTERNAL_NAME
   FROM "SYS$USER" U LEFT JOIN "SYS$USERX" X ON X.NAME = U.NAME WHERE U.IS_ROLE = 0)");
     AddView(registry, "DBA_USERS", userColumns, users, true);
-    AddDynamicView(registry, "USER_USERS",
-                   "USERNAME V128, USER_ID N, ACCOUNT_STATUS V32, LOCK_DATE D, EXPIRY_DATE D, DEFAULT_TABLESPACE V30,"
-                   "TEMPORARY_TABLESPACE V30, CREATED D",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       return QStringLiteral("SELECT USERNAME, USER_ID, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
-                                             "DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, CREATED FROM (%1) WHERE USERNAME = %2")
-                           .arg(users, SqlLiteral(s.userName));
-                   },
-                   false);
+    AddDynamicView(
+        registry, "USER_USERS",
+        "USERNAME V128, USER_ID N, ACCOUNT_STATUS V32, LOCK_DATE D, EXPIRY_DATE D, DEFAULT_TABLESPACE V30,"
+        "TEMPORARY_TABLESPACE V30, CREATED D",
+        [](SampleDatabase&, const SessionContext& s) {
+            return QStringLiteral(
+                       "SELECT USERNAME, USER_ID, ACCOUNT_STATUS, LOCK_DATE, EXPIRY_DATE, "
+                       "DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, CREATED FROM (%1) WHERE USERNAME = %2")
+                .arg(users, SqlLiteral(s.userName));
+        },
+        false);
 
     AddView(registry, "DBA_ROLES", "ROLE V128, PASSWORD_REQUIRED V8",
             QStringLiteral(R"(SELECT U.NAME AS ROLE, coalesce(X.PASSWORD_REQUIRED, 'NO') AS PASSWORD_REQUIRED
@@ -38,25 +41,28 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
             true);
 
     // Direct grants only, as Oracle (the user's own and PUBLIC's).
-    AddDynamicView(registry, "USER_ROLE_PRIVS",
-                   "USERNAME V128, GRANTED_ROLE V128, ADMIN_OPTION V3, DEFAULT_ROLE V3, OS_GRANTED V3",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       return QStringLiteral(R"(SELECT GRANTEE AS USERNAME, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE,
+    AddDynamicView(
+        registry, "USER_ROLE_PRIVS",
+        "USERNAME V128, GRANTED_ROLE V128, ADMIN_OPTION V3, DEFAULT_ROLE V3, OS_GRANTED V3",
+        [](SampleDatabase&, const SessionContext& s) {
+            return QStringLiteral(R"(SELECT GRANTEE AS USERNAME, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE,
   'NO' AS OS_GRANTED FROM "SYS$ROLEPRIV" WHERE GRANTEE IN (%1, 'PUBLIC'))")
-                           .arg(SqlLiteral(s.userName));
-                   },
-                   false);
+                .arg(SqlLiteral(s.userName));
+        },
+        false);
     AddView(registry, "DBA_ROLE_PRIVS", "GRANTEE V128, GRANTED_ROLE V128, ADMIN_OPTION V3, DEFAULT_ROLE V3",
-            QStringLiteral(R"(SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE FROM "SYS$ROLEPRIV")"), true);
+            QStringLiteral(R"(SELECT GRANTEE, GRANTED_ROLE, ADMIN_OPTION, DEFAULT_ROLE FROM "SYS$ROLEPRIV")"),
+            true);
     AddView(registry, "DBA_SYS_PRIVS", "GRANTEE V128, PRIVILEGE V40, ADMIN_OPTION V3",
             QStringLiteral(R"(SELECT GRANTEE, PRIVILEGE, ADMIN_OPTION FROM "SYS$SYSPRIV")"), true);
-    AddDynamicView(registry, "USER_SYS_PRIVS", "USERNAME V128, PRIVILEGE V40, ADMIN_OPTION V3",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       return QStringLiteral(R"(SELECT GRANTEE AS USERNAME, PRIVILEGE, ADMIN_OPTION FROM "SYS$SYSPRIV"
+    AddDynamicView(
+        registry, "USER_SYS_PRIVS", "USERNAME V128, PRIVILEGE V40, ADMIN_OPTION V3",
+        [](SampleDatabase&, const SessionContext& s) {
+            return QStringLiteral(R"(SELECT GRANTEE AS USERNAME, PRIVILEGE, ADMIN_OPTION FROM "SYS$SYSPRIV"
   WHERE GRANTEE IN (%1, 'PUBLIC'))")
-                           .arg(SqlLiteral(s.userName));
-                   },
-                   false);
+                .arg(SqlLiteral(s.userName));
+        },
+        false);
 
     // Object grants. TYPE (12.1) is the object's type.
     static const QString grants = QStringLiteral(
@@ -64,29 +70,33 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
   P.PRIVILEGE AS PRIVILEGE, P.GRANTABLE AS GRANTABLE, 'NO' AS HIERARCHY, O.TYPE AS TYPE
   FROM "SYS$TABPRIV" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID)");
     AddView(registry, "DBA_TAB_PRIVS",
-            "GRANTEE V128, OWNER V128, TABLE_NAME V128, GRANTOR V128, PRIVILEGE V40, GRANTABLE V3, HIERARCHY V3 9.0,"
+            "GRANTEE V128, OWNER V128, TABLE_NAME V128, GRANTOR V128, PRIVILEGE V40, GRANTABLE V3, HIERARCHY "
+            "V3 9.0,"
             "TYPE V24 12.1",
             grants, true);
-    AddDynamicView(registry, "ALL_TAB_PRIVS",
-                   "GRANTOR V128, GRANTEE V128, TABLE_SCHEMA V128, TABLE_NAME V128, PRIVILEGE V40, GRANTABLE V3,"
-                   "HIERARCHY V3 9.0, TYPE V24 12.1",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       const QString user = SqlLiteral(s.userName);
-                       return QStringLiteral(R"(SELECT G.GRANTOR, G.GRANTEE, G.OWNER AS TABLE_SCHEMA, G.TABLE_NAME,
+    AddDynamicView(
+        registry, "ALL_TAB_PRIVS",
+        "GRANTOR V128, GRANTEE V128, TABLE_SCHEMA V128, TABLE_NAME V128, PRIVILEGE V40, GRANTABLE V3,"
+        "HIERARCHY V3 9.0, TYPE V24 12.1",
+        [](SampleDatabase&, const SessionContext& s) {
+            const QString user = SqlLiteral(s.userName);
+            return QStringLiteral(R"(SELECT G.GRANTOR, G.GRANTEE, G.OWNER AS TABLE_SCHEMA, G.TABLE_NAME,
   G.PRIVILEGE, G.GRANTABLE, G.HIERARCHY, G.TYPE FROM (%1) AS G
   WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE IN (%3))")
-                           .arg(grants, user, EnabledNamesSql(user));
-                   },
-                   false);
-    AddDynamicView(registry, "USER_TAB_PRIVS",
-                   "GRANTEE V128, OWNER V128, TABLE_NAME V128, GRANTOR V128, PRIVILEGE V40, GRANTABLE V3,"
-                   "HIERARCHY V3 9.0, TYPE V24 12.1",
-                   [](SampleDatabase&, const SessionContext& s) {
-                       const QString user = SqlLiteral(s.userName);
-                       return QStringLiteral(R"(SELECT * FROM (%1) AS G WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE = %2)")
-                           .arg(grants, user);
-                   },
-                   false);
+                .arg(grants, user, EnabledNamesSql(user));
+        },
+        false);
+    AddDynamicView(
+        registry, "USER_TAB_PRIVS",
+        "GRANTEE V128, OWNER V128, TABLE_NAME V128, GRANTOR V128, PRIVILEGE V40, GRANTABLE V3,"
+        "HIERARCHY V3 9.0, TYPE V24 12.1",
+        [](SampleDatabase&, const SessionContext& s) {
+            const QString user = SqlLiteral(s.userName);
+            return QStringLiteral(
+                       R"(SELECT * FROM (%1) AS G WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE = %2)")
+                .arg(grants, user);
+        },
+        false);
 
     // Profiles: every profile with all 16 resources; a resource the profile does not set
     // reads DEFAULT (the DEFAULT profile sets them all).
@@ -95,14 +105,18 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
         resourceRows.push_back({Literal(QString::fromLatin1(ProfileResources[i])), QString::number(i),
                                 i < 9 ? QStringLiteral("'KERNEL'") : QStringLiteral("'PASSWORD'")});
     const QString resources =
-        Rows(resourceRows, {QStringLiteral("RESOURCE_NAME"), QStringLiteral("RESOURCE#"), QStringLiteral("RESOURCE_TYPE")});
-    AddView(registry, "DBA_PROFILES", "PROFILE V128, RESOURCE_NAME V32, RESOURCE_TYPE V8, LIMIT V128, COMMON V3 12.1",
-            QStringLiteral(R"(SELECT P.PROFILE AS PROFILE, R.RESOURCE_NAME AS RESOURCE_NAME, R.RESOURCE_TYPE AS RESOURCE_TYPE,
+        Rows(resourceRows,
+             {QStringLiteral("RESOURCE_NAME"), QStringLiteral("RESOURCE#"), QStringLiteral("RESOURCE_TYPE")});
+    AddView(
+        registry, "DBA_PROFILES",
+        "PROFILE V128, RESOURCE_NAME V32, RESOURCE_TYPE V8, LIMIT V128, COMMON V3 12.1",
+        QStringLiteral(
+            R"(SELECT P.PROFILE AS PROFILE, R.RESOURCE_NAME AS RESOURCE_NAME, R.RESOURCE_TYPE AS RESOURCE_TYPE,
   coalesce(L.LIMIT_VALUE, 'DEFAULT') AS "LIMIT", 'NO' AS COMMON
   FROM (SELECT DISTINCT PROFILE FROM "SYS$PROFILE") AS P CROSS JOIN (%1) AS R
   LEFT JOIN "SYS$PROFILE" L ON L.PROFILE = P.PROFILE AND L.RESOURCE_NAME = R.RESOURCE_NAME)")
-                .arg(resources),
-            true);
+            .arg(resources),
+        true);
 }
 
 } // namespace sample::dictionary

@@ -5,14 +5,13 @@
 // interpreter and SQL pipeline as the program, so the image always matches the engine it
 // runs on, and copying the image (not running the scripts) is what each open costs.
 
+#include "platform/db/sample/seed/sampleseed.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
-#include "platform/db/sample/seed/sampleseed.h"
 
 #include "sampleseedscripts.h"
-
 
 #include <sqlite3.h>
 
@@ -121,8 +120,9 @@ public:
                 const auto translation = m_current->translate(statement);
                 m_current->execute(statement, *translation, {}, 0, result);
             } catch (const EDatabaseError& e) {
-                throw OraError(600, QStringLiteral("internal error code, arguments: [sample seed], [%1], [%2], [%3]")
-                                        .arg(QString::fromLatin1(script.name), e.message(), statement.left(200)));
+                throw OraError(
+                    600, QStringLiteral("internal error code, arguments: [sample seed], [%1], [%2], [%3]")
+                             .arg(QString::fromLatin1(script.name), e.message(), statement.left(200)));
             }
         }
         m_current->commit();
@@ -156,7 +156,8 @@ private:
         m_current = m_sys.get();
         if (user == QLatin1String("SYS"))
             return;
-        m_user = std::make_unique<SampleSession>(m_database, m_database->logon(user, password, qzdb::AuthMode::Normal));
+        m_user = std::make_unique<SampleSession>(m_database,
+                                                 m_database->logon(user, password, qzdb::AuthMode::Normal));
         m_current = m_user.get();
     }
 

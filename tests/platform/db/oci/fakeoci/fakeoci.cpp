@@ -31,10 +31,12 @@ struct Object
     virtual ~Object() = default;
     ub4 kind = 0;
     Env* env = nullptr;
-    bool implicit = false;  // bind and define handles
+    bool implicit = false; // bind and define handles
 };
 
-struct Env : Object {};
+struct Env : Object
+{
+};
 struct Err : Object
 {
     std::optional<Error> error;
@@ -103,8 +105,7 @@ void violation(const std::string& what)
     state().violations.push_back(what);
 }
 
-template <class T>
-T* make(ub4 kind, Env* env, bool implicit = false)
+template <class T> T* make(ub4 kind, Env* env, bool implicit = false)
 {
     auto object = std::make_unique<T>();
     object->kind = kind;
@@ -115,8 +116,7 @@ T* make(ub4 kind, Env* env, bool implicit = false)
     return raw;
 }
 
-template <class T>
-T* as(const void* pointer, ub4 kind, const char* call)
+template <class T> T* as(const void* pointer, ub4 kind, const char* call)
 {
     auto found = registry().find(const_cast<void*>(pointer));
     if (!pointer || found == registry().end() || found->second->kind != kind) {
@@ -182,9 +182,8 @@ size_t utf8Offset(const std::string& text, size_t index)
 std::string stampText(const Stamp& s)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09u %+03d:%02d", s.year,
-                  s.month, s.day, s.hour, s.minute, s.second, s.fraction, s.zoneHour,
-                  std::abs(s.zoneMinute));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09u %+03d:%02d", s.year, s.month, s.day,
+                  s.hour, s.minute, s.second, s.fraction, s.zoneHour, std::abs(s.zoneMinute));
     return text;
 }
 
@@ -198,39 +197,60 @@ bool defineFits(ub2 columnType, ub2 dty)
 {
     switch (columnType) {
     case SQLT_CHR:
-    case SQLT_AFC: return dty == SQLT_CHR || dty == SQLT_STR;
-    case SQLT_LNG: return dty == SQLT_LVC;
-    case SQLT_NUM: return dty == SQLT_VNU;
+    case SQLT_AFC:
+        return dty == SQLT_CHR || dty == SQLT_STR;
+    case SQLT_LNG:
+        return dty == SQLT_LVC;
+    case SQLT_NUM:
+        return dty == SQLT_VNU;
     case SQLT_IBFLOAT:
-    case SQLT_IBDOUBLE: return dty == SQLT_BDOUBLE;
-    case SQLT_DAT: return dty == SQLT_DAT;
-    case SQLT_BIN: return dty == SQLT_BIN;
-    case SQLT_LBI: return dty == SQLT_LVB;
+    case SQLT_IBDOUBLE:
+        return dty == SQLT_BDOUBLE;
+    case SQLT_DAT:
+        return dty == SQLT_DAT;
+    case SQLT_BIN:
+        return dty == SQLT_BIN;
+    case SQLT_LBI:
+        return dty == SQLT_LVB;
     case SQLT_RDD:
     case SQLT_RID:
     case SQLT_UROWID:
     case SQLT_INTERVAL_YM:
-    case SQLT_INTERVAL_DS: return dty == SQLT_CHR || dty == SQLT_STR;
-    case SQLT_TIMESTAMP: return dty == SQLT_TIMESTAMP;
-    case SQLT_TIMESTAMP_TZ: return dty == SQLT_TIMESTAMP_TZ;
-    case SQLT_TIMESTAMP_LTZ: return dty == SQLT_TIMESTAMP_LTZ;
-    case SQLT_CLOB: return dty == SQLT_CLOB;
-    case SQLT_BLOB: return dty == SQLT_BLOB;
-    case SQLT_BFILEE: return dty == SQLT_BFILEE;
-    default: return false;
+    case SQLT_INTERVAL_DS:
+        return dty == SQLT_CHR || dty == SQLT_STR;
+    case SQLT_TIMESTAMP:
+        return dty == SQLT_TIMESTAMP;
+    case SQLT_TIMESTAMP_TZ:
+        return dty == SQLT_TIMESTAMP_TZ;
+    case SQLT_TIMESTAMP_LTZ:
+        return dty == SQLT_TIMESTAMP_LTZ;
+    case SQLT_CLOB:
+        return dty == SQLT_CLOB;
+    case SQLT_BLOB:
+        return dty == SQLT_BLOB;
+    case SQLT_BFILEE:
+        return dty == SQLT_BFILEE;
+    default:
+        return false;
     }
 }
 
 ub4 descriptorFor(ub2 dty)
 {
     switch (dty) {
-    case SQLT_TIMESTAMP: return DTYPE_TIMESTAMP;
-    case SQLT_TIMESTAMP_TZ: return DTYPE_TIMESTAMP_TZ;
-    case SQLT_TIMESTAMP_LTZ: return DTYPE_TIMESTAMP_LTZ;
+    case SQLT_TIMESTAMP:
+        return DTYPE_TIMESTAMP;
+    case SQLT_TIMESTAMP_TZ:
+        return DTYPE_TIMESTAMP_TZ;
+    case SQLT_TIMESTAMP_LTZ:
+        return DTYPE_TIMESTAMP_LTZ;
     case SQLT_CLOB:
-    case SQLT_BLOB: return DTYPE_LOB;
-    case SQLT_BFILEE: return DTYPE_FILE;
-    default: return 0;
+    case SQLT_BLOB:
+        return DTYPE_LOB;
+    case SQLT_BFILEE:
+        return DTYPE_FILE;
+    default:
+        return 0;
     }
 }
 
@@ -266,8 +286,10 @@ std::optional<std::string> capture(const BindOrDefine& b, ub4 row)
         }
         return std::string(p + 1, size_t(length));
     }
-    case SQLT_DAT: return std::string(p, 7);
-    case SQLT_BDOUBLE: return std::string(p, 8);
+    case SQLT_DAT:
+        return std::string(p, 7);
+    case SQLT_BDOUBLE:
+        return std::string(p, 8);
     default:
         violation("bind " + b.name + ": unexpected type " + std::to_string(b.dty));
         return std::string();
@@ -340,8 +362,8 @@ using namespace fakeoci;
 
 #define FAKEOCI_EXPORT extern "C" __attribute__((visibility("default")))
 
-FAKEOCI_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4 mode, void*, void*, void*, void*, size_t,
-                                     void**, ub2 charset, ub2 ncharset)
+FAKEOCI_EXPORT sword OCIEnvNlsCreate(OCIEnv** envp, ub4 mode, void*, void*, void*, void*, size_t, void**,
+                                     ub2 charset, ub2 ncharset)
 {
     state().envMode = mode;
     state().envCharset = charset;
@@ -362,10 +384,18 @@ FAKEOCI_EXPORT sword OCIHandleAlloc(const void* parent, void** handle, ub4 type,
     if (!env)
         return INVALID_HANDLE;
     switch (type) {
-    case HTYPE_ERROR: *handle = make<Err>(type, env); break;
-    case HTYPE_SERVER: *handle = make<Server>(type, env); break;
-    case HTYPE_SVCCTX: *handle = make<Svc>(type, env); break;
-    case HTYPE_SESSION: *handle = make<Session>(type, env); break;
+    case HTYPE_ERROR:
+        *handle = make<Err>(type, env);
+        break;
+    case HTYPE_SERVER:
+        *handle = make<Server>(type, env);
+        break;
+    case HTYPE_SVCCTX:
+        *handle = make<Svc>(type, env);
+        break;
+    case HTYPE_SESSION:
+        *handle = make<Session>(type, env);
+        break;
     default:
         violation("OCIHandleAlloc: unexpected handle type " + std::to_string(type));
         return ERROR;
@@ -391,8 +421,8 @@ FAKEOCI_EXPORT sword OCIHandleFree(void* handle, ub4 type)
         for (auto& [pointer, child] : registry())
             if (child->env == object && child.get() != object) {
                 if (!child->implicit)
-                    violation("environment freed with a handle or descriptor of type "
-                              + std::to_string(child->kind) + " still allocated");
+                    violation("environment freed with a handle or descriptor of type " +
+                              std::to_string(child->kind) + " still allocated");
                 children.push_back(pointer);
             }
         for (void* child : children)
@@ -402,14 +432,15 @@ FAKEOCI_EXPORT sword OCIHandleFree(void* handle, ub4 type)
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t,
-                                        void**)
+FAKEOCI_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t, void**)
 {
     Env* env = as<Env>(parent, HTYPE_ENV, "OCIDescriptorAlloc");
     if (!env)
         return INVALID_HANDLE;
     switch (type) {
-    case DTYPE_LOB: *descriptor = make<Lob>(type, env); break;
+    case DTYPE_LOB:
+        *descriptor = make<Lob>(type, env);
+        break;
     case DTYPE_FILE: {
         Lob* lob = make<Lob>(type, env);
         lob->file = lob->binary = true;
@@ -418,7 +449,9 @@ FAKEOCI_EXPORT sword OCIDescriptorAlloc(const void* parent, void** descriptor, u
     }
     case DTYPE_TIMESTAMP:
     case DTYPE_TIMESTAMP_TZ:
-    case DTYPE_TIMESTAMP_LTZ: *descriptor = make<DateTime>(type, env); break;
+    case DTYPE_TIMESTAMP_LTZ:
+        *descriptor = make<DateTime>(type, env);
+        break;
     default:
         violation("OCIDescriptorAlloc: unexpected type " + std::to_string(type));
         return ERROR;
@@ -437,8 +470,7 @@ FAKEOCI_EXPORT sword OCIDescriptorFree(void* descriptor, ub4 type)
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIAttrSet(void* target, ub4 type, void* value, ub4 size, ub4 attribute,
-                                OCIError* errp)
+FAKEOCI_EXPORT sword OCIAttrSet(void* target, ub4 type, void* value, ub4 size, ub4 attribute, OCIError* errp)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIAttrSet");
     if (type == HTYPE_SVCCTX && attribute == ATTR_SERVER) {
@@ -473,32 +505,40 @@ FAKEOCI_EXPORT sword OCIAttrSet(void* target, ub4 type, void* value, ub4 size, u
             return INVALID_HANDLE;
         b->form = *static_cast<ub1*>(value);
     } else {
-        violation("OCIAttrSet: unexpected attribute " + std::to_string(attribute) + " on type "
-                  + std::to_string(type));
+        violation("OCIAttrSet: unexpected attribute " + std::to_string(attribute) + " on type " +
+                  std::to_string(type));
         return fail(err, 24315, "ORA-24315: illegal attribute type");
     }
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size,
-                                ub4 attribute, OCIError* errp)
+FAKEOCI_EXPORT sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size, ub4 attribute,
+                                OCIError* errp)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIAttrGet");
-    auto put = [&](auto v) { std::memcpy(value, &v, sizeof v); return SUCCESS; };
+    auto put = [&](auto v) {
+        std::memcpy(value, &v, sizeof v);
+        return SUCCESS;
+    };
     if (type == HTYPE_STMT) {
         Stmt* stmt = as<Stmt>(target, type, "OCIAttrGet");
         if (!stmt)
             return INVALID_HANDLE;
         switch (attribute) {
-        case ATTR_STMT_TYPE: return put(ub2(stmt->result ? stmt->result->statementType : 0));
+        case ATTR_STMT_TYPE:
+            return put(ub2(stmt->result ? stmt->result->statementType : 0));
         case ATTR_PARAM_COUNT:
             if (!stmt->executed || !isQuery(stmt))
                 violation("parameter count read before a query was executed");
             return put(ub4(stmt->result ? stmt->result->columns.size() : 0));
-        case ATTR_ROW_COUNT: return put(stmt->rowCount);
-        case ATTR_ROWS_FETCHED: return put(stmt->rowsFetched);
-        case ATTR_PARSE_ERROR_OFFSET: return put(ub2(stmt->result ? stmt->result->errorOffset : 0));
-        default: break;
+        case ATTR_ROW_COUNT:
+            return put(stmt->rowCount);
+        case ATTR_ROWS_FETCHED:
+            return put(stmt->rowsFetched);
+        case ATTR_PARSE_ERROR_OFFSET:
+            return put(ub2(stmt->result ? stmt->result->errorOffset : 0));
+        default:
+            break;
         }
     } else if (type == HTYPE_SESSION && attribute == ATTR_TRANSACTION_IN_PROGRESS) {
         // Like a client before 12.1.
@@ -509,16 +549,26 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* 
             return INVALID_HANDLE;
         const Column& c = *param->column;
         switch (attribute) {
-        case ATTR_DATA_TYPE: return put(ub2(c.type));
-        case ATTR_DATA_SIZE: return put(ub2(c.size));
-        case ATTR_PRECISION: return put(sb2(c.precision));
-        case ATTR_SCALE: return put(sb1(c.scale));
-        case ATTR_IS_NULL: return put(ub1(c.nullable));
-        case ATTR_CHARSET_FORM: return put(ub1(c.form));
-        case ATTR_CHAR_USED: return put(ub1(c.charUsed));
-        case ATTR_CHAR_SIZE: return put(ub2(c.charSize));
-        case ATTR_FSPRECISION: return put(ub1(c.fsPrecision));
-        case ATTR_LFPRECISION: return put(ub1(c.lfPrecision));
+        case ATTR_DATA_TYPE:
+            return put(ub2(c.type));
+        case ATTR_DATA_SIZE:
+            return put(ub2(c.size));
+        case ATTR_PRECISION:
+            return put(sb2(c.precision));
+        case ATTR_SCALE:
+            return put(sb1(c.scale));
+        case ATTR_IS_NULL:
+            return put(ub1(c.nullable));
+        case ATTR_CHARSET_FORM:
+            return put(ub1(c.form));
+        case ATTR_CHAR_USED:
+            return put(ub1(c.charUsed));
+        case ATTR_CHAR_SIZE:
+            return put(ub2(c.charSize));
+        case ATTR_FSPRECISION:
+            return put(ub1(c.fsPrecision));
+        case ATTR_LFPRECISION:
+            return put(ub1(c.lfPrecision));
         case ATTR_NAME:
         case ATTR_TYPE_NAME: {
             const std::string& text = attribute == ATTR_NAME ? c.name : c.typeName;
@@ -527,23 +577,22 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* 
                 *size = ub4(text.size());
             return SUCCESS;
         }
-        default: break;
+        default:
+            break;
         }
     }
-    violation("OCIAttrGet: unexpected attribute " + std::to_string(attribute) + " on type "
-              + std::to_string(type));
+    violation("OCIAttrGet: unexpected attribute " + std::to_string(attribute) + " on type " +
+              std::to_string(type));
     return fail(err, 24315, "ORA-24315: illegal attribute type");
 }
 
-FAKEOCI_EXPORT sword OCIParamGet(const void* handle, ub4 type, OCIError* errp, void** param,
-                                 ub4 position)
+FAKEOCI_EXPORT sword OCIParamGet(const void* handle, ub4 type, OCIError* errp, void** param, ub4 position)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIParamGet");
     Stmt* stmt = as<Stmt>(handle, type, "OCIParamGet");
     if (!stmt)
         return INVALID_HANDLE;
-    if (!stmt->executed || !stmt->result || position < 1
-        || position > stmt->result->columns.size())
+    if (!stmt->executed || !stmt->result || position < 1 || position > stmt->result->columns.size())
         return fail(err, 24334, "ORA-24334: no descriptor for this position");
     Param* p = make<Param>(DTYPE_PARAM, stmt->env);
     p->column = &stmt->result->columns[position - 1];
@@ -551,8 +600,8 @@ FAKEOCI_EXPORT sword OCIParamGet(const void* handle, ub4 type, OCIError* errp, v
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, OraText* buffer,
-                                 ub4 size, ub4 type)
+FAKEOCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, OraText* buffer, ub4 size,
+                                 ub4 type)
 {
     if (type != HTYPE_ERROR) {
         violation("OCIErrorGet on a handle of type " + std::to_string(type));
@@ -571,8 +620,7 @@ FAKEOCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, 
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIServerAttach(OCIServer* srv, OCIError* errp, const OraText* dblink,
-                                     sb4 length, ub4)
+FAKEOCI_EXPORT sword OCIServerAttach(OCIServer* srv, OCIError* errp, const OraText* dblink, sb4 length, ub4)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIServerAttach");
     Server* server = as<Server>(srv, HTYPE_SERVER, "OCIServerAttach");
@@ -581,8 +629,7 @@ FAKEOCI_EXPORT sword OCIServerAttach(OCIServer* srv, OCIError* errp, const OraTe
     const std::string name(reinterpret_cast<const char*>(dblink), size_t(length));
     state().attachedTo = name;
     if (name != state().database)
-        return fail(err, 12154,
-                    "ORA-12154: TNS:could not resolve the connect identifier specified");
+        return fail(err, 12154, "ORA-12154: TNS:could not resolve the connect identifier specified");
     server->attached = true;
     return SUCCESS;
 }
@@ -593,15 +640,15 @@ FAKEOCI_EXPORT sword OCIServerDetach(OCIServer* srv, OCIError*, ub4)
     if (!server)
         return INVALID_HANDLE;
     for (auto& [pointer, object] : registry())
-        if (object->kind == HTYPE_SESSION && static_cast<Session*>(object.get())->begun
-            && static_cast<Session*>(object.get())->server == server)
+        if (object->kind == HTYPE_SESSION && static_cast<Session*>(object.get())->begun &&
+            static_cast<Session*>(object.get())->server == server)
             violation("server detached while a session on it is open");
     server->attached = false;
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCISessionBegin(OCISvcCtx* svcp, OCIError* errp, OCISession* sessionp,
-                                     ub4 credentials, ub4 mode)
+FAKEOCI_EXPORT sword OCISessionBegin(OCISvcCtx* svcp, OCIError* errp, OCISession* sessionp, ub4 credentials,
+                                     ub4 mode)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCISessionBegin");
     Svc* svc = as<Svc>(svcp, HTYPE_SVCCTX, "OCISessionBegin");
@@ -614,8 +661,8 @@ FAKEOCI_EXPORT sword OCISessionBegin(OCISvcCtx* svcp, OCIError* errp, OCISession
     }
     state().credentials = credentials;
     state().sessionMode = mode;
-    if (credentials == CRED_RDBMS
-        && (upper(session->user) != upper(state().user) || session->password != state().password))
+    if (credentials == CRED_RDBMS &&
+        (upper(session->user) != upper(state().user) || session->password != state().password))
         return fail(err, 1017, "ORA-01017: invalid username/password; logon denied");
     session->begun = true;
     session->server = svc->server;
@@ -646,9 +693,8 @@ Session* openSession(Svc* svc, Err* err, sword* status)
 }
 } // namespace
 
-FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svcp, OCIStmt** stmtp, OCIError* errp,
-                                     const OraText* text, ub4 length, const OraText*, ub4,
-                                     ub4 language, ub4)
+FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svcp, OCIStmt** stmtp, OCIError* errp, const OraText* text,
+                                     ub4 length, const OraText*, ub4, ub4 language, ub4)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIStmtPrepare2");
     Svc* svc = as<Svc>(svcp, HTYPE_SVCCTX, "OCIStmtPrepare2");
@@ -681,9 +727,9 @@ FAKEOCI_EXPORT sword OCIStmtRelease(OCIStmt* stmtp, OCIError*, const OraText*, u
 }
 
 FAKEOCI_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errp,
-                                   const OraText* placeholder, sb4 length, void* value, sb4 size,
-                                   ub2 dty, void* indicators, ub2* lengths, ub2* returnCodes,
-                                   ub4 maxArray, ub4* current, ub4)
+                                   const OraText* placeholder, sb4 length, void* value, sb4 size, ub2 dty,
+                                   void* indicators, ub2* lengths, ub2* returnCodes, ub4 maxArray,
+                                   ub4* current, ub4)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIBindByName");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIBindByName");
@@ -714,8 +760,8 @@ FAKEOCI_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* errp, ub4 iters,
-                                    ub4 rowOffset, const OCISnapshot*, OCISnapshot*, ub4)
+FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* errp, ub4 iters, ub4 rowOffset,
+                                    const OCISnapshot*, OCISnapshot*, ub4)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIStmtExecute");
     Svc* svc = as<Svc>(svcp, HTYPE_SVCCTX, "OCIStmtExecute");
@@ -782,16 +828,15 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* e
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** definep, OCIError* errp,
-                                    ub4 position, void* value, sb4 size, ub2 dty,
-                                    void* indicators, ub2* lengths, ub2* returnCodes, ub4)
+FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** definep, OCIError* errp, ub4 position,
+                                    void* value, sb4 size, ub2 dty, void* indicators, ub2* lengths,
+                                    ub2* returnCodes, ub4)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIDefineByPos");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIDefineByPos");
     if (!err || !stmt)
         return INVALID_HANDLE;
-    if (!stmt->executed || !stmt->result || position < 1
-        || position > stmt->result->columns.size())
+    if (!stmt->executed || !stmt->result || position < 1 || position > stmt->result->columns.size())
         return fail(err, 1007, "ORA-01007: variable not in select list");
     const Column& column = stmt->result->columns[position - 1];
     if (!defineFits(column.type, dty)) {
@@ -815,8 +860,7 @@ FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** definep, OCIErro
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2 orientation,
-                                   sb4, ub4)
+FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2 orientation, sb4, ub4)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIStmtFetch2");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIStmtFetch2");
@@ -829,7 +873,7 @@ FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2
         return fail(err, 1002, "ORA-01002: fetch out of sequence");
     }
     state().fetchSizes.push_back(rows);
-    if (rows == 0) {  // cancels the cursor
+    if (rows == 0) { // cancels the cursor
         stmt->executed = false;
         return SUCCESS;
     }
@@ -959,13 +1003,12 @@ FAKEOCI_EXPORT sword OCIPing(OCISvcCtx* svcp, OCIError* errp, ub4)
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIServerRelease(void* handle, OCIError* errp, OraText* buffer, ub4 size,
-                                      ub1 type, ub4* version)
+FAKEOCI_EXPORT sword OCIServerRelease(void* handle, OCIError* errp, OraText* buffer, ub4 size, ub1 type,
+                                      ub4* version)
 {
     Err* err = as<Err>(errp, HTYPE_ERROR, "OCIServerRelease");
     sword status = SUCCESS;
-    if (type != HTYPE_SVCCTX
-        || !openSession(as<Svc>(handle, HTYPE_SVCCTX, "OCIServerRelease"), err, &status))
+    if (type != HTYPE_SVCCTX || !openSession(as<Svc>(handle, HTYPE_SVCCTX, "OCIServerRelease"), err, &status))
         return status == SUCCESS ? INVALID_HANDLE : status;
     std::snprintf(reinterpret_cast<char*>(buffer), size, "Oracle Database (stand-in)");
     *version = state().serverRelease;
@@ -990,8 +1033,8 @@ Lob* lobFor(OCISvcCtx* svcp, OCIError* errp, const void* locator, const char* ca
     if (!openSession(as<Svc>(svcp, HTYPE_SVCCTX, call), err, status))
         return nullptr;
     auto found = registry().find(const_cast<void*>(locator));
-    if (found == registry().end()
-        || (found->second->kind != DTYPE_LOB && found->second->kind != DTYPE_FILE)) {
+    if (found == registry().end() ||
+        (found->second->kind != DTYPE_LOB && found->second->kind != DTYPE_FILE)) {
         violation(std::string(call) + ": not a LOB locator");
         *status = INVALID_HANDLE;
         return nullptr;
@@ -1000,8 +1043,7 @@ Lob* lobFor(OCISvcCtx* svcp, OCIError* errp, const void* locator, const char* ca
 }
 } // namespace
 
-FAKEOCI_EXPORT sword OCILobGetLength2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator,
-                                      oraub8* length)
+FAKEOCI_EXPORT sword OCILobGetLength2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator, oraub8* length)
 {
     sword status = SUCCESS;
     Lob* lob = lobFor(svc, errp, locator, "OCILobGetLength2", &status);
@@ -1011,10 +1053,9 @@ FAKEOCI_EXPORT sword OCILobGetLength2(OCISvcCtx* svc, OCIError* errp, OCILobLoca
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCILobRead2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator,
-                                 oraub8* byteAmount, oraub8* charAmount, oraub8 offset,
-                                 void* buffer, oraub8 bufferLength, ub1 piece, void*, void*, ub2,
-                                 ub1)
+FAKEOCI_EXPORT sword OCILobRead2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator, oraub8* byteAmount,
+                                 oraub8* charAmount, oraub8 offset, void* buffer, oraub8 bufferLength,
+                                 ub1 piece, void*, void*, ub2, ub1)
 {
     sword status = SUCCESS;
     Lob* lob = lobFor(svc, errp, locator, "OCILobRead2", &status);
@@ -1024,8 +1065,7 @@ FAKEOCI_EXPORT sword OCILobRead2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* 
     state().calls.push_back("read LOB");
     if (lob->file && !lob->open) {
         violation("BFILE read before it was opened");
-        return fail(err, 22289,
-                    "ORA-22289: cannot perform FILEREAD operation on an unopened file or LOB");
+        return fail(err, 22289, "ORA-22289: cannot perform FILEREAD operation on an unopened file or LOB");
     }
     if (piece != ONE_PIECE)
         violation("piecewise LOB read not expected");
@@ -1037,8 +1077,7 @@ FAKEOCI_EXPORT sword OCILobRead2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* 
             *byteAmount = 0;
             return NO_DATA;
         }
-        const size_t n = std::min({size_t(*byteAmount), size_t(bufferLength),
-                                   lob->content.size() - start});
+        const size_t n = std::min({size_t(*byteAmount), size_t(bufferLength), lob->content.size() - start});
         std::memcpy(buffer, lob->content.data() + start, n);
         *byteAmount = n;
         return SUCCESS;
@@ -1059,9 +1098,9 @@ FAKEOCI_EXPORT sword OCILobRead2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* 
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCILobWrite2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator,
-                                  oraub8* byteAmount, oraub8*, oraub8 offset, void* buffer,
-                                  oraub8 bufferLength, ub1 piece, void*, void*, ub2, ub1)
+FAKEOCI_EXPORT sword OCILobWrite2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator, oraub8* byteAmount,
+                                  oraub8*, oraub8 offset, void* buffer, oraub8 bufferLength, ub1 piece, void*,
+                                  void*, ub2, ub1)
 {
     sword status = SUCCESS;
     Lob* lob = lobFor(svc, errp, locator, "OCILobWrite2", &status);
@@ -1074,13 +1113,12 @@ FAKEOCI_EXPORT sword OCILobWrite2(OCISvcCtx* svc, OCIError* errp, OCILobLocator*
         violation("LOB write amounts do not match the buffer");
     const size_t start = lob->binary ? size_t(offset - 1) : utf8Offset(lob->content, size_t(offset - 1));
     lob->content.resize(std::max(lob->content.size(), start));
-    lob->content.replace(start, std::string::npos, static_cast<const char*>(buffer),
-                         size_t(*byteAmount));
+    lob->content.replace(start, std::string::npos, static_cast<const char*>(buffer), size_t(*byteAmount));
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCILobCreateTemporary(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator,
-                                           ub2, ub1, ub1 lobType, boolean, ub2)
+FAKEOCI_EXPORT sword OCILobCreateTemporary(OCISvcCtx* svc, OCIError* errp, OCILobLocator* locator, ub2, ub1,
+                                           ub1 lobType, boolean, ub2)
 {
     sword status = SUCCESS;
     Lob* lob = lobFor(svc, errp, locator, "OCILobCreateTemporary", &status);
@@ -1154,14 +1192,14 @@ namespace {
 DateTime* dateTimeFor(void* handle, OCIError* errp, const void* value, const char* call)
 {
     auto found = registry().find(handle);
-    if (found == registry().end()
-        || (found->second->kind != HTYPE_SESSION && found->second->kind != HTYPE_ENV))
+    if (found == registry().end() ||
+        (found->second->kind != HTYPE_SESSION && found->second->kind != HTYPE_ENV))
         violation(std::string(call) + ": needs a session or environment handle");
     as<Err>(errp, HTYPE_ERROR, call);
     auto object = registry().find(const_cast<void*>(value));
-    if (object == registry().end()
-        || (object->second->kind != DTYPE_TIMESTAMP && object->second->kind != DTYPE_TIMESTAMP_TZ
-            && object->second->kind != DTYPE_TIMESTAMP_LTZ)) {
+    if (object == registry().end() ||
+        (object->second->kind != DTYPE_TIMESTAMP && object->second->kind != DTYPE_TIMESTAMP_TZ &&
+         object->second->kind != DTYPE_TIMESTAMP_LTZ)) {
         violation(std::string(call) + ": not a datetime descriptor");
         return nullptr;
     }
@@ -1169,8 +1207,8 @@ DateTime* dateTimeFor(void* handle, OCIError* errp, const void* value, const cha
 }
 } // namespace
 
-FAKEOCI_EXPORT sword OCIDateTimeGetDate(void* handle, OCIError* err, const OCIDateTime* value,
-                                        sb2* year, ub1* month, ub1* day)
+FAKEOCI_EXPORT sword OCIDateTimeGetDate(void* handle, OCIError* err, const OCIDateTime* value, sb2* year,
+                                        ub1* month, ub1* day)
 {
     DateTime* dt = dateTimeFor(handle, err, value, "OCIDateTimeGetDate");
     if (!dt)
@@ -1194,8 +1232,8 @@ FAKEOCI_EXPORT sword OCIDateTimeGetTime(void* handle, OCIError* err, OCIDateTime
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIDateTimeGetTimeZoneOffset(void* handle, OCIError* err,
-                                                  const OCIDateTime* value, sb1* hour, sb1* minute)
+FAKEOCI_EXPORT sword OCIDateTimeGetTimeZoneOffset(void* handle, OCIError* err, const OCIDateTime* value,
+                                                  sb1* hour, sb1* minute)
 {
     DateTime* dt = dateTimeFor(handle, err, value, "OCIDateTimeGetTimeZoneOffset");
     if (!dt)
@@ -1207,10 +1245,9 @@ FAKEOCI_EXPORT sword OCIDateTimeGetTimeZoneOffset(void* handle, OCIError* err,
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIDateTimeConstruct(void* handle, OCIError* err, OCIDateTime* value,
-                                          sb2 year, ub1 month, ub1 day, ub1 hour, ub1 minute,
-                                          ub1 second, ub4 fraction, const OraText* zone,
-                                          size_t zoneLength)
+FAKEOCI_EXPORT sword OCIDateTimeConstruct(void* handle, OCIError* err, OCIDateTime* value, sb2 year,
+                                          ub1 month, ub1 day, ub1 hour, ub1 minute, ub1 second, ub4 fraction,
+                                          const OraText* zone, size_t zoneLength)
 {
     DateTime* dt = dateTimeFor(handle, err, value, "OCIDateTimeConstruct");
     if (!dt)

@@ -16,34 +16,42 @@ namespace fakeoci {
 struct Column
 {
     Column() = default;
-    Column(std::string name, uint16_t type, uint16_t size = 0, int16_t precision = 0,
-           int8_t scale = 0, uint8_t form = 1, bool charUsed = false, uint16_t charSize = 0,
-           bool nullable = true, uint8_t fsPrecision = 0, uint8_t lfPrecision = 0,
-           std::string typeName = {})
-        : name(std::move(name)), type(type), size(size), precision(precision), scale(scale),
-          form(form), charUsed(charUsed), charSize(charSize), nullable(nullable),
-          fsPrecision(fsPrecision), lfPrecision(lfPrecision), typeName(std::move(typeName))
+    Column(std::string name, uint16_t type, uint16_t size = 0, int16_t precision = 0, int8_t scale = 0,
+           uint8_t form = 1, bool charUsed = false, uint16_t charSize = 0, bool nullable = true,
+           uint8_t fsPrecision = 0, uint8_t lfPrecision = 0, std::string typeName = {})
+        : name(std::move(name))
+        , type(type)
+        , size(size)
+        , precision(precision)
+        , scale(scale)
+        , form(form)
+        , charUsed(charUsed)
+        , charSize(charSize)
+        , nullable(nullable)
+        , fsPrecision(fsPrecision)
+        , lfPrecision(lfPrecision)
+        , typeName(std::move(typeName))
     {
     }
 
     std::string name;
-    uint16_t type = 1;       // describe code (SQLT_CHR ...)
-    uint16_t size = 0;       // DATA_SIZE
+    uint16_t type = 1; // describe code (SQLT_CHR ...)
+    uint16_t size = 0; // DATA_SIZE
     int16_t precision = 0;
     int8_t scale = 0;
-    uint8_t form = 1;        // 2: national character set
+    uint8_t form = 1; // 2: national character set
     bool charUsed = false;
     uint16_t charSize = 0;
     bool nullable = true;
     uint8_t fsPrecision = 0;
     uint8_t lfPrecision = 0;
-    std::string typeName;    // named types
+    std::string typeName; // named types
 };
 
 struct Stamp
 {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    uint32_t fraction = 0;   // nanoseconds
+    uint32_t fraction = 0; // nanoseconds
     int zoneHour = 0, zoneMinute = 0;
 };
 
@@ -53,13 +61,13 @@ struct Cell
 {
     bool null = false;
     std::string bytes;
-    Stamp stamp;             // timestamp columns
+    Stamp stamp; // timestamp columns
 };
 
 struct Error
 {
     int code = 0;
-    std::string text;        // as OCIErrorGet returns it, "ORA-00942: ..."
+    std::string text; // as OCIErrorGet returns it, "ORA-00942: ..."
 };
 
 // The answer to one statement text (matched exactly as the driver sends it).
@@ -69,19 +77,19 @@ struct Result
     uint16_t statementType = 0;
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
-    std::optional<Error> error;      // at execution
-    int errorAtRow = -1;             // array execution: the failing row (-1: the whole call)
-    uint16_t errorOffset = 0;        // parse error offset in bytes
-    int rowsPerExecution = 1;        // rows a DML execution row affects
-    std::map<std::string, Cell> outValues;  // bind name (upper case) -> value written back
-    std::optional<Error> fetchError;        // fails the fetch call number fetchErrorAtCall
+    std::optional<Error> error;            // at execution
+    int errorAtRow = -1;                   // array execution: the failing row (-1: the whole call)
+    uint16_t errorOffset = 0;              // parse error offset in bytes
+    int rowsPerExecution = 1;              // rows a DML execution row affects
+    std::map<std::string, Cell> outValues; // bind name (upper case) -> value written back
+    std::optional<Error> fetchError;       // fails the fetch call number fetchErrorAtCall
     int fetchErrorAtCall = 0;
 };
 
 // A bind as the fake saw it at an execution: the values of each row, in bytes.
 struct BoundValue
 {
-    std::string name;        // as the driver named it, without ':'
+    std::string name; // as the driver named it, without ':'
     uint16_t dty = 0;
     int32_t elementSize = 0;
     uint8_t form = 1;
@@ -93,24 +101,24 @@ struct State
     // Script.
     std::string user = "SCOTT", password = "tiger", database = "orcl";
     std::vector<Result> results;
-    uint32_t serverRelease = 0x13000000;  // 19.0.0.0.0
+    uint32_t serverRelease = 0x13000000; // 19.0.0.0.0
     int clientVersion[5] = {19, 3, 0, 0, 0};
-    bool connectionLost = false;          // ping and executions fail with ORA-03113
+    bool connectionLost = false; // ping and executions fail with ORA-03113
 
     // Record.
     std::vector<std::string> violations;
-    std::vector<std::string> calls;       // statement executions and LOB operations, in order
+    std::vector<std::string> calls; // statement executions and LOB operations, in order
     std::vector<uint32_t> fetchSizes;
     uint32_t prefetchRows = 0;
-    std::vector<BoundValue> binds;        // of the last execution
+    std::vector<BoundValue> binds; // of the last execution
     std::vector<std::string> executedSql;
     int breaks = 0, commits = 0, rollbacks = 0;
     uint32_t sessionMode = 0, credentials = 0;
     std::string attachedTo;
     uint16_t envCharset = 0, envNcharset = 0;
     uint32_t envMode = 0;
-    std::string oracleHomeSeen, tnsAdminSeen;  // the environment when the client started
-    int temporaryLobs = 0;                // alive
+    std::string oracleHomeSeen, tnsAdminSeen; // the environment when the client started
+    int temporaryLobs = 0;                    // alive
 };
 
 State& state();
