@@ -4,7 +4,7 @@
 #include "common/qzpassword.h"
 #include "platform/folders/folders.h"
 #include "platform/secrets/secretstore.h"
-#include "sqleditor/qzmacrolist.h"
+#include "common/qzmacrolist.h"
 
 #include <QDir>
 #include <QtGlobal>
