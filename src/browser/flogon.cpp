@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +33,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolBar>
-#include <QEventLoop>
 #include <QTreeView>
 #include <QVBoxLayout>
 

@@ -195,12 +195,11 @@ void SavedLogonList::RequestPassword(int row, QObject* context, PasswordDone don
     const QString secretKey = SecretKey(logon.UserID, logon.Database, logon.Mode);
     const auto legacy = m_legacyPasswords.find(logon.KeyName);
     if (legacy == m_legacyPasswords.end()) {
-        SecretStore::instance().startRead(secretKey, context,
-                                          [done = std::move(done)](const SecretStore::ReadResult& result) {
-                                              storeFailed(result.status, result.error);
-                                              done(result.status == SecretStore::Status::Ok ? result.secret
-                                                                                            : QString());
-                                          });
+        SecretStore::instance().startRead(
+            secretKey, context, [done = std::move(done)](const SecretStore::ReadResult& result) {
+                storeFailed(result.status, result.error);
+                done(result.status == SecretStore::Status::Ok ? result.secret : QString());
+            });
         return;
     }
     // Left scrambled by an earlier version: moved to the secret store, and blanked in the

@@ -1,10 +1,10 @@
 #include "common/qzoption.h"
 
+#include "common/qzmacrolist.h"
 #include "common/qzoptiontable.h"
 #include "common/qzpassword.h"
 #include "platform/folders/folders.h"
 #include "platform/secrets/secretstore.h"
-#include "common/qzmacrolist.h"
 
 #include <QDir>
 #include <QtGlobal>

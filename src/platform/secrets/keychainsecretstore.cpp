@@ -134,10 +134,8 @@ SecretStore::Status KeychainSecretStore::remove(const QString& key, QString* err
 void KeychainSecretStore::startRead(const QString& key, QObject* context, ReadDone done)
 {
     startJob(readJob(key), m_timeoutMs,
-             [guard = QPointer<QObject>(context), hadContext = context != nullptr,
-              done = std::move(done)](const JobOutcome& outcome) {
-                 answer(guard, hadContext, done, readResult(outcome));
-             });
+             [guard = QPointer<QObject>(context), hadContext = context != nullptr, done = std::move(done)](
+                 const JobOutcome& outcome) { answer(guard, hadContext, done, readResult(outcome)); });
 }
 
 void KeychainSecretStore::startWrite(const QString& key, const QString& secret, QObject* context,

@@ -105,7 +105,8 @@ TEST(KeychainSecretStore, AnswersLaterWithoutHoldingTheCaller)
 
     // An empty secret removes the key.
     written.reset();
-    store.startSave(key, QString(), nullptr, [&](SecretStore::Status status, const QString&) { written = status; });
+    store.startSave(key, QString(), nullptr,
+                    [&](SecretStore::Status status, const QString&) { written = status; });
     ASSERT_TRUE(spinUntil([&] { return written.has_value(); }, 20000));
     EXPECT_EQ(store.read(key).status, SecretStore::Status::NotFound);
 
