@@ -752,7 +752,8 @@ void InitializeCommonServices()
 QStringList TakeStartNotices()
 {
     QStringList notices;
-    for (const QString& notice : {SettingsStore::currentUser().takeLoadWarning(), Folders::takeDataDirNotice()})
+    for (const QString& notice :
+         {SettingsStore::currentUser().takeLoadWarning(), Folders::takeDataDirNotice()})
         if (!notice.isEmpty())
             notices << notice;
     return notices;

@@ -647,10 +647,9 @@ TEST_F(OptionsTest, UnwritableSettingsStillLoadAndSaveAndTheFailureIsReportedOnc
     EXPECT_NO_THROW(LoadOptions());
     EXPECT_EQ(AppOption.DefTopRecord, 1000);
     EXPECT_EQ(PrintOption.MMLeftMargin, 20);
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(settings().flush());
     AppOption.DefTopRecord = 50;
     EXPECT_NO_THROW(SaveOptions());
-    QCoreApplication::processEvents();
     EXPECT_FALSE(settings().flush());
     EXPECT_EQ(reports.size(), 1);
 
@@ -662,13 +661,15 @@ TEST_F(OptionsTest, UnwritableSettingsStillLoadAndSaveAndTheFailureIsReportedOnc
     SettingsStore::resetRoots();
 }
 
-TEST_F(OptionsTest, SavingTheOptionsWritesTheFileOnceWhenTheProgramWaits)
+TEST_F(OptionsTest, SavingTheOptionsLeavesTheFileToTheOneWriteAtExit)
 {
     LoadOptions();
     ASSERT_TRUE(settings().flush());
     const QByteArray content = TestEnv::readFile(settingsFile());
     const auto inode = [&] {
-        struct stat st{};
+        struct stat st
+        {
+        };
         return ::stat(QFile::encodeName(settingsFile()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const auto first = inode();
@@ -676,11 +677,13 @@ TEST_F(OptionsTest, SavingTheOptionsWritesTheFileOnceWhenTheProgramWaits)
     AppOption.DefTopRecord = 77;
     ExpOption.UserID = QStringLiteral("SCOTT");
     SaveOptions();
-    // Every key was opened, written and closed, and the file was not touched yet.
+    QCoreApplication::processEvents();
+    // Every key was opened, written and closed, and the file was not touched: the program
+    // writes it once, when it ends.
     EXPECT_EQ(inode(), first);
     EXPECT_EQ(TestEnv::readFile(settingsFile()), content);
 
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settings().flush());
     EXPECT_NE(inode(), first);
     EXPECT_FALSE(settings().isDirty());
     restart();
@@ -704,7 +707,7 @@ TEST_F(OptionsTest, SavedPasswordsLiveInTheSecretStoreOnly)
     EXPECT_EQ(secrets->entries().at(QStringLiteral("TRACE\\PlanPass")), QStringLiteral("plan"));
     EXPECT_EQ(settings().value(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"))->string,
               QString());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settings().flush());
     const QByteArray file = TestEnv::readFile(settingsFile());
     ASSERT_FALSE(file.isEmpty());
     EXPECT_FALSE(file.contains("Tiger#1"));
@@ -738,8 +741,8 @@ TEST_F(OptionsTest, OldPasswordValuesMoveToTheSecretStoreOnce)
     EXPECT_EQ(DBTestOption.Password, QStringLiteral("plain-old"));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("IMPORT\\Pass")), QStringLiteral("scott パス"));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("DBTEST\\Password")), QStringLiteral("plain-old"));
-    // Blanked in the file as soon as the program waits, not only at the next save.
-    QCoreApplication::processEvents();
+    // Blanked in the file with the next write, not only at the next save.
+    ASSERT_TRUE(s.flush());
     const QByteArray file = TestEnv::readFile(settingsFile());
     EXPECT_FALSE(file.contains("plain-old"));
     EXPECT_EQ(s.value(kRoot + QStringLiteral("\\IMPORT"), QStringLiteral("Pass"))->string, QString());

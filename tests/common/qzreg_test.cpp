@@ -3,7 +3,6 @@
 #include "platform/settings/settingsstore.h"
 #include "support/testenv.h"
 
-#include <QCoreApplication>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -148,9 +147,8 @@ TEST_F(RegistryTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndNeverRaise
         ASSERT_TRUE(reg.OpenKey(QLatin1Char('\\') + kKey, true));
         EXPECT_NO_THROW(reg.WriteInteger(QStringLiteral("X"), i));
         EXPECT_NO_THROW(reg.CloseKey());
-        QCoreApplication::processEvents();
+        EXPECT_FALSE(SettingsStore::currentUser().flush());
     }
-    EXPECT_FALSE(SettingsStore::currentUser().flush());
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.first().contains(blocker)) << reports.first().toStdString();
 

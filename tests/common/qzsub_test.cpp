@@ -308,7 +308,8 @@ TEST_F(FileRoutinesTest, WhereHistoryKeepsConditionsOfSeveralLinesAsWritten)
     EXPECT_TRUE(file.contains("\r\n00=DEPTNO = 10 -- accounting\r\n")) << file.toStdString();
 
     // A shorter condition written over a longer one leaves none of its lines behind.
-    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), {QStringLiteral("A = 1"), conditions.at(0)});
+    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"),
+                     {QStringLiteral("A = 1"), conditions.at(0)});
     LoadWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), list);
     EXPECT_EQ(list, (QStringList{QStringLiteral("A = 1"), conditions.at(0), conditions.at(2), list.at(3)}));
     EXPECT_EQ(list.at(3), QStringLiteral("COMM = 1\nAND MGR = 2"));
@@ -343,8 +344,8 @@ TEST_F(FileRoutinesTest, SQLLogFilesAreSearchedLineByLineWithoutRegardToCase)
 {
     LoadOptions();
     QDir().mkpath(AppOption.TempDir);
-    SaveLinesToFile({QStringLiteral("SELECT *"), QStringLiteral("  FROM emp_社員")}, AppOption.TempDir + QStringLiteral("SQLLOG1.SQL"),
-                    GetFileEncoding());
+    SaveLinesToFile({QStringLiteral("SELECT *"), QStringLiteral("  FROM emp_社員")},
+                    AppOption.TempDir + QStringLiteral("SQLLOG1.SQL"), GetFileEncoding());
     const struct
     {
         const char* file;

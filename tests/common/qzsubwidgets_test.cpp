@@ -156,7 +156,8 @@ protected:
         save(QStringLiteral("SQLLOG1.SQL"), {QStringLiteral("SELECT *"), QStringLiteral("  FROM dept")});
         save(QStringLiteral("SQLLOG2.SQL"), {QStringLiteral("UPDATE emp"), QStringLiteral("   SET sal = 1")});
         save(QStringLiteral("SQLLOGF1.SQL"), {QStringLiteral("MERGE INTO bonus")});
-        SQLHistoryIndex = {QStringLiteral("SQLLOG2.SQL"), QStringLiteral("SQLLOG1.SQL"), QStringLiteral("SQLLOG1.SQL")};
+        SQLHistoryIndex = {QStringLiteral("SQLLOG2.SQL"), QStringLiteral("SQLLOG1.SQL"),
+                           QStringLiteral("SQLLOG1.SQL")};
         FavoriteSQLIndex = {QStringLiteral("SQLLOG1.SQL 部署"), QStringLiteral("SQLLOGF1.SQL 賞与の更新")};
         view->setColumnCount(2);
     }
@@ -183,10 +184,9 @@ TEST_F(SQLLogSearchTest, HistoryEntriesMatchByCaptionOrByALineOfTheirFile)
         const char* text;
         int expected;
     } cases[] = {
-        {"sal =", 0},   // only in the file of the first entry
-        {"09:", 1},     // the caption
-        {"from DEPT", 1},
-        {"from dept", 1}, // found again: the second pass reaches the selected entry
+        {"sal =", 0},                       // only in the file of the first entry
+        {"09:", 1},                         // the caption
+        {"from DEPT", 1}, {"from dept", 1}, // found again: the second pass reaches the selected entry
         {"08", 2},
     };
     for (const auto& c : cases) {

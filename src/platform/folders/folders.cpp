@@ -36,13 +36,15 @@ void withdrawSharedPermissions(const QString& path)
     if (!(current & kOthersBits))
         return;
     if (QFile::setPermissions(path, current & kOwnerBits))
-        dataDirNotice() = QStringLiteral("データフォルダ %1 は他のユーザーからも利用できる設定になっていたため、"
-                                         "所有者だけが利用できるように変更しました。")
-                              .arg(QDir::toNativeSeparators(path));
+        dataDirNotice() =
+            QStringLiteral("データフォルダ %1 は他のユーザーからも利用できる設定になっていたため、"
+                           "所有者だけが利用できるように変更しました。")
+                .arg(QDir::toNativeSeparators(path));
     else
-        dataDirNotice() = QStringLiteral("データフォルダ %1 は他のユーザーからも利用できる設定になっていますが、"
-                                         "アクセス権を変更できませんでした。")
-                              .arg(QDir::toNativeSeparators(path));
+        dataDirNotice() =
+            QStringLiteral("データフォルダ %1 は他のユーザーからも利用できる設定になっていますが、"
+                           "アクセス権を変更できませんでした。")
+                .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace

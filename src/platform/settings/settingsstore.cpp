@@ -9,14 +9,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QObject>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
 // Writers hold the lock only while they read, merge and replace the file.
 constexpr int kLockWaitMilliseconds = 5000;
+// Quiet time after the last change before it is written. Closing the program saves the
+// options and every window's layout in a burst that may let events through in between; the
+// burst stays one write.
+constexpr int kWriteDelayMilliseconds = 2000;
 
 std::unique_ptr<SettingsStore>& userRoot()
 {
@@ -58,8 +62,11 @@ QString lockFailure(const QLockFile& lock)
 SettingsStore::SettingsStore(const QString& filePath, Access access)
     : m_filePath(filePath)
     , m_access(access)
-    , m_writeContext(std::make_unique<QObject>())
+    , m_writeTimer(std::make_unique<QTimer>())
 {
+    m_writeTimer->setSingleShot(true);
+    m_writeTimer->setInterval(kWriteDelayMilliseconds);
+    QObject::connect(m_writeTimer.get(), &QTimer::timeout, [this] { flush(); });
     load();
     if (!isReadOnly())
         removeLeftoverTemporaryFiles();
@@ -68,7 +75,7 @@ SettingsStore::SettingsStore(const QString& filePath, Access access)
 SettingsStore::~SettingsStore()
 {
     // Whoever handles failures may be gone by now; a failure here is only logged.
-    m_writeContext.reset();
+    m_writeTimer.reset();
     if (!isDirty() || isReadOnly())
         return;
     QString error;
@@ -186,18 +193,10 @@ void SettingsStore::record(Change change)
 
 void SettingsStore::scheduleWrite()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (m_writeScheduled || !app || QThread::currentThread() != app->thread())
-        return;
-    m_writeScheduled = true;
-    // Runs once control is back in the event loop, after the whole burst of changes.
-    QMetaObject::invokeMethod(
-        m_writeContext.get(),
-        [this] {
-            m_writeScheduled = false;
-            flush();
-        },
-        Qt::QueuedConnection);
+    // Only where an event loop runs the timer; elsewhere flush() and the end of the store
+    // write.
+    if (QCoreApplication::instance() && m_writeTimer->thread() == QThread::currentThread())
+        m_writeTimer->start();
 }
 
 void SettingsStore::apply(SettingsTree& tree) const
@@ -222,6 +221,7 @@ void SettingsStore::apply(SettingsTree& tree) const
 
 bool SettingsStore::flush()
 {
+    m_writeTimer->stop();
     if (!isDirty() || isReadOnly())
         return true;
     QString error;
@@ -316,7 +316,8 @@ QString SettingsStore::setAsideDamagedFile(const QString& reason)
     if (QFile::rename(m_filePath, aside))
         return {};
     // Left where it is for the user to inspect; no write replaces it.
-    return QStringLiteral("設定ファイル %1 が壊れています。既定の設定で起動します。(%2)").arg(m_filePath, reason);
+    return QStringLiteral("設定ファイル %1 が壊れています。既定の設定で起動します。(%2)")
+        .arg(m_filePath, reason);
 }
 
 void SettingsStore::removeLeftoverTemporaryFiles()
@@ -329,10 +330,10 @@ void SettingsStore::removeLeftoverTemporaryFiles()
     QLockFile lock(lockFilePath(m_filePath));
     if (!lock.tryLock(0))
         return;
-    const QRegularExpression leftover(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName()) +
-                                            QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    for (const QString& name :
+         dir.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
         if (leftover.match(name).hasMatch())
             dir.remove(name);
 }

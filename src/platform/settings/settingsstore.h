@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class QObject;
+class QTimer;
 
 // Stand-in for the Windows registry: a tree of keys addressed by backslash paths
 // ("\Software\Harrowgate\DO14V\GUI\MAIN") holding typed values, one JSON file per root.
@@ -20,10 +20,10 @@ class QObject;
 // under a lock file beside it; a change another copy made to other values survives. The
 // file is replaced whole and only when every byte was written.
 //
-// Changes are written when the program next waits for input (so a burst of changes, such
-// as all options saved at exit, is one write), by flush(), and when the store goes. A write
-// that fails keeps the changes in memory for the next attempt and is handed to the write
-// failure handler.
+// Changes are written once the program has made none for a moment (so a burst of changes,
+// such as a logon or all options and window layouts saved at exit, is one write), by
+// flush(), and when the store goes. A write that fails keeps the changes in memory for the
+// next attempt and is handed to the write failure handler.
 class SettingsStore
 {
 public:
@@ -100,6 +100,5 @@ private:
     SettingsTree m_tree;
     std::vector<Change> m_changes; // since the last successful write, in order
     QString m_loadWarning;
-    bool m_writeScheduled = false;
-    std::unique_ptr<QObject> m_writeContext; // a scheduled write goes with the store
+    std::unique_ptr<QTimer> m_writeTimer; // restarted by every change
 };

@@ -163,7 +163,8 @@ std::optional<SettingsTree> SettingsTree::parse(const QByteArray& text, QString*
             const QString name = v.value(QStringLiteral("name")).toString();
             SettingsValue data;
             if (v.contains(QStringLiteral("dword")))
-                data = SettingsValue::fromDWord(static_cast<quint32>(v.value(QStringLiteral("dword")).toInteger()));
+                data = SettingsValue::fromDWord(
+                    static_cast<quint32>(v.value(QStringLiteral("dword")).toInteger()));
             else if (v.contains(QStringLiteral("binary")))
                 data = SettingsValue::fromBinary(
                     QByteArray::fromHex(v.value(QStringLiteral("binary")).toString().toLatin1()));

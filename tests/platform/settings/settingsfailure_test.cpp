@@ -18,8 +18,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        SettingsStore::setWriteFailureHandler(
-            [this](const QString& file, const QString& reason) { failures << file + QStringLiteral(": ") + reason; });
+        SettingsStore::setWriteFailureHandler([this](const QString& file, const QString& reason) {
+            failures << file + QStringLiteral(": ") + reason;
+        });
     }
     void TearDown() override { SettingsStore::setWriteFailureHandler(nullptr); }
 
@@ -29,7 +30,8 @@ protected:
     static void fill(SettingsStore& store, int bytes)
     {
         for (int i = 0; i < bytes / 80; ++i)
-            store.setValue(kKey + QStringLiteral("\\LIST"), QStringLiteral("Item%1").arg(i, 4, 10, QLatin1Char('0')),
+            store.setValue(kKey + QStringLiteral("\\LIST"),
+                           QStringLiteral("Item%1").arg(i, 4, 10, QLatin1Char('0')),
                            SettingsValue::fromString(QStringLiteral("value %1").arg(i)));
     }
 
@@ -63,7 +65,8 @@ TEST_F(SettingsFailureTest, ANearlyFullDiskKeepsTheOldFileAndTheChanges)
         disk.release();
 
         EXPECT_EQ(TestEnv::readFile(file), good) << size;
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")}) << size;
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")})
+            << size;
         ASSERT_EQ(failures.size(), 1) << size;
         EXPECT_TRUE(failures.first().startsWith(file)) << failures.first().toStdString();
         EXPECT_TRUE(SettingsStore(file, SettingsStore::Access::ReadOnly).takeLoadWarning().isEmpty()) << size;
@@ -100,7 +103,9 @@ TEST_F(SettingsFailureTest, AReadOnlyFolderKeepsTheChangesInMemory)
 
     folder.makeWritable();
     EXPECT_TRUE(store.flush());
-    EXPECT_EQ(SettingsStore(path(), SettingsStore::Access::ReadOnly).value(kKey, QStringLiteral("Mode"))->dword, 1u);
+    EXPECT_EQ(
+        SettingsStore(path(), SettingsStore::Access::ReadOnly).value(kKey, QStringLiteral("Mode"))->dword,
+        1u);
 }
 
 TEST_F(SettingsFailureTest, AFileThatCannotBeReadIsNeverReplaced)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -28,7 +29,9 @@ protected:
 
     ino_t inode() const
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         return ::stat(QFile::encodeName(path()).constData(), &st) == 0 ? st.st_ino : 0;
     }
 };
@@ -105,7 +108,7 @@ TEST_F(SharedSettingsTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(QDir(folders.configDir()).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")});
 }
 
-TEST_F(SharedSettingsTest, ABurstOfChangesIsOneWriteOnceTheProgramWaits)
+TEST_F(SharedSettingsTest, ABurstOfChangesIsWrittenOnceTheProgramIsQuiet)
 {
     {
         SettingsStore seed(path(), SettingsStore::Access::ReadWrite);
@@ -115,14 +118,16 @@ TEST_F(SharedSettingsTest, ABurstOfChangesIsOneWriteOnceTheProgramWaits)
     const ino_t before = inode();
     const QByteArray content = TestEnv::readFile(path());
     SettingsStore store(path(), SettingsStore::Access::ReadWrite);
-    for (int i = 0; i < 50; ++i)
+    // Events get through between the changes, as they do while windows close.
+    for (int i = 0; i < 50; ++i) {
         store.setValue(kMain + QStringLiteral("\\COLS"), QStringLiteral("C%1").arg(i),
                        SettingsValue::fromDWord(static_cast<quint32>(i)));
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(TestEnv::readFile(path()), content);
 
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(store.isDirty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store.isDirty(); }, 10000));
     EXPECT_NE(inode(), before);
     EXPECT_EQ(onDisk(kMain + QStringLiteral("\\COLS"), QStringLiteral("C49")), 49u);
 }
@@ -134,7 +139,8 @@ TEST_F(SharedSettingsTest, LeftoversOfAnInterruptedWriteGoAtTheNextStart)
         seed.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
         ASSERT_TRUE(seed.flush());
     }
-    const QStringList leftovers{QStringLiteral("settings.json.Xq3z9a"), QStringLiteral("settings.json.AB12cd")};
+    const QStringList leftovers{QStringLiteral("settings.json.Xq3z9a"),
+                                QStringLiteral("settings.json.AB12cd")};
     const QStringList kept{QStringLiteral("settings.json.damaged-20261214-101010"),
                            QStringLiteral("settings.json.bak"), QStringLiteral("other.json.Xq3z9a")};
     for (const QString& name : leftovers + kept)
