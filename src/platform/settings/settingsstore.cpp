@@ -272,7 +272,8 @@ bool SettingsStore::writeMerged(QString* error)
     }
     if (!SaveWholeFile(m_filePath, merged.serialize(), SavedFileAccess::OwnerOnly, error))
         return false;
-    m_tree = std::move(merged);
+    // The other copy's values are not taken into this store: the options are written back
+    // whole at exit, and a value this copy never changed must not count as its change then.
     m_changes.clear();
     return true;
 }

@@ -64,14 +64,34 @@ TEST_F(SharedSettingsTest, TwoCopiesKeepEachOthersChanges)
     EXPECT_EQ(reread.subKeys(kLogons), (QStringList{QStringLiteral("DB000"), QStringLiteral("DB002")}));
     EXPECT_EQ(reread.value(kMain, QStringLiteral("Left"))->dword, 2u);
     EXPECT_EQ(reread.value(kMain, QStringLiteral("Top"))->dword, 3u);
-    // After its write the second copy sees what the first one wrote.
-    EXPECT_EQ(second.subKeys(kLogons), reread.subKeys(kLogons));
-
     // The same value written by both: the later write wins.
     first.setValue(kMain, QStringLiteral("Top"), SettingsValue::fromDWord(4));
     ASSERT_TRUE(first.flush());
     EXPECT_EQ(onDisk(kMain, QStringLiteral("Top")), 4u);
     EXPECT_EQ(onDisk(kMain, QStringLiteral("Left")), 2u);
+}
+
+TEST_F(SharedSettingsTest, WritingBackAValueThatWasNotChangedKeepsTheOtherCopysChange)
+{
+    const QString root = QStringLiteral("Software\\Harrowgate\\DO14V");
+    {
+        SettingsStore seed(path(), SettingsStore::Access::ReadWrite);
+        seed.setValue(root, QStringLiteral("DefTopRecord"), SettingsValue::fromDWord(1000));
+        ASSERT_TRUE(seed.flush());
+    }
+    SettingsStore first(path(), SettingsStore::Access::ReadWrite);
+    SettingsStore second(path(), SettingsStore::Access::ReadWrite);
+    first.setValue(root, QStringLiteral("DefTopRecord"), SettingsValue::fromDWord(50));
+    ASSERT_TRUE(first.flush());
+    // The second copy writes something else in between, then saves every option at exit,
+    // this one with the value it read at its start.
+    second.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(7));
+    ASSERT_TRUE(second.flush());
+    second.setValue(root, QStringLiteral("DefTopRecord"), SettingsValue::fromDWord(1000));
+    ASSERT_TRUE(second.flush());
+
+    EXPECT_EQ(onDisk(root, QStringLiteral("DefTopRecord")), 50u);
+    EXPECT_EQ(onDisk(kMain, QStringLiteral("Left")), 7u);
 }
 
 TEST_F(SharedSettingsTest, AKeyEmptiedAndRefilledReplacesTheOldOne)
