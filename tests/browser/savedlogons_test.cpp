@@ -249,11 +249,14 @@ TEST_F(SavedLogonsTest, TheCommandLineLogonWaitsForTheSavedPassword)
     EXPECT_EQ(logons[0].Password, "listpw");
 }
 
-TEST_F(SavedLogonsTest, WithoutAStoreTheUserIsToldOnceWhenAPasswordIsReadNotBefore)
+TEST_F(SavedLogonsTest, WithoutAStoreTheUserIsToldOnceWhenAPasswordIsReadNotAtStartUp)
 {
     secrets->setAvailable(false);
     SaveOld(QStringLiteral("DB000"), QStringLiteral("SCOTT"), QStringLiteral("ORCL"));
     SaveOld(QStringLiteral("DB001"), QStringLiteral("ADAMS"), QStringLiteral("ORCL"));
+    // Start-up loads the options, tool passwords included.
+    LoadOptions();
+    EXPECT_TRUE(notices.isEmpty());
     TfrmLogon dialog;
     dialog.LoadLogonList();
     EXPECT_TRUE(notices.isEmpty());
