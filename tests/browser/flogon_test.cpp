@@ -18,6 +18,7 @@
 #include "shell/eabort.h"
 #include "shell/qzwinreg.h"
 
+#include "logonsettings.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-const QString kDatabaseKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\DATABASE");
+using namespace LogonSettings;
 
 // Answers message boxes with OK (recording their texts) and each logon dialog with the next
 // scripted step; a logon dialog beyond the script fails the test.
@@ -228,26 +229,12 @@ protected:
         reg.CloseKey();
     }
 
-    QString ReadString(const QString& key, const QString& name)
-    {
-        TqzRegistry reg;
-        if (!reg.OpenKeyReadOnly(key))
-            return QStringLiteral("<no key>");
-        return reg.ValueExists(name) ? reg.GetString(name, QString()) : QStringLiteral("<no value>");
-    }
-
     QStringList SavedKeys()
     {
         TqzRegistry reg;
         if (!reg.OpenKeyReadOnly(kDatabaseKey))
             return {};
         return reg.GetKeyNames();
-    }
-
-    QByteArray SettingsFile()
-    {
-        SettingsStore::currentUser().flush();
-        return TestEnv::readFile(SettingsStore::currentUser().filePath());
     }
 
     bool Logon(const TqzLogonRequest& r = {})

@@ -12,6 +12,7 @@
 #include "platform/secrets/secretstore.h"
 #include "platform/settings/settingsstore.h"
 
+#include "logonsettings.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString kDatabaseKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\DATABASE");
+using namespace LogonSettings;
 
 // A secret store that answers only when the test says so, and counts what it was asked.
 class DeferredSecretStore : public MemorySecretStore
@@ -101,20 +102,6 @@ protected:
         reg.WriteInteger(QStringLiteral("Mode"), mode);
         reg.WriteString(QStringLiteral("Password"), scrambled);
         reg.CloseKey();
-    }
-
-    QString ReadString(const QString& key, const QString& name)
-    {
-        TqzRegistry reg;
-        if (!reg.OpenKeyReadOnly(key))
-            return QStringLiteral("<no key>");
-        return reg.ValueExists(name) ? reg.GetString(name, QString()) : QStringLiteral("<no value>");
-    }
-
-    QByteArray SettingsFile()
-    {
-        SettingsStore::currentUser().flush();
-        return TestEnv::readFile(SettingsStore::currentUser().filePath());
     }
 
     DeferredSecretStore* secrets = nullptr;
