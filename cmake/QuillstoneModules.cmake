@@ -155,6 +155,9 @@ function(qs_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     set(target test_${name})
     add_executable(${target} ${ARG_SOURCES})
+    # Test files keep file-local fixtures under the same few names; they compile one by one
+    # even in a unity build.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${target} PRIVATE qs_testsupport ${ARG_DEPENDS})
     qs_use_internals(${target} ${ARG_DEPENDS})
     qs_apply_warnings(${target})
