@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 using namespace qzdb;
 using namespace qzdb::oci;
 using fakeoci::Cell;
@@ -807,6 +809,267 @@ TEST_F(OciDriverTest, LayerQueryBindsAFullwidthParameterAndSizesColumns)
         EXPECT_EQ(query.fieldByName(QStringLiteral("NOTE")).size(), 20);
     }
     connection.close();
+}
+
+// Each bind type, single and as an array with a NULL between two values: the stand-in reads
+// the rows as a server does (indicator, actual length, element size) and records any use
+// the reference does not allow.
+TEST_F(OciDriverTest, EveryBindTypeCarriesItsSizesLengthsAndIndicators)
+{
+    const double pi = 3.25;
+    const std::string piBytes(reinterpret_cast<const char*>(&pi), 8);
+    const QDateTime noon(QDate(2026, 12, 14), QTime(10, 30, 5, 250), Qt::UTC);
+    const QDateTime tokyo(QDate(2026, 12, 14), QTime(10, 30, 5, 250), Qt::OffsetFromUTC, 9 * 3600);
+    struct Case
+    {
+        const char* label;
+        OraType type;
+        QVariant first, second;
+        ub2 dty;
+        int elementSize; // 0: the longest value's byte count
+        std::string firstBytes, secondBytes;
+        ub1 form = SQLCS_IMPLICIT;
+    } cases[] = {
+        {"VARCHAR2", OraType::Varchar2, QStringLiteral("漢字"), QStringLiteral("a"), SQLT_CHR, 0, "漢字", "a"},
+        {"NVARCHAR2", OraType::NVarchar2, QStringLiteral("ｶﾅ"), QStringLiteral("b"), SQLT_CHR, 0, "ｶﾅ", "b",
+         SQLCS_NCHAR},
+        {"CHAR", OraType::Char, QStringLiteral("ab "), QStringLiteral("c"), SQLT_CHR, 0, "ab ", "c"},
+        {"NCHAR", OraType::NChar, QStringLiteral("全"), QStringLiteral("d"), SQLT_CHR, 0, "全", "d", SQLCS_NCHAR},
+        {"LONG", OraType::Long, QStringLiteral("long text"), QStringLiteral("e"), SQLT_CHR, 0, "long text", "e"},
+        {"ROWID", OraType::RowId, QStringLiteral("AAAR3sAAEAAAACXAAA"), QStringLiteral("AAAR3sAAEAAAACXAAB"),
+         SQLT_CHR, 0, "AAAR3sAAEAAAACXAAA", "AAAR3sAAEAAAACXAAB"},
+        {"INTERVAL YEAR TO MONTH", OraType::IntervalYM, QStringLiteral("+02-06"), QStringLiteral("-01-00"),
+         SQLT_CHR, 0, "+02-06", "-01-00"},
+        {"INTERVAL DAY TO SECOND", OraType::IntervalDS, QStringLiteral("+01 02:03:04.000000"),
+         QStringLiteral("+00 00:00:01.5"), SQLT_CHR, 0, "+01 02:03:04.000000", "+00 00:00:01.5"},
+        {"NUMBER", OraType::Number, qlonglong(1), 123.45, SQLT_VNU, 22, kOne, k12345},
+        {"FLOAT", OraType::Float, QStringLiteral("-1"), qlonglong(1), SQLT_VNU, 22, kMinusOne, kOne},
+        {"BINARY_FLOAT", OraType::BinaryFloat, 3.25, 3.25, SQLT_BDOUBLE, 8, piBytes, piBytes},
+        {"BINARY_DOUBLE", OraType::BinaryDouble, 3.25, 3.25, SQLT_BDOUBLE, 8, piBytes, piBytes},
+        {"DATE", OraType::Date, noon, noon, SQLT_DAT, 7, std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7),
+         std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)},
+        {"TIMESTAMP", OraType::Timestamp, noon, noon, SQLT_TIMESTAMP, int(sizeof(void*)),
+         "2026-12-14 10:30:05.250000000 +00:00", "2026-12-14 10:30:05.250000000 +00:00"},
+        {"TIMESTAMP WITH TIME ZONE", OraType::TimestampTz, tokyo, noon, SQLT_TIMESTAMP_TZ, int(sizeof(void*)),
+         "2026-12-14 10:30:05.250000000 +09:00", "2026-12-14 10:30:05.250000000 +00:00"},
+        {"TIMESTAMP WITH LOCAL TIME ZONE", OraType::TimestampLtz, tokyo, tokyo, SQLT_TIMESTAMP_TZ,
+         int(sizeof(void*)), "2026-12-14 10:30:05.250000000 +09:00", "2026-12-14 10:30:05.250000000 +09:00"},
+        {"RAW", OraType::Raw, QByteArray("\x00\x01", 2), QByteArray("\xFF", 1), SQLT_BIN, 0,
+         std::string("\x00\x01", 2), "\xFF"},
+        {"LONG RAW", OraType::LongRaw, QByteArray("\x10\x00\x20", 3), QByteArray("z"), SQLT_BIN, 0,
+         std::string("\x10\x00\x20", 3), "z"},
+        {"CLOB", OraType::Clob, QStringLiteral("文書"), QStringLiteral("x"), SQLT_CLOB, int(sizeof(void*)), "文書",
+         "x"},
+        {"NCLOB", OraType::NClob, QStringLiteral("ＮＣＬＯＢ"), QStringLiteral("y"), SQLT_CLOB, int(sizeof(void*)),
+         "ＮＣＬＯＢ", "y"},
+        {"BLOB", OraType::Blob, QByteArray("\x01\x00\x02", 3), QByteArray("w"), SQLT_BLOB, int(sizeof(void*)),
+         std::string("\x01\x00\x02", 3), "w"},
+    };
+    script("insert into t (v) values (:v)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into t (v) values (:v)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto sizeOf = [&](std::initializer_list<const std::string*> values) {
+            if (c.elementSize)
+                return c.elementSize;
+            size_t longest = 0;
+            for (const std::string* v : values)
+                longest = std::max(longest, v->size());
+            return int(longest);
+        };
+
+        std::vector<BindVariable> single{{QStringLiteral("v"), BindDirection::In, c.type, 0, {c.first}}};
+        s->execute(single);
+        const auto& one = bound("v");
+        EXPECT_EQ(one.dty, c.dty);
+        EXPECT_EQ(one.form, c.form);
+        EXPECT_EQ(one.elementSize, sizeOf({&c.firstBytes}));
+        ASSERT_EQ(one.rows.size(), 1u);
+        EXPECT_EQ(one.rows[0], std::optional<std::string>(c.firstBytes));
+
+        std::vector<BindVariable> array{
+            {QStringLiteral("v"), BindDirection::In, c.type, 0, {c.first, QVariant(), c.second}}};
+        s->execute(array, 3);
+        const auto& rows = bound("v");
+        EXPECT_EQ(rows.dty, c.dty);
+        EXPECT_EQ(rows.elementSize, sizeOf({&c.firstBytes, &c.secondBytes}));
+        ASSERT_EQ(rows.rows.size(), 3u);
+        EXPECT_EQ(rows.rows[0], std::optional<std::string>(c.firstBytes));
+        EXPECT_FALSE(rows.rows[1].has_value());
+        EXPECT_EQ(rows.rows[2], std::optional<std::string>(c.secondBytes));
+
+        std::vector<BindVariable> nothing{{QStringLiteral("v"), BindDirection::In, c.type, 0, {QVariant()}}};
+        s->execute(nothing);
+        EXPECT_FALSE(bound("v").rows.at(0).has_value());
+
+        std::string all;
+        for (const std::string& v : fakeoci::state().violations)
+            all += v + "\n";
+        EXPECT_TRUE(all.empty()) << all;
+        fakeoci::state().violations.clear();
+    }
+}
+
+TEST_F(OciDriverTest, AValueBeyondWhatALengthCanSayIsBoundWholeOnItsOwn)
+{
+    script("insert into t (v) values (:v)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into t (v) values (:v)"));
+    const QString text(100000, QLatin1Char('x'));
+    std::vector<BindVariable> binds{{QStringLiteral("v"), BindDirection::In, OraType::Long, 0, {text}}};
+    s->execute(binds);
+    EXPECT_EQ(bound("v").dty, SQLT_LNG);
+    EXPECT_EQ(bound("v").rows.at(0), std::optional<std::string>(text.toStdString()));
+
+    const QByteArray raw(70000, '\x7F');
+    binds = {{QStringLiteral("v"), BindDirection::In, OraType::LongRaw, 0, {raw}}};
+    s->execute(binds);
+    EXPECT_EQ(bound("v").dty, SQLT_LBI);
+    EXPECT_EQ(bound("v").rows.at(0)->size(), 70000u);
+
+    // In an array every length must fit a ub2.
+    binds = {{QStringLiteral("v"), BindDirection::In, OraType::Long, 0, {text, QStringLiteral("short")}}};
+    EXPECT_THROW(s->execute(binds, 2), EDatabaseError);
+}
+
+TEST_F(OciDriverTest, LongAndLongRawComeWholeWhateverTheirSize)
+{
+    std::string longText;
+    while (longText.size() < 200 * 1024)
+        longText += "長い本文 line of a LONG column; "; // multibyte characters across piece edges
+    std::string longRaw(300 * 1024, '\0');
+    for (size_t i = 0; i < longRaw.size(); ++i)
+        longRaw[i] = char(i * 7);
+    Result& r = script("select id, body, image from pages", STMT_SELECT);
+    r.columns = {{"ID", SQLT_NUM, 22, 10, 0}, {"BODY", SQLT_LNG, 0}, {"IMAGE", SQLT_LBI, 0}};
+    for (int i = 0; i < 12; ++i) {
+        const bool big = i % 5 == 1;
+        r.rows.push_back({bytes(kOne), i == 3 ? null() : text(big ? longText.c_str() : "短い"),
+                          i == 4 ? null() : bytes(big ? longRaw : std::string("\x01\x02", 2))});
+    }
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select id, body, image from pages"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    EXPECT_EQ(s->columns()[1].type, OraType::Long);
+    EXPECT_EQ(s->columns()[2].type, OraType::LongRaw);
+    const auto rows = fetchAll(*s, 5);
+    ASSERT_EQ(rows.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const bool big = i % 5 == 1;
+        if (i == 3)
+            EXPECT_FALSE(rows[size_t(i)][1].isValid());
+        else
+            EXPECT_EQ(rows[size_t(i)][1].toString(), QString::fromStdString(big ? longText : "短い"));
+        if (i == 4)
+            EXPECT_FALSE(rows[size_t(i)][2].isValid());
+        else
+            EXPECT_EQ(rows[size_t(i)][2].toByteArray().toStdString(), big ? longRaw : std::string("\x01\x02", 2));
+    }
+}
+
+TEST_F(OciDriverTest, SuccessWithInfoIsAWarningAndTheStatementSucceeds)
+{
+    Result& create = script("create or replace procedure p is begin x; end;", STMT_CREATE);
+    create.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
+    Result& view = script("select n from v_broken", STMT_SELECT);
+    view.columns = {{"N", SQLT_NUM, 22}};
+    view.rows = {{bytes(kOne)}};
+    view.info = fakeoci::Error{24347, "ORA-24347: Warning of a NULL column in an aggregate function"};
+    script("delete t", STMT_DELETE);
+    auto session = logon();
+    auto s = session->createStatement();
+    std::vector<BindVariable> none;
+
+    s->prepare(QStringLiteral("create or replace procedure p is begin x; end;"));
+    EXPECT_NO_THROW(s->execute(none));
+    EXPECT_EQ(s->warning().code, 24344);
+    EXPECT_EQ(s->warning().message, QStringLiteral("ORA-24344: success with compilation error"));
+
+    s->prepare(QStringLiteral("select n from v_broken"));
+    s->execute(none);
+    EXPECT_EQ(s->warning().code, 24347);
+    EXPECT_EQ(fetchAll(*s).size(), 1u);
+
+    s->prepare(QStringLiteral("delete t"));
+    s->execute(none);
+    EXPECT_TRUE(s->warning().isEmpty()); // each execute starts without
+}
+
+TEST_F(OciDriverTest, TheLayerHandsOnTheLogonAndStatementWarnings)
+{
+    fakeoci::state().logonInfo = fakeoci::Error{28002, "ORA-28002: the password will expire within 7 days"};
+    Result& create = script("create or replace view v as select x from nowhere", STMT_CREATE);
+    create.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
+    script("commit", STMT_UNKNOWN);
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+    connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    connection.open();
+    EXPECT_TRUE(connection.connected());
+    EXPECT_EQ(connection.logonWarning().code, 28002);
+    EXPECT_EQ(connection.logonWarning().message,
+              QStringLiteral("ORA-28002: the password will expire within 7 days"));
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(QStringLiteral("create or replace view v as select x from nowhere"));
+        EXPECT_NO_THROW(query.execSQL());
+        EXPECT_EQ(query.warning().message, QStringLiteral("ORA-24344: success with compilation error"));
+        query.setSQL(QStringLiteral("commit"));
+        query.execSQL();
+        EXPECT_TRUE(query.warning().isEmpty());
+    }
+    connection.close();
+
+    fakeoci::state().logonInfo.reset();
+    connection.open();
+    EXPECT_TRUE(connection.logonWarning().isEmpty());
+    connection.close();
+}
+
+TEST_F(OciDriverTest, ClientVersionsFrom23aiOnAreReadWhole)
+{
+    fakeoci::state().clientVersion[0] = 23;
+    fakeoci::state().clientVersion[1] = 4;
+    fakeoci::state().clientVersion[2] = 0;
+    fakeoci::state().clientVersion[3] = 24;
+    fakeoci::state().clientVersion[4] = 5;
+    ClientLibraryVersion version;
+    ASSERT_TRUE(readClientLibraryVersion(QStringLiteral(FAKEOCI_PATH), &version));
+    EXPECT_TRUE(version.known);
+    EXPECT_EQ(version.text(), QStringLiteral("23.4.0.24.5"));
+    auto session = logon();
+    EXPECT_EQ(driver->clientVersion(), 230400245);
+
+    QString why;
+    EXPECT_FALSE(readClientLibraryVersion(QStringLiteral("/nonexistent/libclntsh.so"), &version, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(version.known);
+}
+
+TEST_F(OciDriverTest, ReadingTheClientVersionLeavesTheLibraryLoaded)
+{
+    // A copy no one else has loaded: after the version is read it is still in the process.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("libclntsh.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKEOCI_PATH), copy));
+    const QByteArray path = QFile::encodeName(copy);
+    ASSERT_EQ(dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    ClientLibraryVersion version;
+    ASSERT_TRUE(readClientLibraryVersion(copy, &version));
+    EXPECT_EQ(version.text(), QStringLiteral("19.3.0.0.0"));
+    void* still = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr);
+    if (still)
+        dlclose(still);
 }
 
 } // namespace
