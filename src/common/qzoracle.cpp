@@ -167,7 +167,8 @@ void ReadOCIVersion()
     if (!qzdb::readClientLibraryVersion(OracleOCIPath, &version))
         throw EOracleClientError(kLoadFailed);
     if (version.known) {
-        OCIVersion = PackVersion(version.major, version.minor, version.update, version.patch, version.portUpdate);
+        OCIVersion =
+            PackVersion(version.major, version.minor, version.update, version.patch, version.portUpdate);
         OCIVersionText = version.text();
     }
 }

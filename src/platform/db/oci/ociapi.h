@@ -12,10 +12,11 @@ struct Api
 {
 #define QZ_OCI_FUNCTIONS(X)                                                                                  \
     X(OCIEnvNlsCreate)                                                                                       \
-    X(OCIHandleAlloc) X(OCIHandleFree) X(OCIDescriptorAlloc) X(OCIDescriptorFree) X(OCIAttrSet)              \
-        X(OCIAttrGet) X(OCIParamGet) X(OCIErrorGet) X(OCIServerAttach) X(OCIServerDetach) X(OCISessionBegin) \
-            X(OCISessionEnd) X(OCIStmtPrepare2) X(OCIStmtRelease) X(OCIStmtExecute) X(OCIStmtFetch2)         \
-                X(OCIBindByName) X(OCIDefineByPos) X(OCIDefineDynamic) X(OCITransCommit) X(OCITransRollback) X(OCIBreak)         \
+    X(OCIHandleAlloc)                                                                                        \
+    X(OCIHandleFree) X(OCIDescriptorAlloc) X(OCIDescriptorFree) X(OCIAttrSet) X(OCIAttrGet) X(OCIParamGet)   \
+        X(OCIErrorGet) X(OCIServerAttach) X(OCIServerDetach) X(OCISessionBegin) X(OCISessionEnd)             \
+            X(OCIStmtPrepare2) X(OCIStmtRelease) X(OCIStmtExecute) X(OCIStmtFetch2) X(OCIBindByName)         \
+                X(OCIDefineByPos) X(OCIDefineDynamic) X(OCITransCommit) X(OCITransRollback) X(OCIBreak)      \
                     X(OCIPing) X(OCIServerRelease) X(OCIClientVersion) X(OCILobGetLength2) X(OCILobRead2)    \
                         X(OCILobWrite2) X(OCILobCreateTemporary) X(OCILobFreeTemporary) X(OCILobFileOpen)    \
                             X(OCILobFileClose) X(OCILobLocatorAssign) X(OCIDateTimeGetDate)                  \

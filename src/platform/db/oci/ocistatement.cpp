@@ -432,7 +432,8 @@ void OciStatement::fillBytes(BindBuffer& buffer, const BindRows& rows)
     // own size and no length array.
     buffer.lengthArray = largest <= kMaxElement;
     if (!buffer.lengthArray && (out || rows.count > 1))
-        throw layerError(QStringLiteral("The value of :%1 is too long for array binding.").arg(variable.name));
+        throw layerError(
+            QStringLiteral("The value of :%1 is too long for array binding.").arg(variable.name));
     if (binary)
         buffer.dty = largest > 32767 ? SQLT_LBI : SQLT_BIN;
     else
@@ -880,7 +881,8 @@ void OciStatement::defineLong(DefineBuffer& buffer, int position)
     buffer.longValues->reset(m_batchRows);
     check(api()->OCIDefineByPos(m_stmt, &buffer.handle, m_core->err, ub4(position), nullptr, SB4MAXVAL,
                                 buffer.dty, nullptr, nullptr, nullptr, DYNAMIC_FETCH));
-    check(api()->OCIDefineDynamic(buffer.handle, m_core->err, buffer.longValues.get(), &LongValues::nextPiece));
+    check(
+        api()->OCIDefineDynamic(buffer.handle, m_core->err, buffer.longValues.get(), &LongValues::nextPiece));
 }
 
 int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)

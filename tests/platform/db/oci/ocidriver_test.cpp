@@ -1,3 +1,4 @@
+#include "platform/db/oci/ociapi.h"
 #include "platform/db/oci/ocidecl.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
@@ -11,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include <dlfcn.h>
 
@@ -830,12 +835,15 @@ TEST_F(OciDriverTest, EveryBindTypeCarriesItsSizesLengthsAndIndicators)
         std::string firstBytes, secondBytes;
         ub1 form = SQLCS_IMPLICIT;
     } cases[] = {
-        {"VARCHAR2", OraType::Varchar2, QStringLiteral("漢字"), QStringLiteral("a"), SQLT_CHR, 0, "漢字", "a"},
+        {"VARCHAR2", OraType::Varchar2, QStringLiteral("漢字"), QStringLiteral("a"), SQLT_CHR, 0, "漢字",
+         "a"},
         {"NVARCHAR2", OraType::NVarchar2, QStringLiteral("ｶﾅ"), QStringLiteral("b"), SQLT_CHR, 0, "ｶﾅ", "b",
          SQLCS_NCHAR},
         {"CHAR", OraType::Char, QStringLiteral("ab "), QStringLiteral("c"), SQLT_CHR, 0, "ab ", "c"},
-        {"NCHAR", OraType::NChar, QStringLiteral("全"), QStringLiteral("d"), SQLT_CHR, 0, "全", "d", SQLCS_NCHAR},
-        {"LONG", OraType::Long, QStringLiteral("long text"), QStringLiteral("e"), SQLT_CHR, 0, "long text", "e"},
+        {"NCHAR", OraType::NChar, QStringLiteral("全"), QStringLiteral("d"), SQLT_CHR, 0, "全", "d",
+         SQLCS_NCHAR},
+        {"LONG", OraType::Long, QStringLiteral("long text"), QStringLiteral("e"), SQLT_CHR, 0, "long text",
+         "e"},
         {"ROWID", OraType::RowId, QStringLiteral("AAAR3sAAEAAAACXAAA"), QStringLiteral("AAAR3sAAEAAAACXAAB"),
          SQLT_CHR, 0, "AAAR3sAAEAAAACXAAA", "AAAR3sAAEAAAACXAAB"},
         {"INTERVAL YEAR TO MONTH", OraType::IntervalYM, QStringLiteral("+02-06"), QStringLiteral("-01-00"),
@@ -858,10 +866,10 @@ TEST_F(OciDriverTest, EveryBindTypeCarriesItsSizesLengthsAndIndicators)
          std::string("\x00\x01", 2), "\xFF"},
         {"LONG RAW", OraType::LongRaw, QByteArray("\x10\x00\x20", 3), QByteArray("z"), SQLT_BIN, 0,
          std::string("\x10\x00\x20", 3), "z"},
-        {"CLOB", OraType::Clob, QStringLiteral("文書"), QStringLiteral("x"), SQLT_CLOB, int(sizeof(void*)), "文書",
-         "x"},
-        {"NCLOB", OraType::NClob, QStringLiteral("ＮＣＬＯＢ"), QStringLiteral("y"), SQLT_CLOB, int(sizeof(void*)),
-         "ＮＣＬＯＢ", "y"},
+        {"CLOB", OraType::Clob, QStringLiteral("文書"), QStringLiteral("x"), SQLT_CLOB, int(sizeof(void*)),
+         "文書", "x"},
+        {"NCLOB", OraType::NClob, QStringLiteral("ＮＣＬＯＢ"), QStringLiteral("y"), SQLT_CLOB,
+         int(sizeof(void*)), "ＮＣＬＯＢ", "y"},
         {"BLOB", OraType::Blob, QByteArray("\x01\x00\x02", 3), QByteArray("w"), SQLT_BLOB, int(sizeof(void*)),
          std::string("\x01\x00\x02", 3), "w"},
     };
@@ -969,7 +977,8 @@ TEST_F(OciDriverTest, LongAndLongRawComeWholeWhateverTheirSize)
         if (i == 4)
             EXPECT_FALSE(rows[size_t(i)][2].isValid());
         else
-            EXPECT_EQ(rows[size_t(i)][2].toByteArray().toStdString(), big ? longRaw : std::string("\x01\x02", 2));
+            EXPECT_EQ(rows[size_t(i)][2].toByteArray().toStdString(),
+                      big ? longRaw : std::string("\x01\x02", 2));
     }
 }
 
@@ -1070,6 +1079,173 @@ TEST_F(OciDriverTest, ReadingTheClientVersionLeavesTheLibraryLoaded)
     EXPECT_NE(still, nullptr);
     if (still)
         dlclose(still);
+}
+
+// The stand-in itself: each misuse the reference forbids is recorded, so the driver's tests
+// can rely on a clean record.
+TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
+{
+    QString why;
+    const Api* oci = loadApi(QStringLiteral(FAKEOCI_PATH), &why);
+    ASSERT_NE(oci, nullptr) << why.toStdString();
+    script("insert into t values (:v)", STMT_INSERT);
+    Result& query = script("select v from t", STMT_SELECT);
+    query.columns = {{"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10}, {"L", SQLT_LNG, 0}};
+    query.rows = {{text("x"), text("long")}};
+    Result& warned = script("create view w as select 1 x from dual", STMT_CREATE);
+    warned.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
+
+    struct Raw
+    {
+        OCIEnv* env = nullptr;
+        OCIError* err = nullptr;
+        OCISvcCtx* svc = nullptr;
+        OCIStmt* stmt = nullptr;
+    };
+    auto open = [&](const char* sql) {
+        Raw r;
+        OCIServer* server = nullptr;
+        OCISession* session = nullptr;
+        oci->OCIEnvNlsCreate(&r.env, THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                             CHARSET_AL32UTF8, CHARSET_AL32UTF8);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&r.err), HTYPE_ERROR, 0, nullptr);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&server), HTYPE_SERVER, 0, nullptr);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&r.svc), HTYPE_SVCCTX, 0, nullptr);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&session), HTYPE_SESSION, 0, nullptr);
+        oci->OCIServerAttach(server, r.err, reinterpret_cast<const OraText*>("orcl"), 4, DEFAULT);
+        oci->OCIAttrSet(r.svc, HTYPE_SVCCTX, server, 0, ATTR_SERVER, r.err);
+        oci->OCIAttrSet(session, HTYPE_SESSION, const_cast<char*>("SCOTT"), 5, ATTR_USERNAME, r.err);
+        oci->OCIAttrSet(session, HTYPE_SESSION, const_cast<char*>("tiger"), 5, ATTR_PASSWORD, r.err);
+        oci->OCISessionBegin(r.svc, r.err, session, CRED_RDBMS, DEFAULT);
+        oci->OCIAttrSet(r.svc, HTYPE_SVCCTX, session, 0, ATTR_SESSION, r.err);
+        oci->OCIStmtPrepare2(r.svc, &r.stmt, r.err, reinterpret_cast<const OraText*>(sql),
+                             ub4(std::strlen(sql)), nullptr, 0, NTV_SYNTAX, DEFAULT);
+        return r;
+    };
+    auto bindNumber = [&](Raw& r, ub1* value, sb4 size, sb2* indicator, ub2* length) {
+        OCIBind* bind = nullptr;
+        oci->OCIBindByName(r.stmt, &bind, r.err, reinterpret_cast<const OraText*>(":v"), 2, value, size,
+                           SQLT_VNU, indicator, length, nullptr, 0, nullptr, DEFAULT);
+        oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, DEFAULT);
+    };
+    ub1 one[22] = {2, 0xC1, 0x02};
+    struct Case
+    {
+        const char* misuse;
+        const char* recorded;
+        std::function<void()> run;
+    } cases[] = {
+        {"a NUMBER with actual length 0", "actual length 0",
+         [&] {
+             Raw r = open("insert into t values (:v)");
+             sb2 indicator = 0;
+             ub2 length = 0;
+             bindNumber(r, one, 22, &indicator, &length);
+         }},
+        {"a NUMBER element of 21 bytes", "element size 21",
+         [&] {
+             Raw r = open("insert into t values (:v)");
+             sb2 indicator = 0;
+             ub2 length = 21;
+             bindNumber(r, one, 21, &indicator, &length);
+         }},
+        {"an indicator other than 0 and -1", "neither 0 nor -1",
+         [&] {
+             Raw r = open("insert into t values (:v)");
+             sb2 indicator = 5;
+             ub2 length = 22;
+             bindNumber(r, one, 22, &indicator, &length);
+         }},
+        {"a bind without indicators", "no indicators",
+         [&] {
+             Raw r = open("insert into t values (:v)");
+             ub2 length = 22;
+             bindNumber(r, one, 22, nullptr, &length);
+         }},
+        {"a statement committing on its own", "mode 32",
+         [&] {
+             Raw r = open("create view w as select 1 x from dual");
+             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, 32);
+         }},
+        {"a text define too small for ten characters", "below 40",
+         [&] {
+             Raw r = open("select v from t");
+             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
+             char buffer[10];
+             sb2 indicator = 0;
+             ub2 length = 0, code = 0;
+             OCIDefine* define = nullptr;
+             oci->OCIDefineByPos(r.stmt, &define, r.err, 1, buffer, 10, SQLT_CHR, &indicator, &length, &code,
+                                 DEFAULT);
+         }},
+        {"a LONG defined with a fixed buffer", "16-bit lengths",
+         [&] {
+             Raw r = open("select v from t");
+             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
+             std::vector<char> buffer(70000);
+             sb2 indicator = 0;
+             ub2 length = 0, code = 0;
+             OCIDefine* define = nullptr;
+             oci->OCIDefineByPos(r.stmt, &define, r.err, 2, buffer.data(), sb4(buffer.size()), SQLT_LVC,
+                                 &indicator, &length, &code, DEFAULT);
+         }},
+        {"a dynamic define fetched without its callback", "no OCIDefineDynamic",
+         [&] {
+             Raw r = open("select v from t");
+             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
+             char buffer[40];
+             sb2 indicator = 0;
+             ub2 length = 0, code = 0;
+             OCIDefine* first = nullptr;
+             OCIDefine* second = nullptr;
+             oci->OCIDefineByPos(r.stmt, &first, r.err, 1, buffer, 40, SQLT_CHR, &indicator, &length, &code,
+                                 DEFAULT);
+             oci->OCIDefineByPos(r.stmt, &second, r.err, 2, nullptr, SB4MAXVAL, SQLT_LNG, nullptr, nullptr,
+                                 nullptr, DYNAMIC_FETCH);
+             oci->OCIStmtFetch2(r.stmt, r.err, 1, FETCH_NEXT, 0, DEFAULT);
+         }},
+        {"a descriptor freed twice", "after it was freed",
+         [&] {
+             Raw r = open("select v from t");
+             void* lob = nullptr;
+             oci->OCIDescriptorAlloc(r.env, &lob, DTYPE_LOB, 0, nullptr);
+             oci->OCIDescriptorFree(lob, DTYPE_LOB);
+             oci->OCIDescriptorFree(lob, DTYPE_LOB);
+         }},
+        {"a handle freed as another type", "given as type",
+         [&] {
+             Raw r = open("select v from t");
+             oci->OCIHandleFree(r.err, HTYPE_SERVER);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misuse);
+        c.run();
+        const auto& seen = fakeoci::state().violations;
+        EXPECT_TRUE(
+            std::any_of(seen.begin(), seen.end(),
+                        [&](const std::string& v) { return v.find(c.recorded) != std::string::npos; }))
+            << "recorded: " << (seen.empty() ? std::string("nothing") : seen.front());
+        const auto results = fakeoci::state().results;
+        fakeoci::reset(); // forgets the handles of the case
+        fakeoci::state().results = results;
+    }
+
+    // Success with info is there for the next OCIErrorGet only: any call clears it.
+    Raw r = open("create view w as select 1 x from dual");
+    EXPECT_EQ(oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, DEFAULT), SUCCESS_WITH_INFO);
+    sb4 code = 0;
+    char message[200] = {};
+    EXPECT_EQ(oci->OCIErrorGet(r.err, 1, nullptr, &code, reinterpret_cast<OraText*>(message), sizeof message,
+                               HTYPE_ERROR),
+              SUCCESS);
+    EXPECT_EQ(code, 24344);
+    ub4 rows = 0;
+    oci->OCIAttrGet(r.stmt, HTYPE_STMT, &rows, nullptr, ATTR_ROW_COUNT, r.err);
+    EXPECT_EQ(oci->OCIErrorGet(r.err, 1, nullptr, &code, reinterpret_cast<OraText*>(message), sizeof message,
+                               HTYPE_ERROR),
+              NO_DATA);
+    fakeoci::reset();
 }
 
 } // namespace

@@ -307,7 +307,11 @@ void checkDefineSize(const Column& column, ub2 dty, sb4 size)
     default:
         break;
     }
-    const sb4 fixed = dty == SQLT_VNU ? 22 : dty == SQLT_DAT ? 7 : dty == SQLT_BDOUBLE ? 8 : descriptorFor(dty) ? sb4(sizeof(void*)) : 0;
+    const sb4 fixed = dty == SQLT_VNU       ? 22
+                      : dty == SQLT_DAT     ? 7
+                      : dty == SQLT_BDOUBLE ? 8
+                      : descriptorFor(dty)  ? sb4(sizeof(void*))
+                                            : 0;
     if (fixed && size != fixed)
         violation(what + ": element size " + std::to_string(size) + " where type " + std::to_string(dty) +
                   " has " + std::to_string(fixed));
@@ -924,7 +928,8 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* e
     if (svc != stmt->svc)
         violation("statement executed on another service context");
     if (mode != DEFAULT)
-        violation("statement executed in mode " + std::to_string(mode) + " (the driver never commits on its own)");
+        violation("statement executed in mode " + std::to_string(mode) +
+                  " (the driver never commits on its own)");
     state().executedSql.push_back(stmt->sql);
     state().calls.push_back("execute " + stmt->sql);
     stmt->rowCount = 0;
@@ -1063,8 +1068,8 @@ bool deliverPieces(BindOrDefine& d, ub4 row, const Cell& cell)
         ub4* length = nullptr;
         void* indicator = nullptr;
         ub2* returnCode = nullptr;
-        const sb4 answer = d.callback(d.context, reinterpret_cast<OCIDefine*>(&d), row, &buffer, &length, &piece,
-                                      &indicator, &returnCode);
+        const sb4 answer = d.callback(d.context, reinterpret_cast<OCIDefine*>(&d), row, &buffer, &length,
+                                      &piece, &indicator, &returnCode);
         if (answer != CONTINUE) {
             violation(what + ": callback answered " + std::to_string(answer));
             return false;

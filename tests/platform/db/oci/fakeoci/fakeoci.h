@@ -108,7 +108,7 @@ struct State
     std::vector<Result> results;
     uint32_t serverRelease = 0x13000000; // 19.0.0.0.0
     int clientVersion[5] = {19, 3, 0, 0, 0};
-    bool connectionLost = false; // ping and executions fail with ORA-03113
+    bool connectionLost = false;    // ping and executions fail with ORA-03113
     std::optional<Error> logonInfo; // the session begins with success with info
 
     // Record.
