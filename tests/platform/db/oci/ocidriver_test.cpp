@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -77,6 +78,15 @@ protected:
     }
 
     std::unique_ptr<Session> logon() { return driver->connect(params); }
+
+    // A layer connection as scott/tiger@orcl through the stand-in.
+    static void toStandIn(TqzConnection& connection)
+    {
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+        connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+        connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+        connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    }
 
     Result& script(const std::string& sql, ub2 type)
     {
@@ -781,10 +791,7 @@ TEST_F(OciDriverTest, LayerQueryBindsAFullwidthParameterAndSizesColumns)
                  {"NOTE", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10}};
     r.rows = {{text("山田"), text("メモ")}, {text("佐藤"), null()}};
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
-    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
-    connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    toStandIn(connection);
     connection.open();
     {
         TqzQuery query;
@@ -1017,10 +1024,7 @@ TEST_F(OciDriverTest, TheLayerHandsOnTheLogonAndStatementWarnings)
     create.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
     script("commit", STMT_UNKNOWN);
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
-    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
-    connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    toStandIn(connection);
     connection.open();
     EXPECT_TRUE(connection.connected());
     EXPECT_EQ(connection.logonWarning().code, 28002);
@@ -1089,9 +1093,9 @@ TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
     const Api* oci = loadApi(QStringLiteral(FAKEOCI_PATH), &why);
     ASSERT_NE(oci, nullptr) << why.toStdString();
     script("insert into t values (:v)", STMT_INSERT);
-    Result& query = script("select v from t", STMT_SELECT);
-    query.columns = {{"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10}, {"L", SQLT_LNG, 0}};
-    query.rows = {{text("x"), text("long")}};
+    Result& selected = script("select v from t", STMT_SELECT);
+    selected.columns = {{"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10}, {"L", SQLT_LNG, 0}};
+    selected.rows = {{text("x"), text("long")}};
     Result& warned = script("create view w as select 1 x from dual", STMT_CREATE);
     warned.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
 
@@ -1122,46 +1126,44 @@ TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
                              ub4(std::strlen(sql)), nullptr, 0, NTV_SYNTAX, DEFAULT);
         return r;
     };
-    auto bindNumber = [&](Raw& r, ub1* value, sb4 size, sb2* indicator, ub2* length) {
-        OCIBind* bind = nullptr;
-        oci->OCIBindByName(r.stmt, &bind, r.err, reinterpret_cast<const OraText*>(":v"), 2, value, size,
-                           SQLT_VNU, indicator, length, nullptr, 0, nullptr, DEFAULT);
-        oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, DEFAULT);
-    };
+    // Binds the number 1 with the given element size, indicator (none: no indicators) and
+    // actual length, and runs the insert.
     ub1 one[22] = {2, 0xC1, 0x02};
+    auto bindNumber = [&](sb4 size, std::optional<sb2> indicator, ub2 length) {
+        return [&, size, indicator, length] {
+            Raw r = open("insert into t values (:v)");
+            sb2 flag = indicator.value_or(0);
+            ub2 actual = length;
+            OCIBind* bind = nullptr;
+            oci->OCIBindByName(r.stmt, &bind, r.err, reinterpret_cast<const OraText*>(":v"), 2, one, size,
+                               SQLT_VNU, indicator ? &flag : nullptr, &actual, nullptr, 0, nullptr, DEFAULT);
+            oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, DEFAULT);
+        };
+    };
+    // Runs the query of V and L; defineColumn defines one of its columns on a buffer of the given size.
+    auto runQuery = [&] {
+        Raw r = open("select v from t");
+        oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
+        return r;
+    };
+    std::vector<char> area(70000);
+    sb2 indicator = 0;
+    ub2 length = 0, returnCode = 0;
+    auto defineColumn = [&](Raw& r, ub4 position, sb4 size, ub2 dty) {
+        OCIDefine* define = nullptr;
+        oci->OCIDefineByPos(r.stmt, &define, r.err, position, area.data(), size, dty, &indicator, &length,
+                            &returnCode, DEFAULT);
+    };
     struct Case
     {
         const char* misuse;
         const char* recorded;
         std::function<void()> run;
     } cases[] = {
-        {"a NUMBER with actual length 0", "actual length 0",
-         [&] {
-             Raw r = open("insert into t values (:v)");
-             sb2 indicator = 0;
-             ub2 length = 0;
-             bindNumber(r, one, 22, &indicator, &length);
-         }},
-        {"a NUMBER element of 21 bytes", "element size 21",
-         [&] {
-             Raw r = open("insert into t values (:v)");
-             sb2 indicator = 0;
-             ub2 length = 21;
-             bindNumber(r, one, 21, &indicator, &length);
-         }},
-        {"an indicator other than 0 and -1", "neither 0 nor -1",
-         [&] {
-             Raw r = open("insert into t values (:v)");
-             sb2 indicator = 5;
-             ub2 length = 22;
-             bindNumber(r, one, 22, &indicator, &length);
-         }},
-        {"a bind without indicators", "no indicators",
-         [&] {
-             Raw r = open("insert into t values (:v)");
-             ub2 length = 22;
-             bindNumber(r, one, 22, nullptr, &length);
-         }},
+        {"a NUMBER with actual length 0", "actual length 0", bindNumber(22, 0, 0)},
+        {"a NUMBER element of 21 bytes", "element size 21", bindNumber(21, 0, 21)},
+        {"an indicator other than 0 and -1", "neither 0 nor -1", bindNumber(22, 5, 22)},
+        {"a bind without indicators", "no indicators", bindNumber(22, std::nullopt, 22)},
         {"a statement committing on its own", "mode 32",
          [&] {
              Raw r = open("create view w as select 1 x from dual");
@@ -1169,38 +1171,20 @@ TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
          }},
         {"a text define too small for ten characters", "below 40",
          [&] {
-             Raw r = open("select v from t");
-             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
-             char buffer[10];
-             sb2 indicator = 0;
-             ub2 length = 0, code = 0;
-             OCIDefine* define = nullptr;
-             oci->OCIDefineByPos(r.stmt, &define, r.err, 1, buffer, 10, SQLT_CHR, &indicator, &length, &code,
-                                 DEFAULT);
+             Raw r = runQuery();
+             defineColumn(r, 1, 10, SQLT_CHR);
          }},
         {"a LONG defined with a fixed buffer", "16-bit lengths",
          [&] {
-             Raw r = open("select v from t");
-             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
-             std::vector<char> buffer(70000);
-             sb2 indicator = 0;
-             ub2 length = 0, code = 0;
-             OCIDefine* define = nullptr;
-             oci->OCIDefineByPos(r.stmt, &define, r.err, 2, buffer.data(), sb4(buffer.size()), SQLT_LVC,
-                                 &indicator, &length, &code, DEFAULT);
+             Raw r = runQuery();
+             defineColumn(r, 2, 70000, SQLT_LVC);
          }},
         {"a dynamic define fetched without its callback", "no OCIDefineDynamic",
          [&] {
-             Raw r = open("select v from t");
-             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
-             char buffer[40];
-             sb2 indicator = 0;
-             ub2 length = 0, code = 0;
-             OCIDefine* first = nullptr;
-             OCIDefine* second = nullptr;
-             oci->OCIDefineByPos(r.stmt, &first, r.err, 1, buffer, 40, SQLT_CHR, &indicator, &length, &code,
-                                 DEFAULT);
-             oci->OCIDefineByPos(r.stmt, &second, r.err, 2, nullptr, SB4MAXVAL, SQLT_LNG, nullptr, nullptr,
+             Raw r = runQuery();
+             defineColumn(r, 1, 40, SQLT_CHR);
+             OCIDefine* define = nullptr;
+             oci->OCIDefineByPos(r.stmt, &define, r.err, 2, nullptr, SB4MAXVAL, SQLT_LNG, nullptr, nullptr,
                                  nullptr, DYNAMIC_FETCH);
              oci->OCIStmtFetch2(r.stmt, r.err, 1, FETCH_NEXT, 0, DEFAULT);
          }},
