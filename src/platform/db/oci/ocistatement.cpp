@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace qzdb::oci {
@@ -147,8 +148,18 @@ public:
         const size_t size = values.pieces.empty()
                                 ? kFirstLongPiece
                                 : std::min(values.pieces.back().bytes.size() * 2, kLargestLongPiece);
-        Piece& next = values.pieces.emplace_back();
-        next.bytes.resize(size);
+        // No exception may cross the client's C frames: out of memory ends the fetch with an
+        // error instead.
+        Piece* added = nullptr;
+        try {
+            added = &values.pieces.emplace_back();
+            added->bytes.resize(size);
+        } catch (const std::bad_alloc&) {
+            if (added)
+                values.pieces.pop_back();
+            return ERROR;
+        }
+        Piece& next = *added;
         next.length = ub4(size);
         *buffer = next.bytes.data();
         *length = &next.length;
