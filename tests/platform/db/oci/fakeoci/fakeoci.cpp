@@ -270,6 +270,23 @@ bool defineFits(ub2 columnType, ub2 dty)
 
 ub4 descriptorFor(ub2 dty);
 
+// The size every element of a fixed-size bind or define type has (0 for types of varying length).
+size_t fixedSize(ub2 dty)
+{
+    switch (dty) {
+    case SQLT_VNU:
+        return 22;
+    case SQLT_DAT:
+        return 7;
+    case SQLT_BDOUBLE:
+        return sizeof(double);
+    case SQLT_BFLOAT:
+        return sizeof(float);
+    default:
+        return descriptorFor(dty) ? sizeof(void*) : 0;
+    }
+}
+
 // What the reference asks of a define's element size: room for the column's largest value
 // in the client's character set (AL32UTF8: up to four bytes a character), lengths that a
 // ub2 can carry, the exact size of fixed-size types. LONG and LONG RAW need lengths of 32
@@ -307,11 +324,7 @@ void checkDefineSize(const Column& column, ub2 dty, sb4 size)
     default:
         break;
     }
-    const sb4 fixed = dty == SQLT_VNU       ? 22
-                      : dty == SQLT_DAT     ? 7
-                      : dty == SQLT_BDOUBLE ? 8
-                      : descriptorFor(dty)  ? sb4(sizeof(void*))
-                                            : 0;
+    const sb4 fixed = sb4(fixedSize(dty));
     if (fixed && size != fixed)
         violation(what + ": element size " + std::to_string(size) + " where type " + std::to_string(dty) +
                   " has " + std::to_string(fixed));
@@ -333,23 +346,6 @@ ub4 descriptorFor(ub2 dty)
         return DTYPE_FILE;
     default:
         return 0;
-    }
-}
-
-// The size every element of a fixed-size bind type has (0 for types of varying length).
-size_t fixedSize(ub2 dty)
-{
-    switch (dty) {
-    case SQLT_VNU:
-        return 22;
-    case SQLT_DAT:
-        return 7;
-    case SQLT_BDOUBLE:
-        return sizeof(double);
-    case SQLT_BFLOAT:
-        return sizeof(float);
-    default:
-        return descriptorFor(dty) ? sizeof(void*) : 0;
     }
 }
 
