@@ -3,6 +3,7 @@
 #include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/oci/ocidriver.h"
+#include "platform/db/sample/sampledriver.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/fmain.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
 
     // Databases other than the sample one are reached through the installed Oracle client,
     // found by client discovery when a logon first needs it.
+    qzdb::registerSampleDriver();
     qzdb::registerOciDriver();
     qzdb::setClientLibraryLocator([] {
         try {
