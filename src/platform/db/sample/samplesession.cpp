@@ -61,8 +61,31 @@ SampleSession::~SampleSession()
     m_database->sessionClosed(m_context.sid);
 }
 
+qint64 SampleSession::catalogVersion()
+{
+    sqlite3_stmt* stmt =
+        prepared(QStringLiteral("SELECT VALUE FROM \"SYS$CONFIG\" WHERE NAME = 'CATALOG_VERSION'"));
+    const qint64 version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return version;
+}
+
+void SampleSession::noticeCatalogChanges()
+{
+    // data_version moves when another connection (of this process or another) commits;
+    // only then can the catalog have changed under this session.
+    sqlite3_stmt* stmt = prepared(QStringLiteral("PRAGMA data_version"));
+    const qint64 dataVersion = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_reset(stmt);
+    if (dataVersion == m_dataVersion)
+        return;
+    m_dataVersion = dataVersion;
+    m_database->noteCatalogVersion(catalogVersion());
+}
+
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
+    noticeCatalogChanges();
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();
@@ -220,10 +243,13 @@ void SampleSession::commit()
     detachCursors();
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // The message first: the rollback (which SQLite may have done itself) replaces it.
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_inTransaction = false;
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample commit], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        throw OraError(600,
+                       QStringLiteral("internal error code, arguments: [sample commit], [%1]").arg(text));
     }
     m_inTransaction = false;
 }
@@ -246,6 +272,9 @@ void SampleSession::beginDdl()
 {
     commit();
     beginWrite(false);
+    // Sessions of other processes learn of the change from this number.
+    runCached(QStringLiteral("INSERT INTO \"SYS$CONFIG\"(NAME, VALUE) VALUES('CATALOG_VERSION', 1) "
+                             "ON CONFLICT(NAME) DO UPDATE SET VALUE = CAST(VALUE AS INTEGER) + 1"));
 }
 
 void SampleSession::endDdl(bool success)
@@ -256,6 +285,7 @@ void SampleSession::endDdl(bool success)
         rollback();
     }
     m_database->catalogChanged();
+    m_database->noteCatalogVersion(catalogVersion());
 }
 
 namespace {

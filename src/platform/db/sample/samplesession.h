@@ -69,6 +69,8 @@ public:
 private:
     friend class SampleCursor;
     void beginStatement(const QString& sql);
+    void noticeCatalogChanges();
+    qint64 catalogVersion();
     void detachCursors();
     void cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
@@ -89,6 +91,7 @@ private:
     std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite
     QHash<QString, std::shared_ptr<const Translation>> m_translations;
     quint64 m_translationEpoch = 0;
+    qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;
 };
 
