@@ -198,6 +198,19 @@ void ExecSqlite(sqlite3* db, const QString& sql)
     }
 }
 
+void BeginImmediate(sqlite3* db, int timeoutMs, const char* what)
+{
+    sqlite3_busy_timeout(db, timeoutMs);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw OraError(54,
+                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (rc != SQLITE_OK)
+        throw OraError(600, QStringLiteral("internal error code, arguments: [%1], [%2]")
+                                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
 QString SqliteQuote(const QString& identifier)
 {
     QString out = identifier;
@@ -559,15 +572,7 @@ void SampleDatabase::initialize()
 
 void SampleDatabase::upgradeCatalog()
 {
-    sqlite3_busy_timeout(m_keeper, m_knobs.lockTimeoutMs);
-    const int rc = sqlite3_exec(m_keeper, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_keeper, 10000);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw OraError(54,
-                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    if (rc != SQLITE_OK)
-        throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
-                                 .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
+    BeginImmediate(m_keeper, m_knobs.lockTimeoutMs, "sample upgrade");
     try {
         EnsureCatalogExtension(m_keeper);
         ExecSqlite(m_keeper, QStringLiteral("COMMIT"));

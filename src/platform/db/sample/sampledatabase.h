@@ -245,5 +245,7 @@ private:
 // SQLite helpers shared by the engine.
 void ExecSqlite(sqlite3* db, const QString& sql);
 QString SqliteQuote(const QString& identifier); // "name" with quotes doubled
+// Starts a write transaction, waiting up to timeoutMs for the lock (then ORA-00054).
+void BeginImmediate(sqlite3* db, int timeoutMs, const char* what);
 
 } // namespace sample

@@ -224,15 +224,7 @@ void SampleSession::beginWrite(bool noWait)
         return;
     // An open read would pin the snapshot the write lock has to move past.
     detachCursors();
-    sqlite3_busy_timeout(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs);
-    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, 10000);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw OraError(54,
-                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    if (rc != SQLITE_OK)
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample begin], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
     m_inTransaction = true;
 }
 
