@@ -1,7 +1,8 @@
 #pragma once
 
 // The translator's insides, shared by its parts: expressions, queries, DML, functions and
-// name resolution (dictionary views, user views, synonyms). Not for use outside the engine.
+// the dictionary (names resolved to tables, user views, synonyms and dictionary views). Not
+// for use outside the engine.
 
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -46,7 +47,7 @@ QString quoteName(const QString& name);
 QString invalidIdentifier(const QStringList& parts);
 
 // Translates one statement; its parts live in one file per job (expressions, queries, DML,
-// functions, names). Not thread-safe: one translator per statement.
+// functions, dictionary). Not thread-safe: one translator per statement.
 class Translator
 {
 public:
@@ -77,7 +78,7 @@ private:
     void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
     void checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& groups, bool grouped);
 
-    // Names
+    // Dictionary: what a name stands for
     std::shared_ptr<const TableDef> resolveTable(const QString& schema, const QString& name, int pos,
                                                  const QString& privilege, QString* body);
     std::shared_ptr<const TableDef> dictionaryView(const DictionaryView& view, int pos, QString* body);
