@@ -239,10 +239,10 @@ public:
     virtual std::unique_ptr<Session> connect(const ConnectParams& params) = 0;
 };
 
-// Driver registry. The sample driver is built in; any other driver is registered once,
-// before the first connection that needs it (registering nullptr removes one). Drivers live
-// for the whole process. With no "oci" driver registered, a connection to a non-sample
-// identifier fails with the client-library message, as when the library cannot be loaded.
+// Driver registry. Each driver is registered once, before the first connection that needs
+// it (registering nullptr removes one). Drivers live for the whole process. With no "oci"
+// driver registered, a connection to a non-sample identifier fails with the client-library
+// message, as when the library cannot be loaded.
 void registerDriver(const QString& name, Driver* driver);
 Driver* findDriver(const QString& name);
 
