@@ -124,7 +124,10 @@ bool THTMLHelp::showInViewer(const QUrl& url)
     if (!m_viewer) {
         // A window of its own beside the main window, closed with it.
         auto* ownerWidget = qobject_cast<QWidget*>(parent());
-        m_viewer = new THelpViewer(ownerWidget ? ownerWidget->window() : nullptr);
+        QWidget* mainWindow = ownerWidget ? ownerWidget->window() : nullptr;
+        m_viewer = new THelpViewer(mainWindow);
+        if (mainWindow)
+            m_viewer->move(mainWindow->geometry().center() - m_viewer->rect().center());
     }
     return m_viewer->ShowPage(url, contentsUrl());
 }

@@ -219,9 +219,10 @@ TEST(ShippedHelp, EveryPageNamesItsWindowAndTheContentsLinkThemAll)
         EXPECT_TRUE(contents.contains(QStringLiteral("<a href=\"%1\">%2</a>").arg(name, title.captured(1))))
             << name.toStdString();
     }
-    // The print dialog and the logon dialog, two of the windows that ask for help.
-    EXPECT_TRUE(pages.contains(QStringLiteral("20400.html")));
+    // The windows of the program: main window, logon dialog, object window.
+    EXPECT_TRUE(pages.contains(QStringLiteral("100.html")));
     EXPECT_TRUE(pages.contains(QStringLiteral("200.html")));
+    EXPECT_TRUE(pages.contains(QStringLiteral("10100.html")));
 }
 
 } // namespace
