@@ -1,16 +1,14 @@
 // The yardstick of the start-up benchmark: a bare Qt main window (menu bar, MDI area, status
 // bar) that prints "ready <microseconds since the epoch>" once it has been drawn, and ends.
 
+#include "app/readyline.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
-
-#include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -22,13 +20,7 @@ protected:
         if (m_done || event->type() != QEvent::Paint)
             return false;
         m_done = true;
-        QTimer::singleShot(0, qApp, [] {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            std::printf("ready %lld\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
+        ReportReadyAndQuit();
         return false;
     }
 

@@ -1,14 +1,12 @@
 #include "startupprobe.h"
 
+#include "readyline.h"
+
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
-
-#include <chrono>
-#include <cstdio>
 
 void TStartupProbe::InstallWhenAsked()
 {
@@ -29,13 +27,6 @@ bool TStartupProbe::eventFilter(QObject* watched, QEvent* event)
     if (!window || !widget || (widget != window && !window->isAncestorOf(widget)))
         return false;
     m_done = true;
-    // The paint that is starting now reaches the screen before the next turn of the loop.
-    QTimer::singleShot(0, qApp, [] {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("ready %lld\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
+    ReportReadyAndQuit();
     return false;
 }
