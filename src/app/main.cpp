@@ -1,6 +1,7 @@
 #include "browser/flogon.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
+#include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/settings/settingsstore.h"
@@ -9,6 +10,7 @@
 #include "startupprobe.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <cstdio>
 
@@ -62,19 +64,25 @@ int main(int argc, char* argv[])
             Print(stderr, UnknownArgumentsMessage(unknown));
         SetPasswordStoreNoticeHandler(
             [](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
+        SetSettingsWriteFailureHandler([&window](const QString& text) {
+            if (auto* line = window.findChild<QLabel*>(QStringLiteral("stsPanel2")))
+                line->setText(text);
+            ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+        });
         RegisterLogonDialog();
         window.FormCreate();
         window.show();
 
-        const QString warning = SettingsStore::currentUser().takeLoadWarning();
-        if (!warning.isEmpty())
-            ShowMessageBox(warning, MB_OK | MB_ICONWARNING);
         ShowUnknownArgumentsNotice(&window, unknown);
+        for (const QString& notice : TakeStartNotices())
+            ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
 
         rc = QApplication::exec();
+        // The one write of the settings at exit, while a failure can still be shown.
+        SettingsStore::currentUser().flush();
     }
+    SetSettingsWriteFailureHandler(nullptr);
     SetPasswordStoreNoticeHandler(nullptr);
     FinalizeCommonServices();
-    SettingsStore::currentUser().flush();
     return rc;
 }
