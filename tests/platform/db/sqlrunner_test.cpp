@@ -307,6 +307,38 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
     EXPECT_TRUE(QString::fromUtf8(check.readAllStandardOutput()).contains("\n         7\n"));
 }
 
+// Two tools on one sample file, each driven a statement at a time, see each other's
+// committed rows in the order the statements were sent.
+TEST(SqlTool, TwoToolsInterleaveOnOneFile)
+{
+    TestEnv::TempFolders folders;
+    const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/shared.db");
+    QProcess first, second;
+    for (QProcess* tool : {&first, &second}) {
+        tool->start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+        ASSERT_TRUE(tool->waitForStarted());
+    }
+    const auto answer = [](QProcess& tool, const QByteArray& line, const QString& wanted) {
+        tool.write(line);
+        QString output;
+        while (!output.contains(wanted) && tool.waitForReadyRead(30000))
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        return output;
+    };
+    EXPECT_TRUE(answer(first, "CREATE TABLE TURNS (WHO VARCHAR2(6));\n", "Table created.").contains("created"));
+    EXPECT_TRUE(answer(first, "INSERT INTO TURNS VALUES ('first');\n", "1 row created.").contains("created"));
+    EXPECT_TRUE(answer(first, "COMMIT;\n", "Commit complete.").contains("Commit complete."));
+    EXPECT_TRUE(answer(second, "INSERT INTO TURNS VALUES ('second');\n", "1 row created.").contains("created"));
+    EXPECT_TRUE(answer(second, "COMMIT;\n", "Commit complete.").contains("Commit complete."));
+    const QString seen = answer(first, "SELECT WHO FROM TURNS ORDER BY WHO;\n", "second");
+    EXPECT_TRUE(seen.contains("\nfirst\nsecond\n")) << seen.toStdString();
+    for (QProcess* tool : {&first, &second}) {
+        tool->closeWriteChannel();
+        EXPECT_TRUE(tool->waitForFinished(30000));
+        EXPECT_EQ(tool->exitCode(), 0);
+    }
+}
+
 TEST(SqlTool, RunsStandardInputAgainstASampleFile)
 {
     TestEnv::TempFolders folders;
