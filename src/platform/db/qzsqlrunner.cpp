@@ -17,7 +17,7 @@ namespace {
 bool isPlsqlStart(const QString& upperText)
 {
     static const QRegularExpression unit(
-        QStringLiteral("^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
+        QStringLiteral("^\\s*(<<\\w+>>\\s*)*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
                        "FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
     return unit.match(upperText).hasMatch();
 }
@@ -82,7 +82,9 @@ bool isSqlStart(const QString& line)
         QStringLiteral("ANALYZE"),  QStringLiteral("FLASHBACK"), QStringLiteral("PURGE"),
         QStringLiteral("ASSOCIATE"), QStringLiteral("DISASSOCIATE"), QStringLiteral("VALUES")};
     const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(QLatin1Char('(')))
+    // A bracketed query, a comment before a statement, a labelled PL/SQL block.
+    if (trimmed.startsWith(QLatin1Char('(')) || trimmed.startsWith(QLatin1String("/*")) ||
+        trimmed.startsWith(QLatin1String("<<")))
         return true;
     const QString word = trimmed.section(QRegularExpression(QStringLiteral("[^A-Za-z_$#]")), 0, 0).toUpper();
     if (words.contains(word))

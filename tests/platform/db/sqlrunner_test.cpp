@@ -51,6 +51,8 @@ TEST(SqlRunnerSplit, LineCommandsEndWithTheirLine)
                            "@other.sql\n"
                            "sho user\n"
                            "(SELECT 4 FROM DUAL);\n"
+                           "/* header */\nSELECT 5 FROM DUAL;\n"
+                           "<<outer>>\nBEGIN\n  NULL;\nEND;\n/\n"
                            "quit\n";
     const auto pieces = TqzSqlRunner::split(script);
     QStringList seen;
@@ -59,7 +61,8 @@ TEST(SqlRunnerSplit, LineCommandsEndWithTheirLine)
     EXPECT_EQ(seen, (QStringList{"cmd:DESC tea_order", "sql:SELECT 1 FROM DUAL", "cmd:SET pagesize 100",
                                  "cmd:col name format a20", "sql:SELECT 2\nFROM DUAL", "cmd:frobnicate the tables",
                                  "sql:SELECT 3 FROM DUAL", "sql:SET TRANSACTION READ ONLY", "cmd:@other.sql",
-                                 "cmd:sho user", "sql:(SELECT 4 FROM DUAL)", "cmd:quit"}));
+                                 "cmd:sho user", "sql:(SELECT 4 FROM DUAL)", "sql:/* header */\nSELECT 5 FROM DUAL",
+                                 "sql:<<outer>>\nBEGIN\n  NULL;\nEND;", "cmd:quit"}));
 }
 
 // A statement is complete, and handed out, with the line that ends it.
