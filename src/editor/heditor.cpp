@@ -636,18 +636,15 @@ TRowMarks TEditor::GetListRowMarks(int Index) const
 
 void TEditor::SetListRowMarks(int Index, TRowMarks Value)
 {
-    if (Index < 0 || Index >= FList->Count())
-        return;
-    const TRowMarks old = FList->RowMarks(Index);
-    if (old == Value)
-        return;
-    FList->IncludeRowMarks(TRowMarks(Value & ~old));
-    FList->ExcludeRowMarks(TRowMarks(old & ~Value));
-    FList->SetRowMarks(Index, Value);
-    if (FImagebar->Visible() && FHandleCreated) {
-        const int top = TopMargin() + (Index - FTopRow) * RowHeight();
-        viewport()->update(QRect(0, top, FImagebarWidth, RowHeight()));
-    }
+    FList->ChangeRowMarks(Index, Value);
+}
+
+// A mark colours the whole row (Part 2.115), not only its image bar cell: the full width of
+// the row is repainted in every editor that shows it, so a blinking caret never paints the
+// new background as a strip of its own.
+void TEditor::RowMarksChanged(int Row)
+{
+    RepaintRows(Row, Row);
 }
 
 // --- geometry ---

@@ -392,6 +392,7 @@ public:
 
     // --- row list notifications ---
     void InvalidateRow(int Row) override;
+    void RowMarksChanged(int Row) override;
     void RefreshClient() override;
     void BeginLinesUpdate() override;
     void EndLinesUpdate() override;

@@ -236,6 +236,20 @@ void TEditorScreenStrings::UpdateRows(int Index, int Count, const QString& S)
     SetDrawInfo(First, Deleted, Inserted, Changed);
 }
 
+void TEditorScreenStrings::ChangeRowMarks(int Index, TRowMarks Value)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    const TRowMarks old = RowMarks(Index);
+    if (old == Value)
+        return;
+    IncludeRowMarks(TRowMarks(Value & ~old));
+    ExcludeRowMarks(TRowMarks(old & ~Value));
+    SetRowMarks(Index, Value);
+    for (TEditorClient* c : FClients)
+        c->RowMarksChanged(Index);
+}
+
 void TEditorScreenStrings::SetDrawInfo(int Start, int Delete, int Insert, int Invalid)
 {
     FDrawInfo = {Start, Delete, Insert, Invalid, true};

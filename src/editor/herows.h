@@ -66,6 +66,8 @@ public:
     void IncludeRowMarks(TRowMarks Marks) { FValidRowMarks |= Marks; }
     void ExcludeRowMarks(TRowMarks Marks) { FValidRowMarks &= TRowMarks(~Marks); }
     TRowMarks ValidRowMarks() const { return FValidRowMarks; }
+    // Stores the marks of a row, keeps the valid marks in step and tells every client.
+    void ChangeRowMarks(int Index, TRowMarks Value);
 
     TEditorUndoObj* UndoObj() const { return FUndoObj.get(); }
     void Undo() { FUndoObj->Undo(); }
