@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -351,6 +352,10 @@ void TEditor::SetColor(const QColor& Value)
 void TEditor::SetEditorFont(const QFont& Value)
 {
     FFont = Value;
+    // Columns of the old font mean other pixels in the new one: a view scrolled sideways
+    // starts again at the left edge.
+    if (FHandleCreated && FLeftScrollWidth > 0)
+        SetCol(0);
     FontChanged();
 }
 
@@ -687,7 +692,11 @@ void TEditor::InitFontMetrics()
         UpdateLeftbarWidth();
     }
     UpdateImagebarWidth();
-    FRowCount = std::max(1, (viewport()->height() - TopMargin()) / RowHeight());
+    // Whole rows of the control's outer height, less a few pixels for its frame, so that the
+    // last row counted never touches the bottom edge.
+    const bool hbar = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+    const int hbarHeight = hbar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    FRowCount = std::max(1, (height() - TopMargin() - 5 - hbarHeight) / RowHeight());
     UpdateColCount();
 }
 
@@ -1524,7 +1533,7 @@ void TEditor::CleanSelection()
 
 bool TEditor::IsSelectedArea(int ARow, int ACol) const
 {
-    if (!SelectedDraw() || ARow < FSelDraw.Sr || ARow > FSelDraw.Er)
+    if (!Selected() || ARow < FSelDraw.Sr || ARow > FSelDraw.Er)
         return false;
     if (FSelectionMode == smBox)
         return ACol >= FSelDraw.Sc && ACol < std::min(FSelDraw.Ec, RowWidth(ARow));

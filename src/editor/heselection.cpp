@@ -2,6 +2,7 @@
 // deleting and dragging the selected text, and the clipboard with its box marker.
 
 #include "editor/heditor.h"
+#include "editor/heresources.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +44,7 @@ QString PadTo(QString S, qsizetype Length)
 
 QString TEditor::BoxMimeType()
 {
-    return QStringLiteral("application/x-quillstone-box");
+    return BoxTypeClipboardFormat();
 }
 
 void TEditor::HitToSelected()
