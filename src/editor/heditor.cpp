@@ -59,6 +59,9 @@ TEditor::TEditor(QWidget* Parent)
     FSpeed = NewSpeed();
     DefaultSelectMode = FSelectionMode;
     DefaultCaretFreeCaret = FCaret->FreeCaret;
+    FStateTimer.setSingleShot(true);
+    FStateTimer.setInterval(0);
+    connect(&FStateTimer, &QTimer::timeout, this, [this] { CatchUpRowStates(); });
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (FSettingBars)

@@ -511,6 +511,12 @@ protected:
     void DrawSpaceMarks(const QString& S, int X, int Top);
     void DrawTabArrows(int X, int Y, const QByteArray& Codes, bool IsSelected);
     void DrawSelectionChange();
+    // The colouring state a row is painted from: guessed while the rows far above it are not
+    // computed yet (GuessPaintStates), else computed now when missing.
+    TRowAttributeData PaintRowState(int Index);
+    void GuessPaintStates(int First, int Last);
+    // Computes the colouring state down to the view a slice at a time, then repaints it.
+    void CatchUpRowStates();
     // The painter of the paint in progress; null outside paintEvent.
     QPainter* Canvas() const { return FCanvas; }
 
@@ -663,6 +669,10 @@ private:
     bool FSettingBars = false;
     int FLinesUpdateCount = 0;
     QPainter* FCanvas = nullptr;
+    // Guessed states of the rows from FGuessedFirst during a paint; empty otherwise.
+    std::vector<TRowAttributeData> FGuessedStates;
+    int FGuessedFirst = 0;
+    QTimer FStateTimer;
 
     // Off-screen pieces of the margins.
     QImage FLeftbarEdge;

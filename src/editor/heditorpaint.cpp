@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
@@ -117,6 +118,8 @@ void TEditor::PaintRect(const QRect& ARect)
         const int X = L - FLeftScrollWidth;
         const std::unique_ptr<TFountainParser> parser = GetActiveFountain()->CreateParser();
         const bool selDraw = SelectedDraw();
+        GuessPaintStates(first, last);
+        const auto forget = qScopeGuard([this] { FGuessedStates.clear(); });
         P.save();
         P.setClipRect(textRect, Qt::IntersectClip);
         const TEditorMeasure m = Measure();
@@ -268,8 +271,7 @@ void TEditor::DrawRow(const QRect& Rect, int X, int Y, const QString& S0, int In
     QPainter& P = *FCanvas;
     QString S = S0;
     S.replace(QChar(0x1B), QLatin1Char(' '));
-    if (FList->Brackets(Index) == -2)
-        FList->UpdateRowStates(Index, false);
+    const TRowAttributeData data = PaintRowState(Index);
     const TRowMarks marks = FList->RowMarks(Index);
     const bool m1 = marks & RowMarkBit(rm1);
     const bool m2 = marks & RowMarkBit(rm2);
@@ -289,7 +291,6 @@ void TEditor::DrawRow(const QRect& Rect, int X, int Y, const QString& S0, int In
     int R = std::min(Rect.right() + 1, x10000);
     int drawn = 0;
     if (Wd > 0 && marks == 0) {
-        TRowAttributeData data = GetListData(Index);
         QString text = S;
         if (WordWrap() && FList->Rows(Index) == raWrapped && Index < FList->Count() - 1) {
             QString next = ExpandTab(FList->StringRef(Index + 1), Measure());
@@ -342,8 +343,7 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
     QPainter& P = *FCanvas;
     QString S = S0;
     S.replace(QChar(0x1B), QLatin1Char(' '));
-    if (FList->Brackets(Index) == -2)
-        FList->UpdateRowStates(Index, false);
+    const TRowAttributeData data = PaintRowState(Index);
     const TEditorColor* sel = HitSelected() ? FView->Colors()->Hit() : FView->Colors()->Select();
     const QColor selBk = Or(sel->BkColor(), FFontColor);
     const QColor selFg = Or(sel->Color(), FColor);
@@ -359,7 +359,7 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
             next.replace(QChar(0x1B), QLatin1Char(' '));
             text += next;
         }
-        Parser->NewData(text, GetListData(Index));
+        Parser->NewData(text, data);
         TokenPaint tp;
         tp.Rect = Rect;
         tp.X = X;
@@ -383,6 +383,40 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
         else if (FMarks->WrapMark()->Visible() && FList->Rows(Index) == raWrapped)
             DrawWrapMarkSelected(xe, Y);
     }
+}
+
+TRowAttributeData TEditor::PaintRowState(int Index)
+{
+    if (Index >= FGuessedFirst && Index - FGuessedFirst < int(FGuessedStates.size()))
+        return FGuessedStates[size_t(Index - FGuessedFirst)];
+    if (FList->Brackets(Index) == -2)
+        FList->UpdateRowStates(Index, false);
+    return GetListData(Index);
+}
+
+// Rows far below the computed ones are painted at once from a guess, read from a little
+// above them; the rows above are computed in the background and the view painted again.
+void TEditor::GuessPaintStates(int First, int Last)
+{
+    FGuessedStates.clear();
+    if (First - FList->ComputedEnd() < FList->LazyStateRows || First >= FList->Count())
+        return;
+    FGuessedFirst = First;
+    FGuessedStates = FList->GuessRowStates(First, Last);
+    if (!FStateTimer.isActive())
+        FStateTimer.start();
+}
+
+void TEditor::CatchUpRowStates()
+{
+    // About a few milliseconds of work per slice, so that input is never held up for long.
+    constexpr int SliceRows = 8192;
+    if (FDestroying || FList->Count() == 0)
+        return;
+    if (FList->ComputeRowStatesAhead(FTopRow + FRowCount, SliceRows))
+        RepaintTextArea();
+    else
+        FStateTimer.start();
 }
 
 QRect TEditor::BoxPartRect(int Row, const QByteArray& Codes, int FromCol, int ToCol) const

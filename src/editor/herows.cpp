@@ -325,13 +325,21 @@ void TEditorScreenStrings::ShiftComputed(int Index, int Delta)
         FComputedEnd = std::max(Index, FComputedEnd + Delta);
 }
 
+std::unique_ptr<TFountainParser> TEditorScreenStrings::StateParser() const
+{
+    const TEditorClient* main = MainClient();
+    TFountain* fountain = main && main->ActiveFountain() ? main->ActiveFountain() : FallbackFountain();
+    return fountain->CreateParser();
+}
+
 int TEditorScreenStrings::UpdateRowStates(int Index, bool Notify)
 {
     if (Index < 0 || Index >= Count())
         return 0;
+    if (Notify && Index - FComputedEnd >= LazyStateRows)
+        return 0;
     const TEditorClient* main = MainClient();
-    TFountain* fountain = main && main->ActiveFountain() ? main->ActiveFountain() : FallbackFountain();
-    const std::unique_ptr<TFountainParser> parser = fountain->CreateParser();
+    const std::unique_ptr<TFountainParser> parser = StateParser();
 
     int start = 0;
     TRowAttributeData d = InitialState();
@@ -366,6 +374,51 @@ int TEditorScreenStrings::UpdateRowStates(int Index, bool Notify)
     return changed;
 }
 
+bool TEditorScreenStrings::ComputeRowStatesAhead(int Last, int MaxRows)
+{
+    Last = std::min(Last, Count() - 1);
+    if (FComputedEnd > Last)
+        return true;
+    const std::unique_ptr<TFountainParser> parser = StateParser();
+    TRowAttributeData d = InitialState();
+    if (FComputedEnd > 0) {
+        const int r = FComputedEnd - 1;
+        d = RowData(r);
+        parser->LastTokenBracket(r, *this, d);
+        d.PrevRowAttribute = Rows(r);
+    }
+    const int end = std::min(Count(), FComputedEnd + std::max(MaxRows, 1));
+    for (int r = FComputedEnd; r < end; ++r) {
+        StoreRowState(r, d);
+        d.RowAttribute = Rows(r);
+        parser->LastTokenBracket(r, *this, d);
+        d.PrevRowAttribute = Rows(r);
+    }
+    FComputedEnd = end;
+    return FComputedEnd > Last;
+}
+
+std::vector<TRowAttributeData> TEditorScreenStrings::GuessRowStates(int First, int Last) const
+{
+    // Enough rows to close what a statement or two may have opened.
+    constexpr int LeadRows = 64;
+    std::vector<TRowAttributeData> states;
+    Last = std::min(Last, Count() - 1);
+    if (First < 0 || First > Last)
+        return states;
+    states.reserve(size_t(Last - First + 1));
+    const std::unique_ptr<TFountainParser> parser = StateParser();
+    TRowAttributeData d = InitialState();
+    for (int r = LineStartRow(std::max(0, First - LeadRows)); r <= Last; ++r) {
+        if (r >= First)
+            states.push_back(d);
+        d.RowAttribute = Rows(r);
+        parser->LastTokenBracket(r, *this, d);
+        d.PrevRowAttribute = Rows(r);
+    }
+    return states;
+}
+
 void TEditorScreenStrings::InitRowStates()
 {
     const TEditorClient* main = MainClient();
@@ -374,12 +427,14 @@ void TEditorScreenStrings::InitRowStates()
     MarkUncomputedFrom(0);
     if (Count() == 0)
         return;
-    TFountain* fountain = main && main->ActiveFountain() ? main->ActiveFountain() : FallbackFountain();
-    const std::unique_ptr<TFountainParser> parser = fountain->CreateParser();
+    const std::unique_ptr<TFountainParser> parser = StateParser();
     const int screenRows = main ? main->ScreenRows() : DefaultScreenRows;
+    // A view far down the text is painted from guessed states until the rows above it are
+    // computed (GuessRowStates), so only the first screens are computed here.
+    const int top = main && main->TopRow() < LazyStateRows ? main->TopRow() : 0;
     const int last = main && main->InitBracketsFull()
                          ? Count() - 1
-                         : std::min(Count() - 1, std::max(screenRows, 1) * 2 + (main ? main->TopRow() : 0));
+                         : std::min(Count() - 1, std::max(screenRows, 1) * 2 + top);
     TRowAttributeData d = InitialState();
     for (int r = 0; r <= last; ++r) {
         StoreRowState(r, d);

@@ -11,6 +11,8 @@
 
 #include <QByteArrayView>
 
+class TFountainParser;
+
 #include <memory>
 #include <vector>
 
@@ -57,9 +59,25 @@ public:
     int LineStartRow(int Index) const;
     int LineEndRow(int Index) const;
 
+    // With Notify (an edit or an undo step) a row this many rows or more below the computed
+    // rows is left uncomputed: working out the state of every row above would cost as much
+    // as the whole text, so the painter guesses and the rows are computed in the background.
     int UpdateRowStates(int Index, bool Notify);
     void InitRowStates();
     TRowAttributeData RowData(int Index) const;
+
+    // Rows below ComputedEnd hold their colouring state; none at or beyond it does.
+    int ComputedEnd() const { return FComputedEnd; }
+    // How far below the computed rows an edit or a paint leaves the rows between to be
+    // computed later rather than at once.
+    int LazyStateRows = 16384;
+    // Computes the state of at most MaxRows rows after the computed ones, stopping after
+    // row Last; answers whether row Last is then computed.
+    bool ComputeRowStatesAhead(int Last, int MaxRows);
+    // The states of rows First..Last as the colouring finds them when the text is read from
+    // the start of a logical line a little above First in the initial state: what the
+    // painter shows until the rows above are computed. Nothing is stored.
+    std::vector<TRowAttributeData> GuessRowStates(int First, int Last) const;
 
     void SetDrawInfo(int Start, int Delete, int Insert, int Invalid);
     const TEditorDrawInfo& DrawInfo() const { return FDrawInfo; }
@@ -113,6 +131,7 @@ private:
     void MarkUncomputedFrom(int Row);
     void ShiftComputed(int Index, int Delta);
     TRowAttributeData InitialState() const;
+    std::unique_ptr<TFountainParser> StateParser() const;
 
     std::vector<TEditorClient*> FClients;
     TEditorDrawInfo FDrawInfo;

@@ -627,3 +627,53 @@ TEST_F(EditorShownMarksTest, TheBlinkingCaretLeavesNoStripOnAMarkedRow)
 }
 
 } // namespace
+
+namespace {
+
+// A view scrolled far below the rows whose colouring is known is painted at once from a
+// guess; the rows above are then computed in the background and the view painted again in
+// the right colours.
+TEST(EditorLazyColouring, FarRowsArePaintedFromAGuessThenInTheirTrueColours)
+{
+    TEditor ed;
+    ed.resize(500, 300);
+    UseSqlColours(ed);
+    TFountainBracketItem* b = ed.View()->EditorFountain()->Brackets()->Add();
+    b->SetLeftBracket(QStringLiteral("/*"));
+    b->SetRightBracket(QStringLiteral("*/"));
+    b->ItemColor()->SetColor(kComment);
+    ed.InternalList()->LazyStateRows = 200;
+    QString text = QStringLiteral("/* a comment that runs on\r\n");
+    text += QStringLiteral("SELECT a FROM t\r\n").repeated(2000);
+    text += QStringLiteral("*/\r\n");
+    ed.Lines()->SetText(text);
+    ed.show();
+    QApplication::processEvents();
+    ASSERT_LT(ed.InternalList()->ComputedEnd(), 200);
+
+    ed.SetTopRow(1000);
+    const QImage guessed = ed.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(CellHasInk(guessed, CellRect(ed, 1000, 0, 6), kReserve, 40)) << "painted from the guess";
+    EXPECT_EQ(ed.InternalList()->Brackets(1000), -2) << "the paint itself computed nothing";
+
+    for (int i = 0; i < 200 && ed.InternalList()->ComputedEnd() <= 1000 + ed.RowCount(); ++i)
+        QApplication::processEvents();
+    ASSERT_GT(ed.InternalList()->ComputedEnd(), 1000 + ed.RowCount());
+    QApplication::processEvents();
+    const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
+    const QImage shown =
+        ed.screen()
+            ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull())
+        GTEST_SKIP() << "this platform cannot read back its windows";
+    for (const int row : {1000, 1005}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(CellHasInk(shown, CellRect(ed, row, 0, 6), kComment, 40));
+        EXPECT_FALSE(CellHasInk(shown, CellRect(ed, row, 0, 6), kReserve, 40));
+    }
+    EXPECT_EQ(shown, Shot(ed));
+}
+
+} // namespace
