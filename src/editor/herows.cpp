@@ -519,6 +519,21 @@ void TEditorScreenStrings::AppendLine(std::vector<TheStringItem>& Line, bool Wra
     }
 }
 
+// The rows of a loaded line cut to the wrap width, each pointing into the kept text.
+void TEditorScreenStrings::AppendWrappedLine(const QString& Text, qsizetype Start, const QString& Line,
+                                             const TEditorMeasure& M)
+{
+    const QStringList cut = CutLine(Line, *FWrapOption, M);
+    qsizetype at = Start;
+    for (qsizetype k = 0; k < cut.size(); ++k) {
+        TheStringItem item;
+        item.FString = RawRow(Text, at, cut[k].size());
+        item.FItem = k + 1 < cut.size() ? raWrapped : raCrlf;
+        at += cut[k].size();
+        AppendItem(std::move(item));
+    }
+}
+
 void TEditorScreenStrings::WrapAll()
 {
     const TEditorClient* main = MainClient();
@@ -652,19 +667,25 @@ void TEditorScreenStrings::SetText(const QString& Text)
     if (Text.isEmpty())
         return;
     Changing();
-    // The rows point into one kept copy of the text instead of one allocation each.
+    // The rows point into one kept copy of the text instead of one allocation each, and a
+    // line is wrapped as it is read, so that the rows are made once.
     KeepText(Text);
+    const TEditorClient* main = MainClient();
+    const bool wrap = FWordWrap && !(main && main->IsLoading());
+    const TEditorMeasure m = Measure();
+    const int W = FWrapOption->WrapByte();
     const bool unbroken = SplitLines(reinterpret_cast<const char16_t*>(Text.constData()), Text.size(),
                                      [&](qsizetype s, qsizetype len) {
                                          TheStringItem item;
                                          item.FString = RawRow(Text, s, len);
-                                         AppendItem(std::move(item));
+                                         if (wrap && ExpandTabLength(item.FString, m) >= W)
+                                             AppendWrappedLine(Text, s, item.FString, m);
+                                         else
+                                             AppendItem(std::move(item));
                                      });
     if (unbroken)
         SetRows(Count() - 1, raEof);
     Changed();
-    if (FWordWrap)
-        WrapAll();
     InitRowStates();
 }
 

@@ -125,6 +125,8 @@ private:
     // Every logical line cut anew into rows (wrapped or whole), row marks kept.
     void RebuildRows(bool Wrap);
     void AppendLine(std::vector<TheStringItem>& Line, bool Wrap, const TEditorMeasure& M);
+    void AppendWrappedLine(const QString& Text, qsizetype Start, const QString& Line,
+                           const TEditorMeasure& M);
     void StoreRowState(int Row, const TRowAttributeData& Data);
     bool SameRowState(int Row, const TRowAttributeData& Data) const;
     void ClearRowState(int Row);
