@@ -132,27 +132,10 @@ bool TEditor::RowKeepsPlace(int R, int NewWidth) const
     return RowIsWholeLine(R) && NewWidth < WrapOption()->WrapByte();
 }
 
-bool TEditor::SelectionRunsForward() const
-{
-    return FSelStartRow < FSelStr.Er || (FSelStartRow == FSelStr.Er && FSelStartCol < FSelDraw.Ec);
-}
-
-void TEditor::SelectionRowRange(int& First, int& Last) const
-{
-    First = FSelStr.Sr;
-    Last = FSelStr.Ec == -1 ? std::max(First, FSelStr.Er - 1) : FSelStr.Er;
-}
-
-void TEditor::BoxRowRange(int& First, int& Last) const
-{
-    First = FSelDraw.Sr;
-    Last = std::min(FList->Count() - 1, FSelDraw.Er);
-}
-
 void TEditor::EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit)
 {
     int first = 0, last = 0;
-    BoxRowRange(first, last);
+    FSel.BoxRows(first, last);
     QString text;
     bool changed = false;
     for (int r = first; r <= last; ++r) {
@@ -169,13 +152,13 @@ void TEditor::EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit)
 void TEditor::FinishLineCommand(int First, int Last)
 {
     // Only an empty selection goes: one that ends at the start of the next row is a whole row.
-    if (First == Last && FSelStr.Sr == FSelStr.Er && FSelStr.Sc == FSelStr.Ec + 1) {
+    if (First == Last && FSel.Str.Sr == FSel.Str.Er && FSel.Str.Sc == FSel.Str.Ec + 1) {
         CleanSelection();
         // A selection anchored by the command itself never became one.
-        if (FSelectionState == sstInit)
-            FSelectionState = sstNone;
+        if (FSel.State == sstInit)
+            FSel.State = sstNone;
     } else {
-        FSelOld = FSelDraw;
+        FSel.Old = FSel.Draw;
     }
 }
 
@@ -212,8 +195,8 @@ void TEditor::PutStringToLine(const QString& Source)
     int top = 0, bottom = 0, base = 0, offset = 0;
     QString text;
     if (Selected()) {
-        top = FSelStr.Sr;
-        bottom = FSelStr.Er;
+        top = FSel.Str.Sr;
+        bottom = FSel.Str.Er;
         base = OffsetBaseRow(top);
         TEditorStringList rows;
         SelectionRemainder(rows);
@@ -271,14 +254,14 @@ void TEditor::SetSelTextBuf(const QString& Buffer)
     int top = 0, bottom = 0, base = 0, offset = 0;
     QString text;
     if (Selected()) {
-        top = FSelStr.Sr;
-        bottom = FSelStr.Er;
+        top = FSel.Str.Sr;
+        bottom = FSel.Str.Er;
         base = OffsetBaseRow(top);
         TEditorStringList rows;
         SelectionRemainder(rows);
         if (rows.Count() == 0) {
             text = Buffer;
-            offset = RowColToOffset(base, FSelDraw.Sr, FSelDraw.Sc);
+            offset = RowColToOffset(base, FSel.Draw.Sr, FSel.Draw.Sc);
         } else {
             const int d = int(rows.Datas(0)) - 1;
             rows.Put(0, PadTo(rows.Get(0), d).insert(d, Buffer));
@@ -350,9 +333,9 @@ void TEditor::ShiftIndent(int Direction)
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (FSelectionMode == smBox) {
+    if (FSel.Mode == smBox) {
         EditBoxRows([&](int r, QString& row) {
-            const int f = BoxBlankEdge(row, ColumnCodeString(row, m), FSelDraw.Sc);
+            const int f = BoxBlankEdge(row, ColumnCodeString(row, m), FSel.Draw.Sc);
             if (f < 1 || f > row.size())
                 return false;
             const QString head = row.left(f - 1);
@@ -370,7 +353,7 @@ void TEditor::ShiftIndent(int Direction)
     }
 
     int first = 0, last = 0;
-    SelectionRowRange(first, last);
+    FSel.LineRows(first, last);
     // The new indentation of row R, none when the row stays as it is.
     auto newIndent = [&](int R) -> std::optional<QString> {
         const QString row = RowString(R);
@@ -383,7 +366,7 @@ void TEditor::ShiftIndent(int Direction)
         }
         return Spaces(IndentWidth(row, m) + Direction);
     };
-    const bool forward = SelectionRunsForward();
+    const bool forward = FSel.RunsForward();
     int caretCol = FCol;
     QString text;
     bool changed = false;
@@ -402,19 +385,19 @@ void TEditor::ShiftIndent(int Direction)
             };
             const QByteArray codes = ColumnCodeString(newRow, m);
             if (r == first) {
-                FSelDraw.Sc = columnOf(FSelStr.Sc);
-                FSelStr.Sc = FSelDraw.Sc - ColumnShift(codes, FSelDraw.Sc + 1);
+                FSel.Draw.Sc = columnOf(FSel.Str.Sc);
+                FSel.Str.Sc = FSel.Draw.Sc - ColumnShift(codes, FSel.Draw.Sc + 1);
                 if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
+                    FSel.StartSi = FSel.Str.Sc;
+                    FSel.StartCol = FSel.Draw.Sc;
                 }
             }
-            if (r == last && FSelStr.Ec != -1) {
-                FSelDraw.Ec = columnOf(FSelStr.Ec + 1);
-                FSelStr.Ec = FSelDraw.Ec - ColumnShift(codes, FSelDraw.Ec + 1) - 1;
+            if (r == last && FSel.Str.Ec != -1) {
+                FSel.Draw.Ec = columnOf(FSel.Str.Ec + 1);
+                FSel.Str.Ec = FSel.Draw.Ec - ColumnShift(codes, FSel.Draw.Ec + 1) - 1;
                 if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
+                    FSel.StartSi = FSel.Str.Ec + 1;
+                    FSel.StartCol = FSel.Draw.Ec;
                 }
             }
             if (r == FRow)
@@ -441,9 +424,9 @@ void TEditor::SelTabIndent()
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (FSelectionMode == smBox) {
+    if (FSel.Mode == smBox) {
         EditBoxRows([&](int r, QString& row) {
-            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1);
+            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1);
             if (f < 1 || f > row.size())
                 return false;
             const QString newRow = row.left(f - 1) + unit + row.mid(f - 1);
@@ -456,8 +439,8 @@ void TEditor::SelTabIndent()
     }
 
     int first = 0, last = 0;
-    SelectionRowRange(first, last);
-    const bool forward = SelectionRunsForward();
+    FSel.LineRows(first, last);
+    const bool forward = FSel.RunsForward();
     int caretCol = FCol;
     QString text;
     bool changed = false;
@@ -471,19 +454,19 @@ void TEditor::SelTabIndent()
             const QByteArray codes = ColumnCodeString(newRow, m);
             const int blanks = LeadingBlankWidth(ExpandTab(row, m)) + tsc;
             if (r == first) {
-                FSelDraw.Sc = std::max(blanks, FSelDraw.Sc + tsc);
-                FSelStr.Sc = FSelDraw.Sc - ColumnShift(codes, FSelDraw.Sc + 1);
+                FSel.Draw.Sc = std::max(blanks, FSel.Draw.Sc + tsc);
+                FSel.Str.Sc = FSel.Draw.Sc - ColumnShift(codes, FSel.Draw.Sc + 1);
                 if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
+                    FSel.StartSi = FSel.Str.Sc;
+                    FSel.StartCol = FSel.Draw.Sc;
                 }
             }
-            if (r == last && FSelStr.Ec != -1) {
-                FSelDraw.Ec = std::max(blanks, FSelDraw.Ec + tsc);
-                FSelStr.Ec = FSelDraw.Ec - ColumnShift(codes, FSelDraw.Ec + 1) - 1;
+            if (r == last && FSel.Str.Ec != -1) {
+                FSel.Draw.Ec = std::max(blanks, FSel.Draw.Ec + tsc);
+                FSel.Str.Ec = FSel.Draw.Ec - ColumnShift(codes, FSel.Draw.Ec + 1) - 1;
                 if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
+                    FSel.StartSi = FSel.Str.Ec + 1;
+                    FSel.StartCol = FSel.Draw.Ec;
                 }
             }
             if (r == FRow)
@@ -517,9 +500,9 @@ void TEditor::SelTabUnIndent()
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (FSelectionMode == smBox) {
+    if (FSel.Mode == smBox) {
         EditBoxRows([&](int r, QString& row) {
-            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1);
+            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1);
             if (!unitAt(row, f - 1) || !RowIsWholeLine(r))
                 return false;
             row.remove(f - 1, unitLength);
@@ -529,8 +512,8 @@ void TEditor::SelTabUnIndent()
     }
 
     int first = 0, last = 0;
-    SelectionRowRange(first, last);
-    const bool forward = SelectionRunsForward();
+    FSel.LineRows(first, last);
+    const bool forward = FSel.RunsForward();
     int caretCol = FCol;
     QString text;
     bool changed = false;
@@ -544,19 +527,19 @@ void TEditor::SelTabUnIndent()
             const QByteArray codes = ColumnCodeString(newRow, m);
             const int blanks = IndentWidth(row, m) - tsc;
             if (r == first) {
-                FSelDraw.Sc = std::max(blanks, FSelDraw.Sc - tsc);
-                FSelStr.Sc = FSelDraw.Sc - ColumnShift(codes, FSelDraw.Sc + 1);
+                FSel.Draw.Sc = std::max(blanks, FSel.Draw.Sc - tsc);
+                FSel.Str.Sc = FSel.Draw.Sc - ColumnShift(codes, FSel.Draw.Sc + 1);
                 if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
+                    FSel.StartSi = FSel.Str.Sc;
+                    FSel.StartCol = FSel.Draw.Sc;
                 }
             }
-            if (r == last && FSelStr.Ec != -1) {
-                FSelDraw.Ec = std::max(blanks, FSelDraw.Ec - tsc);
-                FSelStr.Ec = FSelDraw.Ec - ColumnShift(codes, FSelDraw.Ec + 1) - 1;
+            if (r == last && FSel.Str.Ec != -1) {
+                FSel.Draw.Ec = std::max(blanks, FSel.Draw.Ec - tsc);
+                FSel.Str.Ec = FSel.Draw.Ec - ColumnShift(codes, FSel.Draw.Ec + 1) - 1;
                 if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
+                    FSel.StartSi = FSel.Str.Ec + 1;
+                    FSel.StartCol = FSel.Draw.Ec;
                 }
             }
             if (r == FRow)
@@ -581,14 +564,14 @@ void TEditor::SelCommentOut()
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (Selected() && FSelectionMode == smBox) {
+    if (Selected() && FSel.Mode == smBox) {
         int first = 0, last = 0;
-        BoxRowRange(first, last);
+        FSel.BoxRows(first, last);
         std::vector<int> edges;
         bool uncomment = true;
         for (int r = first; r <= last; ++r) {
             const QString row = RowString(r);
-            edges.push_back(ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1));
+            edges.push_back(ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1));
             uncomment = uncomment &&
                         commented(QStringView(row).mid(std::min<qsizetype>(edges.back() - 1, row.size())));
         }
@@ -613,11 +596,11 @@ void TEditor::SelCommentOut()
     const bool selected = Selected();
     int first = FRow, last = FRow;
     if (selected)
-        SelectionRowRange(first, last);
+        FSel.LineRows(first, last);
     bool uncomment = true;
     for (int r = first; r <= last && uncomment; ++r)
         uncomment = commented(RowString(r));
-    const bool forward = SelectionRunsForward();
+    const bool forward = FSel.RunsForward();
     QString text;
     bool changed = false;
     for (int r = first; r <= last; ++r) {
@@ -633,25 +616,25 @@ void TEditor::SelCommentOut()
             }
             changed = true;
             if (selected && r == first) {
-                if (!uncomment && FSelStr.Sc > 0)
-                    FSelStr.Sc += 2;
-                else if (uncomment && FSelStr.Sc > p)
-                    FSelStr.Sc = std::max(p, FSelStr.Sc - 2);
-                FSelDraw.Sc = ExpandTabLength(QStringView(row).left(FSelStr.Sc), m);
+                if (!uncomment && FSel.Str.Sc > 0)
+                    FSel.Str.Sc += 2;
+                else if (uncomment && FSel.Str.Sc > p)
+                    FSel.Str.Sc = std::max(p, FSel.Str.Sc - 2);
+                FSel.Draw.Sc = ExpandTabLength(QStringView(row).left(FSel.Str.Sc), m);
                 if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
+                    FSel.StartSi = FSel.Str.Sc;
+                    FSel.StartCol = FSel.Draw.Sc;
                 }
             }
-            if (selected && r == last && FSelStr.Ec != -1) {
+            if (selected && r == last && FSel.Str.Ec != -1) {
                 if (!uncomment)
-                    FSelStr.Ec += 2;
-                else if (FSelStr.Ec >= p)
-                    FSelStr.Ec = std::max(p - 1, FSelStr.Ec - 2);
-                FSelDraw.Ec = ExpandTabLength(QStringView(row).left(FSelStr.Ec + 1), m);
+                    FSel.Str.Ec += 2;
+                else if (FSel.Str.Ec >= p)
+                    FSel.Str.Ec = std::max(p - 1, FSel.Str.Ec - 2);
+                FSel.Draw.Ec = ExpandTabLength(QStringView(row).left(FSel.Str.Ec + 1), m);
                 if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
+                    FSel.StartSi = FSel.Str.Ec + 1;
+                    FSel.StartCol = FSel.Draw.Ec;
                 }
             }
         }
@@ -682,8 +665,8 @@ bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
     int chunkRow = 0;
     if (SearchOptions & sfrDown) {
         // The search goes on from the end of a selection or hit, which is then past.
-        int row = SelectedData() ? FSelStr.Er : FRow;
-        int start = SelectedData() ? FSelStr.Ec + 1 : CaretCharIndex();
+        int row = SelectedData() ? FSel.Str.Er : FRow;
+        int start = SelectedData() ? FSel.Str.Ec + 1 : CaretCharIndex();
         if (row >= n)
             return false;
         for (;;) {
@@ -705,8 +688,8 @@ bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
     } else {
         int row = 0, start = 0;
         if (SelectedData()) {
-            row = FSelStr.Sr;
-            start = FSelStr.Sc;
+            row = FSel.Str.Sr;
+            start = FSel.Str.Sc;
         } else if (FRow >= n) {
             row = n - 1;
             start = int(rowText(row).size());

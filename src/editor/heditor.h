@@ -11,6 +11,7 @@
 #include "editor/herender.h"
 #include "editor/herows.h"
 #include "editor/hescreen.h"
+#include "editor/heselmodel.h"
 #include "editor/hesettings.h"
 #include "editor/htsearch.h"
 
@@ -24,7 +25,6 @@
 
 class QPainter;
 
-enum TEditorSelectionState : quint8 { sstNone, sstInit, sstSelected, sstHitSelected };
 enum TEditorSelDragState : quint8 { sdNone, sdInit, sdDragging };
 enum TEditorMouseCursorState : quint8 {
     mcClient,
@@ -146,20 +146,14 @@ public:
     TCharSet Delimiters() const override { return FDelimiters; }
     void SetDelimiters(const TCharSet& Value) { FDelimiters = Value; }
     TEditorUndoObj* EditorUndoObj() const { return FList->UndoObj(); }
-    TEditorSelectionMode SelectionMode() const { return FSelectionMode; }
+    TEditorSelectionMode SelectionMode() const { return FSel.Mode; }
     void SetSelectionMode(TEditorSelectionMode Value);
-    bool Selected() const { return FSelectionState == sstSelected; }
-    bool SelectedData() const override
-    {
-        return FSelectionState == sstSelected || FSelectionState == sstHitSelected;
-    }
-    bool SelectedDraw() const
-    {
-        return FSelectionState == sstSelected || (FSelectionState == sstHitSelected && FHitStyle == hsDraw);
-    }
-    bool HitSelected() const { return FSelectionState == sstHitSelected; }
-    TSelectedPosition SelDrawPosition() const { return FSelDraw; }
-    TSelectedPosition SelStrPosition() const { return FSelStr; }
+    bool Selected() const { return FSel.Selected(); }
+    bool SelectedData() const override { return FSel.SelectedData(); }
+    bool SelectedDraw() const { return FSel.SelectedDraw(FHitStyle == hsDraw); }
+    bool HitSelected() const { return FSel.HitSelected(); }
+    TSelectedPosition SelDrawPosition() const { return FSel.Draw; }
+    TSelectedPosition SelStrPosition() const { return FSel.Str; }
     int SelStart() const;
     void SetSelStart(int Value);
     int SelLength() const;
@@ -483,9 +477,6 @@ protected:
     void ReplaceRowRange(int Top, int Bottom, const QString& Text);
     // Whether a line-mode command may change row R without moving the rows below it.
     bool RowKeepsPlace(int R, int NewWidth) const;
-    bool SelectionRunsForward() const;
-    void SelectionRowRange(int& First, int& Last) const;
-    void BoxRowRange(int& First, int& Last) const;
     // Runs Edit over the rows of the box selection and replaces them in one edit when any
     // row changed (Edit returns whether it changed its row).
     void EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit);
@@ -590,11 +581,6 @@ protected:
     TScrollStyle FScrollBars = ssNone;
     bool FWantReturns = true;
     bool FWantTabs = true;
-    TSelectedPosition FSelDraw;
-    TSelectedPosition FSelStr;
-    TSelectedPosition FSelOld;
-    TSelectedPosition FSelRow;
-    TEditorSelectionMode FSelectionMode = smLine;
     QFont FFont;
     QColor FFontColor = Qt::black;
     QColor FColor = Qt::white;
@@ -614,14 +600,9 @@ protected:
     std::shared_ptr<TEditorScreenStrings> FList;
     std::unique_ptr<TEditorScreen> FScreen;
     int FUnderlineUpdateCount = 0;
-    bool FClearingSelection = false;
-    bool FRowSelecting = false;
-    bool FHitSelecting = false;
     TEditorSelDragState FSelDragState = sdNone;
-    TEditorSelectionState FSelectionState = sstNone;
-    int FSelStartCol = 0;
-    int FSelStartSi = 0;
-    int FSelStartRow = 0;
+    // The selection: its state, anchor and both forms (data only; painted here).
+    TEditorSelectionModel FSel;
     int FImagebarWidth = 0;
     int FLeftbarColumn = 4;
     int FLeftbarWidth = 0;

@@ -113,7 +113,7 @@ void TEditor::PaintRect(const QRect& ARect)
         PaintImagebar(first, last);
 
     if (ARect.intersects(textRect)) {
-        const int rowHeight = FFontHeight + (SelectedData() || FClearingSelection ? FMargin->Underline : 0);
+        const int rowHeight = FFontHeight + (SelectedData() || FSel.Clearing ? FMargin->Underline : 0);
         QRect rowRect(rect.left(), rect.top(), rect.right() - rect.left() + 1, rowHeight);
         const int X = L - FLeftScrollWidth;
         const std::unique_ptr<TFountainParser> parser = GetActiveFountain()->CreateParser();
@@ -135,7 +135,7 @@ void TEditor::PaintRect(const QRect& ARect)
                 if (FMarks->TabMark()->Visible()) {
                     const QByteArray codes = ColumnCodes(i);
                     if (codes.contains('3'))
-                        DrawTabArrows(X, Y, codes, selDraw && i >= FSelDraw.Sr && i <= FSelDraw.Er);
+                        DrawTabArrows(X, Y, codes, selDraw && i >= FSel.Draw.Sr && i <= FSel.Draw.Er);
                 }
             } else {
                 P.fillRect(rowRect, FColor);
@@ -433,7 +433,7 @@ QRect TEditor::BoxPartRect(int Row, const QByteArray& Codes, int FromCol, int To
 void TEditor::DrawRowParts(const QRect& Rect, int X, int Y, const QString& S, int Index,
                            TFountainParser* Parser)
 {
-    const TSelectedPosition& sel = FSelDraw;
+    const TSelectedPosition& sel = FSel.Draw;
     if (Index < sel.Sr || Index > sel.Er) {
         DrawRow(Rect, X, Y, S, Index, Parser);
         return;
@@ -449,7 +449,7 @@ void TEditor::DrawRowParts(const QRect& Rect, int X, int Y, const QString& S, in
         else
             DrawRow(c, X, Y, S, Index, Parser);
     };
-    if (FSelectionMode == smBox) {
+    if (FSel.Mode == smBox) {
         const QByteArray codes = ColumnCodes(Index);
         const QRect before = BoxPartRect(Index, codes, 0, sel.Sc);
         const QRect inside = BoxPartRect(Index, codes, sel.Sc, sel.Ec);

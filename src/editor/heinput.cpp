@@ -465,7 +465,7 @@ void TEditor::TypeTab(bool Shift)
         SetCol(FCol + n);
         return;
     }
-    if (Selected() && FSelStr.Sr != FSelStr.Er) {
+    if (Selected() && FSel.Str.Sr != FSel.Str.Er) {
         if (Shift)
             SelTabUnIndent();
         else
@@ -639,13 +639,13 @@ void TEditor::mouseMoveEvent(QMouseEvent* Event)
             PosToRowCol(pos.x(), pos.y(), r, c, true);
             if (pos.y() < TopMargin())
                 r = std::max(0, r - 1);
-            if (FRowSelecting) {
+            if (FSel.RowSelecting) {
                 ExtendRowSelection(r);
             } else {
                 SetRowCol(r, c);
                 if (SelectedData())
                     SelectionFromCaret();
-                else if (FSelectionState == sstInit && moved)
+                else if (FSel.State == sstInit && moved)
                     ActivateSelection();
             }
         }
@@ -671,7 +671,7 @@ void TEditor::mouseReleaseEvent(QMouseEvent* Event)
                    !viewport()->rect().contains(Event->position().toPoint()));
     else if (FSelDragState == sdInit)
         CancelSelDrag();
-    FRowSelecting = false;
+    FSel.RowSelecting = false;
 }
 
 void TEditor::wheelEvent(QWheelEvent* Event)
