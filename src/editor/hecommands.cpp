@@ -4,6 +4,7 @@
 // row list's UpdateRows, so that it is one undo step.
 
 #include "editor/heditor.h"
+#include "editor/herowcommands.h"
 
 #include <QScopeGuard>
 
@@ -109,17 +110,6 @@ int TEditor::ColumnCharIndex(int ARow, int ACol) const
     return ACol - ColumnShift(ColumnCodes(ARow), ACol + 1);
 }
 
-void TEditor::ReplaceRowRange(int Top, int Bottom, const QString& Text)
-{
-    const int last = FList->Count() - 1;
-    int count = Bottom - Top + 1;
-    if (Top > last)
-        count = 0;
-    else if (Bottom > last)
-        count = Bottom - Top;
-    FList->UpdateRows(Top, count, Text);
-}
-
 bool TEditor::RowIsWholeLine(int R) const
 {
     return RowAttribute(R) != raWrapped && (R == 0 || RowAttribute(R - 1) != raWrapped);
@@ -130,23 +120,6 @@ bool TEditor::RowKeepsPlace(int R, int NewWidth) const
     if (!WordWrap())
         return true;
     return RowIsWholeLine(R) && NewWidth < WrapOption()->WrapByte();
-}
-
-void TEditor::EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit)
-{
-    int first = 0, last = 0;
-    FSel.BoxRows(first, last);
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        QString row = RowString(r);
-        if (Edit(r, row))
-            changed = true;
-        text += row;
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
 }
 
 void TEditor::FinishLineCommand(int First, int Last)
@@ -236,7 +209,7 @@ void TEditor::PutStringToLine(const QString& Source)
     CleanSelection();
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
-    ReplaceRowRange(top, bottom, text);
+    ReplaceRowRange(*FList, top, bottom, text);
     MoveCaretToIndex(base, offset);
 }
 
@@ -287,7 +260,7 @@ void TEditor::SetSelTextBuf(const QString& Buffer)
         CaretEndUpdate();
     });
     CleanSelection();
-    ReplaceRowRange(top, bottom, text);
+    ReplaceRowRange(*FList, top, bottom, text);
     MoveCaretToIndex(base, offset + int(Buffer.size()));
 }
 
@@ -334,7 +307,7 @@ void TEditor::ShiftIndent(int Direction)
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
     if (FSel.Mode == smBox) {
-        EditBoxRows([&](int r, QString& row) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
             const int f = BoxBlankEdge(row, ColumnCodeString(row, m), FSel.Draw.Sc);
             if (f < 1 || f > row.size())
                 return false;
@@ -354,61 +327,26 @@ void TEditor::ShiftIndent(int Direction)
 
     int first = 0, last = 0;
     FSel.LineRows(first, last);
-    // The new indentation of row R, none when the row stays as it is.
-    auto newIndent = [&](int R) -> std::optional<QString> {
-        const QString row = RowString(R);
+    TRowRewrite edit;
+    // The row with its indentation one blank wider or narrower; none when it stays.
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
         if (indent) {
-            if (!RowKeepsPlace(R, ExpandTabLength(QString(QLatin1Char(' ') + row), m)))
+            if (!RowKeepsPlace(R, ExpandTabLength(QString(QLatin1Char(' ') + Row), m)))
                 return std::nullopt;
-        } else if (!BlankAt(row, 0) || RowAttribute(R) == raWrapped ||
+        } else if (!BlankAt(Row, 0) || RowAttribute(R) == raWrapped ||
                    (R > 0 && RowAttribute(R - 1) == raWrapped)) {
             return std::nullopt;
         }
-        return Spaces(IndentWidth(row, m) + Direction);
+        return Spaces(IndentWidth(Row, m) + Direction) + TrimLeadingBlanks(Row);
     };
-    const bool forward = FSel.RunsForward();
-    int caretCol = FCol;
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        const QString row = RowString(r);
-        const std::optional<QString> indentation = newIndent(r);
-        if (!indentation) {
-            text += row;
-        } else {
-            const QString& ind = *indentation;
-            const QString newRow = ind + TrimLeadingBlanks(row);
-            changed = changed || newRow != row;
-            auto columnOf = [&](int Chars) {
-                return std::max(int(ind.size()),
-                                ExpandTabLength(QString(ind + TrimLeadingBlanks(row.left(Chars))), m));
-            };
-            const QByteArray codes = ColumnCodeString(newRow, m);
-            if (r == first) {
-                FSel.Draw.Sc = columnOf(FSel.Str.Sc);
-                FSel.Str.Sc = FSel.Draw.Sc - ColumnShift(codes, FSel.Draw.Sc + 1);
-                if (forward) {
-                    FSel.StartSi = FSel.Str.Sc;
-                    FSel.StartCol = FSel.Draw.Sc;
-                }
-            }
-            if (r == last && FSel.Str.Ec != -1) {
-                FSel.Draw.Ec = columnOf(FSel.Str.Ec + 1);
-                FSel.Str.Ec = FSel.Draw.Ec - ColumnShift(codes, FSel.Draw.Ec + 1) - 1;
-                if (!forward) {
-                    FSel.StartSi = FSel.Str.Ec + 1;
-                    FSel.StartCol = FSel.Draw.Ec;
-                }
-            }
-            if (r == FRow)
-                caretCol = columnOf(CaretCharIndex());
-            text += newRow;
-        }
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-    SetCol(caretCol);
+    // A position keeps its text: the new indentation plus what stood before it past the old
+    // one, never inside the indentation.
+    edit.MapColumn = [&](const QString& Old, const QString& New, int, int Chars) {
+        const QString ind = New.left(New.size() - TrimLeadingBlanks(Old).size());
+        return std::max(int(ind.size()),
+                        ExpandTabLength(QString(ind + TrimLeadingBlanks(Old.left(Chars))), m));
+    };
+    SetCol(RewriteRows(*FList, &FSel, first, last, edit, FRow, FCol, CaretCharIndex()));
     FinishLineCommand(first, last);
 }
 
@@ -425,7 +363,7 @@ void TEditor::SelTabIndent()
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
     if (FSel.Mode == smBox) {
-        EditBoxRows([&](int r, QString& row) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
             const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1);
             if (f < 1 || f > row.size())
                 return false;
@@ -440,44 +378,17 @@ void TEditor::SelTabIndent()
 
     int first = 0, last = 0;
     FSel.LineRows(first, last);
-    const bool forward = FSel.RunsForward();
-    int caretCol = FCol;
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        const QString row = RowString(r);
-        if (!RowKeepsPlace(r, ExpandTabLength(row, m) + tsc)) {
-            text += row;
-        } else {
-            const QString newRow = unit + row;
-            changed = true;
-            const QByteArray codes = ColumnCodeString(newRow, m);
-            const int blanks = LeadingBlankWidth(ExpandTab(row, m)) + tsc;
-            if (r == first) {
-                FSel.Draw.Sc = std::max(blanks, FSel.Draw.Sc + tsc);
-                FSel.Str.Sc = FSel.Draw.Sc - ColumnShift(codes, FSel.Draw.Sc + 1);
-                if (forward) {
-                    FSel.StartSi = FSel.Str.Sc;
-                    FSel.StartCol = FSel.Draw.Sc;
-                }
-            }
-            if (r == last && FSel.Str.Ec != -1) {
-                FSel.Draw.Ec = std::max(blanks, FSel.Draw.Ec + tsc);
-                FSel.Str.Ec = FSel.Draw.Ec - ColumnShift(codes, FSel.Draw.Ec + 1) - 1;
-                if (!forward) {
-                    FSel.StartSi = FSel.Str.Ec + 1;
-                    FSel.StartCol = FSel.Draw.Ec;
-                }
-            }
-            if (r == FRow)
-                caretCol = std::max(blanks, FCol + tsc);
-            text += newRow;
-        }
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-    SetCol(caretCol);
+    TRowRewrite edit;
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
+        if (!RowKeepsPlace(R, ExpandTabLength(Row, m) + tsc))
+            return std::nullopt;
+        return unit + Row;
+    };
+    // A position moves one unit right, and out of the new indentation.
+    edit.MapColumn = [&](const QString& Old, const QString&, int Col, int) {
+        return std::max(LeadingBlankWidth(ExpandTab(Old, m)) + tsc, Col + tsc);
+    };
+    SetCol(RewriteRows(*FList, &FSel, first, last, edit, FRow, FCol, CaretCharIndex()));
     FinishLineCommand(first, last);
 }
 
@@ -501,7 +412,7 @@ void TEditor::SelTabUnIndent()
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
     if (FSel.Mode == smBox) {
-        EditBoxRows([&](int r, QString& row) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
             const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1);
             if (!unitAt(row, f - 1) || !RowIsWholeLine(r))
                 return false;
@@ -513,44 +424,17 @@ void TEditor::SelTabUnIndent()
 
     int first = 0, last = 0;
     FSel.LineRows(first, last);
-    const bool forward = FSel.RunsForward();
-    int caretCol = FCol;
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        const QString row = RowString(r);
-        if (!unitAt(row, 0) || !RowIsWholeLine(r)) {
-            text += row;
-        } else {
-            const QString newRow = row.mid(unitLength);
-            changed = true;
-            const QByteArray codes = ColumnCodeString(newRow, m);
-            const int blanks = IndentWidth(row, m) - tsc;
-            if (r == first) {
-                FSel.Draw.Sc = std::max(blanks, FSel.Draw.Sc - tsc);
-                FSel.Str.Sc = FSel.Draw.Sc - ColumnShift(codes, FSel.Draw.Sc + 1);
-                if (forward) {
-                    FSel.StartSi = FSel.Str.Sc;
-                    FSel.StartCol = FSel.Draw.Sc;
-                }
-            }
-            if (r == last && FSel.Str.Ec != -1) {
-                FSel.Draw.Ec = std::max(blanks, FSel.Draw.Ec - tsc);
-                FSel.Str.Ec = FSel.Draw.Ec - ColumnShift(codes, FSel.Draw.Ec + 1) - 1;
-                if (!forward) {
-                    FSel.StartSi = FSel.Str.Ec + 1;
-                    FSel.StartCol = FSel.Draw.Ec;
-                }
-            }
-            if (r == FRow)
-                caretCol = std::max(blanks, FCol - tsc);
-            text += newRow;
-        }
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-    SetCol(caretCol);
+    TRowRewrite edit;
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
+        if (!unitAt(Row, 0) || !RowIsWholeLine(R))
+            return std::nullopt;
+        return Row.mid(unitLength);
+    };
+    // A position moves one unit left, but not into what is left of the indentation.
+    edit.MapColumn = [&](const QString& Old, const QString&, int Col, int) {
+        return std::max(IndentWidth(Old, m) - tsc, Col - tsc);
+    };
+    SetCol(RewriteRows(*FList, &FSel, first, last, edit, FRow, FCol, CaretCharIndex()));
     FinishLineCommand(first, last);
 }
 
@@ -575,7 +459,7 @@ void TEditor::SelCommentOut()
             uncomment = uncomment &&
                         commented(QStringView(row).mid(std::min<qsizetype>(edges.back() - 1, row.size())));
         }
-        EditBoxRows([&](int r, QString& row) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
             const int e = edges[size_t(r - first)];
             const QString inserted = row.left(e - 1) + kCommentLeader + row.mid(e - 1);
             if (e < 1 || e > row.size() || !RowKeepsPlace(r, ExpandTabLength(inserted, m)))
@@ -600,49 +484,30 @@ void TEditor::SelCommentOut()
     bool uncomment = true;
     for (int r = first; r <= last && uncomment; ++r)
         uncomment = commented(RowString(r));
-    const bool forward = FSel.RunsForward();
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        QString row = RowString(r);
-        if (RowKeepsPlace(r, ExpandTabLength(row, m) + tsc)) {
-            // The leader goes in or out at character p; the selected text keeps its place.
-            int p = 0;
-            if (uncomment) {
-                p = int(row.indexOf(kCommentLeader));
-                row.remove(p, 2);
-            } else {
-                row.prepend(kCommentLeader);
-            }
-            changed = true;
-            if (selected && r == first) {
-                if (!uncomment && FSel.Str.Sc > 0)
-                    FSel.Str.Sc += 2;
-                else if (uncomment && FSel.Str.Sc > p)
-                    FSel.Str.Sc = std::max(p, FSel.Str.Sc - 2);
-                FSel.Draw.Sc = ExpandTabLength(QStringView(row).left(FSel.Str.Sc), m);
-                if (forward) {
-                    FSel.StartSi = FSel.Str.Sc;
-                    FSel.StartCol = FSel.Draw.Sc;
-                }
-            }
-            if (selected && r == last && FSel.Str.Ec != -1) {
-                if (!uncomment)
-                    FSel.Str.Ec += 2;
-                else if (FSel.Str.Ec >= p)
-                    FSel.Str.Ec = std::max(p - 1, FSel.Str.Ec - 2);
-                FSel.Draw.Ec = ExpandTabLength(QStringView(row).left(FSel.Str.Ec + 1), m);
-                if (!forward) {
-                    FSel.StartSi = FSel.Str.Ec + 1;
-                    FSel.StartCol = FSel.Draw.Ec;
-                }
-            }
-        }
-        text += row;
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
+    TRowRewrite edit;
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
+        if (!RowKeepsPlace(R, ExpandTabLength(Row, m) + tsc))
+            return std::nullopt;
+        QString row = Row;
+        if (uncomment)
+            row.remove(row.indexOf(kCommentLeader), 2);
+        else
+            row.prepend(kCommentLeader);
+        return row;
+    };
+    // The leader goes in at the row start or out where it stands; the selected text keeps
+    // its place (a start at the row start stays there).
+    edit.MapColumn = [&](const QString& Old, const QString& New, int, int Chars) {
+        int c = Chars;
+        const int p = uncomment ? int(Old.indexOf(kCommentLeader)) : 0;
+        if (!uncomment && c > 0)
+            c += 2;
+        else if (uncomment && c > p)
+            c = std::max(p, c - 2);
+        return ExpandTabLength(QStringView(New).left(c), m);
+    };
+    // The caret keeps its column.
+    RewriteRows(*FList, selected ? &FSel : nullptr, first, last, edit, -1, FCol, 0);
     if (selected)
         FinishLineCommand(first, last);
 }

@@ -473,13 +473,8 @@ protected:
     int OffsetBaseRow(int ARow) const;
     // The character index of a column, not limited to the row's length.
     int ColumnCharIndex(int ARow, int ACol) const;
-    // Replaces rows Top..Bottom (either may lie past the last row) by Text in one edit.
-    void ReplaceRowRange(int Top, int Bottom, const QString& Text);
     // Whether a line-mode command may change row R without moving the rows below it.
     bool RowKeepsPlace(int R, int NewWidth) const;
-    // Runs Edit over the rows of the box selection and replaces them in one edit when any
-    // row changed (Edit returns whether it changed its row).
-    void EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit);
     // Row R is a logical line of its own: neither wrapped into the next row nor continued.
     bool RowIsWholeLine(int R) const;
     void FinishLineCommand(int First, int Last);
