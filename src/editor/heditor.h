@@ -7,6 +7,7 @@
 #include "editor/hecaret.h"
 #include "editor/heclient.h"
 #include "editor/helines.h"
+#include "editor/hemargins.h"
 #include "editor/hemeasure.h"
 #include "editor/herender.h"
 #include "editor/herows.h"
@@ -602,8 +603,6 @@ protected:
     int FLeftbarColumn = 4;
     int FLeftbarWidth = 0;
     int FRulerHeight = 0;
-    int FRulerDigitHeight = 9;
-    int FRulerDigitWidth = 5;
 
 private:
     void ConnectSettings();
@@ -613,10 +612,8 @@ private:
     void VScrollAction(int Action);
     void HScrollAction(int Action);
     QColor SelectionMarkColor() const;
-    QColor LeftbarBk() const;
-    QColor RulerBk() const;
-    QColor RulerFg() const;
     void UpdateRulerMarkRect(int ACol);
+    TMarginMetrics MarginMetrics() const;
 
     // Keyboard, mouse and input method.
     bool FLeftButtonDown = false;
@@ -650,16 +647,8 @@ private:
     int FGuessedFirst = 0;
     QTimer FStateTimer;
 
-    // Off-screen pieces of the margins.
-    QImage FLeftbarEdge;
-    QImage FOriginBase;
-    QImage FRulerBase;
-    QImage FRulerMarkBase;
-    QImage FRulerGauge;
-    QImage FRulerDigitMask;
-    QImage FRulerDigit;
-    QImage FRulerMarkDigit;
-    QImage FRulerEdge;
+    // The margins and the off-screen pieces they are drawn from.
+    TEditorMarginPainter FMargins;
 };
 
 // Cuts text into words, numbers, runs of wide characters, tabs and single symbols, without
