@@ -1,7 +1,8 @@
-// This editor next to QScintilla (Qt 6) on the same 50 MB SQL script: loading the file with
-// word wrap on (the text decoded, cut into rows and wrapped), and the first paint of a view
-// scrolled to the middle of the text (which has to know the colouring state there). Prints
-// milliseconds for each and the ratio this editor / QScintilla. Build in Release:
+// This editor next to QScintilla (Qt 6) on the same 50 MB SQL script, with word wrap off and
+// on: loading the file (the text decoded, cut into rows and, with word wrap, wrapped), and
+// the first paint of a view scrolled to the middle of the text (which has to know the
+// colouring state there). Prints milliseconds for each and the ratio this editor /
+// QScintilla. Build in Release (QScintilla's benchmark takes minutes with word wrap on):
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF
 //   cmake --build build/release --target bench_editor_qscintilla
 //   QT_QPA_PLATFORM=offscreen build/release/bench/editor/bench_editor_qscintilla [MB]
@@ -72,7 +73,7 @@ double PaintMs(QWidget* Viewport, QImage& Img)
     return Ms(t);
 }
 
-Result MeasureEditor(const QString& Path)
+Result MeasureEditor(const QString& Path, bool Wrap)
 {
     Result r;
     TEditor ed;
@@ -91,7 +92,7 @@ Result MeasureEditor(const QString& Path)
     ed.SetReserveWordList({QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
                            QStringLiteral("UPDATE"), QStringLiteral("SET"), QStringLiteral("GROUP"),
                            QStringLiteral("BY"), QStringLiteral("AS")});
-    ed.SetWordWrap(true);
+    ed.SetWordWrap(Wrap);
     ed.SetScrollBars(ssVertical);
     ed.show();
     QApplication::processEvents();
@@ -115,7 +116,7 @@ Result MeasureEditor(const QString& Path)
     return r;
 }
 
-Result MeasureQScintilla(const QString& Path)
+Result MeasureQScintilla(const QString& Path, bool Wrap)
 {
     Result r;
     QsciScintilla sci;
@@ -125,7 +126,7 @@ Result MeasureQScintilla(const QString& Path)
     lexer.setDefaultFont(BenchFont());
     lexer.setFont(BenchFont());
     sci.setLexer(&lexer);
-    sci.setWrapMode(QsciScintilla::WrapWord);
+    sci.setWrapMode(Wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     sci.setMarginWidth(1, 0);
     sci.show();
     QApplication::processEvents();
@@ -175,20 +176,26 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("script: %lld MB, %d lines; view %d x %d pixels, word wrap on\n", megabytes, lineCount,
-                ViewWidth, ViewHeight);
+    std::printf("script: %lld MB, %d lines; view %d x %d pixels\n", megabytes, lineCount, ViewWidth,
+                ViewHeight);
 
-    const Result ours = MeasureEditor(path);
-    const Result sci = MeasureQScintilla(path);
-    std::printf("%-12s %14s %22s %16s %12s\n", "", "load + wrap", "first paint (middle)", "paint again",
-                "rows");
-    std::printf("%-12s %11.1f ms %19.2f ms %13.2f ms %12lld\n", "this editor", ours.LoadWrapMs,
-                ours.FirstPaintMs, ours.AgainMs, ours.Rows);
-    std::printf("%-12s %11.1f ms %19.2f ms %13.2f ms %12lld\n", "QScintilla", sci.LoadWrapMs,
-                sci.FirstPaintMs, sci.AgainMs, sci.Rows);
-    std::printf("%-12s %14.2f %22.2f %16.2f\n", "ratio", ours.LoadWrapMs / sci.LoadWrapMs,
-                ours.FirstPaintMs / sci.FirstPaintMs, ours.AgainMs / sci.AgainMs);
-    std::printf("(ratio = this editor / QScintilla; goals for this editor: load + wrap under 1000 ms, "
-                "first paint in the middle under 20 ms)\n");
+    // Without word wrap first: QScintilla wraps a large text slowly.
+    for (const bool wrap : {false, true}) {
+        const Result ours = MeasureEditor(path, wrap);
+        const Result sci = MeasureQScintilla(path, wrap);
+        std::printf("\nword wrap %s\n",
+                    wrap ? "on (80 columns here, the window's width in QScintilla)" : "off");
+        std::printf("%-12s %14s %22s %16s %12s\n", "", "load + wrap", "first paint (middle)", "paint again",
+                    "rows");
+        std::printf("%-12s %11.1f ms %19.2f ms %13.2f ms %12lld\n", "this editor", ours.LoadWrapMs,
+                    ours.FirstPaintMs, ours.AgainMs, ours.Rows);
+        std::printf("%-12s %11.1f ms %19.2f ms %13.2f ms %12lld\n", "QScintilla", sci.LoadWrapMs,
+                    sci.FirstPaintMs, sci.AgainMs, sci.Rows);
+        std::printf("%-12s %14.3f %22.3f %16.2f\n", "ratio", ours.LoadWrapMs / sci.LoadWrapMs,
+                    ours.FirstPaintMs / sci.FirstPaintMs, ours.AgainMs / sci.AgainMs);
+        std::fflush(stdout);
+    }
+    std::printf("(ratio = this editor / QScintilla; goals for this editor with word wrap: load + wrap under "
+                "1000 ms, first paint in the middle under 20 ms)\n");
     return 0;
 }
