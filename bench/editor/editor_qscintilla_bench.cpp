@@ -10,6 +10,7 @@
 #include "editor/heditor.h"
 
 #include "benchscript.h"
+#include "benchsqleditor.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -79,19 +80,9 @@ Result MeasureEditor(const QString& Path, bool Wrap)
     TEditor ed;
     ed.resize(ViewWidth, ViewHeight);
     ed.SetEditorFont(BenchFont());
-    TEditorFountain* f = ed.View()->EditorFountain();
-    f->Commenter = QStringLiteral("--");
-    f->Quotation = QStringLiteral("'");
-    f->DoubleQuotation = QStringLiteral("'");
-    TFountainBracketItem* b = f->Brackets()->Add();
-    b->SetLeftBracket(QStringLiteral("/*"));
-    b->SetRightBracket(QStringLiteral("*/"));
-    ed.View()->Colors()->Reserve()->SetColor(Qt::blue);
-    ed.View()->Colors()->Str()->SetColor(Qt::darkRed);
-    ed.View()->Colors()->Comment()->SetColor(Qt::darkGreen);
-    ed.SetReserveWordList({QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
-                           QStringLiteral("UPDATE"), QStringLiteral("SET"), QStringLiteral("GROUP"),
-                           QStringLiteral("BY"), QStringLiteral("AS")});
+    UseBenchSqlColours(ed, {QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
+                            QStringLiteral("UPDATE"), QStringLiteral("SET"), QStringLiteral("GROUP"),
+                            QStringLiteral("BY"), QStringLiteral("AS")});
     ed.SetWordWrap(Wrap);
     ed.SetScrollBars(ssVertical);
     ed.show();

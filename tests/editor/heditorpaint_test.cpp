@@ -533,15 +533,6 @@ protected:
         ed.show();
         QApplication::processEvents();
     }
-    QImage ScreenImage()
-    {
-        QApplication::processEvents();
-        const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
-        return ed.screen()
-            ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
     // The pixels of display row Row over the full width of the view.
     QImage RowPixels(const QImage& img, int Row) const
     {
@@ -555,7 +546,7 @@ TEST_F(EditorShownMarksTest, SettingAMarkRepaintsTheWholeRow)
 {
     ed.SetListRowMarks(3, RowMarkBit(rm1));
     ed.SetListRowMarks(5, RowMarkBit(rm2));
-    const QImage shown = ScreenImage();
+    const QImage shown = ScreenImage(ed);
     if (shown.isNull())
         GTEST_SKIP() << "this platform cannot read back its windows";
     // The text area of each marked row, past its text as well, has the mark's background.
@@ -575,7 +566,7 @@ TEST_F(EditorShownMarksTest, SettingAMarkRepaintsTheWholeRow)
 
     // Taking the mark away gives the row back its syntax colours.
     ed.SetListRowMarks(3, 0);
-    const QImage cleared = ScreenImage();
+    const QImage cleared = ScreenImage(ed);
     EXPECT_EQ(CellBackground(cleared, ed, 3, 10), QColor(Qt::white));
     EXPECT_TRUE(CellHasInk(cleared, CellRect(ed, 3, 0, 6), kReserve, 40));
     EXPECT_EQ(cleared, Shot(ed));
@@ -590,13 +581,7 @@ TEST_F(EditorShownMarksTest, ASecondEditorOnTheSameListRepaintsTheRowToo)
     other.show();
     QApplication::processEvents();
     ed.SetListRowMarks(2, RowMarkBit(rm1));
-    QApplication::processEvents();
-    const QPoint origin = other.viewport()->mapTo(&other, QPoint(0, 0));
-    const QImage shown = other.screen()
-                             ->grabWindow(other.winId(), origin.x(), origin.y(), other.viewport()->width(),
-                                          other.viewport()->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ScreenImage(other);
     if (shown.isNull())
         GTEST_SKIP() << "this platform cannot read back its windows";
     EXPECT_EQ(CellBackground(shown, other, 2, 25), QColor(Qt::yellow));
@@ -612,13 +597,13 @@ TEST_F(EditorShownMarksTest, TheBlinkingCaretLeavesNoStripOnAMarkedRow)
     ASSERT_TRUE(ed.hasFocus());
     ed.SetRowCol(3, 4);
     ed.SetListRowMarks(3, RowMarkBit(rm1));
-    const QImage before = ScreenImage();
+    const QImage before = ScreenImage(ed);
     if (before.isNull())
         GTEST_SKIP() << "this platform cannot read back its windows";
     // Let the caret blink off and on again.
     QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() + 100);
     ed.SetRowCol(6, 2);
-    const QImage after = ScreenImage();
+    const QImage after = ScreenImage(ed);
     const QImage full = Shot(ed);
     EXPECT_EQ(RowPixels(after, 3), RowPixels(full, 3)) << "the row the caret left";
     for (const int col : {0, 3, 4, 5, 30})
@@ -659,13 +644,7 @@ TEST(EditorLazyColouring, FarRowsArePaintedFromAGuessThenInTheirTrueColours)
     for (int i = 0; i < 200 && ed.InternalList()->ComputedEnd() <= 1000 + ed.RowCount(); ++i)
         QApplication::processEvents();
     ASSERT_GT(ed.InternalList()->ComputedEnd(), 1000 + ed.RowCount());
-    QApplication::processEvents();
-    const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
-    const QImage shown =
-        ed.screen()
-            ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ScreenImage(ed);
     if (shown.isNull())
         GTEST_SKIP() << "this platform cannot read back its windows";
     for (const int row : {1000, 1005}) {

@@ -8,14 +8,6 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> rows)
-{
-    QStringList out;
-    for (const char* r : rows)
-        out << QString::fromUtf8(r);
-    return out;
-}
-
 class RowRewrite : public ::testing::Test
 {
 protected:

@@ -5,14 +5,6 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> rows)
-{
-    QStringList out;
-    for (const char* r : rows)
-        out << QString::fromUtf8(r);
-    return out;
-}
-
 class RowList : public ::testing::Test
 {
 protected:
