@@ -491,14 +491,6 @@ TEST_F(EditorRepaintTest, ScrolledPixelsMatchAFullPaint)
     ed.Lines()->SetText(QStringLiteral("SELECT 漢字 FROM t WHERE x = 'あいう' -- 注釈\r\n").repeated(200));
     ed.SetListRowMarks(7, RowMarkBit(rm1));
     QApplication::processEvents();
-    const auto screenImage = [this] {
-        QApplication::processEvents();
-        const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
-        return ed.screen()
-            ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
     const struct
     {
         int top, left;
@@ -507,7 +499,7 @@ TEST_F(EditorRepaintTest, ScrolledPixelsMatchAFullPaint)
         SCOPED_TRACE(testing::Message() << s.top << "," << s.left);
         ed.SetTopRow(s.top);
         ed.SetTopCol(s.left);
-        const QImage shown = screenImage();
+        const QImage shown = ScreenImage(ed);
         if (shown.isNull())
             GTEST_SKIP() << "this platform cannot read back its windows";
         EXPECT_EQ(shown, Shot(ed));
