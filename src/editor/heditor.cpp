@@ -649,7 +649,7 @@ void TEditor::SetListRowMarks(int Index, TRowMarks Value)
     FList->ChangeRowMarks(Index, Value);
 }
 
-// A mark colours the whole row (Part 2.115), not only its image bar cell: the full width of
+// A mark colours the whole row, not only its image bar cell: the full width of
 // the row is repainted in every editor that shows it, so a blinking caret never paints the
 // new background as a strip of its own.
 void TEditor::RowMarksChanged(int Row)
