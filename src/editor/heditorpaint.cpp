@@ -744,12 +744,9 @@ TMarginMetrics TEditor::MarginMetrics() const
     m.Color = FColor;
     m.FontColor = FFontColor;
     m.ColWidth = FFontWidth;
-    m.FontHeight = FFontHeight;
     m.RowHeight = RowHeight();
     m.TopRow = FTopRow;
     m.TopCol = FTopCol;
-    m.Col = FCol;
-    m.ColCount = FColCount;
     m.LeftMargin = LeftMargin();
     m.TopMargin = TopMargin();
     m.ImagebarWidth = FImagebarWidth;

@@ -24,12 +24,9 @@ struct TMarginMetrics
     QColor Color;     // the editor's background
     QColor FontColor; // its text colour
     int ColWidth = 12;
-    int FontHeight = 12;
     int RowHeight = 12;
     int TopRow = 0;
     int TopCol = 0;
-    int Col = 0;
-    int ColCount = 0;
     int LeftMargin = 0;
     int TopMargin = 0;
     int ImagebarWidth = 0;
