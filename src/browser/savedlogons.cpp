@@ -189,8 +189,10 @@ void SavedLogonList::Remove(int row)
 
 void SavedLogonList::RequestPassword(int row, QObject* context, PasswordDone done)
 {
-    if (row < 0 || row >= Count())
+    if (row < 0 || row >= Count()) {
+        done(QString()); // whoever waits for an answer gets one
         return;
+    }
     const SavedLogon& logon = m_rows.at(row);
     const QString secretKey = SecretKey(logon.UserID, logon.Database, logon.Mode);
     const auto legacy = m_legacyPasswords.find(logon.KeyName);
