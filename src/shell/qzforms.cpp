@@ -324,16 +324,8 @@ bool TqzForm::CloseQuery()
 
 void TqzForm::Activate()
 {
-    if (frmMain && OwnerForm()) {
-        QComboBox* selector = frmMain->cmbDBName();
-        for (int i = 0; i < selector->count(); ++i) {
-            if (selector->itemData(i).value<QObject*>() == m_ownerForm.data()) {
-                const QSignalBlocker block(selector);
-                selector->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    if (frmMain)
+        frmMain->SelectConnection(OwnerForm());
     if (m_taskButton)
         m_taskButton->setChecked(true);
 }
@@ -348,6 +340,8 @@ QMdiSubWindow* TqzForm::ShowChild()
     if (m_loadedSize.isValid())
         sub->resize(m_loadedSize);
     sub->show();
+    // A size kept from a larger main window must not leave the window partly out of reach.
+    frmMain->PlaceChildWindow(sub);
     frmMain->MdiArea()->setActiveSubWindow(sub);
     return sub;
 }
