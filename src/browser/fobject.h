@@ -209,6 +209,8 @@ private:
     QStringList ConfiguredUsers() const;
     void SaveColumnWidths();
     void FillObjectList(const QString& sql, int placeholderField);
+    // Widens the name column to the longest name (pixels) up to a cap; never narrows it.
+    void FitNameColumn(int longestName);
     void lstObjectChange();
     void FormClose();
     void Unregister();
