@@ -645,6 +645,13 @@ TEST_F(MainWindowTest, TheWindowInFrontIsTheCurrentConnectionByEveryRoad)
     mdi->activateNextSubWindow();
     expectFront("next window");
 
+    // Ctrl+Tab, then letting go of Ctrl.
+    QMdiSubWindow* before = mdi->activeSubWindow();
+    QTest::keyPress(before, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(before, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_NE(mdi->activeSubWindow(), before);
+    expectFront("Ctrl+Tab");
+
     // A click into a tiled window.
     main.Action("actWindowTileV")->trigger();
     for (QWidget* w :
