@@ -227,6 +227,44 @@ const struct
     {"ToolScriptOption", "actToolScriptOption"},
 };
 
+// The edit commands, as the edit menu and the editor's context menu list them; null: a
+// separator.
+const char* const kEditEntries[] = {
+    "actEditUndo",
+    "actEditRedo",
+    nullptr,
+    "actEditCut",
+    "actEditCopy",
+    "actEditPaste",
+    "actEditDelete",
+    "actEditSelectAll",
+    "actEditSelectMode",
+    nullptr,
+    "actEditFind",
+    "actEditFindNext",
+    "actEditFindPrev",
+    "actEditReplace",
+    "actEditFindClear",
+    "actEditJump",
+    nullptr,
+    "actEditUpperCase",
+    "actEditLowerCase",
+    "actEditHanToZen",
+    "actEditZenToHan",
+    nullptr,
+    "actEditIndentF",
+    "actEditIndentR",
+    "actEditComment",
+    "actEditFormat",
+    nullptr,
+    "actEditMacroRec",
+    "actEditMacroExec",
+    "actEditMacroSave",
+    "actEditMacroLoad",
+    nullptr,
+    "actEditJumpDefine",
+};
+
 // Key names that the stored text spells differently from Qt's portable text.
 const std::pair<const char*, const char*> kKeyNames[] = {
     {"BkSp", "Backspace"},
@@ -423,6 +461,11 @@ void TfrmMain::CreateActions()
 
 void TfrmMain::AddActions(QMenu* menu, std::initializer_list<const char*> names)
 {
+    AddActions(menu, std::span<const char* const>(names.begin(), names.size()));
+}
+
+void TfrmMain::AddActions(QMenu* menu, std::span<const char* const> names)
+{
     for (const char* name : names) {
         if (!name)
             menu->addSeparator();
@@ -456,39 +499,7 @@ void TfrmMain::CreateMenus()
     AddActions(file, {"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", nullptr, "actFileExit"});
 
     QMenu* edit = top("mnuEdit", "編集(&E)");
-    AddActions(edit, {"actEditUndo",
-                      "actEditRedo",
-                      nullptr,
-                      "actEditCut",
-                      "actEditCopy",
-                      "actEditPaste",
-                      "actEditDelete",
-                      "actEditSelectAll",
-                      "actEditSelectMode",
-                      nullptr,
-                      "actEditFind",
-                      "actEditFindNext",
-                      "actEditFindPrev",
-                      "actEditReplace",
-                      "actEditFindClear",
-                      "actEditJump",
-                      nullptr,
-                      "actEditUpperCase",
-                      "actEditLowerCase",
-                      "actEditHanToZen",
-                      "actEditZenToHan",
-                      nullptr,
-                      "actEditIndentF",
-                      "actEditIndentR",
-                      "actEditComment",
-                      "actEditFormat",
-                      nullptr,
-                      "actEditMacroRec",
-                      "actEditMacroExec",
-                      "actEditMacroSave",
-                      "actEditMacroLoad",
-                      nullptr,
-                      "actEditJumpDefine"});
+    AddActions(edit, kEditEntries);
 
     QMenu* display = top("mnuDisplay", "表示(&V)");
     AddActions(display, {"actViewSQL", "actViewScript", "actViewField", "actViewTemplate", nullptr});
@@ -606,41 +617,8 @@ void TfrmMain::CreateMenus()
 
     m_popEditor = new QMenu(this);
     m_popEditor->setObjectName(QStringLiteral("popEditor"));
-    AddActions(m_popEditor, {"actEditUndo",
-                             "actEditRedo",
-                             nullptr,
-                             "actEditCut",
-                             "actEditCopy",
-                             "actEditPaste",
-                             "actEditDelete",
-                             "actEditSelectAll",
-                             "actEditSelectMode",
-                             nullptr,
-                             "actEditFind",
-                             "actEditFindNext",
-                             "actEditFindPrev",
-                             "actEditReplace",
-                             "actEditFindClear",
-                             "actEditJump",
-                             nullptr,
-                             "actEditUpperCase",
-                             "actEditLowerCase",
-                             "actEditHanToZen",
-                             "actEditZenToHan",
-                             nullptr,
-                             "actEditIndentF",
-                             "actEditIndentR",
-                             "actEditComment",
-                             "actEditFormat",
-                             nullptr,
-                             "actEditMacroRec",
-                             "actEditMacroExec",
-                             "actEditMacroSave",
-                             "actEditMacroLoad",
-                             nullptr,
-                             "actEditJumpDefine",
-                             "actViewField",
-                             "actViewTemplate"});
+    AddActions(m_popEditor, kEditEntries);
+    AddActions(m_popEditor, {"actViewField", "actViewTemplate"});
 }
 
 void TfrmMain::CreateToolBars()

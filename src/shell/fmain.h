@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <map>
+#include <span>
 
 class IObjectWindow;
 class QComboBox;
@@ -132,6 +133,7 @@ private:
     void ConnectHandlers();
     QAction* Add(const TqzActionDef& def);
     void AddActions(QMenu* menu, std::initializer_list<const char*> names);
+    void AddActions(QMenu* menu, std::span<const char* const> names);
     void RunWindowCommand(const char* actionName);
     void ExecuteCommand(const QString& actionName);
     void LoadToolBarLayout(QToolBar* bar, QList<std::pair<QToolBar*, QRect>>& docked);
