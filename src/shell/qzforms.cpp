@@ -289,14 +289,9 @@ void TqzForm::SelectOwnerConnection()
         return;
     try {
         SetTaskTag(owner->WindowKey());
-        QComboBox* selector = frmMain->cmbDBName();
-        for (int i = 0; i < selector->count(); ++i) {
-            auto* item = dynamic_cast<IObjectWindow*>(selector->itemData(i).value<QObject*>());
-            if (item && item == owner) {
-                selector->setCurrentIndex(i);
-                break;
-            }
-        }
+        // The form stays in front: the connection becomes current without its object window
+        // coming forward.
+        frmMain->SelectConnection(owner);
     } catch (const std::exception&) {
         ShowMessageBox(QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"),
                        MB_OK | MB_ICONWARNING);
