@@ -25,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // While the list fills, the screen and the Escape key are looked at this often, not per row.
@@ -218,32 +220,38 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     bool shown = false;
-    while (!query->eof()) {
-        auto* item = new QTreeWidgetItem;
-        const QString name = query->fields(1).asString();
-        item->setText(0, name);
-        longestName = std::max(longestName, metrics.horizontalAdvance(name));
-        const int image = GetObjectTypeCode(query->fields(0).asString());
-        item->setData(0, Qt::UserRole, image);
-        if (image >= 0)
-            item->setIcon(0, images.Icon(image));
-        int column = 1;
-        for (int f = 2; f < query->fieldCount(); ++f) {
-            if (f == placeholderField)
-                continue;
-            item->setText(column++, query->fields(f).asString());
+    try {
+        while (!query->eof()) {
+            auto item = std::make_unique<QTreeWidgetItem>();
+            const QString name = query->fields(1).asString();
+            item->setText(0, name);
+            longestName = std::max(longestName, metrics.horizontalAdvance(name));
+            const int image = GetObjectTypeCode(query->fields(0).asString());
+            item->setData(0, Qt::UserRole, image);
+            if (image >= 0)
+                item->setIcon(0, images.Icon(image));
+            int column = 1;
+            for (int f = 2; f < query->fieldCount(); ++f) {
+                if (f == placeholderField)
+                    continue;
+                item->setText(column++, query->fields(f).asString());
+            }
+            batch << item.release();
+            query->next();
+            if (!shown || sinceUpdate.elapsed() >= kFillUpdateInterval) {
+                shown = true;
+                m_lstObject->addTopLevelItems(batch);
+                batch.clear();
+                QCoreApplication::processEvents();
+                sinceUpdate.restart();
+                if (m_stopFill || IsEscapePressed())
+                    break;
+            }
         }
-        batch << item;
-        query->next();
-        if (!shown || sinceUpdate.elapsed() >= kFillUpdateInterval) {
-            shown = true;
-            m_lstObject->addTopLevelItems(batch);
-            batch.clear();
-            QCoreApplication::processEvents();
-            sinceUpdate.restart();
-            if (m_stopFill || IsEscapePressed())
-                break;
-        }
+    } catch (...) {
+        // The rows read before a database error stay in the list.
+        m_lstObject->addTopLevelItems(batch);
+        throw;
     }
     m_lstObject->addTopLevelItems(batch);
     m_lstObject->Sort();
