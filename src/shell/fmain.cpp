@@ -1247,31 +1247,25 @@ void TfrmMain::SetDefMessage()
     const int count = current->ObjectCount();
     const int selected = current->SelectedObjectCount();
     if (selected <= 0)
-        SetMessageText(QString::number(count) + QStringLiteral("個のオブジェクトがあります。"),
-                       FrontWindow());
+        ShowMessage(QString::number(count) + QStringLiteral("個のオブジェクトがあります。"), FrontWindow());
     else
-        SetMessageText(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected) +
-                           QStringLiteral("個のオブジェクトを選択中。"),
-                       FrontWindow());
+        ShowMessage(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected) +
+                        QStringLiteral("個のオブジェクトを選択中。"),
+                    FrontWindow());
 }
 
 void TfrmMain::SetLoopMessage(int nowCount, int maxCount)
 {
     const QString tail = QStringLiteral(" [ESC]キーを押すと処理を中断");
     if (nowCount == 0 && maxCount == 0)
-        SetMessageText(tail, FrontWindow());
+        ShowMessage(tail, FrontWindow());
     else if (maxCount <= 0)
-        SetMessageText(QString::number(nowCount) + QStringLiteral("件処理中...") + tail, FrontWindow());
+        ShowMessage(QString::number(nowCount) + QStringLiteral("件処理中...") + tail, FrontWindow());
     else
-        SetMessageText(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) + tail,
-                       FrontWindow());
+        ShowMessage(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) + tail,
+                    FrontWindow());
     // Called from inside long loops that do not return to the event loop.
     m_panels[2]->repaint();
-}
-
-void TfrmMain::ShowMessage(const QString& text, QWidget* owner)
-{
-    SetMessageText(text, owner);
 }
 
 void TfrmMain::ReleaseMessage(const QWidget* owner)
@@ -1285,10 +1279,10 @@ void TfrmMain::ShowDefaultMessage()
     if (CurrentForm())
         SetDefMessage();
     else
-        SetMessageText(QString(), FrontWindow());
+        ShowMessage(QString(), FrontWindow());
 }
 
-void TfrmMain::SetMessageText(const QString& text, QWidget* owner)
+void TfrmMain::ShowMessage(const QString& text, QWidget* owner)
 {
     m_panels[2]->setText(text);
     m_messageOwner = owner;
@@ -1603,11 +1597,11 @@ void TfrmMain::CommitOrRollback(bool commit)
     if (!current)
         return;
     current->ExecuteSQL(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    SetMessageText(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ") +
-                       current->DatabaseName() +
-                       (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
-                               : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")),
-                   FrontWindow());
+    ShowMessage(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ") +
+                    current->DatabaseName() +
+                    (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
+                            : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")),
+                FrontWindow());
 }
 
 void TfrmMain::ShowAbout()

@@ -151,7 +151,6 @@ private:
     void ChildActivated(QMdiSubWindow* sub);
     // The object count of the current connection, or an empty line without one.
     void ShowDefaultMessage();
-    void SetMessageText(const QString& text, QWidget* owner);
     QWidget* FrontWindow() const;
     // Edit commands on a list view with the focus: copy its captions, select every item.
     bool ListEditOperation(const QString& actionName);
