@@ -4,6 +4,7 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/oci/ocidriver.h"
+#include "platform/db/sample/sampledriver.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/fmain.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
 
     // Databases other than the sample one are reached through the installed Oracle client,
     // found by client discovery when a logon first needs it.
+    qzdb::registerSampleDriver();
     qzdb::registerOciDriver();
     qzdb::setClientLibraryLocator([] {
         try {

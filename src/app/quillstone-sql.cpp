@@ -7,6 +7,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzsqlrunner.h"
+#include "platform/db/sample/sampledriver.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,6 +30,7 @@ int usage()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    qzdb::registerSampleDriver();
     QStringList args = app.arguments().mid(1);
     bool silent = false;
     if (!args.isEmpty() && args.first().compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {

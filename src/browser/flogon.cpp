@@ -1,5 +1,6 @@
 #include "browser/flogon.h"
 
+#include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
 #include "browser/qzobjectsession.h"
 #include "common/qzcolordlg.h"
@@ -121,10 +122,14 @@ TqzLogonImporter& Importer()
 
 void PerformLogon(const TqzObjectLogon& logon)
 {
-    if (Performer())
+    if (Performer()) {
         Performer()(logon);
-    else
-        CreateObjectWindow(logon);
+        return;
+    }
+    // The server may accept a logon with a warning (a password about to expire): say so.
+    const qzdb::ServerWarning warning = CreateObjectWindow(logon)->dbsMain()->logonWarning();
+    if (!warning.isEmpty())
+        ShowMessageBox(warning.message, MB_OK | MB_ICONWARNING);
 }
 
 void ShowException(const QString& message)
