@@ -12,6 +12,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/sampledriver.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 
@@ -49,6 +50,7 @@ void Seed(int tables)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    qzdb::registerSampleDriver();
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     const int tables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
 
