@@ -302,6 +302,9 @@ QByteArray ExcelWorkbook::Data::workbookXml() const
     QByteArray out;
     QXmlStreamWriter writer(&out);
     const auto writeSheets = [&] {
+        // Some writers declare the relationships prefix on each sheet element only; declared
+        // here, it serves them all.
+        writer.writeNamespace(kRelationshipsNs, QStringLiteral("r"));
         writer.writeStartElement(kMainNs, QStringLiteral("sheets"));
         for (const SheetEntry& sheet : sheets) {
             writer.writeEmptyElement(kMainNs, QStringLiteral("sheet"));
@@ -327,7 +330,6 @@ QByteArray ExcelWorkbook::Data::workbookXml() const
     };
     int depth = 0;
     bool hasViews = false;
-    bool namesWritten = false;
     while (XlsxXml::next(reader, package, workbookPart)) {
         if (reader.isStartElement()) {
             ++depth;
@@ -347,27 +349,25 @@ QByteArray ExcelWorkbook::Data::workbookXml() const
                 continue;
             } else if (depth == 2 && name == u"definedNames") {
                 writeNames();
-                namesWritten = true;
                 reader.skipCurrentElement();
                 --depth;
                 continue;
             } else if (depth == 3 && name == u"workbookView") {
-                writer.writeStartElement(reader.namespaceUri().toString(), name.toString());
+                QXmlStreamAttributes kept;
                 for (const auto& attribute : reader.attributes()) {
-                    if (attribute.namespaceUri().isEmpty() &&
-                        (attribute.name() == u"activeTab" || attribute.name() == u"firstSheet"))
-                        continue;
-                    writer.writeAttribute(attribute);
+                    if (!attribute.namespaceUri().isEmpty() ||
+                        (attribute.name() != u"activeTab" && attribute.name() != u"firstSheet"))
+                        kept.append(attribute);
                 }
+                XlsxXml::copyStartElement(reader, writer, kept);
                 writer.writeAttribute(QStringLiteral("activeTab"), QString::number(active));
                 continue;
             }
         } else if (reader.isEndElement()) {
             --depth;
         }
-        writer.writeCurrentToken(reader);
+        XlsxXml::copyToken(reader, writer);
     }
-    Q_UNUSED(namesWritten);
     return out;
 }
 

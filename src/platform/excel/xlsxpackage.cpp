@@ -290,3 +290,35 @@ bool next(QXmlStreamReader& reader, const XlsxPackage& package, const QString& p
 }
 
 } // namespace XlsxXml
+
+namespace XlsxXml {
+
+void copyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer,
+                      const QXmlStreamAttributes& attributes)
+{
+    // Declared before the element starts, the namespaces apply to it, so the writer uses
+    // their prefixes instead of making up its own.
+    for (const auto& declaration : reader.namespaceDeclarations()) {
+        if (declaration.prefix().isEmpty())
+            writer.writeDefaultNamespace(declaration.namespaceUri().toString());
+        else
+            writer.writeNamespace(declaration.namespaceUri().toString(), declaration.prefix().toString());
+    }
+    writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+    writer.writeAttributes(attributes);
+}
+
+void copyToken(const QXmlStreamReader& reader, QXmlStreamWriter& writer)
+{
+    if (reader.isStartDocument()) {
+        writer.writeStartDocument(reader.documentVersion().isEmpty() ? QStringLiteral("1.0")
+                                                                     : reader.documentVersion().toString(),
+                                  reader.isStandaloneDocument());
+    } else if (reader.isStartElement()) {
+        copyStartElement(reader, writer, reader.attributes());
+    } else {
+        writer.writeCurrentToken(reader);
+    }
+}
+
+} // namespace XlsxXml

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QXmlStreamAttributes;
 class QXmlStreamReader;
+class QXmlStreamWriter;
 
 // One relationship of a part: what it points at and how.
 struct XlsxRelation {
@@ -77,5 +79,13 @@ inline constexpr char16_t XmlNs[] = u"http://www.w3.org/XML/1998/namespace";
 // Reads the next token; a broken document or one with a document type declaration (which
 // could define entities) is an error of the package. Returns false at the end.
 bool next(QXmlStreamReader& reader, const XlsxPackage& package, const QString& part);
+
+// Writes the reader's current token. Unlike QXmlStreamWriter::writeCurrentToken it keeps
+// the document's own namespace prefixes (the default namespace stays the default) and its
+// standalone declaration.
+void copyToken(const QXmlStreamReader& reader, QXmlStreamWriter& writer);
+// Writes the reader's current start tag with other attributes.
+void copyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer,
+                      const QXmlStreamAttributes& attributes);
 
 } // namespace XlsxXml

@@ -255,7 +255,7 @@ public:
             } else if (m_reader.isEndElement()) {
                 --depth;
             }
-            m_writer.writeCurrentToken(m_reader);
+            XlsxXml::copyToken(m_reader, m_writer);
         }
         return m_out;
     }
@@ -270,20 +270,18 @@ private:
                 ++depth;
             else if (m_reader.isEndElement())
                 --depth;
-            m_writer.writeCurrentToken(m_reader);
+            XlsxXml::copyToken(m_reader, m_writer);
         }
     }
 
     void writeStartWith(const QXmlStreamAttributes& attributes, const QStringList& dropped)
     {
-        m_writer.writeStartElement(m_reader.namespaceUri().toString(), m_reader.name().toString());
-        for (const auto& declaration : m_reader.namespaceDeclarations())
-            m_writer.writeNamespace(declaration.namespaceUri().toString(), declaration.prefix().toString());
+        QXmlStreamAttributes kept;
         for (const auto& attribute : attributes) {
-            if (attribute.namespaceUri().isEmpty() && dropped.contains(attribute.name().toString()))
-                continue;
-            m_writer.writeAttribute(attribute);
+            if (!attribute.namespaceUri().isEmpty() || !dropped.contains(attribute.name().toString()))
+                kept.append(attribute);
         }
+        XlsxXml::copyStartElement(m_reader, m_writer, kept);
     }
 
     void writeSheetViewStart()
@@ -416,7 +414,7 @@ private:
             if (!m_reader.isStartElement())
                 continue;
             if (m_reader.name() != u"row") {
-                m_writer.writeCurrentToken(m_reader);
+                XlsxXml::copyToken(m_reader, m_writer);
                 copyElementBody();
                 continue;
             }
@@ -459,7 +457,7 @@ private:
             if (!m_reader.isStartElement())
                 continue;
             if (m_reader.name() != u"c") {
-                m_writer.writeCurrentToken(m_reader);
+                XlsxXml::copyToken(m_reader, m_writer);
                 copyElementBody();
                 continue;
             }
@@ -487,7 +485,7 @@ private:
     void copyCell(int row, int column, const QXmlStreamAttributes& attributes)
     {
         if (!m_sheet.isTextFormatted(row, column)) {
-            m_writer.writeCurrentToken(m_reader);
+            XlsxXml::copyToken(m_reader, m_writer);
             copyElementBody();
             return;
         }
