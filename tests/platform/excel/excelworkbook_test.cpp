@@ -159,7 +159,10 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
     EXPECT_EQ(book.cell(0, 1, 1), ExcelValue(QStringLiteral("タイトル")));
     EXPECT_EQ(book.cell(0, 2, 2), ExcelValue(1234.5));
     EXPECT_EQ(book.cell(1, 1, 1), ExcelValue(QStringLiteral("other sheet")));
+    // Column C of a range of columns A:E that share one width.
+    book.setColumnWidth(1, 3, 30);
     EXPECT_EQ(book.cell(0, 9, 9), ExcelValue());
+    EXPECT_EQ(book.cell(0, 3, 3), ExcelValue(QStringLiteral("kept"))) << "runs of rich text are joined";
 
     const int form = book.sheetIndex(QStringLiteral("Form"));
     const int copy = book.copySheet(form, form, QStringLiteral("SCOTT.EMP"));
@@ -188,6 +191,10 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("C3"))[u"value"].toString(), QStringLiteral("kept"));
     EXPECT_EQ(cellOf(read, 1, QStringLiteral("A1"))[u"value"].toString(), QStringLiteral("タイトル"));
     EXPECT_EQ(cellOf(read, 1, QStringLiteral("B2"))[u"value"].toDouble(), 1234.5);
+    for (int sheet : {0, 1})
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("C3"))[u"comment"].toString(), QStringLiteral("メモ")) << sheet;
+    const QJsonObject otherWidths = read[u"sheets"].toArray()[2].toObject()[u"widths"].toObject();
+    EXPECT_EQ(otherWidths, (QJsonObject{{QStringLiteral("A"), 15.0}, {QStringLiteral("C"), 30.0}, {QStringLiteral("D"), 15.0}}));
 
     // The copy has the template sheet's print area; the workbook's own name still points at Form.
     const QJsonArray sheets = read[u"sheets"].toArray();
@@ -204,8 +211,10 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
 
     // What the layer did not touch is byte for byte the template's.
     const QJsonObject after = XlsxReader::parts(out);
-    for (const char* part : {"xl/theme/theme1.xml", "xl/worksheets/sheet2.xml", "docProps/core.xml"})
+    for (const char* part : {"xl/theme/theme1.xml", "xl/sharedStrings.xml", "xl/comments/comment1.xml", "docProps/core.xml"})
         EXPECT_EQ(after[QString::fromLatin1(part)], before[QString::fromLatin1(part)]) << part;
+    // The copy has a comment part of its own.
+    EXPECT_EQ(after[u"xl/comments/comment2.xml"], before[u"xl/comments/comment1.xml"]);
 }
 
 TEST_F(ExcelWorkbookTest, DeletingTheTemplateSheetLeavesAWorkbookThatOpens)

@@ -10,12 +10,16 @@ and the zipfile module, and prints what it found as JSON.
 """
 import datetime
 import hashlib
+import html
 import json
+import re
 import sys
 import zipfile
 
 import openpyxl
+from openpyxl.comments import Comment
 from openpyxl.styles import Font, PatternFill
+from openpyxl.worksheet.dimensions import ColumnDimension
 from openpyxl.utils.escape import unescape
 from openpyxl.workbook.defined_name import DefinedName
 
@@ -35,7 +39,8 @@ def cell_json(cell):
         kind, value = "text", unescape(str(value))
     fill = cell.fill.fgColor.rgb if cell.fill and cell.fill.fill_type else None
     return {"type": kind, "value": value, "format": cell.number_format,
-            "bold": bool(cell.font and cell.font.b), "fill": fill if isinstance(fill, str) else None}
+            "bold": bool(cell.font and cell.font.b), "fill": fill if isinstance(fill, str) else None,
+            "comment": cell.comment.text if cell.comment else None}
 
 
 def read(path):
@@ -73,13 +78,54 @@ def template(path):
     form["B2"] = 1234.5
     form["B2"].number_format = "#,##0.00"
     form["C3"] = "kept"
+    form["C3"].comment = Comment("メモ", "作成者")
     form.column_dimensions["B"].width = 20
     form.print_area = "A1:D10"
     other = book.create_sheet("Other")
     other["A1"] = "other sheet"
     other["B1"] = 42
+    other.column_dimensions["A"] = ColumnDimension(other, index="A", min=1, max=5, width=15, customWidth=True)
     book.defined_names.append(DefinedName("Total", attr_text="Form!$B$2"))
     book.save(path)
+    to_shared_strings(path)
+
+
+SHARED_STRINGS = ("http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings")
+
+
+def to_shared_strings(path):
+    """Moves the texts into a shared string table as Excel keeps them (openpyxl writes them
+    inline), one with a reading in phonetic runs and one in rich text runs."""
+    with zipfile.ZipFile(path) as archive:
+        entries = {info.filename: archive.read(info).decode("utf-8") for info in archive.infolist()}
+    texts = []
+
+    def shared(match):
+        texts.append(html.unescape(match.group(2)))
+        return '%st="s"><v>%d</v>' % (match.group(1), len(texts) - 1)
+
+    for name in [n for n in entries if n.startswith("xl/worksheets/sheet")]:
+        entries[name] = re.sub(r'(<c [^>]*?)t="inlineStr"><is><t>(.*?)</t></is>', shared, entries[name])
+    items = []
+    for text in texts:
+        if text == "タイトル":
+            items.append('<si><t>%s</t><rPh sb="0" eb="4"><t>たいとる</t></rPh><phoneticPr fontId="1"/></si>' % text)
+        elif text == "kept":
+            items.append('<si><r><t>ke</t></r><r><rPr><b/></rPr><t>pt</t></r></si>')
+        else:
+            items.append('<si><t>%s</t></si>' % html.escape(text))
+    entries["xl/sharedStrings.xml"] = (
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">%s</sst>'
+        % (len(items), len(items), "".join(items)))
+    entries["xl/_rels/workbook.xml.rels"] = entries["xl/_rels/workbook.xml.rels"].replace(
+        "</Relationships>",
+        '<Relationship Id="rIdSST" Type="%s" Target="sharedStrings.xml"/></Relationships>' % SHARED_STRINGS)
+    entries["[Content_Types].xml"] = entries["[Content_Types].xml"].replace(
+        "</Types>", '<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+        'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, text in entries.items():
+            archive.writestr(name, text)
 
 
 def main(argv):
