@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     constexpr int Rows = 100000;
     constexpr int Columns = 10;
     QTemporaryDir dir;
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("bench.xlsx"));
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("bench.xlsx"));
 
     QList<QList<ExcelValue>> rows;
     rows.reserve(Rows);
@@ -45,8 +46,9 @@ int main(int argc, char** argv)
         row.reserve(Columns);
         row << QStringLiteral("EMP%1").arg(r, 6, 10, QLatin1Char('0')) << double(r) << r * 1.25
             << QStringLiteral("部署 %1").arg(r % 97) << day.addDays(r % 3650)
-            << QDateTime(day, QTime(r % 24, r % 60, 0)) << QStringLiteral("%1").arg(r % 1000, 4, 10, QLatin1Char('0'))
-            << ExcelValue() << double(r % 7) << QStringLiteral("備考テキスト %1").arg(r);
+            << QDateTime(day, QTime(r % 24, r % 60, 0))
+            << QStringLiteral("%1").arg(r % 1000, 4, 10, QLatin1Char('0')) << ExcelValue() << double(r % 7)
+            << QStringLiteral("備考テキスト %1").arg(r);
         rows.append(row);
     }
     const long inputKiB = peakMemoryKiB();
@@ -62,8 +64,8 @@ int main(int argc, char** argv)
     book.save(path);
     const qint64 total = timer.elapsed();
 
-    std::printf("excelbench: %d x %d range: set %lld ms, save %lld ms, total %lld ms (goal < 3000 ms)\n", Rows,
-                Columns, static_cast<long long>(written), static_cast<long long>(total - written),
+    std::printf("excelbench: %d x %d range: set %lld ms, save %lld ms, total %lld ms (goal < 3000 ms)\n",
+                Rows, Columns, static_cast<long long>(written), static_cast<long long>(total - written),
                 static_cast<long long>(total));
     std::printf("excelbench: file %lld bytes; peak memory %ld MiB (%ld MiB of it the input rows)\n",
                 static_cast<long long>(QFileInfo(path).size()), peakMemoryKiB() / 1024, inputKiB / 1024);

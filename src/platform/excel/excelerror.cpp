@@ -17,13 +17,15 @@ EExcelError EExcelError::missingFile(const QString& path)
 
 EExcelError EExcelError::notWorkbook(const QString& path)
 {
-    return EExcelError(Kind::NotWorkbook, QStringLiteral("%1 は Excel ブック (.xlsx) ではありません。")
-                                              .arg(QDir::toNativeSeparators(path)));
+    return EExcelError(
+        Kind::NotWorkbook,
+        QStringLiteral("%1 は Excel ブック (.xlsx) ではありません。").arg(QDir::toNativeSeparators(path)));
 }
 
 EExcelError EExcelError::damaged(const QString& path, const QString& detail)
 {
-    QString message = QStringLiteral("%1 は壊れているため読み込めません。").arg(QDir::toNativeSeparators(path));
+    QString message =
+        QStringLiteral("%1 は壊れているため読み込めません。").arg(QDir::toNativeSeparators(path));
     if (!detail.isEmpty())
         message += QStringLiteral("\n") + detail;
     return EExcelError(Kind::DamagedFile, message);

@@ -11,14 +11,14 @@ class EExcelError : public std::exception
 {
 public:
     enum class Kind {
-        MissingFile,   // the workbook file does not exist or cannot be read
-        NotWorkbook,   // readable, but not an .xlsx workbook
-        DamagedFile,   // an .xlsx whose zip container or XML parts are broken
-        MissingSheet,  // no sheet of that name or number
-        BadSheetName,  // a name Excel refuses, or one the workbook already has
-        LastSheet,     // deleting the only sheet of a workbook
-        BadCell,       // a row or column outside the sheet
-        SaveFailed,    // the file could not be written; an old file stays as it was
+        MissingFile,  // the workbook file does not exist or cannot be read
+        NotWorkbook,  // readable, but not an .xlsx workbook
+        DamagedFile,  // an .xlsx whose zip container or XML parts are broken
+        MissingSheet, // no sheet of that name or number
+        BadSheetName, // a name Excel refuses, or one the workbook already has
+        LastSheet,    // deleting the only sheet of a workbook
+        BadCell,      // a row or column outside the sheet
+        SaveFailed,   // the file could not be written; an old file stays as it was
     };
 
     EExcelError(Kind kind, const QString& message);

@@ -94,7 +94,8 @@ QString escapeText(const QString& text)
     out.reserve(cut.size());
     for (qsizetype i = 0; i < cut.size(); ++i) {
         const char16_t c = cut[i].unicode();
-        const bool pairedHigh = QChar::isHighSurrogate(c) && i + 1 < cut.size() && cut[i + 1].isLowSurrogate();
+        const bool pairedHigh =
+            QChar::isHighSurrogate(c) && i + 1 < cut.size() && cut[i + 1].isLowSurrogate();
         if (pairedHigh) {
             out += cut[i];
             out += cut[++i];

@@ -18,7 +18,8 @@ inline constexpr int ExcelMaxColumn = 16384;
 inline constexpr int ExcelMaxCellText = 32767;
 
 // A rectangle of cells, 1-based and inclusive, as Excel numbers rows and columns.
-struct ExcelRange {
+struct ExcelRange
+{
     int top = 1;
     int left = 1;
     int bottom = 1;

@@ -27,7 +27,8 @@ const QString kStylesRelation =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
 const QString kWorksheetType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+const QString kStylesType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
 const QString kMainNs = QString::fromUtf16(XlsxXml::MainNs);
 const QString kRelationshipsNs = QString::fromUtf16(XlsxXml::RelationshipsNs);
 
@@ -36,7 +37,8 @@ bool isType(const XlsxRelation& relation, QStringView kind)
     return relation.type.endsWith(u'/' + kind.toString());
 }
 
-struct SheetEntry {
+struct SheetEntry
+{
     QString name;
     QString part;
     QString relationId;
@@ -44,7 +46,8 @@ struct SheetEntry {
     std::optional<XlsxSheet> worksheet;   // none for chart and dialog sheets
 };
 
-struct DefinedName {
+struct DefinedName
+{
     QXmlStreamAttributes attributes; // all but localSheetId
     std::optional<int> localSheet;
     QString formula;
@@ -421,24 +424,27 @@ ExcelWorkbook::ExcelWorkbook()
     : d(std::make_unique<Data>())
 {
     XlsxPackage& package = d->package;
-    package.setPart(QStringLiteral("[Content_Types].xml"),
-                    QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                      "<Default Extension=\"rels\" ContentType=\"application/"
-                                      "vnd.openxmlformats-package.relationships+xml\"/>"
-                                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                                      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-                                      "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                                      "</Types>"));
-    package.setRelations(QString(), {{QStringLiteral("rId1"), kOfficeDocument, QStringLiteral("xl/workbook.xml"), false}});
+    package.setPart(
+        QStringLiteral("[Content_Types].xml"),
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                          "<Default Extension=\"rels\" ContentType=\"application/"
+                          "vnd.openxmlformats-package.relationships+xml\"/>"
+                          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                          "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                          "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                          "</Types>"));
+    package.setRelations(
+        QString(), {{QStringLiteral("rId1"), kOfficeDocument, QStringLiteral("xl/workbook.xml"), false}});
     package.setPart(QStringLiteral("xl/workbook.xml"), newWorkbookPart());
     package.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), XlsxSheet::emptyXml());
     package.setContentTypeOverride(QStringLiteral("xl/worksheets/sheet1.xml"), kWorksheetType);
     package.setPart(QStringLiteral("xl/styles.xml"), XlsxStyles::minimalXml());
     package.setContentTypeOverride(QStringLiteral("xl/styles.xml"), kStylesType);
-    package.setRelations(QStringLiteral("xl/workbook.xml"),
-                         {{QStringLiteral("rId1"), kWorksheetRelation, QStringLiteral("worksheets/sheet1.xml"), false},
-                          {QStringLiteral("rId2"), kStylesRelation, QStringLiteral("styles.xml"), false}});
+    package.setRelations(
+        QStringLiteral("xl/workbook.xml"),
+        {{QStringLiteral("rId1"), kWorksheetRelation, QStringLiteral("worksheets/sheet1.xml"), false},
+         {QStringLiteral("rId2"), kStylesRelation, QStringLiteral("styles.xml"), false}});
     d->load();
 }
 
@@ -565,7 +571,8 @@ void ExcelWorkbook::renameSheet(int sheet, const QString& name)
     SheetEntry& entry = d->entry(sheet);
     SheetNames::check(name, d->namesExcept(sheet));
     for (DefinedName& defined : d->names)
-        defined.formula = FormulaRefs::replaceSheet(defined.formula, entry.name, FormulaRefs::quotedSheet(name));
+        defined.formula =
+            FormulaRefs::replaceSheet(defined.formula, entry.name, FormulaRefs::quotedSheet(name));
     entry.name = name;
     d->structureChanged = true;
 }
@@ -574,9 +581,10 @@ void ExcelWorkbook::deleteSheet(int sheet)
 {
     const SheetEntry entry = d->entry(sheet);
     if (sheetCount() == 1)
-        throw EExcelError(EExcelError::Kind::LastSheet,
-                          QStringLiteral("ブックには少なくとも 1 枚のシートが必要なため、シート %1 は削除できません。")
-                              .arg(entry.name));
+        throw EExcelError(
+            EExcelError::Kind::LastSheet,
+            QStringLiteral("ブックには少なくとも 1 枚のシートが必要なため、シート %1 は削除できません。")
+                .arg(entry.name));
     QList<XlsxRelation> relations = d->package.relations(d->workbookPart);
     relations.removeIf([&](const XlsxRelation& relation) { return relation.id == entry.relationId; });
     d->package.setRelations(d->workbookPart, relations);
@@ -667,11 +675,13 @@ void ExcelWorkbook::save(const QString& path) const
 {
     const QFileInfo target(path);
     const auto failed = [&](const QString& reason) {
-        return EExcelError(EExcelError::Kind::SaveFailed, QStringLiteral("%1 の保存に失敗しました。\n%2")
-                                                              .arg(QDir::toNativeSeparators(path), reason));
+        return EExcelError(
+            EExcelError::Kind::SaveFailed,
+            QStringLiteral("%1 の保存に失敗しました。\n%2").arg(QDir::toNativeSeparators(path), reason));
     };
     if (!d->openedFrom.isEmpty() && target.canonicalFilePath() == d->openedFrom)
-        throw failed(QStringLiteral("テンプレートのファイルには保存できません。別のファイル名を指定して下さい。"));
+        throw failed(
+            QStringLiteral("テンプレートのファイルには保存できません。別のファイル名を指定して下さい。"));
 
     XlsxPackage out = d->package;
     XlsxStyles styles(out, d->stylesPart);
@@ -695,7 +705,8 @@ void ExcelWorkbook::save(const QString& path) const
     const QByteArray bytes = out.zipped();
 
     if (!QDir().mkpath(target.absolutePath()))
-        throw failed(QStringLiteral("フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(target.absolutePath())));
+        throw failed(QStringLiteral("フォルダ %1 を作成できません。")
+                         .arg(QDir::toNativeSeparators(target.absolutePath())));
     QString error;
     if (!SaveWholeFile(path, bytes, SavedFileAccess::Keep, &error))
         throw failed(error);

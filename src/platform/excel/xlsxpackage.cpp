@@ -35,7 +35,8 @@ QByteArray xmlOf(const std::function<void(QXmlStreamWriter&)>& body)
     return bytes;
 }
 
-struct ContentTypes {
+struct ContentTypes
+{
     QList<std::pair<QString, QString>> defaults;  // extension, type
     QList<std::pair<QString, QString>> overrides; // "/part", type
 };
@@ -196,9 +197,12 @@ QList<XlsxRelation> XlsxPackage::relations(const QString& part) const
         if (!reader.isStartElement() || reader.name() != u"Relationship")
             continue;
         const auto attributes = reader.attributes();
-        list.append({attributes.value(QLatin1StringView("Id")).toString(), attributes.value(QLatin1StringView("Type")).toString(),
-                     attributes.value(QLatin1StringView("Target")).toString(),
-                     attributes.value(QLatin1StringView("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0});
+        list.append(
+            {attributes.value(QLatin1StringView("Id")).toString(),
+             attributes.value(QLatin1StringView("Type")).toString(),
+             attributes.value(QLatin1StringView("Target")).toString(),
+             attributes.value(QLatin1StringView("TargetMode")).compare(u"External", Qt::CaseInsensitive) ==
+                 0});
     }
     return list;
 }

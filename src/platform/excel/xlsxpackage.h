@@ -11,10 +11,11 @@ class QXmlStreamReader;
 class QXmlStreamWriter;
 
 // One relationship of a part: what it points at and how.
-struct XlsxRelation {
+struct XlsxRelation
+{
     QString id;
     QString type;
-    QString target;      // as written: relative to the part's folder, or absolute from "/"
+    QString target; // as written: relative to the part's folder, or absolute from "/"
     bool external = false;
 };
 

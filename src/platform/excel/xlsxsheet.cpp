@@ -23,7 +23,8 @@ bool isTrue(QStringView value)
     return value == u"1" || value == u"true";
 }
 
-struct Column {
+struct Column
+{
     int min = 0;
     int max = 0;
     QXmlStreamAttributes attributes;
@@ -113,7 +114,8 @@ bool XlsxSheet::isSelectedInOriginal() const
 
 bool XlsxSheet::isChanged(bool selected) const
 {
-    return !m_rows.empty() || !m_widths.empty() || !m_textColumns.empty() || selected != isSelectedInOriginal();
+    return !m_rows.empty() || !m_widths.empty() || !m_textColumns.empty() ||
+           selected != isSelectedInOriginal();
 }
 
 bool XlsxSheet::isTextFormatted(int row, int column) const
@@ -185,7 +187,8 @@ ExcelValue XlsxSheet::originalValue(int row, int column, const QStringList& shar
         }
         if (type == u"s") {
             const int index = v.toInt();
-            return index >= 0 && index < sharedStrings.size() ? ExcelValue(sharedStrings[index]) : ExcelValue();
+            return index >= 0 && index < sharedStrings.size() ? ExcelValue(sharedStrings[index])
+                                                              : ExcelValue();
         }
         if (type == u"inlineStr")
             return ExcelCells::unescapeText(inlineText);
@@ -298,7 +301,8 @@ private:
             used = {std::min(used.top, row), std::min(used.left, column), std::max(used.bottom, row),
                     std::max(used.right, column)};
         };
-        const QStringList corners = m_reader.attributes().value(QLatin1StringView("ref")).toString().split(u':');
+        const QStringList corners =
+            m_reader.attributes().value(QLatin1StringView("ref")).toString().split(u':');
         for (const QString& corner : corners) {
             if (const auto cell = ExcelCells::parseCellName(corner))
                 include(cell->first, cell->second);
@@ -327,7 +331,8 @@ private:
                 continue;
             const auto attributes = m_reader.attributes();
             if (m_reader.name() == u"col")
-                columns.push_back({attributes.value(QLatin1StringView("min")).toInt(), attributes.value(QLatin1StringView("max")).toInt(), attributes});
+                columns.push_back({attributes.value(QLatin1StringView("min")).toInt(),
+                                   attributes.value(QLatin1StringView("max")).toInt(), attributes});
             m_reader.skipCurrentElement();
         }
         m_columns = columns;
@@ -367,7 +372,8 @@ private:
             if (whole.max > column)
                 columns.push_back({column + 1, whole.max, whole.attributes});
         }
-        std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.min < b.min; });
+        std::sort(columns.begin(), columns.end(),
+                  [](const Column& a, const Column& b) { return a.min < b.min; });
 
         m_writer.writeStartElement(kMainNs, QStringLiteral("cols"));
         for (const Column& entry : columns) {
@@ -392,7 +398,8 @@ private:
                 if (name == u"min" || name == u"max")
                     continue;
                 const auto value = replaced.find(name);
-                m_writer.writeAttribute(name, value != replaced.end() ? value->second : attribute.value().toString());
+                m_writer.writeAttribute(name, value != replaced.end() ? value->second
+                                                                      : attribute.value().toString());
                 if (value != replaced.end())
                     replaced.erase(value);
             }
@@ -449,7 +456,9 @@ private:
         // The span hint would be stale after new cells; Excel does without it.
         writeStartWith(attributes, {QStringLiteral("spans"), QStringLiteral("r")});
         m_writer.writeAttribute(QStringLiteral("r"), QString::number(row));
-        const int rowStyle = isTrue(attributes.value(QLatin1StringView("customFormat"))) ? attributes.value(QLatin1StringView("s")).toInt() : -1;
+        const int rowStyle = isTrue(attributes.value(QLatin1StringView("customFormat")))
+                                 ? attributes.value(QLatin1StringView("s")).toInt()
+                                 : -1;
         const auto newCellStyle = [&](int column) { return rowStyle >= 0 ? rowStyle : columnStyle(column); };
         auto cell = cells.begin();
         int previousColumn = 0;
@@ -491,8 +500,9 @@ private:
         }
         writeStartWith(attributes, {QStringLiteral("s"), QStringLiteral("r")});
         m_writer.writeAttribute(QStringLiteral("r"), ExcelCells::cellName(row, column));
-        m_writer.writeAttribute(QStringLiteral("s"), QString::number(m_styles.derive(attributes.value(QLatin1StringView("s")).toInt(),
-                                                                                      XlsxStyles::Text)));
+        m_writer.writeAttribute(QStringLiteral("s"),
+                                QString::number(m_styles.derive(
+                                    attributes.value(QLatin1StringView("s")).toInt(), XlsxStyles::Text)));
         copyElementBody();
     }
 
@@ -520,8 +530,8 @@ private:
         else if (const auto* dateTime = std::get_if<QDateTime>(&value); dateTime && !serial)
             text = dateTime->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         const auto* number = std::get_if<double>(&value);
-        const bool isEmpty = std::holds_alternative<std::monostate>(value) ||
-                             (text.isEmpty() && !number && !serial);
+        const bool isEmpty =
+            std::holds_alternative<std::monostate>(value) || (text.isEmpty() && !number && !serial);
         if (isEmpty && style == 0)
             return;
 

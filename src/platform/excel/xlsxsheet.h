@@ -42,13 +42,15 @@ public:
     // active one may be.
     bool isChanged(bool selected) const;
     // The bytes to save: the original ones when nothing changed.
-    QByteArray bytes(XlsxStyles& styles, const XlsxPackage& package, const QString& part, bool selected) const;
+    QByteArray bytes(XlsxStyles& styles, const XlsxPackage& package, const QString& part,
+                     bool selected) const;
 
     // A new, empty worksheet.
     static QByteArray emptyXml();
 
 private:
-    struct WrittenCell {
+    struct WrittenCell
+    {
         int column;
         bool formatOnly; // only the text format reaches it; an existing value stays
         ExcelValue value;

@@ -35,7 +35,7 @@ private:
     qsizetype m_startTagBegin = -1; // <cellXfs ...>
     qsizetype m_startTagEnd = -1;
     qsizetype m_endTagBegin = -1; // </cellXfs>
-    QString m_xfName; // the qualified name the part uses for its formats
+    QString m_xfName;             // the qualified name the part uses for its formats
     QList<QString> m_xfs;
     QList<int> m_numberFormats;
     QList<QString> m_added;

@@ -35,9 +35,11 @@ TEST(ExcelWorkbookInput, BrokenFilesGiveTheLayersError)
     writeFile(at("text.xlsx"), "this is just text\n");
     writeFile(at("empty.xlsx"), "");
     writeFile(at("readme.txt"), "hello");
-    XlsxReader::run({QStringLiteral("zip"), at("other.xlsx"), QStringLiteral("readme.txt=") + at("readme.txt")});
+    XlsxReader::run(
+        {QStringLiteral("zip"), at("other.xlsx"), QStringLiteral("readme.txt=") + at("readme.txt")});
 
-    struct Broken {
+    struct Broken
+    {
         const char* name;
         const char* part; // replaced in a copy of the good workbook
         QByteArray content;
@@ -55,7 +57,8 @@ TEST(ExcelWorkbookInput, BrokenFilesGiveTheLayersError)
          EExcelError::Kind::DamagedFile},
         {"no-sheet-part.xlsx", "xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+         "<Relationship Id=\"rId2\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
          "Target=\"styles.xml\"/></Relationships>",
          EExcelError::Kind::DamagedFile},
         {"no-workbook.xlsx", "_rels/.rels",
@@ -65,18 +68,18 @@ TEST(ExcelWorkbookInput, BrokenFilesGiveTheLayersError)
     for (const Broken& entry : broken) {
         QFile::copy(at("good.xlsx"), at(entry.name));
         writeFile(at("content"), entry.content);
-        XlsxReader::run({QStringLiteral("replace"), at(entry.name), QString::fromLatin1(entry.part), at("content")});
+        XlsxReader::run(
+            {QStringLiteral("replace"), at(entry.name), QString::fromLatin1(entry.part), at("content")});
     }
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         EExcelError::Kind kind;
     };
     std::vector<Case> cases = {
-        {"missing.xlsx", EExcelError::Kind::MissingFile},
-        {"truncated.xlsx", EExcelError::Kind::DamagedFile},
-        {"text.xlsx", EExcelError::Kind::NotWorkbook},
-        {"empty.xlsx", EExcelError::Kind::NotWorkbook},
+        {"missing.xlsx", EExcelError::Kind::MissingFile}, {"truncated.xlsx", EExcelError::Kind::DamagedFile},
+        {"text.xlsx", EExcelError::Kind::NotWorkbook},    {"empty.xlsx", EExcelError::Kind::NotWorkbook},
         {"other.xlsx", EExcelError::Kind::NotWorkbook},
     };
     for (const Broken& entry : broken)

@@ -56,13 +56,16 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
                   {{QStringLiteral("日本語のテキスト"), 12345.678, QDate(2023, 12, 31), stamp, {}},
                    {QStringLiteral("  spaces kept  "), -0.5, QDate(1900, 1, 15), QStringLiteral("tab\there"),
                     QStringLiteral("_x0041_ stays literal")},
-                   {QStringLiteral("bell\x07" "and\rCR"), 1e20, QDate(1899, 12, 1), QString(), 0.0}});
+                   {QStringLiteral("bell\x07"
+                                   "and\rCR"),
+                    1e20, QDate(1899, 12, 1), QString(), 0.0}});
     book.setCell(0, 1, 1, QStringLiteral("A1"));
     book.setRow(0, 10, 3, {QStringLiteral("row"), 1.0, 2.0});
     book.save(path(QStringLiteral("values.xlsx")));
 
     const QJsonObject read = XlsxReader::read(path(QStringLiteral("values.xlsx")));
-    struct Expected {
+    struct Expected
+    {
         const char* cell;
         const char* type;
         QJsonValue value;
@@ -78,7 +81,9 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
         {"D3", "date", QStringLiteral("1900-01-15T00:00:00")},
         {"E3", "text", QStringLiteral("tab\there")},
         {"F3", "text", QStringLiteral("_x0041_ stays literal")},
-        {"B4", "text", QStringLiteral("bell\x07" "and\rCR")},
+        {"B4", "text",
+         QStringLiteral("bell\x07"
+                        "and\rCR")},
         {"C4", "number", 1e20},
         // Excel has no dates before 1900: such a day is written as text.
         {"D4", "text", QStringLiteral("1899/12/01")},
@@ -89,7 +94,8 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
     for (const Expected& expected : cases) {
         const QJsonObject cell = cellOf(read, 0, QString::fromLatin1(expected.cell));
         EXPECT_EQ(cell[u"type"].toString().toStdString(), expected.type) << expected.cell;
-        EXPECT_EQ(cell[u"value"], expected.value) << expected.cell << " got " << cell[u"value"].toVariant().toString().toStdString();
+        EXPECT_EQ(cell[u"value"], expected.value)
+            << expected.cell << " got " << cell[u"value"].toVariant().toString().toStdString();
     }
     EXPECT_TRUE(cellOf(read, 0, QStringLiteral("F2")).isEmpty()) << "an empty value writes no cell";
     EXPECT_TRUE(cellOf(read, 0, QStringLiteral("E4")).isEmpty()) << "an empty text writes no cell";
@@ -102,7 +108,8 @@ TEST_F(ExcelWorkbookTest, SheetsKeepTheirOrderNamesAndActiveTab)
     book.addSheet(QStringLiteral("Last"));
     book.addSheet(QStringLiteral("First"), 0);
     book.setCell(book.sheetIndex(QStringLiteral("sheet1")), 1, 1, QStringLiteral("from Sheet1"));
-    const int copy = book.copySheet(book.sheetIndex(QStringLiteral("Sheet1")), 2, QStringLiteral("SCOTT.EMP"));
+    const int copy =
+        book.copySheet(book.sheetIndex(QStringLiteral("Sheet1")), 2, QStringLiteral("SCOTT.EMP"));
     book.renameSheet(book.sheetIndex(QStringLiteral("Last")), QStringLiteral("最後のシート"));
     book.deleteSheet(book.sheetIndex(QStringLiteral("First")));
     EXPECT_EQ(book.findSheet(QStringLiteral("First")), -1);
@@ -141,7 +148,8 @@ TEST_F(ExcelWorkbookTest, TextFormatAndWidthsReachTheFile)
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("B1"))[u"value"].toString(), QStringLiteral("0012"));
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("A1"))[u"format"].toString(), QStringLiteral("General"));
     for (const char* cell : {"A5", "B5", "C5"})
-        EXPECT_EQ(cellOf(read, 0, QString::fromLatin1(cell))[u"format"].toString(), QStringLiteral("@")) << cell;
+        EXPECT_EQ(cellOf(read, 0, QString::fromLatin1(cell))[u"format"].toString(), QStringLiteral("@"))
+            << cell;
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("A5"))[u"value"].toString(), QStringLiteral("0034"));
     EXPECT_TRUE(cellOf(read, 0, QStringLiteral("D5")).isEmpty());
 }
@@ -166,9 +174,9 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
 
     const int form = book.sheetIndex(QStringLiteral("Form"));
     const int copy = book.copySheet(form, form, QStringLiteral("SCOTT.EMP"));
-    book.setCell(copy, 2, 2, 99.0);      // a styled cell keeps its number format
+    book.setCell(copy, 2, 2, 99.0);                   // a styled cell keeps its number format
     book.setCell(copy, 1, 1, QStringLiteral("社員")); // a bold, filled cell keeps its font and fill
-    book.setCell(copy, 4, 2, QDate(2020, 1, 2));     // a new cell in the wide column B
+    book.setCell(copy, 4, 2, QDate(2020, 1, 2));      // a new cell in the wide column B
     EXPECT_EQ(book.cell(copy, 1, 1), ExcelValue(QStringLiteral("社員")));
     EXPECT_EQ(book.cell(copy, 3, 3), ExcelValue(QStringLiteral("kept")));
     const QString out = path(QStringLiteral("report.xlsx"));
@@ -176,25 +184,32 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
 
     EXPECT_EQ(readAll(templ), templateBytes) << "the template is only read";
     const QJsonObject read = XlsxReader::read(out);
-    EXPECT_EQ(namesOf(read), (QStringList{QStringLiteral("SCOTT.EMP"), QStringLiteral("Form"), QStringLiteral("Other")}));
+    EXPECT_EQ(namesOf(read),
+              (QStringList{QStringLiteral("SCOTT.EMP"), QStringLiteral("Form"), QStringLiteral("Other")}));
     EXPECT_EQ(read[u"active"].toInt(), 0);
     for (int sheet : {0, 1}) {
         const QJsonObject title = cellOf(read, sheet, QStringLiteral("A1"));
         EXPECT_TRUE(title[u"bold"].toBool()) << sheet;
         EXPECT_EQ(title[u"fill"].toString(), QStringLiteral("FFFFFF00")) << sheet;
-        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("B2"))[u"format"].toString(), QStringLiteral("#,##0.00"));
-        EXPECT_DOUBLE_EQ(read[u"sheets"].toArray()[sheet].toObject()[u"widths"].toObject()[u"B"].toDouble(), 20);
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("B2"))[u"format"].toString(),
+                  QStringLiteral("#,##0.00"));
+        EXPECT_DOUBLE_EQ(read[u"sheets"].toArray()[sheet].toObject()[u"widths"].toObject()[u"B"].toDouble(),
+                         20);
     }
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("A1"))[u"value"].toString(), QStringLiteral("社員"));
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("B2"))[u"value"].toDouble(), 99.0);
-    EXPECT_EQ(cellOf(read, 0, QStringLiteral("B4"))[u"value"].toString(), QStringLiteral("2020-01-02T00:00:00"));
+    EXPECT_EQ(cellOf(read, 0, QStringLiteral("B4"))[u"value"].toString(),
+              QStringLiteral("2020-01-02T00:00:00"));
     EXPECT_EQ(cellOf(read, 0, QStringLiteral("C3"))[u"value"].toString(), QStringLiteral("kept"));
     EXPECT_EQ(cellOf(read, 1, QStringLiteral("A1"))[u"value"].toString(), QStringLiteral("タイトル"));
     EXPECT_EQ(cellOf(read, 1, QStringLiteral("B2"))[u"value"].toDouble(), 1234.5);
     for (int sheet : {0, 1})
-        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("C3"))[u"comment"].toString(), QStringLiteral("メモ")) << sheet;
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("C3"))[u"comment"].toString(), QStringLiteral("メモ"))
+            << sheet;
     const QJsonObject otherWidths = read[u"sheets"].toArray()[2].toObject()[u"widths"].toObject();
-    EXPECT_EQ(otherWidths, (QJsonObject{{QStringLiteral("A"), 15.0}, {QStringLiteral("C"), 30.0}, {QStringLiteral("D"), 15.0}}));
+    EXPECT_EQ(
+        otherWidths,
+        (QJsonObject{{QStringLiteral("A"), 15.0}, {QStringLiteral("C"), 30.0}, {QStringLiteral("D"), 15.0}}));
 
     // The copy has the template sheet's print area; the workbook's own name still points at Form.
     const QJsonArray sheets = read[u"sheets"].toArray();
@@ -211,7 +226,8 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
 
     // What the layer did not touch is byte for byte the template's.
     const QJsonObject after = XlsxReader::parts(out);
-    for (const char* part : {"xl/theme/theme1.xml", "xl/sharedStrings.xml", "xl/comments/comment1.xml", "docProps/core.xml"})
+    for (const char* part :
+         {"xl/theme/theme1.xml", "xl/sharedStrings.xml", "xl/comments/comment1.xml", "docProps/core.xml"})
         EXPECT_EQ(after[QString::fromLatin1(part)], before[QString::fromLatin1(part)]) << part;
     // The copy has a comment part of its own.
     EXPECT_EQ(after[u"xl/comments/comment2.xml"], before[u"xl/comments/comment1.xml"]);
@@ -224,7 +240,8 @@ TEST_F(ExcelWorkbookTest, DeletingTheTemplateSheetLeavesAWorkbookThatOpens)
     ExcelWorkbook book = ExcelWorkbook::open(templ);
     const int form = book.sheetIndex(QStringLiteral("Form"));
     for (const QString& name : {QStringLiteral("A.ONE"), QStringLiteral("A.TWO")}) {
-        const int copy = book.copySheet(book.sheetIndex(QStringLiteral("Form")), book.sheetIndex(QStringLiteral("Form")), name);
+        const int copy = book.copySheet(book.sheetIndex(QStringLiteral("Form")),
+                                        book.sheetIndex(QStringLiteral("Form")), name);
         book.setCell(copy, 3, 1, name);
     }
     book.deleteSheet(book.sheetIndex(QStringLiteral("Form")));
@@ -260,7 +277,8 @@ TEST_F(ExcelWorkbookTest, TheTemplateFileIsNeverWrittenTo)
     ExcelWorkbook book = ExcelWorkbook::open(templ);
     book.setCell(0, 1, 1, QStringLiteral("changed"));
     EXPECT_EQ(kindOf([&] { book.save(templ); }), EExcelError::Kind::SaveFailed);
-    EXPECT_EQ(kindOf([&] { book.save(dir.path() + QStringLiteral("/./form.xlsx")); }), EExcelError::Kind::SaveFailed);
+    EXPECT_EQ(kindOf([&] { book.save(dir.path() + QStringLiteral("/./form.xlsx")); }),
+              EExcelError::Kind::SaveFailed);
     EXPECT_EQ(readAll(templ), bytes);
 }
 
@@ -273,7 +291,8 @@ TEST_F(ExcelWorkbookTest, ASaveReplacesAnOldFileAndMakesItsFolder)
     ExcelWorkbook second;
     second.setCell(0, 1, 1, QStringLiteral("second"));
     second.save(out);
-    EXPECT_EQ(cellOf(XlsxReader::read(out), 0, QStringLiteral("A1"))[u"value"].toString(), QStringLiteral("second"));
+    EXPECT_EQ(cellOf(XlsxReader::read(out), 0, QStringLiteral("A1"))[u"value"].toString(),
+              QStringLiteral("second"));
     EXPECT_EQ(QDir(path(QStringLiteral("new/folder"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("out.xlsx")});
 }
@@ -290,14 +309,17 @@ TEST(ExcelWorkbookSave, AFailedSaveLeavesTheOldFileWhole)
     ExcelWorkbook large;
     QList<QList<ExcelValue>> rows;
     for (int r = 0; r < 2000; ++r)
-        rows.append({QStringLiteral("row %1 with some text that does not compress to nothing %2").arg(r).arg(r * 7919),
+        rows.append({QStringLiteral("row %1 with some text that does not compress to nothing %2")
+                         .arg(r)
+                         .arg(r * 7919),
                      double(r) * 1.5});
     large.setRange(0, 1, 1, rows);
     folder.leaveFree(8 * 1024);
     EXPECT_EQ(kindOf([&] { large.save(out); }), EExcelError::Kind::SaveFailed);
     folder.release();
     EXPECT_EQ(readAll(out), old);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xlsx")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("out.xlsx")});
 }
 
 TEST(ExcelWorkbookCells, CellsOutsideTheSheetAndUnknownSheetsAreRefused)

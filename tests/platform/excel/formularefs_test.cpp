@@ -6,7 +6,8 @@ namespace {
 
 TEST(FormulaRefs, SheetReferencesFollowTheSheet)
 {
-    struct Case {
+    struct Case
+    {
         const char* formula;
         const char* sheet;
         const char* replacement;

@@ -9,33 +9,26 @@ namespace {
 TEST(SheetNames, ExcelsRulesAreEnforced)
 {
     const QStringList others{QStringLiteral("Sheet1"), QStringLiteral("SCOTT.EMP")};
-    struct Case {
+    struct Case
+    {
         QString name;
         bool allowed;
     };
     const Case cases[] = {
-        {QStringLiteral("SCOTT.DEPT"), true},
-        {QString(31, u'x'), true},
-        {QString(31, u'表'), true},
-        {QStringLiteral("it's fine"), true},
-        {QString(32, u'x'), false},
-        {QString(), false},
-        {QStringLiteral("a:b"), false},
-        {QStringLiteral("a\\b"), false},
-        {QStringLiteral("a/b"), false},
-        {QStringLiteral("a?b"), false},
-        {QStringLiteral("a*b"), false},
-        {QStringLiteral("a[b"), false},
-        {QStringLiteral("a]b"), false},
-        {QStringLiteral("'quoted"), false},
-        {QStringLiteral("quoted'"), false},
-        {QStringLiteral("history"), false},
-        {QStringLiteral("scott.emp"), false},
-        {QStringLiteral("SHEET1"), false},
+        {QStringLiteral("SCOTT.DEPT"), true}, {QString(31, u'x'), true},
+        {QString(31, u'表'), true},           {QStringLiteral("it's fine"), true},
+        {QString(32, u'x'), false},           {QString(), false},
+        {QStringLiteral("a:b"), false},       {QStringLiteral("a\\b"), false},
+        {QStringLiteral("a/b"), false},       {QStringLiteral("a?b"), false},
+        {QStringLiteral("a*b"), false},       {QStringLiteral("a[b"), false},
+        {QStringLiteral("a]b"), false},       {QStringLiteral("'quoted"), false},
+        {QStringLiteral("quoted'"), false},   {QStringLiteral("history"), false},
+        {QStringLiteral("scott.emp"), false}, {QStringLiteral("SHEET1"), false},
     };
     for (const Case& test : cases) {
         const QString problem = SheetNames::problemWith(test.name, others);
-        EXPECT_EQ(problem.isEmpty(), test.allowed) << test.name.toStdString() << ": " << problem.toStdString();
+        EXPECT_EQ(problem.isEmpty(), test.allowed)
+            << test.name.toStdString() << ": " << problem.toStdString();
     }
 }
 
