@@ -4,6 +4,7 @@
 #include "xlsxreader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,20 @@ TEST(ExcelWorkbookInput, BrokenFilesGiveTheLayersError)
             EXPECT_EQ(int(error.kind()), int(test.kind)) << test.name << ": " << error.what();
             EXPECT_TRUE(error.message().contains(QString::fromLatin1(test.name))) << error.what();
         }
+    }
+}
+
+TEST(ExcelWorkbookInput, APartThatUnpacksBeyondTheLimitIsRefused)
+{
+    QTemporaryDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    XlsxReader::run({QStringLiteral("bomb"), bomb, QStringLiteral("600")});
+    ASSERT_LT(QFileInfo(bomb).size(), 10 * 1024 * 1024);
+    try {
+        ExcelWorkbook::open(bomb);
+        ADD_FAILURE() << "opened";
+    } catch (const EExcelError& error) {
+        EXPECT_EQ(error.kind(), EExcelError::Kind::DamagedFile) << error.what();
     }
 }
 

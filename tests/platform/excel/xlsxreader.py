@@ -7,6 +7,7 @@ and the zipfile module, and prints what it found as JSON.
   template FILE                 a template: two sheets, styles, a defined name, a print area
   zip FILE NAME=CONTENTFILE...  a zip holding the given entries
   replace FILE NAME CONTENTFILE the workbook with one entry's content replaced
+  bomb FILE MIB                 a small zip whose one part unpacks to MIB mebibytes
 """
 import datetime
 import hashlib
@@ -150,6 +151,12 @@ def main(argv):
         with zipfile.ZipFile(path, "w") as archive:
             for key, data in entries.items():
                 archive.writestr(key, data)
+    elif command == "bomb":
+        chunk = b" " * (1024 * 1024)
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+            with archive.open("[Content_Types].xml", "w", force_zip64=True) as entry:
+                for _ in range(int(argv[3])):
+                    entry.write(chunk)
     else:
         raise SystemExit("unknown command " + command)
 
