@@ -90,6 +90,7 @@ public:
     int nextSheetId() const;
     int insertEntry(SheetEntry entry, int before);
     QString duplicatePart(const QString& part);
+    void renameCopiedTable(const QString& part);
     const QStringList& readSharedStrings() const;
     QByteArray workbookXml() const;
     void dropCalculationChain(XlsxPackage& out) const;
@@ -269,6 +270,44 @@ QString ExcelWorkbook::Data::duplicatePart(const QString& part)
     if (!type.isEmpty() && package.contentTypeOf(copy) != type)
         package.setContentTypeOverride(copy, type);
     return copy;
+}
+
+// Table names and numbers are unique in a workbook, so a copied table gets new ones, as in
+// Excel: the name with "_2" (or the next free number) appended.
+void ExcelWorkbook::Data::renameCopiedTable(const QString& part)
+{
+    QSet<QString> names;
+    int highest = 0;
+    for (const SheetEntry& sheet : sheets) {
+        for (const XlsxRelation& relation : package.relations(sheet.part)) {
+            const QString table = XlsxPackage::resolve(sheet.part, relation.target);
+            if (!isType(relation, u"table") || relation.external || !package.has(table))
+                continue;
+            QXmlStreamReader reader(package.part(table));
+            while (XlsxXml::next(reader, package, table) && !reader.isStartElement()) {
+            }
+            const auto attributes = reader.attributes();
+            highest = std::max(highest, attributes.value(QLatin1StringView("id")).toInt());
+            names.insert(attributes.value(QLatin1StringView("name")).toString().toLower());
+            names.insert(attributes.value(QLatin1StringView("displayName")).toString().toLower());
+        }
+    }
+    QString xml = QString::fromUtf8(package.part(part));
+    QXmlStreamReader reader(xml);
+    qsizetype tagBegin = 0;
+    while (XlsxXml::next(reader, package, part) && !reader.isStartElement())
+        tagBegin = reader.characterOffset();
+    const qsizetype tagEnd = reader.characterOffset();
+    const QString base = reader.attributes().value(QLatin1StringView("displayName")).toString();
+    int n = 2;
+    while (names.contains(QStringLiteral("%1_%2").arg(base).arg(n).toLower()))
+        ++n;
+    const QString name = QStringLiteral("%1_%2").arg(base).arg(n);
+    QString tag = xml.mid(tagBegin, tagEnd - tagBegin);
+    tag = XlsxXml::withAttribute(tag, QStringLiteral("id"), QString::number(highest + 1));
+    tag = XlsxXml::withAttribute(tag, QStringLiteral("name"), name);
+    tag = XlsxXml::withAttribute(tag, QStringLiteral("displayName"), name);
+    package.setPart(part, xml.replace(tagBegin, tagEnd - tagBegin, tag).toUtf8());
 }
 
 const QStringList& ExcelWorkbook::Data::readSharedStrings() const
@@ -543,6 +582,8 @@ int ExcelWorkbook::copySheet(int source, int before, const QString& name)
         if (!d->package.has(target))
             continue;
         const QString duplicate = d->duplicatePart(target);
+        if (isType(relation, u"table"))
+            d->renameCopiedTable(duplicate);
         relation.target = relation.target.left(relation.target.lastIndexOf(u'/') + 1) +
                           duplicate.mid(duplicate.lastIndexOf(u'/') + 1);
     }

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -296,6 +297,20 @@ bool next(QXmlStreamReader& reader, const XlsxPackage& package, const QString& p
 } // namespace XlsxXml
 
 namespace XlsxXml {
+
+QString withAttribute(QString startTag, const QString& name, const QString& value)
+{
+    const QRegularExpression existing(
+        QStringLiteral("(\\s%1\\s*=\\s*)(\"[^\"]*\"|'[^']*')").arg(QRegularExpression::escape(name)));
+    const auto match = existing.match(startTag);
+    if (match.hasMatch())
+        return startTag.replace(match.capturedStart(2), match.capturedLength(2), u'"' + value + u'"');
+    qsizetype nameEnd = 1;
+    while (nameEnd < startTag.size() && !startTag[nameEnd].isSpace() && startTag[nameEnd] != u'/' &&
+           startTag[nameEnd] != u'>')
+        ++nameEnd;
+    return startTag.insert(nameEnd, QStringLiteral(" %1=\"%2\"").arg(name, value));
+}
 
 void copyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer,
                       const QXmlStreamAttributes& attributes)

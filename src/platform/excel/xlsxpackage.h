@@ -85,6 +85,10 @@ bool next(QXmlStreamReader& reader, const XlsxPackage& package, const QString& p
 // the document's own namespace prefixes (the default namespace stays the default) and its
 // standalone declaration.
 void copyToken(const QXmlStreamReader& reader, QXmlStreamWriter& writer);
+// The text of a start tag ("<xf a=\"1\">") with the attribute set to the value, in place
+// of its old value or added after the tag name.
+QString withAttribute(QString startTag, const QString& name, const QString& value);
+
 // Writes the reader's current start tag with other attributes.
 void copyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer,
                       const QXmlStreamAttributes& attributes);

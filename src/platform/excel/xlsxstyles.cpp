@@ -2,27 +2,7 @@
 
 #include "platform/excel/xlsxpackage.h"
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
-
-namespace {
-
-// Sets an attribute in the text of a start tag, replacing its old value.
-QString withAttribute(QString startTag, const QString& name, const QString& value)
-{
-    const QRegularExpression existing(
-        QStringLiteral("(\\s%1\\s*=\\s*)(\"[^\"]*\"|'[^']*')").arg(QRegularExpression::escape(name)));
-    const auto match = existing.match(startTag);
-    if (match.hasMatch())
-        return startTag.replace(match.capturedStart(2), match.capturedLength(2), u'"' + value + u'"');
-    qsizetype nameEnd = 1;
-    while (nameEnd < startTag.size() && !startTag[nameEnd].isSpace() && startTag[nameEnd] != u'/' &&
-           startTag[nameEnd] != u'>')
-        ++nameEnd;
-    return startTag.insert(nameEnd, QStringLiteral(" %1=\"%2\"").arg(name, value));
-}
-
-} // namespace
 
 XlsxStyles::XlsxStyles(const XlsxPackage& package, const QString& part)
     : m_xml(QString::fromUtf8(package.part(part)))
@@ -80,8 +60,8 @@ int XlsxStyles::derive(int base, NumberFormat format)
     QString xf = m_xfs[base];
     const qsizetype tagEnd = xf.indexOf(u'>') + 1;
     QString startTag = xf.left(tagEnd);
-    startTag = withAttribute(startTag, QStringLiteral("numFmtId"), QString::number(format));
-    startTag = withAttribute(startTag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+    startTag = XlsxXml::withAttribute(startTag, QStringLiteral("numFmtId"), QString::number(format));
+    startTag = XlsxXml::withAttribute(startTag, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
     xf.replace(0, tagEnd, startTag);
 
     const int index = int(m_xfs.size());
@@ -97,7 +77,7 @@ QByteArray XlsxStyles::bytes() const
     if (m_added.isEmpty())
         return m_xml.toUtf8();
     QString startTag = m_xml.mid(m_startTagBegin, m_startTagEnd - m_startTagBegin);
-    startTag = withAttribute(startTag, QStringLiteral("count"), QString::number(m_xfs.size()));
+    startTag = XlsxXml::withAttribute(startTag, QStringLiteral("count"), QString::number(m_xfs.size()));
     QString xml = m_xml.left(m_startTagBegin) + startTag;
     xml += m_xml.mid(m_startTagEnd, m_endTagBegin - m_startTagEnd);
     xml += m_added.join(QString());

@@ -229,6 +229,11 @@ TEST_F(ExcelWorkbookTest, ATemplateSurvivesCopyWriteAndSaveWithItsLook)
     for (const char* part :
          {"xl/theme/theme1.xml", "xl/sharedStrings.xml", "xl/comments/comment1.xml", "docProps/core.xml"})
         EXPECT_EQ(after[QString::fromLatin1(part)], before[QString::fromLatin1(part)]) << part;
+    // The copy's table has a name of its own; the template sheet's keeps its name.
+    EXPECT_EQ(sheets[0].toObject()[u"tables"].toObject(),
+              (QJsonObject{{QStringLiteral("社員表_2"), QStringLiteral("E4:F6")}}));
+    EXPECT_EQ(sheets[1].toObject()[u"tables"].toObject(),
+              (QJsonObject{{QStringLiteral("社員表"), QStringLiteral("E4:F6")}}));
     // The copy has a comment part of its own.
     EXPECT_EQ(after[u"xl/comments/comment2.xml"], before[u"xl/comments/comment1.xml"]);
 }

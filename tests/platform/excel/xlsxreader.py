@@ -21,6 +21,7 @@ import openpyxl
 from openpyxl.comments import Comment
 from openpyxl.styles import Font, PatternFill
 from openpyxl.worksheet.dimensions import ColumnDimension
+from openpyxl.worksheet.table import Table
 from openpyxl.utils.escape import unescape
 from openpyxl.workbook.defined_name import DefinedName
 
@@ -58,6 +59,7 @@ def read(path):
                           if dim.style_id}
         sheets.append({"name": sheet.title, "cells": cells, "widths": widths,
                        "columnFormats": column_formats, "printArea": sheet.print_area,
+                       "tables": dict(sheet.tables.items()),
                        "selected": bool(sheet.sheet_view.tabSelected)})
     names = [{"name": n.name, "value": n.attr_text, "local": n.localSheetId}
              for n in book.defined_names.definedName]
@@ -82,6 +84,9 @@ def template(path):
     form["C3"].comment = Comment("メモ", "作成者")
     form.column_dimensions["B"].width = 20
     form.print_area = "A1:D10"
+    for row in (("Column1", "Column2"), ("a", 1), ("b", 2)):
+        form.append([None] * 4 + list(row))
+    form.add_table(Table(displayName="社員表", ref="E4:F6"))
     other = book.create_sheet("Other")
     other["A1"] = "other sheet"
     other["B1"] = 42
