@@ -731,7 +731,9 @@ void ExcelWorkbook::save(const QString& path) const
         const SheetEntry& entry = d->sheets[i];
         if (!entry.worksheet)
             continue;
-        const bool selected = i == d->active;
+        // Excel groups every selected tab, so a sheet that is not active loses the mark; the
+        // active one keeps what it has (Excel selects it on opening either way).
+        const bool selected = i == d->active && entry.worksheet->isSelectedInOriginal();
         changed = changed || entry.worksheet->isChanged(selected);
         out.setPart(entry.part, entry.worksheet->bytes(styles, out, entry.part, selected));
     }

@@ -38,14 +38,13 @@ public:
     ExcelValue originalValue(int row, int column, const QStringList& sharedStrings,
                              const XlsxPackage& package, const QString& part) const;
 
-    // `selected`: shown as a selected tab. Excel groups every selected sheet, so only the
-    // active one may be.
+    // `selected`: shown as a selected tab.
     bool isChanged(bool selected) const;
     // The bytes to save: the original ones when nothing changed.
     QByteArray bytes(XlsxStyles& styles, const XlsxPackage& package, const QString& part,
                      bool selected) const;
 
-    // A new, empty worksheet.
+    // A new, empty worksheet, selected as a sheet is when it is added.
     static QByteArray emptyXml();
 
 private:

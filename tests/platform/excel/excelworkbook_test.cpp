@@ -274,6 +274,19 @@ TEST_F(ExcelWorkbookTest, DeletingTheTemplateSheetLeavesAWorkbookThatOpens)
     }
 }
 
+TEST_F(ExcelWorkbookTest, AnUnchangedTemplateSavesEveryPartByteForByte)
+{
+    const QString templ = path(QStringLiteral("form.xlsx"));
+    XlsxReader::run({QStringLiteral("template"), templ, QStringLiteral("1")});
+    ExcelWorkbook book = ExcelWorkbook::open(templ);
+    EXPECT_EQ(book.activeSheet(), 1);
+    EXPECT_EQ(book.cell(1, 1, 2), ExcelValue(42.0));
+    const QString out = path(QStringLiteral("same.xlsx"));
+    book.save(out);
+    EXPECT_EQ(XlsxReader::parts(out), XlsxReader::parts(templ));
+    EXPECT_EQ(XlsxReader::read(out)[u"active"].toInt(), 1);
+}
+
 TEST_F(ExcelWorkbookTest, TheTemplateFileIsNeverWrittenTo)
 {
     const QString templ = path(QStringLiteral("form.xlsx"));

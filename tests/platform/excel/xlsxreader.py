@@ -4,7 +4,8 @@ and the zipfile module, and prints what it found as JSON.
 
   read FILE                     sheets, cells, formats, widths, names
   parts FILE                    SHA-256 of every zip entry
-  template FILE                 a template: two sheets, styles, a defined name, a print area
+  template FILE [ACTIVE]        a template: two sheets, styles, a defined name, a print area,
+                                a table, a comment; ACTIVE is the number of the active sheet
   zip FILE NAME=CONTENTFILE...  a zip holding the given entries
   replace FILE NAME CONTENTFILE the workbook with one entry's content replaced
   bomb FILE MIB                 a small zip whose one part unpacks to MIB mebibytes
@@ -71,7 +72,7 @@ def parts(path):
         return {info.filename: hashlib.sha256(archive.read(info)).hexdigest() for info in archive.infolist()}
 
 
-def template(path):
+def template(path, active=0):
     book = openpyxl.Workbook()
     form = book.active
     form.title = "Form"
@@ -92,6 +93,7 @@ def template(path):
     other["B1"] = 42
     other.column_dimensions["A"] = ColumnDimension(other, index="A", min=1, max=5, width=15, customWidth=True)
     book.defined_names.append(DefinedName("Total", attr_text="Form!$B$2"))
+    book.active = active
     book.save(path)
     to_shared_strings(path)
 
@@ -141,7 +143,7 @@ def main(argv):
     elif command == "parts":
         print(json.dumps(parts(path)))
     elif command == "template":
-        template(path)
+        template(path, int(argv[3]) if len(argv) > 3 else 0)
     elif command == "zip":
         with zipfile.ZipFile(path, "w") as archive:
             for entry in argv[3:]:
