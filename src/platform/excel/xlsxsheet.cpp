@@ -171,18 +171,17 @@ ExcelValue XlsxSheet::originalValue(int row, int column, const QStringList& shar
         int depth = 1;
         bool inPhonetic = false;
         while (depth > 0 && XlsxXml::next(reader, package, part)) {
-            if (reader.isStartElement()) {
+            // Text elements are read whole; the reading of a phonetic run is not the value.
+            if (reader.isStartElement() && reader.name() == u"v") {
+                v = reader.readElementText();
+            } else if (reader.isStartElement() && reader.name() == u"t" && !inPhonetic) {
+                inlineText += reader.readElementText();
+            } else if (reader.isStartElement()) {
                 ++depth;
-                if (reader.name() == u"rPh")
-                    inPhonetic = true;
-                else if (reader.name() == u"v")
-                    v = reader.readElementText(), --depth;
-                else if (reader.name() == u"t" && !inPhonetic)
-                    inlineText += reader.readElementText(), --depth;
+                inPhonetic = inPhonetic || reader.name() == u"rPh";
             } else if (reader.isEndElement()) {
                 --depth;
-                if (reader.name() == u"rPh")
-                    inPhonetic = false;
+                inPhonetic = inPhonetic && reader.name() != u"rPh";
             }
         }
         if (type == u"s") {

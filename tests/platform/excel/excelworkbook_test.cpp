@@ -98,6 +98,15 @@ TEST_F(ExcelWorkbookTest, ValuesOfEveryKindReadBackWithTheIndependentReader)
             << expected.cell << " got " << cell[u"value"].toVariant().toString().toStdString();
     }
     EXPECT_TRUE(cellOf(read, 0, QStringLiteral("F2")).isEmpty()) << "an empty value writes no cell";
+
+    // The layer reads back what it wrote.
+    const ExcelWorkbook again = ExcelWorkbook::open(path(QStringLiteral("values.xlsx")));
+    EXPECT_EQ(again.cell(0, 3, 2), ExcelValue(QStringLiteral("  spaces kept  ")));
+    EXPECT_EQ(again.cell(0, 3, 6), ExcelValue(QStringLiteral("_x0041_ stays literal")));
+    EXPECT_EQ(again.cell(0, 4, 2), ExcelValue(QStringLiteral("bell\x07"
+                                                             "and\rCR")));
+    EXPECT_EQ(again.cell(0, 2, 3), ExcelValue(12345.678));
+    EXPECT_EQ(again.cell(0, 2, 4), ExcelValue(45291.0)) << "a date reads back as its serial number";
     EXPECT_TRUE(cellOf(read, 0, QStringLiteral("E4")).isEmpty()) << "an empty text writes no cell";
 }
 
