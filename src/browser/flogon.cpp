@@ -501,7 +501,8 @@ void TfrmLogon::TakeOverPassword(int row)
         if (request != m_passwordRequest)
             return; // another logon was taken over since
         m_passwordPending = false;
-        if (!txtPassword->isModified())
+        // A box typed into keeps its text; one disabled by OS authentication stays empty.
+        if (!txtPassword->isModified() && txtPassword->isEnabled())
             txtPassword->setText(password);
         if (m_passwordWaiter)
             m_passwordWaiter->quit();

@@ -189,8 +189,10 @@ void SavedLogonList::Remove(int row)
 
 void SavedLogonList::RequestPassword(int row, QObject* context, PasswordDone done)
 {
-    if (row < 0 || row >= Count())
+    if (row < 0 || row >= Count()) {
+        done(QString()); // whoever waits for an answer gets one
         return;
+    }
     const SavedLogon& logon = m_rows.at(row);
     const QString secretKey = SecretKey(logon.UserID, logon.Database, logon.Mode);
     const auto legacy = m_legacyPasswords.find(logon.KeyName);
@@ -203,9 +205,9 @@ void SavedLogonList::RequestPassword(int row, QObject* context, PasswordDone don
         return;
     }
     // Left scrambled by an earlier version: moved to the secret store, and blanked in the
-    // settings once the store has it.
+    // settings once the store has it (until the list is loaded again the scrambled text still
+    // answers, so a store that failed once does not lose the password for this list).
     const QString password = UnscramblePasswordText(legacy->second);
-    m_legacyPasswords.erase(legacy);
     const QString path = entryPath(logon.KeyName);
     SecretStore::instance().startWrite(secretKey, password, nullptr,
                                        [path](SecretStore::Status status, const QString& error) {

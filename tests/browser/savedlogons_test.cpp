@@ -212,6 +212,24 @@ TEST_F(SavedLogonsTest, TheStoreIsAskedOnlyWhenALogonIsChosenAndTheDialogDoesNot
     EXPECT_TRUE(notices.isEmpty());
 }
 
+TEST_F(SavedLogonsTest, ALateAnswerLeavesTheBoxOfAnOSAuthenticatedLogonEmpty)
+{
+    SaveOld(QStringLiteral("DB000"), QStringLiteral("OPS$ME"), QStringLiteral("ORCL"));
+    {
+        TqzRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kDatabaseKey + QStringLiteral("\\DB000"), false));
+        reg.WriteString(QStringLiteral("OS"), QStringLiteral("-1"));
+        reg.CloseKey();
+    }
+    secrets->write(SavedLogonList::SecretKey("OPS$ME", "ORCL", 0), QStringLiteral("stale"));
+    TfrmLogon dialog;
+    dialog.LoadLogonList();
+    dialog.lstUserID->setCurrentIndex(dialog.lstUserID->model()->index(0, 0));
+    secrets->AnswerNext();
+    EXPECT_FALSE(dialog.txtPassword->isEnabled());
+    EXPECT_EQ(dialog.txtPassword->text(), "");
+}
+
 TEST_F(SavedLogonsTest, AnAnswerAfterTheDialogIsGoneIsDropped)
 {
     SaveOld(QStringLiteral("DB000"), QStringLiteral("SCOTT"), QStringLiteral("ORCL"));
