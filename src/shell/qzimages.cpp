@@ -1,11 +1,23 @@
 #include "shell/qzimages.h"
 
+#include "platform/folders/folders.h"
+#include "platform/folders/wholefilesave.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -181,15 +193,17 @@ QPixmap DrawBadge(const QString& label, QColor colour, int size)
     return pixmap;
 }
 
-// A symbolic theme icon recoloured in the family colour; `mark` (the index) adds a small
+// A symbolic theme image recoloured in the family colour; `mark` (the index) adds a small
 // corner dot pattern so that two indexes sharing a theme icon still differ.
-QPixmap TintThemeIcon(const QIcon& icon, QColor colour, int size, int mark)
+QPixmap TintThemeImage(const QPixmap& source, QColor colour, int size, int mark)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     {
+        // Centred, as QIcon::paint places an image smaller than the box.
         QPainter p(&pixmap);
-        icon.paint(&p, QRect(0, 0, size, size));
+        const QSize drawn = source.size() / source.devicePixelRatio();
+        p.drawPixmap(QPoint((size - drawn.width()) / 2, (size - drawn.height()) / 2), source);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(pixmap.rect(), colour);
     }
@@ -202,23 +216,28 @@ QPixmap TintThemeIcon(const QIcon& icon, QColor colour, int size, int mark)
     return pixmap;
 }
 
-// The image of one index at one size, drawn while the icon theme is the list's own.
+// The theme's image at `size`, read while the icon theme is the list's own; null when the
+// theme has none. The SVG file is read once here, not again for the tinting.
+QPixmap ThemeImage(const char* name, const QString& themeName, int size)
+{
+    const QString previousTheme = QIcon::themeName();
+    if (previousTheme != themeName)
+        QIcon::setThemeName(themeName);
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+    const QPixmap pixmap = themed.isNull() ? QPixmap() : themed.pixmap(size, size);
+    if (previousTheme != themeName)
+        QIcon::setThemeName(previousTheme);
+    return pixmap;
+}
+
+// The image of one index at one size.
 QPixmap DrawImage(int index, const ImageDef* def, const QString& themeName, int size)
 {
     const QColor colour = def ? QColor::fromRgba(def->Colour) : QColor(0x80, 0x80, 0x80);
     if (def && def->ThemeName && !themeName.isEmpty()) {
-        // The list's theme stands in only while this image is drawn.
-        const QString previousTheme = QIcon::themeName();
-        if (previousTheme != themeName)
-            QIcon::setThemeName(themeName);
-        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(def->ThemeName));
-        QPixmap pixmap;
-        if (!themed.isNull() && !themed.pixmap(size, size).isNull())
-            pixmap = TintThemeIcon(themed, colour, size, index);
-        if (previousTheme != themeName)
-            QIcon::setThemeName(previousTheme);
-        if (!pixmap.isNull())
-            return pixmap;
+        const QPixmap source = ThemeImage(def->ThemeName, themeName, size);
+        if (!source.isNull())
+            return TintThemeImage(source, colour, size, index);
     }
     const QString label = def && def->Label ? QString::fromUtf8(def->Label) : QString::number(index);
     return DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size);
@@ -235,15 +254,163 @@ const ImageDef* FindDef(int index)
 
 constexpr int kSizes[] = {16, 24, 32};
 
-// An icon whose pixmaps are drawn the first time a size is asked for. The pixmaps drawn so
-// far sit in a plain icon, which also makes the disabled and selected looks as usual.
+bool IsListSize(int side)
+{
+    return std::find(std::begin(kSizes), std::end(kSizes), side) != std::end(kSizes);
+}
+
+// The cache file: a header naming what drew the images, the images as raw premultiplied
+// ARGB pixels (reading them costs next to nothing), and an MD5 of all that against damage.
+// Raise the revision when the layout or the drawing changes.
+constexpr quint32 kCacheMagic = 0x51534943; // "QSIC"
+constexpr quint32 kCacheRevision = 1;
+constexpr QImage::Format kCacheFormat = QImage::Format_ARGB32_Premultiplied;
+constexpr auto kCacheHash = QCryptographicHash::Md5;
+
+using ImageKey = std::pair<int, int>; // index, side
+using ImageMap = QHash<ImageKey, QImage>;
+
+// What the images depend on besides the drawing code: the program version, the Qt that
+// drew them, the theme and the image table.
+QString CacheKey(const QString& programVersion, const QString& themeName)
+{
+    QCryptographicHash table(QCryptographicHash::Sha1);
+    for (const ImageDef& d : kImages) {
+        table.addData(QByteArray::number(d.Index) + '|' + QByteArray(d.ThemeName ? d.ThemeName : "") + '|' +
+                      QByteArray(d.Label ? d.Label : "") + '|' + QByteArray::number(d.Colour) + '\n');
+    }
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(programVersion, QString::fromLatin1(qVersion()), themeName)
+        .arg(kImageCount)
+        .arg(QString::fromLatin1(table.result().toHex()));
+}
+
+QByteArray EncodeCache(const QString& key, const ImageMap& images)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kCacheMagic << kCacheRevision << key << quint32(images.size());
+        for (auto it = images.cbegin(); it != images.cend(); ++it) {
+            const QImage image = it.value().convertToFormat(kCacheFormat);
+            out << qint32(it.key().first) << qint32(it.key().second)
+                << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        }
+    }
+    bytes += QCryptographicHash::hash(bytes, kCacheHash);
+    return bytes;
+}
+
+// The images of a cache file made under `key`; nothing when the file is of another key or
+// damaged in any way.
+std::optional<ImageMap> DecodeCache(const QByteArray& bytes, const QString& key)
+{
+    const int hashSize = QCryptographicHash::hashLength(kCacheHash);
+    if (bytes.size() < hashSize)
+        return std::nullopt;
+    const QByteArray body = bytes.left(bytes.size() - hashSize);
+    if (QCryptographicHash::hash(body, kCacheHash) != bytes.right(hashSize))
+        return std::nullopt;
+    QDataStream in(body);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, revision = 0, count = 0;
+    QString fileKey;
+    in >> magic >> revision >> fileKey >> count;
+    if (in.status() != QDataStream::Ok || magic != kCacheMagic || revision != kCacheRevision ||
+        fileKey != key || count > quint32(kImageCount * std::size(kSizes)))
+        return std::nullopt;
+    ImageMap images;
+    for (quint32 i = 0; i < count; ++i) {
+        qint32 index = 0, side = 0;
+        QByteArray pixels;
+        in >> index >> side >> pixels;
+        if (in.status() != QDataStream::Ok || index < 0 || index >= kImageCount || !IsListSize(side))
+            return std::nullopt;
+        QImage image(side, side, kCacheFormat);
+        if (pixels.size() != image.sizeInBytes())
+            return std::nullopt;
+        std::memcpy(image.bits(), pixels.constData(), pixels.size());
+        images.insert({index, side}, image);
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return images;
+}
+
+} // namespace
+
+// The images of one list: those drawn in this run and those read from its cache file.
+class TqzImageStore
+{
+public:
+    TqzImageStore(QString themeName, QString cacheFile, QString key)
+        : m_themeName(std::move(themeName))
+        , m_cacheFile(std::move(cacheFile))
+        , m_key(std::move(key))
+    {
+    }
+
+    QPixmap Image(int index, int side)
+    {
+        ReadCacheOnce();
+        const auto found = m_images.constFind({index, side});
+        if (found != m_images.cend())
+            return QPixmap::fromImage(*found);
+        const QPixmap drawn = DrawImage(index, FindDef(index), m_themeName, side);
+        m_images.insert({index, side}, drawn.toImage());
+        ++m_drawn;
+        m_unsaved = true;
+        return drawn;
+    }
+
+    bool Save()
+    {
+        if (!m_unsaved || m_cacheFile.isEmpty())
+            return true;
+        if (!Folders::ensurePrivateDir(QFileInfo(m_cacheFile).absolutePath()))
+            return false;
+        if (!SaveWholeFile(m_cacheFile, EncodeCache(m_key, m_images), SavedFileAccess::OwnerOnly, nullptr))
+            return false;
+        m_unsaved = false;
+        return true;
+    }
+
+    int DrawnCount() const { return m_drawn; }
+
+private:
+    void ReadCacheOnce()
+    {
+        if (m_read)
+            return;
+        m_read = true;
+        QFile file(m_cacheFile);
+        if (m_cacheFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        if (std::optional<ImageMap> images = DecodeCache(file.readAll(), m_key))
+            m_images = std::move(*images);
+    }
+
+    QString m_themeName;
+    QString m_cacheFile;
+    QString m_key;
+    ImageMap m_images;
+    bool m_read = false;
+    bool m_unsaved = false;
+    int m_drawn = 0;
+};
+
+namespace {
+
+// An icon whose pixmaps are fetched from the list's store the first time a size is asked
+// for. The pixmaps fetched so far sit in a plain icon, which also makes the disabled and
+// selected looks as usual.
 class LazyImageEngine : public QIconEngine
 {
 public:
-    LazyImageEngine(int index, QString themeName, std::shared_ptr<int> drawCount)
+    LazyImageEngine(int index, std::shared_ptr<TqzImageStore> store)
         : m_index(index)
-        , m_themeName(std::move(themeName))
-        , m_drawCount(std::move(drawCount))
+        , m_store(std::move(store))
     {
     }
 
@@ -290,21 +457,20 @@ private:
         const int side = DrawnSize(size);
         if (m_drawnSizes.contains(side))
             return;
-        m_drawn.addPixmap(DrawImage(m_index, FindDef(m_index), m_themeName, side));
+        m_drawn.addPixmap(m_store->Image(m_index, side));
         m_drawnSizes << side;
-        ++*m_drawCount;
     }
 
     int m_index;
-    QString m_themeName;
-    std::shared_ptr<int> m_drawCount;
+    std::shared_ptr<TqzImageStore> m_store;
     QIcon m_drawn;
     QList<int> m_drawnSizes;
 };
 
 } // namespace
 
-TqzImageList TqzImageList::Build(const QString& themeName)
+TqzImageList TqzImageList::Build(const QString& themeName, const QString& cacheFile,
+                                 const QString& programVersion)
 {
     if (!themeName.isEmpty()) {
         // Platforms without a desktop theme (offscreen) know no icon folders of their own.
@@ -318,15 +484,28 @@ TqzImageList TqzImageList::Build(const QString& themeName)
         QIcon::setThemeSearchPaths(paths);
     }
     TqzImageList list;
+    list.m_store = std::make_shared<TqzImageStore>(themeName, cacheFile, CacheKey(programVersion, themeName));
     list.m_icons.reserve(kImageCount);
     for (int index = 0; index < kImageCount; ++index)
-        list.m_icons.append(QIcon(new LazyImageEngine(index, themeName, list.m_drawCount)));
+        list.m_icons.append(QIcon(new LazyImageEngine(index, list.m_store)));
     return list;
 }
 
 const TqzImageList& TqzImageList::instance()
 {
-    static const TqzImageList list = Build(QStringLiteral("Adwaita"));
+    static const TqzImageList list = [] {
+        const QString theme = QStringLiteral("Adwaita");
+        // Without a version there is nothing to tell this program's images from another's.
+        const QString version = QCoreApplication::applicationVersion();
+        auto* app = QCoreApplication::instance();
+        if (version.isEmpty() || !app)
+            return Build(theme);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        TqzImageList built = Build(theme, folder + QStringLiteral("/images.cache"), version);
+        // Written once, at the end of the run, and only when something new was drawn.
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { instance().SaveCache(); });
+        return built;
+    }();
     return list;
 }
 
@@ -340,4 +519,14 @@ QIcon TqzImageList::Icon(int index) const
 QPixmap TqzImageList::Pixmap(int index, int size) const
 {
     return Icon(index).pixmap(size, size);
+}
+
+bool TqzImageList::SaveCache() const
+{
+    return m_store->Save();
+}
+
+int TqzImageList::DrawnCount() const
+{
+    return m_store->DrawnCount();
 }

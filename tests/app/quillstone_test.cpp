@@ -19,10 +19,13 @@ struct ProgramRun
     QString err;
 };
 
-// Runs the program with its settings and data in a scratch folder.
-ProgramRun RunProgram(const QStringList& arguments, const QMap<QString, QString>& environment)
+// Runs the program with its settings, data and cache in a scratch folder: `scratch`, or a
+// folder of its own.
+ProgramRun RunProgram(const QStringList& arguments, const QMap<QString, QString>& environment,
+                      const QString& scratch = QString())
 {
-    QTemporaryDir home;
+    QTemporaryDir own;
+    const QDir home(scratch.isEmpty() ? own.path() : scratch);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString dir = home.filePath(QString::fromLatin1(name));
@@ -58,9 +61,10 @@ TEST(Program, HelpPrintsTheCommandLineFormsWithoutADisplay)
 {
     for (const char* ask : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(ask);
-        const ProgramRun run = RunProgram({QString::fromLatin1(ask)}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
-                                                                {QStringLiteral("DISPLAY"), QString()},
-                                                                {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
+        const ProgramRun run = RunProgram({QString::fromLatin1(ask)},
+                                          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                           {QStringLiteral("DISPLAY"), QString()},
+                                           {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, CommandLineUsage());
@@ -71,15 +75,17 @@ TEST(Program, HelpPrintsTheCommandLineFormsWithoutADisplay)
 // starts and performs the logon it was given.
 TEST(Program, AnUnknownArgumentIsReportedAndTheProgramStillStarts)
 {
-    const ProgramRun run = RunProgram({QStringLiteral("/U=TEASHOP/teashop@sample:memory"), QStringLiteral("bogus")},
-                               {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
-                                {QStringLiteral("QUILLSTONE_STARTUP_PROBE"), QStringLiteral("1")}});
+    const ProgramRun run =
+        RunProgram({QStringLiteral("/U=TEASHOP/teashop@sample:memory"), QStringLiteral("bogus")},
+                   {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                    {QStringLiteral("QUILLSTONE_STARTUP_PROBE"), QStringLiteral("1")}});
     ASSERT_TRUE(run.finished) << "the program never reached its logged-on main window";
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("^ready \\d+$"),
-                                                    QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(run.out.contains(
+        QRegularExpression(QStringLiteral("^ready \\d+$"), QRegularExpression::MultilineOption)))
         << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains(UnknownArgumentsMessage({QStringLiteral("bogus")}))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(UnknownArgumentsMessage({QStringLiteral("bogus")})))
+        << run.err.toStdString();
 }
 
 // The build puts the help pages beside the program, where the help looks for them.
@@ -89,6 +95,33 @@ TEST(Program, HelpPagesStandBesideTheProgram)
     EXPECT_EQ(QFileInfo(pages.path()).absolutePath(), QFileInfo(QStringLiteral(QS_PROGRAM)).absolutePath());
     for (const char* page : {"index.html", "100.html", "200.html", "10100.html"})
         EXPECT_TRUE(QFileInfo(pages.filePath(QString::fromLatin1(page))).isFile()) << page;
+}
+
+// The images a start draws are kept in the user's cache folder, readable by the user only, and
+// a second start that shows the same window finds them all there (it writes nothing).
+TEST(Program, ASecondStartTakesTheImagesFromTheCacheFolder)
+{
+    QTemporaryDir scratch;
+    const QMap<QString, QString> environment{
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+        {QStringLiteral("QUILLSTONE_STARTUP_PROBE"), QStringLiteral("1")}};
+    const QStringList logon{QStringLiteral("/U=TEASHOP/teashop@sample:memory")};
+    const QString cache =
+        scratch.filePath(QStringLiteral("XDG_CACHE_HOME/Harrowgate/Quillstone for Oracle/images.cache"));
+
+    const ProgramRun first = RunProgram(logon, environment, scratch.path());
+    ASSERT_TRUE(first.finished && first.exitCode == 0) << first.err.toStdString();
+    const QFileInfo written(cache);
+    ASSERT_TRUE(written.isFile());
+    EXPECT_EQ(written.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray bytes = TestEnv::readFile(cache);
+    EXPECT_GT(bytes.size(), 16 * 16 * 4 * 20) << "the tool bars' images, at least";
+
+    const ProgramRun second = RunProgram(logon, environment, scratch.path());
+    ASSERT_TRUE(second.finished && second.exitCode == 0) << second.err.toStdString();
+    EXPECT_EQ(QFileInfo(cache).lastModified(), written.lastModified());
+    EXPECT_EQ(TestEnv::readFile(cache), bytes);
 }
 
 } // namespace

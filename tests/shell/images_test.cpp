@@ -1,9 +1,17 @@
 #include "shell/qzimages.h"
 
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -67,6 +75,149 @@ TEST(MainImages, ImagesAreDrawnWhenFirstShown)
 
     // A disabled look is made from the drawn image: greyer, not the same.
     EXPECT_NE(icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage(), small);
+}
+
+// Images shown by a run that uses the cache file: three of them at 16 pixels, one at 32.
+constexpr int kShownIndexes[] = {0, 23, 45};
+
+QList<QImage> ShowSome(const TqzImageList& list)
+{
+    QList<QImage> shown;
+    for (const int index : kShownIndexes) {
+        shown << list.Pixmap(index, 16).toImage();
+        shown << list.Icon(index).pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    }
+    shown << list.Pixmap(23, 32).toImage();
+    return shown;
+}
+
+// The permissions of a file for its owner, its group and others (not those of this user).
+QFile::Permissions OwnerGroupOther(const QString& path)
+{
+    return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+class ImageCache : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    // In a folder that does not exist yet: the save makes it.
+    const QString file = dir.filePath(QStringLiteral("cache/images.cache"));
+    const QString theme = QStringLiteral("Adwaita");
+    const QString version = QStringLiteral("1.2.3");
+};
+
+// A run draws what it shows and keeps it in the cache file, readable by the user only; the
+// next run takes the same pixels from there and draws nothing it has seen, only new images.
+TEST_F(ImageCache, NextRunTakesTheImagesFromTheFile)
+{
+    const TqzImageList first = TqzImageList::Build(theme, file, version);
+    const QList<QImage> drawn = ShowSome(first);
+    EXPECT_EQ(first.DrawnCount(), 4);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "written only when asked to";
+    ASSERT_TRUE(first.SaveCache());
+    EXPECT_EQ(OwnerGroupOther(file), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(OwnerGroupOther(QFileInfo(file).absolutePath()),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const TqzImageList second = TqzImageList::Build(theme, file, version);
+    EXPECT_EQ(ShowSome(second), drawn);
+    EXPECT_EQ(second.DrawnCount(), 0);
+    const QByteArray saved = TestEnv::readFile(file);
+    ASSERT_TRUE(second.SaveCache());
+    EXPECT_EQ(TestEnv::readFile(file), saved) << "nothing new, nothing written";
+
+    EXPECT_EQ(second.Pixmap(46, 16).toImage(), TqzImageList::Build(theme).Pixmap(46, 16).toImage());
+    EXPECT_EQ(second.DrawnCount(), 1);
+    ASSERT_TRUE(second.SaveCache());
+    const TqzImageList third = TqzImageList::Build(theme, file, version);
+    ShowSome(third);
+    third.Pixmap(46, 16);
+    EXPECT_EQ(third.DrawnCount(), 0) << "the file holds the old images and the new one";
+}
+
+// A list that draws nothing writes no file.
+TEST_F(ImageCache, NothingDrawnNothingWritten)
+{
+    const TqzImageList list = TqzImageList::Build(theme, file, version);
+    list.Icon(23);
+    EXPECT_TRUE(list.SaveCache());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The file serves only a list of the same program version and theme; another one draws its
+// images afresh and its save replaces the file.
+TEST_F(ImageCache, AnotherVersionOrThemeDrawsAfresh)
+{
+    const struct
+    {
+        const char* Name;
+        QString Theme;
+        QString Version;
+    } others[] = {
+        {"newer version", theme, QStringLiteral("1.2.4")},
+        {"no version", theme, QString()},
+        {"no theme", QString(), version},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.Name);
+        const TqzImageList mine = TqzImageList::Build(theme, file, version);
+        const QList<QImage> drawn = ShowSome(mine);
+        ASSERT_TRUE(mine.SaveCache());
+
+        const TqzImageList list = TqzImageList::Build(other.Theme, file, other.Version);
+        EXPECT_EQ(list.Pixmap(0, 16).toImage(), drawn.first());
+        EXPECT_EQ(list.DrawnCount(), 1);
+        ASSERT_TRUE(list.SaveCache());
+        const TqzImageList again = TqzImageList::Build(other.Theme, file, other.Version);
+        again.Pixmap(0, 16);
+        EXPECT_EQ(again.DrawnCount(), 0);
+        const TqzImageList mineAgain = TqzImageList::Build(theme, file, version);
+        mineAgain.Pixmap(0, 16);
+        EXPECT_EQ(mineAgain.DrawnCount(), 1) << "the file is the other list's now";
+    }
+}
+
+// A damaged file is ignored: the images are drawn as without one, and the next save
+// replaces the file with a sound one.
+TEST_F(ImageCache, DamagedFileIsIgnoredAndRebuilt)
+{
+    const std::function<QByteArray(QByteArray)> damages[] = {
+        [](QByteArray b) { return b.left(b.size() / 2); },
+        [](QByteArray b) { return b.left(b.size() - 1); },
+        [](QByteArray b) {
+            b[b.size() / 2] = char(b[b.size() / 2] ^ 0x20);
+            return b;
+        },
+        [](QByteArray b) { return b + "x"; },
+        [](QByteArray) { return QByteArray(); },
+        [](QByteArray b) { return QByteArray(b.size(), '\xff'); },
+    };
+    const TqzImageList sound = TqzImageList::Build(theme, file, version);
+    const QList<QImage> drawn = ShowSome(sound);
+    ASSERT_TRUE(sound.SaveCache());
+    const QByteArray good = TestEnv::readFile(file);
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        SCOPED_TRACE(i);
+        TestEnv::writeFile(file, damages[i](good));
+        const TqzImageList list = TqzImageList::Build(theme, file, version);
+        EXPECT_EQ(ShowSome(list), drawn);
+        EXPECT_EQ(list.DrawnCount(), 4);
+        ASSERT_TRUE(list.SaveCache());
+        const TqzImageList rebuilt = TqzImageList::Build(theme, file, version);
+        EXPECT_EQ(ShowSome(rebuilt), drawn);
+        EXPECT_EQ(rebuilt.DrawnCount(), 0);
+    }
+}
+
+// A cache file that cannot be written is no failure of the images: they are still shown.
+TEST_F(ImageCache, UnwritableFolderLeavesTheImagesAsDrawn)
+{
+    TestEnv::writeFile(dir.filePath(QStringLiteral("cache")), "a file where the folder should be");
+    const TqzImageList list = TqzImageList::Build(theme, file, version);
+    EXPECT_FALSE(list.Pixmap(23, 16).isNull());
+    EXPECT_FALSE(list.SaveCache());
+    EXPECT_EQ(list.Pixmap(23, 16).toImage(), TqzImageList::Build(theme).Pixmap(23, 16).toImage());
 }
 
 } // namespace
