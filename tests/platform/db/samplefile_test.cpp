@@ -3,6 +3,7 @@
 #include "sampletestenv.h"
 
 #include "platform/db/qzdberror.h"
+#include "platform/db/sample/dictionary/samplecatalog.h"
 
 #include "support/testenv.h"
 
@@ -132,6 +133,43 @@ TEST_F(SharedFile, FileOfAnEarlierBuildIsUpgradedOnce)
     ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(check, 0), 1);
     sqlite3_finalize(check);
+    sqlite3_close(db);
+}
+
+// A database lacking any one table of the catalog extension, or a row of the DEFAULT profile,
+// is taken for a file of an earlier build; a complete one is not.
+TEST(CatalogExtension, AnyMissingPartIsNoticed)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto exec = [db](const QString& sql) {
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    sample::EnsureCatalogExtension(db);
+    EXPECT_FALSE(sample::CatalogExtensionMissing(db));
+
+    QStringList tables;
+    sqlite3_stmt* list = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr),
+        SQLITE_OK);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    ASSERT_GT(tables.size(), 20);
+
+    QStringList losses;
+    for (const QString& table : tables)
+        losses << QStringLiteral("DROP TABLE \"%1\"").arg(table);
+    losses << QStringLiteral(
+        "DELETE FROM \"SYS$PROFILE\" WHERE PROFILE = 'DEFAULT' AND RESOURCE_NAME = 'IDLE_TIME'");
+    for (const QString& loss : losses) {
+        SCOPED_TRACE(loss.toStdString());
+        ASSERT_EQ(exec(QStringLiteral("SAVEPOINT loss; ") + loss), SQLITE_OK);
+        EXPECT_TRUE(sample::CatalogExtensionMissing(db));
+        ASSERT_EQ(exec(QStringLiteral("ROLLBACK TO loss; RELEASE loss")), SQLITE_OK);
+        EXPECT_FALSE(sample::CatalogExtensionMissing(db));
+    }
     sqlite3_close(db);
 }
 

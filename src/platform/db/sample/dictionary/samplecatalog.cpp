@@ -119,48 +119,50 @@ void EnsureCatalogExtension(sqlite3* db)
 
 namespace {
 
-// Names of the tables the extension makes, from the extension itself.
+// Names of the tables the extension makes, as its statements spell them. Read from the text,
+// not by running it: this runs at every open of a sample file.
 const QStringList& extensionTables()
 {
     static const QStringList names = [] {
+        const QString sql = CatalogExtensionSql();
+        const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS \"");
         QStringList out;
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        sqlite3_exec(db, CatalogExtensionSql().toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        for (qsizetype at = sql.indexOf(create); at >= 0; at = sql.indexOf(create, at)) {
+            at += create.size();
+            const qsizetype end = sql.indexOf(QLatin1Char('"'), at);
+            if (end < 0)
+                break;
+            out << sql.mid(at, end - at);
+        }
         return out;
     }();
     return names;
-}
-
-qint64 count(sqlite3* db, const char* sql, const QString& name = QString())
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        return -1;
-    if (!name.isNull()) {
-        const QByteArray utf8 = name.toUtf8();
-        sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-    }
-    const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    return n;
 }
 
 } // namespace
 
 bool CatalogExtensionMissing(sqlite3* db)
 {
+    // One statement: the extension's tables that exist, and the DEFAULT profile's rows (the
+    // statement does not compile without the profile table).
+    QStringList names;
     for (const QString& table : extensionTables())
-        if (count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table) != 1)
-            return true;
-    return count(db, "SELECT COUNT(*) FROM \"SYS$PROFILE\" WHERE PROFILE = 'DEFAULT'") <
-           static_cast<qint64>(std::size(ProfileResources));
+        names << SqlLiteral(table);
+    const QByteArray sql =
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                       "name IN (%1)), (SELECT COUNT(*) FROM \"SYS$PROFILE\" WHERE "
+                       "PROFILE = 'DEFAULT')")
+            .arg(names.join(QStringLiteral(", ")))
+            .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true;
+    }
+    const bool complete = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) == names.size() &&
+                          sqlite3_column_int64(stmt, 1) >= static_cast<qint64>(std::size(ProfileResources));
+    sqlite3_finalize(stmt);
+    return !complete;
 }
 
 const char* const ProfileResources[16] = {"COMPOSITE_LIMIT",
