@@ -259,9 +259,11 @@ bool IsListSize(int side)
     return std::find(std::begin(kSizes), std::end(kSizes), side) != std::end(kSizes);
 }
 
-// The cache file: a header naming what drew the images, the images as raw premultiplied
-// ARGB pixels (reading them costs next to nothing), and an MD5 of all that against damage.
-// Raise the revision when the layout or the drawing changes.
+// The cache file: a header naming what drew the images and listing them, each with the MD5
+// of its pixels, then the MD5 of the header; after it the images as raw premultiplied ARGB
+// pixels, in the header's order. A start reads the whole file but checks and copies only the
+// images it shows, however many the file holds. Raise the revision when the layout or the
+// drawing changes.
 constexpr quint32 kCacheMagic = 0x51534943; // "QSIC"
 constexpr quint32 kCacheRevision = 1;
 constexpr QImage::Format kCacheFormat = QImage::Format_ARGB32_Premultiplied;
@@ -269,6 +271,11 @@ constexpr auto kCacheHash = QCryptographicHash::Md5;
 
 using ImageKey = std::pair<int, int>; // index, side
 using ImageMap = QHash<ImageKey, QImage>;
+
+qsizetype PixelBytes(int side)
+{
+    return qsizetype(side) * side * 4;
+}
 
 // What the images depend on besides the drawing code: the program version, the Qt that
 // drew them, the theme and the image table.
@@ -287,60 +294,91 @@ QString CacheKey(const QString& programVersion, const QString& themeName)
 
 QByteArray EncodeCache(const QString& key, const ImageMap& images)
 {
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << kCacheMagic << kCacheRevision << key << quint32(images.size());
-        for (auto it = images.cbegin(); it != images.cend(); ++it) {
-            const QImage image = it.value().convertToFormat(kCacheFormat);
-            out << qint32(it.key().first) << qint32(it.key().second)
-                << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-        }
+    QByteArray header;
+    QByteArray pixels;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kCacheMagic << kCacheRevision << key << quint32(images.size());
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        const QImage image = it.value().convertToFormat(kCacheFormat);
+        const QByteArrayView bytes(image.constBits(), image.sizeInBytes());
+        out << qint32(it.key().first) << qint32(it.key().second)
+            << QCryptographicHash::hash(bytes, kCacheHash);
+        pixels += bytes;
     }
-    bytes += QCryptographicHash::hash(bytes, kCacheHash);
-    return bytes;
+    return header + QCryptographicHash::hash(header, kCacheHash) + pixels;
 }
 
-// The images of a cache file made under `key`; nothing when the file is of another key or
-// damaged in any way.
-std::optional<ImageMap> DecodeCache(const QByteArray& bytes, const QString& key)
+// The images of a cache file, each checked when it is taken out.
+class CacheContents
 {
-    const int hashSize = QCryptographicHash::hashLength(kCacheHash);
-    if (bytes.size() < hashSize)
-        return std::nullopt;
-    const QByteArray body = bytes.left(bytes.size() - hashSize);
-    if (QCryptographicHash::hash(body, kCacheHash) != bytes.right(hashSize))
-        return std::nullopt;
-    QDataStream in(body);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0, revision = 0, count = 0;
-    QString fileKey;
-    in >> magic >> revision >> fileKey >> count;
-    if (in.status() != QDataStream::Ok || magic != kCacheMagic || revision != kCacheRevision ||
-        fileKey != key || count > quint32(kImageCount * std::size(kSizes)))
-        return std::nullopt;
-    ImageMap images;
-    for (quint32 i = 0; i < count; ++i) {
-        qint32 index = 0, side = 0;
-        QByteArray pixels;
-        in >> index >> side >> pixels;
-        if (in.status() != QDataStream::Ok || index < 0 || index >= kImageCount || !IsListSize(side))
+public:
+    // Nothing when the file was made under another key, or its header or length is damaged.
+    static std::optional<CacheContents> Parse(QByteArray bytes, const QString& key)
+    {
+        CacheContents contents;
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_6_0);
+        quint32 magic = 0, revision = 0, count = 0;
+        QString fileKey;
+        in >> magic >> revision >> fileKey >> count;
+        if (in.status() != QDataStream::Ok || magic != kCacheMagic || revision != kCacheRevision ||
+            fileKey != key || count > quint32(kImageCount * std::size(kSizes)))
             return std::nullopt;
-        QImage image(side, side, kCacheFormat);
-        if (pixels.size() != image.sizeInBytes())
+        qsizetype offset = 0;
+        for (quint32 i = 0; i < count; ++i) {
+            qint32 index = 0, side = 0;
+            QByteArray digest;
+            in >> index >> side >> digest;
+            if (in.status() != QDataStream::Ok || index < 0 || index >= kImageCount || !IsListSize(side) ||
+                contents.m_entries.contains({index, side}))
+                return std::nullopt;
+            contents.m_entries.insert({index, side}, {offset, digest});
+            offset += PixelBytes(side);
+        }
+        const qsizetype headerSize = in.device()->pos();
+        const int hashSize = QCryptographicHash::hashLength(kCacheHash);
+        contents.m_pixelsAt = headerSize + hashSize;
+        if (bytes.size() != contents.m_pixelsAt + offset ||
+            bytes.mid(headerSize, hashSize) != QCryptographicHash::hash(bytes.first(headerSize), kCacheHash))
             return std::nullopt;
-        std::memcpy(image.bits(), pixels.constData(), pixels.size());
-        images.insert({index, side}, image);
+        contents.m_bytes = std::move(bytes);
+        return contents;
     }
-    if (!in.atEnd())
-        return std::nullopt;
-    return images;
-}
+
+    // The image, when the file holds it undamaged; a null image otherwise. Taken only once.
+    QImage Take(const ImageKey& key)
+    {
+        const auto entry = m_entries.constFind(key);
+        if (entry == m_entries.cend())
+            return {};
+        const QByteArrayView pixels(m_bytes.constData() + m_pixelsAt + entry->Offset, PixelBytes(key.second));
+        const bool sound = QCryptographicHash::hash(pixels, kCacheHash) == entry->Digest;
+        m_entries.erase(entry);
+        if (!sound)
+            return {};
+        QImage image(key.second, key.second, kCacheFormat);
+        std::memcpy(image.bits(), pixels.data(), pixels.size());
+        return image;
+    }
+
+    QList<ImageKey> Keys() const { return m_entries.keys(); }
+
+private:
+    struct Entry
+    {
+        qsizetype Offset; // from the first pixel byte
+        QByteArray Digest;
+    };
+    QByteArray m_bytes;
+    qsizetype m_pixelsAt = 0;
+    QHash<ImageKey, Entry> m_entries;
+};
 
 } // namespace
 
-// The images of one list: those drawn in this run and those read from its cache file.
+// The images of one list: those shown in this run, drawn or taken from its cache file, and
+// those of the file not shown yet.
 class TqzImageStore
 {
 public:
@@ -354,11 +392,17 @@ public:
     QPixmap Image(int index, int side)
     {
         ReadCacheOnce();
-        const auto found = m_images.constFind({index, side});
+        const ImageKey key{index, side};
+        auto found = m_images.constFind(key);
+        if (found == m_images.cend()) {
+            if (QImage cached = m_file ? m_file->Take(key) : QImage(); !cached.isNull())
+                found = m_images.insert(key, cached);
+        }
         if (found != m_images.cend())
             return QPixmap::fromImage(*found);
+        // Not in the file, or damaged there: drawn, and the file written again.
         const QPixmap drawn = DrawImage(index, FindDef(index), m_themeName, side);
-        m_images.insert({index, side}, drawn.toImage());
+        m_images.insert(key, drawn.toImage());
         ++m_drawn;
         m_unsaved = true;
         return drawn;
@@ -368,6 +412,14 @@ public:
     {
         if (!m_unsaved || m_cacheFile.isEmpty())
             return true;
+        // What the file held and this run did not show goes into the new file too.
+        if (m_file) {
+            for (const ImageKey& key : m_file->Keys()) {
+                if (QImage cached = m_file->Take(key); !cached.isNull())
+                    m_images.insert(key, cached);
+            }
+            m_file.reset();
+        }
         if (!Folders::ensurePrivateDir(QFileInfo(m_cacheFile).absolutePath()))
             return false;
         if (!SaveWholeFile(m_cacheFile, EncodeCache(m_key, m_images), SavedFileAccess::OwnerOnly, nullptr))
@@ -385,16 +437,15 @@ private:
             return;
         m_read = true;
         QFile file(m_cacheFile);
-        if (m_cacheFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return;
-        if (std::optional<ImageMap> images = DecodeCache(file.readAll(), m_key))
-            m_images = std::move(*images);
+        if (!m_cacheFile.isEmpty() && file.open(QIODevice::ReadOnly))
+            m_file = CacheContents::Parse(file.readAll(), m_key);
     }
 
     QString m_themeName;
     QString m_cacheFile;
     QString m_key;
     ImageMap m_images;
+    std::optional<CacheContents> m_file;
     bool m_read = false;
     bool m_unsaved = false;
     int m_drawn = 0;

@@ -178,36 +178,62 @@ TEST_F(ImageCache, AnotherVersionOrThemeDrawsAfresh)
     }
 }
 
-// A damaged file is ignored: the images are drawn as without one, and the next save
-// replaces the file with a sound one.
+// A damaged file is ignored, wholly or the damaged images in it: they are drawn as without a
+// file, and the next save replaces the file with a sound one.
 TEST_F(ImageCache, DamagedFileIsIgnoredAndRebuilt)
 {
-    const std::function<QByteArray(QByteArray)> damages[] = {
-        [](QByteArray b) { return b.left(b.size() / 2); },
-        [](QByteArray b) { return b.left(b.size() - 1); },
-        [](QByteArray b) {
-            b[b.size() / 2] = char(b[b.size() / 2] ^ 0x20);
-            return b;
-        },
-        [](QByteArray b) { return b + "x"; },
-        [](QByteArray) { return QByteArray(); },
-        [](QByteArray b) { return QByteArray(b.size(), '\xff'); },
+    const auto flip = [](QByteArray b, qsizetype at) {
+        b[at] = char(b[at] ^ 0x20);
+        return b;
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<QByteArray(QByteArray)> Damage;
+        int Drawn; // of the four images shown
+    } damages[] = {
+        {"cut in half", [](QByteArray b) { return b.left(b.size() / 2); }, 4},
+        {"last byte missing", [](QByteArray b) { return b.left(b.size() - 1); }, 4},
+        {"byte added", [](QByteArray b) { return b + "x"; }, 4},
+        {"empty", [](QByteArray) { return QByteArray(); }, 4},
+        {"all bits set", [](QByteArray b) { return QByteArray(b.size(), '\xff'); }, 4},
+        {"header bit flipped", [&](QByteArray b) { return flip(b, 20); }, 4},
+        {"pixel bit flipped", [&](QByteArray b) { return flip(b, b.size() - 5); }, 1},
     };
     const TqzImageList sound = TqzImageList::Build(theme, file, version);
     const QList<QImage> drawn = ShowSome(sound);
     ASSERT_TRUE(sound.SaveCache());
     const QByteArray good = TestEnv::readFile(file);
-    for (size_t i = 0; i < std::size(damages); ++i) {
-        SCOPED_TRACE(i);
-        TestEnv::writeFile(file, damages[i](good));
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.Name);
+        TestEnv::writeFile(file, damage.Damage(good));
         const TqzImageList list = TqzImageList::Build(theme, file, version);
         EXPECT_EQ(ShowSome(list), drawn);
-        EXPECT_EQ(list.DrawnCount(), 4);
+        EXPECT_EQ(list.DrawnCount(), damage.Drawn);
         ASSERT_TRUE(list.SaveCache());
+        EXPECT_EQ(TestEnv::readFile(file).size(), good.size());
         const TqzImageList rebuilt = TqzImageList::Build(theme, file, version);
         EXPECT_EQ(ShowSome(rebuilt), drawn);
         EXPECT_EQ(rebuilt.DrawnCount(), 0);
     }
+}
+
+// The images the file holds and a run does not show stay in the file it writes.
+TEST_F(ImageCache, ImagesNotShownAreKept)
+{
+    const TqzImageList first = TqzImageList::Build(theme, file, version);
+    const QList<QImage> drawn = ShowSome(first);
+    ASSERT_TRUE(first.SaveCache());
+
+    const TqzImageList second = TqzImageList::Build(theme, file, version);
+    second.Pixmap(100, 24);
+    EXPECT_EQ(second.DrawnCount(), 1);
+    ASSERT_TRUE(second.SaveCache());
+
+    const TqzImageList third = TqzImageList::Build(theme, file, version);
+    EXPECT_EQ(ShowSome(third), drawn);
+    third.Pixmap(100, 24);
+    EXPECT_EQ(third.DrawnCount(), 0);
 }
 
 // A cache file that cannot be written is no failure of the images: they are still shown.
