@@ -603,8 +603,12 @@ void Formatter::appendCased(QString& target, QStringView word, int trans) const
                 data[i] = QChar(static_cast<char16_t>(c - u'a' + u'A'));
             else if (!upper && c >= u'A' && c <= u'Z')
                 data[i] = QChar(static_cast<char16_t>(c - u'A' + u'a'));
-        } else if (!QChar::isSurrogate(c)) {
-            data[i] = QChar(static_cast<char16_t>(upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c))));
+        } else if (QChar::isLetter(char32_t(c))) { // Ⓖ is no letter and keeps its case
+            // Only where the upper case stays the same: the ohm sign's lower case is omega,
+            // whose upper case is another character.
+            const char32_t changed = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+            if (changed < 0x10000 && QChar::toUpper(changed) == QChar::toUpper(char32_t(c)))
+                data[i] = QChar(static_cast<char16_t>(changed));
         }
     }
 }

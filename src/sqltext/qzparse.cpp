@@ -1,6 +1,5 @@
 #include "sqltext/qzparse.h"
 
-#include "common/qzsub.h"
 #include "sqltext/keywordtable.h"
 #include "sqltext/sqllexer.h"
 
@@ -186,33 +185,37 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
         trimInPlace(line);
     const QString text = lines.join(u'\n');
     const QStringView view(text);
+    if (!view.contains(u"--") && !view.contains(u"/*") && !(cutAtSemicolon && view.contains(u';')))
+        return; // nothing to remove
     QStringList result;
     result.reserve(lines.size());
     QString line;
-    const auto keep = [&](QStringView part) {
-        qsizetype from = 0;
-        for (qsizetype at = part.indexOf(u'\n'); at >= 0; at = part.indexOf(u'\n', from)) {
-            line += part.mid(from, at - from);
+    // Kept text from `from` to `to`, whose line breaks end lines.
+    const auto keep = [&](qsizetype from, qsizetype to) {
+        for (qsizetype at = view.indexOf(u'\n', from); at >= 0 && at < to; at = view.indexOf(u'\n', from)) {
+            line += view.mid(from, at - from);
             result.append(std::exchange(line, QString()));
             from = at + 1;
         }
-        line += part.mid(from);
+        line += view.mid(from, to - from);
     };
+    qsizetype kept = 0; // start of the text not yet kept
     SqlLexer lexer(view);
     SqlToken token;
     while (lexer.next(token)) {
-        const QStringView part = view.mid(token.start, token.length);
-        if (token.kind == SqlTokenKind::LineComment)
-            continue;
-        if (token.kind == SqlTokenKind::BlockComment) {
-            for (qsizetype breaks = part.count(u'\n'); breaks > 0; --breaks)
+        if (token.kind == SqlTokenKind::LineComment || token.kind == SqlTokenKind::BlockComment) {
+            keep(kept, token.start);
+            kept = token.end();
+            for (qsizetype breaks = view.mid(token.start, token.length).count(u'\n'); breaks > 0; --breaks)
                 result.append(std::exchange(line, QString()));
-            continue;
-        }
-        if (cutAtSemicolon && token.kind == SqlTokenKind::Operator && part == u";")
+        } else if (cutAtSemicolon && token.kind == SqlTokenKind::Operator && view[token.start] == u';') {
+            keep(kept, token.start);
+            kept = -1;
             break;
-        keep(part);
+        }
     }
+    if (kept >= 0)
+        keep(kept, view.size());
     result.append(line);
     lines = std::move(result);
 }
@@ -423,7 +426,8 @@ void StatementScanner::addPair(TqzParseList& list, qsizetype nameFrom, qsizetype
     if (m_clause == Clause::TableList && alias.isEmpty()) {
         const qsizetype blank = name.indexOf(u' ');
         if (blank >= 0) {
-            alias = TrimWhiteSpace(name.mid(blank + 1));
+            alias = name.mid(blank + 1);
+            trimInPlace(alias);
             name.truncate(blank);
         }
     }
