@@ -1,12 +1,14 @@
 #include "browser/flogon.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
+#include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/fmain.h"
 
 #include <QApplication>
+#include <QLabel>
 
 int main(int argc, char* argv[])
 {
@@ -34,18 +36,24 @@ int main(int argc, char* argv[])
         TfrmMain window(QApplication::arguments().mid(1));
         SetPasswordStoreNoticeHandler(
             [](const QString& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
+        SetSettingsWriteFailureHandler([&window](const QString& text) {
+            if (auto* line = window.findChild<QLabel*>(QStringLiteral("stsPanel2")))
+                line->setText(text);
+            ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+        });
         RegisterLogonDialog();
         window.FormCreate();
         window.show();
 
-        const QString warning = SettingsStore::currentUser().takeLoadWarning();
-        if (!warning.isEmpty())
-            ShowMessageBox(warning, MB_OK | MB_ICONWARNING);
+        for (const QString& notice : TakeStartNotices())
+            ShowMessageBox(notice, MB_OK | MB_ICONWARNING);
 
         rc = QApplication::exec();
+        // The one write of the settings at exit, while a failure can still be shown.
+        SettingsStore::currentUser().flush();
     }
+    SetSettingsWriteFailureHandler(nullptr);
     SetPasswordStoreNoticeHandler(nullptr);
     FinalizeCommonServices();
-    SettingsStore::currentUser().flush();
     return rc;
 }

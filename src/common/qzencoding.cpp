@@ -3,7 +3,6 @@
 #include "common/qzoption.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -319,7 +318,7 @@ QByteArray NewAnsiCStr(const QString& text)
 }
 
 void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTextEncoding& encoding,
-                     bool writeBom)
+                     bool writeBom, SavedFileAccess access)
 {
     QString text;
     for (const QString& line : lines) {
@@ -328,10 +327,9 @@ void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTex
     }
     QByteArray bytes = writeBom ? encoding.preamble() : QByteArray();
     bytes += encoding.encode(text);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ETextFileError(
-            QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, file.errorString()));
+    QString error;
+    if (!SaveWholeFile(path, bytes, access, &error))
+        throw ETextFileError(QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, error));
 }
 
 QString DecodeTextWithMark(const QByteArray& bytes, const TqzTextEncoding& encoding)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/folders/wholefilesave.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -58,9 +60,10 @@ QByteArray Utf7Encode(const QString& text);
 QString Utf7Decode(const QByteArray& bytes);
 
 // Writes the lines, each followed by CR LF, after the encoding's mark when writeBom; the file
-// is replaced only when the whole text was written. Raises ETextFileError.
+// is replaced only when the whole text reached the disk, else the old file stays as it was
+// and ETextFileError is raised.
 void SaveLinesToFile(const QStringList& lines, const QString& path, const TqzTextEncoding& encoding,
-                     bool writeBom = true);
+                     bool writeBom = true, SavedFileAccess access = SavedFileAccess::Keep);
 // Reads a file as lines (split at CR LF, CR or LF). A byte-order mark at its start wins over
 // the encoding given. Raises ETextFileError.
 QStringList LoadLinesFromFile(const QString& path, const TqzTextEncoding& encoding);

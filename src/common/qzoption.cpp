@@ -4,6 +4,7 @@
 #include "common/qzpassword.h"
 #include "platform/folders/folders.h"
 #include "platform/secrets/secretstore.h"
+#include "platform/settings/settingsstore.h"
 #include "sqleditor/qzmacrolist.h"
 
 #include <QDir>
@@ -679,19 +680,6 @@ QString timeFormatInOracleNotation(QString format)
     return format;
 }
 
-// At start a settings file that cannot be written must not stop the program: the values are
-// in memory, and the save at exit reports the failure.
-void closeKeyAfterLoading(TqzRegistry& reg, bool& warned)
-{
-    try {
-        reg.CloseKey();
-    } catch (const ERegistryException& e) {
-        if (!warned)
-            qWarning("%s", e.what());
-        warned = true;
-    }
-}
-
 template <typename T> void resetRecord(T& record)
 {
     record = T();
@@ -761,6 +749,16 @@ void InitializeCommonServices()
     DataDir = (!data.isEmpty() && Folders::ensurePrivateDir(data)) ? withSlash(data) : ProgramDir;
 }
 
+QStringList TakeStartNotices()
+{
+    QStringList notices;
+    for (const QString& notice :
+         {SettingsStore::currentUser().takeLoadWarning(), Folders::takeDataDirNotice()})
+        if (!notice.isEmpty())
+            notices << notice;
+    return notices;
+}
+
 void FinalizeCommonServices()
 {
     AppRegistry.CloseKey();
@@ -792,7 +790,6 @@ void LoadOptions()
     TqzRegistry& reg = AppRegistry;
     const QString root = kSettingsRootKey.toString();
 
-    bool writeWarned = false;
     // A first start of this version takes over whether to check the internet, and nothing
     // else, from the previous version.
     bool checkInternetTakenOver = false;
@@ -800,7 +797,7 @@ void LoadOptions()
         if (reg.OpenKeyReadOnly(kPreviousSettingsRootKey.toString())) {
             AppOption.CheckInternet = !reg.GetBool(QStringLiteral("NotCheckInternet"), false);
             checkInternetTakenOver = true;
-            closeKeyAfterLoading(reg, writeWarned);
+            reg.CloseKey();
         }
         reg.SetReadOnlyAccess(false);
     }
@@ -820,7 +817,7 @@ void LoadOptions()
     AppOption.CodeAssist = true;
     AppOption.DebugCompile = false;
     AppOption.flgCallFromTbl = false;
-    closeKeyAfterLoading(reg, writeWarned);
+    reg.CloseKey();
 
     for (const QString& subKey : optionKeyOrder(true)) {
         reg.OpenKey(subKeyPath(subKey), true);
@@ -830,7 +827,7 @@ void LoadOptions()
         }
         if (const TqzOptionKeyHandler* handler = keyHandler(subKey); handler && handler->load)
             handler->load(reg);
-        closeKeyAfterLoading(reg, writeWarned);
+        reg.CloseKey();
     }
 }
 

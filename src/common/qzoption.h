@@ -367,6 +367,9 @@ extern QStringList AlertPath;
 void InitializeCommonServices();
 // Releases what InitializeCommonServices made and empties every record.
 void FinalizeCommonServices();
+// What the user should learn once the main window shows: a damaged settings file set aside,
+// permissions taken away from the data folder. Each is given once.
+QStringList TakeStartNotices();
 
 // Reads every option record from the settings, creating missing keys; the first start of
 // this version takes one value over from the previous one and drops the window layouts of

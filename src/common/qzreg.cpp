@@ -4,6 +4,44 @@
 
 #include <QtEndian>
 
+namespace {
+
+struct SettingsWriteReport
+{
+    std::function<void(const QString&)> handler;
+    bool given = false;
+};
+
+SettingsWriteReport& settingsWriteReport()
+{
+    static SettingsWriteReport report;
+    return report;
+}
+
+void reportSettingsWriteFailure(const QString& filePath, const QString& reason)
+{
+    SettingsWriteReport& report = settingsWriteReport();
+    const QString text = QStringLiteral("設定ファイル %1 に書き込めません。変更した設定はこのまま使えますが、"
+                                        "保存されていません。\n%2")
+                             .arg(filePath, reason);
+    if (report.given || !report.handler) {
+        qWarning("%s", qUtf8Printable(text));
+        return;
+    }
+    report.given = true;
+    report.handler(text);
+}
+
+} // namespace
+
+void SetSettingsWriteFailureHandler(std::function<void(const QString& message)> handler)
+{
+    SettingsWriteReport& report = settingsWriteReport();
+    report.handler = std::move(handler);
+    report.given = false;
+    SettingsStore::setWriteFailureHandler(reportSettingsWriteFailure);
+}
+
 // The store is not touched here: the process-wide reader may outlive the stores at exit, and
 // a store writes what is pending when it goes itself.
 TqzRegistry::~TqzRegistry() = default;
@@ -50,13 +88,8 @@ bool TqzRegistry::OpenKeyReadOnly(const QString& key)
 
 void TqzRegistry::CloseKey()
 {
-    if (!m_open)
-        return;
     m_open = false;
     m_current.clear();
-    SettingsStore& s = store();
-    if (!s.isReadOnly() && s.isDirty() && !s.flush())
-        throw ERegistryException(QStringLiteral("設定ファイルに書き込めません: %1").arg(s.filePath()));
 }
 
 bool TqzRegistry::KeyExists(const QString& key) const

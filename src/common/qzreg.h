@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 class SettingsStore;
@@ -10,8 +11,7 @@ class SettingsStore;
 // Days since 1899-12-30 with the time of day as the fraction; 0 means no date.
 using TDateTime = double;
 
-// A write that the settings refuse (no key open, a read-only root, a file that cannot be
-// written).
+// A write that the settings refuse (no key open, a read-only root).
 class ERegistryException : public std::runtime_error
 {
 public:
@@ -44,8 +44,9 @@ public:
     // A key path with a leading "\" starts at the root, any other path at the current key.
     bool OpenKey(const QString& key, bool canCreate);
     bool OpenKeyReadOnly(const QString& key);
-    // Writes pending changes of the current root; raises when the file cannot be written
-    // (the key is closed all the same).
+    // The values written stay in memory and reach the settings file when the program next
+    // waits for input and at exit (see SettingsStore); a file that cannot be written never
+    // stops the caller.
     void CloseKey();
     bool HasCurrentKey() const { return m_open; }
     QString CurrentPath() const { return m_current; }
@@ -96,3 +97,8 @@ private:
     bool m_openReadOnly = false;
     QString m_current; // normalized, without leading separator
 };
+
+// A settings file that cannot be written is reported once per run through the handler (the
+// shell shows it on the status line and in a message); the program goes on with the
+// settings in memory. Setting a handler starts a new run of reports.
+void SetSettingsWriteFailureHandler(std::function<void(const QString& message)> handler);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -264,17 +265,23 @@ struct IniFile
         return sections.last();
     }
 
-    QString value(const QString& sectionName, const QString& key) const
+    const QString* find(const QString& sectionName, const QString& key) const
     {
         for (const Section& s : sections) {
             if (s.name.compare(sectionName, Qt::CaseInsensitive) != 0)
                 continue;
             for (const auto& kv : s.values) {
                 if (kv.first.compare(key, Qt::CaseInsensitive) == 0)
-                    return kv.second;
+                    return &kv.second;
             }
         }
-        return {};
+        return nullptr;
+    }
+
+    QString value(const QString& sectionName, const QString& key) const
+    {
+        const QString* found = find(sectionName, key);
+        return found ? *found : QString();
     }
 
     void setValue(const QString& sectionName, const QString& key, const QString& value)
@@ -287,6 +294,12 @@ struct IniFile
             }
         }
         s.values.append({key, value});
+    }
+
+    void removeKeysStartingWith(const QString& sectionName, const QString& prefix)
+    {
+        Section& s = section(sectionName);
+        s.values.removeIf([&](const auto& kv) { return kv.first.startsWith(prefix, Qt::CaseInsensitive); });
     }
 };
 
@@ -309,6 +322,37 @@ QString whereHistoryPath(const QString& owner, const QString& objectName)
 QString historyKey(int i)
 {
     return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// A condition of several lines keeps its first line under its own key, so that the file
+// stays an ordinary INI file, and each further line under the key followed by "." and the
+// line's number ("00.1", "00.2", ...). Flattening the lines instead would turn everything
+// after a "--" comment into comment.
+QString continuationKey(const QString& key, int line)
+{
+    return key + QLatin1Char('.') + QString::number(line);
+}
+
+QString readCondition(const IniFile& ini, const QString& key)
+{
+    QString condition = ini.value(kWhereSection, key);
+    for (int line = 1;; ++line) {
+        const QString* more = ini.find(kWhereSection, continuationKey(key, line));
+        if (!more)
+            return condition;
+        condition += QLatin1Char('\n') + *more;
+    }
+}
+
+void writeCondition(IniFile& ini, const QString& key, QString condition)
+{
+    condition.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    condition.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = condition.split(QLatin1Char('\n'));
+    ini.setValue(kWhereSection, key, lines.first());
+    ini.removeKeysStartingWith(kWhereSection, key + QLatin1Char('.'));
+    for (qsizetype line = 1; line < lines.size(); ++line)
+        ini.setValue(kWhereSection, continuationKey(key, static_cast<int>(line)), lines.at(line));
 }
 
 } // namespace
@@ -600,9 +644,9 @@ void LoadWhereHistory(const QString& owner, const QString& objectName, QStringLi
         return;
     }
     for (int i = 0; i < kWhereHistorySize; ++i) {
-        const QString value = ini.value(kWhereSection, historyKey(i));
-        if (!value.isEmpty())
-            list.append(value);
+        const QString condition = readCondition(ini, historyKey(i));
+        if (!condition.isEmpty())
+            list.append(condition);
     }
 }
 
@@ -614,16 +658,21 @@ void SaveWhereHistory(const QString& owner, const QString& objectName, const QSt
     if (QFile::exists(path))
         ini = IniFile::parse(LoadLinesFromFile(path, GetFileEncoding()));
     const qsizetype count = qMin<qsizetype>(list.size(), kWhereHistorySize);
-    for (qsizetype i = 0; i < count; ++i) {
-        // A condition is one line of the file; its line breaks are blanks to SQL anyway.
-        QString condition = list.at(i);
-        condition.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        condition.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        condition.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        ini.setValue(kWhereSection, historyKey(static_cast<int>(i)), condition);
+    for (qsizetype i = 0; i < count; ++i)
+        writeCondition(ini, historyKey(static_cast<int>(i)), list.at(i));
+    SaveLinesToFile(ini.lines(), path, GetFileEncoding(), true, SavedFileAccess::OwnerOnly);
+}
+
+bool SQLLogFileContains(const QString& fileName, const QString& text)
+{
+    const QString needle = text.toUpper();
+    try {
+        const QStringList lines = LoadLinesFromFile(workFolder() + fileName, GetFileEncoding());
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.toUpper().contains(needle); });
+    } catch (const ETextFileError&) {
+        return false;
     }
-    SaveLinesToFile(ini.lines(), path, GetFileEncoding());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString GetUniqueFileName(const QString& fileName)

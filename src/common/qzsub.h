@@ -54,6 +54,10 @@ void LoadWhereHistory(const QString& owner, const QString& objectName, QStringLi
 // Raises ETextFileError when the file cannot be written.
 void SaveWhereHistory(const QString& owner, const QString& objectName, const QStringList& list);
 
+// Whether a line of the work folder's file fileName (read in the text-file encoding) holds
+// text, without regard to case; a file that cannot be read holds nothing.
+bool SQLLogFileContains(const QString& fileName, const QString& text);
+
 // The name itself when no such file exists, else the first free name with a two-digit (or
 // longer) counter before the extension: emp.sql, emp01.sql, ... emp99.sql, emp100.sql ...
 QString GetUniqueFileName(const QString& fileName);

@@ -1,5 +1,7 @@
 #include "common/qzsubwidgets.h"
 
+#include "common/qzoption.h"
+#include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 
 #include <QAbstractEventDispatcher>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <functional>
@@ -110,7 +113,9 @@ void FindInCheckListBox(QLineEdit* edit, QListWidget* list)
     FindInListBox(edit, list);
 }
 
-void FindInListView(QLineEdit* edit, QTreeWidget* view)
+// The list view search: matches(item, index, upper-case search text).
+void findInTopLevelItems(QLineEdit* edit, QTreeWidget* view,
+                         const std::function<bool(const QTreeWidgetItem*, int, const QString&)>& matches)
 {
     edit->setFocus();
     const QString needle = edit->text().toUpper();
@@ -118,13 +123,8 @@ void FindInListView(QLineEdit* edit, QTreeWidget* view)
         return;
     QTreeWidgetItem* current = view->currentItem();
     const int selected = current ? view->indexOfTopLevelItem(current) : -1;
-    const int found = findWrapped(view->topLevelItemCount(), selected, [&](int i) {
-        const QTreeWidgetItem* item = view->topLevelItem(i);
-        for (int c = 0; c < item->columnCount(); ++c)
-            if (item->text(c).toUpper().contains(needle))
-                return true;
-        return false;
-    });
+    const int found = findWrapped(view->topLevelItemCount(), selected,
+                                  [&](int i) { return matches(view->topLevelItem(i), i, needle); });
     if (found < 0) {
         ShowMessageBox(QString::fromUtf8(kNotFound), MB_ICONWARNING);
         return;
@@ -133,6 +133,35 @@ void FindInListView(QLineEdit* edit, QTreeWidget* view)
     view->clearSelection();
     view->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     view->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+void FindInListView(QLineEdit* edit, QTreeWidget* view)
+{
+    findInTopLevelItems(edit, view, [](const QTreeWidgetItem* item, int, const QString& needle) {
+        for (int c = 0; c < item->columnCount(); ++c)
+            if (item->text(c).toUpper().contains(needle))
+                return true;
+        return false;
+    });
+}
+
+void FindInSQLLogList(QLineEdit* edit, QTreeWidget* list, int mode)
+{
+    const QStringList& index = mode == 2 ? FavoriteSQLIndex : SQLHistoryIndex;
+    // A favourites line is the file name, a blank and the favourite's name.
+    const auto fileOf = [&](int i) {
+        const QString line = index.value(i);
+        if (mode != 2)
+            return line;
+        const qsizetype ext = line.indexOf(QLatin1String(".SQL"), 0, Qt::CaseInsensitive);
+        return ext < 0 ? line : line.left(ext + 4);
+    };
+    findInTopLevelItems(edit, list, [&](const QTreeWidgetItem* item, int i, const QString& needle) {
+        if (item->text(0).toUpper().contains(needle))
+            return true;
+        const QString file = fileOf(i);
+        return item->columnCount() > 1 && !file.isEmpty() && SQLLogFileContains(file, needle);
+    });
 }
 
 void FindInStringGrid(QLineEdit* edit, TqzGridSearchTarget* grid, int col, int startRow)
@@ -200,6 +229,18 @@ qint64 GetSizeEdit(QLineEdit* edit, QComboBox* unitBox, int targetUnit)
     if (!ok)
         return 0;
     return static_cast<qint64>(static_cast<long double>(number) * factor / target);
+}
+
+void ApplyDisplayOptions(QWidget* control)
+{
+    // The program's own string grid is a table widget too, but its options are not the
+    // data font; it is recognised by the search interface it implements.
+    auto* grid = qobject_cast<QTableWidget*>(control);
+    if (!grid || dynamic_cast<TqzGridSearchTarget*>(control))
+        return;
+    QFont font(AppOption.DataFontName, AppOption.DataFontSize);
+    font.setFixedPitch(true);
+    grid->setFont(font);
 }
 
 bool IsEscapePressed()

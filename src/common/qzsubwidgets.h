@@ -7,6 +7,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QTreeWidget;
+class QWidget;
 
 // Window helpers shared by the screens: incremental search over lists and grids, the size
 // fields with a unit box, the Escape test of long loops and committing the active control.
@@ -36,6 +37,10 @@ void FindInListBox(QLineEdit* edit, QListWidget* list);
 void FindInCheckListBox(QLineEdit* edit, QListWidget* list);
 // Searches the caption and every sub-item an item has.
 void FindInListView(QLineEdit* edit, QTreeWidget* view);
+// The same over the SQL history list (mode 1) or the favourites list (mode 2): an entry
+// matches by its caption or, when it has sub-items, by a line of its SQL file (the work
+// folder's file named by the entry's line of the history or favourites index).
+void FindInSQLLogList(QLineEdit* edit, QTreeWidget* list, int mode);
 // Searches one column from the row after startRow, then the whole column.
 void FindInStringGrid(QLineEdit* edit, TqzGridSearchTarget* grid, int col, int startRow);
 
@@ -48,6 +53,11 @@ qint64 GetSizeEdit(QLineEdit* edit, QComboBox* unitBox, int targetUnit);
 // events between steps and ask; the key still reaches its control. A latch left from before
 // the loop is forgotten whenever the application waits idle.
 bool IsEscapePressed();
+
+// Applies the user's display options to a control according to its class. Covered so far:
+// a plain string grid (a QTableWidget other than the program's own string grid) takes the
+// data font, fixed pitch. Every other control is left as it is.
+void ApplyDisplayOptions(QWidget* control);
 
 // Commits an edit in progress in the focused control before an action reads the values: an
 // item view's open editor writes its cell; other controls run their DoExit slot when they

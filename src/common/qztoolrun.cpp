@@ -82,7 +82,9 @@ TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& a
     TqzToolRunResult result;
     WaitCursor cursor;
 
-    const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang));
+    // The tool is always told the character set its text is exchanged in.
+    const QString toolNlsLang = EffectiveToolNlsLang(nlsLang);
+    const QByteArray charset = ToolCharsetOfNlsLang(toolNlsLang);
     QStringDecoder outDecoder(charset.constData());
     QStringDecoder errDecoder(charset.constData());
     QStringEncoder encoder(charset.constData());
@@ -94,8 +96,7 @@ TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& a
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!nlsLang.trimmed().isEmpty())
-        environment.insert(QStringLiteral("NLS_LANG"), nlsLang);
+    environment.insert(QStringLiteral("NLS_LANG"), toolNlsLang);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, arguments, QIODevice::ReadWrite);

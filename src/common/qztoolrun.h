@@ -30,8 +30,8 @@ struct TqzToolRunResult
 // Starts Program with Arguments (no shell: each argument reaches the tool unchanged) and
 // blocks until it ends, passing its standard output and standard error line by line to
 // Output in the order they are read (standard output first when both have text waiting).
-// A last line without a line break is passed too. NLSLang, unless blank, is the tool's
-// NLS_LANG; the program's own environment is not changed. Input, when not empty, is
+// A last line without a line break is passed too. The tool's NLS_LANG is
+// EffectiveToolNlsLang(NLSLang); the program's own environment is not changed. Input, when not empty, is
 // written to the tool's standard input (the logon, so that no password appears among the
 // process arguments); the tool's standard input is closed after it. Text to and from the
 // tool is in the character set that its NLS_LANG names.

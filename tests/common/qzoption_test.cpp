@@ -6,8 +6,11 @@
 #include "platform/secrets/keychainsecretstore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -632,17 +635,61 @@ TEST_F(OptionsTest, FirstStartTakesOverOnlyTheInternetCheckFromThePreviousVersio
     EXPECT_FALSE(AppOption.CheckInternet);
 }
 
-TEST_F(OptionsTest, UnwritableSettingsStillLoadButTheSaveRaises)
+TEST_F(OptionsTest, UnwritableSettingsStillLoadAndSaveAndTheFailureIsReportedOnce)
 {
     const QString blocker = folders.root() + QStringLiteral("/blocker");
     TestEnv::writeFile(blocker, "x");
     qputenv("QUILLSTONE_CONFIG_DIR", (blocker + QStringLiteral("/config")).toLocal8Bit());
     SettingsStore::resetRoots();
+    QStringList reports;
+    SetSettingsWriteFailureHandler([&](const QString& text) { reports << text; });
+
     EXPECT_NO_THROW(LoadOptions());
     EXPECT_EQ(AppOption.DefTopRecord, 1000);
     EXPECT_EQ(PrintOption.MMLeftMargin, 20);
-    EXPECT_THROW(SaveOptions(), ERegistryException);
+    EXPECT_FALSE(settings().flush());
+    AppOption.DefTopRecord = 50;
+    EXPECT_NO_THROW(SaveOptions());
+    EXPECT_FALSE(settings().flush());
+    EXPECT_EQ(reports.size(), 1);
+
+    // What the program holds is what it saved, though the file never took it.
+    LoadOptions();
+    EXPECT_EQ(AppOption.DefTopRecord, 50);
+
+    SetSettingsWriteFailureHandler(nullptr);
     SettingsStore::resetRoots();
+}
+
+TEST_F(OptionsTest, SavingTheOptionsLeavesTheFileToTheOneWriteAtExit)
+{
+    LoadOptions();
+    ASSERT_TRUE(settings().flush());
+    const QByteArray content = TestEnv::readFile(settingsFile());
+    const auto inode = [&] {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(settingsFile()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto first = inode();
+
+    AppOption.DefTopRecord = 77;
+    ExpOption.UserID = QStringLiteral("SCOTT");
+    SaveOptions();
+    QCoreApplication::processEvents();
+    // Every key was opened, written and closed, and the file was not touched: the program
+    // writes it once, when it ends.
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(TestEnv::readFile(settingsFile()), content);
+
+    ASSERT_TRUE(settings().flush());
+    EXPECT_NE(inode(), first);
+    EXPECT_FALSE(settings().isDirty());
+    restart();
+    LoadOptions();
+    EXPECT_EQ(AppOption.DefTopRecord, 77);
+    EXPECT_EQ(ExpOption.UserID, QStringLiteral("SCOTT"));
 }
 
 // Passwords.
@@ -660,6 +707,7 @@ TEST_F(OptionsTest, SavedPasswordsLiveInTheSecretStoreOnly)
     EXPECT_EQ(secrets->entries().at(QStringLiteral("TRACE\\PlanPass")), QStringLiteral("plan"));
     EXPECT_EQ(settings().value(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"))->string,
               QString());
+    ASSERT_TRUE(settings().flush());
     const QByteArray file = TestEnv::readFile(settingsFile());
     ASSERT_FALSE(file.isEmpty());
     EXPECT_FALSE(file.contains("Tiger#1"));
@@ -693,7 +741,8 @@ TEST_F(OptionsTest, OldPasswordValuesMoveToTheSecretStoreOnce)
     EXPECT_EQ(DBTestOption.Password, QStringLiteral("plain-old"));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("IMPORT\\Pass")), QStringLiteral("scott パス"));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("DBTEST\\Password")), QStringLiteral("plain-old"));
-    // Blanked in the file right away, not only at the next save.
+    // Blanked in the file with the next write, not only at the next save.
+    ASSERT_TRUE(s.flush());
     const QByteArray file = TestEnv::readFile(settingsFile());
     EXPECT_FALSE(file.contains("plain-old"));
     EXPECT_EQ(s.value(kRoot + QStringLiteral("\\IMPORT"), QStringLiteral("Pass"))->string, QString());

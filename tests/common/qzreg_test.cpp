@@ -133,16 +133,31 @@ TEST_F(RegistryTest, MachineRootIsReadOnly)
     EXPECT_EQ(reg.GetString(QStringLiteral("ORACLE_HOME"), QStringLiteral("none")), QStringLiteral("none"));
 }
 
-TEST_F(RegistryTest, CloseKeyRaisesWhenTheSettingsFileCannotBeWritten)
+TEST_F(RegistryTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndNeverRaises)
 {
     // The settings folder lies below a plain file, so nothing can be written there.
     const QString blocker = folders.root() + QStringLiteral("/blocker");
     TestEnv::writeFile(blocker, "x");
     qputenv("QUILLSTONE_CONFIG_DIR", (blocker + QStringLiteral("/config")).toLocal8Bit());
     SettingsStore::resetRoots();
-    ASSERT_TRUE(reg.OpenKey(QLatin1Char('\\') + kKey, true));
-    reg.WriteInteger(QStringLiteral("X"), 1);
-    EXPECT_THROW(reg.CloseKey(), ERegistryException);
+    QStringList reports;
+    SetSettingsWriteFailureHandler([&](const QString& text) { reports << text; });
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(reg.OpenKey(QLatin1Char('\\') + kKey, true));
+        EXPECT_NO_THROW(reg.WriteInteger(QStringLiteral("X"), i));
+        EXPECT_NO_THROW(reg.CloseKey());
+        EXPECT_FALSE(SettingsStore::currentUser().flush());
+    }
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().contains(blocker)) << reports.first().toStdString();
+
+    // The program goes on with the value in memory.
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QLatin1Char('\\') + kKey));
+    EXPECT_EQ(reg.GetInteger(QStringLiteral("X"), -1), 2);
+    reg.CloseKey();
+
+    SetSettingsWriteFailureHandler(nullptr);
     SettingsStore::resetRoots();
 }
 

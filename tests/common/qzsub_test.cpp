@@ -27,6 +27,7 @@ TEST(TrimWhiteSpace, RemovesOnlyTabLineBreaksAndBlanksAtTheEnds)
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "commonfixture.h"
+#include "constrainedfolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -272,16 +273,95 @@ TEST_F(FileRoutinesTest, WhereHistoryKeepsTwentyConditionsPerObject)
     EXPECT_EQ(list, conditions.mid(0, 20));
 
     // Fewer lines overwrite the first keys only; the later ones keep what they held.
-    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"),
-                     {QStringLiteral("NEW = 1\r\nAND X = 2")});
+    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), {QStringLiteral("NEW = 1")});
     LoadWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), list);
     ASSERT_EQ(list.size(), 20);
-    EXPECT_EQ(list.at(0), QStringLiteral("NEW = 1 AND X = 2"));
+    EXPECT_EQ(list.at(0), QStringLiteral("NEW = 1"));
     EXPECT_EQ(list.at(1), conditions.at(1));
 
     // Names cannot lead the file out of the work folder.
     SaveWhereHistory(QStringLiteral("../x"), QStringLiteral("a/b"), {QStringLiteral("A = 1")});
     EXPECT_TRUE(QFile::exists(AppOption.TempDir + QStringLiteral("..x.ab.ini")));
+}
+
+TEST_F(FileRoutinesTest, WhereHistoryKeepsConditionsOfSeveralLinesAsWritten)
+{
+    LoadOptions();
+    const QStringList conditions{
+        // Put on one line, the comment would swallow the rest of the condition.
+        QStringLiteral("DEPTNO = 10 -- accounting\nAND SAL > 1000"),
+        QStringLiteral("ENAME LIKE 'A%'"),
+        QStringLiteral("\n  JOB = 'CLERK'\n\n  OR JOB = '[x]'  \n"),
+        QStringLiteral("COMM = 1\r\nAND MGR = 2"),
+    };
+    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), conditions);
+    QStringList list;
+    LoadWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), list);
+    ASSERT_EQ(list.size(), conditions.size());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.at(i), conditions.at(i)) << i;
+    // Line breaks come back as line feeds.
+    EXPECT_EQ(list.at(3), QStringLiteral("COMM = 1\nAND MGR = 2"));
+
+    // The first line stays under the condition's own key.
+    const QByteArray file = TestEnv::readFile(AppOption.TempDir + QStringLiteral("SCOTT.EMP.ini"));
+    EXPECT_TRUE(file.contains("\r\n00=DEPTNO = 10 -- accounting\r\n")) << file.toStdString();
+
+    // A shorter condition written over a longer one leaves none of its lines behind.
+    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"),
+                     {QStringLiteral("A = 1"), conditions.at(0)});
+    LoadWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), list);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("A = 1"), conditions.at(0), conditions.at(2), list.at(3)}));
+    EXPECT_EQ(list.at(3), QStringLiteral("COMM = 1\nAND MGR = 2"));
+}
+
+TEST_F(FileRoutinesTest, WhereHistoryOnAFullDiskKeepsTheOldFileAndRaises)
+{
+    ConstrainedFolder disk;
+    ASSERT_TRUE(disk.isValid());
+    LoadOptions();
+    AppOption.TempDir = disk.path() + QStringLiteral("/temp/");
+    const QStringList old{QStringLiteral("EMPNO = 1")};
+    SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), old);
+    const QString path = AppOption.TempDir + QStringLiteral("SCOTT.EMP.ini");
+    const QByteArray good = TestEnv::readFile(path);
+
+    QStringList longer;
+    for (int i = 0; i < 20; ++i)
+        longer << QStringLiteral("ENAME = '%1'").arg(QString(700, QLatin1Char('x')));
+    disk.leaveFree(8 * 1024);
+    EXPECT_THROW(SaveWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), longer), ETextFileError);
+    disk.release();
+
+    EXPECT_EQ(TestEnv::readFile(path), good);
+    EXPECT_EQ(QDir(AppOption.TempDir).entryList(QDir::Files), QStringList{QStringLiteral("SCOTT.EMP.ini")});
+    QStringList list;
+    LoadWhereHistory(QStringLiteral("SCOTT"), QStringLiteral("EMP"), list);
+    EXPECT_EQ(list, old);
+}
+
+TEST_F(FileRoutinesTest, SQLLogFilesAreSearchedLineByLineWithoutRegardToCase)
+{
+    LoadOptions();
+    QDir().mkpath(AppOption.TempDir);
+    SaveLinesToFile({QStringLiteral("SELECT *"), QStringLiteral("  FROM emp_社員")},
+                    AppOption.TempDir + QStringLiteral("SQLLOG1.SQL"), GetFileEncoding());
+    const struct
+    {
+        const char* file;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"SQLLOG1.SQL", "from EMP_社員", true},
+        {"SQLLOG1.SQL", "select", true},
+        // A match never spans two lines.
+        {"SQLLOG1.SQL", "* FROM", false},
+        {"SQLLOG9.SQL", "select", false},
+        {"", "select", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SQLLogFileContains(QString::fromLatin1(c.file), QString::fromUtf8(c.text)), c.found)
+            << c.file << " " << c.text;
 }
 
 TEST_F(FileRoutinesTest, EmptyLinesGoOnlyWhenTheScriptOptionSaysSo)

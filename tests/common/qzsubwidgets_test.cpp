@@ -1,9 +1,13 @@
 #include "common/qzsubwidgets.h"
 
+#include "common/qzencoding.h"
+#include "common/qzoption.h"
 #include "common/testprompter.h"
+#include "commonfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -137,6 +141,112 @@ TEST_F(SearchTest, ListViewSearchesCaptionAndTheSubItemsAnItemHas)
     edit->setText(QStringLiteral("PACKAGE"));
     FindInListView(edit, view);
     EXPECT_EQ(prompter.texts(), QStringList{kNotFound});
+}
+
+// The SQL history window's list: a caption and the statement's first line per entry, the
+// statements in the work folder's files named by the history and favourites indexes.
+class SQLLogSearchTest : public CommonServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        CommonServicesTest::SetUp();
+        LoadOptions();
+        QDir().mkpath(AppOption.TempDir);
+        save(QStringLiteral("SQLLOG1.SQL"), {QStringLiteral("SELECT *"), QStringLiteral("  FROM dept")});
+        save(QStringLiteral("SQLLOG2.SQL"), {QStringLiteral("UPDATE emp"), QStringLiteral("   SET sal = 1")});
+        save(QStringLiteral("SQLLOGF1.SQL"), {QStringLiteral("MERGE INTO bonus")});
+        SQLHistoryIndex = {QStringLiteral("SQLLOG2.SQL"), QStringLiteral("SQLLOG1.SQL"),
+                           QStringLiteral("SQLLOG1.SQL")};
+        FavoriteSQLIndex = {QStringLiteral("SQLLOG1.SQL 部署"), QStringLiteral("SQLLOGF1.SQL 賞与の更新")};
+        view->setColumnCount(2);
+    }
+
+    void save(const QString& name, const QStringList& lines)
+    {
+        SaveLinesToFile(lines, AppOption.TempDir + name, GetFileEncoding());
+    }
+    void add(const QStringList& texts) { view->addTopLevelItem(new QTreeWidgetItem(texts)); }
+    int current() const { return view->indexOfTopLevelItem(view->currentItem()); }
+
+    QWidget form;
+    QLineEdit* edit = new QLineEdit(&form);
+    QTreeWidget* view = new QTreeWidget(&form);
+};
+
+TEST_F(SQLLogSearchTest, HistoryEntriesMatchByCaptionOrByALineOfTheirFile)
+{
+    add({QStringLiteral("10:00"), QStringLiteral("UPDATE emp")});
+    add({QStringLiteral("09:00"), QStringLiteral("SELECT *")});
+    add({QStringLiteral("08:00")}); // no sub-items: its file is not searched
+    const struct
+    {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"sal =", 0},                       // only in the file of the first entry
+        {"09:", 1},                         // the caption
+        {"from DEPT", 1}, {"from dept", 1}, // found again: the second pass reaches the selected entry
+        {"08", 2},
+    };
+    for (const auto& c : cases) {
+        edit->setText(QString::fromUtf8(c.text));
+        FindInSQLLogList(edit, view, 1);
+        EXPECT_EQ(current(), c.expected) << c.text;
+        EXPECT_EQ(view->selectedItems().size(), 1) << c.text;
+    }
+
+    // The third entry's file holds "dept" too, but without sub-items it is not looked into.
+    view->setCurrentItem(view->topLevelItem(1));
+    edit->setText(QStringLiteral("dept"));
+    FindInSQLLogList(edit, view, 1);
+    EXPECT_EQ(current(), 1);
+}
+
+TEST_F(SQLLogSearchTest, FavouritesAreFoundThroughTheFileNamePartOfTheirLine)
+{
+    add({QStringLiteral("部署"), QStringLiteral("SELECT *")});
+    add({QStringLiteral("賞与の更新"), QStringLiteral("MERGE")});
+    edit->setText(QStringLiteral("bonus"));
+    FindInSQLLogList(edit, view, 2);
+    EXPECT_EQ(current(), 1);
+
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    edit->setText(QStringLiteral("salgrade"));
+    FindInSQLLogList(edit, view, 2);
+    EXPECT_EQ(prompter.texts(), QStringList{kNotFound});
+    EXPECT_EQ(current(), 1);
+}
+
+// The program's own string grid, as far as this layer sees it.
+class OwnGrid : public QTableWidget, public TqzGridSearchTarget
+{
+public:
+    int SearchFirstRow() const override { return 0; }
+    int SearchRowCount() const override { return 0; }
+    QString SearchCellText(int, int) const override { return {}; }
+    void SearchSelectCell(int, int) override {}
+    void SearchEndEdit() override {}
+};
+
+TEST_F(CommonServicesTest, DisplayOptionsGiveAPlainGridTheDataFont)
+{
+    AppOption.DataFontName = QStringLiteral("DejaVu Sans Mono");
+    AppOption.DataFontSize = 13;
+    QTableWidget grid;
+    ApplyDisplayOptions(&grid);
+    EXPECT_EQ(grid.font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(grid.font().pointSize(), 13);
+    EXPECT_TRUE(grid.font().fixedPitch());
+
+    QLineEdit other;
+    OwnGrid own;
+    const QFont before = other.font();
+    ApplyDisplayOptions(&other);
+    ApplyDisplayOptions(&own);
+    ApplyDisplayOptions(nullptr);
+    EXPECT_EQ(other.font(), before);
+    EXPECT_EQ(own.font(), before);
 }
 
 TEST(SizeEdit, ShowsTheLargestUnitThatDividesExactly)

@@ -190,7 +190,8 @@ TEST_F(ToolRunnerTest, NlsLangIsSetForTheToolOnly)
         {nullptr, QStringLiteral("AMERICAN_AMERICA.AL32UTF8"), "AMERICAN_AMERICA.AL32UTF8"},
         {"JAPANESE_JAPAN.AL32UTF8", QStringLiteral("AMERICAN_AMERICA.UTF8"), "AMERICAN_AMERICA.UTF8"},
         {"JAPANESE_JAPAN.AL32UTF8", QStringLiteral("   "), "JAPANESE_JAPAN.AL32UTF8"},
-        {nullptr, QString(), "<unset>"},
+        // With none anywhere the tool still learns the character set it is spoken to in.
+        {nullptr, QString(), "JAPANESE_JAPAN.AL32UTF8"},
         // Set unchanged, blanks included, when it is not blank.
         {nullptr, QStringLiteral(" AMERICAN_AMERICA.UTF8"), " AMERICAN_AMERICA.UTF8"},
     };

@@ -3,16 +3,48 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Folders {
 
 namespace {
 
+constexpr QFileDevice::Permissions kOwnerBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOthersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+QString& dataDirNotice()
+{
+    static QString notice;
+    return notice;
+}
+
 QString fromEnvironment(const char* name)
 {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? QString() : QDir::cleanPath(value);
+}
+
+// Takes the group's and others' permissions off an existing folder. Only those bits are
+// touched: the owner keeps exactly what it had.
+void withdrawSharedPermissions(const QString& path)
+{
+    const QFileDevice::Permissions current = QFile::permissions(path);
+    if (!(current & kOthersBits))
+        return;
+    if (QFile::setPermissions(path, current & kOwnerBits))
+        dataDirNotice() =
+            QStringLiteral("データフォルダ %1 は他のユーザーからも利用できる設定になっていたため、"
+                           "所有者だけが利用できるように変更しました。")
+                .arg(QDir::toNativeSeparators(path));
+    else
+        dataDirNotice() =
+            QStringLiteral("データフォルダ %1 は他のユーザーからも利用できる設定になっていますが、"
+                           "アクセス権を変更できませんでした。")
+                .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -59,19 +91,29 @@ QString dataDir()
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
               QStringLiteral("/Harrowgate/DO14V");
-    ensurePrivateDir(dir);
+    if (QFileInfo(dir).isDir())
+        withdrawSharedPermissions(dir);
+    else
+        ensurePrivateDir(dir);
     return dir;
+}
+
+QString takeDataDirNotice()
+{
+    return std::exchange(dataDirNotice(), QString());
 }
 
 bool ensurePrivateDir(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QDir dir(path);
-    if (!dir.exists() && !QDir().mkpath(path))
+    const QString dir = QDir::cleanPath(path);
+    if (QFileInfo(dir).isDir())
+        return true;
+    if (!QDir().mkpath(QFileInfo(dir).absolutePath()))
         return false;
-    return QFile::setPermissions(path,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Made with its final permissions, so it is never open to others, not even briefly.
+    return QDir().mkdir(dir, kOwnerBits) || QFileInfo(dir).isDir();
 }
 
 } // namespace Folders

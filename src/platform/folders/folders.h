@@ -19,10 +19,18 @@ QString configDir();
 QString machineConfigDir();
 
 // Per-user data folder, $XDG_DATA_HOME/Harrowgate/DO14V (QUILLSTONE_DATA_DIR overrides).
-// It holds user commands and SQL history, so it is created readable by its owner only.
+// It holds user commands and SQL history, so only its owner may use it: it is created with
+// owner-only permissions, and an existing one loses what it grants its group and others
+// (takeDataDirNotice() then says so, once). The owner's own permissions are never changed,
+// so a folder the user made read-only stays read-only.
 QString dataDir();
 
-// Creates the folder and its parents with owner-only permissions; returns false on failure.
+// Non-empty once after dataDir() had to take permissions away from the data folder, or
+// could not; cleared by the call.
+QString takeDataDirNotice();
+
+// Creates a missing folder, with its parents, readable by its owner only; an existing
+// folder is left as it is. Returns whether the folder exists afterwards.
 bool ensurePrivateDir(const QString& path);
 
 } // namespace Folders

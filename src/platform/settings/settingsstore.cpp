@@ -1,19 +1,26 @@
 #include "platform/settings/settingsstore.h"
 
 #include "platform/folders/folders.h"
+#include "platform/folders/wholefilesave.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
-const QString kFormatName = QStringLiteral("Quillstone settings");
-constexpr int kFormatVersion = 1;
+// Writers hold the lock only while they read, merge and replace the file.
+constexpr int kLockWaitMilliseconds = 5000;
+// Quiet time after the last change before it is written. Closing the program saves the
+// options and every window's layout in a burst that may let events through in between; the
+// burst stays one write.
+constexpr int kWriteDelayMilliseconds = 2000;
 
 std::unique_ptr<SettingsStore>& userRoot()
 {
@@ -27,23 +34,27 @@ std::unique_ptr<SettingsStore>& machineRoot()
     return root;
 }
 
-QString lowered(const QString& s)
+SettingsStore::WriteFailureHandler& writeFailureHandler()
 {
-    return s.toLower();
+    static SettingsStore::WriteFailureHandler handler;
+    return handler;
 }
 
-QString parentPath(const QString& normalized)
+QString lockFilePath(const QString& filePath)
 {
-    const qsizetype cut = normalized.lastIndexOf(QLatin1Char('\\'));
-    return cut < 0 ? QString() : normalized.left(cut);
+    return filePath + QStringLiteral(".lock");
 }
 
-bool isUnder(const QString& lowerPath, const QString& lowerAncestor)
+QString lockFailure(const QLockFile& lock)
 {
-    if (lowerAncestor.isEmpty())
-        return !lowerPath.isEmpty();
-    return lowerPath.size() > lowerAncestor.size() && lowerPath.startsWith(lowerAncestor) &&
-           lowerPath.at(lowerAncestor.size()) == QLatin1Char('\\');
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("別のプログラムが設定ファイルを使用中です。");
+    case QLockFile::PermissionError:
+        return QStringLiteral("設定ファイルのフォルダに書き込む権限がありません。");
+    default:
+        return QStringLiteral("設定ファイルのロックファイルを作成できません。");
+    }
 }
 
 } // namespace
@@ -51,13 +62,25 @@ bool isUnder(const QString& lowerPath, const QString& lowerAncestor)
 SettingsStore::SettingsStore(const QString& filePath, Access access)
     : m_filePath(filePath)
     , m_access(access)
+    , m_writeTimer(std::make_unique<QTimer>())
 {
+    m_writeTimer->setSingleShot(true);
+    m_writeTimer->setInterval(kWriteDelayMilliseconds);
+    QObject::connect(m_writeTimer.get(), &QTimer::timeout, [this] { flush(); });
     load();
+    if (!isReadOnly())
+        removeLeftoverTemporaryFiles();
 }
 
 SettingsStore::~SettingsStore()
 {
-    flush();
+    // Whoever handles failures may be gone by now; a failure here is only logged.
+    m_writeTimer.reset();
+    if (!isDirty() || isReadOnly())
+        return;
+    QString error;
+    if (!writeMerged(&error))
+        qWarning("settings file %s not written: %s", qUtf8Printable(m_filePath), qUtf8Printable(error));
 }
 
 SettingsStore& SettingsStore::currentUser()
@@ -84,72 +107,40 @@ void SettingsStore::resetRoots()
     machineRoot().reset();
 }
 
+void SettingsStore::setWriteFailureHandler(WriteFailureHandler handler)
+{
+    writeFailureHandler() = std::move(handler);
+}
+
 QString SettingsStore::normalizeKeyPath(const QString& keyPath)
 {
     const QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     return parts.join(QLatin1Char('\\'));
 }
 
-SettingsStore::Key* SettingsStore::findKey(const QString& normalized)
-{
-    const auto it = m_keys.find(lowered(normalized));
-    return it == m_keys.end() ? nullptr : &it->second;
-}
-
-const SettingsStore::Key* SettingsStore::findKey(const QString& normalized) const
-{
-    const auto it = m_keys.find(lowered(normalized));
-    return it == m_keys.end() ? nullptr : &it->second;
-}
-
-SettingsStore::Key& SettingsStore::ensureKey(const QString& normalized)
-{
-    if (Key* key = findKey(normalized))
-        return *key;
-    if (!normalized.isEmpty())
-        ensureKey(parentPath(normalized));
-    Key& key = m_keys[lowered(normalized)];
-    key.path = normalized;
-    m_dirty = true;
-    return key;
-}
-
 bool SettingsStore::keyExists(const QString& keyPath) const
 {
-    const QString normalized = normalizeKeyPath(keyPath);
-    return normalized.isEmpty() || findKey(normalized) != nullptr;
+    return m_tree.keyExists(normalizeKeyPath(keyPath));
 }
 
 bool SettingsStore::createKey(const QString& keyPath)
 {
     if (isReadOnly())
         return keyExists(keyPath);
-    ensureKey(normalizeKeyPath(keyPath));
+    const QString path = normalizeKeyPath(keyPath);
+    if (m_tree.ensureKey(path))
+        record({Change::Kind::CreateKey, path, {}, {}});
     return true;
 }
 
 QStringList SettingsStore::subKeys(const QString& keyPath) const
 {
-    const QString lowerParent = lowered(normalizeKeyPath(keyPath));
-    QStringList names;
-    for (const auto& [lowerPath, key] : m_keys) {
-        if (!isUnder(lowerPath, lowerParent))
-            continue;
-        const qsizetype start = lowerParent.isEmpty() ? 0 : lowerParent.size() + 1;
-        if (lowerPath.indexOf(QLatin1Char('\\'), start) >= 0)
-            continue; // a deeper descendant
-        names.append(key.path.mid(start));
-    }
-    return names;
+    return m_tree.subKeys(normalizeKeyPath(keyPath));
 }
 
 QStringList SettingsStore::valueNames(const QString& keyPath) const
 {
-    QStringList names;
-    if (const Key* key = findKey(normalizeKeyPath(keyPath)))
-        for (const auto& [lowerName, value] : key->values)
-            names.append(value.name);
-    return names;
+    return m_tree.valueNames(normalizeKeyPath(keyPath));
 }
 
 bool SettingsStore::valueExists(const QString& keyPath, const QString& name) const
@@ -159,27 +150,16 @@ bool SettingsStore::valueExists(const QString& keyPath, const QString& name) con
 
 std::optional<SettingsValue> SettingsStore::value(const QString& keyPath, const QString& name) const
 {
-    const Key* key = findKey(normalizeKeyPath(keyPath));
-    if (!key)
-        return std::nullopt;
-    const auto it = key->values.find(lowered(name));
-    if (it == key->values.end())
-        return std::nullopt;
-    return it->second.data;
+    return m_tree.value(normalizeKeyPath(keyPath), name);
 }
 
 bool SettingsStore::setValue(const QString& keyPath, const QString& name, const SettingsValue& value)
 {
     if (isReadOnly())
         return false;
-    Key& key = ensureKey(normalizeKeyPath(keyPath));
-    auto [it, inserted] = key.values.try_emplace(lowered(name), Value{name, value});
-    if (!inserted) {
-        if (it->second.data == value)
-            return true;
-        it->second.data = value;
-    }
-    m_dirty = true;
+    const QString path = normalizeKeyPath(keyPath);
+    if (m_tree.setValue(path, name, value))
+        record({Change::Kind::SetValue, path, name, value});
     return true;
 }
 
@@ -187,28 +167,114 @@ bool SettingsStore::deleteValue(const QString& keyPath, const QString& name)
 {
     if (isReadOnly())
         return false;
-    Key* key = findKey(normalizeKeyPath(keyPath));
-    if (!key || key->values.erase(lowered(name)) == 0)
+    const QString path = normalizeKeyPath(keyPath);
+    if (!m_tree.deleteValue(path, name))
         return false;
-    m_dirty = true;
+    record({Change::Kind::DeleteValue, path, name, {}});
     return true;
 }
 
 bool SettingsStore::deleteKey(const QString& keyPath)
 {
-    const QString normalized = normalizeKeyPath(keyPath);
-    if (isReadOnly() || normalized.isEmpty())
+    if (isReadOnly())
         return false;
-    const QString lowerPath = lowered(normalized);
-    if (!m_keys.contains(lowerPath))
+    const QString path = normalizeKeyPath(keyPath);
+    if (!m_tree.deleteKey(path))
         return false;
-    for (auto it = m_keys.begin(); it != m_keys.end();) {
-        if (it->first == lowerPath || isUnder(it->first, lowerPath))
-            it = m_keys.erase(it);
-        else
-            ++it;
+    record({Change::Kind::DeleteKey, path, {}, {}});
+    return true;
+}
+
+void SettingsStore::record(Change change)
+{
+    m_changes.push_back(std::move(change));
+    scheduleWrite();
+}
+
+void SettingsStore::scheduleWrite()
+{
+    // Only where an event loop runs the timer; elsewhere flush() and the end of the store
+    // write.
+    if (QCoreApplication::instance() && m_writeTimer->thread() == QThread::currentThread())
+        m_writeTimer->start();
+}
+
+void SettingsStore::apply(SettingsTree& tree) const
+{
+    for (const Change& change : m_changes) {
+        switch (change.kind) {
+        case Change::Kind::CreateKey:
+            tree.ensureKey(change.key);
+            break;
+        case Change::Kind::SetValue:
+            tree.setValue(change.key, change.name, change.value);
+            break;
+        case Change::Kind::DeleteValue:
+            tree.deleteValue(change.key, change.name);
+            break;
+        case Change::Kind::DeleteKey:
+            tree.deleteKey(change.key);
+            break;
+        }
     }
-    m_dirty = true;
+}
+
+bool SettingsStore::flush()
+{
+    m_writeTimer->stop();
+    if (!isDirty() || isReadOnly())
+        return true;
+    QString error;
+    if (writeMerged(&error))
+        return true;
+    if (writeFailureHandler())
+        writeFailureHandler()(m_filePath, error);
+    else
+        qWarning("settings file %s not written: %s", qUtf8Printable(m_filePath), qUtf8Printable(error));
+    return false;
+}
+
+bool SettingsStore::writeMerged(QString* error)
+{
+    if (!Folders::ensurePrivateDir(QFileInfo(m_filePath).absolutePath())) {
+        *error = QStringLiteral("設定ファイルのフォルダを作成できません。");
+        return false;
+    }
+    QLockFile lock(lockFilePath(m_filePath));
+    if (!lock.tryLock(kLockWaitMilliseconds)) {
+        *error = lockFailure(lock);
+        return false;
+    }
+
+    // Another copy may have written since this one read the file: its values are the base,
+    // and only this store's own changes go on top.
+    SettingsTree merged = m_tree;
+    QFile current(m_filePath);
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            // Never replace a file whose contents could not be taken over.
+            *error = current.errorString();
+            return false;
+        }
+        QString parseError;
+        if (std::optional<SettingsTree> onDisk = SettingsTree::parse(current.readAll(), &parseError)) {
+            merged = std::move(*onDisk);
+            apply(merged);
+        } else {
+            current.close();
+            // Damaged since it was loaded: kept aside, and this copy's view is written.
+            const QString warning = setAsideDamagedFile(parseError);
+            if (!warning.isEmpty()) {
+                *error = warning;
+                return false;
+            }
+        }
+    }
+    if (!SaveWholeFile(m_filePath, merged.serialize(), SavedFileAccess::OwnerOnly, error))
+        return false;
+    // The other copy's values are not taken into this store: the options are written back
+    // whole at exit, and a value this copy never changed must not count as its change then.
+    m_changes.clear();
     return true;
 }
 
@@ -223,108 +289,52 @@ void SettingsStore::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
+        // Kept in memory only: a write will not replace a file it could not read.
         m_loadWarning = QStringLiteral("設定ファイル %1 を読み込めません。既定の設定で起動します。\n%2")
                             .arg(m_filePath, file.errorString());
-        // Never overwrite a file we could not read.
-        m_access = Access::ReadOnly;
         return;
     }
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    QString error;
+    std::optional<SettingsTree> tree = SettingsTree::parse(file.readAll(), &error);
     file.close();
-    if (error.error != QJsonParseError::NoError) {
-        setAsideDamagedFile(error.errorString());
+    if (tree) {
+        m_tree = std::move(*tree);
         return;
     }
-    const QJsonObject root = doc.object();
-    if (root.value(QStringLiteral("format")).toString() != kFormatName ||
-        !root.value(QStringLiteral("keys")).isArray()) {
-        setAsideDamagedFile(QStringLiteral("unknown format"));
-        return;
-    }
-    for (const QJsonValue& keyValue : root.value(QStringLiteral("keys")).toArray()) {
-        const QJsonObject keyObject = keyValue.toObject();
-        Key& key = ensureKey(normalizeKeyPath(keyObject.value(QStringLiteral("path")).toString()));
-        for (const QJsonValue& item : keyObject.value(QStringLiteral("values")).toArray()) {
-            const QJsonObject v = item.toObject();
-            const QString name = v.value(QStringLiteral("name")).toString();
-            SettingsValue data;
-            if (v.contains(QStringLiteral("dword")))
-                data = SettingsValue::fromDWord(
-                    static_cast<quint32>(v.value(QStringLiteral("dword")).toInteger()));
-            else if (v.contains(QStringLiteral("binary")))
-                data = SettingsValue::fromBinary(
-                    QByteArray::fromHex(v.value(QStringLiteral("binary")).toString().toLatin1()));
-            else
-                data = SettingsValue::fromString(v.value(QStringLiteral("sz")).toString());
-            key.values[lowered(name)] = Value{name, data};
-        }
-    }
-    m_dirty = false;
+    const QString notMoved = setAsideDamagedFile(error);
+    m_loadWarning = notMoved.isEmpty() ? QStringLiteral("設定ファイル %1 が壊れていたため退避しました。"
+                                                        "既定の設定で起動します。(%2)")
+                                             .arg(m_filePath, error)
+                                       : notMoved;
 }
 
-void SettingsStore::setAsideDamagedFile(const QString& reason)
+// Returns an empty text once the file is out of the way, else why it is not.
+QString SettingsStore::setAsideDamagedFile(const QString& reason)
 {
     const QString aside = m_filePath + QStringLiteral(".damaged-") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::remove(aside);
-    const bool moved = QFile::rename(m_filePath, aside);
-    m_keys.clear();
-    m_loadWarning = moved ? QStringLiteral("設定ファイル %1 が壊れていたため %2 に退避しました。"
-                                           "既定の設定で起動します。(%3)")
-                                .arg(m_filePath, aside, reason)
-                          : QStringLiteral("設定ファイル %1 が壊れています。既定の設定で起動します。(%2)")
-                                .arg(m_filePath, reason);
-    if (!moved)
-        m_access = Access::ReadOnly; // keep the damaged file for the user to inspect
+    if (QFile::rename(m_filePath, aside))
+        return {};
+    // Left where it is for the user to inspect; no write replaces it.
+    return QStringLiteral("設定ファイル %1 が壊れています。既定の設定で起動します。(%2)")
+        .arg(m_filePath, reason);
 }
 
-QByteArray SettingsStore::serialize() const
+void SettingsStore::removeLeftoverTemporaryFiles()
 {
-    QJsonArray keys;
-    for (const auto& [lowerPath, key] : m_keys) {
-        QJsonArray values;
-        for (const auto& [lowerName, value] : key.values) {
-            QJsonObject v;
-            v.insert(QStringLiteral("name"), value.name);
-            switch (value.data.kind) {
-            case SettingsValueKind::DWord:
-                v.insert(QStringLiteral("dword"), static_cast<qint64>(value.data.dword));
-                break;
-            case SettingsValueKind::String:
-                v.insert(QStringLiteral("sz"), value.data.string);
-                break;
-            case SettingsValueKind::Binary:
-                v.insert(QStringLiteral("binary"), QString::fromLatin1(value.data.binary.toHex()));
-                break;
-            }
-            values.append(v);
-        }
-        QJsonObject k;
-        k.insert(QStringLiteral("path"), key.path);
-        k.insert(QStringLiteral("values"), values);
-        keys.append(k);
-    }
-    QJsonObject root;
-    root.insert(QStringLiteral("format"), kFormatName);
-    root.insert(QStringLiteral("version"), kFormatVersion);
-    root.insert(QStringLiteral("keys"), keys);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
-}
-
-bool SettingsStore::flush()
-{
-    if (!m_dirty || isReadOnly())
-        return true;
-    Folders::ensurePrivateDir(QFileInfo(m_filePath).absolutePath());
-    // Written beside the old file and renamed over it, so a crash or a full disk leaves
-    // either the old or the new file, never half of one.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(serialize()) < 0 || !file.commit())
-        return false;
-    m_dirty = false;
-    return true;
+    const QFileInfo info(m_filePath);
+    QDir dir = info.absoluteDir();
+    if (!dir.exists())
+        return;
+    // Every write happens under the lock, so holding it means no temporary file is in use.
+    QLockFile lock(lockFilePath(m_filePath));
+    if (!lock.tryLock(0))
+        return;
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    for (const QString& name :
+         dir.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if (leftover.match(name).hasMatch())
+            dir.remove(name);
 }

@@ -1,40 +1,37 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/settings/settingstree.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+class QTimer;
 
 // Stand-in for the Windows registry: a tree of keys addressed by backslash paths
-// ("\Software\Harrowgate\DO14V\GUI\MAIN") holding typed values. Key and value names are
-// compared without regard to case and keep the spelling they were first written with.
-// Each root is one JSON file, replaced atomically when saved.
-
-enum class SettingsValueKind { DWord, String, Binary };
-
-struct SettingsValue
-{
-    SettingsValueKind kind = SettingsValueKind::String;
-    quint32 dword = 0;
-    QString string;
-    QByteArray binary;
-
-    static SettingsValue fromDWord(quint32 v) { return {SettingsValueKind::DWord, v, {}, {}}; }
-    static SettingsValue fromString(const QString& v) { return {SettingsValueKind::String, 0, v, {}}; }
-    static SettingsValue fromBinary(const QByteArray& v) { return {SettingsValueKind::Binary, 0, {}, v}; }
-    bool operator==(const SettingsValue&) const = default;
-};
-
+// ("\Software\Harrowgate\DO14V\GUI\MAIN") holding typed values, one JSON file per root.
+//
+// Several running copies of the program share the file. Each store remembers the changes
+// it made, and a write merges just those into the file as it is on disk at that moment,
+// under a lock file beside it; a change another copy made to other values survives. The
+// file is replaced whole and only when every byte was written.
+//
+// Changes are written once the program has made none for a moment (so a burst of changes,
+// such as a logon or all options and window layouts saved at exit, is one write), by
+// flush(), and when the store goes. A write that fails keeps the changes in memory for the
+// next attempt and is handed to the write failure handler.
 class SettingsStore
 {
 public:
     enum class Access { ReadWrite, ReadOnly };
 
     // Loads the file if it exists. A damaged file is moved aside and the store starts
-    // empty; loadWarning() then says so (once).
+    // empty; loadWarning() then says so (once). Temporary files left by an interrupted
+    // write are removed.
     SettingsStore(const QString& filePath, Access access);
     ~SettingsStore();
 
@@ -46,6 +43,10 @@ public:
     static SettingsStore& localMachine();
     // Forgets both process-wide roots so that the next call reloads them (tests).
     static void resetRoots();
+
+    // Told about every failed write: the file and the reason.
+    using WriteFailureHandler = std::function<void(const QString& filePath, const QString& reason)>;
+    static void setWriteFailureHandler(WriteFailureHandler handler);
 
     QString filePath() const { return m_filePath; }
     bool isReadOnly() const { return m_access == Access::ReadOnly; }
@@ -64,9 +65,10 @@ public:
     // Deletes the key with all its subkeys.
     bool deleteKey(const QString& keyPath);
 
-    // Writes pending changes. Returns false (and keeps the old file) when the write fails.
+    // Writes pending changes now. Returns false (and keeps the old file and the changes)
+    // when the write fails; the failure handler is told.
     bool flush();
-    bool isDirty() const { return m_dirty; }
+    bool isDirty() const { return !m_changes.empty(); }
 
     // Non-empty once after a damaged file was set aside; cleared by the call.
     QString takeLoadWarning();
@@ -74,27 +76,29 @@ public:
     static QString normalizeKeyPath(const QString& keyPath);
 
 private:
-    struct Value
+    struct Change
     {
+        enum class Kind { CreateKey, SetValue, DeleteValue, DeleteKey };
+        Kind kind;
+        QString key;
         QString name;
-        SettingsValue data;
-    };
-    struct Key
-    {
-        QString path;
-        std::map<QString, Value> values; // by lower-case name
+        SettingsValue value;
     };
 
     void load();
-    void setAsideDamagedFile(const QString& reason);
-    QByteArray serialize() const;
-    Key* findKey(const QString& normalized);
-    const Key* findKey(const QString& normalized) const;
-    Key& ensureKey(const QString& normalized);
+    void removeLeftoverTemporaryFiles();
+    QString setAsideDamagedFile(const QString& reason);
+    void record(Change change);
+    void scheduleWrite();
+    // The file as it is now with this store's changes applied; false when it cannot be
+    // read or replaced.
+    bool writeMerged(QString* error);
+    void apply(SettingsTree& tree) const;
 
     QString m_filePath;
     Access m_access;
-    std::map<QString, Key> m_keys; // by lower-case normalized path
-    bool m_dirty = false;
+    SettingsTree m_tree;
+    std::vector<Change> m_changes; // since the last successful write, in order
     QString m_loadWarning;
+    std::unique_ptr<QTimer> m_writeTimer; // restarted by every change
 };
