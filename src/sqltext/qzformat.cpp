@@ -244,6 +244,8 @@ private:
     void newline();
     void append(QStringView text);
     void append(QChar c);
+    void appendSeparatorText();
+    bool lineHoldsOnlySlash() const;
     static void put(QString& target, QStringView text);
     void appendBlanks(int count);
     void writeIndent();
@@ -308,6 +310,7 @@ private:
     bool m_atLineStart = true;
     bool m_indentWritten = false;
     bool m_needBreak = false; // a line comment was written and the line has not ended yet
+    bool m_straySlash = false; // a "/" that stood within a line of the text begins this line
     bool m_inParen = false;
     bool m_listOpened = false;
     bool m_joinMark = false;
@@ -523,8 +526,30 @@ void Formatter::ensureBroken()
     m_indentWritten = true;
 }
 
+// A "/" that stood inside a line must not end up alone on one: SQL*Plus would run the command
+// there (and take a REM line behind it as a remark).
+bool Formatter::lineHoldsOnlySlash() const
+{
+    qsizetype i = m_out.size();
+    while (i > 0 && m_out[i - 1] == u' ')
+        --i;
+    if (i == 0 || m_out[i - 1] != u'/')
+        return false;
+    --i;
+    while (i > 0 && m_out[i - 1] == u' ')
+        --i;
+    return i == 0 || m_out[i - 1] == u'\n';
+}
+
 void Formatter::newline()
 {
+    if (std::exchange(m_straySlash, false) && lineHoldsOnlySlash()) {
+        m_out += u' ';
+        m_atLineStart = true;
+        m_indentWritten = false;
+        m_needBreak = false;
+        return;
+    }
     m_out += QLatin1StringView("\r\n");
     m_atLineStart = true;
     m_indentWritten = false;
@@ -545,6 +570,13 @@ void Formatter::append(QChar c)
     ensureBroken();
     put(m_out, QStringView(&c, 1));
     m_atLineStart = false;
+}
+
+void Formatter::appendSeparatorText()
+{
+    append(sepText());
+    if (m_sepChar == u'/' && m_sepLength == 1 && !loneSlashAt(m_sep))
+        m_straySlash = true;
 }
 
 // Every token is written through here: where the layout would let it run into the token
@@ -1146,7 +1178,7 @@ void Formatter::listItem(QStringView word)
         append(quotedText());
         break;
     default:
-        append(sepText());
+        appendSeparatorText();
         break;
     }
     // parentheses marks
@@ -1398,7 +1430,11 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
                 if (i == m_sep)
                     becomeBlank(i + 1);
             }
-            if (!sourceLineEndsAt(m_sep))
+            // No line break before a word REM: at the start of a line behind the semicolon it
+            // would become a SQL*Plus remark.
+            const QStringView next = nextToken(m_sep);
+            if (!sourceLineEndsAt(m_sep) && next.compare(u"REM", Qt::CaseInsensitive) != 0 &&
+                next.compare(u"REMARK", Qt::CaseInsensitive) != 0)
                 newline();
             return true;
         }
@@ -1504,7 +1540,7 @@ void Formatter::noneSeparator()
     default:
         if (!loneSlashAt(m_sep))
             writeIndentIfNeeded();
-        append(sepText());
+        appendSeparatorText();
         break;
     }
     if (sep == u'(') {

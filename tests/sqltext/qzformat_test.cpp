@@ -351,6 +351,10 @@ TEST(FormatSQL, NeverJoinsOrSplitsTokens)
          TqzFormatOption(), lines({"SELECT STRAßE", "  FROM T"})},
         {"substitution variables keep their case", QStringLiteral("select &col from &&tab..t"), TqzFormatOption(),
          lines({"SELECT &col", "  FROM &&tab..T"})},
+        {"a slash within a line never becomes a line of its own", lines({"x;", "exception/", "remark y"}),
+         TqzFormatOption(), lines({"X;", "EXCEPTION", "    /     REMARK Y\r"})},
+        {"no line break puts a word REM at a command's start", QStringLiteral("end if; rem := 1"),
+         TqzFormatOption(), QStringLiteral("END IF;  REM := 1\r")},
         {"REM lines stay lines of their own", lines({"rem note", "select a from t;", "REM it's done"}),
          TqzFormatOption(), lines({"rem note", "SELECT A", "  FROM T;", "REM it's done"})},
     });
