@@ -148,7 +148,8 @@ bool isWordToken(const SqlToken& token, QStringView text)
         return !isWhite(text[token.start].unicode());
     case SqlTokenKind::Operator: {
         const char16_t c = text[token.start].unicode();
-        return c == u'.' || c == u'+' || c == u'|' || c == u'@' || c == u'%' || (c == u':' && token.length == 1);
+        return c == u'.' || c == u'+' || c == u'|' || c == u'@' || c == u'%' ||
+               (c == u':' && token.length == 1);
     }
     default:
         return false;
@@ -229,7 +230,14 @@ private:
     qsizetype commentEnd(qsizetype i) const;
     QStringView sepText() const;
     QString quotedText() const;
-    bool sepIsComment() const { return m_sepKind == SqlTokenKind::LineComment || m_sepKind == SqlTokenKind::BlockComment || m_sepKind == SqlTokenKind::Remark; }
+    QString literalText(QStringView text, SqlTokenKind kind) const;
+    static QString commentText(QStringView comment);
+    void endAtOpenToken();
+    bool sepIsComment() const
+    {
+        return m_sepKind == SqlTokenKind::LineComment || m_sepKind == SqlTokenKind::BlockComment ||
+               m_sepKind == SqlTokenKind::Remark;
+    }
     void setSeparator(qsizetype token, qsizetype at);
     void becomeBlank(qsizetype resume);
     bool loneSlashAt(qsizetype i) const;
@@ -294,7 +302,7 @@ private:
     mutable qsizetype m_tokenStart = -2;   // ... the next word stands here
     mutable qsizetype m_tokenEnd = -2;
 
-    qsizetype m_sep = 0;    // position of the separator being handled
+    qsizetype m_sep = 0; // position of the separator being handled
     qsizetype m_sepLength = 0;
     qsizetype m_resume = 0; // where the scan goes on after it
     char16_t m_sepChar = 0; // its first character (a quote for literals, a blank for a tab)
@@ -309,7 +317,7 @@ private:
     int m_level = 0;
     bool m_atLineStart = true;
     bool m_indentWritten = false;
-    bool m_needBreak = false; // a line comment was written and the line has not ended yet
+    bool m_needBreak = false;  // a line comment was written and the line has not ended yet
     bool m_straySlash = false; // a "/" that stood within a line of the text begins this line
     bool m_inParen = false;
     bool m_listOpened = false;
@@ -406,8 +414,12 @@ QStringView Formatter::sepText() const
 // case of other words.
 QString Formatter::quotedText() const
 {
-    const QStringView text = QStringView(m_src).mid(m_sep, m_sepLength);
-    const QStringView prefix = m_sepKind == SqlTokenKind::String ? SqlStringPrefix(text) : QStringView();
+    return literalText(QStringView(m_src).mid(m_sep, m_sepLength), m_sepKind);
+}
+
+QString Formatter::literalText(QStringView text, SqlTokenKind kind) const
+{
+    const QStringView prefix = kind == SqlTokenKind::String ? SqlStringPrefix(text) : QStringView();
     QString result;
     appendCased(result, prefix, m_opt.ItemTrans);
     result += text.mid(prefix.size());
@@ -436,8 +448,8 @@ QStringView Formatter::nextToken(qsizetype from) const
         return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
     m_tokenQueried = from;
     qsizetype index = from < m_n ? tokenIndexAt(from) : m_tokens.size();
-    while (index < m_tokens.size() && (m_tokens[index].kind == SqlTokenKind::Whitespace ||
-                                       m_tokens[index].start == m_blankedSemicolon))
+    while (index < m_tokens.size() &&
+           (m_tokens[index].kind == SqlTokenKind::Whitespace || m_tokens[index].start == m_blankedSemicolon))
         ++index;
     if (index >= m_tokens.size()) {
         m_tokenStart = m_tokenEnd = m_n;
@@ -706,17 +718,41 @@ int Formatter::prefix() const
 // Comments are copied as they stand.
 
 // A comment keeps its text; only its line breaks become CR LF like every other one written.
+QString Formatter::commentText(QStringView comment)
+{
+    QString text;
+    text.reserve(comment.size());
+    for (qsizetype i = 0; i < comment.size(); ++i) {
+        if (comment[i] == u'\n' && (i == 0 || comment[i - 1] != u'\r'))
+            text += u'\r';
+        text += comment[i];
+    }
+    return text;
+}
+
 void Formatter::appendComment(QStringView comment)
 {
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < comment.size(); ++i) {
-        if (comment[i] != u'\n' || (i > 0 && comment[i - 1] == u'\r'))
-            continue;
-        append(comment.mid(from, i - from));
-        m_out += u'\r';
-        from = i;
+    append(commentText(comment));
+}
+
+// A literal, quoted name or comment left open runs to the end of the text: whatever the layout
+// wrote behind it (a line break, an indentation) would become part of it.
+void Formatter::endAtOpenToken()
+{
+    if (m_tokens.isEmpty() || !m_tokens.last().unterminated)
+        return;
+    const SqlToken& last = m_tokens.last();
+    const QStringView source = QStringView(m_src).mid(last.start, last.length);
+    const QString written =
+        last.kind == SqlTokenKind::BlockComment ? commentText(source) : literalText(source, last.kind);
+    const qsizetype at = m_out.lastIndexOf(written);
+    if (at < 0)
+        return;
+    for (qsizetype i = at + written.size(); i < m_out.size(); ++i) {
+        if (!isWhite(m_out[i].unicode()))
+            return;
     }
-    append(comment.mid(from));
+    m_out.truncate(at + written.size());
 }
 
 void Formatter::copyComment()
@@ -827,6 +863,7 @@ QString Formatter::run()
         handle(QStringView(m_src).mid(wordStart, m_n - wordStart));
     }
     flushPending();
+    endAtOpenToken();
     return m_out;
 }
 

@@ -741,8 +741,8 @@ TqzSQLType StatementScanner::run()
     while (p < n) {
         const SqlToken& token = m_tokens.at(p);
         if (token.start == p &&
-            (token.kind == SqlTokenKind::String ||
-             (token.kind == SqlTokenKind::QuotedIdentifier && !(m_kind == sqltCreateView && m_viewName.isEmpty())))) {
+            (token.kind == SqlTokenKind::String || (token.kind == SqlTokenKind::QuotedIdentifier &&
+                                                    !(m_kind == sqltCreateView && m_viewName.isEmpty())))) {
             quotedText(token);
             p = token.end();
             continue;

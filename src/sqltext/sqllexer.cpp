@@ -383,7 +383,8 @@ void SqlLexer::followCommand(const SqlToken& token)
     case Command::Plsql:
         return;
     }
-    if (m_command == Command::Sql && token.kind == SqlTokenKind::Operator && token.length == 1 && text[0] == u';')
+    if (m_command == Command::Sql && token.kind == SqlTokenKind::Operator && token.length == 1 &&
+        text[0] == u';')
         m_command = Command::Start;
 }
 

@@ -46,8 +46,8 @@ struct Case
 // Formatted text lexes to the tokens it was made of.
 void expectSameTokens(const QString& in, const QString& out)
 {
-    EXPECT_EQ(TokenStreamDifference(in, out), QString()) << "[" << in.toStdString() << "]\n[" << out.toStdString()
-                                                         << "]";
+    EXPECT_EQ(TokenStreamDifference(in, out), QString())
+        << "[" << in.toStdString() << "]\n[" << out.toStdString() << "]";
 }
 
 void runCases(const std::vector<Case>& cases)
@@ -340,21 +340,27 @@ TEST(FormatSQL, NeverJoinsOrSplitsTokens)
          QStringLiteral("select listagg(a, ',') within group (order by a) from t"), TqzFormatOption(),
          lines({"SELECT LISTAGG(A, ',') WITHIN GROUP (", " ORDER BY A) ", "  FROM T"})},
         {"ORDER SIBLINGS BY keeps its blank",
-         QStringLiteral("select e from emp start with mgr is null connect by prior empno = mgr order siblings by e"),
+         QStringLiteral(
+             "select e from emp start with mgr is null connect by prior empno = mgr order siblings by e"),
          TqzFormatOption(),
-         lines({"SELECT E", "  FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY E"})},
+         lines({"SELECT E",
+                "  FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY E"})},
         {"a word before a literal", QStringLiteral("select n 'x', q 'y' from t"), TqzFormatOption(),
          lines({"SELECT N 'x'", "      ,Q 'y'", "  FROM T"})},
         {"outer join mark", QStringLiteral("select a from t, u where t.k = u.k(+) and u.j ( + ) = 1"),
-         TqzFormatOption(), lines({"SELECT A", "  FROM T", "      ,U", " WHERE T.K = U.K(+)", "   AND U.J(+ ) = 1"})},
+         TqzFormatOption(),
+         lines({"SELECT A", "  FROM T", "      ,U", " WHERE T.K = U.K(+)", "   AND U.J(+ ) = 1"})},
         {"a case change never changes a name's length", QStringLiteral("select straße from t"),
          TqzFormatOption(), lines({"SELECT STRAßE", "  FROM T"})},
-        {"substitution variables keep their case", QStringLiteral("select &col from &&tab..t"), TqzFormatOption(),
-         lines({"SELECT &col", "  FROM &&tab..T"})},
+        {"substitution variables keep their case", QStringLiteral("select &col from &&tab..t"),
+         TqzFormatOption(), lines({"SELECT &col", "  FROM &&tab..T"})},
         {"a slash within a line never becomes a line of its own", lines({"x;", "exception/", "remark y"}),
          TqzFormatOption(), lines({"X;", "EXCEPTION", "    /     REMARK Y\r"})},
         {"no line break puts a word REM at a command's start", QStringLiteral("end if; rem := 1"),
          TqzFormatOption(), QStringLiteral("END IF;  REM := 1\r")},
+        {"a comment left open takes nothing behind it",
+         QStringLiteral("begin\ndelete from t where k = 1 /* open\n"), TqzFormatOption(),
+         QStringLiteral("BEGIN\r\n    DELETE \r\n      FROM T\r\n     WHERE K = 1 /* open\r\n")},
         {"REM lines stay lines of their own", lines({"rem note", "select a from t;", "REM it's done"}),
          TqzFormatOption(), lines({"rem note", "SELECT A", "  FROM T;", "REM it's done"})},
     });
@@ -420,9 +426,10 @@ TEST(FormatSQL, KeepsEveryTokenOfARealisticCorpusUnderEveryOption)
         for (const TqzFormatOption& o : everyOption()) {
             const QString out = FormatSQL(text, o);
             const QString difference = TokenStreamDifference(text, out);
-            ASSERT_EQ(difference, QString()) << "options " << o.Indent << o.ItemReturn << o.ReservePos << o.CommaPos
-                                             << o.AndPos << o.ReserveTrans << o.ItemTrans << "\n"
-                                             << out.toStdString();
+            ASSERT_EQ(difference, QString())
+                << "options " << o.Indent << o.ItemReturn << o.ReservePos << o.CommaPos << o.AndPos
+                << o.ReserveTrans << o.ItemTrans << "\n"
+                << out.toStdString();
         }
     }
 }

@@ -175,8 +175,9 @@ TEST(ParseSQLStatement, TolerantModeReadsParenthesesLikeStrictMode)
         EXPECT_EQ(tolerant.order, strict.order);
     }
     EXPECT_EQ(parse(QStringLiteral("SELECT NVL(a, 0) FROM t"), false).select, QStringLiteral("NVL(a, 0)|"));
-    EXPECT_EQ(parse(QStringLiteral("SELECT a FROM t WHERE d = TO_DATE('2023-01-01', 'YYYY-MM-DD')"), false).where,
-              QStringLiteral("d; =; TO_DATE; ('2023-01-01', 'YYYY-MM-DD')"));
+    EXPECT_EQ(
+        parse(QStringLiteral("SELECT a FROM t WHERE d = TO_DATE('2023-01-01', 'YYYY-MM-DD')"), false).where,
+        QStringLiteral("d; =; TO_DATE; ('2023-01-01', 'YYYY-MM-DD')"));
 }
 
 TEST(ParseSQLStatement, KeepsWhatWasCollectedBeforeAnError)

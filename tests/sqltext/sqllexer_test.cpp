@@ -85,8 +85,9 @@ TEST(SqlLexer, Literals)
         {"'O''Neil' ''", "str:'O''Neil' str:''"},
         {"'a''' 'b'", "str:'a''' str:'b'"},
         {"N'x' n'y''z'", "str:N'x' str:n'y''z'"},
-        {"q'[it's]' Q'{a}b}' q'(x)' q'<y>' q'!z'!' q'#a'#'", "str:q'[it's]' str:Q'{a}b}' str:q'(x)' str:q'<y>' "
-                                                              "str:q'!z'!' str:q'#a'#'"},
+        {"q'[it's]' Q'{a}b}' q'(x)' q'<y>' q'!z'!' q'#a'#'",
+         "str:q'[it's]' str:Q'{a}b}' str:q'(x)' str:q'<y>' "
+         "str:q'!z'!' str:q'#a'#'"},
         {"nq'[a]' NQ'|b|'", "str:nq'[a]' str:NQ'|b|'"},
         {"q'[never closed", "str:q'[never closed!"},
         {"'never closed", "str:'never closed!"},
@@ -145,9 +146,11 @@ TEST(SqlLexer, RemarkLinesWhereSqlPlusTakesThem)
             {"begin\n x := 1;\nrem := 2;\nend;\n/\nREM done",
              "id:begin id:x op::= num:1 op:; id:rem op::= num:2 op:; id:end op:; op:/ rem:REM done"},
             {"create or replace procedure p is begin null;\nrem := 1; end;",
-             "id:create id:or id:replace id:procedure id:p id:is id:begin id:null op:; id:rem op::= num:1 op:; "
+             "id:create id:or id:replace id:procedure id:p id:is id:begin id:null op:; id:rem op::= num:1 "
+             "op:; "
              "id:end op:;"},
-            {"create table t (a number);\nREM x", "id:create id:table id:t op:( id:a id:number op:) op:; rem:REM x"},
+            {"create table t (a number);\nREM x",
+             "id:create id:table id:t op:( id:a id:number op:) op:; rem:REM x"},
             {"REM", "rem:REM"},
         },
         true);
@@ -162,9 +165,16 @@ TEST(SqlLexer, QuotedValues)
         const char* token;
         const char* value;
     } cases[] = {
-        {"'O''Neil'", "O'Neil"}, {"N'a''b'", "a'b"},        {"q'[it's]'", "it's"}, {"nQ'{x}'", "x"},
-        {"\"A\"\"B\"", "A\"B"},  {"'open", "open"},         {"''", ""},            {"q'!a!'", "a"},
-        {"q'[open", "open"},    {"'a'''", "a'"},
+        {"'O''Neil'", "O'Neil"},
+        {"N'a''b'", "a'b"},
+        {"q'[it's]'", "it's"},
+        {"nQ'{x}'", "x"},
+        {"\"A\"\"B\"", "A\"B"},
+        {"'open", "open"},
+        {"''", ""},
+        {"q'!a!'", "a"},
+        {"q'[open", "open"},
+        {"'a'''", "a'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SqlQuotedValue(QString::fromUtf8(c.token)), QString::fromUtf8(c.value)) << c.token;

@@ -50,10 +50,12 @@ TEST_F(FormattedOnSample, DoubledQuotesStayInsideTheirLiteral)
                                   "GROUP BY 1 HAVING 'it''s' = q'[it's]'"));
     exec(*owner, QStringLiteral("CREATE TABLE QUOTES (NAME VARCHAR2(30))"));
     exec(*owner, QStringLiteral("INSERT INTO QUOTES (NAME) VALUES ('x')"));
-    const QString update = FormatSQL(
-        QStringLiteral("update quotes set name = 'O''Neil''s' where name = 'x' or name = 'it''s'"), TqzFormatOption());
+    const QString update =
+        FormatSQL(QStringLiteral("update quotes set name = 'O''Neil''s' where name = 'x' or name = 'it''s'"),
+                  TqzFormatOption());
     EXPECT_EQ(exec(*owner, update), 1) << update.toStdString();
-    EXPECT_EQ(rows(*owner, QStringLiteral("SELECT NAME FROM QUOTES")), QStringList{QStringLiteral("O'Neil's")});
+    EXPECT_EQ(rows(*owner, QStringLiteral("SELECT NAME FROM QUOTES")),
+              QStringList{QStringLiteral("O'Neil's")});
 }
 
 TEST_F(FormattedOnSample, StrippedQQuotedStatementRuns)
@@ -70,10 +72,12 @@ TEST_F(FormattedOnSample, TheSampleDatabaseReadsQuotesLikeTheLexer)
 {
     EXPECT_EQ(rows(*owner, QStringLiteral("SELECT q'<a>b>' || Q'!c'!' || nq'(d)' || N'e''f' FROM DUAL")),
               QStringList{QStringLiteral("a>bc'de'f")});
-    EXPECT_EQ(rows(*owner, QStringLiteral("SELECT 1.5e1 + .5 + 5. FROM DUAL")), QStringList{QStringLiteral("20.5")});
+    EXPECT_EQ(rows(*owner, QStringLiteral("SELECT 1.5e1 + .5 + 5. FROM DUAL")),
+              QStringList{QStringLiteral("20.5")});
     EXPECT_EQ(error(*owner, QStringLiteral("SELECT q'[open FROM DUAL")),
               QStringLiteral("ORA-01756: quoted string not properly terminated"));
-    EXPECT_EQ(error(*owner, QStringLiteral("SELECT &x FROM DUAL")), QStringLiteral("ORA-00911: invalid character"));
+    EXPECT_EQ(error(*owner, QStringLiteral("SELECT &x FROM DUAL")),
+              QStringLiteral("ORA-00911: invalid character"));
 }
 
 TEST(BindNames, QuotedTextOfEveryKindHidesColons)

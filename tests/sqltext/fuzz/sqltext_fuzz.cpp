@@ -17,8 +17,8 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const QString& in, const QString& out, const QString& detail)
 {
-    std::fprintf(stderr, "%s\n%s\n--- input ---\n%s\n--- output ---\n%s\n", what, qPrintable(detail), qPrintable(in),
-                 qPrintable(out));
+    std::fprintf(stderr, "%s\n%s\n--- input ---\n%s\n--- output ---\n%s\n", what, qPrintable(detail),
+                 qPrintable(in), qPrintable(out));
     std::abort();
 }
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf16 = data[1] & 1;
     const char* rest = reinterpret_cast<const char*>(data + 2);
     const qsizetype length = qsizetype(size - 2);
-    const QString text = utf16 ? QString(reinterpret_cast<const QChar*>(rest), length / 2)
-                               : QString::fromUtf8(rest, length);
+    const QString text =
+        utf16 ? QString(reinterpret_cast<const QChar*>(rest), length / 2) : QString::fromUtf8(rest, length);
 
     checkLexer(text);
 
