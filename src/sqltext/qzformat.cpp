@@ -297,6 +297,7 @@ private:
     const QList<SqlToken> m_tokens;
     qsizetype m_n = 0;
     qsizetype m_blankedSemicolon = -1; // a ";" already written behind END IF or END LOOP
+    qsizetype m_index = 0;             // the token the scan stands in
 
     mutable qsizetype m_tokenQueried = -1; // the last look-ahead: from there
     mutable qsizetype m_tokenStart = -2;   // ... the next word stands here
@@ -343,6 +344,14 @@ private:
 // The index of the token that holds position i (the last token past the end).
 qsizetype Formatter::tokenIndexAt(qsizetype i) const
 {
+    // Mostly asked about a place just ahead of the scan: a few steps from the scan's token.
+    qsizetype index = m_index;
+    if (index < m_tokens.size() && m_tokens[index].start <= i) {
+        for (int steps = 0; steps < 8 && index < m_tokens.size(); ++steps, ++index) {
+            if (i < m_tokens[index].end())
+                return index;
+        }
+    }
     const auto it = std::upper_bound(m_tokens.cbegin(), m_tokens.cend(), i,
                                      [](qsizetype at, const SqlToken& t) { return at < t.end(); });
     return it == m_tokens.cend() ? m_tokens.size() - 1 : it - m_tokens.cbegin();
@@ -350,7 +359,7 @@ qsizetype Formatter::tokenIndexAt(qsizetype i) const
 
 bool Formatter::commentStartsAt(qsizetype i) const
 {
-    if (i < 0 || i >= m_n)
+    if (i < 0 || i >= m_n || (m_src[i] != u'-' && m_src[i] != u'/'))
         return false;
     const SqlToken& t = m_tokens[tokenIndexAt(i)];
     return t.start == i && (t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment);
@@ -838,7 +847,7 @@ QString Formatter::run()
 {
     qsizetype wordStart = 0;
     qsizetype pos = 0;
-    qsizetype index = 0;
+    qsizetype& index = m_index;
     while (pos < m_n) {
         while (m_tokens[index].end() <= pos)
             ++index;

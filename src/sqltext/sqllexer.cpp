@@ -242,9 +242,13 @@ qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
     const char16_t next = i + 1 < m_size ? m_data[i + 1] : 0;
 
     if (hasClass(c, kSpace)) {
-        qsizetype e = i + 1;
-        while (e < m_size && hasClass(m_data[e], kSpace))
+        qsizetype e = i;
+        bool lineBreak = false;
+        while (e < m_size && hasClass(m_data[e], kSpace)) {
+            lineBreak = lineBreak || m_data[e] == u'\n' || m_data[e] == u'\r';
             ++e;
+        }
+        m_lineStart = m_lineStart || lineBreak;
         kind = SqlTokenKind::Whitespace;
         return e;
     }
@@ -399,19 +403,10 @@ bool SqlLexer::next(SqlToken& token)
     token.unterminated = unterminated;
     token.start = m_pos;
     token.length = end - m_pos;
-    if (m_remarks) {
-        if (kind == SqlTokenKind::Whitespace) {
-            for (qsizetype i = m_pos; i < end; ++i) {
-                if (m_data[i] == u'\n' || m_data[i] == u'\r') {
-                    m_lineStart = true;
-                    break;
-                }
-            }
-        } else {
-            if (!token.isComment())
-                followCommand(token);
-            m_lineStart = false;
-        }
+    if (m_remarks && kind != SqlTokenKind::Whitespace) {
+        if (!token.isComment())
+            followCommand(token);
+        m_lineStart = false;
     }
     m_pos = end;
     return true;
