@@ -435,11 +435,21 @@ QString Formatter::literalText(QStringView text, SqlTokenKind kind) const
     return result;
 }
 
+// A "/" alone on its line, as SQL*Plus (and the lexer) take it: blanks may stand around it, and
+// the first line of the text counts.
 bool Formatter::loneSlashAt(qsizetype i) const
 {
-    if (at(i) != u'/' || at(i - 1) != u'\n')
+    if (at(i) != u'/')
         return false;
-    return i + 1 >= m_n || at(i + 1) == u'\r' || at(i + 1) == u'\n';
+    qsizetype before = i;
+    while (before > 0 && isBlank(m_src[before - 1].unicode()))
+        --before;
+    if (before > 0 && m_src[before - 1] != u'\n' && m_src[before - 1] != u'\r')
+        return false;
+    qsizetype after = i + 1;
+    while (after < m_n && isBlank(m_src[after].unicode()))
+        ++after;
+    return after >= m_n || m_src[after] == u'\r' || m_src[after] == u'\n';
 }
 
 bool Formatter::sourceLineEndsAt(qsizetype i) const

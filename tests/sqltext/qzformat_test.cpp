@@ -361,6 +361,9 @@ TEST(FormatSQL, NeverJoinsOrSplitsTokens)
         {"a comment left open takes nothing behind it",
          QStringLiteral("begin\ndelete from t where k = 1 /* open\n"), TqzFormatOption(),
          QStringLiteral("BEGIN\r\n    DELETE \r\n      FROM T\r\n     WHERE K = 1 /* open\r\n")},
+        {"a slash line at the very start, or with blanks around it",
+         QStringLiteral("/\ndeclare\nx;\nrem y\n  /  \nrem z"), TqzFormatOption(),
+         lines({"/", "DECLARE", "X;", "REM Y", "/  ", "rem z"})},
         {"REM lines stay lines of their own", lines({"rem note", "select a from t;", "REM it's done"}),
          TqzFormatOption(), lines({"rem note", "SELECT A", "  FROM T;", "REM it's done"})},
     });
