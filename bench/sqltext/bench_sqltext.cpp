@@ -6,6 +6,17 @@
 //   - the formatter (the whole script, default options),
 //   - the comment stripper and the statement parser (tolerant mode), statement by statement,
 //   - the bind-name scan of the data-access layer (statement by statement).
+//
+// Figures on the shared development machine (Release, best of three, 10.0 MB, 56574 statements),
+// before the shared lexer and after it:
+//                               before      after
+//   lexer (every token)             -   248 MB/s   (token list: 174 MB/s)
+//   formatter                  55 MB/s    40 MB/s
+//   comment stripper          236 MB/s   139 MB/s
+//   statement parser          122 MB/s    84 MB/s
+//   bind-name scan            270 MB/s   300 MB/s
+// Goals: lexer at least 100 MB/s, formatter at least 20 MB/s.
+//
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_sqltext && build/release/bench/sqltext/bench_sqltext
