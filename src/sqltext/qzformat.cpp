@@ -161,6 +161,23 @@ bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
+// A number that ends in "e" or "E" (1e, 1.5E, .5e, 1.e): a sign and digits behind it would make
+// its exponent.
+bool endsWithExponentMark(QStringView tail)
+{
+    qsizetype i = tail.size() - 1;
+    if (i < 1 || (tail[i] != u'e' && tail[i] != u'E'))
+        return false;
+    --i;
+    if (tail[i] == u'.')
+        return i > 0 && isDigit(tail[i - 1].unicode());
+    if (!isDigit(tail[i].unicode()))
+        return false;
+    while (i > 0 && isDigit(tail[i - 1].unicode()))
+        --i;
+    return i == 0 || !IsSqlIdentifierChar(tail[i - 1]);
+}
+
 // True when `next`, written right behind `tail` with nothing between, would not lex as the
 // tokens they are now: two names would make one, "-" and "-" a comment, two literals one
 // literal with a doubled quote, and so on.
@@ -189,7 +206,11 @@ bool wouldJoin(QStringView tail, QStringView next)
     case u')':
         return a == u'+' && tail.size() >= 2 && tail[tail.size() - 2] == u'('; // (+)
     case u'+':
-        return a == u'(' && next.size() >= 2 && next[1] == u')';
+        if (a == u'(' && next.size() >= 2 && next[1] == u')')
+            return true;
+        return endsWithExponentMark(tail);
+    case u'-':
+        return endsWithExponentMark(tail);
     case u'\'': {
         // N'..', q'..', nq'..'
         qsizetype start = tail.size();

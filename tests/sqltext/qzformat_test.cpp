@@ -345,6 +345,8 @@ TEST(FormatSQL, NeverJoinsOrSplitsTokens)
          TqzFormatOption(),
          lines({"SELECT E",
                 "  FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY E"})},
+        {"a sign never becomes an exponent", QStringLiteral("select 1e\r-5, 2.5E\r+1, a1e\r-1 from t"),
+         TqzFormatOption(), lines({"SELECT 1E -5", "      ,2.5E +1", "      ,A1E-1", "  FROM T"})},
         {"a word before a literal", QStringLiteral("select n 'x', q 'y' from t"), TqzFormatOption(),
          lines({"SELECT N 'x'", "      ,Q 'y'", "  FROM T"})},
         {"outer join mark", QStringLiteral("select a from t, u where t.k = u.k(+) and u.j ( + ) = 1"),
