@@ -26,7 +26,7 @@
 #include "sqltext/qzformat.h"
 #include "sqltext/qzparse.h"
 #ifdef QS_BENCH_LEXER
-#include "sqltext/sqllexer.h"
+#include "sqltext/lexer/sqllexer.h"
 #endif
 
 #include <QDir>

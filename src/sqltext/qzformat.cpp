@@ -1,8 +1,8 @@
 #include "sqltext/qzformat.h"
 
 #include "sqltext/keywordtable.h"
+#include "sqltext/lexer/sqllexer.h"
 #include "sqltext/qzreserve.h"
-#include "sqltext/sqllexer.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
 #include "sqltext/qzparse.h"
 
 #include "sqltext/keywordtable.h"
-#include "sqltext/sqllexer.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QStringView>
 

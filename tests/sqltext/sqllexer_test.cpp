@@ -1,4 +1,4 @@
-#include "sqltext/sqllexer.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include "sqltext_testutil.h"
 

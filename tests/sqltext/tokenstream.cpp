@@ -1,6 +1,6 @@
 #include "tokenstream.h"
 
-#include "sqltext/sqllexer.h"
+#include "sqltext/lexer/sqllexer.h"
 
 namespace {
 

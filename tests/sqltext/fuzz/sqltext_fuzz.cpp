@@ -4,9 +4,9 @@
 //
 // Built with clang and -DQS_FUZZ=ON; run through scripts/test with QS_FUZZ_SECONDS set.
 
+#include "sqltext/lexer/sqllexer.h"
 #include "sqltext/qzformat.h"
 #include "sqltext/qzparse.h"
-#include "sqltext/sqllexer.h"
 #include "tokenstream.h"
 
 #include <cstdint>

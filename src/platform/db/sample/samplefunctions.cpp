@@ -632,6 +632,13 @@ QString FormatNumber(double value, const QString& formatIn)
 
 namespace {
 
+// ORA-12899. The arguments go in at once: a column name may itself hold "%2".
+EDatabaseError valueTooLarge(const QString& column, qint64 actual, qint64 maximum)
+{
+    return OraError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                               .arg(column, QString::number(actual), QString::number(maximum)));
+}
+
 bool isNull(sqlite3_value* v)
 {
     return sqlite3_value_type(v) == SQLITE_NULL;
@@ -1504,11 +1511,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             else
                 bytes = hexToRaw(textOf(argv[0]));
             if (type == OraType::Raw && bytes.size() > byteSize)
-                throw OraError(12899,
-                               QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                   .arg(column)
-                                   .arg(bytes.size())
-                                   .arg(byteSize));
+                throw valueTooLarge(column, bytes.size(), byteSize);
             if (bytes.isEmpty())
                 return sqlite3_result_null(ctx);
             return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
@@ -1530,11 +1533,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
                 const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
                 if (actual > maximum)
-                    throw OraError(12899,
-                                   QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                       .arg(column)
-                                       .arg(actual)
-                                       .arg(maximum));
+                    throw valueTooLarge(column, actual, maximum);
                 if (type == OraType::Char || type == OraType::NChar) {
                     const qint64 room = maximum - actual;
                     if (room > 0)

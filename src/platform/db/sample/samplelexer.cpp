@@ -1,7 +1,7 @@
 #include "platform/db/sample/samplesql.h"
 
 #include "platform/db/sample/sampleerrors.h"
-#include "sqltext/sqllexer.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QSet>
 
