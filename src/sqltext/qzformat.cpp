@@ -178,6 +178,15 @@ bool endsWithExponentMark(QStringView tail)
     return i == 0 || !IsSqlIdentifierChar(tail[i - 1]);
 }
 
+// A SQL*Plus substitution (&name): a full stop behind it would end its name.
+bool endsWithSubstitution(QStringView tail)
+{
+    qsizetype i = tail.size();
+    while (i > 0 && IsSqlIdentifierChar(tail[i - 1]))
+        --i;
+    return i > 0 && i < tail.size() && tail[i - 1] == u'&';
+}
+
 // True when `next`, written right behind `tail` with nothing between, would not lex as the
 // tokens they are now: two names would make one, "-" and "-" a comment, two literals one
 // literal with a doubled quote, and so on.
@@ -202,7 +211,7 @@ bool wouldJoin(QStringView tail, QStringView next)
     case u'*':
         return a == u'/';
     case u'.':
-        return isDigit(a); // 5.
+        return isDigit(a) || endsWithSubstitution(tail); // 5. and &name.
     case u')':
         return a == u'+' && tail.size() >= 2 && tail[tail.size() - 2] == u'('; // (+)
     case u'+':

@@ -354,6 +354,8 @@ TEST(FormatSQL, NeverJoinsOrSplitsTokens)
          lines({"SELECT A", "  FROM T", "      ,U", " WHERE T.K = U.K(+)", "   AND U.J(+ ) = 1"})},
         {"a case change never changes a name's length", QStringLiteral("select straße from t"),
          TqzFormatOption(), lines({"SELECT STRAßE", "  FROM T"})},
+        {"a full stop never ends a substitution's name", QStringLiteral("select &b\r..c from t"),
+         TqzFormatOption(), lines({"SELECT &b ..C", "  FROM T"})},
         {"substitution variables keep their case", QStringLiteral("select &col from &&tab..t"),
          TqzFormatOption(), lines({"SELECT &col", "  FROM &&tab..T"})},
         {"a slash within a line never becomes a line of its own", lines({"x;", "exception/", "remark y"}),
