@@ -804,8 +804,29 @@ ExprPtr Parser::primary()
         }
         if (t.is("INTERVAL") && peek(1).kind == TokenKind::String)
             throw Unimplemented(QStringLiteral("INTERVAL literal"), t.pos + 1);
-        if (t.is("CAST") && at("(", 1))
-            throw Unimplemented(QStringLiteral("CAST"), t.pos + 1);
+        if (t.is("CAST") && at("(", 1)) {
+            // CAST(expr AS type): the type's words go along as a string argument.
+            take();
+            take();
+            auto e = make(ExprKind::Func, t.pos);
+            e->text = t.text;
+            e->parts << t.text;
+            e->args.push_back(expr());
+            expect("AS", 905, QStringLiteral("missing keyword"));
+            auto type = make(ExprKind::String, peek().pos);
+            int depth = 0;
+            while (!atEnd() && !(depth == 0 && at(")"))) {
+                const Token w = take();
+                depth += w.is("(") ? 1 : (w.is(")") ? -1 : 0);
+                type->text += (type->text.isEmpty() ? QString() : QStringLiteral(" ")) + w.text;
+            }
+            if (type->text.isEmpty())
+                fail(902, QStringLiteral("invalid datatype"));
+            e->args.push_back(std::move(type));
+            expectClose();
+            finish(*e);
+            return e;
+        }
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
         if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
@@ -878,8 +899,19 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
         finish(*e);
         return e;
     }
-    if (e->text == QLatin1String("EXTRACT"))
-        throw Unimplemented(QStringLiteral("EXTRACT"), nameToken.pos + 1);
+    if (e->text == QLatin1String("EXTRACT")) {
+        // EXTRACT(field FROM expr): the field goes along as a string argument.
+        auto field = make(ExprKind::String, peek().pos);
+        if (peek().kind != TokenKind::Ident)
+            missingExpression();
+        field->text = take().text;
+        expect("FROM", 923, QStringLiteral("FROM keyword not found where expected"));
+        e->args.push_back(std::move(field));
+        e->args.push_back(expr());
+        expectClose();
+        finish(*e);
+        return e;
+    }
     if (at(")")) {
         take();
     } else {

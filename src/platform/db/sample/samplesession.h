@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -81,6 +82,8 @@ private:
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
                     const std::vector<qzdb::BindVariable>& binds, int row);
     EDatabaseError mapError(int rc, const Translation& translation) const;
+    // The foreign-key checks the statement's triggers left; the first violation found.
+    std::optional<EDatabaseError> checkKeys();
 
     std::shared_ptr<SampleDatabase> m_database;
     sqlite3* m_db = nullptr;

@@ -77,6 +77,20 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
     }
 }
 
+QString Translator::rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias)
+{
+    m_out = std::make_shared<Translation>();
+    const ExprPtr e = ParseExpression(condition);
+    Scope scope;
+    Source row;
+    row.alias = table.name;
+    row.schema = table.owner;
+    row.emitAlias = quoteName(rowAlias);
+    row.columns = table.columns;
+    scope.sources.push_back(row);
+    return expr(*e, scope).sql;
+}
+
 } // namespace translator
 
 std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
@@ -84,6 +98,13 @@ std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& datab
 {
     translator::Translator translator(database, session);
     return translator.run(sql);
+}
+
+QString TranslateRowCondition(const QString& condition, const TableDef& table, const QString& rowAlias,
+                              SampleDatabase& database, const SessionContext& session)
+{
+    translator::Translator translator(database, session);
+    return translator.rowCondition(condition, table, rowAlias);
 }
 
 } // namespace sample

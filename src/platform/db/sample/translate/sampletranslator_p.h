@@ -58,6 +58,8 @@ public:
     }
 
     std::shared_ptr<Translation> run(const QString& sql);
+    // A condition over one row of a table (constraint checks).
+    QString rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias);
 
     // Expressions, for the function catalogue as well.
     Out expr(const Expr& e, Scope& scope);
@@ -87,6 +89,7 @@ private:
 
     // Expressions
     Out column(const Expr& e, Scope& scope);
+    Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
     Out compare(const QString& op, Out a, Out b);
     int bindSlot(const QString& name);
