@@ -51,6 +51,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.statementTime = m_database->now();
     m_context.database = m_database.get();
     RegisterFunctions(m_db, &m_context);
+    EnsureConstraintTriggers(*this);
 }
 
 SampleSession::~SampleSession()

@@ -98,6 +98,10 @@ private:
     QString m_translationSchema;
 };
 
+// A database file made before constraints were enforced gets the triggers that enforce them
+// once, at the first logon that can write.
+void EnsureConstraintTriggers(SampleSession& session);
+
 // Interprets a DDL statement on the session (pending work is committed first).
 void ExecuteDdl(SampleSession& session, const Statement& statement);
 

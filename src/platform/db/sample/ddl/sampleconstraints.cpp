@@ -330,3 +330,26 @@ void ValidateConstraint(SampleSession& session, qint64 conId)
 }
 
 } // namespace sample::ddl
+
+namespace sample {
+
+void EnsureConstraintTriggers(SampleSession& session)
+{
+    {
+        ddl::Sql flag(session.connection(),
+                      QStringLiteral("SELECT 1 FROM \"SYS$CONFIG\" WHERE NAME = 'CONSTRAINT_TRIGGERS'"));
+        if (flag.step())
+            return;
+    }
+    try {
+        ddl::InDdl(session, [](sqlite3* db) {
+            ExecSqlite(db, QStringLiteral(
+                               "INSERT INTO \"SYS$CONFIG\"(NAME, VALUE) VALUES('CONSTRAINT_TRIGGERS', '1')"));
+        });
+    } catch (const EDatabaseError&) {
+        // A file that cannot be written now (read-only, or another writer holds it) tries
+        // again at the next logon.
+    }
+}
+
+} // namespace sample
