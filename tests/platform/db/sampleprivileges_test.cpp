@@ -109,3 +109,30 @@ TEST_F(Privileges, PrivilegesComeDirectlyOrThroughRoles)
         EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
 }
+
+TEST_F(Privileges, AnyPrivilegesReachOtherSchemasObjects)
+{
+    exec(*owner, "CREATE TABLE TS_T (A NUMBER)");
+    const Case before[] = {
+        {"ALTER TABLE TEASHOP.TS_T ADD B NUMBER", denied},
+        {"TRUNCATE TABLE TEASHOP.TS_T", denied},
+        {"DROP TABLE TEASHOP.TS_T", denied},
+    };
+    for (const Case& c : before) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    exec(*admin, "CREATE ROLE TEA_KEEPER");
+    exec(*admin, "GRANT ALTER ANY TABLE, DROP ANY TABLE TO TEA_KEEPER");
+    exec(*admin, "GRANT TEA_KEEPER TO TEAREAD");
+    reader = connect(QStringLiteral("TEAREAD"));
+    const Case after[] = {
+        {"ALTER TABLE TEASHOP.TS_T ADD B NUMBER", ""},
+        {"TRUNCATE TABLE TEASHOP.TS_T", ""},
+        {"DROP TABLE TEASHOP.TS_T", ""},
+    };
+    for (const Case& c : after) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+}

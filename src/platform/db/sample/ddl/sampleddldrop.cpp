@@ -22,14 +22,15 @@ EDatabaseError inRecycleBin(int pos)
     return OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), pos);
 }
 
-// A table the session may change: it exists, the session has rights in its schema and it is
-// not in the recycle bin.
-Object TableToChange(SampleSession& session, sqlite3* db, const QString& owner, const QString& name, int pos)
+// A table the session may change: it exists, it is the session's own (or the session has the
+// DBA role or the ANY privilege) and it is not in the recycle bin.
+Object TableToChange(SampleSession& session, sqlite3* db, const QString& owner, const QString& name, int pos,
+                     const QString& anyPrivilege)
 {
     auto table = FindObject(db, owner, name, {QStringLiteral("TABLE")});
     if (!table)
         throw OraError(942, QStringLiteral("table or view does not exist"), pos);
-    CheckSchemaRights(session, owner, pos);
+    CheckSchemaRights(session, owner, pos, anyPrivilege);
     Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
     binned.bind(1, table->id);
     if (binned.step())
@@ -165,7 +166,7 @@ void dropTable(SampleSession& session, Cursor& c)
     c.expectEnd();
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {
-        const Object table = TableToChange(session, db, owner, name, pos);
+        const Object table = TableToChange(session, db, owner, name, pos, QStringLiteral("DROP ANY TABLE"));
         const std::vector<qint64> references = referencingConstraints(db, table.id);
         if (!references.empty() && !cascade)
             throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"),
@@ -551,7 +552,7 @@ void Truncate(SampleSession& session, Cursor& c)
     }
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
-        const Object t = TableToChange(session, db, owner, name, pos);
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("DROP ANY TABLE"));
         // Another table's enabled foreign key keeps the rows (one referring to the table
         // itself does not).
         Sql referenced(
@@ -582,6 +583,12 @@ struct NewColumn
 QString tableName(qint64 tableId)
 {
     return SqliteQuote(QStringLiteral("O%1").arg(tableId));
+}
+
+void touchTable(SampleSession& session, sqlite3* db, qint64 tableId)
+{
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, Now(session)).bind(2, tableId).run();
 }
 
 bool tableHasRows(sqlite3* db, qint64 tableId, const QString& where = QString())
@@ -678,7 +685,8 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
         c.expect(")");
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
-        const Object t = TableToChange(session, db, owner, name, pos);
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
         Sql last(db, QStringLiteral("SELECT COALESCE(MAX(COL_ID), 0) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
         last.bind(1, t.id);
         last.step();
@@ -752,7 +760,8 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
         c.expect(")");
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
-        const Object t = TableToChange(session, db, owner, name, pos);
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
         for (const Change& change : changes) {
             const int position = columnPosition(db, t.id, change.column);
             if (!position)
@@ -857,7 +866,8 @@ void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const 
         c.expect("CONSTRAINTS");
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
-        const Object t = TableToChange(session, db, owner, name, pos);
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
         for (const QString& column : columns) {
             if (!columnPosition(db, t.id, column))
                 throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
@@ -928,7 +938,8 @@ void renameColumn(SampleSession& session, Cursor& c, const QString& owner, const
     CheckNameLength(session, to, pos);
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
-        const Object t = TableToChange(session, db, owner, name, pos);
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
         if (!columnPosition(db, t.id, from))
             throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(from), pos);
         if (columnPosition(db, t.id, to))
@@ -1000,7 +1011,9 @@ void AlterTable(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
-    auto table = [&](sqlite3* db) { return TableToChange(session, db, owner, name, pos); };
+    auto table = [&](sqlite3* db) {
+        return TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+    };
     if (c.at("ADD") && !c.at("CONSTRAINT", 1) && !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1) &&
         !c.at("FOREIGN", 1) && !c.at("CHECK", 1) && !c.at("PARTITION", 1) && !c.at("SUPPLEMENTAL", 1)) {
         c.take();

@@ -301,10 +301,12 @@ QString Now(SampleSession& session)
     return CanonicalDate(session.context().statementTime);
 }
 
-void CheckSchemaRights(SampleSession& session, const QString& owner, int pos)
+void CheckSchemaRights(SampleSession& session, const QString& owner, int pos, const QString& anyPrivilege)
 {
     const SessionContext& ctx = session.context();
-    if (owner != ctx.userName && !ctx.isDba)
+    if (owner == ctx.userName || ctx.isDba)
+        return;
+    if (anyPrivilege.isEmpty() || !HasSystemPrivilege(session, anyPrivilege))
         throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
 }
 

@@ -123,8 +123,9 @@ template <typename F> void InDdl(SampleSession& session, F&& work)
 QString Now(SampleSession& session);
 
 // The rights check of a DDL statement on an object that exists: another schema needs the
-// DBA role (the ANY privileges), else ORA-01031.
-void CheckSchemaRights(SampleSession& session, const QString& owner, int pos);
+// DBA role or the given ANY privilege (DROP ANY TABLE ...), else ORA-01031.
+void CheckSchemaRights(SampleSession& session, const QString& owner, int pos,
+                       const QString& anyPrivilege = QString());
 // The schema a CREATE names (the current schema when none) and the rights check for an
 // object of a kind (TABLE, VIEW, SEQUENCE ...): CREATE <kind> in
 // one's own schema, or CREATE ANY <kind> in any, held directly or through a role.
