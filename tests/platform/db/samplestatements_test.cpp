@@ -50,6 +50,16 @@ TEST_F(Statements, SequencesInSelectInsertAndUpdate)
     exec(*owner, "COMMIT");
     EXPECT_EQ(rows(*owner, "SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'TEA_ORDER_SEQ'"),
               QStringList{"1021"});
+    exec(*owner, "CREATE SEQUENCE CLOSE_SEQ START WITH 10 CACHE 5");
+    // One value per row however often a statement names NEXTVAL.
+    EXPECT_EQ(rows(*owner, "SELECT CLOSE_SEQ.NEXTVAL, CLOSE_SEQ.NEXTVAL + 0 FROM TEA_SHOP WHERE ROWNUM <= 2"),
+              (QStringList{"10|10", "11|11"}));
+    // ... and when a session that only read values closes.
+    auto reading = connect(QStringLiteral("TEASHOP"));
+    EXPECT_EQ(rows(*reading, "SELECT CLOSE_SEQ.NEXTVAL FROM DUAL"), QStringList{"12"});
+    reading.reset();
+    EXPECT_EQ(rows(*owner, "SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'CLOSE_SEQ'"),
+              QStringList{"15"});
 }
 
 TEST_F(Statements, SequenceLimitsNamesAndPrivileges)

@@ -61,6 +61,18 @@ SampleSession::~SampleSession()
     m_cursors.clear();
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Sequence values handed out stay used: their high-water mark reaches the catalog at
+    // close too (unless another writer holds the file; the next COMMIT of any session writes it).
+    if (m_database->hasUnsavedSequences()) {
+        try {
+            BeginImmediate(m_db, 0, "sample close");
+            m_database->saveSequences(m_db);
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        } catch (const EDatabaseError&) {
+            if (!sqlite3_get_autocommit(m_db))
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);

@@ -143,13 +143,17 @@ Out Translator::sequenceValue(const Expr& e)
         throw OraError(2289, QStringLiteral("sequence does not exist"), e.pos + 1);
     Out o;
     o.type = SqlType::number();
-    if (parts.last() == QLatin1String("NEXTVAL"))
+    // A statement takes one value per row however often it names NEXTVAL: the first
+    // reference advances the sequence, the others read that value back.
+    if (parts.last() == QLatin1String("NEXTVAL") && !m_sequencesAdvanced.contains(sequence->objectId)) {
+        m_sequencesAdvanced.insert(sequence->objectId);
         o.sql = QStringLiteral("ora_nextval(%1, %2, %3)")
                     .arg(sequence->objectId)
                     .arg(quoteLiteral(sequence->owner), quoteLiteral(sequence->name));
-    else
+    } else {
         o.sql =
             QStringLiteral("ora_currval(%1, %2)").arg(sequence->objectId).arg(quoteLiteral(sequence->name));
+    }
     return o;
 }
 

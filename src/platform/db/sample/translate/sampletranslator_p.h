@@ -105,9 +105,10 @@ private:
     const SessionContext& m_session;
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
-    bool m_singleRow = false;     // the next query block is a scalar subquery
-    bool m_rownumAllowed = false; // ROWNUM numbers the rows of a select list
-    bool m_outerAllowed = false;  // translating the ON condition built from (+)
+    bool m_singleRow = false;         // the next query block is a scalar subquery
+    bool m_rownumAllowed = false;     // ROWNUM numbers the rows of a select list
+    bool m_outerAllowed = false;      // translating the ON condition built from (+)
+    QSet<qint64> m_sequencesAdvanced; // NEXTVAL already taken by this statement
 };
 
 // One call of a catalogued function, as its translation sees it.
