@@ -93,12 +93,12 @@ requires std::is_enum_v<E> &&(sizeof(E) == 1) TqzOptionItem item(const char* nam
     return {QString::fromLatin1(name), Kind::Byte, &field, static_cast<int>(def), {}, 0, false};
 }
 
-TqzOptionItem password(const char* name, QString& field)
+TqzOptionItem password(const char* name, TqzToolPassword& field)
 {
     return {QString::fromLatin1(name), Kind::Password, &field, 0, {}, 0, false};
 }
 
-TqzOptionItem plainPassword(const char* name, QString& field)
+TqzOptionItem plainPassword(const char* name, TqzToolPassword& field)
 {
     return {QString::fromLatin1(name), Kind::PlainPassword, &field, 0, {}, 0, false};
 }
@@ -524,75 +524,57 @@ void notifyPasswordStoreUnavailable(const QString& detail)
         qWarning("%s (%s)", qUtf8Printable(text), qUtf8Printable(detail));
 }
 
-// Talks to the secret store for one LoadOptions or SaveOptions; after the first failure it
+// The value an earlier version left in the settings for a password row: scrambled or plain
+// text, empty when there is none.
+QString legacyPassword(TqzRegistry& reg, const TqzOptionItem& row)
+{
+    const QString stored = reg.GetString(row.name, QString());
+    if (stored.isEmpty())
+        return {};
+    return row.kind == Kind::Password ? UnscramblePasswordText(stored) : stored;
+}
+
+// Writes the passwords of one SaveOptions to the secret store; after the first failure it
 // stops asking, so that a store that does not answer costs one timeout, not one per value.
-// Loading runs at start-up, where a missing store is not worth a message: the user hears of
-// it when a password is saved or a saved logon's password is read.
-class PasswordKeeper
+class PasswordSaver
 {
 public:
-    explicit PasswordKeeper(bool tellUser)
-        : m_tellUser(tellUser)
+    // Only a password set in this run, or one an earlier version left in the settings, goes to
+    // the store; the settings keep the value name with an empty text.
+    void save(TqzRegistry& reg, const TqzOptionItem& row, TqzToolPassword& password)
     {
-    }
-
-    QString load(TqzRegistry& reg, const TqzOptionGroup& group, const TqzOptionItem& row)
-    {
-        const QString key = OptionSecretKey(group.subKey, row.name);
-        const QString stored = reg.GetString(row.name, QString());
-        if (!stored.isEmpty()) {
-            // Left by an earlier version: moved to the secret store and blanked here.
-            const QString password = row.kind == Kind::Password ? UnscramblePasswordText(stored) : stored;
-            if (put(key, password) && reg.HasCurrentKey())
-                reg.WriteString(row.name, QString());
-            return password;
+        if (password.ChangedInThisRun() || password.HoldsLegacyValue()) {
+            if (put(password.SecretKey(), password.Value())) {
+                password.Saved();
+            } else if (!password.ChangedInThisRun()) {
+                // The earlier version's value stays where it is until the store takes it.
+                return;
+            }
         }
-        if (m_unavailable)
-            return {};
-        const SecretStore::ReadResult result = SecretStore::instance().read(key);
-        if (result.status == SecretStore::Status::Unavailable) {
-            failed(result.error);
-            return {};
-        }
-        return result.secret;
-    }
-
-    void save(TqzRegistry& reg, const TqzOptionGroup& group, const TqzOptionItem& row,
-              const QString& password)
-    {
         reg.WriteString(row.name, QString());
-        put(OptionSecretKey(group.subKey, row.name), password);
     }
 
 private:
     bool put(const QString& key, const QString& password)
     {
-        if (m_unavailable)
+        if (m_unavailable || key.isEmpty())
             return false;
         QString error;
         SecretStore& store = SecretStore::instance();
         const auto status =
             password.isEmpty() ? store.remove(key, &error) : store.write(key, password, &error);
         if (status == SecretStore::Status::Unavailable) {
-            failed(error);
+            m_unavailable = true;
+            notifyPasswordStoreUnavailable(error);
             return false;
         }
         return true;
     }
 
-    void failed(const QString& error)
-    {
-        m_unavailable = true;
-        if (m_tellUser)
-            notifyPasswordStoreUnavailable(error);
-    }
-
-    bool m_tellUser;
     bool m_unavailable = false;
 };
 
-void loadGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordKeeper& passwords,
-                     const void* skip = nullptr)
+void loadGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, const void* skip = nullptr)
 {
     for (const TqzOptionItem& row : group.items) {
         if (row.target == skip)
@@ -620,13 +602,15 @@ void loadGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordKeep
             break;
         case Kind::Password:
         case Kind::PlainPassword:
-            *static_cast<QString*>(row.target) = passwords.load(reg, group, row);
+            // The store itself is asked only when the password is wanted.
+            static_cast<TqzToolPassword*>(row.target)
+                ->Attach(OptionSecretKey(group.subKey, row.name), legacyPassword(reg, row));
             break;
         }
     }
 }
 
-void saveGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordKeeper& passwords)
+void saveGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordSaver& passwords)
 {
     for (const TqzOptionItem& row : group.items) {
         if (row.loadOnly)
@@ -652,7 +636,7 @@ void saveGroupValues(TqzRegistry& reg, const TqzOptionGroup& group, PasswordKeep
             break;
         case Kind::Password:
         case Kind::PlainPassword:
-            passwords.save(reg, group, row, *static_cast<const QString*>(row.target));
+            passwords.save(reg, row, *static_cast<TqzToolPassword*>(row.target));
             break;
         }
     }
@@ -695,6 +679,53 @@ template <typename T> void resetRecord(T& record)
 }
 
 } // namespace
+
+void TqzToolPassword::Request(QObject* context, Done done)
+{
+    if (m_known || m_key.isEmpty()) {
+        done(m_value);
+        return;
+    }
+    const QString key = m_key;
+    SecretStore::instance().startRead(
+        key, context, [this, key, done = std::move(done)](const SecretStore::ReadResult& result) {
+            if (result.status == SecretStore::Status::Unavailable) {
+                notifyPasswordStoreUnavailable(result.error);
+                done(QString());
+                return;
+            }
+            // A password set meanwhile, or options loaded anew, outrank the answer.
+            if (!m_known && m_key == key) {
+                m_value = result.secret; // empty when the store holds none
+                m_known = true;
+            }
+            done(m_known && m_key == key ? m_value : result.secret);
+        });
+}
+
+void TqzToolPassword::Set(const QString& password)
+{
+    if (m_known && password == m_value)
+        return;
+    m_value = password;
+    m_known = true;
+    m_changed = true;
+}
+
+void TqzToolPassword::Attach(const QString& secretKey, const QString& legacyValue)
+{
+    m_key = secretKey;
+    m_value = legacyValue;
+    m_known = !legacyValue.isEmpty();
+    m_legacy = m_known;
+    m_changed = false;
+}
+
+void TqzToolPassword::Saved()
+{
+    m_changed = false;
+    m_legacy = false;
+}
 
 QString OptionSecretKey(const QString& subKey, const QString& name)
 {
@@ -818,10 +849,8 @@ void LoadOptions()
         reg.WriteInteger(QStringLiteral("Version"), kSettingsVersion);
     }
 
-    PasswordKeeper passwords(false);
     const std::vector<TqzOptionGroup> groups = OptionGroups();
-    loadGroupValues(reg, groups.front(), passwords,
-                    checkInternetTakenOver ? &AppOption.CheckInternet : nullptr);
+    loadGroupValues(reg, groups.front(), checkInternetTakenOver ? &AppOption.CheckInternet : nullptr);
     AppOption.TimeOracle = timeFormatInOracleNotation(AppOption.TimeFormat);
     AppOption.CodeAssist = true;
     AppOption.DebugCompile = false;
@@ -832,7 +861,7 @@ void LoadOptions()
         reg.OpenKey(subKeyPath(subKey), true);
         for (const TqzOptionGroup& group : groups) {
             if (group.subKey == subKey)
-                loadGroupValues(reg, group, passwords);
+                loadGroupValues(reg, group);
         }
         if (const TqzOptionKeyHandler* handler = keyHandler(subKey); handler && handler->load)
             handler->load(reg);
@@ -844,7 +873,7 @@ void SaveOptions()
 {
     TqzRegistry& reg = AppRegistry;
     reg.SetReadOnlyAccess(false);
-    PasswordKeeper passwords(true);
+    PasswordSaver passwords;
     const std::vector<TqzOptionGroup> groups = OptionGroups();
 
     if (!reg.OpenKey(kSettingsRootKey.toString(), true))

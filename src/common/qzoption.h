@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TqzMacroList;
 
 // The option records of the program, their process-wide instances, the shared folders and
@@ -18,6 +19,38 @@ enum TOpenMode : quint8 { omDefine, omSource, omData, omCross, omGrant };
 enum TTitleMode : quint8 { tmColumnName, tmComment, tmNone };
 enum TPerformMode : quint8 { pmSave, pmNone };
 enum TPrinterOrientation : quint8 { poPortrait, poLandscape };
+
+// A password of a tool's options. It lives in the secret store, which is asked only when a tool
+// window first wants the password (never at start-up), and SaveOptions writes it back only
+// when it was set in this run. A value an earlier version left in the settings answers at once
+// and is moved to the store at the next save.
+class TqzToolPassword
+{
+public:
+    using Done = std::function<void(const QString& password)>;
+
+    // The password, to done: at once when known, else when the store answers. Without an
+    // answering store it is empty and the user is told once. Once context is destroyed, done
+    // is no longer called; without a context it always is.
+    void Request(QObject* context, Done done);
+    // The password typed in a tool window; the next SaveOptions keeps it.
+    void Set(const QString& password);
+
+    // For LoadOptions and SaveOptions.
+    void Attach(const QString& secretKey, const QString& legacyValue);
+    const QString& SecretKey() const { return m_key; }
+    const QString& Value() const { return m_value; }
+    bool ChangedInThisRun() const { return m_changed; }
+    bool HoldsLegacyValue() const { return m_legacy; }
+    void Saved();
+
+private:
+    QString m_key;
+    QString m_value;
+    bool m_known = false;   // m_value is the password (read, set, or taken from the settings)
+    bool m_changed = false; // set in this run and not yet in the store
+    bool m_legacy = false;  // the settings still hold a value of an earlier version
+};
 
 // General settings, stored as values of the settings root.
 struct TqzOption
@@ -193,7 +226,7 @@ struct TExpOption
 {
     QString ExpFile;
     QString UserID;
-    QString Pass;
+    TqzToolPassword Pass;
     int BufSize = 0;
     int RecSize = 0;
     bool Grants = false;
@@ -214,7 +247,7 @@ struct TImpOption
 {
     QString ImpFile;
     QString UserID;
-    QString Pass;
+    TqzToolPassword Pass;
     int BufSize = 0;
     int RecSize = 0;
     bool Grants = false;
@@ -238,7 +271,7 @@ struct TExpdpOption
     QString ExpdpDirObj;
     QString ExpdpFile;
     QString UserID;
-    QString Pass;
+    TqzToolPassword Pass;
     bool Grants = false;
     bool Indexes = false;
     bool Rows = false;
@@ -254,7 +287,7 @@ struct TImpdpOption
     QString ImpdpDirObj;
     QString ImpFile;
     QString UserID;
-    QString Pass;
+    TqzToolPassword Pass;
     bool Grants = false;
     bool Indexes = false;
     bool Rows = false;
@@ -283,7 +316,7 @@ struct TLoadOption
     QString BadFile;
     QString DiscardFile;
     QString UserID;
-    QString Pass;
+    TqzToolPassword Pass;
     int Discard = 0;
     int Skip = 0;
     int Load = 0;
@@ -309,7 +342,7 @@ struct TTrcOption
     bool TKProf = false;
     bool ExplainPlan = false;
     QString PlanUserID;
-    QString PlanPass;
+    TqzToolPassword PlanPass;
     QString PlanTable;
     bool Aggregate = false;
     bool Sys = false;
@@ -323,7 +356,7 @@ struct TDBTestOption
     int Session = 0;
     int SpanTime = 0;
     QString UserId;
-    QString Password;
+    TqzToolPassword Password;
     bool Error = false;
 };
 

@@ -17,8 +17,8 @@ struct TqzOptionItem
         String,        // an empty stored text reads as the default
         Lines,         // a string list kept as one text, each line followed by CR LF
         DateTime,      // 8 bytes of binary data
-        Password,      // kept in the secret store; an old value in the settings is scrambled
-        PlainPassword, // kept in the secret store; an old value in the settings is plain
+        Password,      // a TqzToolPassword; an old value in the settings is scrambled
+        PlainPassword, // a TqzToolPassword; an old value in the settings is plain
     };
 
     QString name;

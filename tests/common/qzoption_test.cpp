@@ -6,9 +6,12 @@
 #include "platform/secrets/keychainsecretstore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -22,6 +25,23 @@ const QString kPrevious = QStringLiteral("Software\\Harrowgate\\QZ13R");
 QString keyOf(const TqzOptionGroup& group)
 {
     return group.subKey.isEmpty() ? kRoot : kRoot + QLatin1Char('\\') + group.subKey;
+}
+
+// What a tool window gets when it asks for the password: at once, or when the store answers.
+QString ask(TqzToolPassword& password)
+{
+    QObject context;
+    std::optional<QString> answer;
+    password.Request(&context, [&answer](const QString& value) { answer = value; });
+    const QDeadlineTimer deadline(30000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return answer.value_or(QStringLiteral("(no answer)"));
+}
+
+QString ask(const TqzOptionItem& row)
+{
+    return ask(*static_cast<TqzToolPassword*>(row.target));
 }
 
 std::string where(const TqzOptionGroup& group, const TqzOptionItem& row)
@@ -52,7 +72,7 @@ void expectDefault(const TqzOptionGroup& group, const TqzOptionItem& row)
         break;
     case Kind::Password:
     case Kind::PlainPassword:
-        EXPECT_TRUE(static_cast<QString*>(row.target)->isEmpty()) << where(group, row);
+        EXPECT_EQ(ask(row), QString()) << where(group, row);
         break;
     }
 }
@@ -82,7 +102,7 @@ void setDistinctValue(const TqzOptionItem& row, int n)
         break;
     case Kind::Password:
     case Kind::PlainPassword:
-        *static_cast<QString*>(row.target) = QStringLiteral(" pw%1 パス ").arg(n);
+        static_cast<TqzToolPassword*>(row.target)->Set(QStringLiteral(" pw%1 パス ").arg(n));
         break;
     }
 }
@@ -113,8 +133,7 @@ void expectDistinctValue(const TqzOptionGroup& group, const TqzOptionItem& row, 
         break;
     case Kind::Password:
     case Kind::PlainPassword:
-        EXPECT_EQ(*static_cast<QString*>(row.target), QStringLiteral(" pw%1 パス ").arg(n))
-            << where(group, row);
+        EXPECT_EQ(ask(row), QStringLiteral(" pw%1 パス ").arg(n)) << where(group, row);
         break;
     }
 }
@@ -159,11 +178,11 @@ protected:
                     break;
                 case Kind::Password:
                     kind = QStringLiteral("password");
-                    value = *static_cast<QString*>(row.target);
+                    value = ask(row);
                     break;
                 case Kind::PlainPassword:
                     kind = QStringLiteral("plain password");
-                    value = *static_cast<QString*>(row.target);
+                    value = ask(row);
                     break;
                 }
                 value.replace(DocumentsDir, QStringLiteral("<DOC>/"));
@@ -697,9 +716,9 @@ TEST_F(OptionsTest, SavingTheOptionsLeavesTheFileToTheOneWriteAtExit)
 TEST_F(OptionsTest, SavedPasswordsLiveInTheSecretStoreOnly)
 {
     LoadOptions();
-    ExpOption.Pass = QStringLiteral("Tiger#1 ");
-    DBTestOption.Password = QStringLiteral("LoadTest9");
-    TrcOption.PlanPass = QStringLiteral("plan");
+    ExpOption.Pass.Set(QStringLiteral("Tiger#1 "));
+    DBTestOption.Password.Set(QStringLiteral("LoadTest9"));
+    TrcOption.PlanPass.Set(QStringLiteral("plan"));
     SaveOptions();
 
     EXPECT_EQ(secrets->entries().at(QStringLiteral("EXPORT\\Pass")), QStringLiteral("Tiger#1 "));
@@ -716,40 +735,139 @@ TEST_F(OptionsTest, SavedPasswordsLiveInTheSecretStoreOnly)
     restart();
     LoadOptions();
     // The store keeps the exact text, blanks at the ends included.
-    EXPECT_EQ(ExpOption.Pass, QStringLiteral("Tiger#1 "));
-    EXPECT_EQ(DBTestOption.Password, QStringLiteral("LoadTest9"));
+    EXPECT_EQ(ask(ExpOption.Pass), QStringLiteral("Tiger#1 "));
+    EXPECT_EQ(ask(DBTestOption.Password), QStringLiteral("LoadTest9"));
 
-    // A cleared password is forgotten.
-    ExpOption.Pass.clear();
+    // A cleared password is forgotten, also one that was never asked for in this run.
+    ExpOption.Pass.Set(QString());
+    TrcOption.PlanPass.Set(QString());
     SaveOptions();
     EXPECT_EQ(secrets->entries().count(QStringLiteral("EXPORT\\Pass")), 0u);
+    EXPECT_EQ(secrets->entries().count(QStringLiteral("TRACE\\PlanPass")), 0u);
+    EXPECT_EQ(secrets->entries().count(QStringLiteral("DBTEST\\Password")), 1u);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+// The in-memory store, counting how often it was asked.
+class CountingSecretStore : public MemorySecretStore
+{
+public:
+    ReadResult read(const QString& key) override
+    {
+        ++calls;
+        return MemorySecretStore::read(key);
+    }
+    Status write(const QString& key, const QString& secret, QString* error) override
+    {
+        ++calls;
+        return MemorySecretStore::write(key, secret, error);
+    }
+    Status remove(const QString& key, QString* error) override
+    {
+        ++calls;
+        return MemorySecretStore::remove(key, error);
+    }
+
+    int calls = 0;
+};
+
+TEST_F(OptionsTest, TheStoreIsAskedWhenAPasswordIsWantedAndWrittenOnlyWhenItChanged)
+{
+    auto owned = std::make_unique<CountingSecretStore>();
+    CountingSecretStore* store = owned.get();
+    SecretStore::setInstance(std::move(owned));
+    secrets = store;
+    store->write(QStringLiteral("EXPORT\\Pass"), QStringLiteral("tiger"), nullptr);
+    store->calls = 0;
+
+    // Start-up and exit of a run that never wanted a password: the store is not asked, and
+    // what it holds stays.
+    LoadOptions();
+    SaveOptions();
+    EXPECT_EQ(store->calls, 0);
+    EXPECT_EQ(store->entries().at(QStringLiteral("EXPORT\\Pass")), QStringLiteral("tiger"));
+
+    // The first request asks; later ones are answered from memory.
+    EXPECT_EQ(ask(ExpOption.Pass), QStringLiteral("tiger"));
+    EXPECT_EQ(ask(ExpOption.Pass), QStringLiteral("tiger"));
+    EXPECT_EQ(ask(ImpOption.Pass), QString());
+    EXPECT_EQ(store->calls, 2);
+
+    // The same password typed again is no change.
+    ExpOption.Pass.Set(QStringLiteral("tiger"));
+    SaveOptions();
+    EXPECT_EQ(store->calls, 2);
+
+    ExpOption.Pass.Set(QStringLiteral("lion"));
+    SaveOptions();
+    EXPECT_EQ(store->calls, 3);
+    EXPECT_EQ(store->entries().at(QStringLiteral("EXPORT\\Pass")), QStringLiteral("lion"));
+    // Saved once; the next save has nothing to write.
+    SaveOptions();
+    EXPECT_EQ(store->calls, 3);
+
+    // A password typed before it was ever asked for is the answer, without the store.
+    TrcOption.PlanPass.Set(QStringLiteral("plan"));
+    EXPECT_EQ(ask(TrcOption.PlanPass), QStringLiteral("plan"));
+    EXPECT_EQ(store->calls, 3);
     EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(OptionsTest, OldPasswordValuesMoveToTheSecretStoreOnce)
 {
+    const QString scrambled = ScramblePasswordText(QStringLiteral("scott パス"));
     SettingsStore& s = settings();
     s.setValue(kRoot, QStringLiteral("Version"), SettingsValue::fromDWord(80004));
     s.setValue(kRoot + QStringLiteral("\\IMPORT"), QStringLiteral("Pass"),
-               SettingsValue::fromString(ScramblePasswordText(QStringLiteral("scott パス"))));
+               SettingsValue::fromString(scrambled));
     s.setValue(kRoot + QStringLiteral("\\DBTEST"), QStringLiteral("Password"),
                SettingsValue::fromString(QStringLiteral("plain-old")));
     s.flush();
 
     LoadOptions();
-    EXPECT_EQ(ImpOption.Pass, QStringLiteral("scott パス"));
-    EXPECT_EQ(DBTestOption.Password, QStringLiteral("plain-old"));
+    // Known from the settings before the store has it.
+    EXPECT_EQ(ask(ImpOption.Pass), QStringLiteral("scott パス"));
+    EXPECT_EQ(ask(DBTestOption.Password), QStringLiteral("plain-old"));
+    EXPECT_TRUE(secrets->entries().empty());
+
+    SaveOptions();
     EXPECT_EQ(secrets->entries().at(QStringLiteral("IMPORT\\Pass")), QStringLiteral("scott パス"));
     EXPECT_EQ(secrets->entries().at(QStringLiteral("DBTEST\\Password")), QStringLiteral("plain-old"));
-    // Blanked in the file with the next write, not only at the next save.
     ASSERT_TRUE(s.flush());
     const QByteArray file = TestEnv::readFile(settingsFile());
     EXPECT_FALSE(file.contains("plain-old"));
+    EXPECT_FALSE(file.contains(scrambled.toLatin1()));
     EXPECT_EQ(s.value(kRoot + QStringLiteral("\\IMPORT"), QStringLiteral("Pass"))->string, QString());
 
+    // Moved once: the next run reads the store, and a removal there is not undone.
     restart();
     LoadOptions();
-    EXPECT_EQ(ImpOption.Pass, QStringLiteral("scott パス"));
+    EXPECT_EQ(ask(ImpOption.Pass), QStringLiteral("scott パス"));
+    secrets->remove(QStringLiteral("DBTEST\\Password"), nullptr);
+    SaveOptions();
+    EXPECT_EQ(secrets->entries().count(QStringLiteral("DBTEST\\Password")), 0u);
+}
+
+TEST_F(OptionsTest, AnOldPasswordWhoseMoveFailedStaysForTheNextRun)
+{
+    const QString scrambled = ScramblePasswordText(QStringLiteral("exp-old"));
+    settings().setValue(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"),
+                        SettingsValue::fromString(scrambled));
+    LoadOptions();
+    secrets->setAvailable(false);
+    SaveOptions();
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(settings().value(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"))->string,
+              scrambled);
+    EXPECT_EQ(ask(ExpOption.Pass), QStringLiteral("exp-old"));
+
+    restart();
+    secrets->setAvailable(true);
+    LoadOptions();
+    SaveOptions();
+    EXPECT_EQ(secrets->entries().at(QStringLiteral("EXPORT\\Pass")), QStringLiteral("exp-old"));
+    EXPECT_EQ(settings().value(kRoot + QStringLiteral("\\EXPORT"), QStringLiteral("Pass"))->string,
+              QString());
 }
 
 // A store that never answers, counting how often it was asked.
@@ -780,26 +898,32 @@ private:
     int* m_calls;
 };
 
-TEST_F(OptionsTest, AStoreThatDoesNotAnswerIsAskedOncePerLoadOrSave)
+TEST_F(OptionsTest, AStoreThatDoesNotAnswerIsNotAskedAtStartAndOncePerSave)
 {
     int calls = 0;
     SecretStore::setInstance(std::make_unique<SilentSecretStore>(&calls));
     secrets = nullptr;
     LoadOptions();
-    EXPECT_EQ(calls, 1);
-    ExpOption.Pass = QStringLiteral("a");
-    TrcOption.PlanPass = QStringLiteral("b");
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(notices.isEmpty());
+    ExpOption.Pass.Set(QStringLiteral("a"));
+    TrcOption.PlanPass.Set(QStringLiteral("b"));
     SaveOptions();
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(notices.size(), 1);
     EXPECT_EQ(AppOption.DefTopRecord, 1000);
+
+    // A password wanted later: empty, and the user is not told twice.
+    EXPECT_EQ(ask(ImpOption.Pass), QString());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(notices.size(), 1);
 }
 
 TEST_F(OptionsTest, WithoutSecretStorePasswordsAreNotKeptAndTheUserIsToldOnce)
 {
     LoadOptions();
-    ExpOption.Pass = QStringLiteral("tiger");
-    ImpOption.Pass = QStringLiteral("lion");
+    ExpOption.Pass.Set(QStringLiteral("tiger"));
+    ImpOption.Pass.Set(QStringLiteral("lion"));
     ExpOption.UserID = QStringLiteral("SCOTT");
     secrets->setAvailable(false);
     SaveOptions();
@@ -807,8 +931,8 @@ TEST_F(OptionsTest, WithoutSecretStorePasswordsAreNotKeptAndTheUserIsToldOnce)
     LoadOptions();
 
     EXPECT_EQ(ExpOption.UserID, QStringLiteral("SCOTT"));
-    EXPECT_TRUE(ExpOption.Pass.isEmpty());
-    EXPECT_TRUE(ImpOption.Pass.isEmpty());
+    EXPECT_TRUE(ask(ExpOption.Pass).isEmpty());
+    EXPECT_TRUE(ask(ImpOption.Pass).isEmpty());
     EXPECT_FALSE(TestEnv::readFile(settingsFile()).contains("tiger"));
     EXPECT_EQ(notices.size(), 1);
 }
@@ -823,7 +947,7 @@ TEST_F(OptionsTest, PasswordReachesTheDesktopSecretService)
     secrets = nullptr;
 
     LoadOptions();
-    LoadOption.Pass = QStringLiteral("Loader#Pw1");
+    LoadOption.Pass.Set(QStringLiteral("Loader#Pw1"));
     SaveOptions();
     EXPECT_FALSE(TestEnv::readFile(settingsFile()).contains("Loader#Pw1"));
     KeychainSecretStore direct(service, 20000);
@@ -833,7 +957,7 @@ TEST_F(OptionsTest, PasswordReachesTheDesktopSecretService)
 
     restart();
     LoadOptions();
-    EXPECT_EQ(LoadOption.Pass, QStringLiteral("Loader#Pw1"));
+    EXPECT_EQ(ask(LoadOption.Pass), QStringLiteral("Loader#Pw1"));
     direct.remove(QStringLiteral("LOADER\\Pass"));
     EXPECT_TRUE(notices.isEmpty());
 }

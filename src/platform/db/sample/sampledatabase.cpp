@@ -450,6 +450,25 @@ QString newMemoryFile()
     return path;
 }
 
+// True when the file already holds a sample database, so that opening it needs no seed. Any
+// doubt (no file, unreadable, busy, no catalog) answers false: the seed is then made ready.
+bool fileHoldsCatalog(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'", -1, &stmt,
+                               nullptr) == SQLITE_OK)
+            found = sqlite3_step(stmt) == SQLITE_ROW;
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
 QMutex openMutex;
 QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 {
@@ -503,9 +522,14 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         uri = path;
     }
 
-    // The seed is built (once) before the lock: building it opens a database itself.
-    if (!key.startsWith(QLatin1String("memory:$SEED")))
-        SeedImage();
+    // The image a new database is made from. The seed (built once per process, which takes
+    // long) is made ready only when a database is to be made from it, and before the lock:
+    // building it opens a database itself.
+    const QByteArray* image = nullptr;
+    if (key.startsWith(QLatin1String("memory:$SEED")))
+        image = &CatalogImage();
+    else if (memory || !fileHoldsCatalog(uri))
+        image = &SeedImage();
     QMutexLocker lock(&openMutex);
     if (auto existing = openDatabases().value(key).lock())
         return existing;
@@ -515,7 +539,18 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
         uri = newMemoryFile();
     }
     std::shared_ptr<SampleDatabase> db(new SampleDatabase(key, uri, memory));
-    db->initialize();
+    if (!db->initialize(image)) {
+        // The file lost its database since it was looked at: the seed is built outside the
+        // lock, then the file is opened again.
+        db.reset();
+        lock.unlock();
+        image = &SeedImage();
+        lock.relock();
+        if (auto existing = openDatabases().value(key).lock())
+            return existing;
+        db.reset(new SampleDatabase(key, uri, memory));
+        db->initialize(image);
+    }
     for (const QString& option : options.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
         const QString name = option.section(QLatin1Char('='), 0, 0).toLower();
         const QString value = option.section(QLatin1Char('='), 1);
@@ -530,7 +565,7 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     return db;
 }
 
-void SampleDatabase::initialize()
+bool SampleDatabase::initialize(const QByteArray* image)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, nullptr) != SQLITE_OK) {
@@ -564,9 +599,9 @@ void SampleDatabase::initialize()
         if (objects > 0)
             throw OraError(1034,
                            QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
-        // The seed is built on a database of its own, which starts from the bare catalog.
-        copySeedInto(m_keeper,
-                     m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
+        if (!image)
+            return false;
+        copySeedInto(m_keeper, *image);
     } else if (!m_memory && CatalogExtensionMissing(m_keeper)) {
         // A file made by an earlier build lacks catalog tables added since: its one-time
         // upgrade is a write like any other. Otherwise opening a file only reads, so that a
@@ -576,6 +611,7 @@ void SampleDatabase::initialize()
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)
         sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    return true;
 }
 
 void SampleDatabase::upgradeCatalog()

@@ -252,7 +252,10 @@ public:
 
 private:
     SampleDatabase(const QString& key, const QString& uri, bool memory);
-    void initialize();
+    // Opens the file, making it from image when it holds no database yet (the bare catalog
+    // for the seed's own database, else the seed). False, with nothing made, when it would
+    // need an image and has none.
+    bool initialize(const QByteArray* image);
     void upgradeCatalog();
 
     QString m_key;
