@@ -274,3 +274,17 @@ TEST_F(Statements, AlterTableColumns)
     EXPECT_EQ(error(*reader, "ALTER TABLE TEASHOP.TEA_ORDER ADD X NUMBER"),
               "ORA-01031: insufficient privileges");
 }
+
+TEST_F(Statements, CommitAfterNextvalNeverWaitsForAnotherWriter)
+{
+    database->setLockTimeout(200);
+    // TEASHOP's main session holds the write lock with pending work.
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1");
+    auto other = connect(QStringLiteral("TEASHOP"));
+    EXPECT_EQ(rows(*other, "SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL"), QStringList{"1001"});
+    EXPECT_EQ(error(*other, "COMMIT"), "");
+    // The writer's COMMIT takes the high-water mark along.
+    exec(*owner, "COMMIT");
+    EXPECT_EQ(rows(*other, "SELECT LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'TEA_ORDER_SEQ'"),
+              QStringList{"1021"});
+}

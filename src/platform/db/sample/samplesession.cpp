@@ -62,17 +62,8 @@ SampleSession::~SampleSession()
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     // Sequence values handed out stay used: their high-water mark reaches the catalog at
-    // close too (unless another writer holds the file; the next COMMIT of any session writes it).
-    if (m_database->hasUnsavedSequences()) {
-        try {
-            BeginImmediate(m_db, 0, "sample close");
-            m_database->saveSequences(m_db);
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        } catch (const EDatabaseError&) {
-            if (!sqlite3_get_autocommit(m_db))
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    }
+    // close too.
+    saveSequencesOutsideTransaction();
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);
@@ -246,12 +237,30 @@ void SampleSession::beginWrite(bool noWait)
     m_inTransaction = true;
 }
 
+void SampleSession::saveSequencesOutsideTransaction()
+{
+    if (!m_database->hasUnsavedSequences())
+        return;
+    // An open read would pin the snapshot the write lock has to move past.
+    detachCursors();
+    // Never waits: while another session writes, the next COMMIT of any session saves them.
+    try {
+        BeginImmediate(m_db, 0, "sample sequences");
+        m_database->saveSequences(m_db);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    } catch (const EDatabaseError&) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 void SampleSession::commit()
 {
-    // Sequence values handed out to reads alone reach the catalog at a COMMIT too.
-    if (!m_inTransaction && !m_database->hasUnsavedSequences())
+    if (!m_inTransaction) {
+        // Sequence values handed out to reads alone reach the catalog at a COMMIT too.
+        saveSequencesOutsideTransaction();
         return;
-    beginWrite(false);
+    }
     detachCursors();
     m_database->saveSequences(m_db);
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);

@@ -77,6 +77,7 @@ private:
     sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);
     void runCached(const QString& sql); // transaction-control statements
+    void saveSequencesOutsideTransaction();
     void alterSession(const Statement& statement);
     sqlite3_stmt* prepared(const QString& sql);
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
