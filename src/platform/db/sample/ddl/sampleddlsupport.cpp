@@ -1,10 +1,9 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
-#include <QHash>
-
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
