@@ -767,39 +767,47 @@ QString fromCodePoints(const std::vector<uint>& cps, size_t from, size_t count)
     return out;
 }
 
+// Iterative, with one way back: on a mismatch after a "%", the "%" takes one more character
+// and the rest of the pattern starts over. Later "%"s only need the latest one, so neither
+// the stack nor the time grows with the number of "%"s in a pattern.
 bool likeMatch(const std::vector<uint>& s, size_t si, const std::vector<uint>& p, size_t pi, uint escape)
 {
-    while (pi < p.size()) {
-        uint c = p[pi];
-        if (escape && c == escape) {
-            if (pi + 1 >= p.size())
-                throw OraError(1424,
-                               QStringLiteral("missing or illegal character following the escape character"));
-            c = p[pi + 1];
-            if (si >= s.size() || s[si] != c)
-                return false;
-            pi += 2;
-            ++si;
-            continue;
+    size_t resumePattern = 0, resumeText = 0;
+    bool canResume = false;
+    for (;;) {
+        if (pi < p.size()) {
+            uint c = p[pi];
+            size_t width = 1;
+            bool literal = false;
+            if (escape && c == escape) {
+                if (pi + 1 >= p.size())
+                    throw OraError(
+                        1424, QStringLiteral("missing or illegal character following the escape character"));
+                c = p[pi + 1];
+                width = 2;
+                literal = true;
+            }
+            if (!literal && c == '%') {
+                while (pi < p.size() && p[pi] == '%')
+                    ++pi;
+                resumePattern = pi;
+                resumeText = si;
+                canResume = true;
+                continue;
+            }
+            if (si < s.size() && ((!literal && c == '_') || s[si] == c)) {
+                pi += width;
+                ++si;
+                continue;
+            }
+        } else if (si == s.size()) {
+            return true;
         }
-        if (c == '%') {
-            while (pi < p.size() && p[pi] == '%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (size_t k = si; k <= s.size(); ++k)
-                if (likeMatch(s, k, p, pi, escape))
-                    return true;
+        if (!canResume || resumeText >= s.size())
             return false;
-        }
-        if (si >= s.size())
-            return false;
-        if (c != '_' && s[si] != c)
-            return false;
-        ++pi;
-        ++si;
+        pi = resumePattern;
+        si = ++resumeText;
     }
-    return si == s.size();
 }
 
 QString padText(const QString& s, qint64 width, const QString& padWith, bool left)
