@@ -96,10 +96,10 @@ TEST_F(Nesting, TheLimitItselfIsSafe)
 {
     for (const Shape& shape : {kParens, kNot, kMinus, kFunctions, kCase, kPlus}) {
         SCOPED_TRACE(shape.name);
-        // SELECT, its item, the levels and the innermost operand.
-        const int levels = sample::kMaxNestingDepth - 3;
+        // The statement, its query block, the levels, and at most two more below them.
+        const int levels = sample::kMaxNestingDepth - 4;
         EXPECT_FALSE(error(shape.sql(levels)).startsWith(QStringLiteral("ORA-03095")));
-        EXPECT_TRUE(error(shape.sql(levels + 2)).startsWith(kTooDeep));
+        EXPECT_TRUE(error(shape.sql(levels + 4)).startsWith(kTooDeep));
     }
     for (const Shape& shape : {kSubqueries, kInlineViews, kInSubqueries}) {
         SCOPED_TRACE(shape.name);
@@ -188,4 +188,20 @@ TEST_F(Nesting, LikePatternsWithManyWildcards)
               QStringList{"1"});
     EXPECT_EQ(rows("SELECT 1 FROM DUAL WHERE RPAD('a', 40, 'a') LIKE '%a%a%a%a%a%a%a%a%a%a%b'"),
               QStringList{});
+}
+
+// A view is expanded below the statement that reads it, so the levels of views over views
+// add up: each alone is shallow, together they are not.
+TEST_F(Nesting, ViewsOverViewsAddUp)
+{
+    auto over = [](const QString& view) {
+        return "SELECT " + times("(", 40) + "(SELECT X FROM " + view + ")" + times(")", 40) + " X FROM DUAL";
+    };
+    exec("CREATE VIEW V0 AS SELECT 1 X FROM DUAL");
+    exec("CREATE VIEW V1 AS " + over("V0"));
+    exec("CREATE VIEW V2 AS " + over("V1"));
+    EXPECT_EQ(rows("SELECT X FROM V1"), QStringList{"1"});
+    EXPECT_FALSE(error("SELECT X FROM V2").startsWith("ORA-03095"));
+    EXPECT_TRUE(error(over("V2")).startsWith(kTooDeep));
+    EXPECT_EQ(rows("SELECT X FROM V1"), QStringList{"1"});
 }

@@ -8,6 +8,8 @@ namespace sample {
 
 namespace {
 
+thread_local int t_nestingInUse = 0;
+
 [[noreturn]] void tooDeep(int pos)
 {
     throw OraError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxNestingDepth),
@@ -30,19 +32,19 @@ int heightOf(const std::vector<ExprPtr>& list)
 // A node's height comes from its children's, which are complete by then: the tree is
 // measured as it is built, never walked. Chains such as a + b + c grow without the parser
 // recursing, so the height, not the recursion, is what bounds them.
-void setHeight(int& height, int pos, int below)
+void setHeight(int& height, int pos, int below, int limit)
 {
     height = below + 1;
-    if (height > kMaxNestingDepth)
+    if (height > limit)
         tooDeep(pos);
 }
 
-void measure(Expr& e)
+void measure(Expr& e, int limit)
 {
-    setHeight(e.height, e.pos, std::max(heightOf(e.args), e.sub ? e.sub->height : 0));
+    setHeight(e.height, e.pos, std::max(heightOf(e.args), e.sub ? e.sub->height : 0), limit);
 }
 
-void measure(Select& s)
+void measure(Select& s, int limit)
 {
     int below = std::max({s.left ? s.left->height : 0, s.right ? s.right->height : 0, heightOf(s.where.get()),
                           heightOf(s.groupBy), heightOf(s.having.get())});
@@ -52,14 +54,26 @@ void measure(Select& s)
         below = std::max(below, ref->height);
     for (const OrderItem& item : s.orderBy)
         below = std::max(below, heightOf(item.expr.get()));
-    setHeight(s.height, s.pos, below);
+    setHeight(s.height, s.pos, below, limit);
 }
 
-void measure(TableRef& r)
+void measure(TableRef& r, int limit)
 {
     setHeight(r.height, r.pos,
               std::max({r.sub ? r.sub->height : 0, r.left ? r.left->height : 0, r.right ? r.right->height : 0,
-                        heightOf(r.on.get())}));
+                        heightOf(r.on.get())}),
+              limit);
+}
+
+void measure(Statement& st, int limit)
+{
+    int below = std::max(
+        {st.select ? st.select->height : 0, st.target ? st.target->height : 0, heightOf(st.where.get())});
+    for (const auto& row : st.values)
+        below = std::max(below, heightOf(row));
+    for (const SetClause& set : st.sets)
+        below = std::max(below, heightOf(set.value.get()));
+    setHeight(st.height, 0, below, limit);
 }
 
 bool isCondition(const Expr& e)
@@ -110,7 +124,7 @@ private:
         explicit Nesting(Parser& p)
             : m_depth(p.m_depth)
         {
-            if (++m_depth > kMaxNestingDepth)
+            if (++m_depth > p.m_limit)
                 tooDeep(p.peek().pos);
         }
         ~Nesting() { --m_depth; }
@@ -214,8 +228,9 @@ private:
     void finish(Expr& e) const
     {
         e.end = m_i > 0 ? m_t[m_i - 1].end : 0;
-        measure(e);
+        sample::measure(e, m_limit);
     }
+    template <typename Node> void measure(Node& node) const { sample::measure(node, m_limit); }
     QString labelOf(int from, int to) const;
 
     void checkUnsupportedClauses();
@@ -227,6 +242,7 @@ private:
     std::vector<Token> m_t;
     size_t m_i = 0;
     int m_depth = 0;
+    const int m_limit = kMaxNestingDepth - t_nestingInUse;
 };
 
 QString Parser::labelOf(int from, int to) const
@@ -322,6 +338,7 @@ std::unique_ptr<Statement> Parser::statement()
         checkUnsupportedClauses();
         fail(933, QStringLiteral("SQL command not properly ended"));
     }
+    measure(*st);
     return st;
 }
 
@@ -1168,6 +1185,17 @@ std::unique_ptr<Statement> Parser::deleteStatement()
 }
 
 } // namespace
+
+NestingInUse::NestingInUse(int levels)
+    : m_levels(levels)
+{
+    t_nestingInUse += m_levels;
+}
+
+NestingInUse::~NestingInUse()
+{
+    t_nestingInUse -= m_levels;
+}
 
 std::unique_ptr<Statement> ParseStatement(const QString& sql)
 {

@@ -505,7 +505,7 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         inner = Translate(view.text, m_db, owner);
     } catch (const EDatabaseError& e) {
         --depth;
-        if (e.errorCode() == 1731)
+        if (e.errorCode() == 1731 || e.errorCode() == 3095)
             throw;
         throw broken();
     }
@@ -2070,6 +2070,7 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
         return m_out;
     }
     std::shared_ptr<Statement> st = ParseStatement(sql);
+    const NestingInUse nesting(st->height);
     m_out->type = st->type;
     m_out->kind = st->kind;
     switch (st->type) {
