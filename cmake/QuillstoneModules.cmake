@@ -1,10 +1,22 @@
 # Helpers that keep every folder's CMakeLists short:
-#   qs_add_module(<name> SOURCES ... DEPENDS ... [PRIVATE_DEPENDS ...])
+#   qs_add_module(<name> SOURCES ... [PRIVATE_HEADERS ...] DEPENDS ... [PRIVATE_DEPENDS ...])
+#   qs_add_program(<target> SOURCES ... DEPENDS ...)
 #   qs_add_test(<name> SOURCES ... DEPENDS ...)
-# A module is one static library per subsystem folder; its headers are included as
-# "<folder>/<unit>.h" relative to src/.
+#   qs_use_internals(<target> <module target>...)
+#
+# A module is one static library per subsystem folder. Its headers are included as
+# "<folder>/<unit>.h", but src/ itself is never an include path: each module gets two folders
+# of forwarding headers in the build tree, one with its public headers (exported to the
+# modules that link it) and one with its PRIVATE_HEADERS (its own sources, tests and
+# benchmarks only). A folder can therefore include another folder's public headers, and only
+# when its target links that folder's target; scripts/check-deps checks that the declared
+# lists match the includes exactly and that the folders form no cycle.
+#
+# DEPENDS are the modules and libraries the public headers need (exported further);
+# PRIVATE_DEPENDS are those only the sources and private headers need.
 
-set(QS_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../src)
+cmake_path(SET QS_SOURCE_ROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../src")
+set(QS_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/qs_include)
 
 function(qs_apply_warnings target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -21,21 +33,117 @@ function(qs_apply_sanitizers target)
     endif()
 endfunction()
 
+# Absolute paths of the headers among the given files of the current folder (generated files
+# outside the folder are skipped).
+function(qs_headers_of out)
+    set(headers)
+    foreach(file IN LISTS ARGN)
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+                   OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${path}" NORMALIZE inside)
+        if(inside AND path MATCHES "\\.(h|hpp)$")
+            list(APPEND headers ${path})
+        endif()
+    endforeach()
+    set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# Writes one forwarding header per header into <dir>/<path below src>, and removes forwarders
+# of headers that are no longer listed. A forwarder is rewritten only when its text changes, so
+# a new configure run rebuilds nothing.
+function(qs_forward_headers dir)
+    set(wanted)
+    foreach(header IN LISTS ARGN)
+        file(RELATIVE_PATH relative ${QS_SOURCE_ROOT} ${header})
+        list(APPEND wanted ${dir}/${relative})
+        file(CONFIGURE OUTPUT ${dir}/${relative}
+             CONTENT "#pragma once\n#include \"${header}\"\n" @ONLY)
+    endforeach()
+    file(GLOB_RECURSE present LIST_DIRECTORIES false ${dir}/*)
+    foreach(file IN LISTS present)
+        if(NOT file IN_LIST wanted)
+            file(REMOVE ${file})
+        endif()
+    endforeach()
+endfunction()
+
+# Records a target for the dependency check (written to qs_modules.json by
+# qs_write_dependency_manifest).
+function(qs_record_target target kind folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE_HEADERS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    set(sources)
+    foreach(file IN LISTS ARG_SOURCES ARG_PRIVATE_HEADERS)
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+                   OUTPUT_VARIABLE path)
+        list(APPEND sources "\"${path}\"")
+    endforeach()
+    qs_headers_of(private_headers ${ARG_PRIVATE_HEADERS})
+    set(quoted_private)
+    foreach(path IN LISTS private_headers)
+        list(APPEND quoted_private "\"${path}\"")
+    endforeach()
+    foreach(list IN ITEMS DEPENDS PRIVATE_DEPENDS)
+        set(quoted_${list})
+        foreach(dep IN LISTS ARG_${list})
+            list(APPEND quoted_${list} "\"${dep}\"")
+        endforeach()
+    endforeach()
+    list(JOIN sources ", " sources)
+    list(JOIN quoted_private ", " quoted_private)
+    list(JOIN quoted_DEPENDS ", " quoted_DEPENDS)
+    list(JOIN quoted_PRIVATE_DEPENDS ", " quoted_PRIVATE_DEPENDS)
+    set_property(GLOBAL APPEND PROPERTY QS_DEPENDENCY_RECORDS
+        "{\"target\": \"${target}\", \"kind\": \"${kind}\", \"folder\": \"${folder}\", \
+\"sources\": [${sources}], \"private_headers\": [${quoted_private}], \
+\"depends\": [${quoted_DEPENDS}], \"private_depends\": [${quoted_PRIVATE_DEPENDS}]}")
+endfunction()
+
 function(qs_add_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE_HEADERS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     set(target qs_${name})
-    if(ARG_SOURCES)
-        add_library(${target} STATIC ${ARG_SOURCES})
-        target_include_directories(${target} PUBLIC ${QS_SOURCE_ROOT})
+    file(RELATIVE_PATH folder ${QS_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_SOURCES OR ARG_PRIVATE_HEADERS)
+        add_library(${target} STATIC ${ARG_SOURCES} ${ARG_PRIVATE_HEADERS})
+        qs_headers_of(public_headers ${ARG_SOURCES})
+        qs_headers_of(private_headers ${ARG_PRIVATE_HEADERS})
+        set(public_dir ${QS_INCLUDE_ROOT}/${target}/public)
+        set(private_dir ${QS_INCLUDE_ROOT}/${target}/private)
+        qs_forward_headers(${public_dir} ${public_headers})
+        qs_forward_headers(${private_dir} ${private_headers})
+        target_include_directories(${target} PUBLIC ${public_dir} PRIVATE ${private_dir})
+        set_property(TARGET ${target} PROPERTY QS_PRIVATE_INCLUDE_DIR ${private_dir})
         target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
         qs_apply_warnings(${target})
         qs_apply_sanitizers(${target})
     else()
         # A folder whose subsystem has no code yet still has its target.
         add_library(${target} INTERFACE)
-        target_include_directories(${target} INTERFACE ${QS_SOURCE_ROOT})
         target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
     endif()
+    qs_record_target(${target} module ${folder} ${ARGN})
+endfunction()
+
+# A program of a folder; its includes are checked like a module's.
+function(qs_add_program target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    file(RELATIVE_PATH folder ${QS_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
+    qs_apply_warnings(${target})
+    qs_apply_sanitizers(${target})
+    qs_record_target(${target} program ${folder} SOURCES ${ARG_SOURCES} PRIVATE_DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# Tests and benchmarks may include the private headers of the modules they look into.
+function(qs_use_internals target)
+    foreach(module IN LISTS ARGN)
+        if(TARGET ${module})
+            get_property(dir TARGET ${module} PROPERTY QS_PRIVATE_INCLUDE_DIR)
+            if(dir)
+                target_include_directories(${target} PRIVATE ${dir})
+            endif()
+        endif()
+    endforeach()
 endfunction()
 
 function(qs_apply_program_options target)
@@ -47,11 +155,24 @@ function(qs_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     set(target test_${name})
     add_executable(${target} ${ARG_SOURCES})
+    # Test files keep file-local fixtures under the same few names; they compile one by one
+    # even in a unity build.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${target} PRIVATE qs_testsupport ${ARG_DEPENDS})
+    qs_use_internals(${target} ${ARG_DEPENDS})
     qs_apply_warnings(${target})
     qs_apply_sanitizers(${target})
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT 600)
+endfunction()
+
+# The declared graph for scripts/check-deps: every module and program with its folder, its
+# files and its dependencies.
+function(qs_write_dependency_manifest)
+    get_property(records GLOBAL PROPERTY QS_DEPENDENCY_RECORDS)
+    list(JOIN records ",\n  " body)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qs_modules.json
+         CONTENT "{\"source_root\": \"${QS_SOURCE_ROOT}\",\n \"targets\": [\n  ${body}\n ]}\n" @ONLY)
 endfunction()

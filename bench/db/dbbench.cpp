@@ -31,6 +31,7 @@ double perCallMicros(qint64 nanos, int calls)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    qzdb::registerSampleDriver();
     auto database = sample::SampleDatabase::open(QStringLiteral("sample:memory:bench"));
     database->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
 

@@ -7,6 +7,8 @@
 #include "editor/editorfountain.h"
 #include "editor/herows.h"
 
+#include "benchscript.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,44 +66,6 @@ double PeakMB()
 #else
     return 0;
 #endif
-}
-
-// A script of statements, comments, long lines that need wrapping, tabs and Japanese text.
-QByteArray MakeScript(qint64 targetBytes, int& lines)
-{
-    QByteArray out;
-    out.reserve(targetBytes + 256);
-    lines = 0;
-    quint32 seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7FFF;
-    };
-    while (out.size() < targetBytes) {
-        const int n = lines++;
-        switch (next() % 10) {
-        case 0:
-            out += "-- 売上の集計 " + QByteArray::number(n) + "\r\n";
-            break;
-        case 1:
-            out += "/* block comment " + QByteArray::number(n) + "\r\n   continues here */\r\n";
-            ++lines;
-            break;
-        case 2:
-            out += "SELECT t.customer_id, t.order_date, SUM(t.amount) AS total_amount, COUNT(*) AS orders, "
-                   "MAX(t.updated_at) FROM sales.orders t WHERE t.status = 'SHIPPED' GROUP BY 1, 2;\r\n";
-            break;
-        case 3:
-            out += "\tUPDATE t" + QByteArray::number(n % 97) +
-                   " SET c = 'x''y' WHERE id = " + QByteArray::number(n) + ";\r\n";
-            break;
-        default:
-            out += "SELECT col_" + QByteArray::number(n % 1000) + ", 12.5e-3 FROM tab_" +
-                   QByteArray::number(n % 313) + " WHERE id = " + QByteArray::number(n) + ";\r\n";
-            break;
-        }
-    }
-    return out;
 }
 
 class BenchEditor : public TEditorClient
@@ -198,7 +162,9 @@ int main(int argc, char** argv)
     TEditorScreenStrings list;
     BenchEditor editor(&list);
     list.WrapOption()->SetWrapByte(80);
+    list.SetWordWrap(true);
 
+    // With word wrap on, each line is wrapped as it is read.
     QElapsedTimer t;
     const double userStart = CpuMs();
     const double systemStart = CpuMs(true);
@@ -213,34 +179,54 @@ int main(int argc, char** argv)
         list.SetTextUtf8(bytes);
     }
     const double loadMs = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    list.SetWordWrap(true);
-    const double wrapMs = double(t.nsecsElapsed()) / 1e6;
     const double loadWrapUserMs = CpuMs() - userStart;
     const double loadWrapSystemMs = CpuMs(true) - systemStart;
     const double modelMB = ResidentMB() - baseMB;
     const double peakMB = PeakMB() - baseMB;
     const qint64 textChars = GetTextLen(list);
-    std::printf("load:  %8.1f ms  (read %.1f, decode into rows %.1f)\n", loadMs, readMs, loadMs - readMs);
-    std::printf("wrap:  %8.1f ms  (%d rows at 80 columns)\n", wrapMs, list.Count());
-    std::printf("load + wrap: %.1f ms wall; processor %.1f ms in the program, %.1f ms in the system "
-                "(mostly handing out memory) (target under 2000 ms)\n",
-                loadMs + wrapMs, loadWrapUserMs, loadWrapSystemMs);
+    std::printf(
+        "load + wrap: %.1f ms wall (read %.1f, decode into rows and wrap %.1f; %d rows at 80 columns); "
+        "processor %.1f ms in the program, %.1f ms in the system (mostly handing out memory) "
+        "(target under 1000 ms)\n",
+        loadMs, readMs, loadMs - readMs, list.Count(), loadWrapUserMs, loadWrapSystemMs);
     std::printf("memory held by the model: %.1f MB = %.2f bytes per byte of text "
                 "(%.2f bytes overhead per byte; target under 10)\n",
                 modelMB, modelMB * 1048576.0 / double(fileBytes),
                 modelMB * 1048576.0 / double(fileBytes) - 1.0);
     std::printf("peak while loading: %.1f MB above the start = %.2f bytes per byte of text\n", peakMB,
                 peakMB * 1048576.0 / double(fileBytes));
+    // Word wrap switched off and on again rewraps every line.
+    t.restart();
+    list.SetWordWrap(false);
+    const double unwrapMs = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    list.SetWordWrap(true);
+    std::printf("word wrap off: %.1f ms, on again: %.1f ms\n", unwrapMs, double(t.nsecsElapsed()) / 1e6);
 
-    // The editor paints the rows it shows: scrolling to the middle computes the colouring
-    // state down to there once.
+    // A view scrolled to the middle is painted from states guessed a little above it; the
+    // rows above are computed afterwards in slices.
     const int middleLine = list.LineCount() / 2;
     int row = list.LineToRow(middleLine);
     t.restart();
-    list.UpdateRowStates(row, false);
-    std::printf("first paint at the middle (colouring state down to row %d): %.1f ms\n", row,
+    const std::vector<TRowAttributeData> guessed = list.GuessRowStates(row, row + 60);
+    std::printf("colouring states of one screen in the middle (guessed): %.2f ms\n",
                 double(t.nsecsElapsed()) / 1e6);
+    std::vector<double> sliceMs;
+    while (!list.ComputeRowStatesAhead(row + 60, 8192)) {
+        sliceMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+    }
+    double totalMs = 0;
+    for (double v : sliceMs)
+        totalMs += v;
+    std::printf("computing the states down to row %d afterwards: %zu slices of 8192 rows, %.1f ms in all, "
+                "worst slice %.2f ms\n",
+                row, sliceMs.size() + 1, totalMs,
+                sliceMs.empty() ? 0.0 : *std::max_element(sliceMs.begin(), sliceMs.end()));
+    int same = 0;
+    for (int k = 0; k < int(guessed.size()); ++k)
+        same += guessed[size_t(k)] == list.RowData(row + k) ? 1 : 0;
+    std::printf("guessed states that were right: %d of %zu\n", same, guessed.size());
 
     // The caret as a text offset and back, as SelStart does.
     {

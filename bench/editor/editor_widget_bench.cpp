@@ -8,6 +8,8 @@
 
 #include "editor/heditor.h"
 
+#include "benchsqleditor.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -63,19 +65,9 @@ int main(int argc, char** argv)
 
     TEditor ed;
     ed.resize(1200, 900);
-    TEditorFountain* f = ed.View()->EditorFountain();
-    f->Commenter = QStringLiteral("--");
-    f->Quotation = QStringLiteral("'");
-    f->DoubleQuotation = QStringLiteral("'");
-    TFountainBracketItem* b = f->Brackets()->Add();
-    b->SetLeftBracket(QStringLiteral("/*"));
-    b->SetRightBracket(QStringLiteral("*/"));
-    ed.View()->Colors()->Reserve()->SetColor(Qt::blue);
-    ed.View()->Colors()->Str()->SetColor(Qt::darkRed);
-    ed.View()->Colors()->Comment()->SetColor(Qt::darkGreen);
-    ed.SetReserveWordList({QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
-                           QStringLiteral("AND"), QStringLiteral("UPDATE"), QStringLiteral("SET"),
-                           QStringLiteral("INSERT"), QStringLiteral("INTO"), QStringLiteral("VALUES")});
+    UseBenchSqlColours(ed, {QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
+                            QStringLiteral("AND"), QStringLiteral("UPDATE"), QStringLiteral("SET"),
+                            QStringLiteral("INSERT"), QStringLiteral("INTO"), QStringLiteral("VALUES")});
     ed.Leftbar()->SetVisible(true);
     ed.Ruler()->SetVisible(true);
     ed.Marks()->RetMark()->SetVisible(true);

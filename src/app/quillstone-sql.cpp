@@ -1,5 +1,5 @@
-// quillstone-sql: runs Oracle SQL from standard input or a file against a connect
-// identifier and prints what SQL*Plus prints.
+// quillstone-sql: runs Oracle SQL and SQL*Plus line commands from standard input or a file
+// against a connect identifier and prints what SQL*Plus prints.
 //
 //   quillstone-sql [-S] user/password@identifier [script.sql]
 //   quillstone-sql [-S] "user/password@identifier as sysdba" [script.sql]
@@ -7,6 +7,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzsqlrunner.h"
+#include "platform/db/sample/sampledriver.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,6 +30,7 @@ int usage()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    qzdb::registerSampleDriver();
     QStringList args = app.arguments().mid(1);
     bool silent = false;
     if (!args.isEmpty() && args.first().compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
@@ -71,24 +73,37 @@ int main(int argc, char* argv[])
     if (!silent)
         out << "Connected.\n";
 
-    QString script;
+    TqzSqlRunner runner(connection);
     if (args.size() == 2) {
         QFile file(args.at(1));
         if (!file.open(QIODevice::ReadOnly)) {
             out << "SP2-0310: unable to open file \"" << args.at(1) << "\"\n";
             return 1;
         }
-        script = QString::fromUtf8(file.readAll());
+        runner.run(QString::fromUtf8(file.readAll()), out);
     } else {
+        // Each statement runs as soon as its last line has come, so that the tool can be
+        // driven through a pipe by something that waits for each answer.
         QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly))
+        if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
             return 1;
-        script = QString::fromUtf8(in.readAll());
+        while (true) {
+            const QByteArray line = in.readLine();
+            if (line.isEmpty())
+                break;
+            QString text = QString::fromUtf8(line);
+            if (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            if (!runner.feedLine(text, out))
+                break;
+        }
+        runner.finishInput(out);
     }
-    TqzSqlRunner runner(connection);
-    const int failures = runner.run(script, out);
-    // Leaving without COMMIT rolls back, as closing any session does here.
+    // Leaving commits, as SQL*Plus does (EXIT ROLLBACK rolls back).
+    runner.endSession(out);
     connection.close();
     out.flush();
-    return failures > 0 ? 1 : 0;
+    if (runner.exitCode())
+        return *runner.exitCode();
+    return runner.failures() > 0 ? 1 : 0;
 }

@@ -1,7 +1,10 @@
 #include "browser/flogon.h"
 
+#include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
 #include "browser/qzobjectsession.h"
+#include "browser/savedlogonmodel.h"
+#include "browser/savedlogons.h"
 #include "common/qzcolordlg.h"
 #include "common/qzcommondata.h"
 #include "common/qzoption.h"
@@ -10,7 +13,6 @@
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
-#include "platform/secrets/secretstore.h"
 #include "shell/cmdline.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,7 +34,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,15 +43,8 @@ constexpr int kDesignWidth = 380;
 constexpr int kDesignHeight = 470;
 constexpr int kMinimumHeight = 420;
 constexpr int kMaxText = 255;
-constexpr int kRowValuesRole = Qt::UserRole + 1;
-constexpr int kColorRole = Qt::UserRole + 2;
 
 const QString kSampleIdentifier = QStringLiteral("sample:");
-
-QString DatabaseKeyPath()
-{
-    return kSettingsRootKey.toString() + QStringLiteral("\\DATABASE");
-}
 
 QString GuiKeyPath(const QString& sub)
 {
@@ -74,25 +70,6 @@ QString DatabaseBoxText(const QString& text)
     if (text.startsWith(kSampleIdentifier, Qt::CaseInsensitive))
         return kSampleIdentifier + text.mid(kSampleIdentifier.size());
     return text.toUpper();
-}
-
-int ToIntDef(const QString& text, int defaultValue)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : defaultValue;
-}
-
-QPixmap ColorSwatch(TColor color, const QSize& size, int inset)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QRect box = QRect(QPoint(0, 0), size).adjusted(inset, inset, -inset, -inset);
-    painter.fillRect(box, TColorToQColor(color));
-    painter.setPen(Qt::black);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
-    return pixmap;
 }
 
 TqzLogonPerformer& Performer()
@@ -121,10 +98,14 @@ TqzLogonImporter& Importer()
 
 void PerformLogon(const TqzObjectLogon& logon)
 {
-    if (Performer())
+    if (Performer()) {
         Performer()(logon);
-    else
-        CreateObjectWindow(logon);
+        return;
+    }
+    // The server may accept a logon with a warning (a password about to expire): say so.
+    const qzdb::ServerWarning warning = CreateObjectWindow(logon)->dbsMain()->logonWarning();
+    if (!warning.isEmpty())
+        ShowMessageBox(warning.message, MB_OK | MB_ICONWARNING);
 }
 
 void ShowException(const QString& message)
@@ -162,49 +143,6 @@ QWidget* DialogOwner()
 {
     return frmMain;
 }
-
-// Saved passwords live in the secret store; one failure stops the asking for the rest of a
-// list, so that a store that does not answer costs one wait, not one per row.
-class LogonSecrets
-{
-public:
-    QString Read(const QString& key)
-    {
-        if (m_unavailable)
-            return {};
-        const SecretStore::ReadResult result = SecretStore::instance().read(key);
-        if (result.status == SecretStore::Status::Unavailable) {
-            Failed(result.error);
-            return {};
-        }
-        return result.status == SecretStore::Status::Ok ? result.secret : QString();
-    }
-
-    // An empty password removes the key. False when the store did not answer.
-    bool Write(const QString& key, const QString& password)
-    {
-        if (m_unavailable)
-            return false;
-        QString error;
-        SecretStore& store = SecretStore::instance();
-        const auto status =
-            password.isEmpty() ? store.remove(key, &error) : store.write(key, password, &error);
-        if (status == SecretStore::Status::Unavailable) {
-            Failed(error);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    void Failed(const QString& error)
-    {
-        m_unavailable = true;
-        NotifyPasswordStoreUnavailable(error);
-    }
-
-    bool m_unavailable = false;
-};
 
 // Paints the saved logon list: texts in black, the identification colour in the icon's
 // place, and a blue frame around the selected row.
@@ -287,7 +225,7 @@ TColorBoxEx::TColorBoxEx(QWidget* parent)
     : QComboBox(parent)
 {
     setIconSize(QSize(24, 14));
-    addItem(ColorSwatch(clBtnFace, iconSize(), 1), CustomCaption(), QVariant::fromValue<uint>(clBtnFace));
+    addItem(LogonColorSwatch(clBtnFace, iconSize()), CustomCaption(), QVariant::fromValue<uint>(clBtnFace));
     connect(this, &QComboBox::activated, this, &TColorBoxEx::Activated);
 }
 
@@ -298,7 +236,7 @@ QString TColorBoxEx::CustomCaption()
 
 void TColorBoxEx::AddColor(const QString& caption, TColor color)
 {
-    addItem(ColorSwatch(color, iconSize(), 1), caption, QVariant::fromValue<uint>(color));
+    addItem(LogonColorSwatch(color, iconSize()), caption, QVariant::fromValue<uint>(color));
 }
 
 TColor TColorBoxEx::Selected() const
@@ -322,7 +260,7 @@ void TColorBoxEx::SetSelected(TColor color)
 void TColorBoxEx::SetCustomColor(TColor color)
 {
     setItemData(0, QVariant::fromValue<uint>(color));
-    setItemIcon(0, ColorSwatch(color, iconSize(), 1));
+    setItemIcon(0, LogonColorSwatch(color, iconSize()));
 }
 
 bool TColorBoxEx::PickCustomColor()
@@ -393,11 +331,10 @@ void TfrmLogon::FormCreate()
     actOk = new QAction(QStringLiteral("接続"), this);
     actCancel = new QAction(QStringLiteral("キャンセル"), this);
 
-    lstUserID = new QTreeWidget(this);
+    m_logons = new SavedLogonModel(this);
+    lstUserID = new QTreeView(this);
     lstUserID->setObjectName(QStringLiteral("lstUserID"));
-    lstUserID->setColumnCount(3);
-    lstUserID->setHeaderLabels(
-        {QStringLiteral("ユーザーID"), QStringLiteral("データベース"), QStringLiteral("コメント")});
+    lstUserID->setModel(m_logons);
     lstUserID->setRootIsDecorated(false);
     lstUserID->setItemsExpandable(false);
     lstUserID->setUniformRowHeights(true);
@@ -405,6 +342,7 @@ void TfrmLogon::FormCreate()
     lstUserID->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstUserID->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstUserID->setIconSize(QSize(16, 16));
+    m_logons->SetSwatchSize(lstUserID->iconSize());
     lstUserID->setItemDelegate(new LogonListDelegate(lstUserID));
     lstUserID->header()->setStretchLastSection(true);
     lstUserID->header()->setSectionsMovable(false);
@@ -519,12 +457,12 @@ void TfrmLogon::FormCreate()
     connect(btnCancel, &QPushButton::clicked, actCancel, &QAction::trigger);
     connect(actOk, &QAction::changed, this, [this] { btnOk->setEnabled(actOk->isEnabled()); });
     connect(chkOS, &QCheckBox::toggled, this, &TfrmLogon::chkOSClick);
-    connect(lstUserID, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!lstUserID->selectedItems().isEmpty())
+    connect(lstUserID->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (SelectedRow() >= 0)
             lstUserIDSelectItem();
         UpdateActions();
     });
-    connect(lstUserID, &QTreeWidget::itemDoubleClicked, this, [this] { actOkExecute(); });
+    connect(lstUserID, &QTreeView::doubleClicked, this, [this] { actOkExecute(); });
     connect(txtUserID, &QLineEdit::textChanged, this, &TfrmLogon::UpdateActions);
     connect(txtPassword, &QLineEdit::textChanged, this, &TfrmLogon::UpdateActions);
     connect(cmbDatabase->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -539,31 +477,47 @@ void TfrmLogon::FormCreate()
     UpdateActions();
 }
 
-QString TfrmLogon::RowText(const QTreeWidgetItem* row, int column)
+const SavedLogonList& TfrmLogon::SavedLogons() const
 {
-    if (!row)
-        return {};
-    const QStringList values = row->data(0, kRowValuesRole).toStringList();
-    return column >= 0 && column < values.size() ? values.at(column) : QString();
+    return m_logons->List();
+}
+
+int TfrmLogon::SelectedRow() const
+{
+    const QModelIndexList rows = lstUserID->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 QString TfrmLogon::SecretKey(const QString& userID, const QString& database, int mode)
 {
-    return userID + QLatin1Char('@') + database + QLatin1Char('#') + QString::number(mode);
+    return SavedLogonList::SecretKey(userID, database, mode);
 }
 
-QTreeWidgetItem* TfrmLogon::AddRow(const QString& userID, const QStringList& values)
+void TfrmLogon::TakeOverPassword(int row)
 {
-    auto* row = new QTreeWidgetItem(lstUserID);
-    row->setText(0, userID);
-    row->setText(1, values.value(lcDatabase));
-    row->setText(2, values.value(lcComment));
-    row->setData(0, kRowValuesRole, values);
-    const TColor color =
-        static_cast<TColor>(ToIntDef(values.value(lcBackground), static_cast<int>(clBtnFace)));
-    row->setIcon(0, ColorSwatch(color, lstUserID->iconSize(), 1));
-    row->setData(0, kColorRole, QVariant::fromValue<uint>(color));
-    return row;
+    const quint64 request = ++m_passwordRequest;
+    m_passwordPending = true;
+    m_logons->List().RequestPassword(row, this, [this, request](const QString& password) {
+        if (request != m_passwordRequest)
+            return; // another logon was taken over since
+        m_passwordPending = false;
+        // A box typed into keeps its text; one disabled by OS authentication stays empty.
+        if (!txtPassword->isModified() && txtPassword->isEnabled())
+            txtPassword->setText(password);
+        if (m_passwordWaiter)
+            m_passwordWaiter->quit();
+    });
+}
+
+void TfrmLogon::WaitForPassword()
+{
+    if (!m_passwordPending)
+        return;
+    // The store answers or times out; no window is shown meanwhile.
+    QEventLoop loop;
+    m_passwordWaiter = &loop;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_passwordWaiter = nullptr;
 }
 
 void TfrmLogon::SetCheckOS(bool checked)
@@ -602,11 +556,10 @@ void TfrmLogon::AddNamedColors()
 
 void TfrmLogon::UpdateActions()
 {
-    QTreeWidgetItem* selected = lstUserID->selectedItems().value(0);
-    const int index = selected ? lstUserID->indexOfTopLevelItem(selected) : -1;
-    actUp->setEnabled(selected && index > 0);
-    actDown->setEnabled(selected && index < lstUserID->topLevelItemCount() - 1);
-    actDel->setEnabled(selected != nullptr);
+    const int selected = SelectedRow();
+    actUp->setEnabled(selected > 0);
+    actDown->setEnabled(selected >= 0 && selected < m_logons->rowCount() - 1);
+    actDel->setEnabled(selected >= 0);
     actImport->setEnabled(static_cast<bool>(Importer()));
     actOk->setEnabled(chkOS->isChecked() || (!txtUserID->text().isEmpty() && !txtPassword->text().isEmpty()));
     btnOk->setEnabled(actOk->isEnabled());
@@ -668,180 +621,46 @@ void TfrmLogon::LoadLogonList()
     cmbDatabase->setEditText(typed);
     cmbDatabase->blockSignals(false);
 
-    TqzRegistry reg;
-    QStringList keys;
-    QStringList sort;
-    if (reg.OpenKeyReadOnly(DatabaseKeyPath())) {
-        keys = reg.GetKeyNames();
-        sort = TqzRegistry::SplitLines(reg.GetString(QStringLiteral("Sort"), TqzRegistry::JoinLines(keys)));
-        reg.CloseKey();
-    }
-
-    // The saved order first (a name given twice keeps its last place; a name without its
-    // key is dropped), then the keys it does not name.
-    QStringList merged;
-    for (qsizetype i = sort.size() - 1; i >= 0; --i) {
-        const qsizetype at = keys.indexOf(sort.at(i), 0);
-        qsizetype found = at;
-        if (found < 0) {
-            for (qsizetype k = 0; k < keys.size(); ++k) {
-                if (keys.at(k).compare(sort.at(i), Qt::CaseInsensitive) == 0) {
-                    found = k;
-                    break;
-                }
-            }
-        }
-        if (found < 0)
-            continue;
-        merged.prepend(keys.at(found));
-        keys.removeAt(found);
-    }
-    merged << keys;
-
-    lstUserID->blockSignals(true);
-    lstUserID->clear();
-    LogonSecrets secrets;
-    for (const QString& name : merged) {
-        if (!reg.OpenKeyReadOnly(DatabaseKeyPath() + QLatin1Char('\\') + name))
-            continue;
-        const QString userID = reg.GetString(QStringLiteral("UserID"), QString());
-        const QString database = reg.GetString(QStringLiteral("DataBase"), QString());
-        const int mode = reg.GetInteger(QStringLiteral("Mode"), 0);
-        QStringList values(lcCount);
-        values[lcDatabase] = database;
-        values[lcComment] = reg.GetString(QStringLiteral("Comment"), QString());
-        values[lcMode] = QString::number(mode);
-        values[lcOS] = reg.GetString(QStringLiteral("OS"), QStringLiteral("0"));
-        values[lcCharSet] = reg.GetString(QStringLiteral("CharSet"), QStringLiteral("UTF-8"));
-        values[lcAccessPoint] = QString::number(reg.GetInteger(QStringLiteral("AccessPoint"), 0));
-        values[lcKeyName] = name;
-        values[lcForeground] = QString::number(reg.GetInteger(QStringLiteral("ForegroundColor"), 0));
-        values[lcBackground] =
-            QString::number(reg.GetInteger(QStringLiteral("BackgroundColor"), static_cast<int>(clBtnFace)));
-        const QString legacy = reg.GetString(QStringLiteral("Password"), QString());
-        reg.CloseKey();
-
-        const QString key = SecretKey(userID, database, mode);
-        if (!legacy.isEmpty()) {
-            // Left scrambled by an earlier version: moved to the secret store and blanked.
-            values[lcPassword] = UnscramblePasswordText(legacy);
-            if (secrets.Write(key, values[lcPassword])) {
-                try {
-                    TqzRegistry writer;
-                    if (writer.OpenKey(DatabaseKeyPath() + QLatin1Char('\\') + name, false)) {
-                        writer.WriteString(QStringLiteral("Password"), QString());
-                        writer.CloseKey();
-                    }
-                } catch (const ERegistryException&) {
-                    // Stays for the next load; the store already holds the password.
-                }
-            }
-        } else {
-            values[lcPassword] = secrets.Read(key);
-        }
-        AddRow(userID, values);
-    }
-    lstUserID->blockSignals(false);
+    lstUserID->selectionModel()->blockSignals(true);
+    m_logons->Reload();
+    lstUserID->selectionModel()->blockSignals(false);
 
     // Take over the values of the saved logon matching the typed user and database.
-    const QString user = txtUserID->text();
-    const QString database = cmbDatabase->currentText();
-    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lstUserID->topLevelItem(i);
-        if (row->text(0).compare(user, Qt::CaseInsensitive) != 0 ||
-            RowText(row, lcDatabase).compare(database, Qt::CaseInsensitive) != 0)
-            continue;
-        txtComment->setText(RowText(row, lcComment));
-        txtPassword->setText(RowText(row, lcPassword));
+    const SavedLogonList& list = m_logons->List();
+    const int match = list.LastMatch(txtUserID->text(), cmbDatabase->currentText());
+    if (match >= 0) {
+        const SavedLogon& logon = list.At(match);
+        txtComment->setText(logon.Comment);
+        txtPassword->setText(QString());
+        TakeOverPassword(match);
         if (cmbMode->isEnabled())
-            cmbMode->setCurrentIndex(qBound(0, ToIntDef(RowText(row, lcMode), 0), 2));
-        SelectCharSet(RowText(row, lcCharSet));
+            cmbMode->setCurrentIndex(qBound(0, logon.Mode, 2));
+        SelectCharSet(logon.CharSet);
         if (cmbAccessPoint->isEnabled())
-            cmbAccessPoint->setCurrentIndex(qBound(0, ToIntDef(RowText(row, lcAccessPoint), 0), 1));
+            cmbAccessPoint->setCurrentIndex(qBound(0, logon.AccessPoint, 1));
         cbxPersonalColor->setCurrentIndex(0);
-        cbxPersonalColor->SetSelected(
-            static_cast<TColor>(ToIntDef(RowText(row, lcBackground), static_cast<int>(clBtnFace))));
+        cbxPersonalColor->SetSelected(logon.BackgroundColor);
     }
     UpdateActions();
 }
 
 void TfrmLogon::SaveLogonList(bool Connected)
 {
-    QStringList names;
-    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i)
-        names << RowText(lstUserID->topLevelItem(i), lcKeyName);
+    LogonValuesToSave values;
+    values.UserID = txtUserID->text();
+    values.Database = cmbDatabase->currentText();
+    values.Password = txtPassword->text();
+    values.Comment = txtComment->text();
+    values.Mode = cmbMode->currentIndex();
+    values.OS = chkOS->isChecked();
+    values.CharSet = cmbCharacterSet->currentText();
+    values.AccessPoint = cmbAccessPoint->currentIndex();
+    values.BackgroundColor = cbxPersonalColor->Selected();
 
-    const QString user = txtUserID->text();
-    const QString database = cmbDatabase->currentText();
-    const QString os = chkOS->isChecked() ? QStringLiteral("-1") : QStringLiteral("0");
-    const TColor background = cbxPersonalColor->Selected();
-    const int foreground = static_cast<int>(TqzConectionMgr::L_fncGetInvertColor(background));
-    const int mode = cmbMode->currentIndex();
-
-    TqzRegistry reg;
-    if (!reg.OpenKey(DatabaseKeyPath(), true))
-        throw ERegistryException(QStringLiteral("設定のキー %1 を開けません。").arg(DatabaseKeyPath()));
-    if (Connected) {
-        reg.WriteString(QStringLiteral("UserID"), user);
-        reg.WriteString(QStringLiteral("Database"), database);
-        reg.WriteString(QStringLiteral("OS"), os);
-        reg.WriteString(QStringLiteral("CharSet"), cmbCharacterSet->currentText());
-        reg.WriteInteger(QStringLiteral("AccessPoint"), cmbAccessPoint->currentIndex());
-        reg.WriteInteger(QStringLiteral("ForegroundColor"), foreground);
-        reg.WriteInteger(QStringLiteral("BackgroundColor"), static_cast<int>(background));
-    }
-    reg.WriteString(QStringLiteral("Sort"), TqzRegistry::JoinLines(names));
-    const QStringList existing = reg.GetKeyNames();
-    reg.CloseKey();
-
-    if (!chkSave->isChecked())
-        return;
-
-    const auto writeEntry = [&] {
-        reg.WriteString(QStringLiteral("Password"), QString());
-        reg.WriteString(QStringLiteral("Comment"), txtComment->text());
-        reg.WriteInteger(QStringLiteral("Mode"), mode);
-        reg.WriteString(QStringLiteral("OS"), os);
-        reg.WriteString(QStringLiteral("CharSet"), cmbCharacterSet->currentText());
-        reg.WriteInteger(QStringLiteral("AccessPoint"), cmbAccessPoint->currentIndex());
-        reg.WriteInteger(QStringLiteral("ForegroundColor"), foreground);
-        reg.WriteInteger(QStringLiteral("BackgroundColor"), static_cast<int>(background));
-    };
-
-    LogonSecrets secrets;
-    for (int i = 0; i < lstUserID->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lstUserID->topLevelItem(i);
-        if (row->text(0) != user || RowText(row, lcDatabase).compare(database, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!reg.OpenKey(DatabaseKeyPath() + QLatin1Char('\\') + RowText(row, lcKeyName), true))
-            return;
-        writeEntry();
-        reg.CloseKey();
-        // The entry keeps its own user and database; only the mode can move its password.
-        const QString savedDatabase = RowText(row, lcDatabase);
-        const int savedMode = ToIntDef(RowText(row, lcMode), 0);
-        if (savedMode != mode)
-            secrets.Write(SecretKey(row->text(0), savedDatabase, savedMode), QString());
-        secrets.Write(SecretKey(row->text(0), savedDatabase, mode), txtPassword->text());
-        return;
-    }
-    if (!Connected)
-        return;
-
-    int number = 0;
-    QString name;
-    for (;; ++number) {
-        name = QString::asprintf("DB%.3d", number);
-        if (!existing.contains(name, Qt::CaseInsensitive))
-            break;
-    }
-    if (!reg.OpenKey(DatabaseKeyPath() + QLatin1Char('\\') + name, true))
-        return;
-    reg.WriteString(QStringLiteral("UserID"), user);
-    reg.WriteString(QStringLiteral("Database"), database);
-    writeEntry();
-    reg.CloseKey();
-    secrets.Write(SecretKey(user, database, mode), txtPassword->text());
+    SavedLogonList& list = m_logons->List();
+    list.WriteOrder(Connected ? &values : nullptr);
+    if (chkSave->isChecked())
+        list.SaveEntry(values, Connected);
 }
 
 void TfrmLogon::actOkExecute()
@@ -872,19 +691,15 @@ void TfrmLogon::actCancelExecute()
 
 void TfrmLogon::MoveSelected(int delta)
 {
-    QTreeWidgetItem* selected = lstUserID->selectedItems().value(0);
-    if (!selected)
-        return;
-    const int index = lstUserID->indexOfTopLevelItem(selected);
+    const int index = SelectedRow();
     const int target = index + delta;
-    if (target < 0 || target >= lstUserID->topLevelItemCount())
+    if (index < 0 || target < 0 || target >= m_logons->rowCount())
         return;
-    lstUserID->blockSignals(true);
-    QTreeWidgetItem* row = lstUserID->takeTopLevelItem(index);
-    lstUserID->insertTopLevelItem(target, row);
-    lstUserID->setCurrentItem(row);
-    row->setSelected(true);
-    lstUserID->blockSignals(false);
+    // The moved row stays selected; its values are in the boxes already.
+    lstUserID->selectionModel()->blockSignals(true);
+    m_logons->MoveRow(index, target);
+    lstUserID->setCurrentIndex(m_logons->index(target, 0));
+    lstUserID->selectionModel()->blockSignals(false);
     UpdateActions();
 }
 
@@ -900,19 +715,10 @@ void TfrmLogon::actDownExecute()
 
 void TfrmLogon::actDelExecute()
 {
-    QTreeWidgetItem* selected = lstUserID->selectedItems().value(0);
-    if (!selected)
+    const int selected = SelectedRow();
+    if (selected < 0)
         return;
-    TqzRegistry reg;
-    if (reg.OpenKey(DatabaseKeyPath(), true)) {
-        reg.DeleteKey(RowText(selected, lcKeyName));
-        reg.CloseKey();
-    }
-    LogonSecrets secrets;
-    secrets.Write(
-        SecretKey(selected->text(0), RowText(selected, lcDatabase), ToIntDef(RowText(selected, lcMode), 0)),
-        QString());
-    delete selected;
+    m_logons->RemoveRow(selected);
     UpdateActions();
 }
 
@@ -925,28 +731,32 @@ void TfrmLogon::actImportExecute()
     SaveLogonList(false);
     chkSave->setChecked(save);
     LoadLogonList();
-    if (Importer()(lstUserID))
+    const bool imported = Importer()(m_logons->List());
+    if (imported)
         LoadLogonList();
+    else
+        m_logons->Refresh();
 }
 
 void TfrmLogon::lstUserIDSelectItem()
 {
-    const QTreeWidgetItem* row = lstUserID->selectedItems().value(0);
-    if (!row)
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    txtUserID->setText(row->text(0));
-    cmbDatabase->setEditText(RowText(row, lcDatabase));
-    txtComment->setText(RowText(row, lcComment));
-    txtPassword->setText(RowText(row, lcPassword));
+    const SavedLogon& logon = m_logons->List().At(row);
+    txtUserID->setText(logon.UserID);
+    cmbDatabase->setEditText(logon.Database);
+    txtComment->setText(logon.Comment);
+    txtPassword->setText(QString());
+    TakeOverPassword(row);
     if (cmbMode->isEnabled())
-        cmbMode->setCurrentIndex(qBound(0, ToIntDef(RowText(row, lcMode), 0), 2));
-    SetCheckOS(RowText(row, lcOS) != QLatin1String("0"));
+        cmbMode->setCurrentIndex(qBound(0, logon.Mode, 2));
+    SetCheckOS(logon.OSAuthentication());
     cmbCharacterSet->setCurrentIndex(0);
-    SelectCharSet(RowText(row, lcCharSet));
+    SelectCharSet(logon.CharSet);
     if (cmbAccessPoint->isEnabled())
-        cmbAccessPoint->setCurrentIndex(qBound(0, ToIntDef(RowText(row, lcAccessPoint), 0), 1));
-    cbxPersonalColor->SetSelected(
-        static_cast<TColor>(ToIntDef(RowText(row, lcBackground), static_cast<int>(clBtnFace))));
+        cmbAccessPoint->setCurrentIndex(qBound(0, logon.AccessPoint, 1));
+    cbxPersonalColor->SetSelected(logon.BackgroundColor);
 }
 
 bool TfrmLogon::eventFilter(QObject* watched, QEvent* event)
@@ -999,17 +809,14 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
             dialog.cmbMode->setCurrentIndex(qBound(0, request.Mode, 2));
             dialog.cmbAccessPoint->setCurrentIndex(qBound(0, request.AcsPoint, 1));
         } else {
-            TqzRegistry reg;
-            if (reg.OpenKeyReadOnly(DatabaseKeyPath())) {
-                dialog.txtUserID->setText(reg.GetString(QStringLiteral("UserID"), QString()));
-                dialog.cmbDatabase->setEditText(reg.GetString(QStringLiteral("Database"), QString()));
-                dialog.txtComment->setText(reg.GetString(QStringLiteral("Comment"), QString()));
-                dialog.SetCheckOS(reg.GetString(QStringLiteral("OS"), QStringLiteral("0")) !=
-                                  QLatin1String("0"));
-                dialog.cmbAccessPoint->setCurrentIndex(
-                    qBound(0, reg.GetInteger(QStringLiteral("AccessPoint"), 0), 1));
-                charSet = reg.GetString(QStringLiteral("CharSet"), QStringLiteral("UTF-8"));
-                reg.CloseKey();
+            LastLogonValues last;
+            if (SavedLogonList::ReadLastValues(last)) {
+                dialog.txtUserID->setText(last.UserID);
+                dialog.cmbDatabase->setEditText(last.Database);
+                dialog.txtComment->setText(last.Comment);
+                dialog.SetCheckOS(last.OS);
+                dialog.cmbAccessPoint->setCurrentIndex(qBound(0, last.AccessPoint, 1));
+                charSet = last.CharSet;
             }
         }
         dialog.AddNamedColors();
@@ -1027,7 +834,9 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
         dialog.LoadWindowSize();
         dialog.cmbDatabase->lineEdit()->deselect();
 
-        if (!request.AutoPass && RunModalDialog(dialog) != QDialog::Accepted)
+        if (request.AutoPass)
+            dialog.WaitForPassword();
+        else if (RunModalDialog(dialog) != QDialog::Accepted)
             return false;
 
         dialog.SaveWindowSize();
@@ -1103,7 +912,9 @@ bool TfrmLogon::RunSysDBALogon(QString user, QString database, QString password,
         dialog.LoadWindowSize();
         dialog.cmbDatabase->lineEdit()->deselect();
 
-        if (!AutoConnect && RunModalDialog(dialog) != QDialog::Accepted)
+        if (AutoConnect)
+            dialog.WaitForPassword();
+        else if (RunModalDialog(dialog) != QDialog::Accepted)
             return false;
 
         dialog.SaveWindowSize();

@@ -10,12 +10,14 @@
 
 class QAction;
 class QCheckBox;
+class QEventLoop;
 class QColor;
 class QLineEdit;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QPushButton;
+class SavedLogonList;
+class SavedLogonModel;
 class TqzConnection;
 class TqzObjectSession;
 struct TqzObjectLogon;
@@ -44,21 +46,6 @@ private:
     void SetCustomColor(TColor color);
 
     TColor m_current = clBtnFace;
-};
-
-// Rows of the saved logon list carry these values besides the user ID (the row's caption).
-enum TLogonColumn {
-    lcDatabase = 0,
-    lcComment,
-    lcPassword,
-    lcMode,
-    lcOS,
-    lcCharSet,
-    lcAccessPoint,
-    lcKeyName,
-    lcForeground,
-    lcBackground,
-    lcCount
 };
 
 // The logon dialog: user, password and connect identifier, the saved logon list, and the
@@ -100,13 +87,13 @@ public:
     void chkOSClick();
     void lstUserIDSelectItem();
 
-    // The values of a saved row: the caption and the sub-columns of TLogonColumn.
-    static QString RowText(const QTreeWidgetItem* row, int column);
+    // The saved logons the list shows, in its order.
+    const SavedLogonList& SavedLogons() const;
 
     // The secret-store key of a saved logon.
     static QString SecretKey(const QString& userID, const QString& database, int mode);
 
-    QTreeWidget* lstUserID = nullptr;
+    QTreeView* lstUserID = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QAction* actUp = nullptr;
@@ -141,8 +128,18 @@ private:
     void SelectCharSet(const QString& name);
     void AddNamedColors();
     void MoveSelected(int delta);
+    int SelectedRow() const;
+    // Asks for the password of a saved logon; it fills the password box when it comes, unless
+    // the box was typed into or another logon was taken over meanwhile.
+    void TakeOverPassword(int row);
+    // Waits until the password asked for has come (the logon goes on without the dialog).
+    void WaitForPassword();
     TqzObjectLogon LogonValues() const;
-    QTreeWidgetItem* AddRow(const QString& userID, const QStringList& values);
+
+    SavedLogonModel* m_logons = nullptr; // owned (child)
+    quint64 m_passwordRequest = 0;
+    bool m_passwordPending = false;
+    QEventLoop* m_passwordWaiter = nullptr; // while WaitForPassword runs
 };
 
 // The character sets offered, "UTF8" first.
@@ -160,7 +157,7 @@ using TqzColorPicker = std::function<bool(QWidget* owner, QColor& color)>;
 void SetColorPicker(TqzColorPicker picker);
 // The import of saved logons of earlier versions, handed the saved logon list; true when
 // rows were imported. Without one the import command stays disabled.
-using TqzLogonImporter = std::function<bool(QTreeWidget* list)>;
+using TqzLogonImporter = std::function<bool(SavedLogonList& list)>;
 void SetLogonImporter(TqzLogonImporter importer);
 
 // Makes the dialog the shell's logon entry and the SYSDBA logon of the object windows.

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -32,17 +31,6 @@ std::map<int, TqzObjectEditor>& Editors()
 {
     static std::map<int, TqzObjectEditor> editors;
     return editors;
-}
-
-QLabel* StatusPanel(int index)
-{
-    return frmMain ? frmMain->findChild<QLabel*>(QStringLiteral("stsPanel%1").arg(index)) : nullptr;
-}
-
-void SetStatusPanel(int index, const QString& text)
-{
-    if (QLabel* panel = StatusPanel(index))
-        panel->setText(text);
 }
 
 // The window's actions that take the shortcut of the main window's action of the same role.
@@ -82,11 +70,16 @@ QString ObjectTaskCaption(const QString& user, const QString& database)
 void TqzObjectEditors::Register(int objectType, TqzObjectEditor editor)
 {
     Editors()[objectType] = std::move(editor);
+    // The new-object commands of the type can do something now.
+    if (frmMain)
+        frmMain->UpdateActions();
 }
 
 void TqzObjectEditors::Unregister(int objectType)
 {
     Editors().erase(objectType);
+    if (frmMain)
+        frmMain->UpdateActions();
 }
 
 const TqzObjectEditor* TqzObjectEditors::Find(int objectType)
@@ -120,15 +113,23 @@ TfrmObject::~TfrmObject()
 
 void TfrmObject::Create(const TqzObjectLogon& logon)
 {
+    // The text is this window's: whether the logon succeeds or fails, the default text of
+    // the current connection replaces it.
     struct StatusGuard
     {
-        StatusGuard() { SetStatusPanel(2, QStringLiteral("データベースに接続中です．．．")); }
+        TfrmObject* w;
+        explicit StatusGuard(TfrmObject* window)
+            : w(window)
+        {
+            if (frmMain)
+                frmMain->ShowMessage(QStringLiteral("データベースに接続中です．．．"), w);
+        }
         ~StatusGuard()
         {
             if (frmMain)
-                frmMain->SetDefMessage();
+                frmMain->ReleaseMessage(w);
         }
-    } status;
+    } status(this);
 
     setWindowTitle(QStringLiteral("オブジェクトリスト - ") + logon.UserID + QStringLiteral(" @ ") +
                    logon.Database);
@@ -226,6 +227,12 @@ void TfrmObject::SetShortCut()
     }
 }
 
+bool TfrmObject::HasObjectEditor(int objectType) const
+{
+    const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
+    return editor && editor->Open;
+}
+
 void TfrmObject::actNewExecute(int objectType)
 {
     OpenObject(objectType, UserName(), QString(), omDefine);
@@ -271,19 +278,10 @@ QList<QWidget*> TfrmObject::OwnedWindows() const
 
 void TfrmObject::FormActivate()
 {
-    if (!frmMain)
-        return;
-    QComboBox* selector = frmMain->cmbDBName();
-    for (int i = 0; i < selector->count(); ++i) {
-        if (selector->itemData(i).value<QObject*>() == this) {
-            const QSignalBlocker block(selector);
-            selector->setCurrentIndex(i);
-            break;
-        }
-    }
+    if (frmMain)
+        frmMain->SelectConnection(this);
     if (m_taskButton)
         m_taskButton->setChecked(true);
-    frmMain->prcfObjectFrontShow(this);
 }
 
 bool TfrmObject::FormCloseQuery()
@@ -301,7 +299,8 @@ void TfrmObject::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    SetStatusPanel(2, QString());
+    if (frmMain)
+        frmMain->ShowMessage(QString(), this);
 
     SaveWindowSize();
     SaveColumnWidths();
@@ -328,8 +327,6 @@ bool TfrmObject::event(QEvent* event)
         RunCommand(this, [this] { ShowObject(false); });
         return true;
     }
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
     return QWidget::event(event);
 }
 

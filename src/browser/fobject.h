@@ -87,6 +87,7 @@ public:
     void SetObjectListStyle(int style) override;
     void ExecuteSQL(const QString& sql) override { m_session->ExecuteSQL(sql); }
     void actNewExecute(int objectType) override;
+    bool HasObjectEditor(int objectType) const override;
     void SetShortCut() override;
     bool chkDirObjGrant() override { return m_session->chkDirObjGrant(); }
 
@@ -184,8 +185,8 @@ public:
     // The child windows opened for this connection, in the main window's order.
     QList<QWidget*> OwnedWindows() const;
 
-    // The window became the active one.
-    void FormActivate();
+    // The window came to the front: its connection becomes the current one.
+    void FormActivate() override;
     // May the window close? Each owned window is asked first, from the last to the first.
     bool FormCloseQuery();
 
@@ -208,6 +209,8 @@ private:
     QStringList ConfiguredUsers() const;
     void SaveColumnWidths();
     void FillObjectList(const QString& sql, int placeholderField);
+    // Widens the name column to the longest name (pixels) up to a cap; never narrows it.
+    void FitNameColumn(int longestName);
     void lstObjectChange();
     void FormClose();
     void Unregister();

@@ -19,11 +19,20 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
+
+// While the list fills, the screen and the Escape key are looked at this often, not per row.
+constexpr int kFillUpdateInterval = 50;
+// The name column widens to its longest name up to this width.
+constexpr int kNameColumnCap = 480;
 
 QString LayoutKey()
 {
@@ -202,26 +211,65 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
     query->setSQL(sql);
     query->open();
     const TqzImageList& images = TqzImageList::instance();
-    while (!query->eof()) {
-        // Lets the key press through to IsEscapePressed and, with progress shown, paints the
-        // rows added so far.
-        QCoreApplication::processEvents();
-        if (m_stopFill || IsEscapePressed())
-            break;
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, query->fields(1).asString());
-        const int image = GetObjectTypeCode(query->fields(0).asString());
-        item->setData(0, Qt::UserRole, image);
-        if (image >= 0)
-            item->setIcon(0, images.Icon(image));
-        int column = 1;
-        for (int f = 2; f < query->fieldCount(); ++f) {
-            if (f == placeholderField)
-                continue;
-            item->setText(column++, query->fields(f).asString());
+    const QFontMetrics metrics(m_lstObject->font());
+    int longestName = 0;
+    // Rows go into the list in batches: the first row at once, then whatever was read in
+    // each interval. Between batches the events run, which paints the rows (progress shown)
+    // and lets the Escape key through.
+    QList<QTreeWidgetItem*> batch;
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    bool shown = false;
+    try {
+        while (!query->eof()) {
+            auto item = std::make_unique<QTreeWidgetItem>();
+            const QString name = query->fields(1).asString();
+            item->setText(0, name);
+            longestName = std::max(longestName, metrics.horizontalAdvance(name));
+            const int image = GetObjectTypeCode(query->fields(0).asString());
+            item->setData(0, Qt::UserRole, image);
+            if (image >= 0)
+                item->setIcon(0, images.Icon(image));
+            int column = 1;
+            for (int f = 2; f < query->fieldCount(); ++f) {
+                if (f == placeholderField)
+                    continue;
+                item->setText(column++, query->fields(f).asString());
+            }
+            batch << item.release();
+            query->next();
+            if (!shown || sinceUpdate.elapsed() >= kFillUpdateInterval) {
+                shown = true;
+                m_lstObject->addTopLevelItems(batch);
+                batch.clear();
+                QCoreApplication::processEvents();
+                sinceUpdate.restart();
+                if (m_stopFill || IsEscapePressed())
+                    break;
+            }
         }
-        m_lstObject->addTopLevelItem(item);
-        query->next();
+    } catch (...) {
+        // The rows read before a database error stay in the list.
+        m_lstObject->addTopLevelItems(batch);
+        throw;
     }
+    m_lstObject->addTopLevelItems(batch);
     m_lstObject->Sort();
+    FitNameColumn(longestName);
+}
+
+void TfrmObject::FitNameColumn(int longestName)
+{
+    if (m_lstObject->columnCount() == 0)
+        return;
+    // Icon, the item's margins and a little room, as the view lays out a row.
+    const QStyle* style = m_lstObject->style();
+    const int icon = m_lstObject->iconSize().isValid()
+                         ? m_lstObject->iconSize().width()
+                         : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_lstObject);
+    const int margins =
+        icon + 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_lstObject) + 12;
+    const int fitting = std::min(longestName + margins, kNameColumnCap);
+    if (fitting > m_lstObject->columnWidth(0))
+        m_lstObject->setColumnWidth(0, fitting);
 }

@@ -419,6 +419,9 @@ void TfrmObject::LoadWindowSize()
                       AppRegistry.GetInteger(QStringLiteral("Height"), frame->height()));
     SetTreeWidth(AppRegistry.GetInteger(QStringLiteral("TreeWidth"), TreeWidth()));
     AppRegistry.CloseKey();
+    // A size kept from a larger main window must not leave the window partly out of reach.
+    if (sub)
+        frmMain->PlaceChildWindow(sub);
 }
 
 void TfrmObject::SaveWindowSize()

@@ -1,11 +1,11 @@
 #include "common/qzoption.h"
 
+#include "common/qzmacrolist.h"
 #include "common/qzoptiontable.h"
 #include "common/qzpassword.h"
 #include "platform/folders/folders.h"
 #include "platform/secrets/secretstore.h"
 #include "platform/settings/settingsstore.h"
-#include "sqleditor/qzmacrolist.h"
 
 #include <QDir>
 #include <QtGlobal>
@@ -526,9 +526,16 @@ void notifyPasswordStoreUnavailable(const QString& detail)
 
 // Talks to the secret store for one LoadOptions or SaveOptions; after the first failure it
 // stops asking, so that a store that does not answer costs one timeout, not one per value.
+// Loading runs at start-up, where a missing store is not worth a message: the user hears of
+// it when a password is saved or a saved logon's password is read.
 class PasswordKeeper
 {
 public:
+    explicit PasswordKeeper(bool tellUser)
+        : m_tellUser(tellUser)
+    {
+    }
+
     QString load(TqzRegistry& reg, const TqzOptionGroup& group, const TqzOptionItem& row)
     {
         const QString key = OptionSecretKey(group.subKey, row.name);
@@ -576,9 +583,11 @@ private:
     void failed(const QString& error)
     {
         m_unavailable = true;
-        notifyPasswordStoreUnavailable(error);
+        if (m_tellUser)
+            notifyPasswordStoreUnavailable(error);
     }
 
+    bool m_tellUser;
     bool m_unavailable = false;
 };
 
@@ -809,7 +818,7 @@ void LoadOptions()
         reg.WriteInteger(QStringLiteral("Version"), kSettingsVersion);
     }
 
-    PasswordKeeper passwords;
+    PasswordKeeper passwords(false);
     const std::vector<TqzOptionGroup> groups = OptionGroups();
     loadGroupValues(reg, groups.front(), passwords,
                     checkInternetTakenOver ? &AppOption.CheckInternet : nullptr);
@@ -835,7 +844,7 @@ void SaveOptions()
 {
     TqzRegistry& reg = AppRegistry;
     reg.SetReadOnlyAccess(false);
-    PasswordKeeper passwords;
+    PasswordKeeper passwords(true);
     const std::vector<TqzOptionGroup> groups = OptionGroups();
 
     if (!reg.OpenKey(kSettingsRootKey.toString(), true))

@@ -1,15 +1,17 @@
 #include "common/qzoracle.h"
 
+#include "platform/db/oci/ocidriver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <limits>
 
 QString OracleHomePath;
 QString OracleOCIPath;
 qint32 OCIVersion = 0;
+QString OCIVersionText;
 QString TnsNamesPath;
 
 namespace {
@@ -53,10 +55,6 @@ bool isFile(const QString& path)
 {
     return QFileInfo(path).isFile();
 }
-
-// The only symbol we need of the client: void OCIClientVersion(sword*, sword*, sword*,
-// sword*, sword*), sword being a plain int.
-using OCIClientVersionFn = void (*)(int*, int*, int*, int*, int*);
 
 } // namespace
 
@@ -161,18 +159,18 @@ void FindOracleHome()
 void ReadOCIVersion()
 {
     OCIVersion = 0;
+    OCIVersionText.clear();
     if (OracleOCIPath.isEmpty())
         return;
-    QLibrary client(OracleOCIPath);
-    if (!client.load())
+    // Loaded as the driver loads it, and never unloaded: the client keeps threads of its own.
+    qzdb::ClientLibraryVersion version;
+    if (!qzdb::readClientLibraryVersion(OracleOCIPath, &version))
         throw EOracleClientError(kLoadFailed);
-    const auto version = reinterpret_cast<OCIClientVersionFn>(client.resolve("OCIClientVersion"));
-    if (version) {
-        int major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
-        version(&major, &minor, &update, &patch, &portUpdate);
-        OCIVersion = PackVersion(major, minor, update, patch, portUpdate);
+    if (version.known) {
+        OCIVersion =
+            PackVersion(version.major, version.minor, version.update, version.patch, version.portUpdate);
+        OCIVersionText = version.text();
     }
-    client.unload();
 }
 
 void FindTnsNamesFile()
@@ -201,6 +199,7 @@ void ResetOracleClientDiscovery()
     discovered = false;
     OracleOCIPath.clear();
     OCIVersion = 0;
+    OCIVersionText.clear();
     TnsNamesPath.clear();
 }
 

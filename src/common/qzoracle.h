@@ -14,6 +14,9 @@
 extern QString OracleHomePath;
 extern QString OracleOCIPath;
 extern qint32 OCIVersion;
+// The client library's version as it reports it ("23.4.0.24.5"): OCIVersion holds no major
+// version beyond 21, so the text is kept apart. Empty when unknown.
+extern QString OCIVersionText;
 extern QString TnsNamesPath;
 
 // The discovery stopped with an error for the user: the client library cannot be loaded, or
@@ -52,8 +55,9 @@ void ResetOracleClientDiscovery();
 // library search path holding the client library. The library is always an absolute path;
 // when none exists, OracleOCIPath stays empty (no client installed).
 void FindOracleHome();
-// Loads OracleOCIPath and asks it for its version. A file that cannot be loaded raises
-// EOracleClientError; a library without the version call leaves OCIVersion 0.
+// Loads OracleOCIPath (it stays loaded, as for a connection) and asks it for its version. A
+// file that cannot be loaded raises EOracleClientError; a library without the version call
+// leaves OCIVersion 0 and OCIVersionText empty.
 void ReadOCIVersion();
 // $TNS_ADMIN/tnsnames.ora, else <home>/network/admin/tnsnames.ora, else empty.
 void FindTnsNamesFile();

@@ -68,9 +68,8 @@ QString GetVersionInfoValue(const QString& fileName, int item, const QString& de
         default:
             break;
         }
-    } else if (sameFile(fileName, OracleOCIPath) && OCIVersion > 0 &&
-               (item == viFileVersion || item == viProductVersion)) {
-        value = VersionNumberText(OCIVersion);
+    } else if (sameFile(fileName, OracleOCIPath) && (item == viFileVersion || item == viProductVersion)) {
+        value = OCIVersionText;
     }
     value = value.trimmed();
     return value.isEmpty() ? defaultText : value;

@@ -49,6 +49,8 @@ public:
     // when the whole text was replaced or rewrapped.
     virtual void DoChange() {}
     virtual void InvalidateRow(int) {}
+    // The marks of a row changed: its background and its image bar cell are repainted.
+    virtual void RowMarksChanged(int) {}
     virtual void RefreshClient() {}
     // Bracketing of a batch of line operations (hides the caret and its underline,
     // suspends redrawing).

@@ -4,6 +4,7 @@
 // row list's UpdateRows, so that it is one undo step.
 
 #include "editor/heditor.h"
+#include "editor/herowcommands.h"
 
 #include <QScopeGuard>
 
@@ -109,17 +110,6 @@ int TEditor::ColumnCharIndex(int ARow, int ACol) const
     return ACol - ColumnShift(ColumnCodes(ARow), ACol + 1);
 }
 
-void TEditor::ReplaceRowRange(int Top, int Bottom, const QString& Text)
-{
-    const int last = FList->Count() - 1;
-    int count = Bottom - Top + 1;
-    if (Top > last)
-        count = 0;
-    else if (Bottom > last)
-        count = Bottom - Top;
-    FList->UpdateRows(Top, count, Text);
-}
-
 bool TEditor::RowIsWholeLine(int R) const
 {
     return RowAttribute(R) != raWrapped && (R == 0 || RowAttribute(R - 1) != raWrapped);
@@ -132,50 +122,16 @@ bool TEditor::RowKeepsPlace(int R, int NewWidth) const
     return RowIsWholeLine(R) && NewWidth < WrapOption()->WrapByte();
 }
 
-bool TEditor::SelectionRunsForward() const
-{
-    return FSelStartRow < FSelStr.Er || (FSelStartRow == FSelStr.Er && FSelStartCol < FSelDraw.Ec);
-}
-
-void TEditor::SelectionRowRange(int& First, int& Last) const
-{
-    First = FSelStr.Sr;
-    Last = FSelStr.Ec == -1 ? std::max(First, FSelStr.Er - 1) : FSelStr.Er;
-}
-
-void TEditor::BoxRowRange(int& First, int& Last) const
-{
-    First = FSelDraw.Sr;
-    Last = std::min(FList->Count() - 1, FSelDraw.Er);
-}
-
-void TEditor::EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit)
-{
-    int first = 0, last = 0;
-    BoxRowRange(first, last);
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        QString row = RowString(r);
-        if (Edit(r, row))
-            changed = true;
-        text += row;
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-}
-
 void TEditor::FinishLineCommand(int First, int Last)
 {
     // Only an empty selection goes: one that ends at the start of the next row is a whole row.
-    if (First == Last && FSelStr.Sr == FSelStr.Er && FSelStr.Sc == FSelStr.Ec + 1) {
+    if (First == Last && FSel.Str.Sr == FSel.Str.Er && FSel.Str.Sc == FSel.Str.Ec + 1) {
         CleanSelection();
         // A selection anchored by the command itself never became one.
-        if (FSelectionState == sstInit)
-            FSelectionState = sstNone;
+        if (FSel.State == sstInit)
+            FSel.State = sstNone;
     } else {
-        FSelOld = FSelDraw;
+        FSel.Old = FSel.Draw;
     }
 }
 
@@ -212,8 +168,8 @@ void TEditor::PutStringToLine(const QString& Source)
     int top = 0, bottom = 0, base = 0, offset = 0;
     QString text;
     if (Selected()) {
-        top = FSelStr.Sr;
-        bottom = FSelStr.Er;
+        top = FSel.Str.Sr;
+        bottom = FSel.Str.Er;
         base = OffsetBaseRow(top);
         TEditorStringList rows;
         SelectionRemainder(rows);
@@ -253,7 +209,7 @@ void TEditor::PutStringToLine(const QString& Source)
     CleanSelection();
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
-    ReplaceRowRange(top, bottom, text);
+    ReplaceRowRange(*FList, top, bottom, text);
     MoveCaretToIndex(base, offset);
 }
 
@@ -271,14 +227,14 @@ void TEditor::SetSelTextBuf(const QString& Buffer)
     int top = 0, bottom = 0, base = 0, offset = 0;
     QString text;
     if (Selected()) {
-        top = FSelStr.Sr;
-        bottom = FSelStr.Er;
+        top = FSel.Str.Sr;
+        bottom = FSel.Str.Er;
         base = OffsetBaseRow(top);
         TEditorStringList rows;
         SelectionRemainder(rows);
         if (rows.Count() == 0) {
             text = Buffer;
-            offset = RowColToOffset(base, FSelDraw.Sr, FSelDraw.Sc);
+            offset = RowColToOffset(base, FSel.Draw.Sr, FSel.Draw.Sc);
         } else {
             const int d = int(rows.Datas(0)) - 1;
             rows.Put(0, PadTo(rows.Get(0), d).insert(d, Buffer));
@@ -304,7 +260,7 @@ void TEditor::SetSelTextBuf(const QString& Buffer)
         CaretEndUpdate();
     });
     CleanSelection();
-    ReplaceRowRange(top, bottom, text);
+    ReplaceRowRange(*FList, top, bottom, text);
     MoveCaretToIndex(base, offset + int(Buffer.size()));
 }
 
@@ -350,9 +306,9 @@ void TEditor::ShiftIndent(int Direction)
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (FSelectionMode == smBox) {
-        EditBoxRows([&](int r, QString& row) {
-            const int f = BoxBlankEdge(row, ColumnCodeString(row, m), FSelDraw.Sc);
+    if (FSel.Mode == smBox) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
+            const int f = BoxBlankEdge(row, ColumnCodeString(row, m), FSel.Draw.Sc);
             if (f < 1 || f > row.size())
                 return false;
             const QString head = row.left(f - 1);
@@ -370,62 +326,27 @@ void TEditor::ShiftIndent(int Direction)
     }
 
     int first = 0, last = 0;
-    SelectionRowRange(first, last);
-    // The new indentation of row R, none when the row stays as it is.
-    auto newIndent = [&](int R) -> std::optional<QString> {
-        const QString row = RowString(R);
+    FSel.LineRows(first, last);
+    TRowRewrite edit;
+    // The row with its indentation one blank wider or narrower; none when it stays.
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
         if (indent) {
-            if (!RowKeepsPlace(R, ExpandTabLength(QString(QLatin1Char(' ') + row), m)))
+            if (!RowKeepsPlace(R, ExpandTabLength(QString(QLatin1Char(' ') + Row), m)))
                 return std::nullopt;
-        } else if (!BlankAt(row, 0) || RowAttribute(R) == raWrapped ||
+        } else if (!BlankAt(Row, 0) || RowAttribute(R) == raWrapped ||
                    (R > 0 && RowAttribute(R - 1) == raWrapped)) {
             return std::nullopt;
         }
-        return Spaces(IndentWidth(row, m) + Direction);
+        return Spaces(IndentWidth(Row, m) + Direction) + TrimLeadingBlanks(Row);
     };
-    const bool forward = SelectionRunsForward();
-    int caretCol = FCol;
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        const QString row = RowString(r);
-        const std::optional<QString> indentation = newIndent(r);
-        if (!indentation) {
-            text += row;
-        } else {
-            const QString& ind = *indentation;
-            const QString newRow = ind + TrimLeadingBlanks(row);
-            changed = changed || newRow != row;
-            auto columnOf = [&](int Chars) {
-                return std::max(int(ind.size()),
-                                ExpandTabLength(QString(ind + TrimLeadingBlanks(row.left(Chars))), m));
-            };
-            const QByteArray codes = ColumnCodeString(newRow, m);
-            if (r == first) {
-                FSelDraw.Sc = columnOf(FSelStr.Sc);
-                FSelStr.Sc = FSelDraw.Sc - ColumnShift(codes, FSelDraw.Sc + 1);
-                if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
-                }
-            }
-            if (r == last && FSelStr.Ec != -1) {
-                FSelDraw.Ec = columnOf(FSelStr.Ec + 1);
-                FSelStr.Ec = FSelDraw.Ec - ColumnShift(codes, FSelDraw.Ec + 1) - 1;
-                if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
-                }
-            }
-            if (r == FRow)
-                caretCol = columnOf(CaretCharIndex());
-            text += newRow;
-        }
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-    SetCol(caretCol);
+    // A position keeps its text: the new indentation plus what stood before it past the old
+    // one, never inside the indentation.
+    edit.MapColumn = [&](const QString& Old, const QString& New, int, int Chars) {
+        const QString ind = New.left(New.size() - TrimLeadingBlanks(Old).size());
+        return std::max(int(ind.size()),
+                        ExpandTabLength(QString(ind + TrimLeadingBlanks(Old.left(Chars))), m));
+    };
+    SetCol(RewriteRows(*FList, &FSel, first, last, edit, FRow, FCol, CaretCharIndex()));
     FinishLineCommand(first, last);
 }
 
@@ -441,9 +362,9 @@ void TEditor::SelTabIndent()
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (FSelectionMode == smBox) {
-        EditBoxRows([&](int r, QString& row) {
-            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1);
+    if (FSel.Mode == smBox) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
+            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1);
             if (f < 1 || f > row.size())
                 return false;
             const QString newRow = row.left(f - 1) + unit + row.mid(f - 1);
@@ -456,45 +377,18 @@ void TEditor::SelTabIndent()
     }
 
     int first = 0, last = 0;
-    SelectionRowRange(first, last);
-    const bool forward = SelectionRunsForward();
-    int caretCol = FCol;
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        const QString row = RowString(r);
-        if (!RowKeepsPlace(r, ExpandTabLength(row, m) + tsc)) {
-            text += row;
-        } else {
-            const QString newRow = unit + row;
-            changed = true;
-            const QByteArray codes = ColumnCodeString(newRow, m);
-            const int blanks = LeadingBlankWidth(ExpandTab(row, m)) + tsc;
-            if (r == first) {
-                FSelDraw.Sc = std::max(blanks, FSelDraw.Sc + tsc);
-                FSelStr.Sc = FSelDraw.Sc - ColumnShift(codes, FSelDraw.Sc + 1);
-                if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
-                }
-            }
-            if (r == last && FSelStr.Ec != -1) {
-                FSelDraw.Ec = std::max(blanks, FSelDraw.Ec + tsc);
-                FSelStr.Ec = FSelDraw.Ec - ColumnShift(codes, FSelDraw.Ec + 1) - 1;
-                if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
-                }
-            }
-            if (r == FRow)
-                caretCol = std::max(blanks, FCol + tsc);
-            text += newRow;
-        }
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-    SetCol(caretCol);
+    FSel.LineRows(first, last);
+    TRowRewrite edit;
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
+        if (!RowKeepsPlace(R, ExpandTabLength(Row, m) + tsc))
+            return std::nullopt;
+        return unit + Row;
+    };
+    // A position moves one unit right, and out of the new indentation.
+    edit.MapColumn = [&](const QString& Old, const QString&, int Col, int) {
+        return std::max(LeadingBlankWidth(ExpandTab(Old, m)) + tsc, Col + tsc);
+    };
+    SetCol(RewriteRows(*FList, &FSel, first, last, edit, FRow, FCol, CaretCharIndex()));
     FinishLineCommand(first, last);
 }
 
@@ -517,9 +411,9 @@ void TEditor::SelTabUnIndent()
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (FSelectionMode == smBox) {
-        EditBoxRows([&](int r, QString& row) {
-            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1);
+    if (FSel.Mode == smBox) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
+            const int f = ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1);
             if (!unitAt(row, f - 1) || !RowIsWholeLine(r))
                 return false;
             row.remove(f - 1, unitLength);
@@ -529,45 +423,18 @@ void TEditor::SelTabUnIndent()
     }
 
     int first = 0, last = 0;
-    SelectionRowRange(first, last);
-    const bool forward = SelectionRunsForward();
-    int caretCol = FCol;
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        const QString row = RowString(r);
-        if (!unitAt(row, 0) || !RowIsWholeLine(r)) {
-            text += row;
-        } else {
-            const QString newRow = row.mid(unitLength);
-            changed = true;
-            const QByteArray codes = ColumnCodeString(newRow, m);
-            const int blanks = IndentWidth(row, m) - tsc;
-            if (r == first) {
-                FSelDraw.Sc = std::max(blanks, FSelDraw.Sc - tsc);
-                FSelStr.Sc = FSelDraw.Sc - ColumnShift(codes, FSelDraw.Sc + 1);
-                if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
-                }
-            }
-            if (r == last && FSelStr.Ec != -1) {
-                FSelDraw.Ec = std::max(blanks, FSelDraw.Ec - tsc);
-                FSelStr.Ec = FSelDraw.Ec - ColumnShift(codes, FSelDraw.Ec + 1) - 1;
-                if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
-                }
-            }
-            if (r == FRow)
-                caretCol = std::max(blanks, FCol - tsc);
-            text += newRow;
-        }
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
-    SetCol(caretCol);
+    FSel.LineRows(first, last);
+    TRowRewrite edit;
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
+        if (!unitAt(Row, 0) || !RowIsWholeLine(R))
+            return std::nullopt;
+        return Row.mid(unitLength);
+    };
+    // A position moves one unit left, but not into what is left of the indentation.
+    edit.MapColumn = [&](const QString& Old, const QString&, int Col, int) {
+        return std::max(IndentWidth(Old, m) - tsc, Col - tsc);
+    };
+    SetCol(RewriteRows(*FList, &FSel, first, last, edit, FRow, FCol, CaretCharIndex()));
     FinishLineCommand(first, last);
 }
 
@@ -581,18 +448,18 @@ void TEditor::SelCommentOut()
     CaretBeginUpdate();
     const auto done = qScopeGuard([this] { CaretEndUpdate(); });
 
-    if (Selected() && FSelectionMode == smBox) {
+    if (Selected() && FSel.Mode == smBox) {
         int first = 0, last = 0;
-        BoxRowRange(first, last);
+        FSel.BoxRows(first, last);
         std::vector<int> edges;
         bool uncomment = true;
         for (int r = first; r <= last; ++r) {
             const QString row = RowString(r);
-            edges.push_back(ColumnToIndexUp(ColumnCodeString(row, m), FSelDraw.Sc + 1));
+            edges.push_back(ColumnToIndexUp(ColumnCodeString(row, m), FSel.Draw.Sc + 1));
             uncomment = uncomment &&
                         commented(QStringView(row).mid(std::min<qsizetype>(edges.back() - 1, row.size())));
         }
-        EditBoxRows([&](int r, QString& row) {
+        RewriteBoxRows(*FList, FSel, [&](int r, QString& row) {
             const int e = edges[size_t(r - first)];
             const QString inserted = row.left(e - 1) + kCommentLeader + row.mid(e - 1);
             if (e < 1 || e > row.size() || !RowKeepsPlace(r, ExpandTabLength(inserted, m)))
@@ -613,53 +480,34 @@ void TEditor::SelCommentOut()
     const bool selected = Selected();
     int first = FRow, last = FRow;
     if (selected)
-        SelectionRowRange(first, last);
+        FSel.LineRows(first, last);
     bool uncomment = true;
     for (int r = first; r <= last && uncomment; ++r)
         uncomment = commented(RowString(r));
-    const bool forward = SelectionRunsForward();
-    QString text;
-    bool changed = false;
-    for (int r = first; r <= last; ++r) {
-        QString row = RowString(r);
-        if (RowKeepsPlace(r, ExpandTabLength(row, m) + tsc)) {
-            // The leader goes in or out at character p; the selected text keeps its place.
-            int p = 0;
-            if (uncomment) {
-                p = int(row.indexOf(kCommentLeader));
-                row.remove(p, 2);
-            } else {
-                row.prepend(kCommentLeader);
-            }
-            changed = true;
-            if (selected && r == first) {
-                if (!uncomment && FSelStr.Sc > 0)
-                    FSelStr.Sc += 2;
-                else if (uncomment && FSelStr.Sc > p)
-                    FSelStr.Sc = std::max(p, FSelStr.Sc - 2);
-                FSelDraw.Sc = ExpandTabLength(QStringView(row).left(FSelStr.Sc), m);
-                if (forward) {
-                    FSelStartSi = FSelStr.Sc;
-                    FSelStartCol = FSelDraw.Sc;
-                }
-            }
-            if (selected && r == last && FSelStr.Ec != -1) {
-                if (!uncomment)
-                    FSelStr.Ec += 2;
-                else if (FSelStr.Ec >= p)
-                    FSelStr.Ec = std::max(p - 1, FSelStr.Ec - 2);
-                FSelDraw.Ec = ExpandTabLength(QStringView(row).left(FSelStr.Ec + 1), m);
-                if (!forward) {
-                    FSelStartSi = FSelStr.Ec + 1;
-                    FSelStartCol = FSelDraw.Ec;
-                }
-            }
-        }
-        text += row;
-        FList->AddRowBreak(r, text);
-    }
-    if (changed)
-        ReplaceRowRange(first, last, text);
+    TRowRewrite edit;
+    edit.NewRow = [&](int R, const QString& Row) -> std::optional<QString> {
+        if (!RowKeepsPlace(R, ExpandTabLength(Row, m) + tsc))
+            return std::nullopt;
+        QString row = Row;
+        if (uncomment)
+            row.remove(row.indexOf(kCommentLeader), 2);
+        else
+            row.prepend(kCommentLeader);
+        return row;
+    };
+    // The leader goes in at the row start or out where it stands; the selected text keeps
+    // its place (a start at the row start stays there).
+    edit.MapColumn = [&](const QString& Old, const QString& New, int, int Chars) {
+        int c = Chars;
+        const int p = uncomment ? int(Old.indexOf(kCommentLeader)) : 0;
+        if (!uncomment && c > 0)
+            c += 2;
+        else if (uncomment && c > p)
+            c = std::max(p, c - 2);
+        return ExpandTabLength(QStringView(New).left(c), m);
+    };
+    // The caret keeps its column.
+    RewriteRows(*FList, selected ? &FSel : nullptr, first, last, edit, -1, FCol, 0);
     if (selected)
         FinishLineCommand(first, last);
 }
@@ -682,8 +530,8 @@ bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
     int chunkRow = 0;
     if (SearchOptions & sfrDown) {
         // The search goes on from the end of a selection or hit, which is then past.
-        int row = SelectedData() ? FSelStr.Er : FRow;
-        int start = SelectedData() ? FSelStr.Ec + 1 : CaretCharIndex();
+        int row = SelectedData() ? FSel.Str.Er : FRow;
+        int start = SelectedData() ? FSel.Str.Ec + 1 : CaretCharIndex();
         if (row >= n)
             return false;
         for (;;) {
@@ -705,8 +553,8 @@ bool TEditor::Search(const QString& SearchValue, TSearchOptions SearchOptions)
     } else {
         int row = 0, start = 0;
         if (SelectedData()) {
-            row = FSelStr.Sr;
-            start = FSelStr.Sc;
+            row = FSel.Str.Sr;
+            start = FSel.Str.Sc;
         } else if (FRow >= n) {
             row = n - 1;
             start = int(rowText(row).size());

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ bool LeftButtonDown()
 
 TEditor::TEditor(QWidget* Parent)
     : QAbstractScrollArea(Parent)
+    , FSel(nullptr)
     , FSystemCaret([this](const QRect& r) { viewport()->update(r); })
 {
     resize(185, 89);
@@ -41,6 +43,7 @@ TEditor::TEditor(QWidget* Parent)
     FDelimiters = DefaultDelimiters();
     FList = NewList();
     FList->AddClient(this);
+    FSel.SetList(FList.get());
     FLines = NewLines();
     FScreen = NewScreen();
     FView = NewView();
@@ -56,8 +59,11 @@ TEditor::TEditor(QWidget* Parent)
     FRuler = NewRuler();
     CreateMarginBitmaps();
     FSpeed = NewSpeed();
-    DefaultSelectMode = FSelectionMode;
+    DefaultSelectMode = FSel.Mode;
     DefaultCaretFreeCaret = FCaret->FreeCaret;
+    FStateTimer.setSingleShot(true);
+    FStateTimer.setInterval(0);
+    connect(&FStateTimer, &QTimer::timeout, this, [this] { CatchUpRowStates(); });
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (FSettingBars)
@@ -351,6 +357,10 @@ void TEditor::SetColor(const QColor& Value)
 void TEditor::SetEditorFont(const QFont& Value)
 {
     FFont = Value;
+    // Columns of the old font mean other pixels in the new one: a view scrolled sideways
+    // starts again at the left edge.
+    if (FHandleCreated && FLeftScrollWidth > 0)
+        SetCol(0);
     FontChanged();
 }
 
@@ -528,9 +538,9 @@ void TEditor::SetCursorState(TEditorMouseCursorState Value)
 
 void TEditor::SetSelectionMode(TEditorSelectionMode Value)
 {
-    if (FSelectionMode == Value || FSelDragState == sdDragging)
+    if (FSel.Mode == Value || FSelDragState == sdDragging)
         return;
-    FSelectionMode = Value;
+    FSel.Mode = Value;
     if (SelectedData()) {
         if (Value == smBox)
             viewport()->setCursor(Qt::IBeamCursor);
@@ -636,18 +646,15 @@ TRowMarks TEditor::GetListRowMarks(int Index) const
 
 void TEditor::SetListRowMarks(int Index, TRowMarks Value)
 {
-    if (Index < 0 || Index >= FList->Count())
-        return;
-    const TRowMarks old = FList->RowMarks(Index);
-    if (old == Value)
-        return;
-    FList->IncludeRowMarks(TRowMarks(Value & ~old));
-    FList->ExcludeRowMarks(TRowMarks(old & ~Value));
-    FList->SetRowMarks(Index, Value);
-    if (FImagebar->Visible() && FHandleCreated) {
-        const int top = TopMargin() + (Index - FTopRow) * RowHeight();
-        viewport()->update(QRect(0, top, FImagebarWidth, RowHeight()));
-    }
+    FList->ChangeRowMarks(Index, Value);
+}
+
+// A mark colours the whole row, not only its image bar cell: the full width of
+// the row is repainted in every editor that shows it, so a blinking caret never paints the
+// new background as a strip of its own.
+void TEditor::RowMarksChanged(int Row)
+{
+    RepaintRows(Row, Row);
 }
 
 // --- geometry ---
@@ -690,7 +697,11 @@ void TEditor::InitFontMetrics()
         UpdateLeftbarWidth();
     }
     UpdateImagebarWidth();
-    FRowCount = std::max(1, (viewport()->height() - TopMargin()) / RowHeight());
+    // Whole rows of the control's outer height, less a few pixels for its frame, so that the
+    // last row counted never touches the bottom edge.
+    const bool hbar = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+    const int hbarHeight = hbar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    FRowCount = std::max(1, (height() - TopMargin() - 5 - hbarHeight) / RowHeight());
     UpdateColCount();
 }
 
@@ -1189,23 +1200,23 @@ void TEditor::SetHitSelLength(int Value)
         SetSelLength(Value);
         break;
     case hsDraw: {
-        FHitSelecting = true;
-        const auto done = qScopeGuard([this] { FHitSelecting = false; });
+        FSel.HitSelecting = true;
+        const auto done = qScopeGuard([this] { FSel.HitSelecting = false; });
         SetSelLength(Value);
         break;
     }
     case hsCaret:
         if (Value > 0) {
             {
-                FHitSelecting = true;
-                const auto done = qScopeGuard([this] { FHitSelecting = false; });
+                FSel.HitSelecting = true;
+                const auto done = qScopeGuard([this] { FSel.HitSelecting = false; });
                 SetSelLength(Value);
             }
             if (FHandleCreated && hasFocus()) {
-                SetRowCol(FSelDraw.Sr, FSelDraw.Sc);
-                const int end = FSelDraw.Sr == FSelDraw.Er ? FSelDraw.Ec : RowWidth(FSelDraw.Sr);
+                SetRowCol(FSel.Draw.Sr, FSel.Draw.Sc);
+                const int end = FSel.Draw.Sr == FSel.Draw.Er ? FSel.Draw.Ec : RowWidth(FSel.Draw.Sr);
                 HideEditorCaret();
-                FSystemCaret.Create(std::max(2, FFontWidth * (end - FSelDraw.Sc)), FFontHeight);
+                FSystemCaret.Create(std::max(2, FFontWidth * (end - FSel.Draw.Sc)), FFontHeight);
                 int x = 0, y = 0;
                 CaretPoint(x, y);
                 FSystemCaret.SetPos(x, y);
@@ -1321,7 +1332,7 @@ void TEditor::ChangingSelectModeAltKey()
 
 void TEditor::ChangedSelectModeAltKey()
 {
-    if (!SelectedData() && FSelectionMode != DefaultSelectMode) {
+    if (!SelectedData() && FSel.Mode != DefaultSelectMode) {
         SetSelectionMode(DefaultSelectMode);
         FCaret->FreeCaret = DefaultCaretFreeCaret;
     }
@@ -1336,6 +1347,7 @@ void TEditor::ExchangeList(TEditor* Source)
     CleanSelection();
     FList->RemoveClient(this);
     FList = Source->FList;
+    FSel.SetList(FList.get());
     FList->AddClient(this);
     FLines->SetList(FList.get());
     InitFontMetrics();
@@ -1351,7 +1363,7 @@ int TEditor::SelStart() const
     if (FList->Count() == 0)
         return 0;
     if (SelectedData())
-        return TextOffset(*FList, FSelStr.Sr, FSelStr.Sc);
+        return TextOffset(*FList, FSel.Str.Sr, FSel.Str.Sc);
     return TextOffset(*FList, FRow, CaretCharIndex());
 }
 
@@ -1371,24 +1383,24 @@ int TEditor::SelLength() const
 {
     if (!Selected())
         return 0;
-    return SelectionLength(*FList, FSelStr, FSelDraw, FSelectionMode, Measure());
+    return SelectionLength(*FList, FSel.Str, FSel.Draw, FSel.Mode, Measure());
 }
 
 void TEditor::SetSelLength(int Value)
 {
     if (FList->Count() == 0)
         return;
-    if (FSelectionMode == smBox)
+    if (FSel.Mode == smBox)
         SetSelectionMode(smLine);
     if (Value <= 0) {
         if (SelectedData()) {
-            SetRowCol(FSelDraw.Sr, FSelDraw.Sc);
+            SetRowCol(FSel.Draw.Sr, FSel.Draw.Sc);
             CleanSelection();
         }
         return;
     }
     if (SelectedData())
-        SetRowCol(FSelDraw.Sr, FSelDraw.Sc);
+        SetRowCol(FSel.Draw.Sr, FSel.Draw.Sc);
     StartSelection();
     const TRowPosition p = AdvancePosition(*FList, {FRow, CaretCharIndex()}, Value);
     {
@@ -1412,7 +1424,7 @@ QString TEditor::SelText() const
 {
     if (!Selected())
         return {};
-    return SelectionText(*FList, FSelStr, FSelDraw, FSelectionMode, Measure());
+    return SelectionText(*FList, FSel.Str, FSel.Draw, FSel.Mode, Measure());
 }
 
 void TEditor::StartSelection()
@@ -1430,30 +1442,23 @@ void TEditor::StartSelection()
     CleanSelection();
     if (FList->Count() == 0)
         return;
-    FSelectionState = sstInit;
-    const int c = CaretCharIndex();
-    FSelStartRow = FRow;
-    FSelStartSi = c;
-    FSelStartCol = FSelectionMode == smBox ? FCol : std::min(FCol, RowWidth(FRow));
-    FSelStr = {FRow, FRow, c, c};
-    FSelDraw = {FRow, FRow, FSelStartCol, FSelStartCol};
-    FSelOld = FSelDraw;
+    FSel.Anchor(FRow, CaretCharIndex(), FCol);
 }
 
 void TEditor::ExtendSelection()
 {
-    if (FSelectionState == sstInit)
+    if (FSel.State == sstInit)
         ActivateSelection();
-    else if (FSelectionState == sstSelected)
+    else if (FSel.State == sstSelected)
         SelectionFromCaret();
 }
 
 void TEditor::ActivateSelection()
 {
-    if (FSelectionState != sstInit)
+    if (FSel.State != sstInit)
         return;
     BeginUnderlineUpdate();
-    FSelectionState = FHitSelecting ? sstHitSelected : sstSelected;
+    FSel.State = FSel.HitSelecting ? sstHitSelected : sstSelected;
     SelectionFromCaret();
 }
 
@@ -1461,64 +1466,31 @@ void TEditor::SelectionFromCaret()
 {
     if (!SelectedData())
         return;
-    const int c = CaretCharIndex();
-    FSelStr.Sr = std::min(FSelStartRow, FRow);
-    FSelStr.Er = std::max(FSelStartRow, FRow);
-    if (FSelStartRow == FRow) {
-        if (FSelStartSi < c) {
-            FSelStr.Sc = FSelStartSi;
-            FSelStr.Ec = c - 1;
-        } else {
-            FSelStr.Sc = c;
-            FSelStr.Ec = FSelStartSi - 1;
-        }
-    } else if (FSelStartRow < FRow) {
-        FSelStr.Sc = FSelStartSi;
-        FSelStr.Ec = c - 1;
-    } else {
-        FSelStr.Sc = c;
-        FSelStr.Ec = FSelStartSi - 1;
-    }
-    FSelDraw.Sr = FSelStr.Sr;
-    FSelDraw.Er = FSelStr.Er;
-    if (FSelectionMode == smBox) {
-        FSelDraw.Sc = std::min(FSelStartCol, FCol);
-        FSelDraw.Ec = std::max(FSelStartCol, FCol);
-    } else if (FSelStartRow == FRow) {
-        const int w = RowWidth(FRow);
-        FSelDraw.Sc = std::min({FSelStartCol, FCol, w});
-        FSelDraw.Ec = std::min(std::max(FSelStartCol, FCol), w);
-    } else if (FSelStartRow < FRow) {
-        FSelDraw.Sc = std::min(FSelStartCol, RowWidth(FSelStartRow));
-        FSelDraw.Ec = std::min(FCol, RowWidth(FRow));
-    } else {
-        FSelDraw.Sc = std::min(FCol, RowWidth(FRow));
-        FSelDraw.Ec = std::min(FSelStartCol, RowWidth(FSelStartRow));
-    }
+    FSel.FollowCaret(FRow, CaretCharIndex(), FCol);
     if (SelectedDraw())
         DrawSelectionChange();
-    DoSelectionChange(FSelectionState != sstNone);
+    DoSelectionChange(FSel.State != sstNone);
 }
 
 void TEditor::CleanSelection()
 {
     if (!FHandleCreated || !SelectedData())
         return;
-    const bool caretHit = FSelectionState == sstHitSelected && FHitStyle == hsCaret;
-    FSelectionState = sstNone;
+    const bool caretHit = FSel.State == sstHitSelected && FHitStyle == hsCaret;
+    FSel.State = sstNone;
     FHitSelLength = 0;
     if (caretHit)
         UpdateCaret();
-    if (FSelDraw.Sr != FSelDraw.Er || FSelDraw.Sc != FSelDraw.Ec) {
-        const int a = std::max(FSelDraw.Sr - 1, FTopRow);
-        const int b = std::min(FSelDraw.Er, FTopRow + FRowCount);
+    if (FSel.Draw.Sr != FSel.Draw.Er || FSel.Draw.Sc != FSel.Draw.Ec) {
+        const int a = std::max(FSel.Draw.Sr - 1, FTopRow);
+        const int b = std::min(FSel.Draw.Er, FTopRow + FRowCount);
         if (b >= a) {
             const int T = TopMargin();
             viewport()->update(QRect(LeftMargin(), T + (a - FTopRow) * RowHeight(), viewport()->width(),
                                      (b - a + 1) * RowHeight()));
         }
     }
-    FSelOld = FSelDraw = {FRow, FRow, FCol, FCol};
+    FSel.Collapse(FRow, FCol);
     EndUnderlineUpdate();
     FColKeeping = false;
     KeyDownAltKey = false;
@@ -1527,33 +1499,23 @@ void TEditor::CleanSelection()
 
 bool TEditor::IsSelectedArea(int ARow, int ACol) const
 {
-    if (!SelectedDraw() || ARow < FSelDraw.Sr || ARow > FSelDraw.Er)
-        return false;
-    if (FSelectionMode == smBox)
-        return ACol >= FSelDraw.Sc && ACol < std::min(FSelDraw.Ec, RowWidth(ARow));
-    if (FSelDraw.Sr == FSelDraw.Er)
-        return ACol >= FSelDraw.Sc && ACol < FSelDraw.Ec;
-    if (ARow == FSelDraw.Sr)
-        return ACol >= FSelDraw.Sc;
-    if (ARow == FSelDraw.Er)
-        return ACol < FSelDraw.Ec;
-    return true;
+    return FSel.Contains(ARow, ACol);
 }
 
 void TEditor::DrawSelectionChange()
 {
-    const auto done = qScopeGuard([this] { FSelOld = FSelDraw; });
+    const auto done = qScopeGuard([this] { FSel.Old = FSel.Draw; });
     if (!Showing())
         return;
     // Rows whose painted selection may differ: those in one range and not the other, and
     // the end rows of both ranges; in box mode a column change touches every row.
-    const TSelectedPosition& o = FSelOld;
-    const TSelectedPosition& n = FSelDraw;
+    const TSelectedPosition& o = FSel.Old;
+    const TSelectedPosition& n = FSel.Draw;
     auto repaint = [this](int r1, int r2) {
         if (r1 <= r2)
             RepaintRows(r1, r2);
     };
-    if (FSelectionMode == smBox && (o.Sc != n.Sc || o.Ec != n.Ec)) {
+    if (FSel.Mode == smBox && (o.Sc != n.Sc || o.Ec != n.Ec)) {
         repaint(std::min(o.Sr, n.Sr), std::max(o.Er, n.Er));
         return;
     }

@@ -7,10 +7,12 @@
 #include "editor/hecaret.h"
 #include "editor/heclient.h"
 #include "editor/helines.h"
+#include "editor/hemargins.h"
 #include "editor/hemeasure.h"
 #include "editor/herender.h"
 #include "editor/herows.h"
 #include "editor/hescreen.h"
+#include "editor/heselmodel.h"
 #include "editor/hesettings.h"
 #include "editor/htsearch.h"
 
@@ -24,7 +26,6 @@
 
 class QPainter;
 
-enum TEditorSelectionState : quint8 { sstNone, sstInit, sstSelected, sstHitSelected };
 enum TEditorSelDragState : quint8 { sdNone, sdInit, sdDragging };
 enum TEditorMouseCursorState : quint8 {
     mcClient,
@@ -146,20 +147,14 @@ public:
     TCharSet Delimiters() const override { return FDelimiters; }
     void SetDelimiters(const TCharSet& Value) { FDelimiters = Value; }
     TEditorUndoObj* EditorUndoObj() const { return FList->UndoObj(); }
-    TEditorSelectionMode SelectionMode() const { return FSelectionMode; }
+    TEditorSelectionMode SelectionMode() const { return FSel.Mode; }
     void SetSelectionMode(TEditorSelectionMode Value);
-    bool Selected() const { return FSelectionState == sstSelected; }
-    bool SelectedData() const override
-    {
-        return FSelectionState == sstSelected || FSelectionState == sstHitSelected;
-    }
-    bool SelectedDraw() const
-    {
-        return FSelectionState == sstSelected || (FSelectionState == sstHitSelected && FHitStyle == hsDraw);
-    }
-    bool HitSelected() const { return FSelectionState == sstHitSelected; }
-    TSelectedPosition SelDrawPosition() const { return FSelDraw; }
-    TSelectedPosition SelStrPosition() const { return FSelStr; }
+    bool Selected() const { return FSel.Selected(); }
+    bool SelectedData() const override { return FSel.SelectedData(); }
+    bool SelectedDraw() const { return FSel.SelectedDraw(FHitStyle == hsDraw); }
+    bool HitSelected() const { return FSel.HitSelected(); }
+    TSelectedPosition SelDrawPosition() const { return FSel.Draw; }
+    TSelectedPosition SelStrPosition() const { return FSel.Str; }
     int SelStart() const;
     void SetSelStart(int Value);
     int SelLength() const;
@@ -392,6 +387,7 @@ public:
 
     // --- row list notifications ---
     void InvalidateRow(int Row) override;
+    void RowMarksChanged(int Row) override;
     void RefreshClient() override;
     void BeginLinesUpdate() override;
     void EndLinesUpdate() override;
@@ -478,16 +474,8 @@ protected:
     int OffsetBaseRow(int ARow) const;
     // The character index of a column, not limited to the row's length.
     int ColumnCharIndex(int ARow, int ACol) const;
-    // Replaces rows Top..Bottom (either may lie past the last row) by Text in one edit.
-    void ReplaceRowRange(int Top, int Bottom, const QString& Text);
     // Whether a line-mode command may change row R without moving the rows below it.
     bool RowKeepsPlace(int R, int NewWidth) const;
-    bool SelectionRunsForward() const;
-    void SelectionRowRange(int& First, int& Last) const;
-    void BoxRowRange(int& First, int& Last) const;
-    // Runs Edit over the rows of the box selection and replaces them in one edit when any
-    // row changed (Edit returns whether it changed its row).
-    void EditBoxRows(const std::function<bool(int R, QString& Row)>& Edit);
     // Row R is a logical line of its own: neither wrapped into the next row nor continued.
     bool RowIsWholeLine(int R) const;
     void FinishLineCommand(int First, int Last);
@@ -510,6 +498,12 @@ protected:
     void DrawSpaceMarks(const QString& S, int X, int Top);
     void DrawTabArrows(int X, int Y, const QByteArray& Codes, bool IsSelected);
     void DrawSelectionChange();
+    // The colouring state a row is painted from: guessed while the rows far above it are not
+    // computed yet (GuessPaintStates), else computed now when missing.
+    TRowAttributeData PaintRowState(int Index);
+    void GuessPaintStates(int First, int Last);
+    // Computes the colouring state down to the view a slice at a time, then repaints it.
+    void CatchUpRowStates();
     // The painter of the paint in progress; null outside paintEvent.
     QPainter* Canvas() const { return FCanvas; }
 
@@ -583,11 +577,6 @@ protected:
     TScrollStyle FScrollBars = ssNone;
     bool FWantReturns = true;
     bool FWantTabs = true;
-    TSelectedPosition FSelDraw;
-    TSelectedPosition FSelStr;
-    TSelectedPosition FSelOld;
-    TSelectedPosition FSelRow;
-    TEditorSelectionMode FSelectionMode = smLine;
     QFont FFont;
     QColor FFontColor = Qt::black;
     QColor FColor = Qt::white;
@@ -607,20 +596,13 @@ protected:
     std::shared_ptr<TEditorScreenStrings> FList;
     std::unique_ptr<TEditorScreen> FScreen;
     int FUnderlineUpdateCount = 0;
-    bool FClearingSelection = false;
-    bool FRowSelecting = false;
-    bool FHitSelecting = false;
     TEditorSelDragState FSelDragState = sdNone;
-    TEditorSelectionState FSelectionState = sstNone;
-    int FSelStartCol = 0;
-    int FSelStartSi = 0;
-    int FSelStartRow = 0;
+    // The selection: its state, anchor and both forms (data only; painted here).
+    TEditorSelectionModel FSel;
     int FImagebarWidth = 0;
     int FLeftbarColumn = 4;
     int FLeftbarWidth = 0;
     int FRulerHeight = 0;
-    int FRulerDigitHeight = 9;
-    int FRulerDigitWidth = 5;
 
 private:
     void ConnectSettings();
@@ -630,10 +612,8 @@ private:
     void VScrollAction(int Action);
     void HScrollAction(int Action);
     QColor SelectionMarkColor() const;
-    QColor LeftbarBk() const;
-    QColor RulerBk() const;
-    QColor RulerFg() const;
     void UpdateRulerMarkRect(int ACol);
+    TMarginMetrics MarginMetrics() const;
 
     // Keyboard, mouse and input method.
     bool FLeftButtonDown = false;
@@ -662,17 +642,13 @@ private:
     bool FSettingBars = false;
     int FLinesUpdateCount = 0;
     QPainter* FCanvas = nullptr;
+    // Guessed states of the rows from FGuessedFirst during a paint; empty otherwise.
+    std::vector<TRowAttributeData> FGuessedStates;
+    int FGuessedFirst = 0;
+    QTimer FStateTimer;
 
-    // Off-screen pieces of the margins.
-    QImage FLeftbarEdge;
-    QImage FOriginBase;
-    QImage FRulerBase;
-    QImage FRulerMarkBase;
-    QImage FRulerGauge;
-    QImage FRulerDigitMask;
-    QImage FRulerDigit;
-    QImage FRulerMarkDigit;
-    QImage FRulerEdge;
+    // The margins and the off-screen pieces they are drawn from.
+    TEditorMarginPainter FMargins;
 };
 
 // Cuts text into words, numbers, runs of wide characters, tabs and single symbols, without

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
@@ -38,20 +39,6 @@ std::vector<int> ColumnTable(const TEditorRenderer& R, const QString& S)
     cols[size_t(S.size())] = c;
     return cols;
 }
-
-// 4-by-7 digit glyphs of the ruler, one string of 28 pixels per digit ('#' ink).
-const char* const RulerGlyphs[10] = {
-    ".##.#..##..##..##..##..#.##.", // 0
-    ".#..##..#...#...#...#..###..", // 1 (narrow)
-    ".##.#..#...#..#..#..#...####", // 2
-    "###....#..#....#...##..#.##.", // 3
-    "..#..##.#.#.#..#####..#...#.", // 4
-    "#####...###....#...##..#.##.", // 5
-    ".##.#...###.#..##..##..#.##.", // 6
-    "####...#..#..#...#...#...#..", // 7
-    ".##.#..#.##.#..##..##..#.##.", // 8
-    ".##.#..##..#.###...#..#.##..", // 9
-};
 
 } // namespace
 
@@ -103,7 +90,7 @@ void TEditor::PaintRect(const QRect& ARect)
     const int last = first + std::max(rows, 1) - 1;
 
     if (ARect.intersects(QRect(0, 0, L, T)))
-        P.drawImage(0, 0, FOriginBase);
+        FMargins.DrawOrigin(P);
     if (FRuler->Visible() && ARect.intersects(rulerRect))
         PaintRuler();
     if (FLeftbar->Visible() && ARect.intersects(leftRect))
@@ -112,11 +99,13 @@ void TEditor::PaintRect(const QRect& ARect)
         PaintImagebar(first, last);
 
     if (ARect.intersects(textRect)) {
-        const int rowHeight = FFontHeight + (SelectedData() || FClearingSelection ? FMargin->Underline : 0);
+        const int rowHeight = FFontHeight + (SelectedData() || FSel.Clearing ? FMargin->Underline : 0);
         QRect rowRect(rect.left(), rect.top(), rect.right() - rect.left() + 1, rowHeight);
         const int X = L - FLeftScrollWidth;
         const std::unique_ptr<TFountainParser> parser = GetActiveFountain()->CreateParser();
         const bool selDraw = SelectedDraw();
+        GuessPaintStates(first, last);
+        const auto forget = qScopeGuard([this] { FGuessedStates.clear(); });
         P.save();
         P.setClipRect(textRect, Qt::IntersectClip);
         const TEditorMeasure m = Measure();
@@ -132,7 +121,7 @@ void TEditor::PaintRect(const QRect& ARect)
                 if (FMarks->TabMark()->Visible()) {
                     const QByteArray codes = ColumnCodes(i);
                     if (codes.contains('3'))
-                        DrawTabArrows(X, Y, codes, selDraw && i >= FSelDraw.Sr && i <= FSelDraw.Er);
+                        DrawTabArrows(X, Y, codes, selDraw && i >= FSel.Draw.Sr && i <= FSel.Draw.Er);
                 }
             } else {
                 P.fillRect(rowRect, FColor);
@@ -268,8 +257,7 @@ void TEditor::DrawRow(const QRect& Rect, int X, int Y, const QString& S0, int In
     QPainter& P = *FCanvas;
     QString S = S0;
     S.replace(QChar(0x1B), QLatin1Char(' '));
-    if (FList->Brackets(Index) == -2)
-        FList->UpdateRowStates(Index, false);
+    const TRowAttributeData data = PaintRowState(Index);
     const TRowMarks marks = FList->RowMarks(Index);
     const bool m1 = marks & RowMarkBit(rm1);
     const bool m2 = marks & RowMarkBit(rm2);
@@ -289,7 +277,6 @@ void TEditor::DrawRow(const QRect& Rect, int X, int Y, const QString& S0, int In
     int R = std::min(Rect.right() + 1, x10000);
     int drawn = 0;
     if (Wd > 0 && marks == 0) {
-        TRowAttributeData data = GetListData(Index);
         QString text = S;
         if (WordWrap() && FList->Rows(Index) == raWrapped && Index < FList->Count() - 1) {
             QString next = ExpandTab(FList->StringRef(Index + 1), Measure());
@@ -342,8 +329,7 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
     QPainter& P = *FCanvas;
     QString S = S0;
     S.replace(QChar(0x1B), QLatin1Char(' '));
-    if (FList->Brackets(Index) == -2)
-        FList->UpdateRowStates(Index, false);
+    const TRowAttributeData data = PaintRowState(Index);
     const TEditorColor* sel = HitSelected() ? FView->Colors()->Hit() : FView->Colors()->Select();
     const QColor selBk = Or(sel->BkColor(), FFontColor);
     const QColor selFg = Or(sel->Color(), FColor);
@@ -359,7 +345,7 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
             next.replace(QChar(0x1B), QLatin1Char(' '));
             text += next;
         }
-        Parser->NewData(text, GetListData(Index));
+        Parser->NewData(text, data);
         TokenPaint tp;
         tp.Rect = Rect;
         tp.X = X;
@@ -385,6 +371,40 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
     }
 }
 
+TRowAttributeData TEditor::PaintRowState(int Index)
+{
+    if (Index >= FGuessedFirst && Index - FGuessedFirst < int(FGuessedStates.size()))
+        return FGuessedStates[size_t(Index - FGuessedFirst)];
+    if (FList->Brackets(Index) == -2)
+        FList->UpdateRowStates(Index, false);
+    return GetListData(Index);
+}
+
+// Rows far below the computed ones are painted at once from a guess, read from a little
+// above them; the rows above are computed in the background and the view painted again.
+void TEditor::GuessPaintStates(int First, int Last)
+{
+    FGuessedStates.clear();
+    if (First - FList->ComputedEnd() < FList->LazyStateRows || First >= FList->Count())
+        return;
+    FGuessedFirst = First;
+    FGuessedStates = FList->GuessRowStates(First, Last);
+    if (!FStateTimer.isActive())
+        FStateTimer.start();
+}
+
+void TEditor::CatchUpRowStates()
+{
+    // About a few milliseconds of work per slice, so that input is never held up for long.
+    constexpr int SliceRows = 8192;
+    if (FDestroying || FList->Count() == 0)
+        return;
+    if (FList->ComputeRowStatesAhead(FTopRow + FRowCount, SliceRows))
+        RepaintTextArea();
+    else
+        FStateTimer.start();
+}
+
 QRect TEditor::BoxPartRect(int Row, const QByteArray& Codes, int FromCol, int ToCol) const
 {
     const int L = LeftMargin();
@@ -399,7 +419,7 @@ QRect TEditor::BoxPartRect(int Row, const QByteArray& Codes, int FromCol, int To
 void TEditor::DrawRowParts(const QRect& Rect, int X, int Y, const QString& S, int Index,
                            TFountainParser* Parser)
 {
-    const TSelectedPosition& sel = FSelDraw;
+    const TSelectedPosition& sel = FSel.Draw;
     if (Index < sel.Sr || Index > sel.Er) {
         DrawRow(Rect, X, Y, S, Index, Parser);
         return;
@@ -415,7 +435,7 @@ void TEditor::DrawRowParts(const QRect& Rect, int X, int Y, const QString& S, in
         else
             DrawRow(c, X, Y, S, Index, Parser);
     };
-    if (FSelectionMode == smBox) {
+    if (FSel.Mode == smBox) {
         const QByteArray codes = ColumnCodes(Index);
         const QRect before = BoxPartRect(Index, codes, 0, sel.Sc);
         const QRect inside = BoxPartRect(Index, codes, sel.Sc, sel.Ec);
@@ -713,36 +733,35 @@ void TEditor::EraseUnderline(int ARow)
     FCanvas->restore();
 }
 
-// --- image bar ---
+// --- margins (drawn by the margin painter) ---
+
+TMarginMetrics TEditor::MarginMetrics() const
+{
+    TMarginMetrics m;
+    m.Imagebar = FImagebar.get();
+    m.Leftbar = FLeftbar.get();
+    m.Ruler = FRuler.get();
+    m.Color = FColor;
+    m.FontColor = FFontColor;
+    m.ColWidth = FFontWidth;
+    m.RowHeight = RowHeight();
+    m.TopRow = FTopRow;
+    m.TopCol = FTopCol;
+    m.LeftMargin = LeftMargin();
+    m.TopMargin = TopMargin();
+    m.ImagebarWidth = FImagebarWidth;
+    m.LeftbarWidth = FLeftbarWidth;
+    m.LeftbarColumn = FLeftbarColumn;
+    m.RulerHeight = FRulerHeight;
+    m.ColumnLimit = WordWrap() ? WrapOption()->WrapByte() : MaxColumns;
+    return m;
+}
 
 void TEditor::PaintImagebar(int Row1, int Row2)
 {
     if (!Showing() || !FCanvas)
         return;
-    QPainter& P = *FCanvas;
-    const QColor brush = FLeftbar->Visible() && FLeftbar->BkColor().isValid() ? FLeftbar->BkColor() : FColor;
-    const int T = TopMargin();
-    const int rh = RowHeight();
-    for (int r = Row1; r <= Row2; ++r) {
-        const int top = T + (r - FTopRow) * rh;
-        P.fillRect(QRect(0, top, FImagebarWidth, rh), brush);
-        const TRowMarks marks = GetListRowMarks(r);
-        if (!marks)
-            continue;
-        for (int m = 0; m <= 9; ++m)
-            if (marks & (1u << m)) {
-                P.drawImage(FImagebar->LeftMargin(), top + 2,
-                            m < FImageDigits.size() ? FImageDigits.at(m) : SharedDigitImages().at(size_t(m)));
-                break;
-            }
-        for (int m = 10; m <= 15; ++m)
-            if (marks & (1u << m)) {
-                P.drawImage(FImagebar->LeftMargin() + FImagebar->DigitWidth(), top + 2,
-                            m - 10 < FImageMarks.size() ? FImageMarks.at(m - 10)
-                                                        : SharedMarkImages().at(size_t(m - 10)));
-                break;
-            }
-    }
+    FMargins.DrawImagebar(*FCanvas, MarginMetrics(), *FList, Row1, Row2, FImageDigits, FImageMarks);
 }
 
 void TEditor::UpdateImagebarWidth()
@@ -750,13 +769,6 @@ void TEditor::UpdateImagebarWidth()
     FImagebarWidth = FImagebar->Visible() ? FImagebar->LeftMargin() + FImagebar->DigitWidth() +
                                                 FImagebar->MarkWidth() + FImagebar->RightMargin()
                                           : 0;
-}
-
-// --- line-number bar ---
-
-QColor TEditor::LeftbarBk() const
-{
-    return Or(FLeftbar->BkColor(), FColor);
 }
 
 bool TEditor::UpdateLeftbarColumn()
@@ -798,19 +810,7 @@ void TEditor::ScrollLeftbar(int OldWidth, int NewWidth)
 
 void TEditor::PaintLeftbarEdge()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int h = std::max(1, screen ? screen->size().height() : 1200);
-    FLeftbarEdge = QImage(2, h, QImage::Format_RGB32);
-    if (FLeftbar->Edge()) {
-        FLeftbarEdge.fill(Qt::white);
-        for (int y = 0; y < h; ++y)
-            FLeftbarEdge.setPixelColor(1, y, clGray());
-    } else {
-        FLeftbarEdge.fill(LeftbarBk());
-        const QColor fg = Or(FLeftbar->Color(), FFontColor);
-        for (int y = 0; y < h; ++y)
-            FLeftbarEdge.setPixelColor(1, y, fg);
-    }
+    FMargins.PaintLeftbarEdge(MarginMetrics());
 }
 
 void TEditor::InvalidateLeftbar(int Row1, int Row2)
@@ -831,74 +831,14 @@ void TEditor::PaintLeftbar(int Row1, int Row2)
 {
     if (!Showing() || !FCanvas)
         return;
-    QPainter& P = *FCanvas;
-    const int x0 = FImagebar->Visible() ? FImagebarWidth : 0;
-    const int T = TopMargin();
-    const int rh = RowHeight();
-    const QColor bk = LeftbarBk();
-    const QColor fg = Or(FLeftbar->Color(), FFontColor);
-    P.drawImage(x0 + FLeftbarWidth - 2, T, FLeftbarEdge);
-    const int n = FList->Count();
-    const bool endRow = n == 0 || FList->Rows(n - 1) != raEof;
-    for (int r = Row1; r <= Row2; ++r) {
-        const QRect cell(x0, T + (r - FTopRow) * rh, FLeftbarWidth - 2, rh);
-        P.fillRect(cell, bk);
-        if (!FLeftbar->ShowNumber())
-            continue;
-        int number = -1;
-        if (FLeftbar->ShowNumberMode() == nmRow) {
-            if (r < n || (r == n && endRow) || r == 0)
-                number = r;
-        } else if (r == 0 || (r > 0 && r < n && FList->Rows(r - 1) == raCrlf)) {
-            number = FList->RowToLine(r);
-        } else if (r == n && endRow) {
-            number = FList->RowToLine(n - 1) + 1;
-        }
-        if (number < 0)
-            continue;
-        if (!FLeftbar->ZeroBase())
-            ++number;
-        QString text =
-            QString::number(number).rightJustified(FLeftbarColumn, FLeftbar->ZeroLead() ? u'0' : u' ');
-        FRenderer.DrawText(P, cell, x0 + FLeftbar->LeftMargin(), cell.top(), text, fg, 0, bk);
-    }
+    FMargins.DrawLeftbar(*FCanvas, MarginMetrics(), *FList, FRenderer, Row1, Row2);
 }
-
-// --- origin block ---
 
 void TEditor::PaintOrigin()
 {
     if (!FHandleCreated)
         return;
-    const int L = std::max(1, LeftMargin());
-    const int T = std::max(1, TopMargin());
-    FOriginBase = QImage(L, T, QImage::Format_RGB32);
-    FOriginBase.fill(FColor);
-    QPainter p(&FOriginBase);
-    int rulerLeft = 0;
-    if (FLeftbar->Visible() && FLeftbar->Edge()) {
-        const int w = (FImagebar->Visible() ? FImagebarWidth : 0) + FLeftbarWidth;
-        p.fillRect(QRect(0, 0, w, T), LeftbarBk());
-        p.drawImage(w - 2, 0, FLeftbarEdge);
-        rulerLeft = w;
-    }
-    if (FRuler->Visible()) {
-        p.fillRect(QRect(rulerLeft, 0, L - rulerLeft, FRulerHeight), RulerBk());
-        if (FRuler->Edge())
-            p.drawImage(rulerLeft - 1, FRulerHeight - 2, FRulerEdge);
-    }
-}
-
-// --- ruler ---
-
-QColor TEditor::RulerBk() const
-{
-    return Or(FRuler->BkColor(), FColor);
-}
-
-QColor TEditor::RulerFg() const
-{
-    return Or(FRuler->Color(), FFontColor);
+    FMargins.PaintOrigin(MarginMetrics());
 }
 
 void TEditor::UpdateRulerHeight()
@@ -922,76 +862,32 @@ void TEditor::CreateMarginBitmaps()
 
 void TEditor::FreeMarginBitmaps()
 {
-    FLeftbarEdge = FOriginBase = FRulerBase = FRulerMarkBase = FRulerGauge = QImage();
-    FRulerDigitMask = FRulerDigit = FRulerMarkDigit = FRulerEdge = QImage();
+    FMargins.Free();
 }
 
 void TEditor::CreateRulerDigitMask()
 {
-    // Glyph pixels 0 (black), background 1 (white), as the monochrome mask it stands for.
-    FRulerDigitMask = QImage(56, FRulerDigitHeight, QImage::Format_Mono);
-    FRulerDigitMask.fill(1);
-    for (int d = 0; d < 10; ++d)
-        for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 4; ++x)
-                if (RulerGlyphs[d][y * 4 + x] == '#')
-                    FRulerDigitMask.setPixel(d * FRulerDigitWidth + x, 1 + y, 0);
+    FMargins.CreateRulerDigitMask();
 }
 
 void TEditor::PaintRulerEdge()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int w = std::max(1, screen ? screen->size().width() : 1920);
-    FRulerEdge = QImage(w, 2, QImage::Format_RGB32);
-    FRulerEdge.fill(Qt::white);
-    for (int x = 0; x < w; ++x)
-        FRulerEdge.setPixelColor(x, 1, clGray());
+    FMargins.PaintRulerEdge();
 }
 
 void TEditor::ColorRulerDigits()
 {
-    auto strip = [this](const QColor& ink, const QColor& paper) {
-        QImage img(FRulerDigitMask.size(), QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                img.setPixelColor(x, y, FRulerDigitMask.pixelIndex(x, y) == 0 ? ink : paper);
-        return img;
-    };
-    FRulerDigit = strip(RulerFg(), RulerBk());
-    FRulerMarkDigit = strip(RulerBk(), Or(FRuler->MarkColor(), FFontColor));
+    FMargins.ColorRulerDigits(MarginMetrics());
 }
 
 void TEditor::PaintRulerGauge()
 {
-    const int h = std::max(1, FRulerHeight);
-    const int w = 2 * RulerBaseWidth();
-    FRulerGauge = QImage(w, h, QImage::Format_RGB32);
-    FRulerGauge.fill(RulerBk());
-    const int range = FRuler->GaugeRange();
-    const int gw = FFontWidth * range;
-    {
-        QPainter p(&FRulerGauge);
-        p.setPen(QPen(RulerFg(), 1));
-        for (int i = 0; i < range; ++i) {
-            const int y0 = i == 0 ? 0 : i == range / 2 ? 3 : 6;
-            p.drawLine(FFontWidth * i, y0, FFontWidth * i, h - 1);
-        }
-        if (FRuler->Edge())
-            p.drawImage(QPoint(0, h - 2), FRulerEdge, QRect(0, 0, gw, 2));
-        else
-            p.drawLine(0, h - 1, gw - 1, h - 1);
-    }
-    QPainter p(&FRulerGauge);
-    for (int x = gw; x < w; x += gw)
-        p.drawImage(QPoint(x, 0), FRulerGauge, QRect(0, 0, gw, h));
+    FMargins.PaintRulerGauge(MarginMetrics(), RulerBaseWidth());
 }
 
 void TEditor::SizeRulerBase()
 {
-    const int w = 2 * RulerBaseWidth();
-    const int h = std::max(1, FRulerHeight);
-    FRulerBase = QImage(w, h, QImage::Format_RGB32);
-    FRulerMarkBase = QImage(w, h, QImage::Format_RGB32);
+    FMargins.SizeRulerBase(RulerBaseWidth(), FRulerHeight);
 }
 
 void TEditor::InitRuler()
@@ -1006,39 +902,7 @@ void TEditor::InitRuler()
 
 void TEditor::PaintRulerBase()
 {
-    if (FRulerBase.isNull() || FRulerGauge.isNull())
-        return;
-    const int range = FRuler->GaugeRange();
-    const int gw = FFontWidth * range;
-    const int g = FLeftScrollWidth / FFontWidth / range;
-    const int limit = WordWrap() ? WrapOption()->WrapByte() : MaxColumns;
-    const int h = FRulerBase.height();
-    const int edgeBottom = h - (FRuler->Edge() ? 2 : 1);
-    const QColor markColor = Or(FRuler->MarkColor(), FFontColor);
-    QPainter base(&FRulerBase);
-    base.drawImage(0, 0, FRulerGauge);
-    FRulerMarkBase.fill(markColor);
-    QPainter mark(&FRulerMarkBase);
-    auto write = [this](QPainter& p, const QImage& digits, int x, int number) {
-        for (const QChar ch : QString::number(number)) {
-            const int d = ch.digitValue();
-            const int w = d == 1 ? FRulerDigitWidth - 2 : FRulerDigitWidth;
-            p.drawImage(QPoint(x, 0), digits, QRect(d * FRulerDigitWidth, 0, w, FRulerDigitHeight));
-            x += w;
-        }
-    };
-    int number = g * range;
-    for (int x = 0; x < FRulerBase.width(); x += gw, number += range) {
-        if (number >= limit) {
-            base.fillRect(QRect(x, 0, FRulerBase.width() - x, edgeBottom), RulerBk());
-            mark.fillRect(QRect(x, 0, FRulerMarkBase.width() - x, edgeBottom), markColor);
-            write(base, FRulerDigit, x + 1, number);
-            write(mark, FRulerMarkDigit, x + 1, number);
-            break;
-        }
-        write(base, FRulerDigit, x + 1, number);
-        write(mark, FRulerMarkDigit, x + 1, number);
-    }
+    FMargins.PaintRulerBase(MarginMetrics());
 }
 
 void TEditor::PaintRuler()
@@ -1046,9 +910,7 @@ void TEditor::PaintRuler()
     if (!Showing() || !FCanvas)
         return;
     PaintRulerBase();
-    const int L = LeftMargin();
-    const int sx = (FTopCol % FRuler->GaugeRange()) * FFontWidth;
-    FCanvas->drawImage(QPoint(L, 0), FRulerBase, QRect(sx, 0, viewport()->width() - L, FRulerHeight));
+    FMargins.DrawRuler(*FCanvas, MarginMetrics(), viewport()->width());
     PaintRulerMark(FCol);
 }
 
@@ -1066,10 +928,7 @@ void TEditor::PaintRulerMark(int ACol)
         UpdateRulerMarkRect(ACol);
         return;
     }
-    const int x = FFontWidth * (ACol - FTopCol) + LeftMargin() + 1;
-    const int sx = FFontWidth * (ACol - FTopCol + FTopCol % FRuler->GaugeRange()) + 1;
-    const int h = FRulerHeight - (FRuler->Edge() ? 2 : 1);
-    FCanvas->drawImage(QPoint(x, 0), FRulerMarkBase, QRect(sx, 0, FFontWidth - 1, h));
+    FMargins.DrawRulerMark(*FCanvas, MarginMetrics(), ACol);
 }
 
 void TEditor::EraseRulerMark(int ACol)

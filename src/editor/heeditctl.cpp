@@ -115,7 +115,7 @@ int TEditor::LineLength(int Offset) const
 {
     if (Offset == -1) {
         if (SelectedData())
-            return int(RowString(FSelStr.Er).size()) - (FSelStr.Ec - FSelStr.Sc + 1);
+            return int(RowString(FSel.Str.Er).size()) - (FSel.Str.Ec - FSel.Str.Sc + 1);
         return int(RowString(FRow).size());
     }
     return int(RowString(LineFromChar(Offset)).size());
@@ -137,7 +137,7 @@ QString TEditor::GetLine(int Line, int MaxChars) const
 int TEditor::LineFromChar(int Offset) const
 {
     if (Offset == -1)
-        return SelectedData() ? FSelStr.Sr : FRow;
+        return SelectedData() ? FSel.Str.Sr : FRow;
     return OffsetToPosition(*FList, Offset).Row;
 }
 

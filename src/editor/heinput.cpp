@@ -139,6 +139,8 @@ void TEditor::keyPressEvent(QKeyEvent* Event)
         }
         if (!ctrl && !alt)
             TypeReturn(shift);
+        else if (ctrl && !alt)
+            TypeText(QStringLiteral("\n")); // Ctrl+Enter is the line-feed character
         return;
     case Qt::Key_Space:
         if (ctrl && !alt) {
@@ -150,10 +152,13 @@ void TEditor::keyPressEvent(QKeyEvent* Event)
         break;
     }
     // Ctrl or Alt alone make commands, not characters (Ctrl+Alt is AltGr on some keyboards).
+    // Of the control characters only the line feed is typed (Ctrl+J). A NUL is not: the row
+    // list ends a text at a NUL, so the rest of the row would be lost.
     QString text = Event->text();
+    const auto lineFeed = [](QChar c) { return c == QLatin1Char('\n'); };
     if (ctrl != alt)
-        text.clear();
-    text.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+        text.removeIf([&](QChar c) { return !lineFeed(c); });
+    text.removeIf([&](QChar c) { return c.unicode() < 32 && !lineFeed(c); });
     if (text.isEmpty()) {
         Event->ignore();
         return;
@@ -460,7 +465,7 @@ void TEditor::TypeTab(bool Shift)
         SetCol(FCol + n);
         return;
     }
-    if (Selected() && FSelStr.Sr != FSelStr.Er) {
+    if (Selected() && FSel.Str.Sr != FSel.Str.Er) {
         if (Shift)
             SelTabUnIndent();
         else
@@ -546,7 +551,14 @@ void TEditor::TypeText(const QString& Text)
         return;
     if (FCompositionCanceled)
         UpdateImeWindow();
-    PutStringToLine(Text);
+    // A typed line feed breaks the line as CR LF does, and the caret lands after the break.
+    QString typed;
+    for (const QChar c : Text) {
+        if (c == QLatin1Char('\n') && !typed.endsWith(QLatin1Char('\r')))
+            typed += QLatin1Char('\r');
+        typed += c;
+    }
+    PutStringToLine(typed);
     if (Text != QLatin1String(".") || !CodeAssistCallOfDot)
         return;
     if (CodeAssistDelayShow) {
@@ -627,13 +639,13 @@ void TEditor::mouseMoveEvent(QMouseEvent* Event)
             PosToRowCol(pos.x(), pos.y(), r, c, true);
             if (pos.y() < TopMargin())
                 r = std::max(0, r - 1);
-            if (FRowSelecting) {
+            if (FSel.RowSelecting) {
                 ExtendRowSelection(r);
             } else {
                 SetRowCol(r, c);
                 if (SelectedData())
                     SelectionFromCaret();
-                else if (FSelectionState == sstInit && moved)
+                else if (FSel.State == sstInit && moved)
                     ActivateSelection();
             }
         }
@@ -659,7 +671,7 @@ void TEditor::mouseReleaseEvent(QMouseEvent* Event)
                    !viewport()->rect().contains(Event->position().toPoint()));
     else if (FSelDragState == sdInit)
         CancelSelDrag();
-    FRowSelecting = false;
+    FSel.RowSelecting = false;
 }
 
 void TEditor::wheelEvent(QWheelEvent* Event)

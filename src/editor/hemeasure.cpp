@@ -26,9 +26,13 @@ QByteArray ColumnCodeString(QStringView S, const TEditorMeasure& M)
     const int limit = M.WordWrap ? M.WrapByte + 3 : MaxColumns;
     const int tab = std::max(M.TabSpaceCount, 1);
     const int wrap = std::max(M.WrapByte, 1);
-    QByteArray codes;
-    codes.reserve(std::min<qsizetype>(S.size() + 8, limit + 8));
     const qsizetype n = S.size();
+    // Written through a pointer into a buffer long enough for the worst case: one character
+    // past the limit adds at most a tab's fillers or two codes.
+    const qsizetype room = std::min<qsizetype>(n * std::max(tab, 2), limit + std::max(tab, 2)) + 2;
+    QByteArray codes(room, Qt::Uninitialized);
+    char* const out = codes.data();
+    int size = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = S[i];
         quint32 cp = c.unicode();
@@ -43,24 +47,34 @@ QByteArray ColumnCodeString(QStringView S, const TEditorMeasure& M)
             wide = GetEastAsianWidth(cp) == eaAmbiguous;
         }
         if (wide) {
-            codes.append("45");
+            out[size++] = '4';
+            out[size++] = '5';
         } else {
-            const int own = int(codes.size());
-            codes.append(c.unicode() <= 0xFF && M.Delimiters.test(c.unicode()) ? '2' : '1');
+            const int own = size;
+            out[size++] = c.unicode() <= 0xFF && M.Delimiters.test(c.unicode()) ? '2' : '1';
             if (c == QLatin1Char('\t')) {
                 int fillers = tab - own % tab - 1;
                 if (M.WordWrap)
                     fillers = std::min(fillers, wrap - own % wrap - 1);
-                codes.append(fillers, '3');
+                for (int k = 0; k < fillers; ++k)
+                    out[size++] = '3';
             }
         }
-        if (codes.size() >= limit)
-            return codes.left(limit);
+        if (size >= limit) {
+            codes.truncate(limit);
+            return codes;
+        }
         if (pair) {
-            codes.append(wide ? "45" : "2");
+            if (wide) {
+                out[size++] = '4';
+                out[size++] = '5';
+            } else {
+                out[size++] = '2';
+            }
             ++i;
         }
     }
+    codes.truncate(size);
     return codes;
 }
 

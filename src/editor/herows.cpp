@@ -236,6 +236,20 @@ void TEditorScreenStrings::UpdateRows(int Index, int Count, const QString& S)
     SetDrawInfo(First, Deleted, Inserted, Changed);
 }
 
+void TEditorScreenStrings::ChangeRowMarks(int Index, TRowMarks Value)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    const TRowMarks old = RowMarks(Index);
+    if (old == Value)
+        return;
+    IncludeRowMarks(TRowMarks(Value & ~old));
+    ExcludeRowMarks(TRowMarks(old & ~Value));
+    SetRowMarks(Index, Value);
+    for (TEditorClient* c : FClients)
+        c->RowMarksChanged(Index);
+}
+
 void TEditorScreenStrings::SetDrawInfo(int Start, int Delete, int Insert, int Invalid)
 {
     FDrawInfo = {Start, Delete, Insert, Invalid, true};
@@ -311,13 +325,21 @@ void TEditorScreenStrings::ShiftComputed(int Index, int Delta)
         FComputedEnd = std::max(Index, FComputedEnd + Delta);
 }
 
+std::unique_ptr<TFountainParser> TEditorScreenStrings::StateParser() const
+{
+    const TEditorClient* main = MainClient();
+    TFountain* fountain = main && main->ActiveFountain() ? main->ActiveFountain() : FallbackFountain();
+    return fountain->CreateParser();
+}
+
 int TEditorScreenStrings::UpdateRowStates(int Index, bool Notify)
 {
     if (Index < 0 || Index >= Count())
         return 0;
+    if (Notify && Index - FComputedEnd >= LazyStateRows)
+        return 0;
     const TEditorClient* main = MainClient();
-    TFountain* fountain = main && main->ActiveFountain() ? main->ActiveFountain() : FallbackFountain();
-    const std::unique_ptr<TFountainParser> parser = fountain->CreateParser();
+    const std::unique_ptr<TFountainParser> parser = StateParser();
 
     int start = 0;
     TRowAttributeData d = InitialState();
@@ -352,6 +374,51 @@ int TEditorScreenStrings::UpdateRowStates(int Index, bool Notify)
     return changed;
 }
 
+bool TEditorScreenStrings::ComputeRowStatesAhead(int Last, int MaxRows)
+{
+    Last = std::min(Last, Count() - 1);
+    if (FComputedEnd > Last)
+        return true;
+    const std::unique_ptr<TFountainParser> parser = StateParser();
+    TRowAttributeData d = InitialState();
+    if (FComputedEnd > 0) {
+        const int r = FComputedEnd - 1;
+        d = RowData(r);
+        parser->LastTokenBracket(r, *this, d);
+        d.PrevRowAttribute = Rows(r);
+    }
+    const int end = std::min(Count(), FComputedEnd + std::max(MaxRows, 1));
+    for (int r = FComputedEnd; r < end; ++r) {
+        StoreRowState(r, d);
+        d.RowAttribute = Rows(r);
+        parser->LastTokenBracket(r, *this, d);
+        d.PrevRowAttribute = Rows(r);
+    }
+    FComputedEnd = end;
+    return FComputedEnd > Last;
+}
+
+std::vector<TRowAttributeData> TEditorScreenStrings::GuessRowStates(int First, int Last) const
+{
+    // Enough rows to close what a statement or two may have opened.
+    constexpr int LeadRows = 64;
+    std::vector<TRowAttributeData> states;
+    Last = std::min(Last, Count() - 1);
+    if (First < 0 || First > Last)
+        return states;
+    states.reserve(size_t(Last - First + 1));
+    const std::unique_ptr<TFountainParser> parser = StateParser();
+    TRowAttributeData d = InitialState();
+    for (int r = LineStartRow(std::max(0, First - LeadRows)); r <= Last; ++r) {
+        if (r >= First)
+            states.push_back(d);
+        d.RowAttribute = Rows(r);
+        parser->LastTokenBracket(r, *this, d);
+        d.PrevRowAttribute = Rows(r);
+    }
+    return states;
+}
+
 void TEditorScreenStrings::InitRowStates()
 {
     const TEditorClient* main = MainClient();
@@ -360,12 +427,14 @@ void TEditorScreenStrings::InitRowStates()
     MarkUncomputedFrom(0);
     if (Count() == 0)
         return;
-    TFountain* fountain = main && main->ActiveFountain() ? main->ActiveFountain() : FallbackFountain();
-    const std::unique_ptr<TFountainParser> parser = fountain->CreateParser();
+    const std::unique_ptr<TFountainParser> parser = StateParser();
     const int screenRows = main ? main->ScreenRows() : DefaultScreenRows;
+    // A view far down the text is painted from guessed states until the rows above it are
+    // computed (GuessRowStates), so only the first screens are computed here.
+    const int top = main && main->TopRow() < LazyStateRows ? main->TopRow() : 0;
     const int last = main && main->InitBracketsFull()
                          ? Count() - 1
-                         : std::min(Count() - 1, std::max(screenRows, 1) * 2 + (main ? main->TopRow() : 0));
+                         : std::min(Count() - 1, std::max(screenRows, 1) * 2 + top);
     TRowAttributeData d = InitialState();
     for (int r = 0; r <= last; ++r) {
         StoreRowState(r, d);
@@ -446,6 +515,21 @@ void TEditorScreenStrings::AppendLine(std::vector<TheStringItem>& Line, bool Wra
         item.FString = cut[k];
         item.FItem = k + 1 < cut.size() ? raWrapped : raCrlf;
         item.FItem2 = quint32(marks[size_t(k)]) << 16;
+        AppendItem(std::move(item));
+    }
+}
+
+// The rows of a loaded line cut to the wrap width, each pointing into the kept text.
+void TEditorScreenStrings::AppendWrappedLine(const QString& Text, qsizetype Start, const QString& Line,
+                                             const TEditorMeasure& M)
+{
+    const QStringList cut = CutLine(Line, *FWrapOption, M);
+    qsizetype at = Start;
+    for (qsizetype k = 0; k < cut.size(); ++k) {
+        TheStringItem item;
+        item.FString = RawRow(Text, at, cut[k].size());
+        item.FItem = k + 1 < cut.size() ? raWrapped : raCrlf;
+        at += cut[k].size();
         AppendItem(std::move(item));
     }
 }
@@ -583,19 +667,25 @@ void TEditorScreenStrings::SetText(const QString& Text)
     if (Text.isEmpty())
         return;
     Changing();
-    // The rows point into one kept copy of the text instead of one allocation each.
+    // The rows point into one kept copy of the text instead of one allocation each, and a
+    // line is wrapped as it is read, so that the rows are made once.
     KeepText(Text);
+    const TEditorClient* main = MainClient();
+    const bool wrap = FWordWrap && !(main && main->IsLoading());
+    const TEditorMeasure m = Measure();
+    const int W = FWrapOption->WrapByte();
     const bool unbroken = SplitLines(reinterpret_cast<const char16_t*>(Text.constData()), Text.size(),
                                      [&](qsizetype s, qsizetype len) {
                                          TheStringItem item;
                                          item.FString = RawRow(Text, s, len);
-                                         AppendItem(std::move(item));
+                                         if (wrap && ExpandTabLength(item.FString, m) >= W)
+                                             AppendWrappedLine(Text, s, item.FString, m);
+                                         else
+                                             AppendItem(std::move(item));
                                      });
     if (unbroken)
         SetRows(Count() - 1, raEof);
     Changed();
-    if (FWordWrap)
-        WrapAll();
     InitRowStates();
 }
 

@@ -11,6 +11,8 @@
 
 #include <QByteArrayView>
 
+class TFountainParser;
+
 #include <memory>
 #include <vector>
 
@@ -57,15 +59,33 @@ public:
     int LineStartRow(int Index) const;
     int LineEndRow(int Index) const;
 
+    // With Notify (an edit or an undo step) a row this many rows or more below the computed
+    // rows is left uncomputed: working out the state of every row above would cost as much
+    // as the whole text, so the painter guesses and the rows are computed in the background.
     int UpdateRowStates(int Index, bool Notify);
     void InitRowStates();
     TRowAttributeData RowData(int Index) const;
+
+    // Rows below ComputedEnd hold their colouring state; none at or beyond it does.
+    int ComputedEnd() const { return FComputedEnd; }
+    // How far below the computed rows an edit or a paint leaves the rows between to be
+    // computed later rather than at once.
+    int LazyStateRows = 16384;
+    // Computes the state of at most MaxRows rows after the computed ones, stopping after
+    // row Last; answers whether row Last is then computed.
+    bool ComputeRowStatesAhead(int Last, int MaxRows);
+    // The states of rows First..Last as the colouring finds them when the text is read from
+    // the start of a logical line a little above First in the initial state: what the
+    // painter shows until the rows above are computed. Nothing is stored.
+    std::vector<TRowAttributeData> GuessRowStates(int First, int Last) const;
 
     void SetDrawInfo(int Start, int Delete, int Insert, int Invalid);
     const TEditorDrawInfo& DrawInfo() const { return FDrawInfo; }
     void IncludeRowMarks(TRowMarks Marks) { FValidRowMarks |= Marks; }
     void ExcludeRowMarks(TRowMarks Marks) { FValidRowMarks &= TRowMarks(~Marks); }
     TRowMarks ValidRowMarks() const { return FValidRowMarks; }
+    // Stores the marks of a row, keeps the valid marks in step and tells every client.
+    void ChangeRowMarks(int Index, TRowMarks Value);
 
     TEditorUndoObj* UndoObj() const { return FUndoObj.get(); }
     void Undo() { FUndoObj->Undo(); }
@@ -105,12 +125,15 @@ private:
     // Every logical line cut anew into rows (wrapped or whole), row marks kept.
     void RebuildRows(bool Wrap);
     void AppendLine(std::vector<TheStringItem>& Line, bool Wrap, const TEditorMeasure& M);
+    void AppendWrappedLine(const QString& Text, qsizetype Start, const QString& Line,
+                           const TEditorMeasure& M);
     void StoreRowState(int Row, const TRowAttributeData& Data);
     bool SameRowState(int Row, const TRowAttributeData& Data) const;
     void ClearRowState(int Row);
     void MarkUncomputedFrom(int Row);
     void ShiftComputed(int Index, int Delta);
     TRowAttributeData InitialState() const;
+    std::unique_ptr<TFountainParser> StateParser() const;
 
     std::vector<TEditorClient*> FClients;
     TEditorDrawInfo FDrawInfo;

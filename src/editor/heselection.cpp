@@ -2,6 +2,7 @@
 // deleting and dragging the selected text, and the clipboard with its box marker.
 
 #include "editor/heditor.h"
+#include "editor/heresources.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,16 +44,16 @@ QString PadTo(QString S, qsizetype Length)
 
 QString TEditor::BoxMimeType()
 {
-    return QStringLiteral("application/x-quillstone-box");
+    return BoxTypeClipboardFormat();
 }
 
 void TEditor::HitToSelected()
 {
-    if (FSelectionState != sstHitSelected)
+    if (FSel.State != sstHitSelected)
         return;
     if (FHitStyle == hsCaret)
-        SetRowCol(FSelDraw.Er, FSelDraw.Ec);
-    FSelectionState = sstSelected;
+        SetRowCol(FSel.Draw.Er, FSel.Draw.Ec);
+    FSel.State = sstSelected;
 }
 
 // --- whole rows ---
@@ -76,14 +77,14 @@ void TEditor::StartRowSelection(int ARow)
     else
         SetRowCol(r + 1, 0);
     ActivateSelection();
-    FSelRow = {r, FRow, eofRow ? 1 : 0, 0};
+    FSel.Rows = {r, FRow, eofRow ? 1 : 0, 0};
     SetRowCol(r, 0);
-    FRowSelecting = true;
+    FSel.RowSelecting = true;
 }
 
 void TEditor::ExtendRowSelection(int ARow)
 {
-    if (!FRowSelecting)
+    if (!FSel.RowSelecting)
         return;
     const int n = FList->Count();
     int r = std::clamp(ARow, 0, n);
@@ -98,21 +99,21 @@ void TEditor::ExtendRowSelection(int ARow)
     };
     int targetRow = r;
     int targetCol = 0;
-    if (r < FSelRow.Sr) {
-        if (FSelRow.Sr < FSelRow.Er)
-            reanchor(FSelRow.Sr + 1);
+    if (r < FSel.Rows.Sr) {
+        if (FSel.Rows.Sr < FSel.Rows.Er)
+            reanchor(FSel.Rows.Sr + 1);
     } else {
-        if (FSelRow.Er < FSelRow.Sr && FSelRow.Sc == 0)
-            reanchor(FSelRow.Sr);
+        if (FSel.Rows.Er < FSel.Rows.Sr && FSel.Rows.Sc == 0)
+            reanchor(FSel.Rows.Sr);
         if (!isEof(r))
             targetRow = r + 1;
-        else if (FSelRow.Sc == 1)
+        else if (FSel.Rows.Sc == 1)
             targetCol = 0;
         else
             targetCol = RowWidth(r);
     }
     SetRowCol(targetRow, targetCol);
-    FSelRow.Er = targetRow;
+    FSel.Rows.Er = targetRow;
     ExtendSelection();
 }
 
@@ -120,7 +121,7 @@ void TEditor::ExtendRowSelection(int ARow)
 
 bool TEditor::CanSelDrag() const
 {
-    return !FReadOnly && FSelectionState == sstSelected && FSelectionMode == smLine && FCaret->SelMove;
+    return !FReadOnly && FSel.State == sstSelected && FSel.Mode == smLine && FCaret->SelMove;
 }
 
 void TEditor::BeginSelDrag()
@@ -192,10 +193,10 @@ void TEditor::MoveSelection(int ARow, int ACol)
     }
     const QString T = SelText();
     const int n = FList->Count();
-    const TSelectedPosition s = FSelStr;
-    const bool below = ARow > FSelDraw.Sr;
-    const int top = below ? FSelDraw.Sr : ARow;
-    const int bottom = below ? ARow : FSelDraw.Er;
+    const TSelectedPosition s = FSel.Str;
+    const bool below = ARow > FSel.Draw.Sr;
+    const int top = below ? FSel.Draw.Sr : ARow;
+    const int bottom = below ? ARow : FSel.Draw.Er;
     const int base = std::max(FList->LineStartRow(top), top - 1);
 
     auto rowText = [&](int Row) { return Row < n ? FList->StringRef(Row) : QString(); };
@@ -233,7 +234,7 @@ void TEditor::MoveSelection(int ARow, int ACol)
         text = before + T;
         caretIndex = text.size();
         text += after + wholeRows(ARow + 1, s.Sr - 1) + head + tail;
-    } else if (ARow == s.Sr && ACol < FSelDraw.Sc) {
+    } else if (ARow == s.Sr && ACol < FSel.Draw.Sc) {
         text = before + T;
         caretIndex = text.size();
         text += rowS.mid(before.size(), s.Sc - before.size()) + tail;
@@ -265,38 +266,38 @@ void TEditor::SelectionRemainder(TEditorStringList& List) const
     if (!Selected())
         return;
     const int n = FList->Count();
-    if (FSelectionMode == smBox) {
-        for (int r = FSelDraw.Sr; r <= FSelDraw.Er; ++r) {
+    if (FSel.Mode == smBox) {
+        for (int r = FSel.Draw.Sr; r <= FSel.Draw.Er; ++r) {
             const QString row = r < n ? FList->StringRef(r) : QString();
             const QByteArray codes = ColumnCodes(r);
-            const int d = ColumnToIndexUp(codes, FSelDraw.Sc + 1);
-            const int e = ColumnToIndexDown(codes, FSelDraw.Ec);
+            const int d = ColumnToIndexUp(codes, FSel.Draw.Sc + 1);
+            const int e = ColumnToIndexDown(codes, FSel.Draw.Ec);
             const int i = List.Add(row.left(d - 1) + row.mid(std::max(e, d - 1)));
             List.SetRows(i, RowAttribute(r));
             List.SetDatas(i, quintptr(d));
         }
         return;
     }
-    QString text = FSelStr.Sr < n ? FList->StringRef(FSelStr.Sr).left(FSelStr.Sc) : QString();
-    if (FSelStr.Er < n)
-        text += FList->StringRef(FSelStr.Er).mid(FSelStr.Ec + 1);
+    QString text = FSel.Str.Sr < n ? FList->StringRef(FSel.Str.Sr).left(FSel.Str.Sc) : QString();
+    if (FSel.Str.Er < n)
+        text += FList->StringRef(FSel.Str.Er).mid(FSel.Str.Ec + 1);
     const int i = List.Add(text);
-    List.SetRows(i, RowAttribute(FSelStr.Er));
-    List.SetDatas(i, quintptr(FSelStr.Sc + 1));
+    List.SetRows(i, RowAttribute(FSel.Str.Er));
+    List.SetDatas(i, quintptr(FSel.Str.Sc + 1));
 }
 
 void TEditor::DeleteSelection()
 {
     if (!FHandleCreated || !Selected())
         return;
-    const int base = std::max(FList->LineStartRow(FSelStr.Sr), FSelStr.Sr - 1);
-    const int offset = RowColToOffset(base, FSelDraw.Sr, FSelDraw.Sc);
-    const int first = FSelStr.Sr;
-    const int last = std::min(FSelStr.Er, FList->Count() - 1);
+    const int base = std::max(FList->LineStartRow(FSel.Str.Sr), FSel.Str.Sr - 1);
+    const int offset = RowColToOffset(base, FSel.Draw.Sr, FSel.Draw.Sc);
+    const int first = FSel.Str.Sr;
+    const int last = std::min(FSel.Str.Er, FList->Count() - 1);
     TEditorStringList rest;
     SelectionRemainder(rest);
     const QString text = JoinRows(rest);
-    const bool rows = FSelDraw.Sr != FSelDraw.Er;
+    const bool rows = FSel.Draw.Sr != FSel.Draw.Er;
     if (rows) {
         CaretBeginUpdate();
         BeginUnderlineUpdate();
@@ -340,7 +341,7 @@ void TEditor::CopyToClipboard()
     const QString text = SelText();
     auto* data = new QMimeData;
     data->setText(text);
-    if (FSelectionMode == smBox)
+    if (FSel.Mode == smBox)
         data->setData(BoxMimeType(), text.toUtf8());
     QGuiApplication::clipboard()->setMimeData(data);
 }
@@ -378,15 +379,15 @@ void TEditor::SetSelTextBox(const QString& Buffer)
     const int n = int(lines.size());
     const int count = FList->Count();
     const bool selected = Selected();
-    const int c0 = (selected ? FSelDraw.Sc : FCol) + 1;
+    const int c0 = (selected ? FSel.Draw.Sc : FCol) + 1;
     TEditorStringList rows;
     int top = FRow;
     int next = FRow;
     int last = std::min(count - 1, top + n - 1);
     if (selected) {
-        top = FSelStr.Sr;
-        next = FSelStr.Er + 1;
-        last = std::min(count - 1, std::max(top + n - 1, FSelStr.Er));
+        top = FSel.Str.Sr;
+        next = FSel.Str.Er + 1;
+        last = std::min(count - 1, std::max(top + n - 1, FSel.Str.Er));
         SelectionRemainder(rows);
     }
     const int reduced = rows.Count();

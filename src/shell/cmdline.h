@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
+class QWidget;
+
 // What the program's command line asks for.
 struct TqzCommandLine
 {
@@ -14,13 +17,34 @@ struct TqzCommandLine
     int AcsPoint = 0; // 1: Amazon RDS
     int ForcedDBVersion = 0;
     bool ForceDebug = false;
+    // Arguments that are none of the switches, in the order given.
+    QStringList Unknown;
 
     bool HasLogon() const { return !User.isEmpty(); }
 };
 
 // Parses the arguments after the program path. Switches are matched on the upper-cased
-// argument; a later switch of one kind overrides an earlier one; anything else is ignored.
+// argument; a later switch of one kind overrides an earlier one; anything else is collected
+// in Unknown.
 TqzCommandLine ParseCommandLine(const QStringList& arguments);
+
+// True when the arguments ask for the usage text ("--help", "-h", "/?", "-?").
+bool AsksForUsage(const QStringList& arguments);
+
+enum class TqzUsageLanguage { Japanese, English, Both };
+
+// The command-line forms; Both gives the Japanese text and then the English one.
+QString CommandLineUsage(TqzUsageLanguage language = TqzUsageLanguage::Both);
+
+// What to say about arguments that match no switch: names each one (the password of one
+// that looks like a logon is masked) and ends with the usage text.
+QString UnknownArgumentsMessage(const QStringList& unknown,
+                                TqzUsageLanguage language = TqzUsageLanguage::Both);
+
+// Tells of arguments that match no switch in a note over `window` that leaves the start-up
+// going (the logon goes on behind it); the note closes itself with its OK button. Returns the
+// note, or null when every argument was known.
+QDialog* ShowUnknownArgumentsNotice(QWidget* window, const QStringList& unknown);
 
 // Values from the command line that the whole process reads.
 extern int ForcedDBVersion;

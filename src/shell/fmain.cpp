@@ -9,12 +9,14 @@
 #include "shell/eabort.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
+#include "shell/qzcomctrls.h"
 #include "shell/qzforms.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
 #include "shell/qzstsbar.h"
 #include "shell/qzwinreg.h"
+#include "shell/windowplacement.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -225,6 +227,44 @@ const struct
     {"ToolScriptOption", "actToolScriptOption"},
 };
 
+// The edit commands, as the edit menu and the editor's context menu list them; null: a
+// separator.
+const char* const kEditEntries[] = {
+    "actEditUndo",
+    "actEditRedo",
+    nullptr,
+    "actEditCut",
+    "actEditCopy",
+    "actEditPaste",
+    "actEditDelete",
+    "actEditSelectAll",
+    "actEditSelectMode",
+    nullptr,
+    "actEditFind",
+    "actEditFindNext",
+    "actEditFindPrev",
+    "actEditReplace",
+    "actEditFindClear",
+    "actEditJump",
+    nullptr,
+    "actEditUpperCase",
+    "actEditLowerCase",
+    "actEditHanToZen",
+    "actEditZenToHan",
+    nullptr,
+    "actEditIndentF",
+    "actEditIndentR",
+    "actEditComment",
+    "actEditFormat",
+    nullptr,
+    "actEditMacroRec",
+    "actEditMacroExec",
+    "actEditMacroSave",
+    "actEditMacroLoad",
+    nullptr,
+    "actEditJumpDefine",
+};
+
 // Key names that the stored text spells differently from Qt's portable text.
 const std::pair<const char*, const char*> kKeyNames[] = {
     {"BkSp", "Backspace"},
@@ -421,6 +461,11 @@ void TfrmMain::CreateActions()
 
 void TfrmMain::AddActions(QMenu* menu, std::initializer_list<const char*> names)
 {
+    AddActions(menu, std::span<const char* const>(names.begin(), names.size()));
+}
+
+void TfrmMain::AddActions(QMenu* menu, std::span<const char* const> names)
+{
     for (const char* name : names) {
         if (!name)
             menu->addSeparator();
@@ -454,39 +499,7 @@ void TfrmMain::CreateMenus()
     AddActions(file, {"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", nullptr, "actFileExit"});
 
     QMenu* edit = top("mnuEdit", "編集(&E)");
-    AddActions(edit, {"actEditUndo",
-                      "actEditRedo",
-                      nullptr,
-                      "actEditCut",
-                      "actEditCopy",
-                      "actEditPaste",
-                      "actEditDelete",
-                      "actEditSelectAll",
-                      "actEditSelectMode",
-                      nullptr,
-                      "actEditFind",
-                      "actEditFindNext",
-                      "actEditFindPrev",
-                      "actEditReplace",
-                      "actEditFindClear",
-                      "actEditJump",
-                      nullptr,
-                      "actEditUpperCase",
-                      "actEditLowerCase",
-                      "actEditHanToZen",
-                      "actEditZenToHan",
-                      nullptr,
-                      "actEditIndentF",
-                      "actEditIndentR",
-                      "actEditComment",
-                      "actEditFormat",
-                      nullptr,
-                      "actEditMacroRec",
-                      "actEditMacroExec",
-                      "actEditMacroSave",
-                      "actEditMacroLoad",
-                      nullptr,
-                      "actEditJumpDefine"});
+    AddActions(edit, kEditEntries);
 
     QMenu* display = top("mnuDisplay", "表示(&V)");
     AddActions(display, {"actViewSQL", "actViewScript", "actViewField", "actViewTemplate", nullptr});
@@ -604,41 +617,8 @@ void TfrmMain::CreateMenus()
 
     m_popEditor = new QMenu(this);
     m_popEditor->setObjectName(QStringLiteral("popEditor"));
-    AddActions(m_popEditor, {"actEditUndo",
-                             "actEditRedo",
-                             nullptr,
-                             "actEditCut",
-                             "actEditCopy",
-                             "actEditPaste",
-                             "actEditDelete",
-                             "actEditSelectAll",
-                             "actEditSelectMode",
-                             nullptr,
-                             "actEditFind",
-                             "actEditFindNext",
-                             "actEditFindPrev",
-                             "actEditReplace",
-                             "actEditFindClear",
-                             "actEditJump",
-                             nullptr,
-                             "actEditUpperCase",
-                             "actEditLowerCase",
-                             "actEditHanToZen",
-                             "actEditZenToHan",
-                             nullptr,
-                             "actEditIndentF",
-                             "actEditIndentR",
-                             "actEditComment",
-                             "actEditFormat",
-                             nullptr,
-                             "actEditMacroRec",
-                             "actEditMacroExec",
-                             "actEditMacroSave",
-                             "actEditMacroLoad",
-                             nullptr,
-                             "actEditJumpDefine",
-                             "actViewField",
-                             "actViewTemplate"});
+    AddActions(m_popEditor, kEditEntries);
+    AddActions(m_popEditor, {"actViewField", "actViewTemplate"});
 }
 
 void TfrmMain::CreateToolBars()
@@ -771,13 +751,7 @@ void TfrmMain::ConnectHandlers()
     connect(&TqzWindowRegistry::instance(), &TqzWindowRegistry::changed, this, [this] { UpdateActions(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub) {
-            if (auto* form = qobject_cast<TqzForm*>(sub->widget()))
-                form->Activate();
-        }
-        menuBar()->update();
-    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::ChildActivated);
 
     connect(m_menuEntries[QStringLiteral("mnuTaskBar")], &QAction::triggered, this,
             [this](bool checked) { m_scrTask->setVisible(checked); });
@@ -1046,9 +1020,17 @@ void TfrmMain::LoadMainLayout()
             if (left < 0 || left > screen.width())
                 left = 0;
         }
+        // Bounds saved on a screen that is no longer there, or a larger one, come inside the
+        // screen the window would stand on; the frame counts too.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QRect saved(left, top, width + frame.width(), height + frame.height());
+        const QScreen* screen = QGuiApplication::screenAt(saved.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect fitted = FitRectInside(saved, screen->availableGeometry());
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        move(left, top);
-        resize(width, height);
+        move(fitted.topLeft());
+        resize(fitted.size() - frame);
     } else if (state == 2) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -1203,6 +1185,37 @@ QMdiSubWindow* TfrmMain::AddChildWindow(QWidget* widget)
     return sub;
 }
 
+void TfrmMain::PlaceChildWindow(QMdiSubWindow* sub) const
+{
+    // Before the main window is laid out the area has no size of its own yet.
+    if (!sub || !m_mdi->isVisible() || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QRect placed = FitRectInside(sub->geometry(), m_mdi->viewport()->rect());
+    if (placed != sub->geometry())
+        sub->setGeometry(placed);
+}
+
+void TfrmMain::CascadeChildWindows()
+{
+    QList<QMdiSubWindow*> shown;
+    // Bottom to top: the window in front ends furthest down and stays in front.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            shown.append(sub);
+    }
+    if (shown.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = shown.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.first());
+    // However many windows there are, each keeps two thirds of the area.
+    const QList<QRect> rects = CascadeRects(static_cast<int>(shown.size()), area, step, area.size() * 2 / 3);
+    for (int i = 0; i < shown.size(); ++i) {
+        shown[i]->showNormal();
+        shown[i]->setGeometry(rects[i]);
+        shown[i]->raise();
+    }
+}
+
 QMdiSubWindow* TfrmMain::SubWindowOf(const QWidget* widget) const
 {
     for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
@@ -1234,24 +1247,89 @@ void TfrmMain::SetDefMessage()
     const int count = current->ObjectCount();
     const int selected = current->SelectedObjectCount();
     if (selected <= 0)
-        m_panels[2]->setText(QString::number(count) + QStringLiteral("個のオブジェクトがあります。"));
+        ShowMessage(QString::number(count) + QStringLiteral("個のオブジェクトがあります。"), FrontWindow());
     else
-        m_panels[2]->setText(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected) +
-                             QStringLiteral("個のオブジェクトを選択中。"));
+        ShowMessage(QString::number(count) + QStringLiteral("個中 ") + QString::number(selected) +
+                        QStringLiteral("個のオブジェクトを選択中。"),
+                    FrontWindow());
 }
 
 void TfrmMain::SetLoopMessage(int nowCount, int maxCount)
 {
     const QString tail = QStringLiteral(" [ESC]キーを押すと処理を中断");
     if (nowCount == 0 && maxCount == 0)
-        m_panels[2]->setText(tail);
+        ShowMessage(tail, FrontWindow());
     else if (maxCount <= 0)
-        m_panels[2]->setText(QString::number(nowCount) + QStringLiteral("件処理中...") + tail);
+        ShowMessage(QString::number(nowCount) + QStringLiteral("件処理中...") + tail, FrontWindow());
     else
-        m_panels[2]->setText(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) +
-                             tail);
+        ShowMessage(QString::number(nowCount) + QStringLiteral(" / ") + QString::number(maxCount) + tail,
+                    FrontWindow());
     // Called from inside long loops that do not return to the event loop.
     m_panels[2]->repaint();
+}
+
+void TfrmMain::ReleaseMessage(const QWidget* owner)
+{
+    if (owner && m_messageOwner == owner)
+        ShowDefaultMessage();
+}
+
+void TfrmMain::ShowDefaultMessage()
+{
+    if (CurrentForm())
+        SetDefMessage();
+    else
+        ShowMessage(QString(), FrontWindow());
+}
+
+void TfrmMain::ShowMessage(const QString& text, QWidget* owner)
+{
+    m_panels[2]->setText(text);
+    m_messageOwner = owner;
+}
+
+QWidget* TfrmMain::FrontWindow() const
+{
+    const QMdiSubWindow* front = m_mdi->currentSubWindow();
+    return front ? front->widget() : nullptr;
+}
+
+void TfrmMain::ChildActivated(QMdiSubWindow* sub)
+{
+    // Null when the main window itself loses the focus: the front window stays as it was.
+    if (!sub)
+        return;
+    QWidget* front = sub->widget();
+    if (auto* form = qobject_cast<TqzForm*>(front))
+        form->Activate();
+    else if (auto* objectWindow = dynamic_cast<IObjectWindow*>(front))
+        objectWindow->FormActivate();
+    // What another window wrote does not describe this one.
+    if (m_messageOwner != front)
+        ShowDefaultMessage();
+    menuBar()->update();
+}
+
+void TfrmMain::SelectConnection(IObjectWindow* objectWindow)
+{
+    if (!objectWindow)
+        return;
+    for (int i = 0; i < m_cmbDBName->count(); ++i) {
+        if (m_cmbDBName->itemData(i).value<QObject*>() == objectWindow->Window()) {
+            {
+                // The window is already in front: the selector's own change would bring the
+                // object window there instead.
+                const QSignalBlocker block(m_cmbDBName);
+                m_cmbDBName->setCurrentIndex(i);
+            }
+            prcfObjectFrontShow(objectWindow);
+            // The task buttons are drawn in the current connection's colours.
+            m_tolTask->update();
+            for (QAbstractButton* button : m_tolTask->findChildren<QAbstractButton*>())
+                button->update();
+            return;
+        }
+    }
 }
 
 void TfrmMain::cmbDBNameChange()
@@ -1338,6 +1416,9 @@ void TfrmMain::UpdateActions()
         bool enabled = RuleAllows(def, connection, editor) && !def.SqlEditorOnly;
         if (enabled && def.Window)
             enabled = registry.HasCreator(QString::fromLatin1(def.Window));
+        // A new-object button opens the editor of its type on the current connection.
+        if (enabled && def.Rule == TqzEnableRule::NewObject)
+            enabled = connection.Current && connection.Current->HasObjectEditor(def.Image);
         if (qstrcmp(def.Name, "actDBLogon") == 0)
             enabled = registry.HasLogonLauncher();
         action->setEnabled(enabled);
@@ -1386,7 +1467,7 @@ void TfrmMain::ExecuteCommand(const QString& name)
             if (QMdiSubWindow* active = m_mdi->activeSubWindow())
                 active->close();
         } else if (name == QLatin1String("actWindowCascade"))
-            m_mdi->cascadeSubWindows();
+            CascadeChildWindows();
         else if (name == QLatin1String("actWindowTileH") || name == QLatin1String("actWindowTileV")) {
             QList<QMdiSubWindow*> shown;
             for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
@@ -1427,6 +1508,8 @@ void TfrmMain::ExecuteCommand(const QString& name)
         } else if (name == QLatin1String("actHelpAbout"))
             ShowAbout();
         else if (name.startsWith(QLatin1String("actEdit"))) {
+            if (ListEditOperation(name))
+                return;
             QWidget* edit = FocusedEdit();
             if (name == QLatin1String("actEditUndo"))
                 EditOperation(edit, "undo");
@@ -1450,6 +1533,19 @@ void TfrmMain::ExecuteCommand(const QString& name)
             }
         }
     });
+}
+
+bool TfrmMain::ListEditOperation(const QString& name)
+{
+    auto* list = qobject_cast<TqzListView*>(QApplication::focusWidget());
+    if (!list)
+        return false;
+    if (name == QLatin1String("actEditCopy"))
+        list->CopyToClipboard();
+    else if (name == QLatin1String("actEditSelectAll"))
+        list->SelectAll();
+    // The other edit commands mean nothing to a list.
+    return true;
 }
 
 void TfrmMain::RunWindowCommand(const char* actionName)
@@ -1501,10 +1597,11 @@ void TfrmMain::CommitOrRollback(bool commit)
     if (!current)
         return;
     current->ExecuteSQL(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    m_panels[2]->setText(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ") +
-                         current->DatabaseName() +
-                         (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
-                                 : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")));
+    ShowMessage(QStringLiteral("現行データベース [ ") + current->UserName() + QStringLiteral(" @ ") +
+                    current->DatabaseName() +
+                    (commit ? QStringLiteral(" ] のトランザクションを COMMIT しました。")
+                            : QStringLiteral(" ] のトランザクションを ROLLBACK しました。")),
+                FrontWindow());
 }
 
 void TfrmMain::ShowAbout()
@@ -1565,6 +1662,21 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     QMainWindow::contextMenuEvent(event);
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange)
+        return;
+    // A maximised child titles the main window "program - [child]", and the platform appends
+    // the program's name once more unless the title ends with it: the program goes last, once.
+    const QString program = QApplication::applicationName();
+    const QString title = windowTitle();
+    const QString head = program + QStringLiteral(" - [");
+    if (!program.isEmpty() && title.startsWith(head) && title.endsWith(QLatin1Char(']')))
+        setWindowTitle(title.mid(head.size(), title.size() - head.size() - 1) + QStringLiteral(" - ") +
+                       program);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)

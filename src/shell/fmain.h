@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <map>
+#include <span>
 
 class IObjectWindow;
 class QComboBox;
@@ -70,9 +71,25 @@ public:
     // Puts `widget` into the MDI area as a child window and shows it.
     QMdiSubWindow* AddChildWindow(QWidget* widget);
     QMdiSubWindow* SubWindowOf(const QWidget* widget) const;
+    // Keeps a child window whole inside the MDI area: no larger than the area, moved in
+    // where it sticks out.
+    void PlaceChildWindow(QMdiSubWindow* sub) const;
+    // Cascades the shown children, each a title bar further right and down, all of a size
+    // that leaves them usable.
+    void CascadeChildWindows();
 
     void SetDefMessage();
     void SetLoopMessage(int nowCount, int maxCount);
+    // The message line's text belongs to a window: the one in front when it is written, or
+    // `owner`. When another window comes to the front, or the owner gives it up, the line
+    // shows the default text of the current connection instead.
+    void ShowMessage(const QString& text, QWidget* owner);
+    void ReleaseMessage(const QWidget* owner);
+
+    // Makes `objectWindow` the current connection in the selector, the commands and the
+    // task bar colours, without bringing its own window to the front. Nothing happens for a
+    // connection the selector does not list.
+    void SelectConnection(IObjectWindow* objectWindow);
 
     // Enables the connection-dependent commands for `currentForm` (may be null).
     void prcfObjectFrontShow(IObjectWindow* currentForm);
@@ -103,6 +120,7 @@ protected:
     virtual void SaveOptions();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -115,6 +133,7 @@ private:
     void ConnectHandlers();
     QAction* Add(const TqzActionDef& def);
     void AddActions(QMenu* menu, std::initializer_list<const char*> names);
+    void AddActions(QMenu* menu, std::span<const char* const> names);
     void RunWindowCommand(const char* actionName);
     void ExecuteCommand(const QString& actionName);
     void LoadToolBarLayout(QToolBar* bar, QList<std::pair<QToolBar*, QRect>>& docked);
@@ -128,6 +147,13 @@ private:
     void CommitOrRollback(bool commit);
     void ShowAbout();
     void ForEachObjectWindow(const std::function<void(IObjectWindow*)>& fn, bool lastFirst) const;
+    // A child window came to the front: its connection becomes the current one.
+    void ChildActivated(QMdiSubWindow* sub);
+    // The object count of the current connection, or an empty line without one.
+    void ShowDefaultMessage();
+    QWidget* FrontWindow() const;
+    // Edit commands on a list view with the focus: copy its captions, select every item.
+    bool ListEditOperation(const QString& actionName);
 
     TqzCommandLine m_commandLine;
     bool m_activated = false;
@@ -145,6 +171,8 @@ private:
     QWidget* m_tolTask = nullptr;
     QStatusBar* m_stsMain = nullptr;
     QLabel* m_panels[3] = {};
+    // The window whose text the message line shows; null for none.
+    QPointer<QWidget> m_messageOwner;
     THTMLHelp* m_help = nullptr;
 
     // Workspace values read from the layout and written back unchanged until the workspace

@@ -48,6 +48,10 @@ public:
     virtual void ExecuteSQL(const QString& sql) = 0;
     // Opens an empty editor for the object type code, schema = the connection's user.
     virtual void actNewExecute(int objectType) = 0;
+    // An editor for the object type code is installed (its new-object command can do something).
+    virtual bool HasObjectEditor(int objectType) const = 0;
+    // The window came to the front of the MDI area.
+    virtual void FormActivate() = 0;
     // Takes over the shortcuts of the main window's object-list actions.
     virtual void SetShortCut() = 0;
     // The connection's user has the directory privileges that Data Pump needs.

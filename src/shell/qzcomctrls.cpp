@@ -313,9 +313,8 @@ void TqzListView::Sort()
         return;
     QTreeWidgetItem* current = currentItem();
     QList<QTreeWidgetItem*> selected = selectedItems();
-    QList<QTreeWidgetItem*> items;
-    while (topLevelItemCount() > 0)
-        items << takeTopLevelItem(0);
+    // Taken out in one go: one at a time costs a model change per item.
+    QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
     std::stable_sort(items.begin(), items.end(),
                      [this](QTreeWidgetItem* x, QTreeWidgetItem* y) { return Compare(x, y) < 0; });
     addTopLevelItems(items);
@@ -335,6 +334,18 @@ void TqzListView::CopyToClipboard()
             captions << topLevelItem(i)->text(0);
     if (!captions.isEmpty())
         QApplication::clipboard()->setText(captions.join(QLatin1String("\r\n")));
+}
+
+void TqzListView::SelectAll()
+{
+    if (state() == QAbstractItemView::EditingState)
+        return;
+    if (selectionMode() != QAbstractItemView::MultiSelection &&
+        selectionMode() != QAbstractItemView::ExtendedSelection)
+        return;
+    setUpdatesEnabled(false);
+    selectAll();
+    setUpdatesEnabled(true);
 }
 
 void TqzListView::keyPressEvent(QKeyEvent* event)

@@ -106,6 +106,8 @@ public:
     int Compare(QTreeWidgetItem* item1, QTreeWidgetItem* item2) const;
     // The selected captions, one a line, to the clipboard; nothing selected leaves it alone.
     void CopyToClipboard();
+    // Selects every item, unless a caption is being edited or the list selects one at a time.
+    void SelectAll();
 
     // May change the comparison's result.
     std::function<void(QTreeWidgetItem* item1, QTreeWidgetItem* item2, int& result)> OnCompare;

@@ -289,14 +289,9 @@ void TqzForm::SelectOwnerConnection()
         return;
     try {
         SetTaskTag(owner->WindowKey());
-        QComboBox* selector = frmMain->cmbDBName();
-        for (int i = 0; i < selector->count(); ++i) {
-            auto* item = dynamic_cast<IObjectWindow*>(selector->itemData(i).value<QObject*>());
-            if (item && item == owner) {
-                selector->setCurrentIndex(i);
-                break;
-            }
-        }
+        // The form stays in front: the connection becomes current without its object window
+        // coming forward.
+        frmMain->SelectConnection(owner);
     } catch (const std::exception&) {
         ShowMessageBox(QStringLiteral("Databaseコネクション表示の切り替えに失敗しました。"),
                        MB_OK | MB_ICONWARNING);
@@ -324,16 +319,8 @@ bool TqzForm::CloseQuery()
 
 void TqzForm::Activate()
 {
-    if (frmMain && OwnerForm()) {
-        QComboBox* selector = frmMain->cmbDBName();
-        for (int i = 0; i < selector->count(); ++i) {
-            if (selector->itemData(i).value<QObject*>() == m_ownerForm.data()) {
-                const QSignalBlocker block(selector);
-                selector->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    if (frmMain)
+        frmMain->SelectConnection(OwnerForm());
     if (m_taskButton)
         m_taskButton->setChecked(true);
 }
@@ -348,6 +335,8 @@ QMdiSubWindow* TqzForm::ShowChild()
     if (m_loadedSize.isValid())
         sub->resize(m_loadedSize);
     sub->show();
+    // A size kept from a larger main window must not leave the window partly out of reach.
+    frmMain->PlaceChildWindow(sub);
     frmMain->MdiArea()->setActiveSubWindow(sub);
     return sub;
 }

@@ -3,10 +3,12 @@
 #include "common/qzsubdialogs.h"
 #include "platform/folders/folders.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QWhatsThis>
 
 namespace {
@@ -22,10 +24,53 @@ QUrl pageUrl(const QString& folder, const QString& page)
 
 } // namespace
 
+THelpViewer::THelpViewer(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmHelp"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(820, 640);
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("txtHelp"));
+    m_browser->setOpenExternalLinks(true);
+
+    auto* bar = new QToolBar(this);
+    QAction* back = bar->addAction(QStringLiteral("戻る"), m_browser, &QTextBrowser::backward);
+    QAction* forward = bar->addAction(QStringLiteral("進む"), m_browser, &QTextBrowser::forward);
+    bar->addAction(QStringLiteral("目次"), this, [this] { m_browser->setSource(m_contents); });
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_browser->documentTitle();
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Quillstone for Oracle ヘルプ") : title);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_browser);
+}
+
+bool THelpViewer::ShowPage(const QUrl& page, const QUrl& contents)
+{
+    if (!QFileInfo(page.toLocalFile()).isReadable())
+        return false;
+    m_contents = contents.isEmpty() ? page : contents;
+    m_browser->setSource(page);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
 THTMLHelp::THTMLHelp(QObject* owner)
     : QObject(owner)
 {
-    OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    OpenUrl = [this](const QUrl& url) { return showInViewer(url); };
     ShowPopup = [](const QPoint& pos, const QString& text) { QWhatsThis::showText(pos, text); };
     ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
 }
@@ -67,6 +112,24 @@ QString THTMLHelp::popupText(qintptr context) const
             text << trimmed;
     }
     return text.join(QLatin1Char('\n')).trimmed();
+}
+
+THTMLHelp::~THTMLHelp()
+{
+    delete m_viewer;
+}
+
+bool THTMLHelp::showInViewer(const QUrl& url)
+{
+    if (!m_viewer) {
+        // A window of its own beside the main window, closed with it.
+        auto* ownerWidget = qobject_cast<QWidget*>(parent());
+        QWidget* mainWindow = ownerWidget ? ownerWidget->window() : nullptr;
+        m_viewer = new THelpViewer(mainWindow);
+        if (mainWindow)
+            m_viewer->move(mainWindow->geometry().center() - m_viewer->rect().center());
+    }
+    return m_viewer->ShowPage(url, contentsUrl());
 }
 
 bool THTMLHelp::showPage(const QUrl& url, const QString& expectedPage)

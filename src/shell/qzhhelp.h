@@ -2,14 +2,37 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 
+class QTextBrowser;
+
+// The help window: shows the pages of the help folder, follows their links, and goes back,
+// forward and to the contents. Links to anything but a local page go to the desktop.
+class THelpViewer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit THelpViewer(QWidget* parent = nullptr);
+
+    // Shows the page and brings the window to the front; false when the page cannot be read.
+    bool ShowPage(const QUrl& page, const QUrl& contents);
+
+    QTextBrowser* Browser() const { return m_browser; }
+
+private:
+    QTextBrowser* m_browser = nullptr;
+    QUrl m_contents;
+};
+
 // Answers the program's help requests with the HTML pages of the help folder shipped with
 // the program: one page per help context number ("<number>.html") and a contents page
-// ("index.html"), opened in the desktop's browser.
+// ("index.html"), shown in the help window.
 class THTMLHelp : public QObject
 {
     Q_OBJECT
@@ -25,6 +48,7 @@ public:
     };
 
     explicit THTMLHelp(QObject* owner = nullptr);
+    ~THTMLHelp() override;
 
     // Handles one help request and sets CallHelp to false (the request needs nothing
     // more). A help file set to a file of another kind (with an extension) leaves the
@@ -44,8 +68,11 @@ public:
 
     QPoint popupPos() const { return m_popupPos; }
 
+    // The help window once a page has been shown in it.
+    THelpViewer* Viewer() const { return m_viewer; }
+
     // How a page is opened, a pop-up shown and a failure reported. They default to the
-    // desktop's browser, a "What's this" pop-up and a message box.
+    // help window, a "What's this" pop-up and a message box.
     std::function<bool(const QUrl&)> OpenUrl;
     std::function<void(const QPoint&, const QString&)> ShowPopup;
     std::function<void(const QString&)> ShowError;
@@ -53,6 +80,9 @@ public:
 private:
     bool showPage(const QUrl& url, const QString& expectedPage);
 
+    bool showInViewer(const QUrl& url);
+
     QString m_helpFile;
     QPoint m_popupPos;
+    QPointer<THelpViewer> m_viewer;
 };

@@ -1,8 +1,11 @@
 #include "shell/qzimages.h"
 
 #include <QFont>
+#include <QIconEngine>
 #include <QPainter>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace {
 
@@ -199,30 +202,110 @@ QPixmap TintThemeIcon(const QIcon& icon, QColor colour, int size, int mark)
     return pixmap;
 }
 
-QIcon MakeIcon(int index, const ImageDef* def, const QString& themeName)
+// The image of one index at one size, drawn while the icon theme is the list's own.
+QPixmap DrawImage(int index, const ImageDef* def, const QString& themeName, int size)
 {
-    QIcon icon;
     const QColor colour = def ? QColor::fromRgba(def->Colour) : QColor(0x80, 0x80, 0x80);
-    QIcon themed;
-    if (def && def->ThemeName && !themeName.isEmpty())
-        themed = QIcon::fromTheme(QString::fromLatin1(def->ThemeName));
-    for (const int size : {16, 24, 32}) {
+    if (def && def->ThemeName && !themeName.isEmpty()) {
+        // The list's theme stands in only while this image is drawn.
+        const QString previousTheme = QIcon::themeName();
+        if (previousTheme != themeName)
+            QIcon::setThemeName(themeName);
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(def->ThemeName));
+        QPixmap pixmap;
         if (!themed.isNull() && !themed.pixmap(size, size).isNull())
-            icon.addPixmap(TintThemeIcon(themed, colour, size, index));
-        else {
-            const QString label = def && def->Label ? QString::fromUtf8(def->Label) : QString::number(index);
-            icon.addPixmap(
-                DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size));
-        }
+            pixmap = TintThemeIcon(themed, colour, size, index);
+        if (previousTheme != themeName)
+            QIcon::setThemeName(previousTheme);
+        if (!pixmap.isNull())
+            return pixmap;
     }
-    return icon;
+    const QString label = def && def->Label ? QString::fromUtf8(def->Label) : QString::number(index);
+    return DrawBadge(label, def ? colour : QColor::fromHsv((index * 47) % 360, 90, 150), size);
 }
+
+const ImageDef* FindDef(int index)
+{
+    for (const ImageDef& d : kImages) {
+        if (d.Index == index)
+            return &d;
+    }
+    return nullptr;
+}
+
+constexpr int kSizes[] = {16, 24, 32};
+
+// An icon whose pixmaps are drawn the first time a size is asked for. The pixmaps drawn so
+// far sit in a plain icon, which also makes the disabled and selected looks as usual.
+class LazyImageEngine : public QIconEngine
+{
+public:
+    LazyImageEngine(int index, QString themeName, std::shared_ptr<int> drawCount)
+        : m_index(index)
+        , m_themeName(std::move(themeName))
+        , m_drawCount(std::move(drawCount))
+    {
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(size);
+        return m_drawn.pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(rect.size() * painter->device()->devicePixelRatio());
+        m_drawn.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(qMin(size.width(), size.height()), DrawnSize(size));
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : kSizes)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new LazyImageEngine(*this); }
+    QString key() const override { return QStringLiteral("QuillstoneImage"); }
+
+private:
+    // The list's size that a request of `size` uses: the smallest that is not smaller, else
+    // the largest, as a plain icon holding all of them would choose.
+    static int DrawnSize(const QSize& size)
+    {
+        const int wanted = qMax(size.width(), size.height());
+        for (const int side : kSizes) {
+            if (side >= wanted)
+                return side;
+        }
+        return kSizes[std::size(kSizes) - 1];
+    }
+
+    void ensure(const QSize& size)
+    {
+        const int side = DrawnSize(size);
+        if (m_drawnSizes.contains(side))
+            return;
+        m_drawn.addPixmap(DrawImage(m_index, FindDef(m_index), m_themeName, side));
+        m_drawnSizes << side;
+        ++*m_drawCount;
+    }
+
+    int m_index;
+    QString m_themeName;
+    std::shared_ptr<int> m_drawCount;
+    QIcon m_drawn;
+    QList<int> m_drawnSizes;
+};
 
 } // namespace
 
 TqzImageList TqzImageList::Build(const QString& themeName)
 {
-    const QString previousTheme = QIcon::themeName();
     if (!themeName.isEmpty()) {
         // Platforms without a desktop theme (offscreen) know no icon folders of their own.
         QStringList paths = QIcon::themeSearchPaths();
@@ -233,20 +316,11 @@ TqzImageList TqzImageList::Build(const QString& themeName)
                 paths << dir;
         }
         QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(themeName);
     }
     TqzImageList list;
     list.m_icons.reserve(kImageCount);
-    for (int index = 0; index < kImageCount; ++index) {
-        const ImageDef* def = nullptr;
-        for (const ImageDef& d : kImages) {
-            if (d.Index == index)
-                def = &d;
-        }
-        list.m_icons.append(MakeIcon(index, def, themeName));
-    }
-    if (!themeName.isEmpty())
-        QIcon::setThemeName(previousTheme);
+    for (int index = 0; index < kImageCount; ++index)
+        list.m_icons.append(QIcon(new LazyImageEngine(index, themeName, list.m_drawCount)));
     return list;
 }
 

@@ -1,6 +1,5 @@
 #include "sqltext/qzparse.h"
 
-#include "common/qzsub.h"
 #include "sqltext/keywordtable.h"
 
 #include <QStringView>
@@ -412,7 +411,8 @@ void StatementScanner::addPair(TqzParseList& list, qsizetype nameFrom, qsizetype
     if (m_clause == Clause::TableList && alias.isEmpty()) {
         const qsizetype blank = name.indexOf(u' ');
         if (blank >= 0) {
-            alias = TrimWhiteSpace(name.mid(blank + 1));
+            alias = name.mid(blank + 1);
+            trimInPlace(alias);
             name.truncate(blank);
         }
     }

@@ -4,6 +4,7 @@
 #include "browser/flogon.h"
 #include "browser/fobjectlogon.h"
 #include "browser/qzobjectsession.h"
+#include "browser/savedlogons.h"
 
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -17,6 +18,7 @@
 #include "shell/eabort.h"
 #include "shell/qzwinreg.h"
 
+#include "logonsettings.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>
@@ -26,7 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
@@ -40,7 +42,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-const QString kDatabaseKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\DATABASE");
+using namespace LogonSettings;
 
 // Answers message boxes with OK (recording their texts) and each logon dialog with the next
 // scripted step; a logon dialog beyond the script fails the test.
@@ -123,13 +125,28 @@ struct Saved
     QString password; // written to the secret store
 };
 
+int RowCount(const TfrmLogon& dialog)
+{
+    return dialog.lstUserID->model()->rowCount();
+}
+
+// Selects a row of the saved logon list as a click does.
+void SelectRow(TfrmLogon& dialog, int row)
+{
+    dialog.lstUserID->setCurrentIndex(dialog.lstUserID->model()->index(row, 0));
+}
+
 QStringList RowCaptions(const TfrmLogon& dialog)
 {
     QStringList out;
-    for (int i = 0; i < dialog.lstUserID->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = dialog.lstUserID->topLevelItem(i);
-        out << TfrmLogon::RowText(row, lcKeyName) + QLatin1Char(':') + row->text(0) + QLatin1Char('@') +
-                   TfrmLogon::RowText(row, lcDatabase);
+    const SavedLogonList& list = dialog.SavedLogons();
+    for (int i = 0; i < RowCount(dialog); ++i) {
+        const SavedLogon& row = list.At(i);
+        // What the list shows: the user ID and the database.
+        const QAbstractItemModel* model = dialog.lstUserID->model();
+        EXPECT_EQ(model->index(i, 0).data().toString(), row.UserID);
+        EXPECT_EQ(model->index(i, 1).data().toString(), row.Database);
+        out << row.KeyName + QLatin1Char(':') + row.UserID + QLatin1Char('@') + row.Database;
     }
     return out;
 }
@@ -212,26 +229,12 @@ protected:
         reg.CloseKey();
     }
 
-    QString ReadString(const QString& key, const QString& name)
-    {
-        TqzRegistry reg;
-        if (!reg.OpenKeyReadOnly(key))
-            return QStringLiteral("<no key>");
-        return reg.ValueExists(name) ? reg.GetString(name, QString()) : QStringLiteral("<no value>");
-    }
-
     QStringList SavedKeys()
     {
         TqzRegistry reg;
         if (!reg.OpenKeyReadOnly(kDatabaseKey))
             return {};
         return reg.GetKeyNames();
-    }
-
-    QByteArray SettingsFile()
-    {
-        SettingsStore::currentUser().flush();
-        return TestEnv::readFile(SettingsStore::currentUser().filePath());
     }
 
     bool Logon(const TqzLogonRequest& r = {})
@@ -252,7 +255,7 @@ TEST_F(LogonDialogTest, FirstStartOffersEmptyBoxesAndTheNetServiceNamesThenTheSa
     DialogScript script;
     script.Then([](TfrmLogon& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "ログオン");
-        EXPECT_EQ(dialog.lstUserID->topLevelItemCount(), 0);
+        EXPECT_EQ(RowCount(dialog), 0);
         EXPECT_EQ(dialog.txtUserID->text(), "");
         EXPECT_EQ(dialog.cmbDatabase->currentText(), "");
         EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "UTF8");
@@ -401,8 +404,8 @@ TEST_F(LogonDialogTest, ANewEntryTakesTheFirstFreeNumber)
         // The new entry is listed after the saved order.
         DialogScript next;
         next.Then([&](TfrmLogon& dialog) {
-            const int last = dialog.lstUserID->topLevelItemCount() - 1;
-            EXPECT_EQ(TfrmLogon::RowText(dialog.lstUserID->topLevelItem(last), lcKeyName), c.expected);
+            const int last = RowCount(dialog) - 1;
+            EXPECT_EQ(dialog.SavedLogons().At(last).KeyName, c.expected);
             PressCancel(dialog);
         });
         Logon();
@@ -554,7 +557,7 @@ TEST_F(LogonDialogTest, TheSavedPasswordGoesToTheSecretStoreAndNotIntoTheSetting
         EXPECT_EQ(dialog.txtPassword->text(), password);
         dialog.lstUserID->clearSelection();
         dialog.txtPassword->clear();
-        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        SelectRow(dialog, 0);
         EXPECT_EQ(dialog.txtPassword->text(), password);
         PressCancel(dialog);
     });
@@ -566,7 +569,7 @@ TEST_F(LogonDialogTest, ChangingTheModeOfASavedLogonMovesItsPassword)
     Save({"DB000", "SCOTT", "ORCL", "", 0, "0", "", 0, clBtnFace, "tiger"});
     DialogScript script;
     script.Then([](TfrmLogon& dialog) {
-        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        SelectRow(dialog, 0);
         dialog.cmbMode->setCurrentIndex(2);
         dialog.chkSave->setChecked(true);
         PressOk(dialog);
@@ -588,7 +591,7 @@ TEST_F(LogonDialogTest, AScrambledPasswordOfAnEarlierVersionMovesToTheSecretStor
     }
     DialogScript script;
     script.Then([](TfrmLogon& dialog) {
-        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        SelectRow(dialog, 0);
         EXPECT_EQ(dialog.txtPassword->text(), "tiger");
         PressCancel(dialog);
     });
@@ -662,7 +665,7 @@ TEST_F(LogonDialogTest, ARowStoredWithOSAuthenticationEmptiesUserAndPassword)
     Save({"DB000", "OPS$ME", "ORCL", "", 0, "-1"});
     DialogScript script;
     script.Then([](TfrmLogon& dialog) {
-        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        SelectRow(dialog, 0);
         EXPECT_TRUE(dialog.chkOS->isChecked());
         EXPECT_EQ(dialog.txtUserID->text(), "");
         EXPECT_FALSE(dialog.txtPassword->isEnabled());
@@ -682,7 +685,7 @@ TEST_F(LogonDialogTest, MovedRowsAreSavedOnlyWithALogonAndDeleteIsAtOnce)
     Save({"DB002", "C", "ORCL"});
     DialogScript script;
     script.Then([](TfrmLogon& dialog) {
-        dialog.lstUserID->topLevelItem(2)->setSelected(true);
+        SelectRow(dialog, 2);
         EXPECT_FALSE(dialog.actDown->isEnabled());
         dialog.actUp->trigger();
         dialog.actUp->trigger();
@@ -695,7 +698,7 @@ TEST_F(LogonDialogTest, MovedRowsAreSavedOnlyWithALogonAndDeleteIsAtOnce)
 
     DialogScript again;
     again.Then([](TfrmLogon& dialog) {
-        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        SelectRow(dialog, 0);
         dialog.actDown->trigger();
         dialog.actDel->trigger(); // A, now second
         EXPECT_EQ(RowCaptions(dialog), QStringList({"DB001:B@ORCL", "DB002:C@ORCL"}));
@@ -707,7 +710,7 @@ TEST_F(LogonDialogTest, MovedRowsAreSavedOnlyWithALogonAndDeleteIsAtOnce)
 
     DialogScript third;
     third.Then([](TfrmLogon& dialog) {
-        dialog.lstUserID->topLevelItem(1)->setSelected(true);
+        SelectRow(dialog, 1);
         dialog.actUp->trigger();
         dialog.txtPassword->setText("pc");
         PressOk(dialog);
@@ -922,7 +925,7 @@ TEST_F(SampleLogonTest, TheSysDBALogonUsesTheConnectionAndKeepsTheModeFixed)
         EXPECT_FALSE(dialog.cmbMode->isEnabled());
         // Taken over from the matching saved logon; the mode stays.
         EXPECT_EQ(dialog.txtPassword->text(), "office");
-        dialog.lstUserID->topLevelItem(0)->setSelected(true);
+        SelectRow(dialog, 0);
         EXPECT_EQ(dialog.cmbMode->currentIndex(), 1);
         PressOk(dialog);
     });

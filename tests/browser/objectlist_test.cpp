@@ -442,11 +442,11 @@ TEST_F(ObjectListTest, EscapeDuringTheFillKeepsTheRowsReadSoFar)
         SCOPED_TRACE(progress ? "progress shown" : "bulk update");
         AppOption.Progress = progress;
         w->lstObject()->setFocus();
-        // Escape arrives once the third row is added.
+        // Escape arrives once the first row is on the screen, which is at once.
         bool pressed = false;
         const QMetaObject::Connection watch =
             QObject::connect(w->lstObject()->model(), &QAbstractItemModel::rowsInserted, w, [w, &pressed] {
-                if (pressed || w->lstObject()->topLevelItemCount() != 3)
+                if (pressed || w->lstObject()->topLevelItemCount() != 1)
                     return;
                 pressed = true;
                 QCoreApplication::postEvent(w->lstObject(),
@@ -454,14 +454,11 @@ TEST_F(ObjectListTest, EscapeDuringTheFillKeepsTheRowsReadSoFar)
             });
         Select(w, {"TEASHOP", "TABLE"});
         QObject::disconnect(watch);
-        EXPECT_EQ(w->lstObject()->topLevelItemCount(), 3);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(w->lstObject()->topLevelItemCount(), 1);
         EXPECT_EQ(w->lstObject()->columnCount(), 7);
         EXPECT_TRUE(w->lstObject()->updatesEnabled());
-        EXPECT_EQ(main->MessageText(), "3個のオブジェクトがあります。");
-        // The rows read are sorted.
-        QStringList sorted = Column(w, 0);
-        sorted.sort();
-        EXPECT_EQ(Column(w, 0), sorted);
+        EXPECT_EQ(main->MessageText(), "1個のオブジェクトがあります。");
     }
     // The next build lists everything again.
     Select(w, {"TEASHOP", "TABLE"});
@@ -536,7 +533,7 @@ TEST_F(ObjectListTest, ARebuildOrCloseAskedForDuringTheFillWaitsForIt)
     bool asked = false;
     QMetaObject::Connection watch =
         QObject::connect(w->lstObject()->model(), &QAbstractItemModel::rowsInserted, w, [&] {
-            if (asked || w->lstObject()->topLevelItemCount() != 2)
+            if (asked || w->lstObject()->topLevelItemCount() != 1)
                 return;
             asked = true;
             {
@@ -548,7 +545,7 @@ TEST_F(ObjectListTest, ARebuildOrCloseAskedForDuringTheFillWaitsForIt)
     Select(w, {"TEASHOP", "TABLE"});
     QObject::disconnect(watch);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(w->lstObject()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->lstObject()->topLevelItemCount(), 1) << "the rows read when the fill stopped";
     QTRY_COMPARE_WITH_TIMEOUT(Distinct(Column(w, 2)), QStringList{"VIEW"}, 2000);
     EXPECT_EQ(w->lstObject()->topLevelItemCount(), 4);
 

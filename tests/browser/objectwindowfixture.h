@@ -169,5 +169,13 @@ protected:
         return texts;
     }
 
+    int ObjectWindowCount() const
+    {
+        int count = 0;
+        for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+            count += qobject_cast<TfrmObject*>(sub->widget()) ? 1 : 0;
+        return count;
+    }
+
     std::unique_ptr<TfrmMain> main;
 };

@@ -9,6 +9,10 @@
 
 #include <limits>
 
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 struct ScanCase
@@ -179,8 +183,16 @@ TEST_F(OracleDiscoveryTest, OracleHomeGivesLibraryVersionAndTnsNames)
     EXPECT_EQ(OracleHomePath, path(QStringLiteral("home")));
     EXPECT_EQ(OracleOCIPath, library);
     EXPECT_EQ(OCIVersion, 1903001201);
+    EXPECT_EQ(OCIVersionText, QStringLiteral("19.3.0.12.1"));
     EXPECT_EQ(TnsNamesPath, path(QStringLiteral("home/network/admin/tnsnames.ora")));
     EXPECT_EQ(names, (QStringList{QStringLiteral("ORCL"), QStringLiteral("TEST")}));
+#ifdef Q_OS_UNIX
+    // The library stays loaded once its version was read.
+    void* loaded = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded)
+        dlclose(loaded);
+#endif
 }
 
 TEST_F(OracleDiscoveryTest, TnsAdminComesBeforeTheHomesAdminFolder)
@@ -317,6 +329,7 @@ TEST_F(OracleDiscoveryTest, AnOldLibraryWithoutTheVersionCallGivesVersionZero)
     EXPECT_NO_THROW(FindOracleClient());
     EXPECT_FALSE(OracleOCIPath.isEmpty());
     EXPECT_EQ(OCIVersion, 0);
+    EXPECT_TRUE(OCIVersionText.isEmpty());
 }
 
 TEST_F(OracleDiscoveryTest, TheDiscoveryRunsOnce)

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 const QString kUnknown = QStringLiteral("Unknown");
@@ -176,10 +178,16 @@ TEST(SystemInformation, VersionValuesOfKnownFilesOnly)
     EXPECT_EQ(GetVersionInfoValue(library, viFileVersion, kUnknown), kUnknown);
     OracleOCIPath = library;
     OCIVersion = 1903001201;
+    OCIVersionText = QStringLiteral("19.3.0.12.1");
     EXPECT_EQ(GetVersionInfoValue(library, viFileVersion, kUnknown), QStringLiteral("19.3.0.12.1"));
     EXPECT_EQ(GetVersionInfoValue(library, viCompanyName, kUnknown), kUnknown);
+    // A 23ai client: the packed number stops at its largest value, the text does not.
+    OCIVersion = std::numeric_limits<qint32>::max();
+    OCIVersionText = QStringLiteral("23.4.0.24.5");
+    EXPECT_EQ(GetVersionInfoValue(library, viProductVersion, kUnknown), QStringLiteral("23.4.0.24.5"));
     OracleOCIPath.clear();
     OCIVersion = 0;
+    OCIVersionText.clear();
     EXPECT_EQ(GetVersionInfoValue(dir.filePath(QStringLiteral("none")), viFileVersion, kUnknown), kUnknown);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <cmath>
 
@@ -30,6 +31,18 @@ inline QImage Shot(TEditor& ed)
 {
     QApplication::processEvents();
     return ed.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window shows: the pixels the paints so far left on the screen, read back, as
+// opposed to Shot, which paints the whole view anew. Null where the platform cannot.
+inline QImage ScreenImage(TEditor& ed)
+{
+    QApplication::processEvents();
+    const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
+    return ed.screen()
+        ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 inline int ColourDistance(const QColor& a, const QColor& b)

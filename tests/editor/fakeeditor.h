@@ -71,6 +71,15 @@ public:
     void RefreshClient() override { ++Refreshes; }
 };
 
+// A list of rows written as UTF-8 literals.
+inline QStringList L(std::initializer_list<const char*> rows)
+{
+    QStringList out;
+    for (const char* r : rows)
+        out << QString::fromUtf8(r);
+    return out;
+}
+
 // Rows as "text$" (line break), "text>" (wrapped) or "text#" (end of text), with marks as
 // "{1,3}" after them.
 inline QStringList Dump(const TRowAttributeStringList& rows)

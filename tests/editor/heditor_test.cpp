@@ -3,6 +3,7 @@
 #include "editortestutil.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -179,18 +180,67 @@ protected:
         ed.resize(ed.LeftMargin() + cols * ed.ColWidth() + ed.ColWidth() / 2 + frame.left() + frame.right(),
                   ed.TopMargin() + rows * ed.RowHeight() + frame.top() + frame.bottom());
         QApplication::processEvents();
-        // Scroll bars take their share: widen by what the viewport lacks.
+        // Scroll bars take their share: widen by what the viewport lacks. Rows are counted
+        // from the outer height less 5 pixels and a horizontal bar.
         ed.resize(ed.width() + ed.LeftMargin() + cols * ed.ColWidth() + ed.ColWidth() / 2 -
                       ed.viewport()->width(),
-                  ed.height() + ed.TopMargin() + rows * ed.RowHeight() - ed.viewport()->height());
+                  ed.TopMargin() + rows * ed.RowHeight() + 5 + HorizontalBarHeight());
         QApplication::processEvents();
         ed.clearFocus();
         QApplication::processEvents();
         ASSERT_EQ(ed.RowCount(), rows);
         ASSERT_EQ(ed.ColCount(), cols);
     }
+    int HorizontalBarHeight() const
+    {
+        const bool bar = ed.ScrollBars() == ssHorizontal || ed.ScrollBars() == ssBoth;
+        return bar ? ed.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &ed) : 0;
+    }
     TEditor ed;
 };
+
+TEST_F(EditorGeometryTest, VisibleRowsLeaveFivePixelsAndTheHorizontalBar)
+{
+    ed.Lines()->SetText(Rows(100));
+    ed.show();
+    const int T = ed.TopMargin();
+    const int rh = ed.RowHeight();
+    for (const TScrollStyle bars : {ssNone, ssVertical, ssHorizontal, ssBoth}) {
+        ed.SetScrollBars(bars);
+        const int bar = HorizontalBarHeight();
+        const struct
+        {
+            int height, rows;
+        } cases[] = {{T + 3 * rh + 5 + bar, 3}, {T + 3 * rh + 4 + bar, 2}, {T + 4, 1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "bars " << int(bars) << ", height " << c.height);
+            ed.resize(300, c.height);
+            QApplication::processEvents();
+            EXPECT_EQ(ed.RowCount(), c.rows);
+        }
+    }
+}
+
+TEST_F(EditorGeometryTest, AFontChangeWhileScrolledSidewaysPutsTheCaretInColumnZero)
+{
+    ed.Lines()->SetText(Rows(20, QString(300, QLatin1Char('x'))));
+    FitGrid(10, 40);
+    Focus(ed);
+    ed.SetRowCol(3, 20);
+    ASSERT_EQ(ed.TopCol(), 0);
+    QFont font = ed.EditorFont();
+    font.setPixelSize(20);
+    ed.SetEditorFont(font);
+    EXPECT_EQ(ed.Col(), 20) << "not scrolled: the caret keeps its column";
+    ed.SetCol(120);
+    ASSERT_GT(ed.LeftScrollWidth(), 0);
+    font.setPixelSize(14);
+    ed.SetEditorFont(font);
+    EXPECT_EQ(ed.Col(), 0);
+    EXPECT_EQ(ed.Row(), 3);
+    EXPECT_EQ(ed.TopCol(), 0);
+    EXPECT_EQ(ed.LeftScrollWidth(), 0);
+}
 
 TEST_F(EditorGeometryTest, VerticalRangeLetsTheLastRowReachTheTop)
 {

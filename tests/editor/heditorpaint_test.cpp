@@ -3,6 +3,9 @@
 #include "editortestutil.h"
 
 #include <QPaintEvent>
+#include <QScreen>
+#include <QStyleHints>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -488,14 +491,6 @@ TEST_F(EditorRepaintTest, ScrolledPixelsMatchAFullPaint)
     ed.Lines()->SetText(QStringLiteral("SELECT 漢字 FROM t WHERE x = 'あいう' -- 注釈\r\n").repeated(200));
     ed.SetListRowMarks(7, RowMarkBit(rm1));
     QApplication::processEvents();
-    const auto screenImage = [this] {
-        QApplication::processEvents();
-        const QPoint origin = ed.viewport()->mapTo(&ed, QPoint(0, 0));
-        return ed.screen()
-            ->grabWindow(ed.winId(), origin.x(), origin.y(), ed.viewport()->width(), ed.viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
     const struct
     {
         int top, left;
@@ -504,11 +499,152 @@ TEST_F(EditorRepaintTest, ScrolledPixelsMatchAFullPaint)
         SCOPED_TRACE(testing::Message() << s.top << "," << s.left);
         ed.SetTopRow(s.top);
         ed.SetTopCol(s.left);
-        const QImage shown = screenImage();
+        const QImage shown = ScreenImage(ed);
         if (shown.isNull())
             GTEST_SKIP() << "this platform cannot read back its windows";
         EXPECT_EQ(shown, Shot(ed));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Row marks set on an editor that is already on screen: what the window shows (the pixels
+// the incremental paints left behind, read back from the screen) must be the marked row in
+// its mark colour over its whole width, exactly as a paint of the whole view draws it.
+class EditorShownMarksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ed.resize(500, 300);
+        UseSqlColours(ed);
+        ed.Imagebar()->SetVisible(true);
+        ed.Lines()->SetText(QStringLiteral("SELECT a FROM t\r\n").repeated(20));
+        ed.show();
+        QApplication::processEvents();
+    }
+    // The pixels of display row Row over the full width of the view.
+    QImage RowPixels(const QImage& img, int Row) const
+    {
+        return img.copy(0, ed.TopMargin() + (Row - ed.TopRow()) * ed.RowHeight(), img.width(),
+                        ed.RowHeight());
+    }
+    TEditor ed;
+};
+
+TEST_F(EditorShownMarksTest, SettingAMarkRepaintsTheWholeRow)
+{
+    ed.SetListRowMarks(3, RowMarkBit(rm1));
+    ed.SetListRowMarks(5, RowMarkBit(rm2));
+    const QImage shown = ScreenImage(ed);
+    if (shown.isNull())
+        GTEST_SKIP() << "this platform cannot read back its windows";
+    // The text area of each marked row, past its text as well, has the mark's background.
+    for (const int col : {0, 2, 10, 30}) {
+        SCOPED_TRACE(col);
+        EXPECT_EQ(CellBackground(shown, ed, 3, col), QColor(Qt::yellow));
+        EXPECT_EQ(CellBackground(shown, ed, 5, col), QColor(Qt::red));
+        EXPECT_EQ(CellBackground(shown, ed, 4, col), QColor(Qt::white));
+    }
+    // The text of a marked row is plain: no reserved-word colour left from before the mark.
+    EXPECT_FALSE(CellHasInk(shown, CellRect(ed, 3, 0, 6), kReserve, 40));
+    EXPECT_TRUE(CellHasInk(shown, CellRect(ed, 4, 0, 6), kReserve, 40));
+    // The image bar shows the mark's image in the row's cell.
+    const QRect cell(0, ed.TopMargin() + 3 * ed.RowHeight(), ed.ImagebarWidth(), ed.RowHeight());
+    EXPECT_GT(InkPixels(shown, cell, Qt::white), 0);
+    EXPECT_EQ(shown, Shot(ed));
+
+    // Taking the mark away gives the row back its syntax colours.
+    ed.SetListRowMarks(3, 0);
+    const QImage cleared = ScreenImage(ed);
+    EXPECT_EQ(CellBackground(cleared, ed, 3, 10), QColor(Qt::white));
+    EXPECT_TRUE(CellHasInk(cleared, CellRect(ed, 3, 0, 6), kReserve, 40));
+    EXPECT_EQ(cleared, Shot(ed));
+}
+
+TEST_F(EditorShownMarksTest, ASecondEditorOnTheSameListRepaintsTheRowToo)
+{
+    TEditor other;
+    other.resize(500, 300);
+    UseSqlColours(other);
+    other.ExchangeList(&ed);
+    other.show();
+    QApplication::processEvents();
+    ed.SetListRowMarks(2, RowMarkBit(rm1));
+    const QImage shown = ScreenImage(other);
+    if (shown.isNull())
+        GTEST_SKIP() << "this platform cannot read back its windows";
+    EXPECT_EQ(CellBackground(shown, other, 2, 25), QColor(Qt::yellow));
+}
+
+// The blinking caret repaints only its own cell: on a marked row that cell must come back in
+// the row's colour, and nothing of it may stay behind when the caret leaves.
+TEST_F(EditorShownMarksTest, TheBlinkingCaretLeavesNoStripOnAMarkedRow)
+{
+    ed.activateWindow();
+    ed.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(ed.hasFocus());
+    ed.SetRowCol(3, 4);
+    ed.SetListRowMarks(3, RowMarkBit(rm1));
+    const QImage before = ScreenImage(ed);
+    if (before.isNull())
+        GTEST_SKIP() << "this platform cannot read back its windows";
+    // Let the caret blink off and on again.
+    QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() + 100);
+    ed.SetRowCol(6, 2);
+    const QImage after = ScreenImage(ed);
+    const QImage full = Shot(ed);
+    EXPECT_EQ(RowPixels(after, 3), RowPixels(full, 3)) << "the row the caret left";
+    for (const int col : {0, 3, 4, 5, 30})
+        EXPECT_EQ(CellBackground(after, ed, 3, col), QColor(Qt::yellow)) << col;
+    EXPECT_EQ(CellBackground(after, ed, 6, 10), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+// A view scrolled far below the rows whose colouring is known is painted at once from a
+// guess; the rows above are then computed in the background and the view painted again in
+// the right colours.
+TEST(EditorLazyColouring, FarRowsArePaintedFromAGuessThenInTheirTrueColours)
+{
+    TEditor ed;
+    ed.resize(500, 300);
+    UseSqlColours(ed);
+    TFountainBracketItem* b = ed.View()->EditorFountain()->Brackets()->Add();
+    b->SetLeftBracket(QStringLiteral("/*"));
+    b->SetRightBracket(QStringLiteral("*/"));
+    b->ItemColor()->SetColor(kComment);
+    ed.InternalList()->LazyStateRows = 200;
+    QString text = QStringLiteral("/* a comment that runs on\r\n");
+    text += QStringLiteral("SELECT a FROM t\r\n").repeated(2000);
+    text += QStringLiteral("*/\r\n");
+    ed.Lines()->SetText(text);
+    ed.show();
+    QApplication::processEvents();
+    ASSERT_LT(ed.InternalList()->ComputedEnd(), 200);
+
+    ed.SetTopRow(1000);
+    const QImage guessed = ed.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(CellHasInk(guessed, CellRect(ed, 1000, 0, 6), kReserve, 40)) << "painted from the guess";
+    EXPECT_EQ(ed.InternalList()->Brackets(1000), -2) << "the paint itself computed nothing";
+
+    for (int i = 0; i < 200 && ed.InternalList()->ComputedEnd() <= 1000 + ed.RowCount(); ++i)
+        QApplication::processEvents();
+    ASSERT_GT(ed.InternalList()->ComputedEnd(), 1000 + ed.RowCount());
+    const QImage shown = ScreenImage(ed);
+    if (shown.isNull())
+        GTEST_SKIP() << "this platform cannot read back its windows";
+    for (const int row : {1000, 1005}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(CellHasInk(shown, CellRect(ed, row, 0, 6), kComment, 40));
+        EXPECT_FALSE(CellHasInk(shown, CellRect(ed, row, 0, 6), kReserve, 40));
+    }
+    EXPECT_EQ(shown, Shot(ed));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -398,6 +399,33 @@ TEST_F(Typing, TypedCharactersAndWhatIsIgnored)
     Key(Qt::Key_Backspace);
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(), QStringLiteral("_ABC"));
+}
+
+// Of the control characters only the line feed is typed, also with Ctrl held (Ctrl+J,
+// Ctrl+Enter); the others are commands or nothing. A NUL would end the row's text there.
+TEST_F(Typing, LineFeedIsTypedOtherControlCharactersAreNot)
+{
+    const auto sendText = [this](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(&ed, &press);
+    };
+    Load(QStringLiteral("abcd"), 0, 2);
+    for (const ushort code : {1, 7, 11, 12, 27, 31})
+        sendText(Qt::Key_unknown, Qt::NoModifier, QString(QChar(code)));
+    sendText(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(Text(), QStringLiteral("abcd"));
+
+    sendText(Qt::Key_At, Qt::ControlModifier, QString(QChar(0)));
+    sendText(Qt::Key_unknown, Qt::NoModifier, QString(QChar(0)));
+    EXPECT_EQ(Text(), QStringLiteral("abcd"));
+    EXPECT_EQ(Caret(), QPoint(2, 0));
+
+    sendText(Qt::Key_J, Qt::ControlModifier, QString(QChar(10)));
+    EXPECT_EQ(Text(), QStringLiteral("ab\r\ncd"));
+    EXPECT_EQ(Caret(), QPoint(0, 1));
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(Text(), QStringLiteral("ab\r\n\r\ncd"));
+    EXPECT_EQ(Caret(), QPoint(0, 2));
 }
 
 TEST_F(Typing, CodeAssistRequests)

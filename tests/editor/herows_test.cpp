@@ -5,14 +5,6 @@
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> rows)
-{
-    QStringList out;
-    for (const char* r : rows)
-        out << QString::fromUtf8(r);
-    return out;
-}
-
 class RowList : public ::testing::Test
 {
 protected:
@@ -286,6 +278,98 @@ TEST_F(RowList, ColouringStateIsComputedIncrementally)
     // Closing the comment again.
     list.UpdateRows(3, 1, QStringLiteral("/* select 3 */\r\n"));
     EXPECT_EQ(list.Brackets(4), -1);
+}
+
+// A block comment opened at row 0 and closed at row 300, plain statements after it.
+QString CommentedScript()
+{
+    QString text = QStringLiteral("/* start\r\n");
+    for (int i = 1; i < 300; ++i)
+        text += QStringLiteral("select %1 from t\r\n").arg(i);
+    text += QStringLiteral("end */\r\n");
+    for (int i = 301; i < 600; ++i)
+        text += QStringLiteral("select %1 from t\r\n").arg(i);
+    return text;
+}
+
+TEST_F(RowList, RowsFarBelowTheComputedOnesAreComputedAheadInSlices)
+{
+    editor.UseSqlColouring();
+    lines.SetText(CommentedScript());
+    ASSERT_LT(list.ComputedEnd(), 100);
+    // The same states as computing down to a row at once.
+    TEditorScreenStrings reference;
+    FakeEditor other{&reference};
+    other.UseSqlColouring();
+    reference.SetText(CommentedScript());
+    reference.UpdateRowStates(590, false);
+
+    int slices = 0;
+    while (!list.ComputeRowStatesAhead(590, 100))
+        ++slices;
+    EXPECT_EQ(slices, 5);
+    EXPECT_GT(list.ComputedEnd(), 590);
+    for (const int r : {0, 1, 150, 299, 300, 301, 450, 590}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(list.RowData(r), reference.RowData(r));
+    }
+    EXPECT_EQ(list.Brackets(150), 0) << "inside the comment";
+    EXPECT_EQ(list.Brackets(450), -1);
+    // Computed rows are not done again.
+    const int end = list.ComputedEnd();
+    EXPECT_TRUE(list.ComputeRowStatesAhead(590, 100));
+    EXPECT_EQ(list.ComputedEnd(), end);
+}
+
+TEST_F(RowList, GuessedStatesReadFromALittleAboveAndStoreNothing)
+{
+    editor.UseSqlColouring();
+    lines.SetText(CommentedScript());
+    const int computed = list.ComputedEnd();
+    // Deep inside the comment the guess cannot know it began at row 0.
+    const std::vector<TRowAttributeData> inside = list.GuessRowStates(200, 210);
+    ASSERT_EQ(inside.size(), 11u);
+    EXPECT_EQ(inside[0].BracketIndex, -1);
+    // Past the comment's end the guess starts inside the comment it sees closing and is right.
+    list.ComputeRowStatesAhead(599, 1000);
+    const std::vector<TRowAttributeData> after = list.GuessRowStates(320, 330);
+    for (int r = 320; r <= 330; ++r)
+        EXPECT_EQ(after[size_t(r - 320)].BracketIndex, list.RowData(r).BracketIndex) << r;
+    EXPECT_EQ(list.GuessRowStates(598, 700).size(), 2u) << "cut at the last row";
+    EXPECT_TRUE(list.GuessRowStates(700, 710).empty());
+
+    TEditorScreenStrings fresh;
+    FakeEditor freshEditor{&fresh};
+    freshEditor.UseSqlColouring();
+    fresh.SetText(CommentedScript());
+    fresh.GuessRowStates(400, 410);
+    EXPECT_EQ(fresh.Brackets(400), -2) << "nothing stored";
+    EXPECT_EQ(fresh.ComputedEnd(), computed);
+}
+
+TEST_F(RowList, AnEditFarBelowTheComputedRowsLeavesTheirStatesToLater)
+{
+    editor.UseSqlColouring();
+    list.LazyStateRows = 100;
+    lines.SetText(CommentedScript());
+    const int computed = list.ComputedEnd();
+    ASSERT_LT(computed, 100);
+    editor.Changes.clear();
+    editor.Invalidated.clear();
+    list.UpdateRows(400, 1, QStringLiteral("update t set a = 1\r\n"));
+    EXPECT_EQ(list.Get(400), QStringLiteral("update t set a = 1"));
+    EXPECT_EQ(list.ComputedEnd(), computed);
+    EXPECT_EQ(list.Brackets(400), -2);
+    EXPECT_TRUE(editor.Invalidated.empty());
+    ASSERT_EQ(editor.Changes.size(), 1u);
+    EXPECT_EQ(editor.Changes[0].Invalid, 0);
+    // Nearer the computed rows an edit computes as before; so does undo.
+    list.UpdateRows(60, 1, QStringLiteral("select 60 from u\r\n"));
+    EXPECT_NE(list.Brackets(60), -2);
+    list.Undo();
+    list.Undo();
+    EXPECT_EQ(list.Get(400), QStringLiteral("select 400 from t"));
+    EXPECT_EQ(list.Brackets(400), -2);
 }
 
 TEST_F(RowList, ClientsShareOneListAndItsHistory)

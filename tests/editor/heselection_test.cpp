@@ -327,6 +327,24 @@ TEST_F(Selection, AHitBecomesASelection)
     EXPECT_EQ(other.SelText(), QStringLiteral("abc"));
 }
 
+// Only a real selection counts for dragging: a search hit drawn as a selection does not.
+TEST(SelectionArea, AHitDrawnAsASelectionIsNotASelectedArea)
+{
+    TEditor ed;
+    ed.Lines()->SetText(QStringLiteral("abc abc"));
+    ed.SetHitStyle(hsDraw);
+    ed.SetSelStart(4);
+    ed.SetHitSelLength(3);
+    ASSERT_TRUE(ed.SelectedDraw());
+    ASSERT_TRUE(ed.HitSelected());
+    EXPECT_FALSE(ed.IsSelectedArea(0, 5));
+    ed.HitToSelected();
+    ASSERT_TRUE(ed.Selected());
+    EXPECT_TRUE(ed.IsSelectedArea(0, 5));
+    EXPECT_FALSE(ed.IsSelectedArea(0, 3));
+    EXPECT_FALSE(ed.IsSelectedArea(0, 7));
+}
+
 class Clipboard : public EditorInputTest
 {
 protected:
@@ -372,6 +390,7 @@ TEST_F(Clipboard, BoxCopyAndPasteBelowTheText)
     ed.Copy();
     EXPECT_EQ(cb->text(), QStringLiteral("bc\r\nfg\r\n"));
     EXPECT_TRUE(BoxMarked());
+    EXPECT_TRUE(cb->mimeData()->hasFormat(QStringLiteral("TEditor Box Type")));
     EXPECT_EQ(ed.SelText(), QStringLiteral("bc\r\nfg\r\n"));
 
     // Pasted at row 2, column 2: the second line makes a new row indented to the box.

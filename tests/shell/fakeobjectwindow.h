@@ -3,6 +3,7 @@
 #include "common/qzcommondata.h"
 #include "common/testprompter.h"
 #include "platform/db/qzconnection.h"
+#include "shell/fmain.h"
 #include "shell/objectwindow.h"
 
 #include <QAbstractButton>
@@ -46,6 +47,13 @@ public:
         executed << sql;
     }
     void actNewExecute(int objectType) override { newTypes << objectType; }
+    bool HasObjectEditor(int objectType) const override { return editors.contains(objectType); }
+    void FormActivate() override
+    {
+        ++activations;
+        if (frmMain)
+            frmMain->SelectConnection(this);
+    }
     void SetShortCut() override { ++shortcutCalls; }
     bool chkDirObjGrant() override { return dirGrant; }
 
@@ -61,9 +69,20 @@ public:
     QString failSql;
     QStringList executed;
     QList<int> newTypes;
+    // The object types whose editors are installed: every new-object type unless a test says.
+    QList<int> editors = AllObjectTypes();
+    int activations = 0;
     int shortcutCalls = 0;
 
 private:
+    static QList<int> AllObjectTypes()
+    {
+        QList<int> types;
+        for (int type = 45; type <= 66; ++type)
+            types << type;
+        return types;
+    }
+
     QString m_user;
     QString m_database;
     int m_key;

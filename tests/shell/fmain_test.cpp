@@ -6,6 +6,7 @@
 #include "shell/qzforms.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzwinreg.h"
+#include "shell/windowplacement.h"
 #include "shellfixture.h"
 #include "support/testenv.h"
 
@@ -14,8 +15,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -576,3 +579,345 @@ TEST_F(MainWindowTest, MenusHoldTheirCommands)
 } // namespace
 
 #include "fmain_test.moc"
+
+namespace {
+
+// The connection a child window works on: its own for an object window, its owner's for a
+// tool window.
+IObjectWindow* ConnectionOf(QWidget* w)
+{
+    if (auto* form = qobject_cast<TqzForm*>(w))
+        return form->OwnerForm();
+    return dynamic_cast<IObjectWindow*>(w);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheWindowInFrontIsTheCurrentConnectionByEveryRoad)
+{
+    int opened = 0;
+    RegisterAllWindows(&opened);
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* old = new FakeObjectWindow("A", "OLD");
+    old->dbVer = 92000;
+    old->objectCount = 3;
+    auto* modern = new FakeObjectWindow("B", "NEW");
+    modern->objectCount = 7;
+    Connect(main, old);
+    Connect(main, modern);
+    auto* tool = new ToolForm(old); // a tool window of the old connection
+    tool->setWindowTitle("TOOL - A @ OLD");
+    tool->CreateTaskButton();
+    tool->ShowChild();
+    QMdiArea* mdi = main.MdiArea();
+
+    // Whatever brought it there, the front window's connection is the one the selector shows,
+    // the commands follow and the commit reaches.
+    const auto expectFront = [&](const char* road) {
+        SCOPED_TRACE(road);
+        ASSERT_NE(mdi->activeSubWindow(), nullptr);
+        IObjectWindow* front = ConnectionOf(mdi->activeSubWindow()->widget());
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(main.CurrentForm(), front);
+        EXPECT_EQ(main.cmbDBName()->currentText(), front->ConnectionText());
+        EXPECT_EQ(main.Action("actAdminDustBox")->isEnabled(), front->DBVer() >= 100000);
+        old->executed.clear();
+        modern->executed.clear();
+        main.Action("actDBCommit")->trigger();
+        EXPECT_EQ(old->executed, front == old ? QStringList{"COMMIT"} : QStringList{});
+        EXPECT_EQ(modern->executed, front == modern ? QStringList{"COMMIT"} : QStringList{});
+        EXPECT_EQ(main.MessageText(), "現行データベース [ " + front->ConnectionText() +
+                                          " ] のトランザクションを COMMIT しました。");
+    };
+    expectFront("a tool window shown");
+
+    mdi->setActiveSubWindow(main.SubWindowOf(modern));
+    expectFront("set active");
+    EXPECT_EQ(main.MessageText(), "現行データベース [ B @ NEW ] のトランザクションを COMMIT しました。");
+
+    mdi->setActiveSubWindow(main.SubWindowOf(old));
+    expectFront("an object window of the other connection");
+
+    mdi->activateNextSubWindow();
+    expectFront("next window");
+
+    // Ctrl+Tab, then letting go of Ctrl.
+    QMdiSubWindow* before = mdi->activeSubWindow();
+    QTest::keyPress(before, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(before, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_NE(mdi->activeSubWindow(), before);
+    expectFront("Ctrl+Tab");
+
+    // A click into a tiled window.
+    main.Action("actWindowTileV")->trigger();
+    for (QWidget* w :
+         {static_cast<QWidget*>(modern), static_cast<QWidget*>(tool), static_cast<QWidget*>(old)}) {
+        QMdiSubWindow* sub = main.SubWindowOf(w);
+        QTest::mouseClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, 4));
+        EXPECT_EQ(mdi->activeSubWindow(), sub);
+        expectFront("click");
+    }
+
+    // The task button of the tool window.
+    tool->TaskButton()->click();
+    EXPECT_EQ(mdi->activeSubWindow(), main.SubWindowOf(tool));
+    expectFront("task button");
+
+    // The window menu lists the children; choosing one brings it to the front.
+    QMenu* windowMenu = main.Menu("mnuWindow");
+    windowMenu->popup(QPoint(10, 10));
+    QAction* modernEntry = nullptr;
+    for (QAction* a : windowMenu->actions())
+        if (a->text().endsWith(" B @ NEW"))
+            modernEntry = a;
+    ASSERT_NE(modernEntry, nullptr);
+    modernEntry->trigger();
+    windowMenu->hide();
+    EXPECT_EQ(mdi->activeSubWindow(), main.SubWindowOf(modern));
+    expectFront("window menu");
+
+    main.Action("actWindowCascade")->trigger();
+    expectFront("cascade");
+
+    // Closing the window in front brings another one there.
+    mdi->setActiveSubWindow(main.SubWindowOf(tool));
+    main.Action("actWindowClose")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main.SubWindowOf(tool));
+    expectFront("the front window closed");
+
+    // The selector itself brings the connection's window to the front.
+    main.cmbDBName()->setCurrentIndex(main.cmbDBName()->findText("B @ NEW"));
+    EXPECT_EQ(mdi->activeSubWindow(), main.SubWindowOf(modern));
+    expectFront("selector");
+}
+
+TEST_F(MainWindowTest, MessageLineTextsBelongToTheWindowThatWroteThem)
+{
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* a = new FakeObjectWindow("A", "DB");
+    a->objectCount = 3;
+    auto* b = new FakeObjectWindow("B", "DB");
+    b->objectCount = 7;
+    Connect(main, a);
+    Connect(main, b);
+    QMdiArea* mdi = main.MdiArea();
+
+    main.ShowMessage("データベースに接続中です．．．", b);
+    mdi->setActiveSubWindow(main.SubWindowOf(a));
+    EXPECT_EQ(main.MessageText(), "3個のオブジェクトがあります。") << "another window came to the front";
+    main.SetLoopMessage(5, 0);
+    main.ReleaseMessage(b);
+    EXPECT_EQ(main.MessageText(), "5件処理中... [ESC]キーを押すと処理を中断") << "not b's text any more";
+    mdi->setActiveSubWindow(main.SubWindowOf(b));
+    EXPECT_EQ(main.MessageText(), "7個のオブジェクトがあります。");
+
+    // A text given up by its window: the default text of the current connection.
+    main.ShowMessage("データベースに接続中です．．．", a);
+    main.ReleaseMessage(a);
+    EXPECT_EQ(main.MessageText(), "7個のオブジェクトがあります。");
+
+    // The main window regaining the focus keeps what the front window shows.
+    main.Action("actDBCommit")->trigger();
+    const QString committed = main.MessageText();
+    mdi->setActiveSubWindow(nullptr);
+    mdi->setActiveSubWindow(main.SubWindowOf(b));
+    EXPECT_EQ(main.MessageText(), committed);
+
+    // With no connection left, a text given up leaves the line empty.
+    main.RemoveConnection(a);
+    main.RemoveConnection(b);
+    main.ShowMessage("データベースに接続中です．．．", a);
+    main.ReleaseMessage(a);
+    EXPECT_EQ(main.MessageText(), "");
+}
+
+TEST_F(MainWindowTest, NewObjectButtonsNeedTheEditorOfTheirType)
+{
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    auto* tables = new FakeObjectWindow("A", "DB");
+    tables->editors = {45};
+    auto* none = new FakeObjectWindow("B", "DB");
+    none->editors = {};
+    Connect(main, tables);
+    Connect(main, none);
+
+    QList<QAction*> buttons;
+    for (const TqzActionDef& def : MainActionDefs())
+        if (def.Rule == TqzEnableRule::NewObject)
+            buttons << main.Action(QString::fromLatin1(def.Name));
+    ASSERT_EQ(buttons.size(), 22);
+    for (QAction* button : buttons) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        button->trigger();
+    }
+    EXPECT_TRUE(none->newTypes.isEmpty());
+
+    main.MdiArea()->setActiveSubWindow(main.SubWindowOf(tables));
+    for (QAction* button : buttons) {
+        EXPECT_EQ(button->isEnabled(), button->objectName() == "btnNewTable")
+            << button->objectName().toStdString();
+        button->trigger();
+    }
+    EXPECT_EQ(tables->newTypes, QList<int>{45});
+}
+
+TEST_F(MainWindowTest, DisabledCommandsDoNotAnswerTheirShortcuts)
+{
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    Connect(main, new FakeObjectWindow);
+    auto* form = new ToolForm(&main);
+    auto* edit = new QLineEdit(form);
+    form->ShowChild();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+
+    int fired = 0;
+    QStringList silent;
+    for (const TqzActionDef& def : MainActionDefs()) {
+        QAction* action = main.Action(QString::fromLatin1(def.Name));
+        if (action->shortcut().isEmpty() || action->isEnabled() || def.Rule == TqzEnableRule::ObjectList)
+            continue;
+        silent << action->objectName();
+        QObject::connect(action, &QAction::triggered, &main, [&fired] { ++fired; });
+        const QKeyCombination key = action->shortcut()[0];
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    }
+    EXPECT_TRUE(silent.contains("actViewSQL")) << "no SQL window is installed";
+    EXPECT_TRUE(silent.contains("actEditFind")) << "no SQL editor has the focus";
+    EXPECT_EQ(fired, 0) << silent.join(' ').toStdString();
+
+    // Installed, the same key opens the window.
+    int opened = 0;
+    TqzWindowRegistry::instance().RegisterCreator("TfrmSQL", [&](IObjectWindow*) { ++opened; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(WindowPlacement, FitsARectangleInsideAnArea)
+{
+    const QRect area(0, 0, 800, 600);
+    const struct
+    {
+        QRect rect;
+        QRect expected;
+    } cases[] = {
+        {{10, 20, 300, 200}, {10, 20, 300, 200}},       // inside: unchanged
+        {{700, 500, 300, 200}, {500, 400, 300, 200}},   // sticks out right and below
+        {{-50, -10, 300, 200}, {0, 0, 300, 200}},       // left and above
+        {{5000, 4000, 300, 200}, {500, 400, 300, 200}}, // far off
+        {{100, 50, 1000, 900}, {0, 0, 800, 600}},       // larger than the area
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitRectInside(c.rect, area), c.expected) << c.rect.x() << "," << c.rect.y();
+}
+
+TEST_F(MainWindowTest, CascadeKeepsEveryWindowUsable)
+{
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.resize(1200, 800);
+    main.show();
+    QList<QMdiSubWindow*> subs;
+    for (int i = 0; i < 12; ++i) {
+        auto* form = new ToolForm(&main);
+        form->setWindowTitle(QStringLiteral("TOOL %1").arg(i));
+        subs << form->ShowChild();
+    }
+    QMdiSubWindow* front = main.MdiArea()->activeSubWindow();
+    main.Action("actWindowCascade")->trigger();
+    const QRect area = main.MdiArea()->viewport()->rect();
+    QSet<QPoint> corners;
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_TRUE(area.contains(sub->geometry())) << sub->windowTitle().toStdString();
+        EXPECT_GE(sub->width(), area.width() * 2 / 3);
+        EXPECT_GE(sub->height(), area.height() * 2 / 3);
+        corners << sub->geometry().topLeft();
+    }
+    EXPECT_GT(corners.size(), 1) << "the windows step down and right";
+    EXPECT_EQ(main.MdiArea()->activeSubWindow(), front);
+    EXPECT_EQ(front->geometry().topLeft(), subs.last()->geometry().topLeft())
+        << "the front window ends furthest down";
+}
+
+TEST_F(MainWindowTest, ChildWindowsStayInsideTheWorkspace)
+{
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.resize(1000, 700);
+    main.show();
+    const QRect area = main.MdiArea()->viewport()->rect();
+
+    // A size kept from a larger main window.
+    GuiSettings::WriteInt("TOOLSIZE", "Width", 3000);
+    GuiSettings::WriteInt("TOOLSIZE", "Height", 2500);
+    auto* form = new ToolForm(&main, "TOOLSIZE");
+    QMdiSubWindow* sub = form->ShowChild();
+    EXPECT_TRUE(area.contains(sub->geometry())) << "size " << sub->width() << "x" << sub->height();
+
+    sub->setGeometry(area.width() - 50, area.height() - 20, 400, 300);
+    main.PlaceChildWindow(sub);
+    EXPECT_TRUE(area.contains(sub->geometry()));
+    EXPECT_EQ(sub->size(), QSize(400, 300));
+}
+
+TEST_F(MainWindowTest, SavedBoundsOffTheScreenComeBackOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint& saved :
+         {QPoint(screen.right() + 2000, 40), QPoint(-3000, -2000), QPoint(100, screen.bottom() + 500)}) {
+        SCOPED_TRACE(std::to_string(saved.x()) + "," + std::to_string(saved.y()));
+        GuiSettings::WriteInt("MAIN", "WindowState", 0);
+        GuiSettings::WriteInt("MAIN", "MonitorCount", 1); // the same monitors as now
+        GuiSettings::WriteInt("MAIN", "Left", saved.x());
+        GuiSettings::WriteInt("MAIN", "Top", saved.y());
+        GuiSettings::WriteInt("MAIN", "Width", 1000);
+        GuiSettings::WriteInt("MAIN", "Height", 700);
+        TfrmMain main(QStringList{});
+        main.show();
+        main.FormActivate();
+        EXPECT_TRUE(screen.contains(QRect(main.pos(), main.size())))
+            << main.pos().x() << "," << main.pos().y();
+        EXPECT_EQ(main.size(), QSize(1000, 700)) << "it fits, so it keeps its size";
+    }
+}
+
+TEST_F(MainWindowTest, MaximisedChildNamesTheProgramOnce)
+{
+    const QString program = QApplication::applicationName();
+    ASSERT_FALSE(program.isEmpty());
+    TfrmMain main(QStringList{});
+    main.FormCreate();
+    main.show();
+    auto* form = new ToolForm(&main);
+    form->setWindowTitle("SQL - SCOTT @ ORCL");
+    QMdiSubWindow* sub = form->ShowChild();
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    const QString title = main.windowTitle();
+    EXPECT_TRUE(title.contains("SQL - SCOTT @ ORCL")) << title.toStdString();
+    EXPECT_EQ(title.count(program), 1) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(program)) << "the platform adds no second one: " << title.toStdString();
+
+    form->setWindowTitle("SQL - SCOTT @ TEST");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.windowTitle().count(program), 1) << main.windowTitle().toStdString();
+    EXPECT_TRUE(main.windowTitle().contains("SQL - SCOTT @ TEST"));
+
+    sub->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.windowTitle(), program);
+}

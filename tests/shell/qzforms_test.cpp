@@ -255,6 +255,31 @@ TEST_F(BaseFormTest, ActivationSelectsTheOwnersConnection)
     EXPECT_EQ(main->CurrentForm(), a);
 }
 
+TEST_F(BaseFormTest, SwitchingTheConnectionKeepsTheFormInFront)
+{
+    auto* a = new FakeObjectWindow("A", "DB1");
+    auto* b = new FakeObjectWindow("B", "DB2");
+    b->dbVer = 92000;
+    for (auto* db : {a, b}) {
+        main->AddChildWindow(db)->show();
+        main->AddConnection(db);
+    }
+    TqzWindowRegistry::instance().RegisterCreator("TfrmDustBox", [](IObjectWindow*) {});
+    auto* form = new EditorForm(a);
+    form->CreateTaskButton();
+    QMdiSubWindow* sub = form->ShowChild();
+    EXPECT_EQ(main->CurrentForm(), a);
+    EXPECT_TRUE(main->Action("actAdminDustBox")->isEnabled());
+
+    // The form's own connection box chose B.
+    form->SetOwnerForm(b);
+    form->SelectOwnerConnection();
+    EXPECT_EQ(main->CurrentForm(), b);
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), sub) << "the form stays in front";
+    EXPECT_EQ(form->TaskButton()->Tag(), b->WindowKey());
+    EXPECT_FALSE(main->Action("actAdminDustBox")->isEnabled()) << "the commands follow B's version";
+}
+
 TEST_F(BaseFormTest, CtrlPageKeysMoveBetweenPages)
 {
     EditorForm* form = OpenEditor();

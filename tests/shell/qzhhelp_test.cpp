@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
 
 namespace {
 
@@ -143,6 +146,60 @@ TEST_F(HelpTest, WithoutAHelpFileTheFolderBesideTheProgramIsUsed)
         qunsetenv("QUILLSTONE_PROGRAM_DIR");
 }
 
+// Without a browser of its own the help shows its pages in the help window: one window, whose
+// links and back, forward and contents commands move between the pages.
+TEST(HelpWindow, PagesShowInOneWindowThatFollowsTheirLinks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestEnv::writeFile(dir.filePath(QStringLiteral("index.html")),
+                       "<html><head><title>目次</title></head><body>"
+                       "<p><a href=\"200.html\">ログオン</a></p></body></html>");
+    TestEnv::writeFile(dir.filePath(QStringLiteral("200.html")),
+                       "<html><head><title>ログオン</title></head><body><h1>ログオン</h1>"
+                       "<p>接続先を選びます。</p></body></html>");
+    THTMLHelp help;
+    help.setHelpFile(dir.path());
+    QStringList errors;
+    help.ShowError = [&](const QString& text) { errors << text; };
+    bool callHelp = true;
+
+    help.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, 200, callHelp);
+    THelpViewer* viewer = help.Viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("ログオン"));
+    EXPECT_TRUE(viewer->Browser()->toPlainText().contains(QStringLiteral("接続先を選びます。")));
+
+    const auto command = [&](const QString& text) {
+        for (QAction* action : viewer->findChild<QToolBar*>()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(command(QStringLiteral("目次")), nullptr);
+    EXPECT_FALSE(command(QStringLiteral("戻る"))->isEnabled());
+    command(QStringLiteral("目次"))->trigger();
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("目次"));
+    EXPECT_TRUE(command(QStringLiteral("戻る"))->isEnabled());
+    command(QStringLiteral("戻る"))->trigger();
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("ログオン"));
+    command(QStringLiteral("進む"))->trigger();
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("目次"));
+
+    // The contents page's link, reached with the keyboard as a reader would.
+    viewer->Browser()->setFocus();
+    QTest::keyClick(viewer->Browser(), Qt::Key_Tab);
+    QTest::keyClick(viewer->Browser(), Qt::Key_Return);
+    EXPECT_EQ(viewer->Browser()->source(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("200.html"))));
+
+    help.OnApplicationHelp(THTMLHelp::HELP_CONTENTS, 0, callHelp);
+    EXPECT_EQ(help.Viewer(), viewer) << "one help window for every request";
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("目次"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST(ShippedHelp, EveryPageNamesItsWindowAndTheContentsLinkThemAll)
 {
     const QDir folder(QStringLiteral(QS_HELP_SOURCE_DIR));
@@ -162,9 +219,10 @@ TEST(ShippedHelp, EveryPageNamesItsWindowAndTheContentsLinkThemAll)
         EXPECT_TRUE(contents.contains(QStringLiteral("<a href=\"%1\">%2</a>").arg(name, title.captured(1))))
             << name.toStdString();
     }
-    // The print dialog and the logon dialog, two of the windows that ask for help.
-    EXPECT_TRUE(pages.contains(QStringLiteral("20400.html")));
+    // The windows of the program: main window, logon dialog, object window.
+    EXPECT_TRUE(pages.contains(QStringLiteral("100.html")));
     EXPECT_TRUE(pages.contains(QStringLiteral("200.html")));
+    EXPECT_TRUE(pages.contains(QStringLiteral("10100.html")));
 }
 
 } // namespace

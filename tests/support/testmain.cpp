@@ -1,3 +1,5 @@
+#include "platform/db/sample/sampledriver.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
+    // Tests reach the built-in sample database as the program does.
+    qzdb::registerSampleDriver();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -84,7 +84,9 @@ void TqzConnection::open()
 {
     if (m_session)
         return;
+    m_logonWarning = {};
     m_session = driver()->connect(connectParams());
+    m_logonWarning = m_session->logonWarning();
     emit afterConnect();
 }
 
@@ -114,7 +116,9 @@ void TqzConnection::reconnect()
             // The old session is gone already.
         }
     }
+    m_logonWarning = {};
     m_session = driver()->connect(connectParams());
+    m_logonWarning = m_session->logonWarning();
     emit restored();
 }
 

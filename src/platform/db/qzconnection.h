@@ -60,6 +60,10 @@ public:
     QString serverVersion();
     int clientVersion() const;
 
+    // What the server said about the last logon (open or reconnect) that succeeded with
+    // information ("ORA-28002: the password will expire within 7 days"); empty when nothing.
+    qzdb::ServerWarning logonWarning() const { return m_logonWarning; }
+
     // The driver session (null while closed). For the layer and tests.
     qzdb::Session* session() const { return m_session.get(); }
 
@@ -83,6 +87,7 @@ private:
     bool m_autoReconnect = false;
     QHash<TFieldType, TFieldType> m_mapRules;
     std::unique_ptr<qzdb::Session> m_session;
+    qzdb::ServerWarning m_logonWarning;
     QSet<TqzQuery*> m_queries;
 };
 

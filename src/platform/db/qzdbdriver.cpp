@@ -1,7 +1,5 @@
 #include "platform/db/qzdbdriver.h"
 
-#include "platform/db/sample/sampledriver.h"
-
 #include <QHash>
 #include <QMutex>
 
@@ -35,8 +33,7 @@ namespace {
 QMutex registryMutex;
 QHash<QString, Driver*>& registry()
 {
-    // The sample database is built in; other drivers register themselves.
-    static QHash<QString, Driver*> drivers{{QStringLiteral("sample"), sample::SampleDriver()}};
+    static QHash<QString, Driver*> drivers;
     return drivers;
 }
 } // namespace

@@ -145,6 +145,16 @@ struct LobLocator
     OraType type = OraType::Clob;
 };
 
+// What the server said about a call that succeeded ("success with info"): the work was
+// done, and Oracle's text is for the user ("ORA-24344: success with compilation error",
+// "ORA-28002: the password will expire within 7 days"). Empty when there was nothing.
+struct ServerWarning
+{
+    int code = 0;
+    QString message;
+    bool isEmpty() const { return message.isEmpty(); }
+};
+
 class Statement
 {
 public:
@@ -177,6 +187,10 @@ public:
 
     // Ends the cursor; the statement stays prepared.
     virtual void close() = 0;
+
+    // The warning of the last execute, or of a later fetch that brought one; each execute
+    // starts without. Drivers whose server never warns keep the default.
+    virtual ServerWarning warning() const { return {}; }
 };
 
 class Session
@@ -203,6 +217,9 @@ public:
 
     // Logs off (pending work rolled back). Further calls fail.
     virtual void disconnect() = 0;
+
+    // The warning the server gave with the logon (a password about to expire ...).
+    virtual ServerWarning logonWarning() const { return {}; }
 };
 
 class Driver
@@ -222,10 +239,10 @@ public:
     virtual std::unique_ptr<Session> connect(const ConnectParams& params) = 0;
 };
 
-// Driver registry. The sample driver is built in; any other driver is registered once,
-// before the first connection that needs it (registering nullptr removes one). Drivers live
-// for the whole process. With no "oci" driver registered, a connection to a non-sample
-// identifier fails with the client-library message, as when the library cannot be loaded.
+// Driver registry. Each driver is registered once, before the first connection that needs
+// it (registering nullptr removes one). Drivers live for the whole process. With no "oci"
+// driver registered, a connection to a non-sample identifier fails with the client-library
+// message, as when the library cannot be loaded.
 void registerDriver(const QString& name, Driver* driver);
 Driver* findDriver(const QString& name);
 

@@ -551,10 +551,12 @@ void TqzQuery::open()
 {
     if (m_active)
         return;
+    m_warning = {};
     runWithReconnect([this] {
         m_statement->setFetchLobs(m_fetchBlobs);
         std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
         m_statement->execute(binds, 1);
+        m_warning = m_statement->warning();
         copyOutValues(binds, 0);
     });
     if (m_statement->columns().empty()) {
@@ -587,6 +589,8 @@ bool TqzQuery::fetchMore()
     if (m_cursorDone || !m_statement)
         return false;
     const int got = m_statement->fetch(m_rows, m_rowsetSize);
+    if (const qzdb::ServerWarning warning = m_statement->warning(); !warning.isEmpty())
+        m_warning = warning;
     if (got < m_rowsetSize)
         m_cursorDone = true;
     m_rowsAffected = static_cast<qint64>(m_rows.size());
@@ -616,9 +620,11 @@ void TqzQuery::refresh()
 void TqzQuery::execSQL()
 {
     close();
+    m_warning = {};
     runWithReconnect([this] {
         std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
         m_statement->execute(binds, 1);
+        m_warning = m_statement->warning();
         copyOutValues(binds, 0);
     });
     m_rowsAffected = m_statement->rowsAffected();
@@ -629,6 +635,7 @@ void TqzQuery::execute(int times, int offset)
 {
     close();
     const int rows = times > 0 ? times : m_arraySize;
+    m_warning = {};
     runWithReconnect([this, rows, offset] {
         std::vector<qzdb::BindVariable> binds = buildBinds(rows, offset);
         try {
@@ -637,6 +644,7 @@ void TqzQuery::execute(int times, int offset)
             m_rowsAffected = m_statement->rowsAffected();
             throw;
         }
+        m_warning = m_statement->warning();
         copyOutValues(binds, offset);
     });
     m_rowsAffected = m_statement->rowsAffected();

@@ -177,6 +177,11 @@ public:
 
     qint64 rowsAffected() const { return m_rowsAffected; }
 
+    // What the server said about the last open, execSQL or execute that succeeded with
+    // information ("ORA-24344: success with compilation error"); empty when nothing. The
+    // statement did its work: callers show the text as the server's message.
+    const qzdb::ServerWarning& warning() const { return m_warning; }
+
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     TqzField& fields(int index) { return *m_fields.at(index); }
     TqzField* findField(const QString& name);
@@ -217,6 +222,7 @@ private:
     bool m_bof = true;
     int m_row = -1;
     qint64 m_rowsAffected = 0;
+    qzdb::ServerWarning m_warning;
     std::vector<std::unique_ptr<TqzField>> m_fields;
     std::vector<std::vector<QVariant>> m_rows;
 };

@@ -4,6 +4,9 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -14,20 +17,82 @@ namespace {
 bool isPlsqlStart(const QString& upperText)
 {
     static const QRegularExpression unit(
-        QStringLiteral("^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
+        QStringLiteral("^\\s*(<<\\w+>>\\s*)*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
                        "FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
     return unit.match(upperText).hasMatch();
 }
 
-bool isCommand(const QString& line, QString* word)
+QString firstWord(const QString& line)
 {
-    const QString w = line.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    static const QStringList commands = {QStringLiteral("EXIT"), QStringLiteral("QUIT"),
-                                         QStringLiteral("PROMPT"), QStringLiteral("REM"),
-                                         QStringLiteral("REMARK")};
-    if (word)
-        *word = w;
-    return commands.contains(w);
+    return line.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+}
+
+QString restOf(const QString& line)
+{
+    return line.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 1);
+}
+
+// SQL*Plus commands by full name and shortest abbreviation.
+struct CommandName
+{
+    const char* Name;
+    int Shortest;
+};
+
+const CommandName kCommands[] = {
+    {"DESCRIBE", 4}, {"CONNECT", 4}, {"COLUMN", 3},    {"SHOW", 3},   {"SPOOL", 3},    {"START", 3},
+    {"PROMPT", 3},   {"EXECUTE", 4}, {"REMARK", 3},    {"EXIT", 4},   {"QUIT", 4},     {"SET", 3},
+    {"DISCONNECT", 4}};
+
+// SQL*Plus commands that this runner does not carry out.
+const char* const kOtherCommands[] = {"ACCEPT", "APPEND",  "ARCHIVE", "ATTRIBUTE", "BREAK",    "BTITLE",
+                                      "CHANGE", "CLEAR",   "COMPUTE", "COPY",      "DEFINE",   "DEL",
+                                      "EDIT",   "GET",     "HELP",    "HOST",      "INPUT",    "LIST",
+                                      "PASSWORD", "PAUSE", "PRINT",   "RECOVER",   "REPFOOTER", "REPHEADER",
+                                      "RUN",    "SAVE",    "SHUTDOWN", "STARTUP",  "STORE",    "TIMING",
+                                      "TTITLE", "UNDEFINE", "VARIABLE", "WHENEVER", "XQUERY"};
+
+// The full name of the SQL*Plus command a word names, or empty.
+QString commandName(const QString& word)
+{
+    for (const CommandName& c : kCommands) {
+        const QString name = QString::fromLatin1(c.Name);
+        if (word.size() >= c.Shortest && name.startsWith(word))
+            return name;
+    }
+    for (const char* other : kOtherCommands) {
+        if (word == QLatin1String(other))
+            return word;
+    }
+    return {};
+}
+
+// Words that begin a SQL statement or PL/SQL block.
+bool isSqlStart(const QString& line)
+{
+    static const QStringList words = {
+        QStringLiteral("SELECT"),   QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),   QStringLiteral("MERGE"),    QStringLiteral("CREATE"),
+        QStringLiteral("ALTER"),    QStringLiteral("DROP"),     QStringLiteral("GRANT"),
+        QStringLiteral("REVOKE"),   QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"),
+        QStringLiteral("SAVEPOINT"), QStringLiteral("TRUNCATE"), QStringLiteral("COMMENT"),
+        QStringLiteral("RENAME"),   QStringLiteral("WITH"),     QStringLiteral("BEGIN"),
+        QStringLiteral("DECLARE"),  QStringLiteral("CALL"),     QStringLiteral("EXPLAIN"),
+        QStringLiteral("LOCK"),     QStringLiteral("AUDIT"),    QStringLiteral("NOAUDIT"),
+        QStringLiteral("ANALYZE"),  QStringLiteral("FLASHBACK"), QStringLiteral("PURGE"),
+        QStringLiteral("ASSOCIATE"), QStringLiteral("DISASSOCIATE"), QStringLiteral("VALUES")};
+    const QString trimmed = line.trimmed();
+    // A bracketed query, a comment before a statement, a labelled PL/SQL block.
+    if (trimmed.startsWith(QLatin1Char('(')) || trimmed.startsWith(QLatin1String("/*")) ||
+        trimmed.startsWith(QLatin1String("<<")))
+        return true;
+    const QString word = trimmed.section(QRegularExpression(QStringLiteral("[^A-Za-z_$#]")), 0, 0).toUpper();
+    if (words.contains(word))
+        return true;
+    // SET TRANSACTION, SET ROLE and SET CONSTRAINT(S) are SQL; other SETs are SQL*Plus's.
+    static const QRegularExpression sqlSet(QStringLiteral("^SET\\s+(TRANSACTION|ROLE|CONSTRAINTS?)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return sqlSet.match(trimmed).hasMatch();
 }
 
 QString valueText(const TqzField& field)
@@ -86,6 +151,13 @@ QString padLeft(const QString& text, int width)
     return QString(std::max(0, width - displayWidth(text)), QLatin1Char(' ')) + text;
 }
 
+QString trimEnd(QString line)
+{
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return line;
+}
+
 QString plural(qint64 n, const char* verb)
 {
     return QStringLiteral("%1 %2 %3.")
@@ -93,74 +165,202 @@ QString plural(qint64 n, const char* verb)
         .arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QString::fromLatin1(verb));
 }
 
+// A quoted SQL*Plus argument ('text' or "text") without its quotes.
+QString unquoted(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 2 && (t.front() == QLatin1Char('\'') || t.front() == QLatin1Char('"')) && t.back() == t.front())
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+// The first argument of a command, a quoted one ('a b' or "a b") without its quotes; `rest`
+// gets what follows it.
+QString firstArgument(const QString& text, QString* rest = nullptr)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    QString argument;
+    if (!t.isEmpty() && (t.front() == QLatin1Char('\'') || t.front() == QLatin1Char('"'))) {
+        const qsizetype close = t.indexOf(t.front(), 1);
+        end = close < 0 ? t.size() : close + 1;
+        argument = t.mid(1, (close < 0 ? t.size() : close) - 1);
+    } else {
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        const qsizetype blank = t.indexOf(space);
+        end = blank < 0 ? t.size() : blank;
+        argument = t.left(end);
+    }
+    if (rest)
+        *rest = t.mid(end).trimmed();
+    return argument;
+}
+
+// The type of a column as DESCRIBE shows it.
+QString describedType(const QString& type, qint64 length, const QVariant& precision, const QVariant& scale,
+                      qint64 charLength, const QString& charUsed)
+{
+    if (type == QLatin1String("NUMBER")) {
+        if (precision.isNull())
+            return scale.isNull() || scale.toInt() != 0 ? type : QStringLiteral("NUMBER(38)");
+        if (scale.isNull() || scale.toInt() == 0)
+            return QStringLiteral("NUMBER(%1)").arg(precision.toInt());
+        return QStringLiteral("NUMBER(%1,%2)").arg(precision.toInt()).arg(scale.toInt());
+    }
+    if (type == QLatin1String("FLOAT") && !precision.isNull())
+        return QStringLiteral("FLOAT(%1)").arg(precision.toInt());
+    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("CHAR")) {
+        if (charUsed == QLatin1String("C"))
+            return QStringLiteral("%1(%2 CHAR)").arg(type).arg(charLength);
+        return QStringLiteral("%1(%2)").arg(type).arg(length);
+    }
+    if (type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR"))
+        return QStringLiteral("%1(%2)").arg(type).arg(charLength);
+    if (type == QLatin1String("RAW"))
+        return QStringLiteral("RAW(%1)").arg(length);
+    return type;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Splitting
+
+std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::feed(const QString& rawLine)
+{
+    ++m_lineNo;
+    QString line = rawLine;
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    const QString trimmed = line.trimmed();
+    if (m_buffer.isEmpty()) {
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+            return std::nullopt;
+        if (trimmed == QLatin1String("/"))
+            return std::nullopt; // nothing in the buffer to run again
+        if (!isSqlStart(line))
+            return Piece{trimmed, m_lineNo, true};
+        m_startLine = m_lineNo;
+    }
+    if (trimmed == QLatin1String("/"))
+        return finish();
+    m_buffer << line;
+    if (m_buffer.size() == 1 || !m_plsql)
+        m_plsql = isPlsqlStart(m_buffer.join(QLatin1Char('\n')).toUpper());
+    if (!m_plsql && trimmed.endsWith(QLatin1Char(';'))) {
+        m_buffer.last() = line.left(line.lastIndexOf(QLatin1Char(';')));
+        return finish();
+    }
+    return std::nullopt;
+}
+
+std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::finish()
+{
+    const QString text = m_buffer.join(QLatin1Char('\n'));
+    m_buffer.clear();
+    m_plsql = false;
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return Piece{text, m_startLine, false};
+}
+
+// ---------------------------------------------------------------------------------------
+// Running
+
+TqzSqlRunner::TqzSqlRunner(TqzConnection& connection)
+    : m_connection(connection)
+{
+}
+
+TqzSqlRunner::~TqzSqlRunner() = default;
 
 std::vector<TqzSqlRunner::Piece> TqzSqlRunner::split(const QString& script)
 {
     std::vector<Piece> pieces;
-    QStringList lines = script.split(QLatin1Char('\n'));
-    QStringList buffer;
-    int startLine = 0;
-    bool plsql = false;
-    auto flush = [&] {
-        const QString text = buffer.join(QLatin1Char('\n'));
-        if (!text.trimmed().isEmpty())
-            pieces.push_back({text, startLine, false});
-        buffer.clear();
-        plsql = false;
-    };
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (buffer.isEmpty()) {
-            if (line.trimmed().isEmpty())
-                continue;
-            QString word;
-            if (isCommand(line, &word)) {
-                pieces.push_back({line.trimmed(), i + 1, true});
-                continue;
-            }
-            startLine = i + 1;
-        }
-        if (line.trimmed() == QLatin1String("/")) {
-            flush();
-            continue;
-        }
-        buffer << line;
-        if (buffer.size() == 1 || !plsql)
-            plsql = isPlsqlStart(buffer.join(QLatin1Char('\n')).toUpper());
-        const QString trimmed = line.trimmed();
-        if (!plsql && trimmed.endsWith(QLatin1Char(';'))) {
-            buffer.last() = line.left(line.lastIndexOf(QLatin1Char(';')));
-            flush();
-        }
+    TqzSqlSplitter splitter;
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        if (auto piece = splitter.feed(line))
+            pieces.push_back(*piece);
     }
-    flush();
+    if (auto piece = splitter.finish())
+        pieces.push_back(*piece);
     return pieces;
 }
 
 int TqzSqlRunner::run(const QString& script, QTextStream& out)
 {
-    int failures = 0;
-    for (const Piece& piece : split(script)) {
-        if (piece.command) {
-            const QString word = piece.text.section(QLatin1Char(' '), 0, 0).toUpper();
-            if (word == QLatin1String("EXIT") || word == QLatin1String("QUIT"))
-                break;
-            if (word == QLatin1String("PROMPT"))
-                out << piece.text.section(QLatin1Char(' '), 1) << '\n';
-            continue;
-        }
-        if (!runOne(piece, out))
-            ++failures;
-        out.flush();
+    const int before = m_failures;
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        if (!feedLine(line, out))
+            return m_failures - before;
     }
-    return failures;
+    finishInput(out);
+    return m_failures - before;
 }
 
-bool TqzSqlRunner::runOne(const Piece& piece, QTextStream& out)
+bool TqzSqlRunner::feedLine(const QString& line, QTextStream& out)
 {
+    if (m_exited)
+        return false;
+    if (auto piece = m_splitter.feed(line))
+        runPiece(*piece, out);
+    out.flush();
+    return !m_exited;
+}
+
+void TqzSqlRunner::finishInput(QTextStream& out)
+{
+    if (m_exited)
+        return;
+    if (auto piece = m_splitter.finish())
+        runPiece(*piece, out);
+    out.flush();
+}
+
+void TqzSqlRunner::runPiece(const Piece& piece, QTextStream& out)
+{
+    const bool ok = piece.command ? runCommand(piece.text, out) : runStatement(piece, out);
+    if (!ok)
+        ++m_failures;
+}
+
+void TqzSqlRunner::endSession(QTextStream& out)
+{
+    if (m_spool)
+        m_spool.reset();
+    if (!m_connection.connected())
+        return;
+    try {
+        if (m_exitRollback)
+            m_connection.rollback();
+        else
+            m_connection.commit();
+    } catch (const EDatabaseError& e) {
+        out << "ERROR:\n" << e.message() << "\n\n";
+        ++m_failures;
+    }
+    out.flush();
+}
+
+void TqzSqlRunner::write(QTextStream& out, const QString& text)
+{
+    out << text;
+    if (m_spool)
+        m_spool->write(text.toUtf8());
+}
+
+void TqzSqlRunner::feedback(QTextStream& out, const QString& message)
+{
+    if (m_feedback > 0)
+        write(out, QLatin1Char('\n') + message + QStringLiteral("\n\n"));
+}
+
+bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
+{
+    if (!m_connection.connected()) {
+        write(out, QStringLiteral("SP2-0640: Not connected\n"));
+        return false;
+    }
     TqzQuery query;
     query.setConnection(&m_connection);
     query.setParamCreate(false);
@@ -171,104 +371,575 @@ bool TqzSqlRunner::runOne(const Piece& piece, QTextStream& out)
             query.open();
             query.fetchAll();
             if (query.recordCount() == 0) {
-                out << "\nno rows selected\n\n";
+                write(out, QStringLiteral("\nno rows selected\n\n"));
                 return true;
             }
             std::vector<int> widths;
+            QStringList names;
             for (int c = 0; c < query.fieldCount(); ++c) {
                 const TqzField& f = query.fields(c);
+                const ColumnFormat format = m_columns.value(f.fieldName().toUpper());
+                const QString name = format.heading.isEmpty() ? f.fieldName() : format.heading;
                 int w;
                 if (isNumeric(f))
-                    w = std::max(10, static_cast<int>(f.fieldName().size()));
+                    w = std::max(10, static_cast<int>(name.size()));
+                else if (format.width > 0)
+                    w = format.width;
                 else if (f.oracleType() == qzdb::OraType::Date)
-                    w = std::max(8, static_cast<int>(f.fieldName().size()));
+                    w = std::max(8, static_cast<int>(name.size()));
                 else if (qzdb::isLobType(f.oracleType()) || f.oracleType() == qzdb::OraType::Long)
                     w = 80;
                 else
                     w = std::max(1, f.columnInfo().byteSize);
                 widths.push_back(w);
+                names << name;
             }
-            out << '\n';
-            QStringList heads, rules;
-            for (int c = 0; c < query.fieldCount(); ++c) {
-                const TqzField& f = query.fields(c);
-                const QString name = isNumeric(f) ? f.fieldName() : f.fieldName().left(widths[c]);
-                heads << (isNumeric(f) ? padLeft(name, widths[c]) : padRight(name, widths[c]));
-                rules << QString(widths[c], QLatin1Char('-'));
+            QString text = QStringLiteral("\n");
+            if (m_heading && m_pageSize > 0) {
+                QStringList heads, rules;
+                for (int c = 0; c < query.fieldCount(); ++c) {
+                    const bool numeric = isNumeric(query.fields(c));
+                    const QString name = numeric ? names[c] : names[c].left(widths[c]);
+                    heads << (numeric ? padLeft(name, widths[c]) : padRight(name, widths[c]));
+                    rules << QString(widths[c], QLatin1Char('-'));
+                }
+                text += trimEnd(heads.join(QLatin1Char(' '))) + QLatin1Char('\n') + rules.join(QLatin1Char(' ')) +
+                        QLatin1Char('\n');
             }
-            QString headLine = heads.join(QLatin1Char(' '));
-            while (headLine.endsWith(QLatin1Char(' ')))
-                headLine.chop(1);
-            out << headLine << '\n' << rules.join(QLatin1Char(' ')) << '\n';
             query.first();
             while (!query.eof()) {
                 QStringList cells;
                 for (int c = 0; c < query.fieldCount(); ++c) {
                     const TqzField& f = query.fields(c);
-                    const QString text = valueText(f);
-                    cells << (isNumeric(f) ? padLeft(text, widths[c]) : padRight(text, widths[c]));
+                    const QString value = f.isNull() ? m_nullText : valueText(f);
+                    cells << (isNumeric(f) ? padLeft(value, widths[c]) : padRight(value, widths[c]));
                 }
-                QString line = cells.join(QLatin1Char(' '));
-                while (line.endsWith(QLatin1Char(' ')))
-                    line.chop(1);
-                out << line << '\n';
+                text += trimEnd(cells.join(QLatin1Char(' '))) + QLatin1Char('\n');
                 query.next();
             }
             const int n = query.recordCount();
-            if (n >= 6)
-                out << '\n' << n << " rows selected.\n";
-            out << '\n';
+            if (m_feedback > 0 && n >= m_feedback)
+                text += QStringLiteral("\n%1 rows selected.\n").arg(n);
+            write(out, text + QLatin1Char('\n'));
             return true;
         }
         query.execSQL();
         const qint64 n = query.rowsAffected();
         const QString upper = piece.text.trimmed().toUpper();
         const QString object = upper.section(QRegularExpression(QStringLiteral("\\s+")), 1, 1);
-        QString objectWord = object.left(1) + object.mid(1).toLower();
+        const QString objectWord = object.left(1) + object.mid(1).toLower();
         switch (kind) {
         case qzdb::StatementKind::Insert:
-            out << '\n' << plural(n, "created") << "\n\n";
+            feedback(out, plural(n, "created"));
             break;
         case qzdb::StatementKind::Update:
-            out << '\n' << plural(n, "updated") << "\n\n";
+            feedback(out, plural(n, "updated"));
             break;
         case qzdb::StatementKind::Delete:
-            out << '\n' << plural(n, "deleted") << "\n\n";
+            feedback(out, plural(n, "deleted"));
             break;
         case qzdb::StatementKind::Create:
-            out << '\n' << objectWord << " created.\n\n";
+            feedback(out, objectWord + QStringLiteral(" created."));
             break;
         case qzdb::StatementKind::Drop:
-            out << '\n' << objectWord << " dropped.\n\n";
+            feedback(out, objectWord + QStringLiteral(" dropped."));
             break;
         case qzdb::StatementKind::Alter:
-            out << '\n' << objectWord << " altered.\n\n";
+            feedback(out, objectWord + QStringLiteral(" altered."));
             break;
         case qzdb::StatementKind::Commit:
-            out << "\nCommit complete.\n\n";
+            feedback(out, QStringLiteral("Commit complete."));
             break;
         case qzdb::StatementKind::Rollback:
-            out << "\nRollback complete.\n\n";
+            feedback(out, QStringLiteral("Rollback complete."));
             break;
         case qzdb::StatementKind::Execute:
-            out << "\nPL/SQL procedure successfully completed.\n\n";
+            feedback(out, QStringLiteral("PL/SQL procedure successfully completed."));
             break;
         default:
-            out << "\nStatement processed.\n\n";
+            feedback(out, QStringLiteral("Statement processed."));
             break;
         }
         return true;
     } catch (const EDatabaseError& e) {
         const int offset = e.errorOffset();
         int errorLine = 1;
+        QString text;
         if (offset > 0) {
             const QString before = piece.text.left(offset - 1);
             errorLine = static_cast<int>(before.count(QLatin1Char('\n'))) + 1;
             const int lineStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
             const QString line = piece.text.section(QLatin1Char('\n'), errorLine - 1, errorLine - 1);
-            out << line << '\n' << QString(offset - 1 - lineStart, QLatin1Char(' ')) << "*\n";
+            text += line + QLatin1Char('\n') + QString(offset - 1 - lineStart, QLatin1Char(' ')) +
+                    QStringLiteral("*\n");
         }
-        out << "ERROR at line " << errorLine << ":\n" << e.message() << "\n\n";
+        text += QStringLiteral("ERROR at line %1:\n%2\n\n").arg(errorLine).arg(e.message());
+        write(out, text);
         return false;
     }
+}
+
+bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
+{
+    if (line.startsWith(QLatin1String("@@")))
+        return runScript(line.mid(2).trimmed(), true, out);
+    if (line.startsWith(QLatin1Char('@')))
+        return runScript(line.mid(1).trimmed(), false, out);
+    const QString word = firstWord(line);
+    const QString name = commandName(word);
+    const QString rest = restOf(line);
+    if (name == QLatin1String("REMARK"))
+        return true;
+    if (name == QLatin1String("PROMPT")) {
+        write(out, rest + QLatin1Char('\n'));
+        return true;
+    }
+    if (name == QLatin1String("EXIT") || name == QLatin1String("QUIT")) {
+        exit(rest);
+        return true;
+    }
+    if (name == QLatin1String("DESCRIBE"))
+        return describe(rest, out);
+    if (name == QLatin1String("CONNECT"))
+        return connect(rest, out);
+    if (name == QLatin1String("DISCONNECT")) {
+        endSession(out);
+        m_connection.close();
+        write(out, QStringLiteral("Disconnected\n"));
+        return true;
+    }
+    if (name == QLatin1String("SET"))
+        return set(rest, out);
+    if (name == QLatin1String("COLUMN"))
+        return column(rest, out);
+    if (name == QLatin1String("SHOW"))
+        return show(rest, out);
+    if (name == QLatin1String("SPOOL"))
+        return spool(rest, out);
+    if (name == QLatin1String("START"))
+        return runScript(rest, false, out);
+    if (name == QLatin1String("EXECUTE")) {
+        QString call = rest.trimmed();
+        if (call.endsWith(QLatin1Char(';')))
+            call.chop(1);
+        return runStatement(Piece{QStringLiteral("BEGIN ") + call + QStringLiteral("; END;"), 1, false}, out);
+    }
+    if (!name.isEmpty()) {
+        write(out, QStringLiteral("SP2-0042: %1 is not supported by quillstone-sql - rest of line ignored.\n")
+                       .arg(name));
+        return false;
+    }
+    // Neither SQL nor a command: said so, and only this line is dropped.
+    const QString shown = line.size() > 10 ? line.left(10) + QStringLiteral("...") : line;
+    write(out, QStringLiteral("SP2-0734: unknown command beginning \"%1\" - rest of line ignored.\n").arg(shown));
+    return false;
+}
+
+void TqzSqlRunner::exit(const QString& arguments)
+{
+    m_exited = true;
+    for (const QString& word : arguments.toUpper().split(QRegularExpression(QStringLiteral("\\s+")),
+                                                         Qt::SkipEmptyParts)) {
+        bool isNumber = false;
+        const int code = word.toInt(&isNumber);
+        if (isNumber)
+            m_exitCode = code;
+        else if (word == QLatin1String("SUCCESS"))
+            m_exitCode = 0;
+        else if (word == QLatin1String("FAILURE"))
+            m_exitCode = 1;
+        else if (word == QLatin1String("WARNING"))
+            m_exitCode = 2;
+        else if (word == QLatin1String("ROLLBACK"))
+            m_exitRollback = true;
+        else if (word == QLatin1String("COMMIT"))
+            m_exitRollback = false;
+    }
+}
+
+bool TqzSqlRunner::runScript(const QString& fileName, bool relative, QTextStream& out)
+{
+    QString path = firstArgument(fileName);
+    if (path.isEmpty()) {
+        write(out, QStringLiteral("SP2-1506: START, @ or @@ command has no arguments\n"));
+        return false;
+    }
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".sql");
+    if (relative && !m_scriptDirs.isEmpty() && QFileInfo(path).isRelative())
+        path = QDir(m_scriptDirs.last()).filePath(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        write(out, QStringLiteral("SP2-0310: unable to open file \"%1\"\n").arg(path));
+        return false;
+    }
+    const QString script = QString::fromUtf8(file.readAll());
+    // The script's statements stand on their own: what the caller had begun waits for it.
+    TqzSqlSplitter outer = std::exchange(m_splitter, TqzSqlSplitter());
+    m_scriptDirs << QFileInfo(path).absolutePath();
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        if (!feedLine(line, out))
+            break;
+    }
+    finishInput(out);
+    m_scriptDirs.removeLast();
+    m_splitter = outer;
+    return true;
+}
+
+bool TqzSqlRunner::describe(const QString& name, QTextStream& out)
+{
+    if (!m_connection.connected()) {
+        write(out, QStringLiteral("SP2-0640: Not connected\n"));
+        return false;
+    }
+    QString target = name.trimmed();
+    if (target.endsWith(QLatin1Char(';')))
+        target.chop(1);
+    const auto part = [](const QString& text) {
+        return text.startsWith(QLatin1Char('"')) ? unquoted(text) : text.toUpper();
+    };
+    QString owner;
+    QString object = part(target);
+    const qsizetype dot = target.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        owner = part(target.left(dot));
+        object = part(target.mid(dot + 1));
+    }
+    try {
+        // The object the name stands for: the user's own, else a synonym's target.
+        TqzQuery find;
+        find.setConnection(&m_connection);
+        if (owner.isEmpty()) {
+            find.setSQL(QStringLiteral(
+                "SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME = :NAME "
+                "AND OWNER = USER AND OBJECT_TYPE IN ('TABLE', 'VIEW', 'SYNONYM')"));
+        } else {
+            find.setSQL(QStringLiteral(
+                "SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME = :NAME "
+                "AND OWNER = :OWNER AND OBJECT_TYPE IN ('TABLE', 'VIEW', 'SYNONYM')"));
+            find.params().paramByName(QStringLiteral("OWNER")).setAsString(owner);
+        }
+        find.params().paramByName(QStringLiteral("NAME")).setAsString(object);
+        find.open();
+        QString foundOwner, foundName, foundType;
+        if (!find.eof()) {
+            foundOwner = find.fields(0).asString();
+            foundName = find.fields(1).asString();
+            foundType = find.fields(2).asString();
+        }
+        find.close();
+        if (foundType.isEmpty() || foundType == QLatin1String("SYNONYM")) {
+            TqzQuery synonym;
+            synonym.setConnection(&m_connection);
+            synonym.setSQL(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE SYNONYM_NAME = :NAME "
+                                          "AND OWNER IN (:OWNER, 'PUBLIC') ORDER BY DECODE(OWNER, 'PUBLIC', 1, 0)"));
+            synonym.params().paramByName(QStringLiteral("NAME")).setAsString(object);
+            synonym.params()
+                .paramByName(QStringLiteral("OWNER"))
+                .setAsString(owner.isEmpty() ? m_connection.param(QStringLiteral("User_Name")).toUpper() : owner);
+            synonym.open();
+            if (!synonym.eof()) {
+                foundOwner = synonym.fields(0).asString();
+                foundName = synonym.fields(1).asString();
+            } else if (foundType.isEmpty() && owner.isEmpty()) {
+                foundName.clear();
+            }
+        }
+        if (foundName.isEmpty()) {
+            write(out, QStringLiteral("ERROR:\nORA-04043: object %1 does not exist\n\n").arg(target));
+            return false;
+        }
+
+        TqzQuery columns;
+        columns.setConnection(&m_connection);
+        columns.setSQL(QStringLiteral(
+            "SELECT COLUMN_NAME, NULLABLE, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, "
+            "CHAR_USED FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY COLUMN_ID"));
+        columns.params().paramByName(QStringLiteral("OWNER")).setAsString(foundOwner);
+        columns.params().paramByName(QStringLiteral("NAME")).setAsString(foundName);
+        columns.open();
+        if (columns.eof()) {
+            write(out, QStringLiteral("ERROR:\nORA-04043: object %1 does not exist\n\n").arg(target));
+            return false;
+        }
+        // The widths SQL*Plus uses on an 80-column line.
+        constexpr int nameWidth = 41, nullWidth = 8, typeWidth = 28;
+        QString text = QLatin1Char(' ') + padRight(QStringLiteral("Name"), nameWidth) + QLatin1Char(' ') +
+                       padRight(QStringLiteral("Null?"), nullWidth) + QStringLiteral(" Type\n");
+        text += QLatin1Char(' ') + QString(nameWidth, QLatin1Char('-')) + QLatin1Char(' ') +
+                QString(nullWidth, QLatin1Char('-')) + QLatin1Char(' ') + QString(typeWidth, QLatin1Char('-')) +
+                QLatin1Char('\n');
+        while (!columns.eof()) {
+            const QString type = describedType(columns.fields(2).asString(), columns.fields(3).asInteger(),
+                                               columns.fields(4).value(), columns.fields(5).value(),
+                                               columns.fields(6).asInteger(), columns.fields(7).asString());
+            const QString nullable = columns.fields(1).asString() == QLatin1String("N") ? QStringLiteral("NOT NULL")
+                                                                                        : QString();
+            text += trimEnd(QLatin1Char(' ') + padRight(columns.fields(0).asString(), nameWidth) + QLatin1Char(' ') +
+                            padRight(nullable, nullWidth) + QLatin1Char(' ') + type) +
+                    QLatin1Char('\n');
+            columns.next();
+        }
+        write(out, text + QLatin1Char('\n'));
+        return true;
+    } catch (const EDatabaseError& e) {
+        write(out, QStringLiteral("ERROR:\n%1\n\n").arg(e.message()));
+        return false;
+    }
+}
+
+bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
+{
+    QString logon = logonText.trimmed();
+    QString mode = QStringLiteral("Normal");
+    static const QRegularExpression asMode(QStringLiteral("\\s+as\\s+(sysdba|sysoper)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = asMode.match(logon);
+    if (m.hasMatch()) {
+        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SysDBA")
+                                                                                          : QStringLiteral("SysOper");
+        logon = logon.left(m.capturedStart());
+    }
+    const qsizetype slash = logon.indexOf(QLatin1Char('/'));
+    const qsizetype at = logon.lastIndexOf(QLatin1Char('@'));
+    if (slash <= 0) {
+        write(out, QStringLiteral("SP2-0306: Invalid option.\nUsage: CONN[ECT] username/password[@connect_identifier] "
+                                  "[AS SYSDBA|SYSOPER]\n"));
+        return false;
+    }
+    // Connecting ends the present session as leaving does: its work is committed.
+    endSession(out);
+    m_connection.close();
+    m_connection.setParam(QStringLiteral("User_Name"), logon.left(slash));
+    m_connection.setParam(QStringLiteral("Password"),
+                          at > slash ? logon.mid(slash + 1, at - slash - 1) : logon.mid(slash + 1));
+    if (at > slash)
+        m_connection.setParam(QStringLiteral("Database"), logon.mid(at + 1));
+    m_connection.setParam(QStringLiteral("AuthMode"), mode);
+    try {
+        m_connection.open();
+    } catch (const EDatabaseError& e) {
+        write(out, QStringLiteral("ERROR:\n%1\n\nWarning: You are no longer connected to ORACLE.\n").arg(e.message()));
+        return false;
+    }
+    write(out, QStringLiteral("Connected.\n"));
+    return true;
+}
+
+bool TqzSqlRunner::set(const QString& options, QTextStream& out)
+{
+    const QString option = firstWord(options);
+    const QString value = restOf(options);
+    const QString upperValue = value.toUpper();
+    const auto onOff = [&](bool& flag) {
+        if (upperValue == QLatin1String("ON"))
+            flag = true;
+        else if (upperValue == QLatin1String("OFF"))
+            flag = false;
+        else
+            return false;
+        return true;
+    };
+    const auto number = [&](int& target, int minimum) {
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok || n < minimum)
+            return false;
+        target = n;
+        return true;
+    };
+    bool ok = true;
+    if (QStringLiteral("FEEDBACK").startsWith(option) && option.size() >= 4) {
+        if (upperValue == QLatin1String("ON"))
+            m_feedback = 6;
+        else if (upperValue == QLatin1String("OFF"))
+            m_feedback = 0;
+        else
+            ok = number(m_feedback, 0);
+    } else if (QStringLiteral("HEADING").startsWith(option) && option.size() >= 3) {
+        ok = onOff(m_heading);
+    } else if (QStringLiteral("PAGESIZE").startsWith(option) && option.size() >= 5) {
+        ok = number(m_pageSize, 0);
+    } else if (QStringLiteral("LINESIZE").startsWith(option) && option.size() >= 3) {
+        ok = number(m_lineSize, 1);
+    } else if (option == QLatin1String("NULL")) {
+        m_nullText = unquoted(value);
+    } else if (QStringLiteral("SERVEROUTPUT").startsWith(option) && option.size() >= 9) {
+        ok = onOff(m_serverOutput) || upperValue.startsWith(QLatin1String("ON ")) ||
+             upperValue.startsWith(QLatin1String("OFF "));
+        if (upperValue.startsWith(QLatin1String("ON ")))
+            m_serverOutput = true;
+    } else {
+        // Settings that change nothing in this runner's output.
+        static const QStringList quiet = {QStringLiteral("ECHO"),     QStringLiteral("TERMOUT"),
+                                          QStringLiteral("TERM"),     QStringLiteral("VERIFY"),
+                                          QStringLiteral("VER"),      QStringLiteral("TRIMSPOOL"),
+                                          QStringLiteral("TRIMS"),    QStringLiteral("TRIMOUT"),
+                                          QStringLiteral("TRIM"),     QStringLiteral("TIMING"),
+                                          QStringLiteral("TIMI"),     QStringLiteral("SQLPROMPT"),
+                                          QStringLiteral("SQLP"),     QStringLiteral("DEFINE"),
+                                          QStringLiteral("DEF"),      QStringLiteral("TAB"),
+                                          QStringLiteral("WRAP"),     QStringLiteral("WRA"),
+                                          QStringLiteral("NEWPAGE"),  QStringLiteral("NEWP"),
+                                          QStringLiteral("LONG"),     QStringLiteral("PAUSE"),
+                                          QStringLiteral("SHOWMODE"), QStringLiteral("EXITCOMMIT"),
+                                          QStringLiteral("AUTOTRACE"), QStringLiteral("AUTOT")};
+        if (!quiet.contains(option)) {
+            write(out, QStringLiteral("SP2-0158: unknown SET option \"%1\"\n").arg(option));
+            return false;
+        }
+    }
+    if (!ok) {
+        write(out, QStringLiteral("SP2-0268: %1 option not a valid value\n").arg(option.toLower()));
+        return false;
+    }
+    return true;
+}
+
+bool TqzSqlRunner::column(const QString& arguments, QTextStream& out)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QString name = arguments.section(spaces, 0, 0).toUpper();
+    QString rest = arguments.section(spaces, 1);
+    if (name.isEmpty())
+        return true;
+    ColumnFormat& format = m_columns[unquoted(name)];
+    while (!rest.trimmed().isEmpty()) {
+        const QString keyword = rest.section(spaces, 0, 0).toUpper();
+        rest = rest.section(spaces, 1);
+        if (keyword == QLatin1String("CLEAR") || keyword == QLatin1String("CLE")) {
+            m_columns.remove(unquoted(name));
+            return true;
+        }
+        // A quoted value may hold blanks.
+        QString value;
+        const QString trimmed = rest.trimmed();
+        if (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char('\'') || trimmed.front() == QLatin1Char('"'))) {
+            const qsizetype end = trimmed.indexOf(trimmed.front(), 1);
+            value = trimmed.mid(1, end < 0 ? -1 : end - 1);
+            rest = end < 0 ? QString() : trimmed.mid(end + 1);
+        } else {
+            value = trimmed.section(spaces, 0, 0);
+            rest = trimmed.section(spaces, 1);
+        }
+        if (keyword == QLatin1String("FORMAT") || keyword == QLatin1String("FOR") || keyword == QLatin1String("FORMA")) {
+            static const QRegularExpression textWidth(QStringLiteral("^[Aa](\\d+)$"));
+            const QRegularExpressionMatch m = textWidth.match(value);
+            if (!m.hasMatch()) {
+                write(out, QStringLiteral("SP2-0042: COLUMN FORMAT %1 is not supported by quillstone-sql - "
+                                          "option ignored.\n")
+                               .arg(value));
+                return false;
+            }
+            format.width = m.captured(1).toInt();
+        } else if (keyword == QLatin1String("HEADING") || keyword == QLatin1String("HEA") ||
+                   keyword == QLatin1String("HEAD")) {
+            format.heading = value;
+        } else {
+            write(out, QStringLiteral("SP2-0042: COLUMN %1 is not supported by quillstone-sql - option ignored.\n")
+                           .arg(keyword));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TqzSqlRunner::show(const QString& option, QTextStream& out)
+{
+    const QString word = firstWord(option);
+    if (word == QLatin1String("USER")) {
+        write(out, QStringLiteral("USER is \"%1\"\n").arg(m_connection.param(QStringLiteral("User_Name")).toUpper()));
+        return true;
+    }
+    if (QStringLiteral("FEEDBACK").startsWith(word) && word.size() >= 4) {
+        write(out, m_feedback > 0 ? QStringLiteral("FEEDBACK ON for %1 or more rows\n").arg(m_feedback)
+                                  : QStringLiteral("feedback OFF\n"));
+        return true;
+    }
+    if (QStringLiteral("HEADING").startsWith(word) && word.size() >= 3) {
+        write(out, m_heading ? QStringLiteral("heading ON\n") : QStringLiteral("heading OFF\n"));
+        return true;
+    }
+    if (QStringLiteral("PAGESIZE").startsWith(word) && word.size() >= 5) {
+        write(out, QStringLiteral("pagesize %1\n").arg(m_pageSize));
+        return true;
+    }
+    if (QStringLiteral("LINESIZE").startsWith(word) && word.size() >= 3) {
+        write(out, QStringLiteral("linesize %1\n").arg(m_lineSize));
+        return true;
+    }
+    if (word == QLatin1String("NULL")) {
+        write(out, QStringLiteral("null \"%1\"\n").arg(m_nullText));
+        return true;
+    }
+    if (QStringLiteral("SERVEROUTPUT").startsWith(word) && word.size() >= 9) {
+        write(out, m_serverOutput ? QStringLiteral("serveroutput ON\n") : QStringLiteral("serveroutput OFF\n"));
+        return true;
+    }
+    if (QStringLiteral("ERRORS").startsWith(word) && word.size() >= 3) {
+        try {
+            TqzQuery errors;
+            errors.setConnection(&m_connection);
+            errors.setSQL(QStringLiteral("SELECT NAME, TYPE, LINE, POSITION, TEXT FROM USER_ERRORS "
+                                         "ORDER BY NAME, TYPE, SEQUENCE"));
+            errors.open();
+            if (errors.eof()) {
+                write(out, QStringLiteral("No errors.\n"));
+                return true;
+            }
+            QString text = QStringLiteral("LINE/COL ERROR\n-------- "
+                                          "-----------------------------------------------------------------\n");
+            while (!errors.eof()) {
+                text += padRight(QStringLiteral("%1/%2").arg(errors.fields(2).asInteger()).arg(errors.fields(3).asInteger()),
+                                 8) +
+                        QLatin1Char(' ') + errors.fields(4).asString() + QLatin1Char('\n');
+                errors.next();
+            }
+            write(out, text);
+            return true;
+        } catch (const EDatabaseError& e) {
+            write(out, QStringLiteral("ERROR:\n%1\n\n").arg(e.message()));
+            return false;
+        }
+    }
+    write(out, QStringLiteral("SP2-0735: unknown SHOW option beginning \"%1...\"\n").arg(option.trimmed().left(10)));
+    return false;
+}
+
+bool TqzSqlRunner::spool(const QString& arguments, QTextStream& out)
+{
+    QString rest;
+    const QString target = firstArgument(arguments, &rest);
+    const QString how = firstArgument(rest).toUpper();
+    if (target.isEmpty()) {
+        write(out, m_spool ? QStringLiteral("currently spooling to %1\n").arg(m_spool->fileName())
+                           : QStringLiteral("not spooling currently\n"));
+        return true;
+    }
+    if (target.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0) {
+        if (!m_spool) {
+            write(out, QStringLiteral("not spooling currently\n"));
+            return true;
+        }
+        m_spool.reset();
+        return true;
+    }
+    QString path = target;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".lst");
+    auto file = std::make_unique<QFile>(path);
+    if (how == QLatin1String("CREATE") && file->exists()) {
+        write(out, QStringLiteral("SP2-0771: File \"%1\" already exists.\n").arg(path));
+        return false;
+    }
+    const QIODevice::OpenMode mode = how == QLatin1String("APPEND") || how == QLatin1String("APP")
+                                         ? QIODevice::WriteOnly | QIODevice::Append
+                                         : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!file->open(mode)) {
+        write(out, QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"\n").arg(path));
+        return false;
+    }
+    m_spool = std::move(file);
+    return true;
 }

@@ -1,39 +1,114 @@
 #pragma once
 
-// Runs a script of Oracle SQL statements on a connection and writes what SQL*Plus writes
-// for them: query results with headings, row counts, completion messages and errors with
-// the line and a "*" under the error position.
+// Runs Oracle SQL statements and SQL*Plus line commands on a connection and writes what
+// SQL*Plus writes for them: query results with headings, row counts, completion messages and
+// errors with the line and a "*" under the error position.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QFile;
 class QTextStream;
 class TqzConnection;
 
-class TqzSqlRunner
+// Cuts input lines into statements and line commands as SQL*Plus does: ";" at the end of a
+// line ends a SQL statement, a line of only "/" ends any statement (PL/SQL blocks and program
+// units end only there), and a SQL*Plus command (or a line that is neither SQL nor a command)
+// is one line of its own. Lines come one at a time, so a statement is known to be complete
+// as soon as its last line has come.
+class TqzSqlSplitter
 {
 public:
-    explicit TqzSqlRunner(TqzConnection& connection)
-        : m_connection(connection)
-    {
-    }
-
-    // Runs every statement of the text; returns the number of statements that failed.
-    // EXIT or QUIT ends the script.
-    int run(const QString& script, QTextStream& out);
-
-    // Splits a script into statements as SQL*Plus does: ";" at the end of a line ends a SQL
-    // statement, a line of only "/" ends any statement (PL/SQL blocks and program units
-    // end only there). Each entry is the statement text and the line it starts on.
     struct Piece
     {
         QString text;
         int line = 1;
-        bool command = false; // a SQL*Plus command (EXIT, QUIT, PROMPT, REM)
+        bool command = false; // a SQL*Plus line command, known or not
     };
+
+    // Takes the next line; returns the statement or command that it completes.
+    std::optional<Piece> feed(const QString& line);
+    // The end of the input: what is left in the buffer, if anything.
+    std::optional<Piece> finish();
+
+private:
+    QStringList m_buffer;
+    int m_lineNo = 0;
+    int m_startLine = 0;
+    bool m_plsql = false;
+};
+
+class TqzSqlRunner
+{
+public:
+    explicit TqzSqlRunner(TqzConnection& connection);
+    ~TqzSqlRunner();
+
+    // Runs every statement and command of the text and what is left at its end; returns the
+    // number of statements and commands that failed. EXIT or QUIT ends the script.
+    int run(const QString& script, QTextStream& out);
+
+    // Takes one line of input and runs the statement or command it completes at once.
+    // Returns false once EXIT or QUIT has been run.
+    bool feedLine(const QString& line, QTextStream& out);
+    // The end of the input: runs what is left in the buffer.
+    void finishInput(QTextStream& out);
+    // Ends the session as SQL*Plus does at EXIT or at the end of the input: commits, or rolls
+    // back after EXIT ROLLBACK, saying nothing unless that fails.
+    void endSession(QTextStream& out);
+
+    int failures() const { return m_failures; }
+    bool exited() const { return m_exited; }
+    // The code EXIT asked for (EXIT n, SUCCESS, FAILURE, WARNING); empty when none was given.
+    std::optional<int> exitCode() const { return m_exitCode; }
+
+    using Piece = TqzSqlSplitter::Piece;
+    // The statements and commands of a whole text.
     static std::vector<Piece> split(const QString& script);
 
 private:
-    bool runOne(const Piece& piece, QTextStream& out);
+    struct ColumnFormat
+    {
+        int width = 0; // FORMAT An
+        QString heading;
+    };
+
+    void runPiece(const Piece& piece, QTextStream& out);
+    bool runStatement(const Piece& piece, QTextStream& out);
+    bool runCommand(const QString& line, QTextStream& out);
+    bool runScript(const QString& fileName, bool relative, QTextStream& out);
+    bool describe(const QString& name, QTextStream& out);
+    bool connect(const QString& logon, QTextStream& out);
+    bool set(const QString& options, QTextStream& out);
+    bool column(const QString& arguments, QTextStream& out);
+    bool show(const QString& option, QTextStream& out);
+    bool spool(const QString& arguments, QTextStream& out);
+    void exit(const QString& arguments);
+    // Writes to the output and, while spooling, to the spool file.
+    void write(QTextStream& out, const QString& text);
+    void feedback(QTextStream& out, const QString& message);
+
     TqzConnection& m_connection;
+    TqzSqlSplitter m_splitter;
+    int m_failures = 0;
+    bool m_exited = false;
+    bool m_exitRollback = false;
+    std::optional<int> m_exitCode;
+    QStringList m_scriptDirs; // folders of the @ scripts being run, innermost last
+
+    // SET values
+    int m_feedback = 6; // 0: off; rows selected are counted from this many on
+    bool m_heading = true;
+    int m_pageSize = 14;
+    int m_lineSize = 80;
+    QString m_nullText;
+    bool m_serverOutput = false;
+    QHash<QString, ColumnFormat> m_columns;
+
+    std::unique_ptr<QFile> m_spool;
 };

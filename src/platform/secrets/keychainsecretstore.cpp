@@ -5,50 +5,79 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <optional>
+
 namespace {
 
 struct JobOutcome
 {
-    bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString errorString;
     QString text;
 };
 
-// Starts the job and waits for it. The job deletes itself when it finishes; when it has not
-// finished in time it is left to finish on its own and its answer is ignored, since the
-// connection below dies with the local loop.
-JobOutcome runJob(QKeychain::Job* job, int timeoutMs)
+using JobFinished = std::function<void(const JobOutcome&)>;
+
+// Starts the job; finished is called exactly once, with the job's answer or, when none came in
+// time, with a timeout. The job deletes itself when it finishes; one that has not finished in
+// time is left to finish on its own and its late answer is dropped.
+void startJob(QKeychain::Job* job, int timeoutMs, JobFinished finished)
 {
-    JobOutcome outcome;
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        outcome.finished = true;
-        outcome.error = done->error();
-        outcome.errorString = done->errorString();
+    auto pending = std::make_shared<JobFinished>(std::move(finished));
+    auto* timer = new QTimer(job);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, job, [pending, timeoutMs] {
+        if (const JobFinished call = std::exchange(*pending, nullptr))
+            call({QKeychain::OtherError,
+                  QStringLiteral("no answer from the secret store within %1 ms").arg(timeoutMs),
+                  {}});
+    });
+    QObject::connect(job, &QKeychain::Job::finished, job, [pending, timer](QKeychain::Job* done) {
+        timer->stop();
+        JobOutcome outcome{done->error(), done->errorString(), {}};
         if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done))
             outcome.text = reader->textData();
+        if (const JobFinished call = std::exchange(*pending, nullptr))
+            call(outcome);
+    });
+    timer->start(timeoutMs);
+    job->start();
+}
+
+// Waits for the job in a local loop that takes no user input.
+JobOutcome runJob(QKeychain::Job* job, int timeoutMs)
+{
+    std::optional<JobOutcome> result;
+    QEventLoop loop;
+    startJob(job, timeoutMs, [&](const JobOutcome& outcome) {
+        result = outcome;
         loop.quit();
     });
-    timer.start(timeoutMs);
-    job->start();
-    if (!outcome.finished)
+    if (!result)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!outcome.finished) {
-        outcome.error = QKeychain::OtherError;
-        outcome.errorString = QStringLiteral("no answer from the secret store within %1 ms").arg(timeoutMs);
-    }
-    return outcome;
+    return *result;
 }
 
 bool isUnavailable(QKeychain::Error error)
 {
     return error != QKeychain::NoError && error != QKeychain::EntryNotFound;
+}
+
+SecretStore::ReadResult readResult(const JobOutcome& outcome)
+{
+    if (outcome.error == QKeychain::NoError)
+        return {SecretStore::Status::Ok, outcome.text, {}};
+    if (outcome.error == QKeychain::EntryNotFound)
+        return {SecretStore::Status::NotFound, {}, {}};
+    return {SecretStore::Status::Unavailable, {}, outcome.errorString};
+}
+
+// Writing, and removing an entry that is not there, are done as far as the caller is concerned.
+SecretStore::Status writeStatus(const JobOutcome& outcome)
+{
+    return isUnavailable(outcome.error) ? SecretStore::Status::Unavailable : SecretStore::Status::Ok;
 }
 
 } // namespace
@@ -59,40 +88,71 @@ KeychainSecretStore::KeychainSecretStore(const QString& service, int timeoutMs)
 {
 }
 
-SecretStore::ReadResult KeychainSecretStore::read(const QString& key)
+QKeychain::Job* KeychainSecretStore::readJob(const QString& key) const
 {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    const JobOutcome outcome = runJob(job, m_timeoutMs);
-    if (outcome.error == QKeychain::NoError)
-        return {Status::Ok, outcome.text, {}};
-    if (outcome.error == QKeychain::EntryNotFound)
-        return {Status::NotFound, {}, {}};
-    return {Status::Unavailable, {}, outcome.errorString};
+    return job;
 }
 
-SecretStore::Status KeychainSecretStore::write(const QString& key, const QString& secret, QString* error)
+QKeychain::Job* KeychainSecretStore::writeJob(const QString& key, const QString& secret) const
 {
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(secret);
-    const JobOutcome outcome = runJob(job, m_timeoutMs);
-    if (!isUnavailable(outcome.error))
-        return Status::Ok;
-    if (error)
+    return job;
+}
+
+QKeychain::Job* KeychainSecretStore::removeJob(const QString& key) const
+{
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    return job;
+}
+
+SecretStore::ReadResult KeychainSecretStore::read(const QString& key)
+{
+    return readResult(runJob(readJob(key), m_timeoutMs));
+}
+
+SecretStore::Status KeychainSecretStore::write(const QString& key, const QString& secret, QString* error)
+{
+    const JobOutcome outcome = runJob(writeJob(key, secret), m_timeoutMs);
+    if (error && isUnavailable(outcome.error))
         *error = outcome.errorString;
-    return Status::Unavailable;
+    return writeStatus(outcome);
 }
 
 SecretStore::Status KeychainSecretStore::remove(const QString& key, QString* error)
 {
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    const JobOutcome outcome = runJob(job, m_timeoutMs);
-    // Removing an entry that is not there is done as far as the caller is concerned.
-    if (!isUnavailable(outcome.error))
-        return Status::Ok;
-    if (error)
+    const JobOutcome outcome = runJob(removeJob(key), m_timeoutMs);
+    if (error && isUnavailable(outcome.error))
         *error = outcome.errorString;
-    return Status::Unavailable;
+    return writeStatus(outcome);
+}
+
+void KeychainSecretStore::startRead(const QString& key, QObject* context, ReadDone done)
+{
+    startJob(readJob(key), m_timeoutMs,
+             [guard = QPointer<QObject>(context), hadContext = context != nullptr, done = std::move(done)](
+                 const JobOutcome& outcome) { answer(guard, hadContext, done, readResult(outcome)); });
+}
+
+void KeychainSecretStore::startWrite(const QString& key, const QString& secret, QObject* context,
+                                     WriteDone done)
+{
+    startJob(writeJob(key, secret), m_timeoutMs,
+             [guard = QPointer<QObject>(context), hadContext = context != nullptr,
+              done = std::move(done)](const JobOutcome& outcome) {
+                 answer(guard, hadContext, done, writeStatus(outcome), outcome.errorString);
+             });
+}
+
+void KeychainSecretStore::startRemove(const QString& key, QObject* context, WriteDone done)
+{
+    startJob(removeJob(key), m_timeoutMs,
+             [guard = QPointer<QObject>(context), hadContext = context != nullptr,
+              done = std::move(done)](const JobOutcome& outcome) {
+                 answer(guard, hadContext, done, writeStatus(outcome), outcome.errorString);
+             });
 }

@@ -25,6 +25,36 @@ SecretStore& SecretStore::instance()
     return *store;
 }
 
+void SecretStore::startRead(const QString& key, QObject* context, ReadDone done)
+{
+    const QPointer<QObject> guard(context);
+    answer(guard, context != nullptr, done, read(key));
+}
+
+void SecretStore::startWrite(const QString& key, const QString& secret, QObject* context, WriteDone done)
+{
+    const QPointer<QObject> guard(context);
+    QString error;
+    const Status status = write(key, secret, &error);
+    answer(guard, context != nullptr, done, status, error);
+}
+
+void SecretStore::startRemove(const QString& key, QObject* context, WriteDone done)
+{
+    const QPointer<QObject> guard(context);
+    QString error;
+    const Status status = remove(key, &error);
+    answer(guard, context != nullptr, done, status, error);
+}
+
+void SecretStore::startSave(const QString& key, const QString& secret, QObject* context, WriteDone done)
+{
+    if (secret.isEmpty())
+        startRemove(key, context, std::move(done));
+    else
+        startWrite(key, secret, context, std::move(done));
+}
+
 void SecretStore::setInstance(std::unique_ptr<SecretStore> store)
 {
     processStore() = std::move(store);

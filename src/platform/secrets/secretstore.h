@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 // Passwords the program keeps between runs live in the desktop's secret store, never in the
-// settings file. Every call answers synchronously.
+// settings file. The plain calls wait for the answer; the start... calls hand it to a function
+// later, so a window that needs a password keeps working while the store is asked.
 class SecretStore
 {
 public:
@@ -23,6 +26,9 @@ public:
         QString error; // why, when Unavailable
     };
 
+    using ReadDone = std::function<void(const ReadResult& result)>;
+    using WriteDone = std::function<void(Status status, const QString& error)>;
+
     virtual ~SecretStore() = default;
 
     virtual ReadResult read(const QString& key) = 0;
@@ -30,10 +36,28 @@ public:
     // Ok also when there was nothing to remove.
     virtual Status remove(const QString& key, QString* error = nullptr) = 0;
 
+    // The answer goes to done on this thread: at once from a store that answers at once, else
+    // when the store answers or its timeout passes (Unavailable). Once context is destroyed,
+    // done is no longer called; without a context it always is.
+    virtual void startRead(const QString& key, QObject* context, ReadDone done);
+    virtual void startWrite(const QString& key, const QString& secret, QObject* context, WriteDone done);
+    // An empty secret removes the key: what a saved logon without a password means.
+    void startSave(const QString& key, const QString& secret, QObject* context, WriteDone done);
+    virtual void startRemove(const QString& key, QObject* context, WriteDone done);
+
     // The store of the process: the desktop's secret service unless replaced.
     static SecretStore& instance();
     // Replaces the store of the process (tests, or another backend); null restores the default.
     static void setInstance(std::unique_ptr<SecretStore> store);
+
+protected:
+    // Calls done unless its context has gone since the call was made.
+    template <typename Done, typename... Args>
+    static void answer(const QPointer<QObject>& context, bool hadContext, const Done& done, Args&&... args)
+    {
+        if (done && (!hadContext || context))
+            done(std::forward<Args>(args)...);
+    }
 };
 
 // Keeps secrets in memory only: for tests of code that uses the store, and to simulate a

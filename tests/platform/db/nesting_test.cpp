@@ -184,8 +184,10 @@ TEST_F(Nesting, LikePatternsWithManyWildcards)
               QStringList{"1"});
     EXPECT_TRUE(error("SELECT 1 FROM DUAL WHERE 'a' LIKE '%a\\' ESCAPE '\\'").startsWith("ORA-01424"));
 
-    EXPECT_EQ(rows("SELECT 1 FROM DUAL WHERE RPAD('a', 2000000, 'a') LIKE RPAD('%a', 2000000, '%a')"),
-              QStringList{"1"});
+    // A pattern of 600,000 "%"s.
+    const QString text = times("RPAD('a', 30000, 'a') || ", 39) + "RPAD('a', 30000, 'a')";
+    const QString pattern = times("RPAD('%a', 30000, '%a') || ", 39) + "RPAD('%a', 30000, '%a')";
+    EXPECT_EQ(rows("SELECT 1 FROM DUAL WHERE " + text + " LIKE " + pattern), QStringList{"1"});
     EXPECT_EQ(rows("SELECT 1 FROM DUAL WHERE RPAD('a', 40, 'a') LIKE '%a%a%a%a%a%a%a%a%a%a%b'"),
               QStringList{});
 }

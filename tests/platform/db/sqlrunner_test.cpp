@@ -6,6 +6,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -34,8 +35,70 @@ TEST(SqlRunnerSplit, EndsStatementsAsSqlPlusDoes)
     EXPECT_TRUE(pieces[6].command);
 }
 
+// SQL*Plus commands end with their line; a line that is neither SQL nor a command is one
+// piece of its own, so the statement after it stays whole.
+TEST(SqlRunnerSplit, LineCommandsEndWithTheirLine)
+{
+    const QString script = "DESC tea_order\n"
+                           "SELECT 1 FROM DUAL;\n"
+                           "SET pagesize 100\n"
+                           "col name format a20\n"
+                           "SELECT 2\nFROM DUAL;\n"
+                           "frobnicate the tables\n"
+                           "SELECT 3 FROM DUAL;\n"
+                           "-- a comment line\n"
+                           "SET TRANSACTION READ ONLY;\n"
+                           "@other.sql\n"
+                           "sho user\n"
+                           "(SELECT 4 FROM DUAL);\n"
+                           "/* header */\nSELECT 5 FROM DUAL;\n"
+                           "<<outer>>\nBEGIN\n  NULL;\nEND;\n/\n"
+                           "quit\n";
+    const auto pieces = TqzSqlRunner::split(script);
+    QStringList seen;
+    for (const auto& piece : pieces)
+        seen << (piece.command ? QStringLiteral("cmd:") : QStringLiteral("sql:")) + piece.text;
+    EXPECT_EQ(seen, (QStringList{"cmd:DESC tea_order", "sql:SELECT 1 FROM DUAL", "cmd:SET pagesize 100",
+                                 "cmd:col name format a20", "sql:SELECT 2\nFROM DUAL", "cmd:frobnicate the tables",
+                                 "sql:SELECT 3 FROM DUAL", "sql:SET TRANSACTION READ ONLY", "cmd:@other.sql",
+                                 "cmd:sho user", "sql:(SELECT 4 FROM DUAL)", "sql:/* header */\nSELECT 5 FROM DUAL",
+                                 "sql:<<outer>>\nBEGIN\n  NULL;\nEND;", "cmd:quit"}));
+}
+
+// A statement is complete, and handed out, with the line that ends it.
+TEST(SqlRunnerSplit, AStatementIsCompleteWithItsLastLine)
+{
+    TqzSqlSplitter splitter;
+    EXPECT_FALSE(splitter.feed("SELECT *"));
+    EXPECT_FALSE(splitter.feed("  FROM DUAL"));
+    const auto piece = splitter.feed("  WHERE 1 = 1;");
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->text, "SELECT *\n  FROM DUAL\n  WHERE 1 = 1");
+    EXPECT_EQ(piece->line, 1);
+    EXPECT_FALSE(splitter.feed("BEGIN"));
+    EXPECT_FALSE(splitter.feed("  NULL;"));
+    EXPECT_FALSE(splitter.feed("END;"));
+    ASSERT_TRUE(splitter.feed("/"));
+    EXPECT_TRUE(splitter.feed("PROMPT now")->command);
+    EXPECT_FALSE(splitter.finish());
+}
+
 class SqlRunner : public SampleFixture
 {
+protected:
+    QString runScript(TqzSqlRunner& runner, const QString& script)
+    {
+        QString output;
+        QTextStream out(&output);
+        runner.run(script, out);
+        out.flush();
+        return output;
+    }
+    QString runScript(const QString& script)
+    {
+        TqzSqlRunner runner(*main);
+        return runScript(runner, script);
+    }
 };
 
 TEST_F(SqlRunner, PrintsResultsMessagesAndErrors)
@@ -84,6 +147,199 @@ TEST_F(SqlRunner, ManyRowsReportTheirCount)
     runner.run("SELECT X FROM N ORDER BY X;", out);
     out.flush();
     EXPECT_TRUE(output.endsWith("         6\n\n6 rows selected.\n\n")) << output.toStdString();
+}
+
+TEST_F(SqlRunner, DescribePrintsAsSqlPlusDoes)
+{
+    exec("CREATE TABLE SHOP (ID NUMBER(4) NOT NULL, NAME VARCHAR2(12), PRICE NUMBER(8,2), OPENED DATE, "
+         "NOTE VARCHAR2(10 CHAR), AMOUNT NUMBER)");
+    const QString expected = " Name                                      Null?    Type\n"
+                             " ----------------------------------------- -------- ----------------------------\n"
+                             " ID                                        NOT NULL NUMBER(4)\n"
+                             " NAME                                               VARCHAR2(12)\n"
+                             " PRICE                                              NUMBER(8,2)\n"
+                             " OPENED                                             DATE\n"
+                             " NOTE                                               VARCHAR2(10 CHAR)\n"
+                             " AMOUNT                                             NUMBER\n"
+                             "\n";
+    EXPECT_EQ(runScript("DESC shop\n"), expected);
+    EXPECT_EQ(runScript("describe SCOTT.SHOP\n"), expected);
+    EXPECT_EQ(runScript("DESC nothing_here\nSELECT 1 FROM DUAL;\n"),
+              "ERROR:\nORA-04043: object nothing_here does not exist\n\n"
+              "\n         1\n----------\n         1\n\n");
+}
+
+// The statement after an unknown or unsupported command still runs; the command is named.
+TEST_F(SqlRunner, UnknownCommandsAreSaidAndSwallowNothing)
+{
+    TqzSqlRunner runner(*main);
+    const QString output = runScript(runner, "frobnicate everything now\n"
+                                             "SELECT 1 AS N FROM DUAL;\n"
+                                             "BREAK ON n\n"
+                                             "SET bogus on\n"
+                                             "SHOW nothing\n"
+                                             "SELECT 2 AS N FROM DUAL;\n");
+    EXPECT_EQ(output, "SP2-0734: unknown command beginning \"frobnicate...\" - rest of line ignored.\n"
+                      "\n         N\n----------\n         1\n\n"
+                      "SP2-0042: BREAK is not supported by quillstone-sql - rest of line ignored.\n"
+                      "SP2-0158: unknown SET option \"BOGUS\"\n"
+                      "SP2-0735: unknown SHOW option beginning \"nothing...\"\n"
+                      "\n         N\n----------\n         2\n\n");
+    EXPECT_EQ(runner.failures(), 4);
+}
+
+TEST_F(SqlRunner, SettingsColumnsPromptAndShow)
+{
+    exec("CREATE TABLE T (NAME VARCHAR2(20), QTY NUMBER)");
+    const QString output = runScript("PROMPT Loading the rows\n"
+                                     "REM nothing to see\n"
+                                     "SET FEEDBACK OFF\n"
+                                     "INSERT INTO T VALUES ('abc', 1);\n"
+                                     "INSERT INTO T VALUES (NULL, 2);\n"
+                                     "SET FEEDBACK ON\n"
+                                     "COLUMN name FORMAT a5 HEADING 'Item'\n"
+                                     "SET NULL '?'\n"
+                                     "SELECT NAME, QTY FROM T ORDER BY QTY;\n"
+                                     "SET HEADING OFF\n"
+                                     "SELECT QTY FROM T WHERE QTY = 1;\n"
+                                     "SHOW USER\n"
+                                     "SHOW FEEDBACK\n"
+                                     "SET HEADING ON\n"
+                                     "COLUMN name CLEAR\n"
+                                     "SELECT NAME FROM T WHERE QTY = 1;\n");
+    EXPECT_EQ(output, "Loading the rows\n"
+                      "\nItem         QTY\n----- ----------\nabc            1\n?              2\n\n"
+                      "\n         1\n\n"
+                      "USER is \"SCOTT\"\n"
+                      "FEEDBACK ON for 6 or more rows\n"
+                      "\nNAME\n--------------------\nabc\n\n");
+}
+
+TEST_F(SqlRunner, ScriptsSpoolAndConnect)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("sub");
+    TestEnv::writeFile(dir.filePath("sub/outer.sql"), "PROMPT outer\n@@inner\nSELECT 'back' AS W FROM DUAL;\n");
+    TestEnv::writeFile(dir.filePath("sub/inner.sql"), "PROMPT inner\nSELECT 'in' AS W FROM DUAL;\nREM the end\n");
+    const QString spool = dir.filePath("out");
+
+    TqzSqlRunner runner(*main);
+    // Paths in quotes, as the temporary folder's name holds blanks.
+    const QString output = runScript(runner, QStringLiteral("SPOOL \"%1\"\n"
+                                                            "@\"%2\"\n"
+                                                            "SPOOL OFF\n"
+                                                            "PROMPT not spooled\n"
+                                                            "@\"%3\"\n"
+                                                            "CONNECT reader/reader@%4\n"
+                                                            "SHOW USER\n"
+                                                            "CONNECT reader/wrong@%4\n"
+                                                            "SELECT 1 FROM DUAL;\n")
+                                                 .arg(spool, dir.filePath("sub/outer"), dir.filePath("missing.sql"),
+                                                      identifier));
+    const QString fromScripts = "outer\ninner\n\nW\n--\nin\n\n\nW\n----\nback\n\n";
+    EXPECT_TRUE(output.startsWith(fromScripts + "not spooled\n")) << output.toStdString();
+    EXPECT_EQ(QString::fromUtf8(TestEnv::readFile(spool + ".lst")), fromScripts)
+        << "SPOOL adds .lst and takes what is written until SPOOL OFF";
+    EXPECT_TRUE(output.contains(QStringLiteral("SP2-0310: unable to open file \"%1\"\n").arg(dir.filePath("missing.sql"))));
+    EXPECT_TRUE(output.contains("Connected.\nUSER is \"READER\"\n"));
+    EXPECT_TRUE(output.endsWith("ERROR:\nORA-01017: invalid username/password; logon denied\n\n"
+                                "Warning: You are no longer connected to ORACLE.\n"
+                                "SP2-0640: Not connected\n"))
+        << output.toStdString();
+}
+
+// Leaving commits what the session did, and says nothing of it; EXIT ROLLBACK rolls back.
+TEST_F(SqlRunner, LeavingCommitsSilently)
+{
+    exec("CREATE TABLE KEPT (X NUMBER)");
+    exec("GRANT SELECT ON KEPT TO READER");
+    auto reader = connect("READER");
+    for (const auto& [ending, rowsSeen] : {std::pair{QStringLiteral("EXIT\n"), 1},
+                                          std::pair{QStringLiteral(""), 2},
+                                          std::pair{QStringLiteral("EXIT ROLLBACK\n"), 2}}) {
+        SCOPED_TRACE(ending.toStdString());
+        TqzSqlRunner runner(*main);
+        QString output;
+        QTextStream out(&output);
+        runner.run(QStringLiteral("INSERT INTO KEPT VALUES (1);\n") + ending, out);
+        runner.endSession(out);
+        out.flush();
+        EXPECT_EQ(output, "\n1 row created.\n\n");
+        EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM SCOTT.KEPT"), QStringList{QString::number(rowsSeen)});
+    }
+    TqzSqlRunner code(*main);
+    EXPECT_EQ(runScript(code, "EXIT 3\nSELECT 1 FROM DUAL;\n"), "");
+    EXPECT_TRUE(code.exited());
+    EXPECT_EQ(code.exitCode(), 3);
+}
+
+// Each statement is answered as soon as its line has come, before any more input: the tool
+// can be driven through a pipe that waits for every answer.
+TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
+{
+    TestEnv::TempFolders folders;
+    const QString path = folders.root() + QStringLiteral("/pipe.db");
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
+    ASSERT_TRUE(tool.waitForStarted());
+    const auto answer = [&](const QByteArray& line, const QString& wanted) {
+        tool.write(line);
+        QString output;
+        while (!output.contains(wanted) && tool.waitForReadyRead(30000))
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        return output;
+    };
+    EXPECT_TRUE(answer("CREATE TABLE PIPED (X NUMBER);\n", "Table created.").contains("Table created."));
+    tool.write("INSERT INTO PIPED\n");
+    EXPECT_FALSE(tool.waitForReadyRead(500)) << "half a statement is not run";
+    EXPECT_TRUE(answer("VALUES (7);\n", "1 row created.").contains("1 row created."));
+    EXPECT_TRUE(answer("DESC piped\n", "NUMBER").contains(" X                                                  NUMBER\n"));
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString rest = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_FALSE(rest.contains("Commit")) << "leaving commits without a word";
+    EXPECT_EQ(tool.exitCode(), 0);
+
+    // The row was committed at the end of the input.
+    QProcess check;
+    check.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
+    check.write("SELECT X FROM PIPED;\n");
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(check.readAllStandardOutput()).contains("\n         7\n"));
+}
+
+// Two tools on one sample file, each driven a statement at a time, see each other's
+// committed rows in the order the statements were sent.
+TEST(SqlTool, TwoToolsInterleaveOnOneFile)
+{
+    TestEnv::TempFolders folders;
+    const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/shared.db");
+    QProcess first, second;
+    for (QProcess* tool : {&first, &second}) {
+        tool->start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+        ASSERT_TRUE(tool->waitForStarted());
+    }
+    const auto answer = [](QProcess& tool, const QByteArray& line, const QString& wanted) {
+        tool.write(line);
+        QString output;
+        while (!output.contains(wanted) && tool.waitForReadyRead(30000))
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        return output;
+    };
+    EXPECT_TRUE(answer(first, "CREATE TABLE TURNS (WHO VARCHAR2(6));\n", "Table created.").contains("created"));
+    EXPECT_TRUE(answer(first, "INSERT INTO TURNS VALUES ('first');\n", "1 row created.").contains("created"));
+    EXPECT_TRUE(answer(first, "COMMIT;\n", "Commit complete.").contains("Commit complete."));
+    EXPECT_TRUE(answer(second, "INSERT INTO TURNS VALUES ('second');\n", "1 row created.").contains("created"));
+    EXPECT_TRUE(answer(second, "COMMIT;\n", "Commit complete.").contains("Commit complete."));
+    const QString seen = answer(first, "SELECT WHO FROM TURNS ORDER BY WHO;\n", "second");
+    EXPECT_TRUE(seen.contains("\nfirst\nsecond\n")) << seen.toStdString();
+    for (QProcess* tool : {&first, &second}) {
+        tool->closeWriteChannel();
+        EXPECT_TRUE(tool->waitForFinished(30000));
+        EXPECT_EQ(tool->exitCode(), 0);
+    }
 }
 
 TEST(SqlTool, RunsStandardInputAgainstASampleFile)

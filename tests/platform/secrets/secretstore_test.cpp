@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,55 @@ TEST(KeychainSecretStore, WritesReadsOverwritesAndRemovesInTheSecretService)
     EXPECT_EQ(store.remove(key), SecretStore::Status::Ok);
 }
 
+// Runs the event loop until done() holds or the time is up.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(KeychainSecretStore, AnswersLaterWithoutHoldingTheCaller)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no session bus: run through scripts/test";
+    KeychainSecretStore store(testService(), 20000);
+    const QString key = QStringLiteral("LOGON\\SCOTT@ORCL#0");
+
+    std::optional<SecretStore::Status> written;
+    store.startSave(key, QStringLiteral("tiger パス"), nullptr,
+                    [&](SecretStore::Status status, const QString&) { written = status; });
+    // The call returned before the service answered.
+    EXPECT_FALSE(written.has_value());
+    ASSERT_TRUE(spinUntil([&] { return written.has_value(); }, 20000));
+    EXPECT_EQ(*written, SecretStore::Status::Ok);
+
+    std::optional<SecretStore::ReadResult> read;
+    store.startRead(key, nullptr, [&](const SecretStore::ReadResult& result) { read = result; });
+    ASSERT_TRUE(spinUntil([&] { return read.has_value(); }, 20000));
+    EXPECT_EQ(read->status, SecretStore::Status::Ok);
+    EXPECT_EQ(read->secret, QStringLiteral("tiger パス"));
+
+    // An empty secret removes the key.
+    written.reset();
+    store.startSave(key, QString(), nullptr,
+                    [&](SecretStore::Status status, const QString&) { written = status; });
+    ASSERT_TRUE(spinUntil([&] { return written.has_value(); }, 20000));
+    EXPECT_EQ(store.read(key).status, SecretStore::Status::NotFound);
+
+    // An answer for a context that has gone is not delivered.
+    bool delivered = false;
+    auto context = std::make_unique<QObject>();
+    store.startRead(key, context.get(), [&](const SecretStore::ReadResult&) { delivered = true; });
+    context.reset();
+    bool settled = false;
+    store.startRead(key, nullptr, [&](const SecretStore::ReadResult&) { settled = true; });
+    ASSERT_TRUE(spinUntil([&] { return settled; }, 20000));
+    EXPECT_FALSE(delivered);
+}
+
 // Runs in a child process whose session bus address leads nowhere; the parent checks that
 // the store answered "unavailable" well within the timeout instead of hanging.
 TEST(KeychainSecretStoreChild, AnswersWithoutService)
@@ -81,6 +134,28 @@ TEST(KeychainSecretStoreChild, AnswersWithoutService)
     std::printf("write=%d read=%d\n", int(written), int(read.status));
     EXPECT_EQ(written, SecretStore::Status::Unavailable);
     EXPECT_EQ(read.status, SecretStore::Status::Unavailable);
+
+    // The same asked without waiting: the event loop keeps running (a timer keeps ticking)
+    // until the answers come.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    std::optional<SecretStore::Status> laterWrite;
+    std::optional<SecretStore::Status> laterRead;
+    store.startWrite(QStringLiteral("k"), QStringLiteral("v"), nullptr,
+                     [&](SecretStore::Status status, const QString&) { laterWrite = status; });
+    store.startRead(QStringLiteral("k"), nullptr,
+                    [&](const SecretStore::ReadResult& result) { laterRead = result.status; });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (laterWrite && laterRead)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    std::printf("later write=%d read=%d ticking=%d\n", int(*laterWrite), int(*laterRead), ticks > 0);
 }
 
 struct ChildRun
@@ -122,7 +197,8 @@ TEST(KeychainSecretStore, MissingServiceIsReportedNotHungOn)
     const ChildRun run = runChild(QStringLiteral("unix:path=/nonexistent/quillstone-bus"), 8000);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("write=2 read=2")) << run.output.toStdString();
-    // Two calls with an 8 s timeout each: an answer well below that was a real answer.
+    EXPECT_TRUE(run.output.contains("later write=2 read=2")) << run.output.toStdString();
+    // Four calls with an 8 s timeout each: an answer well below that was a real answer.
     EXPECT_LT(run.elapsedMs, 15000) << run.output.toStdString();
 }
 
@@ -142,6 +218,7 @@ TEST(KeychainSecretStore, ServiceThatNeverAnswersTimesOut)
     const ChildRun run = runChild(QStringLiteral("unix:path=") + socketPath, 1500);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("write=2 read=2")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("later write=2 read=2 ticking=1")) << run.output.toStdString();
     EXPECT_LT(run.elapsedMs, 30000) << run.output.toStdString();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/db/oci/ociapi.h"
 
 #include "platform/db/oci/ocilibrary.h"
-#include "platform/db/oci/ocivalues.h"
 
 #include <QDir>
 #include <QMutex>
@@ -13,27 +12,59 @@ namespace qzdb::oci {
 
 namespace {
 QMutex apiMutex;
-// Loaded libraries stay for the process: sessions may still use them.
+// Both tables live for the process: nothing here is ever unloaded.
+std::map<QString, void*>& openedLibraries()
+{
+    static std::map<QString, void*> libraries;
+    return libraries;
+}
 std::map<QString, std::unique_ptr<Api>>& loadedApis()
 {
     static std::map<QString, std::unique_ptr<Api>> apis;
     return apis;
 }
-} // namespace
 
-const Api* loadApi(const QString& absolutePath, QString* why)
+void* openOnce(const QString& path, QString* why)
+{
+    if (auto found = openedLibraries().find(path); found != openedLibraries().end())
+        return found->second;
+    void* library = openLibrary(path, why);
+    if (library)
+        openedLibraries().emplace(path, library);
+    return library;
+}
+
+bool checkedPath(const QString& absolutePath, QString* path, QString* why)
 {
     if (absolutePath.isEmpty() || !QDir::isAbsolutePath(absolutePath)) {
         if (why)
             *why = QStringLiteral("no absolute path of the client library");
-        return nullptr;
+        return false;
     }
-    const QString path = QDir::cleanPath(absolutePath);
+    *path = QDir::cleanPath(absolutePath);
+    return true;
+}
+} // namespace
+
+void* clientLibrary(const QString& absolutePath, QString* why)
+{
+    QString path;
+    if (!checkedPath(absolutePath, &path, why))
+        return nullptr;
+    QMutexLocker lock(&apiMutex);
+    return openOnce(path, why);
+}
+
+const Api* loadApi(const QString& absolutePath, QString* why)
+{
+    QString path;
+    if (!checkedPath(absolutePath, &path, why))
+        return nullptr;
     QMutexLocker lock(&apiMutex);
     if (auto found = loadedApis().find(path); found != loadedApis().end())
         return found->second.get();
 
-    void* library = openLibrary(path, why);
+    void* library = openOnce(path, why);
     if (!library)
         return nullptr;
     auto api = std::make_unique<Api>();
@@ -47,9 +78,6 @@ const Api* loadApi(const QString& absolutePath, QString* why)
     }
     QZ_OCI_FUNCTIONS(QZ_OCI_RESOLVE)
 #undef QZ_OCI_RESOLVE
-    sword major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
-    api->OCIClientVersion(&major, &minor, &update, &patch, &portUpdate);
-    api->clientVersion = versionNumber(major, minor, update, patch, portUpdate);
     const Api* result = api.get();
     loadedApis().emplace(path, std::move(api));
     return result;

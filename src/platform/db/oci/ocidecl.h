@@ -46,6 +46,7 @@ constexpr sword NEED_DATA = 99;
 constexpr sword ERROR = -1;
 constexpr sword INVALID_HANDLE = -2;
 constexpr sword STILL_EXECUTING = -3123;
+constexpr sb4 CONTINUE = -24200; // what a callback returns to go on
 
 // Modes.
 constexpr ub4 DEFAULT = 0x0;
@@ -54,6 +55,7 @@ constexpr ub4 SYSDBA = 0x2;
 constexpr ub4 SYSOPER = 0x4;
 constexpr ub4 NTV_SYNTAX = 1;
 constexpr ub2 FETCH_NEXT = 0x02;
+constexpr ub4 DYNAMIC_FETCH = 0x02; // define mode: values come through a callback, piece by piece
 constexpr ub4 CRED_RDBMS = 1;
 constexpr ub4 CRED_EXT = 2;
 
@@ -158,8 +160,14 @@ constexpr ub1 SQLCS_IMPLICIT = 1;
 constexpr ub1 SQLCS_NCHAR = 2;
 constexpr ub2 CHARSET_AL32UTF8 = 873;
 
-// LOBs.
+// Pieces of a value handed over in parts (LOB calls, dynamic defines).
 constexpr ub1 ONE_PIECE = 0;
+constexpr ub1 FIRST_PIECE = 1;
+constexpr ub1 NEXT_PIECE = 2;
+constexpr ub1 LAST_PIECE = 3;
+constexpr sb4 SB4MAXVAL = 0x7FFFFFFF;
+
+// LOBs.
 constexpr ub1 TEMP_BLOB = 1;
 constexpr ub1 TEMP_CLOB = 2;
 constexpr ub2 DURATION_SESSION = 10;
@@ -207,6 +215,13 @@ using OCIBindByName_t = sword (*)(OCIStmt* stmt, OCIBind** bind, OCIError* err, 
 using OCIDefineByPos_t = sword (*)(OCIStmt* stmt, OCIDefine** define, OCIError* err, ub4 position,
                                    void* value, sb4 valueSize, ub2 dty, void* indicators, ub2* lengths,
                                    ub2* returnCodes, ub4 mode);
+// Called by the client for each piece of a dynamically defined column: the application
+// hands out a buffer (*buffer), its size (**length, which the client overwrites with the
+// bytes it wrote), an indicator and a return code.
+using OCICallbackDefine = sb4 (*)(void* context, OCIDefine* define, ub4 row, void** buffer, ub4** length,
+                                  ub1* piece, void** indicator, ub2** returnCode);
+using OCIDefineDynamic_t = sword (*)(OCIDefine* define, OCIError* err, void* context,
+                                     OCICallbackDefine callback);
 using OCITransCommit_t = sword (*)(OCISvcCtx* svc, OCIError* err, ub4 flags);
 using OCITransRollback_t = sword (*)(OCISvcCtx* svc, OCIError* err, ub4 flags);
 using OCIBreak_t = sword (*)(void* handle, OCIError* err);

@@ -1,6 +1,7 @@
 #include "platform/db/oci/ocidriver.h"
 
 #include "platform/db/oci/ociapi.h"
+#include "platform/db/oci/ocilibrary.h"
 #include "platform/db/oci/ocisession.h"
 #include "platform/db/oci/ocivalues.h"
 #include "platform/db/qzdbdriver.h"
@@ -22,6 +23,34 @@ void setClientLibraryLocator(ClientLibraryLocator locator)
 {
     QMutexLocker lock(&locatorMutex);
     locatorSlot() = std::move(locator);
+}
+
+QString ClientLibraryVersion::text() const
+{
+    if (!known)
+        return {};
+    return QStringLiteral("%1.%2.%3.%4.%5").arg(major).arg(minor).arg(update).arg(patch).arg(portUpdate);
+}
+
+bool readClientLibraryVersion(const QString& absolutePath, ClientLibraryVersion* version, QString* why)
+{
+    *version = ClientLibraryVersion();
+    void* library = oci::clientLibrary(absolutePath, why);
+    if (!library)
+        return false;
+    const auto clientVersion =
+        reinterpret_cast<oci::OCIClientVersion_t>(oci::librarySymbol(library, "OCIClientVersion"));
+    if (clientVersion) {
+        sword parts[5] = {};
+        clientVersion(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4]);
+        version->known = true;
+        version->major = parts[0];
+        version->minor = parts[1];
+        version->update = parts[2];
+        version->patch = parts[3];
+        version->portUpdate = parts[4];
+    }
+    return true;
 }
 
 namespace oci {
@@ -50,6 +79,16 @@ EDatabaseError SessionCore::error(sword status, void* handle, ub4 handleType) co
     EDatabaseError result(parsed.code, parsed.message);
     result.setConnectionLost(isConnectionLost(parsed.code));
     return result;
+}
+
+ServerWarning SessionCore::warning(sword status, OCIError* errorHandle) const
+{
+    if (status != SUCCESS_WITH_INFO)
+        return {};
+    const EDatabaseError e = error(status, errorHandle, HTYPE_ERROR);
+    if (e.kind() != EDatabaseError::Kind::Server)
+        return {};
+    return ServerWarning{e.errorCode(), e.message()};
 }
 
 void SessionCore::check(sword status, OCIError* errorHandle) const
@@ -104,7 +143,9 @@ void SessionCore::logon(const ConnectParams& params)
                               err));
         password.fill('\0');
     }
-    check(api->OCISessionBegin(svc, err, session, credentials, sessionMode(params.authMode)));
+    const sword begun = api->OCISessionBegin(svc, err, session, credentials, sessionMode(params.authMode));
+    logonWarning = warning(begun, err);
+    check(begun);
     m_begun = true;
     check(api->OCIAttrSet(svc, HTYPE_SVCCTX, session, 0, ATTR_SESSION, err));
 }
@@ -218,6 +259,8 @@ public:
 
     void disconnect() override { m_core->logoff(); }
 
+    ServerWarning logonWarning() const override { return m_core->logonWarning; }
+
 private:
     std::shared_ptr<SessionCore> m_core;
 };
@@ -245,9 +288,11 @@ public:
         const Api* api = loadApi(path, &why);
         if (!api)
             throw EDatabaseError(0, clientLibraryMessage(), EDatabaseError::Kind::ClientLibrary);
+        sword major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
+        api->OCIClientVersion(&major, &minor, &update, &patch, &portUpdate);
         {
             QMutexLocker lock(&m_mutex);
-            m_clientVersion = api->clientVersion;
+            m_clientVersion = versionNumber(major, minor, update, patch, portUpdate);
         }
         // The client reads its home and network configuration from the environment.
         if (!params.vendorHome.isEmpty())

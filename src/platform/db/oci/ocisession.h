@@ -32,6 +32,9 @@ public:
     void check(sword status) const { check(status, err); }
     void check(sword status, OCIError* errorHandle) const;
     EDatabaseError error(sword status, void* handle, ub4 handleType) const;
+    // The warning of a call that returned success with info, read from its error handle
+    // before any other call clears it; empty for other statuses.
+    ServerWarning warning(sword status, OCIError* errorHandle) const;
 
     const Api* const api; // not owned: loaded libraries live for the process
     OCIEnv* env = nullptr;
@@ -41,6 +44,7 @@ public:
     OCISvcCtx* svc = nullptr;
     OCISession* session = nullptr;
 
+    ServerWarning logonWarning;
     std::atomic<bool> lost{false};
     bool transactionGuess = false; // when the client cannot say whether one is open
 

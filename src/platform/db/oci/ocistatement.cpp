@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
+#include <new>
+#include <optional>
 
 namespace qzdb::oci {
 
 namespace {
 
 constexpr int kBatchRows = 200;
-constexpr int kLongBytes = 1024 * 1024; // LONG and LONG RAW values read per row
+constexpr size_t kFirstLongPiece = 64 * 1024; // pieces double from here up to the largest
+constexpr size_t kLargestLongPiece = 4 * 1024 * 1024;
 constexpr int kBatchBytes = 8 * 1024 * 1024;
 constexpr int kMaxElement = 65535; // lengths travel as ub2
 constexpr int kDefaultOutChars = 4000;
@@ -54,6 +59,14 @@ void allocate(Buffer& buffer, int rows, sb4 elementSize)
     buffer.returnCodes.assign(size_t(rows), 0);
 }
 
+// Elements of one size (NUMBER, DATE, doubles, descriptor pointers): each element's actual
+// length is that size.
+void allocateFixed(Buffer& buffer, int rows, size_t elementSize)
+{
+    allocate(buffer, rows, sb4(elementSize));
+    buffer.lengths.assign(size_t(rows), ub2(elementSize));
+}
+
 // Room for a text column's value in the client's UTF-8: up to four bytes per character,
 // whatever the database stores.
 int clientTextBytes(const ColumnInfo& column)
@@ -76,10 +89,105 @@ struct BindBuffer : Buffer
     bool lengthArray = true; // false: one in value bound with its exact length
 };
 
+// The rows of one bind variable as they are bound: the values, and which of them are NULL.
+struct BindRows
+{
+    const BindVariable& variable;
+    int count = 1;
+    bool in = true; // out-only variables go in as NULL
+
+    const QVariant& value(int row) const { return variable.values[size_t(row)]; }
+    bool isNull(int row) const
+    {
+        const QVariant& v = value(row);
+        if (!in || !v.isValid() || v.isNull())
+            return true;
+        // Oracle takes '' as NULL.
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().isEmpty();
+        if (v.typeId() == QMetaType::QByteArray)
+            return v.toByteArray().isEmpty();
+        return false;
+    }
+    QDateTime dateTime(int row) const
+    {
+        const QDateTime when = value(row).toDateTime();
+        if (!when.isValid())
+            throw layerError(QStringLiteral("The value of :%1 is not a date.").arg(variable.name));
+        return when;
+    }
+};
+
+// The values of a LONG or LONG RAW column for one batch of rows, fetched piece by piece: the
+// client asks for each piece's buffer through a callback and reports the piece's length in
+// 32 bits, so a value is limited by memory only.
+class LongValues
+{
+public:
+    void reset(int rows) { m_rows = std::vector<Row>(size_t(rows)); }
+    bool isNull(int row) const { return m_rows[size_t(row)].indicator == -1; }
+    QByteArray value(int row) const
+    {
+        QByteArray result;
+        for (const Piece& piece : m_rows[size_t(row)].pieces)
+            result.append(piece.bytes.data(), qsizetype(std::min<size_t>(piece.length, piece.bytes.size())));
+        return result;
+    }
+
+    static sb4 nextPiece(void* context, OCIDefine*, ub4 row, void** buffer, ub4** length, ub1* piece,
+                         void** indicator, ub2** returnCode)
+    {
+        auto* self = static_cast<LongValues*>(context);
+        if (row >= self->m_rows.size())
+            return ERROR;
+        Row& values = self->m_rows[row];
+        if (*piece == ONE_PIECE || *piece == FIRST_PIECE) {
+            values.pieces.clear();
+            values.indicator = 0; // the client sets -1 for NULL
+        }
+        const size_t size = values.pieces.empty()
+                                ? kFirstLongPiece
+                                : std::min(values.pieces.back().bytes.size() * 2, kLargestLongPiece);
+        // No exception may cross the client's C frames: out of memory ends the fetch with an
+        // error instead.
+        Piece* added = nullptr;
+        try {
+            added = &values.pieces.emplace_back();
+            added->bytes.resize(size);
+        } catch (const std::bad_alloc&) {
+            if (added)
+                values.pieces.pop_back();
+            return ERROR;
+        }
+        Piece& next = *added;
+        next.length = ub4(size);
+        *buffer = next.bytes.data();
+        *length = &next.length;
+        *indicator = &values.indicator;
+        *returnCode = &values.returnCode;
+        return CONTINUE;
+    }
+
+private:
+    struct Piece
+    {
+        std::vector<char> bytes;
+        ub4 length = 0; // room on the way out, bytes written on the way back
+    };
+    struct Row
+    {
+        std::deque<Piece> pieces; // a deque keeps the lengths handed out in place
+        sb2 indicator = -1;
+        ub2 returnCode = 0;
+    };
+    std::vector<Row> m_rows;
+};
+
 struct DefineBuffer : Buffer
 {
     OraType type = OraType::Varchar2;
     OCIDefine* handle = nullptr;
+    std::unique_ptr<LongValues> longValues; // LONG and LONG RAW
 };
 
 struct StoredLob
@@ -110,6 +218,7 @@ public:
     void setFetchLobs(bool on) override { m_fetchLobs = on; }
     QVariant readLob(const LobLocator& locator) override;
     void close() override { closeCursor(); }
+    ServerWarning warning() const override { return m_warning; }
 
 private:
     const Api* api() const { return m_core->api; }
@@ -119,12 +228,20 @@ private:
     void freeBuffer(Buffer& buffer);
 
     void bind(BindBuffer& buffer, int arraySize);
+    void fillBytes(BindBuffer& buffer, const BindRows& rows);
+    void fillNumbers(BindBuffer& buffer, const BindRows& rows);
+    void fillDoubles(BindBuffer& buffer, const BindRows& rows);
+    void fillDates(BindBuffer& buffer, const BindRows& rows);
+    void fillTimestamps(BindBuffer& buffer, const BindRows& rows);
+    void fillLobs(BindBuffer& buffer, const BindRows& rows, ub1 charsetForm);
     void readOutValues(BindBuffer& buffer, int arraySize);
     void runDml(int arraySize);
+    void runRows(int rows, int offset, int failingRow);
     EDatabaseError withOffset(EDatabaseError e) const;
 
     void describe();
     void define(DefineBuffer& buffer, int position);
+    void defineLong(DefineBuffer& buffer, int position);
     QVariant cellValue(DefineBuffer& buffer, int row);
     QVariant dateTimeValue(OCIDateTime* value, OraType type);
     QVariant lobContents(OCILobLocator* locator, OraType type);
@@ -146,6 +263,7 @@ private:
     int m_bufferedRows = 0;
     int m_nextBufferedRow = 0;
     qint64 m_rowsAffected = 0;
+    ServerWarning m_warning;
     bool m_fetchLobs = true;
     std::map<qint64, StoredLob> m_lobs;
     qint64 m_nextLobId = 1;
@@ -258,164 +376,40 @@ EDatabaseError OciStatement::withOffset(EDatabaseError e) const
 }
 
 // ---- Binds
+//
+// Every element travels with its indicator (-1: NULL, 0: a value) and its actual length:
+// the client takes a length of 0 as NULL, so fixed-size values (NUMBER, DATE, doubles,
+// descriptors) carry their element size and text its byte count.
 
 void OciStatement::bind(BindBuffer& buffer, int arraySize)
 {
     BindVariable& variable = *buffer.variable;
-    const OraType type = variable.type;
     const bool in = variable.direction == BindDirection::In || variable.direction == BindDirection::InOut;
-    const bool out = variable.direction != BindDirection::In;
     if (in && int(variable.values.size()) < arraySize)
         throw layerError(QStringLiteral("Bind variable :%1 has fewer values than rows.").arg(variable.name));
     variable.values.resize(size_t(std::max<int>(arraySize, int(variable.values.size()))));
-    auto value = [&](int row) -> const QVariant& { return variable.values[size_t(row)]; };
-    auto isNull = [&](int row) {
-        const QVariant& v = value(row);
-        if (!in || !v.isValid() || v.isNull())
-            return true;
-        if (v.typeId() == QMetaType::QString)
-            return v.toString().isEmpty();
-        if (v.typeId() == QMetaType::QByteArray)
-            return v.toByteArray().isEmpty();
-        return false;
-    };
+    const BindRows rows{variable, arraySize, in};
+    const OraType type = variable.type;
     const ub1 charsetForm = isNationalType(type) ? SQLCS_NCHAR : SQLCS_IMPLICIT;
 
-    if (travelsAsText(type) || type == OraType::Raw || type == OraType::LongRaw) {
-        const bool binary = type == OraType::Raw || type == OraType::LongRaw;
-        std::vector<QByteArray> bytes(static_cast<size_t>(arraySize));
-        int largest = 1;
-        for (int row = 0; row < arraySize; ++row) {
-            if (isNull(row))
-                continue;
-            bytes[size_t(row)] = binary ? value(row).toByteArray() : value(row).toString().toUtf8();
-            largest = std::max(largest, int(bytes[size_t(row)].size()));
-        }
-        if (out) {
-            const int room = variable.maxSize > 0 ? variable.maxSize : kDefaultOutChars;
-            // PL/SQL takes up to 32767 bytes; the room is capped by what a length can say.
-            largest = std::max(largest, std::min(binary ? room : room * 4, kMaxElement));
-        }
-        // A single in value may be long; it is bound with its own length.
-        buffer.lengthArray = out || arraySize > 1;
-        if (buffer.lengthArray && largest > kMaxElement)
-            throw layerError(
-                QStringLiteral("The value of :%1 is too long for array binding.").arg(variable.name));
-        if (binary)
-            buffer.dty = largest > 32767 ? SQLT_LBI : SQLT_BIN;
-        else
-            buffer.dty = largest > 32767 ? SQLT_LNG : SQLT_CHR;
-        allocate(buffer, arraySize, largest);
-        for (int row = 0; row < arraySize; ++row) {
-            const QByteArray& b = bytes[size_t(row)];
-            if (isNull(row)) {
-                buffer.indicators[size_t(row)] = -1;
-                continue;
-            }
-            std::memcpy(buffer.element(row), b.constData(), size_t(b.size()));
-            buffer.lengths[size_t(row)] = ub2(std::min<qsizetype>(b.size(), kMaxElement));
-        }
-        if (!buffer.lengthArray && !isNull(0))
-            buffer.elementSize = sb4(bytes[0].size());
-    } else if (type == OraType::Number || type == OraType::Float) {
-        buffer.dty = SQLT_VNU;
-        allocate(buffer, arraySize, kVarnumSize);
-        for (int row = 0; row < arraySize; ++row) {
-            if (isNull(row)) {
-                buffer.indicators[size_t(row)] = -1;
-                continue;
-            }
-            QString why;
-            if (!encodeVarnum(value(row), reinterpret_cast<ub1*>(buffer.element(row)), &why)) {
-                const ErrorText parsed = errorText(0, why.toUtf8());
-                throw EDatabaseError(parsed.code, parsed.message);
-            }
-        }
-    } else if (type == OraType::BinaryFloat || type == OraType::BinaryDouble) {
-        buffer.dty = SQLT_BDOUBLE;
-        allocate(buffer, arraySize, sizeof(double));
-        for (int row = 0; row < arraySize; ++row) {
-            if (isNull(row)) {
-                buffer.indicators[size_t(row)] = -1;
-                continue;
-            }
-            const double d = value(row).toDouble();
-            std::memcpy(buffer.element(row), &d, sizeof d);
-        }
-    } else if (type == OraType::Date) {
-        buffer.dty = SQLT_DAT;
-        allocate(buffer, arraySize, 7);
-        for (int row = 0; row < arraySize; ++row) {
-            if (isNull(row)) {
-                buffer.indicators[size_t(row)] = -1;
-                continue;
-            }
-            const QDateTime when = value(row).toDateTime();
-            if (!when.isValid())
-                throw layerError(QStringLiteral("The value of :%1 is not a date.").arg(variable.name));
-            encodeDate(when, reinterpret_cast<ub1*>(buffer.element(row)));
-        }
-    } else if (type == OraType::Timestamp || type == OraType::TimestampTz || type == OraType::TimestampLtz) {
-        const bool zoned = type != OraType::Timestamp;
-        buffer.dty = zoned ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
-        buffer.descriptorType = zoned ? DTYPE_TIMESTAMP_TZ : DTYPE_TIMESTAMP;
-        allocate(buffer, arraySize, sizeof(void*));
-        for (int row = 0; row < arraySize; ++row) {
-            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), buffer.descriptorType, 0,
-                                            nullptr));
-            if (isNull(row)) {
-                buffer.indicators[size_t(row)] = -1;
-                continue;
-            }
-            const QDateTime when = value(row).toDateTime();
-            if (!when.isValid())
-                throw layerError(QStringLiteral("The value of :%1 is not a date.").arg(variable.name));
-            QByteArray zone;
-            if (zoned) {
-                const int offset = when.offsetFromUtc() / 60;
-                zone = QStringLiteral("%1%2:%3")
-                           .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                           .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
-                           .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'))
-                           .toLatin1();
-            }
-            const QDate d = when.date();
-            const QTime t = when.time();
-            check(api()->OCIDateTimeConstruct(
-                m_core->session, m_core->err, static_cast<OCIDateTime*>(buffer.descriptor(row)),
-                sb2(d.year()), ub1(d.month()), ub1(d.day()), ub1(t.hour()), ub1(t.minute()), ub1(t.second()),
-                ub4(t.msec()) * 1000000u,
-                zoned ? reinterpret_cast<const OraText*>(zone.constData()) : nullptr, size_t(zone.size())));
-        }
-    } else if (type == OraType::Clob || type == OraType::NClob || type == OraType::Blob) {
-        const bool binary = type == OraType::Blob;
-        buffer.dty = binary ? SQLT_BLOB : SQLT_CLOB;
-        buffer.descriptorType = DTYPE_LOB;
-        allocate(buffer, arraySize, sizeof(void*));
-        buffer.temporaryLob.assign(size_t(arraySize), false);
-        for (int row = 0; row < arraySize; ++row) {
-            check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), DTYPE_LOB, 0, nullptr));
-            if (isNull(row)) {
-                buffer.indicators[size_t(row)] = -1;
-                continue;
-            }
-            auto* lob = static_cast<OCILobLocator*>(buffer.descriptor(row));
-            check(api()->OCILobCreateTemporary(m_core->svc, m_core->err, lob, 0, charsetForm,
-                                               binary ? TEMP_BLOB : TEMP_CLOB, 0, DURATION_SESSION));
-            buffer.temporaryLob[size_t(row)] = true;
-            QByteArray bytes = binary ? value(row).toByteArray() : value(row).toString().toUtf8();
-            oraub8 byteAmount = oraub8(bytes.size());
-            oraub8 charAmount = 0;
-            check(api()->OCILobWrite2(m_core->svc, m_core->err, lob, &byteAmount, &charAmount, 1,
-                                      bytes.data(), oraub8(bytes.size()), ONE_PIECE, nullptr, nullptr, 0,
-                                      charsetForm));
-        }
-    } else {
+    if (travelsAsText(type) || type == OraType::Raw || type == OraType::LongRaw)
+        fillBytes(buffer, rows);
+    else if (type == OraType::Number || type == OraType::Float)
+        fillNumbers(buffer, rows);
+    else if (type == OraType::BinaryFloat || type == OraType::BinaryDouble)
+        fillDoubles(buffer, rows);
+    else if (type == OraType::Date)
+        fillDates(buffer, rows);
+    else if (type == OraType::Timestamp || type == OraType::TimestampTz || type == OraType::TimestampLtz)
+        fillTimestamps(buffer, rows);
+    else if (type == OraType::Clob || type == OraType::NClob || type == OraType::Blob)
+        fillLobs(buffer, rows, charsetForm);
+    else
         throw unknownType(); // BFILE and cursors cannot be bound; unmappable types neither
-    }
 
     const QByteArray placeholder =
         (QLatin1Char(':') + m_aliases.value(variable.name.toUpper(), variable.name)).toUtf8();
+    const bool out = variable.direction != BindDirection::In;
     check(api()->OCIBindByName(m_stmt, &buffer.handle, m_core->err,
                                reinterpret_cast<const OraText*>(placeholder.constData()),
                                sb4(placeholder.size()), buffer.data.data(), buffer.elementSize, buffer.dty,
@@ -424,6 +418,150 @@ void OciStatement::bind(BindBuffer& buffer, int arraySize)
     if (charsetForm == SQLCS_NCHAR && buffer.descriptorType == 0) {
         ub1 form = SQLCS_NCHAR;
         check(api()->OCIAttrSet(buffer.handle, HTYPE_BIND, &form, 0, ATTR_CHARSET_FORM, m_core->err));
+    }
+}
+
+void OciStatement::fillBytes(BindBuffer& buffer, const BindRows& rows)
+{
+    const BindVariable& variable = rows.variable;
+    const bool binary = variable.type == OraType::Raw || variable.type == OraType::LongRaw;
+    const bool out = variable.direction != BindDirection::In;
+    std::vector<QByteArray> bytes(size_t(rows.count));
+    int largest = 1;
+    for (int row = 0; row < rows.count; ++row) {
+        if (rows.isNull(row))
+            continue;
+        bytes[size_t(row)] = binary ? rows.value(row).toByteArray() : rows.value(row).toString().toUtf8();
+        largest = std::max(largest, int(bytes[size_t(row)].size()));
+    }
+    if (out) {
+        const int room = variable.maxSize > 0 ? variable.maxSize : kDefaultOutChars;
+        // PL/SQL takes up to 32767 bytes; the room is capped by what a length can say.
+        largest = std::max(largest, std::min(binary ? room : room * 4, kMaxElement));
+    }
+    // Lengths travel as ub2: a longer value can only be a single in value, bound with its
+    // own size and no length array.
+    buffer.lengthArray = largest <= kMaxElement;
+    if (!buffer.lengthArray && (out || rows.count > 1))
+        throw layerError(
+            QStringLiteral("The value of :%1 is too long for array binding.").arg(variable.name));
+    if (binary)
+        buffer.dty = largest > 32767 ? SQLT_LBI : SQLT_BIN;
+    else
+        buffer.dty = largest > 32767 ? SQLT_LNG : SQLT_CHR;
+    allocate(buffer, rows.count, largest);
+    for (int row = 0; row < rows.count; ++row) {
+        if (rows.isNull(row)) {
+            buffer.indicators[size_t(row)] = -1;
+            continue;
+        }
+        const QByteArray& b = bytes[size_t(row)];
+        std::memcpy(buffer.element(row), b.constData(), size_t(b.size()));
+        if (buffer.lengthArray)
+            buffer.lengths[size_t(row)] = ub2(b.size());
+    }
+}
+
+void OciStatement::fillNumbers(BindBuffer& buffer, const BindRows& rows)
+{
+    buffer.dty = SQLT_VNU;
+    allocateFixed(buffer, rows.count, kVarnumSize);
+    for (int row = 0; row < rows.count; ++row) {
+        if (rows.isNull(row)) {
+            buffer.indicators[size_t(row)] = -1;
+            continue;
+        }
+        QString why;
+        if (!encodeVarnum(rows.value(row), reinterpret_cast<ub1*>(buffer.element(row)), &why)) {
+            const ErrorText parsed = errorText(0, why.toUtf8());
+            throw EDatabaseError(parsed.code, parsed.message);
+        }
+    }
+}
+
+void OciStatement::fillDoubles(BindBuffer& buffer, const BindRows& rows)
+{
+    buffer.dty = SQLT_BDOUBLE;
+    allocateFixed(buffer, rows.count, sizeof(double));
+    for (int row = 0; row < rows.count; ++row) {
+        if (rows.isNull(row)) {
+            buffer.indicators[size_t(row)] = -1;
+            continue;
+        }
+        const double d = rows.value(row).toDouble();
+        std::memcpy(buffer.element(row), &d, sizeof d);
+    }
+}
+
+void OciStatement::fillDates(BindBuffer& buffer, const BindRows& rows)
+{
+    buffer.dty = SQLT_DAT;
+    allocateFixed(buffer, rows.count, 7);
+    for (int row = 0; row < rows.count; ++row) {
+        if (rows.isNull(row)) {
+            buffer.indicators[size_t(row)] = -1;
+            continue;
+        }
+        encodeDate(rows.dateTime(row), reinterpret_cast<ub1*>(buffer.element(row)));
+    }
+}
+
+void OciStatement::fillTimestamps(BindBuffer& buffer, const BindRows& rows)
+{
+    // TIMESTAMP WITH LOCAL TIME ZONE takes a zoned value; the server converts.
+    const bool zoned = rows.variable.type != OraType::Timestamp;
+    buffer.dty = zoned ? SQLT_TIMESTAMP_TZ : SQLT_TIMESTAMP;
+    buffer.descriptorType = zoned ? DTYPE_TIMESTAMP_TZ : DTYPE_TIMESTAMP;
+    allocateFixed(buffer, rows.count, sizeof(void*));
+    for (int row = 0; row < rows.count; ++row) {
+        check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), buffer.descriptorType, 0,
+                                        nullptr));
+        if (rows.isNull(row)) {
+            buffer.indicators[size_t(row)] = -1;
+            continue;
+        }
+        const QDateTime when = rows.dateTime(row);
+        QByteArray zone;
+        if (zoned) {
+            const int offset = when.offsetFromUtc() / 60;
+            zone = QStringLiteral("%1%2:%3")
+                       .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                       .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                       .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'))
+                       .toLatin1();
+        }
+        const QDate d = when.date();
+        const QTime t = when.time();
+        check(api()->OCIDateTimeConstruct(
+            m_core->session, m_core->err, static_cast<OCIDateTime*>(buffer.descriptor(row)), sb2(d.year()),
+            ub1(d.month()), ub1(d.day()), ub1(t.hour()), ub1(t.minute()), ub1(t.second()),
+            ub4(t.msec()) * 1000000u, zoned ? reinterpret_cast<const OraText*>(zone.constData()) : nullptr,
+            size_t(zone.size())));
+    }
+}
+
+void OciStatement::fillLobs(BindBuffer& buffer, const BindRows& rows, ub1 charsetForm)
+{
+    const bool binary = rows.variable.type == OraType::Blob;
+    buffer.dty = binary ? SQLT_BLOB : SQLT_CLOB;
+    buffer.descriptorType = DTYPE_LOB;
+    allocateFixed(buffer, rows.count, sizeof(void*));
+    buffer.temporaryLob.assign(size_t(rows.count), false);
+    for (int row = 0; row < rows.count; ++row) {
+        check(api()->OCIDescriptorAlloc(m_core->env, &buffer.descriptor(row), DTYPE_LOB, 0, nullptr));
+        if (rows.isNull(row)) {
+            buffer.indicators[size_t(row)] = -1;
+            continue;
+        }
+        auto* lob = static_cast<OCILobLocator*>(buffer.descriptor(row));
+        check(api()->OCILobCreateTemporary(m_core->svc, m_core->err, lob, 0, charsetForm,
+                                           binary ? TEMP_BLOB : TEMP_CLOB, 0, DURATION_SESSION));
+        buffer.temporaryLob[size_t(row)] = true;
+        QByteArray bytes = binary ? rows.value(row).toByteArray() : rows.value(row).toString().toUtf8();
+        oraub8 byteAmount = oraub8(bytes.size());
+        oraub8 charAmount = 0;
+        check(api()->OCILobWrite2(m_core->svc, m_core->err, lob, &byteAmount, &charAmount, 1, bytes.data(),
+                                  oraub8(bytes.size()), ONE_PIECE, nullptr, nullptr, 0, charsetForm));
     }
 }
 
@@ -472,6 +610,7 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
     closeCursor();
     m_columns.clear();
     m_rowsAffected = 0;
+    m_warning = {};
     const bool query = m_ociType == STMT_SELECT;
     if (arraySize < 1 || (query && arraySize != 1))
         throw layerError(QStringLiteral("Invalid number of execution rows: %1.").arg(arraySize));
@@ -500,6 +639,7 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
         check(api()->OCIAttrSet(m_stmt, HTYPE_STMT, &prefetch, 0, ATTR_PREFETCH_ROWS, m_core->err));
         const sword status =
             api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 0, 0, nullptr, nullptr, DEFAULT);
+        m_warning = m_core->warning(status, m_core->err);
         try {
             check(status);
         } catch (const EDatabaseError& e) {
@@ -537,40 +677,40 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
 
 void OciStatement::runDml(int arraySize)
 {
-    auto rowCount = [this]() {
-        ub4 count = 0;
-        api()->OCIAttrGet(m_stmt, HTYPE_STMT, &count, nullptr, ATTR_ROW_COUNT, m_core->err);
-        return qint64(count);
-    };
     // An insert makes one row per execution row, so the rows done tell the failing one. For
     // other statements rows are run one by one to know which failed.
-    const bool oneCall = arraySize == 1 || m_kind == StatementKind::Insert;
-    if (oneCall) {
-        const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, ub4(arraySize), 0,
-                                                   nullptr, nullptr, DEFAULT);
-        m_rowsAffected = rowCount();
-        if (status != SUCCESS && status != SUCCESS_WITH_INFO) {
-            EDatabaseError e = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
-            if (e.connectionLost())
-                m_core->lost = true;
-            if (arraySize > 1)
-                e.setRowIndex(int(m_rowsAffected));
-            throw e;
-        }
+    if (arraySize == 1 || m_kind == StatementKind::Insert) {
+        runRows(arraySize, 0, arraySize > 1 ? -1 : -2);
         return;
     }
-    for (int row = 0; row < arraySize; ++row) {
-        const sword status =
-            api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, 1, ub4(row), nullptr, nullptr, DEFAULT);
-        if (status != SUCCESS && status != SUCCESS_WITH_INFO) {
-            EDatabaseError e = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
-            if (e.connectionLost())
-                m_core->lost = true;
-            e.setRowIndex(row);
-            throw e;
-        }
-        m_rowsAffected += rowCount();
-    }
+    for (int row = 0; row < arraySize; ++row)
+        runRows(1, row, row);
+}
+
+// Runs execution rows [offset, offset + rows) and adds the rows they changed. A failure
+// carries failingRow (-1: the rows done before it; -2: none, not an array execution). The
+// call's diagnostics are read before any other call can clear them.
+void OciStatement::runRows(int rows, int offset, int failingRow)
+{
+    const sword status = api()->OCIStmtExecute(m_core->svc, m_stmt, m_core->err, ub4(rows), ub4(offset),
+                                               nullptr, nullptr, DEFAULT);
+    if (const ServerWarning warning = m_core->warning(status, m_core->err); !warning.isEmpty())
+        m_warning = warning;
+    std::optional<EDatabaseError> failure;
+    if (status != SUCCESS && status != SUCCESS_WITH_INFO)
+        failure = withOffset(m_core->error(status, m_core->err, HTYPE_ERROR));
+    ub4 changed = 0;
+    api()->OCIAttrGet(m_stmt, HTYPE_STMT, &changed, nullptr, ATTR_ROW_COUNT, m_core->err);
+    m_rowsAffected += qint64(changed); // a failed row changed nothing
+    if (!failure)
+        return;
+    if (failure->connectionLost())
+        m_core->lost = true;
+    if (failingRow >= 0)
+        failure->setRowIndex(failingRow);
+    else if (failingRow == -1)
+        failure->setRowIndex(int(changed));
+    throw *failure;
 }
 
 // ---- Results
@@ -640,26 +780,21 @@ void OciStatement::describe()
         if (c.type == OraType::Unmappable || c.type == OraType::Cursor)
             throw unknownType();
 
+    // Rows per round trip: fewer when rows are wide. A LONG value takes what it needs piece
+    // by piece; its first piece is what it costs at least.
     int rowBytes = 0;
-    bool hasLong = false;
     m_defines.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        m_defines[i].type = m_columns[i].type;
-        hasLong = hasLong || m_columns[i].type == OraType::Long || m_columns[i].type == OraType::LongRaw;
-    }
-    // Rows per round trip: fewer when rows are wide (LONG columns take a megabyte each).
-    for (size_t i = 0; i < m_columns.size(); ++i) {
         const ColumnInfo& c = m_columns[i];
+        m_defines[i].type = c.type;
         if (c.type == OraType::Long || c.type == OraType::LongRaw)
-            rowBytes += kLongBytes + 4;
+            rowBytes += int(kFirstLongPiece);
         else if (isCharacterType(c.type))
             rowBytes += clientTextBytes(c);
         else
             rowBytes += std::max(c.byteSize, 32);
     }
     m_batchRows = std::clamp(kBatchBytes / std::max(rowBytes, 1), 1, kBatchRows);
-    if (hasLong)
-        m_batchRows = std::min(m_batchRows, 4);
     for (size_t i = 0; i < m_defines.size(); ++i)
         define(m_defines[i], int(i) + 1);
 }
@@ -689,13 +824,9 @@ void OciStatement::define(DefineBuffer& buffer, int position)
         allocate(buffer, rows, 4000);
         break;
     case OraType::Long:
-        buffer.dty = SQLT_LVC;
-        allocate(buffer, rows, kLongBytes + 4);
-        break;
     case OraType::LongRaw:
-        buffer.dty = SQLT_LVB;
-        allocate(buffer, rows, kLongBytes + 4);
-        break;
+        defineLong(buffer, position);
+        return;
     case OraType::Number:
     case OraType::Float:
         buffer.dty = SQLT_VNU;
@@ -752,6 +883,19 @@ void OciStatement::define(DefineBuffer& buffer, int position)
     }
 }
 
+void OciStatement::defineLong(DefineBuffer& buffer, int position)
+{
+    // Dynamic fetch: no buffer up front, the largest total a value may have, and the pieces
+    // handed out by the callback as the client needs them.
+    buffer.dty = buffer.type == OraType::Long ? SQLT_LNG : SQLT_LBI;
+    buffer.longValues = std::make_unique<LongValues>();
+    buffer.longValues->reset(m_batchRows);
+    check(api()->OCIDefineByPos(m_stmt, &buffer.handle, m_core->err, ub4(position), nullptr, SB4MAXVAL,
+                                buffer.dty, nullptr, nullptr, nullptr, DYNAMIC_FETCH));
+    check(
+        api()->OCIDefineDynamic(buffer.handle, m_core->err, buffer.longValues.get(), &LongValues::nextPiece));
+}
+
 int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
 {
     if (!m_open)
@@ -762,12 +906,16 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
         if (m_nextBufferedRow >= m_bufferedRows) {
             if (m_exhausted)
                 break;
+            for (DefineBuffer& buffer : m_defines)
+                if (buffer.longValues)
+                    buffer.longValues->reset(m_batchRows);
             const sword status =
                 api()->OCIStmtFetch2(m_stmt, m_core->err, ub4(m_batchRows), FETCH_NEXT, 0, DEFAULT);
             if (status != SUCCESS && status != SUCCESS_WITH_INFO && status != NO_DATA) {
                 m_exhausted = true; // a failed cursor is not fetched again
                 check(status);
             }
+            const ServerWarning warning = m_core->warning(status, m_core->err);
             ub4 fetched = 0;
             check(api()->OCIAttrGet(m_stmt, HTYPE_STMT, &fetched, nullptr, ATTR_ROWS_FETCHED, m_core->err));
             m_bufferedRows = int(fetched);
@@ -776,10 +924,11 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
                 m_exhausted = true;
             if (status == SUCCESS_WITH_INFO) {
                 for (const DefineBuffer& buffer : m_defines)
-                    for (int row = 0; row < m_bufferedRows; ++row)
+                    for (int row = 0; row < m_bufferedRows && size_t(row) < buffer.returnCodes.size(); ++row)
                         if (buffer.returnCodes[size_t(row)] == RCODE_TRUNCATED)
                             throw EDatabaseError(
                                 1406, QStringLiteral("ORA-01406: fetched column value was truncated"));
+                m_warning = warning;
             }
             if (m_bufferedRows == 0)
                 break;
@@ -798,6 +947,14 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
 
 QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
 {
+    if (buffer.longValues) {
+        if (buffer.longValues->isNull(row))
+            return {};
+        const QByteArray bytes = buffer.longValues->value(row);
+        if (buffer.type == OraType::Long)
+            return QString::fromUtf8(bytes);
+        return bytes;
+    }
     if (buffer.indicators[size_t(row)] == -1)
         return {};
     const char* data = buffer.element(row);
@@ -811,15 +968,6 @@ QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
     case OraType::IntervalDS:
     case OraType::RowId:
         return QString::fromUtf8(data, length);
-    case OraType::Long:
-    case OraType::LongRaw: {
-        sb4 prefix = 0;
-        std::memcpy(&prefix, data, sizeof prefix);
-        const int size = std::clamp<int>(prefix, 0, buffer.elementSize - 4);
-        if (buffer.type == OraType::Long)
-            return QString::fromUtf8(data + 4, size);
-        return QByteArray(data + 4, size);
-    }
     case OraType::Number:
     case OraType::Float:
         return varnumValue(reinterpret_cast<const ub1*>(data));

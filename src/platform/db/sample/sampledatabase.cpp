@@ -14,6 +14,13 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+
 namespace sample {
 
 // --- SqlType --------------------------------------------------------------------------------
@@ -191,6 +198,19 @@ void ExecSqlite(sqlite3* db, const QString& sql)
     }
 }
 
+void BeginImmediate(sqlite3* db, int timeoutMs, const char* what)
+{
+    sqlite3_busy_timeout(db, timeoutMs);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw OraError(54,
+                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (rc != SQLITE_OK)
+        throw OraError(600, QStringLiteral("internal error code, arguments: [%1], [%2]")
+                                .arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
 QString SqliteQuote(const QString& identifier)
 {
     QString out = identifier;
@@ -364,6 +384,64 @@ void copySeedInto(sqlite3* target, const QByteArray& image)
                                  .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+// Where the files of "sample:memory" databases live: the user's runtime folder, else the
+// data folder; readable by the owner only.
+QString memoryFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir()
+                               ? runtime + QStringLiteral("/quillstone-sample")
+                               : Folders::dataDir() + QStringLiteral("/sample-memory");
+    if (!Folders::ensurePrivateDir(folder))
+        throw OraError(1034, QStringLiteral("ORACLE not available (sample database folder %1)").arg(folder));
+    return folder;
+}
+
+bool processAlive(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+// Files of memory databases whose process is gone (it did not exit normally). Each file's
+// name starts with the id of the process that made it.
+void removeLeftovers(const QString& folder)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.db*")}, QDir::Files);
+    for (const QString& name : files) {
+        bool ok = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && pid > 0 && pid != self && !processAlive(pid))
+            QFile::remove(QDir(folder).filePath(name));
+    }
+}
+
+QString newMemoryFile()
+{
+    const QString folder = memoryFolder();
+    static std::once_flag cleaned;
+    std::call_once(cleaned, [&] { removeLeftovers(folder); });
+    static std::atomic<int> generation{0};
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("%1-%2-%3.db")
+            .arg(QString::number(QCoreApplication::applicationPid()), QString::number(++generation),
+                 QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))));
+    // Made empty with owner-only rights first: SQLite keeps them, and gives its journal
+    // files the same.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw OraError(
+            1034,
+            QStringLiteral("ORACLE not available (sample database %1: %2)").arg(path, file.errorString()));
+    return path;
+}
+
 QMutex openMutex;
 QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 {
@@ -424,15 +502,9 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     if (auto existing = openDatabases().value(key).lock())
         return existing;
     if (memory) {
-        // A private temporary file rather than SQLite's shared memory database: in the
-        // latter a pending write blocks every reader, while Oracle's readers never wait.
-        static std::atomic<int> generation{0};
-        uri = QDir(QDir::tempPath())
-                  .filePath(QStringLiteral("qs-sample-%1-%2-%3.db")
-                                .arg(QCoreApplication::applicationPid())
-                                .arg(++generation)
-                                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
-        QFile::remove(uri);
+        // A private file rather than SQLite's shared memory database: in the latter a
+        // pending write blocks every reader, while Oracle's readers never wait.
+        uri = newMemoryFile();
     }
     std::shared_ptr<SampleDatabase> db(new SampleDatabase(key, uri, memory));
     db->initialize();
@@ -487,13 +559,36 @@ void SampleDatabase::initialize()
         // The seed is built on a database of its own, which starts from the bare catalog.
         copySeedInto(m_keeper,
                      m_key.startsWith(QLatin1String("memory:$SEED")) ? CatalogImage() : SeedImage());
-    } else if (!m_memory) {
-        // A file made by an earlier build may lack catalog tables added since.
-        EnsureCatalogExtension(m_keeper);
+    } else if (!m_memory && CatalogExtensionMissing(m_keeper)) {
+        // A file made by an earlier build lacks catalog tables added since: its one-time
+        // upgrade is a write like any other. Otherwise opening a file only reads, so that a
+        // logon never waits for another process's pending work.
+        upgradeCatalog();
     }
     sqlite3_exec(m_keeper, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (m_memory)
         sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+}
+
+void SampleDatabase::upgradeCatalog()
+{
+    BeginImmediate(m_keeper, m_knobs.lockTimeoutMs, "sample upgrade");
+    try {
+        EnsureCatalogExtension(m_keeper);
+        ExecSqlite(m_keeper, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_keeper, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SampleDatabase::noteCatalogVersion(qint64 version)
+{
+    QMutexLocker lock(&m_mutex);
+    if (version == m_catalogVersion)
+        return;
+    m_catalogVersion = version;
+    m_epoch++;
 }
 
 Knobs SampleDatabase::knobs() const

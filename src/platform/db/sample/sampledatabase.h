@@ -209,6 +209,9 @@ public:
     bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
     quint64 catalogEpoch() const { return m_epoch.load(); }
     void catalogChanged();
+    // The catalog version a session read from the file (DDL of any process raises it): a
+    // new one means cached definitions are stale.
+    void noteCatalogVersion(qint64 version);
 
     // Object ids and generated constraint names (call inside the DDL transaction).
     qint64 nextObjectId(sqlite3* db);
@@ -221,6 +224,7 @@ public:
 private:
     SampleDatabase(const QString& key, const QString& uri, bool memory);
     void initialize();
+    void upgradeCatalog();
 
     QString m_key;
     QString m_uri;
@@ -231,6 +235,7 @@ private:
     std::vector<InjectedError> m_injected;
     QStringList m_log;
     std::atomic<quint64> m_epoch{1};
+    qint64 m_catalogVersion = -1; // as last read from the file
     QHash<QString, std::shared_ptr<const TableDef>> m_tableCache;
     quint64 m_tableCacheEpoch = 0;
     int m_nextSid = 20;
@@ -240,5 +245,7 @@ private:
 // SQLite helpers shared by the engine.
 void ExecSqlite(sqlite3* db, const QString& sql);
 QString SqliteQuote(const QString& identifier); // "name" with quotes doubled
+// Starts a write transaction, waiting up to timeoutMs for the lock (then ORA-00054).
+void BeginImmediate(sqlite3* db, int timeoutMs, const char* what);
 
 } // namespace sample

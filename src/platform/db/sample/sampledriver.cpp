@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampledriver.h"
 
+#include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -31,26 +32,24 @@ public:
         close();
         m_rowsAffected = 0;
         std::shared_ptr<const Translation> translation = m_session->translate(m_sql);
-        if (translation->type == StatementType::Select && arraySize > 1)
-            throw OraError(1007, QStringLiteral("variable not in select list"));
+        if (translation->type == StatementType::Select) {
+            if (arraySize > 1)
+                throw OraError(1007, QStringLiteral("variable not in select list"));
+            m_cursor = m_session->open(m_sql, translation, binds);
+            m_columns = m_cursor->columns();
+            return;
+        }
         const int rows = std::max(1, arraySize);
+        SampleSession::Result result;
         for (int row = 0; row < rows; ++row) {
             try {
-                m_session->execute(m_sql, *translation, binds, row, m_result);
+                m_session->execute(m_sql, *translation, binds, row, result);
             } catch (EDatabaseError& e) {
                 if (arraySize > 1)
                     e.setRowIndex(row);
                 throw;
             }
-            if (translation->type == StatementType::Select)
-                break;
-            m_rowsAffected += m_result.rowsAffected;
-        }
-        if (translation->type == StatementType::Select) {
-            m_columns = m_result.columns;
-            m_rowsAffected = 0;
-            if (!m_fetchLobs)
-                deferLobs();
+            m_rowsAffected += result.rowsAffected;
         }
     }
 
@@ -58,11 +57,12 @@ public:
 
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override
     {
-        int taken = 0;
-        while (taken < maxRows && m_next < m_result.rows.size()) {
-            rows.push_back(std::move(m_result.rows[m_next++]));
-            ++taken;
-        }
+        if (!m_cursor)
+            return 0;
+        const size_t first = rows.size();
+        const int taken = m_cursor->fetch(rows, maxRows);
+        if (!m_fetchLobs)
+            deferLobs(rows, first);
         m_rowsAffected += taken;
         return taken;
     }
@@ -80,27 +80,27 @@ public:
 
     void close() override
     {
-        m_result.rows.clear();
-        m_result.columns.clear();
+        m_cursor.reset();
         m_columns.clear();
         m_lobs.clear();
-        m_next = 0;
     }
 
 private:
-    void deferLobs()
+    // LOB values of the fetched rows stay with the statement; the rows get locators.
+    void deferLobs(std::vector<std::vector<QVariant>>& rows, size_t first)
     {
         for (size_t c = 0; c < m_columns.size(); ++c) {
             if (!qzdb::isLobType(m_columns[c].type))
                 continue;
-            for (auto& row : m_result.rows) {
-                if (!row[c].isValid())
+            for (size_t r = first; r < rows.size(); ++r) {
+                QVariant& value = rows[r][c];
+                if (!value.isValid())
                     continue;
                 qzdb::LobLocator locator;
                 locator.id = static_cast<qint64>(m_lobs.size());
                 locator.type = m_columns[c].type;
-                m_lobs.push_back(row[c]);
-                row[c] = QVariant::fromValue(locator);
+                m_lobs.push_back(value);
+                value = QVariant::fromValue(locator);
             }
         }
     }
@@ -108,10 +108,9 @@ private:
     SampleSession* m_session;
     QString m_sql;
     qzdb::StatementKind m_kind = qzdb::StatementKind::Unknown;
-    SampleSession::Result m_result;
+    std::unique_ptr<SampleCursor> m_cursor;
     std::vector<qzdb::ColumnInfo> m_columns;
     std::vector<QVariant> m_lobs;
-    size_t m_next = 0;
     qint64 m_rowsAffected = 0;
     bool m_fetchLobs = true;
 };
@@ -199,3 +198,9 @@ SampleSession* SampleSessionOf(qzdb::Session* session)
 }
 
 } // namespace sample
+
+void qzdb::registerSampleDriver()
+{
+    qzdb::Driver* driver = sample::SampleDriver();
+    registerDriver(driver->name(), driver);
+}

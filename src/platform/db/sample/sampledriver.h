@@ -2,6 +2,14 @@
 
 #include "platform/db/qzdbdriver.h"
 
+namespace qzdb {
+
+// Registers the driver of "sample:" connect identifiers as "sample" (static libraries drop
+// self-registering objects, so a program calls this at start). Safe to call more than once.
+void registerSampleDriver();
+
+} // namespace qzdb
+
 namespace sample {
 
 class SampleDatabase;

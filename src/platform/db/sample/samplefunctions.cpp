@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -632,6 +633,13 @@ QString FormatNumber(double value, const QString& formatIn)
 
 namespace {
 
+// ORA-12899. The arguments go in at once: a column name may itself hold "%2".
+EDatabaseError valueTooLarge(const QString& column, qint64 actual, qint64 maximum)
+{
+    return OraError(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                               .arg(column, QString::number(actual), QString::number(maximum)));
+}
+
 bool isNull(sqlite3_value* v)
 {
     return sqlite3_value_type(v) == SQLITE_NULL;
@@ -1154,8 +1162,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 if (isNull(argv[i]))
                     return sqlite3_result_null(ctx);
             const QString padWith = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
-            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(std::trunc(doubleOf(argv[1]))),
-                                    padWith, left));
+            // No longer than Oracle's longest VARCHAR2: a width of 1e68 neither converts to
+            // an integer nor fits in memory.
+            const double width = std::clamp(std::trunc(doubleOf(argv[1])), 0.0, 32767.0);
+            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(width), padWith, left));
         };
     };
     add(db, s, "ora_rpad", -1, true, padFn(false));
@@ -1512,11 +1522,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             else
                 bytes = hexToRaw(textOf(argv[0]));
             if (type == OraType::Raw && bytes.size() > byteSize)
-                throw OraError(12899,
-                               QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                   .arg(column)
-                                   .arg(bytes.size())
-                                   .arg(byteSize));
+                throw valueTooLarge(column, bytes.size(), byteSize);
             if (bytes.isEmpty())
                 return sqlite3_result_null(ctx);
             return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
@@ -1538,11 +1544,7 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 const qint64 actual = (charSemantics || national) ? chars : text.toUtf8().size();
                 const qint64 maximum = (charSemantics || national) ? charLength : byteSize;
                 if (actual > maximum)
-                    throw OraError(12899,
-                                   QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
-                                       .arg(column)
-                                       .arg(actual)
-                                       .arg(maximum));
+                    throw valueTooLarge(column, actual, maximum);
                 if (type == OraType::Char || type == OraType::NChar) {
                     const qint64 room = maximum - actual;
                     if (room > 0)

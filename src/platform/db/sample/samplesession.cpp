@@ -1,11 +1,14 @@
 #include "platform/db/sample/samplesession.h"
 
+#include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace sample {
 
@@ -47,6 +50,9 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
 
 SampleSession::~SampleSession()
 {
+    for (SampleCursor* cursor : m_cursors)
+        cursor->abandon();
+    m_cursors.clear();
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
@@ -55,8 +61,31 @@ SampleSession::~SampleSession()
     m_database->sessionClosed(m_context.sid);
 }
 
+qint64 SampleSession::catalogVersion()
+{
+    sqlite3_stmt* stmt =
+        prepared(QStringLiteral("SELECT VALUE FROM \"SYS$CONFIG\" WHERE NAME = 'CATALOG_VERSION'"));
+    const qint64 version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return version;
+}
+
+void SampleSession::noticeCatalogChanges()
+{
+    // data_version moves when another connection (of this process or another) commits;
+    // only then can the catalog have changed under this session.
+    sqlite3_stmt* stmt = prepared(QStringLiteral("PRAGMA data_version"));
+    const qint64 dataVersion = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_reset(stmt);
+    if (dataVersion == m_dataVersion)
+        return;
+    m_dataVersion = dataVersion;
+    m_database->noteCatalogVersion(catalogVersion());
+}
+
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
+    noticeCatalogChanges();
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();
@@ -74,11 +103,10 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
     return t;
 }
 
-sqlite3_stmt* SampleSession::prepared(const QString& sql)
+sqlite3_stmt* SampleSession::checkOut(const QString& sql)
 {
-    auto it = m_statements.constFind(sql);
-    if (it != m_statements.constEnd())
-        return it.value();
+    if (sqlite3_stmt* idle = m_statements.take(sql))
+        return idle;
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
@@ -89,6 +117,15 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
         throw OraError(
             600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
     }
+    return stmt;
+}
+
+sqlite3_stmt* SampleSession::prepared(const QString& sql)
+{
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd())
+        return it.value();
+    sqlite3_stmt* stmt = checkOut(sql);
     if (m_statements.size() > 500) {
         for (sqlite3_stmt* old : std::as_const(m_statements))
             sqlite3_finalize(old);
@@ -96,6 +133,25 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
     }
     m_statements.insert(sql, stmt);
     return stmt;
+}
+
+void SampleSession::cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt)
+{
+    m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // Two cursors of one text each had their own statement; one of them is kept.
+    if (m_statements.contains(sql) || m_statements.size() > 500)
+        sqlite3_finalize(stmt);
+    else
+        m_statements.insert(sql, stmt);
+}
+
+void SampleSession::detachCursors()
+{
+    const std::vector<SampleCursor*> open = m_cursors;
+    for (SampleCursor* cursor : open)
+        cursor->detach();
 }
 
 void SampleSession::alterSession(const Statement& statement)
@@ -166,15 +222,9 @@ void SampleSession::beginWrite(bool noWait)
 {
     if (m_inTransaction)
         return;
-    sqlite3_busy_timeout(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs);
-    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, 10000);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw OraError(54,
-                       QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    if (rc != SQLITE_OK)
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample begin], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    // An open read would pin the snapshot the write lock has to move past.
+    detachCursors();
+    BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
     m_inTransaction = true;
 }
 
@@ -182,12 +232,16 @@ void SampleSession::commit()
 {
     if (!m_inTransaction)
         return;
+    detachCursors();
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // The message first: the rollback (which SQLite may have done itself) replaces it.
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_inTransaction = false;
-        throw OraError(600, QStringLiteral("internal error code, arguments: [sample commit], [%1]")
-                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        throw OraError(600,
+                       QStringLiteral("internal error code, arguments: [sample commit], [%1]").arg(text));
     }
     m_inTransaction = false;
 }
@@ -196,6 +250,7 @@ void SampleSession::rollback()
 {
     if (!m_inTransaction)
         return;
+    detachCursors();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
 }
@@ -209,6 +264,9 @@ void SampleSession::beginDdl()
 {
     commit();
     beginWrite(false);
+    // Sessions of other processes learn of the change from this number.
+    runCached(QStringLiteral("INSERT INTO \"SYS$CONFIG\"(NAME, VALUE) VALUES('CATALOG_VERSION', 1) "
+                             "ON CONFLICT(NAME) DO UPDATE SET VALUE = CAST(VALUE AS INTEGER) + 1"));
 }
 
 void SampleSession::endDdl(bool success)
@@ -219,6 +277,7 @@ void SampleSession::endDdl(bool success)
         rollback();
     }
     m_database->catalogChanged();
+    m_database->noteCatalogVersion(catalogVersion());
 }
 
 namespace {
@@ -368,80 +427,7 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
     }
 }
 
-QVariant SampleSession::columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info) const
-{
-    using qzdb::OraType;
-    const int type = sqlite3_column_type(stmt, column);
-    if (type == SQLITE_NULL)
-        return QVariant();
-    switch (info.type) {
-    case OraType::Number:
-    case OraType::Float:
-    case OraType::BinaryDouble:
-    case OraType::BinaryFloat: {
-        if (type == SQLITE_INTEGER)
-            return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, column));
-        if (type == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(stmt, column);
-            if (d == std::floor(d) && std::fabs(d) < 9.0e15)
-                return QVariant::fromValue<qlonglong>(static_cast<qint64>(d));
-            return d;
-        }
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-        // Dictionary numbers beyond a double's 15 digits (MAX_VALUE of a sequence) stay exact.
-        static const QRegularExpression wide(QStringLiteral("^-?[0-9]{16,}$"));
-        if (wide.match(text).hasMatch())
-            return text;
-        try {
-            return ParseOraNumber(text);
-        } catch (const EDatabaseError&) {
-            return text;
-        }
-    }
-    case OraType::Date:
-    case OraType::Timestamp:
-    case OraType::TimestampTz:
-    case OraType::TimestampLtz: {
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-        QDateTime dt = FromCanonical(text);
-        if (!dt.isValid())
-            return text;
-        if (info.type == OraType::TimestampTz) {
-            const QString tz = m_context.timeZone;
-            const int offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
-                               (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
-            dt = QDateTime(dt.date(), dt.time(), Qt::OffsetFromUTC, offset);
-        }
-        return dt;
-    }
-    case OraType::Raw:
-    case OraType::LongRaw:
-    case OraType::Blob:
-    case OraType::BFile: {
-        const void* p = sqlite3_column_blob(stmt, column);
-        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column));
-    }
-    default:
-        if (type == SQLITE_INTEGER)
-            return OraNumberText(static_cast<qint64>(sqlite3_column_int64(stmt, column)));
-        if (type == SQLITE_FLOAT)
-            return OraNumberText(sqlite3_column_double(stmt, column));
-        if (type == SQLITE_BLOB) {
-            const void* p = sqlite3_column_blob(stmt, column);
-            return QString::fromLatin1(
-                QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column))
-                    .toHex()
-                    .toUpper());
-        }
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
-    }
-}
-
-void SampleSession::execute(const QString& sql, const Translation& translation,
-                            const std::vector<qzdb::BindVariable>& binds, int row, Result& result)
+void SampleSession::beginStatement(const QString& sql)
 {
     if (m_killed) {
         EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
@@ -456,9 +442,47 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     }
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
+}
+
+std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
+                                                  std::shared_ptr<const Translation> translation,
+                                                  const std::vector<qzdb::BindVariable>& binds)
+{
+    beginStatement(sql);
+    if (translation->forUpdate)
+        beginWrite(translation->noWait);
+    sqlite3_stmt* stmt = checkOut(translation->sql);
+    std::unique_ptr<SampleCursor> cursor(new SampleCursor(this, translation, stmt));
+    m_cursors.push_back(cursor.get());
+    bindValues(stmt, *translation, binds, 0);
+    if (std::optional<std::vector<QVariant>> first = cursor->step())
+        cursor->m_buffered.push_back(std::move(*first));
+    return cursor;
+}
+
+void SampleSession::execute(const QString& sql, const Translation& translation,
+                            const std::vector<qzdb::BindVariable>& binds, int row, Result& result)
+{
     result.rows.clear();
     result.columns.clear();
     result.rowsAffected = 0;
+    if (translation.type == StatementType::Select) {
+        std::vector<qzdb::BindVariable> rowBinds = binds;
+        for (qzdb::BindVariable& bind : rowBinds)
+            bind.values = {row < static_cast<int>(bind.values.size()) ? bind.values[row] : QVariant()};
+        std::unique_ptr<SampleCursor> cursor =
+            open(sql, std::make_shared<const Translation>(translation), rowBinds);
+        result.columns = translation.columns;
+        while (cursor->fetch(result.rows, 1000) > 0) {
+        }
+        result.rowsAffected = static_cast<qint64>(result.rows.size());
+        return;
+    }
+    beginStatement(sql);
+    // Writes, transaction ends and DDL must not change what an open query of this session
+    // shows.
+    if (translation.type != StatementType::AlterSession)
+        detachCursors();
 
     switch (translation.type) {
     case StatementType::Commit:
@@ -473,31 +497,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Other:
         ExecuteDdl(*this, *translation.statement);
         return;
-    case StatementType::Select: {
-        if (translation.forUpdate)
-            beginWrite(translation.noWait);
-        sqlite3_stmt* stmt = prepared(translation.sql);
-        bindValues(stmt, translation, binds, row);
-        result.columns = translation.columns;
-        const int count = static_cast<int>(translation.columns.size());
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            std::vector<QVariant> values;
-            values.reserve(count);
-            for (int c = 0; c < count; ++c)
-                values.push_back(columnValue(stmt, c, translation.columns[c]));
-            result.rows.push_back(std::move(values));
-        }
-        if (rc != SQLITE_DONE) {
-            const EDatabaseError e = mapError(sqlite3_extended_errcode(m_db), translation);
-            sqlite3_reset(stmt);
-            throw e;
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        result.rowsAffected = static_cast<qint64>(result.rows.size());
+    case StatementType::Select:
         return;
-    }
     case StatementType::Insert:
     case StatementType::Update:
     case StatementType::Delete: {

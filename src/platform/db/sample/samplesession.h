@@ -15,6 +15,8 @@ struct sqlite3_stmt;
 
 namespace sample {
 
+class SampleCursor;
+
 // One logon: its own SQLite connection, user, SID, NLS settings and transaction.
 // Oracle's transaction model: nothing commits on its own; DML stays pending until COMMIT
 // or ROLLBACK; DDL commits pending work first and then itself.
@@ -40,9 +42,15 @@ public:
     // Parses, resolves and emits once per text (and schema and catalog state).
     std::shared_ptr<const Translation> translate(const QString& sql);
 
-    // Runs one statement with the values of execution row `row` of the binds.
+    // Runs one statement with the values of execution row `row` of the binds. A query's
+    // rows are all read into the result.
     void execute(const QString& sql, const Translation& translation,
                  const std::vector<qzdb::BindVariable>& binds, int row, Result& result);
+
+    // Opens a query (the first row is read at once, so that its errors come here); the
+    // cursor reads the rest as it is fetched.
+    std::unique_ptr<SampleCursor> open(const QString& sql, std::shared_ptr<const Translation> translation,
+                                       const std::vector<qzdb::BindVariable>& binds);
 
     void commit();
     void rollback();
@@ -59,6 +67,13 @@ public:
     void endDdl(bool success);
 
 private:
+    friend class SampleCursor;
+    void beginStatement(const QString& sql);
+    void noticeCatalogChanges();
+    qint64 catalogVersion();
+    void detachCursors();
+    void cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt);
+    sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);
     void runCached(const QString& sql); // transaction-control statements
     void alterSession(const Statement& statement);
@@ -66,16 +81,17 @@ private:
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
                     const std::vector<qzdb::BindVariable>& binds, int row);
     EDatabaseError mapError(int rc, const Translation& translation) const;
-    QVariant columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info) const;
 
     std::shared_ptr<SampleDatabase> m_database;
     sqlite3* m_db = nullptr;
     SessionContext m_context;
     bool m_inTransaction = false;
     std::atomic<bool> m_killed{false};
-    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
+    std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite
     QHash<QString, std::shared_ptr<const Translation>> m_translations;
     quint64 m_translationEpoch = 0;
+    qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;
 };
 

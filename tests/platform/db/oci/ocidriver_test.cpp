@@ -1,3 +1,4 @@
+#include "platform/db/oci/ociapi.h"
 #include "platform/db/oci/ocidecl.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
@@ -11,6 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include <dlfcn.h>
 
 using namespace qzdb;
 using namespace qzdb::oci;
@@ -70,6 +78,15 @@ protected:
     }
 
     std::unique_ptr<Session> logon() { return driver->connect(params); }
+
+    // A layer connection as scott/tiger@orcl through the stand-in.
+    static void toStandIn(TqzConnection& connection)
+    {
+        connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
+        connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
+        connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
+        connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    }
 
     Result& script(const std::string& sql, ub2 type)
     {
@@ -774,10 +791,7 @@ TEST_F(OciDriverTest, LayerQueryBindsAFullwidthParameterAndSizesColumns)
                  {"NOTE", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10}};
     r.rows = {{text("山田"), text("メモ")}, {text("佐藤"), null()}};
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("scott"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("tiger"));
-    connection.setParam(QStringLiteral("Database"), QStringLiteral("orcl"));
-    connection.setVendorLib(QStringLiteral(FAKEOCI_PATH));
+    toStandIn(connection);
     connection.open();
     {
         TqzQuery query;
@@ -807,6 +821,415 @@ TEST_F(OciDriverTest, LayerQueryBindsAFullwidthParameterAndSizesColumns)
         EXPECT_EQ(query.fieldByName(QStringLiteral("NOTE")).size(), 20);
     }
     connection.close();
+}
+
+// Each bind type, single and as an array with a NULL between two values: the stand-in reads
+// the rows as a server does (indicator, actual length, element size) and records any use
+// the reference does not allow.
+TEST_F(OciDriverTest, EveryBindTypeCarriesItsSizesLengthsAndIndicators)
+{
+    const double pi = 3.25;
+    const std::string piBytes(reinterpret_cast<const char*>(&pi), 8);
+    const QDateTime noon(QDate(2026, 12, 14), QTime(10, 30, 5, 250), Qt::UTC);
+    const QDateTime tokyo(QDate(2026, 12, 14), QTime(10, 30, 5, 250), Qt::OffsetFromUTC, 9 * 3600);
+    struct Case
+    {
+        const char* label;
+        OraType type;
+        QVariant first, second;
+        ub2 dty;
+        int elementSize; // 0: the longest value's byte count
+        std::string firstBytes, secondBytes;
+        ub1 form = SQLCS_IMPLICIT;
+    } cases[] = {
+        {"VARCHAR2", OraType::Varchar2, QStringLiteral("漢字"), QStringLiteral("a"), SQLT_CHR, 0, "漢字",
+         "a"},
+        {"NVARCHAR2", OraType::NVarchar2, QStringLiteral("ｶﾅ"), QStringLiteral("b"), SQLT_CHR, 0, "ｶﾅ", "b",
+         SQLCS_NCHAR},
+        {"CHAR", OraType::Char, QStringLiteral("ab "), QStringLiteral("c"), SQLT_CHR, 0, "ab ", "c"},
+        {"NCHAR", OraType::NChar, QStringLiteral("全"), QStringLiteral("d"), SQLT_CHR, 0, "全", "d",
+         SQLCS_NCHAR},
+        {"LONG", OraType::Long, QStringLiteral("long text"), QStringLiteral("e"), SQLT_CHR, 0, "long text",
+         "e"},
+        {"ROWID", OraType::RowId, QStringLiteral("AAAR3sAAEAAAACXAAA"), QStringLiteral("AAAR3sAAEAAAACXAAB"),
+         SQLT_CHR, 0, "AAAR3sAAEAAAACXAAA", "AAAR3sAAEAAAACXAAB"},
+        {"INTERVAL YEAR TO MONTH", OraType::IntervalYM, QStringLiteral("+02-06"), QStringLiteral("-01-00"),
+         SQLT_CHR, 0, "+02-06", "-01-00"},
+        {"INTERVAL DAY TO SECOND", OraType::IntervalDS, QStringLiteral("+01 02:03:04.000000"),
+         QStringLiteral("+00 00:00:01.5"), SQLT_CHR, 0, "+01 02:03:04.000000", "+00 00:00:01.5"},
+        {"NUMBER", OraType::Number, qlonglong(1), 123.45, SQLT_VNU, 22, kOne, k12345},
+        {"FLOAT", OraType::Float, QStringLiteral("-1"), qlonglong(1), SQLT_VNU, 22, kMinusOne, kOne},
+        {"BINARY_FLOAT", OraType::BinaryFloat, 3.25, 3.25, SQLT_BDOUBLE, 8, piBytes, piBytes},
+        {"BINARY_DOUBLE", OraType::BinaryDouble, 3.25, 3.25, SQLT_BDOUBLE, 8, piBytes, piBytes},
+        {"DATE", OraType::Date, noon, noon, SQLT_DAT, 7, std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7),
+         std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)},
+        {"TIMESTAMP", OraType::Timestamp, noon, noon, SQLT_TIMESTAMP, int(sizeof(void*)),
+         "2026-12-14 10:30:05.250000000 +00:00", "2026-12-14 10:30:05.250000000 +00:00"},
+        {"TIMESTAMP WITH TIME ZONE", OraType::TimestampTz, tokyo, noon, SQLT_TIMESTAMP_TZ, int(sizeof(void*)),
+         "2026-12-14 10:30:05.250000000 +09:00", "2026-12-14 10:30:05.250000000 +00:00"},
+        {"TIMESTAMP WITH LOCAL TIME ZONE", OraType::TimestampLtz, tokyo, tokyo, SQLT_TIMESTAMP_TZ,
+         int(sizeof(void*)), "2026-12-14 10:30:05.250000000 +09:00", "2026-12-14 10:30:05.250000000 +09:00"},
+        {"RAW", OraType::Raw, QByteArray("\x00\x01", 2), QByteArray("\xFF", 1), SQLT_BIN, 0,
+         std::string("\x00\x01", 2), "\xFF"},
+        {"LONG RAW", OraType::LongRaw, QByteArray("\x10\x00\x20", 3), QByteArray("z"), SQLT_BIN, 0,
+         std::string("\x10\x00\x20", 3), "z"},
+        {"CLOB", OraType::Clob, QStringLiteral("文書"), QStringLiteral("x"), SQLT_CLOB, int(sizeof(void*)),
+         "文書", "x"},
+        {"NCLOB", OraType::NClob, QStringLiteral("ＮＣＬＯＢ"), QStringLiteral("y"), SQLT_CLOB,
+         int(sizeof(void*)), "ＮＣＬＯＢ", "y"},
+        {"BLOB", OraType::Blob, QByteArray("\x01\x00\x02", 3), QByteArray("w"), SQLT_BLOB, int(sizeof(void*)),
+         std::string("\x01\x00\x02", 3), "w"},
+    };
+    script("insert into t (v) values (:v)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into t (v) values (:v)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto sizeOf = [&](std::initializer_list<const std::string*> values) {
+            if (c.elementSize)
+                return c.elementSize;
+            size_t longest = 0;
+            for (const std::string* v : values)
+                longest = std::max(longest, v->size());
+            return int(longest);
+        };
+
+        std::vector<BindVariable> single{{QStringLiteral("v"), BindDirection::In, c.type, 0, {c.first}}};
+        s->execute(single);
+        const auto& one = bound("v");
+        EXPECT_EQ(one.dty, c.dty);
+        EXPECT_EQ(one.form, c.form);
+        EXPECT_EQ(one.elementSize, sizeOf({&c.firstBytes}));
+        ASSERT_EQ(one.rows.size(), 1u);
+        EXPECT_EQ(one.rows[0], std::optional<std::string>(c.firstBytes));
+
+        std::vector<BindVariable> array{
+            {QStringLiteral("v"), BindDirection::In, c.type, 0, {c.first, QVariant(), c.second}}};
+        s->execute(array, 3);
+        const auto& rows = bound("v");
+        EXPECT_EQ(rows.dty, c.dty);
+        EXPECT_EQ(rows.elementSize, sizeOf({&c.firstBytes, &c.secondBytes}));
+        ASSERT_EQ(rows.rows.size(), 3u);
+        EXPECT_EQ(rows.rows[0], std::optional<std::string>(c.firstBytes));
+        EXPECT_FALSE(rows.rows[1].has_value());
+        EXPECT_EQ(rows.rows[2], std::optional<std::string>(c.secondBytes));
+
+        std::vector<BindVariable> nothing{{QStringLiteral("v"), BindDirection::In, c.type, 0, {QVariant()}}};
+        s->execute(nothing);
+        EXPECT_FALSE(bound("v").rows.at(0).has_value());
+
+        std::string all;
+        for (const std::string& v : fakeoci::state().violations)
+            all += v + "\n";
+        EXPECT_TRUE(all.empty()) << all;
+        fakeoci::state().violations.clear();
+    }
+}
+
+TEST_F(OciDriverTest, AValueBeyondWhatALengthCanSayIsBoundWholeOnItsOwn)
+{
+    script("insert into t (v) values (:v)", STMT_INSERT);
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("insert into t (v) values (:v)"));
+    const QString text(100000, QLatin1Char('x'));
+    std::vector<BindVariable> binds{{QStringLiteral("v"), BindDirection::In, OraType::Long, 0, {text}}};
+    s->execute(binds);
+    EXPECT_EQ(bound("v").dty, SQLT_LNG);
+    EXPECT_EQ(bound("v").rows.at(0), std::optional<std::string>(text.toStdString()));
+
+    const QByteArray raw(70000, '\x7F');
+    binds = {{QStringLiteral("v"), BindDirection::In, OraType::LongRaw, 0, {raw}}};
+    s->execute(binds);
+    EXPECT_EQ(bound("v").dty, SQLT_LBI);
+    EXPECT_EQ(bound("v").rows.at(0)->size(), 70000u);
+
+    // In an array every length must fit a ub2.
+    binds = {{QStringLiteral("v"), BindDirection::In, OraType::Long, 0, {text, QStringLiteral("short")}}};
+    EXPECT_THROW(s->execute(binds, 2), EDatabaseError);
+}
+
+TEST_F(OciDriverTest, LongAndLongRawComeWholeWhateverTheirSize)
+{
+    std::string longText;
+    while (longText.size() < 200 * 1024)
+        longText += "長い本文 line of a LONG column; "; // multibyte characters across piece edges
+    std::string longRaw(300 * 1024, '\0');
+    for (size_t i = 0; i < longRaw.size(); ++i)
+        longRaw[i] = char(i * 7);
+    Result& r = script("select id, body, image from pages", STMT_SELECT);
+    r.columns = {{"ID", SQLT_NUM, 22, 10, 0}, {"BODY", SQLT_LNG, 0}, {"IMAGE", SQLT_LBI, 0}};
+    for (int i = 0; i < 12; ++i) {
+        const bool big = i % 5 == 1;
+        r.rows.push_back({bytes(kOne), i == 3 ? null() : text(big ? longText.c_str() : "短い"),
+                          i == 4 ? null() : bytes(big ? longRaw : std::string("\x01\x02", 2))});
+    }
+    auto session = logon();
+    auto s = session->createStatement();
+    s->prepare(QStringLiteral("select id, body, image from pages"));
+    std::vector<BindVariable> none;
+    s->execute(none);
+    EXPECT_EQ(s->columns()[1].type, OraType::Long);
+    EXPECT_EQ(s->columns()[2].type, OraType::LongRaw);
+    const auto rows = fetchAll(*s, 5);
+    ASSERT_EQ(rows.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const bool big = i % 5 == 1;
+        if (i == 3)
+            EXPECT_FALSE(rows[size_t(i)][1].isValid());
+        else
+            EXPECT_EQ(rows[size_t(i)][1].toString(), QString::fromStdString(big ? longText : "短い"));
+        if (i == 4)
+            EXPECT_FALSE(rows[size_t(i)][2].isValid());
+        else
+            EXPECT_EQ(rows[size_t(i)][2].toByteArray().toStdString(),
+                      big ? longRaw : std::string("\x01\x02", 2));
+    }
+}
+
+TEST_F(OciDriverTest, SuccessWithInfoIsAWarningAndTheStatementSucceeds)
+{
+    Result& create = script("create or replace procedure p is begin x; end;", STMT_CREATE);
+    create.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
+    Result& view = script("select n from v_broken", STMT_SELECT);
+    view.columns = {{"N", SQLT_NUM, 22}};
+    view.rows = {{bytes(kOne)}};
+    view.info = fakeoci::Error{24347, "ORA-24347: Warning of a NULL column in an aggregate function"};
+    script("delete t", STMT_DELETE);
+    auto session = logon();
+    auto s = session->createStatement();
+    std::vector<BindVariable> none;
+
+    s->prepare(QStringLiteral("create or replace procedure p is begin x; end;"));
+    EXPECT_NO_THROW(s->execute(none));
+    EXPECT_EQ(s->warning().code, 24344);
+    EXPECT_EQ(s->warning().message, QStringLiteral("ORA-24344: success with compilation error"));
+
+    s->prepare(QStringLiteral("select n from v_broken"));
+    s->execute(none);
+    EXPECT_EQ(s->warning().code, 24347);
+    EXPECT_EQ(fetchAll(*s).size(), 1u);
+
+    s->prepare(QStringLiteral("delete t"));
+    s->execute(none);
+    EXPECT_TRUE(s->warning().isEmpty()); // each execute starts without
+}
+
+TEST_F(OciDriverTest, TheLayerHandsOnTheLogonAndStatementWarnings)
+{
+    fakeoci::state().logonInfo = fakeoci::Error{28002, "ORA-28002: the password will expire within 7 days"};
+    Result& create = script("create or replace view v as select x from nowhere", STMT_CREATE);
+    create.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
+    script("commit", STMT_UNKNOWN);
+    TqzConnection connection;
+    toStandIn(connection);
+    connection.open();
+    EXPECT_TRUE(connection.connected());
+    EXPECT_EQ(connection.logonWarning().code, 28002);
+    EXPECT_EQ(connection.logonWarning().message,
+              QStringLiteral("ORA-28002: the password will expire within 7 days"));
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(QStringLiteral("create or replace view v as select x from nowhere"));
+        EXPECT_NO_THROW(query.execSQL());
+        EXPECT_EQ(query.warning().message, QStringLiteral("ORA-24344: success with compilation error"));
+        query.setSQL(QStringLiteral("commit"));
+        query.execSQL();
+        EXPECT_TRUE(query.warning().isEmpty());
+    }
+    connection.close();
+
+    fakeoci::state().logonInfo.reset();
+    connection.open();
+    EXPECT_TRUE(connection.logonWarning().isEmpty());
+    connection.close();
+}
+
+TEST_F(OciDriverTest, ClientVersionsFrom23aiOnAreReadWhole)
+{
+    fakeoci::state().clientVersion[0] = 23;
+    fakeoci::state().clientVersion[1] = 4;
+    fakeoci::state().clientVersion[2] = 0;
+    fakeoci::state().clientVersion[3] = 24;
+    fakeoci::state().clientVersion[4] = 5;
+    ClientLibraryVersion version;
+    ASSERT_TRUE(readClientLibraryVersion(QStringLiteral(FAKEOCI_PATH), &version));
+    EXPECT_TRUE(version.known);
+    EXPECT_EQ(version.text(), QStringLiteral("23.4.0.24.5"));
+    auto session = logon();
+    EXPECT_EQ(driver->clientVersion(), 230400245);
+
+    QString why;
+    EXPECT_FALSE(readClientLibraryVersion(QStringLiteral("/nonexistent/libclntsh.so"), &version, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(version.known);
+}
+
+TEST_F(OciDriverTest, ReadingTheClientVersionLeavesTheLibraryLoaded)
+{
+    // A copy no one else has loaded: after the version is read it is still in the process.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("libclntsh.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKEOCI_PATH), copy));
+    const QByteArray path = QFile::encodeName(copy);
+    ASSERT_EQ(dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    ClientLibraryVersion version;
+    ASSERT_TRUE(readClientLibraryVersion(copy, &version));
+    EXPECT_EQ(version.text(), QStringLiteral("19.3.0.0.0"));
+    void* still = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr);
+    if (still)
+        dlclose(still);
+}
+
+// The stand-in itself: each misuse the reference forbids is recorded, so the driver's tests
+// can rely on a clean record.
+TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
+{
+    QString why;
+    const Api* oci = loadApi(QStringLiteral(FAKEOCI_PATH), &why);
+    ASSERT_NE(oci, nullptr) << why.toStdString();
+    script("insert into t values (:v)", STMT_INSERT);
+    Result& selected = script("select v from t", STMT_SELECT);
+    selected.columns = {{"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10}, {"L", SQLT_LNG, 0}};
+    selected.rows = {{text("x"), text("long")}};
+    Result& warned = script("create view w as select 1 x from dual", STMT_CREATE);
+    warned.info = fakeoci::Error{24344, "ORA-24344: success with compilation error"};
+
+    struct Raw
+    {
+        OCIEnv* env = nullptr;
+        OCIError* err = nullptr;
+        OCISvcCtx* svc = nullptr;
+        OCIStmt* stmt = nullptr;
+    };
+    auto open = [&](const char* sql) {
+        Raw r;
+        OCIServer* server = nullptr;
+        OCISession* session = nullptr;
+        oci->OCIEnvNlsCreate(&r.env, THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                             CHARSET_AL32UTF8, CHARSET_AL32UTF8);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&r.err), HTYPE_ERROR, 0, nullptr);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&server), HTYPE_SERVER, 0, nullptr);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&r.svc), HTYPE_SVCCTX, 0, nullptr);
+        oci->OCIHandleAlloc(r.env, reinterpret_cast<void**>(&session), HTYPE_SESSION, 0, nullptr);
+        oci->OCIServerAttach(server, r.err, reinterpret_cast<const OraText*>("orcl"), 4, DEFAULT);
+        oci->OCIAttrSet(r.svc, HTYPE_SVCCTX, server, 0, ATTR_SERVER, r.err);
+        oci->OCIAttrSet(session, HTYPE_SESSION, const_cast<char*>("SCOTT"), 5, ATTR_USERNAME, r.err);
+        oci->OCIAttrSet(session, HTYPE_SESSION, const_cast<char*>("tiger"), 5, ATTR_PASSWORD, r.err);
+        oci->OCISessionBegin(r.svc, r.err, session, CRED_RDBMS, DEFAULT);
+        oci->OCIAttrSet(r.svc, HTYPE_SVCCTX, session, 0, ATTR_SESSION, r.err);
+        oci->OCIStmtPrepare2(r.svc, &r.stmt, r.err, reinterpret_cast<const OraText*>(sql),
+                             ub4(std::strlen(sql)), nullptr, 0, NTV_SYNTAX, DEFAULT);
+        return r;
+    };
+    // Binds the number 1 with the given element size, indicator (none: no indicators) and
+    // actual length, and runs the insert.
+    ub1 one[22] = {2, 0xC1, 0x02};
+    auto bindNumber = [&](sb4 size, std::optional<sb2> indicator, ub2 length) {
+        return [&, size, indicator, length] {
+            Raw r = open("insert into t values (:v)");
+            sb2 flag = indicator.value_or(0);
+            ub2 actual = length;
+            OCIBind* bind = nullptr;
+            oci->OCIBindByName(r.stmt, &bind, r.err, reinterpret_cast<const OraText*>(":v"), 2, one, size,
+                               SQLT_VNU, indicator ? &flag : nullptr, &actual, nullptr, 0, nullptr, DEFAULT);
+            oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, DEFAULT);
+        };
+    };
+    // Runs the query of V and L; defineColumn defines one of its columns on a buffer of the given size.
+    auto runQuery = [&] {
+        Raw r = open("select v from t");
+        oci->OCIStmtExecute(r.svc, r.stmt, r.err, 0, 0, nullptr, nullptr, DEFAULT);
+        return r;
+    };
+    std::vector<char> area(70000);
+    sb2 indicator = 0;
+    ub2 length = 0, returnCode = 0;
+    auto defineColumn = [&](Raw& r, ub4 position, sb4 size, ub2 dty) {
+        OCIDefine* define = nullptr;
+        oci->OCIDefineByPos(r.stmt, &define, r.err, position, area.data(), size, dty, &indicator, &length,
+                            &returnCode, DEFAULT);
+    };
+    struct Case
+    {
+        const char* misuse;
+        const char* recorded;
+        std::function<void()> run;
+    } cases[] = {
+        {"a NUMBER with actual length 0", "actual length 0", bindNumber(22, 0, 0)},
+        {"a NUMBER element of 21 bytes", "element size 21", bindNumber(21, 0, 21)},
+        {"an indicator other than 0 and -1", "neither 0 nor -1", bindNumber(22, 5, 22)},
+        {"a bind without indicators", "no indicators", bindNumber(22, std::nullopt, 22)},
+        {"a statement committing on its own", "mode 32",
+         [&] {
+             Raw r = open("create view w as select 1 x from dual");
+             oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, 32);
+         }},
+        {"a text define too small for ten characters", "below 40",
+         [&] {
+             Raw r = runQuery();
+             defineColumn(r, 1, 10, SQLT_CHR);
+         }},
+        {"a LONG defined with a fixed buffer", "16-bit lengths",
+         [&] {
+             Raw r = runQuery();
+             defineColumn(r, 2, 70000, SQLT_LVC);
+         }},
+        {"a dynamic define fetched without its callback", "no OCIDefineDynamic",
+         [&] {
+             Raw r = runQuery();
+             defineColumn(r, 1, 40, SQLT_CHR);
+             OCIDefine* define = nullptr;
+             oci->OCIDefineByPos(r.stmt, &define, r.err, 2, nullptr, SB4MAXVAL, SQLT_LNG, nullptr, nullptr,
+                                 nullptr, DYNAMIC_FETCH);
+             oci->OCIStmtFetch2(r.stmt, r.err, 1, FETCH_NEXT, 0, DEFAULT);
+         }},
+        {"a descriptor freed twice", "after it was freed",
+         [&] {
+             Raw r = open("select v from t");
+             void* lob = nullptr;
+             oci->OCIDescriptorAlloc(r.env, &lob, DTYPE_LOB, 0, nullptr);
+             oci->OCIDescriptorFree(lob, DTYPE_LOB);
+             oci->OCIDescriptorFree(lob, DTYPE_LOB);
+         }},
+        {"a handle freed as another type", "given as type",
+         [&] {
+             Raw r = open("select v from t");
+             oci->OCIHandleFree(r.err, HTYPE_SERVER);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misuse);
+        c.run();
+        const auto& seen = fakeoci::state().violations;
+        EXPECT_TRUE(
+            std::any_of(seen.begin(), seen.end(),
+                        [&](const std::string& v) { return v.find(c.recorded) != std::string::npos; }))
+            << "recorded: " << (seen.empty() ? std::string("nothing") : seen.front());
+        const auto results = fakeoci::state().results;
+        fakeoci::reset(); // forgets the handles of the case
+        fakeoci::state().results = results;
+    }
+
+    // Success with info is there for the next OCIErrorGet only: any call clears it.
+    Raw r = open("create view w as select 1 x from dual");
+    EXPECT_EQ(oci->OCIStmtExecute(r.svc, r.stmt, r.err, 1, 0, nullptr, nullptr, DEFAULT), SUCCESS_WITH_INFO);
+    sb4 code = 0;
+    char message[200] = {};
+    EXPECT_EQ(oci->OCIErrorGet(r.err, 1, nullptr, &code, reinterpret_cast<OraText*>(message), sizeof message,
+                               HTYPE_ERROR),
+              SUCCESS);
+    EXPECT_EQ(code, 24344);
+    ub4 rows = 0;
+    oci->OCIAttrGet(r.stmt, HTYPE_STMT, &rows, nullptr, ATTR_ROW_COUNT, r.err);
+    EXPECT_EQ(oci->OCIErrorGet(r.err, 1, nullptr, &code, reinterpret_cast<OraText*>(message), sizeof message,
+                               HTYPE_ERROR),
+              NO_DATA);
+    fakeoci::reset();
 }
 
 } // namespace

@@ -180,8 +180,13 @@ struct Kind
     const char* words; // as written after DROP
     QStringList types; // OBJECT_TYPE values
     int code;
-    const char* message; // %1: the name as written
+    const char* message; // %1, where present: the name as written
 };
+
+QString notFoundMessage(const Kind& kind, const QString& shown)
+{
+    return QString::fromLatin1(kind.message).replace(QLatin1String("%1"), shown);
+}
 
 const std::vector<Kind>& kinds()
 {
@@ -389,7 +394,7 @@ void Drop(SampleSession& session, Cursor& c)
                     shown = QStringLiteral("\"%1\".\"%2\"").arg(owner, name);
                 else if (kind.code == 4080)
                     shown = name;
-                throw OraError(kind.code, QString::fromLatin1(kind.message).arg(shown), pos);
+                throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
             if (object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE")) {
@@ -900,7 +905,7 @@ void AlterCompile(SampleSession& session, Cursor& c)
             if (!object) {
                 const QString shown = kind.code == 12003 ? QStringLiteral("\"%1\".\"%2\"").arg(owner, name)
                                                          : qualifiedText(schema, name);
-                throw OraError(kind.code, QString::fromLatin1(kind.message).arg(shown), pos);
+                throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
             if (object->type != QLatin1String("VIEW"))

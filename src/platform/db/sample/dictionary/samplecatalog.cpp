@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
+#include <iterator>
+
 namespace sample {
 
 QString CatalogExtensionSql()
@@ -111,6 +115,52 @@ void EnsureCatalogExtension(sqlite3* db)
     ExecSqlite(db, QStringLiteral(
                        "INSERT OR IGNORE INTO \"SYS$PROFILE\"(PROFILE, RESOURCE_NAME, LIMIT_VALUE) VALUES %1")
                        .arg(rows.join(QStringLiteral(", "))));
+}
+
+namespace {
+
+// Names of the tables the extension makes, from the extension itself.
+const QStringList& extensionTables()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        sqlite3_exec(db, CatalogExtensionSql().toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    }();
+    return names;
+}
+
+qint64 count(sqlite3* db, const char* sql, const QString& name = QString())
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    if (!name.isNull()) {
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+    const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return n;
+}
+
+} // namespace
+
+bool CatalogExtensionMissing(sqlite3* db)
+{
+    for (const QString& table : extensionTables())
+        if (count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table) != 1)
+            return true;
+    return count(db, "SELECT COUNT(*) FROM \"SYS$PROFILE\" WHERE PROFILE = 'DEFAULT'") <
+           static_cast<qint64>(std::size(ProfileResources));
 }
 
 const char* const ProfileResources[16] = {"COMPOSITE_LIMIT",

@@ -17,6 +17,10 @@ QString CatalogExtensionSql();
 // image, or the bare catalog).
 void EnsureCatalogExtension(sqlite3* db);
 
+// True when a database lacks part of the extension: a file made by an earlier build, which
+// needs its one-time upgrade. Only reads.
+bool CatalogExtensionMissing(sqlite3* db);
+
 // The 16 resources of a profile, kernel resources first (the first 9), then password ones.
 extern const char* const ProfileResources[16];
 

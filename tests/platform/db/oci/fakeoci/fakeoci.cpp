@@ -26,6 +26,14 @@ std::map<void*, std::unique_ptr<Object>>& registry()
     return objects;
 }
 
+// Freed objects keep their memory until the next reset, so that no address is handed out
+// twice and a second free (or a use after the free) is told apart from a stray pointer.
+std::map<void*, std::unique_ptr<Object>>& graveyard()
+{
+    static std::map<void*, std::unique_ptr<Object>> objects;
+    return objects;
+}
+
 struct Object
 {
     virtual ~Object() = default;
@@ -67,6 +75,10 @@ struct BindOrDefine : Object
     ub2* lengths = nullptr;
     ub2* returnCodes = nullptr;
     ub1 form = SQLCS_IMPLICIT;
+    // Defines in dynamic fetch mode: the callback that hands out each piece's buffer.
+    bool dynamic = false;
+    OCICallbackDefine callback = nullptr;
+    void* context = nullptr;
 };
 struct Stmt : Object
 {
@@ -120,15 +132,36 @@ template <class T> T* as(const void* pointer, ub4 kind, const char* call)
 {
     auto found = registry().find(const_cast<void*>(pointer));
     if (!pointer || found == registry().end() || found->second->kind != kind) {
-        violation(std::string(call) + ": not a live handle of type " + std::to_string(kind));
+        if (pointer && graveyard().count(const_cast<void*>(pointer)))
+            violation(std::string(call) + ": handle or descriptor of type " + std::to_string(kind) +
+                      " used or freed after it was freed");
+        else if (found != registry().end())
+            violation(std::string(call) + ": a handle of type " + std::to_string(found->second->kind) +
+                      " given as type " + std::to_string(kind));
+        else
+            violation(std::string(call) + ": not a live handle of type " + std::to_string(kind));
         return nullptr;
     }
     return static_cast<T*>(found->second.get());
 }
 
+// The error handle of a call: every call starts with no diagnostics, so a warning or error
+// must be read before the next call on the same handle.
+Err* errorHandle(OCIError* errp, const char* call)
+{
+    Err* err = as<Err>(errp, HTYPE_ERROR, call);
+    if (err)
+        err->error.reset();
+    return err;
+}
+
 void destroy(Object* object)
 {
-    registry().erase(object);
+    auto found = registry().find(object);
+    if (found == registry().end())
+        return;
+    graveyard()[object] = std::move(found->second);
+    registry().erase(found);
 }
 
 sword fail(Err* err, int code, const std::string& text)
@@ -200,7 +233,7 @@ bool defineFits(ub2 columnType, ub2 dty)
     case SQLT_AFC:
         return dty == SQLT_CHR || dty == SQLT_STR;
     case SQLT_LNG:
-        return dty == SQLT_LVC;
+        return dty == SQLT_LVC || dty == SQLT_LNG;
     case SQLT_NUM:
         return dty == SQLT_VNU;
     case SQLT_IBFLOAT:
@@ -211,7 +244,7 @@ bool defineFits(ub2 columnType, ub2 dty)
     case SQLT_BIN:
         return dty == SQLT_BIN;
     case SQLT_LBI:
-        return dty == SQLT_LVB;
+        return dty == SQLT_LVB || dty == SQLT_LBI;
     case SQLT_RDD:
     case SQLT_RID:
     case SQLT_UROWID:
@@ -235,6 +268,68 @@ bool defineFits(ub2 columnType, ub2 dty)
     }
 }
 
+ub4 descriptorFor(ub2 dty);
+
+// The size every element of a fixed-size bind or define type has (0 for types of varying length).
+size_t fixedSize(ub2 dty)
+{
+    switch (dty) {
+    case SQLT_VNU:
+        return 22;
+    case SQLT_DAT:
+        return 7;
+    case SQLT_BDOUBLE:
+        return sizeof(double);
+    case SQLT_BFLOAT:
+        return sizeof(float);
+    default:
+        return descriptorFor(dty) ? sizeof(void*) : 0;
+    }
+}
+
+// What the reference asks of a define's element size: room for the column's largest value
+// in the client's character set (AL32UTF8: up to four bytes a character), lengths that a
+// ub2 can carry, the exact size of fixed-size types. LONG and LONG RAW need lengths of 32
+// bits: a dynamic fetch (or OCIDefineByPos2), never OCIDefineByPos with a fixed buffer.
+void checkDefineSize(const Column& column, ub2 dty, sb4 size)
+{
+    const std::string what = "define of " + column.name;
+    auto atLeast = [&](sb4 needed) {
+        if (size < needed)
+            violation(what + ": element size " + std::to_string(size) + " below " + std::to_string(needed));
+    };
+    switch (dty) {
+    case SQLT_CHR:
+    case SQLT_STR:
+        if (size > 65535)
+            violation(what + ": element size beyond what a ub2 length can carry");
+        if (column.type == SQLT_CHR || column.type == SQLT_AFC)
+            atLeast(std::min(4 * sb4(column.charSize > 0 ? column.charSize : column.size), sb4(65535)));
+        else if (column.type == SQLT_INTERVAL_YM || column.type == SQLT_INTERVAL_DS)
+            atLeast(30);
+        else
+            atLeast(std::max<sb4>(18, column.size)); // ROWID text
+        return;
+    case SQLT_BIN:
+        if (size > 65535)
+            violation(what + ": element size beyond what a ub2 length can carry");
+        atLeast(std::max<sb4>(1, column.size));
+        return;
+    case SQLT_LVC:
+    case SQLT_LVB:
+    case SQLT_LNG:
+    case SQLT_LBI:
+        violation(what + ": LONG value defined with 16-bit lengths and a fixed buffer");
+        return;
+    default:
+        break;
+    }
+    const sb4 fixed = sb4(fixedSize(dty));
+    if (fixed && size != fixed)
+        violation(what + ": element size " + std::to_string(size) + " where type " + std::to_string(dty) +
+                  " has " + std::to_string(fixed));
+}
+
 ub4 descriptorFor(ub2 dty)
 {
     switch (dty) {
@@ -254,10 +349,57 @@ ub4 descriptorFor(ub2 dty)
     }
 }
 
+// What the reference asks of a bind before any row is read.
+void checkBind(const BindOrDefine& b)
+{
+    const std::string what = "bind " + b.name;
+    if (!b.indicators)
+        violation(what + ": no indicators (NULL must go through them)");
+    switch (b.dty) {
+    case SQLT_CHR:
+    case SQLT_BIN:
+        if (b.size < 1 || (b.lengths && b.size > 65535))
+            violation(what + ": element size " + std::to_string(b.size) + " out of range for its type");
+        return;
+    case SQLT_LNG:
+    case SQLT_LBI:
+        if (b.size < 1)
+            violation(what + ": element size " + std::to_string(b.size));
+        return;
+    default:
+        break;
+    }
+    const size_t size = fixedSize(b.dty);
+    if (size == 0)
+        violation(what + ": unexpected type " + std::to_string(b.dty));
+    else if (size_t(b.size) != size)
+        violation(what + ": element size " + std::to_string(b.size) + " where type " + std::to_string(b.dty) +
+                  " has " + std::to_string(size));
+}
+
+// The value of one bound row as the server would take it: the indicator says NULL, the
+// actual length (or the element size without a length array) says how many bytes count,
+// and a length of 0 means NULL as well.
 std::optional<std::string> capture(const BindOrDefine& b, ub4 row)
 {
-    if (b.indicators && b.indicators[row] == -1)
+    const std::string what = "bind " + b.name + " row " + std::to_string(row);
+    const sb2 indicator = b.indicators ? b.indicators[row] : 0;
+    if (indicator != 0 && indicator != -1)
+        violation(what + ": indicator " + std::to_string(indicator) + " is neither 0 nor -1");
+    if (indicator == -1)
         return std::nullopt;
+    const size_t length = b.lengths ? b.lengths[row] : size_t(b.size);
+    if (length == 0) {
+        violation(what + ": actual length 0 with indicator 0 (the client takes it as NULL)");
+        return std::nullopt;
+    }
+    if (length > size_t(b.size)) {
+        violation(what + ": actual length " + std::to_string(length) + " beyond its element size");
+        return std::nullopt;
+    }
+    if (const size_t size = fixedSize(b.dty); size && length != size)
+        violation(what + ": actual length " + std::to_string(length) + " where the type has " +
+                  std::to_string(size));
     const char* p = b.value + size_t(row) * size_t(b.size);
     if (ub4 type = descriptorFor(b.dty)) {
         void* object = *reinterpret_cast<void* const*>(p);
@@ -272,27 +414,18 @@ std::optional<std::string> capture(const BindOrDefine& b, ub4 row)
     case SQLT_CHR:
     case SQLT_BIN:
     case SQLT_LNG:
-    case SQLT_LBI: {
-        const size_t length = b.lengths ? b.lengths[row] : size_t(b.size);
-        if (length > size_t(b.size))
-            violation("bind " + b.name + ": length beyond its buffer");
-        return std::string(p, std::min(length, size_t(b.size)));
-    }
+    case SQLT_LBI:
+        return std::string(p, length);
     case SQLT_VNU: {
-        const int length = static_cast<unsigned char>(p[0]);
-        if (b.size < 22 || length < 1 || length > 21) {
-            violation("bind " + b.name + ": malformed NUMBER");
+        const int bytes = static_cast<unsigned char>(p[0]);
+        if (bytes < 1 || bytes > 21) {
+            violation(what + ": malformed NUMBER");
             return std::string();
         }
-        return std::string(p + 1, size_t(length));
+        return std::string(p + 1, size_t(bytes));
     }
-    case SQLT_DAT:
-        return std::string(p, 7);
-    case SQLT_BDOUBLE:
-        return std::string(p, 8);
     default:
-        violation("bind " + b.name + ": unexpected type " + std::to_string(b.dty));
-        return std::string();
+        return std::string(p, length);
     }
 }
 
@@ -347,6 +480,7 @@ State& state()
 void reset()
 {
     registry().clear();
+    graveyard().clear();
     state() = State();
 }
 
@@ -426,7 +560,7 @@ FAKEOCI_EXPORT sword OCIHandleFree(void* handle, ub4 type)
                 children.push_back(pointer);
             }
         for (void* child : children)
-            registry().erase(child);
+            destroy(static_cast<Object*>(child));
     }
     destroy(object);
     return SUCCESS;
@@ -472,7 +606,7 @@ FAKEOCI_EXPORT sword OCIDescriptorFree(void* descriptor, ub4 type)
 
 FAKEOCI_EXPORT sword OCIAttrSet(void* target, ub4 type, void* value, ub4 size, ub4 attribute, OCIError* errp)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIAttrSet");
+    Err* err = errorHandle(errp, "OCIAttrSet");
     if (type == HTYPE_SVCCTX && attribute == ATTR_SERVER) {
         Svc* svc = as<Svc>(target, type, "OCIAttrSet");
         Server* server = as<Server>(value, HTYPE_SERVER, "OCIAttrSet server");
@@ -515,7 +649,7 @@ FAKEOCI_EXPORT sword OCIAttrSet(void* target, ub4 type, void* value, ub4 size, u
 FAKEOCI_EXPORT sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size, ub4 attribute,
                                 OCIError* errp)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIAttrGet");
+    Err* err = errorHandle(errp, "OCIAttrGet");
     auto put = [&](auto v) {
         std::memcpy(value, &v, sizeof v);
         return SUCCESS;
@@ -588,7 +722,7 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* 
 
 FAKEOCI_EXPORT sword OCIParamGet(const void* handle, ub4 type, OCIError* errp, void** param, ub4 position)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIParamGet");
+    Err* err = errorHandle(errp, "OCIParamGet");
     Stmt* stmt = as<Stmt>(handle, type, "OCIParamGet");
     if (!stmt)
         return INVALID_HANDLE;
@@ -620,9 +754,12 @@ FAKEOCI_EXPORT sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, 
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIServerAttach(OCIServer* srv, OCIError* errp, const OraText* dblink, sb4 length, ub4)
+FAKEOCI_EXPORT sword OCIServerAttach(OCIServer* srv, OCIError* errp, const OraText* dblink, sb4 length,
+                                     ub4 mode)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIServerAttach");
+    if (mode != DEFAULT)
+        violation("OCIServerAttach in mode " + std::to_string(mode));
+    Err* err = errorHandle(errp, "OCIServerAttach");
     Server* server = as<Server>(srv, HTYPE_SERVER, "OCIServerAttach");
     if (!server || !err)
         return INVALID_HANDLE;
@@ -650,7 +787,7 @@ FAKEOCI_EXPORT sword OCIServerDetach(OCIServer* srv, OCIError*, ub4)
 FAKEOCI_EXPORT sword OCISessionBegin(OCISvcCtx* svcp, OCIError* errp, OCISession* sessionp, ub4 credentials,
                                      ub4 mode)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCISessionBegin");
+    Err* err = errorHandle(errp, "OCISessionBegin");
     Svc* svc = as<Svc>(svcp, HTYPE_SVCCTX, "OCISessionBegin");
     Session* session = as<Session>(sessionp, HTYPE_SESSION, "OCISessionBegin");
     if (!err || !svc || !session)
@@ -661,11 +798,19 @@ FAKEOCI_EXPORT sword OCISessionBegin(OCISvcCtx* svcp, OCIError* errp, OCISession
     }
     state().credentials = credentials;
     state().sessionMode = mode;
+    if (credentials != CRED_RDBMS && credentials != CRED_EXT)
+        violation("OCISessionBegin with credentials " + std::to_string(credentials));
+    if (mode != DEFAULT && mode != SYSDBA && mode != SYSOPER)
+        violation("OCISessionBegin in mode " + std::to_string(mode));
     if (credentials == CRED_RDBMS &&
         (upper(session->user) != upper(state().user) || session->password != state().password))
         return fail(err, 1017, "ORA-01017: invalid username/password; logon denied");
     session->begun = true;
     session->server = svc->server;
+    if (state().logonInfo) {
+        err->error = state().logonInfo;
+        return SUCCESS_WITH_INFO;
+    }
     return SUCCESS;
 }
 
@@ -694,9 +839,11 @@ Session* openSession(Svc* svc, Err* err, sword* status)
 } // namespace
 
 FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svcp, OCIStmt** stmtp, OCIError* errp, const OraText* text,
-                                     ub4 length, const OraText*, ub4, ub4 language, ub4)
+                                     ub4 length, const OraText*, ub4, ub4 language, ub4 mode)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIStmtPrepare2");
+    if (mode != DEFAULT)
+        violation("OCIStmtPrepare2 in mode " + std::to_string(mode));
+    Err* err = errorHandle(errp, "OCIStmtPrepare2");
     Svc* svc = as<Svc>(svcp, HTYPE_SVCCTX, "OCIStmtPrepare2");
     sword status = SUCCESS;
     if (!err || !openSession(svc, err, &status))
@@ -713,8 +860,10 @@ FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx* svcp, OCIStmt** stmtp, OCIError*
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIStmtRelease(OCIStmt* stmtp, OCIError*, const OraText*, ub4, ub4)
+FAKEOCI_EXPORT sword OCIStmtRelease(OCIStmt* stmtp, OCIError*, const OraText*, ub4, ub4 mode)
 {
+    if (mode != DEFAULT)
+        violation("OCIStmtRelease in mode " + std::to_string(mode));
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIStmtRelease");
     if (!stmt)
         return INVALID_HANDLE;
@@ -729,9 +878,9 @@ FAKEOCI_EXPORT sword OCIStmtRelease(OCIStmt* stmtp, OCIError*, const OraText*, u
 FAKEOCI_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errp,
                                    const OraText* placeholder, sb4 length, void* value, sb4 size, ub2 dty,
                                    void* indicators, ub2* lengths, ub2* returnCodes, ub4 maxArray,
-                                   ub4* current, ub4)
+                                   ub4* current, ub4 mode)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIBindByName");
+    Err* err = errorHandle(errp, "OCIBindByName");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIBindByName");
     if (!err || !stmt)
         return INVALID_HANDLE;
@@ -743,8 +892,10 @@ FAKEOCI_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
         return fail(err, 1036, "ORA-01036: illegal variable name/number");
     if (maxArray != 0 || current)
         violation("PL/SQL table bind not expected");
-    if (!value || size <= 0 || !indicators)
-        violation("bind " + name + " without a buffer or indicators");
+    if (mode != DEFAULT)
+        violation("bind " + name + " in mode " + std::to_string(mode));
+    if (!value || size <= 0)
+        violation("bind " + name + " without a buffer");
     BindOrDefine*& b = stmt->binds[upper(name)];
     if (!b)
         b = make<BindOrDefine>(HTYPE_BIND, stmt->env, true);
@@ -756,14 +907,15 @@ FAKEOCI_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* er
     b->lengths = lengths;
     b->returnCodes = returnCodes;
     b->form = SQLCS_IMPLICIT;
+    checkBind(*b);
     *bindp = reinterpret_cast<OCIBind*>(b);
     return SUCCESS;
 }
 
 FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* errp, ub4 iters, ub4 rowOffset,
-                                    const OCISnapshot*, OCISnapshot*, ub4)
+                                    const OCISnapshot*, OCISnapshot*, ub4 mode)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIStmtExecute");
+    Err* err = errorHandle(errp, "OCIStmtExecute");
     Svc* svc = as<Svc>(svcp, HTYPE_SVCCTX, "OCIStmtExecute");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIStmtExecute");
     sword status = SUCCESS;
@@ -771,6 +923,9 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* e
         return err ? status : INVALID_HANDLE;
     if (svc != stmt->svc)
         violation("statement executed on another service context");
+    if (mode != DEFAULT)
+        violation("statement executed in mode " + std::to_string(mode) +
+                  " (the driver never commits on its own)");
     state().executedSql.push_back(stmt->sql);
     state().calls.push_back("execute " + stmt->sql);
     stmt->rowCount = 0;
@@ -807,13 +962,19 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* e
         if (result->errorAtRow < 0)
             return fail(err, result->error->code, result->error->text);
     }
+    const auto succeeded = [&] {
+        if (!result->info)
+            return SUCCESS;
+        err->error = result->info;
+        return SUCCESS_WITH_INFO;
+    };
     if (query) {
         stmt->executed = true;
         stmt->exhausted = false;
         stmt->nextRow = 0;
         stmt->rowsFetched = 0;
         stmt->fetchCalls = 0;
-        return SUCCESS;
+        return succeeded();
     }
     for (ub4 row = rowOffset; row < rowOffset + iters; ++row) {
         if (result->error && result->errorAtRow == int(row))
@@ -825,14 +986,14 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx* svcp, OCIStmt* stmtp, OCIError* e
         }
         stmt->rowCount += ub4(result->rowsPerExecution);
     }
-    return SUCCESS;
+    return succeeded();
 }
 
 FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** definep, OCIError* errp, ub4 position,
                                     void* value, sb4 size, ub2 dty, void* indicators, ub2* lengths,
-                                    ub2* returnCodes, ub4)
+                                    ub2* returnCodes, ub4 mode)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIDefineByPos");
+    Err* err = errorHandle(errp, "OCIDefineByPos");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIDefineByPos");
     if (!err || !stmt)
         return INVALID_HANDLE;
@@ -843,8 +1004,18 @@ FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** definep, OCIErro
         violation("column " + column.name + " defined as type " + std::to_string(dty));
         return fail(err, 932, "ORA-00932: inconsistent datatypes");
     }
-    if (!value || size <= 0 || !indicators || !lengths)
-        violation("define of " + column.name + " without buffers");
+    const bool dynamic = mode == DYNAMIC_FETCH;
+    if (mode != DEFAULT && !dynamic)
+        violation("define of " + column.name + " in mode " + std::to_string(mode));
+    if (dynamic) {
+        // The pieces come through the callback; the size is the most a value may have.
+        if (size <= 0)
+            violation("dynamic define of " + column.name + " without a total size");
+    } else {
+        if (!value || size <= 0 || !indicators || !lengths)
+            violation("define of " + column.name + " without buffers");
+        checkDefineSize(column, dty, size);
+    }
     BindOrDefine*& d = stmt->defines[position];
     if (!d)
         d = make<BindOrDefine>(HTYPE_DEFINE, stmt->env, true);
@@ -856,13 +1027,82 @@ FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** definep, OCIErro
     d->indicators = static_cast<sb2*>(indicators);
     d->lengths = lengths;
     d->returnCodes = returnCodes;
+    d->dynamic = dynamic;
+    d->callback = nullptr;
+    d->context = nullptr;
     *definep = reinterpret_cast<OCIDefine*>(d);
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2 orientation, sb4, ub4)
+FAKEOCI_EXPORT sword OCIDefineDynamic(OCIDefine* definep, OCIError* errp, void* context,
+                                      OCICallbackDefine callback)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIStmtFetch2");
+    Err* err = errorHandle(errp, "OCIDefineDynamic");
+    auto* d = as<BindOrDefine>(definep, HTYPE_DEFINE, "OCIDefineDynamic");
+    if (!err || !d)
+        return INVALID_HANDLE;
+    if (!d->dynamic)
+        violation("OCIDefineDynamic on " + d->name + ", not defined for a dynamic fetch");
+    if (!callback)
+        violation("OCIDefineDynamic on " + d->name + " without a callback");
+    d->callback = callback;
+    d->context = context;
+    return SUCCESS;
+}
+
+namespace {
+// Hands a value to a dynamic define piece by piece, as the client does: for each piece the
+// callback gives a buffer and its room, and learns through the same length how many bytes
+// were written.
+bool deliverPieces(BindOrDefine& d, ub4 row, const Cell& cell)
+{
+    const std::string what = "dynamic define of " + d.name;
+    size_t sent = 0;
+    ub1 piece = cell.null ? ONE_PIECE : FIRST_PIECE;
+    for (;;) {
+        void* buffer = nullptr;
+        ub4* length = nullptr;
+        void* indicator = nullptr;
+        ub2* returnCode = nullptr;
+        const sb4 answer = d.callback(d.context, reinterpret_cast<OCIDefine*>(&d), row, &buffer, &length,
+                                      &piece, &indicator, &returnCode);
+        if (answer != CONTINUE) {
+            violation(what + ": callback answered " + std::to_string(answer));
+            return false;
+        }
+        if (!buffer || !length || !indicator) {
+            violation(what + ": callback gave no buffer, length or indicator");
+            return false;
+        }
+        auto* flag = static_cast<sb2*>(indicator);
+        if (returnCode)
+            *returnCode = 0;
+        if (cell.null) {
+            *flag = -1;
+            *length = 0;
+            return true;
+        }
+        if (*length == 0) {
+            violation(what + ": callback gave a piece without room");
+            return false;
+        }
+        const size_t n = std::min<size_t>(*length, cell.bytes.size() - sent);
+        std::memcpy(buffer, cell.bytes.data() + sent, n);
+        *length = ub4(n);
+        *flag = 0;
+        sent += n;
+        if (sent == cell.bytes.size())
+            return true;
+        piece = NEXT_PIECE;
+    }
+}
+} // namespace
+
+FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2 orientation, sb4, ub4 mode)
+{
+    if (mode != DEFAULT)
+        violation("fetch in mode " + std::to_string(mode));
+    Err* err = errorHandle(errp, "OCIStmtFetch2");
     Stmt* stmt = as<Stmt>(stmtp, HTYPE_STMT, "OCIStmtFetch2");
     if (!err || !stmt)
         return INVALID_HANDLE;
@@ -891,6 +1131,11 @@ FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2
             violation("fetch with column " + std::to_string(position) + " not defined");
             return fail(err, 1007, "ORA-01007: variable not in select list");
         }
+    for (const auto& [position, d] : stmt->defines)
+        if (d->dynamic && !d->callback) {
+            violation("fetch with the dynamic define of " + d->name + " but no OCIDefineDynamic");
+            return fail(err, 3130, "ORA-03130: the buffer for the next piece to be fetched is required");
+        }
     bool truncated = false;
     ub4 done = 0;
     for (; done < rows && stmt->nextRow < result.rows.size(); ++done, ++stmt->nextRow) {
@@ -898,6 +1143,11 @@ FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2
         for (ub4 position = 1; position <= result.columns.size(); ++position) {
             BindOrDefine& d = *stmt->defines[position];
             const Cell& cell = cells[position - 1];
+            if (d.dynamic) {
+                if (!deliverPieces(d, done, cell))
+                    return fail(err, 24343, "ORA-24343: user defined callback error");
+                continue;
+            }
             char* p = d.value + size_t(done) * size_t(d.size);
             d.returnCodes[done] = 0;
             if (cell.null) {
@@ -964,9 +1214,11 @@ FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt* stmtp, OCIError* errp, ub4 rows, ub2
     return truncated ? SUCCESS_WITH_INFO : SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCITransCommit(OCISvcCtx* svcp, OCIError* errp, ub4)
+FAKEOCI_EXPORT sword OCITransCommit(OCISvcCtx* svcp, OCIError* errp, ub4 flags)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCITransCommit");
+    if (flags != DEFAULT)
+        violation("OCITransCommit with flags " + std::to_string(flags));
+    Err* err = errorHandle(errp, "OCITransCommit");
     sword status = SUCCESS;
     if (!openSession(as<Svc>(svcp, HTYPE_SVCCTX, "OCITransCommit"), err, &status))
         return status;
@@ -974,9 +1226,11 @@ FAKEOCI_EXPORT sword OCITransCommit(OCISvcCtx* svcp, OCIError* errp, ub4)
     return SUCCESS;
 }
 
-FAKEOCI_EXPORT sword OCITransRollback(OCISvcCtx* svcp, OCIError* errp, ub4)
+FAKEOCI_EXPORT sword OCITransRollback(OCISvcCtx* svcp, OCIError* errp, ub4 flags)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCITransRollback");
+    if (flags != DEFAULT)
+        violation("OCITransRollback with flags " + std::to_string(flags));
+    Err* err = errorHandle(errp, "OCITransRollback");
     sword status = SUCCESS;
     if (!openSession(as<Svc>(svcp, HTYPE_SVCCTX, "OCITransRollback"), err, &status))
         return status;
@@ -986,7 +1240,7 @@ FAKEOCI_EXPORT sword OCITransRollback(OCISvcCtx* svcp, OCIError* errp, ub4)
 
 FAKEOCI_EXPORT sword OCIBreak(void* handle, OCIError* errp)
 {
-    if (!as<Svc>(handle, HTYPE_SVCCTX, "OCIBreak") || !as<Err>(errp, HTYPE_ERROR, "OCIBreak"))
+    if (!as<Svc>(handle, HTYPE_SVCCTX, "OCIBreak") || !errorHandle(errp, "OCIBreak"))
         return INVALID_HANDLE;
     ++state().breaks;
     return SUCCESS;
@@ -994,7 +1248,7 @@ FAKEOCI_EXPORT sword OCIBreak(void* handle, OCIError* errp)
 
 FAKEOCI_EXPORT sword OCIPing(OCISvcCtx* svcp, OCIError* errp, ub4)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIPing");
+    Err* err = errorHandle(errp, "OCIPing");
     sword status = SUCCESS;
     if (!openSession(as<Svc>(svcp, HTYPE_SVCCTX, "OCIPing"), err, &status))
         return status;
@@ -1006,7 +1260,7 @@ FAKEOCI_EXPORT sword OCIPing(OCISvcCtx* svcp, OCIError* errp, ub4)
 FAKEOCI_EXPORT sword OCIServerRelease(void* handle, OCIError* errp, OraText* buffer, ub4 size, ub1 type,
                                       ub4* version)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCIServerRelease");
+    Err* err = errorHandle(errp, "OCIServerRelease");
     sword status = SUCCESS;
     if (type != HTYPE_SVCCTX || !openSession(as<Svc>(handle, HTYPE_SVCCTX, "OCIServerRelease"), err, &status))
         return status == SUCCESS ? INVALID_HANDLE : status;
@@ -1029,7 +1283,7 @@ FAKEOCI_EXPORT void OCIClientVersion(sword* major, sword* minor, sword* update, 
 namespace {
 Lob* lobFor(OCISvcCtx* svcp, OCIError* errp, const void* locator, const char* call, sword* status)
 {
-    Err* err = as<Err>(errp, HTYPE_ERROR, call);
+    Err* err = errorHandle(errp, call);
     if (!openSession(as<Svc>(svcp, HTYPE_SVCCTX, call), err, status))
         return nullptr;
     auto found = registry().find(const_cast<void*>(locator));
@@ -1061,7 +1315,7 @@ FAKEOCI_EXPORT sword OCILobRead2(OCISvcCtx* svc, OCIError* errp, OCILobLocator* 
     Lob* lob = lobFor(svc, errp, locator, "OCILobRead2", &status);
     if (!lob)
         return status;
-    Err* err = as<Err>(errp, HTYPE_ERROR, "OCILobRead2");
+    Err* err = errorHandle(errp, "OCILobRead2");
     state().calls.push_back("read LOB");
     if (lob->file && !lob->open) {
         violation("BFILE read before it was opened");
@@ -1195,7 +1449,7 @@ DateTime* dateTimeFor(void* handle, OCIError* errp, const void* value, const cha
     if (found == registry().end() ||
         (found->second->kind != HTYPE_SESSION && found->second->kind != HTYPE_ENV))
         violation(std::string(call) + ": needs a session or environment handle");
-    as<Err>(errp, HTYPE_ERROR, call);
+    errorHandle(errp, call);
     auto object = registry().find(const_cast<void*>(value));
     if (object == registry().end() ||
         (object->second->kind != DTYPE_TIMESTAMP && object->second->kind != DTYPE_TIMESTAMP_TZ &&

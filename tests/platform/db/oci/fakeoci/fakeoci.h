@@ -2,8 +2,12 @@
 
 // A stand-in Oracle client library for the driver's tests. It exports the OCI entry points
 // the driver resolves, answers each statement from a scripted table, and records every use
-// of the API that a real client would reject or that would leak (violations). It is not a
-// database: it knows only the statements the test scripts.
+// of the API that the OCI reference does not allow or that would leak (violations): handle
+// and descriptor types, modes, element sizes, actual lengths and indicators of each bind
+// type, define buffer sizes, handles used or freed after their free, diagnostics read after
+// a later call cleared them. It reads bound values as a server would (a length of 0 is
+// NULL), and can answer with success with info. It is not a database: it knows only the
+// statements the test scripts.
 
 #include <cstdint>
 #include <map>
@@ -78,6 +82,7 @@ struct Result
     std::vector<Column> columns;
     std::vector<std::vector<Cell>> rows;
     std::optional<Error> error;            // at execution
+    std::optional<Error> info;             // success with info: the execution did its work
     int errorAtRow = -1;                   // array execution: the failing row (-1: the whole call)
     uint16_t errorOffset = 0;              // parse error offset in bytes
     int rowsPerExecution = 1;              // rows a DML execution row affects
@@ -103,7 +108,8 @@ struct State
     std::vector<Result> results;
     uint32_t serverRelease = 0x13000000; // 19.0.0.0.0
     int clientVersion[5] = {19, 3, 0, 0, 0};
-    bool connectionLost = false; // ping and executions fail with ORA-03113
+    bool connectionLost = false;    // ping and executions fail with ORA-03113
+    std::optional<Error> logonInfo; // the session begins with success with info
 
     // Record.
     std::vector<std::string> violations;

@@ -1,0 +1,119 @@
+// Speed of the object list: one schema of 10,000 tables on the sample database, listed in an
+// object window of the main window, with the progress option on (rows shown while read) and
+// off (one bulk update). Reports the time to the first rows on the screen and to the end of
+// the fill, sort included.
+//
+// Build: cmake --build <dir> --target bench_objectlist
+// Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectlist [tables]
+
+#include "browser/fobject.h"
+#include "browser/fobjectlogon.h"
+#include "common/qzoption.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
+#include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/sampledriver.h"
+#include "shell/fmain.h"
+#include "shell/qzcomctrls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("sample:memory:objectlistbench");
+
+// A user holding `tables` tables, made through the sample database's own DDL.
+void Seed(int tables)
+{
+    sample::SampleDatabase::open(kDatabase)->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
+    TqzConnection connection;
+    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
+    connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
+    connection.setParam(QStringLiteral("Database"), kDatabase);
+    connection.open();
+    TqzQuery ddl;
+    ddl.setConnection(&connection);
+    ddl.setParamCreate(false);
+    for (int i = 0; i < tables; ++i) {
+        ddl.setSQL(QStringLiteral("CREATE TABLE BENCH_TABLE_%1 (ID NUMBER(10), NAME VARCHAR2(40))")
+                       .arg(i, 5, 10, QLatin1Char('0')));
+        ddl.execSQL();
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    qzdb::registerSampleDriver();
+    QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
+    const int tables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+
+    // Settings and data in a folder of the run's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    InitializeCommonServices();
+
+    QElapsedTimer timer;
+    timer.start();
+    auto keep = sample::SampleDatabase::open(kDatabase); // the database lives for the whole run
+    Seed(tables);
+    std::printf("seeding %d tables: %.1f s\n", tables, timer.nsecsElapsed() / 1e9);
+
+    {
+        TfrmMain main{QStringList{}};
+        main.FormCreate();
+        main.resize(1200, 800);
+        main.show();
+        TqzObjectLogon logon;
+        logon.UserID = QStringLiteral("BENCH");
+        logon.Password = QStringLiteral("bench");
+        logon.Database = kDatabase;
+        TfrmObject* window = CreateObjectWindow(logon);
+        QTreeWidgetItem* user = nullptr;
+        QTreeWidgetItem* root = window->lstTree()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == QLatin1String("BENCH"))
+                user = root->child(i);
+        QTreeWidgetItem* folder = nullptr;
+        for (int i = 0; user && i < user->childCount(); ++i)
+            if (user->child(i)->text(0) == QLatin1String("TABLE"))
+                folder = user->child(i);
+        if (!folder) {
+            std::printf("no TABLE folder under BENCH\n");
+            return 1;
+        }
+
+        for (bool progress : {true, false}) {
+            AppOption.Progress = progress;
+            for (int run = 0; run < 3; ++run) {
+                {
+                    const QSignalBlocker block(window->lstTree());
+                    window->lstTree()->setCurrentItem(folder);
+                }
+                qint64 firstRows = -1;
+                const QMetaObject::Connection watch = QObject::connect(
+                    window->lstObject()->model(), &QAbstractItemModel::rowsInserted, window, [&] {
+                        if (firstRows < 0)
+                            firstRows = timer.nsecsElapsed();
+                    });
+                timer.restart();
+                window->ShowObject(false);
+                const qint64 total = timer.nsecsElapsed();
+                QObject::disconnect(watch);
+                std::printf(
+                    "progress %s, run %d: %d rows, first rows after %.1f ms, complete after %.1f ms\n",
+                    progress ? "on " : "off", run + 1, window->lstObject()->topLevelItemCount(),
+                    firstRows / 1e6, total / 1e6);
+            }
+        }
+    }
+    FinalizeCommonServices();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/sampletranslator.h"
+
+#include <QDateTime>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace sample {
+
+class SampleSession;
+
+// An open query of a session. Rows come from SQLite as the caller fetches them, so a large
+// result is never held whole. When its session is about to write, commit, roll back or
+// change the catalog, the cursor reads its remaining rows into memory first: SQLite would
+// otherwise show the change to the open statement or abort it, while an Oracle cursor keeps
+// the rows of the moment it opened.
+class SampleCursor
+{
+public:
+    ~SampleCursor();
+    SampleCursor(const SampleCursor&) = delete;
+    SampleCursor& operator=(const SampleCursor&) = delete;
+
+    const std::vector<qzdb::ColumnInfo>& columns() const { return m_translation->columns; }
+
+    // Appends up to maxRows rows; returns how many (0 once the result is exhausted).
+    int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows);
+
+private:
+    friend class SampleSession;
+    SampleCursor(SampleSession* session, std::shared_ptr<const Translation> translation, sqlite3_stmt* stmt);
+
+    // Steps once: the next row, or nothing when the result is done. Throws the row's error.
+    std::optional<std::vector<QVariant>> step();
+    void detach();  // reads the rest into memory, then lets go of SQLite
+    void release(); // hands the SQLite statement back to the session
+    void abandon(); // the session is closing: drop the statement
+
+    SampleSession* m_session;
+    std::shared_ptr<const Translation> m_translation;
+    sqlite3_stmt* m_stmt;
+    QDateTime m_statementTime; // SYSDATE stays the open's value for every row
+    std::deque<std::vector<QVariant>> m_buffered;
+    std::optional<EDatabaseError> m_pendingError; // met while detaching; raised after the rows
+};
+
+} // namespace sample

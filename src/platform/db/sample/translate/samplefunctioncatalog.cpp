@@ -1,0 +1,556 @@
+#include "platform/db/sample/samplefunctioncatalog.h"
+
+#include "platform/db/sample/translate/sampletranslator_p.h"
+
+#include <QHash>
+
+namespace sample {
+
+using translator::FunctionCall;
+using translator::Out;
+
+namespace {
+
+using A = ArgumentKind;
+using qzdb::OraType;
+
+// Oracle's functions with a result type of their own making, one translation each.
+
+Out aggregate(FunctionCall& call)
+{
+    const QString& name = call.expr.text;
+    const Expr& argument = call.argExpr(0);
+    Out o;
+    if (argument.kind == ExprKind::Star) {
+        if (name != QLatin1String("COUNT"))
+            throw OraError(936, QStringLiteral("missing expression"), call.expr.pos + 1);
+        o.sql = QStringLiteral("count(*)");
+        o.type = SqlType::number();
+        o.type.nullable = false;
+        return o;
+    }
+    if (call.translator.hasAggregate(argument))
+        throw OraError(935, QStringLiteral("group function is nested too deeply"), call.expr.pos + 1);
+    Out a = call.arg(0);
+    if (a.type.type == OraType::Long || a.type.type == OraType::Clob || a.type.type == OraType::Blob)
+        throw OraError(a.type.type == OraType::Long ? 997 : 932,
+                       a.type.type == OraType::Long
+                           ? QStringLiteral("illegal use of LONG datatype")
+                           : QStringLiteral("inconsistent datatypes: expected - got LOB"),
+                       call.expr.pos + 1);
+    const QString distinct = call.expr.distinct ? QStringLiteral("DISTINCT ") : QString();
+    if (name == QLatin1String("COUNT")) {
+        o.sql = QStringLiteral("count(%1%2)").arg(distinct, a.sql);
+        o.type = SqlType::number();
+        o.type.nullable = false;
+    } else if (name == QLatin1String("SUM") || name == QLatin1String("AVG")) {
+        a = call.translator.toNumber(a);
+        o.sql = QStringLiteral("ora_num(%1(%2%3))").arg(name.toLower(), distinct, a.sql);
+        o.type = SqlType::number();
+    } else {
+        o.sql = QStringLiteral("%1(%2%3)").arg(name.toLower(), distinct, a.sql);
+        o.type = a.type;
+        o.type.nullable = true;
+    }
+    return o;
+}
+
+Out nvl(FunctionCall& call)
+{
+    Out a = call.arg(0), b = call.arg(1);
+    Out o;
+    if (a.isNullLiteral) {
+        o = b;
+    } else {
+        b = call.translator.convertTo(b, a.type);
+        o.type = a.type;
+        if (o.type.isCharacter())
+            o.type.byteSize = std::max(a.type.byteSize, b.type.byteSize);
+    }
+    if (o.type.type == OraType::Char)
+        o.type.type = OraType::Varchar2;
+    o.sql = QStringLiteral("coalesce(%1, %2)").arg(a.sql, b.sql);
+    return o;
+}
+
+Out nvl2(FunctionCall& call)
+{
+    const Out a = call.arg(0);
+    Out b = call.arg(1), c = call.arg(2);
+    if (!b.isNullLiteral)
+        c = call.translator.convertTo(c, b.type);
+    Out o;
+    o.sql = QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(a.sql, b.sql, c.sql);
+    o.type = b.isNullLiteral ? c.type : b.type;
+    return o;
+}
+
+Out nullif(FunctionCall& call)
+{
+    Out a = call.arg(0), b = call.arg(1);
+    call.translator.coerce(a, b);
+    Out o;
+    o.sql = QStringLiteral("nullif(%1, %2)").arg(a.sql, b.sql);
+    o.type = a.type;
+    return o;
+}
+
+Out coalesce(FunctionCall& call)
+{
+    QStringList parts;
+    SqlType type;
+    bool haveType = false;
+    for (int i = 0; i < call.count(); ++i) {
+        Out v = call.arg(i);
+        if (haveType) {
+            v = call.translator.convertTo(v, type);
+        } else if (!v.isNullLiteral) {
+            type = v.type;
+            haveType = true;
+        }
+        parts << v.sql;
+    }
+    Out o;
+    o.sql = call.count() == 1 ? parts.first()
+                              : QStringLiteral("coalesce(%1)").arg(parts.join(QStringLiteral(", ")));
+    o.type = haveType ? type : SqlType::varchar2(0);
+    return o;
+}
+
+Out decode(FunctionCall& call)
+{
+    translator::Translator& t = call.translator;
+    const int argc = call.count();
+    Out x = call.arg(0);
+    QString sql = QStringLiteral("CASE");
+    SqlType resultType;
+    bool haveType = false;
+    // Every later result takes the type of the first non-NULL one.
+    auto addResult = [&](Out& r) {
+        if (r.isNullLiteral)
+            return;
+        if (!haveType) {
+            resultType = r.type;
+            haveType = true;
+            return;
+        }
+        r = t.convertTo(r, resultType);
+        if (resultType.isCharacter())
+            resultType.byteSize = std::max(resultType.byteSize, r.type.byteSize);
+    };
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        Out s = call.arg(i);
+        Out left = x;
+        if (!s.isNullLiteral) {
+            // Compared in the type of the first search value.
+            if (s.type.isNumeric() && !left.type.isNumeric())
+                left = t.toNumber(left);
+            else if (!s.type.isNumeric() && left.type.isNumeric())
+                s = t.toNumber(s);
+            else
+                t.coerce(left, s);
+        }
+        Out r = call.arg(i + 1);
+        addResult(r);
+        sql += QStringLiteral(" WHEN %1 IS %2 THEN %3").arg(left.sql, s.sql, r.sql);
+    }
+    if (i < argc) {
+        Out d = call.arg(i);
+        addResult(d);
+        sql += QStringLiteral(" ELSE ") + d.sql;
+    }
+    Out o;
+    o.sql = sql + QStringLiteral(" END");
+    o.type = haveType ? resultType : SqlType::varchar2(0);
+    if (o.type.type == OraType::Char)
+        o.type.type = OraType::Varchar2;
+    return o;
+}
+
+Out greatestLeast(FunctionCall& call)
+{
+    const Out first = call.arg(0);
+    QStringList parts{first.sql};
+    SqlType type = first.type;
+    for (int i = 1; i < call.count(); ++i) {
+        const Out v = call.translator.convertTo(call.arg(i), first.type);
+        if (type.isCharacter())
+            type.byteSize = std::max(type.byteSize, v.type.byteSize);
+        parts << v.sql;
+    }
+    if (type.type == OraType::Char)
+        type.type = OraType::Varchar2;
+    Out o;
+    o.sql = QStringLiteral("ora_%1(%2)").arg(call.expr.text.toLower(), parts.join(QStringLiteral(", ")));
+    o.type = type;
+    return o;
+}
+
+// ", format" of a conversion function, or nothing.
+QString formatArgument(FunctionCall& call)
+{
+    return call.count() > 1 ? QStringLiteral(", ") + call.translator.toText(call.arg(1)).sql : QString();
+}
+
+// The length of a string-literal argument, or -1.
+int literalLength(const FunctionCall& call, int i)
+{
+    if (call.count() <= i || call.argExpr(i).kind != ExprKind::String)
+        return -1;
+    return static_cast<int>(call.argExpr(i).text.size());
+}
+
+Out toChar(FunctionCall& call)
+{
+    const Out a = call.arg(0);
+    const QString fmt = formatArgument(call);
+    const int formatLength = literalLength(call, 1);
+    Out o;
+    if (a.type.isDatetime() && !a.isBind) {
+        o.sql = QStringLiteral("ora_to_char_date(%1%2)").arg(a.sql, fmt);
+        o.type = SqlType::varchar2(formatLength >= 0 ? std::max(1, formatLength * 2) : 75);
+    } else if (a.type.isNumeric()) {
+        o.sql = QStringLiteral("ora_to_char_num(%1%2)").arg(a.sql, fmt);
+        o.type = SqlType::varchar2(formatLength >= 0 ? formatLength + 1 : 40);
+    } else {
+        if (call.count() > 1 && !a.isBind)
+            throw OraError(1722, QStringLiteral("invalid number"), call.expr.pos + 1);
+        o.sql = a.sql;
+        o.type = a.type.isCharacter() ? a.type : SqlType::varchar2(4000);
+        if (o.type.type == OraType::Clob || o.type.type == OraType::NClob || o.type.type == OraType::Long ||
+            a.isBind)
+            o.type = SqlType::varchar2(4000);
+    }
+    return o;
+}
+
+Out toDate(FunctionCall& call)
+{
+    const Out a = call.translator.toText(call.arg(0));
+    const QString fmt = formatArgument(call);
+    const bool date = call.expr.text == QLatin1String("TO_DATE");
+    Out o;
+    o.sql = QStringLiteral("%1(%2%3)")
+                .arg(date ? QStringLiteral("ora_to_date") : QStringLiteral("ora_to_timestamp"), a.sql, fmt);
+    o.type = SqlType::date();
+    if (!date) {
+        o.type.type = OraType::Timestamp;
+        o.type.byteSize = 11;
+        o.type.scale = 9;
+    }
+    return o;
+}
+
+Out toNumber(FunctionCall& call)
+{
+    Out a = call.arg(0);
+    if (a.isBind)
+        call.translator.setBindContext(a, SqlType::varchar2(4000));
+    const QString fmt = formatArgument(call);
+    Out o;
+    o.sql = QStringLiteral("ora_to_number(%1%2)").arg(a.sql, fmt);
+    o.type = SqlType::number();
+    return o;
+}
+
+Out substr(FunctionCall& call)
+{
+    translator::Translator& t = call.translator;
+    const Out s = t.toText(call.arg(0));
+    QStringList parts{s.sql, t.toNumber(call.arg(1)).sql};
+    int size = s.type.byteSize > 0 ? s.type.byteSize : 4000;
+    if (call.count() > 2) {
+        parts << t.toNumber(call.arg(2)).sql;
+        if (call.argExpr(2).kind == ExprKind::Number) {
+            // At most that many characters, of up to 4 bytes each (SUBSTRB: bytes).
+            const int length = call.argExpr(2).text.toInt();
+            size = std::min(size, call.expr.text == QLatin1String("SUBSTRB") ? length : length * 4);
+        }
+    }
+    Out o;
+    o.sql = QStringLiteral("ora_%1(%2)").arg(call.expr.text.toLower(), parts.join(QStringLiteral(", ")));
+    o.type = SqlType::varchar2(std::max(0, size));
+    return o;
+}
+
+Out vsize(FunctionCall& call)
+{
+    const Out a = call.arg(0);
+    Out o;
+    o.sql = QStringLiteral("ora_vsize(%1, %2)").arg(a.sql, QString::number(translator::sourceKind(a.type)));
+    o.type = SqlType::number();
+    return o;
+}
+
+Out pad(FunctionCall& call)
+{
+    translator::Translator& t = call.translator;
+    QStringList parts{t.toText(call.arg(0)).sql, t.toNumber(call.arg(1)).sql};
+    if (call.count() > 2)
+        parts << t.toText(call.arg(2)).sql;
+    Out o;
+    o.sql = QStringLiteral("ora_%1(%2)").arg(call.expr.text.toLower(), parts.join(QStringLiteral(", ")));
+    const Expr& length = call.argExpr(1);
+    o.type = SqlType::varchar2(length.kind == ExprKind::Number ? std::min(4000, length.text.toInt()) : 4000);
+    return o;
+}
+
+Out sideTrim(FunctionCall& call)
+{
+    const Out s = call.translator.toText(call.arg(0));
+    QStringList parts{s.sql};
+    if (call.count() > 1)
+        parts << call.translator.toText(call.arg(1)).sql;
+    Out o;
+    o.sql = QStringLiteral("ora_%1(%2)").arg(call.expr.text.toLower(), parts.join(QStringLiteral(", ")));
+    o.type = SqlType::varchar2(s.type.byteSize > 0 ? s.type.byteSize : 4000);
+    return o;
+}
+
+// TRIM([LEADING|TRAILING|BOTH] [set] FROM s): the parser hands over (s, mode[, set]).
+Out trim(FunctionCall& call)
+{
+    const Out s = call.translator.toText(call.arg(0));
+    const QString mode = call.count() >= 2 ? call.argExpr(1).text : QStringLiteral("BOTH");
+    const QString set =
+        call.count() >= 3 ? QStringLiteral("ora_trim_check(%1)").arg(call.translator.toText(call.arg(2)).sql)
+                          : QStringLiteral("' '");
+    const QString fn = mode == QLatin1String("LEADING")    ? QStringLiteral("ora_ltrim")
+                       : mode == QLatin1String("TRAILING") ? QStringLiteral("ora_rtrim")
+                                                           : QStringLiteral("ora_btrim");
+    Out o;
+    o.sql = QStringLiteral("%1(%2, %3)").arg(fn, s.sql, set);
+    o.type = SqlType::varchar2(s.type.byteSize > 0 ? s.type.byteSize : 4000);
+    return o;
+}
+
+Out caseChange(FunctionCall& call)
+{
+    const Out s = call.translator.toText(call.arg(0));
+    Out o;
+    o.sql = QStringLiteral("ora_%1(%2)").arg(call.expr.text.toLower(), s.sql);
+    o.type = s.type.isCharacter() ? s.type : SqlType::varchar2(4000);
+    return o;
+}
+
+// ROUND and TRUNC of a number, or of a date to a format's unit.
+Out roundTrunc(FunctionCall& call)
+{
+    translator::Translator& t = call.translator;
+    Out a = call.arg(0);
+    const QString name = call.expr.text.toLower();
+    Out o;
+    if (a.type.isDatetime() && !a.isBind) {
+        o.sql = QStringLiteral("ora_%1_date(%2%3)").arg(name, a.sql, formatArgument(call));
+        o.type = SqlType::date();
+        return o;
+    }
+    a = t.toNumber(a);
+    const QString places = call.count() > 1 ? QStringLiteral(", ") + t.toNumber(call.arg(1)).sql : QString();
+    o.sql = QStringLiteral("ora_%1(%2%3)").arg(name, a.sql, places);
+    o.type = SqlType::number();
+    return o;
+}
+
+// The namespace and parameter only: the length argument changes nothing here.
+Out sysContext(FunctionCall& call)
+{
+    Out o;
+    o.sql = QStringLiteral("ora_sys_context(%1, %2)")
+                .arg(call.translator.toText(call.arg(0)).sql, call.translator.toText(call.arg(1)).sql);
+    o.type = SqlType::varchar2(256);
+    return o;
+}
+
+OracleFunction special(const char* name, int minArguments, int maxArguments,
+                       std::vector<ArgumentKind> arguments, Out (*translate)(FunctionCall&),
+                       FunctionKind kind = FunctionKind::Scalar)
+{
+    OracleFunction f;
+    f.name = QString::fromLatin1(name);
+    f.kind = kind;
+    f.minArguments = minArguments;
+    f.maxArguments = maxArguments;
+    f.arguments = std::move(arguments);
+    f.translate = translate;
+    return f;
+}
+
+OracleFunction plain(const char* name, int minArguments, int maxArguments,
+                     std::vector<ArgumentKind> arguments, ResultKind result, const QString& sqliteFunction,
+                     int resultSize = 0)
+{
+    OracleFunction f;
+    f.name = QString::fromLatin1(name);
+    f.minArguments = minArguments;
+    f.maxArguments = maxArguments;
+    f.arguments = std::move(arguments);
+    f.result = result;
+    f.resultSize = resultSize;
+    f.sqliteFunction = sqliteFunction;
+    return f;
+}
+
+OracleFunction unimplemented(const char* name, FunctionKind kind = FunctionKind::Unimplemented)
+{
+    OracleFunction f;
+    f.name = QString::fromLatin1(name);
+    f.kind = kind;
+    f.maxArguments = -1;
+    return f;
+}
+
+std::vector<OracleFunction> catalogue()
+{
+    constexpr int Any = -1;
+    std::vector<OracleFunction> f;
+    // Aggregates.
+    for (const char* name : {"COUNT", "SUM", "AVG", "MIN", "MAX"})
+        f.push_back(special(name, 1, 1, {A::AsIs}, aggregate, FunctionKind::Aggregate));
+    for (const char* name : {"MEDIAN", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP",
+                             "VARIANCE", "LISTAGG", "WM_CONCAT"})
+        f.push_back(unimplemented(name, FunctionKind::UnimplementedAggregate));
+
+    // NULL handling and choices.
+    f.push_back(special("NVL", 2, 2, {A::AsIs}, nvl));
+    f.push_back(special("NVL2", 3, 3, {A::AsIs}, nvl2));
+    f.push_back(special("NULLIF", 2, 2, {A::AsIs}, nullif));
+    f.push_back(special("COALESCE", 1, Any, {A::AsIs}, coalesce));
+    f.push_back(special("DECODE", 3, Any, {A::AsIs}, decode));
+    f.push_back(special("GREATEST", 1, Any, {A::AsIs}, greatestLeast));
+    f.push_back(special("LEAST", 1, Any, {A::AsIs}, greatestLeast));
+
+    // Conversions.
+    f.push_back(special("TO_CHAR", 1, 3, {A::AsIs, A::Text}, toChar));
+    f.push_back(special("TO_NCHAR", 1, 3, {A::AsIs, A::Text}, toChar));
+    f.push_back(special("TO_DATE", 1, 3, {A::Text}, toDate));
+    f.push_back(special("TO_TIMESTAMP", 1, 3, {A::Text}, toDate));
+    f.push_back(special("TO_NUMBER", 1, 3, {A::AsIs, A::Text}, toNumber));
+    f.push_back(
+        plain("RAWTOHEX", 1, 1, {A::AsIs}, ResultKind::Varchar2, QStringLiteral("ora_rawtohex"), 4000));
+    f.push_back(plain("HEXTORAW", 1, 1, {A::Text}, ResultKind::Raw, QStringLiteral("ora_hextoraw"), 2000));
+
+    // Characters.
+    f.push_back(special("SUBSTR", 2, 3, {A::Text, A::Number}, substr));
+    f.push_back(special("SUBSTRB", 2, 3, {A::Text, A::Number}, substr));
+    f.push_back(
+        plain("INSTR", 2, 4, {A::Text, A::Text, A::Number}, ResultKind::Number, QStringLiteral("ora_instr")));
+    f.push_back(plain("INSTRB", 2, 4, {A::Text, A::Text, A::Number}, ResultKind::Number,
+                      QStringLiteral("ora_instr")));
+    f.push_back(plain("LENGTH", 1, 1, {A::Text}, ResultKind::Number, QStringLiteral("ora_length")));
+    f.push_back(plain("LENGTHB", 1, 1, {A::Text}, ResultKind::Number, QStringLiteral("ora_lengthb")));
+    f.push_back(special("VSIZE", 1, 1, {A::AsIs}, vsize));
+    f.push_back(special("RPAD", 2, 3, {A::Text, A::Number, A::Text}, pad));
+    f.push_back(special("LPAD", 2, 3, {A::Text, A::Number, A::Text}, pad));
+    f.push_back(special("RTRIM", 1, 2, {A::Text}, sideTrim));
+    f.push_back(special("LTRIM", 1, 2, {A::Text}, sideTrim));
+    f.push_back(special("TRIM", 1, 3, {A::Text}, trim));
+    f.push_back(special("UPPER", 1, 1, {A::Text}, caseChange));
+    f.push_back(special("LOWER", 1, 1, {A::Text}, caseChange));
+    f.push_back(special("INITCAP", 1, 1, {A::Text}, caseChange));
+    f.push_back(plain("REPLACE", 2, 3, {A::Text}, ResultKind::Varchar2, QStringLiteral("ora_replace"), 4000));
+    f.push_back(plain("CHR", 1, 1, {A::Number}, ResultKind::Varchar2, QStringLiteral("ora_chr"), 1));
+    f.push_back(plain("ASCII", 1, 1, {A::Text}, ResultKind::Number, QStringLiteral("ora_ascii")));
+
+    // Numbers.
+    f.push_back(special("ROUND", 1, 2, {A::AsIs, A::Number}, roundTrunc));
+    f.push_back(special("TRUNC", 1, 2, {A::AsIs, A::Number}, roundTrunc));
+    f.push_back(plain("MOD", 2, 2, {A::Number}, ResultKind::Number, QStringLiteral("ora_mod")));
+    for (const char* name : {"ABS", "SIGN", "FLOOR", "CEIL"})
+        f.push_back(plain(name, 1, 1, {A::Number}, ResultKind::Number,
+                          QStringLiteral("ora_") + QString::fromLatin1(name).toLower()));
+
+    // Dates.
+    f.push_back(
+        plain("ADD_MONTHS", 2, 2, {A::Date, A::Number}, ResultKind::Date, QStringLiteral("ora_add_months")));
+    f.push_back(plain("LAST_DAY", 1, 1, {A::Date}, ResultKind::Date, QStringLiteral("ora_last_day")));
+    f.push_back(
+        plain("MONTHS_BETWEEN", 2, 2, {A::Date}, ResultKind::Number, QStringLiteral("ora_months_between")));
+
+    // The session.
+    f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
+
+    for (const char* name : {"REGEXP_LIKE",
+                             "REGEXP_SUBSTR",
+                             "REGEXP_REPLACE",
+                             "REGEXP_INSTR",
+                             "REGEXP_COUNT",
+                             "NEXT_DAY",
+                             "NUMTODSINTERVAL",
+                             "NUMTOYMINTERVAL",
+                             "TO_TIMESTAMP_TZ",
+                             "FROM_TZ",
+                             "SYS_EXTRACT_UTC",
+                             "EMPTY_CLOB",
+                             "EMPTY_BLOB",
+                             "TO_CLOB",
+                             "TO_LOB",
+                             "TO_MULTI_BYTE",
+                             "TO_SINGLE_BYTE",
+                             "ROW_NUMBER",
+                             "RANK",
+                             "DENSE_RANK",
+                             "LAG",
+                             "LEAD",
+                             "SYS_GUID",
+                             "USERENV",
+                             "DUMP",
+                             "ORA_HASH",
+                             "STANDARD_HASH",
+                             "XMLAGG",
+                             "XMLELEMENT",
+                             "BITAND",
+                             "POWER",
+                             "SQRT",
+                             "EXP",
+                             "LN",
+                             "LOG",
+                             "TRANSLATE",
+                             "SOUNDEX",
+                             "CONVERT",
+                             "UNISTR",
+                             "ASCIISTR",
+                             "NLS_UPPER",
+                             "NLS_LOWER",
+                             "NLSSORT",
+                             "TZ_OFFSET",
+                             "NEW_TIME",
+                             "ROWIDTOCHAR",
+                             "CHARTOROWID",
+                             "UTL_RAW",
+                             "DBMS_LOB",
+                             "LNNVL",
+                             "GROUPING",
+                             "FIRST_VALUE",
+                             "LAST_VALUE",
+                             "NTILE",
+                             "CUME_DIST",
+                             "PERCENT_RANK",
+                             "RATIO_TO_REPORT",
+                             "COLLECT",
+                             "CARDINALITY"})
+        f.push_back(unimplemented(name));
+    return f;
+}
+
+} // namespace
+
+const std::vector<OracleFunction>& OracleFunctions()
+{
+    static const std::vector<OracleFunction> functions = catalogue();
+    return functions;
+}
+
+const OracleFunction* FindOracleFunction(const QString& name)
+{
+    static const QHash<QString, const OracleFunction*> byName = [] {
+        QHash<QString, const OracleFunction*> map;
+        for (const OracleFunction& f : OracleFunctions())
+            map.insert(f.name, &f);
+        return map;
+    }();
+    return byName.value(name, nullptr);
+}
+
+} // namespace sample

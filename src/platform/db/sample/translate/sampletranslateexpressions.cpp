@@ -1,0 +1,499 @@
+#include "platform/db/sample/translate/sampletranslator_p.h"
+
+#include <cmath>
+
+namespace sample::translator {
+
+int Translator::bindSlot(const QString& rawName)
+{
+    const QString name = rawName.toUpper();
+    for (size_t i = 0; i < m_out->binds.size(); ++i)
+        if (m_out->binds[i].name == name)
+            return static_cast<int>(i);
+    BindSlot slot;
+    slot.name = name;
+    m_out->binds.push_back(slot);
+    return static_cast<int>(m_out->binds.size()) - 1;
+}
+
+void Translator::setBindContext(Out& v, const SqlType& type)
+{
+    if (!v.isBind)
+        return;
+    BindSlot& slot = m_out->binds[v.bindIndex];
+    if (!slot.typed) {
+        slot.typed = true;
+        slot.context = type;
+    }
+    v.type = slot.context;
+}
+
+Out Translator::toText(Out v)
+{
+    if (v.isBind) {
+        setBindContext(v, SqlType::varchar2(4000));
+        return v;
+    }
+    if (v.type.isDatetime()) {
+        v.sql = QStringLiteral("ora_to_char_date(%1)").arg(v.sql);
+        v.type = SqlType::varchar2(v.type.type == OraType::Date ? 75 : 75);
+    } else if (v.type.isNumeric()) {
+        v.sql = QStringLiteral("ora_to_char_num(%1)").arg(v.sql);
+        v.type = SqlType::varchar2(40);
+    }
+    return v;
+}
+
+Out Translator::toNumber(Out v)
+{
+    if (v.isBind) {
+        setBindContext(v, SqlType::number());
+        return v;
+    }
+    if (v.isNullLiteral || v.type.isNumeric())
+        return v;
+    if (v.type.isDatetime())
+        throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+    v.sql = QStringLiteral("ora_to_number(%1)").arg(v.sql);
+    v.type = SqlType::number();
+    return v;
+}
+
+Out Translator::convertTo(Out v, const SqlType& target)
+{
+    if (v.isNullLiteral)
+        return v;
+    if (v.isBind) {
+        setBindContext(v, target);
+        return v;
+    }
+    if (target.isNumeric())
+        return toNumber(v);
+    if (target.isDatetime()) {
+        if (v.type.isDatetime())
+            return v;
+        if (v.type.isNumeric())
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+        v.sql = QStringLiteral("ora_implicit_date(%1)").arg(v.sql);
+        v.type = SqlType::date();
+        return v;
+    }
+    if (target.isCharacter())
+        return toText(v);
+    return v;
+}
+
+void Translator::coerce(Out& a, Out& b)
+{
+    if (a.isNullLiteral || b.isNullLiteral)
+        return;
+    if (a.isBind && !b.isBind) {
+        setBindContext(a, b.type);
+        return;
+    }
+    if (b.isBind && !a.isBind) {
+        setBindContext(b, a.type);
+        return;
+    }
+    const bool lob = a.type.type == OraType::Clob || a.type.type == OraType::NClob ||
+                     a.type.type == OraType::Blob || b.type.type == OraType::Clob ||
+                     b.type.type == OraType::NClob || b.type.type == OraType::Blob;
+    if (lob)
+        throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"));
+    if (a.type.type == OraType::Long || b.type.type == OraType::Long)
+        throw OraError(997, QStringLiteral("illegal use of LONG datatype"));
+    if (a.type.isNumeric() && !b.type.isNumeric())
+        b = toNumber(b);
+    else if (b.type.isNumeric() && !a.type.isNumeric())
+        a = toNumber(a);
+    else if (a.type.isDatetime() && !b.type.isDatetime())
+        b = convertTo(b, a.type);
+    else if (b.type.isDatetime() && !a.type.isDatetime())
+        a = convertTo(a, b.type);
+}
+
+Out Translator::compare(const QString& op, Out a, Out b)
+{
+    coerce(a, b);
+    Out r;
+    r.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
+    r.type = SqlType::number();
+    return r;
+}
+
+Out Translator::column(const Expr& e, Scope& scope)
+{
+    const QStringList& parts = e.parts;
+    if (parts.size() > 3)
+        throw OraError(904, invalidIdentifier(parts), e.pos + 1);
+    const QString name = parts.last();
+    if (name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL"))
+        throw Unimplemented(QStringLiteral("sequence ") + name, e.pos + 1);
+    checkIdentifier(name, e.pos);
+    if (e.outerMark && !m_outerAllowed)
+        throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"),
+                       e.pos + 1);
+    for (Scope* s = &scope; s; s = s->parent) {
+        const Source* found = nullptr;
+        const ColumnDef* foundColumn = nullptr;
+        for (const Source& src : s->sources) {
+            if (parts.size() >= 2) {
+                if (src.alias != parts.at(parts.size() - 2))
+                    continue;
+                if (parts.size() == 3 && src.schema != parts.first())
+                    continue;
+            } else if (src.hidden.contains(name)) {
+                continue;
+            }
+            for (const ColumnDef& c : src.columns) {
+                if (c.name == name) {
+                    if (found)
+                        throw OraError(918, QStringLiteral("column ambiguously defined"), e.pos + 1);
+                    found = &src;
+                    foundColumn = &c;
+                }
+            }
+        }
+        if (found) {
+            Out o;
+            o.sql = found->emitAlias + QLatin1Char('.') + quoteName(name);
+            o.type = foundColumn->type;
+            return o;
+        }
+    }
+    throw OraError(904, invalidIdentifier(parts), e.pos + 1);
+}
+
+Out Translator::expr(const Expr& e, Scope& scope)
+{
+    Out o;
+    switch (e.kind) {
+    case ExprKind::Null:
+        o.sql = QStringLiteral("NULL");
+        o.isNullLiteral = true;
+        o.type = SqlType::varchar2(0);
+        return o;
+    case ExprKind::String: {
+        if (e.text.isEmpty()) {
+            o.sql = QStringLiteral("NULL");
+            o.isNullLiteral = true;
+            o.type = SqlType::charType(0);
+            return o;
+        }
+        o.sql = quoteLiteral(e.text);
+        o.isLiteral = true;
+        o.type = SqlType::charType(static_cast<int>(e.text.toUtf8().size()));
+        o.type.charLength = static_cast<int>(e.text.toUcs4().size());
+        o.type.nullable = false;
+        return o;
+    }
+    case ExprKind::Number: {
+        bool isInt = false;
+        const qint64 i = e.text.toLongLong(&isInt);
+        o.sql = isInt ? QString::number(i) : OraNumberText(e.text.toDouble());
+        if (!isInt) {
+            o.sql = QString::number(e.text.toDouble(), 'g', 17);
+            if (!o.sql.contains(QLatin1Char('.')) && !o.sql.contains(QLatin1Char('e')))
+                o.sql += QStringLiteral(".0");
+        }
+        o.isLiteral = true;
+        o.type = SqlType::number();
+        o.type.nullable = false;
+        return o;
+    }
+    case ExprKind::Bind: {
+        o.bindIndex = bindSlot(e.text);
+        o.sql = QStringLiteral("?%1").arg(o.bindIndex + 1);
+        o.isBind = true;
+        const BindSlot& slot = m_out->binds[o.bindIndex];
+        o.type = slot.typed ? slot.context : SqlType::varchar2(4000);
+        return o;
+    }
+    case ExprKind::Column:
+        return column(e, scope);
+    case ExprKind::Paren: {
+        o = expr(*e.args[0], scope);
+        o.sql = QLatin1Char('(') + o.sql + QLatin1Char(')');
+        o.isLiteral = false;
+        return o;
+    }
+    case ExprKind::Star:
+        throw OraError(936, QStringLiteral("missing expression"), e.pos + 1);
+    case ExprKind::DateLiteral: {
+        const QString kind = e.parts.value(0);
+        if (kind == QLatin1String("DATE")) {
+            const QDateTime dt = ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD"), m_session.statementTime);
+            o.sql = quoteLiteral(CanonicalDate(dt));
+            o.type = SqlType::date();
+        } else {
+            const QDateTime dt =
+                ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF"), m_session.statementTime);
+            o.sql = quoteLiteral(CanonicalTimestamp(dt));
+            o.type = SqlType::date();
+            o.type.type = OraType::Timestamp;
+            o.type.byteSize = 11;
+            o.type.scale = 9;
+        }
+        return o;
+    }
+    case ExprKind::Pseudo: {
+        const QString& p = e.text;
+        if (p == QLatin1String("SYSDATE") || p == QLatin1String("CURRENT_DATE")) {
+            o.sql = QStringLiteral("ora_sysdate()");
+            o.type = SqlType::date();
+        } else if (p == QLatin1String("SYSTIMESTAMP") || p == QLatin1String("CURRENT_TIMESTAMP")) {
+            o.sql = QStringLiteral("ora_systimestamp()");
+            o.type = SqlType::date();
+            o.type.type = OraType::TimestampTz;
+            o.type.byteSize = 13;
+            o.type.scale = 6;
+        } else if (p == QLatin1String("LOCALTIMESTAMP")) {
+            o.sql = QStringLiteral("ora_systimestamp()");
+            o.type = SqlType::date();
+            o.type.type = OraType::Timestamp;
+            o.type.byteSize = 11;
+            o.type.scale = 6;
+        } else if (p == QLatin1String("USER")) {
+            o.sql = QStringLiteral("ora_user()");
+            o.type = SqlType::varchar2(128);
+        } else if (p == QLatin1String("UID")) {
+            o.sql = QStringLiteral("ora_uid()");
+            o.type = SqlType::number();
+        } else if (p == QLatin1String("ROWNUM")) {
+            if (!m_rownumAllowed)
+                throw Unimplemented(QStringLiteral("ROWNUM in this position"), e.pos + 1);
+            o.sql = QStringLiteral("row_number() OVER ()");
+            o.type = SqlType::number();
+        } else if (p == QLatin1String("SESSIONTIMEZONE") || p == QLatin1String("DBTIMEZONE")) {
+            o.sql = QStringLiteral("ora_sessiontimezone()");
+            o.type = SqlType::varchar2(75);
+        } else {
+            throw Unimplemented(p, e.pos + 1);
+        }
+        return o;
+    }
+    case ExprKind::Unary: {
+        o = toNumber(expr(*e.args[0], scope));
+        if (e.text == QLatin1String("-"))
+            o.sql = QStringLiteral("(-%1)").arg(o.sql);
+        o.isLiteral = false;
+        return o;
+    }
+    case ExprKind::Binary: {
+        Out a = expr(*e.args[0], scope);
+        Out b = expr(*e.args[1], scope);
+        const QString& op = e.text;
+        if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
+            (a.type.isDatetime() || b.type.isDatetime())) {
+            if (a.type.isDatetime() && b.type.isDatetime() && !a.isBind && !b.isBind) {
+                if (op == QLatin1String("+"))
+                    throw OraError(975, QStringLiteral("date + date not allowed"), e.pos + 1);
+                o.sql = QStringLiteral("ora_date_diff(%1, %2)").arg(a.sql, b.sql);
+                o.type = SqlType::number();
+                return o;
+            }
+            if (b.type.isDatetime() && !a.type.isDatetime()) {
+                if (op == QLatin1String("-"))
+                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
+                                   e.pos + 1);
+                std::swap(a, b);
+            }
+            b = toNumber(b);
+            o.sql = op == QLatin1String("+") ? QStringLiteral("ora_date_add(%1, %2)").arg(a.sql, b.sql)
+                                             : QStringLiteral("ora_date_add(%1, -(%2))").arg(a.sql, b.sql);
+            o.type = SqlType::date();
+            return o;
+        }
+        a = toNumber(a);
+        b = toNumber(b);
+        if (op == QLatin1String("/"))
+            o.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
+        else
+            o.sql = QStringLiteral("ora_num(%1 %2 %3)").arg(a.sql, op, b.sql);
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::Concat: {
+        QStringList parts;
+        int size = 0;
+        std::function<void(const Expr&)> flatten = [&](const Expr& x) {
+            if (x.kind == ExprKind::Concat) {
+                flatten(*x.args[0]);
+                flatten(*x.args[1]);
+                return;
+            }
+            Out v = toText(expr(x, scope));
+            if (v.type.type == OraType::Long)
+                throw OraError(997, QStringLiteral("illegal use of LONG datatype"), x.pos + 1);
+            size += v.isBind ? 4000 : std::max(v.type.byteSize, v.type.isCharacter() ? 0 : 40);
+            parts << v.sql;
+        };
+        flatten(e);
+        o.sql = QStringLiteral("ora_concat(%1)").arg(parts.join(QStringLiteral(", ")));
+        o.type = SqlType::varchar2(std::min(size, 4000));
+        return o;
+    }
+    case ExprKind::Compare:
+        return compare(e.text, expr(*e.args[0], scope), expr(*e.args[1], scope));
+    case ExprKind::And:
+    case ExprKind::Or: {
+        const Out a = expr(*e.args[0], scope);
+        const Out b = expr(*e.args[1], scope);
+        o.sql =
+            QStringLiteral("(%1 %2 %3)")
+                .arg(a.sql, e.kind == ExprKind::And ? QStringLiteral("AND") : QStringLiteral("OR"), b.sql);
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::Not:
+        o.sql = QStringLiteral("(NOT %1)").arg(expr(*e.args[0], scope).sql);
+        o.type = SqlType::number();
+        return o;
+    case ExprKind::IsNull: {
+        const Out a = expr(*e.args[0], scope);
+        o.sql = QStringLiteral("(%1 IS %2NULL)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString());
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::Like: {
+        Out a = toText(expr(*e.args[0], scope));
+        Out p = toText(expr(*e.args[1], scope));
+        if (a.type.type == OraType::Long)
+            throw OraError(997, QStringLiteral("illegal use of LONG datatype"), e.pos + 1);
+        QString call = QStringLiteral("ora_like(%1, %2").arg(a.sql, p.sql);
+        if (e.args.size() > 2)
+            call += QStringLiteral(", ") + toText(expr(*e.args[2], scope)).sql;
+        call += QLatin1Char(')');
+        o.sql = e.negated ? QStringLiteral("(NOT %1)").arg(call) : call;
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::Between: {
+        Out a = expr(*e.args[0], scope);
+        Out lo = expr(*e.args[1], scope);
+        Out hi = expr(*e.args[2], scope);
+        Out a2 = a;
+        coerce(a, lo);
+        coerce(a2, hi);
+        o.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                    .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql);
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::InList: {
+        Out a = expr(*e.args[0], scope);
+        QStringList values;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            Out left = a;
+            Out v = expr(*e.args[i], scope);
+            coerce(left, v);
+            if (i == 1)
+                a = left;
+            values << v.sql;
+        }
+        o.sql = QStringLiteral("(%1 %2IN (%3))")
+                    .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(),
+                         values.join(QStringLiteral(", ")));
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::InSelect: {
+        Out a = expr(*e.args[0], scope);
+        std::vector<qzdb::ColumnInfo> cols;
+        std::vector<SqlType> tys;
+        const QString sub = query(*e.sub, &scope, &cols, &tys, false);
+        if (cols.size() > 1)
+            throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
+        if (!tys.empty() && !cols[0].typeName.isEmpty()) {
+            Out probe;
+            probe.type = tys[0];
+            probe.sql = QStringLiteral("x");
+            Out left = a;
+            coerce(left, probe);
+            a = left;
+        }
+        o.sql =
+            QStringLiteral("(%1 %2IN (%3))").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), sub);
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::Exists: {
+        const QString sub = query(*e.sub, &scope, nullptr, nullptr, false);
+        o.sql = QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), sub);
+        o.type = SqlType::number();
+        return o;
+    }
+    case ExprKind::Subquery: {
+        std::vector<qzdb::ColumnInfo> cols;
+        std::vector<SqlType> tys;
+        const Select& s = *e.sub;
+        const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct &&
+                                s.items.size() == 1 && !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
+                                !s.having;
+        // One row at most, as Oracle requires of a scalar subquery. Translated once: a second
+        // pass per level doubled the work at every level of nested subqueries.
+        m_singleRow = plainBlock;
+        const QString sub = query(*e.sub, &scope, &cols, &tys, false);
+        if (cols.size() != 1)
+            throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
+        o.sql = QStringLiteral("(%1)").arg(sub);
+        o.type = tys[0];
+        return o;
+    }
+    case ExprKind::Case: {
+        QStringList parts;
+        size_t i = 0;
+        Out operand;
+        if (e.simpleCase)
+            operand = expr(*e.args[i++], scope);
+        const size_t whenEnd = e.hasElse ? e.args.size() - 1 : e.args.size();
+        SqlType resultType;
+        bool haveType = false;
+        std::vector<Out> results;
+        QStringList conditions;
+        for (; i + 1 < whenEnd + 1 && i < whenEnd; i += 2) {
+            if (e.simpleCase) {
+                Out left = operand;
+                Out v = expr(*e.args[i], scope);
+                coerce(left, v);
+                conditions << QStringLiteral("%1 = %2").arg(left.sql, v.sql);
+            } else {
+                conditions << expr(*e.args[i], scope).sql;
+            }
+            results.push_back(expr(*e.args[i + 1], scope));
+        }
+        if (e.hasElse)
+            results.push_back(expr(*e.args.back(), scope));
+        for (const Out& r : results)
+            if (!r.isNullLiteral && !haveType) {
+                resultType = r.type;
+                haveType = true;
+            }
+        QString sql = QStringLiteral("CASE");
+        for (int k = 0; k < conditions.size(); ++k) {
+            Out r = results[k];
+            if (haveType && !r.isNullLiteral && (r.type.isNumeric() != resultType.isNumeric()))
+                throw OraError(932,
+                               QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                   .arg(resultType.name(), r.type.name()),
+                               e.pos + 1);
+            if (r.type.isCharacter())
+                resultType.byteSize = std::max(resultType.byteSize, r.type.byteSize);
+            sql += QStringLiteral(" WHEN %1 THEN %2").arg(conditions[k], r.sql);
+        }
+        if (e.hasElse)
+            sql += QStringLiteral(" ELSE ") + results.back().sql;
+        sql += QStringLiteral(" END");
+        o.sql = sql;
+        o.type = haveType ? resultType : SqlType::varchar2(0);
+        if (o.type.type == OraType::Char)
+            o.type.type = OraType::Varchar2;
+        return o;
+    }
+    case ExprKind::Func:
+        return function(e, scope);
+    }
+    return o;
+}
+
+} // namespace sample::translator

@@ -1,0 +1,70 @@
+#include "platform/db/sample/translate/sampletranslator_p.h"
+
+#include "platform/db/sample/samplefunctioncatalog.h"
+
+namespace sample::translator {
+
+Out Translator::function(const Expr& e, Scope& scope)
+{
+    const QString& name = e.text;
+    if (e.parts.size() > 1)
+        throw Unimplemented(QStringLiteral("function ") + name, e.pos + 1);
+    const OracleFunction* f = FindOracleFunction(name);
+    if (!f)
+        throw OraError(904, invalidIdentifier({name}), e.pos + 1);
+    if (f->kind == FunctionKind::Unimplemented)
+        throw Unimplemented(QStringLiteral("function ") + name, e.pos + 1);
+    if (f->kind == FunctionKind::UnimplementedAggregate)
+        throw Unimplemented(QStringLiteral("aggregate ") + name, e.pos + 1);
+    const int argc = static_cast<int>(e.args.size());
+    if (f->maxArguments < 0 && argc < f->minArguments)
+        throw OraError(938, QStringLiteral("not enough arguments for function"), e.pos + 1);
+    if (argc < f->minArguments || (f->maxArguments >= 0 && argc > f->maxArguments))
+        throw OraError(909, QStringLiteral("invalid number of arguments"), e.pos + 1);
+    FunctionCall call{*this, e, scope};
+    if (f->translate)
+        return f->translate(call);
+
+    // A plain call: each argument converted as listed, the result type from the catalogue.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        Out value = call.arg(i);
+        switch (f->arguments[std::min<size_t>(i, f->arguments.size() - 1)]) {
+        case ArgumentKind::Text:
+            value = toText(value);
+            break;
+        case ArgumentKind::Number:
+            value = toNumber(value);
+            break;
+        case ArgumentKind::Date:
+            value = convertTo(value, SqlType::date());
+            break;
+        case ArgumentKind::AsIs:
+            break;
+        }
+        arguments << value.sql;
+    }
+    Out o;
+    o.sql = QStringLiteral("%1(%2)").arg(f->sqliteFunction, arguments.join(QStringLiteral(", ")));
+    switch (f->result) {
+    case ResultKind::Number:
+        o.type = SqlType::number();
+        break;
+    case ResultKind::Date:
+        o.type = SqlType::date();
+        break;
+    case ResultKind::Varchar2:
+        o.type = SqlType::varchar2(f->resultSize);
+        break;
+    case ResultKind::Raw:
+        o.type = SqlType::varchar2(f->resultSize);
+        o.type.type = OraType::Raw;
+        o.type.charLength = 0;
+        break;
+    case ResultKind::FromArguments:
+        break;
+    }
+    return o;
+}
+
+} // namespace sample::translator

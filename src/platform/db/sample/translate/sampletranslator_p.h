@@ -1,0 +1,122 @@
+#pragma once
+
+// The translator's insides, shared by its parts: expressions, queries, DML, functions and
+// the dictionary (names resolved to tables, user views, synonyms and dictionary views). Not
+// for use outside the engine.
+
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/sampletranslator.h"
+
+#include <QSet>
+
+namespace sample::translator {
+
+using qzdb::OraType;
+
+struct Source
+{
+    QString alias;  // name that qualifies its columns
+    QString schema; // owner, for SCHEMA.TABLE.COLUMN
+    QString emitAlias;
+    std::vector<ColumnDef> columns;
+    QSet<QString> hidden; // USING columns of the right side of a join
+};
+
+struct Scope
+{
+    std::vector<Source> sources;
+    Scope* parent = nullptr;
+};
+
+struct Out
+{
+    QString sql;
+    SqlType type;
+    bool isNullLiteral = false;
+    bool isLiteral = false;
+    bool isBind = false;
+    int bindIndex = -1;
+};
+
+// Source kind of a value for ora_store: 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
+int sourceKind(const SqlType& t);
+QString quoteLiteral(const QString& text);
+QString quoteName(const QString& name);
+// The text of ORA-00904 for a (possibly qualified) name: "A"."B": invalid identifier.
+QString invalidIdentifier(const QStringList& parts);
+
+// Translates one statement; its parts live in one file per job (expressions, queries, DML,
+// functions, dictionary). Not thread-safe: one translator per statement.
+class Translator
+{
+public:
+    Translator(SampleDatabase& db, const SessionContext& session)
+        : m_db(db)
+        , m_session(session)
+    {
+    }
+
+    std::shared_ptr<Translation> run(const QString& sql);
+
+    // Expressions, for the function catalogue as well.
+    Out expr(const Expr& e, Scope& scope);
+    void coerce(Out& a, Out& b);
+    Out convertTo(Out v, const SqlType& target);
+    Out toText(Out v);
+    Out toNumber(Out v);
+    void setBindContext(Out& v, const SqlType& type);
+    bool hasAggregate(const Expr& e) const;
+
+private:
+    // Queries
+    QString query(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                  std::vector<SqlType>* types, bool positional);
+    QString block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                  std::vector<SqlType>* types, bool positional);
+    QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
+    void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
+    void checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& groups, bool grouped);
+
+    // Dictionary: what a name stands for
+    std::shared_ptr<const TableDef> resolveTable(const QString& schema, const QString& name, int pos,
+                                                 const QString& privilege, QString* body);
+    std::shared_ptr<const TableDef> dictionaryView(const DictionaryView& view, int pos, QString* body);
+    std::shared_ptr<const TableDef> userView(const UserViewDef& view, int pos, QString* body);
+    void checkIdentifier(const QString& name, int pos) const;
+
+    // Expressions
+    Out column(const Expr& e, Scope& scope);
+    Out function(const Expr& e, Scope& scope);
+    Out compare(const QString& op, Out a, Out b);
+    int bindSlot(const QString& name);
+
+    // DML
+    std::shared_ptr<Translation> insert(const Statement& st);
+    std::shared_ptr<Translation> update(const Statement& st);
+    std::shared_ptr<Translation> remove(const Statement& st);
+    std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
+    QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
+
+    SampleDatabase& m_db;
+    const SessionContext& m_session;
+    std::shared_ptr<Translation> m_out;
+    int m_subqueryCounter = 0;
+    bool m_singleRow = false;     // the next query block is a scalar subquery
+    bool m_rownumAllowed = false; // ROWNUM numbers the rows of a select list
+    bool m_outerAllowed = false;  // translating the ON condition built from (+)
+};
+
+// One call of a catalogued function, as its translation sees it.
+struct FunctionCall
+{
+    Translator& translator;
+    const Expr& expr;
+    Scope& scope;
+
+    int count() const { return static_cast<int>(expr.args.size()); }
+    const Expr& argExpr(int i) const { return *expr.args[i]; }
+    Out arg(int i) { return translator.expr(*expr.args[i], scope); }
+};
+
+} // namespace sample::translator

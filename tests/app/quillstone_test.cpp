@@ -1,0 +1,94 @@
+// The program started as a user starts it: its command line, and what a build puts beside it.
+
+#include "shell/cmdline.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+// Runs the program with its settings and data in a scratch folder.
+ProgramRun RunProgram(const QStringList& arguments, const QMap<QString, QString>& environment)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    for (auto it = environment.begin(); it != environment.end(); ++it) {
+        if (it.value().isNull())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QS_PROGRAM), arguments);
+    ProgramRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// The usage needs no display: asked for on a machine without one, it is printed all the same.
+TEST(Program, HelpPrintsTheCommandLineFormsWithoutADisplay)
+{
+    for (const char* ask : {"--help", "-h", "/?"}) {
+        SCOPED_TRACE(ask);
+        const ProgramRun run = RunProgram({QString::fromLatin1(ask)}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                                                {QStringLiteral("DISPLAY"), QString()},
+                                                                {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, CommandLineUsage());
+    }
+}
+
+// An unknown argument is reported on standard error with the usage, and the program still
+// starts and performs the logon it was given.
+TEST(Program, AnUnknownArgumentIsReportedAndTheProgramStillStarts)
+{
+    const ProgramRun run = RunProgram({QStringLiteral("/U=TEASHOP/teashop@sample:memory"), QStringLiteral("bogus")},
+                               {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                {QStringLiteral("QUILLSTONE_STARTUP_PROBE"), QStringLiteral("1")}});
+    ASSERT_TRUE(run.finished) << "the program never reached its logged-on main window";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("^ready \\d+$"),
+                                                    QRegularExpression::MultilineOption)))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(UnknownArgumentsMessage({QStringLiteral("bogus")}))) << run.err.toStdString();
+}
+
+// The build puts the help pages beside the program, where the help looks for them.
+TEST(Program, HelpPagesStandBesideTheProgram)
+{
+    const QDir pages(QStringLiteral(QS_HELP_PAGES_DIR));
+    EXPECT_EQ(QFileInfo(pages.path()).absolutePath(), QFileInfo(QStringLiteral(QS_PROGRAM)).absolutePath());
+    for (const char* page : {"index.html", "100.html", "200.html", "10100.html"})
+        EXPECT_TRUE(QFileInfo(pages.filePath(QString::fromLatin1(page))).isFile()) << page;
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// Queries of the sample database read their rows as the caller fetches them, while an open
+// query keeps showing the rows of the moment it opened.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzdberror.h"
+
+using namespace dbtest;
+
+namespace {
+
+constexpr int Rows = 1000;
+
+class Cursors : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE T (ID NUMBER, V VARCHAR2(10))");
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL(QStringLiteral("INSERT INTO T (ID, V) VALUES (:ID, :V)"));
+        insert.setArraySize(Rows);
+        for (int i = 0; i < Rows; ++i) {
+            insert.params()[0].setValueAt(i, QVariant::fromValue<qlonglong>(i + 1));
+            // The last row's V is no number.
+            insert.params()[1].setValueAt(i, i + 1 == Rows ? QStringLiteral("x") : QString::number(i + 1));
+        }
+        insert.execute(Rows);
+        main->commit();
+    }
+
+    static std::unique_ptr<qzdb::Statement> open(TqzConnection& connection, const QString& sql)
+    {
+        std::unique_ptr<qzdb::Statement> statement = connection.session()->createStatement();
+        statement->prepare(sql);
+        std::vector<qzdb::BindVariable> none;
+        statement->execute(none);
+        return statement;
+    }
+
+    // The first column of up to maxRows fetched rows, as text.
+    static QStringList fetch(qzdb::Statement& statement, int maxRows)
+    {
+        std::vector<std::vector<QVariant>> rows;
+        statement.fetch(rows, maxRows);
+        QStringList out;
+        for (const auto& row : rows)
+            out << cellText(row.at(0));
+        return out;
+    }
+
+    static QStringList fetchAll(qzdb::Statement& statement)
+    {
+        QStringList out;
+        for (QStringList batch = fetch(statement, 100); !batch.isEmpty(); batch = fetch(statement, 100))
+            out += batch;
+        return out;
+    }
+
+    static QStringList ids(int from, int to)
+    {
+        QStringList out;
+        for (int i = from; i <= to; ++i)
+            out << QString::number(i);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Cursors, RowsAreReadAsTheyAreFetched)
+{
+    // An error in the last row comes with the fetch that reaches it, not with the open (the
+    // rows come in the order they were inserted).
+    auto statement = open(*main, "SELECT TO_NUMBER(V) FROM T");
+    EXPECT_EQ(fetch(*statement, 500), ids(1, 500));
+    EXPECT_EQ(fetch(*statement, 499), ids(501, 999));
+    try {
+        fetch(*statement, 1);
+        FAIL() << "the bad row was fetched";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-01722")));
+    }
+}
+
+TEST_F(Cursors, OpenQueryKeepsItsRowsWhileItsSessionChangesThem)
+{
+    // %1 is a fresh copy of T per case.
+    struct Case
+    {
+        const char* before; // run before the query opens
+        const char* during; // run after its first rows were fetched
+        int expected;       // rows the query shows in all
+    } cases[] = {
+        {nullptr, "DELETE FROM %1", Rows},
+        {nullptr, "UPDATE %1 SET ID = ID + 5000", Rows},
+        {nullptr, "INSERT INTO %1 VALUES (5001, '1')", Rows},
+        {"INSERT INTO %1 VALUES (5001, '1')", "ROLLBACK", Rows + 1},
+        {"DELETE FROM %1 WHERE ID > 500", "COMMIT", 500},
+        {nullptr, "DROP TABLE %1", Rows},
+        {nullptr, "CREATE INDEX %1_ID ON %1 (ID)", Rows},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.during);
+        const QString table = QStringLiteral("C%1").arg(++n);
+        exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER, V VARCHAR2(10))").arg(table));
+        exec(QStringLiteral("INSERT INTO %1 SELECT ID, V FROM T").arg(table));
+        exec("COMMIT");
+        if (c.before)
+            exec(QString::fromLatin1(c.before).replace(QLatin1String("%1"), table));
+        auto statement = open(*main, QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(table));
+        QStringList seen = fetch(*statement, 10);
+        exec(QString::fromLatin1(c.during).replace(QLatin1String("%1"), table));
+        seen += fetchAll(*statement);
+        ASSERT_EQ(seen.size(), c.expected);
+        EXPECT_EQ(seen.mid(0, 500), ids(1, 500));
+        statement.reset();
+        main->rollback();
+    }
+}
+
+TEST_F(Cursors, OtherSessionsWriteWhileAQueryIsOpen)
+{
+    auto other = connect(QStringLiteral("SCOTT"));
+    auto statement = open(*main, "SELECT ID FROM T ORDER BY ID");
+    EXPECT_EQ(fetch(*statement, 10), ids(1, 10));
+    exec(*other, "INSERT INTO T VALUES (5001, '1')");
+    exec(*other, "COMMIT");
+    EXPECT_EQ(fetchAll(*statement), ids(11, Rows));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{QString::number(Rows + 1)});
+}
+
+TEST_F(Cursors, TwoQueriesOfOneTextReadSeparately)
+{
+    const QString sql = QStringLiteral("SELECT ID FROM T WHERE ID <= 300 ORDER BY ID");
+    auto first = open(*main, sql);
+    auto second = open(*main, sql);
+    EXPECT_EQ(fetch(*first, 100), ids(1, 100));
+    EXPECT_EQ(fetch(*second, 200), ids(1, 200));
+    EXPECT_EQ(fetchAll(*first), ids(101, 300));
+    first.reset();
+    EXPECT_EQ(fetchAll(*second), ids(201, 300));
+    // And once more, from the statement the two handed back.
+    auto third = open(*main, sql);
+    EXPECT_EQ(fetchAll(*third).size(), 300);
+}
+
+TEST_F(Cursors, SysdateIsOneValueForTheWholeQuery)
+{
+    const QDateTime opened(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC);
+    database->setClock(opened);
+    auto statement = open(*main, "SELECT SYSDATE FROM T");
+    EXPECT_EQ(fetch(*statement, 1), QStringList{"2026-12-14 10:00:00"});
+    database->setClock(opened.addDays(1));
+    EXPECT_EQ(rows("SELECT SYSDATE FROM DUAL"), QStringList{"2026-12-15 10:00:00"});
+    const QStringList rest = fetchAll(*statement);
+    ASSERT_EQ(rest.size(), Rows - 1);
+    EXPECT_EQ(rest.count(QStringLiteral("2026-12-14 10:00:00")), Rows - 1);
+}
+
+TEST_F(Cursors, SessionEndsWhileAQueryIsOpen)
+{
+    auto other = connect(QStringLiteral("SCOTT"));
+    auto statement = open(*other, "SELECT ID FROM T ORDER BY ID");
+    EXPECT_EQ(fetch(*statement, 5), ids(1, 5));
+    other->close();
+    try {
+        fetch(*statement, 5);
+        FAIL() << "rows came from a closed session";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-03114")));
+    }
+    statement->close();
+    statement.reset();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{QString::number(Rows)});
+}
