@@ -6,6 +6,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/sampledriver.h"
 
 #include <QCoreApplication>
 
@@ -43,6 +44,7 @@ Session& session()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
+    qzdb::registerSampleDriver();
     session();
     return 0;
 }
