@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -776,39 +777,47 @@ QString fromCodePoints(const std::vector<uint>& cps, size_t from, size_t count)
     return out;
 }
 
+// Iterative, with one way back: on a mismatch after a "%", the "%" takes one more character
+// and the rest of the pattern starts over. Later "%"s only need the latest one, so neither
+// the stack nor the time grows with the number of "%"s in a pattern.
 bool likeMatch(const std::vector<uint>& s, size_t si, const std::vector<uint>& p, size_t pi, uint escape)
 {
-    while (pi < p.size()) {
-        uint c = p[pi];
-        if (escape && c == escape) {
-            if (pi + 1 >= p.size())
-                throw OraError(1424,
-                               QStringLiteral("missing or illegal character following the escape character"));
-            c = p[pi + 1];
-            if (si >= s.size() || s[si] != c)
-                return false;
-            pi += 2;
-            ++si;
-            continue;
+    size_t resumePattern = 0, resumeText = 0;
+    bool canResume = false;
+    for (;;) {
+        if (pi < p.size()) {
+            uint c = p[pi];
+            size_t width = 1;
+            bool literal = false;
+            if (escape && c == escape) {
+                if (pi + 1 >= p.size())
+                    throw OraError(
+                        1424, QStringLiteral("missing or illegal character following the escape character"));
+                c = p[pi + 1];
+                width = 2;
+                literal = true;
+            }
+            if (!literal && c == '%') {
+                while (pi < p.size() && p[pi] == '%')
+                    ++pi;
+                resumePattern = pi;
+                resumeText = si;
+                canResume = true;
+                continue;
+            }
+            if (si < s.size() && ((!literal && c == '_') || s[si] == c)) {
+                pi += width;
+                ++si;
+                continue;
+            }
+        } else if (si == s.size()) {
+            return true;
         }
-        if (c == '%') {
-            while (pi < p.size() && p[pi] == '%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (size_t k = si; k <= s.size(); ++k)
-                if (likeMatch(s, k, p, pi, escape))
-                    return true;
+        if (!canResume || resumeText >= s.size())
             return false;
-        }
-        if (si >= s.size())
-            return false;
-        if (c != '_' && s[si] != c)
-            return false;
-        ++pi;
-        ++si;
+        pi = resumePattern;
+        si = ++resumeText;
     }
-    return si == s.size();
 }
 
 QString padText(const QString& s, qint64 width, const QString& padWith, bool left)
@@ -1209,8 +1218,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 if (isNull(argv[i]))
                     return sqlite3_result_null(ctx);
             const QString padWith = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
-            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(std::trunc(doubleOf(argv[1]))),
-                                    padWith, left));
+            // No longer than Oracle's longest VARCHAR2: a width of 1e68 neither converts to
+            // an integer nor fits in memory.
+            const double width = std::clamp(std::trunc(doubleOf(argv[1])), 0.0, 32767.0);
+            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(width), padWith, left));
         };
     };
     add(db, s, "ora_rpad", -1, true, padFn(false));

@@ -55,6 +55,7 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
         return m_out;
     }
     std::shared_ptr<Statement> st = ParseStatement(sql);
+    const NestingInUse nesting(st->height);
     m_out->type = st->type;
     m_out->kind = st->kind;
     switch (st->type) {

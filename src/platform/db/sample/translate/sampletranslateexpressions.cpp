@@ -478,18 +478,16 @@ Out Translator::expr(const Expr& e, Scope& scope)
     case ExprKind::Subquery: {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> tys;
-        QString sub = query(*e.sub, &scope, &cols, &tys, false);
-        if (cols.size() != 1)
-            throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
         const Select& s = *e.sub;
         const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct &&
                                 s.items.size() == 1 && !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
                                 !s.having;
-        if (plainBlock) {
-            // One row at most, as Oracle requires of a scalar subquery.
-            m_singleRow = true;
-            sub = query(*e.sub, &scope, nullptr, nullptr, false);
-        }
+        // One row at most, as Oracle requires of a scalar subquery. Translated once: a second
+        // pass per level doubled the work at every level of nested subqueries.
+        m_singleRow = plainBlock;
+        const QString sub = query(*e.sub, &scope, &cols, &tys, false);
+        if (cols.size() != 1)
+            throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
         o.sql = QStringLiteral("(%1)").arg(sub);
         o.type = tys[0];
         return o;
