@@ -1,12 +1,35 @@
-// Formats and parses a large SQL and PL/SQL script built by repeating a realistic mix of
-// packages, queries, DML and DDL, and prints the throughput for 1, 5 and 25 MB.
+// Throughput of the SQL text services on a realistic script of about 10 MB: the tests' corpus
+// of queries, DML, DDL and PL/SQL units (joins, subqueries, CASE, MERGE, WITH, analytic
+// functions, CONNECT BY, q-quotes, doubled quotes, comments everywhere), repeated with names
+// varied from copy to copy. Prints MB/s (UTF-8 megabytes of the script per second) of
+//   - the lexer (every token of the script),
+//   - the formatter (the whole script, default options),
+//   - the comment stripper and the statement parser (tolerant mode), statement by statement,
+//   - the bind-name scan of the data-access layer (statement by statement).
+//
+// Figures on the shared development machine (Release, best of three, 10.0 MB, 56574 statements),
+// before the shared lexer and after it:
+//                               before      after
+//   lexer (every token)             -   248 MB/s   (token list: 174 MB/s)
+//   formatter                  55 MB/s    40 MB/s
+//   comment stripper          236 MB/s   139 MB/s
+//   statement parser          122 MB/s    84 MB/s
+//   bind-name scan            270 MB/s   300 MB/s
+// Goals: lexer at least 100 MB/s, formatter at least 20 MB/s.
+//
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_sqltext && build/release/bench/sqltext/bench_sqltext
 
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
 #include "sqltext/qzformat.h"
 #include "sqltext/qzparse.h"
+#ifdef QS_BENCH_LEXER
+#include "sqltext/lexer/sqllexer.h"
+#endif
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,12 +37,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace {
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QString buildScript(const QString& mix, qsizetype bytes)
 {
@@ -28,6 +58,7 @@ QString buildScript(const QString& mix, qsizetype bytes)
     for (int copy = 0; script.size() < bytes; ++copy) {
         // Vary the names a little from copy to copy, as a real script would.
         QString part = mix;
+        part.replace(QStringLiteral("tea_pkg"), QStringLiteral("tea_pkg_%1").arg(copy));
         part.replace(QStringLiteral("emp_pkg"), QStringLiteral("emp_pkg_%1").arg(copy));
         script += part;
     }
@@ -57,79 +88,91 @@ QStringList splitStatements(const QString& script)
     return statements;
 }
 
-struct Figures
+// Best of three runs, in seconds.
+double best(const std::function<void()>& run)
 {
-    double formatSeconds = 0;
-    double parseSeconds = 0;
-    qsizetype outputSize = 0;
-    int statements = 0;
-    int parseErrors = 0;
-};
-
-Figures measure(const QString& script)
-{
-    Figures f;
-    TqzFormatOption options;
-    QElapsedTimer timer;
-    timer.start();
-    const QString formatted = FormatSQL(script, options);
-    f.formatSeconds = timer.nsecsElapsed() / 1e9;
-    f.outputSize = formatted.size();
-
-    const QStringList statements = splitStatements(script);
-    f.statements = static_cast<int>(statements.size());
-    timer.restart();
-    for (const QString& statement : statements) {
-        QStringList lines = statement.split(u'\n');
-        StripSQLComments(lines, false);
-        TqzParseList selectItems, tables, orderItems;
-        QStringList whereWords, groupItems, havingWords;
-        QString viewName;
-        try {
-            ParseSQLStatement(lines.join(u'\n'), selectItems, tables, orderItems, whereWords, groupItems,
-                              havingWords, QString(), viewName);
-        } catch (const ESQLParseError&) {
-            ++f.parseErrors;
-        }
+    double seconds = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        seconds = std::min(seconds, timer.nsecsElapsed() / 1e9);
     }
-    f.parseSeconds = timer.nsecsElapsed() / 1e9;
-    return f;
+    return seconds;
 }
+
+qsizetype g_sink = 0; // keeps the work from being optimised away
 
 } // namespace
 
 int main()
 {
 #ifdef __GLIBC__
-    // Keep freed memory in the process, so that every size measures the code rather than the
+    // Keep freed memory in the process, so that the figures measure the code rather than the
     // kernel handing out fresh pages for each large buffer.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
-    QFile file(QStringLiteral(QS_BENCH_MIX));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", QS_BENCH_MIX);
+    QString mix = readFile(QStringLiteral(QS_BENCH_DATA "/mixed_script.sql"));
+    const QDir corpus(QStringLiteral(QS_BENCH_DATA "/corpus"));
+    for (const QString& name : corpus.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        mix += u'\n' + readFile(corpus.filePath(name));
+    if (mix.size() < 1000) {
+        std::fprintf(stderr, "cannot read the corpus under %s\n", QS_BENCH_DATA);
         return 1;
     }
-    const QString mix = QString::fromUtf8(file.readAll());
 
-    std::printf("%8s %12s %12s %12s %12s %11s %8s\n", "size", "format s", "format MB/s", "parse s",
-                "parse MB/s", "statements", "refused");
-    for (const int megabytes : {1, 5, 25}) {
-        const QString script = buildScript(mix, qsizetype(megabytes) * 1024 * 1024);
-        const double mb = script.toUtf8().size() / (1024.0 * 1024.0);
-        Figures best;
-        best.formatSeconds = best.parseSeconds = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            const Figures f = measure(script);
-            best.formatSeconds = std::min(best.formatSeconds, f.formatSeconds);
-            best.parseSeconds = std::min(best.parseSeconds, f.parseSeconds);
-            best.statements = f.statements;
-            best.parseErrors = f.parseErrors;
-        }
-        std::printf("%6.1fMB %12.3f %12.1f %12.3f %12.1f %11d %8d\n", mb, best.formatSeconds,
-                    mb / best.formatSeconds, best.parseSeconds, mb / best.parseSeconds, best.statements,
-                    best.parseErrors);
-    }
-    return 0;
+    const QString script = buildScript(mix, 10 * 1024 * 1024);
+    const double mb = script.toUtf8().size() / (1024.0 * 1024.0);
+    const QStringList statements = splitStatements(script);
+    std::printf("script %.1f MB, %lld statements\n", mb, static_cast<long long>(statements.size()));
+    std::printf("%-28s %10s %10s\n", "", "seconds", "MB/s");
+    const auto report = [mb](const char* what, double seconds) {
+        std::printf("%-28s %10.3f %10.1f\n", what, seconds, mb / seconds);
+    };
+
+#ifdef QS_BENCH_LEXER
+    report("lexer (every token)", best([&] {
+               SqlLexer lexer(script, true);
+               SqlToken token;
+               qsizetype count = 0;
+               while (lexer.next(token))
+                   ++count;
+               g_sink += count;
+           }));
+    report("lexer into a token list", best([&] { g_sink += LexSql(script, true).size(); }));
+#endif
+
+    TqzFormatOption options;
+    report("formatter", best([&] { g_sink += FormatSQL(script, options).size(); }));
+
+    QStringList stripped;
+    report("comment stripper", best([&] {
+               stripped.clear();
+               for (const QString& statement : statements) {
+                   QStringList lines = statement.split(u'\n');
+                   StripSQLComments(lines, false);
+                   stripped << lines.join(u'\n');
+               }
+           }));
+
+    report("statement parser", best([&] {
+               for (const QString& statement : std::as_const(stripped)) {
+                   TqzParseList selectItems, tables, orderItems;
+                   QStringList whereWords, groupItems, havingWords;
+                   QString viewName;
+                   try {
+                       ParseSQLStatement(statement, selectItems, tables, orderItems, whereWords, groupItems,
+                                         havingWords, QString(), viewName);
+                   } catch (const ESQLParseError&) {
+                   }
+                   g_sink += tables.Count();
+               }
+           }));
+
+    report("bind-name scan", best([&] {
+               for (const QString& statement : statements)
+                   g_sink += ParseParamNames(statement).size();
+           }));
+    return g_sink == 42 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "sqltext/qzformat.h"
 
 #include "sqltext/keywordtable.h"
+#include "sqltext/lexer/sqllexer.h"
 #include "sqltext/qzreserve.h"
 
 #include <QStringView>
@@ -132,12 +133,108 @@ bool isSeparatorChar(char16_t c)
     }
 }
 
-// Two-character operators that are written together however the text around them is spaced.
-bool isOperatorPair(char16_t first, char16_t second)
+// Words of the formatter: runs of adjacent tokens that carry no separator character. Names,
+// numbers, binds and the operators made of word characters (".", "..", "+", "||", "@", "%",
+// ":") join a word; every other token stands alone as a separator.
+bool isWordToken(const SqlToken& token, QStringView text)
 {
-    if (second == u'=')
-        return first == u'!' || first == u'^' || first == u'<' || first == u'>' || first == u':';
-    return (first == u'<' && second == u'>') || (first == u'=' && second == u'>');
+    switch (token.kind) {
+    case SqlTokenKind::Identifier:
+    case SqlTokenKind::Number:
+    case SqlTokenKind::Bind:
+    case SqlTokenKind::Substitution:
+        return true;
+    case SqlTokenKind::Other:
+        return !isWhite(text[token.start].unicode());
+    case SqlTokenKind::Operator: {
+        const char16_t c = text[token.start].unicode();
+        return c == u'.' || c == u'+' || c == u'|' || c == u'@' || c == u'%' ||
+               (c == u':' && token.length == 1);
+    }
+    default:
+        return false;
+    }
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A number that ends in "e" or "E" (1e, 1.5E, .5e, 1.e): a sign and digits behind it would make
+// its exponent.
+bool endsWithExponentMark(QStringView tail)
+{
+    qsizetype i = tail.size() - 1;
+    if (i < 1 || (tail[i] != u'e' && tail[i] != u'E'))
+        return false;
+    --i;
+    if (tail[i] == u'.')
+        return i > 0 && isDigit(tail[i - 1].unicode());
+    if (!isDigit(tail[i].unicode()))
+        return false;
+    while (i > 0 && isDigit(tail[i - 1].unicode()))
+        --i;
+    return i == 0 || !IsSqlIdentifierChar(tail[i - 1]);
+}
+
+// A SQL*Plus substitution (&name): a full stop behind it would end its name.
+bool endsWithSubstitution(QStringView tail)
+{
+    qsizetype i = tail.size();
+    while (i > 0 && IsSqlIdentifierChar(tail[i - 1]))
+        --i;
+    return i > 0 && i < tail.size() && tail[i - 1] == u'&';
+}
+
+// True when `next`, written right behind `tail` with nothing between, would not lex as the
+// tokens they are now: two names would make one, "-" and "-" a comment, two literals one
+// literal with a doubled quote, and so on.
+bool wouldJoin(QStringView tail, QStringView next)
+{
+    if (tail.isEmpty() || next.isEmpty())
+        return false;
+    const char16_t a = tail.back().unicode();
+    const char16_t b = next.front().unicode();
+    if (isWhite(a) || isWhite(b))
+        return false;
+    if (IsSqlIdentifierChar(QChar(b)) && (IsSqlIdentifierChar(QChar(a)) || a == u':' || a == u'&'))
+        return true; // names, numbers, binds, substitutions
+    if (a == b && (a == u'\'' || a == u'"' || a == u'-' || a == u'|' || a == u'*' || a == u'.' || a == u'<' ||
+                   a == u'>' || a == u'&'))
+        return true;
+    switch (b) {
+    case u'=':
+        return a == u'<' || a == u'>' || a == u'!' || a == u'^' || a == u'~' || a == u':';
+    case u'>':
+        return a == u'<' || a == u'=';
+    case u'*':
+        return a == u'/';
+    case u'.':
+        return isDigit(a) || endsWithSubstitution(tail); // 5. and &name.
+    case u')':
+        return a == u'+' && tail.size() >= 2 && tail[tail.size() - 2] == u'('; // (+)
+    case u'+':
+        if (a == u'(' && next.size() >= 2 && next[1] == u')')
+            return true;
+        return endsWithExponentMark(tail);
+    case u'-':
+        return endsWithExponentMark(tail);
+    case u'\'': {
+        // N'..', q'..', nq'..'
+        qsizetype start = tail.size();
+        while (start > 0 && IsSqlIdentifierChar(tail[start - 1]))
+            --start;
+        const QStringView word = tail.mid(start);
+        return word.compare(u"n", Qt::CaseInsensitive) == 0 || word.compare(u"q", Qt::CaseInsensitive) == 0 ||
+               word.compare(u"nq", Qt::CaseInsensitive) == 0;
+    }
+    default:
+        break;
+    }
+    if (isDigit(b))
+        return a == u'.'; // .5
+    return false;
 }
 
 class Formatter
@@ -146,8 +243,8 @@ public:
     Formatter(const QString& text, const TqzFormatOption& options)
         : m_src(text)
         , m_opt(options)
+        , m_tokens(LexSql(text, true))
     {
-        m_src.detach(); // the scan blanks a semicolon now and then; views into it must stay valid
         m_n = m_src.size();
         m_out.reserve(m_n + m_n / 2 + 64);
     }
@@ -158,9 +255,21 @@ private:
     enum class Trailing { None, Line, Block };
 
     char16_t at(qsizetype i) const { return i >= 0 && i < m_n ? m_src[i].unicode() : 0; }
-    bool separatorAt(qsizetype i) const;
+    qsizetype tokenIndexAt(qsizetype i) const;
     bool commentStartsAt(qsizetype i) const;
     qsizetype commentEnd(qsizetype i) const;
+    QStringView sepText() const;
+    QString quotedText() const;
+    QString literalText(QStringView text, SqlTokenKind kind) const;
+    static QString commentText(QStringView comment);
+    void endAtOpenToken();
+    bool sepIsComment() const
+    {
+        return m_sepKind == SqlTokenKind::LineComment || m_sepKind == SqlTokenKind::BlockComment ||
+               m_sepKind == SqlTokenKind::Remark;
+    }
+    void setSeparator(qsizetype token, qsizetype at);
+    void becomeBlank(qsizetype resume);
     bool loneSlashAt(qsizetype i) const;
     bool sourceLineEndsAt(qsizetype i) const;
     QStringView nextToken(qsizetype from) const;
@@ -173,6 +282,9 @@ private:
     void newline();
     void append(QStringView text);
     void append(QChar c);
+    void appendSeparatorText();
+    bool lineHoldsOnlySlash() const;
+    static void put(QString& target, QStringView text);
     void appendBlanks(int count);
     void writeIndent();
     void writeIndentIfNeeded();
@@ -186,7 +298,6 @@ private:
     bool outEndsWith(QChar c) const { return !m_out.isEmpty() && m_out.back() == c; }
 
     // copying
-    void copyQuoted(QString* pending = nullptr);
     void copyComment();
     void appendComment(QStringView comment);
     Trailing copyTrailingComment();
@@ -211,17 +322,23 @@ private:
     void newClauseLine();
     void lowerLevel() { m_level = std::max(0, m_level - m_opt.Indent); }
 
-    QString m_src;
+    const QString& m_src;
     const TqzFormatOption m_opt;
+    const QList<SqlToken> m_tokens;
     qsizetype m_n = 0;
+    qsizetype m_blankedSemicolon = -1; // a ";" already written behind END IF or END LOOP
+    qsizetype m_index = 0;             // the token the scan stands in
 
     mutable qsizetype m_tokenQueried = -1; // the last look-ahead: from there
     mutable qsizetype m_tokenStart = -2;   // ... the next word stands here
     mutable qsizetype m_tokenEnd = -2;
 
-    qsizetype m_sep = 0;    // position of the separator being handled
+    qsizetype m_sep = 0; // position of the separator being handled
+    qsizetype m_sepLength = 0;
     qsizetype m_resume = 0; // where the scan goes on after it
-    char16_t m_sepChar = 0;
+    char16_t m_sepChar = 0; // its first character (a quote for literals, a blank for a tab)
+    QChar m_sepCharText;
+    SqlTokenKind m_sepKind = SqlTokenKind::Whitespace;
 
     QString m_out;
     QString m_pending;
@@ -231,7 +348,8 @@ private:
     int m_level = 0;
     bool m_atLineStart = true;
     bool m_indentWritten = false;
-    bool m_needBreak = false; // a line comment was written and the line has not ended yet
+    bool m_needBreak = false;  // a line comment was written and the line has not ended yet
+    bool m_straySlash = false; // a "/" that stood within a line of the text begins this line
     bool m_inParen = false;
     bool m_listOpened = false;
     bool m_joinMark = false;
@@ -253,72 +371,160 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Looking at the source
 
-bool Formatter::separatorAt(qsizetype i) const
+// The index of the token that holds position i (the last token past the end).
+qsizetype Formatter::tokenIndexAt(qsizetype i) const
 {
-    const char16_t c = m_src[i].unicode();
-    if (isSeparatorChar(c))
-        return true;
-    // "!=", "^=" and ":=" are operators even though "!", "^" and ":" belong to words elsewhere.
-    return (c == u'!' || c == u'^' || c == u':') && at(i + 1) == u'=';
+    // Mostly asked about a place just ahead of the scan: a few steps from the scan's token.
+    qsizetype index = m_index;
+    if (index < m_tokens.size() && m_tokens[index].start <= i) {
+        for (int steps = 0; steps < 8 && index < m_tokens.size(); ++steps, ++index) {
+            if (i < m_tokens[index].end())
+                return index;
+        }
+    }
+    const auto it = std::upper_bound(m_tokens.cbegin(), m_tokens.cend(), i,
+                                     [](qsizetype at, const SqlToken& t) { return at < t.end(); });
+    return it == m_tokens.cend() ? m_tokens.size() - 1 : it - m_tokens.cbegin();
 }
 
 bool Formatter::commentStartsAt(qsizetype i) const
 {
-    const char16_t c = at(i);
-    if (c == u'-')
-        return at(i + 1) == u'-';
-    return c == u'/' && at(i + 1) == u'*' && at(i - 1) != u'*';
+    if (i < 0 || i >= m_n || (m_src[i] != u'-' && m_src[i] != u'/'))
+        return false;
+    const SqlToken& t = m_tokens[tokenIndexAt(i)];
+    return t.start == i && (t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment);
 }
 
 // One past the comment that starts at i: a line comment ends before its line break, a block
 // comment after its "*/" (or at the end of the text).
 qsizetype Formatter::commentEnd(qsizetype i) const
 {
-    if (at(i) == u'-') {
-        qsizetype e = i + 2;
-        while (e < m_n && m_src[e] != u'\r' && m_src[e] != u'\n')
-            ++e;
-        return e;
-    }
-    const qsizetype close = m_src.indexOf(QLatin1StringView("*/"), i + 2);
-    return close < 0 ? m_n : close + 2;
+    return m_tokens[tokenIndexAt(i)].end();
 }
 
+// The separator token `token` (or, for whitespace, its one character at `at`).
+void Formatter::setSeparator(qsizetype token, qsizetype at)
+{
+    const SqlToken& t = m_tokens[token];
+    m_sep = at;
+    m_sepKind = t.kind;
+    if (t.start == m_blankedSemicolon) {
+        becomeBlank(at + 1);
+        return;
+    }
+    if (t.kind == SqlTokenKind::Whitespace) {
+        const char16_t c = m_src[at].unicode();
+        m_sepChar = (c == u'\t' || c == u'\f' || c == u'\v') ? u' ' : c;
+        m_sepLength = 1;
+    } else if (t.kind == SqlTokenKind::String) {
+        m_sepChar = u'\'';
+        m_sepLength = t.length;
+    } else if (t.kind == SqlTokenKind::QuotedIdentifier) {
+        m_sepChar = u'"';
+        m_sepLength = t.length;
+    } else {
+        // "(+)" is written like a word, not as a parenthesis
+        m_sepLength = t.end() - at;
+        m_sepChar = m_sepLength == 3 && m_src[at] == u'(' ? u'+' : m_src[at].unicode();
+    }
+    m_sepCharText = QChar(m_sepChar);
+    m_resume = at + m_sepLength;
+}
+
+// What is left of the separator once a comment took its place: a blank before `resume`.
+void Formatter::becomeBlank(qsizetype resume)
+{
+    m_resume = resume;
+    m_sep = resume - 1;
+    m_sepLength = 1;
+    m_sepChar = u' ';
+    m_sepCharText = QChar(u' ');
+    m_sepKind = SqlTokenKind::Whitespace;
+}
+
+QStringView Formatter::sepText() const
+{
+    if (m_sepLength <= 1)
+        return QStringView(&m_sepCharText, 1);
+    return QStringView(m_src).mid(m_sep, m_sepLength);
+}
+
+// A literal or quoted name as it stands; the letters in front of a literal's quote take the
+// case of other words.
+QString Formatter::quotedText() const
+{
+    return literalText(QStringView(m_src).mid(m_sep, m_sepLength), m_sepKind);
+}
+
+QString Formatter::literalText(QStringView text, SqlTokenKind kind) const
+{
+    const QStringView prefix = kind == SqlTokenKind::String ? SqlStringPrefix(text) : QStringView();
+    QString result;
+    appendCased(result, prefix, m_opt.ItemTrans);
+    result += text.mid(prefix.size());
+    return result;
+}
+
+// A "/" alone on its line, as SQL*Plus (and the lexer) take it: blanks may stand around it, and
+// the first line of the text counts.
 bool Formatter::loneSlashAt(qsizetype i) const
 {
-    if (at(i) != u'/' || at(i - 1) != u'\n')
+    if (at(i) != u'/')
         return false;
-    return i + 1 >= m_n || at(i + 1) == u'\r' || at(i + 1) == u'\n';
+    qsizetype before = i;
+    while (before > 0 && isBlank(m_src[before - 1].unicode()))
+        --before;
+    if (before > 0 && m_src[before - 1] != u'\n' && m_src[before - 1] != u'\r')
+        return false;
+    qsizetype after = i + 1;
+    while (after < m_n && isBlank(m_src[after].unicode()))
+        ++after;
+    return after >= m_n || m_src[after] == u'\r' || m_src[after] == u'\n';
 }
 
 bool Formatter::sourceLineEndsAt(qsizetype i) const
 {
-    while (i < m_n && isBlank(m_src[i].unicode()))
+    while (i < m_n && (isBlank(m_src[i].unicode()) || i == m_blankedSemicolon))
         ++i;
     return i >= m_n || m_src[i] == u'\r' || m_src[i] == u'\n';
 }
 
+// The next word or separator from position `from` on, line breaks and blanks skipped.
 QStringView Formatter::nextToken(qsizetype from) const
 {
     // Remembered, so that a long run of blanks does not look at the same word again and again.
-    if (from >= m_tokenQueried && from <= m_tokenStart)
+    if (from >= m_tokenQueried && from <= m_tokenStart && m_tokenStart >= 0)
         return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
     m_tokenQueried = from;
-    while (from < m_n && isWhite(m_src[from].unicode()))
-        ++from;
-    qsizetype end = from;
-    while (end < m_n && !isWhite(m_src[end].unicode()))
-        ++end;
-    m_tokenStart = from;
-    m_tokenEnd = end;
-    return QStringView(m_src).mid(from, end - from);
+    qsizetype index = from < m_n ? tokenIndexAt(from) : m_tokens.size();
+    while (index < m_tokens.size() &&
+           (m_tokens[index].kind == SqlTokenKind::Whitespace || m_tokens[index].start == m_blankedSemicolon))
+        ++index;
+    if (index >= m_tokens.size()) {
+        m_tokenStart = m_tokenEnd = m_n;
+        return QStringView();
+    }
+    if (m_tokens[index].start < from) {
+        // from stands inside this token (a separator being handled): the token itself
+        m_tokenStart = from;
+        m_tokenEnd = m_tokens[index].end();
+        return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
+    }
+    m_tokenStart = m_tokens[index].start;
+    qsizetype last = index;
+    if (isWordToken(m_tokens[index], m_src)) {
+        while (last + 1 < m_tokens.size() && isWordToken(m_tokens[last + 1], m_src))
+            ++last;
+    }
+    m_tokenEnd = m_tokens[last].end();
+    return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
 }
 
 // Also forgets a pending join keyword when the answer is yes, so that in LEFT OUTER JOIN the
 // JOIN starts a clause line of its own.
 bool Formatter::nextIsClauseWord()
 {
-    const QStringView token = nextToken(m_sep + 1);
+    const QStringView token = nextToken(m_sep + m_sepLength);
     bool clause = false;
     switch (keywordOf(token)) {
     case Kw::Select:
@@ -356,7 +562,7 @@ bool Formatter::nextIsClauseWord()
 
 bool Formatter::nextIsComma() const
 {
-    return nextToken(m_sep + 1).startsWith(u',');
+    return nextToken(m_sep + m_sepLength).startsWith(u',');
 }
 
 bool Formatter::commentStartsNextLine() const
@@ -381,8 +587,30 @@ void Formatter::ensureBroken()
     m_indentWritten = true;
 }
 
+// A "/" that stood inside a line must not end up alone on one: SQL*Plus would run the command
+// there (and take a REM line behind it as a remark).
+bool Formatter::lineHoldsOnlySlash() const
+{
+    qsizetype i = m_out.size();
+    while (i > 0 && m_out[i - 1] == u' ')
+        --i;
+    if (i == 0 || m_out[i - 1] != u'/')
+        return false;
+    --i;
+    while (i > 0 && m_out[i - 1] == u' ')
+        --i;
+    return i == 0 || m_out[i - 1] == u'\n';
+}
+
 void Formatter::newline()
 {
+    if (std::exchange(m_straySlash, false) && lineHoldsOnlySlash()) {
+        m_out += u' ';
+        m_atLineStart = true;
+        m_indentWritten = false;
+        m_needBreak = false;
+        return;
+    }
     m_out += QLatin1StringView("\r\n");
     m_atLineStart = true;
     m_indentWritten = false;
@@ -394,15 +622,31 @@ void Formatter::append(QStringView text)
     if (text.isEmpty())
         return;
     ensureBroken();
-    m_out += text;
+    put(m_out, text);
     m_atLineStart = false;
 }
 
 void Formatter::append(QChar c)
 {
     ensureBroken();
-    m_out += c;
+    put(m_out, QStringView(&c, 1));
     m_atLineStart = false;
+}
+
+void Formatter::appendSeparatorText()
+{
+    append(sepText());
+    if (m_sepChar == u'/' && m_sepLength == 1 && !loneSlashAt(m_sep))
+        m_straySlash = true;
+}
+
+// Every token is written through here: where the layout would let it run into the token
+// before it, a blank keeps them apart.
+void Formatter::put(QString& target, QStringView text)
+{
+    if (wouldJoin(target, text))
+        target += u' ';
+    target += text;
 }
 
 void Formatter::appendBlanks(int count)
@@ -431,31 +675,34 @@ void Formatter::breakAndPrefix()
     m_atLineStart = false;
 }
 
+// One character for one: a case change never makes a word longer or shorter (no "SS" for
+// "ß"), and the name of a SQL*Plus substitution (&name) stays as written.
 void Formatter::appendCased(QString& target, QStringView word, int trans) const
 {
-    if (trans != 0 && trans != 1) {
-        target += word;
+    put(target, word);
+    if (trans != 0 && trans != 1)
         return;
-    }
     const bool upper = trans == 0;
-    const qsizetype start = target.size();
-    target += word;
-    QChar* data = target.data() + start;
-    bool ascii = true;
+    QChar* data = target.data() + (target.size() - word.size());
     for (qsizetype i = 0; i < word.size(); ++i) {
         const char16_t c = data[i].unicode();
-        if (c >= 0x80) {
-            ascii = false;
-            break;
+        if (c == u'&') {
+            while (i + 1 < word.size() && (data[i + 1] == u'&' || IsSqlIdentifierChar(data[i + 1])))
+                ++i;
+            continue;
         }
-        if (upper && c >= u'a' && c <= u'z')
-            data[i] = QChar(static_cast<char16_t>(c - u'a' + u'A'));
-        else if (!upper && c >= u'A' && c <= u'Z')
-            data[i] = QChar(static_cast<char16_t>(c - u'A' + u'a'));
-    }
-    if (!ascii) {
-        target.truncate(start);
-        target += upper ? word.toString().toUpper() : word.toString().toLower();
+        if (c < 0x80) {
+            if (upper && c >= u'a' && c <= u'z')
+                data[i] = QChar(static_cast<char16_t>(c - u'a' + u'A'));
+            else if (!upper && c >= u'A' && c <= u'Z')
+                data[i] = QChar(static_cast<char16_t>(c - u'A' + u'a'));
+        } else if (QChar::isLetter(char32_t(c))) { // Ⓖ is no letter and keeps its case
+            // Only where the upper case stays the same: the ohm sign's lower case is omega,
+            // whose upper case is another character.
+            const char32_t changed = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+            if (changed < 0x10000 && QChar::toUpper(changed) == QChar::toUpper(char32_t(c)))
+                data[i] = QChar(static_cast<char16_t>(changed));
+        }
     }
 }
 
@@ -477,9 +724,9 @@ void Formatter::appendCell(QStringView keyword)
             appendBlanks(1);
         else
             appendBlanks(fill);
-        m_out += text;
+        put(m_out, text);
     } else {
-        m_out += text;
+        put(m_out, text);
         appendBlanks(fill);
     }
     m_out += u' ';
@@ -517,73 +764,44 @@ int Formatter::prefix() const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Quoted text and comments are copied exactly as they stand.
-
-void Formatter::copyQuoted(QString* pending)
-{
-    const QChar quote = m_src[m_sep];
-    qsizetype close = -1;
-    const char16_t open = at(m_sep + 1);
-    const qsizetype wordStart = [this] {
-        qsizetype i = m_sep;
-        while (i > 0 && !separatorAt(i - 1))
-            --i;
-        return i;
-    }();
-    const QStringView prefixWord = QStringView(m_src).mid(wordStart, m_sep - wordStart);
-    const bool alternative = quote == u'\'' &&
-                             (prefixWord.compare(u"q", Qt::CaseInsensitive) == 0 ||
-                              prefixWord.compare(u"nq", Qt::CaseInsensitive) == 0) &&
-                             open != 0 && !isWhite(open);
-    if (alternative) {
-        // q'[...]': the literal ends at the closing delimiter followed by a quote.
-        char16_t closing = open;
-        switch (open) {
-        case u'[':
-            closing = u']';
-            break;
-        case u'{':
-            closing = u'}';
-            break;
-        case u'(':
-            closing = u')';
-            break;
-        case u'<':
-            closing = u'>';
-            break;
-        default:
-            break;
-        }
-        for (qsizetype i = m_sep + 2; i + 1 < m_n; ++i) {
-            if (m_src[i] == closing && m_src[i + 1] == u'\'') {
-                close = i + 1;
-                break;
-            }
-        }
-    } else {
-        close = m_src.indexOf(quote, m_sep + 1);
-    }
-    const qsizetype end = close < 0 ? m_n : close + 1;
-    const QStringView body = QStringView(m_src).mid(m_sep + 1, end - m_sep - 1);
-    if (pending)
-        *pending += body;
-    else
-        append(body);
-    m_resume = end;
-}
+// Comments are copied as they stand.
 
 // A comment keeps its text; only its line breaks become CR LF like every other one written.
+QString Formatter::commentText(QStringView comment)
+{
+    QString text;
+    text.reserve(comment.size());
+    for (qsizetype i = 0; i < comment.size(); ++i) {
+        if (comment[i] == u'\n' && (i == 0 || comment[i - 1] != u'\r'))
+            text += u'\r';
+        text += comment[i];
+    }
+    return text;
+}
+
 void Formatter::appendComment(QStringView comment)
 {
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < comment.size(); ++i) {
-        if (comment[i] != u'\n' || (i > 0 && comment[i - 1] == u'\r'))
-            continue;
-        append(comment.mid(from, i - from));
-        m_out += u'\r';
-        from = i;
+    append(commentText(comment));
+}
+
+// A literal, quoted name or comment left open runs to the end of the text: whatever the layout
+// wrote behind it (a line break, an indentation) would become part of it.
+void Formatter::endAtOpenToken()
+{
+    if (m_tokens.isEmpty() || !m_tokens.last().unterminated)
+        return;
+    const SqlToken& last = m_tokens.last();
+    const QStringView source = QStringView(m_src).mid(last.start, last.length);
+    const QString written =
+        last.kind == SqlTokenKind::BlockComment ? commentText(source) : literalText(source, last.kind);
+    const qsizetype at = m_out.lastIndexOf(written);
+    if (at < 0)
+        return;
+    for (qsizetype i = at + written.size(); i < m_out.size(); ++i) {
+        if (!isWhite(m_out[i].unicode()))
+            return;
     }
-    append(comment.mid(from));
+    m_out.truncate(at + written.size());
 }
 
 void Formatter::copyComment()
@@ -598,7 +816,7 @@ void Formatter::copyComment()
 Formatter::Trailing Formatter::copyTrailingComment()
 {
     qsizetype i = m_sep;
-    if (!commentStartsAt(m_sep)) {
+    if (!sepIsComment()) {
         // Only a blank, a comma or a closing parenthesis may stand between (a quote or a line
         // break ends the search).
         if (m_sepChar != u' ' && m_sepChar != u',' && m_sepChar != u')')
@@ -613,7 +831,7 @@ Formatter::Trailing Formatter::copyTrailingComment()
         append(u' ');
     const qsizetype end = commentEnd(i);
     appendComment(QStringView(m_src).mid(i, end - i));
-    const bool block = m_src[i] == u'/';
+    const bool block = m_tokens[tokenIndexAt(i)].kind == SqlTokenKind::BlockComment;
     qsizetype next = end;
     if (!block) {
         if (at(next) == u'\r')
@@ -623,9 +841,7 @@ Formatter::Trailing Formatter::copyTrailingComment()
     }
     // The comment took the place of the separator: what is left of it is a blank, and
     // look-aheads start behind the comment.
-    m_resume = next;
-    m_sep = next - 1;
-    m_sepChar = u' ';
+    becomeBlank(next);
     return block ? Trailing::Block : Trailing::Line;
 }
 
@@ -636,15 +852,15 @@ void Formatter::commentInsteadOfSeparator()
     flushPending();
     if (!m_atLineStart && !outEndsWith(u' '))
         append(u' ');
+    const bool line = m_sepKind != SqlTokenKind::BlockComment;
     copyComment();
-    if (m_src[m_sep] == u'-') {
+    if (line) {
         qsizetype next = m_resume;
         if (at(next) == u'\r')
             ++next;
         if (at(next) == u'\n')
             ++next;
-        m_resume = next;
-        m_sep = next - 1;
+        becomeBlank(next);
         afterLineComment();
     }
 }
@@ -653,7 +869,7 @@ void Formatter::commentInsteadOfSeparator()
 // unless the next word starts a line of its own anyway or nothing follows.
 void Formatter::afterLineComment()
 {
-    if (nextToken(m_sep + 1).isEmpty() || nextIsClauseWord() ||
+    if (nextToken(m_sep + m_sepLength).isEmpty() || nextIsClauseWord() ||
         (m_opt.CommaPos == 0 && m_opt.ItemReturn == 0 && nextIsComma())) {
         m_needBreak = true;
         return;
@@ -670,27 +886,33 @@ void Formatter::afterLineComment()
 QString Formatter::run()
 {
     qsizetype wordStart = 0;
-    qsizetype i = 0;
-    while (i < m_n) {
-        if (!separatorAt(i)) {
-            ++i;
+    qsizetype pos = 0;
+    qsizetype& index = m_index;
+    while (pos < m_n) {
+        while (m_tokens[index].end() <= pos)
+            ++index;
+        const SqlToken& token = m_tokens[index];
+        if (token.start == pos && isWordToken(token, m_src)) {
+            pos = token.end(); // a word grows token by token
             continue;
         }
-        m_sep = i;
-        m_resume = i + 1;
-        m_sepChar = m_src[i] == u'\t' ? u' ' : m_src[i].unicode();
-        handle(QStringView(m_src).mid(wordStart, i - wordStart));
-        i = std::max(m_resume, i + 1);
-        wordStart = i;
+        setSeparator(index, pos);
+        handle(QStringView(m_src).mid(wordStart, pos - wordStart));
+        pos = std::max(m_resume, pos + 1);
+        wordStart = pos;
     }
     if (wordStart < m_n) {
         // The last word goes through the same steps, as if a carriage return followed it.
         m_sep = m_n;
         m_resume = m_n;
+        m_sepLength = 1;
         m_sepChar = u'\r';
+        m_sepCharText = QChar(u'\r');
+        m_sepKind = SqlTokenKind::Whitespace;
         handle(QStringView(m_src).mid(wordStart, m_n - wordStart));
     }
     flushPending();
+    endAtOpenToken();
     return m_out;
 }
 
@@ -993,7 +1215,7 @@ void Formatter::listItem(QStringView word)
     }
     if (endStatement())
         return;
-    if (commentStartsAt(m_sep)) {
+    if (sepIsComment()) {
         commentInsteadOfSeparator();
         return;
     }
@@ -1039,11 +1261,10 @@ void Formatter::listItem(QStringView word)
         break;
     case u'\'':
     case u'"':
-        append(QChar(sep));
-        copyQuoted();
+        append(quotedText());
         break;
     default:
-        append(QChar(sep));
+        appendSeparatorText();
         break;
     }
     // parentheses marks
@@ -1069,15 +1290,18 @@ void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
         blank = false;
     if (conditionRules && (last == u'(' || last == u'-' || last == u'/' || last == u'<' || last == u'>'))
         blank = false;
-    // An operator is never split, and a quote that is attached to a word (n'..', q'[..]',
-    // owner."Name") stays attached.
-    if (word.isEmpty() && m_sep > 0 && isOperatorPair(at(m_sep - 1), sep))
-        blank = false;
+    // A quote that is attached to a word (owner."Name") stays attached, and so does an outer-join
+    // mark.
     if ((sep == u'\'' || sep == u'"') && !word.isEmpty())
+        blank = false;
+    if (m_sepLength == 3 && sep == u'+')
         blank = false;
     if (blank)
         m_pending += u' ';
-    m_pending += QChar(sep);
+    if (sep == u'\'' || sep == u'"')
+        put(m_pending, quotedText());
+    else
+        put(m_pending, sepText());
 }
 
 // The separator after a SET or condition item: kept in the pending item (a line break only when a
@@ -1095,11 +1319,6 @@ void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
             m_pending += QLatin1StringView("\r\n");
             addBlanks(m_pending, m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
         }
-        break;
-    case u'\'':
-    case u'"':
-        addSeparatorToPending(conditionRules, word);
-        copyQuoted(&m_pending);
         break;
     default:
         addSeparatorToPending(conditionRules, word);
@@ -1122,7 +1341,7 @@ void Formatter::setItem(QStringView word)
     }
     if (endStatement())
         return;
-    if (commentStartsAt(m_sep)) {
+    if (sepIsComment()) {
         commentInsteadOfSeparator();
         return;
     }
@@ -1156,10 +1375,13 @@ void Formatter::conditionItem(QStringView word, Kw kw)
             else if (trailing == Trailing::Block || !commentStartsNextLine())
                 breakAndPrefix();
         } else {
-            copyTrailingComment();
+            // A comment behind the word stays behind it (on the word's new line), so that the
+            // text keeps its order.
             newline();
             writeIndent();
             appendCell(word);
+            if (copyTrailingComment() == Trailing::Line)
+                afterLineComment();
         }
         word = QStringView();
     } else if (kw == Kw::And) {
@@ -1181,7 +1403,7 @@ void Formatter::conditionItem(QStringView word, Kw kw)
     }
     if (endStatement())
         return;
-    if (commentStartsAt(m_sep)) {
+    if (sepIsComment()) {
         commentInsteadOfSeparator();
         return;
     }
@@ -1287,13 +1509,18 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
             while (i < m_n && isBlank(m_src[i].unicode()))
                 ++i;
             if (at(i) == u';') {
+                // The semicolon is written here; where it stands in the text, it counts as a blank.
                 append(u';');
-                m_src[i] = u' ';
+                m_blankedSemicolon = i;
                 m_tokenQueried = m_tokenStart = m_tokenEnd = -2; // the words behind changed
                 if (i == m_sep)
-                    m_sepChar = u' ';
+                    becomeBlank(i + 1);
             }
-            if (!sourceLineEndsAt(m_sep))
+            // No line break before a word REM: at the start of a line behind the semicolon it
+            // would become a SQL*Plus remark.
+            const QStringView next = nextToken(m_sep);
+            if (!sourceLineEndsAt(m_sep) && next.compare(u"REM", Qt::CaseInsensitive) != 0 &&
+                next.compare(u"REMARK", Qt::CaseInsensitive) != 0)
                 newline();
             return true;
         }
@@ -1372,7 +1599,7 @@ void Formatter::noneWord(QStringView word)
 void Formatter::noneSeparator()
 {
     const char16_t sep = m_sepChar;
-    if (commentStartsAt(m_sep)) {
+    if (sepIsComment()) {
         writeIndentIfNeeded();
         copyComment();
         return;
@@ -1394,13 +1621,12 @@ void Formatter::noneSeparator()
     case u'\'':
     case u'"':
         writeIndentIfNeeded();
-        append(QChar(sep));
-        copyQuoted();
+        append(quotedText());
         break;
     default:
         if (!loneSlashAt(m_sep))
             writeIndentIfNeeded();
-        append(QChar(sep));
+        appendSeparatorText();
         break;
     }
     if (sep == u'(') {

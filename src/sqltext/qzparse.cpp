@@ -1,6 +1,7 @@
 #include "sqltext/qzparse.h"
 
 #include "sqltext/keywordtable.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QStringView>
 
@@ -174,67 +175,49 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon)
         lines.removeFirst();
     while (!lines.isEmpty() && isRemarkLine(lines.last()))
         lines.removeLast();
+    if (lines.isEmpty())
+        return;
 
-    bool inSingle = false;
-    bool inDouble = false;
-    bool inBlock = false;
-    for (qsizetype row = 0; row < lines.size(); ++row) {
-        // Edited in place: the lines usually belong to this list alone, so nothing is copied.
-        // What is kept is moved down over what is dropped, so many comments on one long line
-        // cost no more than one.
-        QString& line = lines[row];
+    // The trimmed lines are read as one text, so that a literal or comment that runs over
+    // lines is seen whole; every line break of the text, kept or inside a dropped comment,
+    // ends a line again, so the lines keep their number.
+    for (QString& line : lines)
         trimInPlace(line);
-        const qsizetype n = line.size();
-        QChar* data = line.data();
-        qsizetype kept = 0;       // characters kept so far, at the front of the line
-        qsizetype blockStart = 0; // a comment left open on an earlier line starts at column 0
-        bool cut = false;
-        qsizetype i = 0;
-        while (i < n) {
-            const QChar c = data[i];
-            const QChar next = i + 1 < n ? data[i + 1] : QChar();
-            if (inBlock) {
-                if (c == u'*' && next == u'/') {
-                    // The comment goes, through its closing mark; the scan goes on behind it,
-                    // so a quote before it is not counted twice.
-                    inBlock = false;
-                    kept = blockStart;
-                    i += 2;
-                    continue;
-                }
-            } else if (c == u'\'') {
-                if (!inDouble)
-                    inSingle = !inSingle;
-            } else if (c == u'"') {
-                if (!inSingle)
-                    inDouble = !inDouble;
-            } else if (!inSingle && !inDouble) {
-                if (c == u'-' && next == u'-')
-                    break;
-                if (c == u'/' && next == u'*') {
-                    inBlock = true;
-                    blockStart = kept;
-                    data[kept++] = c;
-                    data[kept++] = next;
-                    i += 2;
-                    continue;
-                }
-                if (c == u';' && cutAtSemicolon) {
-                    cut = true;
-                    break;
-                }
-            }
-            data[kept++] = c;
-            ++i;
+    const QString text = lines.join(u'\n');
+    const QStringView view(text);
+    if (!view.contains(u"--") && !view.contains(u"/*") && !(cutAtSemicolon && view.contains(u';')))
+        return; // nothing to remove
+    QStringList result;
+    result.reserve(lines.size());
+    QString line;
+    // Kept text from `from` to `to`, whose line breaks end lines.
+    const auto keep = [&](qsizetype from, qsizetype to) {
+        for (qsizetype at = view.indexOf(u'\n', from); at >= 0 && at < to; at = view.indexOf(u'\n', from)) {
+            line += view.mid(from, at - from);
+            result.append(std::exchange(line, QString()));
+            from = at + 1;
         }
-        if (inBlock)
-            kept = blockStart;
-        line.truncate(kept);
-        if (cut) {
-            lines.erase(lines.begin() + row + 1, lines.end());
-            return;
+        line += view.mid(from, to - from);
+    };
+    qsizetype kept = 0; // start of the text not yet kept
+    SqlLexer lexer(view);
+    SqlToken token;
+    while (lexer.next(token)) {
+        if (token.kind == SqlTokenKind::LineComment || token.kind == SqlTokenKind::BlockComment) {
+            keep(kept, token.start);
+            kept = token.end();
+            for (qsizetype breaks = view.mid(token.start, token.length).count(u'\n'); breaks > 0; --breaks)
+                result.append(std::exchange(line, QString()));
+        } else if (cutAtSemicolon && token.kind == SqlTokenKind::Operator && view[token.start] == u';') {
+            keep(kept, token.start);
+            kept = -1;
+            break;
         }
     }
+    if (kept >= 0)
+        keep(kept, view.size());
+    result.append(line);
+    lines = std::move(result);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,6 +305,32 @@ bool startsWithNoCase(QStringView text, qsizetype at, QLatin1StringView word)
     return text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
+// The lexer's token at a position of the text, for a scan that only moves forward.
+class TokenCursor
+{
+public:
+    explicit TokenCursor(QStringView text)
+        : m_lexer(text)
+    {
+        m_valid = m_lexer.next(m_token);
+    }
+
+    // The token that covers position p; past the end, an empty whitespace token.
+    const SqlToken& at(qsizetype p)
+    {
+        while (m_valid && m_token.end() <= p)
+            m_valid = m_lexer.next(m_token);
+        if (!m_valid)
+            m_token = SqlToken{SqlTokenKind::Whitespace, false, p, 0};
+        return m_token;
+    }
+
+private:
+    SqlLexer m_lexer;
+    SqlToken m_token;
+    bool m_valid = false;
+};
+
 // One scan of one statement; a tolerant scan that meets an inner statement stops there and
 // reports where, so that the caller scans the rest as a statement of its own.
 class StatementScanner
@@ -340,6 +349,7 @@ public:
         , m_errorMessage(errorMessage)
         , m_viewName(viewName)
         , m_tolerant(errorMessage.isEmpty())
+        , m_tokens(text)
     {
     }
 
@@ -374,6 +384,10 @@ private:
     bool detectKind();
     // Returns the position the scan goes on with, or -1 when the scan ends.
     qsizetype wordStep(qsizetype p);
+    qsizetype skipBlanks(qsizetype p);
+    bool blankAt(qsizetype p);
+    bool innerStatementAt(qsizetype p);
+    void quotedText(const SqlToken& token);
 
     QStringView m_text;
     TqzParseList& m_selectItems;
@@ -385,6 +399,7 @@ private:
     const QString& m_errorMessage;
     QString& m_viewName;
     const bool m_tolerant;
+    TokenCursor m_tokens;
 
     TqzSQLType m_kind = sqltNone;
     Clause m_clause = Clause::None;
@@ -393,7 +408,7 @@ private:
     qsizetype m_w = 0; // word start
     qsizetype m_e = 0; // first equals sign of a SET item
     int m_depth = 0;
-    QChar m_quote;
+    bool m_openQuote = false;
     bool m_leftRight = false;
     bool m_inner = false;
     bool m_outer = false;
@@ -501,6 +516,12 @@ bool StatementScanner::detectKind()
 {
     const qsizetype n = m_text.size();
     for (qsizetype p = 0; p < n; ++p) {
+        const SqlToken& token = m_tokens.at(p);
+        if (token.isComment() || token.kind == SqlTokenKind::String ||
+            token.kind == SqlTokenKind::QuotedIdentifier) {
+            p = token.end() - 1; // a statement word inside quotes or a comment does not count
+            continue;
+        }
         const char16_t first = m_text[p].unicode() | 0x20; // ASCII letters in lower case
         if (first != u's' && first != u'i' && first != u'u' && first != u'd' && first != u'c')
             continue;
@@ -537,8 +558,7 @@ qsizetype StatementScanner::wordStep(qsizetype p)
         addClauseWord(m_w, p);
         m_w = p;
     }
-    while (p < n && isSpaceChar(m_text[p]))
-        ++p;
+    p = skipBlanks(p);
     if (p >= n)
         return -1;
 
@@ -652,6 +672,63 @@ qsizetype StatementScanner::wordStep(qsizetype p)
     return p;
 }
 
+qsizetype StatementScanner::skipBlanks(qsizetype p)
+{
+    const qsizetype n = m_text.size();
+    while (p < n) {
+        if (isSpaceChar(m_text[p])) {
+            ++p;
+            continue;
+        }
+        const SqlToken& token = m_tokens.at(p);
+        if (token.start != p || !token.isComment())
+            break;
+        p = token.end();
+    }
+    return p;
+}
+
+// A blank, or a comment, which separates words like one.
+bool StatementScanner::blankAt(qsizetype p)
+{
+    if (isSpaceChar(m_text[p]))
+        return true;
+    const SqlToken& token = m_tokens.at(p);
+    return token.start == p && token.isComment();
+}
+
+// Tolerant mode: an inner statement that begins at the next word ends this scan there.
+bool StatementScanner::innerStatementAt(qsizetype p)
+{
+    const qsizetype n = m_text.size();
+    p = skipBlanks(p);
+    qsizetype end = p;
+    while (end < n && isWordChar(m_text[end]))
+        ++end;
+    const Word w = wordOf(m_text.mid(p, end - p));
+    if (w != Word::Select && w != Word::Insert && w != Word::Update && w != Word::Delete)
+        return false;
+    m_nestedAt = p;
+    return true;
+}
+
+// A literal or quoted name is one word of WHERE or HAVING (at depth 0).
+void StatementScanner::quotedText(const SqlToken& token)
+{
+    if (m_depth == 0) {
+        addClauseWord(m_w, token.start);
+        m_w = token.start;
+    }
+    if (token.unterminated) {
+        m_openQuote = true;
+        return;
+    }
+    if (m_depth == 0) {
+        addClauseWord(m_w, token.end());
+        m_w = token.end();
+    }
+}
+
 TqzSQLType StatementScanner::run()
 {
     if (!detectKind())
@@ -662,24 +739,18 @@ TqzSQLType StatementScanner::run()
     qsizetype p = m_p;
     m_i = m_w = m_e = p;
     while (p < n) {
+        const SqlToken& token = m_tokens.at(p);
+        if (token.start == p &&
+            (token.kind == SqlTokenKind::String || (token.kind == SqlTokenKind::QuotedIdentifier &&
+                                                    !(m_kind == sqltCreateView && m_viewName.isEmpty())))) {
+            quotedText(token);
+            p = token.end();
+            continue;
+        }
         const QChar c = m_text[p];
         const char16_t u = c.unicode();
-        if (u == u'\'' || (u == u'"' && !(m_kind == sqltCreateView && m_viewName.isEmpty()))) {
-            if (m_quote.isNull()) {
-                if (m_depth == 0) {
-                    addClauseWord(m_w, p);
-                    m_w = p;
-                }
-                m_quote = c;
-            } else if (m_quote == c) {
-                if (m_depth == 0) {
-                    addClauseWord(m_w, p + 1);
-                    m_w = p + 1;
-                }
-                m_quote = QChar();
-            }
-        } else if (!m_quote.isNull() || u == u'"') {
-            // inside quoted text, or a double quote of the view name
+        if (u == u'"') {
+            // a double quote of the view name counts as text
         } else if (u == u'(') {
             if (m_depth == 0) {
                 if (m_kind == sqltInsert && m_clause == Clause::TableList) {
@@ -697,6 +768,10 @@ TqzSQLType StatementScanner::run()
                 m_w = p;
             }
             ++m_depth;
+            if (m_tolerant && innerStatementAt(p + 1)) {
+                p = m_nestedAt;
+                break;
+            }
         } else if (u == u')') {
             if (--m_depth < 0)
                 raise();
@@ -715,7 +790,8 @@ TqzSQLType StatementScanner::run()
                 m_w = p + 1;
             }
         } else if (u == u',') {
-            if (m_depth == 0 || m_tolerant ||
+            // Commas inside parentheses separate arguments, not items, in both modes.
+            if (m_depth == 0 ||
                 (m_depth == 1 && (m_clause == Clause::InsertColumns || m_clause == Clause::ValuesList))) {
                 if (m_i == m_w)
                     m_w = p;
@@ -723,7 +799,7 @@ TqzSQLType StatementScanner::run()
                 m_i = m_e = m_w = p + 1;
             }
         } else if (isOperatorChar(c)) {
-            if (m_depth == 0 || m_tolerant) {
+            if (m_depth == 0) {
                 if (m_clause == Clause::Where) {
                     addClauseWord(m_w, p);
                     qsizetype end = p;
@@ -737,20 +813,28 @@ TqzSQLType StatementScanner::run()
                 if (u == u'=' && m_e == m_i)
                     m_e = p;
             }
-        } else if (isSpaceChar(c)) {
-            if (m_depth == 0 || m_tolerant) {
+        } else if (blankAt(p)) {
+            if (m_depth == 0) {
                 const qsizetype next = wordStep(p);
                 if (next < 0) {
                     if (m_nestedAt >= 0)
                         p = m_nestedAt;
                     else {
                         // at the end of the text, or at a line holding only "/"
-                        while (p < n && isSpaceChar(m_text[p]))
-                            ++p;
+                        p = skipBlanks(p);
                     }
                     break;
                 }
                 p = next;
+                continue;
+            }
+            // Inside parentheses a tolerant scan only looks for an inner statement.
+            if (m_tolerant && innerStatementAt(p)) {
+                p = m_nestedAt;
+                break;
+            }
+            if (token.start == p && token.isComment()) {
+                p = token.end();
                 continue;
             }
         }
@@ -762,7 +846,7 @@ TqzSQLType StatementScanner::run()
             m_w = p;
         flushAtClauseWord(p, true);
     }
-    if (!m_quote.isNull())
+    if (m_openQuote)
         raise();
     if (m_depth > 0 && !m_tolerant)
         raise();

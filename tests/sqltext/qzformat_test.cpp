@@ -1,9 +1,11 @@
 #include "sqltext/qzformat.h"
 
 #include "sqltext_testutil.h"
+#include "tokenstream.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -41,10 +43,42 @@ struct Case
     QString out;
 };
 
+// Formatted text lexes to the tokens it was made of.
+void expectSameTokens(const QString& in, const QString& out)
+{
+    EXPECT_EQ(TokenStreamDifference(in, out), QString())
+        << "[" << in.toStdString() << "]\n[" << out.toStdString() << "]";
+}
+
 void runCases(const std::vector<Case>& cases)
 {
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatSQL(c.in, c.opt), c.out) << c.name;
+    for (const Case& c : cases) {
+        const QString out = FormatSQL(c.in, c.opt);
+        EXPECT_EQ(out, c.out) << c.name;
+        expectSameTokens(c.in, out);
+    }
+}
+
+// Every combination of the layout options, with two indentations.
+std::vector<TqzFormatOption> everyOption()
+{
+    std::vector<TqzFormatOption> all;
+    for (const int indent : {4, 2}) {
+        for (int bits = 0; bits < 16; ++bits) {
+            for (int trans = 0; trans < 9; ++trans) {
+                TqzFormatOption o;
+                o.Indent = indent;
+                o.ItemReturn = bits & 1;
+                o.ReservePos = (bits >> 1) & 1;
+                o.CommaPos = (bits >> 2) & 1;
+                o.AndPos = (bits >> 3) & 1;
+                o.ReserveTrans = trans % 3;
+                o.ItemTrans = trans / 3;
+                all.push_back(o);
+            }
+        }
+    }
+    return all;
 }
 
 const QString kSelect = QStringLiteral("select a, b from t where x = 1 and y = 2 order by a");
@@ -118,6 +152,7 @@ TEST(FormatSQL, PreviewSampleWithTheDefaults)
         "/* 表示サンプル */\r\nBEGIN SELECT S01.COL01, S01.COL02 FROM SAMPLE01 S01, SMAPLE02 S02 "
         "WHERE S01.COL01 = S02.COL1 AND S01.COL2 IS NOT NULL GROUP BY COL1 HAVING COL1 > 1 AND "
         "COL2 IS NOT NULL ORDER BY COL1, COL2 DESC; END;");
+    expectSameTokens(sample, FormatSQL(sample, TqzFormatOption()));
     EXPECT_EQ(
         FormatSQL(sample, TqzFormatOption()),
         lines({"/* 表示サンプル */", "BEGIN", "    SELECT S01.COL01", "          ,S01.COL02",
@@ -132,6 +167,7 @@ TEST(FormatSQL, ProcedureBlocksAreIndented)
         lines({"CREATE OR REPLACE PROCEDURE p IS", "  v NUMBER;", "BEGIN", "  IF v > 1 THEN", "    v := 2;",
                "  ELSE", "    v := 3;", "  END IF;", "  FOR i IN 1..10 LOOP", "    NULL;", "  END LOOP;",
                "EXCEPTION", "  WHEN OTHERS THEN", "    NULL;", "END;", ""});
+    expectSameTokens(procedure, FormatSQL(procedure, TqzFormatOption()));
     EXPECT_EQ(FormatSQL(procedure, TqzFormatOption()),
               lines({"CREATE OR REPLACE PROCEDURE P ", "IS", "    V NUMBER;", "BEGIN", "    IF V > 1 THEN",
                      "        V := 2;", "    ELSE", "        V := 3;", "    END IF; ",
@@ -277,15 +313,64 @@ TEST(FormatSQL, LineCommentNeverSwallowsTheCodeAfterIt)
                     EXPECT_TRUE(commentOnly.match(line.mid(comment)).hasMatch()) << text << "\n"
                                                                                  << out.toStdString();
                 }
-                // Every word of the input is still there, in order.
-                QString compact = out;
-                compact.remove(QRegularExpression(QStringLiteral("\\s")));
-                QString expected = QString::fromUtf8(text).toUpper();
-                expected.remove(QRegularExpression(QStringLiteral("\\s")));
-                EXPECT_EQ(compact.toUpper(), expected) << text << "\n" << out.toStdString();
+                // Every token of the input is still there, in order.
+                expectSameTokens(QString::fromUtf8(text), out);
             }
         }
     }
+}
+
+TEST(FormatSQL, NeverJoinsOrSplitsTokens)
+{
+    runCases({
+        {"minus minus stays two operators", QStringLiteral("select a from t where line_no = quantity - -1"),
+         TqzFormatOption(), lines({"SELECT A", "  FROM T", " WHERE LINE_NO = QUANTITY - - 1"})},
+        {"minus minus in a list", QStringLiteral("select a - -1, b from t"), TqzFormatOption(),
+         lines({"SELECT A - -1", "      ,B", "  FROM T"})},
+        {"doubled quotes in SET and WHERE",
+         QStringLiteral("update t set a = 'O''Neil', b = \"A\"\"B\" where c = 'O''Neil' and \"A\"\"B\" = 1"),
+         TqzFormatOption(),
+         lines({"UPDATE T", "   SET A = 'O''Neil'", "      ,B = \"A\"\"B\"", " WHERE C = 'O''Neil'",
+                "   AND \"A\"\"B\" = 1"})},
+        {"doubled quotes in HAVING", QStringLiteral("select a from t group by a having max(b) = 'O''Neil'"),
+         TqzFormatOption(), lines({"SELECT A", "  FROM T", " GROUP BY A", "HAVING MAX(B) = 'O''Neil'"})},
+        {"doubled quotes in a block", QStringLiteral("begin x := 'O''Neil'; y := \"A\"\"B\"; end;"),
+         TqzFormatOption(), lines({"BEGIN", "    X := 'O''Neil'; Y := \"A\"\"B\"; ", "END;"})},
+        {"WITHIN GROUP keeps its blank",
+         QStringLiteral("select listagg(a, ',') within group (order by a) from t"), TqzFormatOption(),
+         lines({"SELECT LISTAGG(A, ',') WITHIN GROUP (", " ORDER BY A) ", "  FROM T"})},
+        {"ORDER SIBLINGS BY keeps its blank",
+         QStringLiteral(
+             "select e from emp start with mgr is null connect by prior empno = mgr order siblings by e"),
+         TqzFormatOption(),
+         lines({"SELECT E",
+                "  FROM EMP START WITH MGR IS NULL CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY E"})},
+        {"a sign never becomes an exponent", QStringLiteral("select 1e\r-5, 2.5E\r+1, a1e\r-1 from t"),
+         TqzFormatOption(), lines({"SELECT 1E -5", "      ,2.5E +1", "      ,A1E-1", "  FROM T"})},
+        {"a word before a literal", QStringLiteral("select n 'x', q 'y' from t"), TqzFormatOption(),
+         lines({"SELECT N 'x'", "      ,Q 'y'", "  FROM T"})},
+        {"outer join mark", QStringLiteral("select a from t, u where t.k = u.k(+) and u.j ( + ) = 1"),
+         TqzFormatOption(),
+         lines({"SELECT A", "  FROM T", "      ,U", " WHERE T.K = U.K(+)", "   AND U.J(+ ) = 1"})},
+        {"a case change never changes a name's length", QStringLiteral("select straße from t"),
+         TqzFormatOption(), lines({"SELECT STRAßE", "  FROM T"})},
+        {"a full stop never ends a substitution's name", QStringLiteral("select &b\r..c from t"),
+         TqzFormatOption(), lines({"SELECT &b ..C", "  FROM T"})},
+        {"substitution variables keep their case", QStringLiteral("select &col from &&tab..t"),
+         TqzFormatOption(), lines({"SELECT &col", "  FROM &&tab..T"})},
+        {"a slash within a line never becomes a line of its own", lines({"x;", "exception/", "remark y"}),
+         TqzFormatOption(), lines({"X;", "EXCEPTION", "    /     REMARK Y\r"})},
+        {"no line break puts a word REM at a command's start", QStringLiteral("end if; rem := 1"),
+         TqzFormatOption(), QStringLiteral("END IF;  REM := 1\r")},
+        {"a comment left open takes nothing behind it",
+         QStringLiteral("begin\ndelete from t where k = 1 /* open\n"), TqzFormatOption(),
+         QStringLiteral("BEGIN\r\n    DELETE \r\n      FROM T\r\n     WHERE K = 1 /* open\r\n")},
+        {"a slash line at the very start, or with blanks around it",
+         QStringLiteral("/\ndeclare\nx;\nrem y\n  /  \nrem z"), TqzFormatOption(),
+         lines({"/", "DECLARE", "X;", "REM Y", "/  ", "rem z"})},
+        {"REM lines stay lines of their own", lines({"rem note", "select a from t;", "REM it's done"}),
+         TqzFormatOption(), lines({"rem note", "SELECT A", "  FROM T;", "REM it's done"})},
+    });
 }
 
 TEST(FormatSQL, OperatorsAreNeverSplit)
@@ -327,42 +412,43 @@ QString withoutWhiteSpace(const QString& text)
     return compact;
 }
 
-TEST(FormatSQL, KeepsEveryCharacterOfAScriptUnderEveryOption)
+QStringList corpus()
 {
-    const QString script = readMixedScript();
-    ASSERT_FALSE(script.isEmpty());
-    QStringList literals;
-    const QRegularExpression literal(QStringLiteral("'\\[.*?\\]'|'[^']*'|\"[^\"]*\"|--[^\n]*|/\\*.*?\\*/"),
-                                     QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = literal.globalMatch(script); it.hasNext();) {
-        QString quoted = it.next().captured();
-        // A comment's line breaks are written as CR LF like all others; literals stay as typed.
-        if (quoted.startsWith(QStringLiteral("/*")))
-            quoted.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        literals << quoted;
+    QStringList texts{readMixedScript()};
+    const QDir dir(QStringLiteral(QS_SQLTEXT_TEST_DATA "/corpus"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(file.readAll());
     }
-    ASSERT_GE(literals.size(), 15);
+    return texts;
+}
 
-    // Only blanks and line breaks may change, besides the case of words outside quotes and
-    // comments; quoted text and comments come through unchanged.
-    const QString expected = withoutWhiteSpace(script);
-    for (const int indent : {4, 2}) {
-        for (int bits = 0; bits < 16; ++bits) {
-            for (int trans = 0; trans < 9; ++trans) {
-                TqzFormatOption o;
-                o.Indent = indent;
-                o.ItemReturn = bits & 1;
-                o.ReservePos = (bits >> 1) & 1;
-                o.CommaPos = (bits >> 2) & 1;
-                o.AndPos = (bits >> 3) & 1;
-                o.ReserveTrans = trans % 3;
-                o.ItemTrans = trans / 3;
-                const QString out = FormatSQL(script, o);
-                ASSERT_EQ(withoutWhiteSpace(out), expected) << "options " << bits << "/" << trans << "\n"
-                                                            << out.toStdString();
-                for (const QString& quoted : std::as_const(literals))
-                    ASSERT_TRUE(out.contains(quoted)) << quoted.toStdString();
-            }
+TEST(FormatSQL, KeepsEveryTokenOfARealisticCorpusUnderEveryOption)
+{
+    const QStringList texts = corpus();
+    ASSERT_GE(texts.size(), 4);
+    for (const QString& text : texts) {
+        ASSERT_FALSE(text.isEmpty());
+        for (const TqzFormatOption& o : everyOption()) {
+            const QString out = FormatSQL(text, o);
+            const QString difference = TokenStreamDifference(text, out);
+            ASSERT_EQ(difference, QString())
+                << "options " << o.Indent << o.ItemReturn << o.ReservePos << o.CommaPos << o.AndPos
+                << o.ReserveTrans << o.ItemTrans << "\n"
+                << out.toStdString();
+        }
+    }
+}
+
+TEST(FormatSQL, EachStatementOfTheCorpusKeepsItsTokensOnItsOwn)
+{
+    // Statement by statement, so that a fault is not hidden by the layout of its neighbours.
+    for (const QString& text : corpus()) {
+        for (const QString& statement : text.split(QRegularExpression(QStringLiteral(";\\s*\\n|\\n/\\n")))) {
+            for (const TqzFormatOption& o : everyOption())
+                ASSERT_EQ(TokenStreamDifference(statement, FormatSQL(statement, o)), QString())
+                    << statement.toStdString();
         }
     }
 }
@@ -511,6 +597,8 @@ TEST(FormatSQL, RandomTextLosesNothingUnderAnyOption)
         const QString out = FormatSQL(text, o);
         // Without comments nothing moves; a comment may change places with the AND or OR
         // that it followed, but nothing is lost or added.
+        ASSERT_EQ(TokenStreamDifference(text, out), QString())
+            << "round " << round << "\n[" << text.toStdString() << "]\n[" << out.toStdString() << "]";
         if (comments) {
             ASSERT_EQ(sortedCharacters(out), sortedCharacters(text))
                 << "round " << round << "\n[" << text.toStdString() << "]\n[" << out.toStdString() << "]";

@@ -87,7 +87,10 @@ TEST(ParseSQLStatement, CollectsTheListsOfEachStatementKind)
         {"SELECT d, COUNT(*) FROM t GROUP BY d, e HAVING COUNT(*) > 1 ORDER BY d", sqltSelect,
          "d|; COUNT(*)|", "t|", "d|", "", "d; e", "COUNT; (*); >; 1", ""},
         {"SELECT a FROM t WHERE x >= 'it''s' AND y<>2", sqltSelect, "a|", "t|", "",
-         "x; >=; 'it'; 's'; AND; y; <>; 2", "", "", ""},
+         "x; >=; 'it''s'; AND; y; <>; 2", "", "", ""},
+        // A literal is one word however it is quoted; a comment separates words like a blank.
+        {"SELECT a FROM t WHERE x = q'[it's]' AND y = N'O''Neil' /* don't */ AND z = \"A\"\"B\"", sqltSelect,
+         "a|", "t|", "", "x; =; q'[it's]'; AND; y; =; N'O''Neil'; AND; z; =; \"A\"\"B\"", "", "", ""},
         {"SELECT a FROM t WHERE t.k = u.k(+)", sqltSelect, "a|", "t|", "", "t.k; =; u.k; (+)", "", "", ""},
         {"COMMIT", sqltNone, "", "", "", "", "", "", ""},
         {"", sqltNone, "", "", "", "", "", "", ""},
@@ -125,7 +128,7 @@ TEST(ParseSQLStatement, RaisesTheCallersMessageOnWhatItCannotTake)
         {"SELECT 'abc FROM t", true, true},
         {"SELECT (a FROM t", true, false},
         {"SELECT a) FROM t", true, true},
-        {"SELECT a FROM t WHERE x IN (1, 2)", false, true},
+        {"SELECT a FROM t WHERE x IN (1, 2)", false, false},
         {"SELECT a FROM t WHERE x = 1, y = 2", true, true},
         {"SELECT a WHERE x = 1", true, true},
         {"SELECT a FROM t ORDER BY a HAVING x > 1", true, true},
@@ -147,6 +150,36 @@ TEST(ParseSQLStatement, RaisesTheCallersMessageOnWhatItCannotTake)
     }
 }
 
+TEST(ParseSQLStatement, TolerantModeReadsParenthesesLikeStrictMode)
+{
+    // Commas, blanks and operators inside parentheses belong to the function call in both modes.
+    const char* texts[] = {
+        "SELECT NVL(a, 0) FROM t",
+        "SELECT NVL(a, 0) x, COUNT(*) FROM t WHERE f(x, 0) = 1",
+        "SELECT a FROM t WHERE d = TO_DATE('2023-01-01', 'YYYY-MM-DD')",
+        "SELECT a FROM t WHERE f(1, 2) = g(b >= 1, 'x, y') AND c IN (1, 2, 3)",
+        "UPDATE t SET a = NVL(b, 0), c = DECODE(d, 1, 'x', 'y') WHERE e = f(1, 2)",
+        "SELECT ROW_NUMBER() OVER (PARTITION BY a ORDER BY b) rn FROM t GROUP BY SUBSTR(c, 1, 2)",
+        "SELECT a FROM t /* it's, (a note) */ WHERE b = MOD(c, 2) -- isn't it\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const Parsed strict = parse(QString::fromUtf8(text), true);
+        const Parsed tolerant = parse(QString::fromUtf8(text), false);
+        EXPECT_FALSE(strict.raised);
+        EXPECT_FALSE(tolerant.raised);
+        EXPECT_EQ(tolerant.select, strict.select);
+        EXPECT_EQ(tolerant.tables, strict.tables);
+        EXPECT_EQ(tolerant.where, strict.where);
+        EXPECT_EQ(tolerant.group, strict.group);
+        EXPECT_EQ(tolerant.order, strict.order);
+    }
+    EXPECT_EQ(parse(QStringLiteral("SELECT NVL(a, 0) FROM t"), false).select, QStringLiteral("NVL(a, 0)|"));
+    EXPECT_EQ(
+        parse(QStringLiteral("SELECT a FROM t WHERE d = TO_DATE('2023-01-01', 'YYYY-MM-DD')"), false).where,
+        QStringLiteral("d; =; TO_DATE; ('2023-01-01', 'YYYY-MM-DD')"));
+}
+
 TEST(ParseSQLStatement, KeepsWhatWasCollectedBeforeAnError)
 {
     const Parsed r = parse(QStringLiteral("SELECT a x, b FROM t1, t2 WHERE c = 1 UNION SELECT z"), true);
@@ -164,13 +197,12 @@ TEST(ParseSQLStatement, TolerantModeParsesAnInnerStatementIntoTheSameLists)
     EXPECT_EQ(inner.kind, sqltSelect);
     EXPECT_EQ(inner.tables, QStringLiteral("t1|a; t2|b"));
 
-    // Without the blank after the parenthesis no inner statement is seen: FROM simply switches
-    // the one scan back to the table list.
+    // Right behind the parenthesis, too, the inner statement is parsed on its own.
     const Parsed joined =
         parse(QStringLiteral("SELECT * FROM t1 a WHERE a.k IN (SELECT b.k FROM t2 b WHERE b."), false);
     EXPECT_FALSE(joined.raised);
     EXPECT_EQ(joined.tables, QStringLiteral("t1|a; t2|b"));
-    EXPECT_EQ(joined.where, QStringLiteral("a.k; IN; (SELECT; b.k"));
+    EXPECT_EQ(joined.where, QStringLiteral("a.k; IN; ("));
 
     // Strict mode does not look inside parentheses at all.
     const Parsed strict =
@@ -248,6 +280,16 @@ TEST(StripSQLComments, LineTable)
          false,
          {QStringLiteral("SELECT 'ab"), QStringLiteral("cd'  FROM t ")}},
         {{QStringLiteral("  "), QStringLiteral("\t")}, true, {}},
+        // A q-quoted literal hides its own quotes: the comment and the semicolon behind it go.
+        {{QStringLiteral("SELECT q'[it's]' AS A FROM DUAL -- note")},
+         false,
+         {QStringLiteral("SELECT q'[it's]' AS A FROM DUAL ")}},
+        {{QStringLiteral("SELECT q'{a;b}' AS A FROM DUAL; -- note"), QStringLiteral("SELECT 2 FROM DUAL")},
+         true,
+         {QStringLiteral("SELECT q'{a;b}' AS A FROM DUAL")}},
+        {{QStringLiteral("SELECT 'O''Neil', \"A\"\"B\" -- x"), QStringLiteral("FROM t; y")},
+         true,
+         {QStringLiteral("SELECT 'O''Neil', \"A\"\"B\" "), QStringLiteral("FROM t")}},
     };
     for (const auto& c : cases) {
         QStringList lines = c.in;

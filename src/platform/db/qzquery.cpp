@@ -1,6 +1,7 @@
 #include "platform/db/qzquery.h"
 
 #include "platform/db/qzconnection.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QTimeZone>
 
@@ -8,17 +9,6 @@
 #include <functional>
 
 namespace {
-
-bool isNameChar(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u < 128)
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#' ||
-               u == '$' || u == '_';
-    if (u >= 0xFF10 && u <= 0xFF19)
-        return true;
-    return c.isLetter();
-}
 
 EDatabaseError layerError(const QString& text)
 {
@@ -35,58 +25,18 @@ QString unknownTypeMessage()
 QStringList ParseParamNames(const QString& sql)
 {
     QStringList names;
-    const int n = sql.size();
-    int i = 0;
-    auto skipTo = [&](const QString& end) {
-        const int at = sql.indexOf(end, i);
-        i = at < 0 ? n : at + end.size();
-    };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            skipTo(QStringLiteral("\n"));
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            i += 2;
-            skipTo(QStringLiteral("*/"));
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
-                   sql.at(i + 1) == QLatin1Char('\'') && (i == 0 || !isNameChar(sql.at(i - 1)))) {
-            // q'[...]' literal: the closing is the matching delimiter followed by a quote.
-            QChar open = sql.at(i + 2);
-            QChar close = open;
-            if (open == QLatin1Char('['))
-                close = QLatin1Char(']');
-            else if (open == QLatin1Char('('))
-                close = QLatin1Char(')');
-            else if (open == QLatin1Char('{'))
-                close = QLatin1Char('}');
-            else if (open == QLatin1Char('<'))
-                close = QLatin1Char('>');
-            i += 3;
-            skipTo(QString(close) + QLatin1Char('\''));
-        } else if (c == QLatin1Char('\'')) {
-            ++i;
-            skipTo(QStringLiteral("'")); // a doubled quote just restarts the literal
-        } else if (c == QLatin1Char('"')) {
-            ++i;
-            skipTo(QStringLiteral("\""));
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1))) {
-            int j = i + 1;
-            while (j < n && isNameChar(sql.at(j)))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            bool seen = false;
-            for (const QString& known : std::as_const(names))
-                if (known.compare(name, Qt::CaseInsensitive) == 0)
-                    seen = true;
-            if (!seen)
-                names.append(name);
-            i = j;
-        } else if (isNameChar(c)) {
-            while (i < n && isNameChar(sql.at(i)))
-                ++i;
-        } else {
-            ++i;
-        }
+    SqlLexer lexer(sql);
+    SqlToken token;
+    while (lexer.next(token)) {
+        if (token.kind != SqlTokenKind::Bind)
+            continue;
+        const QString name = sql.mid(token.start + 1, token.length - 1);
+        bool seen = false;
+        for (const QString& known : std::as_const(names))
+            if (known.compare(name, Qt::CaseInsensitive) == 0)
+                seen = true;
+        if (!seen)
+            names.append(name);
     }
     return names;
 }

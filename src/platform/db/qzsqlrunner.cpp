@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -16,9 +17,9 @@ namespace {
 
 bool isPlsqlStart(const QString& upperText)
 {
-    static const QRegularExpression unit(
-        QStringLiteral("^\\s*(<<\\w+>>\\s*)*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
-                       "FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
+    static const QRegularExpression unit(QStringLiteral(
+        "^\\s*(<<\\w+>>\\s*)*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
+        "FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
     return unit.match(upperText).hasMatch();
 }
 
@@ -39,18 +40,17 @@ struct CommandName
     int Shortest;
 };
 
-const CommandName kCommands[] = {
-    {"DESCRIBE", 4}, {"CONNECT", 4}, {"COLUMN", 3},    {"SHOW", 3},   {"SPOOL", 3},    {"START", 3},
-    {"PROMPT", 3},   {"EXECUTE", 4}, {"REMARK", 3},    {"EXIT", 4},   {"QUIT", 4},     {"SET", 3},
-    {"DISCONNECT", 4}};
+const CommandName kCommands[] = {{"DESCRIBE", 4},  {"CONNECT", 4}, {"COLUMN", 3}, {"SHOW", 3},
+                                 {"SPOOL", 3},     {"START", 3},   {"PROMPT", 3}, {"EXECUTE", 4},
+                                 {"REMARK", 3},    {"EXIT", 4},    {"QUIT", 4},   {"SET", 3},
+                                 {"DISCONNECT", 4}};
 
 // SQL*Plus commands that this runner does not carry out.
-const char* const kOtherCommands[] = {"ACCEPT", "APPEND",  "ARCHIVE", "ATTRIBUTE", "BREAK",    "BTITLE",
-                                      "CHANGE", "CLEAR",   "COMPUTE", "COPY",      "DEFINE",   "DEL",
-                                      "EDIT",   "GET",     "HELP",    "HOST",      "INPUT",    "LIST",
-                                      "PASSWORD", "PAUSE", "PRINT",   "RECOVER",   "REPFOOTER", "REPHEADER",
-                                      "RUN",    "SAVE",    "SHUTDOWN", "STARTUP",  "STORE",    "TIMING",
-                                      "TTITLE", "UNDEFINE", "VARIABLE", "WHENEVER", "XQUERY"};
+const char* const kOtherCommands[] = {
+    "ACCEPT",   "APPEND", "ARCHIVE", "ATTRIBUTE", "BREAK",     "BTITLE",    "CHANGE",   "CLEAR", "COMPUTE",
+    "COPY",     "DEFINE", "DEL",     "EDIT",      "GET",       "HELP",      "HOST",     "INPUT", "LIST",
+    "PASSWORD", "PAUSE",  "PRINT",   "RECOVER",   "REPFOOTER", "REPHEADER", "RUN",      "SAVE",  "SHUTDOWN",
+    "STARTUP",  "STORE",  "TIMING",  "TTITLE",    "UNDEFINE",  "VARIABLE",  "WHENEVER", "XQUERY"};
 
 // The full name of the SQL*Plus command a word names, or empty.
 QString commandName(const QString& word)
@@ -71,15 +71,15 @@ QString commandName(const QString& word)
 bool isSqlStart(const QString& line)
 {
     static const QStringList words = {
-        QStringLiteral("SELECT"),   QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),
-        QStringLiteral("DELETE"),   QStringLiteral("MERGE"),    QStringLiteral("CREATE"),
-        QStringLiteral("ALTER"),    QStringLiteral("DROP"),     QStringLiteral("GRANT"),
-        QStringLiteral("REVOKE"),   QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"),
-        QStringLiteral("SAVEPOINT"), QStringLiteral("TRUNCATE"), QStringLiteral("COMMENT"),
-        QStringLiteral("RENAME"),   QStringLiteral("WITH"),     QStringLiteral("BEGIN"),
-        QStringLiteral("DECLARE"),  QStringLiteral("CALL"),     QStringLiteral("EXPLAIN"),
-        QStringLiteral("LOCK"),     QStringLiteral("AUDIT"),    QStringLiteral("NOAUDIT"),
-        QStringLiteral("ANALYZE"),  QStringLiteral("FLASHBACK"), QStringLiteral("PURGE"),
+        QStringLiteral("SELECT"),    QStringLiteral("INSERT"),       QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),    QStringLiteral("MERGE"),        QStringLiteral("CREATE"),
+        QStringLiteral("ALTER"),     QStringLiteral("DROP"),         QStringLiteral("GRANT"),
+        QStringLiteral("REVOKE"),    QStringLiteral("COMMIT"),       QStringLiteral("ROLLBACK"),
+        QStringLiteral("SAVEPOINT"), QStringLiteral("TRUNCATE"),     QStringLiteral("COMMENT"),
+        QStringLiteral("RENAME"),    QStringLiteral("WITH"),         QStringLiteral("BEGIN"),
+        QStringLiteral("DECLARE"),   QStringLiteral("CALL"),         QStringLiteral("EXPLAIN"),
+        QStringLiteral("LOCK"),      QStringLiteral("AUDIT"),        QStringLiteral("NOAUDIT"),
+        QStringLiteral("ANALYZE"),   QStringLiteral("FLASHBACK"),    QStringLiteral("PURGE"),
         QStringLiteral("ASSOCIATE"), QStringLiteral("DISASSOCIATE"), QStringLiteral("VALUES")};
     const QString trimmed = line.trimmed();
     // A bracketed query, a comment before a statement, a labelled PL/SQL block.
@@ -95,18 +95,90 @@ bool isSqlStart(const QString& line)
     return sqlSet.match(trimmed).hasMatch();
 }
 
-QString valueText(const TqzField& field)
+// A date and time in an Oracle format model (the elements NLS_DATE_FORMAT and
+// NLS_TIMESTAMP_FORMAT use; others are written as they stand).
+QString oracleDateText(const QDateTime& dt, const QString& format)
+{
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    static const char* const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    QString out;
+    int i = 0;
+    const QString upper = format.toUpper();
+    auto at = [&](const char* element) { return upper.mid(i).startsWith(QLatin1String(element)); };
+    while (i < upper.size()) {
+        if (upper.at(i) == QLatin1Char('"')) {
+            const int end = upper.indexOf(QLatin1Char('"'), i + 1);
+            out += format.mid(i + 1, (end < 0 ? upper.size() : end) - i - 1);
+            i = end < 0 ? upper.size() : end + 1;
+        } else if (at("YYYY") || at("RRRR")) {
+            out += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+            i += 4;
+        } else if (at("YY") || at("RR")) {
+            out += two(d.year() % 100);
+            i += 2;
+        } else if (at("MONTH")) {
+            out += QLocale(QLocale::English).monthName(d.month()).toUpper().leftJustified(9);
+            i += 5;
+        } else if (at("MON")) {
+            out += QLatin1String(months[d.month() - 1]);
+            i += 3;
+        } else if (at("MM")) {
+            out += two(d.month());
+            i += 2;
+        } else if (at("DY")) {
+            out += QLatin1String(days[d.dayOfWeek() - 1]);
+            i += 2;
+        } else if (at("DD")) {
+            out += two(d.day());
+            i += 2;
+        } else if (at("HH24")) {
+            out += two(t.hour());
+            i += 4;
+        } else if (at("HH12") || at("HH")) {
+            out += two(t.hour() % 12 == 0 ? 12 : t.hour() % 12);
+            i += at("HH12") ? 4 : 2;
+        } else if (at("MI")) {
+            out += two(t.minute());
+            i += 2;
+        } else if (at("SS")) {
+            out += two(t.second());
+            i += 2;
+        } else if (at("FF")) {
+            i += 2;
+            int digits = 6;
+            if (i < upper.size() && upper.at(i).isDigit() && upper.at(i) != QLatin1Char('0'))
+                digits = upper.at(i++).digitValue();
+            out += QStringLiteral("%1")
+                       .arg(t.msec() * 1000, 6, 10, QLatin1Char('0'))
+                       .leftJustified(digits, QLatin1Char('0'))
+                       .left(digits);
+        } else if (at("AM") || at("PM")) {
+            out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 2;
+        } else if (at("X")) {
+            out += QLatin1Char('.');
+            i += 1;
+        } else {
+            out += format.at(i);
+            i += 1;
+        }
+    }
+    return out;
+}
+
+QString valueText(const TqzField& field, const QString& dateFormat, const QString& timestampFormat)
 {
     const QVariant v = field.value();
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (field.oracleType() == qzdb::OraType::Date)
-            return dt.toString(QStringLiteral("yy-MM-dd"));
-        return dt.toString(QStringLiteral("yy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
-    }
+    case QMetaType::QDateTime:
+        return oracleDateText(v.toDateTime(),
+                              field.oracleType() == qzdb::OraType::Date ? dateFormat : timestampFormat);
     case QMetaType::Double: {
         QString s = QString::number(v.toDouble(), 'g', 15);
         if (s.startsWith(QLatin1String("0.")))
@@ -169,7 +241,8 @@ QString plural(qint64 n, const char* verb)
 QString unquoted(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.size() >= 2 && (t.front() == QLatin1Char('\'') || t.front() == QLatin1Char('"')) && t.back() == t.front())
+    if (t.size() >= 2 && (t.front() == QLatin1Char('\'') || t.front() == QLatin1Char('"')) &&
+        t.back() == t.front())
         return t.mid(1, t.size() - 2);
     return t;
 }
@@ -355,6 +428,20 @@ void TqzSqlRunner::feedback(QTextStream& out, const QString& message)
         write(out, QLatin1Char('\n') + message + QStringLiteral("\n\n"));
 }
 
+void TqzSqlRunner::noteSessionFormats(const QString& statement)
+{
+    static const QRegularExpression setting(
+        QStringLiteral("\\b(NLS_DATE_FORMAT|NLS_TIMESTAMP_FORMAT)\\s*=\\s*'((?:[^']|'')*)'"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = setting.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString value = m.captured(2);
+        value.replace(QLatin1String("''"), QLatin1String("'"));
+        (m.captured(1).toUpper() == QLatin1String("NLS_DATE_FORMAT") ? m_dateFormat : m_timestampFormat) =
+            value;
+    }
+}
+
 bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
 {
     if (!m_connection.connected()) {
@@ -386,7 +473,11 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
                 else if (format.width > 0)
                     w = format.width;
                 else if (f.oracleType() == qzdb::OraType::Date)
-                    w = std::max(8, static_cast<int>(name.size()));
+                    w = std::max(
+                        static_cast<int>(
+                            oracleDateText(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), m_dateFormat)
+                                .size()),
+                        static_cast<int>(name.size()));
                 else if (qzdb::isLobType(f.oracleType()) || f.oracleType() == qzdb::OraType::Long)
                     w = 80;
                 else
@@ -403,15 +494,16 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
                     heads << (numeric ? padLeft(name, widths[c]) : padRight(name, widths[c]));
                     rules << QString(widths[c], QLatin1Char('-'));
                 }
-                text += trimEnd(heads.join(QLatin1Char(' '))) + QLatin1Char('\n') + rules.join(QLatin1Char(' ')) +
-                        QLatin1Char('\n');
+                text += trimEnd(heads.join(QLatin1Char(' '))) + QLatin1Char('\n') +
+                        rules.join(QLatin1Char(' ')) + QLatin1Char('\n');
             }
             query.first();
             while (!query.eof()) {
                 QStringList cells;
                 for (int c = 0; c < query.fieldCount(); ++c) {
                     const TqzField& f = query.fields(c);
-                    const QString value = f.isNull() ? m_nullText : valueText(f);
+                    const QString value =
+                        f.isNull() ? m_nullText : valueText(f, m_dateFormat, m_timestampFormat);
                     cells << (isNumeric(f) ? padLeft(value, widths[c]) : padRight(value, widths[c]));
                 }
                 text += trimEnd(cells.join(QLatin1Char(' '))) + QLatin1Char('\n');
@@ -455,6 +547,14 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
             break;
         case qzdb::StatementKind::Execute:
             feedback(out, QStringLiteral("PL/SQL procedure successfully completed."));
+            break;
+        case qzdb::StatementKind::Set:
+            if (upper.startsWith(QLatin1String("ALTER"))) {
+                noteSessionFormats(piece.text);
+                feedback(out, QStringLiteral("Session altered."));
+                break;
+            }
+            feedback(out, QStringLiteral("Statement processed."));
             break;
         default:
             feedback(out, QStringLiteral("Statement processed."));
@@ -531,15 +631,16 @@ bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
     }
     // Neither SQL nor a command: said so, and only this line is dropped.
     const QString shown = line.size() > 10 ? line.left(10) + QStringLiteral("...") : line;
-    write(out, QStringLiteral("SP2-0734: unknown command beginning \"%1\" - rest of line ignored.\n").arg(shown));
+    write(out,
+          QStringLiteral("SP2-0734: unknown command beginning \"%1\" - rest of line ignored.\n").arg(shown));
     return false;
 }
 
 void TqzSqlRunner::exit(const QString& arguments)
 {
     m_exited = true;
-    for (const QString& word : arguments.toUpper().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                         Qt::SkipEmptyParts)) {
+    for (const QString& word :
+         arguments.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         bool isNumber = false;
         const int code = word.toInt(&isNumber);
         if (isNumber)
@@ -632,12 +733,14 @@ bool TqzSqlRunner::describe(const QString& name, QTextStream& out)
         if (foundType.isEmpty() || foundType == QLatin1String("SYNONYM")) {
             TqzQuery synonym;
             synonym.setConnection(&m_connection);
-            synonym.setSQL(QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE SYNONYM_NAME = :NAME "
-                                          "AND OWNER IN (:OWNER, 'PUBLIC') ORDER BY DECODE(OWNER, 'PUBLIC', 1, 0)"));
+            synonym.setSQL(
+                QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE SYNONYM_NAME = :NAME "
+                               "AND OWNER IN (:OWNER, 'PUBLIC') ORDER BY DECODE(OWNER, 'PUBLIC', 1, 0)"));
             synonym.params().paramByName(QStringLiteral("NAME")).setAsString(object);
             synonym.params()
                 .paramByName(QStringLiteral("OWNER"))
-                .setAsString(owner.isEmpty() ? m_connection.param(QStringLiteral("User_Name")).toUpper() : owner);
+                .setAsString(owner.isEmpty() ? m_connection.param(QStringLiteral("User_Name")).toUpper()
+                                             : owner);
             synonym.open();
             if (!synonym.eof()) {
                 foundOwner = synonym.fields(0).asString();
@@ -668,16 +771,16 @@ bool TqzSqlRunner::describe(const QString& name, QTextStream& out)
         QString text = QLatin1Char(' ') + padRight(QStringLiteral("Name"), nameWidth) + QLatin1Char(' ') +
                        padRight(QStringLiteral("Null?"), nullWidth) + QStringLiteral(" Type\n");
         text += QLatin1Char(' ') + QString(nameWidth, QLatin1Char('-')) + QLatin1Char(' ') +
-                QString(nullWidth, QLatin1Char('-')) + QLatin1Char(' ') + QString(typeWidth, QLatin1Char('-')) +
-                QLatin1Char('\n');
+                QString(nullWidth, QLatin1Char('-')) + QLatin1Char(' ') +
+                QString(typeWidth, QLatin1Char('-')) + QLatin1Char('\n');
         while (!columns.eof()) {
             const QString type = describedType(columns.fields(2).asString(), columns.fields(3).asInteger(),
                                                columns.fields(4).value(), columns.fields(5).value(),
                                                columns.fields(6).asInteger(), columns.fields(7).asString());
-            const QString nullable = columns.fields(1).asString() == QLatin1String("N") ? QStringLiteral("NOT NULL")
-                                                                                        : QString();
-            text += trimEnd(QLatin1Char(' ') + padRight(columns.fields(0).asString(), nameWidth) + QLatin1Char(' ') +
-                            padRight(nullable, nullWidth) + QLatin1Char(' ') + type) +
+            const QString nullable =
+                columns.fields(1).asString() == QLatin1String("N") ? QStringLiteral("NOT NULL") : QString();
+            text += trimEnd(QLatin1Char(' ') + padRight(columns.fields(0).asString(), nameWidth) +
+                            QLatin1Char(' ') + padRight(nullable, nullWidth) + QLatin1Char(' ') + type) +
                     QLatin1Char('\n');
             columns.next();
         }
@@ -697,15 +800,17 @@ bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = asMode.match(logon);
     if (m.hasMatch()) {
-        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SysDBA")
-                                                                                          : QStringLiteral("SysOper");
+        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("SysDBA")
+                   : QStringLiteral("SysOper");
         logon = logon.left(m.capturedStart());
     }
     const qsizetype slash = logon.indexOf(QLatin1Char('/'));
     const qsizetype at = logon.lastIndexOf(QLatin1Char('@'));
     if (slash <= 0) {
-        write(out, QStringLiteral("SP2-0306: Invalid option.\nUsage: CONN[ECT] username/password[@connect_identifier] "
-                                  "[AS SYSDBA|SYSOPER]\n"));
+        write(out, QStringLiteral(
+                       "SP2-0306: Invalid option.\nUsage: CONN[ECT] username/password[@connect_identifier] "
+                       "[AS SYSDBA|SYSOPER]\n"));
         return false;
     }
     // Connecting ends the present session as leaving does: its work is committed.
@@ -720,7 +825,8 @@ bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
     try {
         m_connection.open();
     } catch (const EDatabaseError& e) {
-        write(out, QStringLiteral("ERROR:\n%1\n\nWarning: You are no longer connected to ORACLE.\n").arg(e.message()));
+        write(out, QStringLiteral("ERROR:\n%1\n\nWarning: You are no longer connected to ORACLE.\n")
+                       .arg(e.message()));
         return false;
     }
     write(out, QStringLiteral("Connected.\n"));
@@ -772,19 +878,16 @@ bool TqzSqlRunner::set(const QString& options, QTextStream& out)
             m_serverOutput = true;
     } else {
         // Settings that change nothing in this runner's output.
-        static const QStringList quiet = {QStringLiteral("ECHO"),     QStringLiteral("TERMOUT"),
-                                          QStringLiteral("TERM"),     QStringLiteral("VERIFY"),
-                                          QStringLiteral("VER"),      QStringLiteral("TRIMSPOOL"),
-                                          QStringLiteral("TRIMS"),    QStringLiteral("TRIMOUT"),
-                                          QStringLiteral("TRIM"),     QStringLiteral("TIMING"),
-                                          QStringLiteral("TIMI"),     QStringLiteral("SQLPROMPT"),
-                                          QStringLiteral("SQLP"),     QStringLiteral("DEFINE"),
-                                          QStringLiteral("DEF"),      QStringLiteral("TAB"),
-                                          QStringLiteral("WRAP"),     QStringLiteral("WRA"),
-                                          QStringLiteral("NEWPAGE"),  QStringLiteral("NEWP"),
-                                          QStringLiteral("LONG"),     QStringLiteral("PAUSE"),
-                                          QStringLiteral("SHOWMODE"), QStringLiteral("EXITCOMMIT"),
-                                          QStringLiteral("AUTOTRACE"), QStringLiteral("AUTOT")};
+        static const QStringList quiet = {
+            QStringLiteral("ECHO"),      QStringLiteral("TERMOUT"),  QStringLiteral("TERM"),
+            QStringLiteral("VERIFY"),    QStringLiteral("VER"),      QStringLiteral("TRIMSPOOL"),
+            QStringLiteral("TRIMS"),     QStringLiteral("TRIMOUT"),  QStringLiteral("TRIM"),
+            QStringLiteral("TIMING"),    QStringLiteral("TIMI"),     QStringLiteral("SQLPROMPT"),
+            QStringLiteral("SQLP"),      QStringLiteral("DEFINE"),   QStringLiteral("DEF"),
+            QStringLiteral("TAB"),       QStringLiteral("WRAP"),     QStringLiteral("WRA"),
+            QStringLiteral("NEWPAGE"),   QStringLiteral("NEWP"),     QStringLiteral("LONG"),
+            QStringLiteral("PAUSE"),     QStringLiteral("SHOWMODE"), QStringLiteral("EXITCOMMIT"),
+            QStringLiteral("AUTOTRACE"), QStringLiteral("AUTOT")};
         if (!quiet.contains(option)) {
             write(out, QStringLiteral("SP2-0158: unknown SET option \"%1\"\n").arg(option));
             return false;
@@ -815,7 +918,8 @@ bool TqzSqlRunner::column(const QString& arguments, QTextStream& out)
         // A quoted value may hold blanks.
         QString value;
         const QString trimmed = rest.trimmed();
-        if (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char('\'') || trimmed.front() == QLatin1Char('"'))) {
+        if (!trimmed.isEmpty() &&
+            (trimmed.front() == QLatin1Char('\'') || trimmed.front() == QLatin1Char('"'))) {
             const qsizetype end = trimmed.indexOf(trimmed.front(), 1);
             value = trimmed.mid(1, end < 0 ? -1 : end - 1);
             rest = end < 0 ? QString() : trimmed.mid(end + 1);
@@ -823,7 +927,8 @@ bool TqzSqlRunner::column(const QString& arguments, QTextStream& out)
             value = trimmed.section(spaces, 0, 0);
             rest = trimmed.section(spaces, 1);
         }
-        if (keyword == QLatin1String("FORMAT") || keyword == QLatin1String("FOR") || keyword == QLatin1String("FORMA")) {
+        if (keyword == QLatin1String("FORMAT") || keyword == QLatin1String("FOR") ||
+            keyword == QLatin1String("FORMA")) {
             static const QRegularExpression textWidth(QStringLiteral("^[Aa](\\d+)$"));
             const QRegularExpressionMatch m = textWidth.match(value);
             if (!m.hasMatch()) {
@@ -837,8 +942,9 @@ bool TqzSqlRunner::column(const QString& arguments, QTextStream& out)
                    keyword == QLatin1String("HEAD")) {
             format.heading = value;
         } else {
-            write(out, QStringLiteral("SP2-0042: COLUMN %1 is not supported by quillstone-sql - option ignored.\n")
-                           .arg(keyword));
+            write(out,
+                  QStringLiteral("SP2-0042: COLUMN %1 is not supported by quillstone-sql - option ignored.\n")
+                      .arg(keyword));
             return false;
         }
     }
@@ -849,7 +955,8 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
 {
     const QString word = firstWord(option);
     if (word == QLatin1String("USER")) {
-        write(out, QStringLiteral("USER is \"%1\"\n").arg(m_connection.param(QStringLiteral("User_Name")).toUpper()));
+        write(out, QStringLiteral("USER is \"%1\"\n")
+                       .arg(m_connection.param(QStringLiteral("User_Name")).toUpper()));
         return true;
     }
     if (QStringLiteral("FEEDBACK").startsWith(word) && word.size() >= 4) {
@@ -874,7 +981,8 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
         return true;
     }
     if (QStringLiteral("SERVEROUTPUT").startsWith(word) && word.size() >= 9) {
-        write(out, m_serverOutput ? QStringLiteral("serveroutput ON\n") : QStringLiteral("serveroutput OFF\n"));
+        write(out,
+              m_serverOutput ? QStringLiteral("serveroutput ON\n") : QStringLiteral("serveroutput OFF\n"));
         return true;
     }
     if (QStringLiteral("ERRORS").startsWith(word) && word.size() >= 3) {
@@ -888,10 +996,13 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
                 write(out, QStringLiteral("No errors.\n"));
                 return true;
             }
-            QString text = QStringLiteral("LINE/COL ERROR\n-------- "
-                                          "-----------------------------------------------------------------\n");
+            QString text =
+                QStringLiteral("LINE/COL ERROR\n-------- "
+                               "-----------------------------------------------------------------\n");
             while (!errors.eof()) {
-                text += padRight(QStringLiteral("%1/%2").arg(errors.fields(2).asInteger()).arg(errors.fields(3).asInteger()),
+                text += padRight(QStringLiteral("%1/%2")
+                                     .arg(errors.fields(2).asInteger())
+                                     .arg(errors.fields(3).asInteger()),
                                  8) +
                         QLatin1Char(' ') + errors.fields(4).asString() + QLatin1Char('\n');
                 errors.next();
@@ -903,7 +1014,9 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
             return false;
         }
     }
-    write(out, QStringLiteral("SP2-0735: unknown SHOW option beginning \"%1...\"\n").arg(option.trimmed().left(10)));
+    write(
+        out,
+        QStringLiteral("SP2-0735: unknown SHOW option beginning \"%1...\"\n").arg(option.trimmed().left(10)));
     return false;
 }
 

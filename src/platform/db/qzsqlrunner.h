@@ -92,6 +92,8 @@ private:
     // Writes to the output and, while spooling, to the spool file.
     void write(QTextStream& out, const QString& text);
     void feedback(QTextStream& out, const QString& message);
+    // Keeps the DATE and TIMESTAMP display formats an ALTER SESSION statement sets.
+    void noteSessionFormats(const QString& statement);
 
     TqzConnection& m_connection;
     TqzSqlSplitter m_splitter;
@@ -109,6 +111,9 @@ private:
     QString m_nullText;
     bool m_serverOutput = false;
     QHash<QString, ColumnFormat> m_columns;
+    // The session's display formats of DATE and TIMESTAMP values, as ALTER SESSION last set them.
+    QString m_dateFormat = QStringLiteral("RR-MM-DD");
+    QString m_timestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
 
     std::unique_ptr<QFile> m_spool;
 };

@@ -110,6 +110,39 @@ TEST_F(SharedFile, LogonDoesNotWaitForAnotherWritersPendingWork)
     sqlite3_close(writer);
 }
 
+TEST_F(SharedFile, FileOfAnEarlierBuildGetsItsConstraintsEnforced)
+{
+    connect(QStringLiteral("TEASHOP")).reset();
+    // As a build that did not enforce constraints left the file: no triggers behind them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QStringList triggers;
+    sqlite3_stmt* find = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'K$*'",
+                                 -1, &find, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(find) == SQLITE_ROW)
+        triggers << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 0)));
+    sqlite3_finalize(find);
+    ASSERT_FALSE(triggers.isEmpty());
+    for (const QString& name : triggers)
+        ASSERT_EQ(sqlite3_exec(db, ("DROP TRIGGER \"" + name.toUtf8() + "\"").constData(), nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM \"SYS$CONFIG\" WHERE NAME = 'CONSTRAINT_TRIGGERS'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    mine = connect(QStringLiteral("TEASHOP"));
+    EXPECT_EQ(error(*mine, "UPDATE TEA_ORDER SET STATUS = 'BOGUS' WHERE ORDER_ID = 1"),
+              "ORA-02290: check constraint (TEASHOP.TEA_ORDER_STATUS_CK) violated");
+    EXPECT_EQ(
+        error(*mine, "DELETE FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 61"),
+        "ORA-02292: integrity constraint (TEASHOP.TEA_ORDER_CUSTOMER_FK) violated - child record found");
+}
+
 TEST_F(SharedFile, FileOfAnEarlierBuildIsUpgradedOnce)
 {
     connect(QStringLiteral("TEASHOP")).reset();

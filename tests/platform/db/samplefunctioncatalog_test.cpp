@@ -102,8 +102,10 @@ TEST_F(FunctionCatalogue, PlainFunctionsRunWithTheirArgumentsAndGiveTheirType)
 TEST_F(FunctionCatalogue, OtherArgumentCountsAreRefused)
 {
     for (const OracleFunction& f : sample::OracleFunctions()) {
-        // TRIM has a syntax of its own ("TRIM(LEADING 'x' FROM s)").
-        if (f.name == QLatin1String("TRIM"))
+        // TRIM, CAST and EXTRACT have a syntax of their own ("TRIM(LEADING 'x' FROM s)",
+        // "CAST(x AS type)", "EXTRACT(YEAR FROM d)").
+        if (f.name == QLatin1String("TRIM") || f.name == QLatin1String("CAST") ||
+            f.name == QLatin1String("EXTRACT"))
             continue;
         if (f.kind != FunctionKind::Scalar && f.kind != FunctionKind::Aggregate)
             continue;

@@ -6,9 +6,9 @@
 #include "support/testenv.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace dbtest;
@@ -58,11 +58,12 @@ TEST(SqlRunnerSplit, LineCommandsEndWithTheirLine)
     QStringList seen;
     for (const auto& piece : pieces)
         seen << (piece.command ? QStringLiteral("cmd:") : QStringLiteral("sql:")) + piece.text;
-    EXPECT_EQ(seen, (QStringList{"cmd:DESC tea_order", "sql:SELECT 1 FROM DUAL", "cmd:SET pagesize 100",
-                                 "cmd:col name format a20", "sql:SELECT 2\nFROM DUAL", "cmd:frobnicate the tables",
-                                 "sql:SELECT 3 FROM DUAL", "sql:SET TRANSACTION READ ONLY", "cmd:@other.sql",
-                                 "cmd:sho user", "sql:(SELECT 4 FROM DUAL)", "sql:/* header */\nSELECT 5 FROM DUAL",
-                                 "sql:<<outer>>\nBEGIN\n  NULL;\nEND;", "cmd:quit"}));
+    EXPECT_EQ(seen,
+              (QStringList{"cmd:DESC tea_order", "sql:SELECT 1 FROM DUAL", "cmd:SET pagesize 100",
+                           "cmd:col name format a20", "sql:SELECT 2\nFROM DUAL", "cmd:frobnicate the tables",
+                           "sql:SELECT 3 FROM DUAL", "sql:SET TRANSACTION READ ONLY", "cmd:@other.sql",
+                           "cmd:sho user", "sql:(SELECT 4 FROM DUAL)", "sql:/* header */\nSELECT 5 FROM DUAL",
+                           "sql:<<outer>>\nBEGIN\n  NULL;\nEND;", "cmd:quit"}));
 }
 
 // A statement is complete, and handed out, with the line that ends it.
@@ -153,15 +154,16 @@ TEST_F(SqlRunner, DescribePrintsAsSqlPlusDoes)
 {
     exec("CREATE TABLE SHOP (ID NUMBER(4) NOT NULL, NAME VARCHAR2(12), PRICE NUMBER(8,2), OPENED DATE, "
          "NOTE VARCHAR2(10 CHAR), AMOUNT NUMBER)");
-    const QString expected = " Name                                      Null?    Type\n"
-                             " ----------------------------------------- -------- ----------------------------\n"
-                             " ID                                        NOT NULL NUMBER(4)\n"
-                             " NAME                                               VARCHAR2(12)\n"
-                             " PRICE                                              NUMBER(8,2)\n"
-                             " OPENED                                             DATE\n"
-                             " NOTE                                               VARCHAR2(10 CHAR)\n"
-                             " AMOUNT                                             NUMBER\n"
-                             "\n";
+    const QString expected =
+        " Name                                      Null?    Type\n"
+        " ----------------------------------------- -------- ----------------------------\n"
+        " ID                                        NOT NULL NUMBER(4)\n"
+        " NAME                                               VARCHAR2(12)\n"
+        " PRICE                                              NUMBER(8,2)\n"
+        " OPENED                                             DATE\n"
+        " NOTE                                               VARCHAR2(10 CHAR)\n"
+        " AMOUNT                                             NUMBER\n"
+        "\n";
     EXPECT_EQ(runScript("DESC shop\n"), expected);
     EXPECT_EQ(runScript("describe SCOTT.SHOP\n"), expected);
     EXPECT_EQ(runScript("DESC nothing_here\nSELECT 1 FROM DUAL;\n"),
@@ -220,28 +222,31 @@ TEST_F(SqlRunner, ScriptsSpoolAndConnect)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QDir(dir.path()).mkpath("sub");
-    TestEnv::writeFile(dir.filePath("sub/outer.sql"), "PROMPT outer\n@@inner\nSELECT 'back' AS W FROM DUAL;\n");
-    TestEnv::writeFile(dir.filePath("sub/inner.sql"), "PROMPT inner\nSELECT 'in' AS W FROM DUAL;\nREM the end\n");
+    TestEnv::writeFile(dir.filePath("sub/outer.sql"),
+                       "PROMPT outer\n@@inner\nSELECT 'back' AS W FROM DUAL;\n");
+    TestEnv::writeFile(dir.filePath("sub/inner.sql"),
+                       "PROMPT inner\nSELECT 'in' AS W FROM DUAL;\nREM the end\n");
     const QString spool = dir.filePath("out");
 
     TqzSqlRunner runner(*main);
     // Paths in quotes, as the temporary folder's name holds blanks.
-    const QString output = runScript(runner, QStringLiteral("SPOOL \"%1\"\n"
-                                                            "@\"%2\"\n"
-                                                            "SPOOL OFF\n"
-                                                            "PROMPT not spooled\n"
-                                                            "@\"%3\"\n"
-                                                            "CONNECT reader/reader@%4\n"
-                                                            "SHOW USER\n"
-                                                            "CONNECT reader/wrong@%4\n"
-                                                            "SELECT 1 FROM DUAL;\n")
-                                                 .arg(spool, dir.filePath("sub/outer"), dir.filePath("missing.sql"),
-                                                      identifier));
+    const QString output = runScript(
+        runner, QStringLiteral("SPOOL \"%1\"\n"
+                               "@\"%2\"\n"
+                               "SPOOL OFF\n"
+                               "PROMPT not spooled\n"
+                               "@\"%3\"\n"
+                               "CONNECT reader/reader@%4\n"
+                               "SHOW USER\n"
+                               "CONNECT reader/wrong@%4\n"
+                               "SELECT 1 FROM DUAL;\n")
+                    .arg(spool, dir.filePath("sub/outer"), dir.filePath("missing.sql"), identifier));
     const QString fromScripts = "outer\ninner\n\nW\n--\nin\n\n\nW\n----\nback\n\n";
     EXPECT_TRUE(output.startsWith(fromScripts + "not spooled\n")) << output.toStdString();
     EXPECT_EQ(QString::fromUtf8(TestEnv::readFile(spool + ".lst")), fromScripts)
         << "SPOOL adds .lst and takes what is written until SPOOL OFF";
-    EXPECT_TRUE(output.contains(QStringLiteral("SP2-0310: unable to open file \"%1\"\n").arg(dir.filePath("missing.sql"))));
+    EXPECT_TRUE(output.contains(
+        QStringLiteral("SP2-0310: unable to open file \"%1\"\n").arg(dir.filePath("missing.sql"))));
     EXPECT_TRUE(output.contains("Connected.\nUSER is \"READER\"\n"));
     EXPECT_TRUE(output.endsWith("ERROR:\nORA-01017: invalid username/password; logon denied\n\n"
                                 "Warning: You are no longer connected to ORACLE.\n"
@@ -255,9 +260,9 @@ TEST_F(SqlRunner, LeavingCommitsSilently)
     exec("CREATE TABLE KEPT (X NUMBER)");
     exec("GRANT SELECT ON KEPT TO READER");
     auto reader = connect("READER");
-    for (const auto& [ending, rowsSeen] : {std::pair{QStringLiteral("EXIT\n"), 1},
-                                          std::pair{QStringLiteral(""), 2},
-                                          std::pair{QStringLiteral("EXIT ROLLBACK\n"), 2}}) {
+    for (const auto& [ending, rowsSeen] :
+         {std::pair{QStringLiteral("EXIT\n"), 1}, std::pair{QStringLiteral(""), 2},
+          std::pair{QStringLiteral("EXIT ROLLBACK\n"), 2}}) {
         SCOPED_TRACE(ending.toStdString());
         TqzSqlRunner runner(*main);
         QString output;
@@ -281,7 +286,8 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
     TestEnv::TempFolders folders;
     const QString path = folders.root() + QStringLiteral("/pipe.db");
     QProcess tool;
-    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
     ASSERT_TRUE(tool.waitForStarted());
     const auto answer = [&](const QByteArray& line, const QString& wanted) {
         tool.write(line);
@@ -294,7 +300,8 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
     tool.write("INSERT INTO PIPED\n");
     EXPECT_FALSE(tool.waitForReadyRead(500)) << "half a statement is not run";
     EXPECT_TRUE(answer("VALUES (7);\n", "1 row created.").contains("1 row created."));
-    EXPECT_TRUE(answer("DESC piped\n", "NUMBER").contains(" X                                                  NUMBER\n"));
+    EXPECT_TRUE(answer("DESC piped\n", "NUMBER")
+                    .contains(" X                                                  NUMBER\n"));
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(30000));
     const QString rest = QString::fromUtf8(tool.readAllStandardOutput());
@@ -303,7 +310,8 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
 
     // The row was committed at the end of the input.
     QProcess check;
-    check.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
+    check.start(QStringLiteral(QS_SQL_TOOL),
+                {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
     check.write("SELECT X FROM PIPED;\n");
     check.closeWriteChannel();
     ASSERT_TRUE(check.waitForFinished(30000));
@@ -315,7 +323,8 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
 TEST(SqlTool, TwoToolsInterleaveOnOneFile)
 {
     TestEnv::TempFolders folders;
-    const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/shared.db");
+    const QString logon =
+        QStringLiteral("TEASHOP/teashop@sample:") + folders.root() + QStringLiteral("/shared.db");
     QProcess first, second;
     for (QProcess* tool : {&first, &second}) {
         tool->start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
@@ -328,10 +337,12 @@ TEST(SqlTool, TwoToolsInterleaveOnOneFile)
             output += QString::fromUtf8(tool.readAllStandardOutput());
         return output;
     };
-    EXPECT_TRUE(answer(first, "CREATE TABLE TURNS (WHO VARCHAR2(6));\n", "Table created.").contains("created"));
+    EXPECT_TRUE(
+        answer(first, "CREATE TABLE TURNS (WHO VARCHAR2(6));\n", "Table created.").contains("created"));
     EXPECT_TRUE(answer(first, "INSERT INTO TURNS VALUES ('first');\n", "1 row created.").contains("created"));
     EXPECT_TRUE(answer(first, "COMMIT;\n", "Commit complete.").contains("Commit complete."));
-    EXPECT_TRUE(answer(second, "INSERT INTO TURNS VALUES ('second');\n", "1 row created.").contains("created"));
+    EXPECT_TRUE(
+        answer(second, "INSERT INTO TURNS VALUES ('second');\n", "1 row created.").contains("created"));
     EXPECT_TRUE(answer(second, "COMMIT;\n", "Commit complete.").contains("Commit complete."));
     const QString seen = answer(first, "SELECT WHO FROM TURNS ORDER BY WHO;\n", "second");
     EXPECT_TRUE(seen.contains("\nfirst\nsecond\n")) << seen.toStdString();
@@ -366,4 +377,27 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(QString::fromUtf8(denied.readAllStandardOutput()),
               "ERROR:\nORA-01017: invalid username/password; logon denied\n\n");
     EXPECT_EQ(denied.exitCode(), 1);
+}
+
+TEST_F(SqlRunner, SessionDateFormatsShapeDatesAndTimestamps)
+{
+    const QString select =
+        "SELECT TO_DATE('2024-05-06 07:08:09', 'YYYY-MM-DD HH24:MI:SS') D, "
+        "TO_TIMESTAMP('2024-05-06 07:08:09.123', 'YYYY-MM-DD HH24:MI:SS.FF') T FROM DUAL;\n";
+    TqzSqlRunner runner(*main);
+    // The session's defaults, RR-MM-DD and RR-MM-DD HH24:MI:SSXFF.
+    EXPECT_EQ(runScript(runner, select), "\nD        T\n"
+                                         "-------- -----------\n"
+                                         "24-05-06 24-05-06 07:08:09.123000\n"
+                                         "\n");
+    EXPECT_EQ(runScript(runner, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY/MM/DD HH24:MI' "
+                                "NLS_TIMESTAMP_FORMAT = 'DD-MON-RR HH.MI.SSXFF3 AM';\n"),
+              "\nSession altered.\n\n");
+    EXPECT_EQ(runScript(runner, select), "\nD                T\n"
+                                         "---------------- -----------\n"
+                                         "2024/05/06 07:08 06-MAY-24 07.08.09.123 AM\n"
+                                         "\n");
+    // The engine's own conversions follow the session too.
+    EXPECT_EQ(runScript(runner, "SELECT TO_CHAR(DATE '2024-05-06') X FROM DUAL;\n"),
+              "\nX\n" + QString(75, QLatin1Char('-')) + "\n2024/05/06 00:00\n\n");
 }

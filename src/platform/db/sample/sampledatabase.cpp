@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include <mutex>
 
 #ifdef Q_OS_UNIX
@@ -298,6 +300,7 @@ CREATE TABLE "SYS$CON"(CON_ID INTEGER PRIMARY KEY, OWNER TEXT NOT NULL, NAME TEX
 CREATE TABLE "SYS$TABPRIV"(OBJ_ID INTEGER NOT NULL, GRANTEE TEXT NOT NULL, PRIVILEGE TEXT NOT NULL,
     GRANTOR TEXT NOT NULL, GRANTABLE TEXT DEFAULT 'NO', PRIMARY KEY(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR));
 INSERT INTO "SYS$CONFIG" VALUES('NEXT_CONSTRAINT', '10000');
+INSERT INTO "SYS$CONFIG" VALUES('CONSTRAINT_TRIGGERS', '1');
 INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, SYSDBA, SYSOPER, CREATED) VALUES(0, 'SYS', 'OPEN', 1, 1, '2024-01-01 00:00:00');
 INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(1, 'PUBLIC', 'OPEN', '2024-01-01 00:00:00', 1);
 INSERT INTO "SYS$USER"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, IS_ROLE) VALUES(2, 'CONNECT', 'OPEN', '2024-01-01 00:00:00', 1);
@@ -318,6 +321,11 @@ INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'DROP ANY TABLE');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'SELECT ANY DICTIONARY');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('DBA', 'UNLIMITED TABLESPACE');
 INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE TABLE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE SEQUENCE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE PROCEDURE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE TRIGGER');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE TYPE');
+INSERT INTO "SYS$SYSPRIV"(GRANTEE, PRIVILEGE) VALUES('RESOURCE', 'CREATE CLUSTER');
 INSERT INTO "SYS$OBJ"(OBJ_ID, OWNER, NAME, TYPE, CREATED, LAST_DDL_TIME) VALUES(142, 'SYS', 'DUAL', 'TABLE', '2024-01-01 00:00:00', '2024-01-01 00:00:00');
 INSERT INTO "SYS$COL"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, CHAR_LENGTH, CHAR_USED, NULLABLE) VALUES(142, 1, 'DUMMY', 'VARCHAR2', 1, 1, 1, 'B', 'Y');
 CREATE TABLE "O142"("DUMMY" TEXT);
@@ -749,8 +757,15 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
                        "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, 'CREATE SESSION')");
             grant.bind(1, name).step();
         }
-        Stmt resource(m_keeper, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'RESOURCE')");
-        resource.bind(1, name).step();
+        if (options.developer) {
+            Stmt resource(m_keeper,
+                          "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'RESOURCE')");
+            resource.bind(1, name).step();
+            for (const char* privilege : {"CREATE VIEW", "CREATE SYNONYM", "CREATE DATABASE LINK"}) {
+                Stmt grant(m_keeper, "INSERT INTO \"SYS$SYSPRIV\"(GRANTEE, PRIVILEGE) VALUES(?, ?)");
+                grant.bind(1, name).bind(2, QString::fromLatin1(privilege)).step();
+            }
+        }
         if (options.dba) {
             Stmt dba(m_keeper, "INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE) VALUES(?, 'DBA')");
             dba.bind(1, name).step();
@@ -822,6 +837,46 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
     return info;
 }
 
+std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QString& owner,
+                                       const QString& name)
+{
+    auto def = std::make_shared<TableDef>();
+    def->objectId = objectId;
+    def->owner = owner;
+    def->name = name;
+    def->sqliteName = QStringLiteral("O%1").arg(def->objectId);
+    Stmt cols(db, "SELECT NAME, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, "
+                  "NULLABLE, DATA_DEFAULT FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
+    cols.bind(1, def->objectId);
+    while (cols.step()) {
+        ColumnDef c;
+        c.name = cols.text(0);
+        c.type.type = static_cast<qzdb::OraType>(cols.integer(1));
+        c.type.byteSize = static_cast<int>(cols.integer(2));
+        c.type.precision = cols.isNull(3) ? 0 : static_cast<int>(cols.integer(3));
+        c.type.scale =
+            cols.isNull(4)
+                ? (c.type.type == qzdb::OraType::Number || c.type.type == qzdb::OraType::Float ? -127 : 0)
+                : static_cast<int>(cols.integer(4));
+        c.type.charLength = static_cast<int>(cols.integer(5));
+        c.type.charSemantics = cols.text(6) == QLatin1String("C");
+        c.type.nullable = cols.text(7) != QLatin1String("N");
+        c.defaultText = cols.text(8);
+        def->columns.push_back(c);
+    }
+    Stmt keys(db, "SELECT NAME, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U')");
+    keys.bind(1, def->objectId);
+    while (keys.step())
+        def->uniqueKeys.emplace_back(keys.text(0), keys.text(1).split(QLatin1Char(',')));
+    // Unique indexes that are no constraint name themselves in ORA-00001 too.
+    Stmt indexes(db, "SELECT O.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
+                     "WHERE I.TABLE_OBJ_ID = ? AND I.UNIQUENESS = 'UNIQUE' AND I.STATUS = 'VALID'");
+    indexes.bind(1, def->objectId);
+    while (indexes.step())
+        def->uniqueKeys.emplace_back(indexes.text(0), indexes.text(1).split(QLatin1Char(',')));
+    return def;
+}
+
 std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
@@ -838,44 +893,8 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
         m_keeper,
         "SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND TYPE = 'TABLE' AND SUBNAME IS NULL");
     find.bind(1, owner).bind(2, name);
-    if (find.step()) {
-        def = std::make_shared<TableDef>();
-        def->objectId = find.integer(0);
-        def->owner = owner;
-        def->name = name;
-        def->sqliteName = QStringLiteral("O%1").arg(def->objectId);
-        Stmt cols(m_keeper,
-                  "SELECT NAME, TYPE_CODE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH, CHAR_USED, "
-                  "NULLABLE, DATA_DEFAULT FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
-        cols.bind(1, def->objectId);
-        while (cols.step()) {
-            ColumnDef c;
-            c.name = cols.text(0);
-            c.type.type = static_cast<qzdb::OraType>(cols.integer(1));
-            c.type.byteSize = static_cast<int>(cols.integer(2));
-            c.type.precision = cols.isNull(3) ? 0 : static_cast<int>(cols.integer(3));
-            c.type.scale =
-                cols.isNull(4)
-                    ? (c.type.type == qzdb::OraType::Number || c.type.type == qzdb::OraType::Float ? -127 : 0)
-                    : static_cast<int>(cols.integer(4));
-            c.type.charLength = static_cast<int>(cols.integer(5));
-            c.type.charSemantics = cols.text(6) == QLatin1String("C");
-            c.type.nullable = cols.text(7) != QLatin1String("N");
-            c.defaultText = cols.text(8);
-            def->columns.push_back(c);
-        }
-        Stmt keys(m_keeper, "SELECT NAME, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U')");
-        keys.bind(1, def->objectId);
-        while (keys.step())
-            def->uniqueKeys.emplace_back(keys.text(0), keys.text(1).split(QLatin1Char(',')));
-        // Unique indexes that are no constraint name themselves in ORA-00001 too.
-        Stmt indexes(m_keeper,
-                     "SELECT O.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
-                     "WHERE I.TABLE_OBJ_ID = ? AND I.UNIQUENESS = 'UNIQUE' AND I.STATUS = 'VALID'");
-        indexes.bind(1, def->objectId);
-        while (indexes.step())
-            def->uniqueKeys.emplace_back(indexes.text(0), indexes.text(1).split(QLatin1Char(',')));
-    }
+    if (find.step())
+        def = LoadTableDef(m_keeper, find.integer(0), owner, name);
     m_tableCache.insert(key, def);
     return def;
 }
@@ -909,6 +928,111 @@ bool SampleDatabase::linkExists(const QString& user, const QString& name)
     const QString upper = name.toUpper();
     find.bind(1, user).bind(2, upper).bind(3, upper).bind(4, upper);
     return find.step();
+}
+
+namespace {
+
+qint64 clampedNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (ok)
+        return value;
+    return text.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min() / 2
+                                             : std::numeric_limits<qint64>::max() / 2;
+}
+
+} // namespace
+
+std::optional<SequenceDef> SampleDatabase::findSequence(const QString& owner, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper,
+              "SELECT O.OBJ_ID, S.MIN_VALUE, S.MAX_VALUE, S.INCREMENT_BY, S.CYCLE_FLAG, S.CACHE_SIZE, "
+              "S.LAST_NUMBER FROM \"SYS$OBJ\" O JOIN \"SYS$SEQ\" S ON S.OBJ_ID = O.OBJ_ID "
+              "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'SEQUENCE'");
+    find.bind(1, owner).bind(2, name);
+    if (!find.step())
+        return std::nullopt;
+    SequenceDef def;
+    def.objectId = find.integer(0);
+    def.owner = owner;
+    def.name = name;
+    def.minValue = clampedNumber(find.text(1));
+    def.maxValue = clampedNumber(find.text(2));
+    def.increment = find.integer(3);
+    def.cycle = find.text(4) == QLatin1String("Y");
+    def.cache = find.integer(5);
+    def.lastNumber = clampedNumber(find.text(6));
+    return def;
+}
+
+qint64 SampleDatabase::nextValue(qint64 objectId, const QString& owner, const QString& name)
+{
+    bool known = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        known = m_sequences.contains(objectId);
+    }
+    std::optional<SequenceDef> found;
+    if (!known) {
+        found = findSequence(owner, name);
+        if (!found || found->objectId != objectId)
+            throw OraError(2289, QStringLiteral("sequence does not exist"));
+    }
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sequences.find(objectId);
+    if (it == m_sequences.end()) {
+        SequenceState state;
+        state.def = *found;
+        state.next = found->lastNumber;
+        state.written = found->lastNumber;
+        it = m_sequences.insert(objectId, state);
+    }
+    SequenceState& state = it.value();
+    const SequenceDef& sequence = state.def;
+    const bool up = sequence.increment > 0;
+    if (state.exhausted || (up ? state.next > sequence.maxValue : state.next < sequence.minValue)) {
+        if (!sequence.cycle)
+            throw OraError(8004, QStringLiteral("sequence %1.NEXTVAL %2 and cannot be instantiated")
+                                     .arg(sequence.name, up ? QStringLiteral("exceeds MAXVALUE")
+                                                            : QStringLiteral("goes below MINVALUE")));
+        state.next = up ? sequence.minValue : sequence.maxValue;
+        state.exhausted = false;
+    }
+    const qint64 value = state.next;
+    // The step past the limit is not taken: the next call wraps or fails.
+    if (up ? value > sequence.maxValue - sequence.increment : value < sequence.minValue - sequence.increment)
+        state.exhausted = true;
+    else
+        state.next = value + sequence.increment;
+    // Oracle writes LAST_NUMBER once per cache: the first value past the cached ones.
+    if (state.highWater == 0 || (up ? value >= state.highWater : value <= state.highWater))
+        state.highWater = value + sequence.increment * std::max<qint64>(1, sequence.cache);
+    return value;
+}
+
+bool SampleDatabase::hasUnsavedSequences() const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const SequenceState& state : m_sequences)
+        if (state.highWater != 0 && state.highWater != state.written)
+            return true;
+    return false;
+}
+
+void SampleDatabase::saveSequences(sqlite3* db)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_sequences.begin(); it != m_sequences.end(); ++it) {
+        SequenceState& state = it.value();
+        if (state.highWater == 0 || state.highWater == state.written)
+            continue;
+        Stmt save(db, "UPDATE \"SYS$SEQ\" SET LAST_NUMBER = ? WHERE OBJ_ID = ?");
+        save.bind(1, QString::number(state.highWater)).bind(2, it.key());
+        save.step();
+        state.written = state.highWater;
+    }
 }
 
 std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const QString& name)

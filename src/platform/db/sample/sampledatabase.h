@@ -67,6 +67,11 @@ struct TableDef
     int columnIndex(const QString& name) const;
 };
 
+// A table's definition as the catalog on `db` holds it (a DDL transaction reads its own
+// changes through its connection).
+std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QString& owner,
+                                       const QString& name);
+
 // A view created by a user: its stored Oracle query and its column names.
 struct UserViewDef
 {
@@ -87,6 +92,20 @@ struct SynonymDef
     QString tableOwner;
     QString tableName;
     QString dbLink;
+};
+
+// A sequence of the catalog. Values past 64 bits are clamped (MAXVALUE's default is 28 nines).
+struct SequenceDef
+{
+    qint64 objectId = 0;
+    QString owner;
+    QString name;
+    qint64 minValue = 1;
+    qint64 maxValue = 0;
+    qint64 increment = 1;
+    bool cycle = false;
+    qint64 cache = 20;
+    qint64 lastNumber = 1; // the next value not yet handed out, as the catalog keeps it
 };
 
 // A view of the data dictionary: Oracle name, columns with their types, a SQLite body
@@ -131,6 +150,8 @@ struct UserOptions
     bool locked = false;
     bool expired = false;
     bool createSession = true;
+    // A developer's own schema: the RESOURCE role, CREATE VIEW, SYNONYM and DATABASE LINK.
+    bool developer = true;
     bool dba = false;    // holds the DBA role
     bool sysdba = false; // listed in the password file for SYSDBA
     bool sysoper = false;
@@ -207,6 +228,14 @@ public:
     // A database link the user may use: its own or a public one.
     bool linkExists(const QString& user, const QString& name);
     bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
+    std::optional<SequenceDef> findSequence(const QString& owner, const QString& name);
+    // NEXTVAL: shared by every session and never undone by ROLLBACK. ORA-08004 past the
+    // limit of a sequence that does not cycle.
+    qint64 nextValue(qint64 objectId, const QString& owner, const QString& name);
+    // Writes the high-water marks of the sequences used since the last call into the
+    // catalog (LAST_NUMBER), on a connection inside its write transaction.
+    void saveSequences(sqlite3* db);
+    bool hasUnsavedSequences() const;
     quint64 catalogEpoch() const { return m_epoch.load(); }
     void catalogChanged();
     // The catalog version a session read from the file (DDL of any process raises it): a
@@ -241,6 +270,15 @@ private:
     qint64 m_catalogVersion = -1; // as last read from the file
     QHash<QString, std::shared_ptr<const TableDef>> m_tableCache;
     quint64 m_tableCacheEpoch = 0;
+    struct SequenceState
+    {
+        SequenceDef def;
+        qint64 next = 0;      // the value NEXTVAL gives next
+        qint64 written = 0;   // LAST_NUMBER as last written
+        qint64 highWater = 0; // LAST_NUMBER to write: past the values a cache would hold
+        bool exhausted = false;
+    };
+    QHash<qint64, SequenceState> m_sequences;
     int m_nextSid = 20;
     QList<int> m_sids;
 };

@@ -1,5 +1,7 @@
 #include "platform/db/sample/samplefunctions.h"
 
+#include "platform/db/sample/sampledatabase.h"
+
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/sample/sampleerrors.h"
 
@@ -8,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -774,39 +777,47 @@ QString fromCodePoints(const std::vector<uint>& cps, size_t from, size_t count)
     return out;
 }
 
+// Iterative, with one way back: on a mismatch after a "%", the "%" takes one more character
+// and the rest of the pattern starts over. Later "%"s only need the latest one, so neither
+// the stack nor the time grows with the number of "%"s in a pattern.
 bool likeMatch(const std::vector<uint>& s, size_t si, const std::vector<uint>& p, size_t pi, uint escape)
 {
-    while (pi < p.size()) {
-        uint c = p[pi];
-        if (escape && c == escape) {
-            if (pi + 1 >= p.size())
-                throw OraError(1424,
-                               QStringLiteral("missing or illegal character following the escape character"));
-            c = p[pi + 1];
-            if (si >= s.size() || s[si] != c)
-                return false;
-            pi += 2;
-            ++si;
-            continue;
+    size_t resumePattern = 0, resumeText = 0;
+    bool canResume = false;
+    for (;;) {
+        if (pi < p.size()) {
+            uint c = p[pi];
+            size_t width = 1;
+            bool literal = false;
+            if (escape && c == escape) {
+                if (pi + 1 >= p.size())
+                    throw OraError(
+                        1424, QStringLiteral("missing or illegal character following the escape character"));
+                c = p[pi + 1];
+                width = 2;
+                literal = true;
+            }
+            if (!literal && c == '%') {
+                while (pi < p.size() && p[pi] == '%')
+                    ++pi;
+                resumePattern = pi;
+                resumeText = si;
+                canResume = true;
+                continue;
+            }
+            if (si < s.size() && ((!literal && c == '_') || s[si] == c)) {
+                pi += width;
+                ++si;
+                continue;
+            }
+        } else if (si == s.size()) {
+            return true;
         }
-        if (c == '%') {
-            while (pi < p.size() && p[pi] == '%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (size_t k = si; k <= s.size(); ++k)
-                if (likeMatch(s, k, p, pi, escape))
-                    return true;
+        if (!canResume || resumeText >= s.size())
             return false;
-        }
-        if (si >= s.size())
-            return false;
-        if (c != '_' && s[si] != c)
-            return false;
-        ++pi;
-        ++si;
+        pi = resumePattern;
+        si = ++resumeText;
     }
-    return si == s.size();
 }
 
 QString padText(const QString& s, qint64 width, const QString& padWith, bool left)
@@ -948,6 +959,60 @@ void singleFinal(sqlite3_context* ctx)
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
 {
+    // CAST to a character type: the value must fit (bytes, or characters with CHAR
+    // semantics); CHAR pads with blanks.
+    add(db, s, "ora_cast_text", 4, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        QString text = textOf(argv[0]);
+        const int limit = sqlite3_value_int(argv[1]);
+        const bool chars = sqlite3_value_int(argv[2]) != 0;
+        const int size =
+            chars ? static_cast<int>(text.toUcs4().size()) : static_cast<int>(text.toUtf8().size());
+        if (size > limit)
+            throw OraError(25137, QStringLiteral("Data value out of range"));
+        if (sqlite3_value_int(argv[3]) != 0)
+            text += QString(limit - size, QLatin1Char(' '));
+        resultText(ctx, text);
+    });
+    // Sequences: ora_nextval(id, owner, name), ora_currval(id, name).
+    add(db, s, "ora_nextval", 3, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        SessionContext* session = sessionOf(ctx);
+        const qint64 id = sqlite3_value_int64(argv[0]);
+        const qint64 value = session->database->nextValue(id, textOf(argv[1]), textOf(argv[2]));
+        session->currentValues.insert(id, value);
+        sqlite3_result_int64(ctx, value);
+    });
+    add(db, s, "ora_currval", 2, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        SessionContext* session = sessionOf(ctx);
+        const auto it = session->currentValues.constFind(sqlite3_value_int64(argv[0]));
+        if (it == session->currentValues.constEnd())
+            throw OraError(8002, QStringLiteral("sequence %1.CURRVAL is not yet defined in this session")
+                                     .arg(textOf(argv[1])));
+        sqlite3_result_int64(ctx, it.value());
+    });
+    // Called by the foreign-key triggers: the check waits for the end of the statement.
+    add(db, s, "ora_key_check", -1, false, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        KeyCheck check{textOf(argv[0]), textOf(argv[1]), {}};
+        for (int i = 2; i < argc; ++i) {
+            switch (sqlite3_value_type(argv[i])) {
+            case SQLITE_INTEGER:
+                check.values << QVariant(static_cast<qint64>(sqlite3_value_int64(argv[i])));
+                break;
+            case SQLITE_FLOAT:
+                check.values << QVariant(sqlite3_value_double(argv[i]));
+                break;
+            case SQLITE_BLOB:
+                check.values << QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[i])),
+                                                    sqlite3_value_bytes(argv[i])));
+                break;
+            default:
+                check.values << QVariant(textOf(argv[i]));
+            }
+        }
+        sessionOf(ctx)->keyChecks.push_back(std::move(check));
+        sqlite3_result_null(ctx);
+    });
     // String concatenation: NULL counts as empty; an empty result is NULL.
     add(db, s, "ora_concat", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         QString out;
@@ -1153,8 +1218,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 if (isNull(argv[i]))
                     return sqlite3_result_null(ctx);
             const QString padWith = argc > 2 ? textOf(argv[2]) : QStringLiteral(" ");
-            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(std::trunc(doubleOf(argv[1]))),
-                                    padWith, left));
+            // No longer than Oracle's longest VARCHAR2: a width of 1e68 neither converts to
+            // an integer nor fits in memory.
+            const double width = std::clamp(std::trunc(doubleOf(argv[1])), 0.0, 32767.0);
+            resultText(ctx, padText(textOf(argv[0]), static_cast<qint64>(width), padWith, left));
         };
     };
     add(db, s, "ora_rpad", -1, true, padFn(false));
@@ -1368,6 +1435,23 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         SessionContext* session = sessionOf(ctx);
         const qint64 secs = dateOf(argv[1], session).secsTo(dateOf(argv[0], session));
         resultNumber(ctx, QString::number(secs / 86400.0, 'g', 15).toDouble());
+    });
+    // TIMESTAMP - TIMESTAMP: INTERVAL DAY(9) TO SECOND(6) as Oracle prints it
+    // (+000000001 02:03:04.000000).
+    add(db, s, "ora_timestamp_diff", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const qint64 ms = dateOf(argv[1], session).msecsTo(dateOf(argv[0], session));
+        const qint64 magnitude = ms < 0 ? -ms : ms;
+        const qint64 seconds = magnitude / 1000;
+        resultText(ctx, QStringLiteral("%1%2 %3:%4:%5.%6")
+                            .arg(ms < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                            .arg(seconds / 86400, 9, 10, QLatin1Char('0'))
+                            .arg(seconds / 3600 % 24, 2, 10, QLatin1Char('0'))
+                            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                            .arg(magnitude % 1000 * 1000, 6, 10, QLatin1Char('0')));
     });
     add(db, s, "ora_add_months", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))

@@ -4,12 +4,27 @@
 // as ora_*) and the value conversions the executor shares with it.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
+
+#include <vector>
 
 struct sqlite3;
 
 namespace sample {
+
+class SampleDatabase;
+
+// A foreign-key check that a constraint trigger leaves for the end of the statement (Oracle
+// checks keys once the whole statement has run): a query returning a row when the key is
+// violated, the error it raises, and the key values bound as ?1, ?2 ...
+struct KeyCheck
+{
+    QString query;
+    QString error;
+    QVariantList values;
+};
 
 // What the functions of one session need to know. Owned by the session; the statement
 // time is set once per statement so that SYSDATE is one value per statement.
@@ -32,6 +47,9 @@ struct SessionContext
     QString instanceName = QStringLiteral("qsdemo");
     QString containerName;
     int containerId = 0;
+    std::vector<KeyCheck> keyChecks; // of the running statement
+    SampleDatabase* database = nullptr;
+    QHash<qint64, qint64> currentValues; // CURRVAL by sequence
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);

@@ -1,6 +1,7 @@
 #include "platform/db/sample/samplesql.h"
 
 #include "platform/db/sample/sampleerrors.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QSet>
 
@@ -13,199 +14,140 @@ bool Token::is(const char* word) const
 
 namespace {
 
-bool isIdentStart(QChar c)
+// The operators this engine takes, besides its one-character ones.
+bool knownOperator(QStringView op)
 {
-    const ushort u = c.unicode();
-    if (u < 128)
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-    return c.isLetter();
-}
-
-bool isIdentChar(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u < 128)
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '#' ||
-               u == '$' || u == '_';
-    return c.isLetterOrNumber() || (u >= 0xFF10 && u <= 0xFF19);
-}
-
-bool isBindChar(QChar c)
-{
-    return isIdentChar(c);
-}
-
-// The text of the literal whose opening quote stands at `quote`, doubled quotes made single;
-// `end` receives the index after the closing quote.
-QString quotedLiteral(const QString& sql, int quote, int& end)
-{
-    const int n = int(sql.size());
-    QString text;
-    int j = quote + 1;
-    for (;;) {
-        if (j >= n)
-            throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
-        if (sql.at(j) == QLatin1Char('\'')) {
-            if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) {
-                text += QLatin1Char('\'');
-                j += 2;
-                continue;
-            }
-            break;
-        }
-        text += sql.at(j++);
+    static const char* const twoChar[] = {"||", "!=", "^=", "<>", "<=", ">=", "=>", ":="};
+    for (const char* known : twoChar) {
+        if (op == QLatin1String(known))
+            return true;
     }
-    end = j + 1;
-    return text;
+    return false;
 }
+
+bool singleCharOperator(QChar c)
+{
+    return QStringView(u"(),.+-*/=<>@").contains(c);
+}
+
+[[noreturn]] void invalidCharacter(qsizetype at)
+{
+    throw OraError(911, QStringLiteral("invalid character"), int(at) + 1);
+}
+
+// Turns the shared lexer's tokens into this engine's: names folded to upper case, literals
+// without quotes, comments dropped. Operators the engine does not know as one ("(+)", "..",
+// "**") reach it character by character, as the engine's parser reads them.
+class TokenList
+{
+public:
+    explicit TokenList(const QString& sql)
+        : m_sql(sql)
+    {
+    }
+
+    std::vector<Token> take() { return std::move(m_tokens); }
+
+    void add(const SqlToken& t)
+    {
+        const QStringView raw = QStringView(m_sql).mid(t.start, t.length);
+        switch (t.kind) {
+        case SqlTokenKind::Whitespace:
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::BlockComment:
+        case SqlTokenKind::Remark:
+            m_space = true;
+            return;
+        case SqlTokenKind::Identifier:
+            push(TokenKind::Ident, raw.toString().toUpper(), t.start, t.end());
+            return;
+        case SqlTokenKind::QuotedIdentifier:
+            if (t.unterminated)
+                throw OraError(1740, QStringLiteral("missing double quote in identifier"));
+            if (t.length == 2)
+                throw OraError(1741, QStringLiteral("illegal zero-length identifier"));
+            push(TokenKind::QuotedIdent, SqlQuotedValue(raw), t.start, t.end());
+            return;
+        case SqlTokenKind::String: {
+            if (t.unterminated)
+                throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
+            const QStringView prefix = SqlStringPrefix(raw);
+            const bool national = !prefix.isEmpty() && prefix.front().toLower() == u'n';
+            push(national ? TokenKind::NString : TokenKind::String, SqlQuotedValue(raw), t.start, t.end());
+            return;
+        }
+        case SqlTokenKind::Number: {
+            // A BINARY_FLOAT or BINARY_DOUBLE suffix is read as a name of its own.
+            qsizetype digits = t.length;
+            while (digits > 0 && raw[digits - 1].isLetter() && raw[digits - 1].toLower() != u'e')
+                --digits;
+            push(TokenKind::Number, raw.left(digits).toString(), t.start, t.start + digits);
+            if (digits < t.length)
+                push(TokenKind::Ident, raw.mid(digits).toString().toUpper(), t.start + digits, t.end());
+            return;
+        }
+        case SqlTokenKind::Bind:
+            push(TokenKind::Bind, raw.mid(1).toString(), t.start, t.end());
+            return;
+        case SqlTokenKind::Operator:
+            if (knownOperator(raw) || (t.length == 1 && singleCharOperator(raw.front()))) {
+                push(TokenKind::Op, raw.toString(), t.start, t.end());
+                return;
+            }
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                if (!singleCharOperator(raw[i]))
+                    invalidCharacter(t.start + i);
+                push(TokenKind::Op, QString(raw[i]), t.start + i, t.start + i + 1);
+            }
+            return;
+        case SqlTokenKind::Substitution:
+        case SqlTokenKind::Other:
+            if (raw.front().isSpace()) {
+                m_space = true;
+                return;
+            }
+            invalidCharacter(t.start);
+        }
+    }
+
+    void end()
+    {
+        Token end;
+        end.kind = TokenKind::End;
+        end.pos = end.end = int(m_sql.size());
+        m_tokens.push_back(end);
+    }
+
+private:
+    void push(TokenKind kind, const QString& text, qsizetype start, qsizetype end)
+    {
+        Token t;
+        t.kind = kind;
+        t.text = text;
+        t.raw = m_sql.mid(start, end - start);
+        t.pos = int(start);
+        t.end = int(end);
+        t.spaceBefore = m_space;
+        m_tokens.push_back(std::move(t));
+        m_space = false;
+    }
+
+    const QString& m_sql;
+    std::vector<Token> m_tokens;
+    bool m_space = false;
+};
 
 } // namespace
 
 std::vector<Token> Tokenize(const QString& sql)
 {
-    std::vector<Token> tokens;
-    const int n = sql.size();
-    int i = 0;
-    bool space = false;
-    auto push = [&](TokenKind kind, const QString& text, int start, int end) {
-        Token t;
-        t.kind = kind;
-        t.text = text;
-        t.raw = sql.mid(start, end - start);
-        t.pos = start;
-        t.end = end;
-        t.spaceBefore = space;
-        tokens.push_back(std::move(t));
-        space = false;
-    };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        const ushort u = c.unicode();
-        if (c.isSpace()) {
-            ++i;
-            space = true;
-            continue;
-        }
-        if (u == '-' && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            const int nl = sql.indexOf(QLatin1Char('\n'), i);
-            i = nl < 0 ? n : nl + 1;
-            space = true;
-            continue;
-        }
-        if (u == '/' && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int close = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
-            space = true;
-            continue;
-        }
-        const int start = i;
-        // q'[...]' and N'...' / nq'[...]'
-        if ((u == 'n' || u == 'N') && i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
-            const QString text = quotedLiteral(sql, i + 1, i);
-            push(TokenKind::NString, text, start, i);
-            continue;
-        }
-        if ((u == 'q' || u == 'Q' ||
-             ((u == 'n' || u == 'N') && i + 1 < n &&
-              (sql.at(i + 1) == QLatin1Char('q') || sql.at(i + 1) == QLatin1Char('Q')))) &&
-            ((u == 'q' || u == 'Q') ? (i + 2 < n && sql.at(i + 1) == QLatin1Char('\''))
-                                    : (i + 3 < n && sql.at(i + 2) == QLatin1Char('\'')))) {
-            const bool national = (u == 'n' || u == 'N');
-            const int quote = national ? i + 2 : i + 1;
-            const QChar open = sql.at(quote + 1);
-            QChar close = open;
-            if (open == QLatin1Char('['))
-                close = QLatin1Char(']');
-            else if (open == QLatin1Char('('))
-                close = QLatin1Char(')');
-            else if (open == QLatin1Char('{'))
-                close = QLatin1Char('}');
-            else if (open == QLatin1Char('<'))
-                close = QLatin1Char('>');
-            const int endAt = sql.indexOf(QString(close) + QLatin1Char('\''), quote + 2);
-            if (endAt < 0)
-                throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
-            i = endAt + 2;
-            push(national ? TokenKind::NString : TokenKind::String, sql.mid(quote + 2, endAt - quote - 2),
-                 start, i);
-            continue;
-        }
-        if (u == '\'') {
-            const QString text = quotedLiteral(sql, i, i);
-            push(TokenKind::String, text, start, i);
-            continue;
-        }
-        if (u == '"') {
-            const int close = sql.indexOf(QLatin1Char('"'), i + 1);
-            if (close < 0)
-                throw OraError(1740, QStringLiteral("missing double quote in identifier"));
-            if (close == i + 1)
-                throw OraError(1741, QStringLiteral("illegal zero-length identifier"));
-            i = close + 1;
-            push(TokenKind::QuotedIdent, sql.mid(start + 1, close - start - 1), start, i);
-            continue;
-        }
-        if (isIdentStart(c)) {
-            while (i < n && isIdentChar(sql.at(i)))
-                ++i;
-            push(TokenKind::Ident, sql.mid(start, i - start).toUpper(), start, i);
-            continue;
-        }
-        if ((u >= '0' && u <= '9') || (u == '.' && i + 1 < n && sql.at(i + 1).isDigit())) {
-            while (i < n && sql.at(i).isDigit() && sql.at(i).unicode() < 128)
-                ++i;
-            if (i < n && sql.at(i) == QLatin1Char('.') && !(i + 1 < n && sql.at(i + 1) == QLatin1Char('.'))) {
-                ++i;
-                while (i < n && sql.at(i).isDigit() && sql.at(i).unicode() < 128)
-                    ++i;
-            }
-            if (i < n && (sql.at(i) == QLatin1Char('e') || sql.at(i) == QLatin1Char('E'))) {
-                int j = i + 1;
-                if (j < n && (sql.at(j) == QLatin1Char('+') || sql.at(j) == QLatin1Char('-')))
-                    ++j;
-                if (j < n && sql.at(j).isDigit()) {
-                    i = j;
-                    while (i < n && sql.at(i).isDigit())
-                        ++i;
-                }
-            }
-            push(TokenKind::Number, sql.mid(start, i - start), start, i);
-            continue;
-        }
-        if (u == ':' && i + 1 < n && isBindChar(sql.at(i + 1))) {
-            ++i;
-            while (i < n && isBindChar(sql.at(i)))
-                ++i;
-            push(TokenKind::Bind, sql.mid(start + 1, i - start - 1), start, i);
-            continue;
-        }
-        static const char* twoChar[] = {"||", "!=", "^=", "<>", "<=", ">=", "=>", ":="};
-        bool matched = false;
-        if (i + 1 < n) {
-            const QString two = sql.mid(i, 2);
-            for (const char* op : twoChar) {
-                if (two == QLatin1String(op)) {
-                    i += 2;
-                    push(TokenKind::Op, two, start, i);
-                    matched = true;
-                    break;
-                }
-            }
-        }
-        if (matched)
-            continue;
-        if (QStringLiteral("(),.+-*/=<>@").contains(c)) {
-            ++i;
-            push(TokenKind::Op, QString(c), start, i);
-            continue;
-        }
-        throw OraError(911, QStringLiteral("invalid character"), start + 1);
-    }
-    Token end;
-    end.kind = TokenKind::End;
-    end.pos = end.end = n;
-    tokens.push_back(end);
-    return tokens;
+    TokenList tokens(sql);
+    SqlLexer lexer(sql);
+    SqlToken token;
+    while (lexer.next(token))
+        tokens.add(token);
+    tokens.end();
+    return tokens.take();
 }
 
 bool IsReservedWord(const QString& w)

@@ -2,9 +2,79 @@
 
 #include "platform/db/sample/sampleerrors.h"
 
+#include <algorithm>
+
 namespace sample {
 
 namespace {
+
+thread_local int t_nestingInUse = 0;
+
+[[noreturn]] void tooDeep(int pos)
+{
+    throw OraError(3095, QStringLiteral("expression level is too deep, maximum %1").arg(kMaxNestingDepth),
+                   pos + 1);
+}
+
+int heightOf(const Expr* e)
+{
+    return e ? e->height : 0;
+}
+
+int heightOf(const std::vector<ExprPtr>& list)
+{
+    int h = 0;
+    for (const ExprPtr& e : list)
+        h = std::max(h, heightOf(e.get()));
+    return h;
+}
+
+// A node's height comes from its children's, which are complete by then: the tree is
+// measured as it is built, never walked. Chains such as a + b + c grow without the parser
+// recursing, so the height, not the recursion, is what bounds them.
+void setHeight(int& height, int pos, int below, int limit)
+{
+    height = below + 1;
+    if (height > limit)
+        tooDeep(pos);
+}
+
+void measure(Expr& e, int limit)
+{
+    setHeight(e.height, e.pos, std::max(heightOf(e.args), e.sub ? e.sub->height : 0), limit);
+}
+
+void measure(Select& s, int limit)
+{
+    int below = std::max({s.left ? s.left->height : 0, s.right ? s.right->height : 0, heightOf(s.where.get()),
+                          heightOf(s.groupBy), heightOf(s.having.get())});
+    for (const SelectItem& item : s.items)
+        below = std::max(below, heightOf(item.expr.get()));
+    for (const auto& ref : s.from)
+        below = std::max(below, ref->height);
+    for (const OrderItem& item : s.orderBy)
+        below = std::max(below, heightOf(item.expr.get()));
+    setHeight(s.height, s.pos, below, limit);
+}
+
+void measure(TableRef& r, int limit)
+{
+    setHeight(r.height, r.pos,
+              std::max({r.sub ? r.sub->height : 0, r.left ? r.left->height : 0, r.right ? r.right->height : 0,
+                        heightOf(r.on.get())}),
+              limit);
+}
+
+void measure(Statement& st, int limit)
+{
+    int below = std::max(
+        {st.select ? st.select->height : 0, st.target ? st.target->height : 0, heightOf(st.where.get())});
+    for (const auto& row : st.values)
+        below = std::max(below, heightOf(row));
+    for (const SetClause& set : st.sets)
+        below = std::max(below, heightOf(set.value.get()));
+    setHeight(st.height, 0, below, limit);
+}
 
 bool isCondition(const Expr& e)
 {
@@ -46,6 +116,25 @@ public:
     }
 
 private:
+    // Counts the parser's own recursion: a level is entered before anything below it exists,
+    // so the heights measured on the way back up come too late to stop a runaway descent.
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser& p)
+            : m_depth(p.m_depth)
+        {
+            if (++m_depth > p.m_limit)
+                tooDeep(p.peek().pos);
+        }
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& m_depth;
+    };
+
     const Token& peek(int ahead = 0) const
     {
         const size_t at = std::min(m_i + ahead, m_t.size() - 1);
@@ -120,6 +209,7 @@ private:
     ExprPtr orExpr();
     ExprPtr andExpr();
     ExprPtr logicalChain(const char* word, ExprKind kind, ExprPtr (Parser::*operand)());
+    ExprPtr joinBalanced(ExprKind kind, std::vector<ExprPtr>& operands, size_t from, size_t to);
     ExprPtr notExpr();
     ExprPtr comparison();
     ExprPtr additive();
@@ -135,7 +225,12 @@ private:
         e->pos = pos;
         return e;
     }
-    void finish(Expr& e) const { e.end = m_i > 0 ? m_t[m_i - 1].end : 0; }
+    void finish(Expr& e) const
+    {
+        e.end = m_i > 0 ? m_t[m_i - 1].end : 0;
+        sample::measure(e, m_limit);
+    }
+    template <typename Node> void measure(Node& node) const { sample::measure(node, m_limit); }
     QString labelOf(int from, int to) const;
 
     void checkUnsupportedClauses();
@@ -146,6 +241,8 @@ private:
     const QString& m_sql;
     std::vector<Token> m_t;
     size_t m_i = 0;
+    int m_depth = 0;
+    const int m_limit = kMaxNestingDepth - t_nestingInUse;
 };
 
 QString Parser::labelOf(int from, int to) const
@@ -241,6 +338,7 @@ std::unique_ptr<Statement> Parser::statement()
         checkUnsupportedClauses();
         fail(933, QStringLiteral("SQL command not properly ended"));
     }
+    measure(*st);
     return st;
 }
 
@@ -263,6 +361,7 @@ void Parser::checkUnsupportedClauses()
 
 std::unique_ptr<Select> Parser::query()
 {
+    const Nesting nesting(*this);
     std::unique_ptr<Select> left = queryTerm();
     while (at("UNION") || at("INTERSECT") || at("MINUS")) {
         auto compound = std::make_unique<Select>();
@@ -272,6 +371,7 @@ std::unique_ptr<Select> Parser::query()
             compound->setOp = QStringLiteral("UNION ALL");
         compound->left = std::move(left);
         compound->right = queryTerm();
+        measure(*compound);
         left = std::move(compound);
     }
     if (at("ORDER")) {
@@ -282,6 +382,7 @@ std::unique_ptr<Select> Parser::query()
             } else {
                 auto wrap = std::make_unique<Select>();
                 wrap->setOp = QStringLiteral("ORDER");
+                wrap->pos = left->pos;
                 wrap->left = std::move(left);
                 orderBy(wrap->orderBy);
                 left = std::move(wrap);
@@ -289,6 +390,7 @@ std::unique_ptr<Select> Parser::query()
         } else {
             orderBy(left->orderBy);
         }
+        measure(*left);
     }
     if (at("FOR")) {
         take();
@@ -423,11 +525,13 @@ std::unique_ptr<Select> Parser::queryBlock()
     if (accept("HAVING"))
         sel->having = condition();
     checkUnsupportedClauses();
+    measure(*sel);
     return sel;
 }
 
 std::unique_ptr<TableRef> Parser::tablePrimary()
 {
+    const Nesting nesting(*this);
     auto ref = std::make_unique<TableRef>();
     ref->pos = peek().pos;
     if (at("(")) {
@@ -443,6 +547,7 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
         ref->kind = TableRef::Kind::Subquery;
         ref->sub = query();
         expectClose();
+        measure(*ref);
     } else if (at("TABLE") && at("(", 1)) {
         throw Unimplemented(QStringLiteral("table function"), peek().pos + 1);
     } else if (at("LATERAL") || at("XMLTABLE") || at("JSON_TABLE")) {
@@ -533,6 +638,7 @@ std::unique_ptr<TableRef> Parser::tableRef()
                 fail(905, QStringLiteral("missing keyword"));
             }
         }
+        measure(*join);
         left = std::move(join);
     }
 }
@@ -545,6 +651,7 @@ void requireCondition(const Expr& e)
 
 ExprPtr Parser::orExpr()
 {
+    const Nesting nesting(*this);
     return logicalChain("OR", ExprKind::Or, &Parser::andExpr);
 }
 
@@ -553,26 +660,39 @@ ExprPtr Parser::andExpr()
     return logicalChain("AND", ExprKind::And, &Parser::notExpr);
 }
 
-// operand (word operand)*, left-associative; both sides of each word must be conditions.
+// operand (word operand)*; both sides of each word must be conditions. AND and OR are
+// associative, so a long list (generated WHERE clauses run to hundreds of conditions) is
+// joined as a balanced tree: its height grows with the logarithm of its length.
 ExprPtr Parser::logicalChain(const char* word, ExprKind kind, ExprPtr (Parser::*operand)())
 {
-    ExprPtr left = (this->*operand)();
+    std::vector<ExprPtr> operands;
+    operands.push_back((this->*operand)());
     while (at(word)) {
-        auto e = make(kind, left->pos);
         take();
-        requireCondition(*left);
-        e->args.push_back(std::move(left));
-        e->args.push_back((this->*operand)());
-        requireCondition(*e->args.back());
-        finish(*e);
-        left = std::move(e);
+        requireCondition(*operands.back());
+        operands.push_back((this->*operand)());
+        requireCondition(*operands.back());
     }
-    return left;
+    return joinBalanced(kind, operands, 0, operands.size());
+}
+
+ExprPtr Parser::joinBalanced(ExprKind kind, std::vector<ExprPtr>& operands, size_t from, size_t to)
+{
+    if (to - from == 1)
+        return std::move(operands[from]);
+    const size_t middle = from + (to - from) / 2;
+    auto e = make(kind, operands[from]->pos);
+    e->args.push_back(joinBalanced(kind, operands, from, middle));
+    e->args.push_back(joinBalanced(kind, operands, middle, to));
+    e->end = e->args.back()->end;
+    measure(*e);
+    return e;
 }
 
 ExprPtr Parser::notExpr()
 {
     if (at("NOT")) {
+        const Nesting nesting(*this);
         auto e = make(ExprKind::Not, peek().pos);
         take();
         e->args.push_back(notExpr());
@@ -718,6 +838,7 @@ ExprPtr Parser::multiplicative()
 ExprPtr Parser::unary()
 {
     if (at("-") || at("+")) {
+        const Nesting nesting(*this);
         auto e = make(ExprKind::Unary, peek().pos);
         e->text = take().text;
         e->args.push_back(unary());
@@ -804,8 +925,29 @@ ExprPtr Parser::primary()
         }
         if (t.is("INTERVAL") && peek(1).kind == TokenKind::String)
             throw Unimplemented(QStringLiteral("INTERVAL literal"), t.pos + 1);
-        if (t.is("CAST") && at("(", 1))
-            throw Unimplemented(QStringLiteral("CAST"), t.pos + 1);
+        if (t.is("CAST") && at("(", 1)) {
+            // CAST(expr AS type): the type's words go along as a string argument.
+            take();
+            take();
+            auto e = make(ExprKind::Func, t.pos);
+            e->text = t.text;
+            e->parts << t.text;
+            e->args.push_back(expr());
+            expect("AS", 905, QStringLiteral("missing keyword"));
+            auto type = make(ExprKind::String, peek().pos);
+            int depth = 0;
+            while (!atEnd() && !(depth == 0 && at(")"))) {
+                const Token w = take();
+                depth += w.is("(") ? 1 : (w.is(")") ? -1 : 0);
+                type->text += (type->text.isEmpty() ? QString() : QStringLiteral(" ")) + w.text;
+            }
+            if (type->text.isEmpty())
+                fail(902, QStringLiteral("invalid datatype"));
+            e->args.push_back(std::move(type));
+            expectClose();
+            finish(*e);
+            return e;
+        }
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
         if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
@@ -878,8 +1020,19 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
         finish(*e);
         return e;
     }
-    if (e->text == QLatin1String("EXTRACT"))
-        throw Unimplemented(QStringLiteral("EXTRACT"), nameToken.pos + 1);
+    if (e->text == QLatin1String("EXTRACT")) {
+        // EXTRACT(field FROM expr): the field goes along as a string argument.
+        auto field = make(ExprKind::String, peek().pos);
+        if (peek().kind != TokenKind::Ident)
+            missingExpression();
+        field->text = take().text;
+        expect("FROM", 923, QStringLiteral("FROM keyword not found where expected"));
+        e->args.push_back(std::move(field));
+        e->args.push_back(expr());
+        expectClose();
+        finish(*e);
+        return e;
+    }
     if (at(")")) {
         take();
     } else {
@@ -1064,6 +1217,17 @@ std::unique_ptr<Statement> Parser::deleteStatement()
 }
 
 } // namespace
+
+NestingInUse::NestingInUse(int levels)
+    : m_levels(levels)
+{
+    t_nestingInUse += m_levels;
+}
+
+NestingInUse::~NestingInUse()
+{
+    t_nestingInUse -= m_levels;
+}
 
 std::unique_ptr<Statement> ParseStatement(const QString& sql)
 {

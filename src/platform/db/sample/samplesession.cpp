@@ -4,11 +4,13 @@
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace sample {
 
@@ -26,6 +28,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    // ON DELETE CASCADE of a table referring to itself deletes through its own trigger.
+    sqlite3_exec(m_db, "PRAGMA recursive_triggers=ON", nullptr, nullptr, nullptr);
     if (m_database->isMemory())
         sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     m_context.userName = logon.userName;
@@ -45,7 +49,9 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
         m_context.containerId = 3;
     }
     m_context.statementTime = m_database->now();
+    m_context.database = m_database.get();
     RegisterFunctions(m_db, &m_context);
+    EnsureConstraintTriggers(*this);
 }
 
 SampleSession::~SampleSession()
@@ -55,6 +61,9 @@ SampleSession::~SampleSession()
     m_cursors.clear();
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Sequence values handed out stay used: their high-water mark reaches the catalog at
+    // close too.
+    saveSequencesOutsideTransaction();
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);
@@ -228,11 +237,32 @@ void SampleSession::beginWrite(bool noWait)
     m_inTransaction = true;
 }
 
+void SampleSession::saveSequencesOutsideTransaction()
+{
+    if (!m_database->hasUnsavedSequences())
+        return;
+    // An open read would pin the snapshot the write lock has to move past.
+    detachCursors();
+    // Never waits: while another session writes, the next COMMIT of any session saves them.
+    try {
+        BeginImmediate(m_db, 0, "sample sequences");
+        m_database->saveSequences(m_db);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    } catch (const EDatabaseError&) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 void SampleSession::commit()
 {
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
+        // Sequence values handed out to reads alone reach the catalog at a COMMIT too.
+        saveSequencesOutsideTransaction();
         return;
+    }
     detachCursors();
+    m_database->saveSequences(m_db);
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // The message first: the rollback (which SQLite may have done itself) replaces it.
@@ -333,6 +363,45 @@ EDatabaseError SampleSession::mapError(int rc, const Translation& translation) c
         }
     }
     return OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]").arg(message));
+}
+
+std::optional<EDatabaseError> SampleSession::checkKeys()
+{
+    std::vector<KeyCheck> checks;
+    checks.swap(m_context.keyChecks);
+    QSet<QString> done;
+    for (const KeyCheck& check : checks) {
+        QString key = check.query;
+        for (const QVariant& v : check.values)
+            key += QChar(0x1f) + v.toString();
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        sqlite3_stmt* stmt = prepared(check.query);
+        for (int i = 0; i < check.values.size(); ++i) {
+            const QVariant& v = check.values[i];
+            if (v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            } else if (v.typeId() == QMetaType::QByteArray) {
+                const QByteArray b = v.toByteArray();
+                sqlite3_bind_blob(stmt, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+            } else {
+                const QByteArray u = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, i + 1, u.constData(), u.size(), SQLITE_TRANSIENT);
+            }
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc == SQLITE_ROW)
+            return EDatabaseError(check.error.mid(4, 5).toInt(), check.error);
+        if (rc != SQLITE_DONE)
+            return OraError(600, QStringLiteral("internal error code, arguments: [sample key check], [%1]")
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    return std::nullopt;
 }
 
 void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translation,
@@ -507,20 +576,26 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
+        m_context.keyChecks.clear();
         const int rc = sqlite3_step(stmt);
+        std::optional<EDatabaseError> failure;
         if (rc != SQLITE_DONE) {
-            const EDatabaseError e = mapError(sqlite3_extended_errcode(m_db), translation);
-            sqlite3_reset(stmt);
+            failure = mapError(sqlite3_extended_errcode(m_db), translation);
+        } else {
+            result.rowsAffected = sqlite3_changes64(m_db);
+            failure = checkKeys();
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (failure) {
+            result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.
             runCached(QStringLiteral("ROLLBACK TO \"$STMT\""));
             runCached(QStringLiteral("RELEASE \"$STMT\""));
             if (started)
                 rollback();
-            throw e;
+            throw *failure;
         }
-        result.rowsAffected = sqlite3_changes64(m_db);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
         runCached(QStringLiteral("RELEASE \"$STMT\""));
         return;
     }

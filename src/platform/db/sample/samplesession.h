@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -76,11 +77,14 @@ private:
     sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);
     void runCached(const QString& sql); // transaction-control statements
+    void saveSequencesOutsideTransaction();
     void alterSession(const Statement& statement);
     sqlite3_stmt* prepared(const QString& sql);
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
                     const std::vector<qzdb::BindVariable>& binds, int row);
     EDatabaseError mapError(int rc, const Translation& translation) const;
+    // The foreign-key checks the statement's triggers left; the first violation found.
+    std::optional<EDatabaseError> checkKeys();
 
     std::shared_ptr<SampleDatabase> m_database;
     sqlite3* m_db = nullptr;
@@ -94,6 +98,10 @@ private:
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;
 };
+
+// A database file made before constraints were enforced gets the triggers that enforce them
+// once, at the first logon that can write.
+void EnsureConstraintTriggers(SampleSession& session);
 
 // Interprets a DDL statement on the session (pending work is committed first).
 void ExecuteDdl(SampleSession& session, const Statement& statement);

@@ -76,6 +76,7 @@ struct Expr
     bool simpleCase = false;     // CASE operand WHEN ...
     int pos = 0;
     int end = 0;
+    int height = 1; // levels of the tree from here down, this node included
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -104,6 +105,7 @@ struct TableRef
     ExprPtr on;
     QStringList usingColumns;
     int pos = 0;
+    int height = 1;
 };
 
 struct OrderItem
@@ -130,6 +132,7 @@ struct Select
     bool forUpdate = false;
     bool noWait = false;
     int pos = 0;
+    int height = 1;
 };
 
 struct ColumnSpec
@@ -170,6 +173,27 @@ struct Statement
     ExprPtr where;
     std::vector<std::pair<QString, QString>> settings; // ALTER SESSION SET name = value
     QString text;                                      // interpreted DDL: the statement as written
+    int height = 1;
+};
+
+// The deepest syntax tree the parser builds; deeper statements fail with ORA-03095.
+// Everything that walks the tree recurses once or a few times per level, so this bound
+// keeps each of those walks inside the stack.
+inline constexpr int kMaxNestingDepth = 128;
+
+// Levels of the limit taken by the statements being translated on this thread, while it
+// lives. A view is parsed while a statement that reads it is being translated, and its tree
+// hangs below that statement's: the view gets what is left.
+class NestingInUse
+{
+public:
+    explicit NestingInUse(int levels);
+    ~NestingInUse();
+    NestingInUse(const NestingInUse&) = delete;
+    NestingInUse& operator=(const NestingInUse&) = delete;
+
+private:
+    int m_levels;
 };
 
 // Parses one statement (a trailing ";" or any leftover text is an error, as on Oracle).

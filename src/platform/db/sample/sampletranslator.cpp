@@ -55,6 +55,7 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
         return m_out;
     }
     std::shared_ptr<Statement> st = ParseStatement(sql);
+    const NestingInUse nesting(st->height);
     m_out->type = st->type;
     m_out->kind = st->kind;
     switch (st->type) {
@@ -77,6 +78,20 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
     }
 }
 
+QString Translator::rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias)
+{
+    m_out = std::make_shared<Translation>();
+    const ExprPtr e = ParseExpression(condition);
+    Scope scope;
+    Source row;
+    row.alias = table.name;
+    row.schema = table.owner;
+    row.emitAlias = quoteName(rowAlias);
+    row.columns = table.columns;
+    scope.sources.push_back(row);
+    return expr(*e, scope).sql;
+}
+
 } // namespace translator
 
 std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
@@ -84,6 +99,13 @@ std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& datab
 {
     translator::Translator translator(database, session);
     return translator.run(sql);
+}
+
+QString TranslateRowCondition(const QString& condition, const TableDef& table, const QString& rowAlias,
+                              SampleDatabase& database, const SessionContext& session)
+{
+    translator::Translator translator(database, session);
+    return translator.rowCondition(condition, table, rowAlias);
 }
 
 } // namespace sample

@@ -40,4 +40,9 @@ struct Translation
 std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
                                        const SessionContext& session);
 
+// A table's CHECK condition as SQLite text over one row named `rowAlias` (NEW in a
+// trigger). Throws the errors of translating it.
+QString TranslateRowCondition(const QString& condition, const TableDef& table, const QString& rowAlias,
+                              SampleDatabase& database, const SessionContext& session);
+
 } // namespace sample

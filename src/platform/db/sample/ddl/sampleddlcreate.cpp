@@ -6,37 +6,16 @@
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
 
 namespace sample::ddl {
 
-namespace {
-
 using qzdb::OraType;
 
-struct ConstraintDef
-{
-    QString name; // empty: a generated SYS_C name
-    QString type; // P, U, R, C
-    QStringList columns;
-    QString condition; // C
-    QString refSchema, refTable;
-    QStringList refColumns;
-    QString deleteRule = QStringLiteral("NO ACTION");
-    bool enabled = true;
-    bool validated = true;
-    int pos = 0;
-};
-
-const QStringList columnStops = {
-    QStringLiteral("NOT"),     QStringLiteral("NULL"),   QStringLiteral("CONSTRAINT"),
-    QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("REFERENCES"),
-    QStringLiteral("CHECK"),   QStringLiteral("ENABLE"), QStringLiteral("DISABLE"),
-    QStringLiteral(","),       QStringLiteral(")")};
-
-void parseColumnType(Cursor& c, ColumnSpec& col)
+void ParseColumnType(Cursor& c, ColumnSpec& col)
 {
     if (c.peek().kind != TokenKind::Ident)
         c.fail(902, QStringLiteral("invalid datatype"));
@@ -64,6 +43,54 @@ void parseColumnType(Cursor& c, ColumnSpec& col)
     if (c.at("WITH") || c.at("GENERATED") || c.at("INVISIBLE") || c.at("VISIBLE") || c.at("AS"))
         throw Unimplemented(QStringLiteral("column clause ") + c.peek().text, c.pos());
 }
+
+void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
+                  bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText)
+{
+    const bool character = t.isCharacter() && t.type != OraType::Clob && t.type != OraType::NClob &&
+                           t.type != OraType::Long && t.type != OraType::RowId;
+    Sql col(db, QStringLiteral("INSERT INTO \"SYS$COL\"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, "
+                               "DATA_LENGTH, DATA_PRECISION, "
+                               "DATA_SCALE, CHAR_LENGTH, CHAR_USED, NULLABLE, DATA_DEFAULT) VALUES(?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    col.bind(1, objectId).bind(2, static_cast<qint64>(position)).bind(3, name).bind(4, t.name());
+    col.bind(5, static_cast<qint64>(t.type)).bind(6, static_cast<qint64>(t.byteSize));
+    if (hasPrecision || t.type == OraType::Float)
+        col.bind(7, static_cast<qint64>(t.precision));
+    else
+        col.bindNull(7);
+    if (hasScale || (t.type == OraType::Number && t.scale != -127) || t.type == OraType::Timestamp)
+        col.bind(8, static_cast<qint64>(t.scale));
+    else
+        col.bindNull(8);
+    col.bind(9, static_cast<qint64>(character ? t.charLength : 0));
+    col.bind(10, character ? (t.charSemantics ? QStringLiteral("C") : QStringLiteral("B")) : QString());
+    col.bind(11, notNull ? QStringLiteral("N") : QStringLiteral("Y"));
+    col.bind(12, defaultText.isEmpty() ? QString() : defaultText);
+    col.run();
+}
+
+namespace {
+
+struct ConstraintDef
+{
+    QString name; // empty: a generated SYS_C name
+    QString type; // P, U, R, C
+    QStringList columns;
+    QString condition; // C
+    QString refSchema, refTable;
+    QStringList refColumns;
+    QString deleteRule = QStringLiteral("NO ACTION");
+    bool enabled = true;
+    bool validated = true;
+    int pos = 0;
+};
+
+const QStringList columnStops = {
+    QStringLiteral("NOT"),     QStringLiteral("NULL"),   QStringLiteral("CONSTRAINT"),
+    QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("REFERENCES"),
+    QStringLiteral("CHECK"),   QStringLiteral("ENABLE"), QStringLiteral("DISABLE"),
+    QStringLiteral(","),       QStringLiteral(")")};
 
 void parseReferences(Cursor& c, ConstraintDef& k)
 {
@@ -214,32 +241,6 @@ void checkTablespace(sqlite3* db, const QString& name)
         throw OraError(959, QStringLiteral("tablespace '%1' does not exist").arg(name));
 }
 
-void insertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
-                  bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText)
-{
-    const bool character = t.isCharacter() && t.type != OraType::Clob && t.type != OraType::NClob &&
-                           t.type != OraType::Long && t.type != OraType::RowId;
-    Sql col(db, QStringLiteral("INSERT INTO \"SYS$COL\"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, "
-                               "DATA_LENGTH, DATA_PRECISION, "
-                               "DATA_SCALE, CHAR_LENGTH, CHAR_USED, NULLABLE, DATA_DEFAULT) VALUES(?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    col.bind(1, objectId).bind(2, static_cast<qint64>(position)).bind(3, name).bind(4, t.name());
-    col.bind(5, static_cast<qint64>(t.type)).bind(6, static_cast<qint64>(t.byteSize));
-    if (hasPrecision || t.type == OraType::Float)
-        col.bind(7, static_cast<qint64>(t.precision));
-    else
-        col.bindNull(7);
-    if (hasScale || (t.type == OraType::Number && t.scale != -127) || t.type == OraType::Timestamp)
-        col.bind(8, static_cast<qint64>(t.scale));
-    else
-        col.bindNull(8);
-    col.bind(9, static_cast<qint64>(character ? t.charLength : 0));
-    col.bind(10, character ? (t.charSemantics ? QStringLiteral("C") : QStringLiteral("B")) : QString());
-    col.bind(11, notNull ? QStringLiteral("N") : QStringLiteral("Y"));
-    col.bind(12, defaultText.isEmpty() ? QString() : defaultText);
-    col.run();
-}
-
 bool constraintNameTaken(sqlite3* db, const QString& owner, const QString& name)
 {
     Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$CON\" WHERE OWNER = ? AND NAME = ?"));
@@ -269,6 +270,94 @@ qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tab
     const qint64 id = sqlite3_last_insert_rowid(db);
     *nameOut = name;
     return id;
+}
+
+// The SQLite column type that stores a value of an Oracle type.
+QString storageType(const SqlType& t)
+{
+    if (t.type == OraType::Char || t.type == OraType::NChar)
+        return QStringLiteral("TEXT COLLATE RTRIM");
+    if (t.type == OraType::Float || t.type == OraType::BinaryDouble || t.type == OraType::BinaryFloat)
+        return QStringLiteral("REAL");
+    if (t.isNumeric())
+        return QStringLiteral("NUMERIC");
+    if (t.type == OraType::Raw || t.type == OraType::LongRaw || t.type == OraType::Blob)
+        return QStringLiteral("BLOB");
+    return QStringLiteral("TEXT");
+}
+
+// CREATE TABLE ... AS SELECT: the columns take the query's names and types, the rows are
+// copied.
+void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
+                         const Physical& physical, Cursor& c)
+{
+    const int queryPos = c.pos();
+    const QString query = c.rawUntil({});
+    c.expectEnd();
+    SessionContext context = session.context();
+    std::shared_ptr<Translation> translation;
+    try {
+        translation = Translate(query, session.database(), context);
+    } catch (const EDatabaseError& e) {
+        EDatabaseError moved = e;
+        moved.setErrorOffset(e.errorOffset() > 0 ? e.errorOffset() + queryPos - 1 : 0);
+        throw moved;
+    }
+    if (translation->type != StatementType::Select)
+        throw OraError(928, QStringLiteral("missing SELECT keyword"), queryPos);
+    if (!translation->binds.empty())
+        throw OraError(1027, QStringLiteral("bind variables not allowed for data definition operations"),
+                       queryPos);
+    // An expression's label (COUNT(*), A+1, 'x') is no column name: it needs an alias.
+    static const QRegularExpression expression(QStringLiteral("[()'|+*/,<>=-]"));
+    QSet<QString> names;
+    for (const qzdb::ColumnInfo& info : translation->columns) {
+        if (info.name.isEmpty() || expression.match(info.name).hasMatch())
+            throw OraError(998, QStringLiteral("must name this expression with a column alias"), queryPos);
+        if (names.contains(info.name))
+            throw OraError(957, QStringLiteral("duplicate column name"), queryPos);
+        names.insert(info.name);
+        if (info.type == OraType::IntervalDS || info.type == OraType::IntervalYM ||
+            info.type == OraType::Unmappable)
+            throw Unimplemented(QStringLiteral("CREATE TABLE AS SELECT of ") + info.typeName, queryPos);
+    }
+    InDdl(session, [&](sqlite3* db) {
+        const QString tablespace =
+            physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        checkTablespace(db, tablespace);
+        const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
+        QStringList sqliteColumns, quoted;
+        for (size_t i = 0; i < translation->columns.size(); ++i) {
+            const qzdb::ColumnInfo& info = translation->columns[i];
+            SqlType t;
+            t.type = info.type;
+            t.byteSize = info.byteSize;
+            t.charLength = info.charLength;
+            t.charSemantics = info.charSemantics;
+            t.precision = info.precision;
+            t.scale = info.scale;
+            InsertColumn(db, tableId, static_cast<int>(i) + 1, info.name, t,
+                         info.type == OraType::Number && info.precision > 0,
+                         info.type == OraType::Number && info.scale != -127, false, QString());
+            sqliteColumns << SqliteQuote(info.name) + QLatin1Char(' ') + storageType(t);
+            quoted << SqliteQuote(info.name);
+        }
+        const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
+        ExecSqlite(
+            db, QStringLiteral("CREATE TABLE %1(%2)").arg(table, sqliteColumns.join(QStringLiteral(", "))));
+        Sql tab(db, QStringLiteral(
+                        "INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
+                        "MAX_TRANS, LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+        tab.bind(1, tableId)
+            .bind(2, tablespace)
+            .bind(3, qint64(physical.pctFree))
+            .bind(4, qint64(physical.pctUsed));
+        tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
+        tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
+        tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+        ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
+                           .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
+    });
 }
 
 } // namespace
@@ -323,9 +412,17 @@ void CreateTable(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     CheckNameLength(session, name, pos);
-    const QString owner = TargetSchema(session, schema, pos);
-    if (c.accept("AS") || c.at("OF"))
-        throw Unimplemented(QStringLiteral("CREATE TABLE AS SELECT"), c.pos());
+    const QString owner = CreationSchema(session, schema, QStringLiteral("TABLE"), pos);
+    if (c.at("OF"))
+        throw Unimplemented(QStringLiteral("CREATE TABLE OF type"), c.pos());
+    if (!c.at("(")) {
+        Physical physical;
+        while (!c.at("AS"))
+            if (!parsePhysicalClause(c, physical))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+        c.expect("AS");
+        return createTableAsSelect(session, owner, name, physical, c);
+    }
     c.expect("(");
     std::vector<ColumnSpec> columns;
     std::vector<ColumnTypeInfo> types;
@@ -343,7 +440,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         if (names.contains(col.name))
             throw OraError(957, QStringLiteral("duplicate column name"), col.pos + 1);
         names.insert(col.name);
-        parseColumnType(c, col);
+        ParseColumnType(c, col);
         types.push_back(ResolveColumnType(col));
         QString pendingName;
         for (;;) {
@@ -431,7 +528,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         QStringList sqliteColumns;
         for (size_t i = 0; i < columns.size(); ++i) {
             const ColumnSpec& col = columns[i];
-            insertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
+            InsertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
                          types[i].hasScale, col.notNull, col.defaultText);
             sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType +
                                  (col.notNull ? QStringLiteral(" NOT NULL") : QString());
@@ -533,7 +630,12 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(953);
     CheckNameLength(session, name, pos);
-    const QString owner = TargetSchema(session, schema, pos);
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    if (!session.database().userExists(owner))
+        throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(owner), pos);
+    // An index in one's own schema needs no privilege; elsewhere CREATE ANY INDEX.
+    if (owner != session.context().userName)
+        RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY INDEX")}, pos);
     c.expect("ON");
     const int tablePos = c.pos();
     if (c.at("CLUSTER"))
@@ -583,8 +685,8 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         if (tableName.startsWith(QLatin1String("BIN$")))
             throw OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"),
                            tablePos);
-        if (tableOwner != session.context().userName && !session.context().isDba)
-            throw OraError(1031, QStringLiteral("insufficient privileges"), tablePos);
+        if (tableOwner != session.context().userName)
+            RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY INDEX")}, tablePos);
         for (const QString& col : columns) {
             Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
             has.bind(1, table->id).bind(2, col);
@@ -665,7 +767,7 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     CheckNameLength(session, name, pos);
-    const QString owner = TargetSchema(session, schema, pos);
+    const QString owner = CreationSchema(session, schema, QStringLiteral("VIEW"), pos);
     QStringList aliases;
     if (c.at("("))
         aliases = c.nameList();
@@ -743,7 +845,7 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             t.charSemantics = info.charSemantics;
             t.precision = info.precision;
             t.scale = info.scale;
-            insertColumn(db, id, static_cast<int>(i) + 1, info.name, t,
+            InsertColumn(db, id, static_cast<int>(i) + 1, info.name, t,
                          info.type == OraType::Number && info.precision > 0,
                          info.type == OraType::Number && info.scale != -127, !info.nullable, QString());
         }
@@ -764,7 +866,7 @@ void CreateSequence(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     CheckNameLength(session, name, pos);
-    const QString owner = TargetSchema(session, schema, pos);
+    const QString owner = CreationSchema(session, schema, QStringLiteral("SEQUENCE"), pos);
     QString increment = QStringLiteral("1"), start, minValue, maxValue;
     bool cycle = false, order = false;
     qint64 cache = 20;
@@ -851,11 +953,10 @@ void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPub
     if (isPublic) {
         if (!schema.isEmpty())
             c.fail(933, QStringLiteral("SQL command not properly ended"));
-        if (!session.context().isDba)
-            throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+        RequireSystemPrivilege(session, {QStringLiteral("CREATE PUBLIC SYNONYM")}, pos);
         owner = QStringLiteral("PUBLIC");
     } else {
-        owner = TargetSchema(session, schema, pos);
+        owner = CreationSchema(session, schema, QStringLiteral("SYNONYM"), pos);
     }
     c.expect("FOR");
     auto [targetSchema, targetName] = c.qualified(903);
@@ -907,8 +1008,10 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
         host = c.take().text;
     }
     c.expectEnd();
-    if (isPublic && !session.context().isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    RequireSystemPrivilege(
+        session,
+        {isPublic ? QStringLiteral("CREATE PUBLIC DATABASE LINK") : QStringLiteral("CREATE DATABASE LINK")},
+        pos);
     const QString owner = isPublic ? QStringLiteral("PUBLIC") : session.context().userName;
     InDdl(session, [&](sqlite3* db) {
         if (FindInNamespace(db, owner, name, 10))
@@ -933,6 +1036,7 @@ void CreateUser(SampleSession& session, Cursor& c)
     const Token password = c.take();
     UserOptions options;
     options.createSession = false;
+    options.developer = false;
     QString defaultTablespace, temporaryTablespace, profile;
     struct Quota
     {

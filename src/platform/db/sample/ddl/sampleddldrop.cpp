@@ -7,7 +7,11 @@
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
+
+#include <tuple>
 
 namespace sample::ddl {
 
@@ -18,14 +22,15 @@ EDatabaseError inRecycleBin(int pos)
     return OraError(38301, QStringLiteral("can not perform DDL/DML over objects in Recycle Bin"), pos);
 }
 
-// A table the session may change: it exists, the session has rights in its schema and it is
-// not in the recycle bin.
-Object TableToChange(SampleSession& session, sqlite3* db, const QString& owner, const QString& name, int pos)
+// A table the session may change: it exists, it is the session's own (or the session has the
+// DBA role or the ANY privilege) and it is not in the recycle bin.
+Object TableToChange(SampleSession& session, sqlite3* db, const QString& owner, const QString& name, int pos,
+                     const QString& anyPrivilege)
 {
     auto table = FindObject(db, owner, name, {QStringLiteral("TABLE")});
     if (!table)
         throw OraError(942, QStringLiteral("table or view does not exist"), pos);
-    CheckSchemaRights(session, owner, pos);
+    CheckSchemaRights(session, owner, pos, anyPrivilege);
     Sql binned(db, QStringLiteral("SELECT 1 FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"));
     binned.bind(1, table->id);
     if (binned.step())
@@ -161,7 +166,7 @@ void dropTable(SampleSession& session, Cursor& c)
     c.expectEnd();
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {
-        const Object table = TableToChange(session, db, owner, name, pos);
+        const Object table = TableToChange(session, db, owner, name, pos, QStringLiteral("DROP ANY TABLE"));
         const std::vector<qint64> references = referencingConstraints(db, table.id);
         if (!references.empty() && !cascade)
             throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"),
@@ -536,12 +541,497 @@ bool isNotNullCheck(const ConstraintRow& k)
 
 } // namespace
 
+void Truncate(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(903);
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    if (c.accept("DROP") || c.accept("REUSE")) {
+        c.accept("ALL");
+        c.expect("STORAGE");
+    }
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("DROP ANY TABLE"));
+        // Another table's enabled foreign key keeps the rows (one referring to the table
+        // itself does not).
+        Sql referenced(
+            db, QStringLiteral("SELECT 1 FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
+                               "JOIN \"SYS$CON\" K ON K.CON_ID = X.R_CON_ID "
+                               "WHERE K.OBJ_ID = ? AND C.OBJ_ID <> K.OBJ_ID AND C.STATUS = 'ENABLED'"));
+        referenced.bind(1, t.id);
+        if (referenced.step())
+            throw OraError(
+                2266, QStringLiteral("unique/primary keys in table referenced by enabled foreign keys"), pos);
+        referenced.reset();
+        ExecSqlite(db, QStringLiteral("DELETE FROM %1").arg(SqliteQuote(QStringLiteral("O%1").arg(t.id))));
+        session.context().keyChecks.clear();
+        Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+        touch.bind(1, Now(session)).bind(2, t.id).run();
+    });
+}
+
+namespace {
+
+struct NewColumn
+{
+    ColumnSpec spec;
+    ColumnTypeInfo type;
+    bool notNull = false;
+};
+
+QString tableName(qint64 tableId)
+{
+    return SqliteQuote(QStringLiteral("O%1").arg(tableId));
+}
+
+void touchTable(SampleSession& session, sqlite3* db, qint64 tableId)
+{
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, Now(session)).bind(2, tableId).run();
+}
+
+bool tableHasRows(sqlite3* db, qint64 tableId, const QString& where = QString())
+{
+    Sql any(db, QStringLiteral("SELECT 1 FROM %1 %2 LIMIT 1").arg(tableName(tableId), where));
+    return any.step();
+}
+
+int columnPosition(sqlite3* db, qint64 tableId, const QString& column)
+{
+    Sql find(db, QStringLiteral("SELECT COL_ID FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+    find.bind(1, tableId).bind(2, column);
+    return find.step() ? static_cast<int>(find.integer(0)) : 0;
+}
+
+// The NOT NULL constraint of a column, as CREATE TABLE writes it.
+void addNotNull(SampleSession& session, sqlite3* db, const QString& owner, qint64 tableId,
+                const QString& column)
+{
+    Sql con(db, QStringLiteral(
+                    "INSERT INTO \"SYS$CON\"(OWNER, NAME, TYPE, OBJ_ID, COLUMNS, SEARCH_CONDITION, STATUS) "
+                    "VALUES(?, ?, 'C', ?, ?, ?, 'ENABLED')"));
+    con.bind(1, owner).bind(2, session.database().nextConstraintName(db)).bind(3, tableId).bind(4, column);
+    con.bind(5, QStringLiteral("\"%1\" IS NOT NULL").arg(column)).run();
+    Sql col(db, QStringLiteral("UPDATE \"SYS$COL\" SET NULLABLE = 'N' WHERE OBJ_ID = ? AND NAME = ?"));
+    col.bind(1, tableId).bind(2, column).run();
+}
+
+// Constraints whose column list holds the column (single-column ones and the others).
+std::vector<std::pair<qint64, QStringList>> constraintsOn(sqlite3* db, qint64 tableId, const QString& column)
+{
+    std::vector<std::pair<qint64, QStringList>> out;
+    Sql find(db, QStringLiteral("SELECT CON_ID, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ?"));
+    find.bind(1, tableId);
+    while (find.step()) {
+        const QStringList columns = find.text(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (columns.contains(column))
+            out.emplace_back(find.integer(0), columns);
+    }
+    return out;
+}
+
+// The constraint triggers of a table go before SQLite changes its columns; the catalog
+// brings them back at the end of the DDL.
+void dropConstraintTriggers(sqlite3* db, qint64 tableId)
+{
+    QStringList names;
+    Sql find(db, QStringLiteral("SELECT NAME FROM sqlite_master WHERE TYPE = 'trigger' AND NAME GLOB 'K$*' "
+                                "AND (TBL_NAME = ? OR SQL LIKE ?)"));
+    find.bind(1, QStringLiteral("O%1").arg(tableId)).bind(2, QStringLiteral("%\"O%1\"%").arg(tableId));
+    while (find.step())
+        names << find.text(0);
+    find.reset();
+    for (const QString& n : names)
+        ExecSqlite(db, QStringLiteral("DROP TRIGGER %1").arg(SqliteQuote(n)));
+}
+
+NewColumn parseNewColumn(SampleSession& session, Cursor& c)
+{
+    NewColumn col;
+    col.spec.pos = c.peek().pos;
+    col.spec.name = c.name();
+    CheckNameLength(session, col.spec.name, col.spec.pos + 1);
+    ParseColumnType(c, col.spec);
+    col.type = ResolveColumnType(col.spec);
+    for (;;) {
+        if (c.accept("DEFAULT")) {
+            col.spec.defaultText =
+                c.rawUntil({QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral(","),
+                            QStringLiteral(")"), QStringLiteral("CONSTRAINT")});
+            col.spec.defaultValue = ParseExpression(col.spec.defaultText);
+        } else if (c.at("NOT") && c.at("NULL", 1)) {
+            c.take();
+            c.take();
+            col.notNull = true;
+        } else if (c.accept("NULL")) {
+        } else if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("REFERENCES") ||
+                   c.at("CHECK")) {
+            throw Unimplemented(QStringLiteral("constraint in ALTER TABLE ADD column"), c.pos());
+        } else {
+            return col;
+        }
+    }
+}
+
+void addColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
+{
+    const bool list = c.accept("(");
+    std::vector<NewColumn> columns;
+    do
+        columns.push_back(parseNewColumn(session, c));
+    while (list && c.accept(","));
+    if (list)
+        c.expect(")");
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
+        Sql last(db, QStringLiteral("SELECT COALESCE(MAX(COL_ID), 0) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
+        last.bind(1, t.id);
+        last.step();
+        int position = static_cast<int>(last.integer(0));
+        last.reset();
+        const auto def = LoadTableDef(db, t.id, owner, name);
+        for (const NewColumn& col : columns) {
+            if (columnPosition(db, t.id, col.spec.name))
+                throw OraError(1430, QStringLiteral("column being added already exists in table"),
+                               col.spec.pos + 1);
+            if (col.notNull && col.spec.defaultText.isEmpty() && tableHasRows(db, t.id))
+                throw OraError(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"),
+                               col.spec.pos + 1);
+            InsertColumn(db, t.id, ++position, col.spec.name, col.type.type, col.type.hasPrecision,
+                         col.type.hasScale, false, col.spec.defaultText);
+            ExecSqlite(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(tableName(t.id), SqliteQuote(col.spec.name), col.type.sqliteType));
+            // Rows already there take the default, as on the server.
+            if (!col.spec.defaultText.isEmpty()) {
+                const QString value = TranslateRowCondition(col.spec.defaultText, *def, QStringLiteral("NEW"),
+                                                            session.database(), session.context());
+                ExecSqlite(db, QStringLiteral("UPDATE %1 SET %2 = %3")
+                                   .arg(tableName(t.id), SqliteQuote(col.spec.name), value));
+            }
+            if (col.notNull)
+                addNotNull(session, db, owner, t.id, col.spec.name);
+        }
+    });
+}
+
+void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
+{
+    const bool list = c.accept("(");
+    struct Change
+    {
+        QString column;
+        int pos = 0;
+        std::optional<ColumnSpec> type;
+        std::optional<QString> defaultText;
+        int nullability = 0; // 1 NOT NULL, -1 NULL
+    };
+    std::vector<Change> changes;
+    do {
+        Change change;
+        change.pos = c.pos();
+        change.column = c.name();
+        if (!c.at("DEFAULT") && !c.at("NOT") && !c.at("NULL")) {
+            ColumnSpec spec;
+            spec.pos = change.pos - 1;
+            spec.name = change.column;
+            ParseColumnType(c, spec);
+            change.type = std::move(spec);
+        }
+        for (;;) {
+            if (c.accept("DEFAULT")) {
+                change.defaultText = c.rawUntil({QStringLiteral("NOT"), QStringLiteral("NULL"),
+                                                 QStringLiteral(","), QStringLiteral(")")});
+            } else if (c.at("NOT") && c.at("NULL", 1)) {
+                c.take();
+                c.take();
+                change.nullability = 1;
+            } else if (c.accept("NULL")) {
+                change.nullability = -1;
+            } else {
+                break;
+            }
+        }
+        changes.push_back(std::move(change));
+    } while (list && c.accept(","));
+    if (list)
+        c.expect(")");
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
+        for (const Change& change : changes) {
+            const int position = columnPosition(db, t.id, change.column);
+            if (!position)
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(change.column),
+                               change.pos);
+            const auto def = LoadTableDef(db, t.id, owner, name);
+            const SqlType& old = def->columns[static_cast<size_t>(position - 1)].type;
+            const QString column = SqliteQuote(change.column);
+            if (change.type) {
+                const ColumnTypeInfo info = ResolveColumnType(*change.type);
+                const bool sameFamily =
+                    (old.isNumeric() && info.type.isNumeric()) ||
+                    (old.isCharacter() && info.type.isCharacter() && old.type != qzdb::OraType::Clob &&
+                     info.type.type != qzdb::OraType::Clob) ||
+                    old.type == info.type.type;
+                if (!sameFamily && tableHasRows(db, t.id, QStringLiteral("WHERE %1 IS NOT NULL").arg(column)))
+                    throw OraError(1439,
+                                   QStringLiteral("column to be modified must be empty to change datatype"),
+                                   change.pos);
+                // The SQLite column keeps its storage: a number column cannot turn into text.
+                if (!sameFamily)
+                    throw Unimplemented(QStringLiteral("MODIFY to another kind of datatype"), change.pos);
+                if (info.type.isCharacter() &&
+                    tableHasRows(
+                        db, t.id,
+                        QStringLiteral("WHERE %1(%2) > %3")
+                            .arg(info.type.charSemantics ? QStringLiteral("length")
+                                                         : QStringLiteral("ora_lengthb"),
+                                 column)
+                            .arg(info.type.charSemantics ? info.type.charLength : info.type.byteSize)))
+                    throw OraError(
+                        1441, QStringLiteral("cannot decrease column length because some value is too big"),
+                        change.pos);
+                if (info.type.isNumeric() && info.type.precision > 0 && old.isNumeric() &&
+                    (old.precision == 0 ||
+                     info.type.precision - info.type.scale < old.precision - old.scale ||
+                     info.type.scale < old.scale) &&
+                    tableHasRows(db, t.id, QStringLiteral("WHERE %1 IS NOT NULL").arg(column)))
+                    throw OraError(
+                        1440,
+                        QStringLiteral("column to be modified must be empty to decrease precision or scale"),
+                        change.pos);
+                Sql col(db, QStringLiteral("DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ? AND COL_ID = ?"));
+                col.bind(1, t.id).bind(2, qint64(position)).run();
+                const ColumnDef& was = def->columns[static_cast<size_t>(position - 1)];
+                InsertColumn(db, t.id, position, change.column, info.type, info.hasPrecision, info.hasScale,
+                             !was.type.nullable, was.defaultText);
+            }
+            if (change.defaultText) {
+                Sql col(db, QStringLiteral(
+                                "UPDATE \"SYS$COL\" SET DATA_DEFAULT = ? WHERE OBJ_ID = ? AND COL_ID = ?"));
+                col.bind(1, change.defaultText->isEmpty() ? QString() : *change.defaultText)
+                    .bind(2, t.id)
+                    .bind(3, qint64(position))
+                    .run();
+            }
+            Sql notNull(db,
+                        QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE = 'C' AND "
+                                       "SEARCH_CONDITION = ?"));
+            notNull.bind(1, t.id).bind(2, QStringLiteral("\"%1\" IS NOT NULL").arg(change.column));
+            const qint64 existing = notNull.step() ? notNull.integer(0) : 0;
+            notNull.reset();
+            if (change.nullability == 1) {
+                if (existing)
+                    throw OraError(1442,
+                                   QStringLiteral("column to be modified to NOT NULL is already NOT NULL"),
+                                   change.pos);
+                if (tableHasRows(db, t.id, QStringLiteral("WHERE %1 IS NULL").arg(column)))
+                    throw OraError(2296, QStringLiteral("cannot enable (%1.) - null values found").arg(owner),
+                                   change.pos);
+                addNotNull(session, db, owner, t.id, change.column);
+            } else if (change.nullability == -1) {
+                if (!existing)
+                    throw OraError(1451,
+                                   QStringLiteral("column to be modified to NULL cannot be modified to NULL"),
+                                   change.pos);
+                // A SQLite NOT NULL made by CREATE TABLE would still refuse NULL.
+                Sql strict(db, QStringLiteral("SELECT \"notnull\" FROM pragma_table_info(?) WHERE name = ?"));
+                strict.bind(1, QStringLiteral("O%1").arg(t.id)).bind(2, change.column);
+                const bool sqliteNotNull = strict.step() && strict.integer(0) != 0;
+                strict.reset();
+                if (sqliteNotNull)
+                    throw Unimplemented(QStringLiteral("MODIFY NULL of a column created NOT NULL"),
+                                        change.pos);
+                dropConstraintRows(db, existing);
+                Sql col(db, QStringLiteral(
+                                "UPDATE \"SYS$COL\" SET NULLABLE = 'Y' WHERE OBJ_ID = ? AND COL_ID = ?"));
+                col.bind(1, t.id).bind(2, qint64(position)).run();
+            }
+        }
+    });
+}
+
+void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
+{
+    QStringList columns;
+    if (c.accept("COLUMN"))
+        columns << c.name();
+    else
+        columns = c.nameList();
+    if (c.accept("CASCADE"))
+        c.expect("CONSTRAINTS");
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
+        for (const QString& column : columns) {
+            if (!columnPosition(db, t.id, column))
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
+            Sql count(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
+            count.bind(1, t.id);
+            count.step();
+            if (count.integer(0) <= 1)
+                throw OraError(12983, QStringLiteral("cannot drop all columns in a table"), pos);
+            count.reset();
+            Sql key(db, QStringLiteral("SELECT 1 FROM \"SYS$PARTKEY\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
+            key.bind(1, t.id).bind(2, column);
+            if (key.step())
+                throw OraError(12984, QStringLiteral("cannot drop partitioning column"), pos);
+            key.reset();
+            // Constraints on the column go with it; one over other columns too stops the drop.
+            for (const auto& [conId, conColumns] : constraintsOn(db, t.id, column)) {
+                if (conColumns.size() > 1)
+                    throw OraError(12991, QStringLiteral("column is referenced in a multi-column constraint"),
+                                   pos);
+                Sql refs(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID = ?"));
+                refs.bind(1, conId);
+                std::vector<qint64> dependents;
+                while (refs.step())
+                    dependents.push_back(refs.integer(0));
+                refs.reset();
+                for (qint64 id : dependents)
+                    dropConstraintRows(db, id);
+                Sql index(db, QStringLiteral("SELECT INDEX_OBJ_ID FROM \"SYS$CONX\" WHERE CON_ID = ?"));
+                index.bind(1, conId);
+                const qint64 indexId = index.step() && !index.isNull(0) ? index.integer(0) : 0;
+                index.reset();
+                if (indexId)
+                    dropIndexObject(db, indexId);
+                dropConstraintRows(db, conId);
+            }
+            // Indexes over the column are dropped, as on the server.
+            for (qint64 indexId : tableIndexes(db, t.id)) {
+                Sql cols(db, QStringLiteral("SELECT COLUMNS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
+                cols.bind(1, indexId);
+                const bool uses = cols.step() && cols.text(0).split(QLatin1Char(',')).contains(column);
+                cols.reset();
+                if (uses)
+                    dropIndexObject(db, indexId);
+            }
+            dropConstraintTriggers(db, t.id);
+            ExecSqlite(
+                db,
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(tableName(t.id), SqliteQuote(column)));
+            const int position = columnPosition(db, t.id, column);
+            Sql del(db, QStringLiteral("DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+            del.bind(1, t.id).bind(2, column).run();
+            Sql shift(db, QStringLiteral(
+                              "UPDATE \"SYS$COL\" SET COL_ID = COL_ID - 1 WHERE OBJ_ID = ? AND COL_ID > ?"));
+            shift.bind(1, t.id).bind(2, qint64(position)).run();
+            Sql comment(db,
+                        QStringLiteral("DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
+            comment.bind(1, t.id).bind(2, column).run();
+        }
+    });
+}
+
+void renameColumn(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
+{
+    c.expect("COLUMN");
+    const QString from = c.name();
+    c.expect("TO");
+    const QString to = c.name();
+    CheckNameLength(session, to, pos);
+    c.expectEnd();
+    InDdl(session, [&](sqlite3* db) {
+        const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+        touchTable(session, db, t.id);
+        if (!columnPosition(db, t.id, from))
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(from), pos);
+        if (columnPosition(db, t.id, to))
+            throw OraError(957, QStringLiteral("duplicate column name"), pos);
+        dropConstraintTriggers(db, t.id);
+        ExecSqlite(db, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                           .arg(tableName(t.id), SqliteQuote(from), SqliteQuote(to)));
+        auto rename = [&](const QString& list) {
+            QStringList parts = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString& p : parts)
+                if (p == from)
+                    p = to;
+            return parts.join(QLatin1Char(','));
+        };
+        Sql col(db, QStringLiteral("UPDATE \"SYS$COL\" SET NAME = ? WHERE OBJ_ID = ? AND NAME = ?"));
+        col.bind(1, to).bind(2, t.id).bind(3, from).run();
+        Sql comment(db,
+                    QStringLiteral(
+                        "UPDATE \"SYS$COMMENT\" SET COLUMN_NAME = ? WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
+        comment.bind(1, to).bind(2, t.id).bind(3, from).run();
+        Sql key(db, QStringLiteral(
+                        "UPDATE \"SYS$PARTKEY\" SET COLUMN_NAME = ? WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
+        key.bind(1, to).bind(2, t.id).bind(3, from).run();
+        // Constraint and index column lists, and conditions that name the column.
+        static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_$#\"]+"));
+        std::vector<std::tuple<qint64, QString, QString>> constraints;
+        {
+            Sql find(db, QStringLiteral(
+                             "SELECT CON_ID, COLUMNS, SEARCH_CONDITION FROM \"SYS$CON\" WHERE OBJ_ID = ?"));
+            find.bind(1, t.id);
+            while (find.step())
+                constraints.emplace_back(find.integer(0), find.text(1), find.text(2));
+        }
+        for (auto& [id, columns, condition] : constraints) {
+            QString renamed;
+            int at = 0;
+            for (auto it = word.globalMatch(condition); it.hasNext();) {
+                const auto m = it.next();
+                renamed += condition.mid(at, m.capturedStart() - at);
+                const QString w = m.captured();
+                renamed += w == from || w == QStringLiteral("\"%1\"").arg(from)
+                               ? (w.startsWith(QLatin1Char('"')) ? QStringLiteral("\"%1\"").arg(to) : to)
+                               : w;
+                at = m.capturedEnd();
+            }
+            renamed += condition.mid(at);
+            Sql update(db, QStringLiteral(
+                               "UPDATE \"SYS$CON\" SET COLUMNS = ?, SEARCH_CONDITION = ? WHERE CON_ID = ?"));
+            update.bind(1, rename(columns))
+                .bind(2, condition.isNull() ? QString() : renamed)
+                .bind(3, id)
+                .run();
+        }
+        for (qint64 indexId : tableIndexes(db, t.id)) {
+            Sql cols(db, QStringLiteral("SELECT COLUMNS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
+            cols.bind(1, indexId);
+            const QString list = cols.step() ? cols.text(0) : QString();
+            cols.reset();
+            Sql update(db, QStringLiteral("UPDATE \"SYS$IND\" SET COLUMNS = ? WHERE OBJ_ID = ?"));
+            update.bind(1, rename(list)).bind(2, indexId).run();
+        }
+    });
+}
+
+} // namespace
+
 void AlterTable(SampleSession& session, Cursor& c)
 {
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
-    auto table = [&](sqlite3* db) { return TableToChange(session, db, owner, name, pos); };
+    auto table = [&](sqlite3* db) {
+        return TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
+    };
+    if (c.at("ADD") && !c.at("CONSTRAINT", 1) && !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1) &&
+        !c.at("FOREIGN", 1) && !c.at("CHECK", 1) && !c.at("PARTITION", 1) && !c.at("SUPPLEMENTAL", 1)) {
+        c.take();
+        return addColumns(session, c, owner, name, pos);
+    }
+    if (c.at("MODIFY") && !c.at("CONSTRAINT", 1) && !c.at("PARTITION", 1) && !c.at("SUBPARTITION", 1) &&
+        !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1)) {
+        c.take();
+        return modifyColumns(session, c, owner, name, pos);
+    }
+    if (c.at("DROP") && (c.at("COLUMN", 1) || c.at("(", 1))) {
+        c.take();
+        return dropColumns(session, c, owner, name, pos);
+    }
+    if (c.at("RENAME") && c.at("COLUMN", 1)) {
+        c.take();
+        return renameColumn(session, c, owner, name, pos);
+    }
     if (c.accept("RENAME")) {
         c.expect("TO");
         const QString to = c.name(903);
@@ -674,6 +1164,9 @@ void AlterTable(SampleSession& session, Cursor& c)
             }
             Sql on(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'ENABLED' WHERE CON_ID = ?"));
             on.bind(1, k->id).run();
+            // Rows written while the constraint was off must pass it now.
+            if (validate && !key)
+                ValidateConstraint(session, k->id);
             Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, ?) "
                                      "ON CONFLICT(CON_ID) DO UPDATE SET VALIDATED = excluded.VALIDATED"));
             x.bind(1, k->id)

@@ -3,6 +3,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -299,20 +300,48 @@ QString Now(SampleSession& session)
     return CanonicalDate(session.context().statementTime);
 }
 
-QString TargetSchema(SampleSession& session, const QString& schema, int pos)
+void CheckSchemaRights(SampleSession& session, const QString& owner, int pos, const QString& anyPrivilege)
+{
+    const SessionContext& ctx = session.context();
+    if (owner == ctx.userName || ctx.isDba)
+        return;
+    if (anyPrivilege.isEmpty() || !HasSystemPrivilege(session, anyPrivilege))
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+}
+
+bool HasSystemPrivilege(SampleSession& session, const QString& privilege)
+{
+    const SessionContext& ctx = session.context();
+    if (ctx.isDba || ctx.sysdba)
+        return true;
+    Sql held(session.connection(),
+             QStringLiteral(
+                 "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
+                 "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
+                 "SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R) "
+                 "UNION ALL SELECT 1 FROM R WHERE NAME = 'DBA'"));
+    held.bind(1, ctx.userName).bind(2, privilege);
+    return held.step();
+}
+
+void RequireSystemPrivilege(SampleSession& session, const QStringList& privileges, int pos)
+{
+    for (const QString& privilege : privileges)
+        if (HasSystemPrivilege(session, privilege))
+            return;
+    throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+}
+
+QString CreationSchema(SampleSession& session, const QString& schema, const QString& kind, int pos)
 {
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     if (!session.database().userExists(owner))
         throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(owner), pos);
-    CheckSchemaRights(session, owner, pos);
+    QStringList privileges{QStringLiteral("CREATE ANY ") + kind};
+    if (owner == session.context().userName)
+        privileges.prepend(QStringLiteral("CREATE ") + kind);
+    RequireSystemPrivilege(session, privileges, pos);
     return owner;
-}
-
-void CheckSchemaRights(SampleSession& session, const QString& owner, int pos)
-{
-    const SessionContext& ctx = session.context();
-    if (owner != ctx.userName && !ctx.isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
 }
 
 bool ServerAtLeast(SampleSession& session, const char* since)
@@ -361,10 +390,11 @@ QString firstWord(const QString& sql)
 
 bool IsInterpretedDdl(const QString& sql)
 {
-    static const QStringList words = {
-        QStringLiteral("CREATE"),  QStringLiteral("DROP"),    QStringLiteral("ALTER"),
-        QStringLiteral("COMMENT"), QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
-        QStringLiteral("RENAME"),  QStringLiteral("ANALYZE"), QStringLiteral("PURGE")};
+    static const QStringList words = {QStringLiteral("CREATE"), QStringLiteral("DROP"),
+                                      QStringLiteral("ALTER"),  QStringLiteral("COMMENT"),
+                                      QStringLiteral("GRANT"),  QStringLiteral("REVOKE"),
+                                      QStringLiteral("RENAME"), QStringLiteral("ANALYZE"),
+                                      QStringLiteral("PURGE"),  QStringLiteral("TRUNCATE")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
         return ddl::destroyBlock().match(sql).hasMatch();
@@ -429,6 +459,31 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         QString what = QStringLiteral("CREATE");
         if (c.peek().kind == TokenKind::Ident)
             what += QLatin1Char(' ') + c.peek().text;
+        // A kind the interpreter does not take still needs its privilege first, as on the
+        // server.
+        static const QHash<QString, QString> privileges = {
+            {QStringLiteral("PROCEDURE"), QStringLiteral("PROCEDURE")},
+            {QStringLiteral("FUNCTION"), QStringLiteral("PROCEDURE")},
+            {QStringLiteral("PACKAGE"), QStringLiteral("PROCEDURE")},
+            {QStringLiteral("TRIGGER"), QStringLiteral("TRIGGER")},
+            {QStringLiteral("TYPE"), QStringLiteral("TYPE")},
+            {QStringLiteral("MATERIALIZED"), QStringLiteral("MATERIALIZED VIEW")},
+            {QStringLiteral("CLUSTER"), QStringLiteral("CLUSTER")},
+        };
+        const auto kind = privileges.constFind(c.peek().text);
+        if (!isPublic && c.peek().kind == TokenKind::Ident && kind != privileges.constEnd()) {
+            c.take();
+            if (kind.key() == QLatin1String("MATERIALIZED"))
+                c.accept("VIEW");
+            c.accept("BODY");
+            if (!c.at("LOG")) {
+                const int namePos = c.pos();
+                const auto [schema, name] = c.qualified(903);
+                Q_UNUSED(name);
+                CreationSchema(session, schema, kind.value(), namePos);
+            }
+            throw Unimplemented(what, first.pos + 1);
+        }
         throw Unimplemented(what, first.pos + 1);
     }
     if (first.is("DROP"))
@@ -443,6 +498,11 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         return Rename(session, c);
     if (first.is("PURGE"))
         return Purge(session, c);
+    if (first.is("TRUNCATE")) {
+        if (c.accept("TABLE"))
+            return Truncate(session, c);
+        throw Unimplemented(QStringLiteral("TRUNCATE ") + c.peek().text, first.pos + 1);
+    }
     if (first.is("ANALYZE"))
         return Analyze(session, c);
     if (first.is("ALTER")) {

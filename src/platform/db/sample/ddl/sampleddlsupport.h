@@ -99,12 +99,19 @@ std::optional<Object> FindInNamespace(sqlite3* db, const QString& owner, const Q
 qint64 AddObject(SampleSession& session, const QString& owner, const QString& name, const QString& type,
                  int ns, const QString& status = QStringLiteral("VALID"));
 
+// Brings the SQLite triggers that enforce the enabled CHECK, NOT NULL and foreign-key
+// constraints in line with the catalog (after every DDL).
+void SyncConstraintTriggers(SampleSession& session);
+// ORA-02293 / ORA-02298 when existing rows break an enabled CHECK or foreign key.
+void ValidateConstraint(SampleSession& session, qint64 conId);
+
 // Runs `work` as one DDL transaction of the session (pending work was committed).
 template <typename F> void InDdl(SampleSession& session, F&& work)
 {
     session.beginDdl();
     try {
         work(session.connection());
+        SyncConstraintTriggers(session);
     } catch (...) {
         session.endDdl(false);
         throw;
@@ -115,10 +122,19 @@ template <typename F> void InDdl(SampleSession& session, F&& work)
 // The statement time as the catalog stores dates.
 QString Now(SampleSession& session);
 
-// The schema a DDL statement names (the current schema when none) and the rights check:
-// another schema needs the DBA role (the ANY privileges), else ORA-01031.
-QString TargetSchema(SampleSession& session, const QString& schema, int pos);
-void CheckSchemaRights(SampleSession& session, const QString& owner, int pos);
+// The rights check of a DDL statement on an object that exists: another schema needs the
+// DBA role or the given ANY privilege (DROP ANY TABLE ...), else ORA-01031.
+void CheckSchemaRights(SampleSession& session, const QString& owner, int pos,
+                       const QString& anyPrivilege = QString());
+// The schema a CREATE names (the current schema when none) and the rights check for an
+// object of a kind (TABLE, VIEW, SEQUENCE ...): CREATE <kind> in
+// one's own schema, or CREATE ANY <kind> in any, held directly or through a role.
+QString CreationSchema(SampleSession& session, const QString& schema, const QString& kind, int pos);
+// A system privilege held directly, through a role (nested roles, PUBLIC) or with the DBA
+// role, which holds them all.
+bool HasSystemPrivilege(SampleSession& session, const QString& privilege);
+// ORA-01031 unless the session holds one of the privileges.
+void RequireSystemPrivilege(SampleSession& session, const QStringList& privileges, int pos);
 
 // Whether the server version of the database knob is at least `since`.
 bool ServerAtLeast(SampleSession& session, const char* since);
@@ -128,6 +144,12 @@ void CheckNameLength(SampleSession& session, const QString& name, int pos);
 
 // The recycle bin's name of a dropped object: BIN$ + 24 characters + $0.
 QString RecycleBinName();
+
+// A column's type after its name in CREATE or ALTER TABLE ("NUMBER(8,2)", "VARCHAR2(40 CHAR)").
+void ParseColumnType(Cursor& c, ColumnSpec& col);
+// The catalog row of a table column.
+void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
+                  bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText);
 
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
@@ -145,6 +167,7 @@ void Revoke(SampleSession& session, Cursor& c);
 void Drop(SampleSession& session, Cursor& c);
 void Purge(SampleSession& session, Cursor& c);
 void Rename(SampleSession& session, Cursor& c);
+void Truncate(SampleSession& session, Cursor& c);
 void AlterTable(SampleSession& session, Cursor& c);
 void AlterIndex(SampleSession& session, Cursor& c);
 void AlterCompile(SampleSession& session, Cursor& c);

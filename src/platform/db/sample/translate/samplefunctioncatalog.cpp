@@ -1,8 +1,10 @@
 #include "platform/db/sample/samplefunctioncatalog.h"
 
+#include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/translate/sampletranslator_p.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace sample {
 
@@ -363,6 +365,90 @@ Out sysContext(FunctionCall& call)
     return o;
 }
 
+// CAST(expr AS type) to the scalar types a column can have; the value takes the type's
+// scale, and a text must fit its length (ORA-25137), as on the server.
+Out cast(FunctionCall& call)
+{
+    const Expr& typeText = call.argExpr(1);
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^([A-Z_][A-Z_0-9]*(?: [A-Z_][A-Z_0-9]*)?)(?: \( (\d+)(?: , (-?\d+))?(?: (CHAR|BYTE))? \))?$)"));
+    const QRegularExpressionMatch m = shape.match(typeText.text);
+    if (!m.hasMatch())
+        throw Unimplemented(QStringLiteral("CAST AS ") + typeText.text, typeText.pos + 1);
+    ColumnSpec spec;
+    spec.typeName =
+        m.captured(1) == QLatin1String("DOUBLE PRECISION") ? QStringLiteral("FLOAT") : m.captured(1);
+    spec.length = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    spec.scale = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
+    spec.charUnits = m.captured(4) == QLatin1String("CHAR");
+    spec.pos = typeText.pos;
+    const SqlType target = ResolveColumnType(spec).type;
+    translator::Translator& t = call.translator;
+    Out v = call.arg(0);
+    Out o;
+    if (target.isNumeric()) {
+        o = t.toNumber(v);
+        if (target.type == OraType::Number && target.scale != -127)
+            o.sql = QStringLiteral("ora_round(%1, %2)").arg(o.sql).arg(target.scale);
+    } else if (target.type == OraType::Date || target.type == OraType::Timestamp) {
+        if (v.type.isDatetime() && !v.isBind) {
+            o = v;
+            if (target.type == OraType::Date && v.type.type != OraType::Date)
+                o.sql = QStringLiteral("substr(%1, 1, 19)").arg(v.sql);
+            else if (target.type == OraType::Timestamp && v.type.type == OraType::Date)
+                o.sql = QStringLiteral("(%1 || '.000000')").arg(v.sql);
+        } else {
+            o = t.convertTo(v, SqlType::date());
+            if (target.type == OraType::Timestamp)
+                o.sql = QStringLiteral("(%1 || '.000000')").arg(o.sql);
+        }
+    } else if (target.type == OraType::Varchar2 || target.type == OraType::NVarchar2 ||
+               target.type == OraType::Char || target.type == OraType::NChar) {
+        o = t.toText(v);
+        const bool blank = target.type == OraType::Char || target.type == OraType::NChar;
+        o.sql = QStringLiteral("ora_cast_text(%1, %2, %3, %4)")
+                    .arg(o.sql)
+                    .arg(target.charSemantics ? target.charLength : target.byteSize)
+                    .arg(target.charSemantics ? 1 : 0)
+                    .arg(blank ? 1 : 0);
+    } else {
+        throw Unimplemented(QStringLiteral("CAST AS ") + target.name(), typeText.pos + 1);
+    }
+    o.type = target;
+    o.isBind = false;
+    o.isLiteral = false;
+    return o;
+}
+
+// EXTRACT(field FROM datetime): YEAR, MONTH, DAY of a DATE; HOUR, MINUTE, SECOND of a
+// TIMESTAMP too (a DATE has none: ORA-30076).
+Out extract(FunctionCall& call)
+{
+    const QString field = call.argExpr(0).text;
+    static const QHash<QString, std::pair<int, int>> places = {
+        {QStringLiteral("YEAR"), {1, 4}},    {QStringLiteral("MONTH"), {6, 2}},
+        {QStringLiteral("DAY"), {9, 2}},     {QStringLiteral("HOUR"), {12, 2}},
+        {QStringLiteral("MINUTE"), {15, 2}}, {QStringLiteral("SECOND"), {18, 9}}};
+    const auto place = places.constFind(field);
+    if (place == places.constEnd())
+        throw Unimplemented(QStringLiteral("EXTRACT ") + field, call.argExpr(0).pos + 1);
+    Out v = call.arg(1);
+    if (!v.type.isDatetime())
+        v = call.translator.convertTo(v, SqlType::date());
+    if (v.type.type == OraType::Date && place->first > 10)
+        throw OraError(30076, QStringLiteral("invalid extract field for extract source"),
+                       call.argExpr(0).pos + 1);
+    Out o;
+    o.sql = field == QLatin1String("SECOND")
+                ? QStringLiteral("ora_num(CAST(substr(%1, 18) AS REAL))").arg(v.sql)
+                : QStringLiteral("CAST(substr(%1, %2, %3) AS INTEGER)")
+                      .arg(v.sql)
+                      .arg(place->first)
+                      .arg(place->second);
+    o.type = SqlType::number();
+    return o;
+}
+
 OracleFunction special(const char* name, int minArguments, int maxArguments,
                        std::vector<ArgumentKind> arguments, Out (*translate)(FunctionCall&),
                        FunctionKind kind = FunctionKind::Scalar)
@@ -427,6 +513,8 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("TO_DATE", 1, 3, {A::Text}, toDate));
     f.push_back(special("TO_TIMESTAMP", 1, 3, {A::Text}, toDate));
     f.push_back(special("TO_NUMBER", 1, 3, {A::AsIs, A::Text}, toNumber));
+    f.push_back(special("CAST", 2, 2, {A::AsIs, A::AsIs}, cast));
+    f.push_back(special("EXTRACT", 2, 2, {A::AsIs, A::AsIs}, extract));
     f.push_back(
         plain("RAWTOHEX", 1, 1, {A::AsIs}, ResultKind::Varchar2, QStringLiteral("ora_rawtohex"), 4000));
     f.push_back(plain("HEXTORAW", 1, 1, {A::Text}, ResultKind::Raw, QStringLiteral("ora_hextoraw"), 2000));

@@ -59,7 +59,7 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         inner = Translate(view.text, m_db, owner);
     } catch (const EDatabaseError& e) {
         --depth;
-        if (e.errorCode() == 1731)
+        if (e.errorCode() == 1731 || e.errorCode() == 3095)
             throw;
         throw broken();
     }

@@ -121,14 +121,50 @@ Out Translator::compare(const QString& op, Out a, Out b)
     return r;
 }
 
+Out Translator::sequenceValue(const Expr& e)
+{
+    const QStringList& parts = e.parts;
+    const QString schema = parts.size() == 3 ? parts.first() : QString();
+    const QString name = parts.at(parts.size() - 2);
+    std::optional<SequenceDef> sequence =
+        m_db.findSequence(schema.isEmpty() ? m_session.schema : schema, name);
+    if (!sequence && schema.isEmpty()) {
+        // A private synonym, then a public one.
+        std::optional<SynonymDef> synonym = m_db.findSynonym(m_session.schema, name);
+        if (!synonym)
+            synonym = m_db.findSynonym(QStringLiteral("PUBLIC"), name);
+        if (synonym && synonym->dbLink.isEmpty())
+            sequence = m_db.findSequence(synonym->tableOwner, synonym->tableName);
+    }
+    if (sequence && sequence->owner != m_session.userName && !m_session.isDba &&
+        !m_db.hasTablePrivilege(m_session.userName, sequence->objectId, QStringLiteral("SELECT")))
+        sequence.reset();
+    if (!sequence)
+        throw OraError(2289, QStringLiteral("sequence does not exist"), e.pos + 1);
+    Out o;
+    o.type = SqlType::number();
+    // A statement takes one value per row however often it names NEXTVAL: the first
+    // reference advances the sequence, the others read that value back.
+    if (parts.last() == QLatin1String("NEXTVAL") && !m_sequencesAdvanced.contains(sequence->objectId)) {
+        m_sequencesAdvanced.insert(sequence->objectId);
+        o.sql = QStringLiteral("ora_nextval(%1, %2, %3)")
+                    .arg(sequence->objectId)
+                    .arg(quoteLiteral(sequence->owner), quoteLiteral(sequence->name));
+    } else {
+        o.sql =
+            QStringLiteral("ora_currval(%1, %2)").arg(sequence->objectId).arg(quoteLiteral(sequence->name));
+    }
+    return o;
+}
+
 Out Translator::column(const Expr& e, Scope& scope)
 {
     const QStringList& parts = e.parts;
     if (parts.size() > 3)
         throw OraError(904, invalidIdentifier(parts), e.pos + 1);
     const QString name = parts.last();
-    if (name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL"))
-        throw Unimplemented(QStringLiteral("sequence ") + name, e.pos + 1);
+    if ((name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL")) && parts.size() >= 2)
+        return sequenceValue(e);
     checkIdentifier(name, e.pos);
     if (e.outerMark && !m_outerAllowed)
         throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"),
@@ -273,7 +309,10 @@ Out Translator::expr(const Expr& e, Scope& scope)
         return o;
     }
     case ExprKind::Unary: {
-        o = toNumber(expr(*e.args[0], scope));
+        o = expr(*e.args[0], scope);
+        if (o.type.type == OraType::IntervalDS)
+            throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
+        o = toNumber(o);
         if (e.text == QLatin1String("-"))
             o.sql = QStringLiteral("(-%1)").arg(o.sql);
         o.isLiteral = false;
@@ -283,13 +322,26 @@ Out Translator::expr(const Expr& e, Scope& scope)
         Out a = expr(*e.args[0], scope);
         Out b = expr(*e.args[1], scope);
         const QString& op = e.text;
+        if (a.type.type == OraType::IntervalDS || b.type.type == OraType::IntervalDS)
+            throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
         if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
             (a.type.isDatetime() || b.type.isDatetime())) {
             if (a.type.isDatetime() && b.type.isDatetime() && !a.isBind && !b.isBind) {
                 if (op == QLatin1String("+"))
                     throw OraError(975, QStringLiteral("date + date not allowed"), e.pos + 1);
-                o.sql = QStringLiteral("ora_date_diff(%1, %2)").arg(a.sql, b.sql);
-                o.type = SqlType::number();
+                // DATE - DATE is a number of days; with a TIMESTAMP it is an INTERVAL DAY TO
+                // SECOND.
+                if (a.type.type == OraType::Date && b.type.type == OraType::Date) {
+                    o.sql = QStringLiteral("ora_date_diff(%1, %2)").arg(a.sql, b.sql);
+                    o.type = SqlType::number();
+                } else {
+                    o.sql = QStringLiteral("ora_timestamp_diff(%1, %2)").arg(a.sql, b.sql);
+                    o.type = SqlType::varchar2(26);
+                    o.type.type = OraType::IntervalDS;
+                    o.type.precision = 9;
+                    o.type.scale = 6;
+                    o.type.byteSize = 11;
+                }
                 return o;
             }
             if (b.type.isDatetime() && !a.type.isDatetime()) {
@@ -426,18 +478,16 @@ Out Translator::expr(const Expr& e, Scope& scope)
     case ExprKind::Subquery: {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> tys;
-        QString sub = query(*e.sub, &scope, &cols, &tys, false);
-        if (cols.size() != 1)
-            throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
         const Select& s = *e.sub;
         const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct &&
                                 s.items.size() == 1 && !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
                                 !s.having;
-        if (plainBlock) {
-            // One row at most, as Oracle requires of a scalar subquery.
-            m_singleRow = true;
-            sub = query(*e.sub, &scope, nullptr, nullptr, false);
-        }
+        // One row at most, as Oracle requires of a scalar subquery. Translated once: a second
+        // pass per level doubled the work at every level of nested subqueries.
+        m_singleRow = plainBlock;
+        const QString sub = query(*e.sub, &scope, &cols, &tys, false);
+        if (cols.size() != 1)
+            throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
         o.sql = QStringLiteral("(%1)").arg(sub);
         o.type = tys[0];
         return o;

@@ -58,6 +58,8 @@ public:
     }
 
     std::shared_ptr<Translation> run(const QString& sql);
+    // A condition over one row of a table (constraint checks).
+    QString rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias);
 
     // Expressions, for the function catalogue as well.
     Out expr(const Expr& e, Scope& scope);
@@ -87,6 +89,7 @@ private:
 
     // Expressions
     Out column(const Expr& e, Scope& scope);
+    Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
     Out compare(const QString& op, Out a, Out b);
     int bindSlot(const QString& name);
@@ -102,9 +105,10 @@ private:
     const SessionContext& m_session;
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
-    bool m_singleRow = false;     // the next query block is a scalar subquery
-    bool m_rownumAllowed = false; // ROWNUM numbers the rows of a select list
-    bool m_outerAllowed = false;  // translating the ON condition built from (+)
+    bool m_singleRow = false;         // the next query block is a scalar subquery
+    bool m_rownumAllowed = false;     // ROWNUM numbers the rows of a select list
+    bool m_outerAllowed = false;      // translating the ON condition built from (+)
+    QSet<qint64> m_sequencesAdvanced; // NEXTVAL already taken by this statement
 };
 
 // One call of a catalogued function, as its translation sees it.

@@ -1,0 +1,355 @@
+// Enforcement of the enabled CHECK, NOT NULL and foreign-key constraints: SQLite triggers
+// kept in line with the catalog after every DDL. CHECK and NOT NULL look at the row itself;
+// foreign keys leave their checks to the end of the statement (ora_key_check), as Oracle
+// checks keys once the whole statement has run; ON DELETE CASCADE and SET NULL act per
+// deleted parent row.
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/sampletranslator.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <map>
+
+namespace sample::ddl {
+
+namespace {
+
+// One enabled CHECK or foreign-key constraint of a table in use.
+struct Constraint
+{
+    qint64 id = 0;
+    QString owner;
+    QString name;
+    QString type; // C, R
+    qint64 tableId = 0;
+    QString tableOwner;
+    QString tableName;
+    QStringList columns;
+    QString condition;
+    QString deleteRule;
+    qint64 parentId = 0;
+    QStringList parentColumns;
+};
+
+QString sqlLiteral(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString table(qint64 id)
+{
+    return SqliteQuote(QStringLiteral("O%1").arg(id));
+}
+
+QString trigger(qint64 conId, const char* event)
+{
+    return SqliteQuote(QStringLiteral("K$%1$%2").arg(conId).arg(QLatin1String(event)));
+}
+
+// "A" = ?1 AND "B" = ?2, or with the values of a trigger row: "A" = OLD."X" ...
+QString keyMatch(const QStringList& columns, const QStringList& values)
+{
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i)
+        terms << SqliteQuote(columns[i]) + QStringLiteral(" = ") + values[i];
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QStringList parameters(int count)
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << QStringLiteral("?%1").arg(i);
+    return out;
+}
+
+QStringList rowValues(const QString& row, const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        out << row + QLatin1Char('.') + SqliteQuote(c);
+    return out;
+}
+
+QString notNullColumn(const Constraint& k)
+{
+    if (k.columns.size() == 1 && k.condition == QStringLiteral("\"%1\" IS NOT NULL").arg(k.columns.first()))
+        return k.columns.first();
+    return QString();
+}
+
+std::vector<Constraint> enforcedConstraints(sqlite3* db)
+{
+    QSet<qint64> tables;
+    {
+        Sql present(db, QStringLiteral(
+                            "SELECT NAME FROM sqlite_master WHERE TYPE = 'table' AND NAME GLOB 'O[0-9]*'"));
+        while (present.step())
+            tables.insert(present.text(0).mid(1).toLongLong());
+    }
+    // Constraints of tables in the recycle bin, and keys referring to them, are not enforced.
+    Sql find(db, QStringLiteral(
+                     "SELECT C.CON_ID, C.OWNER, C.NAME, C.TYPE, C.OBJ_ID, O.OWNER, O.NAME, C.COLUMNS, "
+                     "C.SEARCH_CONDITION, X.DELETE_RULE, R.OBJ_ID, R.COLUMNS "
+                     "FROM \"SYS$CON\" C JOIN \"SYS$OBJ\" O ON O.OBJ_ID = C.OBJ_ID AND O.TYPE = 'TABLE' "
+                     "LEFT JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
+                     "LEFT JOIN \"SYS$CON\" R ON R.CON_ID = X.R_CON_ID "
+                     "WHERE C.STATUS = 'ENABLED' AND C.TYPE IN ('C', 'R') "
+                     "AND C.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
+                     "AND (C.TYPE = 'C' OR (R.OBJ_ID IS NOT NULL AND "
+                     "R.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\"))) "
+                     "ORDER BY C.CON_ID"));
+    std::vector<Constraint> out;
+    while (find.step()) {
+        Constraint k;
+        k.id = find.integer(0);
+        k.owner = find.text(1);
+        k.name = find.text(2);
+        k.type = find.text(3);
+        k.tableId = find.integer(4);
+        k.tableOwner = find.text(5);
+        k.tableName = find.text(6);
+        k.columns = find.text(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        k.condition = find.text(8);
+        k.deleteRule = find.text(9);
+        k.parentId = find.isNull(10) ? 0 : find.integer(10);
+        k.parentColumns = find.text(11).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!tables.contains(k.tableId) || (k.type == QLatin1String("R") && !tables.contains(k.parentId)))
+            continue;
+        if (k.type == QLatin1String("R") && k.columns.size() != k.parentColumns.size())
+            continue;
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+// The triggers of one constraint, by name.
+class TriggerSet
+{
+public:
+    TriggerSet(SampleSession& session)
+        : m_session(session)
+    {
+    }
+
+    void add(const Constraint& k)
+    {
+        if (k.type == QLatin1String("R"))
+            foreignKey(k);
+        else if (!notNullColumn(k).isEmpty())
+            notNull(k, notNullColumn(k));
+        else
+            check(k);
+    }
+
+    const std::map<QString, QString>& triggers() const { return m_triggers; }
+
+private:
+    void put(const QString& name, const QString& sql) { m_triggers[name] = sql; }
+
+    QString qualifiedColumn(const Constraint& k, const QString& column) const
+    {
+        return QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(k.tableOwner, k.tableName, column);
+    }
+
+    void notNull(const Constraint& k, const QString& column)
+    {
+        const QString value = QStringLiteral("NEW.") + SqliteQuote(column);
+        put(trigger(k.id, "I"),
+            QStringLiteral(
+                "CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 IS NULL BEGIN SELECT RAISE(ABORT, %4); END")
+                .arg(trigger(k.id, "I"), table(k.tableId), value,
+                     sqlLiteral(QStringLiteral("ORA-01400: cannot insert NULL into (%1)")
+                                    .arg(qualifiedColumn(k, column)))));
+        put(trigger(k.id, "U"), QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 IS NULL "
+                                               "BEGIN SELECT RAISE(ABORT, %5); END")
+                                    .arg(trigger(k.id, "U"), SqliteQuote(column), table(k.tableId), value,
+                                         sqlLiteral(QStringLiteral("ORA-01407: cannot update (%1) to NULL")
+                                                        .arg(qualifiedColumn(k, column)))));
+    }
+
+    void check(const Constraint& k)
+    {
+        auto it = m_tables.find(k.tableId);
+        if (it == m_tables.end())
+            it = m_tables.insert(k.tableId,
+                                 LoadTableDef(m_session.connection(), k.tableId, k.tableOwner, k.tableName));
+        const QString condition = TranslateRowCondition(k.condition, **it, QStringLiteral("NEW"),
+                                                        m_session.database(), m_session.context());
+        const QString raise =
+            sqlLiteral(QStringLiteral("ORA-02290: check constraint (%1.%2) violated").arg(k.owner, k.name));
+        for (const char* event : {"I", "U"}) {
+            put(trigger(k.id, event),
+                QStringLiteral(
+                    "CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NOT (%4) BEGIN SELECT RAISE(ABORT, %5); END")
+                    .arg(trigger(k.id, event), QLatin1String(*event == 'I' ? "INSERT" : "UPDATE"),
+                         table(k.tableId), condition, raise));
+        }
+    }
+
+    void foreignKey(const Constraint& k)
+    {
+        const QString child = table(k.tableId);
+        const QString parent = table(k.parentId);
+        const QString name = QStringLiteral("%1.%2").arg(k.owner, k.name);
+        const QStringList params = parameters(k.columns.size());
+
+        // A new or changed child row needs its parent (a key with a NULL part needs none).
+        const QString parentMissing = QStringLiteral("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                          .arg(parent, keyMatch(k.parentColumns, params));
+        const QString noParent =
+            QStringLiteral("ORA-02291: integrity constraint (%1) violated - parent key not found").arg(name);
+        QStringList notNull;
+        for (const QString& v : rowValues(QStringLiteral("NEW"), k.columns))
+            notNull << v + QStringLiteral(" IS NOT NULL");
+        const QString childCheck =
+            QStringLiteral("SELECT ora_key_check(%1, %2, %3)")
+                .arg(sqlLiteral(parentMissing), sqlLiteral(noParent),
+                     rowValues(QStringLiteral("NEW"), k.columns).join(QStringLiteral(", ")));
+        QStringList childColumns;
+        for (const QString& c : k.columns)
+            childColumns << SqliteQuote(c);
+        put(trigger(k.id, "I"),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4; END")
+                .arg(trigger(k.id, "I"), child, notNull.join(QStringLiteral(" AND ")), childCheck));
+        put(trigger(k.id, "U"),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5; END")
+                .arg(trigger(k.id, "U"), childColumns.join(QStringLiteral(", ")), child,
+                     notNull.join(QStringLiteral(" AND ")), childCheck));
+
+        // A parent key that goes away must leave no child behind (unless another parent row
+        // took the key over in the same statement).
+        const QString childLeft =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4) LIMIT 1")
+                .arg(child, keyMatch(k.columns, params), parent, keyMatch(k.parentColumns, params));
+        const QString childFound =
+            QStringLiteral("ORA-02292: integrity constraint (%1) violated - child record found").arg(name);
+        const QString parentCheck =
+            QStringLiteral("SELECT ora_key_check(%1, %2, %3)")
+                .arg(sqlLiteral(childLeft), sqlLiteral(childFound),
+                     rowValues(QStringLiteral("OLD"), k.parentColumns).join(QStringLiteral(", ")));
+        QStringList parentColumns, changed;
+        for (const QString& c : k.parentColumns) {
+            parentColumns << SqliteQuote(c);
+            changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqliteQuote(c));
+        }
+        put(trigger(k.id, "PU"),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5; END")
+                .arg(trigger(k.id, "PU"), parentColumns.join(QStringLiteral(", ")), parent,
+                     changed.join(QStringLiteral(" OR ")), parentCheck));
+        const QString match = keyMatch(k.columns, rowValues(QStringLiteral("OLD"), k.parentColumns));
+        QString action;
+        if (k.deleteRule == QLatin1String("CASCADE")) {
+            action = QStringLiteral("DELETE FROM %1 WHERE %2").arg(child, match);
+        } else if (k.deleteRule == QLatin1String("SET NULL")) {
+            QStringList sets;
+            for (const QString& c : childColumns)
+                sets << c + QStringLiteral(" = NULL");
+            action = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(child, sets.join(QStringLiteral(", ")), match);
+        } else {
+            action = parentCheck;
+        }
+        put(trigger(k.id, "PD"), QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3; END")
+                                     .arg(trigger(k.id, "PD"), parent, action));
+    }
+
+    SampleSession& m_session;
+    std::map<QString, QString> m_triggers;
+    QHash<qint64, std::shared_ptr<TableDef>> m_tables;
+};
+
+} // namespace
+
+void SyncConstraintTriggers(SampleSession& session)
+{
+    sqlite3* db = session.connection();
+    TriggerSet wanted(session);
+    for (const Constraint& k : enforcedConstraints(db))
+        wanted.add(k);
+    std::map<QString, QString> existing;
+    {
+        Sql find(db, QStringLiteral(
+                         "SELECT NAME, SQL FROM sqlite_master WHERE TYPE = 'trigger' AND NAME GLOB 'K$*'"));
+        while (find.step())
+            existing[SqliteQuote(find.text(0))] = find.text(1);
+    }
+    for (const auto& [name, sql] : existing) {
+        const auto it = wanted.triggers().find(name);
+        if (it == wanted.triggers().end() || it->second != sql)
+            ExecSqlite(db, QStringLiteral("DROP TRIGGER ") + name);
+    }
+    for (const auto& [name, sql] : wanted.triggers()) {
+        const auto it = existing.find(name);
+        if (it == existing.end() || it->second != sql)
+            ExecSqlite(db, sql);
+    }
+}
+
+void ValidateConstraint(SampleSession& session, qint64 conId)
+{
+    sqlite3* db = session.connection();
+    for (const Constraint& k : enforcedConstraints(db)) {
+        if (k.id != conId)
+            continue;
+        const QString name = QStringLiteral("%1.%2").arg(k.owner, k.name);
+        if (k.type == QLatin1String("R")) {
+            QStringList notNull;
+            for (const QString& v : rowValues(QStringLiteral("C"), k.columns))
+                notNull << v + QStringLiteral(" IS NOT NULL");
+            Sql orphan(
+                db,
+                QStringLiteral("SELECT 1 FROM %1 AS C WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4) "
+                               "LIMIT 1")
+                    .arg(table(k.tableId), notNull.join(QStringLiteral(" AND ")), table(k.parentId),
+                         keyMatch(k.parentColumns, rowValues(QStringLiteral("C"), k.columns))));
+            if (orphan.step())
+                throw OraError(2298,
+                               QStringLiteral("cannot validate (%1) - parent keys not found").arg(name));
+            continue;
+        }
+        const auto def = LoadTableDef(db, k.tableId, k.tableOwner, k.tableName);
+        const QString column = notNullColumn(k);
+        const QString condition = column.isEmpty()
+                                      ? TranslateRowCondition(k.condition, *def, QStringLiteral("NEW"),
+                                                              session.database(), session.context())
+                                      : QStringLiteral("\"NEW\".%1 IS NOT NULL").arg(SqliteQuote(column));
+        Sql broken(db, QStringLiteral("SELECT 1 FROM %1 AS \"NEW\" WHERE NOT (%2) LIMIT 1")
+                           .arg(table(k.tableId), condition));
+        if (broken.step())
+            throw OraError(2293,
+                           QStringLiteral("cannot validate (%1) - check constraint violated").arg(name));
+    }
+}
+
+} // namespace sample::ddl
+
+namespace sample {
+
+void EnsureConstraintTriggers(SampleSession& session)
+{
+    {
+        ddl::Sql flag(session.connection(),
+                      QStringLiteral("SELECT 1 FROM \"SYS$CONFIG\" WHERE NAME = 'CONSTRAINT_TRIGGERS'"));
+        if (flag.step())
+            return;
+    }
+    try {
+        ddl::InDdl(session, [](sqlite3* db) {
+            ExecSqlite(db, QStringLiteral(
+                               "INSERT INTO \"SYS$CONFIG\"(NAME, VALUE) VALUES('CONSTRAINT_TRIGGERS', '1')"));
+        });
+    } catch (const EDatabaseError&) {
+        // A file that cannot be written now (read-only, or another writer holds it) tries
+        // again at the next logon.
+    }
+}
+
+} // namespace sample

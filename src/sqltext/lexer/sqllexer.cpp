@@ -1,0 +1,457 @@
+#include "sqltext/lexer/sqllexer.h"
+
+#include <array>
+
+namespace {
+
+enum CharClass : quint8 {
+    kIdentStart = 1, // ASCII letter
+    kIdentChar = 2,  // ASCII letter, digit, "_", "$", "#"
+    kDigit = 4,
+    kSpace = 8 // blank, tab, line feed, carriage return, form feed, vertical tab
+};
+
+constexpr std::array<quint8, 128> makeClasses()
+{
+    std::array<quint8, 128> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] = kIdentStart | kIdentChar;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] = kIdentStart | kIdentChar;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] = kIdentChar | kDigit;
+    classes['_'] = classes['$'] = classes['#'] = kIdentChar;
+    classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = classes['\f'] = classes['\v'] = kSpace;
+    return classes;
+}
+
+constexpr std::array<quint8, 128> kClasses = makeClasses();
+
+inline bool hasClass(char16_t c, quint8 cls)
+{
+    return c < 128 && (kClasses[c] & cls) != 0;
+}
+
+inline bool identChar(char16_t c)
+{
+    if (c < 128)
+        return (kClasses[c] & kIdentChar) != 0;
+    return QChar(c).isLetterOrNumber();
+}
+
+inline bool identStart(char16_t c)
+{
+    if (c < 128)
+        return (kClasses[c] & kIdentStart) != 0;
+    return QChar(c).isLetter();
+}
+
+inline char16_t lower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+// The operators of more than one character, longest first where one begins another.
+bool twoCharOperator(char16_t a, char16_t b)
+{
+    switch (a) {
+    case u'|':
+        return b == u'|';
+    case u'=':
+        return b == u'>';
+    case u'*':
+        return b == u'*';
+    case u':':
+    case u'!':
+    case u'^':
+    case u'~':
+        return b == u'=';
+    case u'.':
+        return b == u'.';
+    case u'<':
+        return b == u'>' || b == u'=' || b == u'<';
+    case u'>':
+        return b == u'=' || b == u'>';
+    default:
+        return false;
+    }
+}
+
+bool singleCharOperator(char16_t c)
+{
+    switch (c) {
+    case u'(':
+    case u')':
+    case u',':
+    case u';':
+    case u'.':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'@':
+    case u'%':
+    case u':':
+        return true;
+    default:
+        return false;
+    }
+}
+
+char16_t closingDelimiter(char16_t open)
+{
+    switch (open) {
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u'(':
+        return u')';
+    case u'<':
+        return u'>';
+    default:
+        return open;
+    }
+}
+
+bool equalsWordNoCase(const char16_t* text, qsizetype length, const char* word)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        if (word[i] == 0 || lower(text[i]) != char16_t(word[i] | 0x20))
+            return false;
+    }
+    return word[length] == 0;
+}
+
+} // namespace
+
+bool IsSqlIdentifierStart(QChar c)
+{
+    return identStart(c.unicode());
+}
+
+bool IsSqlIdentifierChar(QChar c)
+{
+    return identChar(c.unicode());
+}
+
+SqlLexer::SqlLexer(QStringView text, bool sqlPlusRemarks)
+    : m_data(reinterpret_cast<const char16_t*>(text.data()))
+    , m_size(text.size())
+    , m_remarks(sqlPlusRemarks)
+{
+}
+
+// One past the closing quote of a literal or quoted name that opens at `open`; a doubled
+// quote stands for one and does not close it.
+qsizetype SqlLexer::quotedEnd(qsizetype open, char16_t quote, bool& unterminated) const
+{
+    qsizetype i = open + 1;
+    for (;;) {
+        while (i < m_size && m_data[i] != quote)
+            ++i;
+        if (i >= m_size) {
+            unterminated = true;
+            return m_size;
+        }
+        if (i + 1 < m_size && m_data[i + 1] == quote) {
+            i += 2;
+            continue;
+        }
+        return i + 1;
+    }
+}
+
+// q'<delimiter>text<closing delimiter>': the quote stands at `quote`. Returns 0 when the
+// character after the quote cannot be a delimiter (then it is no q-literal at all).
+qsizetype SqlLexer::alternativeQuoteEnd(qsizetype quote, bool& unterminated) const
+{
+    if (quote + 1 >= m_size || hasClass(m_data[quote + 1], kSpace))
+        return 0;
+    const char16_t closing = closingDelimiter(m_data[quote + 1]);
+    for (qsizetype i = quote + 2; i + 1 < m_size; ++i) {
+        if (m_data[i] == closing && m_data[i + 1] == u'\'')
+            return i + 2;
+    }
+    unterminated = true;
+    return m_size;
+}
+
+qsizetype SqlLexer::numberEnd(qsizetype i) const
+{
+    while (i < m_size && hasClass(m_data[i], kDigit))
+        ++i;
+    // A full stop belongs to the number unless it begins "..", as in 1..10.
+    if (i < m_size && m_data[i] == u'.' && !(i + 1 < m_size && m_data[i + 1] == u'.')) {
+        ++i;
+        while (i < m_size && hasClass(m_data[i], kDigit))
+            ++i;
+    }
+    if (i < m_size && (m_data[i] == u'e' || m_data[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < m_size && (m_data[j] == u'+' || m_data[j] == u'-'))
+            ++j;
+        if (j < m_size && hasClass(m_data[j], kDigit)) {
+            i = j;
+            while (i < m_size && hasClass(m_data[i], kDigit))
+                ++i;
+        }
+    }
+    // The BINARY_FLOAT and BINARY_DOUBLE suffixes, unless a word goes on (1from is 1 FROM).
+    if (i < m_size && (lower(m_data[i]) == u'f' || lower(m_data[i]) == u'd') &&
+        !(i + 1 < m_size && identChar(m_data[i + 1])))
+        ++i;
+    return i;
+}
+
+qsizetype SqlLexer::identifierEnd(qsizetype i) const
+{
+    while (i < m_size && identChar(m_data[i]))
+        ++i;
+    return i;
+}
+
+bool SqlLexer::remarkAt(qsizetype at) const
+{
+    const qsizetype end = identifierEnd(at);
+    const qsizetype length = end - at;
+    if (!equalsWordNoCase(m_data + at, length, "rem") && !equalsWordNoCase(m_data + at, length, "remark"))
+        return false;
+    return end == m_size || hasClass(m_data[end], kSpace);
+}
+
+// A "/" alone on its line (blanks aside) runs the command in SQL*Plus.
+bool SqlLexer::slashLineAt(qsizetype at) const
+{
+    if (!m_lineStart || m_data[at] != u'/')
+        return false;
+    qsizetype i = at + 1;
+    while (i < m_size && (m_data[i] == u' ' || m_data[i] == u'\t'))
+        ++i;
+    return i == m_size || m_data[i] == u'\n' || m_data[i] == u'\r';
+}
+
+// Sets kind and returns the end of the token that starts at m_pos.
+qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
+{
+    const qsizetype i = m_pos;
+    const char16_t c = m_data[i];
+    const char16_t next = i + 1 < m_size ? m_data[i + 1] : 0;
+
+    if (hasClass(c, kSpace)) {
+        qsizetype e = i;
+        bool lineBreak = false;
+        while (e < m_size && hasClass(m_data[e], kSpace)) {
+            lineBreak = lineBreak || m_data[e] == u'\n' || m_data[e] == u'\r';
+            ++e;
+        }
+        m_lineStart = m_lineStart || lineBreak;
+        kind = SqlTokenKind::Whitespace;
+        return e;
+    }
+    if (c == u'-' && next == u'-') {
+        qsizetype e = i + 2;
+        while (e < m_size && m_data[e] != u'\n' && m_data[e] != u'\r')
+            ++e;
+        kind = SqlTokenKind::LineComment;
+        return e;
+    }
+    if (c == u'/' && next == u'*') {
+        kind = SqlTokenKind::BlockComment;
+        for (qsizetype e = i + 2; e + 1 < m_size; ++e) {
+            if (m_data[e] == u'*' && m_data[e + 1] == u'/')
+                return e + 2;
+        }
+        unterminated = true;
+        return m_size;
+    }
+    if (c == u'\'') {
+        kind = SqlTokenKind::String;
+        return quotedEnd(i, u'\'', unterminated);
+    }
+    if (c == u'"') {
+        kind = SqlTokenKind::QuotedIdentifier;
+        return quotedEnd(i, u'"', unterminated);
+    }
+    if (c < 128 && (kClasses[c] & kIdentStart)) {
+        const char16_t l = lower(c);
+        if (l == u'n' || l == u'q') {
+            // N'..', q'[..]', nq'[..]'
+            qsizetype quote = -1;
+            bool alternative = false;
+            if (next == u'\'') {
+                quote = i + 1;
+                alternative = l == u'q';
+            } else if (l == u'n' && lower(next) == u'q' && i + 2 < m_size && m_data[i + 2] == u'\'') {
+                quote = i + 2;
+                alternative = true;
+            }
+            if (quote >= 0) {
+                kind = SqlTokenKind::String;
+                if (!alternative)
+                    return quotedEnd(quote, u'\'', unterminated);
+                const qsizetype e = alternativeQuoteEnd(quote, unterminated);
+                if (e > 0)
+                    return e;
+            }
+        }
+        if (m_remarks && m_lineStart && m_command == Command::Start && (l == u'r') && remarkAt(i)) {
+            qsizetype e = i;
+            while (e < m_size && m_data[e] != u'\n' && m_data[e] != u'\r')
+                ++e;
+            kind = SqlTokenKind::Remark;
+            return e;
+        }
+        kind = SqlTokenKind::Identifier;
+        return identifierEnd(i + 1);
+    }
+    if ((c < 128 && (kClasses[c] & kDigit)) || (c == u'.' && hasClass(next, kDigit))) {
+        kind = SqlTokenKind::Number;
+        return numberEnd(i);
+    }
+    if (c == u':' && next != 0 && identChar(next)) {
+        kind = SqlTokenKind::Bind;
+        return identifierEnd(i + 1);
+    }
+    if (c == u'&') {
+        qsizetype e = i + 1;
+        if (e < m_size && m_data[e] == u'&')
+            ++e;
+        if (e < m_size && identChar(m_data[e])) {
+            e = identifierEnd(e);
+            if (e < m_size && m_data[e] == u'.') // the full stop that ends the name is its own
+                ++e;
+            kind = SqlTokenKind::Substitution;
+            return e;
+        }
+        kind = SqlTokenKind::Other;
+        return i + 1;
+    }
+    if (c >= 128) {
+        if (QChar(c).isLetter()) {
+            kind = SqlTokenKind::Identifier;
+            return identifierEnd(i + 1);
+        }
+        kind = SqlTokenKind::Other;
+        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next))
+            return i + 2;
+        return i + 1;
+    }
+    if (c == u'(' && next == u'+' && i + 2 < m_size && m_data[i + 2] == u')') {
+        kind = SqlTokenKind::Operator;
+        return i + 3;
+    }
+    if (twoCharOperator(c, next)) {
+        kind = SqlTokenKind::Operator;
+        return i + 2;
+    }
+    kind = singleCharOperator(c) ? SqlTokenKind::Operator : SqlTokenKind::Other;
+    return i + 1;
+}
+
+// Where a SQL*Plus command begins, for REM lines: a ";" ends a SQL statement, a "/" line any
+// command; a PL/SQL unit or block takes its ";" as its own.
+void SqlLexer::followCommand(const SqlToken& token)
+{
+    if (token.kind == SqlTokenKind::Operator && token.length == 1 && slashLineAt(token.start)) {
+        m_command = Command::Start;
+        return;
+    }
+    const char16_t* text = m_data + token.start;
+    const bool word = token.kind == SqlTokenKind::Identifier;
+    const auto is = [&](const char* w) { return word && equalsWordNoCase(text, token.length, w); };
+    switch (m_command) {
+    case Command::Start:
+        if (is("declare") || is("begin"))
+            m_command = Command::Plsql;
+        else if (is("create"))
+            m_command = Command::CreateHead;
+        else
+            m_command = Command::Sql;
+        break;
+    case Command::CreateHead:
+        if (is("or") || is("replace") || is("editionable") || is("noneditionable") || is("force") ||
+            is("noforce"))
+            break;
+        if (is("function") || is("procedure") || is("package") || is("trigger") || is("type") ||
+            is("library") || is("java"))
+            m_command = Command::Plsql;
+        else
+            m_command = Command::Sql;
+        break;
+    case Command::Sql:
+        break;
+    case Command::Plsql:
+        return;
+    }
+    if (m_command == Command::Sql && token.kind == SqlTokenKind::Operator && token.length == 1 &&
+        text[0] == u';')
+        m_command = Command::Start;
+}
+
+bool SqlLexer::next(SqlToken& token)
+{
+    if (m_pos >= m_size)
+        return false;
+    SqlTokenKind kind = SqlTokenKind::Other;
+    bool unterminated = false;
+    const qsizetype end = scan(kind, unterminated);
+    token.kind = kind;
+    token.unterminated = unterminated;
+    token.start = m_pos;
+    token.length = end - m_pos;
+    if (m_remarks && kind != SqlTokenKind::Whitespace) {
+        if (!token.isComment())
+            followCommand(token);
+        m_lineStart = false;
+    }
+    m_pos = end;
+    return true;
+}
+
+QList<SqlToken> LexSql(QStringView text, bool sqlPlusRemarks)
+{
+    QList<SqlToken> tokens;
+    tokens.reserve(text.size() / 3 + 4);
+    SqlLexer lexer(text, sqlPlusRemarks);
+    SqlToken token;
+    while (lexer.next(token))
+        tokens.append(token);
+    return tokens;
+}
+
+QStringView SqlStringPrefix(QStringView tokenText)
+{
+    const qsizetype quote = tokenText.indexOf(u'\'');
+    return quote <= 0 ? QStringView() : tokenText.left(quote);
+}
+
+QString SqlQuotedValue(QStringView tokenText)
+{
+    if (tokenText.isEmpty())
+        return QString();
+    const QStringView prefix = SqlStringPrefix(tokenText);
+    QStringView body = tokenText.mid(prefix.size());
+    const char16_t quote = body.front().unicode();
+    if (!prefix.isEmpty() && lower(prefix.back().unicode()) == u'q') {
+        // q'[text]': the text between the delimiters, as it stands
+        if (body.size() >= 4 && body.back() == u'\'' &&
+            body[body.size() - 2].unicode() == closingDelimiter(body[1].unicode()))
+            return body.mid(2, body.size() - 4).toString();
+        return body.mid(qMin<qsizetype>(2, body.size())).toString();
+    }
+    body = body.mid(1);
+    if (body.size() >= 1 && body.back() == QChar(quote))
+        body.chop(1);
+    QString value;
+    value.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        value += body[i];
+        if (body[i] == QChar(quote) && i + 1 < body.size() && body[i + 1] == QChar(quote))
+            ++i;
+    }
+    return value;
+}

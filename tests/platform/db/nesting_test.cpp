@@ -1,0 +1,209 @@
+// Deeply nested statements through the driver: the sample database refuses what is too deep
+// with ORA-03095 and keeps running; statements of a sensible depth work as before.
+
+#include "sampletestenv.h"
+
+#include "platform/db/sample/samplesql.h"
+
+#include <functional>
+
+using namespace dbtest;
+
+namespace {
+
+QString times(const char* text, int n)
+{
+    return QString::fromLatin1(text).repeated(n);
+}
+
+const QString kTooDeep =
+    QStringLiteral("ORA-03095: expression level is too deep, maximum %1").arg(sample::kMaxNestingDepth);
+
+struct Shape
+{
+    const char* name;
+    std::function<QString(int)> sql; // the statement with n levels
+};
+
+const Shape kParens{"parentheses",
+                    [](int n) { return "SELECT " + times("(", n) + "1" + times(")", n) + " FROM DUAL"; }};
+const Shape kNot{"NOT", [](int n) { return "SELECT 1 FROM DUAL WHERE " + times("NOT ", n) + "1 = 1"; }};
+const Shape kMinus{"unary minus", [](int n) { return "SELECT " + times("- ", n) + "1 FROM DUAL"; }};
+const Shape kSubqueries{"scalar subqueries", [](int n) {
+                            return times("SELECT (", n) + "SELECT 1 FROM DUAL" + times(") FROM DUAL", n);
+                        }};
+const Shape kFunctions{"function calls", [](int n) {
+                           return "SELECT " + times("NVL(", n) + "1" + times(", 2)", n) + " FROM DUAL";
+                       }};
+const Shape kInlineViews{"inline views", [](int n) {
+                             return times("SELECT * FROM (", n) + "SELECT 1 X FROM DUAL" + times(")", n);
+                         }};
+const Shape kInSubqueries{"IN subqueries", [](int n) {
+                              return times("SELECT 1 FROM DUAL WHERE 1 IN (", n) + "SELECT 1 FROM DUAL" +
+                                     times(")", n);
+                          }};
+const Shape kCase{"CASE", [](int n) {
+                      return "SELECT " + times("CASE WHEN 1 = 1 THEN ", n) + "1" + times(" END", n) +
+                             " FROM DUAL";
+                  }};
+const Shape kPlus{"a + chain", [](int n) { return "SELECT 1" + times(" + 1", n) + " FROM DUAL"; }};
+const Shape kUnion{"a UNION ALL chain",
+                   [](int n) { return "SELECT 1 FROM DUAL" + times(" UNION ALL SELECT 1 FROM DUAL", n); }};
+const Shape kJoins{"a join chain",
+                   [](int n) { return "SELECT 1 FROM DUAL D0" + times(" CROSS JOIN DUAL", n); }};
+const Shape kFromParens{"parenthesized FROM",
+                        [](int n) { return "SELECT 1 FROM " + times("(", n) + "DUAL" + times(")", n); }};
+
+class Nesting : public SampleFixture
+{
+};
+
+} // namespace
+
+// Each of these overflowed the stack and ended the process.
+TEST_F(Nesting, TooDeepIsRefusedWithOra03095)
+{
+    const struct
+    {
+        Shape shape;
+        int levels;
+    } cases[] = {
+        {kParens, 8000},     {kNot, 100000},       {kMinus, 100000},      {kSubqueries, 5000},
+        {kFunctions, 20000}, {kInlineViews, 5000}, {kInSubqueries, 5000}, {kCase, 20000},
+        {kPlus, 100000},     {kUnion, 20000},      {kJoins, 20000},       {kFromParens, 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape.name);
+        EXPECT_TRUE(error(c.shape.sql(c.levels)).startsWith(kTooDeep));
+    }
+    // The session goes on.
+    EXPECT_EQ(rows("SELECT 1 FROM DUAL"), QStringList{"1"});
+}
+
+TEST_F(Nesting, TooDeepInDmlIsRefused)
+{
+    exec("CREATE TABLE T (N NUMBER)");
+    const QString deep = times("(", 8000) + "1" + times(")", 8000);
+    EXPECT_TRUE(error("INSERT INTO T VALUES (" + deep + ")").startsWith(kTooDeep));
+    EXPECT_TRUE(error("UPDATE T SET N = " + deep).startsWith(kTooDeep));
+    EXPECT_TRUE(error("DELETE FROM T WHERE " + times("NOT ", 100000) + "N = 1").startsWith(kTooDeep));
+    EXPECT_EQ(exec("INSERT INTO T VALUES (1)"), 1);
+}
+
+// The deepest statement the parser takes goes on through the translator: whatever SQLite
+// then says of it, the answer is an error or a result, never a crash.
+TEST_F(Nesting, TheLimitItselfIsSafe)
+{
+    for (const Shape& shape : {kParens, kNot, kMinus, kFunctions, kCase, kPlus}) {
+        SCOPED_TRACE(shape.name);
+        // The statement, its query block, the levels, and at most two more below them.
+        const int levels = sample::kMaxNestingDepth - 4;
+        EXPECT_FALSE(error(shape.sql(levels)).startsWith(QStringLiteral("ORA-03095")));
+        EXPECT_TRUE(error(shape.sql(levels + 4)).startsWith(kTooDeep));
+    }
+    for (const Shape& shape : {kSubqueries, kInlineViews, kInSubqueries}) {
+        SCOPED_TRACE(shape.name);
+        // Two levels of the tree per subquery.
+        const int levels = sample::kMaxNestingDepth / 2 - 2;
+        EXPECT_FALSE(error(shape.sql(levels)).startsWith(QStringLiteral("ORA-03095")));
+        EXPECT_TRUE(error(shape.sql(levels + 4)).startsWith(kTooDeep));
+    }
+}
+
+TEST_F(Nesting, SensibleDepthsStillWork)
+{
+    EXPECT_EQ(rows(kParens.sql(90)), QStringList{"1"});
+    EXPECT_EQ(rows(kNot.sql(40)), QStringList{"1"});
+    EXPECT_EQ(rows(kMinus.sql(40)), QStringList{"1"});
+    EXPECT_EQ(rows(kSubqueries.sql(10)), QStringList{"1"});
+    EXPECT_EQ(rows(kInlineViews.sql(10)), QStringList{"1"});
+    EXPECT_EQ(rows(kFunctions.sql(30)), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT 'a'" + times(" || 'a'", 99) + " FROM DUAL"), QStringList{times("a", 100)});
+    EXPECT_EQ(error(kUnion.sql(10)), QString());
+}
+
+// Long lists of conditions are long, not deep. (SQLite's own limit of 1000 levels stops the
+// top-level AND list of a WHERE clause, which goes to SQLite as one flat list, near 1000.)
+TEST_F(Nesting, LongConditionListsWork)
+{
+    exec("CREATE TABLE T (N NUMBER)");
+    exec("INSERT INTO T VALUES (7)");
+    exec("INSERT INTO T VALUES (1200)");
+    QStringList ors, ands;
+    for (int i = 0; i < 500; ++i) {
+        ors << QStringLiteral("N = %1").arg(i);
+        ands << QStringLiteral("N <> %1").arg(i + 1000);
+    }
+    EXPECT_EQ(rows("SELECT N FROM T WHERE " + ors.join(" OR ")), QStringList{"7"});
+    EXPECT_EQ(rows("SELECT N FROM T WHERE " + ands.join(" AND ")), QStringList{"7"});
+    EXPECT_EQ(rows("SELECT N FROM T WHERE (" + ors.join(" OR ") + ") AND (" + ands.join(" AND ") + ")"),
+              QStringList{"7"});
+    EXPECT_EQ(rows("SELECT CASE WHEN " + ands.join(" AND ") + " THEN 'y' ELSE 'n' END FROM T ORDER BY N"),
+              (QStringList{"y", "n"}));
+    // An operand that is not a condition is still refused where it stands.
+    EXPECT_TRUE(error("SELECT N FROM T WHERE N = 1 OR 2 OR N = 3").startsWith("ORA-00920"));
+}
+
+// LIKE walked its pattern recursively, one level per "%", and tried every split of the text
+// for each: a long pattern overflowed the stack and a short one could take hours.
+TEST_F(Nesting, LikePatternsWithManyWildcards)
+{
+    const struct
+    {
+        const char* text;
+        const char* pattern;
+        const char* matches;
+    } cases[] = {
+        {"abc", "a%c", "1"},
+        {"abc", "%b%", "1"},
+        {"abc", "a_c", "1"},
+        {"ab", "a_c", "0"},
+        {"aXbXc", "%X%X%", "1"},
+        {"mississippi", "%iss%ipp%", "1"},
+        {"mississippi", "%iss%ipx%", "0"},
+        {"abab", "%ab", "1"},
+        {"aab", "%a_b", "1"},
+        {"abcabd", "%ab_", "1"},
+        {"abcabd", "%abc", "0"},
+        {"xyz", "x%%z", "1"},
+        {"xyz", "%%%", "1"},
+        {"xy", "x%y%", "1"},
+        {"x", "x_%", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 LIKE %2").arg(c.text, c.pattern).toStdString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT CASE WHEN '%1' LIKE '%2' THEN 1 ELSE 0 END FROM DUAL")
+                           .arg(c.text, c.pattern)),
+                  QStringList{c.matches});
+    }
+    EXPECT_EQ(rows("SELECT CASE WHEN 'a%b' LIKE 'a\\%b' ESCAPE '\\' THEN 1 ELSE 0 END FROM DUAL"),
+              QStringList{"1"});
+    EXPECT_EQ(rows("SELECT CASE WHEN 'axb' LIKE 'a\\%b' ESCAPE '\\' THEN 1 ELSE 0 END FROM DUAL"),
+              QStringList{"0"});
+    EXPECT_EQ(rows("SELECT CASE WHEN 'q_%z' LIKE '%\\_\\%%' ESCAPE '\\' THEN 1 ELSE 0 END FROM DUAL"),
+              QStringList{"1"});
+    EXPECT_TRUE(error("SELECT 1 FROM DUAL WHERE 'a' LIKE '%a\\' ESCAPE '\\'").startsWith("ORA-01424"));
+
+    // A pattern of 600,000 "%"s.
+    const QString text = times("RPAD('a', 30000, 'a') || ", 39) + "RPAD('a', 30000, 'a')";
+    const QString pattern = times("RPAD('%a', 30000, '%a') || ", 39) + "RPAD('%a', 30000, '%a')";
+    EXPECT_EQ(rows("SELECT 1 FROM DUAL WHERE " + text + " LIKE " + pattern), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT 1 FROM DUAL WHERE RPAD('a', 40, 'a') LIKE '%a%a%a%a%a%a%a%a%a%a%b'"),
+              QStringList{});
+}
+
+// A view is expanded below the statement that reads it, so the levels of views over views
+// add up: each alone is shallow, together they are not.
+TEST_F(Nesting, ViewsOverViewsAddUp)
+{
+    auto over = [](const QString& view) {
+        return "SELECT " + times("(", 40) + "(SELECT X FROM " + view + ")" + times(")", 40) + " X FROM DUAL";
+    };
+    exec("CREATE VIEW V0 AS SELECT 1 X FROM DUAL");
+    exec("CREATE VIEW V1 AS " + over("V0"));
+    exec("CREATE VIEW V2 AS " + over("V1"));
+    EXPECT_EQ(rows("SELECT X FROM V1"), QStringList{"1"});
+    EXPECT_FALSE(error("SELECT X FROM V2").startsWith("ORA-03095"));
+    EXPECT_TRUE(error(over("V2")).startsWith(kTooDeep));
+    EXPECT_EQ(rows("SELECT X FROM V1"), QStringList{"1"});
+}

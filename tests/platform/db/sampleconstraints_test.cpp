@@ -1,0 +1,207 @@
+// Constraints as Oracle enforces them: NOT NULL, keys, CHECK and foreign keys checked when
+// a statement has run, ON DELETE CASCADE / SET NULL, disabled constraints left alone, and a
+// failing statement leaving nothing behind.
+
+#include "sampletestenv.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Constraints : public SeedUsersFixture
+{
+};
+
+struct Case
+{
+    const char* sql;
+    const char* error; // "" when the statement succeeds
+};
+
+} // namespace
+
+TEST_F(Constraints, SeedTablesRefuseWhatOracleRefuses)
+{
+    const Case cases[] = {
+        // CHECK
+        {"INSERT INTO TEA_ORDER (ORDER_ID, CUSTOMER_ID, SHOP_CODE, ORDERED_AT, STATUS) "
+         "VALUES (9001, 1, 'TKY1', SYSTIMESTAMP, 'BOGUS')",
+         "ORA-02290: check constraint (TEASHOP.TEA_ORDER_STATUS_CK) violated"},
+        {"UPDATE TEA_ORDER SET STATUS = 'LOST' WHERE ORDER_ID = 1",
+         "ORA-02290: check constraint (TEASHOP.TEA_ORDER_STATUS_CK) violated"},
+        {"UPDATE TEA_PRODUCT SET UNIT_PRICE = -1 WHERE PRODUCT_ID = 1",
+         "ORA-02290: check constraint (TEASHOP.TEA_PRODUCT_PRICE_CK) violated"},
+        // A NULL makes a CHECK unknown, which passes (the column's NOT NULL still applies).
+        {"UPDATE TEA_PRODUCT SET UNIT_PRICE = NULL WHERE PRODUCT_ID = 1",
+         "ORA-01407: cannot update (\"TEASHOP\".\"TEA_PRODUCT\".\"UNIT_PRICE\") to NULL"},
+        // NOT NULL
+        {"INSERT INTO TEA_SHOP (SHOP_CODE, NAME) VALUES ('X001', NULL)",
+         "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"TEA_SHOP\".\"NAME\")"},
+        {"INSERT INTO TEA_SHOP (SHOP_CODE) VALUES ('X001')",
+         "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"TEA_SHOP\".\"NAME\")"},
+        // Keys
+        {"INSERT INTO TEA_SHOP (SHOP_CODE, NAME) VALUES ('TKY1', 'again')",
+         "ORA-00001: unique constraint (TEASHOP.TEA_SHOP_PK) violated"},
+        {"UPDATE TEA_PRODUCT SET PRODUCT_CODE = 'T00002' WHERE PRODUCT_ID = 1",
+         "ORA-00001: unique constraint (TEASHOP.TEA_PRODUCT_CODE_UK) violated"},
+        // Foreign keys on insert and update of the child
+        {"INSERT INTO TEA_ORDER (ORDER_ID, CUSTOMER_ID, SHOP_CODE, ORDERED_AT) VALUES (9001, 1, 'NONE', "
+         "SYSTIMESTAMP)",
+         "ORA-02291: integrity constraint (TEASHOP.TEA_ORDER_SHOP_FK) violated - parent key not found"},
+        {"UPDATE TEA_ORDER_LINE SET PRODUCT_ID = 99999 WHERE ORDER_ID = 1",
+         "ORA-02291: integrity constraint (TEASHOP.TEA_ORDER_LINE_PRODUCT_FK) violated - parent key not "
+         "found"},
+        {"INSERT INTO TEA_CATEGORY (CATEGORY_ID, NAME, PARENT_ID) VALUES (99, 'x', 98)",
+         "ORA-02291: integrity constraint (TEASHOP.TEA_CATEGORY_PARENT_FK) violated - parent key not found"},
+        // A NULL key needs no parent.
+        {"INSERT INTO TEA_ORDER (ORDER_ID, CUSTOMER_ID, SHOP_CODE, ORDERED_AT) VALUES (9001, NULL, 'TKY1', "
+         "SYSTIMESTAMP)",
+         ""},
+        // Deleting or changing a parent key that children still use
+        {"DELETE FROM TEA_CATEGORY WHERE CATEGORY_ID = 8",
+         "ORA-02292: integrity constraint (TEASHOP.TEA_PRODUCT_CATEGORY_FK) violated - child record found"},
+        {"DELETE FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 61",
+         "ORA-02292: integrity constraint (TEASHOP.TEA_ORDER_CUSTOMER_FK) violated - child record found"},
+        {"UPDATE TEA_CUSTOMER SET CUSTOMER_ID = 99999 WHERE CUSTOMER_ID = 61",
+         "ORA-02292: integrity constraint (TEASHOP.TEA_ORDER_CUSTOMER_FK) violated - child record found"},
+        {"DELETE FROM TEA_CATEGORY WHERE CATEGORY_ID = 1",
+         "ORA-02292: integrity constraint (TEASHOP.TEA_CATEGORY_PARENT_FK) violated - child record found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    exec(*owner, "ROLLBACK");
+}
+
+TEST_F(Constraints, KeysAreCheckedWhenTheStatementHasRun)
+{
+    // A parent and its child inserted by one statement, child first.
+    exec(*owner,
+         "CREATE TABLE NODE (ID NUMBER PRIMARY KEY, UP NUMBER CONSTRAINT NODE_UP_FK REFERENCES NODE)");
+    EXPECT_EQ(
+        exec(*owner, "INSERT INTO NODE (ID, UP) SELECT 2, 1 FROM DUAL UNION ALL SELECT 1, NULL FROM DUAL"),
+        2);
+    // A whole tree deleted by one statement leaves no orphan behind.
+    EXPECT_EQ(exec(*owner, "INSERT INTO NODE (ID, UP) VALUES (3, 2)"), 1);
+    EXPECT_EQ(exec(*owner, "DELETE FROM NODE"), 3);
+    exec(*owner, "ROLLBACK");
+}
+
+TEST_F(Constraints, DeleteRulesCascadeAndSetNull)
+{
+    // ON DELETE CASCADE: an order takes its lines with it.
+    const QStringList lines = rows(*owner, "SELECT COUNT(*) FROM TEA_ORDER_LINE WHERE ORDER_ID = 1");
+    ASSERT_NE(lines, QStringList{"0"});
+    EXPECT_EQ(exec(*owner, "DELETE FROM TEA_ORDER WHERE ORDER_ID = 1"), 1);
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TEA_ORDER_LINE WHERE ORDER_ID = 1"), QStringList{"0"});
+    // ON DELETE SET NULL on a table referring to itself: the staff keep their rows.
+    const QString managed = "SELECT COUNT(*) FROM TEA_STAFF WHERE MANAGER_ID = 1";
+    const QStringList before = rows(*owner, managed);
+    ASSERT_NE(before, QStringList{"0"});
+    const QStringList staff = rows(*owner, "SELECT COUNT(*) FROM TEA_STAFF");
+    EXPECT_EQ(exec(*owner, "DELETE FROM TEA_STAFF WHERE STAFF_ID = 1"), 1);
+    EXPECT_EQ(rows(*owner, managed), QStringList{"0"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) + 1 FROM TEA_STAFF"), staff);
+    exec(*owner, "ROLLBACK");
+
+    // A chain: A <- B (cascade) <- C (cascade) <- D (set null), and a self-referencing
+    // cascade under C.
+    for (const char* sql : {
+             "CREATE TABLE A (ID NUMBER PRIMARY KEY)",
+             "CREATE TABLE B (ID NUMBER PRIMARY KEY, A_ID NUMBER REFERENCES A ON DELETE CASCADE)",
+             "CREATE TABLE C (ID NUMBER PRIMARY KEY, B_ID NUMBER REFERENCES B ON DELETE CASCADE, "
+             "UP NUMBER REFERENCES C ON DELETE CASCADE)",
+             "CREATE TABLE D (ID NUMBER PRIMARY KEY, C_ID NUMBER REFERENCES C ON DELETE SET NULL)",
+             "CREATE TABLE E (ID NUMBER PRIMARY KEY, C_ID NUMBER CONSTRAINT E_C_FK REFERENCES C)",
+             "INSERT INTO A VALUES (1)",
+             "INSERT INTO A VALUES (2)",
+             "INSERT INTO B VALUES (10, 1)",
+             "INSERT INTO B VALUES (20, 2)",
+             "INSERT INTO C VALUES (100, 10, NULL)",
+             "INSERT INTO C VALUES (200, 20, NULL)",
+             "INSERT INTO C VALUES (201, NULL, 200)",
+             "INSERT INTO C VALUES (202, NULL, 201)",
+             "INSERT INTO D VALUES (1000, 100)",
+             "INSERT INTO D VALUES (2000, 202)",
+             "COMMIT",
+         })
+        exec(*owner, QString::fromUtf8(sql));
+    EXPECT_EQ(exec(*owner, "DELETE FROM A WHERE ID = 2"), 1);
+    EXPECT_EQ(rows(*owner, "SELECT ID FROM B ORDER BY ID"), QStringList{"10"});
+    EXPECT_EQ(rows(*owner, "SELECT ID FROM C ORDER BY ID"), QStringList{"100"});
+    EXPECT_EQ(rows(*owner, "SELECT ID, C_ID FROM D ORDER BY ID"), (QStringList{"1000|100", "2000|<null>"}));
+    exec(*owner, "ROLLBACK");
+    // A NO ACTION key at the end of the chain stops the whole delete.
+    exec(*owner, "INSERT INTO E VALUES (1, 202)");
+    exec(*owner, "COMMIT");
+    EXPECT_EQ(error(*owner, "DELETE FROM A WHERE ID = 2"),
+              "ORA-02292: integrity constraint (TEASHOP.E_C_FK) violated - child record found");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM C"), QStringList{"4"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM D WHERE C_ID IS NOT NULL"), QStringList{"2"});
+}
+
+TEST_F(Constraints, AFailingStatementChangesNothing)
+{
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = 7 WHERE CUSTOMER_ID = 1");
+    // The second row of the statement breaks the check: the first is not kept either.
+    EXPECT_EQ(
+        error(*owner, "UPDATE TEA_PRODUCT SET UNIT_PRICE = 100 - PRODUCT_ID * 60 WHERE PRODUCT_ID IN (1, 2)"),
+        "ORA-02290: check constraint (TEASHOP.TEA_PRODUCT_PRICE_CK) violated");
+    EXPECT_EQ(rows(*owner, "SELECT UNIT_PRICE FROM TEA_PRODUCT WHERE PRODUCT_ID = 1"), QStringList{"1500"});
+    // A cascade is undone with the statement whose key check failed after it.
+    EXPECT_EQ(
+        error(*owner, "DELETE FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 61"),
+        "ORA-02292: integrity constraint (TEASHOP.TEA_ORDER_CUSTOMER_FK) violated - child record found");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 61"), QStringList{"1"});
+    // Earlier work of the transaction stays.
+    EXPECT_EQ(rows(*owner, "SELECT POINTS FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), QStringList{"7"});
+    exec(*owner, "ROLLBACK");
+}
+
+TEST_F(Constraints, DisabledConstraintsAreNotEnforced)
+{
+    exec(*owner, "ALTER TABLE TEA_ORDER DISABLE CONSTRAINT TEA_ORDER_STATUS_CK");
+    exec(*owner, "ALTER TABLE TEA_ORDER DISABLE CONSTRAINT TEA_ORDER_SHOP_FK");
+    EXPECT_EQ(exec(*owner, "UPDATE TEA_ORDER SET STATUS = 'BOGUS', SHOP_CODE = 'NONE' WHERE ORDER_ID = 1"),
+              1);
+    exec(*owner, "COMMIT");
+    // Enabling checks the rows already there.
+    EXPECT_EQ(error(*owner, "ALTER TABLE TEA_ORDER ENABLE CONSTRAINT TEA_ORDER_STATUS_CK"),
+              "ORA-02293: cannot validate (TEASHOP.TEA_ORDER_STATUS_CK) - check constraint violated");
+    EXPECT_EQ(error(*owner, "ALTER TABLE TEA_ORDER ENABLE CONSTRAINT TEA_ORDER_SHOP_FK"),
+              "ORA-02298: cannot validate (TEASHOP.TEA_ORDER_SHOP_FK) - parent keys not found");
+    // NOVALIDATE keeps the old rows and checks new ones.
+    exec(*owner, "ALTER TABLE TEA_ORDER ENABLE NOVALIDATE CONSTRAINT TEA_ORDER_STATUS_CK");
+    EXPECT_EQ(error(*owner, "UPDATE TEA_ORDER SET STATUS = 'LOST' WHERE ORDER_ID = 2"),
+              "ORA-02290: check constraint (TEASHOP.TEA_ORDER_STATUS_CK) violated");
+    exec(*owner, "UPDATE TEA_ORDER SET STATUS = 'PAID', SHOP_CODE = 'TKY1' WHERE ORDER_ID = 1");
+    exec(*owner, "COMMIT");
+    EXPECT_EQ(error(*owner, "ALTER TABLE TEA_ORDER ENABLE CONSTRAINT TEA_ORDER_SHOP_FK"), "");
+    EXPECT_EQ(error(*owner, "UPDATE TEA_ORDER SET SHOP_CODE = 'NONE' WHERE ORDER_ID = 1"),
+              "ORA-02291: integrity constraint (TEASHOP.TEA_ORDER_SHOP_FK) violated - parent key not found");
+    // A dropped key is not enforced, and a dropped child table no longer holds its parent.
+    exec(*owner, "ALTER TABLE TEA_ORDER DROP CONSTRAINT TEA_ORDER_STATUS_CK");
+    EXPECT_EQ(exec(*owner, "UPDATE TEA_ORDER SET STATUS = 'LOST' WHERE ORDER_ID = 2"), 1);
+    exec(*owner, "ROLLBACK");
+}
+
+TEST_F(Constraints, ChecksFollowRenamedTablesAndDroppedChildren)
+{
+    exec(*owner,
+         "CREATE TABLE P (ID NUMBER PRIMARY KEY, V NUMBER CONSTRAINT P_V_CK CHECK (V BETWEEN 1 AND 9))");
+    exec(*owner, "CREATE TABLE Q (ID NUMBER NOT NULL, P_ID NUMBER CONSTRAINT Q_P_FK REFERENCES P)");
+    exec(*owner, "INSERT INTO P VALUES (1, 5)");
+    exec(*owner, "INSERT INTO Q VALUES (1, 1)");
+    exec(*owner, "COMMIT");
+    exec(*owner, "RENAME Q TO Q2");
+    EXPECT_EQ(error(*owner, "INSERT INTO Q2 (ID) VALUES (NULL)"),
+              "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"Q2\".\"ID\")");
+    EXPECT_EQ(error(*owner, "INSERT INTO P VALUES (2, 10)"),
+              "ORA-02290: check constraint (TEASHOP.P_V_CK) violated");
+    EXPECT_EQ(error(*owner, "DELETE FROM P"),
+              "ORA-02292: integrity constraint (TEASHOP.Q_P_FK) violated - child record found");
+    exec(*owner, "DROP TABLE Q2 PURGE");
+    EXPECT_EQ(exec(*owner, "DELETE FROM P"), 1);
+    exec(*owner, "ROLLBACK");
+}
