@@ -546,12 +546,13 @@ const TqzImageList& TqzImageList::instance()
 {
     static const TqzImageList list = [] {
         const QString theme = QStringLiteral("Adwaita");
-        // Without a version there is nothing to tell this program's images from another's.
+        // Without a version there is nothing to tell this program's images from another's;
+        // without a cache folder (no home) nowhere to keep them.
         const QString version = QCoreApplication::applicationVersion();
-        auto* app = QCoreApplication::instance();
-        if (version.isEmpty() || !app)
-            return Build(theme);
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        auto* app = QCoreApplication::instance();
+        if (version.isEmpty() || folder.isEmpty() || !app)
+            return Build(theme);
         TqzImageList built = Build(theme, folder + QStringLiteral("/images.cache"), version);
         // Written once, at the end of the run, and only when something new was drawn.
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { instance().SaveCache(); });
