@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -40,27 +39,15 @@ int main(int argc, char* argv[])
     if (args.isEmpty() || args.size() > 2)
         return usage();
 
-    QString logon = args.first().trimmed();
-    QString mode = QStringLiteral("Normal");
-    const QRegularExpression asMode(QStringLiteral("\\s+as\\s+(sysdba|sysoper)$"),
-                                    QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = asMode.match(logon);
-    if (m.hasMatch()) {
-        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0
-                   ? QStringLiteral("SysDBA")
-                   : QStringLiteral("SysOper");
-        logon = logon.left(m.capturedStart());
-    }
-    const int at = logon.indexOf(QLatin1Char('@'));
-    const int slash = logon.indexOf(QLatin1Char('/'));
-    if (at < 0 || slash < 0 || slash > at)
+    const std::optional<TqzSqlPlusLogon> logon = ParseSqlPlusLogon(args.first());
+    if (!logon || logon->database.isEmpty())
         return usage();
 
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), logon.left(slash));
-    connection.setParam(QStringLiteral("Password"), logon.mid(slash + 1, at - slash - 1));
-    connection.setParam(QStringLiteral("Database"), logon.mid(at + 1));
-    connection.setParam(QStringLiteral("AuthMode"), mode);
+    connection.setParam(QStringLiteral("User_Name"), logon->user);
+    connection.setParam(QStringLiteral("Password"), logon->password);
+    connection.setParam(QStringLiteral("Database"), logon->database);
+    connection.setParam(QStringLiteral("AuthMode"), logon->authMode);
     connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
 
     QTextStream out(stdout);

@@ -1195,14 +1195,20 @@ void TfrmMain::PlaceChildWindow(QMdiSubWindow* sub) const
         sub->setGeometry(placed);
 }
 
-void TfrmMain::CascadeChildWindows()
+QList<QMdiSubWindow*> TfrmMain::ShownChildWindows() const
 {
     QList<QMdiSubWindow*> shown;
-    // Bottom to top: the window in front ends furthest down and stays in front.
     for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
         if (sub->isVisible() && !sub->isMinimized())
             shown.append(sub);
     }
+    return shown;
+}
+
+void TfrmMain::CascadeChildWindows()
+{
+    // Bottom to top: the window in front ends furthest down and stays in front.
+    const QList<QMdiSubWindow*> shown = ShownChildWindows();
     if (shown.isEmpty())
         return;
     const QRect area = m_mdi->viewport()->rect();
@@ -1469,11 +1475,7 @@ void TfrmMain::ExecuteCommand(const QString& name)
         } else if (name == QLatin1String("actWindowCascade"))
             CascadeChildWindows();
         else if (name == QLatin1String("actWindowTileH") || name == QLatin1String("actWindowTileV")) {
-            QList<QMdiSubWindow*> shown;
-            for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
-                if (sub->isVisible() && !sub->isMinimized())
-                    shown.append(sub);
-            }
+            const QList<QMdiSubWindow*> shown = ShownChildWindows();
             if (shown.isEmpty())
                 return;
             const QRect area = m_mdi->viewport()->rect();

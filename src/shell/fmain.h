@@ -77,6 +77,8 @@ public:
     // Cascades the shown children, each a title bar further right and down, all of a size
     // that leaves them usable.
     void CascadeChildWindows();
+    // The children neither hidden nor minimised, bottom to top.
+    QList<QMdiSubWindow*> ShownChildWindows() const;
 
     void SetDefMessage();
     void SetLoopMessage(int nowCount, int maxCount);

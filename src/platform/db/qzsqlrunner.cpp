@@ -792,22 +792,35 @@ bool TqzSqlRunner::describe(const QString& name, QTextStream& out)
     }
 }
 
-bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
+std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text)
 {
-    QString logon = logonText.trimmed();
-    QString mode = QStringLiteral("Normal");
+    QString logon = text.trimmed();
+    TqzSqlPlusLogon parts;
+    parts.authMode = QStringLiteral("Normal");
     static const QRegularExpression asMode(QStringLiteral("\\s+as\\s+(sysdba|sysoper)$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = asMode.match(logon);
     if (m.hasMatch()) {
-        mode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0
-                   ? QStringLiteral("SysDBA")
-                   : QStringLiteral("SysOper");
+        parts.authMode = m.captured(1).compare(QLatin1String("sysdba"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("SysDBA")
+                             : QStringLiteral("SysOper");
         logon = logon.left(m.capturedStart());
     }
     const qsizetype slash = logon.indexOf(QLatin1Char('/'));
     const qsizetype at = logon.lastIndexOf(QLatin1Char('@'));
-    if (slash <= 0) {
+    if (slash <= 0)
+        return std::nullopt;
+    parts.user = logon.left(slash);
+    parts.password = at > slash ? logon.mid(slash + 1, at - slash - 1) : logon.mid(slash + 1);
+    if (at > slash)
+        parts.database = logon.mid(at + 1);
+    return parts;
+}
+
+bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
+{
+    const std::optional<TqzSqlPlusLogon> logon = ParseSqlPlusLogon(logonText);
+    if (!logon) {
         write(out, QStringLiteral(
                        "SP2-0306: Invalid option.\nUsage: CONN[ECT] username/password[@connect_identifier] "
                        "[AS SYSDBA|SYSOPER]\n"));
@@ -816,12 +829,11 @@ bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
     // Connecting ends the present session as leaving does: its work is committed.
     endSession(out);
     m_connection.close();
-    m_connection.setParam(QStringLiteral("User_Name"), logon.left(slash));
-    m_connection.setParam(QStringLiteral("Password"),
-                          at > slash ? logon.mid(slash + 1, at - slash - 1) : logon.mid(slash + 1));
-    if (at > slash)
-        m_connection.setParam(QStringLiteral("Database"), logon.mid(at + 1));
-    m_connection.setParam(QStringLiteral("AuthMode"), mode);
+    m_connection.setParam(QStringLiteral("User_Name"), logon->user);
+    m_connection.setParam(QStringLiteral("Password"), logon->password);
+    if (!logon->database.isEmpty())
+        m_connection.setParam(QStringLiteral("Database"), logon->database);
+    m_connection.setParam(QStringLiteral("AuthMode"), logon->authMode);
     try {
         m_connection.open();
     } catch (const EDatabaseError& e) {

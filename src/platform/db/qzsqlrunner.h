@@ -43,6 +43,18 @@ private:
     bool m_plsql = false;
 };
 
+// A SQL*Plus logon "user/password[@identifier] [AS SYSDBA|SYSOPER]" in its parts; AuthMode
+// is "Normal", "SysDBA" or "SysOper", and database is empty when no identifier was given.
+struct TqzSqlPlusLogon
+{
+    QString user;
+    QString password;
+    QString database;
+    QString authMode;
+};
+// Empty when the text has no "user/" in front.
+std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text);
+
 class TqzSqlRunner
 {
 public:

@@ -273,6 +273,22 @@ qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tab
 }
 
 // The SQLite column type that stores a value of an Oracle type.
+// The catalog row of a column whose type a query's result gave.
+SqlType insertResultColumn(sqlite3* db, qint64 objectId, int position, const qzdb::ColumnInfo& info,
+                           bool notNull)
+{
+    SqlType t;
+    t.type = info.type;
+    t.byteSize = info.byteSize;
+    t.charLength = info.charLength;
+    t.charSemantics = info.charSemantics;
+    t.precision = info.precision;
+    t.scale = info.scale;
+    InsertColumn(db, objectId, position, info.name, t, info.type == OraType::Number && info.precision > 0,
+                 info.type == OraType::Number && info.scale != -127, notNull, QString());
+    return t;
+}
+
 QString storageType(const SqlType& t)
 {
     if (t.type == OraType::Char || t.type == OraType::NChar)
@@ -329,16 +345,7 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
         QStringList sqliteColumns, quoted;
         for (size_t i = 0; i < translation->columns.size(); ++i) {
             const qzdb::ColumnInfo& info = translation->columns[i];
-            SqlType t;
-            t.type = info.type;
-            t.byteSize = info.byteSize;
-            t.charLength = info.charLength;
-            t.charSemantics = info.charSemantics;
-            t.precision = info.precision;
-            t.scale = info.scale;
-            InsertColumn(db, tableId, static_cast<int>(i) + 1, info.name, t,
-                         info.type == OraType::Number && info.precision > 0,
-                         info.type == OraType::Number && info.scale != -127, false, QString());
+            const SqlType t = insertResultColumn(db, tableId, static_cast<int>(i) + 1, info, false);
             sqliteColumns << SqliteQuote(info.name) + QLatin1Char(' ') + storageType(t);
             quoted << SqliteQuote(info.name);
         }
@@ -837,17 +844,7 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             .bind(3, option == QLatin1String("O") ? QStringLiteral("Y") : QStringLiteral("N"))
             .run();
         for (size_t i = 0; i < columns.size(); ++i) {
-            const qzdb::ColumnInfo& info = columns[i];
-            SqlType t;
-            t.type = info.type;
-            t.byteSize = info.byteSize;
-            t.charLength = info.charLength;
-            t.charSemantics = info.charSemantics;
-            t.precision = info.precision;
-            t.scale = info.scale;
-            InsertColumn(db, id, static_cast<int>(i) + 1, info.name, t,
-                         info.type == OraType::Number && info.precision > 0,
-                         info.type == OraType::Number && info.scale != -127, !info.nullable, QString());
+            insertResultColumn(db, id, static_cast<int>(i) + 1, columns[i], !columns[i].nullable);
         }
         if (!option.isEmpty()) {
             Sql con(db,

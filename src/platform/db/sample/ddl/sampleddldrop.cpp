@@ -575,7 +575,7 @@ namespace {
 
 struct NewColumn
 {
-    ColumnSpec spec;
+    ColumnSpec declared;
     ColumnTypeInfo type;
     bool notNull = false;
 };
@@ -649,17 +649,17 @@ void dropConstraintTriggers(sqlite3* db, qint64 tableId)
 NewColumn parseNewColumn(SampleSession& session, Cursor& c)
 {
     NewColumn col;
-    col.spec.pos = c.peek().pos;
-    col.spec.name = c.name();
-    CheckNameLength(session, col.spec.name, col.spec.pos + 1);
-    ParseColumnType(c, col.spec);
-    col.type = ResolveColumnType(col.spec);
+    col.declared.pos = c.peek().pos;
+    col.declared.name = c.name();
+    CheckNameLength(session, col.declared.name, col.declared.pos + 1);
+    ParseColumnType(c, col.declared);
+    col.type = ResolveColumnType(col.declared);
     for (;;) {
         if (c.accept("DEFAULT")) {
-            col.spec.defaultText =
+            col.declared.defaultText =
                 c.rawUntil({QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral(","),
                             QStringLiteral(")"), QStringLiteral("CONSTRAINT")});
-            col.spec.defaultValue = ParseExpression(col.spec.defaultText);
+            col.declared.defaultValue = ParseExpression(col.declared.defaultText);
         } else if (c.at("NOT") && c.at("NULL", 1)) {
             c.take();
             c.take();
@@ -694,25 +694,26 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
         last.reset();
         const auto def = LoadTableDef(db, t.id, owner, name);
         for (const NewColumn& col : columns) {
-            if (columnPosition(db, t.id, col.spec.name))
+            if (columnPosition(db, t.id, col.declared.name))
                 throw OraError(1430, QStringLiteral("column being added already exists in table"),
-                               col.spec.pos + 1);
-            if (col.notNull && col.spec.defaultText.isEmpty() && tableHasRows(db, t.id))
+                               col.declared.pos + 1);
+            if (col.notNull && col.declared.defaultText.isEmpty() && tableHasRows(db, t.id))
                 throw OraError(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"),
-                               col.spec.pos + 1);
-            InsertColumn(db, t.id, ++position, col.spec.name, col.type.type, col.type.hasPrecision,
-                         col.type.hasScale, false, col.spec.defaultText);
+                               col.declared.pos + 1);
+            InsertColumn(db, t.id, ++position, col.declared.name, col.type.type, col.type.hasPrecision,
+                         col.type.hasScale, false, col.declared.defaultText);
             ExecSqlite(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                               .arg(tableName(t.id), SqliteQuote(col.spec.name), col.type.sqliteType));
+                               .arg(tableName(t.id), SqliteQuote(col.declared.name), col.type.sqliteType));
             // Rows already there take the default, as on the server.
-            if (!col.spec.defaultText.isEmpty()) {
-                const QString value = TranslateRowCondition(col.spec.defaultText, *def, QStringLiteral("NEW"),
-                                                            session.database(), session.context());
+            if (!col.declared.defaultText.isEmpty()) {
+                const QString value =
+                    TranslateRowCondition(col.declared.defaultText, *def, QStringLiteral("NEW"),
+                                          session.database(), session.context());
                 ExecSqlite(db, QStringLiteral("UPDATE %1 SET %2 = %3")
-                                   .arg(tableName(t.id), SqliteQuote(col.spec.name), value));
+                                   .arg(tableName(t.id), SqliteQuote(col.declared.name), value));
             }
             if (col.notNull)
-                addNotNull(session, db, owner, t.id, col.spec.name);
+                addNotNull(session, db, owner, t.id, col.declared.name);
         }
     });
 }
@@ -734,11 +735,11 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
         change.pos = c.pos();
         change.column = c.name();
         if (!c.at("DEFAULT") && !c.at("NOT") && !c.at("NULL")) {
-            ColumnSpec spec;
-            spec.pos = change.pos - 1;
-            spec.name = change.column;
-            ParseColumnType(c, spec);
-            change.type = std::move(spec);
+            ColumnSpec declared;
+            declared.pos = change.pos - 1;
+            declared.name = change.column;
+            ParseColumnType(c, declared);
+            change.type = std::move(declared);
         }
         for (;;) {
             if (c.accept("DEFAULT")) {

@@ -375,14 +375,14 @@ Out cast(FunctionCall& call)
     const QRegularExpressionMatch m = shape.match(typeText.text);
     if (!m.hasMatch())
         throw Unimplemented(QStringLiteral("CAST AS ") + typeText.text, typeText.pos + 1);
-    ColumnSpec spec;
-    spec.typeName =
+    ColumnSpec declared;
+    declared.typeName =
         m.captured(1) == QLatin1String("DOUBLE PRECISION") ? QStringLiteral("FLOAT") : m.captured(1);
-    spec.length = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
-    spec.scale = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
-    spec.charUnits = m.captured(4) == QLatin1String("CHAR");
-    spec.pos = typeText.pos;
-    const SqlType target = ResolveColumnType(spec).type;
+    declared.length = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    declared.scale = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
+    declared.charUnits = m.captured(4) == QLatin1String("CHAR");
+    declared.pos = typeText.pos;
+    const SqlType target = ResolveColumnType(declared).type;
     translator::Translator& t = call.translator;
     Out v = call.arg(0);
     Out o;
