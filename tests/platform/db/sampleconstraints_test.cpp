@@ -205,3 +205,55 @@ TEST_F(Constraints, ChecksFollowRenamedTablesAndDroppedChildren)
     EXPECT_EQ(exec(*owner, "DELETE FROM P"), 1);
     exec(*owner, "ROLLBACK");
 }
+
+TEST_F(Constraints, UniqueKeysAreCheckedWhenTheStatementHasRun)
+{
+    for (const char* sql : {
+             "CREATE TABLE U (ID NUMBER CONSTRAINT U_PK PRIMARY KEY, CODE VARCHAR2(10) CONSTRAINT U_CODE_UK "
+             "UNIQUE, A NUMBER, B NUMBER, X CHAR(3), CONSTRAINT U_AB_UK UNIQUE (A, B))",
+             "CREATE UNIQUE INDEX U_X_IX ON U (X)",
+             "INSERT INTO U (ID, CODE) VALUES (1, 'a')",
+             "INSERT INTO U (ID, CODE) VALUES (2, 'b')",
+             "INSERT INTO U (ID, CODE) VALUES (3, 'c')",
+             "COMMIT",
+         })
+        exec(*owner, QString::fromUtf8(sql));
+    const Case cases[] = {
+        // Keys that pass each other row by row end up distinct.
+        {"UPDATE U SET ID = ID + 1", ""},
+        {"UPDATE U SET ID = ID - 1", ""},
+        {"UPDATE U SET CODE = CASE CODE WHEN 'a' THEN 'b' WHEN 'b' THEN 'a' ELSE CODE END", ""},
+        // A duplicate left when the statement ends, made by one row or by two.
+        {"UPDATE U SET ID = 5", "ORA-00001: unique constraint (TEASHOP.U_PK) violated"},
+        {"UPDATE U SET ID = 3 WHERE ID = 1", "ORA-00001: unique constraint (TEASHOP.U_PK) violated"},
+        {"INSERT INTO U (ID) SELECT 10 FROM DUAL UNION ALL SELECT 10 FROM DUAL",
+         "ORA-00001: unique constraint (TEASHOP.U_PK) violated"},
+        {"INSERT INTO U (ID, CODE) VALUES (11, 'c')",
+         "ORA-00001: unique constraint (TEASHOP.U_CODE_UK) violated"},
+        // A key with a NULL part still equals its twin; one of NULLs only is never checked.
+        {"INSERT INTO U (ID, A) SELECT 21, 1 FROM DUAL UNION ALL SELECT 22, 1 FROM DUAL",
+         "ORA-00001: unique constraint (TEASHOP.U_AB_UK) violated"},
+        {"UPDATE U SET A = 1 WHERE ID IN (1, 2)", "ORA-00001: unique constraint (TEASHOP.U_AB_UK) violated"},
+        {"UPDATE U SET A = NULL, B = NULL", ""},
+        // CHAR keys compare blank-padded; a unique index of its own names itself.
+        {"UPDATE U SET X = 'k' WHERE ID = 1", ""},
+        {"UPDATE U SET X = 'k  ' WHERE ID = 2", "ORA-00001: unique constraint (TEASHOP.U_X_IX) violated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    // The failing statements left nothing behind.
+    EXPECT_EQ(rows(*owner, "SELECT ID, CODE, A, X FROM U ORDER BY ID"),
+              (QStringList{"1|b|<null>|k  ", "2|a|<null>|<null>", "3|c|<null>|<null>"}));
+    exec(*owner, "ROLLBACK");
+    // Keys are checked against the rows already there when they are enabled or created.
+    exec(*owner, "ALTER TABLE U DISABLE CONSTRAINT U_CODE_UK");
+    exec(*owner, "UPDATE U SET CODE = 'a'");
+    exec(*owner, "COMMIT");
+    EXPECT_EQ(error(*owner, "ALTER TABLE U ENABLE CONSTRAINT U_CODE_UK"),
+              "ORA-02299: cannot validate (TEASHOP.U_CODE_UK) - duplicate keys found");
+    EXPECT_EQ(error(*owner, "CREATE UNIQUE INDEX U_CODE_IX ON U (CODE)"),
+              "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
+    EXPECT_EQ(error(*owner, "CREATE INDEX U_CODE_IX ON U (CODE)"), "");
+}

@@ -143,6 +143,40 @@ TEST_F(SharedFile, FileOfAnEarlierBuildGetsItsConstraintsEnforced)
         "ORA-02292: integrity constraint (TEASHOP.TEA_ORDER_CUSTOMER_FK) violated - child record found");
 }
 
+TEST_F(SharedFile, FileOfAnEarlierBuildChecksUniqueKeysWhenTheStatementHasRun)
+{
+    mine = connect(QStringLiteral("TEASHOP"));
+    exec(*mine, "CREATE TABLE SEATS (ID NUMBER CONSTRAINT SEATS_PK PRIMARY KEY)");
+    exec(*mine, "INSERT INTO SEATS SELECT CATEGORY_ID FROM TEA_CATEGORY");
+    exec(*mine, "COMMIT");
+    mine.reset();
+    // As an earlier build left the file: a unique SQLite index refusing duplicates row by row.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QByteArray index;
+    sqlite3_stmt* find = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT I.SQLITE_NAME, M.SQL FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O "
+                                 "ON O.OBJ_ID = I.OBJ_ID JOIN sqlite_master M ON M.NAME = I.SQLITE_NAME "
+                                 "WHERE O.NAME = 'SEATS_PK'",
+                                 -1, &find, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(find), SQLITE_ROW);
+    const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(find, 0));
+    const QByteArray sql = reinterpret_cast<const char*>(sqlite3_column_text(find, 1));
+    sqlite3_finalize(find);
+    ASSERT_TRUE(sql.startsWith("CREATE INDEX"));
+    const QByteArray legacy = "DROP INDEX \"" + name + "\"; CREATE UNIQUE INDEX" + sql.mid(12) +
+                              "; DELETE FROM \"SYS$CONFIG\" WHERE NAME = 'DEFERRED_UNIQUE_KEYS'";
+    ASSERT_EQ(sqlite3_exec(db, legacy.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    mine = connect(QStringLiteral("TEASHOP"));
+    EXPECT_EQ(error(*mine, "UPDATE SEATS SET ID = ID + 1"), "");
+    EXPECT_EQ(error(*mine, "UPDATE SEATS SET ID = 1"),
+              "ORA-00001: unique constraint (TEASHOP.SEATS_PK) violated");
+}
+
 TEST_F(SharedFile, FileOfAnEarlierBuildIsUpgradedOnce)
 {
     connect(QStringLiteral("TEASHOP")).reset();

@@ -275,6 +275,84 @@ TEST_F(Statements, AlterTableColumns)
               "ORA-01031: insufficient privileges");
 }
 
+TEST_F(Statements, AlterTableTypesNullsAndConstraints)
+{
+    for (const char* sql : {
+             "CREATE TABLE PAR (ID NUMBER PRIMARY KEY)",
+             "INSERT INTO PAR VALUES (1)",
+             "CREATE TABLE K (ID NUMBER NOT NULL, CODE VARCHAR2(10), N NUMBER, E NUMBER)",
+             "INSERT INTO K VALUES (1, 'a', 1, NULL)",
+             "INSERT INTO K VALUES (2, 'a', 2, NULL)",
+             "COMMIT",
+         })
+        exec(*owner, QString::fromUtf8(sql));
+    const Case steps[] = {
+        // An empty column takes another kind of type, and stores as that type does.
+        {"ALTER TABLE K MODIFY (E VARCHAR2(5))", ""},
+        {"UPDATE K SET E = '007' WHERE ID = 1", ""},
+        {"ALTER TABLE K MODIFY (E NUMBER)",
+         "ORA-01439: column to be modified must be empty to change datatype"},
+        // A column created NOT NULL takes NULL once modified.
+        {"ALTER TABLE K MODIFY (ID NULL)", ""},
+        {"INSERT INTO K (ID) VALUES (NULL)", ""},
+        // New constraints check the rows already there; a failing one leaves nothing.
+        {"ALTER TABLE K ADD CONSTRAINT K_PK PRIMARY KEY (ID)",
+         "ORA-01449: column contains NULL values; cannot alter to NOT NULL"},
+        {"DELETE FROM K WHERE ID IS NULL", ""},
+        {"UPDATE K SET ID = 1", ""},
+        {"ALTER TABLE K ADD CONSTRAINT K_PK PRIMARY KEY (ID)",
+         "ORA-02437: cannot validate (TEASHOP.K_PK) - primary key violated"},
+        {"UPDATE K SET ID = N", ""},
+        {"ALTER TABLE K ADD CONSTRAINT K_PK PRIMARY KEY (ID)", ""},
+        {"INSERT INTO K (ID) VALUES (NULL)", "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"K\".\"ID\")"},
+        {"ALTER TABLE K ADD CONSTRAINT K_CODE_UK UNIQUE (CODE)",
+         "ORA-02299: cannot validate (TEASHOP.K_CODE_UK) - duplicate keys found"},
+        {"ALTER TABLE K ADD CONSTRAINT K_N_CK CHECK (N > 1)",
+         "ORA-02293: cannot validate (TEASHOP.K_N_CK) - check constraint violated"},
+        {"ALTER TABLE K ADD CONSTRAINT K_N_CK CHECK (N > 0)", ""},
+        {"UPDATE K SET N = 0", "ORA-02290: check constraint (TEASHOP.K_N_CK) violated"},
+        {"ALTER TABLE K ADD CONSTRAINT K_PAR_FK FOREIGN KEY (N) REFERENCES PAR",
+         "ORA-02298: cannot validate (TEASHOP.K_PAR_FK) - parent keys not found"},
+        {"ALTER TABLE K ADD CONSTRAINT K_PAR_FK FOREIGN KEY (N) REFERENCES PAR ENABLE NOVALIDATE", ""},
+        {"UPDATE K SET N = 3 WHERE ID = 1",
+         "ORA-02291: integrity constraint (TEASHOP.K_PAR_FK) violated - parent key not found"},
+        {"ALTER TABLE K ADD CONSTRAINT K_PAR_FK UNIQUE (CODE)",
+         "ORA-02264: name already used by an existing constraint"},
+        {"ALTER TABLE K ADD UNIQUE (NOPE)", "ORA-00904: \"NOPE\": invalid identifier"},
+        // Inline constraints of new columns.
+        {"ALTER TABLE K ADD (W NUMBER DEFAULT 0 CONSTRAINT K_W_CK CHECK (W > 0))",
+         "ORA-02293: cannot validate (TEASHOP.K_W_CK) - check constraint violated"},
+        {"ALTER TABLE K ADD (X NUMBER CONSTRAINT K_X_UK UNIQUE, Y NUMBER CONSTRAINT K_Y_FK REFERENCES PAR "
+         "ON DELETE CASCADE, Z NUMBER CONSTRAINT K_Z_CK CHECK (Z > 0))",
+         ""},
+        {"UPDATE K SET X = 7", "ORA-00001: unique constraint (TEASHOP.K_X_UK) violated"},
+        {"UPDATE K SET Y = 2",
+         "ORA-02291: integrity constraint (TEASHOP.K_Y_FK) violated - parent key not found"},
+        {"UPDATE K SET Z = -1", "ORA-02290: check constraint (TEASHOP.K_Z_CK) violated"},
+        {"UPDATE K SET Y = 1 WHERE ID = 2", ""},
+        {"DELETE FROM PAR",
+         "ORA-02292: integrity constraint (TEASHOP.K_PAR_FK) violated - child record found"},
+    };
+    for (const Case& c : steps) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(rows(*owner, "SELECT ID, E FROM K ORDER BY ID"), (QStringList{"1|007", "2|<null>"}));
+    EXPECT_EQ(rows(*owner, "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, STATUS, VALIDATED FROM USER_CONSTRAINTS "
+                           "WHERE TABLE_NAME = 'K' AND CONSTRAINT_NAME LIKE 'K%' ORDER BY 1"),
+              (QStringList{"K_N_CK|C|ENABLED|VALIDATED", "K_PAR_FK|R|ENABLED|NOT VALIDATED",
+                           "K_PK|P|ENABLED|VALIDATED", "K_X_UK|U|ENABLED|VALIDATED",
+                           "K_Y_FK|R|ENABLED|VALIDATED", "K_Z_CK|C|ENABLED|VALIDATED"}));
+    EXPECT_EQ(
+        rows(*owner, "SELECT INDEX_NAME, UNIQUENESS FROM USER_INDEXES WHERE TABLE_NAME = 'K' ORDER BY 1"),
+        (QStringList{"K_PK|UNIQUE", "K_X_UK|UNIQUE"}));
+    EXPECT_EQ(rows(*owner,
+                   "SELECT COLUMN_NAME, DATA_TYPE, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'K' "
+                   "ORDER BY COLUMN_ID"),
+              (QStringList{"ID|NUMBER|N", "CODE|VARCHAR2|Y", "N|NUMBER|Y", "E|VARCHAR2|Y", "X|NUMBER|Y",
+                           "Y|NUMBER|Y", "Z|NUMBER|Y"}));
+}
+
 TEST_F(Statements, CommitAfterNextvalNeverWaitsForAnotherWriter)
 {
     database->setLockTimeout(200);

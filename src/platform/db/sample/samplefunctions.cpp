@@ -996,6 +996,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         KeyCheck check{textOf(argv[0]), textOf(argv[1]), {}};
         for (int i = 2; i < argc; ++i) {
             switch (sqlite3_value_type(argv[i])) {
+            case SQLITE_NULL: // a part of a unique key
+                check.values << QVariant();
+                break;
             case SQLITE_INTEGER:
                 check.values << QVariant(static_cast<qint64>(sqlite3_value_int64(argv[i])));
                 break;

@@ -380,7 +380,9 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
         sqlite3_stmt* stmt = prepared(check.query);
         for (int i = 0; i < check.values.size(); ++i) {
             const QVariant& v = check.values[i];
-            if (v.typeId() == QMetaType::LongLong) {
+            if (!v.isValid()) {
+                sqlite3_bind_null(stmt, i + 1);
+            } else if (v.typeId() == QMetaType::LongLong) {
                 sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
             } else if (v.typeId() == QMetaType::Double) {
                 sqlite3_bind_double(stmt, i + 1, v.toDouble());

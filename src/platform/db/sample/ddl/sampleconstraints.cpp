@@ -1,8 +1,8 @@
-// Enforcement of the enabled CHECK, NOT NULL and foreign-key constraints: SQLite triggers
-// kept in line with the catalog after every DDL. CHECK and NOT NULL look at the row itself;
-// foreign keys leave their checks to the end of the statement (ora_key_check), as Oracle
-// checks keys once the whole statement has run; ON DELETE CASCADE and SET NULL act per
-// deleted parent row.
+// Enforcement of the enabled CHECK, NOT NULL, unique and foreign-key constraints: SQLite
+// triggers kept in line with the catalog after every DDL. CHECK and NOT NULL look at the row
+// itself; unique and foreign keys leave their checks to the end of the statement
+// (ora_key_check), as Oracle checks keys once the whole statement has run (so that
+// UPDATE T SET ID = ID + 1 passes); ON DELETE CASCADE and SET NULL act per deleted parent row.
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -51,6 +51,11 @@ QString table(qint64 id)
 QString trigger(qint64 conId, const char* event)
 {
     return SqliteQuote(QStringLiteral("K$%1$%2").arg(conId).arg(QLatin1String(event)));
+}
+
+QString uniqueTrigger(qint64 indexId, const char* event)
+{
+    return SqliteQuote(QStringLiteral("K$X%1$%2").arg(indexId).arg(QLatin1String(event)));
 }
 
 // "A" = ?1 AND "B" = ?2, or with the values of a trigger row: "A" = OLD."X" ...
@@ -130,6 +135,57 @@ std::vector<Constraint> enforcedConstraints(sqlite3* db)
     return out;
 }
 
+// A unique index (behind a key or on its own) and the name ORA-00001 gives: the key's
+// constraint, else the index itself.
+struct UniqueIndex
+{
+    qint64 id = 0;
+    qint64 tableId = 0;
+    QStringList columns;
+    QString reportedName; // OWNER.NAME
+};
+
+std::vector<UniqueIndex> enforcedUniqueIndexes(sqlite3* db)
+{
+    Sql find(db, QStringLiteral(
+                     "SELECT I.OBJ_ID, I.TABLE_OBJ_ID, I.COLUMNS, COALESCE(C.OWNER, O.OWNER), "
+                     "COALESCE(C.NAME, O.NAME) FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
+                     "JOIN sqlite_master M ON M.TYPE = 'index' AND M.NAME = I.SQLITE_NAME "
+                     "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
+                     "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
+                     "WHERE I.UNIQUENESS = 'UNIQUE' "
+                     "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") ORDER BY I.OBJ_ID"));
+    std::vector<UniqueIndex> out;
+    while (find.step()) {
+        UniqueIndex u;
+        u.id = find.integer(0);
+        u.tableId = find.integer(1);
+        u.columns = find.text(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        u.reportedName = find.text(3) + QLatin1Char('.') + find.text(4);
+        if (!u.columns.isEmpty() && (out.empty() || out.back().id != u.id))
+            out.push_back(std::move(u));
+    }
+    return out;
+}
+
+// Rows sharing the key of ?1, ?2 ...: a key with a NULL part still matches its equal (as in
+// Oracle, (1, NULL) twice is a duplicate; a key of NULLs only is never checked).
+QString sameKey(const QStringList& columns, const QStringList& values)
+{
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i)
+        terms << SqliteQuote(columns[i]) + QStringLiteral(" IS ") + values[i];
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString anyNotNull(const QStringList& values)
+{
+    QStringList terms;
+    for (const QString& v : values)
+        terms << v + QStringLiteral(" IS NOT NULL");
+    return terms.join(QStringLiteral(" OR "));
+}
+
 // The triggers of one constraint, by name.
 class TriggerSet
 {
@@ -147,6 +203,34 @@ public:
             notNull(k, notNullColumn(k));
         else
             check(k);
+    }
+
+    // A new or changed key is looked up once the statement has run: a second row with it
+    // is a duplicate.
+    void add(const UniqueIndex& u)
+    {
+        const QString tableName = table(u.tableId);
+        const QString duplicate = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1 OFFSET 1")
+                                      .arg(tableName, sameKey(u.columns, parameters(u.columns.size())));
+        const QString error =
+            QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(u.reportedName);
+        const QStringList values = rowValues(QStringLiteral("NEW"), u.columns);
+        const QString check =
+            QStringLiteral("SELECT ora_key_check(%1, %2, %3)")
+                .arg(sqlLiteral(duplicate), sqlLiteral(error), values.join(QStringLiteral(", ")));
+        QStringList quoted, changed;
+        for (const QString& c : u.columns) {
+            quoted << SqliteQuote(c);
+            changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqliteQuote(c));
+        }
+        const QString insert = uniqueTrigger(u.id, "I");
+        put(insert, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4; END")
+                        .arg(insert, tableName, anyNotNull(values), check));
+        const QString update = uniqueTrigger(u.id, "U");
+        put(update,
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN (%4) AND (%5) BEGIN %6; END")
+                .arg(update, quoted.join(QStringLiteral(", ")), tableName, anyNotNull(values),
+                     changed.join(QStringLiteral(" OR ")), check));
     }
 
     const std::map<QString, QString>& triggers() const { return m_triggers; }
@@ -274,6 +358,8 @@ void SyncConstraintTriggers(SampleSession& session)
     TriggerSet wanted(session);
     for (const Constraint& k : enforcedConstraints(db))
         wanted.add(k);
+    for (const UniqueIndex& u : enforcedUniqueIndexes(db))
+        wanted.add(u);
     std::map<QString, QString> existing;
     {
         Sql find(db, QStringLiteral(
@@ -291,6 +377,25 @@ void SyncConstraintTriggers(SampleSession& session)
         if (it == existing.end() || it->second != sql)
             ExecSqlite(db, sql);
     }
+}
+
+bool CreateSqliteIndex(sqlite3* db, const QString& sqliteName, qint64 tableId, const QStringList& columns,
+                       bool unique)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << SqliteQuote(c);
+    if (unique) {
+        Sql duplicate(
+            db, QStringLiteral("SELECT 1 FROM %1 AS \"NEW\" WHERE %2 GROUP BY %3 HAVING COUNT(*) > 1 LIMIT 1")
+                    .arg(table(tableId), anyNotNull(rowValues(QStringLiteral("\"NEW\""), columns)),
+                         quoted.join(QStringLiteral(", "))));
+        if (duplicate.step())
+            return false;
+    }
+    ExecSqlite(db, QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                       .arg(SqliteQuote(sqliteName), table(tableId), quoted.join(QStringLiteral(", "))));
+    return true;
 }
 
 void ValidateConstraint(SampleSession& session, qint64 conId)
@@ -337,14 +442,31 @@ void EnsureConstraintTriggers(SampleSession& session)
 {
     {
         ddl::Sql flag(session.connection(),
-                      QStringLiteral("SELECT 1 FROM \"SYS$CONFIG\" WHERE NAME = 'CONSTRAINT_TRIGGERS'"));
-        if (flag.step())
+                      QStringLiteral("SELECT COUNT(*) FROM \"SYS$CONFIG\" WHERE NAME IN "
+                                     "('CONSTRAINT_TRIGGERS', 'DEFERRED_UNIQUE_KEYS')"));
+        if (flag.step() && flag.integer(0) == 2)
             return;
     }
     try {
         ddl::InDdl(session, [](sqlite3* db) {
-            ExecSqlite(db, QStringLiteral(
-                               "INSERT INTO \"SYS$CONFIG\"(NAME, VALUE) VALUES('CONSTRAINT_TRIGGERS', '1')"));
+            // Unique SQLite indexes of an earlier build refuse a duplicate row by row; plain
+            // ones leave the check to the end of the statement.
+            std::vector<std::pair<QString, QString>> unique;
+            {
+                ddl::Sql find(db,
+                              QStringLiteral("SELECT NAME, SQL FROM sqlite_master WHERE TYPE = 'index' "
+                                             "AND NAME GLOB 'I[0-9]*' AND SQL LIKE 'CREATE UNIQUE INDEX %'"));
+                while (find.step())
+                    unique.emplace_back(find.text(0), find.text(1));
+            }
+            for (const auto& [name, sql] : unique) {
+                ExecSqlite(db, QStringLiteral("DROP INDEX ") + SqliteQuote(name));
+                ExecSqlite(db, QStringLiteral("CREATE INDEX") +
+                                   sql.mid(QStringLiteral("CREATE UNIQUE INDEX").size()));
+            }
+            ExecSqlite(db,
+                       QStringLiteral("INSERT OR REPLACE INTO \"SYS$CONFIG\"(NAME, VALUE) "
+                                      "VALUES('CONSTRAINT_TRIGGERS', '1'), ('DEFERRED_UNIQUE_KEYS', '1')"));
         });
     } catch (const EDatabaseError&) {
         // A file that cannot be written now (read-only, or another writer holds it) tries

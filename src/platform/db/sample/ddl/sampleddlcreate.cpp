@@ -72,20 +72,6 @@ void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& nam
 
 namespace {
 
-struct ConstraintDef
-{
-    QString name; // empty: a generated SYS_C name
-    QString type; // P, U, R, C
-    QStringList columns;
-    QString condition; // C
-    QString refSchema, refTable;
-    QStringList refColumns;
-    QString deleteRule = QStringLiteral("NO ACTION");
-    bool enabled = true;
-    bool validated = true;
-    int pos = 0;
-};
-
 const QStringList columnStops = {
     QStringLiteral("NOT"),     QStringLiteral("NULL"),   QStringLiteral("CONSTRAINT"),
     QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("REFERENCES"),
@@ -141,7 +127,9 @@ void parseState(Cursor& c, ConstraintDef& k)
     }
 }
 
-ConstraintDef parseTableConstraint(Cursor& c)
+} // namespace
+
+ConstraintDef ParseTableConstraint(Cursor& c)
 {
     ConstraintDef k;
     k.pos = c.pos();
@@ -170,6 +158,56 @@ ConstraintDef parseTableConstraint(Cursor& c)
     parseState(c, k);
     return k;
 }
+
+void ParseColumnClauses(Cursor& c, ColumnSpec& col, std::vector<ConstraintDef>& constraints)
+{
+    QString pendingName;
+    for (;;) {
+        ConstraintDef k;
+        k.pos = c.pos();
+        k.columns = QStringList{col.name};
+        if (c.accept("DEFAULT")) {
+            col.defaultText = c.rawUntil(columnStops);
+            col.defaultValue = ParseExpression(col.defaultText);
+            continue;
+        }
+        if (c.accept("CONSTRAINT")) {
+            pendingName = c.name();
+            continue;
+        }
+        k.name = pendingName;
+        if (c.at("NOT") && c.at("NULL", 1)) {
+            c.take();
+            c.take();
+            k.type = QStringLiteral("C");
+            k.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(col.name);
+            col.notNull = true;
+        } else if (c.accept("NULL")) {
+            continue;
+        } else if (c.at("PRIMARY") && c.at("KEY", 1)) {
+            c.take();
+            c.take();
+            k.type = QStringLiteral("P");
+        } else if (c.accept("UNIQUE")) {
+            k.type = QStringLiteral("U");
+        } else if (c.at("REFERENCES")) {
+            k.type = QStringLiteral("R");
+            parseReferences(c, k);
+        } else if (c.accept("CHECK")) {
+            k.type = QStringLiteral("C");
+            k.condition = c.parenthesized();
+        } else {
+            break;
+        }
+        parseState(c, k);
+        if (k.condition.endsWith(QLatin1String("IS NOT NULL")) && !k.enabled)
+            col.notNull = false;
+        constraints.push_back(k);
+        pendingName.clear();
+    }
+}
+
+namespace {
 
 // Physical attributes Oracle keeps in the dictionary and that mean nothing to SQLite.
 struct Physical
@@ -396,18 +434,7 @@ qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 table
         .bind(4, tablespace)
         .bind(5, sqliteName)
         .run();
-    QStringList quoted;
-    for (const QString& col : columns)
-        quoted << SqliteQuote(col);
-    const int rc =
-        sqlite3_exec(db,
-                     QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)")
-                         .arg(SqliteQuote(sqliteName), SqliteQuote(QStringLiteral("O%1").arg(tableId)),
-                              quoted.join(QStringLiteral(", ")))
-                         .toUtf8()
-                         .constData(),
-                     nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    if (!CreateSqliteIndex(db, sqliteName, tableId, columns, true))
         throw OraError(2437,
                        QStringLiteral("cannot validate (%1.%2) - primary key violated").arg(owner, name));
     CountDeletedKeys(db, tableId);
@@ -437,7 +464,7 @@ void CreateTable(SampleSession& session, Cursor& c)
     QSet<QString> names;
     do {
         if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK")) {
-            constraints.push_back(parseTableConstraint(c));
+            constraints.push_back(ParseTableConstraint(c));
             continue;
         }
         ColumnSpec col;
@@ -449,50 +476,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         names.insert(col.name);
         ParseColumnType(c, col);
         types.push_back(ResolveColumnType(col));
-        QString pendingName;
-        for (;;) {
-            ConstraintDef k;
-            k.pos = c.pos();
-            k.columns = QStringList{col.name};
-            if (c.accept("DEFAULT")) {
-                col.defaultText = c.rawUntil(columnStops);
-                col.defaultValue = ParseExpression(col.defaultText);
-                continue;
-            }
-            if (c.accept("CONSTRAINT")) {
-                pendingName = c.name();
-                continue;
-            }
-            k.name = pendingName;
-            if (c.at("NOT") && c.at("NULL", 1)) {
-                c.take();
-                c.take();
-                k.type = QStringLiteral("C");
-                k.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(col.name);
-                col.notNull = true;
-            } else if (c.accept("NULL")) {
-                continue;
-            } else if (c.at("PRIMARY") && c.at("KEY", 1)) {
-                c.take();
-                c.take();
-                k.type = QStringLiteral("P");
-            } else if (c.accept("UNIQUE")) {
-                k.type = QStringLiteral("U");
-            } else if (c.at("REFERENCES")) {
-                k.type = QStringLiteral("R");
-                parseReferences(c, k);
-            } else if (c.accept("CHECK")) {
-                k.type = QStringLiteral("C");
-                k.condition = c.parenthesized();
-            } else {
-                break;
-            }
-            parseState(c, k);
-            if (k.condition.endsWith(QLatin1String("IS NOT NULL")) && !k.enabled)
-                col.notNull = false;
-            constraints.push_back(k);
-            pendingName.clear();
-        }
+        ParseColumnClauses(c, col, constraints);
         columns.push_back(std::move(col));
     } while (c.accept(","));
     c.expect(")");
@@ -562,74 +546,115 @@ void CreateTable(SampleSession& session, Cursor& c)
             CreatePartitions(session, owner, name, tableId, *partitioning, typed, tablespace);
         }
 
-        // Keys first so that a reference to the table itself finds them.
-        std::vector<const ConstraintDef*> ordered;
-        for (const ConstraintDef& k : constraints)
-            if (k.type != QLatin1String("R"))
-                ordered.push_back(&k);
-        for (const ConstraintDef& k : constraints)
-            if (k.type == QLatin1String("R"))
-                ordered.push_back(&k);
-        for (const ConstraintDef* k : ordered) {
-            QString conName;
-            const qint64 conId = insertConstraint(session, owner, tableId, *k, &conName);
-            if (k->type == QLatin1String("P") || k->type == QLatin1String("U")) {
-                qint64 indexId = 0;
+        AddConstraints(session, owner, tableId, tablespace, constraints, false);
+    });
+}
+
+namespace {
+
+// A primary key added to a table makes its columns NOT NULL; a NULL already there stops it.
+void keyColumnsNotNull(SampleSession& session, qint64 tableId, const QStringList& columns)
+{
+    sqlite3* db = session.connection();
+    for (const QString& column : columns) {
+        Sql null(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1")
+                         .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)), SqliteQuote(column)));
+        if (null.step())
+            throw OraError(1449, QStringLiteral("column contains NULL values; cannot alter to NOT NULL"));
+        null.reset();
+        Sql col(db, QStringLiteral("UPDATE \"SYS$COL\" SET NULLABLE = 'N' WHERE OBJ_ID = ? AND NAME = ?"));
+        col.bind(1, tableId).bind(2, column).run();
+        RedeclareSqliteColumn(db, tableId, column, std::nullopt, true);
+    }
+}
+
+} // namespace
+
+void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
+                    const std::vector<ConstraintDef>& constraints, bool checkRows)
+{
+    sqlite3* db = session.connection();
+    // Keys first so that a reference to the table itself finds them.
+    std::vector<const ConstraintDef*> ordered;
+    for (const ConstraintDef& k : constraints)
+        if (k.type != QLatin1String("R"))
+            ordered.push_back(&k);
+    for (const ConstraintDef& k : constraints)
+        if (k.type == QLatin1String("R"))
+            ordered.push_back(&k);
+    for (const ConstraintDef* k : ordered) {
+        QString conName;
+        const qint64 conId = insertConstraint(session, owner, tableId, *k, &conName);
+        if (k->type == QLatin1String("P") || k->type == QLatin1String("U")) {
+            if (checkRows && k->type == QLatin1String("P"))
+                keyColumnsNotNull(session, tableId, k->columns);
+            qint64 indexId = 0;
+            try {
                 if (k->enabled)
                     indexId = CreateKeyIndex(session, owner, tableId, conName, k->columns, tablespace);
-                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?)"));
-                x.bind(1, conId);
-                if (indexId)
-                    x.bind(2, indexId);
-                else
-                    x.bindNull(2);
-                x.run();
-            } else if (k->type == QLatin1String("R")) {
-                const QString refOwner = k->refSchema.isEmpty() ? owner : k->refSchema;
-                const auto ref = FindObject(db, refOwner, k->refTable, {QStringLiteral("TABLE")});
-                if (!ref)
-                    throw OraError(942, QStringLiteral("table or view does not exist"), k->pos);
-                // The referenced key: the given columns, or the primary key.
-                Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? "
-                                            "AND TYPE IN ('P', 'U') "
-                                            "ORDER BY TYPE"));
-                keys.bind(1, ref->id);
-                qint64 refCon = 0;
-                while (keys.step()) {
-                    const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
-                    if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) ||
-                        keyColumns == k->refColumns) {
-                        refCon = keys.integer(0);
-                        if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
-                            throw OraError(
-                                2256,
-                                QStringLiteral("number of referencing columns must match referenced columns"),
-                                k->pos);
-                        break;
-                    }
-                }
-                if (!refCon)
+            } catch (const EDatabaseError& e) {
+                if (e.errorCode() == 2437 && k->type == QLatin1String("U"))
                     throw OraError(
-                        k->refColumns.isEmpty() ? 2268 : 2270,
-                        k->refColumns.isEmpty()
-                            ? QStringLiteral("referenced table does not have a primary key")
-                            : QStringLiteral("no matching unique or primary key for this column-list"),
+                        2299,
+                        QStringLiteral("cannot validate (%1.%2) - duplicate keys found").arg(owner, conName),
                         k->pos);
-                if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
-                    throw OraError(
-                        2256, QStringLiteral("number of referencing columns must match referenced columns"),
-                        k->pos);
-                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) "
-                                         "VALUES(?, ?, ?, ?)"));
-                x.bind(1, conId).bind(2, refCon).bind(3, k->deleteRule);
-                x.bind(4, k->validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
-            } else if (!k->validated) {
-                Sql x(db, QStringLiteral(
-                              "INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
-                x.bind(1, conId).run();
+                throw;
             }
+            Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?)"));
+            x.bind(1, conId);
+            if (indexId)
+                x.bind(2, indexId);
+            else
+                x.bindNull(2);
+            x.run();
+        } else if (k->type == QLatin1String("R")) {
+            const QString refOwner = k->refSchema.isEmpty() ? owner : k->refSchema;
+            const auto ref = FindObject(db, refOwner, k->refTable, {QStringLiteral("TABLE")});
+            if (!ref)
+                throw OraError(942, QStringLiteral("table or view does not exist"), k->pos);
+            // The referenced key: the given columns, or the primary key.
+            Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? "
+                                        "AND TYPE IN ('P', 'U') "
+                                        "ORDER BY TYPE"));
+            keys.bind(1, ref->id);
+            qint64 refCon = 0;
+            while (keys.step()) {
+                const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
+                if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) ||
+                    keyColumns == k->refColumns) {
+                    refCon = keys.integer(0);
+                    if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
+                        throw OraError(
+                            2256,
+                            QStringLiteral("number of referencing columns must match referenced columns"),
+                            k->pos);
+                    break;
+                }
+            }
+            if (!refCon)
+                throw OraError(k->refColumns.isEmpty() ? 2268 : 2270,
+                               k->refColumns.isEmpty()
+                                   ? QStringLiteral("referenced table does not have a primary key")
+                                   : QStringLiteral("no matching unique or primary key for this column-list"),
+                               k->pos);
+            if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
+                throw OraError(2256,
+                               QStringLiteral("number of referencing columns must match referenced columns"),
+                               k->pos);
+            Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) "
+                                     "VALUES(?, ?, ?, ?)"));
+            x.bind(1, conId).bind(2, refCon).bind(3, k->deleteRule);
+            x.bind(4, k->validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
+        } else if (!k->validated) {
+            Sql x(db,
+                  QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
+            x.bind(1, conId).run();
         }
-    });
+        // Rows already there must pass a new enabled CHECK or foreign key.
+        if (checkRows && k->enabled && k->validated &&
+            (k->type == QLatin1String("R") || k->type == QLatin1String("C")))
+            ValidateConstraint(session, conId);
+    }
 }
 
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
@@ -741,14 +766,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
             .bind(7, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE"))
             .bind(8, sqliteName);
         ind.run();
-        QStringList quoted;
-        for (const QString& col : columns)
-            quoted << SqliteQuote(col);
-        const QString create =
-            QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
-                     SqliteQuote(QStringLiteral("O%1").arg(table->id)), quoted.join(QStringLiteral(", ")));
-        if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (!CreateSqliteIndex(db, sqliteName, table->id, columns, unique))
             throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"));
         CountDeletedKeys(db, table->id);
     });

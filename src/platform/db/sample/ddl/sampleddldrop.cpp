@@ -646,7 +646,7 @@ void dropConstraintTriggers(sqlite3* db, qint64 tableId)
         ExecSqlite(db, QStringLiteral("DROP TRIGGER %1").arg(SqliteQuote(n)));
 }
 
-NewColumn parseNewColumn(SampleSession& session, Cursor& c)
+NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<ConstraintDef>& constraints)
 {
     NewColumn col;
     col.declared.pos = c.peek().pos;
@@ -654,33 +654,36 @@ NewColumn parseNewColumn(SampleSession& session, Cursor& c)
     CheckNameLength(session, col.declared.name, col.declared.pos + 1);
     ParseColumnType(c, col.declared);
     col.type = ResolveColumnType(col.declared);
-    for (;;) {
-        if (c.accept("DEFAULT")) {
-            col.declared.defaultText =
-                c.rawUntil({QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral(","),
-                            QStringLiteral(")"), QStringLiteral("CONSTRAINT")});
-            col.declared.defaultValue = ParseExpression(col.declared.defaultText);
-        } else if (c.at("NOT") && c.at("NULL", 1)) {
-            c.take();
-            c.take();
-            col.notNull = true;
-        } else if (c.accept("NULL")) {
-        } else if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("REFERENCES") ||
-                   c.at("CHECK")) {
-            throw Unimplemented(QStringLiteral("constraint in ALTER TABLE ADD column"), c.pos());
-        } else {
-            return col;
-        }
-    }
+    ParseColumnClauses(c, col.declared, constraints);
+    col.notNull = col.declared.notNull;
+    return col;
 }
 
+bool atTableConstraint(const Cursor& c)
+{
+    return c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK");
+}
+
+QString tablespaceOfTable(sqlite3* db, qint64 tableId)
+{
+    Sql find(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
+    find.bind(1, tableId);
+    return find.step() ? find.text(0) : QString();
+}
+
+// ADD: columns and out-of-line constraints, alone or in a parenthesized list. The rows
+// already there must pass the new constraints.
 void addColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
 {
     const bool list = c.accept("(");
     std::vector<NewColumn> columns;
-    do
-        columns.push_back(parseNewColumn(session, c));
-    while (list && c.accept(","));
+    std::vector<ConstraintDef> constraints;
+    do {
+        if (atTableConstraint(c))
+            constraints.push_back(ParseTableConstraint(c));
+        else
+            columns.push_back(parseNewColumn(session, c, constraints));
+    } while (list && c.accept(","));
     if (list)
         c.expect(")");
     c.expectEnd();
@@ -701,7 +704,7 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
                 throw OraError(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"),
                                col.declared.pos + 1);
             InsertColumn(db, t.id, ++position, col.declared.name, col.type.type, col.type.hasPrecision,
-                         col.type.hasScale, false, col.declared.defaultText);
+                         col.type.hasScale, col.notNull, col.declared.defaultText);
             ExecSqlite(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                .arg(tableName(t.id), SqliteQuote(col.declared.name), col.type.sqliteType));
             // Rows already there take the default, as on the server.
@@ -712,9 +715,12 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
                 ExecSqlite(db, QStringLiteral("UPDATE %1 SET %2 = %3")
                                    .arg(tableName(t.id), SqliteQuote(col.declared.name), value));
             }
-            if (col.notNull)
-                addNotNull(session, db, owner, t.id, col.declared.name);
         }
+        for (const ConstraintDef& k : constraints)
+            for (const QString& column : k.columns)
+                if (!columnPosition(db, t.id, column))
+                    throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), k.pos);
+        AddConstraints(session, owner, t.id, tablespaceOfTable(db, t.id), constraints, true);
     });
 }
 
@@ -782,9 +788,10 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
                     throw OraError(1439,
                                    QStringLiteral("column to be modified must be empty to change datatype"),
                                    change.pos);
-                // The SQLite column keeps its storage: a number column cannot turn into text.
-                if (!sameFamily)
-                    throw Unimplemented(QStringLiteral("MODIFY to another kind of datatype"), change.pos);
+                // An empty column takes the storage of its new type (a number column turns
+                // into text); one with values keeps it within its family.
+                if (!tableHasRows(db, t.id, QStringLiteral("WHERE %1 IS NOT NULL").arg(column)))
+                    RedeclareSqliteColumn(db, t.id, change.column, info.sqliteType, std::nullopt);
                 if (info.type.isCharacter() &&
                     tableHasRows(
                         db, t.id,
@@ -840,13 +847,7 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
                                    QStringLiteral("column to be modified to NULL cannot be modified to NULL"),
                                    change.pos);
                 // A SQLite NOT NULL made by CREATE TABLE would still refuse NULL.
-                Sql strict(db, QStringLiteral("SELECT \"notnull\" FROM pragma_table_info(?) WHERE name = ?"));
-                strict.bind(1, QStringLiteral("O%1").arg(t.id)).bind(2, change.column);
-                const bool sqliteNotNull = strict.step() && strict.integer(0) != 0;
-                strict.reset();
-                if (sqliteNotNull)
-                    throw Unimplemented(QStringLiteral("MODIFY NULL of a column created NOT NULL"),
-                                        change.pos);
+                RedeclareSqliteColumn(db, t.id, change.column, std::nullopt, false);
                 dropConstraintRows(db, existing);
                 Sql col(db, QStringLiteral(
                                 "UPDATE \"SYS$COL\" SET NULLABLE = 'Y' WHERE OBJ_ID = ? AND COL_ID = ?"));
@@ -1015,8 +1016,7 @@ void AlterTable(SampleSession& session, Cursor& c)
     auto table = [&](sqlite3* db) {
         return TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
     };
-    if (c.at("ADD") && !c.at("CONSTRAINT", 1) && !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1) &&
-        !c.at("FOREIGN", 1) && !c.at("CHECK", 1) && !c.at("PARTITION", 1) && !c.at("SUPPLEMENTAL", 1)) {
+    if (c.at("ADD") && !c.at("PARTITION", 1) && !c.at("SUPPLEMENTAL", 1)) {
         c.take();
         return addColumns(session, c, owner, name, pos);
     }
@@ -1309,15 +1309,8 @@ void AlterIndex(SampleSession& session, Cursor& c)
         };
         switch (action) {
         case Action::Rebuild: {
-            QStringList quoted;
-            for (const QString& col : columns)
-                quoted << SqliteQuote(col);
             ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
-            const QString create =
-                QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqliteQuote(sqliteName),
-                         SqliteQuote(QStringLiteral("O%1").arg(tableId)), quoted.join(QStringLiteral(", ")));
-            if (sqlite3_exec(db, create.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            if (!CreateSqliteIndex(db, sqliteName, tableId, columns, unique))
                 throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), pos);
             update(QStringLiteral("STATUS = 'VALID', DEL_LF_ROWS = 0"), {});
             if (!tablespace.isEmpty())

@@ -295,6 +295,81 @@ qint64 AddObject(SampleSession& session, const QString& owner, const QString& na
     return id;
 }
 
+namespace {
+
+// The column declarations of a CREATE TABLE text as this interpreter and SQLite's ALTER TABLE
+// write them: "NAME" TYPE[ COLLATE RTRIM][ NOT NULL], separated by commas outside quotes.
+QStringList columnDeclarations(const QString& body)
+{
+    QStringList out;
+    QString current;
+    bool quoted = false;
+    for (const QChar ch : body) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        if (ch == QLatin1Char(',') && !quoted) {
+            out << current.trimmed();
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    out << current.trimmed();
+    return out;
+}
+
+} // namespace
+
+void RedeclareSqliteColumn(sqlite3* db, qint64 tableId, const QString& column,
+                           const std::optional<QString>& type, std::optional<bool> notNull)
+{
+    const QString table = QStringLiteral("O%1").arg(tableId);
+    QString sql;
+    {
+        Sql find(db, QStringLiteral("SELECT SQL FROM sqlite_master WHERE TYPE = 'table' AND NAME = ?"));
+        find.bind(1, table);
+        if (!find.step())
+            return;
+        sql = find.text(0);
+    }
+    const int open = sql.indexOf(QLatin1Char('('));
+    const int close = sql.lastIndexOf(QLatin1Char(')'));
+    QStringList declarations = columnDeclarations(sql.mid(open + 1, close - open - 1));
+    const QString name = SqliteQuote(column);
+    const QString notNullWords = QStringLiteral(" NOT NULL");
+    for (QString& d : declarations) {
+        if (!d.startsWith(name + QLatin1Char(' ')))
+            continue;
+        QString rest = d.mid(name.size()).trimmed();
+        const bool wasNotNull = rest.endsWith(notNullWords);
+        if (wasNotNull)
+            rest.chop(notNullWords.size());
+        d = name + QLatin1Char(' ') + type.value_or(rest.trimmed()) +
+            (notNull.value_or(wasNotNull) ? notNullWords : QString());
+    }
+    const QString changed = sql.left(open + 1) + declarations.join(QStringLiteral(", ")) + sql.mid(close);
+    if (changed == sql)
+        return;
+    // SQLite's own way of changing a declaration that leaves the stored rows valid: the
+    // schema text is rewritten and its version moved, so that every connection reads it again.
+    qint64 version = 0;
+    {
+        Sql read(db, QStringLiteral("PRAGMA schema_version"));
+        read.step();
+        version = read.integer(0);
+    }
+    ExecSqlite(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        Sql update(db, QStringLiteral("UPDATE sqlite_master SET SQL = ? WHERE TYPE = 'table' AND NAME = ?"));
+        update.bind(1, changed).bind(2, table).run();
+    } catch (...) {
+        ExecSqlite(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+        throw;
+    }
+    ExecSqlite(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+    ExecSqlite(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
 QString Now(SampleSession& session)
 {
     return CanonicalDate(session.context().statementTime);

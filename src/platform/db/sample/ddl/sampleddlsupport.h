@@ -102,6 +102,11 @@ qint64 AddObject(SampleSession& session, const QString& owner, const QString& na
 // Brings the SQLite triggers that enforce the enabled CHECK, NOT NULL and foreign-key
 // constraints in line with the catalog (after every DDL).
 void SyncConstraintTriggers(SampleSession& session);
+// The SQLite index of a catalog index. SQLite refuses no duplicate itself (the constraint
+// triggers check unique keys when a statement has run); false, and no index, when a unique
+// index finds duplicate keys among the rows already there.
+bool CreateSqliteIndex(sqlite3* db, const QString& sqliteName, qint64 tableId, const QStringList& columns,
+                       bool unique);
 // ORA-02293 / ORA-02298 when existing rows break an enabled CHECK or foreign key.
 void ValidateConstraint(SampleSession& session, qint64 conId);
 
@@ -151,6 +156,33 @@ void ParseColumnType(Cursor& c, ColumnSpec& col);
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
                   bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText);
 
+// A constraint as CREATE TABLE or ALTER TABLE ... ADD declares it.
+struct ConstraintDef
+{
+    QString name; // empty: a generated SYS_C name
+    QString type; // P, U, R, C
+    QStringList columns;
+    QString condition; // C
+    QString refSchema, refTable;
+    QStringList refColumns;
+    QString deleteRule = QStringLiteral("NO ACTION");
+    bool enabled = true;
+    bool validated = true;
+    int pos = 0;
+};
+
+// An out-of-line constraint: [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK, and
+// its state (ENABLE, NOVALIDATE ...).
+ConstraintDef ParseTableConstraint(Cursor& c);
+// What follows a column's type: DEFAULT, NULL / NOT NULL and the inline constraints, which
+// go to `constraints`.
+void ParseColumnClauses(Cursor& c, ColumnSpec& col, std::vector<ConstraintDef>& constraints);
+// The catalog rows, key indexes and references of a table's new constraints. With
+// `checkRows` (ALTER TABLE ... ADD) the rows already there must pass them, as on the server:
+// ORA-01449, ORA-02437, ORA-02299, ORA-02298, ORA-02293.
+void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
+                    const std::vector<ConstraintDef>& constraints, bool checkRows);
+
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
@@ -178,6 +210,13 @@ void DestroyRefreshGroup(SampleSession& session, const QString& name);
 // duplicate keys.
 qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 tableId, const QString& name,
                       const QStringList& columns, const QString& tablespace);
+
+// Changes the declaration of one column of a table's SQLite table in place: its SQLite type
+// (with its collation) and whether SQLite refuses NULL. The rows are not touched, so only
+// changes that leave them valid come here (a type of an empty column, a NOT NULL dropped,
+// a NOT NULL over a column without NULL).
+void RedeclareSqliteColumn(sqlite3* db, qint64 tableId, const QString& column,
+                           const std::optional<QString>& type, std::optional<bool> notNull);
 
 // The PARTITION BY clause of CREATE TABLE.
 struct SubpartitionDef
