@@ -4,6 +4,8 @@
 
 #include "platform/db/qzquery.h"
 
+#include <QRegularExpression>
+
 using namespace dbtest;
 
 namespace {
@@ -215,6 +217,68 @@ TEST_F(Statements, CreateTableAsSelect)
               "ORA-01031: insufficient privileges");
 }
 
+TEST_F(Statements, CreateTableAsSelectCopiesNotNullAndTakesAColumnList)
+{
+    const QString nullable =
+        "SELECT COLUMN_NAME || ' ' || NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = '%1' "
+        "ORDER BY COLUMN_ID";
+    const QString constraints = "SELECT CONSTRAINT_TYPE, SEARCH_CONDITION FROM USER_CONSTRAINTS "
+                                "WHERE TABLE_NAME = '%1' ORDER BY CONSTRAINT_TYPE, CONSTRAINT_NAME";
+    struct Copy
+    {
+        const char* sql;
+        const char* table;
+        QStringList columns;
+        QStringList constraints;
+    };
+    // NOT NULL (declared, not the primary key's) goes with a column selected as it is.
+    const Copy copies[] = {
+        {"CREATE TABLE C1 AS SELECT SHOP_CODE, NAME, NAME || 'x' NAME2, PREFECTURE FROM TEA_SHOP",
+         "C1",
+         {"SHOP_CODE Y", "NAME N", "NAME2 Y", "PREFECTURE Y"},
+         {"C|\"NAME\" IS NOT NULL"}},
+        {"CREATE TABLE C2 AS SELECT S.NAME SHOP_NAME, S.* FROM TEA_SHOP S WHERE S.SHOP_CODE LIKE 'T%'",
+         "C2",
+         {"SHOP_NAME N", "SHOP_CODE Y", "NAME N", "PREFECTURE Y", "OPENED_ON Y", "PHONE Y"},
+         {"C|\"SHOP_NAME\" IS NOT NULL", "C|\"NAME\" IS NOT NULL"}},
+        {"CREATE TABLE C3 AS SELECT NAME FROM TEA_SHOP UNION SELECT NAME FROM TEA_STAFF",
+         "C3",
+         {"NAME Y"},
+         {}},
+        // A list of names (with constraints) in place of the query's labels.
+        {"CREATE TABLE C4 (CODE, LABEL NOT NULL, N, CONSTRAINT C4_PK PRIMARY KEY (CODE)) AS "
+         "SELECT SHOP_CODE, PREFECTURE || NAME, LENGTH(NAME) FROM TEA_SHOP",
+         "C4",
+         {"CODE N", "LABEL N", "N Y"},
+         {"C|\"LABEL\" IS NOT NULL", "P|<null>"}},
+    };
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_EQ(error(*owner, QString::fromUtf8(c.sql)), "");
+        EXPECT_EQ(rows(*owner, nullable.arg(QLatin1String(c.table))), c.columns);
+        EXPECT_EQ(rows(*owner, constraints.arg(QLatin1String(c.table))), c.constraints);
+    }
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM C4"), rows(*owner, "SELECT COUNT(*) FROM TEA_SHOP"));
+    EXPECT_EQ(error(*owner, "INSERT INTO C2 (SHOP_NAME, SHOP_CODE, NAME) VALUES (NULL, 'X', 'x')"),
+              "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"C2\".\"SHOP_NAME\")");
+    EXPECT_EQ(error(*owner, "INSERT INTO C4 (CODE, LABEL) VALUES ('TKY1', 'x')"),
+              "ORA-00001: unique constraint (TEASHOP.C4_PK) violated");
+    const Case cases[] = {
+        {"CREATE TABLE C5 (A) AS SELECT 1 X, 2 Y FROM DUAL",
+         "ORA-01730: invalid number of column names specified"},
+        {"CREATE TABLE C5 (A, B CHECK (B > 5)) AS SELECT 1 X, 2 Y FROM DUAL",
+         "ORA-02293: cannot validate (TEASHOP.SYS_C0000000) - check constraint violated"},
+        {"CREATE TABLE C5 (A, A) AS SELECT 1 X, 2 Y FROM DUAL", "ORA-00957: duplicate column name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(
+            error(*owner, QString::fromUtf8(c.sql)).replace(QRegularExpression("SYS_C\\d+"), "SYS_C0000000"),
+            QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'C5'"), QStringList{"0"});
+}
+
 TEST_F(Statements, AlterTableColumns)
 {
     exec(*owner, "CREATE TABLE SHOP_COPY AS SELECT SHOP_CODE, NAME, OPENED_ON FROM TEA_SHOP");
@@ -253,7 +317,7 @@ TEST_F(Statements, AlterTableColumns)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
-    EXPECT_EQ(rows(*owner, columns), (QStringList{"SHOP_CODE 1 CHAR 4 Y", "NAME 2 VARCHAR2 40 Y",
+    EXPECT_EQ(rows(*owner, columns), (QStringList{"SHOP_CODE 1 CHAR 4 Y", "NAME 2 VARCHAR2 40 N",
                                                   "RANK 3 NUMBER 22 Y", "REMARK 4 VARCHAR2 20 Y"}));
     EXPECT_EQ(rows(*owner, "SELECT RANK FROM SHOP_COPY WHERE SHOP_CODE = 'TKY1'"), QStringList{"5"});
 

@@ -340,10 +340,124 @@ QString storageType(const SqlType& t)
     return QStringLiteral("TEXT");
 }
 
-// CREATE TABLE ... AS SELECT: the columns take the query's names and types, the rows are
-// copied.
+// CREATE TABLE ... AS SELECT names its columns by a list of names without types: "(A, B
+// NOT NULL, C CONSTRAINT K PRIMARY KEY)".
+bool namesOnly(const Cursor& c)
+{
+    if (!c.at("(") || (c.peek(1).kind != TokenKind::Ident && c.peek(1).kind != TokenKind::QuotedIdent) ||
+        c.at("CONSTRAINT", 1) || c.at("PRIMARY", 1) || c.at("UNIQUE", 1) || c.at("FOREIGN", 1) ||
+        c.at("CHECK", 1))
+        return false;
+    for (const char* word :
+         {",", ")", "NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE", "REFERENCES", "CHECK", "DEFAULT"})
+        if (c.at(word, 2))
+            return true;
+    return false;
+}
+
+bool hasOuterMark(const Expr* e)
+{
+    if (!e)
+        return false;
+    if (e->outerMark)
+        return true;
+    for (const auto& a : e->args)
+        if (hasOuterMark(a.get()))
+            return true;
+    return false;
+}
+
+// The result columns of a query that select a column of a table with an enabled NOT NULL
+// constraint (not an expression of it), which CREATE TABLE ... AS SELECT copies, as Oracle
+// does. Only a query block over plain tables, none outer-joined, is looked into; any other
+// query copies none.
+std::vector<bool> notNullSourceColumns(SampleSession& session, const QString& query, size_t count)
+{
+    std::vector<bool> out(count, false);
+    std::unique_ptr<Statement> statement;
+    try {
+        statement = ParseStatement(query);
+    } catch (const EDatabaseError&) {
+        return out;
+    }
+    const Select* select = statement->select.get();
+    if (!select || !select->setOp.isEmpty() || hasOuterMark(select->where.get()))
+        return out;
+    sqlite3* db = session.connection();
+    struct Source
+    {
+        QString alias;
+        qint64 id = 0;
+        std::shared_ptr<TableDef> def;
+        QSet<QString> notNull;
+    };
+    std::vector<Source> sources;
+    for (const auto& ref : select->from) {
+        if (ref->kind != TableRef::Kind::Table || !ref->dbLink.isEmpty())
+            return out;
+        const QString owner = ref->schema.isEmpty() ? session.context().schema : ref->schema;
+        const auto table = FindObject(db, owner, ref->name, {QStringLiteral("TABLE")});
+        if (!table)
+            return out;
+        Source source;
+        source.alias = ref->alias.isEmpty() ? ref->name : ref->alias;
+        source.id = table->id;
+        source.def = LoadTableDef(db, table->id, owner, ref->name);
+        Sql checks(db,
+                   QStringLiteral("SELECT COLUMNS, SEARCH_CONDITION FROM \"SYS$CON\" WHERE OBJ_ID = ? AND "
+                                  "TYPE = 'C' AND STATUS = 'ENABLED'"));
+        checks.bind(1, table->id);
+        while (checks.step())
+            if (checks.text(1) == QStringLiteral("\"%1\" IS NOT NULL").arg(checks.text(0)))
+                source.notNull.insert(checks.text(0));
+        sources.push_back(std::move(source));
+    }
+    size_t index = 0;
+    auto put = [&](bool notNull) {
+        if (index < count)
+            out[index] = notNull;
+        ++index;
+    };
+    for (const SelectItem& item : select->items) {
+        if (item.star) {
+            for (const Source& s : sources) {
+                if (!item.starQualifier.isEmpty() && item.starQualifier.last() != s.alias)
+                    continue;
+                for (const ColumnDef& column : s.def->columns)
+                    put(s.notNull.contains(column.name));
+            }
+            continue;
+        }
+        const Expr* e = item.expr.get();
+        bool notNull = false;
+        if (e && e->kind == ExprKind::Column && !e->parts.isEmpty()) {
+            const QString column = e->parts.last();
+            const QString qualifier = e->parts.size() > 1 ? e->parts[e->parts.size() - 2] : QString();
+            int holders = 0;
+            for (const Source& s : sources) {
+                if (!qualifier.isEmpty() && qualifier != s.alias)
+                    continue;
+                for (const ColumnDef& c : s.def->columns) {
+                    if (c.name == column) {
+                        ++holders;
+                        notNull = s.notNull.contains(column);
+                    }
+                }
+            }
+            notNull = notNull && holders == 1;
+        }
+        put(notNull);
+    }
+    if (index != count)
+        return std::vector<bool>(count, false);
+    return out;
+}
+
+// CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
+// and the NOT NULL constraints of the columns selected as they are; the rows are copied.
 void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
-                         const Physical& physical, Cursor& c)
+                         const Physical& physical, const std::vector<ColumnSpec>& named,
+                         std::vector<ConstraintDef> constraints, Cursor& c)
 {
     const int queryPos = c.pos();
     const QString query = c.rawUntil({});
@@ -362,11 +476,18 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
     if (!translation->binds.empty())
         throw OraError(1027, QStringLiteral("bind variables not allowed for data definition operations"),
                        queryPos);
+    std::vector<qzdb::ColumnInfo> columns = translation->columns;
+    if (!named.empty()) {
+        if (named.size() != columns.size())
+            throw OraError(1730, QStringLiteral("invalid number of column names specified"), queryPos);
+        for (size_t i = 0; i < columns.size(); ++i)
+            columns[i].name = named[i].name;
+    }
     // An expression's label (COUNT(*), A+1, 'x') is no column name: it needs an alias.
     static const QRegularExpression expression(QStringLiteral("[()'|+*/,<>=-]"));
     QSet<QString> names;
-    for (const qzdb::ColumnInfo& info : translation->columns) {
-        if (info.name.isEmpty() || expression.match(info.name).hasMatch())
+    for (const qzdb::ColumnInfo& info : columns) {
+        if (info.name.isEmpty() || (named.empty() && expression.match(info.name).hasMatch()))
             throw OraError(998, QStringLiteral("must name this expression with a column alias"), queryPos);
         if (names.contains(info.name))
             throw OraError(957, QStringLiteral("duplicate column name"), queryPos);
@@ -375,15 +496,38 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
             info.type == OraType::Unmappable)
             throw Unimplemented(QStringLiteral("CREATE TABLE AS SELECT of ") + info.typeName, queryPos);
     }
+    for (const ConstraintDef& k : constraints)
+        for (const QString& col : k.columns)
+            if (!names.contains(col))
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), k.pos);
+    // NOT NULL copied from the source, unless the list declares it itself.
+    const std::vector<bool> copied = notNullSourceColumns(session, query, columns.size());
+    std::vector<bool> notNull(columns.size(), false);
+    std::vector<ConstraintDef> copiedConstraints;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const bool declared = i < named.size() && named[i].notNull;
+        notNull[i] = declared || copied[i];
+        if (copied[i] && !declared) {
+            ConstraintDef k;
+            k.type = QStringLiteral("C");
+            k.columns = QStringList{columns[i].name};
+            k.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(columns[i].name);
+            copiedConstraints.push_back(k);
+        }
+        for (const ConstraintDef& k : constraints)
+            if (k.type == QLatin1String("P") && k.columns.contains(columns[i].name))
+                notNull[i] = true;
+    }
+    constraints.insert(constraints.begin(), copiedConstraints.begin(), copiedConstraints.end());
     InDdl(session, [&](sqlite3* db) {
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
         checkTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns, quoted;
-        for (size_t i = 0; i < translation->columns.size(); ++i) {
-            const qzdb::ColumnInfo& info = translation->columns[i];
-            const SqlType t = insertResultColumn(db, tableId, static_cast<int>(i) + 1, info, false);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const qzdb::ColumnInfo& info = columns[i];
+            const SqlType t = insertResultColumn(db, tableId, static_cast<int>(i) + 1, info, notNull[i]);
             sqliteColumns << SqliteQuote(info.name) + QLatin1Char(' ') + storageType(t);
             quoted << SqliteQuote(info.name);
         }
@@ -402,6 +546,8 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
         tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
         ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
                            .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
+        // The rows are in: the constraints check them as ALTER TABLE ... ADD would.
+        AddConstraints(session, owner, tableId, tablespace, constraints, true);
     });
 }
 
@@ -449,13 +595,32 @@ void CreateTable(SampleSession& session, Cursor& c)
     const QString owner = CreationSchema(session, schema, QStringLiteral("TABLE"), pos);
     if (c.at("OF"))
         throw Unimplemented(QStringLiteral("CREATE TABLE OF type"), c.pos());
-    if (!c.at("(")) {
+    if (!c.at("(") || namesOnly(c)) {
+        // CREATE TABLE [(names with their constraints)] ... AS SELECT
+        std::vector<ColumnSpec> named;
+        std::vector<ConstraintDef> constraints;
+        if (c.accept("(")) {
+            do {
+                if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") ||
+                    c.at("CHECK")) {
+                    constraints.push_back(ParseTableConstraint(c));
+                    continue;
+                }
+                ColumnSpec col;
+                col.pos = c.peek().pos;
+                col.name = c.name();
+                CheckNameLength(session, col.name, col.pos + 1);
+                ParseColumnClauses(c, col, constraints);
+                named.push_back(std::move(col));
+            } while (c.accept(","));
+            c.expect(")");
+        }
         Physical physical;
         while (!c.at("AS"))
             if (!parsePhysicalClause(c, physical))
                 c.fail(922, QStringLiteral("missing or invalid option"));
         c.expect("AS");
-        return createTableAsSelect(session, owner, name, physical, c);
+        return createTableAsSelect(session, owner, name, physical, named, constraints, c);
     }
     c.expect("(");
     std::vector<ColumnSpec> columns;
