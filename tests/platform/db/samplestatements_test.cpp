@@ -34,8 +34,8 @@ TEST_F(Statements, SequencesInSelectInsertAndUpdate)
     exec(*owner,
          "INSERT INTO TEA_ORDER (ORDER_ID, SHOP_CODE, ORDERED_AT) VALUES (TEA_ORDER_SEQ.NEXTVAL, 'TKY1', "
          "SYSTIMESTAMP)");
-    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM TEA_ORDER WHERE ORDER_ID = TEA_ORDER_SEQ.CURRVAL"),
-              QStringList{"1"});
+    EXPECT_EQ(rows(*owner, "SELECT MAX(ORDER_ID) FROM TEA_ORDER"), QStringList{"1003"});
+    EXPECT_EQ(rows(*owner, "SELECT TEA_ORDER_SEQ.CURRVAL FROM DUAL"), QStringList{"1003"});
     EXPECT_EQ(
         exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = TEA_CUSTOMER_SEQ.NEXTVAL WHERE CUSTOMER_ID IN (1, 2)"),
         2);
@@ -90,6 +90,56 @@ TEST_F(Statements, SequenceLimitsNamesAndPrivileges)
     exec(*admin, "CREATE SYNONYM TEAREAD.RS FOR TEASHOP.ROUND_SEQ");
     EXPECT_EQ(rows(*reader, "SELECT RS.NEXTVAL FROM DUAL"), QStringList{"2"});
     EXPECT_EQ(rows(*reader, "SELECT TEASHOP.ROUND_SEQ.CURRVAL FROM DUAL"), QStringList{"2"});
+}
+
+TEST_F(Statements, SequenceValuesOnlyWhereOracleTakesThem)
+{
+    exec(*owner, "CREATE TABLE SQ (ID NUMBER, N NUMBER)");
+    exec(*owner, "SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL");
+    const char* const refused = "ORA-02287: sequence number not allowed here";
+    const Case cases[] = {
+        // Taken: a top-level select list, INSERT VALUES and its query, UPDATE SET.
+        {"SELECT TEA_ORDER_SEQ.CURRVAL + 1, UPPER(TEA_ORDER_SEQ.CURRVAL) FROM DUAL", ""},
+        {"INSERT INTO SQ VALUES (TEA_ORDER_SEQ.NEXTVAL, TEA_ORDER_SEQ.CURRVAL * 2)", ""},
+        {"INSERT INTO SQ (ID) SELECT TEA_ORDER_SEQ.NEXTVAL FROM TEA_SHOP WHERE SHOP_CODE = 'TKY1'", ""},
+        {"UPDATE SQ SET N = TEA_ORDER_SEQ.NEXTVAL", ""},
+        // Refused: subqueries, WHERE, DISTINCT, GROUP BY, ORDER BY, set operators.
+        {"SELECT (SELECT TEA_ORDER_SEQ.CURRVAL FROM DUAL) FROM DUAL", refused},
+        {"SELECT * FROM (SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL)", refused},
+        {"SELECT 1 FROM DUAL WHERE TEA_ORDER_SEQ.CURRVAL > 0", refused},
+        {"SELECT DISTINCT TEA_ORDER_SEQ.NEXTVAL FROM DUAL", refused},
+        {"SELECT TEA_ORDER_SEQ.NEXTVAL, COUNT(*) FROM TEA_SHOP GROUP BY SHOP_CODE", refused},
+        {"SELECT TEA_ORDER_SEQ.NEXTVAL FROM TEA_SHOP ORDER BY SHOP_CODE", refused},
+        {"SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL UNION ALL SELECT 1 FROM DUAL", refused},
+        {"SELECT 1 FROM DUAL UNION SELECT TEA_ORDER_SEQ.CURRVAL FROM DUAL", refused},
+        {"INSERT INTO SQ (ID) SELECT TEA_ORDER_SEQ.NEXTVAL FROM TEA_SHOP ORDER BY 1", refused},
+        {"INSERT INTO SQ (ID) VALUES ((SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL))", refused},
+        {"UPDATE SQ SET N = 1 WHERE ID = TEA_ORDER_SEQ.CURRVAL", refused},
+        {"UPDATE SQ SET N = (SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL)", refused},
+        {"DELETE FROM SQ WHERE ID = TEA_ORDER_SEQ.CURRVAL", refused},
+        {"CREATE VIEW SQ_V AS SELECT TEA_ORDER_SEQ.NEXTVAL ID FROM DUAL", refused},
+        // A column DEFAULT takes one from 12.1 on.
+        {"CREATE TABLE SQ2 (ID NUMBER DEFAULT TEA_ORDER_SEQ.NEXTVAL, N NUMBER)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*), COUNT(DISTINCT N) FROM SQ"), QStringList{"2|2"});
+    exec(*owner, "INSERT INTO SQ2 (N) VALUES (1)");
+    EXPECT_EQ(rows(*owner, "SELECT ID - TEA_ORDER_SEQ.CURRVAL FROM SQ2"), QStringList{"0"});
+    database->setVersion("11.2.0.4.0");
+    const Case old[] = {
+        {"CREATE TABLE SQ3 (ID NUMBER DEFAULT TEA_ORDER_SEQ.NEXTVAL)", refused},
+        {"ALTER TABLE SQ ADD (M NUMBER DEFAULT TEA_ORDER_SEQ.NEXTVAL)", refused},
+        {"ALTER TABLE SQ MODIFY (N DEFAULT TEA_ORDER_SEQ.NEXTVAL)", refused},
+        {"ALTER TABLE SQ MODIFY (N DEFAULT 5)", ""},
+    };
+    for (const Case& c : old) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
+    }
+    database->setVersion("19.0.0.0.0");
 }
 
 TEST_F(Statements, CastAndExtract)

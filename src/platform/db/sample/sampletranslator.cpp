@@ -1,5 +1,6 @@
 #include "platform/db/sample/sampletranslator.h"
 
+#include "platform/db/sample/samplesequenceplacement.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/translate/sampletranslator_p.h"
 
@@ -56,6 +57,7 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
     }
     std::shared_ptr<Statement> st = ParseStatement(sql);
     const NestingInUse nesting(st->height);
+    CheckSequencePlacement(*st);
     m_out->type = st->type;
     m_out->kind = st->kind;
     switch (st->type) {

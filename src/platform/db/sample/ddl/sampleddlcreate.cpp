@@ -4,6 +4,7 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/samplesequenceplacement.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QRegularExpression>
@@ -642,6 +643,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         ParseColumnType(c, col);
         types.push_back(ResolveColumnType(col));
         ParseColumnClauses(c, col, constraints);
+        CheckColumnDefault(session, col.defaultText, col.pos + 1);
         columns.push_back(std::move(col));
     } while (c.accept(","));
     c.expect(")");
@@ -947,6 +949,8 @@ std::vector<qzdb::ColumnInfo> viewColumns(SampleSession& session, const QString&
     const auto translation = Translate(query, session.database(), context);
     if (translation->type != StatementType::Select)
         throw OraError(928, QStringLiteral("missing SELECT keyword"));
+    // A view's query takes no sequence value, not even in its select list.
+    CheckNoSequenceValue(*ParseStatement(query)->select);
     return translation->columns;
 }
 

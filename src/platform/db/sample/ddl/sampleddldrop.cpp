@@ -655,6 +655,7 @@ NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<Constrai
     ParseColumnType(c, col.declared);
     col.type = ResolveColumnType(col.declared);
     ParseColumnClauses(c, col.declared, constraints);
+    CheckColumnDefault(session, col.declared.defaultText, col.declared.pos + 1);
     col.notNull = col.declared.notNull;
     return col;
 }
@@ -749,8 +750,10 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
         }
         for (;;) {
             if (c.accept("DEFAULT")) {
+                const int at = c.pos();
                 change.defaultText = c.rawUntil({QStringLiteral("NOT"), QStringLiteral("NULL"),
                                                  QStringLiteral(","), QStringLiteral(")")});
+                CheckColumnDefault(session, *change.defaultText, at);
             } else if (c.at("NOT") && c.at("NULL", 1)) {
                 c.take();
                 c.take();

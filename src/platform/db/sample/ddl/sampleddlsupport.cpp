@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/samplesequenceplacement.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -368,6 +369,14 @@ void RedeclareSqliteColumn(sqlite3* db, qint64 tableId, const QString& column,
     }
     ExecSqlite(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
     ExecSqlite(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
+void CheckColumnDefault(SampleSession& session, const QString& defaultText, int pos)
+{
+    if (defaultText.isEmpty() || ServerAtLeast(session, "12.1"))
+        return;
+    if (NamesSequenceValue(*ParseExpression(defaultText)))
+        throw OraError(2287, QStringLiteral("sequence number not allowed here"), pos);
 }
 
 QString Now(SampleSession& session)

@@ -150,6 +150,9 @@ void CheckNameLength(SampleSession& session, const QString& name, int pos);
 // The recycle bin's name of a dropped object: BIN$ + 24 characters + $0.
 QString RecycleBinName();
 
+// A column DEFAULT naming a sequence value: ORA-02287 before 12.1, as on those servers.
+void CheckColumnDefault(SampleSession& session, const QString& defaultText, int pos);
+
 // A column's type after its name in CREATE or ALTER TABLE ("NUMBER(8,2)", "VARCHAR2(40 CHAR)").
 void ParseColumnType(Cursor& c, ColumnSpec& col);
 // The catalog row of a table column.
