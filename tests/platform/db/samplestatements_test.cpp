@@ -467,6 +467,68 @@ TEST_F(Statements, AlterTableTypesNullsAndConstraints)
                            "Y|NUMBER|Y", "Z|NUMBER|Y"}));
 }
 
+TEST_F(Statements, DependentViewsTurnInvalidAndCompileAgain)
+{
+    for (const char* sql : {
+             "CREATE TABLE BASE (ID NUMBER, NAME VARCHAR2(10))",
+             "INSERT INTO BASE VALUES (1, 'one')",
+             "COMMIT",
+             "CREATE VIEW BASE_V AS SELECT ID, NAME FROM BASE",
+             "CREATE VIEW BASE_VV AS SELECT ID FROM BASE_V",
+             "CREATE SYNONYM BASE_S FOR BASE",
+             "CREATE VIEW BASE_SV AS SELECT ID FROM BASE_S",
+             "CREATE VIEW OTHER_V AS SELECT SHOP_CODE FROM TEA_SHOP",
+         })
+        exec(*owner, QString::fromUtf8(sql));
+    const QString status = "SELECT OBJECT_NAME || ' ' || STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'VIEW' "
+                           "AND OBJECT_NAME IN ('BASE_V', 'BASE_VV', 'BASE_SV', 'OTHER_V') ORDER BY 1";
+    const QStringList valid = {"BASE_SV VALID", "BASE_V VALID", "BASE_VV VALID", "OTHER_V VALID"};
+    const QStringList invalid = {"BASE_SV INVALID", "BASE_V INVALID", "BASE_VV INVALID", "OTHER_V VALID"};
+    struct Step
+    {
+        const char* sql;
+        QStringList after;
+    };
+    const Step steps[] = {
+        // A new column leaves the views as they are; other changes make them (and views over
+        // them, and views reading through a synonym) INVALID.
+        {"ALTER TABLE BASE ADD (NOTE VARCHAR2(5))", valid},
+        {"ALTER TABLE BASE MODIFY (NOTE VARCHAR2(8))", invalid},
+        {"ALTER VIEW BASE_V COMPILE",
+         {"BASE_SV INVALID", "BASE_V VALID", "BASE_VV INVALID", "OTHER_V VALID"}},
+        // A query that reads an INVALID view compiles it (and the views under it) again.
+        {"SELECT ID FROM BASE_VV", {"BASE_SV INVALID", "BASE_V VALID", "BASE_VV VALID", "OTHER_V VALID"}},
+        {"SELECT * FROM BASE_SV", valid},
+        {"ALTER TABLE BASE RENAME COLUMN NOTE TO REMARK", invalid},
+        {"SELECT COUNT(*) FROM BASE_VV, BASE_SV", valid},
+        {"ALTER TABLE BASE DROP COLUMN REMARK", invalid},
+        {"ALTER VIEW BASE_VV COMPILE",
+         {"BASE_SV INVALID", "BASE_V INVALID", "BASE_VV VALID", "OTHER_V VALID"}},
+        {"SELECT * FROM BASE_V", {"BASE_SV INVALID", "BASE_V VALID", "BASE_VV VALID", "OTHER_V VALID"}},
+        {"SELECT * FROM BASE_SV", valid},
+        {"DROP TABLE BASE", invalid},
+        // A view whose query no longer resolves stays INVALID and says so.
+        {"ALTER VIEW BASE_V COMPILE", invalid},
+        {"CREATE TABLE BASE (ID NUMBER, NAME VARCHAR2(10))", invalid},
+        {"SELECT * FROM BASE_VV", {"BASE_SV INVALID", "BASE_V VALID", "BASE_VV VALID", "OTHER_V VALID"}},
+        {"RENAME BASE TO BASE2", invalid},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(step.sql)), "");
+        EXPECT_EQ(rows(*owner, status), step.after);
+    }
+    EXPECT_EQ(error(*owner, "SELECT * FROM BASE_V"), "ORA-04063: view \"TEASHOP.BASE_V\" has errors");
+    EXPECT_EQ(rows(*owner, status), invalid);
+    // Before 11.1 a new column made the views INVALID too.
+    exec(*owner, "RENAME BASE2 TO BASE");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM BASE_VV, BASE_SV"), QStringList{"0"});
+    database->setVersion("10.2.0.5.0");
+    exec(*owner, "ALTER TABLE BASE ADD (NOTE VARCHAR2(5))");
+    database->setVersion("19.0.0.0.0");
+    EXPECT_EQ(rows(*owner, status), invalid);
+}
+
 TEST_F(Statements, CommitAfterNextvalNeverWaitsForAnotherWriter)
 {
     database->setLockTimeout(200);

@@ -106,6 +106,8 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
         return it.value();
     m_context.statementTime = m_database->now();
     std::shared_ptr<const Translation> t = Translate(sql, *m_database, m_context);
+    if (!t->recompiledViews.empty())
+        markViewsValid(t->recompiledViews);
     if (m_translations.size() > 500)
         m_translations.clear();
     m_translations.insert(sql, t);
@@ -250,6 +252,31 @@ void SampleSession::saveSequencesOutsideTransaction()
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     } catch (const EDatabaseError&) {
         if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void SampleSession::markViewsValid(const std::vector<qint64>& views)
+{
+    // As Oracle's automatic recompilation: within the session's transaction, or in one of
+    // its own that never waits (while another session writes, the next read tries again).
+    const bool own = !m_inTransaction;
+    try {
+        if (own) {
+            detachCursors();
+            BeginImmediate(m_db, 0, "sample view compile");
+        }
+        sqlite3_stmt* mark =
+            prepared(QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = 'VALID' WHERE OBJ_ID = ?"));
+        for (qint64 id : views) {
+            sqlite3_bind_int64(mark, 1, id);
+            sqlite3_step(mark);
+            sqlite3_reset(mark);
+        }
+        if (own)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    } catch (const EDatabaseError&) {
+        if (own && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }

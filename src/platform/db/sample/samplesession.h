@@ -78,6 +78,7 @@ private:
     void beginWrite(bool noWait);
     void runCached(const QString& sql); // transaction-control statements
     void saveSequencesOutsideTransaction();
+    void markViewsValid(const std::vector<qint64>& views);
     void alterSession(const Statement& statement);
     sqlite3_stmt* prepared(const QString& sql);
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,

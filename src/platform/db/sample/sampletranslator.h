@@ -34,6 +34,7 @@ struct Translation
     bool noWait = false;
     std::shared_ptr<const TableDef> target; // DML target, for error mapping
     std::shared_ptr<Statement> statement;   // DDL, interpreted at execution
+    std::vector<qint64> recompiledViews;    // INVALID views that compiled when read
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.

@@ -1013,6 +1013,7 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             if (existing->type != QLatin1String("VIEW") || !orReplace)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
             id = existing->id;
+            InvalidateDependentViews(db, owner, name);
             for (const char* sql :
                  {"DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
                   "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?"}) {

@@ -173,6 +173,7 @@ void dropTable(SampleSession& session, Cursor& c)
                            pos);
         for (qint64 id : references)
             dropConstraintRows(db, id);
+        InvalidateDependentViews(db, table.owner, table.name);
         if (ServerAtLeast(session, "10.0") && !purge)
             recycleTable(session, db, table);
         else
@@ -294,6 +295,7 @@ void Drop(SampleSession& session, Cursor& c)
             }
             if (isPublic ? !ctx.isDba : owner != ctx.userName && !ctx.isDba)
                 throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+            InvalidateDependentViews(db, owner, name);
             dropPlainObject(db, synonym->id);
         });
     }
@@ -402,6 +404,7 @@ void Drop(SampleSession& session, Cursor& c)
                 throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
+            InvalidateDependentViews(db, owner, name);
             if (object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE")) {
                 if (const auto body = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")}))
                     dropPlainObject(db, body->id);
@@ -489,6 +492,7 @@ void renameObject(SampleSession& session, sqlite3* db, const QString& owner, con
                        pos);
     if (FindInNamespace(db, owner, to, 1))
         throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+    InvalidateDependentViews(db, owner, from);
     Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
     rename.bind(1, to).bind(2, Now(session)).bind(3, object->id).run();
     RenamePartitionObjects(db, object->id, to);
@@ -691,6 +695,9 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
+        // Views name their columns when compiled: a new column leaves them valid from 11.1 on.
+        if (!columns.empty() && !ServerAtLeast(session, "11.1"))
+            InvalidateDependentViews(db, owner, name);
         Sql last(db, QStringLiteral("SELECT COALESCE(MAX(COL_ID), 0) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
         last.bind(1, t.id);
         last.step();
@@ -772,6 +779,7 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
+        InvalidateDependentViews(db, owner, name);
         for (const Change& change : changes) {
             const int position = columnPosition(db, t.id, change.column);
             if (!position)
@@ -873,6 +881,7 @@ void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const 
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
+        InvalidateDependentViews(db, owner, name);
         for (const QString& column : columns) {
             if (!columnPosition(db, t.id, column))
                 throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
@@ -945,6 +954,7 @@ void renameColumn(SampleSession& session, Cursor& c, const QString& owner, const
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
+        InvalidateDependentViews(db, owner, name);
         if (!columnPosition(db, t.id, from))
             throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(from), pos);
         if (columnPosition(db, t.id, to))

@@ -39,8 +39,7 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         return OraError(4063, QStringLiteral("view \"%1.%2\" has errors").arg(view.owner, view.name),
                         pos + 1);
     };
-    if (!view.valid)
-        throw broken();
+    // An INVALID view is compiled again when read: it is VALID once its query resolves.
     // Views over views nest; a view reaching itself again (replaced after creation) loops.
     static thread_local int depth = 0;
     if (depth >= 32)
@@ -67,6 +66,10 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
     if (inner->type != StatementType::Select || !inner->binds.empty() ||
         inner->columns.size() != static_cast<size_t>(view.columnNames.size()))
         throw broken();
+    m_out->recompiledViews.insert(m_out->recompiledViews.end(), inner->recompiledViews.begin(),
+                                  inner->recompiledViews.end());
+    if (!view.valid)
+        m_out->recompiledViews.push_back(view.objectId);
     auto def = std::make_shared<TableDef>();
     def->objectId = view.objectId;
     def->owner = view.owner;
