@@ -232,6 +232,32 @@ TEST_F(Statements, TimestampDifferenceIsAnInterval)
     EXPECT_EQ(query.fieldByName("D").dataType(), TFieldType::ftOraInterval);
 }
 
+TEST_F(Statements, IntervalsCompareByLength)
+{
+    // Text would put every negative interval after every positive one, and -3 days after -1.
+    const QString minus1 = "(TIMESTAMP '2024-01-01 00:00:00' - TIMESTAMP '2024-01-02 00:00:00')";
+    const QString minus3 = "(TIMESTAMP '2024-01-01 00:00:00' - TIMESTAMP '2024-01-04 00:00:00')";
+    const QString plus2h = "(TIMESTAMP '2024-01-01 02:00:00' - TIMESTAMP '2024-01-01 00:00:00')";
+    const QString plus1d = "(TIMESTAMP '2024-01-02 00:00:00' - TIMESTAMP '2024-01-01 00:00:00')";
+    const std::pair<QString, const char*> cases[] = {
+        {minus1 + " < " + plus2h, "1"},
+        {minus3 + " < " + minus1, "1"},
+        {minus1 + " > " + minus3, "1"},
+        {plus2h + " < " + plus1d, "1"},
+        {plus1d + " = " + plus1d, "1"},
+        {plus1d + " > '0 23:59:59.5'", "1"},
+        {plus2h + " BETWEEN " + minus3 + " AND " + plus1d, "1"},
+        {minus1 + " IN (" + minus3 + ", " + minus1 + ")", "1"},
+        {plus2h + " > " + plus1d, "0"},
+    };
+    for (const auto& [condition, expected] : cases) {
+        SCOPED_TRACE(condition.toStdString());
+        EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM DUAL WHERE " + condition), QStringList{expected});
+    }
+    EXPECT_EQ(error(*owner, "SELECT COUNT(*) FROM DUAL WHERE " + plus1d + " > 'soon'"),
+              "ORA-01867: the interval is invalid");
+}
+
 TEST_F(Statements, CreateTableAsSelect)
 {
     EXPECT_EQ(error(*owner,

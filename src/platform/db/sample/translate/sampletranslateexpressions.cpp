@@ -95,6 +95,19 @@ void Translator::coerce(Out& a, Out& b)
         setBindContext(b, a.type);
         return;
     }
+    // INTERVAL values compare by their length of time, not as their text.
+    const auto interval = [](const Out& v) {
+        return v.type.type == OraType::IntervalDS || v.type.type == OraType::IntervalYM;
+    };
+    if (interval(a) || interval(b)) {
+        for (Out* v : {&a, &b}) {
+            if (v->type.isNumeric())
+                continue;
+            v->sql = QStringLiteral("ora_interval_value(%1)").arg(v->sql);
+            v->type = SqlType::number();
+        }
+        return;
+    }
     const bool lob = a.type.type == OraType::Clob || a.type.type == OraType::NClob ||
                      a.type.type == OraType::Blob || b.type.type == OraType::Clob ||
                      b.type.type == OraType::NClob || b.type.type == OraType::Blob;
