@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -235,6 +236,89 @@ QString plural(qint64 n, const char* verb)
     return QStringLiteral("%1 %2 %3.")
         .arg(n)
         .arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QString::fromLatin1(verb));
+}
+
+// What SQL*Plus says after a statement other than a query, DML or a transaction end, from
+// its words: "Table created.", "Database link dropped.", "Table truncated.", "Grant
+// succeeded." ... Empty for a statement it has no word of its own for.
+QString statementFeedback(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s(;]+"));
+    QStringList words = text.trimmed().toUpper().split(separators, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    const QString verb = words.takeFirst();
+    static const QHash<QString, QString> fixed = {
+        {QStringLiteral("GRANT"), QStringLiteral("Grant succeeded.")},
+        {QStringLiteral("REVOKE"), QStringLiteral("Revoke succeeded.")},
+        {QStringLiteral("COMMENT"), QStringLiteral("Comment created.")},
+        {QStringLiteral("RENAME"), QStringLiteral("Table renamed.")},
+        {QStringLiteral("SAVEPOINT"), QStringLiteral("Savepoint created.")},
+        {QStringLiteral("LOCK"), QStringLiteral("Table(s) Locked.")},
+        {QStringLiteral("EXPLAIN"), QStringLiteral("Explained.")},
+        {QStringLiteral("FLASHBACK"), QStringLiteral("Flashback complete.")},
+        {QStringLiteral("AUDIT"), QStringLiteral("Audit succeeded.")},
+        {QStringLiteral("NOAUDIT"), QStringLiteral("Noaudit succeeded.")},
+        {QStringLiteral("CALL"), QStringLiteral("Call completed.")}};
+    if (fixed.contains(verb))
+        return fixed.value(verb);
+    if (verb == QLatin1String("SET") && !words.isEmpty()) {
+        if (words.first() == QLatin1String("TRANSACTION"))
+            return QStringLiteral("Transaction set.");
+        if (words.first() == QLatin1String("ROLE"))
+            return QStringLiteral("Role set.");
+        if (words.first().startsWith(QLatin1String("CONSTRAINT")))
+            return QStringLiteral("Constraint set.");
+        return {};
+    }
+    static const QHash<QString, QString> done = {{QStringLiteral("CREATE"), QStringLiteral("created")},
+                                                 {QStringLiteral("DROP"), QStringLiteral("dropped")},
+                                                 {QStringLiteral("ALTER"), QStringLiteral("altered")},
+                                                 {QStringLiteral("TRUNCATE"), QStringLiteral("truncated")},
+                                                 {QStringLiteral("ANALYZE"), QStringLiteral("analyzed")},
+                                                 {QStringLiteral("PURGE"), QStringLiteral("purged")}};
+    if (!done.contains(verb))
+        return {};
+    // Words that qualify the object rather than name its kind.
+    static const QStringList modifiers = {
+        QStringLiteral("OR"),         QStringLiteral("REPLACE"),     QStringLiteral("FORCE"),
+        QStringLiteral("NOFORCE"),    QStringLiteral("EDITIONABLE"), QStringLiteral("NONEDITIONABLE"),
+        QStringLiteral("EDITIONING"), QStringLiteral("UNIQUE"),      QStringLiteral("BITMAP"),
+        QStringLiteral("PUBLIC"),     QStringLiteral("GLOBAL"),      QStringLiteral("PRIVATE"),
+        QStringLiteral("TEMPORARY"),  QStringLiteral("SHARED"),      QStringLiteral("BIGFILE"),
+        QStringLiteral("SMALLFILE"),  QStringLiteral("UNDO")};
+    while (!words.isEmpty() && modifiers.contains(words.first()))
+        words.removeFirst();
+    if (words.isEmpty())
+        return {};
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"DATABASE LINK", "Database link"},
+        {"MATERIALIZED VIEW LOG", "Materialized view log"},
+        {"MATERIALIZED VIEW", "Materialized view"},
+        {"PACKAGE BODY", "Package body"},
+        {"TYPE BODY", "Type body"},
+        {"ROLLBACK SEGMENT", "Rollback segment"},
+        {"DBA_RECYCLEBIN", "DBA Recyclebin"}};
+    const QString rest = words.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    QString object = words.first().left(1) + words.first().mid(1).toLower();
+    for (const auto& [phrase, shown] : kinds) {
+        if (rest.startsWith(QLatin1String(phrase) + QLatin1Char(' '))) {
+            object = QString::fromLatin1(shown);
+            break;
+        }
+    }
+    return object + QLatin1Char(' ') + done.value(verb) + QLatin1Char('.');
+}
+
+// The width of an INTERVAL as printed: +DDDDDDDDD HH:MI:SS.FFFFFF or +YYYYYYYYY-MM, by its
+// leading precision and fractional seconds. Its heading is never cut, as for numbers.
+int intervalWidth(const qzdb::ColumnInfo& info)
+{
+    const int leading = info.precision > 0 ? info.precision : 2;
+    if (info.type == qzdb::OraType::IntervalYM)
+        return 1 + leading + 3;
+    const int fraction = info.scale > 0 ? 1 + info.scale : 0;
+    return 1 + leading + 9 + fraction;
 }
 
 // A quoted SQL*Plus argument ('text' or "text") without its quotes.
@@ -478,6 +562,9 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
                             oracleDateText(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), m_dateFormat)
                                 .size()),
                         static_cast<int>(name.size()));
+                else if (f.oracleType() == qzdb::OraType::IntervalDS ||
+                         f.oracleType() == qzdb::OraType::IntervalYM)
+                    w = std::max(intervalWidth(f.columnInfo()), static_cast<int>(name.size()));
                 else if (qzdb::isLobType(f.oracleType()) || f.oracleType() == qzdb::OraType::Long)
                     w = 80;
                 else
@@ -517,9 +604,6 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         }
         query.execSQL();
         const qint64 n = query.rowsAffected();
-        const QString upper = piece.text.trimmed().toUpper();
-        const QString object = upper.section(QRegularExpression(QStringLiteral("\\s+")), 1, 1);
-        const QString objectWord = object.left(1) + object.mid(1).toLower();
         switch (kind) {
         case qzdb::StatementKind::Insert:
             feedback(out, plural(n, "created"));
@@ -530,14 +614,8 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         case qzdb::StatementKind::Delete:
             feedback(out, plural(n, "deleted"));
             break;
-        case qzdb::StatementKind::Create:
-            feedback(out, objectWord + QStringLiteral(" created."));
-            break;
-        case qzdb::StatementKind::Drop:
-            feedback(out, objectWord + QStringLiteral(" dropped."));
-            break;
-        case qzdb::StatementKind::Alter:
-            feedback(out, objectWord + QStringLiteral(" altered."));
+        case qzdb::StatementKind::Merge:
+            feedback(out, plural(n, "merged"));
             break;
         case qzdb::StatementKind::Commit:
             feedback(out, QStringLiteral("Commit complete."));
@@ -545,20 +623,18 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         case qzdb::StatementKind::Rollback:
             feedback(out, QStringLiteral("Rollback complete."));
             break;
-        case qzdb::StatementKind::Execute:
-            feedback(out, QStringLiteral("PL/SQL procedure successfully completed."));
-            break;
-        case qzdb::StatementKind::Set:
-            if (upper.startsWith(QLatin1String("ALTER"))) {
+        default: {
+            const QString upper = piece.text.trimmed().toUpper();
+            if (kind == qzdb::StatementKind::Set && upper.startsWith(QLatin1String("ALTER")))
                 noteSessionFormats(piece.text);
-                feedback(out, QStringLiteral("Session altered."));
-                break;
-            }
-            feedback(out, QStringLiteral("Statement processed."));
+            QString message = statementFeedback(piece.text);
+            if (message.isEmpty())
+                message = kind == qzdb::StatementKind::Execute
+                              ? QStringLiteral("PL/SQL procedure successfully completed.")
+                              : QStringLiteral("Statement processed.");
+            feedback(out, message);
             break;
-        default:
-            feedback(out, QStringLiteral("Statement processed."));
-            break;
+        }
         }
         return true;
     } catch (const EDatabaseError& e) {

@@ -401,3 +401,67 @@ TEST_F(SqlRunner, SessionDateFormatsShapeDatesAndTimestamps)
     EXPECT_EQ(runScript(runner, "SELECT TO_CHAR(DATE '2024-05-06') X FROM DUAL;\n"),
               "\nX\n" + QString(75, QLatin1Char('-')) + "\n2024/05/06 00:00\n\n");
 }
+
+// What the tool says after each kind of statement, and the heading of an INTERVAL column,
+// as SQL*Plus prints them.
+TEST(SqlTool, SaysWhatSqlPlusSaysForEachStatement)
+{
+    TestEnv::TempFolders folders;
+    const QString path = folders.root() + QStringLiteral("/feedback.db");
+    const std::pair<const char*, const char*> cases[] = {
+        {"CREATE TABLE FB (ID NUMBER, AT TIMESTAMP);", "Table created."},
+        {"CREATE TABLE FB_TMP (ID NUMBER);", "Table created."},
+        {"CREATE UNIQUE INDEX FB_IX ON FB (ID);", "Index created."},
+        {"CREATE OR REPLACE VIEW FB_V AS SELECT ID FROM FB;", "View created."},
+        {"CREATE OR REPLACE FORCE VIEW FB_V2 AS SELECT ID FROM FB;", "View created."},
+        {"CREATE SEQUENCE FB_SEQ;", "Sequence created."},
+        {"CREATE SYNONYM FB_S FOR FB;", "Synonym created."},
+        {"CREATE DATABASE LINK FB_LINK USING 'X';", "Database link created."},
+        {"COMMENT ON TABLE FB IS 'x';", "Comment created."},
+        {"GRANT SELECT ON FB TO TEAREAD;", "Grant succeeded."},
+        {"REVOKE SELECT ON FB FROM TEAREAD;", "Revoke succeeded."},
+        {"INSERT INTO FB VALUES (1, TIMESTAMP '2024-01-01 00:00:00');", "1 row created."},
+        {"INSERT INTO FB SELECT ID + 1, AT FROM FB;", "1 row created."},
+        {"UPDATE FB SET ID = ID + 10;", "2 rows updated."},
+        {"COMMIT;", "Commit complete."},
+        {"DELETE FROM FB WHERE ID = 11;", "1 row deleted."},
+        {"ROLLBACK;", "Rollback complete."},
+        {"ALTER TABLE FB ADD (NOTE VARCHAR2(5));", "Table altered."},
+        {"ALTER VIEW FB_V COMPILE;", "View altered."},
+        {"ALTER INDEX FB_IX REBUILD;", "Index altered."},
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD';", "Session altered."},
+        {"ANALYZE TABLE FB COMPUTE STATISTICS;", "Table analyzed."},
+        {"RENAME FB_V2 TO FB_V3;", "Table renamed."},
+        {"TRUNCATE TABLE FB_TMP;", "Table truncated."},
+        {"DROP SYNONYM FB_S;", "Synonym dropped."},
+        {"DROP DATABASE LINK FB_LINK;", "Database link dropped."},
+        {"DROP SEQUENCE FB_SEQ;", "Sequence dropped."},
+        {"DROP VIEW FB_V3;", "View dropped."},
+        {"DROP INDEX FB_IX;", "Index dropped."},
+        {"DROP TABLE FB_TMP PURGE;", "Table dropped."},
+    };
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
+    ASSERT_TRUE(tool.waitForStarted());
+    QByteArray script;
+    QString expected;
+    for (const auto& [sql, said] : cases) {
+        script += QByteArray(sql) + '\n';
+        expected += QStringLiteral("\n%1\n\n").arg(QString::fromUtf8(said));
+    }
+    // The heading of an INTERVAL DAY(9) TO SECOND(6) column is as wide as its values, and whole.
+    script += "SELECT SYSTIMESTAMP - AT AS SINCE_THE_FIRST_ORDER_TIME, AT - AT AS D FROM FB WHERE ID = 12;\n";
+    expected += "\nSINCE_THE_FIRST_ORDER_TIME D\n"
+                "-------------------------- --------------------------\n"
+                "+000000000 00:00:00.000000 +000000000 00:00:00.000000\n\n";
+    tool.write(script);
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    // The first column depends on the clock; only its shape is checked.
+    output.replace(QRegularExpression("\\n\\+\\d{9} \\d\\d:\\d\\d:\\d\\d\\.\\d{6} "),
+                   "\n+000000000 00:00:00.000000 ");
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(tool.exitCode(), 0);
+}
