@@ -171,6 +171,103 @@ QString oracleDateText(const QDateTime& dt, const QString& format)
     return out;
 }
 
+// A decimal rounded to `digits` significant digits: its digits (no leading zero) and where
+// the point goes (value = 0.DIGITS x 10^point). `exact` tells whether nothing was lost.
+struct Decimal
+{
+    QString digits;
+    int point = 0;
+    bool exact = true;
+};
+
+Decimal roundedDecimal(Decimal d, int digits)
+{
+    if (digits < 0)
+        digits = 0;
+    if (d.digits.size() <= digits)
+        return d;
+    const bool up = d.digits.at(digits) >= QLatin1Char('5');
+    QString kept = d.digits.left(digits);
+    for (int i = digits; i < d.digits.size(); ++i)
+        if (d.digits.at(i) != QLatin1Char('0'))
+            d.exact = false;
+    if (up) {
+        int i = kept.size() - 1;
+        while (i >= 0 && kept.at(i) == QLatin1Char('9'))
+            kept[i--] = QLatin1Char('0');
+        if (i >= 0) {
+            kept[i] = QChar(kept.at(i).unicode() + 1);
+        } else {
+            kept.prepend(QLatin1Char('1'));
+            kept.chop(1);
+            ++d.point;
+        }
+    }
+    while (kept.endsWith(QLatin1Char('0')))
+        kept.chop(1);
+    d.digits = kept;
+    return d;
+}
+
+// A number as SQL*Plus shows it in a column of NUMWIDTH characters (10 unless formatted):
+// as it stands when it fits, else rounded, else in scientific notation (1.2346E+19).
+QString sqlPlusNumber(const QString& plain, int width = 10)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?\\s*$"));
+    const QRegularExpressionMatch m = number.match(plain);
+    if (!m.hasMatch())
+        return plain;
+    const bool negative = m.captured(1) == QLatin1String("-");
+    QString all = m.captured(2) + m.captured(3);
+    int point = static_cast<int>(m.captured(2).size()) + m.captured(4).toInt();
+    while (all.startsWith(QLatin1Char('0'))) {
+        all.remove(0, 1);
+        --point;
+    }
+    while (all.endsWith(QLatin1Char('0')))
+        all.chop(1);
+    if (all.isEmpty())
+        return QStringLiteral("0");
+    const int sign = negative ? 1 : 0;
+    const Decimal value{all, point, true};
+
+    // Fixed notation: the integer digits must fit; the fraction takes what is left.
+    QString fixed;
+    int fixedDigits = 0;
+    bool fixedExact = false;
+    if (sign + std::max(point, 0) <= width) {
+        const int decimals = std::max(0, width - sign - std::max(point, 0) - 1);
+        const Decimal r = roundedDecimal(value, point + decimals);
+        if (!r.digits.isEmpty() && sign + std::max(r.point, 0) <= width) {
+            const QString digits = r.digits;
+            if (r.point <= 0)
+                fixed = QLatin1Char('.') + QString(-r.point, QLatin1Char('0')) + digits;
+            else if (digits.size() <= r.point)
+                fixed = digits + QString(r.point - digits.size(), QLatin1Char('0'));
+            else
+                fixed = digits.left(r.point) + QLatin1Char('.') + digits.mid(r.point);
+            fixedDigits = static_cast<int>(digits.size());
+            fixedExact = r.exact;
+        }
+    }
+    // Scientific notation: d.dddd E+xx in the same width.
+    const int exponentDigits = std::abs(point - 1) >= 100 ? 3 : 2;
+    const int mantissa = std::max(1, width - sign - 3 - exponentDigits);
+    const Decimal r = roundedDecimal(value, mantissa);
+    QString digits = r.digits.leftJustified(mantissa, QLatin1Char('0'));
+    const int exponent = r.point - 1;
+    QString scientific = digits.left(1) + (mantissa > 1 ? QLatin1Char('.') + digits.mid(1) : QString()) +
+                         QLatin1Char('E') + (exponent < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+                         QStringLiteral("%1").arg(std::abs(exponent), exponentDigits, 10, QLatin1Char('0'));
+    QString shown = scientific;
+    if (!fixed.isEmpty() && (fixedExact || fixedDigits >= mantissa))
+        shown = fixed;
+    return negative ? QLatin1Char('-') + shown : shown;
+}
+
+bool isNumeric(const TqzField& field);
+
 QString valueText(const TqzField& field, const QString& dateFormat, const QString& timestampFormat)
 {
     const QVariant v = field.value();
@@ -180,18 +277,14 @@ QString valueText(const TqzField& field, const QString& dateFormat, const QStrin
     case QMetaType::QDateTime:
         return oracleDateText(v.toDateTime(),
                               field.oracleType() == qzdb::OraType::Date ? dateFormat : timestampFormat);
-    case QMetaType::Double: {
-        QString s = QString::number(v.toDouble(), 'g', 15);
-        if (s.startsWith(QLatin1String("0.")))
-            s.remove(0, 1);
-        else if (s.startsWith(QLatin1String("-0.")))
-            s.remove(1, 1);
-        return s;
-    }
+    case QMetaType::Double:
+        // Fifteen significant digits: what a double holds of a decimal.
+        return sqlPlusNumber(QString::number(v.toDouble(), 'g', 15));
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray().toHex().toUpper());
     default:
-        return v.toString();
+        // Integers, and decimals kept as text beyond what a double holds.
+        return isNumeric(field) ? sqlPlusNumber(v.toString()) : v.toString();
     }
 }
 

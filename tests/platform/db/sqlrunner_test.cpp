@@ -137,6 +137,33 @@ TEST_F(SqlRunner, PrintsResultsMessagesAndErrors)
     EXPECT_EQ(output, expected);
 }
 
+// Numbers fill a column of ten characters as SQL*Plus fills it: as they stand, rounded, or in
+// scientific notation, never in C's e+19 form.
+TEST_F(SqlRunner, NumbersAreShownAsSqlPlusShowsThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"123", "123"},
+        {"0", "0"},
+        {"-0.5", "-.5"},
+        {"0.0001", ".0001"},
+        {"1234567890", "1234567890"},
+        {"1 / 3", ".333333333"},
+        {"2 / 3", ".666666667"},
+        {"12345.6789012345", "12345.6789"},
+        {"12345678901234567890 + 1", "1.2346E+19"},
+        {"-1234567890", "-1.235E+09"},
+        {"9999999999.5", "1.0000E+10"},
+        {"0.0000001234", "1.2340E-07"},
+    };
+    TqzSqlRunner runner(*main);
+    for (const auto& [expression, shown] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(
+            runScript(runner, QStringLiteral("SELECT %1 N FROM DUAL;\n").arg(QLatin1String(expression))),
+            QStringLiteral("\n         N\n----------\n%1\n\n").arg(QLatin1String(shown), 10));
+    }
+}
+
 TEST_F(SqlRunner, ManyRowsReportTheirCount)
 {
     exec("CREATE TABLE N (X NUMBER)");
