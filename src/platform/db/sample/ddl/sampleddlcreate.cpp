@@ -130,6 +130,11 @@ void parseState(Cursor& c, ConstraintDef& k)
 
 } // namespace
 
+bool AtTableConstraint(const Cursor& c)
+{
+    return c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK");
+}
+
 ConstraintDef ParseTableConstraint(Cursor& c)
 {
     ConstraintDef k;
@@ -602,8 +607,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         std::vector<ConstraintDef> constraints;
         if (c.accept("(")) {
             do {
-                if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") ||
-                    c.at("CHECK")) {
+                if (AtTableConstraint(c)) {
                     constraints.push_back(ParseTableConstraint(c));
                     continue;
                 }
@@ -629,7 +633,7 @@ void CreateTable(SampleSession& session, Cursor& c)
     std::vector<ConstraintDef> constraints;
     QSet<QString> names;
     do {
-        if (c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK")) {
+        if (AtTableConstraint(c)) {
             constraints.push_back(ParseTableConstraint(c));
             continue;
         }

@@ -664,11 +664,6 @@ NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<Constrai
     return col;
 }
 
-bool atTableConstraint(const Cursor& c)
-{
-    return c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK");
-}
-
 QString tablespaceOfTable(sqlite3* db, qint64 tableId)
 {
     Sql find(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
@@ -684,7 +679,7 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
     std::vector<NewColumn> columns;
     std::vector<ConstraintDef> constraints;
     do {
-        if (atTableConstraint(c))
+        if (AtTableConstraint(c))
             constraints.push_back(ParseTableConstraint(c));
         else
             columns.push_back(parseNewColumn(session, c, constraints));
