@@ -5,6 +5,7 @@
 // Build: cmake --build <dir> --target dbbench; run: <dir>/bench/db/dbbench
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampledriver.h"
@@ -99,6 +100,22 @@ int main(int argc, char* argv[])
     const qint64 scanNs = timer.nsecsElapsed();
     std::printf("fetch of %d rows: %.1f ms (%.0f rows per second)\n", fetched, scanNs / 1e6,
                 fetched / (scanNs / 1e9));
+
+    // One statement moving every primary key: the keys are checked once it has run.
+    TqzQuery shift;
+    shift.setConnection(&connection);
+    shift.setParamCreate(false);
+    shift.setSQL(QStringLiteral("UPDATE ITEM SET ID = ID + 1"));
+    timer.restart();
+    try {
+        shift.execSQL();
+        connection.commit();
+        const qint64 shiftNs = timer.nsecsElapsed();
+        std::printf("UPDATE of every primary key (ID = ID + 1): %.1f ms (%.2f us per row)\n", shiftNs / 1e6,
+                    perCallMicros(shiftNs, Rows));
+    } catch (const EDatabaseError& e) {
+        std::printf("UPDATE of every primary key (ID = ID + 1): %s\n", e.message().toUtf8().constData());
+    }
 
     // The engine's own work for a cached statement: the text-to-SQLite step on a hit.
     sample::SampleSession* session = sample::SampleSessionOf(connection.session());
