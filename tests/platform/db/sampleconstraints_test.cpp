@@ -257,3 +257,40 @@ TEST_F(Constraints, UniqueKeysAreCheckedWhenTheStatementHasRun)
               "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found");
     EXPECT_EQ(error(*owner, "CREATE INDEX U_CODE_IX ON U (CODE)"), "");
 }
+
+TEST_F(Constraints, NotNullConstraintsDisableEnableAndDrop)
+{
+    exec(*owner,
+         "CREATE TABLE NN (ID NUMBER CONSTRAINT NN_ID_NN NOT NULL, K NUMBER CONSTRAINT NN_PK PRIMARY KEY)");
+    exec(*owner, "INSERT INTO NN VALUES (1, 1)");
+    const QString nullable =
+        "SELECT NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'NN' AND COLUMN_NAME = 'ID'";
+    struct Step
+    {
+        const char* sql;
+        const char* error;
+        const char* nullable;
+    };
+    const Step steps[] = {
+        {"ALTER TABLE NN DISABLE CONSTRAINT NN_ID_NN", "", "Y"},
+        {"INSERT INTO NN VALUES (NULL, 2)", "", "Y"},
+        {"ALTER TABLE NN ENABLE CONSTRAINT NN_ID_NN",
+         "ORA-02296: cannot enable (TEASHOP.NN_ID_NN) - null values found", "Y"},
+        {"ALTER TABLE NN ENABLE NOVALIDATE CONSTRAINT NN_ID_NN", "", "N"},
+        {"INSERT INTO NN VALUES (NULL, 3)", "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"NN\".\"ID\")",
+         "N"},
+        {"DELETE FROM NN WHERE ID IS NULL", "", "N"},
+        {"ALTER TABLE NN ENABLE CONSTRAINT NN_ID_NN", "", "N"},
+        {"ALTER TABLE NN DROP CONSTRAINT NN_ID_NN", "", "Y"},
+        {"INSERT INTO NN VALUES (NULL, 4)", "", "Y"},
+        // The primary key keeps its column NOT NULL.
+        {"INSERT INTO NN VALUES (5, NULL)", "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"NN\".\"K\")",
+         "Y"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(step.sql)), QString::fromUtf8(step.error));
+        EXPECT_EQ(rows(*owner, nullable), QStringList{QString::fromUtf8(step.nullable)});
+    }
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM NN WHERE ID IS NULL"), QStringList{"1"});
+}

@@ -1133,8 +1133,32 @@ void AlterTable(SampleSession& session, Cursor& c)
                 }
             }
         }
-        if (isNotNullCheck(*k) && action != QLatin1String("ENABLE"))
-            throw Unimplemented(QStringLiteral("disabling or dropping a NOT NULL constraint"), pos);
+        if (isNotNullCheck(*k)) {
+            const QString column = SqliteQuote(k->columns);
+            const bool on = action == QLatin1String("ENABLE");
+            if (on && validate && tableHasRows(db, t.id, QStringLiteral("WHERE %1 IS NULL").arg(column)))
+                throw OraError(
+                    2296, QStringLiteral("cannot enable (%1.%2) - null values found").arg(owner, constraint),
+                    pos);
+            // A primary key keeps its columns NOT NULL; otherwise the column takes NULL while
+            // the constraint is off (SQLite's own NOT NULL from CREATE TABLE goes for good: the
+            // constraint's trigger enforces it when on).
+            Sql inKey(db, QStringLiteral("SELECT 1 FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE = 'P' AND "
+                                         "STATUS = 'ENABLED' AND ',' || COLUMNS || ',' LIKE ?"));
+            inKey.bind(1, t.id).bind(2, QStringLiteral("%,%1,%").arg(k->columns));
+            const bool keyColumn = inKey.step();
+            inKey.reset();
+            if (!keyColumn) {
+                if (!on)
+                    RedeclareSqliteColumn(db, t.id, k->columns, std::nullopt, false);
+                Sql col(db,
+                        QStringLiteral("UPDATE \"SYS$COL\" SET NULLABLE = ? WHERE OBJ_ID = ? AND NAME = ?"));
+                col.bind(1, on ? QStringLiteral("N") : QStringLiteral("Y"))
+                    .bind(2, t.id)
+                    .bind(3, k->columns)
+                    .run();
+            }
+        }
         if (action == QLatin1String("DROP")) {
             if (key && k->indexId)
                 dropIndexObject(db, k->indexId);
@@ -1174,7 +1198,7 @@ void AlterTable(SampleSession& session, Cursor& c)
             Sql on(db, QStringLiteral("UPDATE \"SYS$CON\" SET STATUS = 'ENABLED' WHERE CON_ID = ?"));
             on.bind(1, k->id).run();
             // Rows written while the constraint was off must pass it now.
-            if (validate && !key)
+            if (validate && !key && !isNotNullCheck(*k))
                 ValidateConstraint(session, k->id);
             Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, ?) "
                                      "ON CONFLICT(CON_ID) DO UPDATE SET VALIDATED = excluded.VALIDATED"));
