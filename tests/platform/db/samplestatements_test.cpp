@@ -342,8 +342,15 @@ TEST_F(Statements, CreateTableAsSelectCopiesNotNullAndTakesAColumnList)
     const Case cases[] = {
         {"CREATE TABLE C5 (A) AS SELECT 1 X, 2 Y FROM DUAL",
          "ORA-01730: invalid number of column names specified"},
+        // The copied rows meet the constraints as rows being inserted.
         {"CREATE TABLE C5 (A, B CHECK (B > 5)) AS SELECT 1 X, 2 Y FROM DUAL",
-         "ORA-02293: cannot validate (TEASHOP.SYS_C0000000) - check constraint violated"},
+         "ORA-02290: check constraint (TEASHOP.SYS_C0000000) violated"},
+        {"CREATE TABLE C5 (A NOT NULL) AS SELECT NULLIF(1, 1) FROM DUAL",
+         "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"C5\".\"A\")"},
+        {"CREATE TABLE C5 (A PRIMARY KEY) AS SELECT 1 FROM TEA_SHOP",
+         "ORA-00001: unique constraint (TEASHOP.SYS_C0000000) violated"},
+        {"CREATE TABLE C5 (A CONSTRAINT C5_FK REFERENCES TEA_SHOP) AS SELECT 'NONE' FROM DUAL",
+         "ORA-02291: integrity constraint (TEASHOP.C5_FK) violated - parent key not found"},
         {"CREATE TABLE C5 (A, A) AS SELECT 1 X, 2 Y FROM DUAL", "ORA-00957: duplicate column name"},
     };
     for (const Case& c : cases) {

@@ -552,8 +552,8 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
         tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
         ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
                            .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
-        // The rows are in: the constraints check them as ALTER TABLE ... ADD would.
-        AddConstraints(session, owner, tableId, tablespace, constraints, true);
+        // The rows are in: they meet the constraints as rows being inserted.
+        AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::Inserted);
     });
 }
 
@@ -717,7 +717,7 @@ void CreateTable(SampleSession& session, Cursor& c)
             CreatePartitions(session, owner, name, tableId, *partitioning, typed, tablespace);
         }
 
-        AddConstraints(session, owner, tableId, tablespace, constraints, false);
+        AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::None);
     });
 }
 
@@ -741,10 +741,53 @@ void keyColumnsNotNull(SampleSession& session, qint64 tableId, const QStringList
 
 } // namespace
 
+namespace {
+
+// The error of a row that breaks a constraint as it is inserted, in place of the error of a
+// constraint that cannot be validated over rows already there.
+EDatabaseError asInsertedRow(sqlite3* db, const EDatabaseError& e, const QString& owner, qint64 tableId,
+                             const ConstraintDef& k, const QString& name)
+{
+    const auto nullColumn = [&]() -> std::optional<EDatabaseError> {
+        for (const QString& column : k.columns) {
+            Sql null(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1")
+                             .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)), SqliteQuote(column)));
+            if (!null.step())
+                continue;
+            Sql table(db, QStringLiteral("SELECT NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+            table.bind(1, tableId).step();
+            return OraError(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")")
+                                      .arg(owner, table.text(0), column));
+        }
+        return std::nullopt;
+    };
+    switch (e.errorCode()) {
+    case 1449:
+    case 2293:
+        if (k.type == QLatin1String("P") ||
+            k.condition == QStringLiteral("\"%1\" IS NOT NULL").arg(k.columns.value(0)))
+            if (const auto null = nullColumn())
+                return *null;
+        return OraError(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, name));
+    case 2437:
+    case 2299:
+        return OraError(1, QStringLiteral("unique constraint (%1.%2) violated").arg(owner, name));
+    case 2298:
+        return OraError(
+            2291,
+            QStringLiteral("integrity constraint (%1.%2) violated - parent key not found").arg(owner, name));
+    default:
+        return e;
+    }
+}
+
+} // namespace
+
 void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
-                    const std::vector<ConstraintDef>& constraints, bool checkRows)
+                    const std::vector<ConstraintDef>& constraints, RowCheck rows)
 {
     sqlite3* db = session.connection();
+    const bool checkRows = rows != RowCheck::None;
     // Keys first so that a reference to the table itself finds them.
     std::vector<const ConstraintDef*> ordered;
     for (const ConstraintDef& k : constraints)
@@ -756,75 +799,82 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
     for (const ConstraintDef* k : ordered) {
         QString conName;
         const qint64 conId = insertConstraint(session, owner, tableId, *k, &conName);
-        if (k->type == QLatin1String("P") || k->type == QLatin1String("U")) {
-            if (checkRows && k->type == QLatin1String("P"))
-                keyColumnsNotNull(session, tableId, k->columns);
-            qint64 indexId = 0;
-            try {
-                if (k->enabled)
-                    indexId = CreateKeyIndex(session, owner, tableId, conName, k->columns, tablespace);
-            } catch (const EDatabaseError& e) {
-                if (e.errorCode() == 2437 && k->type == QLatin1String("U"))
-                    throw OraError(
-                        2299,
-                        QStringLiteral("cannot validate (%1.%2) - duplicate keys found").arg(owner, conName),
-                        k->pos);
-                throw;
-            }
-            Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?)"));
-            x.bind(1, conId);
-            if (indexId)
-                x.bind(2, indexId);
-            else
-                x.bindNull(2);
-            x.run();
-        } else if (k->type == QLatin1String("R")) {
-            const QString refOwner = k->refSchema.isEmpty() ? owner : k->refSchema;
-            const auto ref = FindObject(db, refOwner, k->refTable, {QStringLiteral("TABLE")});
-            if (!ref)
-                throw OraError(942, QStringLiteral("table or view does not exist"), k->pos);
-            // The referenced key: the given columns, or the primary key.
-            Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? "
-                                        "AND TYPE IN ('P', 'U') "
-                                        "ORDER BY TYPE"));
-            keys.bind(1, ref->id);
-            qint64 refCon = 0;
-            while (keys.step()) {
-                const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
-                if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) ||
-                    keyColumns == k->refColumns) {
-                    refCon = keys.integer(0);
-                    if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
-                        throw OraError(
-                            2256,
-                            QStringLiteral("number of referencing columns must match referenced columns"),
-                            k->pos);
-                    break;
+        try {
+            if (k->type == QLatin1String("P") || k->type == QLatin1String("U")) {
+                if (checkRows && k->type == QLatin1String("P"))
+                    keyColumnsNotNull(session, tableId, k->columns);
+                qint64 indexId = 0;
+                try {
+                    if (k->enabled)
+                        indexId = CreateKeyIndex(session, owner, tableId, conName, k->columns, tablespace);
+                } catch (const EDatabaseError& e) {
+                    if (e.errorCode() == 2437 && k->type == QLatin1String("U"))
+                        throw OraError(2299,
+                                       QStringLiteral("cannot validate (%1.%2) - duplicate keys found")
+                                           .arg(owner, conName),
+                                       k->pos);
+                    throw;
                 }
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, INDEX_OBJ_ID) VALUES(?, ?)"));
+                x.bind(1, conId);
+                if (indexId)
+                    x.bind(2, indexId);
+                else
+                    x.bindNull(2);
+                x.run();
+            } else if (k->type == QLatin1String("R")) {
+                const QString refOwner = k->refSchema.isEmpty() ? owner : k->refSchema;
+                const auto ref = FindObject(db, refOwner, k->refTable, {QStringLiteral("TABLE")});
+                if (!ref)
+                    throw OraError(942, QStringLiteral("table or view does not exist"), k->pos);
+                // The referenced key: the given columns, or the primary key.
+                Sql keys(db, QStringLiteral("SELECT CON_ID, COLUMNS, TYPE FROM \"SYS$CON\" WHERE OBJ_ID = ? "
+                                            "AND TYPE IN ('P', 'U') "
+                                            "ORDER BY TYPE"));
+                keys.bind(1, ref->id);
+                qint64 refCon = 0;
+                while (keys.step()) {
+                    const QStringList keyColumns = keys.text(1).split(QLatin1Char(','));
+                    if ((k->refColumns.isEmpty() && keys.text(2) == QLatin1String("P")) ||
+                        keyColumns == k->refColumns) {
+                        refCon = keys.integer(0);
+                        if (k->refColumns.isEmpty() && keyColumns.size() != k->columns.size())
+                            throw OraError(
+                                2256,
+                                QStringLiteral("number of referencing columns must match referenced columns"),
+                                k->pos);
+                        break;
+                    }
+                }
+                if (!refCon)
+                    throw OraError(
+                        k->refColumns.isEmpty() ? 2268 : 2270,
+                        k->refColumns.isEmpty()
+                            ? QStringLiteral("referenced table does not have a primary key")
+                            : QStringLiteral("no matching unique or primary key for this column-list"),
+                        k->pos);
+                if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
+                    throw OraError(
+                        2256, QStringLiteral("number of referencing columns must match referenced columns"),
+                        k->pos);
+                Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) "
+                                         "VALUES(?, ?, ?, ?)"));
+                x.bind(1, conId).bind(2, refCon).bind(3, k->deleteRule);
+                x.bind(4, k->validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
+            } else if (!k->validated) {
+                Sql x(db, QStringLiteral(
+                              "INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
+                x.bind(1, conId).run();
             }
-            if (!refCon)
-                throw OraError(k->refColumns.isEmpty() ? 2268 : 2270,
-                               k->refColumns.isEmpty()
-                                   ? QStringLiteral("referenced table does not have a primary key")
-                                   : QStringLiteral("no matching unique or primary key for this column-list"),
-                               k->pos);
-            if (!k->refColumns.isEmpty() && k->refColumns.size() != k->columns.size())
-                throw OraError(2256,
-                               QStringLiteral("number of referencing columns must match referenced columns"),
-                               k->pos);
-            Sql x(db, QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, R_CON_ID, DELETE_RULE, VALIDATED) "
-                                     "VALUES(?, ?, ?, ?)"));
-            x.bind(1, conId).bind(2, refCon).bind(3, k->deleteRule);
-            x.bind(4, k->validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED")).run();
-        } else if (!k->validated) {
-            Sql x(db,
-                  QStringLiteral("INSERT INTO \"SYS$CONX\"(CON_ID, VALIDATED) VALUES(?, 'NOT VALIDATED')"));
-            x.bind(1, conId).run();
+            // Rows already there must pass a new enabled CHECK or foreign key.
+            if (checkRows && k->enabled && k->validated &&
+                (k->type == QLatin1String("R") || k->type == QLatin1String("C")))
+                ValidateConstraint(session, conId);
+        } catch (const EDatabaseError& e) {
+            if (rows != RowCheck::Inserted)
+                throw;
+            throw asInsertedRow(db, e, owner, tableId, *k, conName);
         }
-        // Rows already there must pass a new enabled CHECK or foreign key.
-        if (checkRows && k->enabled && k->validated &&
-            (k->type == QLatin1String("R") || k->type == QLatin1String("C")))
-            ValidateConstraint(session, conId);
     }
 }
 

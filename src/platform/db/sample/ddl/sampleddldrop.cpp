@@ -723,7 +723,7 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
             for (const QString& column : k.columns)
                 if (!columnPosition(db, t.id, column))
                     throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), k.pos);
-        AddConstraints(session, owner, t.id, tablespaceOfTable(db, t.id), constraints, true);
+        AddConstraints(session, owner, t.id, tablespaceOfTable(db, t.id), constraints, RowCheck::Validate);
     });
 }
 

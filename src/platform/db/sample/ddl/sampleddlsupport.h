@@ -182,11 +182,16 @@ ConstraintDef ParseTableConstraint(Cursor& c);
 // What follows a column's type: DEFAULT, NULL / NOT NULL and the inline constraints, which
 // go to `constraints`.
 void ParseColumnClauses(Cursor& c, ColumnSpec& col, std::vector<ConstraintDef>& constraints);
-// The catalog rows, key indexes and references of a table's new constraints. With
-// `checkRows` (ALTER TABLE ... ADD) the rows already there must pass them, as on the server:
-// ORA-01449, ORA-02437, ORA-02299, ORA-02298, ORA-02293.
+// How the rows already in a table meet its new constraints.
+enum class RowCheck {
+    None,     // a new, empty table
+    Validate, // ALTER TABLE ... ADD: ORA-01449, ORA-02437, ORA-02299, ORA-02298, ORA-02293
+    Inserted, // CREATE TABLE ... AS SELECT: as rows being inserted (ORA-01400, ORA-00001 ...)
+};
+// The catalog rows, key indexes and references of a table's new constraints, checked against
+// the rows already there as `rows` says.
 void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
-                    const std::vector<ConstraintDef>& constraints, bool checkRows);
+                    const std::vector<ConstraintDef>& constraints, RowCheck rows);
 
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
