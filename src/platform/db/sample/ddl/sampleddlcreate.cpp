@@ -130,6 +130,15 @@ void parseState(Cursor& c, ConstraintDef& k)
 
 } // namespace
 
+ColumnSpec ParseColumnName(SampleSession& session, Cursor& c)
+{
+    ColumnSpec col;
+    col.pos = c.peek().pos;
+    col.name = c.name();
+    CheckNameLength(session, col.name, col.pos + 1);
+    return col;
+}
+
 bool AtTableConstraint(const Cursor& c)
 {
     return c.at("CONSTRAINT") || c.at("PRIMARY") || c.at("UNIQUE") || c.at("FOREIGN") || c.at("CHECK");
@@ -611,10 +620,7 @@ void CreateTable(SampleSession& session, Cursor& c)
                     constraints.push_back(ParseTableConstraint(c));
                     continue;
                 }
-                ColumnSpec col;
-                col.pos = c.peek().pos;
-                col.name = c.name();
-                CheckNameLength(session, col.name, col.pos + 1);
+                ColumnSpec col = ParseColumnName(session, c);
                 ParseColumnClauses(c, col, constraints);
                 named.push_back(std::move(col));
             } while (c.accept(","));
@@ -637,10 +643,7 @@ void CreateTable(SampleSession& session, Cursor& c)
             constraints.push_back(ParseTableConstraint(c));
             continue;
         }
-        ColumnSpec col;
-        col.pos = c.peek().pos;
-        col.name = c.name();
-        CheckNameLength(session, col.name, col.pos + 1);
+        ColumnSpec col = ParseColumnName(session, c);
         if (names.contains(col.name))
             throw OraError(957, QStringLiteral("duplicate column name"), col.pos + 1);
         names.insert(col.name);

@@ -653,9 +653,7 @@ void dropConstraintTriggers(sqlite3* db, qint64 tableId)
 NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<ConstraintDef>& constraints)
 {
     NewColumn col;
-    col.declared.pos = c.peek().pos;
-    col.declared.name = c.name();
-    CheckNameLength(session, col.declared.name, col.declared.pos + 1);
+    col.declared = ParseColumnName(session, c);
     ParseColumnType(c, col.declared);
     col.type = ResolveColumnType(col.declared);
     ParseColumnClauses(c, col.declared, constraints);

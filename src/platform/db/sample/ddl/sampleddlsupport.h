@@ -174,6 +174,8 @@ struct ConstraintDef
     int pos = 0;
 };
 
+// A column's name where CREATE or ALTER TABLE declares it (ORA-00972 when too long).
+ColumnSpec ParseColumnName(SampleSession& session, Cursor& c);
 // Whether an out-of-line constraint starts here (in a column list of CREATE or ALTER TABLE).
 bool AtTableConstraint(const Cursor& c);
 // An out-of-line constraint: [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK, and
