@@ -38,6 +38,12 @@ inline size_t qHash(TFieldType type, size_t seed = 0) noexcept
     return ::qHash(static_cast<int>(type), seed);
 }
 
+// Horizontal alignment of a field's text.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// What a data set is doing with its current record.
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
 enum class TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // The column-size mode: while true, character columns described by a driver get their
