@@ -2,6 +2,7 @@
 
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzfieldtype.h"
+#include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
 
 #include <QDateTime>

@@ -1,0 +1,158 @@
+// The in-place editor: keys handed to the grid, record paste with its auto-commit bracket,
+// copy and clear requests; on the sample database.
+
+#include "gridfixture.h"
+
+#include "common/qzoption.h"
+#include "grid/qzdbgridinplace.h"
+#include "platform/db/qzdberror.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+using namespace gridtest;
+
+namespace {
+
+class InplaceEdit : public GridFixture
+{
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        savedUpdateToCommit = AppOption.UpdateToCommit;
+        exec("DELETE FROM PAIR");
+        exec("COMMIT");
+        openPairs();
+        grid.show();
+        editor = new TDBGridInplaceEdit(&grid);
+        editor->show();
+        editor->setFocus();
+    }
+    void TearDown() override
+    {
+        AppOption.UpdateToCommit = savedUpdateToCommit;
+        GridFixture::TearDown();
+    }
+
+    void paste(const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        editor->pasteRequest();
+    }
+
+    bool savedUpdateToCommit = false;
+    TDBGridInplaceEdit* editor = nullptr; // owned by the grid
+};
+
+} // namespace
+
+TEST_F(InplaceEdit, PastedLinesBecomeRecordsAndAnEmptyOneWaitsInInsertMode)
+{
+    paste("a\t1\r\nc\t2");
+    EXPECT_EQ(query.state(), TDataSetState::dsInsert);
+    EXPECT_TRUE(query.fieldByName("A").isNull());
+    EXPECT_EQ(pairs(), QStringList({"a/1", "c/2"}));
+    EXPECT_EQ(editor->text(), QString()) << "record text never lands in the edit box";
+    query.cancel();
+    EXPECT_EQ(query.recordCount(), 2);
+}
+
+TEST_F(InplaceEdit, ExtraValuesAreDroppedAndAWordIsPastedIntoTheBox)
+{
+    paste("x\t7\textra\r\ny\t8\textra\r\n");
+    EXPECT_EQ(pairs(), QStringList({"x/7", "y/8"}));
+    query.cancel();
+    paste("word");
+    EXPECT_EQ(editor->text(), "word");
+    EXPECT_EQ(pairs(), QStringList({"x/7", "y/8"}));
+}
+
+TEST_F(InplaceEdit, QuotedValuesKeepTheirTabsLineBreaksAndQuotes)
+{
+    paste("\"say \"\"hi\"\"\tnow\"\t1\r\n\"two\r\nlines\"\t2\r\n");
+    EXPECT_EQ(rows("SELECT A FROM PAIR ORDER BY B"), QStringList({"say \"hi\"\tnow", "two\r\nlines"}));
+}
+
+TEST_F(InplaceEdit, PasteFollowsUpdateToCommitAndSwitchesItOffAfterwardsEvenWhenAValueIsRefused)
+{
+    auto other = connect("SCOTT");
+    struct Case
+    {
+        bool updateToCommit;
+        QStringList seenByOthers;
+    };
+    const Case cases[] = {{true, {"a/1"}}, {false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.updateToCommit);
+        AppOption.UpdateToCommit = c.updateToCommit;
+        // The second line's number is refused half way through the paste.
+        EXPECT_THROW(paste("a\t1\r\nb\tnot-a-number\r\nc\t3\r\n"), EDatabaseError);
+        EXPECT_FALSE(main->autoCommit());
+        EXPECT_FALSE(query.controlsDisabled());
+        EXPECT_EQ(pairs(*other), c.seenByOthers);
+        EXPECT_EQ(pairs(), QStringList({"a/1"})) << "the record before the failure stays, once";
+        query.cancel();
+        main->rollback();
+        exec("DELETE FROM PAIR");
+        exec("COMMIT");
+        query.refresh();
+    }
+}
+
+TEST_F(InplaceEdit, EnterAndSidewaysKeysWithTheWholeTextSelectedGoToTheGrid)
+{
+    editor->setText("abc");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(grid.keys, QList<int>({Qt::Key_Left}));
+    EXPECT_EQ(grid.editText(), "abc");
+
+    editor->setText("xyz");
+    editor->setCursorPosition(2);
+    QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(grid.keys.size(), 1) << "with the caret inside the text, Left moves the caret";
+    EXPECT_EQ(editor->cursorPosition(), 1);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid.keys, QList<int>({Qt::Key_Left, Qt::Key_Return}));
+    EXPECT_EQ(grid.editText(), "xyz");
+}
+
+TEST_F(InplaceEdit, CopyGoesToTheGridOnlyWhileRecordsAreSelected)
+{
+    editor->setText("plain");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(grid.copies, 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), "plain");
+
+    exec("INSERT INTO PAIR (A, B) VALUES ('s', 1)");
+    query.refresh();
+    grid.selectedRecords().setCurrentRowSelected(true);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(grid.copies, 1);
+}
+
+TEST_F(InplaceEdit, ClearDeletesTheSelectedRecordsWithoutAsking)
+{
+    for (int i = 1; i <= 4; ++i)
+        exec(QStringLiteral("INSERT INTO PAIR (A, B) VALUES ('r%1', %1)").arg(i));
+    exec("COMMIT");
+    query.refresh();
+    select({0, 1, 3});
+    editor->clearRequest();
+    EXPECT_EQ(grid.selectedRecords().Count(), 0);
+    EXPECT_EQ(pairs(), QStringList({"r3/3"}));
+    EXPECT_EQ(query.recordCount(), 1);
+}
+
+TEST_F(InplaceEdit, AReadOnlyGridNeitherPastesNorClears)
+{
+    grid.setReadOnly(true);
+    paste("a\t1\r\n");
+    editor->clearRequest();
+    EXPECT_EQ(pairs(), QStringList());
+    EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+}
