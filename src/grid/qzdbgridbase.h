@@ -113,8 +113,8 @@ private:
     TImeMode m_imeMode = TImeMode::imDontCare;
     QString m_imeName;
     int m_defaultColWidth = 64;
-    TDBGridOptions m_options = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize
-                               | dgColLines | dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit;
+    TDBGridOptions m_options = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize |
+                               dgColLines | dgRowLines | dgTabs | dgConfirmDelete | dgCancelOnExit;
     bool m_layoutFromDataset = false;
     bool m_updateFields = true;
     int m_layoutLock = 0;

@@ -469,8 +469,8 @@ void TGridItem::setIndex(int target)
         // The children (the run of items that descend from this one) move with it.
         int children = 0;
         const int depth = Depth();
-        while (from + children + 1 < m_collection->Count()
-               && m_collection->item(from + children + 1).Depth() > depth)
+        while (from + children + 1 < m_collection->Count() &&
+               m_collection->item(from + children + 1).Depth() > depth)
             ++children;
         if (target < from) {
             for (int i = 0; i < children; ++i)
@@ -676,7 +676,7 @@ void TGridItems::itemChanged(TGridItem* item)
 TDBGridColumnsState TGridItems::State() const
 {
     return !m_items.empty() && m_items.front()->m_stored ? TDBGridColumnsState::csCustomized
-                                                          : TDBGridColumnsState::csDefault;
+                                                         : TDBGridColumnsState::csDefault;
 }
 
 void TGridItems::setState(TDBGridColumnsState state)

@@ -205,8 +205,8 @@ public:
     TGridItem& item(int index) const { return *m_items.at(index); }
     int indexOf(const TGridItem* item) const;
 
-    TGridItem& Add();           // a stored item at the end
-    TGridItem& AddDefault();    // a default item at the end
+    TGridItem& Add();        // a stored item at the end
+    TGridItem& AddDefault(); // a default item at the end
     void Clear();
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();

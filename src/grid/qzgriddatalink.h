@@ -81,7 +81,7 @@ private:
     void listChanged();
 
     std::vector<TBookmark> m_list;
-    TqzCustomDBGrid* m_grid; // not owned
+    TqzCustomDBGrid* m_grid;       // not owned
     const char* m_cache = nullptr; // the bytes last searched for, compared by identity
     int m_cacheIndex = -1;
     bool m_cacheFind = false;

@@ -54,7 +54,10 @@ protected:
         }
     }
 
-    QStringList pairs(TqzConnection& connection) { return rows(connection, "SELECT A || '/' || B FROM PAIR ORDER BY B, A"); }
+    QStringList pairs(TqzConnection& connection)
+    {
+        return rows(connection, "SELECT A || '/' || B FROM PAIR ORDER BY B, A");
+    }
     QStringList pairs() { return pairs(*main); }
 
     TqzQuery query;

@@ -77,7 +77,8 @@ TEST_F(Columns, DefaultsFollowTheGridAndTheFieldUntilAssigned)
     };
     const Case cases[] = {
         {"caption is the field's label", b.Title().caption(), "B"},
-        {"numbers align right", static_cast<int>(b.Alignment()), static_cast<int>(TAlignment::taRightJustify)},
+        {"numbers align right", static_cast<int>(b.Alignment()),
+         static_cast<int>(TAlignment::taRightJustify)},
         {"text aligns left", static_cast<int>(a.Alignment()), static_cast<int>(TAlignment::taLeftJustify)},
         {"colour is the grid's", a.Color(), columnsGrid.color()},
         {"title colour is the grid's fixed colour", a.Title().color(), columnsGrid.fixedColor()},
@@ -88,7 +89,8 @@ TEST_F(Columns, DefaultsFollowTheGridAndTheFieldUntilAssigned)
         EXPECT_EQ(c.actual, c.expected) << c.property;
 
     const QFontMetrics metrics(a.Font());
-    EXPECT_EQ(a.Width(), 20 * metrics.horizontalAdvance(QLatin1Char('0')) + 4) << "display width of the field";
+    EXPECT_EQ(a.Width(), 20 * metrics.horizontalAdvance(QLatin1Char('0')) + 4)
+        << "display width of the field";
     const QFontMetrics titleMetrics(b.Title().font());
     query.fieldByName("B").setDisplayLabel("A LONG CAPTION FOR A NUMBER");
     EXPECT_GE(b.Width(), titleMetrics.horizontalAdvance("A LONG CAPTION FOR A NUMBER") + 4)

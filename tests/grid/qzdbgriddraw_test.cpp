@@ -42,10 +42,12 @@ QImage paint(const QString& text, TAlignment alignment, const QRect& cell, QImag
 TEST(CellText, AlignsInsideTheCellAndClipsAtItsEdges)
 {
     const QRect cell(20, 5, 100, 20);
-    const auto [leftFirst, leftLast] = inkColumns(paint("WWW", TAlignment::taLeftJustify, cell, QImage::Format_RGB32), QRect(0, 0, 200, 40));
+    const auto [leftFirst, leftLast] =
+        inkColumns(paint("WWW", TAlignment::taLeftJustify, cell, QImage::Format_RGB32), QRect(0, 0, 200, 40));
     EXPECT_GE(leftFirst, cell.left() + 2);
     EXPECT_LE(leftFirst, cell.left() + 4);
-    const auto [rightFirst, rightLast] = inkColumns(paint("WWW", TAlignment::taRightJustify, cell, QImage::Format_RGB32), QRect(0, 0, 200, 40));
+    const auto [rightFirst, rightLast] = inkColumns(
+        paint("WWW", TAlignment::taRightJustify, cell, QImage::Format_RGB32), QRect(0, 0, 200, 40));
     EXPECT_LE(rightLast, cell.right() - 3);
     EXPECT_GE(rightLast, cell.right() - 5);
     EXPECT_GT(rightFirst, leftLast) << "right-aligned text sits at the right";
@@ -65,7 +67,8 @@ TEST(CellText, ColoursTheTargetCannotShowGoThroughTheSharedBitmapWrapped)
         QPainter painter(&image);
         painter.setPen(Qt::black);
         painter.setBrush(QColor(250, 251, 253)); // not exact in 16 bits
-        PaintCellText(painter, QRect(10, 5, 60, 50), 2, 2, "word word word", TAlignment::taLeftJustify, false);
+        PaintCellText(painter, QRect(10, 5, 60, 50), 2, 2, "word word word", TAlignment::taLeftJustify,
+                      false);
     }
     ASSERT_NE(CellBitmap(), nullptr);
     EXPECT_GE(CellBitmap()->width(), 60);

@@ -83,8 +83,8 @@ void TqzDataLink::updateActive()
 {
     const TqzQuery* query = dataSet();
     const bool active = query && query->active();
-    m_editing = active
-                && (query->state() == TDataSetState::dsEdit || query->state() == TDataSetState::dsInsert);
+    m_editing =
+        active && (query->state() == TDataSetState::dsEdit || query->state() == TDataSetState::dsInsert);
     if (active == m_active)
         return;
     m_active = active;

@@ -49,8 +49,9 @@ QVariant convertText(const TqzField& field, const QString& text)
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp:
     case TFieldType::ftOraTimeStamp: {
-        static const char* const formats[] = {"yyyy/MM/dd H:mm:ss", "yyyy/MM/dd H:mm", "yyyy/MM/dd",
-                                              "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd H:mm:ss.zzz"};
+        static const char* const formats[] = {"yyyy/MM/dd H:mm:ss", "yyyy/MM/dd H:mm",
+                                              "yyyy/MM/dd",         "yyyy-MM-dd H:mm:ss",
+                                              "yyyy-MM-dd",         "yyyy/MM/dd H:mm:ss.zzz"};
         for (const char* format : formats) {
             QDateTime value = QDateTime::fromString(trimmed, QString::fromLatin1(format));
             if (value.isValid()) {

@@ -564,8 +564,8 @@ void TqzQuery::describeFields()
         field->m_required = !c.nullable;
         field->m_readOnly = c.type == qzdb::OraType::RowId;
         field->m_displayWidth = defaultDisplayWidth(*field);
-        field->m_alignment = isNumericType(field->m_dataType) ? TAlignment::taRightJustify
-                                                              : TAlignment::taLeftJustify;
+        field->m_alignment =
+            isNumericType(field->m_dataType) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         m_fields.push_back(std::move(field));
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/db/qzdbdriver.h"
-#include "platform/db/qzfieldtype.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/qzfieldtype.h"
 
 #include <QDateTime>
 #include <QObject>

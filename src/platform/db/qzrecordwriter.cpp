@@ -30,8 +30,8 @@ int TqzRecordWriter::rowIdColumn() const
 bool TqzRecordWriter::comparable(const TqzField* field) const
 {
     const qzdb::OraType type = field->oracleType();
-    return !qzdb::isLobType(type) && type != qzdb::OraType::Long && type != qzdb::OraType::LongRaw
-           && type != qzdb::OraType::RowId;
+    return !qzdb::isLobType(type) && type != qzdb::OraType::Long && type != qzdb::OraType::LongRaw &&
+           type != qzdb::OraType::RowId;
 }
 
 QString TqzRecordWriter::whereClause(const std::vector<QVariant>& values, Statement& statement) const
@@ -139,8 +139,9 @@ void TqzRecordWriter::update(const std::vector<QVariant>& oldValues, const std::
     statement.sql = QStringLiteral("UPDATE %1 SET %2").arg(m_table, sets.join(QStringLiteral(", ")));
     statement.sql += whereClause(oldValues, statement);
     if (run(statement) == 0)
-        throw EDatabaseError(0, QStringLiteral("The record to update was not found: another user changed or "
-                                               "deleted it."),
+        throw EDatabaseError(0,
+                             QStringLiteral("The record to update was not found: another user changed or "
+                                            "deleted it."),
                              EDatabaseError::Kind::Layer);
 }
 
@@ -150,7 +151,8 @@ void TqzRecordWriter::remove(const std::vector<QVariant>& values)
     statement.sql = QStringLiteral("DELETE FROM %1").arg(m_table);
     statement.sql += whereClause(values, statement);
     if (run(statement) == 0)
-        throw EDatabaseError(0, QStringLiteral("The record to delete was not found: another user changed or "
-                                               "deleted it."),
+        throw EDatabaseError(0,
+                             QStringLiteral("The record to delete was not found: another user changed or "
+                                            "deleted it."),
                              EDatabaseError::Kind::Layer);
 }

@@ -56,7 +56,10 @@ protected:
         link.events.clear();
     }
 
-    QStringList names() { return rows("SELECT ID || ':' || NAME FROM ITEM WHERE ID > 118 OR ID < 3 ORDER BY ID"); }
+    QStringList names()
+    {
+        return rows("SELECT ID || ':' || NAME FROM ITEM WHERE ID > 118 OR ID < 3 ORDER BY ID");
+    }
 
     TqzQuery query;
     TqzDataSource source;
@@ -254,8 +257,8 @@ TEST_F(DataSet, LinksHearEveryChangeAndNothingWhileControlsAreDisabled)
     query.edit();
     query.fieldByName("NAME").setAsString("x");
     query.post();
-    EXPECT_EQ(link.events, QStringList({"scrolled 1", "scrolled 3", "editing", "record NAME", "update", "browsing",
-                                        "changed"}));
+    EXPECT_EQ(link.events, QStringList({"scrolled 1", "scrolled 3", "editing", "record NAME", "update",
+                                        "browsing", "changed"}));
     link.events.clear();
 
     query.disableControls();
