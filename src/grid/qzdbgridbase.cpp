@@ -5,6 +5,9 @@
 
 #include <QPalette>
 
+bool AllColumnsSelected = false;
+bool AllRowsSelected = false;
+
 TqzCustomDBGrid::TqzCustomDBGrid(QWidget* parent)
     : QWidget(parent)
     , m_dataLink(std::make_unique<TGridDataLink>(this))

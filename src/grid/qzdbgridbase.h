@@ -13,6 +13,7 @@
 #include <memory>
 
 class TBookmarkList;
+class TGridItem;
 class TGridDataLink;
 class TqzDataSource;
 class TqzField;
@@ -33,6 +34,21 @@ enum TDBGridOption {
     dgMultiSelect = 1 << 12
 };
 using TDBGridOptions = int;
+
+// How the in-place editor offers help over the current cell.
+enum class TEditStyle { esSimple, esEllipsis, esPickList };
+
+// Whole-record selection, one flag per grid class for every grid of that class.
+extern bool AllColumnsSelected;
+extern bool AllRowsSelected;
+
+// Whether data column (or row) `index` lies in the selected range between the anchor and
+// the moving end, in whichever order they stand.
+inline bool InSelectedRange(int index, int anchor, int movingEnd)
+{
+    return anchor <= movingEnd ? index >= anchor && index <= movingEnd
+                               : index >= movingEnd && index <= anchor;
+}
 
 // Input-method preference of a column; kept for the settings, Qt chooses the input method.
 enum class TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };
@@ -101,6 +117,11 @@ public:
     virtual void setEditText(const QString& text) { m_editText = text; }
     QString editText() const { return m_editText; }
     virtual void gridKeyDown(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {}
+    // The current column (or row) and how the editor shows it.
+    virtual TGridItem* currentItem() const { return nullptr; }
+    virtual TEditStyle editStyle() { return TEditStyle::esSimple; }
+    virtual int editMaxLength() { return 0; }
+    virtual void editButtonClick() {}
     virtual void copySelection() {}
 
 private:

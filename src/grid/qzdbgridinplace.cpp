@@ -2,15 +2,20 @@
 
 #include "common/qzoption.h"
 #include "grid/qzdbgridbase.h"
+#include "grid/qzdbgridcolumns.h"
 #include "grid/qzgriddatalink.h"
 #include "grid/qzrecordtext.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPalette>
 
 namespace {
 
@@ -43,13 +48,103 @@ private:
     TqzConnection* m_connection;
 };
 
+// The button's face: three dots for the ellipsis, a small triangle for the pick list.
+QIcon buttonIcon(TEditStyle style, const QColor& ink)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    if (style == TEditStyle::esEllipsis) {
+        for (int x : {1, 5, 9})
+            painter.drawRect(x, 8, 2, 2);
+    } else {
+        const QPoint triangle[] = {QPoint(2, 4), QPoint(10, 4), QPoint(6, 8)};
+        painter.drawPolygon(triangle, 3);
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TqzCustomDBGrid* grid)
     : QLineEdit(grid)
     , m_grid(grid)
+    , m_button(new QAction(this))
 {
+    addAction(m_button, QLineEdit::TrailingPosition);
+    m_button->setVisible(false);
+    connect(m_button, &QAction::triggered, this, &TDBGridInplaceEdit::buttonClicked);
     hide();
+}
+
+void TDBGridInplaceEdit::UpdateContents()
+{
+    m_editStyle = m_grid->editStyle();
+    setText(m_grid->editText());
+    const int maxLength = m_grid->editMaxLength();
+    setMaxLength(maxLength > 0 ? maxLength : 32767);
+    m_button->setVisible(m_editStyle != TEditStyle::esSimple);
+    if (m_editStyle != TEditStyle::esSimple)
+        m_button->setIcon(buttonIcon(m_editStyle, palette().color(QPalette::ButtonText)));
+    if (TGridItem* item = m_grid->currentItem()) {
+        setReadOnly(item->ReadOnly());
+        setFont(item->Font());
+    }
+}
+
+void TDBGridInplaceEdit::buttonClicked()
+{
+    if (m_editStyle == TEditStyle::esEllipsis)
+        m_grid->editButtonClick();
+    else if (m_editStyle == TEditStyle::esPickList)
+        listVisible() ? CloseUp(false) : DropDown();
+}
+
+bool TDBGridInplaceEdit::listVisible() const
+{
+    return m_pickList && m_pickList->isVisible();
+}
+
+void TDBGridInplaceEdit::DropDown()
+{
+    TGridItem* item = m_grid->currentItem();
+    if (listVisible() || m_editStyle != TEditStyle::esPickList || !item)
+        return;
+    if (!m_pickList) {
+        m_pickList = new QListWidget(this);
+        m_pickList->setWindowFlags(Qt::Popup);
+        connect(m_pickList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+        connect(m_pickList, &QListWidget::itemActivated, this, [this] { CloseUp(true); });
+    }
+    m_pickList->clear();
+    m_pickList->addItems(item->PickList());
+    m_pickList->setCurrentRow(-1);
+    const int rows = std::max(1, std::min(item->DropDownRows(), m_pickList->count()));
+    const int rowHeight =
+        m_pickList->sizeHintForRow(0) > 0 ? m_pickList->sizeHintForRow(0) : fontMetrics().height();
+    m_pickList->setFixedSize(width(), rows * rowHeight + 2 * m_pickList->frameWidth());
+    m_pickList->move(mapToGlobal(rect().bottomLeft()));
+    m_pickList->show();
+}
+
+void TDBGridInplaceEdit::CloseUp(bool accept)
+{
+    if (!listVisible())
+        return;
+    const QListWidgetItem* chosen = m_pickList->currentItem();
+    const QString value = chosen ? chosen->text() : QString();
+    m_pickList->hide();
+    update();
+    if (!accept || !chosen || !m_grid->canEditModify())
+        return;
+    TGridItem* item = m_grid->currentItem();
+    TqzField* field = item ? item->Field() : nullptr;
+    if (!field)
+        return;
+    field->setAsString(value);
+    setText(value);
 }
 
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
@@ -62,6 +157,12 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
     if (leaveSideways || key == Qt::Key_Return || key == Qt::Key_Enter) {
         m_grid->setEditText(text());
         m_grid->gridKeyDown(key, event->modifiers());
+        event->accept();
+        return;
+    }
+    if (m_editStyle == TEditStyle::esPickList &&
+        (key == Qt::Key_F4 || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)))) {
+        listVisible() ? CloseUp(true) : DropDown();
         event->accept();
         return;
     }

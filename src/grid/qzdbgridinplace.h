@@ -1,8 +1,11 @@
 #pragma once
 
+#include "grid/qzdbgridbase.h"
+
 #include <QLineEdit>
 
-class TqzCustomDBGrid;
+class QAction;
+class QListWidget;
 
 // The edit box over the current cell of a record grid. Besides editing one value it hands
 // Enter (and Left or Right with the whole text selected) to the grid with its text, passes
@@ -14,6 +17,21 @@ class TDBGridInplaceEdit : public QLineEdit
 
 public:
     explicit TDBGridInplaceEdit(TqzCustomDBGrid* grid);
+
+    // Takes the text, the help style (plain, ellipsis button, pick list) and the read-only
+    // flag and font of the grid's current item; the grid calls it when it shows the editor.
+    void UpdateContents();
+    TEditStyle editStyle() const { return m_editStyle; }
+
+    // The pick list of the current item under the editor.
+    void DropDown();
+    // Closes the list; accepting puts the chosen entry into the current field when the
+    // record may be modified (no entry chosen: nothing changes).
+    void CloseUp(bool accept);
+    bool listVisible() const;
+    QListWidget* pickList() const { return m_pickList; }
+    // The button at the right edge (shown for the ellipsis and pick-list styles).
+    QAction* editButton() const { return m_button; }
 
     // The window system's copy, paste and clear requests; the shortcuts reach them too.
     void copyRequest();
@@ -28,5 +46,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TqzCustomDBGrid* m_grid; // not owned: the grid owns the editor
+    void buttonClicked();
+
+    TqzCustomDBGrid* m_grid;           // not owned: the grid owns the editor
+    QAction* m_button;                 // owned by the editor
+    QListWidget* m_pickList = nullptr; // owned by the editor, made on first drop-down
+    TEditStyle m_editStyle = TEditStyle::esSimple;
 };

@@ -175,13 +175,13 @@ TqzQuery* TBookmarkList::dataSet() const
 
 void TBookmarkList::listChanged()
 {
-    m_cache = nullptr;
+    m_cache.clear();
     m_cacheIndex = -1;
 }
 
 bool TBookmarkList::Find(const TBookmark& item, int& index)
 {
-    if (item.constData() == m_cache && m_cacheIndex >= 0) {
+    if (m_cacheIndex >= 0 && item == m_cache) {
         index = m_cacheIndex;
         return m_cacheFind;
     }
@@ -203,7 +203,7 @@ bool TBookmarkList::Find(const TBookmark& item, int& index)
         }
     }
     index = low;
-    m_cache = item.constData();
+    m_cache = item;
     m_cacheIndex = index;
     m_cacheFind = found;
     return found;

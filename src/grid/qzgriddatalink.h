@@ -81,8 +81,10 @@ private:
     void listChanged();
 
     std::vector<TBookmark> m_list;
-    TqzCustomDBGrid* m_grid;       // not owned
-    const char* m_cache = nullptr; // the bytes last searched for, compared by identity
+    TqzCustomDBGrid* m_grid; // not owned
+    // The bookmark last searched for. Compared by its bytes: a freed bookmark's storage can
+    // come back for another one, so identity alone could answer for the wrong record.
+    TBookmark m_cache;
     int m_cacheIndex = -1;
     bool m_cacheFind = false;
     bool m_linkActive = false;

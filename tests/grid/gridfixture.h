@@ -17,7 +17,13 @@ public:
     void invalidateCurrentRecord() override { ++currentRepaints; }
     void gridKeyDown(int key, Qt::KeyboardModifiers) override { keys << key; }
     void copySelection() override { ++copies; }
+    TGridItem* currentItem() const override { return current; }
+    TEditStyle editStyle() override { return style; }
+    void editButtonClick() override { ++buttonClicks; }
 
+    TGridItem* current = nullptr;
+    TEditStyle style = TEditStyle::esSimple;
+    int buttonClicks = 0;
     int currentRepaints = 0;
     int copies = 0;
     QList<int> keys;

@@ -4,11 +4,13 @@
 #include "gridfixture.h"
 
 #include "common/qzoption.h"
+#include "grid/qzdbgridcolumns.h"
 #include "grid/qzdbgridinplace.h"
 #include "platform/db/qzdberror.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QTest>
 
 using namespace gridtest;
@@ -155,4 +157,62 @@ TEST_F(InplaceEdit, AReadOnlyGridNeitherPastesNorClears)
     editor->clearRequest();
     EXPECT_EQ(pairs(), QStringList());
     EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+}
+
+TEST_F(InplaceEdit, TakesTheCurrentItemsSettingsAndOffersItsButton)
+{
+    exec("INSERT INTO PAIR (A, B) VALUES ('s', 1)");
+    query.refresh();
+    TDBGridColumns columns(&grid);
+    TColumn& column = columns.AddDefaultColumn();
+    column.SetField(&query.fieldByName("A"));
+    QFont font = editor->font();
+    font.setPointSize(font.pointSize() + 5);
+    column.setFont(font);
+    grid.current = &column;
+    grid.setEditText("s");
+
+    grid.style = TEditStyle::esEllipsis;
+    editor->UpdateContents();
+    EXPECT_EQ(editor->text(), "s");
+    EXPECT_EQ(editor->font(), font);
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_TRUE(editor->editButton()->isVisible());
+    editor->editButton()->trigger();
+    EXPECT_EQ(grid.buttonClicks, 1);
+
+    query.fieldByName("A").setReadOnly(true);
+    grid.style = TEditStyle::esSimple;
+    editor->UpdateContents();
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_FALSE(editor->editButton()->isVisible());
+}
+
+TEST_F(InplaceEdit, APickListEntryGoesIntoTheFieldOnlyWhenChosen)
+{
+    exec("INSERT INTO PAIR (A, B) VALUES ('s', 1)");
+    query.refresh();
+    TDBGridColumns columns(&grid);
+    TColumn& column = columns.AddDefaultColumn();
+    column.SetField(&query.fieldByName("A"));
+    column.setPickList(QStringList({"green", "black", "oolong"}));
+    column.setDropDownRows(2);
+    grid.current = &column;
+    grid.style = TEditStyle::esPickList;
+    editor->UpdateContents();
+
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->listVisible());
+    EXPECT_EQ(editor->pickList()->count(), 3);
+    editor->CloseUp(true);
+    EXPECT_EQ(query.fieldByName("A").asString(), "s") << "no entry chosen: the field keeps its value";
+
+    editor->DropDown();
+    editor->pickList()->setCurrentRow(2);
+    editor->CloseUp(true);
+    EXPECT_FALSE(editor->listVisible());
+    EXPECT_EQ(query.fieldByName("A").asString(), "oolong");
+    EXPECT_EQ(editor->text(), "oolong");
+    query.post();
+    EXPECT_EQ(pairs(), QStringList({"oolong/1"}));
 }

@@ -120,3 +120,14 @@ TEST_F(GridFixture, MappingIsStrictUnlessSparse)
     link.ClearMapping();
     EXPECT_EQ(link.FieldCount(), 0);
 }
+
+TEST(SelectedRange, TakesTheAnchorAndTheMovingEndInEitherOrder)
+{
+    QList<int> selected;
+    for (int column = 0; column < 6; ++column)
+        if (InSelectedRange(column, 3, 1))
+            selected << column;
+    EXPECT_EQ(selected, QList<int>({1, 2, 3}));
+    EXPECT_TRUE(InSelectedRange(4, 4, 4));
+    EXPECT_FALSE(InSelectedRange(5, 1, 3));
+}
