@@ -122,6 +122,14 @@ void PaintCellText(QPainter& painter, const QRect& cell, int dx, int dy, const Q
     painter.drawImage(cell.topLeft(), bitmap, QRect(0, 0, cell.width(), cell.height()));
 }
 
+void PaintNullMark(QPainter& painter, const QRect& cell, int dx, int dy)
+{
+    painter.save();
+    painter.setPen(QColor(Qt::blue));
+    PaintCellText(painter, cell, dx, dy, QStringLiteral("(NULL)"), TAlignment::taLeftJustify, false);
+    painter.restore();
+}
+
 void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image)
 {
     // Each figure in its own 6 x 11 box, placed at the centre of the cell.
@@ -159,11 +167,11 @@ void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image)
         dot();
         break;
     case TIndicatorImage::iiMultiArrow:
-        painter.drawLine(0, 1, 4, 5);
-        painter.drawLine(4, 5, 0, 9);
-        painter.drawLine(1, 1, 5, 5);
-        painter.drawLine(5, 5, 1, 9);
-        painter.drawPoint(0, 5);
+        painter.drawRect(QRect(0, 4, 1, 1)); // the dot, 2 x 2
+        painter.drawLine(2, 2, 5, 5);
+        painter.drawLine(5, 5, 2, 8);
+        painter.drawLine(3, 2, 5, 4);
+        painter.drawLine(5, 6, 3, 8);
         break;
     }
     painter.restore();

@@ -49,6 +49,9 @@ void DiscardPendingMessage(QObject* window, int eventType);
 void PaintCellText(QPainter& painter, const QRect& cell, int dx, int dy, const QString& text,
                    TAlignment alignment, bool rightToLeft);
 
+// The mark of a NULL value: "(NULL)" in blue at the left of the cell.
+void PaintNullMark(QPainter& painter, const QRect& cell, int dx, int dy);
+
 // The indicator figures, black on white in a 6 by 11 box: drawn in the palette's text
 // colour, centred on the cell.
 enum class TIndicatorImage { iiArrow, iiEdit, iiInsert, iiMultiDot, iiMultiArrow };

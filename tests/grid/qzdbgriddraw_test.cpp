@@ -85,6 +85,29 @@ TEST(CellText, ColoursTheTargetCannotShowGoThroughTheSharedBitmapWrapped)
     ReleaseCellBitmap();
 }
 
+TEST(CellText, ANullIsMarkedInBlueAtTheLeft)
+{
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRect cell(20, 5, 120, 20);
+    {
+        QPainter painter(&image);
+        painter.setBrush(Qt::white);
+        PaintNullMark(painter, cell, 2, 2);
+    }
+    int bluish = 0, leftmost = image.width();
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 100 && c.green() < 100) {
+                ++bluish;
+                leftmost = std::min(leftmost, x);
+            }
+        }
+    EXPECT_GT(bluish, 10);
+    EXPECT_LE(leftmost, cell.left() + 5);
+}
+
 TEST(CellBitmap, LivesWhileAnyGridHoldsIt)
 {
     const int before = CellBitmapUsers();
