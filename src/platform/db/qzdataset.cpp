@@ -464,16 +464,21 @@ void TqzQuery::writeValue(TqzField& field, const QVariant& value)
     dataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(&field));
 }
 
+TqzRecordWriter TqzQuery::recordWriter() const
+{
+    std::vector<const TqzField*> byColumn(m_fields.size());
+    for (const auto& field : m_fields)
+        byColumn[field->m_column] = field.get();
+    return TqzRecordWriter(m_connection, m_updateTable, std::move(byColumn));
+}
+
 void TqzQuery::post()
 {
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         return;
     dataEvent(TDataEvent::deUpdateRecord);
     Record* record = currentRecord();
-    std::vector<const TqzField*> byColumn(m_fields.size());
-    for (const auto& field : m_fields)
-        byColumn[field->m_column] = field.get();
-    TqzRecordWriter writer(m_connection, m_updateTable, std::move(byColumn));
+    TqzRecordWriter writer = recordWriter();
     if (m_state == TDataSetState::dsInsert) {
         const QVariant rowId = writer.insert(record->values, m_assigned);
         for (const auto& field : m_fields)
@@ -526,10 +531,7 @@ void TqzQuery::deleteRecord()
     dataEvent(TDataEvent::deCheckBrowseMode);
     if (m_state == TDataSetState::dsEdit)
         cancel();
-    std::vector<const TqzField*> byColumn(m_fields.size());
-    for (const auto& field : m_fields)
-        byColumn[field->m_column] = field.get();
-    TqzRecordWriter(m_connection, m_updateTable, std::move(byColumn)).remove(currentRecord()->values);
+    recordWriter().remove(currentRecord()->values);
     removeRecord(m_row);
     // The next record becomes current; after the last one, the one before it.
     fetchTo(m_row + 1);

@@ -305,6 +305,8 @@ namespace {
 
 qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
 {
+    if (IsNumericFieldType(type))
+        return qzdb::OraType::Number;
     switch (type) {
     case TFieldType::ftUnknown:
         break;
@@ -314,13 +316,6 @@ qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
     case TFieldType::ftWideString:
     case TFieldType::ftFixedWideChar:
         return qzdb::OraType::NVarchar2;
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        return qzdb::OraType::Number;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
@@ -492,21 +487,6 @@ TFieldType fieldTypeFor(const qzdb::ColumnInfo& c)
 
 namespace {
 
-bool isNumericType(TFieldType type)
-{
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Characters a control shows by default: a string its size, a number its digits, sign and
 // separator, a date and time its "yyyy/MM/dd hh:mm:ss" form.
 int defaultDisplayWidth(const TqzField& field)
@@ -565,7 +545,7 @@ void TqzQuery::describeFields()
         field->m_readOnly = c.type == qzdb::OraType::RowId;
         field->m_displayWidth = defaultDisplayWidth(*field);
         field->m_alignment =
-            isNumericType(field->m_dataType) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+            IsNumericFieldType(field->m_dataType) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         m_fields.push_back(std::move(field));
     }
 }

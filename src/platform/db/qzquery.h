@@ -17,6 +17,7 @@
 
 class TqzConnection;
 class TqzQuery;
+class TqzRecordWriter;
 
 // Names of the ":name" parameters of an SQL text, one per distinct name (compared without
 // regard to case) in order of first appearance. Literals, quoted identifiers and comments
@@ -318,6 +319,7 @@ private:
     void setState(TDataSetState state);
     void writeValue(TqzField& field, const QVariant& value);
     void moveField(TqzField* field, int index);
+    TqzRecordWriter recordWriter() const;
 
     void releaseStatement();
     void ensurePrepared();
