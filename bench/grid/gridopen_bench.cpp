@@ -1,6 +1,7 @@
 // A grid opening a query of 1,000,000 rows on the sample database: time until the grid's
 // data link shows its first window of rows (goal: under 0.5 s), the records the query holds
-// then, and the peak memory; then scrolling 10,000 rows down one row at a time.
+// then, and the peak memory; then scrolling 10,000 rows down one row at a time; last, for
+// comparison, the cost of holding every row.
 //
 // Build: cmake --build <dir> --target bench_gridopen; run: <dir>/bench/grid/bench_gridopen
 
@@ -123,15 +124,24 @@ int main(int argc, char* argv[])
     }
     const qint64 scrollNs = timer.nsecsElapsed();
     const double peak = statusMiB("VmHWM:");
+    const int heldAfterScrolling = query.recordCount();
+
+    // For comparison: what holding the whole result costs.
+    timer.restart();
+    query.last();
+    const qint64 lastNs = timer.nsecsElapsed();
+    const double peakAll = statusMiB("VmHWM:");
 
     std::printf("open and show the first %d rows of 1,000,000: %.2f ms (goal < 500 ms)\n", VisibleRows,
                 openNs / 1e6);
     std::printf("records held after opening: %d; after scrolling 10,000 rows: %d\n", heldAfterOpen,
-                query.recordCount());
+                heldAfterScrolling);
     std::printf("scrolling 10,000 rows one at a time, window re-read each step: %.1f ms (%.1f us per row)\n",
                 scrollNs / 1e6, scrollNs / 1e3 / 10000);
     std::printf("resident memory before opening %.1f MiB, peak %.1f MiB (+%.1f MiB)\n", before, peak,
                 peak - before);
+    std::printf("for comparison, moving to the last record fetches all %d records: %.2f s, peak %.1f MiB\n",
+                query.recordCount(), lastNs / 1e9, peakAll);
     std::printf("(checksum %lld)\n", static_cast<long long>(checksum));
     return heldAfterOpen < 1000000 ? 0 : 1;
 }
