@@ -63,6 +63,20 @@ QString TqzRecordWriter::whereClause(const std::vector<QVariant>& values, Statem
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
+namespace {
+
+// Character values go in the column's own character set: a national bind for a VARCHAR2
+// column would make the server convert the column, and an index on it could not be used.
+TFieldType bindTypeOf(const TqzField* field)
+{
+    const qzdb::OraType type = field->oracleType();
+    if (qzdb::isCharacterType(type) || type == qzdb::OraType::RowId)
+        return qzdb::isNationalType(type) ? TFieldType::ftWideString : TFieldType::ftString;
+    return field->dataType();
+}
+
+} // namespace
+
 qint64 TqzRecordWriter::run(const Statement& statement, QVariant* returnedRowId)
 {
     TqzQuery query;
@@ -71,12 +85,12 @@ qint64 TqzRecordWriter::run(const Statement& statement, QVariant* returnedRowId)
     query.setSQL(statement.sql);
     for (size_t i = 0; i < statement.binds.size(); ++i) {
         TqzParam& param = query.params().add(statement.binds[i].first);
-        param.setDataType(statement.binds[i].second->dataType());
+        param.setDataType(bindTypeOf(statement.binds[i].second));
         param.setValue(statement.values[i]);
     }
     if (returnedRowId) {
         TqzParam& param = query.params().add(QStringLiteral("QZ_ROWID"));
-        param.setDataType(TFieldType::ftWideString);
+        param.setDataType(TFieldType::ftString);
         param.setParamType(TParamType::ptOutput);
         param.setSize(64);
     }
