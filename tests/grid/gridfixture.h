@@ -20,7 +20,20 @@ public:
     TGridItem* currentItem() const override { return current; }
     TEditStyle editStyle() override { return style; }
     void editButtonClick() override { ++buttonClicks; }
+    void updateLayout() override { layoutsFromDataset << layoutFromDataset(); }
+    void linkUpdateData() override { ++writeBacks; }
+    void linkRecordChanged(TqzField* field) override { recordChanges << (field ? field->fieldName() : "-"); }
+    bool linkFocusField(TqzField* field) override
+    {
+        focusRequests << field->fieldName();
+        return acceptFocus;
+    }
 
+    QList<bool> layoutsFromDataset;
+    int writeBacks = 0;
+    QStringList recordChanges;
+    QStringList focusRequests;
+    bool acceptFocus = true;
     TGridItem* current = nullptr;
     TEditStyle style = TEditStyle::esSimple;
     int buttonClicks = 0;

@@ -131,3 +131,38 @@ TEST(SelectedRange, TakesTheAnchorAndTheMovingEndInEitherOrder)
     EXPECT_TRUE(InSelectedRange(4, 4, 4));
     EXPECT_FALSE(InSelectedRange(5, 1, 3));
 }
+
+TEST_F(GridFixture, TheLinkPassesEachNotificationToTheGrid)
+{
+    openPairs();
+    TGridDataLink& link = grid.dataLink();
+
+    // A layout change of the data set is laid out as coming from the data set.
+    query.fieldByName("A").setDisplayLabel("Label");
+    EXPECT_EQ(grid.layoutsFromDataset, QList<bool>({true}));
+    EXPECT_FALSE(grid.layoutFromDataset());
+
+    // The editor's text is written back before a post only while an edit is pending.
+    ASSERT_TRUE(grid.canEditModify());
+    EXPECT_TRUE(link.isModified());
+    query.post();
+    EXPECT_EQ(grid.writeBacks, 1);
+    EXPECT_FALSE(link.isModified());
+    query.edit();
+    query.fieldByName("A").setAsString("x");
+    query.post();
+    EXPECT_EQ(grid.writeBacks, 1);
+
+    // Reset: a pending edit is re-read, otherwise the record's edit is cancelled.
+    ASSERT_TRUE(grid.canEditModify());
+    grid.recordChanges.clear();
+    link.Reset();
+    EXPECT_EQ(grid.recordChanges, QStringList({"-"}));
+    EXPECT_EQ(query.state(), TDataSetState::dsEdit);
+    link.Reset();
+    EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+
+    // A field's focus request is consumed when the grid takes it.
+    query.fieldByName("B").focusControl();
+    EXPECT_EQ(grid.focusRequests, QStringList({"B"}));
+}
