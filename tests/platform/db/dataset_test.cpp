@@ -194,6 +194,20 @@ TEST_F(DataSet, CancelRestoresAndAnUntouchedInsertLeavesNothing)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList({"120"}));
 }
 
+TEST_F(DataSet, AppendGoesAfterTheLastRecordOfTheWholeResult)
+{
+    query.setRowsetSize(50);
+    openItems();
+    query.append();
+    EXPECT_EQ(query.recordCount(), 121) << "the whole result is fetched first";
+    EXPECT_EQ(query.recordIndex(), 120);
+    query.fieldByName("ID").setAsString("999");
+    query.post();
+    query.last();
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 999);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM WHERE ID = 999"), QStringList({"1"}));
+}
+
 TEST_F(DataSet, RefusedWritesKeepTheEditAndReadOnlyResultsRefuseEditing)
 {
     openItems();
