@@ -4,6 +4,8 @@
 
 #include "gridfixture.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -130,4 +132,24 @@ TEST(GridError, CarriesItsText)
     } catch (const EInvalidGridOperation& e) {
         EXPECT_EQ(e.message(), QString::fromUtf8("グリッドの 256 カラム数の限界を超えました"));
     }
+}
+
+TEST(PendingMessage, OneKindIsDiscardedOthersStay)
+{
+    class Counter : public QObject
+    {
+    public:
+        QList<int> seen;
+        bool event(QEvent* e) override
+        {
+            seen << e->type();
+            return true;
+        }
+    } counter;
+    const auto deferredLayout = static_cast<QEvent::Type>(QEvent::User + 1);
+    QCoreApplication::postEvent(&counter, new QEvent(deferredLayout));
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    DiscardPendingMessage(&counter, deferredLayout);
+    QCoreApplication::sendPostedEvents(&counter);
+    EXPECT_EQ(counter.seen, QList<int>({QEvent::User}));
 }

@@ -82,15 +82,25 @@ TEST_F(InplaceEdit, PasteFollowsUpdateToCommitAndSwitchesItOffAfterwardsEvenWhen
     auto other = connect("SCOTT");
     struct Case
     {
+        const char* failure;
+        QString text;
         bool updateToCommit;
         QStringList seenByOthers;
     };
-    const Case cases[] = {{true, {"a/1"}}, {false, {}}};
+    // The second line fails half way through the paste: its number cannot be converted, or
+    // the server refuses its text as too long when the record is posted.
+    const QString badNumber = "a\t1\r\nb\tnot-a-number\r\nc\t3\r\n";
+    const QString tooLong = "a\t1\r\n" + QString(30, QLatin1Char('x')) + "\t2\r\nc\t3\r\n";
+    const Case cases[] = {
+        {"conversion, committing", badNumber, true, {"a/1"}},
+        {"conversion, not committing", badNumber, false, {}},
+        {"server, committing", tooLong, true, {"a/1"}},
+        {"server, not committing", tooLong, false, {}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.updateToCommit);
+        SCOPED_TRACE(c.failure);
         AppOption.UpdateToCommit = c.updateToCommit;
-        // The second line's number is refused half way through the paste.
-        EXPECT_THROW(paste("a\t1\r\nb\tnot-a-number\r\nc\t3\r\n"), EDatabaseError);
+        EXPECT_THROW(paste(c.text), EDatabaseError);
         EXPECT_FALSE(main->autoCommit());
         EXPECT_FALSE(query.controlsDisabled());
         EXPECT_EQ(pairs(*other), c.seenByOthers);
