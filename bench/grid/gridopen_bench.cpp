@@ -6,7 +6,7 @@
 // Build: cmake --build <dir> --target bench_gridopen; run: <dir>/bench/grid/bench_gridopen
 
 #include "grid/qzdbgridbase.h"
-#include "grid/qzgriddatalink.h"
+#include "grid/qzdbgriddatalink.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzquery.h"

@@ -1,7 +1,7 @@
 #include "grid/qzdbgridbase.h"
 
+#include "grid/qzdbgriddatalink.h"
 #include "grid/qzdbgriddraw.h"
-#include "grid/qzgriddatalink.h"
 
 #include <QPalette>
 

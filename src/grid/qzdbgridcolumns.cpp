@@ -1,6 +1,6 @@
 #include "grid/qzdbgridcolumns.h"
 
-#include "grid/qzgriddatalink.h"
+#include "grid/qzdbgriddatalink.h"
 #include "platform/db/qzquery.h"
 
 #include <QApplication>

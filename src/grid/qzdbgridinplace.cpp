@@ -3,8 +3,8 @@
 #include "common/qzoption.h"
 #include "grid/qzdbgridbase.h"
 #include "grid/qzdbgridcolumns.h"
-#include "grid/qzgriddatalink.h"
-#include "grid/qzrecordtext.h"
+#include "grid/qzdbgriddatalink.h"
+#include "grid/qzdbgridrecordtext.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 

@@ -6,7 +6,7 @@
 #include "platform/db/sampletestenv.h"
 
 #include "grid/qzdbgridbase.h"
-#include "grid/qzgriddatalink.h"
+#include "grid/qzdbgriddatalink.h"
 
 namespace gridtest {
 

@@ -361,7 +361,7 @@ int TqzQuery::positionOf(const TBookmark& bookmark)
 
 int TqzQuery::compareBookmarks(const TBookmark& a, const TBookmark& b)
 {
-    // Bookmarks of removed records sort after every live one, by their issue order.
+    // Bookmarks of removed records sort after every live one, in the order they were given out.
     const int pa = positionOf(a);
     const int pb = positionOf(b);
     if (pa >= 0 && pb >= 0)

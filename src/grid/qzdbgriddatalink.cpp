@@ -1,4 +1,4 @@
-#include "grid/qzgriddatalink.h"
+#include "grid/qzdbgriddatalink.h"
 
 #include "grid/qzdbgridbase.h"
 #include "grid/qzdbgriddraw.h"

@@ -1,6 +1,6 @@
 // Reading record text (the clipboard form of records).
 
-#include "grid/qzrecordtext.h"
+#include "grid/qzdbgridrecordtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid/qzrecordtext.h"
+#include "grid/qzdbgridrecordtext.h"
 
 namespace {
 
