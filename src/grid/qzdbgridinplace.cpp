@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 
@@ -177,6 +179,45 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+QMenu* TDBGridInplaceEdit::createRequestMenu()
+{
+    // The usual edit menu, built here because the line edit's own one calls copy, paste and
+    // delete directly and would bypass the requests.
+    auto* menu = new QMenu(this);
+    const auto add = [menu](const char* name, const QString& text, const QKeySequence& keys, bool enabled,
+                            auto&& slot) {
+        QAction* action = menu->addAction(
+            text +
+            (keys.isEmpty() ? QString() : QLatin1Char('\t') + keys.toString(QKeySequence::NativeText)));
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, menu, slot);
+        return action;
+    };
+    const bool writable = !isReadOnly();
+    add("edit-undo", QStringLiteral("元に戻す(&U)"), QKeySequence::Undo, writable && isUndoAvailable(),
+        [this] { undo(); });
+    add("edit-redo", QStringLiteral("やり直し(&R)"), QKeySequence::Redo, writable && isRedoAvailable(),
+        [this] { redo(); });
+    menu->addSeparator();
+    add("edit-cut", QStringLiteral("切り取り(&T)"), QKeySequence::Cut, writable && hasSelectedText(),
+        [this] { cut(); });
+    add("edit-copy", QStringLiteral("コピー(&C)"), QKeySequence::Copy, true, [this] { copyRequest(); });
+    add("edit-paste", QStringLiteral("貼り付け(&P)"), QKeySequence::Paste, true, [this] { pasteRequest(); });
+    add("edit-delete", QStringLiteral("削除(&D)"), QKeySequence(), true, [this] { clearRequest(); });
+    menu->addSeparator();
+    add("select-all", QStringLiteral("すべて選択(&A)"), QKeySequence::SelectAll, !text().isEmpty(),
+        [this] { selectAll(); });
+    return menu;
+}
+
+void TDBGridInplaceEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createRequestMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TDBGridInplaceEdit::copyRequest()

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 class QAction;
+class QMenu;
 class QListWidget;
 
 // The edit box over the current cell of a record grid. Besides editing one value it hands
@@ -42,8 +43,12 @@ public:
     // auto-commit bracket; used by the paste request.
     void pasteRecords(const QString& text);
 
+    // The edit box's menu, its Copy, Paste and Delete sending the requests above.
+    QMenu* createRequestMenu();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void buttonClicked();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 
 using namespace gridtest;
@@ -225,4 +226,27 @@ TEST_F(InplaceEdit, APickListEntryGoesIntoTheFieldOnlyWhenChosen)
     EXPECT_EQ(editor->text(), "oolong");
     query.post();
     EXPECT_EQ(pairs(), QStringList({"oolong/1"}));
+}
+
+TEST_F(InplaceEdit, TheEditMenuSendsTheSameRequests)
+{
+    for (int i = 1; i <= 2; ++i)
+        exec(QStringLiteral("INSERT INTO PAIR (A, B) VALUES ('r%1', %1)").arg(i));
+    exec("COMMIT");
+    query.refresh();
+    std::unique_ptr<QMenu> menu(editor->createRequestMenu());
+    const auto trigger = [&menu](const char* name) {
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action->trigger(), true;
+        return false;
+    };
+    select({1});
+    ASSERT_TRUE(trigger("edit-copy"));
+    EXPECT_EQ(grid.copies, 1);
+    ASSERT_TRUE(trigger("edit-delete"));
+    EXPECT_EQ(pairs(), QStringList({"r1/1"}));
+    QApplication::clipboard()->setText("p\t9\r\n");
+    ASSERT_TRUE(trigger("edit-paste"));
+    EXPECT_EQ(pairs(), QStringList({"r1/1", "p/9"}));
 }
