@@ -5,6 +5,8 @@
 //
 // Build: cmake --build <dir> --target bench_gridopen; run: <dir>/bench/grid/bench_gridopen
 
+#include "processmemory.h"
+
 #include "grid/qzdbgridbase.h"
 #include "grid/qzdbgriddatalink.h"
 #include "platform/db/qzconnection.h"
@@ -15,31 +17,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
 namespace {
 
+using bench::resetPeak;
+using bench::statusMiB;
+
 constexpr int VisibleRows = 40;
-
-double statusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 class BenchGrid : public TqzCustomDBGrid
 {
