@@ -21,6 +21,7 @@
 #include "logonsettings.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -685,12 +687,20 @@ TEST_F(LogonDialogTest, TheCommandLineLogonKeepsWhatTheDialogKeeps)
         TqzRegistry reg;
         return reg.OpenKeyReadOnly(key) ? reg.GetInteger(name, -1) : -2;
     };
+    // Not shown, the dialog is not even built.
+    int dialogsBuilt = -1;
+    SetLogonPerformer([&](const TqzObjectLogon&) {
+        const QWidgetList widgets = QApplication::allWidgets();
+        dialogsBuilt = static_cast<int>(std::count_if(
+            widgets.begin(), widgets.end(), [](QWidget* w) { return qobject_cast<TfrmLogon*>(w); }));
+    });
     DialogScript script; // no dialog expected
     TqzLogonRequest request = CommandLine("SCOTT", "cmdpw", "ORCL");
     request.Mode = 1;
     request.AcsPoint = 1;
     ASSERT_TRUE(Logon(request));
     EXPECT_EQ(script.logonDialogs, 0);
+    EXPECT_EQ(dialogsBuilt, 0);
     EXPECT_EQ(readInteger(layoutKey, "Width"), 500);
     EXPECT_EQ(readInteger(layoutKey, "Height"), 420);
     EXPECT_EQ(readInteger(layoutKey + "\\LISTCOLWIDTH", "UserID"), 70);
