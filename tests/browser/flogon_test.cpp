@@ -1005,6 +1005,23 @@ TEST_F(SampleLogonTest, AWrongPasswordIsRefusedByTheDatabaseAndTheRightOneLogsOn
     EXPECT_TRUE(connections[0]->connected());
 }
 
+TEST_F(SampleLogonTest, TheCommandLinesWrongPasswordIsToldAndTheDialogOffersItsValues)
+{
+    DialogScript script;
+    script.Then([&](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "clerk");
+        EXPECT_EQ(dialog.txtPassword->text(), "wrong");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), identifier);
+        dialog.txtPassword->setText("counter");
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Logon(CommandLine("clerk", "wrong", identifier)));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(connections[0]->connected());
+}
+
 TEST_F(SampleLogonTest, AnOracleIdentifierWithoutClientGivesTheClientLibraryMessage)
 {
     DialogScript script;
