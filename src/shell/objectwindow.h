@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/qzoption.h"
+
 #include <QString>
 
 class QWidget;
@@ -44,6 +46,10 @@ public:
     // View style of the object list: 2 list, 3 details.
     virtual void SetObjectListStyle(int style) = 0;
 
+    // Opens the editor of an object of the connection on the page the mode names; null when
+    // none opened.
+    virtual QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName,
+                                TOpenMode mode, bool showRefObject = false, int defTopRecord = 0) = 0;
     // Runs one statement on the main session; database errors are thrown.
     virtual void ExecuteSQL(const QString& sql) = 0;
     // Opens an empty editor for the object type code, schema = the connection's user.
