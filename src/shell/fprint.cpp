@@ -45,6 +45,24 @@ int PointsToDots(int points)
     return std::max(1, int(std::lround(points * AppPrinter().DPI().height() / 72.0)));
 }
 
+// The family the pages are set in: the chosen one when it is installed and has Japanese,
+// else an installed Japanese monospaced one. A page mixing two fonts on one line would
+// place the scripts on different baselines when it is replayed.
+QString PrintFontFamily(const QString& chosen)
+{
+    const auto usable = [](const QString& family) {
+        return QFontDatabase::hasFamily(family) &&
+               QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+    };
+    if (usable(chosen))
+        return chosen;
+    for (const char* fallback : {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "IPAGothic", "VL Gothic"}) {
+        if (usable(QString::fromLatin1(fallback)))
+            return QString::fromLatin1(fallback);
+    }
+    return chosen;
+}
+
 // Lays one text out on pages of the page store.
 class TqzSourcePaginator
 {
@@ -57,7 +75,7 @@ public:
         TqzPrinter& printer = AppPrinter();
         m_body = QRectF(0, 0, printer.GetPrintableWidth(PrintOption.MMLeftMargin, PrintOption.MMRightMargin),
                         printer.GetPrintableHeight(PrintOption.MMTopMargin, PrintOption.MMBottomMargin));
-        QFont font(PrintOption.FontName);
+        QFont font(PrintFontFamily(PrintOption.FontName));
         font.setPixelSize(PointsToDots(PrintOption.FontSize));
         m_store.Canvas().setFont(font);
         // Long words break anywhere rather than run off the page.

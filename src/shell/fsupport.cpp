@@ -231,6 +231,10 @@ TfrmSupport::TfrmSupport(QWidget* owner, const QStringList& report)
     m_txtSupport->setReadOnly(true);
     m_txtSupport->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont font(QStringLiteral("ＭＳ ゴシック"));
+    // Where that font is missing, a monospaced one whose Japanese is two columns wide keeps
+    // the labels aligned.
+    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("Noto Sans Mono CJK JP"),
+                      QStringLiteral("monospace")});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(13);

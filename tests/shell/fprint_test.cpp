@@ -191,6 +191,18 @@ TEST_F(PrintTest, TabsExpandToTheTabStops)
     EXPECT_NEAR(b->At.x(), tab, 1.0);
 }
 
+TEST_F(PrintTest, AFontWithoutJapaneseGivesWayToOneThatHasIt)
+{
+    // Two fonts on one line would stand on different baselines: the whole page takes one.
+    for (const QString& chosen : {QStringLiteral("No Such Font"), QStringLiteral("Noto Sans Mono CJK JP")}) {
+        PrintOption.FontName = chosen;
+        TfrmPrint::BeginPrint();
+        TfrmPrint::PrintSource(QStringLiteral("T"), {QStringLiteral("SELECT 日本語")}, true);
+        EXPECT_EQ(TfrmPrint::prtData().Canvas().font().family(), QStringLiteral("Noto Sans Mono CJK JP"));
+        TfrmPrint::EndPrint();
+    }
+}
+
 TEST(PrintPageOrder, RangesCopiesAndCollation)
 {
     const TqzPrintRange all;
