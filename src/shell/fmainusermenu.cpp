@@ -53,6 +53,19 @@ void OpenWebPage(const QString& address)
         QDesktopServices::openUrl(url);
 }
 
+// A generated entry goes to the current connection window's handler; the connection window
+// reports what it handles itself, so errors stop here.
+void HandToConnection(const std::function<void(IObjectWindow&, QAction&)>& handler, IObjectWindow* current,
+                      QAction* entry)
+{
+    if (!current || !handler)
+        return;
+    try {
+        handler(*current, *entry);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 void TfrmMain::SetCommandList()
@@ -101,25 +114,12 @@ void TfrmMain::actToolReportSetupUpdate()
 
 void TfrmMain::mnuUserCommandClick(QAction* entry)
 {
-    IObjectWindow* current = CurrentForm();
-    if (!current || !OnUserCommandClick)
-        return;
-    // The connection window reports what it handles itself.
-    try {
-        OnUserCommandClick(*current, *entry);
-    } catch (...) {
-    }
+    HandToConnection(OnUserCommandClick, CurrentForm(), entry);
 }
 
 void TfrmMain::mnuReportClick(QAction* entry)
 {
-    IObjectWindow* current = CurrentForm();
-    if (!current || !OnReportClick)
-        return;
-    try {
-        OnReportClick(*current, *entry);
-    } catch (...) {
-    }
+    HandToConnection(OnReportClick, CurrentForm(), entry);
 }
 
 void TfrmMain::SetHomePage()
