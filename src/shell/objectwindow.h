@@ -46,10 +46,6 @@ public:
     // View style of the object list: 2 list, 3 details.
     virtual void SetObjectListStyle(int style) = 0;
 
-    // Opens the editor of an object of the connection on the page the mode names; null when
-    // none opened.
-    virtual QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName,
-                                TOpenMode mode, bool showRefObject = false, int defTopRecord = 0) = 0;
     // Runs one statement on the main session; database errors are thrown.
     virtual void ExecuteSQL(const QString& sql) = 0;
     // Opens an empty editor for the object type code, schema = the connection's user.
@@ -62,4 +58,12 @@ public:
     virtual void SetShortCut() = 0;
     // The connection's user has the directory privileges that Data Pump needs.
     virtual bool chkDirObjGrant() = 0;
+
+    // The editor of an object through the editors installed for its type code; null when
+    // there is none for the type or it failed.
+    virtual QWidget* OpenObject(int /*objectType*/, const QString& /*schema*/, const QString& /*objectName*/,
+                                TOpenMode /*mode*/, bool /*showRefObject*/ = false, int /*defTopRecord*/ = 0)
+    {
+        return nullptr;
+    }
 };
