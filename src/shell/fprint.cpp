@@ -85,12 +85,25 @@ public:
 
     void Run(const QStringList& source)
     {
+        // Lines stack up: the collected text's height is the sum of its lines' heights. The
+        // whole text is measured only when that sum comes near the body's height.
+        const qreal nearlyFull = m_body.height() - 2 * QFontMetricsF(m_store.Canvas().font()).lineSpacing();
         QString collected;
+        qreal estimate = 0;
         for (const QString& line : source) {
-            collected = collected.isEmpty() ? line : collected + QLatin1Char('\n') + line;
+            if (collected.isEmpty()) {
+                collected = line;
+                estimate = line.isEmpty() ? 0 : Height(line);
+            } else {
+                collected += QLatin1Char('\n') + line;
+                estimate += Height(line.isEmpty() ? QStringLiteral(" ") : line);
+            }
+            if (estimate < nearlyFull)
+                continue;
             // A text as tall as the body or taller goes out up to where it fits; the rest
             // (possibly more than one page of one long line) carries over.
-            while (!collected.isEmpty() && Height(collected) >= m_body.height()) {
+            estimate = collected.isEmpty() ? 0 : Height(collected);
+            while (!collected.isEmpty() && estimate >= m_body.height()) {
                 const qsizetype fits = FittingLength(collected);
                 PrintPage(collected.left(fits));
                 collected = collected.mid(fits);
@@ -98,6 +111,7 @@ public:
                     collected.remove(0, 1);
                 if (collected.startsWith(QLatin1Char('\n')))
                     collected.remove(0, 1);
+                estimate = collected.isEmpty() ? 0 : Height(collected);
             }
         }
         if (!collected.isEmpty())
