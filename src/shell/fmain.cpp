@@ -31,7 +31,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -1096,10 +1095,10 @@ void TfrmMain::SaveMainLayout()
     }
     GuiSettings::WriteBool(kLayoutKey, QStringLiteral("TaskBar"), !m_scrTask->isHidden());
     GuiSettings::WriteBool(kLayoutKey, QStringLiteral("StatusBar"), !m_stsMain->isHidden());
-    m_workSpaceVisible = !m_dockWorkSpace->isHidden();
+    m_workSpaceVisible = !m_lstWorkSpace->isHidden();
     m_workSpaceStyle = m_lstWorkSpace->ViewStyleKind();
-    if (m_dockWorkSpace->isVisible())
-        m_workSpaceSize = m_workSpaceAlign <= 2 ? m_dockWorkSpace->height() : m_dockWorkSpace->width();
+    if (m_lstWorkSpace->isVisible())
+        m_workSpaceSize = m_workSpaceAlign <= 2 ? m_lstWorkSpace->height() : m_lstWorkSpace->width();
     GuiSettings::WriteBool(kLayoutKey, QStringLiteral("WorkSpace"), m_workSpaceVisible);
     GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceStyle"), m_workSpaceStyle);
     GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceAlign"), m_workSpaceAlign);

@@ -20,7 +20,7 @@ class QMenu;
 class QScrollArea;
 class QStatusBar;
 class THTMLHelp;
-class QDockWidget;
+class QSplitter;
 class QToolBar;
 class TqzInfoCheck;
 class TqzWorkSpaceList;
@@ -214,7 +214,8 @@ private:
     QList<IObjectWindow*> ObjectWindows() const;
 
     TqzWorkSpaceList* m_lstWorkSpace = nullptr;
-    QDockWidget* m_dockWorkSpace = nullptr;
+    // Holds the MDI area and the workspace list, with the handle between them.
+    QSplitter* m_splWorkSpace = nullptr;
     TqzInfoCheck* m_infoCheck = nullptr;
     // The workspace's layout values, read from the layout and written back.
     bool m_workSpaceVisible = true;

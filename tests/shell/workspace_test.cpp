@@ -8,10 +8,11 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QTest>
 
 namespace {
@@ -316,27 +317,42 @@ TEST_F(WorkSpaceTest, ThePopupMenuFollowsTheSelectedObjectsType)
 
 TEST_F(WorkSpaceTest, TheListDocksShowsAndHidesAndKeepsItsLayout)
 {
-    auto* dock = main->findChild<QDockWidget*>(QStringLiteral("splWorkSpace"));
-    ASSERT_NE(dock, nullptr);
-    EXPECT_EQ(main->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    auto* splitter = main->findChild<QSplitter*>(QStringLiteral("splWorkSpace"));
+    ASSERT_NE(splitter, nullptr);
+    QWidget* mdi = main->MdiArea();
+    // At the bottom: below the MDI area, and so above the task bar.
+    EXPECT_EQ(splitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(splitter->indexOf(list), 1);
+    EXPECT_GT(list->mapTo(main.get(), QPoint(0, 0)).y(), mdi->mapTo(main.get(), QPoint(0, 0)).y());
+    EXPECT_LT(list->mapTo(main.get(), QPoint(0, 0)).y(),
+              main->findChild<QWidget*>(QStringLiteral("scrTask"))->mapTo(main.get(), QPoint(0, 0)).y());
     PopupEntry("mnuWorkSpaceLeft")->trigger();
-    EXPECT_EQ(main->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
+    EXPECT_EQ(splitter->indexOf(list), 0);
+    PopupEntry("mnuWorkSpaceTop")->trigger();
+    EXPECT_EQ(splitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(splitter->indexOf(list), 0);
+    PopupEntry("mnuWorkSpaceRight")->trigger();
+    EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
+    EXPECT_EQ(splitter->indexOf(list), 1);
     PopupEntry("mnuWorkSpaceList")->trigger();
     EXPECT_EQ(list->ViewStyleKind(), TqzWorkSpaceList::vsReport);
     QAction* view = main->Action(QStringLiteral("mnuWorkSpace"));
     view->trigger();
-    EXPECT_TRUE(dock->isHidden());
+    EXPECT_TRUE(list->isHidden());
     EXPECT_FALSE(view->isChecked());
     view->trigger();
-    EXPECT_FALSE(dock->isHidden());
-    EXPECT_EQ(main->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(splitter->indexOf(list), 1);
+    EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
 
     main->SaveMainLayout();
     TfrmMain again({});
     again.FormCreate();
     again.LoadMainLayout();
-    auto* dockAgain = again.findChild<QDockWidget*>(QStringLiteral("splWorkSpace"));
-    EXPECT_EQ(again.dockWidgetArea(dockAgain), Qt::LeftDockWidgetArea);
+    auto* splitterAgain = again.findChild<QSplitter*>(QStringLiteral("splWorkSpace"));
+    EXPECT_EQ(splitterAgain->orientation(), Qt::Horizontal);
+    EXPECT_EQ(splitterAgain->indexOf(again.lstWorkSpace()), 1);
     EXPECT_EQ(again.lstWorkSpace()->ViewStyleKind(), TqzWorkSpaceList::vsReport);
 }
 
