@@ -102,7 +102,7 @@ public:
         m_session->ExecuteSQLScript(script, ignoreError);
     }
     TqzQuery* OpenSQL(const QString& sql) { return m_session->OpenSQL(sql); }
-    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params)
+    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params) override
     {
         return m_session->OpenSQLWithParams(sql, params);
     }
@@ -133,7 +133,7 @@ public:
 
     // The editor of an object, or null (no editor for the type, or it failed). Never raises.
     QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
-                        bool showRefObject = false, int defTopRecord = 0);
+                        bool showRefObject = false, int defTopRecord = 0) override;
     // Writes the object's DDL into `stream`. Never raises.
     void OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
                       const QString& newSchema = QString(), const QString& newObjectName = QString());
