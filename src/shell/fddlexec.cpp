@@ -88,6 +88,9 @@ TqzDDLOutcome TfrmDDLExec::ShowWindow(IObjectWindow* owner, QStringList& sql, co
     }
     // The user's editor settings, but plain text: no token colours, no bracket regions.
     ApplyDisplayOptions(window->m_txtLog);
+    // The window's own design wins over the user's settings: a vertical scroll bar, no wrap.
+    window->m_txtLog->SetScrollBars(ssVertical);
+    window->m_txtLog->SetWordWrap(false);
     TEditorColors* colours = window->m_txtLog->View()->Colors();
     const QColor plain = window->m_txtLog->FontColor();
     for (TEditorColor* item : {colours->Ank(), colours->Comment(), colours->DBCS(), colours->Int(),

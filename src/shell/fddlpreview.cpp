@@ -91,6 +91,9 @@ bool TfrmDDLPreview::ShowWindow(const QStringList& sql, const QString& schema, c
         dialog.move(frmMain->geometry().center() - dialog.rect().center());
     GuiSettings::LoadBounds(kSizeKey, dialog);
     ApplyDisplayOptions(dialog.m_txtLog);
+    // The window's own design wins over the user's settings: a vertical scroll bar, no wrap.
+    dialog.m_txtLog->SetScrollBars(ssVertical);
+    dialog.m_txtLog->SetWordWrap(false);
     dialog.m_txtLog->SetReadOnly(false);
     dialog.m_lines = MaskSecrets(sql, secrets);
     dialog.m_txtLog->SetLines(dialog.m_lines);
@@ -106,7 +109,8 @@ void TfrmDDLPreview::btnSaveClick()
     save.setOption(QFileDialog::DontUseNativeDialog);
     save.setAcceptMode(QFileDialog::AcceptSave);
     save.setFileMode(QFileDialog::AnyFile);
-    save.setDefaultSuffix(QStringLiteral("SQL"));
+    // No default suffix: a name without a known extension gets ".sql" below, in lower case
+    // as the file system keeps it.
     save.setNameFilters({QStringLiteral("SQLファイル(*.sql)"), QStringLiteral("すべてのファイル(*.*)")});
     save.selectFile(DefaultFileName());
     if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())

@@ -58,6 +58,9 @@ int TfrmMemo::ShowWindow(QString& comment, bool readOnly)
         dialog.move(frmMain->geometry().center() - dialog.rect().center());
     GuiSettings::LoadBounds(kSizeKey, dialog);
     ApplyDisplayOptions(dialog.m_txtComment);
+    // The window's own design wins over the user's settings: a vertical scroll bar, no wrap.
+    dialog.m_txtComment->SetScrollBars(ssVertical);
+    dialog.m_txtComment->SetWordWrap(false);
     dialog.m_txtComment->SetText(comment);
     if (readOnly) {
         dialog.m_btnOk->setEnabled(false);
@@ -66,7 +69,7 @@ int TfrmMemo::ShowWindow(QString& comment, bool readOnly)
     const int result = RunModalDialog(dialog);
     // A read-only dialog cannot be confirmed.
     if (result == QDialog::Accepted && !readOnly)
-        comment = dialog.m_txtComment->Lines()->Text();
+        comment = dialog.m_txtComment->Lines()->Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     GuiSettings::SaveBounds(kSizeKey, dialog);
     return result;
 }
