@@ -51,6 +51,17 @@ QLineEdit* LineEditOf(QWidget* focus)
     return qobject_cast<QLineEdit*>(focus);
 }
 
+// One of the standard operations (undo, cut, copy, paste, selectAll) of a plain edit
+// control: a line edit, a combo box's, a text edit. Other controls do nothing.
+void RunEditSlot(QWidget* focus, const char* slot)
+{
+    QWidget* edit = LineEditOf(focus);
+    if (!edit && (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)))
+        edit = focus;
+    if (edit)
+        QMetaObject::invokeMethod(edit, slot);
+}
+
 QString Converted(const QString& text, TqzEditCommands::Conversion conversion)
 {
     switch (conversion) {
@@ -162,12 +173,8 @@ void TqzEditCommands::Undo()
 {
     if (m_editor)
         m_editor->EditUndo();
-    else if (QLineEdit* line = LineEditOf(m_focus))
-        line->undo();
-    else if (auto* text = qobject_cast<QTextEdit*>(m_focus))
-        text->undo();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_focus))
-        plain->undo();
+    else
+        RunEditSlot(m_focus, "undo");
 }
 
 void TqzEditCommands::Redo()
@@ -183,36 +190,24 @@ void TqzEditCommands::Cut()
 {
     if (m_editor)
         m_editor->Cut();
-    else if (QLineEdit* line = LineEditOf(m_focus))
-        line->cut();
-    else if (auto* text = qobject_cast<QTextEdit*>(m_focus))
-        text->cut();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_focus))
-        plain->cut();
+    else
+        RunEditSlot(m_focus, "cut");
 }
 
 void TqzEditCommands::Copy()
 {
     if (m_editor)
         m_editor->Copy();
-    else if (QLineEdit* line = LineEditOf(m_focus))
-        line->copy();
-    else if (auto* text = qobject_cast<QTextEdit*>(m_focus))
-        text->copy();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_focus))
-        plain->copy();
+    else
+        RunEditSlot(m_focus, "copy");
 }
 
 void TqzEditCommands::Paste()
 {
     if (m_editor)
         m_editor->Paste();
-    else if (QLineEdit* line = LineEditOf(m_focus))
-        line->paste();
-    else if (auto* text = qobject_cast<QTextEdit*>(m_focus))
-        text->paste();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_focus))
-        plain->paste();
+    else
+        RunEditSlot(m_focus, "paste");
 }
 
 void TqzEditCommands::Delete()
@@ -241,12 +236,8 @@ void TqzEditCommands::SelectAll()
     }
     if (m_editor)
         m_editor->SetSel(0, -1);
-    else if (QLineEdit* line = LineEditOf(m_focus))
-        line->selectAll();
-    else if (auto* text = qobject_cast<QTextEdit*>(m_focus))
-        text->selectAll();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_focus))
-        plain->selectAll();
+    else
+        RunEditSlot(m_focus, "selectAll");
 }
 
 void TqzEditCommands::ToggleSelectMode()
