@@ -519,9 +519,9 @@ bool ApplyEditorOptionsTo(QWidget* control, const TEditorProp& prop, QMenu* popu
     return editor != nullptr;
 }
 
-int EditorFontSize(const TEditorProp& prop)
+QFont EditorFont(const TEditorProp& prop)
 {
-    return prop.Font().pointSize();
+    return prop.Font();
 }
 
 void ApplyEditorOptionsBelow(QObject& root, const TEditorProp& prop, QMenu* popup)

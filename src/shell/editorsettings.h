@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QFont;
 class QMenu;
 class QObject;
 class QWidget;
@@ -62,7 +63,7 @@ struct TEditorPropDeleter
 };
 using TEditorPropPtr = std::unique_ptr<TEditorProp, TEditorPropDeleter>;
 TEditorPropPtr NewEditorProp();
-int EditorFontSize(const TEditorProp& prop);
+QFont EditorFont(const TEditorProp& prop);
 
 // The user's editor settings on one editor: the property set, the editor context menu, the
 // caret mode it returns to, the code-assist settings; box selection by Alt is forgotten.

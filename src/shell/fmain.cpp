@@ -14,6 +14,7 @@
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzforms.h"
+#include "shell/qzgrid.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
@@ -326,8 +327,20 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     SetOptionKeyHandler(QStringLiteral("EDITOR"),
                         {[this](TqzRegistry& key) { LoadEditorSettings(key, *m_prpEditor, ReserveWordList); },
                          [this](TqzRegistry& key) { SaveEditorSettings(key, *m_prpEditor); }});
-    SetEditorDisplayOptionsHandler(
-        [this](QWidget* control) { return ApplyEditorOptionsTo(control, *m_prpEditor, m_popEditor); });
+    // The display options of the controls whose settings the shell keeps.
+    SetEditorDisplayOptionsHandler([this](QWidget* control) {
+        if (ApplyEditorOptionsTo(control, *m_prpEditor, m_popEditor))
+            return true;
+        if (qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control)) {
+            control->setFont(EditorFont(*m_prpEditor));
+            return true;
+        }
+        if (auto* grid = qobject_cast<TqzStringGrid*>(control)) {
+            grid->SetGridMode(TqzGridEditorMode::geAccess);
+            return true;
+        }
+        return false;
+    });
 }
 
 TfrmMain::~TfrmMain()
@@ -1466,7 +1479,7 @@ void TfrmMain::ApplyEditorOptions(QObject* sender)
     // The source frame's font size box follows the set.
     if (sender) {
         if (auto* fontSize = sender->findChild<QSpinBox*>(QStringLiteral("spnFontSize")))
-            fontSize->setValue(EditorFontSize(*m_prpEditor));
+            fontSize->setValue(EditorFont(*m_prpEditor).pointSize());
     }
 }
 

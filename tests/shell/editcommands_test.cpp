@@ -1,3 +1,4 @@
+#include "common/qzsubwidgets.h"
 #include "common/testprompter.h"
 #include "editor/heditor.h"
 #include "editor/hedtprop.h"
@@ -5,6 +6,7 @@
 #include "shell/editorsettings.h"
 #include "shell/fmain.h"
 #include "shell/qzforms.h"
+#include "shell/qzgrid.h"
 #include "shellfixture.h"
 #include "sqltext/qzformat.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -397,6 +400,15 @@ TEST_F(EditShortcutsTest, EditorOptionsReachEveryEditorOfEveryChildWindow)
         EXPECT_EQ(e->CodeAssistDelayTime, 1234);
         EXPECT_EQ(e->contextMenuPolicy(), Qt::CustomContextMenu) << "the editor menu";
     }
+
+    // The display options of the other controls the shell keeps settings for.
+    QPlainTextEdit memo;
+    ApplyDisplayOptions(&memo);
+    EXPECT_EQ(memo.font().family(), main->prpEditor()->Font().family());
+    TqzStringGrid grid;
+    grid.SetGridMode(TqzGridEditorMode::geExcel);
+    ApplyDisplayOptions(&grid);
+    EXPECT_EQ(grid.GridMode(), TqzGridEditorMode::geAccess);
 }
 
 } // namespace
