@@ -496,7 +496,7 @@ void ApplyEditorOptions(TEditor& editor, const TEditorProp& prop, QMenu* popup)
         QObject::connect(
             &editor, &QWidget::customContextMenuRequested, &editor, [&editor](const QPoint& pos) {
                 if (auto* menu = qobject_cast<QMenu*>(editor.property("qsPopup").value<QObject*>()))
-                    menu->exec(editor.mapToGlobal(pos));
+                    menu->exec(editor.viewport()->mapToGlobal(pos)); // the event's point is the view's
             });
     }
 }

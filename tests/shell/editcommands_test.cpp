@@ -12,11 +12,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -400,6 +403,20 @@ TEST_F(EditShortcutsTest, EditorOptionsReachEveryEditorOfEveryChildWindow)
         EXPECT_EQ(e->CodeAssistDelayTime, 1234);
         EXPECT_EQ(e->contextMenuPolicy(), Qt::CustomContextMenu) << "the editor menu";
     }
+
+    // A right click in the text shows the editor menu at the click.
+    QPoint shownAt;
+    QObject::connect(main->popEditor(), &QMenu::aboutToShow, main.get(), [&] {
+        // Placed once shown.
+        QTimer::singleShot(0, main->popEditor(), [&] {
+            shownAt = main->popEditor()->pos();
+            main->popEditor()->close();
+        });
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 20),
+                            editor->viewport()->mapToGlobal(QPoint(30, 20)));
+    QApplication::sendEvent(editor->viewport(), &click);
+    EXPECT_EQ(shownAt, editor->viewport()->mapToGlobal(QPoint(30, 20)));
 
     // The display options of the other controls the shell keeps settings for.
     QPlainTextEdit memo;
