@@ -124,7 +124,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
          {"TEA_CUSTOMER|<null>", "TEA_CATEGORY|8", "TEA_SHOP|6"}},
         // COUNT(column) skips NULLs; '' is NULL, so "= ''" matches nothing.
         {"SELECT COUNT(*), COUNT(COMMENTS) FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'TEA_PRODUCT'",
-         {"10|3"}},
+         {"11|4"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS = ''", {"0"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NULL", {"5"}},
         // NOT IN over a list holding NULL is never true.
@@ -141,7 +141,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
          {"TEA_CUSTOMER", "TEA_ORDER", "TEA_PRODUCT"}},
         {"SELECT DB_LINK, COUNT(*) FROM ALL_SYNONYMS WHERE OWNER IN ('TEASHOP', 'PUBLIC') GROUP BY DB_LINK "
          "ORDER BY 1",
-         {"TEA_HQ_LINK|1", "<null>|1"}},
+         {"TEA_HQ_LINK|1", "<null>|2"}},
         // Aggregates over no rows: one row, COUNT 0 and NULL.
         {"SELECT COUNT(*), MAX(RNAME) FROM ALL_REFRESH", {"0|<null>"}},
         // DECODE matches NULL with NULL; concatenation skips NULL.

@@ -1108,6 +1108,7 @@ int SampleDatabase::nextSid()
         ++sid;
     m_nextSid = sid + 1;
     m_sids << sid;
+    m_statistics.logon(sid);
     return sid;
 }
 
@@ -1115,6 +1116,7 @@ void SampleDatabase::sessionClosed(int sid)
 {
     QMutexLocker lock(&m_mutex);
     m_sids.removeAll(sid);
+    m_statistics.logoff(sid);
 }
 
 int SampleDatabase::openSessions() const

@@ -4,6 +4,7 @@
 // per file or memory image, shared by its sessions.
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/stats/samplestatistics.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -249,6 +250,8 @@ public:
     int nextSid();
     void sessionClosed(int sid);
     int openSessions() const;
+    // The counters of V$SESSTAT and V$SYSSTAT.
+    SessionStatistics& statistics() { return m_statistics; }
 
 private:
     SampleDatabase(const QString& key, const QString& uri, bool memory);
@@ -281,6 +284,7 @@ private:
     QHash<qint64, SequenceState> m_sequences;
     int m_nextSid = 20;
     QList<int> m_sids;
+    SessionStatistics m_statistics;
 };
 
 // SQLite helpers shared by the engine.

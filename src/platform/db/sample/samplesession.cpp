@@ -1,7 +1,9 @@
 #include "platform/db/sample/samplesession.h"
 
+#include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -52,6 +54,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.database = m_database.get();
     RegisterFunctions(m_db, &m_context);
     EnsureConstraintTriggers(*this);
+    PreparePlanTable(*this);
+    RegisterStatisticsFunctions(m_db, *m_database);
 }
 
 SampleSession::~SampleSession()
@@ -105,7 +109,8 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
     if (it != m_translations.constEnd())
         return it.value();
     m_context.statementTime = m_database->now();
-    std::shared_ptr<const Translation> t = Translate(sql, *m_database, m_context);
+    std::shared_ptr<const Translation> t =
+        IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
     if (m_translations.size() > 500)
         m_translations.clear();
     m_translations.insert(sql, t);
@@ -147,6 +152,7 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
 void SampleSession::cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt)
 {
     m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+    CountQueryWork(*this, stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     // Two cursors of one text each had their own statement; one of them is kept.
@@ -256,6 +262,7 @@ void SampleSession::saveSequencesOutsideTransaction()
 
 void SampleSession::commit()
 {
+    m_commandState.savepoints.clear();
     if (!m_inTransaction) {
         // Sequence values handed out to reads alone reach the catalog at a COMMIT too.
         saveSequencesOutsideTransaction();
@@ -278,6 +285,7 @@ void SampleSession::commit()
 
 void SampleSession::rollback()
 {
+    m_commandState.savepoints.clear();
     if (!m_inTransaction)
         return;
     detachCursors();
@@ -511,6 +519,7 @@ void SampleSession::beginStatement(const QString& sql)
     }
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
+    CountCall(*this, sql);
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
@@ -555,15 +564,21 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
 
     switch (translation.type) {
     case StatementType::Commit:
+        m_database->statistics().add(m_context.sid, {{SessionStatistics::UserCommits, 1}});
         commit();
         return;
     case StatementType::Rollback:
+        m_database->statistics().add(m_context.sid, {{SessionStatistics::UserRollbacks, 1}});
         rollback();
         return;
     case StatementType::AlterSession:
         alterSession(*translation.statement);
         return;
     case StatementType::Other:
+        if (IsSessionCommand(sql)) {
+            ExecuteSessionCommand(*this, translation, binds, row);
+            return;
+        }
         ExecuteDdl(*this, *translation.statement);
         return;
     case StatementType::Select:
@@ -597,6 +612,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             throw *failure;
         }
         runCached(QStringLiteral("RELEASE \"$STMT\""));
+        CountRowChanges(*this, result.rowsAffected);
         return;
     }
     }
