@@ -673,11 +673,11 @@ void SampleDatabase::injectError(const InjectedError& error)
     m_injected.push_back(error);
 }
 
-std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sql)
+std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sql, bool lobFetch)
 {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_injected.begin(); it != m_injected.end(); ++it) {
-        if (sql.contains(it->pattern, Qt::CaseInsensitive)) {
+        if (it->lobFetch == lobFetch && sql.contains(it->pattern, Qt::CaseInsensitive)) {
             InjectedError found = *it;
             if (--it->count <= 0)
                 m_injected.erase(it);

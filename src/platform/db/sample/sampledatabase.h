@@ -189,6 +189,9 @@ struct InjectedError
     int code = 0;
     int count = 1;
     QString text;
+    // Raised by a query that fetches LOB values with its rows (ORA-22290 "too many open
+    // LOBs"), not by one that leaves them to be read on demand.
+    bool lobFetch = false;
 };
 
 class SampleDatabase
@@ -212,7 +215,7 @@ public:
     void setClock(const std::optional<QDateTime>& clock);
     void setLockTimeout(int milliseconds);
     void injectError(const InjectedError& error);
-    std::optional<InjectedError> takeInjectedError(const QString& sql);
+    std::optional<InjectedError> takeInjectedError(const QString& sql, bool lobFetch = false);
     void recordStatement(int sid, const QString& sql);
     QStringList statementLog() const;
     QDateTime now() const; // the database clock, wall time in the database's zone

@@ -544,6 +544,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     result.rows.clear();
     result.columns.clear();
     result.rowsAffected = 0;
+    result.outValues.clear();
     if (translation.type == StatementType::Select) {
         std::vector<qzdb::BindVariable> rowBinds = binds;
         for (qzdb::BindVariable& bind : rowBinds)
@@ -576,7 +577,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         return;
     case StatementType::Other:
         if (IsSessionCommand(sql)) {
-            ExecuteSessionCommand(*this, translation, binds, row);
+            ExecuteSessionCommand(*this, translation, binds, row, result);
             return;
         }
         ExecuteDdl(*this, *translation.statement);

@@ -39,6 +39,7 @@ public:
         std::vector<qzdb::ColumnInfo> columns;
         std::vector<std::vector<QVariant>> rows;
         qint64 rowsAffected = 0;
+        std::vector<std::pair<QString, QVariant>> outValues; // out binds by name
     };
 
     // Parses, resolves and emits once per text (and schema and catalog state).

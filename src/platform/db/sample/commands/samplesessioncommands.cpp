@@ -1,5 +1,6 @@
 #include "platform/db/sample/commands/samplesessioncommands.h"
 
+#include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/plan/sampleplanner.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -15,7 +16,7 @@ namespace sample {
 
 namespace {
 
-enum class Command { None, Savepoint, RollbackTo, Explain, ProgramUnit };
+enum class Command { None, Savepoint, RollbackTo, Explain, ProgramUnit, Block };
 
 Command commandOf(const QString& sql)
 {
@@ -27,7 +28,8 @@ Command commandOf(const QString& sql)
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = words.match(sql);
     if (!m.hasMatch())
-        return Command::None;
+        // The DDL interpreter takes the blocks it knows (DBMS_REFRESH.DESTROY).
+        return IsAnonymousBlock(sql) && !IsInterpretedDdl(sql) ? Command::Block : Command::None;
     const QString first = m.captured(1).left(3).toUpper();
     if (first == QLatin1String("SAV"))
         return Command::Savepoint;
@@ -272,6 +274,9 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
             throw Unimplemented(QStringLiteral("EXPLAIN PLAN of this statement"));
         break;
     }
+    case Command::Block:
+        CheckAnonymousBlock(sql);
+        break;
     case Command::ProgramUnit:
     case Command::None:
         break;
@@ -288,10 +293,9 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
 }
 
 void ExecuteSessionCommand(SampleSession& session, const Translation& translation,
-                           const std::vector<qzdb::BindVariable>& binds, int row)
+                           const std::vector<qzdb::BindVariable>& binds, int row,
+                           SampleSession::Result& result)
 {
-    Q_UNUSED(binds);
-    Q_UNUSED(row);
     const QString& sql = translation.statement->text;
     switch (commandOf(sql)) {
     case Command::Savepoint:
@@ -305,6 +309,9 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
         return;
     case Command::ProgramUnit:
         CreateProgramUnit(session, sql);
+        return;
+    case Command::Block:
+        RunAnonymousBlock(session, sql, binds, row, result);
         return;
     case Command::None:
         break;

@@ -1,5 +1,7 @@
 #include "platform/db/sample/program/sampleprogramunits.h"
 
+#include "platform/db/sample/program/sampleplsqltext.h"
+
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
@@ -411,58 +413,9 @@ struct UnitDecl
     QHash<QString, TypeDecl> types;
 };
 
-// The SQL lexer refuses "%" and ";". In PL/SQL "%" only joins a name to TYPE or ROWTYPE:
-// it becomes "@", which the type texts turn back. ";" ends a declaration: it becomes "/"
-// (a division in a default value at most ends a declaration early, which the next one
-// skips). Both keep the text's length, so positions hold.
-QString lexable(const QString& sql)
-{
-    QString out = sql;
-    enum class In { Code, String, Quoted, Line, Block } in = In::Code;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar ch = out[i];
-        const QChar next = i + 1 < out.size() ? out[i + 1] : QChar();
-        switch (in) {
-        case In::Code:
-            if (ch == QLatin1Char('\''))
-                in = In::String;
-            else if (ch == QLatin1Char('"'))
-                in = In::Quoted;
-            else if (ch == QLatin1Char('-') && next == QLatin1Char('-'))
-                in = In::Line;
-            else if (ch == QLatin1Char('/') && next == QLatin1Char('*'))
-                in = In::Block;
-            else if (ch == QLatin1Char('%'))
-                out[i] = QLatin1Char('@');
-            else if (ch == QLatin1Char(';'))
-                out[i] = QLatin1Char('/');
-            break;
-        case In::String:
-            if (ch == QLatin1Char('\''))
-                in = In::Code;
-            break;
-        case In::Quoted:
-            if (ch == QLatin1Char('"'))
-                in = In::Code;
-            break;
-        case In::Line:
-            if (ch == QLatin1Char('\n'))
-                in = In::Code;
-            break;
-        case In::Block:
-            if (ch == QLatin1Char('*') && next == QLatin1Char('/')) {
-                in = In::Code;
-                ++i;
-            }
-            break;
-        }
-    }
-    return out;
-}
-
 UnitDecl parseUnit(const QString& original)
 {
-    const QString sql = lexable(original);
+    const QString sql = LexablePlsql(original);
     UnitDecl u;
     Cursor c(sql);
     c.expect("CREATE");
@@ -594,7 +547,7 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
     add(QStringLiteral("SYS"), QStringLiteral("STANDARD"), QStringLiteral("PACKAGE"));
     std::vector<Token> tokens;
     try {
-        tokens = Tokenize(lexable(sql.mid(u.sourceStart)));
+        tokens = Tokenize(LexablePlsql(sql.mid(u.sourceStart)));
     } catch (const EDatabaseError&) {
         // Text the SQL lexer cannot read (PL/SQL has its own): no dependencies from it.
     }
