@@ -234,3 +234,26 @@ TEST_F(ProgramViews, CreateOrReplaceRewritesTheDeclarations)
     EXPECT_EQ(rows(*owner, "SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TEA_LONELY'"),
               QStringList{"PACKAGE BODY|INVALID"});
 }
+
+TEST_F(ProgramViews, DroppedObjectsTakeTheirRowsWithThem)
+{
+    // The hidden column goes with its function-based index.
+    exec(*owner, "DROP INDEX TEA_PRODUCT_UPPER_NAME_IX");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM USER_TAB_COLS WHERE TABLE_NAME = 'TEA_PRODUCT'"),
+              QStringList{"11"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM USER_IND_EXPRESSIONS"), QStringList{"0"});
+    // A dropped unit leaves nothing behind, also when its object id is given again.
+    exec(*owner, "CREATE PROCEDURE TEA_GONE(P_ID NUMBER) IS BEGIN NULL; END;");
+    exec(*owner, "DROP PROCEDURE TEA_GONE");
+    exec(*owner, "CREATE TABLE TEA_AFTER (ID NUMBER)");
+    for (const char* view : {"USER_SOURCE", "USER_ARGUMENTS", "USER_PROCEDURES", "USER_DEPENDENCIES"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(rows(*owner, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN ('TEA_GONE', 'TEA_AFTER')")
+                                   .arg(QLatin1String(view),
+                                        QString::fromLatin1(QByteArray(view).contains("SOURCE") ||
+                                                                    QByteArray(view).contains("DEPENDENCIES")
+                                                                ? "NAME"
+                                                                : "OBJECT_NAME"))),
+                  QStringList{"0"});
+    }
+}

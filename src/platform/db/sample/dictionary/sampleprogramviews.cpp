@@ -1,5 +1,7 @@
 // Dictionary views of stored program units: source lines, subprograms, arguments and
-// dependencies, from the rows the program-unit DDL writes.
+// dependencies, from the rows the program-unit DDL writes. Each reads only rows of an object
+// of a program kind: an object id freed by a DROP and given to a new object of another kind
+// never shows the old unit's rows.
 
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
 
@@ -10,7 +12,8 @@ void RegisterProgramViews(DictionaryRegistry& registry)
     AddFamily(registry,
               {"SOURCE", "OWNER V128, NAME V128, TYPE V12, LINE N, TEXT V4000, ORIGIN_CON_ID N 12.1", "OWNER",
                R"(SELECT O.OWNER AS OWNER, O.NAME AS NAME, O.TYPE AS TYPE, S.LINE AS LINE, S.TEXT AS TEXT,
-  0 AS ORIGIN_CON_ID, O.OBJ_ID AS "$OBJ" FROM "SYS$SOURCE" S JOIN "SYS$OBJ" O ON O.OBJ_ID = S.OBJ_ID)",
+  0 AS ORIGIN_CON_ID, O.OBJ_ID AS "$OBJ" FROM "SYS$SOURCE" S JOIN "SYS$OBJ" O ON O.OBJ_ID = S.OBJ_ID
+  AND O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'TYPE', 'TYPE BODY', 'TRIGGER', 'JAVA SOURCE'))",
                "$OBJ"});
 
     // A package's own row (SUBPROGRAM_ID 0, no procedure name), then one row per subprogram;
@@ -27,7 +30,7 @@ void RegisterProgramViews(DictionaryRegistry& registry)
   P.SUBPROGRAM_ID AS SUBPROGRAM_ID, P.OVERLOAD AS OVERLOAD, O.TYPE AS OBJECT_TYPE, 'NO' AS AGGREGATE,
   P.PIPELINED AS PIPELINED, NULL AS IMPLTYPEOWNER, NULL AS IMPLTYPENAME, 'NO' AS PARALLEL, 'NO' AS INTERFACE,
   P.DETERMINISTIC AS DETERMINISTIC, 'DEFINER' AS AUTHID, O.OBJ_ID AS "$OBJ"
-  FROM "SYS$PROC" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID
+  FROM "SYS$PROC" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID AND O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE')
 UNION ALL
 SELECT O.OWNER, O.NAME, NULL, O.OBJ_ID, 0, NULL, O.TYPE, 'NO', 'NO', NULL, NULL, 'NO', 'NO', 'NO', 'DEFINER', O.OBJ_ID
   FROM "SYS$OBJ" O WHERE O.TYPE = 'PACKAGE')",
@@ -53,7 +56,7 @@ SELECT O.OWNER, O.NAME, NULL, O.OBJ_ID, 0, NULL, O.TYPE, 'NO', 'NO', NULL, NULL,
     WHEN A.DATA_TYPE IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' END AS CHARACTER_SET_NAME,
   A.TYPE_OWNER AS TYPE_OWNER, A.TYPE_NAME AS TYPE_NAME, A.TYPE_SUBNAME AS TYPE_SUBNAME, NULL AS TYPE_LINK,
   CASE WHEN A.CHAR_USED IS NOT NULL THEN 0 END AS CHAR_LENGTH, A.CHAR_USED AS CHAR_USED, O.OBJ_ID AS "$OBJ"
-  FROM "SYS$ARG" A JOIN "SYS$OBJ" O ON O.OBJ_ID = A.OBJ_ID
+  FROM "SYS$ARG" A JOIN "SYS$OBJ" O ON O.OBJ_ID = A.OBJ_ID AND O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE')
   JOIN "SYS$PROC" P ON P.OBJ_ID = A.OBJ_ID AND P.SUBPROGRAM_ID = A.SUBPROGRAM_ID)",
          "$OBJ"});
 
@@ -65,7 +68,8 @@ SELECT O.OWNER, O.NAME, NULL, O.OBJ_ID, 0, NULL, O.TYPE, 'NO', 'NO', NULL, NULL,
                R"(SELECT O.OWNER AS OWNER, O.NAME AS NAME, O.TYPE AS TYPE, D.REF_OWNER AS REFERENCED_OWNER,
   D.REF_NAME AS REFERENCED_NAME, D.REF_TYPE AS REFERENCED_TYPE, D.REF_LINK AS REFERENCED_LINK_NAME,
   D.DEPENDENCY_TYPE AS DEPENDENCY_TYPE, O.OBJ_ID AS "$OBJ"
-  FROM "SYS$DEP" D JOIN "SYS$OBJ" O ON O.OBJ_ID = D.OBJ_ID)",
+  FROM "SYS$DEP" D JOIN "SYS$OBJ" O ON O.OBJ_ID = D.OBJ_ID
+  AND O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY'))",
                "$OBJ"});
 }
 

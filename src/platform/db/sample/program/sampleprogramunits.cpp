@@ -588,16 +588,16 @@ void CreateProgramUnit(SampleSession& session, const QString& sql)
             if (!u.orReplace || existing->type != u.kind)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), u.namePos);
             id = existing->id;
-            for (const char* table : {"SYS$SOURCE", "SYS$PROC", "SYS$ARG", "SYS$DEP"}) {
-                Sql clear(db,
-                          QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
-                clear.bind(1, id).run();
-            }
             Sql touch(
                 db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
             touch.bind(1, ddl::Now(session)).bind(2, status).bind(3, id).run();
         } else {
             id = ddl::AddObject(session, owner, u.name, u.kind, ns, status);
+        }
+        // The unit's earlier rows, or those of a dropped unit whose object id this one got.
+        for (const char* table : {"SYS$SOURCE", "SYS$PROC", "SYS$ARG", "SYS$DEP"}) {
+            Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+            clear.bind(1, id).run();
         }
         writeSource(db, id, source);
         writeDependencies(db, id, u, owner, sql);
