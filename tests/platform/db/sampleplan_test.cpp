@@ -154,6 +154,18 @@ TEST_F(Plans, PlanRowsBelongToTheSessionAndItsTransaction)
     EXPECT_EQ(rows(*owner, "SELECT NVL(STATEMENT_ID, '-'), OPERATION FROM PLAN_TABLE ORDER BY ID"),
               (QStringList{"-|SELECT STATEMENT", "-|FAST DUAL"}));
     EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM PLAN_TABLE"), QStringList{"0"});
+
+    // A session whose first plan comes inside a transaction that is then rolled back keeps
+    // its rows its own afterwards.
+    exec(*admin, "UPDATE TEASHOP.TEA_SHOP SET PHONE = PHONE WHERE SHOP_CODE = 'TKY1'");
+    exec(*admin, "EXPLAIN PLAN SET STATEMENT_ID = 'A' FOR SELECT * FROM TEASHOP.TEA_SHOP");
+    exec(*admin, "ROLLBACK");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM PLAN_TABLE"), QStringList{"0"});
+    exec(*admin, "EXPLAIN PLAN SET STATEMENT_ID = 'A' FOR SELECT * FROM TEASHOP.TEA_SHOP");
+    exec(*admin, "COMMIT");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM PLAN_TABLE"), QStringList{"2"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM PLAN_TABLE WHERE STATEMENT_ID = 'A'"), QStringList{"0"});
+    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM PLAN_TABLE"), QStringList{"0"});
 }
 
 TEST_F(Plans, ExplainChecksTheStatementAsRunningItWould)

@@ -79,15 +79,17 @@ TEST_F(Seed, ProductPictureIsAJpegInABlob)
 {
     TqzQuery query;
     query.setConnection(owner.get());
-    query.setSQL(QStringLiteral("SELECT PHOTO FROM TEA_PRODUCT WHERE PHOTO IS NOT NULL"));
+    query.setSQL(
+        QStringLiteral("SELECT PRODUCT_ID, PHOTO FROM TEA_PRODUCT WHERE PHOTO IS NOT NULL ORDER BY 1"));
     query.open();
-    ASSERT_FALSE(query.eof());
-    const QByteArray bytes = query.fields(0).value().toByteArray();
-    query.next();
-    EXPECT_TRUE(query.eof()) << "one product has a picture";
-    QImage image;
-    ASSERT_TRUE(image.loadFromData(bytes, "JPEG"));
-    EXPECT_EQ(image.size(), QSize(8, 8));
+    QStringList withPictures;
+    for (; !query.eof(); query.next()) {
+        withPictures << query.fields(0).asString();
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(query.fields(1).value().toByteArray(), "JPEG"));
+        EXPECT_EQ(image.size(), QSize(8, 8));
+    }
+    EXPECT_EQ(withPictures, (QStringList{"1", "2", "3"})) << "a few products have a picture";
     EXPECT_EQ(rows(*owner, "SELECT DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'TEA_PRODUCT' AND "
                            "COLUMN_NAME = 'PHOTO'"),
               QStringList{"BLOB"});

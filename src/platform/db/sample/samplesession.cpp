@@ -54,7 +54,6 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.database = m_database.get();
     RegisterFunctions(m_db, &m_context);
     EnsureConstraintTriggers(*this);
-    PreparePlanTable(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
 }
 
@@ -99,6 +98,7 @@ void SampleSession::noticeCatalogChanges()
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
     noticeCatalogChanges();
+    PreparePlanTable(*this, sql);
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();

@@ -1,7 +1,7 @@
 #pragma once
 
-// What a session keeps for the statements it runs itself: its savepoints and its
-// DBMS_OUTPUT buffer.
+// What a session keeps for the statements it runs itself: its savepoints, its DBMS_OUTPUT
+// buffer and how to make its plan table.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +30,10 @@ struct SessionCommandState
         QString partial; // PUT without NEW_LINE yet
     };
     Output output;
+
+    // The statement that makes the session's own plan table, read from the catalog once.
+    QString planTableDdl;
+    bool planTableLooked = false;
 };
 
 } // namespace sample

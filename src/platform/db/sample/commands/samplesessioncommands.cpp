@@ -319,27 +319,32 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
     throw Unimplemented(QStringLiteral("statement"));
 }
 
-void PreparePlanTable(SampleSession& session)
+void PreparePlanTable(SampleSession& session, const QString& sql)
 {
-    sqlite3* db = session.connection();
-    sqlite3_stmt* stmt = nullptr;
-    const char* find =
-        "SELECT M.sql FROM \"SYS$OBJ\" O JOIN sqlite_master M ON M.name = 'O' || O.OBJ_ID "
-        "WHERE O.OWNER = 'SYS' AND O.NAME = 'PLAN_TABLE$' AND O.TYPE = 'TABLE' AND M.type = 'table'";
-    if (sqlite3_prepare_v2(db, find, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return; // the bare catalog: no plan table yet
-    }
-    QString create;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        create = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    if (!create.startsWith(QLatin1String("CREATE TABLE ")))
+    if (!sql.contains(QLatin1String("PLAN_TABLE"), Qt::CaseInsensitive))
         return;
-    // A temporary table of the same name comes first in SQLite's name lookup: the session
-    // sees only its own plan rows.
-    create.replace(0, 13, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS "));
-    ExecSqlite(db, create);
+    SessionCommandState& state = session.commandState();
+    sqlite3* db = session.connection();
+    if (!state.planTableLooked) {
+        state.planTableLooked = true;
+        sqlite3_stmt* stmt = nullptr;
+        const char* find = "SELECT M.sql FROM \"SYS$OBJ\" O JOIN sqlite_master M ON M.name = 'O' || O.OBJ_ID "
+                           "WHERE O.OWNER = 'SYS' AND O.NAME = 'PLAN_TABLE$' AND O.TYPE = 'TABLE' AND "
+                           "M.type = 'table'";
+        if (sqlite3_prepare_v2(db, find, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            state.planTableDdl =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        if (!state.planTableDdl.startsWith(QLatin1String("CREATE TABLE ")))
+            state.planTableDdl.clear(); // the bare catalog: no plan table
+        else
+            // A temporary table of the same name comes first in SQLite's name lookup.
+            state.planTableDdl.replace(0, 13, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS "));
+    }
+    // Again for every such statement: a transaction rolled back also undoes the table's
+    // creation when it was made inside it.
+    if (!state.planTableDdl.isEmpty())
+        sqlite3_exec(db, state.planTableDdl.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 // --- savepoints (the session's transaction) -------------------------------------------------

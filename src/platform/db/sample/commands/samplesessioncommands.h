@@ -27,8 +27,9 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
                            const std::vector<qzdb::BindVariable>& binds, int row,
                            SampleSession::Result& result);
 
-// The session's own rows of the public plan table (a temporary table of the connection
-// that stands in for SYS.PLAN_TABLE$, as Oracle's global temporary table does).
-void PreparePlanTable(SampleSession& session);
+// The session's own rows of the public plan table: a temporary table of the connection that
+// stands in for SYS.PLAN_TABLE$, as Oracle's global temporary table does. Made when a
+// statement names the plan table, not at logon: most sessions never explain anything.
+void PreparePlanTable(SampleSession& session, const QString& sql);
 
 } // namespace sample
