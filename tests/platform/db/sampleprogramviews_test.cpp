@@ -176,6 +176,26 @@ TEST_F(ProgramViews, SourceAndDependenciesOfTheUnits)
           "PACKAGE BODY|TEASHOP|TEA_ORDER_PKG|PACKAGE", "PACKAGE BODY|TEASHOP|TEA_ORDER_SEQ|SEQUENCE"}},
     };
     check(*owner, cases, std::size(cases));
+
+    // Views depend on what their query names, as it is now.
+    const Case views[] = {
+        {"SELECT NAME, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES "
+         "WHERE TYPE = 'VIEW' ORDER BY 1, 3",
+         {"TEA_PRODUCT_V|TEASHOP|TEA_CATEGORY|TABLE", "TEA_PRODUCT_V|TEASHOP|TEA_PRODUCT|TABLE",
+          "TEA_SALES_SUMMARY_V|TEASHOP|TEA_ORDER|TABLE", "TEA_SALES_SUMMARY_V|TEASHOP|TEA_ORDER_LINE|TABLE",
+          "TEA_SHOP_LIST_V|TEASHOP|TEA_SHOP|TABLE"}},
+    };
+    check(*owner, views, std::size(views));
+    exec(*owner, "CREATE VIEW TEA_CHEAP_V AS SELECT NAME FROM TEA_PRODUCT_V WHERE UNIT_PRICE < 500");
+    EXPECT_EQ(
+        rows(*owner,
+             "SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'TEA_CHEAP_V'"),
+        QStringList{"TEA_PRODUCT_V|VIEW"});
+    // The reader sees the dependencies of the views granted to it.
+    EXPECT_EQ(rows(*reader,
+                   "SELECT DISTINCT NAME FROM ALL_DEPENDENCIES WHERE OWNER = 'TEASHOP' AND TYPE = 'VIEW' "
+                   "ORDER BY 1"),
+              (QStringList{"TEA_PRODUCT_V", "TEA_SALES_SUMMARY_V"}));
 }
 
 TEST_F(ProgramViews, PrivilegesDecideWhatEachUserSees)

@@ -1,6 +1,7 @@
 #include "platform/db/sample/samplesession.h"
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
+#include "platform/db/sample/dictionary/sampleviewdependencies.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
@@ -99,6 +100,7 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
     noticeCatalogChanges();
     PreparePlanTable(*this, sql);
+    RefreshViewDependencies(*this, sql);
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();
