@@ -75,6 +75,18 @@ TEST_F(ProgramViews, ColumnsShowHiddenAndVirtualColumnsAsOracleDoes)
          {"TEA_PRODUCT_V|156"}},
     };
     check(*owner, cases, std::size(cases));
+    // The virtual column is computed for new rows and cannot be written.
+    exec(*owner, "INSERT INTO TEA_PRODUCT (PRODUCT_ID, PRODUCT_CODE, NAME, CATEGORY_ID, UNIT_PRICE) "
+                 "VALUES (99, 'T00099', 'X', 1, 100)");
+    EXPECT_EQ(rows(*owner, "SELECT PRICE_WITH_TAX FROM TEA_PRODUCT WHERE PRODUCT_ID = 99"),
+              QStringList{"108"});
+    EXPECT_EQ(error(*owner,
+                    "INSERT INTO TEA_PRODUCT (PRODUCT_ID, PRODUCT_CODE, NAME, CATEGORY_ID, UNIT_PRICE, "
+                    "PRICE_WITH_TAX) VALUES (98, 'T00098', 'X', 1, 100, 108)"),
+              "ORA-54013: INSERT operation disallowed on virtual columns");
+    EXPECT_EQ(error(*owner, "UPDATE TEA_PRODUCT SET PRICE_WITH_TAX = 1 WHERE PRODUCT_ID = 99"),
+              "ORA-54017: UPDATE operation disallowed on virtual columns");
+    exec(*owner, "ROLLBACK");
     EXPECT_EQ(
         rows(*owner, "SELECT TEXT FROM USER_VIEWS WHERE VIEW_NAME = 'TEA_PRODUCT_V'"),
         QStringList{"SELECT P.PRODUCT_ID, P.PRODUCT_CODE, P.NAME, C.NAME AS CATEGORY_NAME, P.UNIT_PRICE\n"

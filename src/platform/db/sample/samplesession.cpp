@@ -130,6 +130,11 @@ sqlite3_stmt* SampleSession::checkOut(const QString& sql)
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (text.startsWith(QLatin1String("ORA-")))
             throw EDatabaseError(text.mid(4, 5).toInt(), text);
+        // Virtual columns are the table's generated columns.
+        if (text.startsWith(QLatin1String("cannot INSERT into generated column")))
+            throw OraError(54013, QStringLiteral("INSERT operation disallowed on virtual columns"));
+        if (text.startsWith(QLatin1String("cannot UPDATE generated column")))
+            throw OraError(54017, QStringLiteral("UPDATE operation disallowed on virtual columns"));
         throw OraError(
             600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
     }
