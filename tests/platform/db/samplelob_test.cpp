@@ -159,3 +159,33 @@ TEST_F(Lobs, DbmsOutputLinesComeBackThroughGetLine)
         "ORA-03001: unimplemented feature (sample database: PL/SQL block other than DBMS_OUTPUT calls)");
     EXPECT_TRUE(error(*owner, "BEGIN DBMS_OUTPUT.PUT_LINE('x') END;").startsWith("ORA-06550"));
 }
+
+TEST_F(Lobs, BlocksCallingPackagesTheDatabaseLacksFailAsOnTheServer)
+{
+    struct Case
+    {
+        const char* sql;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;",
+         "ORA-06550: line 2, column 11:\nPLS-00201: identifier 'DBMS_DEBUG.INITIALIZE' must be declared\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        {"BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;",
+         "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'RDSADMIN.RDSADMIN_UTIL.KILL' must be "
+         "declared\n"
+         "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored"},
+        {"BEGIN\n  DBMS_OUTPUT.GET_LINE('x', :STATUS);\nEND;",
+         "ORA-06550: line 2, column 3:\nPLS-00363: expression ''x'' cannot be used as an assignment target\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    // On an RDS instance the package exists; running it is beyond the sample database.
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    EXPECT_TRUE(error(*owner, "BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;").startsWith("ORA-03001"));
+}

@@ -21,17 +21,42 @@ EDatabaseError notRunnable(int pos)
     return Unimplemented(QStringLiteral("PL/SQL block other than DBMS_OUTPUT calls"), pos + 1);
 }
 
-std::vector<Call> parseBlock(const QString& sql)
+QString lineAndColumn(const QString& sql, int pos)
+{
+    const int line = static_cast<int>(sql.left(pos).count(QLatin1Char('\n'))) + 1;
+    const int lineStart = pos > 0 ? static_cast<int>(sql.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0;
+    return QStringLiteral("line %1, column %2:\n").arg(line).arg(pos - lineStart + 1);
+}
+
+// A compile error of the block as Oracle sends it: "ORA-06550: line L, column C:" and the
+// PLS message, then "PL/SQL: Statement ignored" at the statement it drops (when given).
+EDatabaseError plsqlError(const QString& sql, int pos, const QString& message, int statementPos = -1)
+{
+    QString text = lineAndColumn(sql, pos) + message;
+    if (statementPos >= 0)
+        text += QStringLiteral("\nORA-06550: ") + lineAndColumn(sql, statementPos) +
+                QStringLiteral("PL/SQL: Statement ignored");
+    return OraError(6550, text);
+}
+
+// Packages of Oracle's that the sample database does not have (DBMS_DEBUG until its stage,
+// RDSADMIN outside an RDS instance): a call names an undeclared identifier.
+bool missingPackage(const QString& name, bool rds)
+{
+    return name == QLatin1String("DBMS_DEBUG") || (name == QLatin1String("RDSADMIN") && !rds);
+}
+
+std::vector<Call> parseBlock(const QString& sql, bool rds)
 {
     const std::vector<Token> tokens = Tokenize(LexablePlsql(sql));
     size_t i = 0;
     auto peek = [&](size_t k = 0) -> const Token& { return tokens[std::min(i + k, tokens.size() - 1)]; };
     auto expect = [&](const char* word) {
         if (!peek().is(word))
-            throw OraError(
-                6550, QStringLiteral("line 1, column %1:\nPLS-00103: Encountered the symbol \"%2\"")
-                          .arg(peek().pos + 1)
-                          .arg(peek().kind == TokenKind::End ? QStringLiteral("end-of-file") : peek().raw));
+            throw plsqlError(
+                sql, peek().pos,
+                QStringLiteral("PLS-00103: Encountered the symbol \"%1\"")
+                    .arg(peek().kind == TokenKind::End ? QStringLiteral("end-of-file") : peek().raw));
         ++i;
     };
     if (peek().is("DECLARE")) {
@@ -75,6 +100,19 @@ std::vector<Call> parseBlock(const QString& sql)
                 }
             }
         } else {
+            // [target :=] name[.name...]: a call of a package the database lacks is an
+            // undeclared identifier; anything else is beyond these blocks.
+            size_t k = 0;
+            if ((peek().kind == TokenKind::Bind || peek().kind == TokenKind::Ident) && peek(1).is(":="))
+                k = 2;
+            if (peek(k).kind == TokenKind::Ident && missingPackage(peek(k).text, rds)) {
+                QString path = peek(k).text;
+                for (size_t m = k + 1; peek(m).is(".") && peek(m + 1).kind == TokenKind::Ident; m += 2)
+                    path += QLatin1Char('.') + peek(m + 1).text;
+                throw plsqlError(sql, peek(k).pos,
+                                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(path),
+                                 call.pos);
+            }
             throw notRunnable(peek().pos);
         }
         expect("/"); // the statement's ";"
@@ -85,9 +123,8 @@ std::vector<Call> parseBlock(const QString& sql)
         ++i; // END label
     expect("/");
     if (peek().kind != TokenKind::End)
-        throw OraError(6550, QStringLiteral("line 1, column %1:\nPLS-00103: Encountered the symbol \"%2\"")
-                                 .arg(peek().pos + 1)
-                                 .arg(peek().raw));
+        throw plsqlError(sql, peek().pos,
+                         QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(peek().raw));
     return calls;
 }
 
@@ -103,24 +140,22 @@ QVariant evaluate(SampleSession& session, const QString& expression,
     return result.rows.empty() ? QVariant() : result.rows.front().front();
 }
 
-QString bindName(const QString& argument, int pos)
+QString bindName(const QString& sql, const QString& argument, int pos)
 {
     if (!argument.startsWith(QLatin1Char(':')))
-        throw OraError(6550,
-                       QStringLiteral("line 1, column %1:\nPLS-00363: expression '%2' cannot be used as an "
-                                      "assignment target")
-                           .arg(pos + 1)
-                           .arg(argument));
+        throw plsqlError(
+            sql, pos,
+            QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(argument),
+            pos);
     return argument.mid(1).trimmed().toUpper();
 }
 
-void wrongArguments(const Call& call)
+void wrongArguments(const QString& sql, const Call& call)
 {
-    throw OraError(6550,
-                   QStringLiteral("line 1, column %1:\nPLS-00306: wrong number or types of arguments in "
-                                  "call to '%2'")
-                       .arg(call.pos + 1)
-                       .arg(call.name));
+    throw plsqlError(
+        sql, call.pos,
+        QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(call.name),
+        call.pos);
 }
 
 } // namespace
@@ -131,9 +166,9 @@ bool IsAnonymousBlock(const QString& sql)
     return start.startsWith(QLatin1String("BEGIN")) || start.startsWith(QLatin1String("DECLARE"));
 }
 
-void CheckAnonymousBlock(const QString& sql)
+void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    parseBlock(sql);
+    parseBlock(sql, session.database().knobs().rds);
 }
 
 void RunAnonymousBlock(SampleSession& session, const QString& sql,
@@ -150,13 +185,13 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
         out.used += bytes;
         out.lines << line;
     };
-    for (const Call& call : parseBlock(sql)) {
+    for (const Call& call : parseBlock(sql, session.database().knobs().rds)) {
         const QString& name = call.name;
         if (name.isEmpty())
             continue; // NULL;
         if (name == QLatin1String("ENABLE")) {
             if (call.arguments.size() > 1)
-                wrongArguments(call);
+                wrongArguments(sql, call);
             out.enabled = true;
             if (!call.arguments.isEmpty()) {
                 const QVariant size = evaluate(session, call.arguments[0], binds, row);
@@ -167,7 +202,7 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
             out = SessionCommandState::Output();
         } else if (name == QLatin1String("PUT_LINE") || name == QLatin1String("PUT")) {
             if (call.arguments.size() != 1)
-                wrongArguments(call);
+                wrongArguments(sql, call);
             const QString text = evaluate(session, call.arguments[0], binds, row).toString();
             if (!out.enabled)
                 continue;
@@ -182,9 +217,9 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
             out.partial.clear();
         } else if (name == QLatin1String("GET_LINE")) {
             if (call.arguments.size() != 2)
-                wrongArguments(call);
-            const QString line = bindName(call.arguments[0], call.pos);
-            const QString status = bindName(call.arguments[1], call.pos);
+                wrongArguments(sql, call);
+            const QString line = bindName(sql, call.arguments[0], call.pos);
+            const QString status = bindName(sql, call.arguments[1], call.pos);
             if (out.lines.isEmpty()) {
                 result.outValues.emplace_back(line, QVariant());
                 result.outValues.emplace_back(status, QVariant(qint64(1)));

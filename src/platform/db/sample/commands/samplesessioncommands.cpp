@@ -275,7 +275,7 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
         break;
     }
     case Command::Block:
-        CheckAnonymousBlock(sql);
+        CheckAnonymousBlock(session, sql);
         break;
     case Command::ProgramUnit:
     case Command::None:
