@@ -118,6 +118,64 @@ private:
     }
 };
 
+// The tool bars flat on the bar colour, without a frame, their items one pixel apart. A style
+// rather than a style sheet: a style sheet costs the start-up several milliseconds.
+class TqzToolBarStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ToolBar) {
+            painter->fillRect(option->rect, QColor::fromRgba(kBarColour));
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // A floating bar has no frame either.
+        if (element == PE_FrameMenu)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarFrameWidth:
+        case PM_ToolBarItemMargin:
+            return 0;
+        case PM_ToolBarItemSpacing:
+            return 1;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// Paints the background of the widgets it watches in the bar colour, before they paint
+// themselves. Unlike a palette it passes nothing on to their children.
+class TqzBarBackground : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(static_cast<QWidget*>(watched));
+            painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), QColor::fromRgba(kBarColour));
+        }
+        return false;
+    }
+};
+
 QByteArray PackRect(const QRect& r)
 {
     QByteArray data(16, '\0');
@@ -623,15 +681,15 @@ void TfrmMain::CreateMenus()
 
 void TfrmMain::CreateToolBars()
 {
-    const QString style = QStringLiteral("QToolBar { background: %1; border: none; spacing: 1px; }")
-                              .arg(QColor::fromRgba(kBarColour).name());
+    auto* barStyle = new TqzToolBarStyle(QApplication::style()->name());
+    barStyle->setParent(this);
     for (const BarDef& def : kBars) {
         auto* bar = new QToolBar(QString::fromUtf8(def.Caption), this);
         bar->setObjectName(QString::fromLatin1(def.Name));
         bar->setIconSize(QSize(16, 16));
         bar->setMovable(true);
         bar->setFloatable(true);
-        bar->setStyleSheet(style);
+        bar->setStyle(barStyle);
         m_toolBars.append(bar);
     }
     const auto fill = [&](const char* barName, std::initializer_list<const char*> names) {
@@ -684,10 +742,10 @@ void TfrmMain::CreateTaskAndStatusBars()
     m_scrTask->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrTask->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrTask->setWidgetResizable(true);
-    m_scrTask->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-            .arg(QColor::fromRgba(kBarColour).name()));
     m_tolTask = new QWidget;
+    auto* background = new TqzBarBackground(m_scrTask);
+    m_scrTask->installEventFilter(background);
+    m_tolTask->installEventFilter(background);
     m_tolTask->setObjectName(QStringLiteral("tolTask"));
     auto* row = new QHBoxLayout(m_tolTask);
     row->setContentsMargins(1, 1, 1, 1);
