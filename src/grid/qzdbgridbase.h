@@ -15,6 +15,7 @@
 class TBookmarkList;
 class TGridItem;
 class TGridDataLink;
+class TqzConnection;
 class TqzDataSource;
 class TqzField;
 
@@ -49,6 +50,21 @@ inline bool InSelectedRange(int index, int anchor, int movingEnd)
     return anchor <= movingEnd ? index >= anchor && index <= movingEnd
                                : index >= movingEnd && index <= anchor;
 }
+
+// A record write started by a key, a click or a paste: the connection's auto-commit follows
+// the option UpdateToCommit until the bracket closes, and is off afterwards however it ends.
+// Without a connection it does nothing.
+class TAutoCommitBracket
+{
+public:
+    explicit TAutoCommitBracket(TqzConnection* connection);
+    ~TAutoCommitBracket();
+    TAutoCommitBracket(const TAutoCommitBracket&) = delete;
+    TAutoCommitBracket& operator=(const TAutoCommitBracket&) = delete;
+
+private:
+    TqzConnection* m_connection;
+};
 
 // Input-method preference of a column; kept for the settings, Qt chooses the input method.
 enum class TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };
@@ -93,6 +109,8 @@ public:
     void beginLayout();
     void endLayout();
     bool tryLayoutLock();
+    // Lowers the layout lock without a rebuild (the caller has just rebuilt or must wait).
+    void abandonLayout();
     bool inLayout() const { return m_layoutLock > 0; }
 
     // The current data column (or data row) and its field.
