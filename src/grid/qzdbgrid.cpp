@@ -114,9 +114,7 @@ TqzDBGridV::TqzDBGridV(QWidget* parent)
 
 TqzDBGridV::~TqzDBGridV()
 {
-    // The editor asks the grid for its item while it goes.
-    delete m_editor;
-    m_editor = nullptr;
+    // Leaving the data source notifies the grid, which still needs its editor and columns.
     setDataSource(nullptr);
 }
 
