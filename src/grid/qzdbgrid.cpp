@@ -87,6 +87,17 @@ bool IsDateTimeType(TFieldType type)
 
 } // namespace
 
+void TqzDBGridV::handleErrors(const std::function<void()>& handler)
+{
+    // Qt cannot carry an exception out of an event handler: a failed post or delete ends
+    // here, in the error box, after the handler has restored what it holds.
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromUtf8(error.what()));
+    }
+}
+
 TqzDBGridV::TqzDBGridV(QWidget* parent)
     : TqzCustomDBGrid(parent)
     , m_columns(std::make_unique<TDBGridColumns>(this))
@@ -109,6 +120,7 @@ TqzDBGridV::TqzDBGridV(QWidget* parent)
         update();
     });
     connect(m_editor, &QLineEdit::textEdited, this, &TqzDBGridV::editorTextEdited);
+    m_editor->installEventFilter(this);
     updateLayout();
 }
 
@@ -852,6 +864,42 @@ void TqzDBGridV::focusOutEvent(QFocusEvent* event)
 {
     TqzCustomDBGrid::focusOutEvent(event);
     update();
+    QWidget* next = QApplication::focusWidget();
+    if (next == m_editor || event->reason() == Qt::PopupFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    leaveGrid();
+}
+
+bool TqzDBGridV::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (QApplication::focusWidget() != this && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+            leaveGrid();
+    }
+    return TqzCustomDBGrid::eventFilter(watched, event);
+}
+
+void TqzDBGridV::leaveGrid()
+{
+    TGridDataLink& link = dataLink();
+    TqzQuery* query = link.dataSet();
+    if (!link.active() || !query)
+        return;
+    try {
+        if ((options() & dgCancelOnExit) && query->state() == TDataSetState::dsInsert && !query->modified() &&
+            !link.isModified())
+            query->cancel();
+        else
+            link.updateRecord();
+    } catch (const std::exception& error) {
+        // The cell keeps the focus until its value can be written.
+        if (isEnabled() && isVisible())
+            setFocus();
+        QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromUtf8(error.what()));
+    }
 }
 
 // --- columns and selection -------------------------------------------------------------------
@@ -1035,8 +1083,15 @@ void TqzDBGridV::keyPressEvent(QKeyEvent* event)
     int key = event->key();
     if (key == Qt::Key_Backtab)
         key = Qt::Key_Tab;
-    keyDown(event->key() == Qt::Key_Backtab ? Qt::Key_Backtab : key, event->modifiers());
-    if (!event->text().isEmpty() && event->text()[0].isPrint() &&
+    const bool handled = [&] {
+        bool ok = false;
+        handleErrors([&] {
+            KeyDown(event->key() == Qt::Key_Backtab ? Qt::Key_Backtab : key, event->modifiers());
+            ok = true;
+        });
+        return ok;
+    }();
+    if (handled && !event->text().isEmpty() && event->text()[0].isPrint() &&
         !(event->modifiers() & Qt::ControlModifier) && key != Qt::Key_Tab && key != Qt::Key_Escape &&
         key != Qt::Key_Return && key != Qt::Key_Enter) {
         // A typed character opens the editor with it.
@@ -1053,10 +1108,10 @@ void TqzDBGridV::keyPressEvent(QKeyEvent* event)
 
 void TqzDBGridV::gridKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    keyDown(key, modifiers);
+    handleErrors([&] { KeyDown(key, modifiers); });
 }
 
-void TqzDBGridV::keyDown(int key, Qt::KeyboardModifiers modifiers)
+void TqzDBGridV::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TqzQuery* query = dataLink().dataSet();
     const TAutoCommitBracket bracket(query ? query->connection() : nullptr);
@@ -1200,7 +1255,7 @@ void TqzDBGridV::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();
     if (delta != 0)
-        keyDown(delta < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        handleErrors([&] { KeyDown(delta < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier); });
     event->accept();
 }
 
@@ -1208,12 +1263,13 @@ void TqzDBGridV::wheelEvent(QWheelEvent* event)
 
 void TqzDBGridV::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    mousePress(event->button(), event->modifiers(), event->position().toPoint(), true);
+    handleErrors([&] { mousePress(event->button(), event->modifiers(), event->position().toPoint(), true); });
 }
 
 void TqzDBGridV::mousePressEvent(QMouseEvent* event)
 {
-    mousePress(event->button(), event->modifiers(), event->position().toPoint(), false);
+    handleErrors(
+        [&] { mousePress(event->button(), event->modifiers(), event->position().toPoint(), false); });
 }
 
 void TqzDBGridV::mousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& point,

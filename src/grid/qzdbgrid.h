@@ -71,6 +71,10 @@ public:
     QString SelectionText();
     void copySelection() override;
 
+    // The key-down handling of the grid and of the keys its editor passes on, inside the
+    // auto-commit bracket; errors of the data set propagate.
+    void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
     // Moves and record commands of the keyboard.
     void GoToColumn(int rawCol, int direction);
     void GoToNextRecord(bool select);
@@ -127,6 +131,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildLayout();
@@ -145,7 +150,8 @@ private:
     void vbarAction(int action);
     void vbarReleased();
 
-    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void handleErrors(const std::function<void()>& handler);
+    void leaveGrid();
     void mousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& point,
                     bool doubleClick);
     void columnMoved(Qt::KeyboardModifiers modifiers);

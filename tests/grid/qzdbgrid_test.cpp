@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -293,6 +294,7 @@ TEST_F(RecordGrid, AReadOnlyGridAppendsNothing)
     wheel(-1);
     EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
     EXPECT_EQ(query.recordCount(), 12);
+    grid.setParent(nullptr);
 }
 
 TEST_F(RecordGrid, TypingEditsTheCellAndDownPostsItCommittedWithTheOption)
@@ -341,7 +343,7 @@ TEST_F(RecordGrid, TheAutoCommitBracketIsOpenInsideTheKeyAndClosedAfterAFailingP
     grid.OnKeyDown = [&](int&, Qt::KeyboardModifiers) { seen.push_back(main->autoCommit()); };
     query.edit();
     query.fields(0).setAsString("2"); // the key of the next record
-    EXPECT_ANY_THROW(grid.gridKeyDown(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_ANY_THROW(grid.KeyDown(Qt::Key_Down, Qt::NoModifier));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0]);
     EXPECT_FALSE(main->autoCommit());
@@ -353,6 +355,46 @@ TEST_F(RecordGrid, TheAutoCommitBracketIsOpenInsideTheKeyAndClosedAfterAFailingP
     EXPECT_FALSE(seen.back());
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.GetCellRect(1, 1).center());
     EXPECT_FALSE(main->autoCommit());
+}
+
+TEST_F(RecordGrid, AFailingPostByAKeyEndsInTheErrorBoxWithAutoCommitOff)
+{
+    openQuad();
+    query.edit();
+    query.fields(0).setAsString("2");
+    answerNextBox(QMessageBox::Ok);
+    key(Qt::Key_Down);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("ORA-")) << asked[0].toStdString();
+    EXPECT_FALSE(main->autoCommit());
+    EXPECT_EQ(query.state(), TDataSetState::dsEdit);
+    EXPECT_EQ(current(), 0);
+}
+
+TEST_F(RecordGrid, LeavingTheGridWritesThePendingCellAndCancelsAnUntouchedInsert)
+{
+    // Another control in the grid's window.
+    QWidget window;
+    QLineEdit other(&window);
+    grid.setParent(&window);
+    other.move(0, 300);
+    window.resize(800, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid.setFocus();
+    openQuad();
+    key(Qt::Key_Right);
+    key(Qt::Key_Q);
+    other.setFocus();
+    EXPECT_EQ(query.fields(1).asString(), "q");
+    grid.setFocus();
+    query.post();
+    key(Qt::Key_Insert);
+    ASSERT_EQ(query.state(), TDataSetState::dsInsert);
+    other.setFocus();
+    EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.recordCount(), 12);
+    grid.setParent(nullptr);
 }
 
 TEST_F(RecordGrid, CtrlDeleteAsksForOneRecordOrForAllSelected)
