@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1103,6 +1104,15 @@ void TqzDBGridV::keyPressEvent(QKeyEvent* event)
             QApplication::sendEvent(m_editor, &forwarded);
         }
     }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (handled && enter && !(options() & dgAlwaysShowEditor)) {
+        // Enter has moved to the next column; without the always-shown editor it also
+        // writes the pending cell and toggles the editor.
+        handleErrors([&] {
+            dataLink().updateRecord();
+            setEditorMode(!EditorMode());
+        });
+    }
     event->accept();
 }
 
@@ -1396,10 +1406,18 @@ void TqzDBGridV::mouseReleaseEvent(QMouseEvent* event)
             m_columns->GetColumn(m_visibleColumns[data]).SetWidth(m_columnWidths[data]);
         return;
     }
+    const QPoint cell = MouseCoord(event->position().toPoint());
+    if (cell.x() < m_indicatorOffset || cell.y() < 0)
+        return;
+    if (event->button() == Qt::RightButton) {
+        QMenu* menu = m_columns->GetColumn(m_visibleColumns[cell.x() - m_indicatorOffset]).PopupMenu();
+        if (menu)
+            menu->popup(event->globalPosition().toPoint());
+        return;
+    }
     if (m_editorShown && m_editor->geometry().contains(event->position().toPoint()))
         return;
-    const QPoint cell = MouseCoord(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || cell.x() < m_indicatorOffset || cell.y() < 0)
+    if (event->button() != Qt::LeftButton)
         return;
     if (cell.y() < m_titleOffset) {
         if (OnTitleClick)

@@ -34,7 +34,7 @@ public:
     bool isTransposed() const override { return false; }
 
     TDBGridColumns& Columns() { return *m_columns; }
-    void setOptions(TDBGridOptions options);
+    void setOptions(TDBGridOptions options) override;
 
     // Raw columns count the indicator column, raw rows the title row.
     int IndicatorOffset() const { return m_indicatorOffset; }

@@ -99,7 +99,7 @@ public:
     int defaultColWidth() const { return m_defaultColWidth; }
     void setDefaultColWidth(int width) { m_defaultColWidth = width; }
     TDBGridOptions options() const { return m_options; }
-    void setOptions(TDBGridOptions options) { m_options = options; }
+    virtual void setOptions(TDBGridOptions options) { m_options = options; }
 
     bool layoutFromDataset() const { return m_layoutFromDataset; }
     void setLayoutFromDataset(bool on) { m_layoutFromDataset = on; }

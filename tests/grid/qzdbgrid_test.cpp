@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -195,6 +196,54 @@ TEST_F(RecordGrid, ADisabledGridGreysItsText)
     grid.setEnabled(false);
     const QImage disabled = grid.grab().toImage();
     EXPECT_NE(enabled, disabled);
+}
+
+TEST_F(RecordGrid, OptionsDropTheEditorWithRowSelectAndTheSelectionWithMultiSelect)
+{
+    openQuad();
+    click(-1, 1);
+    ASSERT_EQ(grid.SelectedRows().Count(), 1);
+    grid.setOptions(grid.options() & ~dgMultiSelect);
+    EXPECT_EQ(grid.SelectedRows().Count(), 0);
+    grid.setOptions(grid.options() | dgRowSelect);
+    EXPECT_EQ(grid.options() & (dgEditing | dgAlwaysShowEditor | dgRowSelect), dgRowSelect);
+}
+
+TEST_F(RecordGrid, ReleasingTheButtonFiresTheTitleOrCellClickAndARightClickShowsTheColumnMenu)
+{
+    openQuad();
+    QStringList clicks;
+    grid.OnTitleClick = [&](TColumn* column) { clicks << "title " + column->FieldName(); };
+    grid.OnCellClick = [&](TColumn* column) { clicks << "cell " + column->FieldName(); };
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.GetCellRect(3, 0).center());
+    click(1, 2); // released over the editor that the press showed: no cell click
+    EXPECT_EQ(clicks, (QStringList{"title B"}));
+    grid.setOptions(grid.options() & ~dgAlwaysShowEditor);
+    click(3, 2);
+    EXPECT_EQ(clicks, (QStringList{"title B", "cell C"}));
+    QMenu menu;
+    menu.addAction("x");
+    grid.Columns().GetColumn(2).setPopupMenu(&menu);
+    click(2, 1, Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(current(), 1); // the right press moved the current cell like a left one
+    menu.hide();
+}
+
+TEST_F(RecordGrid, DraggingATitleBorderResizesTheColumn)
+{
+    openQuad();
+    const QRect title = grid.GetCellRect(2, 0);
+    const QPoint border(title.right() + 1, title.center().y());
+    QTest::mousePress(&grid, Qt::LeftButton, {}, border);
+    QMouseEvent move(QEvent::MouseMove, QPointF(border + QPoint(30, 0)),
+                     grid.mapToGlobal(QPointF(border + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&grid, &move);
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, border + QPoint(30, 0));
+    EXPECT_EQ(grid.Columns().GetColumn(1).Width(), title.width() + 30);
+    EXPECT_EQ(grid.ColWidths(2), title.width() + 30);
+    EXPECT_EQ(current(), 0); // the press moved nothing
 }
 
 // --- scrolling -------------------------------------------------------------------------------
