@@ -88,6 +88,32 @@ bool IsDateTimeType(TFieldType type)
 
 } // namespace
 
+// Records the key or mouse press under way for the selection steps, restored afterwards.
+class TqzDBGridV::PressScope
+{
+public:
+    PressScope(TqzDBGridV& grid, int key, Qt::KeyboardModifiers modifiers)
+        : m_grid(grid)
+        , m_key(grid.m_keyInProgress)
+        , m_state(grid.m_keyState)
+    {
+        grid.m_keyInProgress = key;
+        grid.m_keyState = modifiers;
+    }
+    ~PressScope()
+    {
+        m_grid.m_keyInProgress = m_key;
+        m_grid.m_keyState = m_state;
+    }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+
+private:
+    TqzDBGridV& m_grid;
+    int m_key;
+    Qt::KeyboardModifiers m_state;
+};
+
 void TqzDBGridV::handleErrors(const std::function<void()>& handler)
 {
     // Qt cannot carry an exception out of an event handler: a failed post or delete ends
@@ -1125,21 +1151,7 @@ void TqzDBGridV::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TqzQuery* query = dataLink().dataSet();
     const TAutoCommitBracket bracket(query ? query->connection() : nullptr);
-    const int savedKey = m_keyInProgress;
-    const Qt::KeyboardModifiers savedState = m_keyState;
-    m_keyInProgress = key;
-    m_keyState = modifiers;
-    struct Restore
-    {
-        TqzDBGridV* grid;
-        int key;
-        Qt::KeyboardModifiers state;
-        ~Restore()
-        {
-            grid->m_keyInProgress = key;
-            grid->m_keyState = state;
-        }
-    } restore{this, savedKey, savedState};
+    const PressScope press(*this, key, modifiers);
 
     if (OnKeyDown) {
         OnKeyDown(key, modifiers);
@@ -1287,21 +1299,7 @@ void TqzDBGridV::mousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifi
 {
     TqzQuery* query = dataLink().dataSet();
     const TAutoCommitBracket bracket(query ? query->connection() : nullptr);
-    const int savedKey = m_keyInProgress;
-    const Qt::KeyboardModifiers savedState = m_keyState;
-    m_keyInProgress = -1;
-    m_keyState = modifiers;
-    struct Restore
-    {
-        TqzDBGridV* grid;
-        int key;
-        Qt::KeyboardModifiers state;
-        ~Restore()
-        {
-            grid->m_keyInProgress = key;
-            grid->m_keyState = state;
-        }
-    } restore{this, savedKey, savedState};
+    const PressScope press(*this, -1, modifiers);
 
     if (button == Qt::RightButton && selectedRecords().Count() > 0 && point.x() < m_indicatorOffset + 10)
         return;

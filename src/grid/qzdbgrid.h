@@ -134,6 +134,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class PressScope;
     void rebuildLayout();
     void applyColumnLayout();
     void measureRows();
@@ -192,7 +193,8 @@ private:
     int m_resizeColumn = -1; // data column whose right border the mouse drags
     int m_resizeStartX = 0;
     int m_resizeStartWidth = 0;
-    // The key or mouse press under way: what the selection steps read as the key state.
+    // The key or mouse press under way (-1 for the mouse): what the selection steps read as
+    // the key state.
     Qt::KeyboardModifiers m_keyState;
     int m_keyInProgress = 0;
 };
