@@ -353,6 +353,11 @@ int TqzDBGridV::FieldCount() const
     return dataLink().FieldCount();
 }
 
+TqzField* TqzDBGridV::GetFields(int fieldIndex) const
+{
+    return dataLink().GetFields(fieldIndex);
+}
+
 TColumn* TqzDBGridV::currentColumn() const
 {
     const int data = m_col - m_indicatorOffset;
@@ -729,10 +734,14 @@ void TqzDBGridV::drawCell(QPainter& painter, int rawCol, int rawRow, const QRect
     painter.fillRect(rect, brush);
     painter.setBrush(brush);
     painter.setPen(ink);
-    DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+    if (m_defaultDrawing)
+        DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+    if (OnDrawDataCell && m_columns->State() == TDBGridColumnsState::csDefault)
+        OnDrawDataCell(painter, rect, column.Field(), state);
     if (OnDrawColumnCell)
         OnDrawColumnCell(painter, rect, dataCol, column, state);
-    if ((state & gdSelected) && ((options() & dgAlwaysShowSelection) || hasFocus() || m_editor->hasFocus()) &&
+    if (m_defaultDrawing && (state & gdSelected) &&
+        ((options() & dgAlwaysShowSelection) || hasFocus() || m_editor->hasFocus()) &&
         !(options() & dgRowSelect) && m_updateLock == 0 && !m_editorShown) {
         painter.setPen(QPen(ink, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
@@ -745,6 +754,12 @@ void TqzDBGridV::DefaultDrawColumnCell(QPainter& painter, const QRect& rect, int
 {
     TqzField* field = column.Field();
     PaintCellText(painter, rect, 2, 2, field ? field->displayText() : QString(), column.Alignment(), false);
+}
+
+void TqzDBGridV::DefaultDrawDataCell(QPainter& painter, const QRect& rect, TqzField* field, TGridDrawState)
+{
+    if (field)
+        PaintCellText(painter, rect, 2, 2, field->displayText(), field->alignment(), false);
 }
 
 void TqzDBGridV::drawIndicator(QPainter& painter, int dataRow, const QRect& rect)

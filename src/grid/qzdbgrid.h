@@ -54,6 +54,8 @@ public:
     int RawToDataColumn(int rawCol) const { return rawCol - m_indicatorOffset; }
 
     int FieldCount() const;
+    TqzField* GetFields(int fieldIndex) const;
+    bool ValidFieldIndex(int fieldIndex) const { return GetFields(fieldIndex) != nullptr; }
     TqzField* SelectedField() const;
     void setSelectedField(TqzField* field);
     void setSelectedIndex(int dataColumn);
@@ -88,11 +90,17 @@ public:
     TDBGridInplaceEdit* InplaceEditor() const { return m_editor; }
     QScrollBar* verticalScrollBar() const { return m_vbar; }
 
-    // Writes the standard text of the column's field into the cell (for drawing handlers).
+    // Write the standard text of the column's field (or of the field) into the cell, for
+    // drawing handlers.
     void DefaultDrawColumnCell(QPainter& painter, const QRect& rect, int dataCol, TColumn& column,
                                TGridDrawState state);
+    void DefaultDrawDataCell(QPainter& painter, const QRect& rect, TqzField* field, TGridDrawState state);
+    // Whether the grid writes the cell texts itself before the drawing events.
+    bool DefaultDrawing() const { return m_defaultDrawing; }
+    void setDefaultDrawing(bool on) { m_defaultDrawing = on; }
 
     // Events; an unassigned one is skipped.
+    std::function<void(QPainter&, const QRect&, TqzField*, TGridDrawState)> OnDrawDataCell; // default columns
     std::function<void(QPainter&, const QRect&, int dataCol, TColumn&, TGridDrawState)> OnDrawColumnCell;
     std::function<void(int& key, Qt::KeyboardModifiers)> OnKeyDown;
     std::function<void()> OnColEnter;
@@ -185,6 +193,7 @@ private:
     int m_updateLock = 0;
     bool m_inColExit = false;
     bool m_editorShown = false;
+    bool m_defaultDrawing = true;
     int m_colStart = 0;
     int m_colEnd = 0;
     bool m_selecting = false;

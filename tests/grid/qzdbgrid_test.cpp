@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -187,6 +188,30 @@ TEST_F(RecordGrid, TheColumnRangeIsHighlightedInEitherOrderAndAllColumnsWithTheF
     // Another grid's indicator click makes every column count here.
     AllColumnsSelected = true;
     EXPECT_TRUE(highlighted(0, 1));
+}
+
+TEST_F(RecordGrid, DrawingEventsSeeTheDrawnRecordAndTheHighlightColours)
+{
+    openQuad();
+    click(-1, 1);
+    QStringList dataCells;
+    QStringList columnCells;
+    grid.OnDrawDataCell = [&](QPainter&, const QRect&, TqzField* field, TGridDrawState) {
+        if (field->fieldName() == "A")
+            dataCells << field->asString();
+    };
+    grid.OnDrawColumnCell = [&](QPainter& painter, const QRect&, int dataCol, TColumn& column,
+                                TGridDrawState) {
+        if (dataCol == 1)
+            columnCells << column.Field()->asString() +
+                               (painter.brush().color() == grid.palette().color(QPalette::Highlight) ? "*"
+                                                                                                     : "");
+    };
+    grid.grab();
+    ASSERT_GE(dataCells.size(), 3);
+    EXPECT_EQ(dataCells.mid(0, 3), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(columnCells.mid(0, 3), (QStringList{"a1", "a2*", "a3"}));
+    EXPECT_EQ(current(), 1); // drawing leaves the current record where it was
 }
 
 TEST_F(RecordGrid, ADisabledGridGreysItsText)
