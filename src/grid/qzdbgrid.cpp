@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -487,6 +488,14 @@ void TqzDBGridV::scrollColumnIntoView()
     }
     const QSignalBlocker blocker(m_hbar);
     m_hbar->setValue(m_leftCol - m_indicatorOffset);
+}
+
+void TqzDBGridV::changeEvent(QEvent* event)
+{
+    TqzCustomDBGrid::changeEvent(event);
+    // Row heights and default column widths follow the font.
+    if (event->type() == QEvent::FontChange)
+        updateLayout();
 }
 
 void TqzDBGridV::resizeEvent(QResizeEvent*)
@@ -1341,6 +1350,13 @@ void TqzDBGridV::mousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifi
     m_selectedCell = cell;
     if (cell.x() < 0 && cell.y() < 0)
         return;
+    if ((options() & dgColumnResize) && cell.y() >= 0 && cell.y() < m_titleOffset &&
+        cell.x() >= m_indicatorOffset && button == Qt::LeftButton) {
+        // A press on a title may start moving its column; the release decides.
+        dataLink().updateRecord();
+        m_dragColumn = cell.x() - m_indicatorOffset;
+        return;
+    }
     TGridDataLink& link = dataLink();
     if (!link.active() || cell.y() < m_titleOffset)
         return;
@@ -1420,6 +1436,11 @@ void TqzDBGridV::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     const QPoint cell = MouseCoord(event->position().toPoint());
+    const int dragged = std::exchange(m_dragColumn, -1);
+    if (dragged >= 0 && cell.x() >= m_indicatorOffset && cell.x() - m_indicatorOffset != dragged) {
+        moveColumn(dragged, cell.x() - m_indicatorOffset);
+        return;
+    }
     if (cell.x() < m_indicatorOffset || cell.y() < 0)
         return;
     if (event->button() == Qt::RightButton) {
@@ -1438,6 +1459,18 @@ void TqzDBGridV::mouseReleaseEvent(QMouseEvent* event)
     } else if (OnCellClick) {
         OnCellClick(currentColumn());
     }
+}
+
+void TqzDBGridV::moveColumn(int fromDataCol, int toDataCol)
+{
+    if (fromDataCol >= static_cast<int>(m_visibleColumns.size()) ||
+        toDataCol >= static_cast<int>(m_visibleColumns.size()))
+        return;
+    // A default column takes its field along, so the data set's field order follows.
+    m_columns->GetColumn(m_visibleColumns[fromDataCol]).setIndex(m_visibleColumns[toDataCol]);
+    updateLayout();
+    if (OnColumnMoved)
+        OnColumnMoved(fromDataCol, toDataCol);
 }
 
 // --- copy ------------------------------------------------------------------------------------

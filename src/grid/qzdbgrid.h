@@ -109,6 +109,7 @@ public:
     std::function<void(TColumn*)> OnTitleClick;
     std::function<void()> OnDblClick;
     std::function<void()> OnEditButtonClick;
+    std::function<void(int fromDataCol, int toDataCol)> OnColumnMoved;
 
     // The base grid's hooks.
     void updateLayout() override;
@@ -131,6 +132,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -159,6 +161,7 @@ private:
     void vbarAction(int action);
     void vbarReleased();
 
+    void moveColumn(int fromDataCol, int toDataCol);
     void handleErrors(const std::function<void()>& handler);
     void leaveGrid();
     void mousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& point,
@@ -200,6 +203,7 @@ private:
     TBookmark m_selectionAnchor;
     QPoint m_selectedCell{-1, -1};
     int m_resizeColumn = -1; // data column whose right border the mouse drags
+    int m_dragColumn = -1;   // data column whose title the mouse pressed
     int m_resizeStartX = 0;
     int m_resizeStartWidth = 0;
     // The key or mouse press under way (-1 for the mouse): what the selection steps read as

@@ -149,12 +149,33 @@ TEST_F(RecordGrid, RowsAreTheRecordWindowPlusTheTitleAndTheWindowIsTheVisibleRow
     EXPECT_EQ(grid.dataLink().bufferCount(), grid.VisibleRowCount());
 }
 
+TEST_F(RecordGrid, RowsFollowTheFontAndTheIndicatorColumnStaysElevenPixels)
+{
+    openQuad();
+    const int before = grid.DefaultRowHeight();
+    QFont big = grid.font();
+    big.setPointSize(big.pointSize() * 2);
+    grid.setFont(big);
+    EXPECT_EQ(grid.DefaultRowHeight(), QFontMetrics(big).height() + 3 + 1);
+    EXPECT_GT(grid.DefaultRowHeight(), before);
+    EXPECT_EQ(grid.ColWidths(0), 11);
+    EXPECT_EQ(grid.dataLink().bufferCount(), grid.VisibleRowCount());
+}
+
 TEST_F(RecordGrid, AnEmptyResultHasOneDataRowMarkedCurrent)
 {
     query.setSQL("SELECT K, A FROM QUAD WHERE K < 0");
     query.open();
     EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.ColCount(), 3);
+    // The indicator of that row carries a figure: some pixel is not the fixed colour.
+    const QImage image = grid.grab().toImage();
+    const QRect indicator = grid.GetCellRect(0, 1);
+    int inked = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+        for (int x = indicator.left(); x <= indicator.right(); ++x)
+            inked += image.pixelColor(x, y) != grid.fixedColor();
+    EXPECT_GT(inked, 10);
 }
 
 TEST_F(RecordGrid, ADateTimeOfDisplayWidth18GetsTheLengthOfTheDateAndTimeFormats)
@@ -269,6 +290,19 @@ TEST_F(RecordGrid, DraggingATitleBorderResizesTheColumn)
     EXPECT_EQ(grid.Columns().GetColumn(1).Width(), title.width() + 30);
     EXPECT_EQ(grid.ColWidths(2), title.width() + 30);
     EXPECT_EQ(current(), 0); // the press moved nothing
+}
+
+TEST_F(RecordGrid, DraggingATitleOntoAnotherMovesTheColumnAndItsField)
+{
+    openQuad();
+    QList<QPair<int, int>> moves;
+    grid.OnColumnMoved = [&](int from, int to) { moves << qMakePair(from, to); };
+    QTest::mousePress(&grid, Qt::LeftButton, {}, grid.GetCellRect(1, 0).center());
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, grid.GetCellRect(3, 0).center());
+    EXPECT_EQ(moves, (QList<QPair<int, int>>{{0, 2}}));
+    EXPECT_EQ(grid.Columns().GetColumn(2).FieldName(), "K");
+    EXPECT_EQ(query.fields(2).fieldName(), "K");
+    EXPECT_EQ(query.fields(0).fieldName(), "A");
 }
 
 // --- scrolling -------------------------------------------------------------------------------
