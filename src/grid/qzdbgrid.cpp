@@ -213,22 +213,8 @@ void TqzDBGridV::rebuildLayout()
                     link.AddMapping(query->fields(i).fullName());
         }
     }
-    if (!customized) {
-        // Default columns follow the mapped fields one to one.
-        bool same = m_columns->Count() == std::max(link.FieldCount(), 1);
-        for (int i = 0; same && i < link.FieldCount(); ++i)
-            same = m_columns->GetColumn(i).Field() == link.GetFields(i);
-        if (same && link.FieldCount() == 0)
-            same = m_columns->GetColumn(0).Field() == nullptr;
-        if (!same) {
-            m_columns->Clear();
-            for (int i = 0; i < std::max(link.FieldCount(), 1); ++i) {
-                TColumn& column = m_columns->AddDefaultColumn();
-                if (TqzField* field = link.GetFields(i))
-                    column.SetField(field);
-            }
-        }
-    }
+    if (!customized)
+        syncDefaultColumns();
     m_visibleColumns.clear();
     for (int i = 0; i < m_columns->Count(); ++i)
         if (m_columns->GetColumn(i).Showing())
@@ -244,6 +230,40 @@ void TqzDBGridV::rebuildLayout()
     SyncRowCount();
     SyncCurrentRow();
     update();
+}
+
+void TqzDBGridV::syncDefaultColumns()
+{
+    // Default columns follow the mapped fields one to one. A moved field moves its column
+    // (the column object stays: its caller may be running on it); another set of fields
+    // builds the columns anew.
+    TGridDataLink& link = dataLink();
+    const int wanted = std::max(link.FieldCount(), 1);
+    bool sameFields = m_columns->Count() == wanted;
+    for (int i = 0; sameFields && i < link.FieldCount(); ++i) {
+        bool found = false;
+        for (int j = 0; j < m_columns->Count() && !found; ++j)
+            found = m_columns->GetColumn(j).Field() == link.GetFields(i);
+        sameFields = found;
+    }
+    if (sameFields && link.FieldCount() == 0)
+        sameFields = m_columns->GetColumn(0).Field() == nullptr;
+    if (!sameFields) {
+        m_columns->Clear();
+        for (int i = 0; i < wanted; ++i) {
+            TColumn& column = m_columns->AddDefaultColumn();
+            if (TqzField* field = link.GetFields(i))
+                column.SetField(field);
+        }
+        return;
+    }
+    // Inside the layout lock moving a default column leaves its field where it is.
+    for (int i = 0; i < link.FieldCount(); ++i)
+        for (int j = i; j < m_columns->Count(); ++j)
+            if (m_columns->GetColumn(j).Field() == link.GetFields(i)) {
+                m_columns->GetColumn(j).setIndex(i);
+                break;
+            }
 }
 
 void TqzDBGridV::measureRows()
@@ -1466,8 +1486,13 @@ void TqzDBGridV::moveColumn(int fromDataCol, int toDataCol)
     if (fromDataCol >= static_cast<int>(m_visibleColumns.size()) ||
         toDataCol >= static_cast<int>(m_visibleColumns.size()))
         return;
-    // A default column takes its field along, so the data set's field order follows.
-    m_columns->GetColumn(m_visibleColumns[fromDataCol]).setIndex(m_visibleColumns[toDataCol]);
+    TColumn& moving = m_columns->GetColumn(m_visibleColumns[fromDataCol]);
+    TqzField* field = moving.Field();
+    TqzField* target = m_columns->GetColumn(m_visibleColumns[toDataCol]).Field();
+    if (m_columns->State() == TDBGridColumnsState::csDefault && field && target)
+        field->setIndex(target->index()); // the default columns follow their fields
+    else
+        moving.setIndex(m_visibleColumns[toDataCol]);
     updateLayout();
     if (OnColumnMoved)
         OnColumnMoved(fromDataCol, toDataCol);

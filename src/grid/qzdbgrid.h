@@ -146,6 +146,7 @@ protected:
 private:
     class PressScope;
     void rebuildLayout();
+    void syncDefaultColumns();
     void applyColumnLayout();
     void measureRows();
     void SyncRowCount();
