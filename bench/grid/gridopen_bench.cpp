@@ -5,15 +5,13 @@
 //
 // Build: cmake --build <dir> --target bench_gridopen; run: <dir>/bench/grid/bench_gridopen
 
+#include "millionrows.h"
 #include "processmemory.h"
 
 #include "grid/qzdbgridbase.h"
 #include "grid/qzdbgriddatalink.h"
-#include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzquery.h"
-#include "platform/db/sample/sampledatabase.h"
-#include "platform/db/sample/sampledriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,36 +57,11 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qzdb::registerSampleDriver();
-    const QString identifier = QStringLiteral("sample:memory:gridopen");
-    auto database = sample::SampleDatabase::open(identifier);
-    database->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
-
-    TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
-    connection.setParam(QStringLiteral("Database"), identifier);
-    connection.open();
-
-    // Two tables of 1,000 rows; their cross product is the million-row result.
-    TqzQuery setup;
-    setup.setConnection(&connection);
-    setup.setSQL(QStringLiteral("CREATE TABLE K (N NUMBER(6), LABEL VARCHAR2(20))"));
-    setup.execSQL();
-    TqzQuery insert;
-    insert.setConnection(&connection);
-    insert.setSQL(QStringLiteral("INSERT INTO K (N, LABEL) VALUES (:N, :L)"));
-    insert.setArraySize(1000);
-    for (int i = 0; i < 1000; ++i) {
-        insert.params()[0].setValueAt(i, QVariant::fromValue<qlonglong>(i));
-        insert.params()[1].setValueAt(i, QStringLiteral("label %1").arg(i));
-    }
-    insert.execute(1000);
-    connection.commit();
+    bench::MillionRows data(QStringLiteral("sample:memory:gridopen"), QStringLiteral("label %1"));
 
     TqzQuery query;
-    query.setConnection(&connection);
-    query.setSQL(QStringLiteral("SELECT A.N * 1000 + B.N AS ID, A.LABEL, B.LABEL AS LABEL2 FROM K A, K B"));
+    query.setConnection(&data.connection);
+    query.setSQL(data.sql);
     TqzDataSource source;
     source.setDataSet(&query);
     BenchGrid grid;

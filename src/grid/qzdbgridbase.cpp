@@ -1,7 +1,9 @@
 #include "grid/qzdbgridbase.h"
 
+#include "common/qzoption.h"
 #include "grid/qzdbgriddatalink.h"
 #include "grid/qzdbgriddraw.h"
+#include "platform/db/qzconnection.h"
 
 #include <QPalette>
 
@@ -57,6 +59,25 @@ bool TqzCustomDBGrid::tryLayoutLock()
         return false;
     ++m_layoutLock;
     return true;
+}
+
+void TqzCustomDBGrid::abandonLayout()
+{
+    if (m_layoutLock > 0)
+        --m_layoutLock;
+}
+
+TAutoCommitBracket::TAutoCommitBracket(TqzConnection* connection)
+    : m_connection(connection)
+{
+    if (m_connection)
+        m_connection->setAutoCommit(AppOption.UpdateToCommit);
+}
+
+TAutoCommitBracket::~TAutoCommitBracket()
+{
+    if (m_connection)
+        m_connection->setAutoCommit(false);
 }
 
 bool TqzCustomDBGrid::canEditModify()

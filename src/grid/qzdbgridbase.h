@@ -15,6 +15,7 @@
 class TBookmarkList;
 class TGridItem;
 class TGridDataLink;
+class TqzConnection;
 class TqzDataSource;
 class TqzField;
 
@@ -50,6 +51,21 @@ inline bool InSelectedRange(int index, int anchor, int movingEnd)
                                : index >= movingEnd && index <= anchor;
 }
 
+// A record write started by a key, a click or a paste: the connection's auto-commit follows
+// the option UpdateToCommit until the bracket closes, and is off afterwards however it ends.
+// Without a connection it does nothing.
+class TAutoCommitBracket
+{
+public:
+    explicit TAutoCommitBracket(TqzConnection* connection);
+    ~TAutoCommitBracket();
+    TAutoCommitBracket(const TAutoCommitBracket&) = delete;
+    TAutoCommitBracket& operator=(const TAutoCommitBracket&) = delete;
+
+private:
+    TqzConnection* m_connection;
+};
+
 // Input-method preference of a column; kept for the settings, Qt chooses the input method.
 enum class TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };
 
@@ -83,7 +99,7 @@ public:
     int defaultColWidth() const { return m_defaultColWidth; }
     void setDefaultColWidth(int width) { m_defaultColWidth = width; }
     TDBGridOptions options() const { return m_options; }
-    void setOptions(TDBGridOptions options) { m_options = options; }
+    virtual void setOptions(TDBGridOptions options) { m_options = options; }
 
     bool layoutFromDataset() const { return m_layoutFromDataset; }
     void setLayoutFromDataset(bool on) { m_layoutFromDataset = on; }
@@ -93,6 +109,8 @@ public:
     void beginLayout();
     void endLayout();
     bool tryLayoutLock();
+    // Lowers the layout lock without a rebuild (the caller has just rebuilt or must wait).
+    void abandonLayout();
     bool inLayout() const { return m_layoutLock > 0; }
 
     // The current data column (or data row) and its field.

@@ -155,6 +155,13 @@ void TGridDataLink::updateData()
     m_inUpdateData = false;
 }
 
+void TGridDataLink::checkBrowseMode()
+{
+    // The data set decides between post and cancel next: the cell's pending text counts.
+    if (m_modified)
+        updateRecord();
+}
+
 void TGridDataLink::focusControl(TqzField** field)
 {
     if (field && *field && m_grid->linkFocusField(*field))

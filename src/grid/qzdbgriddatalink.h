@@ -42,6 +42,7 @@ protected:
     void layoutChanged() override;
     void recordChanged(TqzField* field) override;
     void updateData() override;
+    void checkBrowseMode() override;
     void focusControl(TqzField** field) override;
 
 private:

@@ -21,33 +21,29 @@
 
 namespace {
 
-// The wait cursor, the data set's controls disabled and, when a connection is given, its
-// auto-commit following the option: all undone however the write loop ends.
+// The wait cursor and the data set's controls disabled, undone however the write loop ends;
+// the auto-commit bracket when a connection is given.
 class WriteBracket
 {
 public:
     WriteBracket(TqzQuery* query, TqzConnection* autoCommitConnection)
         : m_query(query)
-        , m_connection(autoCommitConnection)
+        , m_autoCommit(autoCommitConnection)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_query->disableControls();
-        if (m_connection)
-            m_connection->setAutoCommit(AppOption.UpdateToCommit);
     }
     ~WriteBracket()
     {
         m_query->enableControls();
         QApplication::restoreOverrideCursor();
-        if (m_connection)
-            m_connection->setAutoCommit(false);
     }
     WriteBracket(const WriteBracket&) = delete;
     WriteBracket& operator=(const WriteBracket&) = delete;
 
 private:
     TqzQuery* m_query;
-    TqzConnection* m_connection;
+    TAutoCommitBracket m_autoCommit;
 };
 
 // The button's face: three dots for the ellipsis, a small triangle for the pick list.
@@ -160,6 +156,11 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         m_grid->setEditText(text());
         m_grid->gridKeyDown(key, event->modifiers());
         event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        // Deleting records is the grid's.
+        event->ignore();
         return;
     }
     if (m_editStyle == TEditStyle::esPickList &&

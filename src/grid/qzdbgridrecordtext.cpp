@@ -68,3 +68,14 @@ std::vector<QStringList> ParseRecordText(const QString& source)
     }
     return records;
 }
+
+QString RecordTextValue(const QString& value)
+{
+    if (!value.contains(u'\t') && !value.contains(u'\n') && !value.contains(u'\r') && !value.contains(Quote))
+        return value;
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(Quote, QStringLiteral("\"\""));
+    return Quote + text + Quote;
+}

@@ -16,3 +16,7 @@ bool IsRecordText(const QString& text);
 // The records of the text, each a list of values; a text without a final line break reads
 // as if it had one.
 std::vector<QStringList> ParseRecordText(const QString& text);
+
+// One value as the record text writes it: a value holding a TAB, CR, LF or double quote
+// gets its line breaks as LF and is quoted with inner quotes doubled; others stay as they are.
+QString RecordTextValue(const QString& value);

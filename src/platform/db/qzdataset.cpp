@@ -339,8 +339,11 @@ void TqzQuery::moveTo(int index)
 
 TBookmark TqzQuery::bookmark() const
 {
-    const Record* record = currentRecord();
-    return record ? bookmarkOf(record->id) : TBookmark();
+    // A control painting its rows asks for the bookmark of the record it points at.
+    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
+    if (!m_active || index < 0 || index >= static_cast<int>(m_records.size()))
+        return TBookmark();
+    return bookmarkOf(m_records[index]->id);
 }
 
 bool TqzQuery::bookmarkValid(const TBookmark& bookmark) const

@@ -1,0 +1,99 @@
+// The record grid on a result of 1,000,000 rows on the sample database, shown on Qt's
+// offscreen platform: Ctrl+End from the first screen to the last record, then Page Up back
+// to the first record, each key followed by painting the whole grid (goal: under 100 ms
+// per screen), and the resident memory along the way.
+//
+// Build: cmake --build <dir> --target bench_recordgrid; run: <dir>/bench/grid/bench_recordgrid
+
+#include "millionrows.h"
+#include "processmemory.h"
+
+#include "grid/qzdbgrid.h"
+#include "grid/qzdbgriddatalink.h"
+#include "platform/db/qzdatalink.h"
+#include "platform/db/qzquery.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using bench::statusMiB;
+
+// One key press and the repaint it causes, in milliseconds.
+double pressAndPaint(TqzDBGridV& grid, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(&grid, key, modifiers);
+    // Rendering into a pixmap runs the whole paint, exposed window or not.
+    const QPixmap shown = grid.grab();
+    Q_UNUSED(shown);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::MillionRows data(QStringLiteral("sample:memory:recordgrid"), QStringLiteral("ラベル %1"));
+
+    TqzQuery query;
+    query.setConnection(&data.connection);
+    query.setSQL(data.sql);
+    query.setReadOnly(true);
+    TqzDataSource source;
+    source.setDataSet(&query);
+    TqzDBGridV grid;
+    grid.setOptions(grid.options() | dgMultiSelect);
+    grid.setDataSource(&source);
+    grid.resize(1200, 800);
+    grid.show();
+
+    const double before = statusMiB("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    query.open();
+    const QPixmap first = grid.grab();
+    Q_UNUSED(first);
+    const double openMs = timer.nsecsElapsed() / 1e6;
+    const double afterOpen = statusMiB("VmRSS:");
+    const int rows = grid.VisibleRowCount();
+
+    const double endMs = pressAndPaint(grid, Qt::Key_End, Qt::ControlModifier);
+    const double afterEnd = statusMiB("VmRSS:");
+    const int held = query.recordCount();
+    // A second Ctrl+End from the top, now that the records are held.
+    pressAndPaint(grid, Qt::Key_Home, Qt::ControlModifier);
+    const double endAgainMs = pressAndPaint(grid, Qt::Key_End, Qt::ControlModifier);
+
+    std::vector<double> screens;
+    timer.restart();
+    while (query.recordIndex() > 0)
+        screens.push_back(pressAndPaint(grid, Qt::Key_PageUp, Qt::NoModifier));
+    const double backMs = timer.nsecsElapsed() / 1e6;
+    const double afterBack = statusMiB("VmRSS:");
+    std::sort(screens.begin(), screens.end());
+    const double median = screens[screens.size() / 2];
+    const double p99 = screens[screens.size() * 99 / 100];
+
+    std::printf("grid 1200 x 800 px, %d rows per screen, data link window %d records\n", rows,
+                grid.dataLink().bufferCount());
+    std::printf("open and paint the first screen: %.1f ms\n", openMs);
+    std::printf("Ctrl+End from the first screen (fetches all %d records) and paint: %.0f ms\n", held, endMs);
+    std::printf("Ctrl+End again, records held: %.2f ms\n", endAgainMs);
+    std::printf("Page Up back to the first record: %zu screens in %.0f ms; per screen median %.3f ms, "
+                "99th percentile %.3f ms, worst %.3f ms (goal < 100 ms)\n",
+                screens.size(), backMs, median, p99, screens.back());
+    std::printf("resident memory: before opening %.1f MiB, after the first screen %.1f MiB, after Ctrl+End "
+                "%.1f MiB, after paging back %.1f MiB\n",
+                before, afterOpen, afterEnd, afterBack);
+    return 0;
+}
