@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace sample {
 
@@ -1531,6 +1532,52 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     // A scalar subquery yields one row at most (ORA-01427 otherwise).
     sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
                                singleStep, singleFinal, nullptr);
+    // How many rows a query block keeps under its "ROWNUM op value" conditions, given as
+    // (op, value) pairs; -1 for all. A row is numbered only once it passes, so the kept rows
+    // are the first ones up to the first number a condition refuses.
+    add(db, s, "ora_rownum_limit", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        constexpr double all = std::numeric_limits<double>::infinity();
+        double keep = all;
+        for (int i = 0; i + 1 < argc; i += 2) {
+            const QString op = textOf(argv[i]);
+            if (isNull(argv[i + 1])) {
+                keep = 0;
+                continue;
+            }
+            const double v = doubleOf(argv[i + 1]);
+            double k = all;
+            if (op == QLatin1String("<="))
+                k = v < 1 ? 0 : std::floor(v);
+            else if (op == QLatin1String("<"))
+                k = v <= 1 ? 0 : std::ceil(v) - 1;
+            else if (op == QLatin1String("="))
+                k = v == 1 ? 1 : 0;
+            else if (op == QLatin1String(">"))
+                k = v < 1 ? all : 0;
+            else if (op == QLatin1String(">="))
+                k = v <= 1 ? all : 0;
+            else if (op == QLatin1String("<>"))
+                k = v == std::floor(v) && v >= 1 ? v - 1 : all;
+            keep = std::min(keep, k);
+        }
+        sqlite3_result_int64(ctx, keep == all ? -1 : static_cast<qint64>(keep));
+    });
+    // OFFSET and FETCH counts: whole rows, none below zero or for NULL; a percentage of
+    // `rows` rounds up.
+    add(db, s, "ora_row_limit", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_int64(ctx, 0);
+        double v = doubleOf(argv[0]);
+        if (argc > 1)
+            v = std::ceil(v * doubleOf(argv[1]) / 100.0 - 1e-9);
+        sqlite3_result_int64(ctx, v <= 0 ? 0 : static_cast<qint64>(std::floor(v)));
+    });
+    // A CONNECT BY step that reaches a row already on its path.
+    add(db, s, "ora_connect_by_loop", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_int64(argv[0]) > 0)
+            throw OraError(1436, QStringLiteral("CONNECT BY loop in user data"));
+        sqlite3_result_int(ctx, 1);
+    });
     // Assignment to a column: conversion to the column's type and Oracle's checks.
     // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type
     // code, byte size, char length, char semantics, precision, scale, quoted column name.

@@ -39,15 +39,31 @@ void setHeight(int& height, int pos, int below, int limit)
         tooDeep(pos);
 }
 
+int heightOf(const std::vector<OrderItem>& list)
+{
+    int h = 0;
+    for (const OrderItem& item : list)
+        h = std::max(h, heightOf(item.expr.get()));
+    return h;
+}
+
 void measure(Expr& e, int limit)
 {
-    setHeight(e.height, e.pos, std::max(heightOf(e.args), e.sub ? e.sub->height : 0), limit);
+    int below = std::max({heightOf(e.args), e.sub ? e.sub->height : 0, heightOf(e.withinGroup)});
+    if (e.over)
+        below =
+            std::max({below, heightOf(e.over->partitionBy), heightOf(e.over->orderBy),
+                      heightOf(e.over->frameStart.offset.get()), heightOf(e.over->frameEnd.offset.get())});
+    setHeight(e.height, e.pos, below, limit);
 }
 
 void measure(Select& s, int limit)
 {
     int below = std::max({s.left ? s.left->height : 0, s.right ? s.right->height : 0, heightOf(s.where.get()),
-                          heightOf(s.groupBy), heightOf(s.having.get())});
+                          heightOf(s.groupBy), heightOf(s.having.get()), heightOf(s.startWith.get()),
+                          heightOf(s.connectBy.get()), heightOf(s.offset.get()), heightOf(s.fetch.get())});
+    for (const CommonTable& table : s.with)
+        below = std::max(below, table.query->height);
     for (const SelectItem& item : s.items)
         below = std::max(below, heightOf(item.expr.get()));
     for (const auto& ref : s.from)
@@ -185,7 +201,13 @@ private:
     std::unique_ptr<Select> query();
     std::unique_ptr<Select> queryTerm();
     std::unique_ptr<Select> queryBlock();
-    void orderBy(std::vector<OrderItem>& items);
+    void withClause(std::vector<CommonTable>& tables);
+    void hierarchicalClause(Select& sel);
+    void rowLimitClause(Select& sel);
+    void orderBy(std::vector<OrderItem>& items, bool* siblings = nullptr);
+    void orderItems(std::vector<OrderItem>& items);
+    std::unique_ptr<WindowSpec> windowSpec();
+    void frameBound(FrameBound& bound);
     std::unique_ptr<TableRef> tableRef();
     std::unique_ptr<TableRef> tablePrimary();
     std::unique_ptr<TableRef> dmlTarget(bool allowAlias);
@@ -271,8 +293,6 @@ std::unique_ptr<Statement> Parser::statement()
     const Token& first = peek();
     std::unique_ptr<Statement> st;
     if (first.is("SELECT") || first.is("(") || first.is("WITH")) {
-        if (first.is("WITH"))
-            throw Unimplemented(QStringLiteral("WITH clause"), first.pos + 1);
         st = std::make_unique<Statement>();
         st->type = StatementType::Select;
         st->select = query();
@@ -345,8 +365,6 @@ std::unique_ptr<Statement> Parser::statement()
 void Parser::checkUnsupportedClauses()
 {
     const Token& t = peek();
-    if (t.is("CONNECT") || t.is("START"))
-        throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
     if (t.is("PIVOT") || t.is("UNPIVOT"))
         throw Unimplemented(t.text, t.pos + 1);
     if (t.is("MODEL"))
@@ -355,13 +373,14 @@ void Parser::checkUnsupportedClauses()
         throw Unimplemented(QStringLiteral("RETURNING INTO"), t.pos + 1);
     if (t.is("LOG"))
         throw Unimplemented(QStringLiteral("LOG ERRORS"), t.pos + 1);
-    if (t.is("OFFSET") || t.is("FETCH"))
-        throw Unimplemented(QStringLiteral("row limiting clause"), t.pos + 1);
 }
 
 std::unique_ptr<Select> Parser::query()
 {
     const Nesting nesting(*this);
+    std::vector<CommonTable> with;
+    if (at("WITH"))
+        withClause(with);
     std::unique_ptr<Select> left = queryTerm();
     while (at("UNION") || at("INTERSECT") || at("MINUS")) {
         auto compound = std::make_unique<Select>();
@@ -388,8 +407,37 @@ std::unique_ptr<Select> Parser::query()
                 left = std::move(wrap);
             }
         } else {
-            orderBy(left->orderBy);
+            orderBy(left->orderBy, &left->orderSiblings);
         }
+        measure(*left);
+    }
+    if (at("OFFSET") || at("FETCH")) {
+        if (!left->setOp.isEmpty() && left->setOp != QLatin1String("ORDER")) {
+            auto wrap = std::make_unique<Select>();
+            wrap->setOp = QStringLiteral("ORDER");
+            wrap->pos = left->pos;
+            wrap->left = std::move(left);
+            left = std::move(wrap);
+        } else if (left->setOp.isEmpty() && left->parenthesized) {
+            auto wrap = std::make_unique<Select>();
+            wrap->setOp = QStringLiteral("ORDER");
+            wrap->pos = left->pos;
+            wrap->left = std::move(left);
+            left = std::move(wrap);
+        }
+        rowLimitClause(*left);
+        measure(*left);
+    }
+    if (!with.empty()) {
+        if (!left->with.empty() || left->parenthesized) {
+            // The query after the WITH clause keeps its own; the clause goes on a wrapper.
+            auto wrap = std::make_unique<Select>();
+            wrap->setOp = QStringLiteral("ORDER");
+            wrap->pos = left->pos;
+            wrap->left = std::move(left);
+            left = std::move(wrap);
+        }
+        left->with = std::move(with);
         measure(*left);
     }
     if (at("FOR")) {
@@ -424,12 +472,97 @@ std::unique_ptr<Select> Parser::queryTerm()
     return queryBlock();
 }
 
-void Parser::orderBy(std::vector<OrderItem>& items)
+void Parser::withClause(std::vector<CommonTable>& tables)
 {
     take();
+    if (at("FUNCTION") || at("PROCEDURE"))
+        throw Unimplemented(QStringLiteral("PL/SQL in a WITH clause"), peek().pos + 1);
+    do {
+        CommonTable table;
+        table.pos = peek().pos;
+        table.name = name(32031, QStringLiteral("illegal reference of a query name in WITH clause"));
+        if (accept("(")) {
+            do {
+                table.columns << name(904, QStringLiteral("invalid identifier"));
+            } while (accept(","));
+            expectClose();
+        }
+        expect("AS", 905, QStringLiteral("missing keyword"));
+        expect("(", 906, QStringLiteral("missing left parenthesis"));
+        table.query = query();
+        expectClose();
+        if (at("SEARCH") || at("CYCLE"))
+            throw Unimplemented(QStringLiteral("recursive WITH ") + peek().text + QStringLiteral(" clause"),
+                                peek().pos + 1);
+        tables.push_back(std::move(table));
+    } while (accept(","));
+}
+
+// [START WITH condition] CONNECT BY [NOCYCLE] condition, in either order.
+void Parser::hierarchicalClause(Select& sel)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (at("START") && !sel.startWith) {
+            take();
+            expect("WITH", 905, QStringLiteral("missing keyword"));
+            sel.startWith = condition();
+        } else if (at("CONNECT") && !sel.connectBy) {
+            take();
+            expect("BY", 924, QStringLiteral("missing BY keyword"));
+            sel.noCycle = accept("NOCYCLE");
+            sel.connectBy = condition();
+        }
+    }
+    if (sel.startWith && !sel.connectBy)
+        fail(1788, QStringLiteral("CONNECT BY clause required in this query block"));
+}
+
+// [OFFSET n ROW|ROWS] [FETCH FIRST|NEXT [n [PERCENT]] ROW|ROWS ONLY|WITH TIES]
+void Parser::rowLimitClause(Select& sel)
+{
+    sel.rowLimit = true;
+    if (accept("OFFSET")) {
+        sel.offset = value(933, "SQL command not properly ended");
+        if (!accept("ROW") && !accept("ROWS"))
+            fail(933, QStringLiteral("SQL command not properly ended"));
+    }
+    if (accept("FETCH")) {
+        if (!accept("FIRST") && !accept("NEXT"))
+            fail(933, QStringLiteral("SQL command not properly ended"));
+        if (!at("ROW") && !at("ROWS")) {
+            sel.fetch = value(933, "SQL command not properly ended");
+            sel.fetchPercent = accept("PERCENT");
+        } else {
+            auto one = make(ExprKind::Number, peek().pos);
+            one->text = QStringLiteral("1");
+            finish(*one);
+            sel.fetch = std::move(one);
+        }
+        if (!accept("ROW") && !accept("ROWS"))
+            fail(933, QStringLiteral("SQL command not properly ended"));
+        if (accept("WITH"))
+            expect("TIES", 933, QStringLiteral("SQL command not properly ended"));
+        else
+            expect("ONLY", 933, QStringLiteral("SQL command not properly ended"));
+        sel.withTies = m_t[m_i - 1].is("TIES");
+    }
+}
+
+void Parser::orderBy(std::vector<OrderItem>& items, bool* siblings)
+{
+    take();
+    if (at("SIBLINGS")) {
+        if (!siblings)
+            fail(30929, QStringLiteral("ORDER SIBLINGS BY clause not allowed here"));
+        take();
+        *siblings = true;
+    }
     expect("BY", 924, QStringLiteral("missing BY keyword"));
-    if (at("SIBLINGS"))
-        throw Unimplemented(QStringLiteral("ORDER SIBLINGS BY"), peek().pos + 1);
+    orderItems(items);
+}
+
+void Parser::orderItems(std::vector<OrderItem>& items)
+{
     do {
         OrderItem item;
         item.expr = value(936, "missing expression");
@@ -512,6 +645,7 @@ std::unique_ptr<Select> Parser::queryBlock()
     } while (accept(","));
     if (accept("WHERE"))
         sel->where = condition();
+    hierarchicalClause(*sel);
     checkUnsupportedClauses();
     if (at("GROUP")) {
         take();
@@ -542,8 +676,6 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
             expectClose();
             return inner;
         }
-        if (at("WITH"))
-            throw Unimplemented(QStringLiteral("WITH clause"), peek().pos + 1);
         ref->kind = TableRef::Kind::Subquery;
         ref->sub = query();
         expectClose();
@@ -755,7 +887,7 @@ ExprPtr Parser::comparison()
             take();
             expect("(", 906, QStringLiteral("missing left parenthesis"));
             ExprPtr e;
-            if (at("SELECT") || (at("(") && at("SELECT", 1))) {
+            if (at("SELECT") || at("WITH") || (at("(") && (at("SELECT", 1) || at("WITH", 1)))) {
                 e = make(ExprKind::InSelect, left->pos);
                 e->args.push_back(std::move(left));
                 e->sub = query();
@@ -845,8 +977,15 @@ ExprPtr Parser::unary()
         finish(*e);
         return e;
     }
-    if (at("PRIOR"))
-        throw Unimplemented(QStringLiteral("CONNECT BY"), peek().pos + 1);
+    if (at("PRIOR") || at("CONNECT_BY_ROOT")) {
+        // Hierarchical operators bind as tightly as a sign.
+        const Nesting nesting(*this);
+        auto e = make(ExprKind::Unary, peek().pos);
+        e->text = take().text;
+        e->args.push_back(unary());
+        finish(*e);
+        return e;
+    }
     return primary();
 }
 
@@ -950,10 +1089,8 @@ ExprPtr Parser::primary()
         }
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
-        if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
-            throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
         if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") ||
-            t.is("ROWNUM") ||
+            t.is("ROWNUM") || t.is("LEVEL") || t.is("CONNECT_BY_ISLEAF") || t.is("CONNECT_BY_ISCYCLE") ||
             ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP") ||
               t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE")) &&
              !at(".", 1))) {
@@ -1054,14 +1191,78 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
         } while (accept(","));
         expectClose();
     }
-    if (at("OVER"))
-        throw Unimplemented(QStringLiteral("analytic functions"), peek().pos + 1);
-    if (at("WITHIN"))
-        throw Unimplemented(QStringLiteral("WITHIN GROUP"), peek().pos + 1);
+    if (accept("WITHIN")) {
+        expect("GROUP", 905, QStringLiteral("missing keyword"));
+        expect("(", 906, QStringLiteral("missing left parenthesis"));
+        if (!at("ORDER"))
+            fail(30491, QStringLiteral("missing ORDER BY clause"));
+        orderBy(e->withinGroup);
+        expectClose();
+    }
+    if (accept("OVER"))
+        e->over = windowSpec();
     if (at("KEEP"))
         throw Unimplemented(QStringLiteral("KEEP"), peek().pos + 1);
     finish(*e);
     return e;
+}
+
+std::unique_ptr<WindowSpec> Parser::windowSpec()
+{
+    auto w = std::make_unique<WindowSpec>();
+    if (peek().kind == TokenKind::Ident && !at("("))
+        throw Unimplemented(QStringLiteral("named window"), peek().pos + 1);
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    if (accept("PARTITION")) {
+        expect("BY", 924, QStringLiteral("missing BY keyword"));
+        do {
+            w->partitionBy.push_back(value(907, "missing right parenthesis"));
+        } while (accept(","));
+    }
+    if (at("ORDER")) {
+        orderBy(w->orderBy);
+        if (at("ROWS") || at("RANGE")) {
+            w->frameUnits = take().text;
+            if (accept("BETWEEN")) {
+                w->frameBetween = true;
+                frameBound(w->frameStart);
+                expect("AND", 905, QStringLiteral("missing keyword"));
+                frameBound(w->frameEnd);
+            } else {
+                frameBound(w->frameStart);
+            }
+        } else if (at("GROUPS")) {
+            throw Unimplemented(QStringLiteral("GROUPS window"), peek().pos + 1);
+        }
+    } else if (at("ROWS") || at("RANGE")) {
+        fail(30485, QStringLiteral("missing ORDER BY expression in the window specification"));
+    }
+    expectClose();
+    return w;
+}
+
+void Parser::frameBound(FrameBound& bound)
+{
+    using K = FrameBound::Kind;
+    if (accept("UNBOUNDED")) {
+        if (accept("PRECEDING"))
+            bound.kind = K::UnboundedPreceding;
+        else if (accept("FOLLOWING"))
+            bound.kind = K::UnboundedFollowing;
+        else
+            fail(905, QStringLiteral("missing keyword"));
+    } else if (accept("CURRENT")) {
+        expect("ROW", 905, QStringLiteral("missing keyword"));
+        bound.kind = K::CurrentRow;
+    } else {
+        bound.offset = value(905, "missing keyword");
+        if (accept("PRECEDING"))
+            bound.kind = K::Preceding;
+        else if (accept("FOLLOWING"))
+            bound.kind = K::Following;
+        else
+            fail(905, QStringLiteral("missing keyword"));
+    }
 }
 
 ExprPtr Parser::caseExpr(const Token& start)
@@ -1144,8 +1345,6 @@ std::unique_ptr<Statement> Parser::insertStatement()
         expectClose();
         st->values.push_back(std::move(row));
     } else if (at("SELECT") || at("(") || at("WITH")) {
-        if (at("WITH"))
-            throw Unimplemented(QStringLiteral("WITH clause"), peek().pos + 1);
         st->select = query();
     } else {
         fail(926, QStringLiteral("missing VALUES keyword"));

@@ -33,6 +33,11 @@ QString quoteName(const QString& name)
     return SqliteQuote(name);
 }
 
+QString Source::ref(const QString& column) const
+{
+    return emitAlias + QLatin1Char('.') + quoteName(prefix + column);
+}
+
 QString invalidIdentifier(const QStringList& parts)
 {
     QStringList quoted;

@@ -192,7 +192,15 @@ Out Translator::column(const Expr& e, Scope& scope)
         }
         if (found) {
             Out o;
-            o.sql = found->emitAlias + QLatin1Char('.') + quoteName(name);
+            if (m_inPrior && s == &scope) {
+                if (found->priorAlias.isEmpty())
+                    throw OraError(976,
+                                   QStringLiteral("Specified pseudocolumn or operator not allowed here."),
+                                   e.pos + 1);
+                o.sql = found->priorAlias + QLatin1Char('.') + quoteName(found->priorPrefix + name);
+            } else {
+                o.sql = found->ref(name);
+            }
             o.type = foundColumn->type;
             return o;
         }
@@ -296,10 +304,13 @@ Out Translator::expr(const Expr& e, Scope& scope)
             o.sql = QStringLiteral("ora_uid()");
             o.type = SqlType::number();
         } else if (p == QLatin1String("ROWNUM")) {
-            if (!m_rownumAllowed)
+            if (m_rownum.isEmpty())
                 throw Unimplemented(QStringLiteral("ROWNUM in this position"), e.pos + 1);
-            o.sql = QStringLiteral("row_number() OVER ()");
+            o.sql = m_rownum;
             o.type = SqlType::number();
+        } else if (p == QLatin1String("LEVEL") || p == QLatin1String("CONNECT_BY_ISLEAF") ||
+                   p == QLatin1String("CONNECT_BY_ISCYCLE")) {
+            return hierarchical(e, scope);
         } else if (p == QLatin1String("SESSIONTIMEZONE") || p == QLatin1String("DBTIMEZONE")) {
             o.sql = QStringLiteral("ora_sessiontimezone()");
             o.type = SqlType::varchar2(75);
@@ -309,6 +320,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
         return o;
     }
     case ExprKind::Unary: {
+        if (e.text == QLatin1String("PRIOR") || e.text == QLatin1String("CONNECT_BY_ROOT"))
+            return hierarchical(e, scope);
         o = expr(*e.args[0], scope);
         if (o.type.type == OraType::IntervalDS)
             throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
@@ -478,17 +491,20 @@ Out Translator::expr(const Expr& e, Scope& scope)
     case ExprKind::Subquery: {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> tys;
+        // One row at most, as Oracle requires of a scalar subquery. A plain block counts its
+        // rows itself (one level of SQL less); a block whose rows are only known after its
+        // row limits, grouping or hierarchy is counted from outside.
         const Select& s = *e.sub;
-        const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct &&
-                                s.items.size() == 1 && !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
-                                !s.having;
-        // One row at most, as Oracle requires of a scalar subquery. Translated once: a second
-        // pass per level doubled the work at every level of nested subqueries.
+        const bool plainBlock = s.setOp.isEmpty() && s.with.empty() && s.groupBy.empty() && !s.distinct &&
+                                !s.having && !s.rowLimit && !s.connectBy && s.items.size() == 1 &&
+                                !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
+                                !mentionsRownum(*s.items[0].expr) && !(s.where && mentionsRownum(*s.where));
         m_singleRow = plainBlock;
-        const QString sub = query(*e.sub, &scope, &cols, &tys, false);
+        const QString sub = query(s, &scope, &cols, &tys, !plainBlock);
         if (cols.size() != 1)
             throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
-        o.sql = QStringLiteral("(%1)").arg(sub);
+        o.sql = plainBlock ? QStringLiteral("(%1)").arg(sub)
+                           : QStringLiteral("(SELECT ora_single(\"$1\") FROM (%1))").arg(sub);
         o.type = tys[0];
         return o;
     }
@@ -543,6 +559,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
         return o;
     }
     case ExprKind::Func:
+        if (e.text == QLatin1String("SYS_CONNECT_BY_PATH"))
+            return hierarchical(e, scope);
         return function(e, scope);
     }
     return o;

@@ -9,6 +9,12 @@ Out Translator::function(const Expr& e, Scope& scope)
     const QString& name = e.text;
     if (e.parts.size() > 1)
         throw Unimplemented(QStringLiteral("function ") + name, e.pos + 1);
+    if (e.over)
+        return analytic(e, scope);
+    if (IsAnalyticOnly(name))
+        throw OraError(30484, QStringLiteral("missing window specification for this function"), e.pos + 1);
+    if (!e.withinGroup.empty() && name != QLatin1String("LISTAGG"))
+        throw Unimplemented(QStringLiteral("WITHIN GROUP of ") + name, e.pos + 1);
     const OracleFunction* f = FindOracleFunction(name);
     if (!f)
         throw OraError(904, invalidIdentifier({name}), e.pos + 1);

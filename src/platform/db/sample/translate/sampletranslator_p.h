@@ -8,6 +8,7 @@
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace sample::translator {
@@ -19,8 +20,16 @@ struct Source
     QString alias;  // name that qualifies its columns
     QString schema; // owner, for SCHEMA.TABLE.COLUMN
     QString emitAlias;
+    // Where the columns are read when the rows come from a derived table that carries the
+    // columns of several sources (ROWNUM numbering, hierarchical queries): "<n>.COL".
+    QString prefix;
+    // PRIOR COL in a hierarchical query: the parent row's column.
+    QString priorAlias;
+    QString priorPrefix;
     std::vector<ColumnDef> columns;
     QSet<QString> hidden; // USING columns of the right side of a join
+
+    QString ref(const QString& column) const;
 };
 
 struct Scope
@@ -38,6 +47,30 @@ struct Out
     bool isBind = false;
     int bindIndex = -1;
 };
+
+// A query name of a WITH clause in reach.
+struct NamedQuery
+{
+    QString name;
+    QString sqliteName;
+    std::vector<ColumnDef> columns;
+};
+
+// What a hierarchical query block's own expressions read: LEVEL, the leaf and cycle flags,
+// and the SYS_CONNECT_BY_PATH and CONNECT_BY_ROOT values carried along each path.
+struct HierarchyValues
+{
+    QString level;
+    QString isLeaf;
+    QString isCycle;
+    QHash<const Expr*, Out> carried; // by the SYS_CONNECT_BY_PATH or CONNECT_BY_ROOT node
+};
+
+// Whether an expression marks a column with (+) / names ROWNUM (subqueries aside).
+bool hasOuterMark(const Expr& e);
+bool mentionsRownum(const Expr& e);
+// ROW_NUMBER, RANK, LAG …: functions that exist only as analytic functions.
+bool IsAnalyticOnly(const QString& name);
 
 // Source kind of a value for ora_store: 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
 int sourceKind(const SqlType& t);
@@ -74,6 +107,18 @@ private:
     // Queries
     QString query(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                   std::vector<SqlType>* types, bool positional);
+    QString queryBody(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                      std::vector<SqlType>* types, bool positional);
+    QString withClause(const Select& sel, Scope* parent);
+    // Builds the rows of a hierarchical query block: returns its FROM item, rebinds the
+    // scope's sources to it and keeps in `conjuncts` the conditions that filter it.
+    QString hierarchy(const Select& sel, Scope& scope, const QStringList& fromItems,
+                      std::vector<const Expr*>& conjuncts, HierarchyValues& values, QString& order);
+    bool rownumBound(const Expr& e, Scope& scope, QStringList& bounds);
+    QString rowLimit(const Select& sel, const QString& inner, const QStringList& keys,
+                     const QStringList& names);
+    Out analytic(const Expr& e, Scope& scope);
+    Out hierarchical(const Expr& e, Scope& scope);
     QString block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                   std::vector<SqlType>* types, bool positional);
     QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
@@ -105,10 +150,14 @@ private:
     const SessionContext& m_session;
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
-    bool m_singleRow = false;         // the next query block is a scalar subquery
-    bool m_rownumAllowed = false;     // ROWNUM numbers the rows of a select list
-    bool m_outerAllowed = false;      // translating the ON condition built from (+)
-    QSet<qint64> m_sequencesAdvanced; // NEXTVAL already taken by this statement
+    bool m_singleRow = false;                     // the next query block is a plain scalar subquery
+    QString m_rownum;                             // what ROWNUM reads here; empty where it is not taken
+    bool m_windowAllowed = false;                 // analytic functions may stand here
+    bool m_inPrior = false;                       // translating the operand of PRIOR
+    const HierarchyValues* m_hierarchy = nullptr; // of the hierarchical block being translated
+    std::vector<NamedQuery> m_namedQueries;       // WITH clauses in reach, innermost last
+    bool m_outerAllowed = false;                  // translating the ON condition built from (+)
+    QSet<qint64> m_sequencesAdvanced;             // NEXTVAL already taken by this statement
 };
 
 // One call of a catalogued function, as its translation sees it.

@@ -1,0 +1,276 @@
+// The SQL people type into an SQL window, answered as Oracle answers it: subquery factoring,
+// analytic functions, hierarchical queries, the row limiting clause and ROWNUM. Each row is
+// a statement and the rows it returns (in order) or the error it raises.
+
+#include "sampletestenv.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Queries : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE TEA (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20) NOT NULL, PRICE NUMBER(8,2), "
+             "CAT VARCHAR2(10))");
+        exec("INSERT INTO TEA VALUES (1, 'Gyokuro', 12.5, 'GREEN')");
+        exec("INSERT INTO TEA VALUES (2, 'Sencha', 4, 'GREEN')");
+        exec("INSERT INTO TEA VALUES (3, 'Assam', NULL, 'BLACK')");
+        exec("INSERT INTO TEA VALUES (4, 'Matcha', 12.5, 'GREEN')");
+        exec("INSERT INTO TEA VALUES (5, 'Darjeeling', 6, 'BLACK')");
+        exec("CREATE TABLE CATEGORY (CAT VARCHAR2(10) PRIMARY KEY, LABEL VARCHAR2(30))");
+        exec("INSERT INTO CATEGORY VALUES ('GREEN', '緑茶')");
+        exec("INSERT INTO CATEGORY VALUES ('BLACK', '紅茶')");
+        exec("INSERT INTO CATEGORY VALUES ('OOLONG', NULL)");
+        // Two trees: A (B (D), C (F)) and E.
+        exec("CREATE TABLE NODE (ID NUMBER PRIMARY KEY, PARENT NUMBER, NAME VARCHAR2(10))");
+        exec("INSERT INTO NODE VALUES (1, NULL, 'A')");
+        exec("INSERT INTO NODE VALUES (2, 1, 'B')");
+        exec("INSERT INTO NODE VALUES (3, 1, 'C')");
+        exec("INSERT INTO NODE VALUES (4, 2, 'D')");
+        exec("INSERT INTO NODE VALUES (5, NULL, 'E')");
+        exec("INSERT INTO NODE VALUES (6, 3, 'F')");
+        // Each the other's parent.
+        exec("CREATE TABLE LOOPY (ID NUMBER, PARENT NUMBER)");
+        exec("INSERT INTO LOOPY VALUES (1, 2)");
+        exec("INSERT INTO LOOPY VALUES (2, 1)");
+        exec("COMMIT");
+    }
+};
+
+} // namespace
+
+TEST_F(Queries, SubqueryFactoring)
+{
+    expectCases({
+        {"WITH G AS (SELECT ID, NAME FROM TEA WHERE CAT = 'GREEN') SELECT NAME FROM G ORDER BY ID",
+         {"Gyokuro", "Sencha", "Matcha"}},
+        {"WITH A AS (SELECT ID FROM TEA WHERE PRICE > 5), B AS (SELECT ID FROM A WHERE ID > 1) "
+         "SELECT COUNT(*) FROM B",
+         {"2"}},
+        {"WITH X (A, B) AS (SELECT ID, NAME FROM TEA WHERE ID = 1) SELECT B, A FROM X", {"Gyokuro|1"}},
+        {"WITH TEA AS (SELECT 7 ID FROM DUAL) SELECT ID FROM TEA", {"7"}},
+        {"SELECT COUNT(*) FROM (WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X)", {"1"}},
+        {"SELECT NAME FROM TEA WHERE ID IN (WITH X AS (SELECT 2 A FROM DUAL) SELECT A FROM X)", {"Sencha"}},
+        {"WITH X AS (SELECT CAT, COUNT(*) N FROM TEA GROUP BY CAT) SELECT C.LABEL, X.N FROM X, CATEGORY C "
+         "WHERE X.CAT = C.CAT ORDER BY X.N",
+         {"紅茶|2", "緑茶|3"}},
+        // Recursive, with its column list.
+        {"WITH T (N, F) AS (SELECT 1, 1 FROM DUAL UNION ALL SELECT N + 1, F * (N + 1) FROM T WHERE N < 5) "
+         "SELECT N, F FROM T ORDER BY N",
+         {"1|1", "2|2", "3|6", "4|24", "5|120"}},
+        {"WITH R (ID, NAME, DEPTH) AS (SELECT ID, NAME, 1 FROM NODE WHERE PARENT IS NULL UNION ALL "
+         "SELECT N.ID, N.NAME, R.DEPTH + 1 FROM NODE N JOIN R ON N.PARENT = R.ID) "
+         "SELECT NAME, DEPTH FROM R ORDER BY ID",
+         {"A|1", "B|2", "C|2", "D|3", "E|1", "F|3"}},
+        {"WITH X AS (SELECT 1 A FROM DUAL) SELECT * FROM X, X Y", {"1|1"}},
+        {"WITH T AS (SELECT 1 N FROM DUAL UNION ALL SELECT N + 1 FROM T WHERE N < 3) SELECT N FROM T",
+         {},
+         "ORA-32039: recursive WITH clause must have column alias list"},
+        {"WITH T (N) AS (SELECT 1 FROM DUAL UNION SELECT N + 1 FROM T WHERE N < 3) SELECT N FROM T",
+         {},
+         "ORA-32040: recursive WITH clause must use a UNION ALL operation"},
+        {"WITH X (A, B) AS (SELECT 1 FROM DUAL) SELECT A FROM X",
+         {},
+         "ORA-32038: number of WITH clause column names does not match number of elements in select list"},
+        {"WITH T (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT 'x' FROM T) SELECT N FROM T", {}, "ORA-01790"},
+        {"SELECT * FROM (WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X), X", {}, "ORA-00942"},
+    });
+    exec("CREATE TABLE TEA2 (ID NUMBER, NAME VARCHAR2(20))");
+    EXPECT_EQ(
+        exec("INSERT INTO TEA2 WITH G AS (SELECT ID, NAME FROM TEA WHERE CAT = 'BLACK') SELECT * FROM G"), 2);
+}
+
+TEST_F(Queries, AnalyticFunctions)
+{
+    expectCases({
+        {"SELECT NAME, ROW_NUMBER() OVER (ORDER BY PRICE DESC NULLS LAST, ID) FROM TEA ORDER BY ID",
+         {"Gyokuro|1", "Sencha|4", "Assam|5", "Matcha|2", "Darjeeling|3"}},
+        // Descending puts NULL first unless told otherwise.
+        {"SELECT ID, RANK() OVER (ORDER BY PRICE DESC), DENSE_RANK() OVER (ORDER BY PRICE DESC) FROM TEA "
+         "ORDER BY ID",
+         {"1|2|2", "2|5|4", "3|1|1", "4|2|2", "5|4|3"}},
+        {"SELECT ID, SUM(PRICE) OVER (PARTITION BY CAT), COUNT(*) OVER (PARTITION BY CAT) FROM TEA ORDER BY "
+         "ID",
+         {"1|29|3", "2|29|3", "3|6|2", "4|29|3", "5|6|2"}},
+        {"SELECT ID, SUM(PRICE) OVER (ORDER BY ID) FROM TEA ORDER BY ID",
+         {"1|12.5", "2|16.5", "3|16.5", "4|29", "5|35"}},
+        {"SELECT ID, SUM(ID) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND 1 FOLLOWING) FROM TEA ORDER BY "
+         "ID",
+         {"1|3", "2|6", "3|9", "4|12", "5|9"}},
+        {"SELECT ID, COUNT(*) OVER (ORDER BY PRICE RANGE BETWEEN 2 PRECEDING AND CURRENT ROW) FROM TEA "
+         "ORDER BY ID",
+         {"1|2", "2|1", "3|1", "4|2", "5|2"}},
+        {"SELECT ID, ROUND(AVG(PRICE) OVER (PARTITION BY CAT ORDER BY ID ROWS UNBOUNDED PRECEDING), 4), "
+         "MAX(NAME) OVER (PARTITION BY CAT) FROM TEA ORDER BY ID",
+         {"1|12.5|Sencha", "2|8.25|Sencha", "3|<null>|Darjeeling", "4|9.6667|Sencha", "5|6|Darjeeling"}},
+        {"SELECT ID, LAG(NAME) OVER (ORDER BY ID), LEAD(ID, 2, 0) OVER (ORDER BY ID) FROM TEA ORDER BY ID",
+         {"1|<null>|3", "2|Gyokuro|4", "3|Sencha|5", "4|Assam|0", "5|Matcha|0"}},
+        {"SELECT ID, FIRST_VALUE(NAME) OVER (PARTITION BY CAT ORDER BY ID), LAST_VALUE(NAME) OVER "
+         "(PARTITION BY CAT ORDER BY ID ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) FROM TEA "
+         "ORDER BY ID",
+         {"1|Gyokuro|Matcha", "2|Gyokuro|Matcha", "3|Assam|Darjeeling", "4|Gyokuro|Matcha",
+          "5|Assam|Darjeeling"}},
+        {"SELECT ID, NTILE(2) OVER (ORDER BY ID) FROM TEA ORDER BY ID", {"1|1", "2|1", "3|1", "4|2", "5|2"}},
+        {"SELECT ID, ROUND(RATIO_TO_REPORT(ID) OVER (), 4) FROM TEA WHERE ID <= 2 ORDER BY ID",
+         {"1|0.3333", "2|0.6667"}},
+        // Top n per group.
+        {"SELECT CAT, NAME FROM (SELECT CAT, NAME, ROW_NUMBER() OVER (PARTITION BY CAT ORDER BY PRICE DESC "
+         "NULLS LAST, ID) RN FROM TEA) WHERE RN = 1 ORDER BY CAT",
+         {"BLACK|Darjeeling", "GREEN|Gyokuro"}},
+        // Over the groups of a grouped query, and in its ORDER BY.
+        {"SELECT CAT, COUNT(*), RANK() OVER (ORDER BY COUNT(*) DESC) FROM TEA GROUP BY CAT ORDER BY CAT",
+         {"BLACK|2|2", "GREEN|3|1"}},
+        {"SELECT NAME FROM TEA ORDER BY ROW_NUMBER() OVER (ORDER BY NAME DESC)",
+         {"Sencha", "Matcha", "Gyokuro", "Darjeeling", "Assam"}},
+        // ROWNUM numbers the rows before the analytic function sees them.
+        {"SELECT ID, ROW_NUMBER() OVER (ORDER BY ID DESC) FROM TEA WHERE ROWNUM <= 2 ORDER BY ID",
+         {"1|2", "2|1"}},
+        {"SELECT ID FROM TEA WHERE ROW_NUMBER() OVER (ORDER BY ID) = 1",
+         {},
+         "ORA-30483: window  functions are not allowed here"},
+        {"SELECT CAT FROM TEA GROUP BY ROW_NUMBER() OVER (ORDER BY ID)", {}, "ORA-30483"},
+        {"SELECT ROW_NUMBER() FROM TEA", {}, "ORA-30484: missing window specification for this function"},
+        {"SELECT ROW_NUMBER() OVER () FROM TEA",
+         {},
+         "ORA-30485: missing ORDER BY expression in the window specification"},
+        {"SELECT CAT, SUM(PRICE) OVER () FROM TEA GROUP BY CAT", {}, "ORA-00979: not a GROUP BY expression"},
+        {"SELECT COUNT(DISTINCT CAT) OVER () FROM TEA",
+         {},
+         "ORA-03001: unimplemented feature (sample database: DISTINCT in an analytic function)"},
+    });
+}
+
+TEST_F(Queries, HierarchicalQueries)
+{
+    expectCases({
+        // Depth first, children after their parent.
+        {"SELECT LEVEL, NAME FROM NODE START WITH PARENT IS NULL CONNECT BY PRIOR ID = PARENT",
+         {"1|A", "2|B", "3|D", "2|C", "3|F", "1|E"}},
+        {"SELECT SYS_CONNECT_BY_PATH(NAME, '/') FROM NODE START WITH ID = 1 CONNECT BY PRIOR ID = PARENT "
+         "ORDER BY 1",
+         {"/A", "/A/B", "/A/B/D", "/A/C", "/A/C/F"}},
+        {"SELECT NAME, CONNECT_BY_ROOT NAME, CONNECT_BY_ISLEAF, PRIOR NAME FROM NODE START WITH PARENT IS "
+         "NULL "
+         "CONNECT BY PRIOR ID = PARENT ORDER BY ID",
+         {"A|A|0|<null>", "B|A|0|A", "C|A|0|A", "D|A|1|B", "E|E|1|<null>", "F|A|1|C"}},
+        {"SELECT NAME FROM NODE START WITH PARENT IS NULL CONNECT BY PRIOR ID = PARENT ORDER SIBLINGS BY "
+         "NAME "
+         "DESC",
+         {"E", "A", "C", "F", "B", "D"}},
+        // PRIOR on either side; the condition read from the child's side.
+        {"SELECT NAME FROM NODE START WITH ID = 4 CONNECT BY ID = PRIOR PARENT", {"D", "B", "A"}},
+        // WHERE filters the hierarchy's rows, not the tree.
+        {"SELECT NAME FROM NODE WHERE NAME <> 'B' START WITH ID = 1 CONNECT BY PRIOR ID = PARENT",
+         {"A", "D", "C", "F"}},
+        {"SELECT NAME FROM NODE START WITH ID = 1 CONNECT BY PRIOR ID = PARENT AND LEVEL <= 2",
+         {"A", "B", "C"}},
+        // Without START WITH every row starts a tree.
+        {"SELECT COUNT(*) FROM NODE CONNECT BY PRIOR ID = PARENT", {"12"}},
+        {"SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 4", {"1", "2", "3", "4"}},
+        {"SELECT SUM(LEVEL) FROM DUAL CONNECT BY LEVEL <= 100", {"5050"}},
+        // A join in WHERE joins before the hierarchy is built.
+        {"SELECT N.NAME, T.NAME FROM NODE N, TEA T WHERE T.ID = N.ID START WITH N.ID = 1 "
+         "CONNECT BY PRIOR N.ID = N.PARENT",
+         {"A|Gyokuro", "B|Sencha", "D|Matcha", "C|Assam"}},
+        // The shape of the plan table's query.
+        {"SELECT LEVEL - 1, NAME FROM NODE WHERE NAME <> 'E' START WITH ID = 1 AND 1 = 1 "
+         "CONNECT BY PRIOR ID = PARENT AND 1 = 1 ORDER BY ID",
+         {"0|A", "1|B", "1|C", "2|D", "2|F"}},
+        {"SELECT NAME, LEVEL FROM NODE START WITH ID = 1 CONNECT BY PRIOR ID = PARENT AND ROWNUM <= 3",
+         {},
+         "ORA-03001"},
+        {"SELECT ID FROM LOOPY START WITH ID = 1 CONNECT BY PRIOR ID = PARENT",
+         {},
+         "ORA-01436: CONNECT BY loop in user data"},
+        {"SELECT ID, CONNECT_BY_ISCYCLE, CONNECT_BY_ISLEAF FROM LOOPY START WITH ID = 1 "
+         "CONNECT BY NOCYCLE PRIOR ID = PARENT",
+         {"1|0|0", "2|1|1"}},
+        {"SELECT LEVEL FROM DUAL", {}, "ORA-01788: CONNECT BY clause required in this query block"},
+        {"SELECT ID FROM NODE START WITH ID = 1", {}, "ORA-01788"},
+        {"SELECT PRIOR ID FROM NODE", {}, "ORA-01788"},
+        {"SELECT SYS_CONNECT_BY_PATH(NAME, '/') FROM NODE",
+         {},
+         "ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"},
+        {"SELECT CONNECT_BY_ISCYCLE FROM NODE CONNECT BY PRIOR ID = PARENT",
+         {},
+         "ORA-30930: NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn"},
+        {"SELECT NAME FROM NODE ORDER SIBLINGS BY NAME",
+         {},
+         "ORA-30929: ORDER SIBLINGS BY clause not allowed here"},
+        {"SELECT ID FROM NODE START WITH PRIOR ID = 1 CONNECT BY PRIOR ID = PARENT", {}, "ORA-00976"},
+    });
+}
+
+TEST_F(Queries, RowLimitingClause)
+{
+    expectCases({
+        {"SELECT ID FROM TEA ORDER BY ID FETCH FIRST 2 ROWS ONLY", {"1", "2"}},
+        {"SELECT ID FROM TEA ORDER BY ID OFFSET 3 ROWS", {"4", "5"}},
+        {"SELECT ID FROM TEA ORDER BY ID OFFSET 1 ROW FETCH NEXT 2 ROWS ONLY", {"2", "3"}},
+        {"SELECT ID FROM TEA ORDER BY ID FETCH FIRST ROW ONLY", {"1"}},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY PRICE DESC NULLS LAST FETCH FIRST 1 ROWS WITH TIES) "
+         "ORDER BY ID",
+         {"1", "4"}},
+        {"SELECT ID FROM TEA ORDER BY ID FETCH FIRST 50 PERCENT ROWS ONLY", {"1", "2", "3"}},
+        {"SELECT ID FROM TEA ORDER BY ID FETCH FIRST 0 ROWS ONLY", {}},
+        {"SELECT ID FROM TEA ORDER BY ID OFFSET -1 ROWS FETCH FIRST 1.9 ROWS ONLY", {"1"}},
+        {"SELECT ID FROM TEA WHERE ID < 3 UNION ALL SELECT ID FROM TEA WHERE ID > 3 ORDER BY 1 DESC "
+         "FETCH FIRST 3 ROWS ONLY",
+         {"5", "4", "2"}},
+        {"SELECT NAME FROM TEA WHERE ID IN (SELECT ID FROM TEA ORDER BY ID DESC FETCH FIRST 2 ROWS ONLY) "
+         "ORDER BY ID",
+         {"Matcha", "Darjeeling"}},
+        {"SELECT DISTINCT CAT FROM TEA ORDER BY CAT FETCH FIRST 1 ROW ONLY", {"BLACK"}},
+        {"SELECT CAT, COUNT(*) FROM TEA GROUP BY CAT ORDER BY COUNT(*) DESC FETCH FIRST 1 ROW ONLY",
+         {"GREEN|3"}},
+        {"SELECT (SELECT NAME FROM TEA ORDER BY ID DESC FETCH FIRST 1 ROW ONLY) FROM DUAL", {"Darjeeling"}},
+        {"SELECT ID FROM TEA ORDER BY ID FETCH FIRST 2 ROWS", {}, "ORA-00933"},
+    });
+}
+
+TEST_F(Queries, RownumIsNumberedBeforeSortingAndGrouping)
+{
+    expectCases({
+        // One row per category from a scalar subquery, not ORA-01427.
+        {"SELECT C.CAT, (SELECT T.NAME FROM TEA T WHERE T.CAT = C.CAT AND ROWNUM = 1) FROM CATEGORY C "
+         "ORDER BY C.CAT",
+         {"BLACK|Assam", "GREEN|Gyokuro", "OOLONG|<null>"}},
+        {"SELECT (SELECT NAME FROM TEA WHERE CAT = 'GREEN') FROM DUAL",
+         {},
+         "ORA-01427: single-row subquery returns more than one row"},
+        {"SELECT (SELECT COUNT(*) FROM TEA GROUP BY CAT) FROM DUAL", {}, "ORA-01427"},
+        {"SELECT NAME FROM TEA WHERE ROWNUM > 1", {}},
+        {"SELECT COUNT(*) FROM TEA WHERE ROWNUM >= 1", {"5"}},
+        {"SELECT COUNT(*) FROM TEA WHERE ROWNUM <= 2", {"2"}},
+        {"SELECT MAX(ID) FROM TEA WHERE ROWNUM < 3", {"2"}},
+        {"SELECT ROWNUM, NAME FROM TEA WHERE ROWNUM <= 3 ORDER BY NAME",
+         {"3|Assam", "1|Gyokuro", "2|Sencha"}},
+        {"SELECT ID FROM TEA WHERE ROWNUM BETWEEN 1 AND 2", {"1", "2"}},
+        {"SELECT ID FROM TEA WHERE ROWNUM BETWEEN 2 AND 3", {}},
+        {"SELECT ID FROM TEA WHERE ROWNUM <> 3", {"1", "2"}},
+        {"SELECT DISTINCT CAT FROM TEA WHERE ROWNUM <= 2", {"GREEN"}},
+        {"SELECT ID FROM TEA WHERE ROWNUM <= NULL", {}},
+        {"SELECT * FROM (SELECT NAME FROM TEA ORDER BY NAME) WHERE ROWNUM <= 2", {"Assam", "Darjeeling"}},
+        {"SELECT ROWNUM R, NAME FROM TEA WHERE CAT = 'BLACK' ORDER BY R DESC", {"2|Darjeeling", "1|Assam"}},
+        {"SELECT NAME FROM TEA WHERE ROWNUM + 1 = 2", {}, "ORA-03001"},
+    });
+}
+
+TEST_F(Queries, SetOperatorsOrderByPosition)
+{
+    expectCases({
+        {"SELECT NAME FROM TEA WHERE ID = 2 UNION SELECT LABEL FROM CATEGORY WHERE CAT = 'GREEN' ORDER BY 1",
+         {"Sencha", "緑茶"}},
+        {"SELECT ID, NAME FROM TEA WHERE ID < 3 UNION ALL SELECT ID, NAME FROM TEA WHERE ID = 5 ORDER BY 2 "
+         "DESC",
+         {"2|Sencha", "1|Gyokuro", "5|Darjeeling"}},
+        {"SELECT CAT FROM TEA MINUS SELECT CAT FROM CATEGORY WHERE CAT = 'BLACK' ORDER BY CAT", {"GREEN"}},
+        {"SELECT NAME FROM TEA UNION SELECT LABEL FROM CATEGORY ORDER BY 2",
+         {},
+         "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
+    });
+}
