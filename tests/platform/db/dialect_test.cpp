@@ -376,9 +376,9 @@ TEST_F(Dialect, ErrorsTheProgramReads)
 TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
 {
     run({
-        {"MERGE INTO TEA USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NAME = 'x'",
+        {"SELECT * FROM TEA PIVOT (COUNT(*) FOR CAT IN ('GREEN'))",
          {},
-         "ORA-03001: unimplemented feature (sample database: MERGE)"},
+         "ORA-03001: unimplemented feature (sample database: PIVOT)"},
         {"SELECT NAME FROM TEA WHERE ROWNUM <= 2 OR ID = 4",
          {},
          "ORA-03001: unimplemented feature (sample database: ROWNUM in this condition)"},

@@ -274,3 +274,77 @@ TEST_F(Queries, SetOperatorsOrderByPosition)
          "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
     });
 }
+
+TEST_F(Queries, MergeUpdatesInsertsAndDeletes)
+{
+    exec("CREATE TABLE STOCK (ID NUMBER PRIMARY KEY, QTY NUMBER)");
+    exec("INSERT INTO STOCK VALUES (1, 10)");
+    exec("INSERT INTO STOCK VALUES (2, 20)");
+    exec("INSERT INTO STOCK VALUES (3, 0)");
+    // 1 and 3 updated (3 then deleted), 4 and 5 inserted; 5 stays although it would pass
+    // DELETE WHERE: only updated rows are deleted.
+    EXPECT_EQ(exec("MERGE INTO STOCK T USING (SELECT 1 ID, 5 Q FROM DUAL UNION ALL SELECT 3, -1 FROM DUAL "
+                   "UNION ALL SELECT 4, 7 FROM DUAL UNION ALL SELECT 5, 0 FROM DUAL) S ON (T.ID = S.ID) "
+                   "WHEN MATCHED THEN UPDATE SET T.QTY = T.QTY + S.Q DELETE WHERE T.QTY <= 0 "
+                   "WHEN NOT MATCHED THEN INSERT (ID, QTY) VALUES (S.ID, S.Q)"),
+              4);
+    EXPECT_EQ(rows("SELECT ID, QTY FROM STOCK ORDER BY ID"), (QStringList{"1|15", "2|20", "4|7", "5|0"}));
+    EXPECT_EQ(exec("MERGE INTO STOCK T USING TEA S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = 0 "
+                   "WHERE S.CAT = 'BLACK'"),
+              1);
+    EXPECT_EQ(rows("SELECT QTY FROM STOCK WHERE ID = 5"), QStringList{"0"});
+    EXPECT_EQ(exec("MERGE INTO STOCK T USING TEA S ON (T.ID = S.ID) WHEN NOT MATCHED THEN INSERT VALUES "
+                   "(S.ID, 100) WHERE S.PRICE > 5"),
+              0);
+    EXPECT_EQ(exec("MERGE INTO STOCK USING TEA ON (STOCK.ID = TEA.ID) WHEN NOT MATCHED THEN INSERT VALUES "
+                   "(TEA.ID, -TEA.ID)"),
+              1);
+    EXPECT_EQ(rows("SELECT QTY FROM STOCK WHERE ID = 3"), QStringList{"-3"});
+    expectCases({
+        {"MERGE INTO STOCK T USING (SELECT 1 ID FROM DUAL UNION ALL SELECT 1 FROM DUAL) S ON (T.ID = S.ID) "
+         "WHEN MATCHED THEN UPDATE SET T.QTY = 1",
+         {},
+         "ORA-30926: unable to get a stable set of rows in the source tables"},
+        {"MERGE INTO STOCK T USING TEA S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.ID = 1",
+         {},
+         "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"T\".\"ID\""},
+        {"MERGE INTO STOCK T USING TEA S ON (T.ID = S.ID) WHEN NOT MATCHED THEN INSERT VALUES (S.ID)",
+         {},
+         "ORA-00947: not enough values"},
+        {"MERGE INTO STOCK T USING TEA S ON (T.ID = S.ID)", {}, "ORA-00905: missing keyword"},
+        {"MERGE INTO STOCK T USING TEA S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET T.QTY = S.NOPE",
+         {},
+         "ORA-00904: \"S\".\"NOPE\": invalid identifier"},
+    });
+    // A failed MERGE changes nothing.
+    EXPECT_EQ(rows("SELECT COUNT(*), SUM(QTY) FROM STOCK"), QStringList{"5|39"});
+}
+
+TEST_F(Queries, MultitableInsert)
+{
+    exec("CREATE TABLE T1 (ID NUMBER)");
+    exec("CREATE TABLE T2 (ID NUMBER, NAME VARCHAR2(20))");
+    exec("CREATE TABLE T3 (ID NUMBER)");
+    EXPECT_EQ(exec("INSERT ALL INTO T1 (ID) VALUES (ID) INTO T2 VALUES (ID, NAME) "
+                   "SELECT ID, NAME FROM TEA WHERE ID <= 2"),
+              4);
+    EXPECT_EQ(rows("SELECT ID, NAME FROM T2 ORDER BY ID"), (QStringList{"1|Gyokuro", "2|Sencha"}));
+    exec("ROLLBACK");
+    EXPECT_EQ(exec("INSERT FIRST WHEN PRICE > 10 THEN INTO T1 (ID) VALUES (ID) "
+                   "WHEN PRICE > 5 THEN INTO T2 (ID, NAME) VALUES (ID, NAME) "
+                   "ELSE INTO T3 (ID) VALUES (ID) SELECT ID, NAME, PRICE FROM TEA"),
+              5);
+    EXPECT_EQ(rows("SELECT ID FROM T1 ORDER BY ID"), (QStringList{"1", "4"}));
+    EXPECT_EQ(rows("SELECT ID FROM T2"), QStringList{"5"});
+    EXPECT_EQ(rows("SELECT ID FROM T3 ORDER BY ID"), (QStringList{"2", "3"}));
+    exec("ROLLBACK");
+    EXPECT_EQ(exec("INSERT ALL WHEN PRICE > 5 THEN INTO T1 (ID) VALUES (ID) WHEN PRICE > 10 THEN INTO T1 "
+                   "(ID) VALUES (ID + 100) SELECT ID, PRICE FROM TEA"),
+              5);
+    EXPECT_EQ(rows("SELECT ID FROM T1 ORDER BY ID"), (QStringList{"1", "4", "5", "101", "104"}));
+    expectCases({
+        {"INSERT FIRST INTO T1 VALUES (1) SELECT * FROM DUAL", {}, "ORA-00905"},
+        {"INSERT ALL INTO T1 VALUES (1, 2) SELECT * FROM DUAL", {}, "ORA-00913: too many values"},
+        {"INSERT ALL INTO T1 VALUES (1)", {}, "ORA-00928: missing SELECT keyword"},
+    });
+}

@@ -1572,6 +1572,20 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             v = std::ceil(v * doubleOf(argv[1]) / 100.0 - 1e-9);
         sqlite3_result_int64(ctx, v <= 0 ? 0 : static_cast<qint64>(std::floor(v)));
     });
+    // MERGE: each target row matched by one source row at most.
+    add(db, s, "ora_merge_stable", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_int64(argv[0]) > 1)
+            throw OraError(30926, QStringLiteral("unable to get a stable set of rows in the source tables"));
+        sqlite3_result_int(ctx, 1);
+    });
+    // MERGE: the highest rowid of its target before its INSERT (kept with one argument, read
+    // with none).
+    add(db, s, "ora_merge_mark", -1, false, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        SessionContext* session = sessionOf(ctx);
+        if (argc > 0)
+            session->mergeMark = sqlite3_value_int64(argv[0]);
+        sqlite3_result_int64(ctx, session->mergeMark);
+    });
     // A CONNECT BY step that reaches a row already on its path.
     add(db, s, "ora_connect_by_loop", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (sqlite3_value_int64(argv[0]) > 0)

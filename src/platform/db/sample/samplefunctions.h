@@ -50,6 +50,7 @@ struct SessionContext
     std::vector<KeyCheck> keyChecks; // of the running statement
     SampleDatabase* database = nullptr;
     QHash<qint64, qint64> currentValues; // CURRVAL by sequence
+    qint64 mergeMark = 0;                // the highest rowid of a MERGE target before its INSERT
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);

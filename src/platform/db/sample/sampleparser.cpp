@@ -89,6 +89,11 @@ void measure(Statement& st, int limit)
         below = std::max(below, heightOf(row));
     for (const SetClause& set : st.sets)
         below = std::max(below, heightOf(set.value.get()));
+    below = std::max({below, st.source ? st.source->height : 0, heightOf(st.mergeOn.get()),
+                      heightOf(st.updateWhere.get()), heightOf(st.deleteWhere.get()),
+                      heightOf(st.insertWhere.get()), heightOf(st.insertWhens)});
+    for (const InsertInto& into : st.intos)
+        below = std::max(below, heightOf(into.values));
     setHeight(st.height, 0, below, limit);
 }
 
@@ -257,6 +262,11 @@ private:
 
     void checkUnsupportedClauses();
     std::unique_ptr<Statement> insertStatement();
+    void multitableInsert(Statement& st);
+    void insertColumnList(QStringList& columns, std::vector<int>& positions);
+    void valuesRow(std::vector<ExprPtr>& row);
+    void setClauses(std::vector<SetClause>& sets);
+    std::unique_ptr<Statement> mergeStatement();
     std::unique_ptr<Statement> updateStatement();
     std::unique_ptr<Statement> deleteStatement();
 
@@ -336,7 +346,7 @@ std::unique_ptr<Statement> Parser::statement()
             st->settings.emplace_back(name, value.text);
         } while (!atEnd() && (peek().kind == TokenKind::Ident));
     } else if (first.is("MERGE")) {
-        throw Unimplemented(QStringLiteral("MERGE"), first.pos + 1);
+        st = mergeStatement();
     } else if (first.is("ALTER") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT") ||
                first.is("RENAME") || first.is("TRUNCATE") || first.is("ANALYZE") || first.is("AUDIT") ||
                first.is("NOAUDIT") || first.is("LOCK") || first.is("SAVEPOINT") || first.is("EXPLAIN") ||
@@ -1308,7 +1318,7 @@ std::unique_ptr<TableRef> Parser::dmlTarget(bool allowAlias)
         throw Unimplemented(QStringLiteral("partition extension clause"), peek().pos + 1);
     if (allowAlias && (peek().kind == TokenKind::QuotedIdent ||
                        (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("RETURNING") &&
-                        !at("RETURN") && !at("LOG"))))
+                        !at("RETURN") && !at("LOG") && !at("USING"))))
         ref->alias = take().text;
     return ref;
 }
@@ -1319,30 +1329,16 @@ std::unique_ptr<Statement> Parser::insertStatement()
     st->type = StatementType::Insert;
     st->kind = qzdb::StatementKind::Insert;
     take();
-    if (at("ALL") || at("FIRST"))
-        throw Unimplemented(QStringLiteral("multitable INSERT"), peek().pos + 1);
+    if (at("ALL") || at("FIRST")) {
+        multitableInsert(*st);
+        return st;
+    }
     expect("INTO", 925, QStringLiteral("missing INTO keyword"));
     st->target = dmlTarget(true);
-    if (at("(") && !(at("SELECT", 1) || at("WITH", 1))) {
-        take();
-        do {
-            st->insertColumnPositions.push_back(peek().pos);
-            QString col = name(904, QStringLiteral("invalid identifier"));
-            while (accept(".")) // t.col
-                col = name(904, QStringLiteral("invalid identifier"));
-            st->insertColumns << col;
-        } while (accept(","));
-        expectClose();
-    }
+    insertColumnList(st->insertColumns, st->insertColumnPositions);
     if (accept("VALUES")) {
-        expect("(", 906, QStringLiteral("missing left parenthesis"));
         std::vector<ExprPtr> row;
-        do {
-            if (at("DEFAULT"))
-                throw Unimplemented(QStringLiteral("DEFAULT in VALUES"), peek().pos + 1);
-            row.push_back(value());
-        } while (accept(","));
-        expectClose();
+        valuesRow(row);
         st->values.push_back(std::move(row));
     } else if (at("SELECT") || at("(") || at("WITH")) {
         st->select = query();
@@ -1353,14 +1349,74 @@ std::unique_ptr<Statement> Parser::insertStatement()
     return st;
 }
 
-std::unique_ptr<Statement> Parser::updateStatement()
+void Parser::insertColumnList(QStringList& columns, std::vector<int>& positions)
 {
-    auto st = std::make_unique<Statement>();
-    st->type = StatementType::Update;
-    st->kind = qzdb::StatementKind::Update;
+    if (!at("(") || at("SELECT", 1) || at("WITH", 1))
+        return;
     take();
-    st->target = dmlTarget(true);
-    expect("SET", 971, QStringLiteral("missing SET keyword"));
+    do {
+        positions.push_back(peek().pos);
+        QString col = name(904, QStringLiteral("invalid identifier"));
+        while (accept(".")) // t.col
+            col = name(904, QStringLiteral("invalid identifier"));
+        columns << col;
+    } while (accept(","));
+    expectClose();
+}
+
+void Parser::valuesRow(std::vector<ExprPtr>& row)
+{
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    do {
+        if (at("DEFAULT"))
+            throw Unimplemented(QStringLiteral("DEFAULT in VALUES"), peek().pos + 1);
+        row.push_back(value());
+    } while (accept(","));
+    expectClose();
+}
+
+// INSERT ALL | FIRST [WHEN c THEN] INTO t [(cols)] [VALUES (...)] ... [ELSE INTO ...] subquery
+void Parser::multitableInsert(Statement& st)
+{
+    st.insertFirst = take().is("FIRST");
+    bool conditional = false;
+    auto intoClauses = [&](int when, bool isElse) {
+        if (!at("INTO"))
+            fail(925, QStringLiteral("missing INTO keyword"));
+        while (accept("INTO")) {
+            InsertInto into;
+            into.when = when;
+            into.isElse = isElse;
+            into.target = dmlTarget(true);
+            insertColumnList(into.columns, into.columnPositions);
+            if (accept("VALUES"))
+                valuesRow(into.values);
+            st.intos.push_back(std::move(into));
+        }
+    };
+    if (at("WHEN")) {
+        conditional = true;
+        while (accept("WHEN")) {
+            st.insertWhens.push_back(condition());
+            expect("THEN", 905, QStringLiteral("missing keyword"));
+            intoClauses(static_cast<int>(st.insertWhens.size()) - 1, false);
+        }
+        if (accept("ELSE"))
+            intoClauses(-1, true);
+    } else {
+        if (st.insertFirst)
+            fail(905, QStringLiteral("missing keyword"));
+        intoClauses(-1, false);
+    }
+    (void)conditional;
+    if (!(at("SELECT") || at("(") || at("WITH")))
+        fail(928, QStringLiteral("missing SELECT keyword"));
+    st.select = query();
+    checkUnsupportedClauses();
+}
+
+void Parser::setClauses(std::vector<SetClause>& sets)
+{
     do {
         SetClause set;
         if (accept("(")) {
@@ -1387,8 +1443,75 @@ std::unique_ptr<Statement> Parser::updateStatement()
                 throw Unimplemented(QStringLiteral("SET column = DEFAULT"), peek().pos + 1);
             set.value = value(933, "SQL command not properly ended");
         }
-        st->sets.push_back(std::move(set));
+        sets.push_back(std::move(set));
     } while (accept(","));
+}
+
+// MERGE INTO t USING s ON (c) WHEN MATCHED THEN UPDATE SET ... [WHERE c] [DELETE WHERE c]
+// WHEN NOT MATCHED THEN INSERT [(cols)] VALUES (...) [WHERE c], the two in either order.
+std::unique_ptr<Statement> Parser::mergeStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Merge;
+    st->kind = qzdb::StatementKind::Merge;
+    take();
+    expect("INTO", 925, QStringLiteral("missing INTO keyword"));
+    st->target = dmlTarget(true);
+    expect("USING", 969, QStringLiteral("missing ON keyword"));
+    st->source = tablePrimary();
+    expect("ON", 969, QStringLiteral("missing ON keyword"));
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    st->mergeOn = condition();
+    expectClose();
+    if (!at("WHEN"))
+        fail(905, QStringLiteral("missing keyword"));
+    while (accept("WHEN")) {
+        if (accept("NOT")) {
+            expect("MATCHED", 905, QStringLiteral("missing keyword"));
+            if (st->whenNotMatched)
+                fail(905, QStringLiteral("missing keyword"));
+            st->whenNotMatched = true;
+            expect("THEN", 905, QStringLiteral("missing keyword"));
+            expect("INSERT", 905, QStringLiteral("missing keyword"));
+            insertColumnList(st->insertColumns, st->insertColumnPositions);
+            expect("VALUES", 926, QStringLiteral("missing VALUES keyword"));
+            std::vector<ExprPtr> row;
+            valuesRow(row);
+            st->values.push_back(std::move(row));
+            if (accept("WHERE"))
+                st->insertWhere = condition();
+        } else {
+            expect("MATCHED", 905, QStringLiteral("missing keyword"));
+            if (st->whenMatched)
+                fail(905, QStringLiteral("missing keyword"));
+            st->whenMatched = true;
+            expect("THEN", 905, QStringLiteral("missing keyword"));
+            if (at("DELETE"))
+                throw Unimplemented(QStringLiteral("MERGE WHEN MATCHED THEN DELETE"), peek().pos + 1);
+            expect("UPDATE", 905, QStringLiteral("missing keyword"));
+            expect("SET", 971, QStringLiteral("missing SET keyword"));
+            setClauses(st->sets);
+            if (accept("WHERE"))
+                st->updateWhere = condition();
+            if (accept("DELETE")) {
+                expect("WHERE", 928, QStringLiteral("missing WHERE keyword"));
+                st->deleteWhere = condition();
+            }
+        }
+    }
+    checkUnsupportedClauses();
+    return st;
+}
+
+std::unique_ptr<Statement> Parser::updateStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Update;
+    st->kind = qzdb::StatementKind::Update;
+    take();
+    st->target = dmlTarget(true);
+    expect("SET", 971, QStringLiteral("missing SET keyword"));
+    setClauses(st->sets);
     if (accept("WHERE")) {
         if (at("CURRENT") && at("OF", 1))
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);

@@ -570,23 +570,35 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         return;
     case StatementType::Insert:
     case StatementType::Update:
-    case StatementType::Delete: {
-        sqlite3_stmt* stmt = prepared(translation.sql);
-        bindValues(stmt, translation, binds, row);
+    case StatementType::Delete:
+    case StatementType::Merge: {
+        // Bind errors come before the statement starts.
+        bindValues(prepared(translation.sql), translation, binds, row);
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
         m_context.keyChecks.clear();
-        const int rc = sqlite3_step(stmt);
-        std::optional<EDatabaseError> failure;
-        if (rc != SQLITE_DONE) {
-            failure = mapError(sqlite3_extended_errcode(m_db), translation);
-        } else {
-            result.rowsAffected = sqlite3_changes64(m_db);
+        // One SQLite statement, or several in order (MERGE, multitable INSERT).
+        auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
+            sqlite3_stmt* stmt = prepared(sql);
+            bindValues(stmt, translation, binds, row);
+            int rc = sqlite3_step(stmt);
+            while (rc == SQLITE_ROW)
+                rc = sqlite3_step(stmt);
+            std::optional<EDatabaseError> failure;
+            if (rc != SQLITE_DONE)
+                failure = mapError(sqlite3_extended_errcode(m_db), translation);
+            else if (counted)
+                result.rowsAffected += sqlite3_changes64(m_db);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            return failure;
+        };
+        std::optional<EDatabaseError> failure = runStep(translation.sql, true);
+        for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
+            failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
+        if (!failure)
             failure = checkKeys();
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.

@@ -205,7 +205,18 @@ struct SetClause
     std::vector<int> positions;
 };
 
-enum class StatementType { Select, Insert, Update, Delete, Commit, Rollback, AlterSession, Other };
+enum class StatementType { Select, Insert, Update, Delete, Merge, Commit, Rollback, AlterSession, Other };
+
+// One INTO of a multitable INSERT.
+struct InsertInto
+{
+    std::unique_ptr<TableRef> target;
+    QStringList columns;
+    std::vector<int> columnPositions;
+    std::vector<ExprPtr> values; // empty: the subquery's columns in order
+    int when = -1;               // index of its WHEN condition; -1 unconditional or ELSE
+    bool isElse = false;
+};
 
 struct Statement
 {
@@ -218,6 +229,16 @@ struct Statement
     std::vector<std::vector<ExprPtr>> values; // INSERT ... VALUES
     std::vector<SetClause> sets;              // UPDATE
     ExprPtr where;
+    // MERGE INTO target USING source ON (mergeOn) WHEN MATCHED ... WHEN NOT MATCHED ...
+    std::unique_ptr<TableRef> source;
+    ExprPtr mergeOn;
+    bool whenMatched = false;
+    bool whenNotMatched = false;
+    ExprPtr updateWhere, deleteWhere, insertWhere;
+    // INSERT ALL | FIRST
+    std::vector<InsertInto> intos;
+    std::vector<ExprPtr> insertWhens;
+    bool insertFirst = false;
     std::vector<std::pair<QString, QString>> settings; // ALTER SESSION SET name = value
     QString text;                                      // interpreted DDL: the statement as written
     int height = 1;

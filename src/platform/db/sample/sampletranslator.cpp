@@ -77,6 +77,8 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
         return update(*st);
     case StatementType::Delete:
         return remove(*st);
+    case StatementType::Merge:
+        return merge(*st);
     default:
         m_out->statement = st;
         return m_out;

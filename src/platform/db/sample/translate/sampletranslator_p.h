@@ -143,6 +143,18 @@ private:
     std::shared_ptr<Translation> insert(const Statement& st);
     std::shared_ptr<Translation> update(const Statement& st);
     std::shared_ptr<Translation> remove(const Statement& st);
+    std::shared_ptr<Translation> merge(const Statement& st);
+    std::shared_ptr<Translation> insertAll(const Statement& st);
+    // INSERT INTO table (named columns, then the defaults of the others): the column list
+    // and the default values, as ora_store calls.
+    struct InsertShape
+    {
+        std::vector<int> targetColumns;
+        QStringList names;
+        QStringList defaults;
+    };
+    InsertShape insertShape(const TableDef& table, const QStringList& columns,
+                            const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
 
