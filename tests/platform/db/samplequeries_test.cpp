@@ -348,3 +348,58 @@ TEST_F(Queries, MultitableInsert)
         {"INSERT ALL INTO T1 VALUES (1)", {}, "ORA-00928: missing SELECT keyword"},
     });
 }
+
+TEST_F(Queries, Listagg)
+{
+    expectCases({
+        {"SELECT CAT, LISTAGG(NAME, ', ') WITHIN GROUP (ORDER BY NAME) FROM TEA GROUP BY CAT ORDER BY CAT",
+         {"BLACK|Assam, Darjeeling", "GREEN|Gyokuro, Matcha, Sencha"}},
+        // NULL keys last ascending, first descending; NULL values left out.
+        {"SELECT LISTAGG(ID, '/') WITHIN GROUP (ORDER BY PRICE DESC, ID) FROM TEA", {"3/1/4/5/2"}},
+        {"SELECT LISTAGG(ID, '/') WITHIN GROUP (ORDER BY PRICE, ID DESC) FROM TEA", {"2/5/4/1/3"}},
+        {"SELECT LISTAGG(PRICE) WITHIN GROUP (ORDER BY ID) FROM TEA", {"12.5412.56"}},
+        {"SELECT LISTAGG(NAME, ',') WITHIN GROUP (ORDER BY NULL) FROM TEA WHERE 1 = 0", {"<null>"}},
+        {"SELECT LISTAGG(NAME, ',') FROM TEA", {}, "ORA-02000: missing WITHIN keyword"},
+        {"SELECT CAT, LISTAGG(NAME) WITHIN GROUP (ORDER BY ID) FROM TEA", {}, "ORA-00937"},
+        {"SELECT LISTAGG(RPAD('x', 3000, 'x'), ',') WITHIN GROUP (ORDER BY ID) FROM TEA",
+         {},
+         "ORA-01489: result of string concatenation is too large"},
+    });
+}
+
+TEST_F(Queries, RegularExpressions)
+{
+    expectCases({
+        {"SELECT NAME FROM TEA WHERE REGEXP_LIKE(NAME, '^[A-G]') ORDER BY ID",
+         {"Gyokuro", "Assam", "Darjeeling"}},
+        {"SELECT NAME FROM TEA WHERE REGEXP_LIKE(NAME, '^s', 'i')", {"Sencha"}},
+        {"SELECT NAME FROM TEA WHERE NOT REGEXP_LIKE(NAME, 'a') ORDER BY ID", {"Gyokuro"}},
+        {"SELECT REGEXP_SUBSTR('tea-2024-05', '[0-9]+'), REGEXP_SUBSTR('tea-2024-05', '[0-9]+', 1, 2), "
+         "REGEXP_SUBSTR('tea-2024-05', '([a-z]+)-([0-9]+)', 1, 1, NULL, 2) FROM DUAL",
+         {"2024|05|2024"}},
+        {"SELECT REGEXP_SUBSTR('abc', 'x') FROM DUAL", {"<null>"}},
+        {"SELECT REGEXP_INSTR('tea-2024-05', '[0-9]+'), REGEXP_INSTR('tea-2024-05', '[0-9]+', 1, 2, 1), "
+         "REGEXP_INSTR('abc', 'x') FROM DUAL",
+         {"5|12|0"}},
+        {"SELECT REGEXP_REPLACE('a1b22c333', '[0-9]+', '#'), REGEXP_REPLACE('a1b22c333', '[0-9]+', '#', 1, "
+         "2), "
+         "REGEXP_REPLACE('John Smith', '(\\w+) (\\w+)', '\\2, \\1'), REGEXP_REPLACE('abc', 'abc') FROM DUAL",
+         {"a#b#c#|a1b#c333|Smith, John|<null>"}},
+        {"SELECT REGEXP_COUNT('banana', 'an'), REGEXP_COUNT('banana', 'A', 1, 'i'), REGEXP_COUNT('banana', "
+         "'a', 3) "
+         "FROM DUAL",
+         {"2|3|2"}},
+        {"SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('a' || CHR(10) || 'b', 'a.b')", {"0"}},
+        {"SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('a' || CHR(10) || 'b', 'a.b', 'n')", {"1"}},
+        {"SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('x' || CHR(10) || 'b', '^b', 'm')", {"1"}},
+        {"SELECT REGEXP_SUBSTR(NULL, 'a'), REGEXP_COUNT('abc', NULL) FROM DUAL", {"<null>|<null>"}},
+        {"SELECT REGEXP_SUBSTR('abc', '(a') FROM DUAL",
+         {},
+         "ORA-12725: unmatched parentheses in regular expression"},
+        {"SELECT REGEXP_SUBSTR('abc', '[a') FROM DUAL",
+         {},
+         "ORA-12726: unmatched bracket in regular expression"},
+        {"SELECT REGEXP_SUBSTR('abc', 'a', 0) FROM DUAL", {}, "ORA-01428: argument '0' is out of range"},
+        {"SELECT REGEXP_COUNT('abc', 'a', 1, 'q') FROM DUAL", {}, "ORA-01760: illegal argument for function"},
+    });
+}

@@ -5,6 +5,7 @@
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/sample/sampleerrors.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace sample {
 
@@ -956,6 +959,184 @@ void singleFinal(sqlite3_context* ctx)
     sqlite3_value_free(state->value);
 }
 
+// Oracle's regular expressions (POSIX with Perl's extensions) in PCRE, with the match
+// parameters: i and c case, n "." matches a newline, m "^" and "$" at each line, x blanks
+// ignored. Compiled patterns are kept per thread.
+QRegularExpression oracleRegex(const QString& pattern, const QString& parameters)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+    bool caseless = false;
+    for (const QChar c : parameters) {
+        switch (c.unicode()) {
+        case 'i':
+            caseless = true;
+            break;
+        case 'c':
+            caseless = false;
+            break;
+        case 'n':
+            options |= QRegularExpression::DotMatchesEverythingOption;
+            break;
+        case 'm':
+            options |= QRegularExpression::MultilineOption;
+            break;
+        case 'x':
+            options |= QRegularExpression::ExtendedPatternSyntaxOption;
+            break;
+        default:
+            throw OraError(1760, QStringLiteral("illegal argument for function"));
+        }
+    }
+    if (caseless)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    thread_local QHash<QString, QRegularExpression> compiled;
+    const QString key = QString::number(options) + QLatin1Char(':') + pattern;
+    auto it = compiled.constFind(key);
+    if (it != compiled.constEnd())
+        return it.value();
+    QRegularExpression re(pattern, options);
+    if (!re.isValid()) {
+        const QString why = re.errorString();
+        if (why.contains(QLatin1String("parenthes")))
+            throw OraError(12725, QStringLiteral("unmatched parentheses in regular expression"));
+        if (why.contains(QLatin1String("]")) || why.contains(QLatin1String("class")))
+            throw OraError(12726, QStringLiteral("unmatched bracket in regular expression"));
+        if (why.contains(QLatin1String("reference")))
+            throw OraError(12727, QStringLiteral("invalid back reference in regular expression"));
+        throw OraError(12728, QStringLiteral("invalid range in regular expression"));
+    }
+    if (compiled.size() > 200)
+        compiled.clear();
+    compiled.insert(key, re);
+    return re;
+}
+
+// A position or occurrence argument: a whole number of at least `least` (ORA-01428).
+qint64 regexCount(sqlite3_value* v, qint64 least)
+{
+    const qint64 n = static_cast<qint64>(std::floor(doubleOf(v)));
+    if (n < least)
+        throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(textOf(v)));
+    return n;
+}
+
+// The occurrence-th match at or after the 1-based position, or an invalid match.
+QRegularExpressionMatch nthMatch(const QRegularExpression& re, const QString& text, qint64 position,
+                                 qint64 occurrence)
+{
+    if (position > text.size())
+        return {};
+    QRegularExpressionMatchIterator it = re.globalMatch(text, position - 1);
+    QRegularExpressionMatch match;
+    for (qint64 k = 0; k < occurrence; ++k) {
+        if (!it.hasNext())
+            return {};
+        match = it.next();
+    }
+    return match;
+}
+
+// Oracle's replacement text: \1 .. \9 stand for the groups.
+QString replacementFor(const QRegularExpressionMatch& m, const QString& replacement)
+{
+    QString out;
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < replacement.size()) {
+            const QChar next = replacement.at(i + 1);
+            if (next.isDigit()) {
+                out += m.captured(next.digitValue());
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                out += next;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys): ora_listagg(value, separator,
+// key count, then per key its value, descending, NULLs first). The rows are gathered and
+// sorted at the end.
+struct ListaggRow
+{
+    QString value;
+    std::vector<sqlite3_value*> keys;
+};
+
+struct ListaggState
+{
+    QString separator;
+    std::vector<bool> descending, nullsFirst;
+    std::vector<ListaggRow> rows;
+    ~ListaggState()
+    {
+        for (ListaggRow& row : rows)
+            for (sqlite3_value* key : row.keys)
+                sqlite3_value_free(key);
+    }
+};
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, sizeof(ListaggState*)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new ListaggState;
+        (*slot)->separator = textOf(argv[1]);
+        const int keys = sqlite3_value_int(argv[2]);
+        for (int k = 0; k < keys; ++k) {
+            (*slot)->descending.push_back(sqlite3_value_int(argv[4 + 3 * k]) != 0);
+            (*slot)->nullsFirst.push_back(sqlite3_value_int(argv[5 + 3 * k]) != 0);
+        }
+    }
+    if (isNull(argv[0]))
+        return;
+    ListaggRow row;
+    row.value = textOf(argv[0]);
+    for (int i = 3; i < argc; i += 3)
+        row.keys.push_back(sqlite3_value_dup(argv[i]));
+    (*slot)->rows.push_back(std::move(row));
+}
+
+void listaggFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<ListaggState> state(*slot);
+    *slot = nullptr;
+    std::stable_sort(state->rows.begin(), state->rows.end(), [&](const ListaggRow& a, const ListaggRow& b) {
+        for (size_t k = 0; k < a.keys.size(); ++k) {
+            const bool na = sqlite3_value_type(a.keys[k]) == SQLITE_NULL;
+            const bool nb = sqlite3_value_type(b.keys[k]) == SQLITE_NULL;
+            if (na != nb)
+                return na == state->nullsFirst[k];
+            const int c = compareValues(a.keys[k], b.keys[k]);
+            if (c != 0)
+                return state->descending[k] ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    if (state->rows.empty())
+        return sqlite3_result_null(ctx);
+    QStringList values;
+    for (const ListaggRow& row : state->rows)
+        values << row.value;
+    const QString text = values.join(state->separator);
+    if (text.toUtf8().size() > 4000) {
+        sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too large", -1);
+        return;
+    }
+    resultText(ctx, text);
+}
+
 } // namespace
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
@@ -1591,6 +1772,96 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         if (sqlite3_value_int64(argv[0]) > 0)
             throw OraError(1436, QStringLiteral("CONNECT BY loop in user data"));
         sqlite3_result_int(ctx, 1);
+    });
+    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                               listaggStep, listaggFinal, nullptr);
+    // REGEXP_LIKE(text, pattern[, parameters])
+    add(db, s, "ora_regexp_like", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 2 ? textOf(argv[2]) : QString());
+        sqlite3_result_int(ctx, re.match(textOf(argv[0])).hasMatch() ? 1 : 0);
+    });
+    // REGEXP_SUBSTR(text, pattern[, position[, occurrence[, parameters[, group]]]])
+    add(db, s, "ora_regexp_substr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]) && i != 4)
+                return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 4 ? textOf(argv[4]) : QString());
+        const qint64 position = argc > 2 ? regexCount(argv[2], 1) : 1;
+        const qint64 occurrence = argc > 3 ? regexCount(argv[3], 1) : 1;
+        const qint64 group = argc > 5 ? regexCount(argv[5], 0) : 0;
+        const QRegularExpressionMatch m = nthMatch(re, textOf(argv[0]), position, occurrence);
+        if (!m.hasMatch() || group > re.captureCount())
+            return sqlite3_result_null(ctx);
+        resultText(ctx, m.captured(static_cast<int>(group)));
+    });
+    // REGEXP_INSTR(text, pattern[, position[, occurrence[, after[, parameters[, group]]]]])
+    add(db, s, "ora_regexp_instr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]) && i != 5)
+                return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 5 ? textOf(argv[5]) : QString());
+        const qint64 position = argc > 2 ? regexCount(argv[2], 1) : 1;
+        const qint64 occurrence = argc > 3 ? regexCount(argv[3], 1) : 1;
+        const qint64 after = argc > 4 ? regexCount(argv[4], 0) : 0;
+        const qint64 group = argc > 6 ? regexCount(argv[6], 0) : 0;
+        const QRegularExpressionMatch m = nthMatch(re, textOf(argv[0]), position, occurrence);
+        if (!m.hasMatch() || group > re.captureCount() || m.capturedStart(static_cast<int>(group)) < 0)
+            return sqlite3_result_int64(ctx, 0);
+        const int g = static_cast<int>(group);
+        sqlite3_result_int64(ctx, (after > 0 ? m.capturedEnd(g) : m.capturedStart(g)) + 1);
+    });
+    // REGEXP_REPLACE(text, pattern[, replacement[, position[, occurrence[, parameters]]]]);
+    // occurrence 0 replaces every match.
+    add(db, s, "ora_regexp_replace", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        if (isNull(argv[1]))
+            return resultText(ctx, text);
+        for (int i = 3; i < std::min(argc, 5); ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 5 ? textOf(argv[5]) : QString());
+        const QString replacement = argc > 2 ? textOf(argv[2]) : QString();
+        const qint64 position = argc > 3 ? regexCount(argv[3], 1) : 1;
+        const qint64 occurrence = argc > 4 ? regexCount(argv[4], 0) : 0;
+        if (position > text.size())
+            return resultText(ctx, text);
+        QString out = text.left(position - 1);
+        qsizetype done = position - 1;
+        qint64 k = 0;
+        QRegularExpressionMatchIterator it = re.globalMatch(text, position - 1);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            ++k;
+            if (occurrence != 0 && k != occurrence)
+                continue;
+            out += text.mid(done, m.capturedStart() - done) + replacementFor(m, replacement);
+            done = m.capturedEnd();
+            if (occurrence != 0)
+                break;
+        }
+        out += text.mid(done);
+        resultText(ctx, out);
+    });
+    // REGEXP_COUNT(text, pattern[, position[, parameters]])
+    add(db, s, "ora_regexp_count", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
+            return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 3 ? textOf(argv[3]) : QString());
+        const QString text = textOf(argv[0]);
+        const qint64 position = argc > 2 ? regexCount(argv[2], 1) : 1;
+        qint64 count = 0;
+        if (position <= text.size()) {
+            QRegularExpressionMatchIterator it = re.globalMatch(text, position - 1);
+            while (it.hasNext()) {
+                it.next();
+                ++count;
+            }
+        }
+        sqlite3_result_int64(ctx, count);
     });
     // Assignment to a column: conversion to the column's type and Oracle's checks.
     // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type

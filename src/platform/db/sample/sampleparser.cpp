@@ -113,6 +113,8 @@ bool isCondition(const Expr& e)
         return true;
     case ExprKind::Paren:
         return isCondition(*e.args[0]);
+    case ExprKind::Func:
+        return e.text == QLatin1String("REGEXP_LIKE");
     default:
         return false;
     }

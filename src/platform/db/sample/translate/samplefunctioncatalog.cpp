@@ -57,6 +57,30 @@ Out aggregate(FunctionCall& call)
     return o;
 }
 
+// LISTAGG(value[, separator]) WITHIN GROUP (ORDER BY ...), at most 4000 bytes (ORA-01489).
+Out listagg(FunctionCall& call)
+{
+    const Expr& e = call.expr;
+    if (e.withinGroup.empty())
+        throw OraError(2000, QStringLiteral("missing WITHIN keyword"), e.pos + 1);
+    if (e.distinct)
+        throw Unimplemented(QStringLiteral("LISTAGG DISTINCT"), e.pos + 1);
+    if (call.translator.hasAggregate(call.argExpr(0)))
+        throw OraError(935, QStringLiteral("group function is nested too deeply"), e.pos + 1);
+    QStringList args{call.translator.toText(call.arg(0)).sql,
+                     call.count() > 1 ? call.translator.toText(call.arg(1)).sql : QStringLiteral("NULL"),
+                     QString::number(e.withinGroup.size())};
+    for (const OrderItem& item : e.withinGroup) {
+        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
+        args << call.translator.expr(*item.expr, call.scope).sql << QString::number(item.desc ? 1 : 0)
+             << QString::number(nullsFirst ? 1 : 0);
+    }
+    Out o;
+    o.sql = QStringLiteral("ora_listagg(%1)").arg(args.join(QStringLiteral(", ")));
+    o.type = SqlType::varchar2(4000);
+    return o;
+}
+
 Out nvl(FunctionCall& call)
 {
     Out a = call.arg(0), b = call.arg(1);
@@ -494,9 +518,11 @@ std::vector<OracleFunction> catalogue()
     // Aggregates.
     for (const char* name : {"COUNT", "SUM", "AVG", "MIN", "MAX"})
         f.push_back(special(name, 1, 1, {A::AsIs}, aggregate, FunctionKind::Aggregate));
-    for (const char* name : {"MEDIAN", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP",
-                             "VARIANCE", "LISTAGG", "WM_CONCAT"})
+    for (const char* name :
+         {"MEDIAN", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP", "VARIANCE", "WM_CONCAT"})
         f.push_back(unimplemented(name, FunctionKind::UnimplementedAggregate));
+
+    f.push_back(special("LISTAGG", 1, 2, {A::AsIs}, listagg, FunctionKind::Aggregate));
 
     // NULL handling and choices.
     f.push_back(special("NVL", 2, 2, {A::AsIs}, nvl));
@@ -556,15 +582,22 @@ std::vector<OracleFunction> catalogue()
     f.push_back(
         plain("MONTHS_BETWEEN", 2, 2, {A::Date}, ResultKind::Number, QStringLiteral("ora_months_between")));
 
+    // Regular expressions.
+    f.push_back(plain("REGEXP_LIKE", 2, 3, {A::Text}, ResultKind::Number, QStringLiteral("ora_regexp_like")));
+    f.push_back(plain("REGEXP_SUBSTR", 2, 6, {A::Text, A::Text, A::Number, A::Number, A::Text, A::Number},
+                      ResultKind::Varchar2, QStringLiteral("ora_regexp_substr"), 4000));
+    f.push_back(plain("REGEXP_INSTR", 2, 7,
+                      {A::Text, A::Text, A::Number, A::Number, A::Number, A::Text, A::Number},
+                      ResultKind::Number, QStringLiteral("ora_regexp_instr")));
+    f.push_back(plain("REGEXP_REPLACE", 2, 6, {A::Text, A::Text, A::Text, A::Number, A::Number, A::Text},
+                      ResultKind::Varchar2, QStringLiteral("ora_regexp_replace"), 4000));
+    f.push_back(plain("REGEXP_COUNT", 2, 4, {A::Text, A::Text, A::Number, A::Text}, ResultKind::Number,
+                      QStringLiteral("ora_regexp_count")));
+
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"REGEXP_LIKE",
-                             "REGEXP_SUBSTR",
-                             "REGEXP_REPLACE",
-                             "REGEXP_INSTR",
-                             "REGEXP_COUNT",
-                             "NEXT_DAY",
+    for (const char* name : {"NEXT_DAY",
                              "NUMTODSINTERVAL",
                              "NUMTOYMINTERVAL",
                              "TO_TIMESTAMP_TZ",
