@@ -403,3 +403,31 @@ TEST_F(Queries, RegularExpressions)
         {"SELECT REGEXP_COUNT('abc', 'a', 1, 'q') FROM DUAL", {}, "ORA-01760: illegal argument for function"},
     });
 }
+
+TEST_F(Queries, RollupCubeAndGroupingSets)
+{
+    expectCases({
+        {"SELECT CAT, SUM(PRICE), GROUPING(CAT) FROM TEA GROUP BY ROLLUP(CAT) ORDER BY CAT",
+         {"BLACK|6|0", "GREEN|29|0", "<null>|35|1"}},
+        {"SELECT COUNT(*) FROM (SELECT CAT, NAME, COUNT(*) FROM TEA GROUP BY ROLLUP(CAT, NAME))", {"8"}},
+        {"SELECT COUNT(*) FROM (SELECT CAT, PRICE, COUNT(*) FROM TEA GROUP BY CUBE(CAT, PRICE))", {"11"}},
+        {"SELECT COUNT(*) FROM (SELECT CAT, PRICE, COUNT(*) FROM TEA GROUP BY GROUPING SETS ((CAT), (PRICE), "
+         "()))",
+         {"7"}},
+        {"SELECT CAT, GROUPING_ID(CAT), COUNT(*) FROM TEA GROUP BY CUBE(CAT) ORDER BY GROUPING_ID(CAT), CAT",
+         {"BLACK|0|2", "GREEN|0|3", "<null>|1|5"}},
+        {"SELECT CAT, PRICE, COUNT(*) FROM TEA GROUP BY CAT, ROLLUP(PRICE) ORDER BY CAT, PRICE, "
+         "GROUPING(PRICE)",
+         {"BLACK|6|1", "BLACK|<null>|1", "BLACK|<null>|2", "GREEN|4|1", "GREEN|12.5|2", "GREEN|<null>|3"}},
+        {"SELECT CAT, COUNT(*) FROM TEA GROUP BY ROLLUP(CAT) HAVING GROUPING(CAT) = 1", {"<null>|5"}},
+        {"SELECT DECODE(GROUPING(CAT), 1, 'ALL', CAT) C, MAX(NAME) FROM TEA GROUP BY ROLLUP(CAT) ORDER BY 1",
+         {"ALL|Sencha", "BLACK|Darjeeling", "GREEN|Sencha"}},
+        {"SELECT CAT, COUNT(*) FROM TEA GROUP BY ROLLUP(CAT) ORDER BY 2 DESC FETCH FIRST 1 ROW ONLY",
+         {"<null>|5"}},
+        {"SELECT NAME, COUNT(*) FROM TEA GROUP BY ROLLUP(CAT)", {}, "ORA-00979: not a GROUP BY expression"},
+        {"SELECT GROUPING(CAT) FROM TEA",
+         {},
+         "ORA-30481: GROUPING function only supported with GROUP BY CUBE or ROLLUP"},
+        {"SELECT CAT, GROUPING(NAME) FROM TEA GROUP BY ROLLUP(CAT)", {}, "ORA-00979"},
+    });
+}

@@ -210,6 +210,7 @@ private:
     std::unique_ptr<Select> queryBlock();
     void withClause(std::vector<CommonTable>& tables);
     void hierarchicalClause(Select& sel);
+    void groupByClause(Select& sel);
     void rowLimitClause(Select& sel);
     void orderBy(std::vector<OrderItem>& items, bool* siblings = nullptr);
     void orderItems(std::vector<OrderItem>& items);
@@ -510,6 +511,100 @@ void Parser::withClause(std::vector<CommonTable>& tables)
     } while (accept(","));
 }
 
+// GROUP BY items, ROLLUP (...), CUBE (...) and GROUPING SETS (...): each item offers one or
+// more sets of expressions; the query's grouping sets are every combination of one set per
+// item.
+void Parser::groupByClause(Select& sel)
+{
+    auto add = [&](ExprPtr e) {
+        sel.groupBy.push_back(std::move(e));
+        return static_cast<int>(sel.groupBy.size()) - 1;
+    };
+    // "(a, b)" or "a"; "()" when `emptyAllowed`.
+    auto unit = [&](bool emptyAllowed) {
+        std::vector<int> members;
+        if (at("(") && !at("SELECT", 1) && !at("WITH", 1)) {
+            take();
+            if (accept(")")) {
+                if (!emptyAllowed)
+                    missingExpression();
+                return members;
+            }
+            do {
+                members.push_back(add(value(907, "missing right parenthesis")));
+            } while (accept(","));
+            expectClose();
+            return members;
+        }
+        members.push_back(add(value(907, "missing right parenthesis")));
+        return members;
+    };
+    bool sets = false;
+    std::vector<std::vector<std::vector<int>>> items;
+    do {
+        std::vector<std::vector<int>> choices;
+        if ((at("ROLLUP") || at("CUBE")) && at("(", 1)) {
+            sets = true;
+            const bool cube = take().is("CUBE");
+            take();
+            std::vector<std::vector<int>> units;
+            do {
+                units.push_back(unit(false));
+            } while (accept(","));
+            expectClose();
+            if (units.size() > 12)
+                throw Unimplemented(QStringLiteral("more than 12 ROLLUP or CUBE expressions"),
+                                    peek().pos + 1);
+            if (cube) {
+                for (size_t mask = (size_t(1) << units.size()); mask-- > 0;) {
+                    std::vector<int> set;
+                    for (size_t u = 0; u < units.size(); ++u)
+                        if (mask & (size_t(1) << (units.size() - 1 - u)))
+                            set.insert(set.end(), units[u].begin(), units[u].end());
+                    choices.push_back(set);
+                }
+            } else {
+                for (size_t n = units.size() + 1; n-- > 0;) {
+                    std::vector<int> set;
+                    for (size_t u = 0; u < n; ++u)
+                        set.insert(set.end(), units[u].begin(), units[u].end());
+                    choices.push_back(set);
+                }
+            }
+        } else if (at("GROUPING") && at("SETS", 1)) {
+            sets = true;
+            take();
+            take();
+            expect("(", 906, QStringLiteral("missing left parenthesis"));
+            do {
+                if (at("ROLLUP") || at("CUBE") || (at("GROUPING") && at("SETS", 1)))
+                    throw Unimplemented(QStringLiteral("nested grouping sets"), peek().pos + 1);
+                choices.push_back(unit(true));
+            } while (accept(","));
+            expectClose();
+        } else {
+            choices.push_back({add(value(933, "SQL command not properly ended"))});
+        }
+        items.push_back(std::move(choices));
+    } while (accept(","));
+    if (!sets)
+        return;
+    std::vector<std::vector<int>> combined{{}};
+    for (const auto& choices : items) {
+        std::vector<std::vector<int>> next;
+        for (const auto& left : combined)
+            for (const auto& right : choices) {
+                std::vector<int> set = left;
+                set.insert(set.end(), right.begin(), right.end());
+                next.push_back(std::move(set));
+            }
+        if (next.size() > 4096)
+            throw Unimplemented(QStringLiteral("more than 4096 grouping sets"), peek().pos + 1);
+        combined = std::move(next);
+    }
+    sel.groupingSets = std::move(combined);
+}
+
 // [START WITH condition] CONNECT BY [NOCYCLE] condition, in either order.
 void Parser::hierarchicalClause(Select& sel)
 {
@@ -662,11 +757,7 @@ std::unique_ptr<Select> Parser::queryBlock()
     if (at("GROUP")) {
         take();
         expect("BY", 924, QStringLiteral("missing BY keyword"));
-        if (at("ROLLUP") || at("CUBE") || at("GROUPING"))
-            throw Unimplemented(peek().text, peek().pos + 1);
-        do {
-            sel->groupBy.push_back(value(933, "SQL command not properly ended"));
-        } while (accept(","));
+        groupByClause(*sel);
     }
     if (accept("HAVING"))
         sel->having = condition();

@@ -163,6 +163,9 @@ struct Select
     std::vector<std::unique_ptr<TableRef>> from;
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
+    // ROLLUP, CUBE, GROUPING SETS: the grouping sets as indexes into groupBy (empty: the
+    // plain GROUP BY list is the one set).
+    std::vector<std::vector<int>> groupingSets;
     ExprPtr having;
     std::vector<OrderItem> orderBy;
     bool orderSiblings = false; // ORDER SIBLINGS BY of a hierarchical query

@@ -81,6 +81,11 @@ Out listagg(FunctionCall& call)
     return o;
 }
 
+Out grouping(FunctionCall& call)
+{
+    return call.translator.grouping(call.expr, call.scope);
+}
+
 Out nvl(FunctionCall& call)
 {
     Out a = call.arg(0), b = call.arg(1);
@@ -523,6 +528,8 @@ std::vector<OracleFunction> catalogue()
         f.push_back(unimplemented(name, FunctionKind::UnimplementedAggregate));
 
     f.push_back(special("LISTAGG", 1, 2, {A::AsIs}, listagg, FunctionKind::Aggregate));
+    f.push_back(special("GROUPING", 1, 1, {A::AsIs}, grouping, FunctionKind::Aggregate));
+    f.push_back(special("GROUPING_ID", 1, Any, {A::AsIs}, grouping, FunctionKind::Aggregate));
 
     // NULL handling and choices.
     f.push_back(special("NVL", 2, 2, {A::AsIs}, nvl));
@@ -637,7 +644,6 @@ std::vector<OracleFunction> catalogue()
                              "UTL_RAW",
                              "DBMS_LOB",
                              "LNNVL",
-                             "GROUPING",
                              "COLLECT",
                              "CARDINALITY"})
         f.push_back(unimplemented(name));

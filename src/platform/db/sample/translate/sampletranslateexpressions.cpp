@@ -210,6 +210,46 @@ Out Translator::column(const Expr& e, Scope& scope)
 
 Out Translator::expr(const Expr& e, Scope& scope)
 {
+    Out o = exprNode(e, scope);
+    // A grouping expression rolled up in this grouping set reads NULL (not inside a group
+    // function, which reads the rows).
+    if (!m_grouping.rolledUp.isEmpty() && m_aggregateDepth == 0 && !o.isLiteral && !o.isBind &&
+        m_grouping.rolledUp.contains(o.sql)) {
+        o.sql = QStringLiteral("NULL");
+        o.type.nullable = true;
+    }
+    return o;
+}
+
+Out Translator::grouping(const Expr& e, Scope& scope)
+{
+    if (!m_grouping.on)
+        throw OraError(30481, QStringLiteral("GROUPING function only supported with GROUP BY CUBE or ROLLUP"),
+                       e.pos + 1);
+    if (e.args.empty() || (e.text == QLatin1String("GROUPING") && e.args.size() != 1))
+        throw OraError(909, QStringLiteral("invalid number of arguments"), e.pos + 1);
+    const QSet<QString> rolledUp = m_grouping.rolledUp;
+    m_grouping.rolledUp.clear();
+    qint64 bits = 0;
+    for (const auto& a : e.args) {
+        const Out v = exprNode(*a, scope);
+        const bool rolled = rolledUp.contains(v.sql);
+        if (!rolled && !m_grouping.present.contains(v.sql)) {
+            m_grouping.rolledUp = rolledUp;
+            throw OraError(979, QStringLiteral("not a GROUP BY expression"), a->pos + 1);
+        }
+        bits = bits * 2 + (rolled ? 1 : 0);
+    }
+    m_grouping.rolledUp = rolledUp;
+    Out o;
+    o.sql = QString::number(bits);
+    o.type = SqlType::number();
+    o.type.nullable = false;
+    return o;
+}
+
+Out Translator::exprNode(const Expr& e, Scope& scope)
+{
     Out o;
     switch (e.kind) {
     case ExprKind::Null:

@@ -481,6 +481,54 @@ QString Translator::rowLimit(const Select& sel, const QString& inner, const QStr
         .arg(out.join(QStringLiteral(", ")), window, inner, keep);
 }
 
+// ROLLUP, CUBE, GROUPING SETS: the block once per grouping set, each giving its ORDER BY
+// keys as hidden columns, the branches joined by UNION ALL and ordered (and limited) outside.
+QString Translator::groupingSets(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                                 std::vector<SqlType>* types, bool positional)
+{
+    QStringList branches;
+    std::vector<qzdb::ColumnInfo> cols;
+    std::vector<SqlType> tys;
+    for (int k = 0; k < static_cast<int>(sel.groupingSets.size()); ++k) {
+        std::vector<qzdb::ColumnInfo> branchCols;
+        std::vector<SqlType> branchTypes;
+        m_groupingSet = k;
+        m_hiddenOrderKeys = true;
+        branches << block(sel, parent, &branchCols, &branchTypes, true);
+        if (k == 0) {
+            cols = branchCols;
+            tys = branchTypes;
+        }
+    }
+    QStringList keys;
+    if (!sel.orderSiblings) {
+        for (int k = 0; k < static_cast<int>(sel.orderBy.size()); ++k) {
+            const OrderItem& item = sel.orderBy[k];
+            const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
+            keys << QStringLiteral("\"$O%1\"%2 NULLS %3")
+                        .arg(k + 1)
+                        .arg(item.desc ? QStringLiteral(" DESC") : QString(),
+                             nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
+        }
+    }
+    QStringList names;
+    for (size_t i = 0; i < cols.size(); ++i)
+        names << outputName(positional, static_cast<int>(i), cols[i].name);
+    if (columns)
+        *columns = cols;
+    if (types)
+        *types = tys;
+    const QString all = branches.join(QStringLiteral(" UNION ALL "));
+    if (sel.rowLimit)
+        return rowLimit(sel, all, keys, names);
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        out << QStringLiteral("\"$%1\" AS %2").arg(i + 1).arg(quoteName(names[i]));
+    return QStringLiteral("SELECT %1 FROM (%2)%3")
+        .arg(out.join(QStringLiteral(", ")), all,
+             keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", ")));
+}
+
 QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                               std::vector<SqlType>* types, bool positional)
 {
@@ -566,23 +614,27 @@ namespace {
 class BlockState
 {
 public:
-    BlockState(QString& rownum, bool& window, const HierarchyValues*& hierarchy)
+    BlockState(QString& rownum, bool& window, const HierarchyValues*& hierarchy, GroupingState& grouping)
         : m_rownum(rownum)
         , m_window(window)
         , m_hierarchy(hierarchy)
+        , m_grouping(grouping)
         , m_savedRownum(rownum)
         , m_savedWindow(window)
         , m_savedHierarchy(hierarchy)
+        , m_savedGrouping(grouping)
     {
         rownum.clear();
         window = false;
         hierarchy = nullptr;
+        grouping = GroupingState();
     }
     ~BlockState()
     {
         m_rownum = m_savedRownum;
         m_window = m_savedWindow;
         m_hierarchy = m_savedHierarchy;
+        m_grouping = m_savedGrouping;
     }
     BlockState(const BlockState&) = delete;
     BlockState& operator=(const BlockState&) = delete;
@@ -591,9 +643,11 @@ private:
     QString& m_rownum;
     bool& m_window;
     const HierarchyValues*& m_hierarchy;
+    GroupingState& m_grouping;
     QString m_savedRownum;
     bool m_savedWindow;
     const HierarchyValues* m_savedHierarchy;
+    GroupingState m_savedGrouping;
 };
 
 } // namespace
@@ -630,7 +684,13 @@ bool Translator::rownumBound(const Expr& e, Scope& scope, QStringList& bounds)
 QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                           std::vector<SqlType>* types, bool positional)
 {
-    const BlockState state(m_rownum, m_windowAllowed, m_hierarchy);
+    const int groupingSet = m_groupingSet;
+    const bool hiddenOrderKeys = m_hiddenOrderKeys;
+    m_groupingSet = -1;
+    m_hiddenOrderKeys = false;
+    if (!sel.groupingSets.empty() && groupingSet < 0)
+        return groupingSets(sel, parent, columns, types, positional);
+    const BlockState state(m_rownum, m_windowAllowed, m_hierarchy, m_grouping);
     const bool singleRow = m_singleRow;
     m_singleRow = false;
     Scope scope;
@@ -807,7 +867,9 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
 
     QSet<QString> groups;
     QStringList groupSql;
-    for (const auto& g : sel.groupBy) {
+    QSet<QString> rolledUp;
+    for (int i = 0; i < static_cast<int>(sel.groupBy.size()); ++i) {
+        const ExprPtr& g = sel.groupBy[i];
         if (hasAggregate(*g))
             throw OraError(934, QStringLiteral("group function is not allowed here"), g->pos + 1);
         const Out o = expr(*g, scope);
@@ -818,8 +880,22 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                                : QStringLiteral("inconsistent datatypes: expected - got LOB"),
                            g->pos + 1);
         groups.insert(o.sql);
-        groupSql << o.sql;
+        if (groupingSet >= 0 &&
+            std::find(sel.groupingSets[groupingSet].begin(), sel.groupingSets[groupingSet].end(), i) ==
+                sel.groupingSets[groupingSet].end()) {
+            rolledUp.insert(o.sql);
+        } else if (!groupSql.contains(o.sql)) {
+            groupSql << o.sql;
+        }
     }
+    // From here on, the expressions this grouping set rolls up read NULL.
+    for (const QString& present : std::as_const(groupSql))
+        rolledUp.remove(present);
+    m_grouping.on = !sel.groupBy.empty();
+    m_grouping.present = QSet<QString>(groupSql.begin(), groupSql.end());
+    m_grouping.rolledUp = rolledUp;
+    if (!rolledUp.isEmpty())
+        groups.insert(QStringLiteral("NULL"));
 
     QStringList itemSql;
     std::vector<qzdb::ColumnInfo> cols;
@@ -990,7 +1066,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         *columns = cols;
     if (types)
         *types = tys;
-    if (sel.rowLimit) {
+    if (sel.rowLimit || hiddenOrderKeys) {
         // The keys travel as hidden columns of the block; the row limit numbers by them.
         QStringList items;
         QStringList names;
@@ -1003,6 +1079,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             items << keys[k] + QStringLiteral(" AS \"$O%1\"").arg(k + 1);
             hiddenKeys << QStringLiteral("\"$O%1\"").arg(k + 1) + directions[k];
         }
+        if (hiddenOrderKeys)
+            return assemble(items, false);
         return rowLimit(sel, assemble(items, false), hiddenKeys, names);
     }
     QStringList items;

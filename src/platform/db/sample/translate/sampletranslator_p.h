@@ -66,6 +66,15 @@ struct HierarchyValues
     QHash<const Expr*, Out> carried; // by the SYS_CONNECT_BY_PATH or CONNECT_BY_ROOT node
 };
 
+// The grouping set a query block is translated for: its grouping expressions (as SQL)
+// present in the set and those rolled up (NULL in its rows).
+struct GroupingState
+{
+    bool on = false; // GROUPING() may stand here
+    QSet<QString> present;
+    QSet<QString> rolledUp;
+};
+
 // Whether an expression marks a column with (+) / names ROWNUM (subqueries aside).
 bool hasOuterMark(const Expr& e);
 bool mentionsRownum(const Expr& e);
@@ -96,6 +105,8 @@ public:
 
     // Expressions, for the function catalogue as well.
     Out expr(const Expr& e, Scope& scope);
+    // GROUPING(expr) and GROUPING_ID(expr, ...).
+    Out grouping(const Expr& e, Scope& scope);
     void coerce(Out& a, Out& b);
     Out convertTo(Out v, const SqlType& target);
     Out toText(Out v);
@@ -110,6 +121,8 @@ private:
     QString queryBody(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                       std::vector<SqlType>* types, bool positional);
     QString withClause(const Select& sel, Scope* parent);
+    QString groupingSets(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                         std::vector<SqlType>* types, bool positional);
     // Builds the rows of a hierarchical query block: returns its FROM item, rebinds the
     // scope's sources to it and keeps in `conjuncts` the conditions that filter it.
     QString hierarchy(const Select& sel, Scope& scope, const QStringList& fromItems,
@@ -133,6 +146,7 @@ private:
     void checkIdentifier(const QString& name, int pos) const;
 
     // Expressions
+    Out exprNode(const Expr& e, Scope& scope);
     Out column(const Expr& e, Scope& scope);
     Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
@@ -168,6 +182,10 @@ private:
     bool m_inPrior = false;                       // translating the operand of PRIOR
     const HierarchyValues* m_hierarchy = nullptr; // of the hierarchical block being translated
     std::vector<NamedQuery> m_namedQueries;       // WITH clauses in reach, innermost last
+    int m_groupingSet = -1;                       // the grouping set the next query block is for
+    bool m_hiddenOrderKeys = false;               // the next query block gives its ORDER BY keys as "$O<n>"
+    GroupingState m_grouping;                     // of the query block being translated
+    int m_aggregateDepth = 0;                     // inside the arguments of a group function
     bool m_outerAllowed = false;                  // translating the ON condition built from (+)
     QSet<qint64> m_sequencesAdvanced;             // NEXTVAL already taken by this statement
 };
