@@ -431,3 +431,54 @@ TEST_F(Queries, RollupCubeAndGroupingSets)
         {"SELECT CAT, GROUPING(NAME) FROM TEA GROUP BY ROLLUP(CAT)", {}, "ORA-00979"},
     });
 }
+
+TEST_F(Queries, IntervalsAndTimestampArithmetic)
+{
+    expectCases({
+        {"SELECT INTERVAL '0 00:10:00' DAY TO SECOND FROM DUAL", {"+00 00:10:00.000000"}},
+        {"SELECT INTERVAL '1-2' YEAR TO MONTH, INTERVAL '3' MONTH, INTERVAL '2' YEAR FROM DUAL",
+         {"+01-02|+00-03|+02-00"}},
+        {"SELECT INTERVAL '90' MINUTE, INTERVAL '1 2:03' DAY TO MINUTE, INTERVAL '30.5' SECOND FROM DUAL",
+         {"+00 01:30:00.000000|+01 02:03:00.000000|+00 00:00:30.500000"}},
+        {"SELECT INTERVAL '123' DAY(3) FROM DUAL", {"+123 00:00:00.000000"}},
+        {"SELECT TIMESTAMP '2024-01-31 10:00:00' + INTERVAL '1' HOUR FROM DUAL", {"2024-01-31 11:00:00"}},
+        {"SELECT TIMESTAMP '2024-03-01 00:00:00' - INTERVAL '1' SECOND FROM DUAL", {"2024-02-29 23:59:59"}},
+        {"SELECT INTERVAL '2' DAY + DATE '2024-12-31' FROM DUAL", {"2025-01-02 00:00:00"}},
+        {"SELECT DATE '2024-01-15' + INTERVAL '1-1' YEAR TO MONTH FROM DUAL", {"2025-02-15 00:00:00"}},
+        {"SELECT SYSTIMESTAMP - INTERVAL '10' MINUTE FROM DUAL", {"2026-12-14 10:20:15"}},
+        {"SELECT TIMESTAMP '2024-01-01 12:00:00' - TIMESTAMP '2024-01-01 10:30:00' FROM DUAL",
+         {"+000000000 01:30:00.000000"}},
+        {"SELECT COUNT(*) FROM DUAL WHERE TIMESTAMP '2024-01-01 12:00:00' - TIMESTAMP '2024-01-01 10:30:00' "
+         "> "
+         "INTERVAL '1' HOUR",
+         {"1"}},
+        {"SELECT COUNT(*) FROM DUAL WHERE INTERVAL '-1' DAY < INTERVAL '1' SECOND", {"1"}},
+        {"SELECT INTERVAL '1' HOUR * 3, INTERVAL '1' DAY / 4, INTERVAL '1' HOUR + INTERVAL '30' MINUTE, "
+         "-INTERVAL '1' MONTH FROM DUAL",
+         {"+000000000 03:00:00.000000|+000000000 06:00:00.000000|+000000000 01:30:00.000000|-000000000-01"}},
+        {"SELECT EXTRACT(HOUR FROM INTERVAL '1 2:03' DAY TO MINUTE), EXTRACT(YEAR FROM INTERVAL '3-4' YEAR "
+         "TO "
+         "MONTH), EXTRACT(SECOND FROM INTERVAL '30.5' SECOND) FROM DUAL",
+         {"2|3|30.5"}},
+        {"SELECT EXTRACT(MINUTE FROM TIMESTAMP '2024-01-01 10:45:30'), EXTRACT(YEAR FROM DATE '2024-05-01') "
+         "FROM DUAL",
+         {"45|2024"}},
+        {"SELECT NUMTODSINTERVAL(90, 'MINUTE'), NUMTOYMINTERVAL(1.5, 'YEAR') FROM DUAL",
+         {"+000000000 01:30:00.000000|+000000001-06"}},
+        {"SELECT DATE '2024-01-31' + INTERVAL '1' MONTH FROM DUAL",
+         {},
+         "ORA-01839: date not valid for month specified"},
+        {"SELECT INTERVAL '1 25:00' DAY TO MINUTE FROM DUAL", {}, "ORA-01850: hour must be between 0 and 23"},
+        {"SELECT INTERVAL 'x' DAY FROM DUAL", {}, "ORA-01867: the interval is invalid"},
+        {"SELECT INTERVAL '100' DAY FROM DUAL",
+         {},
+         "ORA-01873: the leading precision of the interval is too small"},
+        {"SELECT INTERVAL '1' HOUR + 1 FROM DUAL",
+         {},
+         "ORA-30081: invalid data type for datetime/interval arithmetic"},
+        {"SELECT INTERVAL '1' HOUR + INTERVAL '1' MONTH FROM DUAL", {}, "ORA-30081"},
+        {"SELECT EXTRACT(YEAR FROM INTERVAL '1' HOUR) FROM DUAL",
+         {},
+         "ORA-30076: invalid extract field for extract source"},
+    });
+}

@@ -46,6 +46,132 @@ QDateTime FromCanonical(const QString& text)
     return QDateTime(date, time, Qt::UTC);
 }
 
+// --- intervals ------------------------------------------------------------------------------
+
+namespace {
+
+bool isYearMonth(const QString& text)
+{
+    return !text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char(' '));
+}
+
+// DAY TO SECOND text as microseconds.
+qint64 dsMicros(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^([+-])?(\d+) (\d+):(\d+):(\d+)(?:\.(\d+))?$)"));
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        throw OraError(1867, QStringLiteral("the interval is invalid"));
+    const qint64 micros =
+        ((m.captured(2).toLongLong() * 24 + m.captured(3).toLongLong()) * 60 + m.captured(4).toLongLong()) *
+            60'000'000 +
+        m.captured(5).toLongLong() * 1'000'000 +
+        (m.captured(6) + QStringLiteral("000000")).left(6).toLongLong();
+    return m.captured(1) == QLatin1String("-") ? -micros : micros;
+}
+
+QString dsText(qint64 micros, int leading = 9)
+{
+    const qint64 magnitude = micros < 0 ? -micros : micros;
+    const qint64 seconds = magnitude / 1'000'000;
+    return QStringLiteral("%1%2 %3:%4:%5.%6")
+        .arg(micros < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(seconds / 86400, leading, 10, QLatin1Char('0'))
+        .arg(seconds / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 1'000'000, 6, 10, QLatin1Char('0'));
+}
+
+// YEAR TO MONTH text as months.
+qint64 ymMonths(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^([+-])?(\d+)-(\d+)$)"));
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        throw OraError(1867, QStringLiteral("the interval is invalid"));
+    const qint64 months = m.captured(2).toLongLong() * 12 + m.captured(3).toLongLong();
+    return m.captured(1) == QLatin1String("-") ? -months : months;
+}
+
+QString ymText(qint64 months, int leading = 9)
+{
+    const qint64 magnitude = months < 0 ? -months : months;
+    return QStringLiteral("%1%2-%3")
+        .arg(months < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude / 12, leading, 10, QLatin1Char('0'))
+        .arg(magnitude % 12, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString IntervalLiteral(const QString& text, const QString& from, const QString& to, int leading)
+{
+    static const QStringList dayFields = {QStringLiteral("DAY"), QStringLiteral("HOUR"),
+                                          QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    const QString body = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? t.mid(1) : t;
+    auto invalid = []() { return OraError(1867, QStringLiteral("the interval is invalid")); };
+    const QString last = to.isEmpty() ? from : to;
+    if (from == QLatin1String("YEAR") || from == QLatin1String("MONTH")) {
+        qint64 months = 0;
+        static const QRegularExpression number(QStringLiteral(R"(^\d+$)"));
+        if (from == QLatin1String("YEAR") && last == QLatin1String("MONTH")) {
+            static const QRegularExpression shape(QStringLiteral(R"(^(\d+)-(\d+)$)"));
+            const QRegularExpressionMatch m = shape.match(body);
+            if (!m.hasMatch() || m.captured(2).toInt() > 11)
+                throw invalid();
+            months = m.captured(1).toLongLong() * 12 + m.captured(2).toLongLong();
+        } else if (last == from && number.match(body).hasMatch()) {
+            months = body.toLongLong() * (from == QLatin1String("YEAR") ? 12 : 1);
+        } else {
+            throw invalid();
+        }
+        if (QString::number(months / 12).size() > leading && from == QLatin1String("YEAR"))
+            throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
+        return ymText(negative ? -months : months, leading);
+    }
+    const int first = static_cast<int>(dayFields.indexOf(from));
+    const int end = static_cast<int>(dayFields.indexOf(last));
+    if (first < 0 || end < first)
+        throw invalid();
+    // The fields in order, each after its separator: "D HH:MI:SS.f".
+    static const QRegularExpression parts(
+        QStringLiteral(R"(^(\d+)(?: (\d+))?(?::(\d+))?(?::(\d+))?(?:\.(\d+))?$)"));
+    const QRegularExpressionMatch m = parts.match(body);
+    if (!m.hasMatch())
+        throw invalid();
+    QStringList values;
+    for (int i = 1; i <= 4; ++i)
+        if (m.capturedStart(i) >= 0)
+            values << m.captured(i);
+    if (values.size() != end - first + 1 || (m.capturedStart(5) >= 0 && last != QLatin1String("SECOND")))
+        throw invalid();
+    // The separators must match the fields: a day is followed by a blank, the others by ":".
+    if (first == 0 && end > 0 && m.capturedStart(2) < 0)
+        throw invalid();
+    if (first > 0 && m.capturedStart(2) >= 0)
+        throw invalid();
+    static const qint64 unit[] = {86'400'000'000LL, 3'600'000'000LL, 60'000'000LL, 1'000'000LL};
+    static const qint64 limit[] = {0, 23, 59, 59};
+    qint64 micros = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        const qint64 v = values[i].toLongLong();
+        if (i > 0 && v > limit[first + i])
+            throw OraError(1850 + first + i - 1,
+                           first + i == 1   ? QStringLiteral("hour must be between 0 and 23")
+                           : first + i == 2 ? QStringLiteral("minutes must be between 0 and 59")
+                                            : QStringLiteral("seconds must be between 0 and 59"));
+        micros += v * unit[first + i];
+    }
+    if (m.capturedStart(5) >= 0)
+        micros += (m.captured(5) + QStringLiteral("000000")).left(6).toLongLong();
+    if (QString::number(micros / unit[first]).size() > leading)
+        throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
+    return dsText(negative ? -micros : micros, first == 0 ? leading : 2);
+}
+
 // --- numbers --------------------------------------------------------------------------------
 
 QString OraNumberText(qint64 value)
@@ -1862,6 +1988,123 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             }
         }
         sqlite3_result_int64(ctx, count);
+    });
+    // A DATE or TIMESTAMP plus `sign` times an interval: ora_add_interval(datetime, interval,
+    // sign, result is a DATE).
+    add(db, s, "ora_add_interval", 4, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        QDateTime dt = FromCanonical(text);
+        if (!dt.isValid())
+            dt = dateOf(argv[0], sessionOf(ctx));
+        // Microseconds beyond QDateTime's milliseconds ride along.
+        qint64 micros = text.size() > 23 && text.at(19) == QLatin1Char('.')
+                            ? (text.mid(20, 6) + QStringLiteral("000000")).left(6).toLongLong() % 1000
+                            : 0;
+        if (isYearMonth(textOf(argv[1])))
+            micros = micros % 1000;
+        const QString interval = textOf(argv[1]);
+        const int sign = sqlite3_value_int(argv[2]);
+        if (isYearMonth(interval)) {
+            const qint64 months = sign * ymMonths(interval);
+            const QDate d = dt.date();
+            const qint64 total = d.year() * 12LL + (d.month() - 1) + months;
+            const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
+            if (d.day() > QDate(year, month, 1).daysInMonth())
+                throw OraError(1839, QStringLiteral("date not valid for month specified"));
+            dt = QDateTime(QDate(year, month, d.day()), dt.time(), Qt::UTC);
+        } else {
+            const qint64 at = dt.toMSecsSinceEpoch() * 1000 + micros + sign * dsMicros(interval);
+            const qint64 msecs = at >= 0 ? at / 1000 : -((-at + 999) / 1000);
+            micros = at - msecs * 1000;
+            dt = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        }
+        if (sqlite3_value_int(argv[3]) != 0)
+            return resultText(ctx, CanonicalDate(dt));
+        QString out = CanonicalTimestamp(dt);
+        if (out.size() >= 26)
+            out = out.left(23) + QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+        resultText(ctx, out);
+    });
+    // Interval + or - interval of the same kind: ora_interval_add(a, b, sign).
+    add(db, s, "ora_interval_add", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]), b = textOf(argv[1]);
+        const int sign = sqlite3_value_int(argv[2]);
+        if (isYearMonth(a))
+            return resultText(ctx, ymText(ymMonths(a) + sign * ymMonths(b)));
+        resultText(ctx, dsText(dsMicros(a) + sign * dsMicros(b)));
+    });
+    // Interval times a number, or divided by one: ora_interval_scale(interval, n, divide).
+    add(db, s, "ora_interval_scale", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]);
+        double factor = doubleOf(argv[1]);
+        if (sqlite3_value_int(argv[2]) != 0) {
+            if (factor == 0)
+                throw OraError(1476, QStringLiteral("divisor is equal to zero"));
+            factor = 1 / factor;
+        }
+        if (isYearMonth(a))
+            return resultText(ctx, ymText(static_cast<qint64>(std::trunc(ymMonths(a) * factor))));
+        resultText(ctx, dsText(static_cast<qint64>(std::llround(dsMicros(a) * factor))));
+    });
+    // An interval as one number (microseconds, or months), for comparisons.
+    add(db, s, "ora_interval_value", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]);
+        sqlite3_result_int64(ctx, isYearMonth(a) ? ymMonths(a) : dsMicros(a));
+    });
+    // EXTRACT(field FROM interval)
+    add(db, s, "ora_interval_extract", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]);
+        const QString field = textOf(argv[1]);
+        if (isYearMonth(a)) {
+            const qint64 months = ymMonths(a);
+            if (field == QLatin1String("YEAR"))
+                return sqlite3_result_int64(ctx, months / 12);
+            if (field == QLatin1String("MONTH"))
+                return sqlite3_result_int64(ctx, months % 12);
+            throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+        }
+        const qint64 micros = dsMicros(a);
+        const qint64 seconds = micros / 1'000'000;
+        if (field == QLatin1String("DAY"))
+            return sqlite3_result_int64(ctx, seconds / 86400);
+        if (field == QLatin1String("HOUR"))
+            return sqlite3_result_int64(ctx, seconds / 3600 % 24);
+        if (field == QLatin1String("MINUTE"))
+            return sqlite3_result_int64(ctx, seconds / 60 % 60);
+        if (field == QLatin1String("SECOND"))
+            return resultNumber(ctx, static_cast<double>(micros % 60'000'000) / 1e6);
+        throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+    });
+    // NUMTODSINTERVAL(n, unit), NUMTOYMINTERVAL(n, unit)
+    add(db, s, "ora_numtointerval", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const double n = doubleOf(argv[0]);
+        const QString unit = textOf(argv[1]).trimmed().toUpper();
+        if (sqlite3_value_int(argv[2]) != 0) {
+            if (unit == QLatin1String("YEAR"))
+                return resultText(ctx, ymText(static_cast<qint64>(std::trunc(n * 12))));
+            if (unit == QLatin1String("MONTH"))
+                return resultText(ctx, ymText(static_cast<qint64>(std::trunc(n))));
+            throw OraError(1760, QStringLiteral("illegal argument for function"));
+        }
+        static const QHash<QString, double> micros = {{QStringLiteral("DAY"), 86'400e6},
+                                                      {QStringLiteral("HOUR"), 3'600e6},
+                                                      {QStringLiteral("MINUTE"), 60e6},
+                                                      {QStringLiteral("SECOND"), 1e6}};
+        if (!micros.contains(unit))
+            throw OraError(1760, QStringLiteral("illegal argument for function"));
+        resultText(ctx, dsText(static_cast<qint64>(std::llround(n * micros.value(unit)))));
     });
     // Assignment to a column: conversion to the column's type and Oracle's checks.
     // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type

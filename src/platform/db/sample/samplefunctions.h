@@ -72,4 +72,9 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
 QDateTime ParseDateTime(const QString& text, const QString& format, const QDateTime& now);
 QString FormatNumber(double value, const QString& format);
 
+// Intervals as text: DAY TO SECOND "+DD HH:MI:SS.ffffff", YEAR TO MONTH "+YY-MM".
+// The text of an INTERVAL literal ('1 2:03' DAY TO MINUTE ...) in that form, the day or
+// year padded to `leading` digits; throws ORA-01867 when the text does not fit the fields.
+QString IntervalLiteral(const QString& text, const QString& from, const QString& to, int leading);
+
 } // namespace sample

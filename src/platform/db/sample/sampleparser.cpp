@@ -1165,8 +1165,40 @@ ExprPtr Parser::primary()
             finish(*e);
             return e;
         }
-        if (t.is("INTERVAL") && peek(1).kind == TokenKind::String)
-            throw Unimplemented(QStringLiteral("INTERVAL literal"), t.pos + 1);
+        if (t.is("INTERVAL") && peek(1).kind == TokenKind::String) {
+            // INTERVAL 'text' field [(precision)] [TO field [(precision)]]: parts are
+            // INTERVAL, the first field, the last field (or empty), the leading precision.
+            take();
+            auto e = make(ExprKind::DateLiteral, t.pos);
+            e->text = take().text;
+            auto field = [&]() {
+                if (!(at("YEAR") || at("MONTH") || at("DAY") || at("HOUR") || at("MINUTE") || at("SECOND")))
+                    fail(30089, QStringLiteral("missing or invalid <datetime field>"));
+                return take().text;
+            };
+            auto precision = [&]() {
+                QString p;
+                if (accept("(")) {
+                    if (peek().kind != TokenKind::Number)
+                        fail(30088, QStringLiteral("datetime/interval precision is out of range"));
+                    p = take().text;
+                    if (accept(","))
+                        take();
+                    expectClose();
+                }
+                return p;
+            };
+            e->parts << t.text << field();
+            const QString leading = precision();
+            QString last;
+            if (accept("TO")) {
+                last = field();
+                precision();
+            }
+            e->parts << last << (leading.isEmpty() ? QStringLiteral("2") : leading);
+            finish(*e);
+            return e;
+        }
         if (t.is("CAST") && at("(", 1)) {
             // CAST(expr AS type): the type's words go along as a string argument.
             take();

@@ -462,6 +462,12 @@ Out extract(FunctionCall& call)
     if (place == places.constEnd())
         throw Unimplemented(QStringLiteral("EXTRACT ") + field, call.argExpr(0).pos + 1);
     Out v = call.arg(1);
+    if (translator::isInterval(v.type)) {
+        Out o;
+        o.sql = QStringLiteral("ora_interval_extract(%1, %2)").arg(v.sql, translator::quoteLiteral(field));
+        o.type = SqlType::number();
+        return o;
+    }
     if (!v.type.isDatetime())
         v = call.translator.convertTo(v, SqlType::date());
     if (v.type.type == OraType::Date && place->first > 10)
@@ -475,6 +481,18 @@ Out extract(FunctionCall& call)
                       .arg(place->first)
                       .arg(place->second);
     o.type = SqlType::number();
+    return o;
+}
+
+// NUMTODSINTERVAL(n, 'DAY' | 'HOUR' | 'MINUTE' | 'SECOND'), NUMTOYMINTERVAL(n, 'YEAR' | 'MONTH').
+Out numToInterval(FunctionCall& call)
+{
+    const bool yearMonth = call.expr.text == QLatin1String("NUMTOYMINTERVAL");
+    Out o;
+    o.sql = QStringLiteral("ora_numtointerval(%1, %2, %3)")
+                .arg(call.translator.toNumber(call.arg(0)).sql, call.translator.toText(call.arg(1)).sql,
+                     yearMonth ? QStringLiteral("1") : QStringLiteral("0"));
+    o.type = translator::intervalType(yearMonth);
     return o;
 }
 
@@ -548,6 +566,8 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("TO_NUMBER", 1, 3, {A::AsIs, A::Text}, toNumber));
     f.push_back(special("CAST", 2, 2, {A::AsIs, A::AsIs}, cast));
     f.push_back(special("EXTRACT", 2, 2, {A::AsIs, A::AsIs}, extract));
+    f.push_back(special("NUMTODSINTERVAL", 2, 2, {A::Number, A::Text}, numToInterval));
+    f.push_back(special("NUMTOYMINTERVAL", 2, 2, {A::Number, A::Text}, numToInterval));
     f.push_back(
         plain("RAWTOHEX", 1, 1, {A::AsIs}, ResultKind::Varchar2, QStringLiteral("ora_rawtohex"), 4000));
     f.push_back(plain("HEXTORAW", 1, 1, {A::Text}, ResultKind::Raw, QStringLiteral("ora_hextoraw"), 2000));
@@ -604,48 +624,26 @@ std::vector<OracleFunction> catalogue()
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"NEXT_DAY",
-                             "NUMTODSINTERVAL",
-                             "NUMTOYMINTERVAL",
-                             "TO_TIMESTAMP_TZ",
-                             "FROM_TZ",
-                             "SYS_EXTRACT_UTC",
-                             "EMPTY_CLOB",
-                             "EMPTY_BLOB",
-                             "TO_CLOB",
-                             "TO_LOB",
-                             "TO_MULTI_BYTE",
-                             "TO_SINGLE_BYTE",
-                             "SYS_GUID",
-                             "USERENV",
-                             "DUMP",
-                             "ORA_HASH",
-                             "STANDARD_HASH",
-                             "XMLAGG",
-                             "XMLELEMENT",
-                             "BITAND",
-                             "POWER",
-                             "SQRT",
-                             "EXP",
-                             "LN",
-                             "LOG",
-                             "TRANSLATE",
-                             "SOUNDEX",
-                             "CONVERT",
-                             "UNISTR",
-                             "ASCIISTR",
-                             "NLS_UPPER",
-                             "NLS_LOWER",
-                             "NLSSORT",
-                             "TZ_OFFSET",
-                             "NEW_TIME",
-                             "ROWIDTOCHAR",
-                             "CHARTOROWID",
-                             "UTL_RAW",
-                             "DBMS_LOB",
-                             "LNNVL",
-                             "COLLECT",
-                             "CARDINALITY"})
+    for (const char* name : {"NEXT_DAY",      "TO_TIMESTAMP_TZ",
+                             "FROM_TZ",       "SYS_EXTRACT_UTC",
+                             "EMPTY_CLOB",    "EMPTY_BLOB",
+                             "TO_CLOB",       "TO_LOB",
+                             "TO_MULTI_BYTE", "TO_SINGLE_BYTE",
+                             "SYS_GUID",      "USERENV",
+                             "DUMP",          "ORA_HASH",
+                             "STANDARD_HASH", "XMLAGG",
+                             "XMLELEMENT",    "BITAND",
+                             "POWER",         "SQRT",
+                             "EXP",           "LN",
+                             "LOG",           "TRANSLATE",
+                             "SOUNDEX",       "CONVERT",
+                             "UNISTR",        "ASCIISTR",
+                             "NLS_UPPER",     "NLS_LOWER",
+                             "NLSSORT",       "TZ_OFFSET",
+                             "NEW_TIME",      "ROWIDTOCHAR",
+                             "CHARTOROWID",   "UTL_RAW",
+                             "DBMS_LOB",      "LNNVL",
+                             "COLLECT",       "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }

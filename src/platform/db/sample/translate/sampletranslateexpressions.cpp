@@ -114,11 +114,85 @@ void Translator::coerce(Out& a, Out& b)
 
 Out Translator::compare(const QString& op, Out a, Out b)
 {
+    if (isInterval(a.type) || isInterval(b.type)) {
+        // Intervals compare by their length, not by their text.
+        if (a.isBind)
+            setBindContext(a, b.type);
+        if (b.isBind)
+            setBindContext(b, a.type);
+        if (!a.isNullLiteral && !b.isNullLiteral && a.type.type != b.type.type)
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                    .arg(a.type.name(), b.type.name()));
+        Out r;
+        r.sql = QStringLiteral("(ora_interval_value(%1) %2 ora_interval_value(%3))").arg(a.sql, op, b.sql);
+        r.type = SqlType::number();
+        return r;
+    }
     coerce(a, b);
     Out r;
     r.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
     r.type = SqlType::number();
     return r;
+}
+
+bool isInterval(const SqlType& t)
+{
+    return t.type == OraType::IntervalDS || t.type == OraType::IntervalYM;
+}
+
+SqlType intervalType(bool yearMonth)
+{
+    SqlType t = SqlType::varchar2(yearMonth ? 13 : 26);
+    t.type = yearMonth ? OraType::IntervalYM : OraType::IntervalDS;
+    t.charLength = 0;
+    t.precision = yearMonth ? 2 : 2;
+    t.scale = yearMonth ? 0 : 6;
+    t.byteSize = yearMonth ? 5 : 11;
+    return t;
+}
+
+// Datetime ± interval, interval ± interval, interval × number, interval ÷ number; anything
+// else with an interval is ORA-30081.
+Out Translator::intervalArithmetic(const Expr& e, Out a, Out b)
+{
+    const QString& op = e.text;
+    auto invalid = [&]() {
+        return OraError(30081, QStringLiteral("invalid data type for datetime/interval arithmetic"),
+                        e.pos + 1);
+    };
+    Out o;
+    if (op == QLatin1String("+") || op == QLatin1String("-")) {
+        const int sign = op == QLatin1String("+") ? 1 : -1;
+        if (isInterval(a.type) && !isInterval(b.type) && op == QLatin1String("+"))
+            std::swap(a, b);
+        if (!isInterval(b.type))
+            throw invalid();
+        if (isInterval(a.type)) {
+            if (a.type.type != b.type.type)
+                throw invalid();
+            o.sql = QStringLiteral("ora_interval_add(%1, %2, %3)").arg(a.sql, b.sql, QString::number(sign));
+            o.type = a.type;
+            return o;
+        }
+        if (a.isBind)
+            setBindContext(a, SqlType::date());
+        if (!a.type.isDatetime())
+            throw invalid();
+        o.sql = QStringLiteral("ora_add_interval(%1, %2, %3, %4)")
+                    .arg(a.sql, b.sql, QString::number(sign),
+                         a.type.type == OraType::Date ? QStringLiteral("1") : QStringLiteral("0"));
+        o.type = a.type;
+        return o;
+    }
+    if (op == QLatin1String("*") && !isInterval(a.type))
+        std::swap(a, b);
+    if (isInterval(b.type) || !(op == QLatin1String("*") || op == QLatin1String("/")))
+        throw invalid();
+    b = toNumber(b);
+    o.sql = QStringLiteral("ora_interval_scale(%1, %2, %3)")
+                .arg(a.sql, b.sql, op == QLatin1String("/") ? QStringLiteral("1") : QStringLiteral("0"));
+    o.type = a.type;
+    return o;
 }
 
 Out Translator::sequenceValue(const Expr& e)
@@ -305,6 +379,20 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         throw OraError(936, QStringLiteral("missing expression"), e.pos + 1);
     case ExprKind::DateLiteral: {
         const QString kind = e.parts.value(0);
+        if (kind == QLatin1String("INTERVAL")) {
+            const QString from = e.parts.value(1);
+            const bool yearMonth = from == QLatin1String("YEAR") || from == QLatin1String("MONTH");
+            try {
+                o.sql =
+                    quoteLiteral(IntervalLiteral(e.text, from, e.parts.value(2), e.parts.value(3).toInt()));
+            } catch (EDatabaseError& error) {
+                error.setErrorOffset(e.pos + 1);
+                throw;
+            }
+            o.type = intervalType(yearMonth);
+            o.type.nullable = false;
+            return o;
+        }
         if (kind == QLatin1String("DATE")) {
             const QDateTime dt = ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD"), m_session.statementTime);
             o.sql = quoteLiteral(CanonicalDate(dt));
@@ -363,8 +451,12 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         if (e.text == QLatin1String("PRIOR") || e.text == QLatin1String("CONNECT_BY_ROOT"))
             return hierarchical(e, scope);
         o = expr(*e.args[0], scope);
-        if (o.type.type == OraType::IntervalDS)
-            throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
+        if (isInterval(o.type)) {
+            if (e.text == QLatin1String("-"))
+                o.sql = QStringLiteral("ora_interval_scale(%1, -1, 0)").arg(o.sql);
+            o.isLiteral = false;
+            return o;
+        }
         o = toNumber(o);
         if (e.text == QLatin1String("-"))
             o.sql = QStringLiteral("(-%1)").arg(o.sql);
@@ -375,8 +467,8 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         Out a = expr(*e.args[0], scope);
         Out b = expr(*e.args[1], scope);
         const QString& op = e.text;
-        if (a.type.type == OraType::IntervalDS || b.type.type == OraType::IntervalDS)
-            throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
+        if (isInterval(a.type) || isInterval(b.type))
+            return intervalArithmetic(e, a, b);
         if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
             (a.type.isDatetime() || b.type.isDatetime())) {
             if (a.type.isDatetime() && b.type.isDatetime() && !a.isBind && !b.isBind) {

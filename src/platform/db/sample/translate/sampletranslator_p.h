@@ -80,6 +80,8 @@ bool hasOuterMark(const Expr& e);
 bool mentionsRownum(const Expr& e);
 // ROW_NUMBER, RANK, LAG …: functions that exist only as analytic functions.
 bool IsAnalyticOnly(const QString& name);
+bool isInterval(const SqlType& t);
+SqlType intervalType(bool yearMonth);
 
 // Source kind of a value for ora_store: 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
 int sourceKind(const SqlType& t);
@@ -151,6 +153,7 @@ private:
     Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
     Out compare(const QString& op, Out a, Out b);
+    Out intervalArithmetic(const Expr& e, Out a, Out b);
     int bindSlot(const QString& name);
 
     // DML
