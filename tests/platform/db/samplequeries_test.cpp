@@ -482,3 +482,34 @@ TEST_F(Queries, IntervalsAndTimestampArithmetic)
          "ORA-30076: invalid extract field for extract source"},
     });
 }
+
+TEST_F(Queries, RowidFindsItsRowForUpdateAndDelete)
+{
+    const QStringList ids = rows("SELECT ROWID, T.ROWID FROM TEA T WHERE ID IN (2, 4) ORDER BY ID");
+    ASSERT_EQ(ids.size(), 2);
+    const QString sencha = ids[0].section(QLatin1Char('|'), 0, 0);
+    const QString matcha = ids[1].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(sencha.size(), 18);
+    EXPECT_EQ(ids[0].section(QLatin1Char('|'), 1, 1), sencha);
+    EXPECT_NE(sencha, matcha);
+    // The same row keeps its ROWID; another table's ROWID finds nothing here.
+    EXPECT_EQ(rows("SELECT ROWID FROM TEA WHERE ID = 2"), QStringList{sencha});
+    EXPECT_EQ(rows("SELECT NAME FROM TEA WHERE ROWID = '" + matcha + "'"), QStringList{"Matcha"});
+    const QString node = rows("SELECT ROWID FROM NODE WHERE ID = 1").value(0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA WHERE ROWID = '" + node + "'"), QStringList{"0"});
+
+    TqzQuery update;
+    update.setConnection(main.get());
+    update.setSQL(QStringLiteral("UPDATE TEA SET PRICE = 5 WHERE ROWID = :R"));
+    update.params()[0].setAsWideString(sencha);
+    update.execSQL();
+    EXPECT_EQ(update.rowsAffected(), 1);
+    EXPECT_EQ(rows("SELECT PRICE FROM TEA WHERE ID = 2"), QStringList{"5"});
+    EXPECT_EQ(exec("DELETE FROM TEA WHERE ROWID = '" + matcha + "'"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TEA WHERE ID = 4"), QStringList{"0"});
+    expectCases({
+        {"SELECT ROWID FROM TEA, NODE", {}, "ORA-00918: column ambiguously defined"},
+        {"SELECT ROWID FROM (SELECT ID FROM TEA)", {}, "ORA-01445"},
+        {"SELECT NAME FROM TEA WHERE ROWID = 'not a rowid'", {}, "ORA-01410: invalid ROWID"},
+    });
+}

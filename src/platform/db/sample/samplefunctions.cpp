@@ -1186,6 +1186,31 @@ QString replacementFor(const QRegularExpressionMatch& m, const QString& replacem
     return out;
 }
 
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+QString base64Digits(qint64 value, int digits)
+{
+    QString out(digits, QLatin1Char('A'));
+    for (int i = digits - 1; i >= 0 && value > 0; --i) {
+        out[i] = QLatin1Char(kBase64[value & 63]);
+        value >>= 6;
+    }
+    return out;
+}
+
+// -1 when the text holds a character outside the alphabet.
+qint64 fromBase64Digits(const QString& text)
+{
+    qint64 value = 0;
+    for (const QChar c : text) {
+        const char* at = c.unicode() < 128 ? std::strchr(kBase64, static_cast<char>(c.unicode())) : nullptr;
+        if (!at || c.unicode() == 0)
+            return -1;
+        value = value * 64 + (at - kBase64);
+    }
+    return value;
+}
+
 // LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys): ora_listagg(value, separator,
 // key count, then per key its value, descending, NULLs first). The rows are gathered and
 // sorted at the end.
@@ -1892,6 +1917,29 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         if (argc > 0)
             session->mergeMark = sqlite3_value_int64(argv[0]);
         sqlite3_result_int64(ctx, session->mergeMark);
+    });
+    // ROWID text: object id (6), file (3), block (6) and row (3) in Oracle's base 64.
+    add(db, s, "ora_rowid", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const qint64 row = sqlite3_value_int64(argv[1]);
+        resultText(ctx, base64Digits(sqlite3_value_int64(argv[0]), 6) + base64Digits(1, 3) +
+                            base64Digits(row >> 12, 6) + base64Digits(row & 0xFFF, 3));
+    });
+    // The SQLite rowid a ROWID text stands for in the table `object`, or NULL (ORA-01410
+    // when the text is no ROWID).
+    add(db, s, "ora_rowid_decode", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        const qint64 object = fromBase64Digits(text.mid(0, 6));
+        const qint64 block = fromBase64Digits(text.mid(9, 6));
+        const qint64 row = fromBase64Digits(text.mid(15, 3));
+        if (text.size() != 18 || object < 0 || block < 0 || row < 0 || fromBase64Digits(text.mid(6, 3)) < 0)
+            throw OraError(1410, QStringLiteral("invalid ROWID"));
+        if (object != sqlite3_value_int64(argv[1]))
+            return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, (block << 12) | row);
     });
     // A CONNECT BY step that reaches a row already on its path.
     add(db, s, "ora_connect_by_loop", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -1224,13 +1224,18 @@ ExprPtr Parser::primary()
         }
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
-        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") ||
-            t.is("ROWNUM") || t.is("LEVEL") || t.is("CONNECT_BY_ISLEAF") || t.is("CONNECT_BY_ISCYCLE") ||
+        if (t.is("ROWID")) {
+            take();
+            auto e = make(ExprKind::Column, t.pos);
+            e->parts << t.text;
+            finish(*e);
+            return e;
+        }
+        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWNUM") ||
+            t.is("LEVEL") || t.is("CONNECT_BY_ISLEAF") || t.is("CONNECT_BY_ISCYCLE") ||
             ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP") ||
               t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE")) &&
              !at(".", 1))) {
-            if (t.is("ROWID"))
-                throw Unimplemented(QStringLiteral("ROWID"), t.pos + 1);
             take();
             auto e = make(ExprKind::Pseudo, t.pos);
             e->text = t.text;

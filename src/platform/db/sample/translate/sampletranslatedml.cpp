@@ -14,6 +14,7 @@ Scope targetScope(const TableRef& target, const TableDef& table)
     s.schema = target.alias.isEmpty() ? table.owner : QString();
     s.emitAlias = quoteName(s.alias);
     s.columns = table.columns;
+    s.objectId = table.objectId;
     scope.sources.push_back(s);
     return scope;
 }

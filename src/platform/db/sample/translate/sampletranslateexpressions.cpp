@@ -128,6 +128,18 @@ Out Translator::compare(const QString& op, Out a, Out b)
         r.type = SqlType::number();
         return r;
     }
+    // ROWID = value finds the row by its SQLite rowid.
+    if (!b.rowidOf.isEmpty() && a.rowidOf.isEmpty())
+        std::swap(a, b);
+    if (!a.rowidOf.isEmpty() && b.rowidOf.isEmpty() &&
+        (op == QLatin1String("=") || op == QLatin1String("<>"))) {
+        setBindContext(b, a.type);
+        Out r;
+        r.sql = QStringLiteral("(%1 %2 ora_rowid_decode(%3, %4))")
+                    .arg(a.rowidOf, op, toText(b).sql, QString::number(a.rowidObject));
+        r.type = SqlType::number();
+        return r;
+    }
     coerce(a, b);
     Out r;
     r.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
@@ -195,6 +207,37 @@ Out Translator::intervalArithmetic(const Expr& e, Out a, Out b)
     return o;
 }
 
+// ROWID of a table's row: Oracle's 18-character form of the table's object id and the row's
+// SQLite rowid, stable while the row lives.
+Out Translator::rowid(const Expr& e, Scope& scope)
+{
+    const Source* found = nullptr;
+    for (Scope* s = &scope; s && !found; s = s->parent) {
+        for (const Source& src : s->sources) {
+            if (e.parts.size() == 2 && src.alias != e.parts.first())
+                continue;
+            if (found)
+                throw OraError(918, QStringLiteral("column ambiguously defined"), e.pos + 1);
+            found = &src;
+        }
+    }
+    if (!found)
+        throw OraError(904, invalidIdentifier(e.parts), e.pos + 1);
+    if (found->objectId == 0)
+        throw OraError(
+            1445,
+            QStringLiteral("cannot select ROWID from, or sample, a join view without a key-preserved table"),
+            e.pos + 1);
+    Out o;
+    o.rowidOf = found->emitAlias + QStringLiteral(".rowid");
+    o.rowidObject = found->objectId;
+    o.sql = QStringLiteral("ora_rowid(%1, %2)").arg(QString::number(found->objectId), o.rowidOf);
+    o.type = SqlType::varchar2(18);
+    o.type.type = OraType::RowId;
+    o.type.nullable = false;
+    return o;
+}
+
 Out Translator::sequenceValue(const Expr& e)
 {
     const QStringList& parts = e.parts;
@@ -239,6 +282,8 @@ Out Translator::column(const Expr& e, Scope& scope)
     const QString name = parts.last();
     if ((name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL")) && parts.size() >= 2)
         return sequenceValue(e);
+    if (name == QLatin1String("ROWID") && parts.size() <= 2)
+        return rowid(e, scope);
     checkIdentifier(name, e.pos);
     if (e.outerMark && !m_outerAllowed)
         throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"),

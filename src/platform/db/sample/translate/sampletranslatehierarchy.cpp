@@ -130,6 +130,7 @@ QString Translator::hierarchy(const Select& sel, Scope& scope, const QStringList
             Source& src = s.sources[i];
             src.emitAlias = alias;
             src.prefix = QString::number(i) + QLatin1Char('.');
+            src.objectId = 0;
             src.priorAlias = prior;
             src.priorPrefix = prior.isEmpty() ? QString() : priorMark + src.prefix;
         }

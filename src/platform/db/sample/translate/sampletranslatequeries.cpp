@@ -218,6 +218,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         s.schema = ref.alias.isEmpty() ? table->owner : QString();
         s.emitAlias = quoteName(s.alias);
         s.columns = table->columns;
+        if (body.isEmpty() && !table->sqliteName.isEmpty())
+            s.objectId = table->objectId;
         scope.sources.push_back(s);
         if (!body.isEmpty())
             return QStringLiteral("(%1) AS %2").arg(body, s.emitAlias);
@@ -857,6 +859,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             Source& s = scope.sources[i];
             s.emitAlias = rows;
             s.prefix = QString::number(i) + QLatin1Char('.');
+            s.objectId = 0;
         }
         rownum = rows + QStringLiteral(".\"$RN\"");
         rowsNumbered = true;

@@ -26,6 +26,7 @@ struct Source
     // PRIOR COL in a hierarchical query: the parent row's column.
     QString priorAlias;
     QString priorPrefix;
+    qint64 objectId = 0; // a table's: its rows have a ROWID
     std::vector<ColumnDef> columns;
     QSet<QString> hidden; // USING columns of the right side of a join
 
@@ -46,6 +47,8 @@ struct Out
     bool isLiteral = false;
     bool isBind = false;
     int bindIndex = -1;
+    QString rowidOf; // a ROWID: the SQLite rowid it encodes ("alias".rowid)
+    qint64 rowidObject = 0;
 };
 
 // A query name of a WITH clause in reach.
@@ -150,6 +153,7 @@ private:
     // Expressions
     Out exprNode(const Expr& e, Scope& scope);
     Out column(const Expr& e, Scope& scope);
+    Out rowid(const Expr& e, Scope& scope);
     Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
     Out compare(const QString& op, Out a, Out b);
