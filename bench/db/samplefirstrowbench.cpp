@@ -4,6 +4,8 @@
 //
 // Build: cmake --build <dir> --target samplefirstrowbench; run: <dir>/bench/db/samplefirstrowbench
 
+#include "processmemory.h"
+
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzquery.h"
@@ -12,34 +14,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
 namespace {
 
+using bench::resetPeak;
+using bench::statusMiB;
+
 constexpr int Rows = 1000000;
 constexpr int Batch = 500;
-
-// Resident set size and its high-water mark of this process, in MiB (Linux).
-double statusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-// Starts a new high-water mark at the current resident size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 void run(TqzConnection& connection, const QString& sql)
 {

@@ -54,6 +54,11 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Auto-commit: while on, every statement and record write that the layer runs on this
+    // connection is committed when it succeeds. Off at start.
+    bool autoCommit() const { return m_autoCommit; }
+    void setAutoCommit(bool on) { m_autoCommit = on; }
+
     // Stops the running call of this session from another thread.
     void breakExecution();
 
@@ -85,6 +90,7 @@ private:
     QStringList m_params;
     QString m_vendorLib, m_vendorHome, m_tnsAdmin;
     bool m_autoReconnect = false;
+    bool m_autoCommit = false;
     QHash<TFieldType, TFieldType> m_mapRules;
     std::unique_ptr<qzdb::Session> m_session;
     qzdb::ServerWarning m_logonWarning;

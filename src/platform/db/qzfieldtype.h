@@ -38,6 +38,28 @@ inline size_t qHash(TFieldType type, size_t seed = 0) noexcept
     return ::qHash(static_cast<int>(type), seed);
 }
 
+// Integer, floating-point and decimal types: shown right-aligned, bound as NUMBER.
+inline bool IsNumericFieldType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Horizontal alignment of a field's text.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// What a data set is doing with its current record.
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
 enum class TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // The column-size mode: while true, character columns described by a driver get their

@@ -1,6 +1,7 @@
 #include "platform/db/qzquery.h"
 
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzdatalink.h"
 #include "sqltext/lexer/sqllexer.h"
 
 #include <QTimeZone>
@@ -133,7 +134,7 @@ TqzParam& TqzParams::add(const QString& name)
 
 QVariant TqzField::value() const
 {
-    return m_query ? m_query->currentValue(m_index) : QVariant();
+    return m_query ? m_query->currentValue(m_column) : QVariant();
 }
 
 bool TqzField::isNull() const
@@ -209,6 +210,9 @@ TqzQuery::TqzQuery(QObject* parent)
 
 TqzQuery::~TqzQuery()
 {
+    close();
+    for (TqzDataSource* source : std::vector<TqzDataSource*>(m_sources))
+        source->setDataSet(nullptr);
     if (m_connection)
         m_connection->detach(this);
 }
@@ -239,11 +243,24 @@ void TqzQuery::setSQL(const QString& sql)
 
 void TqzQuery::releaseStatement()
 {
+    if (m_active) {
+        // The session went away under an open result: the controls must let go of it.
+        m_active = false;
+        m_state = TDataSetState::dsInactive;
+        m_records.clear();
+        m_byId.clear();
+        m_readRecord = -1;
+        dataEvent(TDataEvent::deActiveChange);
+        m_fields.clear();
+        emit stateChanged();
+    }
     m_active = false;
     m_cursorDone = true;
     m_eof = m_bof = true;
     m_row = -1;
-    m_rows.clear();
+    m_records.clear();
+    m_byId.clear();
+    m_positionsValidTo = 0;
     m_statement.reset();
 }
 
@@ -288,6 +305,8 @@ namespace {
 
 qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
 {
+    if (IsNumericFieldType(type))
+        return qzdb::OraType::Number;
     switch (type) {
     case TFieldType::ftUnknown:
         break;
@@ -297,13 +316,6 @@ qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
     case TFieldType::ftWideString:
     case TFieldType::ftFixedWideChar:
         return qzdb::OraType::NVarchar2;
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        return qzdb::OraType::Number;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
@@ -473,6 +485,43 @@ TFieldType fieldTypeFor(const qzdb::ColumnInfo& c)
 
 } // namespace
 
+namespace {
+
+// Characters a control shows by default: a string its size, a number its digits, sign and
+// separator, a date and time its "yyyy/MM/dd hh:mm:ss" form.
+int defaultDisplayWidth(const TqzField& field)
+{
+    switch (field.dataType()) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftFixedWideChar:
+        return std::max(field.size(), 1);
+    case TFieldType::ftSmallint:
+        return 6;
+    case TFieldType::ftInteger:
+        return 11;
+    case TFieldType::ftLargeint:
+        return 15;
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return field.precision() > 0 ? field.precision() + 2 : 10;
+    case TFieldType::ftDate:
+        return 10;
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+    case TFieldType::ftOraTimeStamp:
+        return 18;
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+        return std::max(field.size() * 2, 1);
+    default:
+        return 10;
+    }
+}
+
+} // namespace
+
 void TqzQuery::describeFields()
 {
     m_fields.clear();
@@ -483,7 +532,7 @@ void TqzQuery::describeFields()
             throw EDatabaseError(0, unknownTypeMessage(), EDatabaseError::Kind::UnknownDataType);
         auto field = std::make_unique<TqzField>();
         field->m_query = this;
-        field->m_index = static_cast<int>(i);
+        field->m_column = static_cast<int>(i);
         field->m_info = c;
         field->m_dataType = m_connection->mapFieldType(fieldTypeFor(c));
         if (qzdb::isCharacterType(c.type) && c.type != qzdb::OraType::Long)
@@ -493,6 +542,10 @@ void TqzQuery::describeFields()
         else if (c.type == qzdb::OraType::Long)
             field->m_size = UserQueryOpening ? c.charLength : 0;
         field->m_required = !c.nullable;
+        field->m_readOnly = c.type == qzdb::OraType::RowId;
+        field->m_displayWidth = defaultDisplayWidth(*field);
+        field->m_alignment =
+            IsNumericFieldType(field->m_dataType) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         m_fields.push_back(std::move(field));
     }
 }
@@ -520,30 +573,38 @@ void TqzQuery::open()
         m_fields.clear();
         throw;
     }
-    m_rows.clear();
+    m_records.clear();
+    m_byId.clear();
+    m_positionsValidTo = 0;
     m_active = true;
     m_cursorDone = false;
     m_row = -1;
+    m_readRecord = -1;
     m_rowsAffected = 0;
     m_bof = true;
-    if (fetchMore() || !m_rows.empty()) {
-        m_row = 0;
-        m_eof = false;
-    } else {
-        m_eof = true;
-    }
+    m_state = TDataSetState::dsBrowse;
+    m_modified = false;
+    fetchMore();
+    m_row = m_records.empty() ? -1 : 0;
+    m_eof = m_records.empty();
+    dataEvent(TDataEvent::deActiveChange);
+    emit stateChanged();
 }
 
 bool TqzQuery::fetchMore()
 {
     if (m_cursorDone || !m_statement)
         return false;
-    const int got = m_statement->fetch(m_rows, m_rowsetSize);
+    m_fetchBuffer.clear();
+    const int got = m_statement->fetch(m_fetchBuffer, m_rowsetSize);
     if (const qzdb::ServerWarning warning = m_statement->warning(); !warning.isEmpty())
         m_warning = warning;
     if (got < m_rowsetSize)
         m_cursorDone = true;
-    m_rowsAffected = static_cast<qint64>(m_rows.size());
+    for (std::vector<QVariant>& values : m_fetchBuffer)
+        insertRecord(static_cast<int>(m_records.size()), newRecord(std::move(values)));
+    m_fetchBuffer.clear();
+    m_rowsAffected += got;
     return got > 0;
 }
 
@@ -552,13 +613,22 @@ void TqzQuery::close()
     if (!m_active)
         return;
     m_active = false;
-    m_rows.clear();
-    m_fields.clear();
+    m_records.clear();
+    m_byId.clear();
+    m_positionsValidTo = 0;
+    m_savedValues.clear();
+    m_assigned.clear();
+    m_modified = false;
+    m_state = TDataSetState::dsInactive;
     m_row = -1;
+    m_readRecord = -1;
     m_eof = m_bof = true;
     m_cursorDone = true;
     if (m_statement)
         m_statement->close();
+    dataEvent(TDataEvent::deActiveChange);
+    m_fields.clear();
+    emit stateChanged();
 }
 
 void TqzQuery::refresh()
@@ -579,6 +649,7 @@ void TqzQuery::execSQL()
     });
     m_rowsAffected = m_statement->rowsAffected();
     m_statement->close();
+    commitWhenAutoCommit();
 }
 
 void TqzQuery::execute(int times, int offset)
@@ -599,6 +670,13 @@ void TqzQuery::execute(int times, int offset)
     });
     m_rowsAffected = m_statement->rowsAffected();
     m_statement->close();
+    commitWhenAutoCommit();
+}
+
+void TqzQuery::commitWhenAutoCommit()
+{
+    if (m_connection && m_connection->autoCommit() && m_connection->inTransaction())
+        m_connection->commit();
 }
 
 TqzField* TqzQuery::findField(const QString& name)
@@ -617,47 +695,18 @@ TqzField& TqzQuery::fieldByName(const QString& name)
     return *found;
 }
 
-void TqzQuery::first()
-{
-    if (!m_active)
-        return;
-    m_row = m_rows.empty() ? -1 : 0;
-    m_eof = m_rows.empty();
-    m_bof = true;
-}
-
-void TqzQuery::next()
-{
-    if (!m_active || m_eof)
-        return;
-    m_bof = false;
-    if (m_row + 1 >= static_cast<int>(m_rows.size()) && !fetchMore()) {
-        m_eof = true;
-        return;
-    }
-    if (m_row + 1 < static_cast<int>(m_rows.size()))
-        ++m_row;
-    else
-        m_eof = true;
-}
-
-void TqzQuery::fetchAll()
-{
-    while (fetchMore()) {
-    }
-}
-
 QVariant TqzQuery::currentValue(int column)
 {
-    if (!m_active || m_row < 0 || m_row >= static_cast<int>(m_rows.size()))
+    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
+    if (!m_active || index < 0 || index >= static_cast<int>(m_records.size()))
         return QVariant();
-    const std::vector<QVariant>& row = m_rows[m_row];
-    if (column < 0 || column >= static_cast<int>(row.size()))
+    std::vector<QVariant>& values = m_records[index]->values;
+    if (column < 0 || column >= static_cast<int>(values.size()))
         return QVariant();
-    QVariant v = row[column];
+    QVariant v = values[column];
     if (v.canConvert<qzdb::LobLocator>() && v.userType() == qMetaTypeId<qzdb::LobLocator>()) {
         v = m_statement->readLob(v.value<qzdb::LobLocator>());
-        m_rows[m_row][column] = v;
+        values[column] = v;
     }
     return v;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdatalink.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzfieldtype.h"
 
@@ -15,6 +17,7 @@
 
 class TqzConnection;
 class TqzQuery;
+class TqzRecordWriter;
 
 // Names of the ":name" parameters of an SQL text, one per distinct name (compared without
 // regard to case) in order of first appearance. Literals, quoted identifiers and comments
@@ -84,16 +87,25 @@ private:
     std::vector<std::unique_ptr<TqzParam>> m_items;
 };
 
-// One result column, positioned on the query's current row.
-class TqzField
+// One result column, positioned on the query's current record. Besides its value it carries
+// how controls show it (label, width, alignment, visibility) and whether it may be edited.
+// A field lives while its query is open; controls hold it through QPointer.
+class TqzField : public QObject
 {
+    Q_OBJECT
+
 public:
     const QString& fieldName() const { return m_info.name; }
+    // The qualified name; fields here have no parent, so it is the name.
+    const QString& fullName() const { return m_info.name; }
     TFieldType dataType() const { return m_dataType; }
     const QString& oracleTypeName() const { return m_info.typeName; }
     qzdb::OraType oracleType() const { return m_info.type; }
     const qzdb::ColumnInfo& columnInfo() const { return m_info; }
-    int index() const { return m_index; }
+    // Position in the query's field list (the order controls show the fields in).
+    int index() const;
+    void setIndex(int index);
+    TqzQuery* dataSet() const { return m_query; }
     int size() const { return m_size; }
     int precision() const { return m_info.precision; }
     int scale() const { return m_info.scale; }
@@ -101,7 +113,22 @@ public:
     bool required() const { return m_required; }
     void setRequired(bool on) { m_required = on; }
     bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on) { m_readOnly = on; }
+    void setReadOnly(bool on);
+    bool canModify() const;
+
+    // Presentation, as controls read it; each change is a layout change of the query.
+    QString displayLabel() const { return m_displayLabel.isEmpty() ? m_info.name : m_displayLabel; }
+    void setDisplayLabel(const QString& label);
+    QString displayName() const { return displayLabel(); }
+    int displayWidth() const { return m_displayWidth; } // in characters
+    void setDisplayWidth(int width);
+    TAlignment alignment() const { return m_alignment; }
+    void setAlignment(TAlignment alignment);
+    bool visible() const { return m_visible; }
+    void setVisible(bool on);
+    // Object columns are not mapped by the drivers, so no field has a parent or children.
+    TqzField* parentField() const { return nullptr; }
+    bool isObject() const { return m_dataType == TFieldType::ftObject; }
 
     bool isNull() const;
     QVariant value() const;
@@ -112,21 +139,42 @@ public:
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
     QString asWideString() const { return asString(); }
+    QString displayText() const { return asString(); }
+
+    // Writing needs the query in edit or insert mode. Text is converted by the field's type
+    // (an empty text is NULL); text the type cannot take raises EDatabaseError.
+    void setValue(const QVariant& value);
+    void setAsString(const QString& text);
+    void clear() { setValue(QVariant()); }
+    // Asks the controls showing this field for the focus.
+    void focusControl();
 
 private:
     friend class TqzQuery;
     TqzQuery* m_query = nullptr;
-    int m_index = 0;
+    int m_column = 0; // position of the value in a record
     qzdb::ColumnInfo m_info;
     TFieldType m_dataType = TFieldType::ftUnknown;
     int m_size = 0;
     bool m_required = false;
     bool m_readOnly = false;
+    QString m_displayLabel;
+    int m_displayWidth = 10;
+    TAlignment m_alignment = TAlignment::taLeftJustify;
+    bool m_visible = true;
 };
+
+// A record's identity within one open result, as opaque bytes.
+using TBookmark = QByteArray;
 
 // A statement on a connection: SQL text sent exactly as set (no macro, escape or
 // parameter expansion), ":name" parameters created from the text while paramCreate is on,
 // rows fetched in batches as the caller moves through them.
+//
+// An open query is also a data set for controls: it holds the records fetched so far,
+// gives each a bookmark, tells its data sources about every change, and writes edited,
+// inserted and deleted records back to its update table (by ROWID when the result has a
+// ROWID column, else by the old values of every column).
 class TqzQuery : public QObject
 {
     Q_OBJECT
@@ -193,11 +241,86 @@ public:
     void next();
     void fetchAll();
     int recNo() const { return m_row + 1; }
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    // Records held: those fetched so far plus inserted ones.
+    int recordCount() const { return static_cast<int>(m_records.size()); }
+
+    // --- the data set for controls ---------------------------------------------------------
+    TDataSetState state() const { return m_state; }
+    bool isEmpty() const { return m_records.empty(); }
+    // The table that edits are written to (as SQL text: [schema.]name); without one the
+    // result cannot be modified.
+    const QString& updateTableName() const { return m_updateTable; }
+    void setUpdateTableName(const QString& table) { m_updateTable = table; }
+    bool canModify() const;
+
+    // 0-based position of the current record, -1 when there is none.
+    int recordIndex() const { return m_row; }
+    // Fetches until at least `count` records are held or the result ends; true when held.
+    bool fetchTo(int count);
+    bool cursorExhausted() const { return m_cursorDone; }
+    void prior();
+    void last();
+    int moveBy(int distance); // returns the distance moved
+    void moveTo(int index);   // clamped into the records held after fetching up to it
+
+    TBookmark bookmark() const; // empty without a current record
+    bool bookmarkValid(const TBookmark& bookmark) const;
+    // Order of two bookmarks in the data set: negative, 0 or positive.
+    int compareBookmarks(const TBookmark& a, const TBookmark& b);
+    void gotoBookmark(const TBookmark& bookmark); // raises for an invalid bookmark
+
+    void edit();
+    void insert(); // a new empty record before the current one
+    void append(); // a new empty record at the end (fetches the whole result first)
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Leaves edit or insert mode: posts a modified record, cancels an untouched one.
+    void checkBrowseMode();
+    bool modified() const { return m_modified; }
+
+    // While disabled (counted), the data sources hear nothing; enabling the last level
+    // tells them once that everything changed.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    // Tells the controls to re-read every record.
+    void resync();
+
+    // The record the fields read: the current one, or the one a control points at while it
+    // paints (-1 gives the current one back).
+    void setReadRecord(int index) { m_readRecord = index; }
+    int readRecord() const { return m_readRecord; }
+
+signals:
+    void stateChanged();
 
 private:
     friend class TqzField;
     friend class TqzConnection;
+    friend class TqzDataSource;
+    struct Record
+    {
+        quint64 id = 0;
+        int position = 0; // valid below m_positionsValidTo
+        std::vector<QVariant> values;
+    };
+    void addSource(TqzDataSource* source);
+    void removeSource(TqzDataSource* source);
+    void dataEvent(TDataEvent event, qintptr info = 0);
+    void scrolled(int from);
+    Record* currentRecord() const;
+    Record* newRecord(std::vector<QVariant> values);
+    void insertRecord(int index, Record* record);
+    void removeRecord(int index);
+    void ensurePositions();
+    int positionOf(const TBookmark& bookmark);
+    void requireBrowsable() const;
+    void setState(TDataSetState state);
+    void writeValue(TqzField& field, const QVariant& value);
+    void moveField(TqzField* field, int index);
+    TqzRecordWriter recordWriter() const;
+
     void releaseStatement();
     void ensurePrepared();
     std::vector<qzdb::BindVariable> buildBinds(int rows, int offset) const;
@@ -206,6 +329,7 @@ private:
     void describeFields();
     bool fetchMore();
     QVariant currentValue(int column);
+    void commitWhenAutoCommit();
 
     QPointer<TqzConnection> m_connection;
     QString m_sql;
@@ -224,5 +348,17 @@ private:
     qint64 m_rowsAffected = 0;
     qzdb::ServerWarning m_warning;
     std::vector<std::unique_ptr<TqzField>> m_fields;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<std::unique_ptr<Record>> m_records;
+    std::vector<Record*> m_byId; // every record of this open by id; null once removed
+    int m_positionsValidTo = 0;
+    std::vector<std::vector<QVariant>> m_fetchBuffer;
+    TDataSetState m_state = TDataSetState::dsInactive;
+    QString m_updateTable;
+    std::vector<QVariant> m_savedValues; // the record before edit
+    std::vector<bool> m_assigned;        // fields given a value since edit or insert
+    bool m_modified = false;
+    int m_readRecord = -1;
+    int m_disableCount = 0;
+    bool m_activeChangedWhileDisabled = false;
+    std::vector<TqzDataSource*> m_sources; // not owned
 };

@@ -1233,3 +1233,55 @@ TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
 }
 
 } // namespace
+
+// The query as a data set over the client library: an edited or deleted record is found
+// again by its ROWID, and an inserted one gets its ROWID back from the server.
+TEST_F(OciDriverTest, TheDataSetWritesRecordsBackByRowId)
+{
+    const char* select = "SELECT ID, NAME, ROWID FROM T";
+    const char* update = "UPDATE T SET \"NAME\" = :QZ_V1 WHERE ROWID = :QZ_K0";
+    const char* insert =
+        "INSERT INTO T (\"ID\", \"NAME\") VALUES (:QZ_V0, :QZ_V1) RETURNING ROWID INTO :QZ_ROWID";
+    const char* remove = "DELETE FROM T WHERE ROWID = :QZ_K0";
+    {
+        Result& r = script(select, STMT_SELECT);
+        r.columns = {{"ID", SQLT_NUM, 22, 6, 0},
+                     {"NAME", SQLT_CHR, 10, 0, 0, SQLCS_IMPLICIT, false, 10},
+                     {"ROWID", SQLT_RDD, 10}};
+        r.rows = {{bytes(kOne), text("a"), text("AAAR3sAAEAAAACXAAA")}};
+    }
+    script(update, STMT_UPDATE);
+    script(insert, STMT_INSERT).outValues["QZ_ROWID"] = text("AAAR3sAAEAAAACXAAB");
+    script(remove, STMT_DELETE);
+    TqzConnection connection;
+    toStandIn(connection);
+    connection.open();
+    {
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(QString::fromLatin1(select));
+        query.setUpdateTableName(QStringLiteral("T"));
+        query.open();
+        EXPECT_TRUE(query.fieldByName(QStringLiteral("ROWID")).readOnly());
+
+        query.edit();
+        query.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("b"));
+        query.post();
+        EXPECT_EQ(bound("QZ_K0").rows.at(0), std::optional<std::string>("AAAR3sAAEAAAACXAAA"));
+        EXPECT_EQ(bound("QZ_V1").rows.at(0), std::optional<std::string>("b"));
+
+        query.insert();
+        query.fieldByName(QStringLiteral("ID")).setAsString(QStringLiteral("2"));
+        query.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("c"));
+        query.post();
+        EXPECT_EQ(query.fieldByName(QStringLiteral("ROWID")).asString(),
+                  QStringLiteral("AAAR3sAAEAAAACXAAB"));
+
+        query.deleteRecord();
+        EXPECT_EQ(bound("QZ_K0").rows.at(0), std::optional<std::string>("AAAR3sAAEAAAACXAAB"));
+        EXPECT_EQ(query.recordCount(), 1);
+        EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("b"));
+    }
+    connection.rollback();
+    connection.close();
+}

@@ -1,0 +1,308 @@
+// The query as a data set for controls, on the sample database: batch fetching, field
+// presentation, bookmarks, editing written back to the table, auto-commit and the
+// notifications a data link receives.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdatalink.h"
+#include "platform/db/qzdberror.h"
+
+using namespace dbtest;
+
+namespace {
+
+// Records what a link hears, one word per notification.
+class RecordingLink : public TqzDataLink
+{
+public:
+    QStringList events;
+
+protected:
+    void activeChanged() override { events << (active() ? "open" : "closed"); }
+    void dataSetChanged() override { events << "changed"; }
+    void dataSetScrolled(int distance) override { events << QStringLiteral("scrolled %1").arg(distance); }
+    void editingChanged() override { events << (editing() ? "editing" : "browsing"); }
+    void layoutChanged() override { events << "layout"; }
+    void recordChanged(TqzField* field) override
+    {
+        events << QStringLiteral("record %1").arg(field ? field->fieldName() : QStringLiteral("-"));
+    }
+    void updateData() override { events << "update"; }
+};
+
+class DataSet : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE ITEM (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(10), PRICE NUMBER(8,2), MADE DATE)");
+        exec("CREATE TABLE ITEM_NOKEY (A VARCHAR2(10), B NUMBER)");
+        for (int i = 1; i <= 120; ++i)
+            exec(QStringLiteral("INSERT INTO ITEM (ID, NAME, PRICE) VALUES (%1, 'n%1', %1.5)").arg(i));
+        exec("INSERT INTO ITEM_NOKEY (A, B) VALUES ('x', 1)");
+        exec("INSERT INTO ITEM_NOKEY (A, B) VALUES ('y', NULL)");
+        exec("COMMIT");
+        source.setDataSet(&query);
+        link.setDataSource(&source);
+        query.setConnection(main.get());
+    }
+
+    void openItems(const QString& sql = "SELECT ID, NAME, PRICE, MADE FROM ITEM ORDER BY ID")
+    {
+        query.setSQL(sql);
+        query.setUpdateTableName("ITEM");
+        query.open();
+        link.events.clear();
+    }
+
+    QStringList names()
+    {
+        return rows("SELECT ID || ':' || NAME FROM ITEM WHERE ID > 118 OR ID < 3 ORDER BY ID");
+    }
+
+    TqzQuery query;
+    TqzDataSource source;
+    RecordingLink link;
+};
+
+} // namespace
+
+TEST_F(DataSet, FetchesInBatchesAsTheCursorMoves)
+{
+    query.setRowsetSize(50);
+    openItems();
+    EXPECT_EQ(query.recordCount(), 50);
+    query.moveBy(49);
+    EXPECT_EQ(query.recordCount(), 50) << "the last fetched record needs no further batch";
+    query.next();
+    EXPECT_EQ(query.recordCount(), 100);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 51);
+    EXPECT_EQ(query.moveBy(1000), 69);
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.recordCount(), 120);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 120);
+}
+
+TEST_F(DataSet, FieldsCarryTheirPresentation)
+{
+    openItems();
+    struct Case
+    {
+        const char* name;
+        TAlignment alignment;
+        int width;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"ID", TAlignment::taRightJustify, 11, false},
+        {"NAME", TAlignment::taLeftJustify, 10, false},
+        {"PRICE", TAlignment::taRightJustify, 10, false},
+        {"MADE", TAlignment::taLeftJustify, 18, false},
+    };
+    for (const Case& c : cases) {
+        TqzField& field = query.fieldByName(c.name);
+        EXPECT_EQ(field.fullName(), c.name);
+        EXPECT_EQ(field.displayLabel(), c.name);
+        EXPECT_EQ(field.alignment(), c.alignment) << c.name;
+        EXPECT_EQ(field.displayWidth(), c.width) << c.name;
+        EXPECT_EQ(field.readOnly(), c.readOnly) << c.name;
+        EXPECT_EQ(field.parentField(), nullptr);
+    }
+    TqzField& name = query.fieldByName("NAME");
+    name.setDisplayLabel(QString::fromUtf8("名前"));
+    name.setDisplayWidth(4);
+    EXPECT_EQ(name.displayName(), QString::fromUtf8("名前"));
+    EXPECT_EQ(link.events, QStringList({"layout", "layout"}));
+    name.setIndex(0);
+    EXPECT_EQ(query.fields(0).fieldName(), "NAME");
+    EXPECT_EQ(query.fields(1).fieldName(), "ID");
+    EXPECT_EQ(query.fieldByName("ID").index(), 1);
+    EXPECT_EQ(query.fields(0).asString(), "n1") << "moving a field keeps its values";
+}
+
+TEST_F(DataSet, BookmarksFollowTheDataSetOrderAndTellRemovedRecords)
+{
+    openItems();
+    query.moveBy(5);
+    const TBookmark sixth = query.bookmark();
+    query.moveBy(-3);
+    const TBookmark third = query.bookmark();
+    EXPECT_LT(query.compareBookmarks(third, sixth), 0);
+    EXPECT_GT(query.compareBookmarks(sixth, third), 0);
+    EXPECT_EQ(query.compareBookmarks(third, third), 0);
+
+    // A record inserted before the third one sorts before it.
+    query.insert();
+    query.fieldByName("ID").setAsString("500");
+    query.post();
+    const TBookmark inserted = query.bookmark();
+    EXPECT_LT(query.compareBookmarks(inserted, third), 0);
+
+    query.gotoBookmark(sixth);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 6);
+    query.deleteRecord();
+    EXPECT_FALSE(query.bookmarkValid(sixth));
+    EXPECT_TRUE(query.bookmarkValid(third));
+    EXPECT_FALSE(query.bookmarkValid(TBookmark("junk")));
+    EXPECT_THROW(query.gotoBookmark(sixth), EDatabaseError);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 7) << "the next record becomes current";
+}
+
+TEST_F(DataSet, EditsAreWrittenBackByTheOldValues)
+{
+    openItems();
+    query.edit();
+    query.fieldByName("NAME").setAsString("first");
+    query.post();
+    query.last();
+    query.deleteRecord();
+    query.insert();
+    query.fieldByName("ID").setAsString("121");
+    query.fieldByName("NAME").setAsString("new");
+    query.post();
+    query.edit();
+    query.fieldByName("NAME").setAsString("newer");
+    query.post();
+    EXPECT_EQ(names(), QStringList({"1:first", "2:n2", "119:n119", "121:newer"}));
+
+    // NULL among the old values still finds the row.
+    query.setSQL("SELECT A, B FROM ITEM_NOKEY ORDER BY A");
+    query.setUpdateTableName("ITEM_NOKEY");
+    query.open();
+    query.next();
+    query.edit();
+    query.fieldByName("A").setAsString("z");
+    query.post();
+    query.first();
+    query.deleteRecord();
+    EXPECT_EQ(rows("SELECT A || '|' || B FROM ITEM_NOKEY"), QStringList({"z|"}));
+}
+
+TEST_F(DataSet, CancelRestoresAndAnUntouchedInsertLeavesNothing)
+{
+    openItems();
+    query.edit();
+    query.fieldByName("NAME").setAsString("changed");
+    query.cancel();
+    EXPECT_EQ(query.fieldByName("NAME").asString(), "n1");
+    query.insert();
+    EXPECT_EQ(query.recordCount(), 51);
+    query.next(); // an untouched insert is cancelled when the cursor leaves it
+    EXPECT_EQ(query.recordCount(), 50);
+    EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList({"120"}));
+}
+
+TEST_F(DataSet, AppendGoesAfterTheLastRecordOfTheWholeResult)
+{
+    query.setRowsetSize(50);
+    openItems();
+    query.append();
+    EXPECT_EQ(query.recordCount(), 121) << "the whole result is fetched first";
+    EXPECT_EQ(query.recordIndex(), 120);
+    query.fieldByName("ID").setAsString("999");
+    query.post();
+    query.last();
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 999);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM WHERE ID = 999"), QStringList({"1"}));
+}
+
+TEST_F(DataSet, RefusedWritesKeepTheEditAndReadOnlyResultsRefuseEditing)
+{
+    openItems();
+    query.edit();
+    query.fieldByName("ID").setAsString("2"); // the primary key is taken
+    EXPECT_THROW(query.post(), EDatabaseError);
+    EXPECT_EQ(query.state(), TDataSetState::dsEdit);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 2);
+    query.cancel();
+
+    struct Case
+    {
+        const char* text;
+        const char* field;
+    };
+    const Case rejected[] = {{"abc", "ID"}, {"1.2.3", "PRICE"}, {"2024/13/45", "MADE"}};
+    query.edit();
+    for (const Case& c : rejected)
+        EXPECT_THROW(query.fieldByName(c.field).setAsString(c.text), EDatabaseError) << c.text;
+    query.fieldByName("NAME").setReadOnly(true);
+    EXPECT_THROW(query.fieldByName("NAME").setAsString("x"), EDatabaseError);
+    query.cancel();
+
+    query.setSQL("SELECT ID FROM ITEM");
+    query.setUpdateTableName(QString());
+    query.open();
+    EXPECT_FALSE(query.canModify());
+    EXPECT_THROW(query.edit(), EDatabaseError);
+    EXPECT_THROW(query.fields(0).setAsString("1"), EDatabaseError);
+}
+
+TEST_F(DataSet, AutoCommitCommitsEachWriteWhileOn)
+{
+    auto other = connect("SCOTT");
+    openItems();
+    main->setAutoCommit(true);
+    query.edit();
+    query.fieldByName("NAME").setAsString("auto");
+    query.post();
+    EXPECT_FALSE(main->inTransaction());
+    EXPECT_EQ(rows(*other, "SELECT NAME FROM ITEM WHERE ID = 1"), QStringList({"auto"}));
+
+    main->setAutoCommit(false);
+    query.edit();
+    query.fieldByName("NAME").setAsString("pending");
+    query.post();
+    EXPECT_TRUE(main->inTransaction());
+    EXPECT_EQ(rows(*other, "SELECT NAME FROM ITEM WHERE ID = 1"), QStringList({"auto"}));
+}
+
+TEST_F(DataSet, LinksHearEveryChangeAndNothingWhileControlsAreDisabled)
+{
+    query.setSQL("SELECT ID, NAME FROM ITEM ORDER BY ID");
+    query.setUpdateTableName("ITEM");
+    query.open();
+    EXPECT_EQ(link.events, QStringList({"open"}));
+    link.events.clear();
+
+    query.next();
+    query.moveBy(3);
+    query.edit();
+    query.fieldByName("NAME").setAsString("x");
+    query.post();
+    EXPECT_EQ(link.events, QStringList({"scrolled 1", "scrolled 3", "editing", "record NAME", "update",
+                                        "browsing", "changed"}));
+    link.events.clear();
+
+    query.disableControls();
+    query.next();
+    query.insert();
+    query.cancel();
+    query.enableControls();
+    EXPECT_EQ(link.events, QStringList({"changed"}));
+    link.events.clear();
+    query.close();
+    EXPECT_EQ(link.events, QStringList({"closed"}));
+    EXPECT_FALSE(link.active());
+}
+
+TEST_F(DataSet, TheLinkWindowFollowsTheCurrentRecord)
+{
+    query.setRowsetSize(20);
+    openItems();
+    link.setBufferCount(10);
+    EXPECT_EQ(link.recordCount(), 10);
+    EXPECT_EQ(link.activeRecord(), 0);
+    query.moveBy(14);
+    EXPECT_EQ(link.activeRecord(), 9);
+    link.setActiveRecord(0);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 6) << "window record 0 is the sixth record";
+    link.setActiveRecord(9);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 15);
+    query.last();
+    EXPECT_EQ(link.activeRecord(), 9);
+    EXPECT_EQ(link.recordCount(), 10);
+    query.first();
+    EXPECT_EQ(link.activeRecord(), 0);
+}
