@@ -117,10 +117,7 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
         const QString sub = query(*st.select, nullptr, &cols, &types, true);
-        if (cols.size() > targetColumns.size())
-            throw OraError(913, QStringLiteral("too many values"), st.select->pos + 1);
-        if (cols.size() < targetColumns.size())
-            throw OraError(947, QStringLiteral("not enough values"), st.select->pos + 1);
+        checkValueCount(cols.size(), targetColumns.size(), st.select->pos);
         QStringList values;
         for (size_t i = 0; i < cols.size(); ++i) {
             Out v;
@@ -143,15 +140,7 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
     std::vector<SqlType> types;
     const QString sub = query(*st.select, nullptr, &cols, &types, false);
     Scope rows;
-    Source q;
-    q.alias = QStringLiteral("$Q");
-    q.emitAlias = QStringLiteral("\"$Q\"");
-    for (size_t i = 0; i < cols.size(); ++i) {
-        ColumnDef c;
-        c.name = cols[i].name;
-        c.type = types[i];
-        q.columns.push_back(c);
-    }
+    const Source q = derivedSource(QStringLiteral("$Q"), cols, types);
     rows.sources.push_back(q);
     QStringList whens;
     for (const ExprPtr& w : st.insertWhens)
@@ -164,11 +153,7 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
         const InsertShape shape = insertShape(*table, into.columns, into.columnPositions);
         QStringList values;
         if (into.values.empty()) {
-            if (cols.size() != shape.targetColumns.size())
-                throw OraError(cols.size() > shape.targetColumns.size() ? 913 : 947,
-                               cols.size() > shape.targetColumns.size() ? QStringLiteral("too many values")
-                                                                        : QStringLiteral("not enough values"),
-                               into.target->pos + 1);
+            checkValueCount(cols.size(), shape.targetColumns.size(), into.target->pos);
             for (size_t i = 0; i < cols.size(); ++i) {
                 Out v;
                 v.sql = q.ref(cols[i].name);
@@ -176,12 +161,7 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
                 values << storeCall(v, table->columns[shape.targetColumns[i]], *table);
             }
         } else {
-            if (into.values.size() != shape.targetColumns.size())
-                throw OraError(into.values.size() > shape.targetColumns.size() ? 913 : 947,
-                               into.values.size() > shape.targetColumns.size()
-                                   ? QStringLiteral("too many values")
-                                   : QStringLiteral("not enough values"),
-                               into.target->pos + 1);
+            checkValueCount(into.values.size(), shape.targetColumns.size(), into.target->pos);
             for (size_t i = 0; i < into.values.size(); ++i) {
                 const ColumnDef& c = table->columns[shape.targetColumns[i]];
                 Out v = expr(*into.values[i], rows);
@@ -214,30 +194,51 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
     return m_out;
 }
 
+void checkValueCount(size_t given, size_t wanted, int pos)
+{
+    if (given > wanted)
+        throw OraError(913, QStringLiteral("too many values"), pos + 1);
+    if (given < wanted)
+        throw OraError(947, QStringLiteral("not enough values"), pos + 1);
+}
+
+QStringList Translator::setList(const std::vector<SetClause>& sets, const TableDef& table, Scope& scope,
+                                const QSet<QString>& onColumns, const QString& targetAlias)
+{
+    QStringList out;
+    QSet<int> seen;
+    for (const SetClause& set : sets) {
+        if (set.columns.size() != 1)
+            throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"),
+                                set.positions.front() + 1);
+        const int index = table.columnIndex(set.columns.first());
+        if (index < 0)
+            throw OraError(904, invalidIdentifier({set.columns.first()}), set.positions.front() + 1);
+        if (onColumns.contains(set.columns.first()))
+            throw OraError(
+                38104,
+                QStringLiteral("Columns referenced in the ON Clause cannot be updated: \"%1\".\"%2\"")
+                    .arg(targetAlias, set.columns.first()),
+                set.positions.front() + 1);
+        if (seen.contains(index))
+            throw OraError(957, QStringLiteral("duplicate column name"), set.positions.front() + 1);
+        seen.insert(index);
+        const ColumnDef& c = table.columns[index];
+        Out v = expr(*set.value, scope);
+        if (v.isBind)
+            setBindContext(v, c.type);
+        out << QStringLiteral("%1 = %2").arg(quoteName(c.name), storeCall(v, c, table));
+    }
+    return out;
+}
+
 std::shared_ptr<Translation> Translator::update(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("UPDATE"));
     m_out->target = table;
     Scope scope = targetScope(*st.target, *table);
     const Source& s = scope.sources.front();
-    QStringList sets;
-    QSet<int> seen;
-    for (const SetClause& set : st.sets) {
-        if (set.columns.size() != 1)
-            throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"),
-                                set.positions.front() + 1);
-        const int index = table->columnIndex(set.columns.first());
-        if (index < 0)
-            throw OraError(904, invalidIdentifier({set.columns.first()}), set.positions.front() + 1);
-        if (seen.contains(index))
-            throw OraError(957, QStringLiteral("duplicate column name"), set.positions.front() + 1);
-        seen.insert(index);
-        const ColumnDef& c = table->columns[index];
-        Out v = expr(*set.value, scope);
-        if (v.isBind)
-            setBindContext(v, c.type);
-        sets << QStringLiteral("%1 = %2").arg(quoteName(c.name), storeCall(v, c, *table));
-    }
+    const QStringList sets = setList(st.sets, *table, scope);
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
                       .arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
     if (st.where)
@@ -314,30 +315,7 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
     if (st.whenMatched) {
         QSet<QString> protectedColumns;
         onColumns(*st.mergeOn, targetRow, sourceRow, protectedColumns);
-        QStringList sets;
-        QSet<int> seen;
-        for (const SetClause& set : st.sets) {
-            if (set.columns.size() != 1)
-                throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"),
-                                    set.positions.front() + 1);
-            const int index = table->columnIndex(set.columns.first());
-            if (index < 0)
-                throw OraError(904, invalidIdentifier({set.columns.first()}), set.positions.front() + 1);
-            if (protectedColumns.contains(set.columns.first()))
-                throw OraError(
-                    38104,
-                    QStringLiteral("Columns referenced in the ON Clause cannot be updated: \"%1\".\"%2\"")
-                        .arg(targetRow.alias, set.columns.first()),
-                    set.positions.front() + 1);
-            if (seen.contains(index))
-                throw OraError(957, QStringLiteral("duplicate column name"), set.positions.front() + 1);
-            seen.insert(index);
-            const ColumnDef& c = table->columns[index];
-            Out v = expr(*set.value, both);
-            if (v.isBind)
-                setBindContext(v, c.type);
-            sets << QStringLiteral("%1 = %2").arg(quoteName(c.name), storeCall(v, c, *table));
-        }
+        const QStringList sets = setList(st.sets, *table, both, protectedColumns, targetRow.alias);
         if (st.updateWhere)
             updateWhere = QStringLiteral(" AND ") + expr(*st.updateWhere, both).sql;
         steps.push_back({QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5%6 AND ora_merge_stable(%7)")
@@ -359,11 +337,7 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
                  false});
         const InsertShape shape = insertShape(*table, st.insertColumns, st.insertColumnPositions);
         const auto& row = st.values.front();
-        if (row.size() != shape.targetColumns.size())
-            throw OraError(row.size() > shape.targetColumns.size() ? 913 : 947,
-                           row.size() > shape.targetColumns.size() ? QStringLiteral("too many values")
-                                                                   : QStringLiteral("not enough values"),
-                           st.target->pos + 1);
+        checkValueCount(row.size(), shape.targetColumns.size(), st.target->pos);
         // The inserted values read the source row only.
         QStringList values;
         for (size_t i = 0; i < row.size(); ++i) {

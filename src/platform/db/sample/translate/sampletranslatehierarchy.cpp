@@ -86,12 +86,7 @@ QString Translator::hierarchy(const Select& sel, Scope& scope, const QStringList
     }
     conjuncts = filters;
 
-    QStringList carried;
-    for (int i = 0; i < static_cast<int>(scope.sources.size()); ++i)
-        for (const ColumnDef& c : scope.sources[i].columns)
-            carried << QStringLiteral("%1 AS %2")
-                           .arg(scope.sources[i].ref(c.name),
-                                quoteName(QString::number(i) + QLatin1Char('.') + c.name));
+    const QStringList carried = carriedColumns(scope);
     QStringList siblingKeys;
     if (sel.orderSiblings) {
         for (const OrderItem& item : sel.orderBy) {

@@ -97,6 +97,32 @@ qzdb::ColumnInfo describe(const QString& name, const Out& o)
 
 } // namespace
 
+Source derivedSource(const QString& alias, const std::vector<qzdb::ColumnInfo>& columns,
+                     const std::vector<SqlType>& types)
+{
+    Source s;
+    s.alias = alias;
+    s.emitAlias = quoteName(alias);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        ColumnDef c;
+        c.name = columns[i].name;
+        c.type = types[i];
+        s.columns.push_back(c);
+    }
+    return s;
+}
+
+QStringList carriedColumns(const Scope& scope)
+{
+    QStringList carried;
+    for (int i = 0; i < static_cast<int>(scope.sources.size()); ++i)
+        for (const ColumnDef& c : scope.sources[i].columns)
+            carried << QStringLiteral("%1 AS %2")
+                           .arg(scope.sources[i].ref(c.name),
+                                quoteName(QString::number(i) + QLatin1Char('.') + c.name));
+    return carried;
+}
+
 bool hasOuterMark(const Expr& e)
 {
     if (e.kind == ExprKind::Column && e.outerMark)
@@ -229,15 +255,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
         const QString sub = query(*ref.sub, parent, &cols, &types, false);
-        Source s;
-        s.alias = ref.alias.isEmpty() ? QStringLiteral("$SQ%1").arg(++m_subqueryCounter) : ref.alias;
-        s.emitAlias = quoteName(s.alias);
-        for (size_t i = 0; i < cols.size(); ++i) {
-            ColumnDef c;
-            c.name = cols[i].name;
-            c.type = types[i];
-            s.columns.push_back(c);
-        }
+        const Source s = derivedSource(
+            ref.alias.isEmpty() ? QStringLiteral("$SQ%1").arg(++m_subqueryCounter) : ref.alias, cols, types);
         scope.sources.push_back(s);
         return QStringLiteral("(%1) AS %2").arg(sub, s.emitAlias);
     }
@@ -842,12 +861,7 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             throw Unimplemented(QStringLiteral("ROWNUM with ORDER BY, grouping or analytic functions in a "
                                                "hierarchical query"),
                                 sel.pos + 1);
-        QStringList carried;
-        for (int i = 0; i < static_cast<int>(scope.sources.size()); ++i)
-            for (const ColumnDef& c : scope.sources[i].columns)
-                carried << QStringLiteral("%1 AS %2")
-                               .arg(scope.sources[i].ref(c.name),
-                                    quoteName(QString::number(i) + QLatin1Char('.') + c.name));
+        const QStringList carried = carriedColumns(scope);
         const QString rows = quoteName(QStringLiteral("$R%1").arg(++m_subqueryCounter));
         from =
             QStringLiteral("(SELECT %1%2row_number() OVER () AS \"$RN\" FROM %3%4%5) AS %6")

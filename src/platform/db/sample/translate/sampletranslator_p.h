@@ -84,6 +84,13 @@ bool mentionsRownum(const Expr& e);
 // ROW_NUMBER, RANK, LAG …: functions that exist only as analytic functions.
 bool IsAnalyticOnly(const QString& name);
 bool isInterval(const SqlType& t);
+// The columns of a query's result as a source under `alias`.
+Source derivedSource(const QString& alias, const std::vector<qzdb::ColumnInfo>& columns,
+                     const std::vector<SqlType>& types);
+// Every column of every source, as "<n>.COL" of a derived table that carries them.
+QStringList carriedColumns(const Scope& scope);
+// ORA-00913 / ORA-00947 when a row gives more or fewer values than there are columns.
+void checkValueCount(size_t given, size_t wanted, int pos);
 SqlType intervalType(bool yearMonth);
 
 // Source kind of a value for ora_store: 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
@@ -178,6 +185,9 @@ private:
                             const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
+    // "COL = value" of each SET clause; ON-clause columns of a MERGE (`onColumns`) refused.
+    QStringList setList(const std::vector<SetClause>& sets, const TableDef& table, Scope& scope,
+                        const QSet<QString>& onColumns = {}, const QString& targetAlias = {});
 
     SampleDatabase& m_db;
     const SessionContext& m_session;
