@@ -513,3 +513,31 @@ TEST_F(Queries, RowidFindsItsRowForUpdateAndDelete)
         {"SELECT NAME FROM TEA WHERE ROWID = 'not a rowid'", {}, "ORA-01410: invalid ROWID"},
     });
 }
+
+TEST_F(Queries, RowLimitsTakeBinds)
+{
+    struct Limit
+    {
+        const char* sql;
+        const char* bind;
+        QStringList ids;
+    };
+    const Limit limits[] = {
+        {"SELECT ID FROM TEA WHERE ROWNUM <= :N", "2", {"1", "2"}},
+        {"SELECT ID FROM (SELECT ID FROM TEA ORDER BY ID DESC) WHERE ROWNUM < :N", "3", {"5", "4"}},
+        {"SELECT ID FROM TEA WHERE ROWNUM <= :N", "", {}},
+        {"SELECT ID FROM TEA ORDER BY ID OFFSET :N ROWS FETCH NEXT :N ROWS ONLY", "2", {"3", "4"}},
+    };
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.sql);
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(QString::fromUtf8(limit.sql));
+        query.params()[0].setAsWideString(QString::fromUtf8(limit.bind));
+        query.open();
+        QStringList ids;
+        for (query.first(); !query.eof(); query.next())
+            ids << query.fields(0).asString();
+        EXPECT_EQ(ids, limit.ids);
+    }
+}
