@@ -541,3 +541,38 @@ TEST_F(Queries, RowLimitsTakeBinds)
         EXPECT_EQ(ids, limit.ids);
     }
 }
+
+TEST_F(Queries, ReturningIntoFillsOutBinds)
+{
+    TqzQuery insert;
+    insert.setConnection(main.get());
+    insert.setSQL(QStringLiteral("INSERT INTO TEA (ID, NAME, PRICE) VALUES (9, 'Hojicha', 2.5) "
+                                 "RETURNING ROWID, PRICE * 2 INTO :R, :P"));
+    ASSERT_EQ(insert.params().count(), 2);
+    insert.params()[0].setParamType(TParamType::ptOutput);
+    insert.params()[1].setParamType(TParamType::ptOutput);
+    insert.execSQL();
+    EXPECT_EQ(insert.rowsAffected(), 1);
+    const QString rowid = insert.params()[0].value().toString();
+    EXPECT_EQ(rowid.size(), 18);
+    EXPECT_EQ(insert.params()[1].value().toDouble(), 5.0);
+    EXPECT_EQ(rows("SELECT NAME FROM TEA WHERE ROWID = '" + rowid + "'"), QStringList{"Hojicha"});
+
+    TqzQuery update;
+    update.setConnection(main.get());
+    update.setSQL(QStringLiteral(
+        "UPDATE TEA T SET PRICE = PRICE + 1 WHERE ID = 1 RETURNING T.NAME, PRICE INTO :N, :P"));
+    update.params()[0].setParamType(TParamType::ptOutput);
+    update.params()[1].setParamType(TParamType::ptOutput);
+    update.execSQL();
+    EXPECT_EQ(update.params()[0].value().toString(), QStringLiteral("Gyokuro"));
+    EXPECT_EQ(update.params()[1].value().toDouble(), 13.5);
+
+    expectCases({
+        {"UPDATE TEA SET PRICE = 1 RETURNING ID INTO :X", {}, "ORA-01422"},
+        {"DELETE FROM TEA WHERE ID = 1 RETURNING ID, NAME INTO :X", {}, "ORA-00947: not enough values"},
+        {"INSERT INTO TEA SELECT * FROM TEA RETURNING ID INTO :X", {}, "ORA-03001"},
+    });
+    // The failed UPDATE changed nothing.
+    EXPECT_EQ(rows("SELECT PRICE FROM TEA WHERE ID = 2"), QStringList{"4"});
+}

@@ -44,6 +44,7 @@ public:
         for (int row = 0; row < rows; ++row) {
             try {
                 m_session->execute(m_sql, *translation, binds, row, result);
+                returnInto(*translation, result, binds, row);
             } catch (EDatabaseError& e) {
                 if (arraySize > 1)
                     e.setRowIndex(row);
@@ -86,6 +87,21 @@ public:
     }
 
 private:
+    // RETURNING ... INTO: the values go to their binds' row of this execution.
+    static void returnInto(const Translation& translation, const SampleSession::Result& result,
+                           std::vector<qzdb::BindVariable>& binds, int row)
+    {
+        for (int i = 0; i < translation.returningInto.size(); ++i) {
+            for (qzdb::BindVariable& bind : binds) {
+                if (bind.name.compare(translation.returningInto[i], Qt::CaseInsensitive) != 0)
+                    continue;
+                if (static_cast<int>(bind.values.size()) <= row)
+                    bind.values.resize(row + 1);
+                bind.values[row] = result.returned[i];
+            }
+        }
+    }
+
     // LOB values of the fetched rows stay with the statement; the rows get locators.
     void deferLobs(std::vector<std::vector<QVariant>>& rows, size_t first)
     {

@@ -269,6 +269,7 @@ private:
     void insertColumnList(QStringList& columns, std::vector<int>& positions);
     void valuesRow(std::vector<ExprPtr>& row);
     void setClauses(std::vector<SetClause>& sets);
+    void returningClause(Statement& st);
     std::unique_ptr<Statement> mergeStatement();
     std::unique_ptr<Statement> updateStatement();
     std::unique_ptr<Statement> deleteStatement();
@@ -1475,8 +1476,31 @@ std::unique_ptr<Statement> Parser::insertStatement()
     } else {
         fail(926, QStringLiteral("missing VALUES keyword"));
     }
+    if (!st->values.empty())
+        returningClause(*st);
     checkUnsupportedClauses();
     return st;
+}
+
+// RETURNING | RETURN expr, ... INTO :bind, ...
+void Parser::returningClause(Statement& st)
+{
+    if (!accept("RETURNING") && !accept("RETURN"))
+        return;
+    do {
+        st.returning.push_back(value(905, "missing keyword"));
+    } while (accept(","));
+    expect("INTO", 925, QStringLiteral("missing INTO keyword"));
+    do {
+        if (peek().kind != TokenKind::Bind)
+            fail(1036, QStringLiteral("illegal variable name/number"));
+        st.returningInto << take().text.toUpper();
+    } while (accept(","));
+    if (st.returningInto.size() != static_cast<qsizetype>(st.returning.size()))
+        fail(st.returningInto.size() < static_cast<qsizetype>(st.returning.size()) ? 947 : 913,
+             st.returningInto.size() < static_cast<qsizetype>(st.returning.size())
+                 ? QStringLiteral("not enough values")
+                 : QStringLiteral("too many values"));
 }
 
 void Parser::insertColumnList(QStringList& columns, std::vector<int>& positions)
@@ -1647,6 +1671,7 @@ std::unique_ptr<Statement> Parser::updateStatement()
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
         st->where = condition();
     }
+    returningClause(*st);
     checkUnsupportedClauses();
     return st;
 }
@@ -1664,6 +1689,7 @@ std::unique_ptr<Statement> Parser::deleteStatement()
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
         st->where = condition();
     }
+    returningClause(*st);
     checkUnsupportedClauses();
     return st;
 }

@@ -583,8 +583,22 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             sqlite3_stmt* stmt = prepared(sql);
             bindValues(stmt, translation, binds, row);
             int rc = sqlite3_step(stmt);
-            while (rc == SQLITE_ROW)
+            qint64 returnedRows = 0;
+            while (rc == SQLITE_ROW) {
+                // RETURNING INTO takes the one row changed; several are more than its binds hold.
+                if (++returnedRows == 1 && !translation.returningInto.isEmpty()) {
+                    for (size_t c = 0; c < translation.returningColumns.size(); ++c)
+                        result.returned[c] = SampleColumnValue(stmt, static_cast<int>(c),
+                                                               translation.returningColumns[c], m_context);
+                }
                 rc = sqlite3_step(stmt);
+            }
+            if (returnedRows > 1 && !translation.returningInto.isEmpty() && rc == SQLITE_DONE) {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+                return OraError(1422,
+                                QStringLiteral("exact fetch returns more than requested number of rows"));
+            }
             std::optional<EDatabaseError> failure;
             if (rc != SQLITE_DONE)
                 failure = mapError(sqlite3_extended_errcode(m_db), translation);
@@ -594,6 +608,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             sqlite3_clear_bindings(stmt);
             return failure;
         };
+        result.returned.assign(translation.returningInto.size(), QVariant());
         std::optional<EDatabaseError> failure = runStep(translation.sql, true);
         for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
             failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);

@@ -38,6 +38,7 @@ public:
         std::vector<qzdb::ColumnInfo> columns;
         std::vector<std::vector<QVariant>> rows;
         qint64 rowsAffected = 0;
+        std::vector<QVariant> returned; // RETURNING ... INTO values, by the statement's INTO binds
     };
 
     // Parses, resolves and emits once per text (and schema and catalog state).

@@ -238,6 +238,9 @@ struct Statement
     bool whenMatched = false;
     bool whenNotMatched = false;
     ExprPtr updateWhere, deleteWhere, insertWhere;
+    // RETURNING expressions INTO binds (INSERT ... VALUES, UPDATE, DELETE)
+    std::vector<ExprPtr> returning;
+    QStringList returningInto;
     // INSERT ALL | FIRST
     std::vector<InsertInto> intos;
     std::vector<ExprPtr> insertWhens;

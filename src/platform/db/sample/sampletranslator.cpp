@@ -35,6 +35,9 @@ QString quoteName(const QString& name)
 
 QString Source::ref(const QString& column) const
 {
+    // No alias: the row an INSERT, UPDATE or DELETE returns.
+    if (emitAlias.isEmpty())
+        return quoteName(prefix + column);
     return emitAlias + QLatin1Char('.') + quoteName(prefix + column);
 }
 

@@ -35,8 +35,11 @@ struct Translation
 {
     StatementType type = StatementType::Select;
     qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
-    QString sql;                           // SQLite text (select and DML)
-    std::vector<SqlStep> followUps;        // run after sql, in order
+    QString sql;                    // SQLite text (select and DML)
+    std::vector<SqlStep> followUps; // run after sql, in order
+    // RETURNING ... INTO: the bind each returned value goes to, and the values' types.
+    QStringList returningInto;
+    std::vector<qzdb::ColumnInfo> returningColumns;
     std::vector<BindSlot> binds;           // bind i is SQLite parameter i+1
     std::vector<qzdb::ColumnInfo> columns; // result description
     bool forUpdate = false;

@@ -113,6 +113,7 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         }
         values << shape.defaults;
         sql += QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
+        sql += returningClause(st, *table);
     } else {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
@@ -232,6 +233,34 @@ QStringList Translator::setList(const std::vector<SetClause>& sets, const TableD
     return out;
 }
 
+QString Translator::returningClause(const Statement& st, const TableDef& table)
+{
+    if (st.returning.empty())
+        return QString();
+    Scope row;
+    Source s;
+    s.alias = st.target->alias.isEmpty() ? table.name : st.target->alias;
+    s.schema = st.target->alias.isEmpty() ? table.owner : QString();
+    s.columns = table.columns;
+    s.objectId = table.objectId;
+    row.sources.push_back(s);
+    QStringList values;
+    for (const ExprPtr& e : st.returning) {
+        if (hasAggregate(*e))
+            throw Unimplemented(QStringLiteral("RETURNING of a group function"), e->pos + 1);
+        const Out v = expr(*e, row);
+        values << v.sql;
+        qzdb::ColumnInfo c;
+        c.name = st.returningInto[static_cast<qsizetype>(m_out->returningColumns.size())];
+        c.type = v.type.type;
+        c.typeName = v.type.name();
+        c.scale = v.type.scale;
+        m_out->returningColumns.push_back(c);
+    }
+    m_out->returningInto = st.returningInto;
+    return QStringLiteral(" RETURNING ") + values.join(QStringLiteral(", "));
+}
+
 std::shared_ptr<Translation> Translator::update(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("UPDATE"));
@@ -243,7 +272,7 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
                       .arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
     if (st.where)
         sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
-    m_out->sql = sql;
+    m_out->sql = sql + returningClause(st, *table);
     return m_out;
 }
 
@@ -256,7 +285,7 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(quoteName(table->sqliteName), s.emitAlias);
     if (st.where)
         sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
-    m_out->sql = sql;
+    m_out->sql = sql + returningClause(st, *table);
     return m_out;
 }
 

@@ -229,7 +229,8 @@ Out Translator::rowid(const Expr& e, Scope& scope)
             QStringLiteral("cannot select ROWID from, or sample, a join view without a key-preserved table"),
             e.pos + 1);
     Out o;
-    o.rowidOf = found->emitAlias + QStringLiteral(".rowid");
+    o.rowidOf =
+        found->emitAlias.isEmpty() ? QStringLiteral("rowid") : found->emitAlias + QStringLiteral(".rowid");
     o.rowidObject = found->objectId;
     o.sql = QStringLiteral("ora_rowid(%1, %2)").arg(QString::number(found->objectId), o.rowidOf);
     o.type = SqlType::varchar2(18);

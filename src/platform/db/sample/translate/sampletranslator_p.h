@@ -185,6 +185,8 @@ private:
                             const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
+    // " RETURNING ..." over the modified row of `table`, with the INTO binds noted.
+    QString returningClause(const Statement& st, const TableDef& table);
     // "COL = value" of each SET clause; ON-clause columns of a MERGE (`onColumns`) refused.
     QStringList setList(const std::vector<SetClause>& sets, const TableDef& table, Scope& scope,
                         const QSet<QString>& onColumns = {}, const QString& targetAlias = {});
