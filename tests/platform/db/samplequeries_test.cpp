@@ -76,6 +76,9 @@ TEST_F(Queries, SubqueryFactoring)
         {"WITH X (A, B) AS (SELECT 1 FROM DUAL) SELECT A FROM X",
          {},
          "ORA-32038: number of WITH clause column names does not match number of elements in select list"},
+        {"WITH T (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N FROM T) SELECT COUNT(*) FROM T",
+         {},
+         "ORA-32044: cycle detected while executing recursive WITH query"},
         {"WITH T (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT 'x' FROM T) SELECT N FROM T", {}, "ORA-01790"},
         {"SELECT * FROM (WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X), X", {}, "ORA-00942"},
     });
@@ -189,6 +192,10 @@ TEST_F(Queries, HierarchicalQueries)
         {"SELECT ID, CONNECT_BY_ISCYCLE, CONNECT_BY_ISLEAF FROM LOOPY START WITH ID = 1 "
          "CONNECT BY NOCYCLE PRIOR ID = PARENT",
          {"1|0|0", "2|1|1"}},
+        // A hierarchy that never ends stops as Oracle's does when its memory runs out.
+        {"SELECT COUNT(*) FROM DUAL CONNECT BY 1 = 1",
+         {},
+         "ORA-30009: Not enough memory for CONNECT BY operation"},
         {"SELECT LEVEL FROM DUAL", {}, "ORA-01788: CONNECT BY clause required in this query block"},
         {"SELECT ID FROM NODE START WITH ID = 1", {}, "ORA-01788"},
         {"SELECT PRIOR ID FROM NODE", {}, "ORA-01788"},

@@ -1941,6 +1941,18 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_null(ctx);
         sqlite3_result_int64(ctx, (block << 12) | row);
     });
+    // A recursive query that does not end: CONNECT BY with no PRIOR to find loops by
+    // (ORA-30009, where Oracle runs out of memory), a recursive WITH whose rows repeat
+    // (ORA-32044), stopped after a million rows of the statement.
+    add(db, s, "ora_recursion_guard", 1, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        constexpr qint64 limit = 1'000'000;
+        if (++sessionOf(ctx)->recursionRows > limit) {
+            if (sqlite3_value_int(argv[0]) == 0)
+                throw OraError(30009, QStringLiteral("Not enough memory for CONNECT BY operation"));
+            throw OraError(32044, QStringLiteral("cycle detected while executing recursive WITH query"));
+        }
+        sqlite3_result_int(ctx, 1);
+    });
     // A CONNECT BY step that reaches a row already on its path.
     add(db, s, "ora_connect_by_loop", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (sqlite3_value_int64(argv[0]) > 0)

@@ -51,6 +51,7 @@ struct SessionContext
     SampleDatabase* database = nullptr;
     QHash<qint64, qint64> currentValues; // CURRVAL by sequence
     qint64 mergeMark = 0;                // the highest rowid of a MERGE target before its INSERT
+    qint64 recursionRows = 0;            // rows the statement's recursive queries made so far
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);

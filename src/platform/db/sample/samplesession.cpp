@@ -511,6 +511,7 @@ void SampleSession::beginStatement(const QString& sql)
     }
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
+    m_context.recursionRows = 0;
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,

@@ -47,12 +47,6 @@ bool isPseudo(const Expr& e, const char* name)
     return e.kind == ExprKind::Pseudo && e.text == QLatin1String(name);
 }
 
-// A number as ten digits, so that keys built of them sort as the numbers do.
-QString tenDigits(const QString& number)
-{
-    return QStringLiteral("substr('0000000000' || %1, -10)").arg(number);
-}
-
 // Marks the row on the path of its parent: "\x1e" + key + "\x1e".
 QString pathMark(const QString& key)
 {
@@ -185,7 +179,7 @@ QString Translator::hierarchy(const Select& sel, Scope& scope, const QStringList
     }
     m_hierarchy = nullptr;
 
-    QString stepCondition = connect;
+    QString stepCondition = QStringLiteral("%1 AND ora_recursion_guard(0)").arg(connect);
     if (!priors.empty())
         stepCondition = sel.noCycle ? QStringLiteral("%1 AND %2 = 0").arg(connect, loopCheck)
                                     : QStringLiteral("CASE WHEN %1 THEN ora_connect_by_loop(%2) ELSE 0 END")
@@ -223,20 +217,25 @@ QString Translator::hierarchy(const Select& sel, Scope& scope, const QStringList
         values.isCycle = rows + QStringLiteral(".\"$CYCLE\"");
     }
 
-    const QString anchor = QStringLiteral("SELECT %1.*, %2, 1 AS \"$LEVEL\", %6 AS \"$KEY\", %3 AS \"$KP\" "
-                                          "FROM %4 AS %1%5")
-                               .arg(childRow, anchorValues.join(QStringLiteral(", ")),
-                                    pathMark(childRow + QStringLiteral(".\"$K\"")), base,
-                                    startWith.isEmpty() ? QString() : QStringLiteral(" WHERE ") + startWith,
-                                    tenDigits(childRow + QStringLiteral(".\"$SO\"")));
+    // The path of loop keys grows with the depth: kept only where there are loops to find.
+    const QString firstPath =
+        priors.empty() ? QStringLiteral("''") : pathMark(childRow + QStringLiteral(".\"$K\""));
+    const QString nextPath =
+        priors.empty() ? QStringLiteral("''")
+                       : QStringLiteral("%1.\"$KP\" || %2.\"$K\" || char(30)").arg(parentRow, childRow);
+    const QString anchor = QStringLiteral("SELECT %1.*, %2, 1 AS \"$LEVEL\", %3 AS \"$KP\" FROM %4 AS %1%5")
+                               .arg(childRow, anchorValues.join(QStringLiteral(", ")), firstPath, base,
+                                    startWith.isEmpty() ? QString() : QStringLiteral(" WHERE ") + startWith);
     const QString recursive =
-        QStringLiteral("SELECT %1.*, %2, %3.\"$LEVEL\" + 1, %3.\"$KEY\" || %7, %3.\"$KP\" || "
-                       "%1.\"$K\" || char(30) FROM %4 AS %3 JOIN %5 AS %1 ON %6")
+        QStringLiteral("SELECT %1.*, %2, %3.\"$LEVEL\" + 1, %7 FROM %4 AS %3 JOIN %5 AS %1 ON %6")
             .arg(childRow, stepValuesSql.join(QStringLiteral(", ")), parentRow, rows, base, stepCondition,
-                 tenDigits(childRow + QStringLiteral(".\"$SO\"")));
+                 nextPath);
+    // Taking the deepest row first, siblings in order, walks the trees depth first; the
+    // rows are numbered as they come.
     const QString hierarchySql =
         QStringLiteral(
-            "(WITH RECURSIVE %1 AS MATERIALIZED (%2), %3 AS (%4 UNION ALL %5) SELECT %3.*%6 FROM %3) AS %3")
+            "(WITH RECURSIVE %1 AS MATERIALIZED (%2), %3 AS (%4 UNION ALL %5 ORDER BY \"$LEVEL\" DESC, "
+            "\"$SO\") SELECT %3.*, row_number() OVER () AS \"$KEY\"%6 FROM %3) AS %3")
             .arg(base, baseSql, rows, anchor, recursive,
                  flags.isEmpty() ? QString() : QStringLiteral(", ") + flags.join(QStringLiteral(", ")));
 

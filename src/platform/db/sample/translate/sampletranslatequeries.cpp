@@ -454,7 +454,9 @@ QString Translator::withClause(const Select& sel, Scope* parent)
             m_namedQueries.push_back(named);
             std::vector<qzdb::ColumnInfo> stepCols;
             std::vector<SqlType> stepTypes;
+            m_recursiveStep = true;
             const QString step = query(*q.right, parent, &stepCols, &stepTypes, false);
+            m_recursiveStep = false;
             checkBranchTypes(cols, types, stepCols, stepTypes, q.pos);
             body = QStringLiteral("%1 UNION ALL %2").arg(branch(*q.left, anchor), branch(*q.right, step));
             recursive = true;
@@ -714,6 +716,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     const BlockState state(m_rownum, m_windowAllowed, m_hierarchy, m_grouping);
     const bool singleRow = m_singleRow;
     m_singleRow = false;
+    const bool recursiveStep = m_recursiveStep;
+    m_recursiveStep = false;
     Scope scope;
     scope.parent = parent;
     QStringList fromItems;
@@ -782,6 +786,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         }
         conditions << expr(*c, scope).sql;
     }
+    if (recursiveStep)
+        conditions << QStringLiteral("ora_recursion_guard(1)");
     QString from;
     {
         const int count = static_cast<int>(fromItems.size());

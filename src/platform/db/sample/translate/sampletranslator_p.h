@@ -201,6 +201,7 @@ private:
     bool m_inPrior = false;                       // translating the operand of PRIOR
     const HierarchyValues* m_hierarchy = nullptr; // of the hierarchical block being translated
     std::vector<NamedQuery> m_namedQueries;       // WITH clauses in reach, innermost last
+    bool m_recursiveStep = false;                 // the next query block is the recursive member of a WITH
     int m_groupingSet = -1;                       // the grouping set the next query block is for
     bool m_hiddenOrderKeys = false;               // the next query block gives its ORDER BY keys as "$O<n>"
     GroupingState m_grouping;                     // of the query block being translated
