@@ -4,9 +4,9 @@
 // are numbered once into a base table. The hierarchy starts with the base rows that pass
 // START WITH and adds, level by level, the base rows that CONNECT BY ties to a row found
 // on the level before; each hierarchy row carries its own columns, its parent's (PRIOR),
-// LEVEL, a sort key (depth first, siblings in ORDER SIBLINGS BY order) and the values of
-// SYS_CONNECT_BY_PATH and CONNECT_BY_ROOT along its path. The block then reads these rows,
-// filtered by the rest of its WHERE.
+// LEVEL and the values of SYS_CONNECT_BY_PATH and CONNECT_BY_ROOT along its path. The rows
+// come depth first, siblings in ORDER SIBLINGS BY order, and are numbered so. The block then
+// reads these rows, filtered by the rest of its WHERE.
 
 #include "platform/db/sample/translate/sampletranslator_p.h"
 
