@@ -37,6 +37,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr int kDesignWidth = 380;
@@ -50,6 +52,24 @@ QString GuiKeyPath(const QString& sub)
 {
     return kSettingsRootKey.toString() + QStringLiteral("\\GUI\\") + sub;
 }
+
+} // namespace
+
+// The dialog's size and list column widths as the settings keep them.
+struct LogonDialogLayout
+{
+    int Width = kDesignWidth;
+    int Height = kDesignHeight;
+    int UserIDWidth = 85;
+    int DatabaseWidth = 100;
+    int CommentWidth = 119;
+
+    // Values the settings do not hold stay as they are.
+    void Load();
+    void Save() const;
+};
+
+namespace {
 
 // Blanks and control characters off both ends.
 QString TrimControl(const QString& text)
@@ -188,33 +208,146 @@ const NamedColor kNamedColors[] = {
     {"プラム", 14524637},
 };
 
-enum class TLogonOutcome { Connected, Cancelled, Failed };
-
-// Runs a logon; a failure is shown to the user and the dialog comes back.
-TLogonOutcome AttemptLogon(const std::function<void()>& logon)
+// Runs a logon, then saves the saved logon list. A failed logon is shown to the user and
+// answers nothing: the dialog comes back. A quiet stop answers false. Once connected the
+// window is open: a list that cannot be saved is reported, and must not log on again.
+std::optional<bool> RunLogon(const std::function<void()>& logon, const std::function<void()>& saveList)
 {
     try {
         logon();
-        return TLogonOutcome::Connected;
     } catch (const EAbort&) {
-        return TLogonOutcome::Cancelled;
+        return false;
     } catch (const EDatabaseError& e) {
         ShowException(e.message());
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    try {
+        saveList();
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
     }
-    return TLogonOutcome::Failed;
+    return true;
 }
 
-// The window is open: a list that cannot be saved is reported, and must not log on again.
-void SaveListAfterLogon(TfrmLogon& dialog)
+// A logon that goes on without showing the dialog (the command line's, with its password):
+// the values the dialog would hold, taken from the same places, and the same settings written
+// back, without building the dialog's controls.
+class DirectLogon
 {
-    try {
-        dialog.SaveLogonList(true);
-    } catch (const std::exception& e) {
-        ShowException(QString::fromUtf8(e.what()));
+public:
+    explicit DirectLogon(const TqzLogonRequest& request)
+        : m_os(request.OS)
+        , m_mode(qBound(0, request.Mode, 2))
+        , m_accessPoint(qBound(0, request.AcsPoint, 1))
+    {
+        // OS authentication empties the user and password; the boxes hold 255 characters.
+        if (!m_os) {
+            m_values.UserID = TrimControl(request.UserID).left(kMaxText);
+            m_values.Password = TrimControl(request.Password).left(kMaxText);
+        }
+        m_values.Database = TrimControl(request.DBName).left(kMaxText);
+        m_values.CharSet = LogonCharacterSets().constFirst();
+        m_requestedCharSet = request.CharSet;
     }
-}
+
+    // Reads what the dialog reads before a logon; false when the logon ends quietly (the
+    // client's list of net service names stopped it).
+    bool Load()
+    {
+        try {
+            QStringList names;
+            ReadNetServiceNames(names); // only for its failures: nobody sees the names
+        } catch (const EAbort&) {
+            return false;
+        }
+        m_list.Load();
+        // A saved logon of this user and database supplies the comment, password, character
+        // set and colour; the mode and access point stay as asked.
+        const int match = m_list.LastMatch(m_values.UserID, m_values.Database);
+        if (match >= 0) {
+            const SavedLogon& logon = m_list.At(match);
+            m_values.Comment = logon.Comment.left(kMaxText);
+            SelectCharSet(logon.CharSet);
+            m_values.BackgroundColor = logon.BackgroundColor;
+            m_values.Password.clear();
+            TakeOverPassword(match);
+        }
+        SelectCharSet(m_requestedCharSet);
+        m_layout.Load();
+        return true;
+    }
+
+    TqzObjectLogon Values() const
+    {
+        TqzObjectLogon logon;
+        logon.UserID = m_values.UserID;
+        logon.Password = m_values.Password;
+        logon.Database = m_values.Database;
+        logon.Mode = m_mode;
+        logon.CharSet = m_values.CharSet;
+        logon.AcsPoint = m_accessPoint;
+        logon.Comment = m_values.Comment;
+        logon.BackgroundColor = m_values.BackgroundColor;
+        logon.ForegroundColor = TqzConectionMgr::L_fncGetInvertColor(logon.BackgroundColor);
+        logon.ForcedVersion = ForcedDBVersion;
+        logon.Debug = ForceDebug;
+        return logon;
+    }
+
+    void SaveWindowSize() const { m_layout.Save(); }
+
+    // The order and the last values; the entry itself is saved only from the dialog.
+    void SaveLogonList()
+    {
+        LogonValuesToSave values = m_values;
+        values.Mode = m_mode;
+        values.OS = m_os;
+        values.AccessPoint = m_accessPoint;
+        m_list.WriteOrder(&values);
+    }
+
+    // What the dialog offers after a failed logon.
+    TqzLogonRequest RetryRequest() const
+    {
+        return TqzLogonRequest{
+            m_values.Database, m_values.UserID, m_values.Password, m_mode, m_values.CharSet, m_os, false,
+            m_accessPoint};
+    }
+
+private:
+    void SelectCharSet(const QString& name)
+    {
+        if (LogonCharacterSets().contains(name))
+            m_values.CharSet = name;
+    }
+
+    // As the dialog: the logon waits for the secret store's answer, with no window shown.
+    void TakeOverPassword(int row)
+    {
+        bool pending = true;
+        QEventLoop loop;
+        QObject context;
+        m_list.RequestPassword(row, &context, [&](const QString& password) {
+            pending = false;
+            if (!m_os)
+                m_values.Password = password.left(kMaxText);
+            loop.quit();
+        });
+        if (pending)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    LogonValuesToSave m_values;
+    bool m_os;
+    int m_mode;
+    int m_accessPoint;
+    QString m_requestedCharSet;
+    SavedLogonList m_list;
+    LogonDialogLayout m_layout;
+};
 
 } // namespace
 
@@ -565,35 +698,35 @@ void TfrmLogon::UpdateActions()
     btnOk->setEnabled(actOk->isEnabled());
 }
 
-void TfrmLogon::LoadWindowSize()
+void LogonDialogLayout::Load()
 {
     TqzRegistry reg;
     if (reg.OpenKeyReadOnly(GuiKeyPath(QStringLiteral("LOGON")))) {
-        resize(reg.GetInteger(QStringLiteral("Width"), kDesignWidth),
-               qMax(kMinimumHeight, reg.GetInteger(QStringLiteral("Height"), kDesignHeight)));
+        Width = reg.GetInteger(QStringLiteral("Width"), kDesignWidth);
+        Height = qMax(kMinimumHeight, reg.GetInteger(QStringLiteral("Height"), kDesignHeight));
         reg.CloseKey();
     }
     if (reg.OpenKeyReadOnly(GuiKeyPath(QStringLiteral("LOGON\\LISTCOLWIDTH")))) {
-        lstUserID->setColumnWidth(0, reg.GetInteger(QStringLiteral("UserID"), 85));
-        lstUserID->setColumnWidth(1, reg.GetInteger(QStringLiteral("Database"), 100));
-        lstUserID->setColumnWidth(2, reg.GetInteger(QStringLiteral("Comment"), 119));
+        UserIDWidth = reg.GetInteger(QStringLiteral("UserID"), 85);
+        DatabaseWidth = reg.GetInteger(QStringLiteral("Database"), 100);
+        CommentWidth = reg.GetInteger(QStringLiteral("Comment"), 119);
         reg.CloseKey();
     }
 }
 
-void TfrmLogon::SaveWindowSize()
+void LogonDialogLayout::Save() const
 {
     try {
         TqzRegistry reg;
         if (reg.OpenKey(GuiKeyPath(QStringLiteral("LOGON")), true)) {
-            reg.WriteInteger(QStringLiteral("Width"), width());
-            reg.WriteInteger(QStringLiteral("Height"), height());
+            reg.WriteInteger(QStringLiteral("Width"), Width);
+            reg.WriteInteger(QStringLiteral("Height"), Height);
             reg.CloseKey();
         }
         if (reg.OpenKey(GuiKeyPath(QStringLiteral("LOGON\\LISTCOLWIDTH")), true)) {
-            reg.WriteInteger(QStringLiteral("UserID"), lstUserID->columnWidth(0));
-            reg.WriteInteger(QStringLiteral("Database"), lstUserID->columnWidth(1));
-            reg.WriteInteger(QStringLiteral("Comment"), lstUserID->columnWidth(2));
+            reg.WriteInteger(QStringLiteral("UserID"), UserIDWidth);
+            reg.WriteInteger(QStringLiteral("Database"), DatabaseWidth);
+            reg.WriteInteger(QStringLiteral("Comment"), CommentWidth);
             reg.WriteInteger(QStringLiteral("OS"), 10);
             reg.WriteInteger(QStringLiteral("Password"), 90);
             reg.WriteInteger(QStringLiteral("Mode"), 90);
@@ -606,6 +739,32 @@ void TfrmLogon::SaveWindowSize()
     } catch (const ERegistryException&) {
         // A layout that cannot be kept is no reason to stop a logon.
     }
+}
+
+LogonDialogLayout TfrmLogon::Layout() const
+{
+    LogonDialogLayout layout;
+    layout.Width = width();
+    layout.Height = height();
+    layout.UserIDWidth = lstUserID->columnWidth(0);
+    layout.DatabaseWidth = lstUserID->columnWidth(1);
+    layout.CommentWidth = lstUserID->columnWidth(2);
+    return layout;
+}
+
+void TfrmLogon::LoadWindowSize()
+{
+    LogonDialogLayout layout = Layout();
+    layout.Load();
+    resize(layout.Width, layout.Height);
+    lstUserID->setColumnWidth(0, layout.UserIDWidth);
+    lstUserID->setColumnWidth(1, layout.DatabaseWidth);
+    lstUserID->setColumnWidth(2, layout.CommentWidth);
+}
+
+void TfrmLogon::SaveWindowSize()
+{
+    Layout().Save();
 }
 
 void TfrmLogon::LoadLogonList()
@@ -799,6 +958,18 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
     // A failed logon offers the dialog again with what was entered, until a logon succeeds
     // or the user cancels.
     for (;;) {
+        if (request.AutoPass && !request.UserID.isEmpty()) {
+            // No dialog is shown: none is built.
+            DirectLogon direct(request);
+            if (!direct.Load())
+                return false;
+            direct.SaveWindowSize();
+            if (const std::optional<bool> done =
+                    RunLogon([&] { PerformLogon(direct.Values()); }, [&] { direct.SaveLogonList(); }))
+                return *done;
+            request = direct.RetryRequest();
+            continue;
+        }
         TfrmLogon dialog(DialogOwner());
         QString charSet = request.CharSet;
         if (!request.UserID.isEmpty()) {
@@ -840,15 +1011,9 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
             return false;
 
         dialog.SaveWindowSize();
-        switch (AttemptLogon([&] { PerformLogon(dialog.LogonValues()); })) {
-        case TLogonOutcome::Cancelled:
-            return false;
-        case TLogonOutcome::Connected:
-            SaveListAfterLogon(dialog);
-            return true;
-        case TLogonOutcome::Failed:
-            break;
-        }
+        if (const std::optional<bool> done =
+                RunLogon([&] { PerformLogon(dialog.LogonValues()); }, [&] { dialog.SaveLogonList(true); }))
+            return *done;
         // The comment and colour are not handed on: a matching saved logon brings them back.
         request = TqzLogonRequest{dialog.cmbDatabase->currentText(),
                                   dialog.txtUserID->text(),
@@ -921,15 +1086,9 @@ bool TfrmLogon::RunSysDBALogon(QString user, QString database, QString password,
         user = dialog.txtUserID->text();
         database = dialog.cmbDatabase->currentText();
         password = dialog.txtPassword->text();
-        switch (AttemptLogon([&] { open(user, database, password); })) {
-        case TLogonOutcome::Cancelled:
-            return false;
-        case TLogonOutcome::Connected:
-            SaveListAfterLogon(dialog);
-            return true;
-        case TLogonOutcome::Failed:
-            break;
-        }
+        if (const std::optional<bool> done =
+                RunLogon([&] { open(user, database, password); }, [&] { dialog.SaveLogonList(true); }))
+            return *done;
         // The next dialog shows what was entered.
         AutoConnect = false;
     }

@@ -18,6 +18,7 @@ class QTreeView;
 class QPushButton;
 class SavedLogonList;
 class SavedLogonModel;
+struct LogonDialogLayout;
 class TqzConnection;
 class TqzObjectSession;
 struct TqzObjectLogon;
@@ -124,6 +125,7 @@ private:
     static bool RunSysDBALogon(QString user, QString database, QString password, bool AutoConnect,
                                int p_nAcsPoint, const TqzSysDBAOpen& open);
     void FormCreate();
+    LogonDialogLayout Layout() const;
     void SetCheckOS(bool checked);
     void SelectCharSet(const QString& name);
     void AddNamedColors();

@@ -133,7 +133,7 @@ public:
 
     // The editor of an object, or null (no editor for the type, or it failed). Never raises.
     QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
-                        bool showRefObject = false, int defTopRecord = 0);
+                        bool showRefObject = false, int defTopRecord = 0) override;
     // Writes the object's DDL into `stream`. Never raises.
     void OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
                       const QString& newSchema = QString(), const QString& newObjectName = QString());

@@ -176,6 +176,9 @@ void TfrmObject::CreateControls()
     m_lstObject = new TqzListView(listPane);
     m_lstObject->setObjectName(QStringLiteral("lstObject"));
     m_lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Objects are dragged from here onto the main window's workspace list.
+    m_lstObject->setDragEnabled(true);
+    m_lstObject->setDragDropMode(QAbstractItemView::DragOnly);
     m_lstObject->setColumnCount(0);
     listLayout->addWidget(m_lstObject, 1);
 

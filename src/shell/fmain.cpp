@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 
+#include "common/qzcolordlg.h"
 #include "common/qzcommondata.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
@@ -7,15 +8,19 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "shell/eabort.h"
+#include "shell/fsupport.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzforms.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
+#include "shell/qzinfocheck.h"
 #include "shell/qzmessages.h"
 #include "shell/qzstsbar.h"
+#include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
+#include "shell/qzworkspace.h"
 #include "shell/windowplacement.h"
 
 #include <QActionGroup>
@@ -25,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +49,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtEndian>
 
@@ -115,6 +122,64 @@ private:
         const auto* main = widget ? qobject_cast<const TfrmMain*>(widget->window()) : nullptr;
         const QMdiSubWindow* active = main ? main->MdiArea()->activeSubWindow() : nullptr;
         return active && active->isMaximized();
+    }
+};
+
+// The tool bars flat on the bar colour, without a frame, their items one pixel apart. A style
+// rather than a style sheet: a style sheet costs the start-up several milliseconds.
+class TqzToolBarStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ToolBar) {
+            painter->fillRect(option->rect, QColor::fromRgba(kBarColour));
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // A floating bar has no frame either.
+        if (element == PE_FrameMenu)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarFrameWidth:
+        case PM_ToolBarItemMargin:
+            return 0;
+        case PM_ToolBarItemSpacing:
+            return 1;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// Paints the background of the widgets it watches in the bar colour, before they paint
+// themselves. Unlike a palette it passes nothing on to their children.
+class TqzBarBackground : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(static_cast<QWidget*>(watched));
+            painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), QColor::fromRgba(kBarColour));
+        }
+        return false;
     }
 };
 
@@ -370,6 +435,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     CreateMenus();
     CreateToolBars();
     CreateTaskAndStatusBars();
+    CreateWorkSpace();
     ConnectHandlers();
     resize(1024, 700);
 
@@ -525,11 +591,9 @@ void TfrmMain::CreateMenus()
     entry(toolbars, "mnuTool6", "位置の初期化")->setData(6);
     connect(toolbars, &QMenu::triggered, this, [this](QAction* a) { mnuToolClick(a); });
 
-    // The workspace list is not part of this window yet: its entry stays disabled.
     QAction* workSpace = entry(display, "mnuWorkSpace", "ワークスペース");
     workSpace->setCheckable(true);
     workSpace->setChecked(true);
-    workSpace->setEnabled(false);
     QAction* taskBar = entry(display, "mnuTaskBar", "タスクバー");
     taskBar->setCheckable(true);
     taskBar->setChecked(true);
@@ -604,16 +668,17 @@ void TfrmMain::CreateMenus()
     AddActions(homePage, {"actHelpHomePageTop", "actHelpHomePageFAQ"});
     AddActions(help, {nullptr, "actHelpAbout", "actHelpSupport"});
 
-    // The news and information commands come with the information menus; until then the
-    // items stand in the bar, disabled.
     QAction* newFeatures = bar->addAction(QStringLiteral("新機能(&N)"));
     newFeatures->setObjectName(QStringLiteral("mnuNewFeatures"));
-    newFeatures->setEnabled(false);
     m_menuEntries[QStringLiteral("mnuNewFeatures")] = newFeatures;
+    connect(newFeatures, &QAction::triggered, this, [this] { mnuNewFeaturesClick(); });
+    // Usable once the settings name the information page.
     QAction* info = bar->addAction(kInfoCaption);
     info->setObjectName(QStringLiteral("mnuQzInfo"));
     info->setEnabled(false);
     m_menuEntries[QStringLiteral("mnuQzInfo")] = info;
+    connect(info, &QAction::triggered, this, [this] { RunCommand(this, [this] { mnuQzInfoClick(); }); });
+    connect(reports, &QMenu::aboutToShow, this, [this] { actToolReportSetupUpdate(); });
 
     m_popEditor = new QMenu(this);
     m_popEditor->setObjectName(QStringLiteral("popEditor"));
@@ -623,15 +688,15 @@ void TfrmMain::CreateMenus()
 
 void TfrmMain::CreateToolBars()
 {
-    const QString style = QStringLiteral("QToolBar { background: %1; border: none; spacing: 1px; }")
-                              .arg(QColor::fromRgba(kBarColour).name());
+    auto* barStyle = new TqzToolBarStyle(QApplication::style()->name());
+    barStyle->setParent(this);
     for (const BarDef& def : kBars) {
         auto* bar = new QToolBar(QString::fromUtf8(def.Caption), this);
         bar->setObjectName(QString::fromLatin1(def.Name));
         bar->setIconSize(QSize(16, 16));
         bar->setMovable(true);
         bar->setFloatable(true);
-        bar->setStyleSheet(style);
+        bar->setStyle(barStyle);
         m_toolBars.append(bar);
     }
     const auto fill = [&](const char* barName, std::initializer_list<const char*> names) {
@@ -684,10 +749,10 @@ void TfrmMain::CreateTaskAndStatusBars()
     m_scrTask->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrTask->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrTask->setWidgetResizable(true);
-    m_scrTask->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-            .arg(QColor::fromRgba(kBarColour).name()));
     m_tolTask = new QWidget;
+    auto* background = new TqzBarBackground(m_scrTask);
+    m_scrTask->installEventFilter(background);
+    m_tolTask->installEventFilter(background);
     m_tolTask->setObjectName(QStringLiteral("tolTask"));
     auto* row = new QHBoxLayout(m_tolTask);
     row->setContentsMargins(1, 1, 1, 1);
@@ -757,6 +822,8 @@ void TfrmMain::ConnectHandlers()
             [this](bool checked) { m_scrTask->setVisible(checked); });
     connect(m_menuEntries[QStringLiteral("mnuStsbar")], &QAction::triggered, this,
             [this](bool checked) { m_stsMain->setVisible(checked); });
+    connect(m_menuEntries[QStringLiteral("mnuWorkSpace")], &QAction::triggered, this,
+            [this](bool checked) { mnuWorkSpaceClick(checked); });
     const auto setListStyle = [this](int style) {
         ForEachObjectWindow([style](IObjectWindow* w) { w->SetObjectListStyle(style); }, true);
     };
@@ -821,8 +888,15 @@ void TfrmMain::FormCreate()
     ExcelFilter = AppOption.ExcelExt.compare(QLatin1String(".XLSX"), Qt::CaseInsensitive) == 0
                       ? QStringLiteral("Excelファイル(*.xlsx)|*.xlsx")
                       : QStringLiteral("Excelファイル(*.xls)|*.xls");
+    SetCommandList();
+    SetReportList();
+    SetHomePage();
+    TqzWindowRegistry::instance().RegisterCreator(QStringLiteral("TfrmSupport"),
+                                                  [](IObjectWindow*) { TfrmSupport::ShowWindow(); });
     menuBar()->update();
     cmbDBNameChange();
+    // The check waits on the web server in the background, after the window shows.
+    QTimer::singleShot(0, this, [this] { prcCheckQZInfoUpdated(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -1039,6 +1113,8 @@ void TfrmMain::LoadMainLayout()
     m_workSpaceStyle = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WorkSpaceStyle"), 0);
     m_workSpaceAlign = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WorkSpaceAlign"), 2);
     m_workSpaceSize = GuiSettings::ReadInt(kLayoutKey, QStringLiteral("WorkSpaceSize"), m_workSpaceSize);
+    m_lstWorkSpace->SetViewStyleKind(TqzWorkSpaceList::Style(std::clamp(m_workSpaceStyle, 0, 3)));
+    mnuWorkSpaceClick(m_workSpaceVisible);
 
     const bool task = GuiSettings::ReadBool(kLayoutKey, QStringLiteral("TaskBar"), true);
     const bool status = GuiSettings::ReadBool(kLayoutKey, QStringLiteral("StatusBar"), true);
@@ -1077,6 +1153,10 @@ void TfrmMain::SaveMainLayout()
     }
     GuiSettings::WriteBool(kLayoutKey, QStringLiteral("TaskBar"), !m_scrTask->isHidden());
     GuiSettings::WriteBool(kLayoutKey, QStringLiteral("StatusBar"), !m_stsMain->isHidden());
+    m_workSpaceVisible = !m_lstWorkSpace->isHidden();
+    m_workSpaceStyle = m_lstWorkSpace->ViewStyleKind();
+    if (m_lstWorkSpace->isVisible())
+        m_workSpaceSize = m_workSpaceAlign <= 2 ? m_lstWorkSpace->height() : m_lstWorkSpace->width();
     GuiSettings::WriteBool(kLayoutKey, QStringLiteral("WorkSpace"), m_workSpaceVisible);
     GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceStyle"), m_workSpaceStyle);
     GuiSettings::WriteInt(kLayoutKey, QStringLiteral("WorkSpaceAlign"), m_workSpaceAlign);
@@ -1367,6 +1447,7 @@ void TfrmMain::AddConnection(IObjectWindow* objectWindow)
     }
     cmbDBNameChange();
     NotifyDBChange();
+    ShowWorkSpace(nullptr);
 }
 
 void TfrmMain::RemoveConnection(IObjectWindow* objectWindow)
@@ -1382,6 +1463,7 @@ void TfrmMain::RemoveConnection(IObjectWindow* objectWindow)
     }
     cmbDBNameChange();
     NotifyDBChange();
+    ShowWorkSpace(objectWindow);
 }
 
 void TfrmMain::NotifyDBChange()
@@ -1431,6 +1513,7 @@ void TfrmMain::UpdateActions()
     }
     for (const char* name : {"mnuDispList", "mnuDispReport", "mnuReload"})
         m_menuEntries[QString::fromLatin1(name)]->setEnabled(connection.Listed);
+    actToolReportSetupUpdate();
 }
 
 bool TfrmMain::TaskColours(int windowKey, QColor& background, QColor& foreground) const

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <span>
 
@@ -19,7 +20,10 @@ class QMenu;
 class QScrollArea;
 class QStatusBar;
 class THTMLHelp;
+class QSplitter;
 class QToolBar;
+class TqzInfoCheck;
+class TqzWorkSpaceList;
 
 // Colour of the tool bar area and the menu bar.
 inline constexpr QRgb kBarColour = 0xfff1ecfa;
@@ -116,6 +120,35 @@ public:
     // Colours of a window key's connection on the task bar (default colours when none).
     bool TaskColours(int windowKey, QColor& background, QColor& foreground) const;
 
+    // The user command and report menus from their definition files, and the web pages of
+    // the help menu from the settings.
+    void SetCommandList();
+    void SetReportList();
+    void SetHomePage();
+    // A generated entry was chosen: handed to the current connection window's handler.
+    void mnuUserCommandClick(QAction* entry);
+    void mnuReportClick(QAction* entry);
+    // Report entries are usable only with a selected object of the current connection.
+    void actToolReportSetupUpdate();
+    // What the connection window does with a chosen user command or report entry (its tag
+    // and caption tell which); without one the entries stay disabled.
+    std::function<void(IObjectWindow& owner, QAction& entry)> OnUserCommandClick;
+    std::function<void(IObjectWindow& owner, QAction& entry)> OnReportClick;
+
+    // The background check of the information page, and its opening.
+    void prcCheckQZInfoUpdated();
+    void mnuQzInfoClick();
+    void mnuNewFeaturesClick();
+    TqzInfoCheck* InfoCheck() const { return m_infoCheck; }
+
+    // The workspace list; rebuilt whenever a connection opens or closes (`eraseForm`, a
+    // closing object window, then counts as closed).
+    TqzWorkSpaceList* lstWorkSpace() const { return m_lstWorkSpace; }
+    void ShowWorkSpace(IObjectWindow* eraseForm);
+    // Docks the workspace list: 1 top, 2 bottom, 3 left, 4 right.
+    void DockWorkSpace(int align);
+    void mnuWorkSpaceClick(bool visible);
+
 protected:
     // Seams to the options records: the only places options are read and written.
     virtual void LoadOptions();
@@ -177,8 +210,14 @@ private:
     QPointer<QWidget> m_messageOwner;
     THTMLHelp* m_help = nullptr;
 
-    // Workspace values read from the layout and written back unchanged until the workspace
-    // list exists.
+    void CreateWorkSpace();
+    QList<IObjectWindow*> ObjectWindows() const;
+
+    TqzWorkSpaceList* m_lstWorkSpace = nullptr;
+    // Holds the MDI area and the workspace list, with the handle between them.
+    QSplitter* m_splWorkSpace = nullptr;
+    TqzInfoCheck* m_infoCheck = nullptr;
+    // The workspace's layout values, read from the layout and written back.
     bool m_workSpaceVisible = true;
     int m_workSpaceStyle = 1;
     int m_workSpaceAlign = 2;

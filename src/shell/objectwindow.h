@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/qzoption.h"
+
 #include <QString>
 
 class QWidget;
@@ -56,4 +58,12 @@ public:
     virtual void SetShortCut() = 0;
     // The connection's user has the directory privileges that Data Pump needs.
     virtual bool chkDirObjGrant() = 0;
+
+    // The editor of an object through the editors installed for its type code; null when
+    // there is none for the type or it failed.
+    virtual QWidget* OpenObject(int /*objectType*/, const QString& /*schema*/, const QString& /*objectName*/,
+                                TOpenMode /*mode*/, bool /*showRefObject*/ = false, int /*defTopRecord*/ = 0)
+    {
+        return nullptr;
+    }
 };

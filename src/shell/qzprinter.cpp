@@ -137,7 +137,16 @@ void TMetafileEx::Draw(QPainter& painter) const
 {
     const bool clipped = painter.hasClipping();
     painter.setClipping(false);
+    painter.save();
+    // Playing a picture scales it from the picture's resolution to the target's; the page is
+    // in the target's dots already, so that scaling is undone.
+    if (const QPaintDevice* target = painter.device()) {
+        if (target->logicalDpiX() > 0 && target->logicalDpiY() > 0)
+            painter.scale(double(logicalDpiX()) / target->logicalDpiX(),
+                          double(logicalDpiY()) / target->logicalDpiY());
+    }
     painter.drawPicture(0, 0, *this);
+    painter.restore();
     painter.setClipping(clipped);
 }
 

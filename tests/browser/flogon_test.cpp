@@ -21,6 +21,7 @@
 #include "logonsettings.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -235,6 +237,17 @@ protected:
         if (!reg.OpenKeyReadOnly(kDatabaseKey))
             return {};
         return reg.GetKeyNames();
+    }
+
+    // The command line's logon: a user with a password, no dialog.
+    static TqzLogonRequest CommandLine(const QString& user, const QString& password, const QString& database)
+    {
+        TqzLogonRequest request;
+        request.UserID = user;
+        request.Password = password;
+        request.DBName = database;
+        request.AutoPass = true;
+        return request;
     }
 
     bool Logon(const TqzLogonRequest& r = {})
@@ -634,13 +647,7 @@ TEST_F(LogonDialogTest, TheCommandLineLogsOnWithoutTheDialog)
 {
     Save({"DB000", "SCOTT", "ORCL", "from list", 1, "0", "JA16SJIS", 1, 12180223, "listpw"});
     DialogScript script; // no dialog expected
-    TqzLogonRequest request;
-    request.UserID = " SCOTT ";
-    request.DBName = "ORCL";
-    request.Password = "cmdpw";
-    request.Mode = 0;
-    request.AcsPoint = 0;
-    request.AutoPass = true;
+    TqzLogonRequest request = CommandLine(" SCOTT ", "cmdpw", "ORCL");
     EXPECT_TRUE(Logon(request));
     EXPECT_EQ(script.logonDialogs, 0);
     ASSERT_EQ(logons.size(), 1u);
@@ -658,6 +665,106 @@ TEST_F(LogonDialogTest, TheCommandLineLogsOnWithoutTheDialog)
     request.CharSet = "ZHS16GBK";
     EXPECT_TRUE(Logon(request));
     EXPECT_EQ(logons.back().CharSet, "ZHS16GBK");
+}
+
+// The command line's logon goes on without the dialog, but keeps in the settings what the
+// dialog keeps: its size and column widths, the order and the last values.
+TEST_F(LogonDialogTest, TheCommandLineLogonKeepsWhatTheDialogKeeps)
+{
+    Save({"DB000", "SCOTT", "ORCL", "from list", 0, "0", "JA16SJIS", 0, 12180223, "listpw"});
+    const QString layoutKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\GUI\\LOGON");
+    {
+        TqzRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(layoutKey, true));
+        reg.WriteInteger(QStringLiteral("Width"), 500);
+        reg.WriteInteger(QStringLiteral("Height"), 300); // below the dialog's least height
+        reg.CloseKey();
+        ASSERT_TRUE(reg.OpenKey(layoutKey + QStringLiteral("\\LISTCOLWIDTH"), true));
+        reg.WriteInteger(QStringLiteral("UserID"), 70);
+        reg.CloseKey();
+    }
+    const auto readInteger = [](const QString& key, const QString& name) {
+        TqzRegistry reg;
+        return reg.OpenKeyReadOnly(key) ? reg.GetInteger(name, -1) : -2;
+    };
+    // Not shown, the dialog is not even built.
+    int dialogsBuilt = -1;
+    SetLogonPerformer([&](const TqzObjectLogon&) {
+        const QWidgetList widgets = QApplication::allWidgets();
+        dialogsBuilt = static_cast<int>(std::count_if(
+            widgets.begin(), widgets.end(), [](QWidget* w) { return qobject_cast<TfrmLogon*>(w); }));
+    });
+    DialogScript script; // no dialog expected
+    TqzLogonRequest request = CommandLine("SCOTT", "cmdpw", "ORCL");
+    request.Mode = 1;
+    request.AcsPoint = 1;
+    ASSERT_TRUE(Logon(request));
+    EXPECT_EQ(script.logonDialogs, 0);
+    EXPECT_EQ(dialogsBuilt, 0);
+    EXPECT_EQ(readInteger(layoutKey, "Width"), 500);
+    EXPECT_EQ(readInteger(layoutKey, "Height"), 420);
+    EXPECT_EQ(readInteger(layoutKey + "\\LISTCOLWIDTH", "UserID"), 70);
+    EXPECT_EQ(readInteger(layoutKey + "\\LISTCOLWIDTH", "Database"), 100);
+    EXPECT_EQ(readInteger(layoutKey + "\\LISTCOLWIDTH", "Mode"), 90);
+    EXPECT_EQ(ReadString(kDatabaseKey, "UserID"), "SCOTT");
+    EXPECT_EQ(ReadString(kDatabaseKey, "Database"), "ORCL");
+    EXPECT_EQ(ReadString(kDatabaseKey, "CharSet"), "JA16SJIS");
+    EXPECT_EQ(ReadString(kDatabaseKey, "OS"), "0");
+    EXPECT_EQ(readInteger(kDatabaseKey, "AccessPoint"), 1);
+    EXPECT_EQ(readInteger(kDatabaseKey, "BackgroundColor"), 12180223);
+    EXPECT_EQ(ReadString(kDatabaseKey, "Sort"), "DB000\r\n");
+    // The saved logon itself is not rewritten from the command line.
+    EXPECT_EQ(readInteger(kDatabaseKey + "\\DB000", "Mode"), 0);
+    EXPECT_EQ(secrets->entries().at("SCOTT@ORCL#0"), "listpw");
+}
+
+TEST_F(LogonDialogTest, AFailedCommandLineLogonOffersTheDialogWithItsValues)
+{
+    Save({"DB000", "SCOTT", "ORCL", "from list", 1, "0", "", 0, 12180223, "listpw"});
+    failures = 1;
+    DialogScript script;
+    script.Then([](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "SCOTT");
+        EXPECT_EQ(dialog.txtPassword->text(), "listpw");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), "ORCL");
+        EXPECT_EQ(dialog.cmbCharacterSet->currentText(), "ZHS16GBK");
+        // As for any user and database typed into the dialog, the saved logon supplies the
+        // mode, access point, comment and colour.
+        EXPECT_EQ(dialog.cmbMode->currentIndex(), 1);
+        EXPECT_EQ(dialog.cmbAccessPoint->currentIndex(), 0);
+        EXPECT_EQ(dialog.txtComment->text(), "from list");
+        EXPECT_EQ(dialog.cbxPersonalColor->Selected(), 12180223u);
+        PressOk(dialog);
+    });
+    TqzLogonRequest request = CommandLine("  SCOTT", "cmdpw", "ORCL ");
+    request.Mode = 2;
+    request.CharSet = "ZHS16GBK";
+    request.AcsPoint = 1;
+    EXPECT_TRUE(Logon(request));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
+    ASSERT_EQ(logons.size(), 2u);
+    const TqzObjectLogon& first = logons[0];
+    EXPECT_EQ(first.UserID, "SCOTT");
+    EXPECT_EQ(first.Password, "listpw");
+    EXPECT_EQ(first.Database, "ORCL");
+    EXPECT_EQ(first.Mode, 2);
+    EXPECT_EQ(first.CharSet, "ZHS16GBK");
+    EXPECT_EQ(first.AcsPoint, 1);
+    EXPECT_EQ(first.Comment, "from list");
+    EXPECT_EQ(first.BackgroundColor, 12180223u);
+    EXPECT_EQ(logons[1].Mode, 1);
+    EXPECT_EQ(ReadString(kDatabaseKey, "UserID"), "SCOTT");
+}
+
+TEST_F(LogonDialogTest, AQuietStopOfTheCommandLineLogonEndsIt)
+{
+    SetLogonPerformer([](const TqzObjectLogon&) { Abort(); });
+    DialogScript script;
+    EXPECT_FALSE(Logon(CommandLine("SCOTT", "tiger", "ORCL")));
+    EXPECT_EQ(script.logonDialogs, 0);
+    EXPECT_TRUE(script.messages.isEmpty());
+    EXPECT_EQ(ReadString(kDatabaseKey, "UserID"), "<no key>");
 }
 
 TEST_F(LogonDialogTest, ARowStoredWithOSAuthenticationEmptiesUserAndPassword)
@@ -893,6 +1000,23 @@ TEST_F(SampleLogonTest, AWrongPasswordIsRefusedByTheDatabaseAndTheRightOneLogsOn
             PressOk(dialog);
         });
     EXPECT_TRUE(Logon());
+    EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(connections[0]->connected());
+}
+
+TEST_F(SampleLogonTest, TheCommandLinesWrongPasswordIsToldAndTheDialogOffersItsValues)
+{
+    DialogScript script;
+    script.Then([&](TfrmLogon& dialog) {
+        EXPECT_EQ(dialog.txtUserID->text(), "clerk");
+        EXPECT_EQ(dialog.txtPassword->text(), "wrong");
+        EXPECT_EQ(dialog.cmbDatabase->currentText(), identifier);
+        dialog.txtPassword->setText("counter");
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Logon(CommandLine("clerk", "wrong", identifier)));
+    EXPECT_TRUE(script.Finished());
     EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_TRUE(connections[0]->connected());

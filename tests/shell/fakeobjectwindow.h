@@ -47,6 +47,17 @@ public:
         executed << sql;
     }
     void actNewExecute(int objectType) override { newTypes << objectType; }
+    QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
+                        bool showRefObject, int defTopRecord) override
+    {
+        opened << QStringLiteral("%1 %2.%3 mode %4 ref %5 top %6")
+                      .arg(objectType)
+                      .arg(schema, objectName)
+                      .arg(int(mode))
+                      .arg(showRefObject)
+                      .arg(defTopRecord);
+        return nullptr;
+    }
     bool HasObjectEditor(int objectType) const override { return editors.contains(objectType); }
     void FormActivate() override
     {
@@ -69,6 +80,8 @@ public:
     QString failSql;
     QStringList executed;
     QList<int> newTypes;
+    // "type schema.name mode m ref r top t" per object opened.
+    QStringList opened;
     // The object types whose editors are installed: every new-object type unless a test says.
     QList<int> editors = AllObjectTypes();
     int activations = 0;

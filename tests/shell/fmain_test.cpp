@@ -494,6 +494,25 @@ TEST_F(MainWindowTest, MenuBarIsPaintedInTheBarColour)
     EXPECT_NE(main.popEditor()->palette().color(QPalette::Window), colour) << "pop-up menus keep theirs";
 }
 
+TEST_F(MainWindowTest, ToolBarsAndTheTaskBarArePaintedInTheBarColour)
+{
+    TfrmMain main(QStringList{});
+    main.resize(1000, 600);
+    main.show();
+    const QColor colour = QColor::fromRgba(kBarColour);
+    for (const char* name : {"pnlDB", "pnlEdit", "pnlNewObj"}) {
+        QToolBar* bar = main.ToolBar(name);
+        const QImage image = TestEnv::grab(bar);
+        // At the bar's right end, up to its edges: no frame.
+        for (const int y : {0, image.height() / 2, image.height() - 1})
+            EXPECT_EQ(image.pixelColor(image.width() - 2, y), colour) << name << " row " << y;
+    }
+    const QImage task = TestEnv::grab(main.tolTask());
+    EXPECT_EQ(task.pixelColor(task.width() - 2, task.height() / 2), colour);
+    // The colour stays with the bars: their buttons and boxes keep the platform's colours.
+    EXPECT_NE(main.cmbDBName()->palette().color(QPalette::Window), colour);
+}
+
 TEST_F(MainWindowTest, ToolBarMenu)
 {
     TfrmMain main(QStringList{});

@@ -169,6 +169,44 @@ TEST_F(SharedFile, FileOfAnEarlierBuildIsUpgradedOnce)
     sqlite3_close(db);
 }
 
+// The stored password hashes are part of the file: a file written by any build logs on with
+// the passwords it was made with. The hashes here were computed outside the program.
+TEST_F(SharedFile, StoredPasswordHashesKeepTheirMeaning)
+{
+    connect(QStringLiteral("TEASHOP")).reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE \"SYS$USER\" SET SALT = x'000102030405060708090a0b0c0d0e0f', HASH = "
+                           "x'f5c21cc68400d5605c3613234a4a822c25bb80fdd5f2760f487074487ecbb581' "
+                           "WHERE NAME = 'TEASHOP';"
+                           "UPDATE \"SYS$USER\" SET SALT = x'101112131415161718191a1b1c1d1e1f', HASH = "
+                           "x'38654e58aca90ef7aa0c8708cc07d406a4e1367509eb483bafedcb7735456a34' "
+                           "WHERE NAME = 'TEAREAD'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const auto logonError = [&](const QString& user, const QString& password) {
+        TqzConnection connection;
+        connection.setParam(QStringLiteral("User_Name"), user);
+        connection.setParam(QStringLiteral("Password"), password);
+        connection.setParam(QStringLiteral("Database"), identifier);
+        try {
+            connection.open();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QString denied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
+    EXPECT_EQ(logonError("TEASHOP", "teashop"), QString());
+    EXPECT_EQ(logonError("TEASHOP", "teashop "), denied);
+    // Salt, password and hash together longer than one block of the hash.
+    EXPECT_EQ(logonError("TEAREAD", "パスワードが長いと一回では収まらない"), QString());
+    EXPECT_EQ(logonError("TEAREAD", "tearead"), denied);
+}
+
 // A database lacking any one table of the catalog extension, or a row of the DEFAULT profile,
 // is taken for a file of an earlier build; a complete one is not.
 TEST(CatalogExtension, AnyMissingPartIsNoticed)

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <limits>
 
 #include <mutex>
@@ -333,13 +334,22 @@ INSERT INTO "O142" VALUES('X');
 INSERT INTO "SYS$TABPRIV"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) VALUES(142, 'PUBLIC', 'SELECT', 'SYS');
 )";
 
+// SHA-256 of salt and password, then 2048 times of the previous hash, salt and password. One
+// hasher and one buffer serve every round: the rounds then cost little more than the hashing.
 QByteArray passwordHash(const QByteArray& salt, const QString& password)
 {
-    const QByteArray pw = password.toUtf8();
-    QByteArray h = QCryptographicHash::hash(salt + pw, QCryptographicHash::Sha256);
-    for (int i = 0; i < 2048; ++i)
-        h = QCryptographicHash::hash(h + salt + pw, QCryptographicHash::Sha256);
-    return h;
+    const QByteArray saltAndPassword = salt + password.toUtf8();
+    QCryptographicHash hasher(QCryptographicHash::Sha256);
+    hasher.addData(saltAndPassword);
+    const qsizetype hashSize = hasher.resultView().size();
+    QByteArray round(hashSize, Qt::Uninitialized);
+    round += saltAndPassword;
+    for (int i = 0; i < 2048; ++i) {
+        std::memcpy(round.data(), hasher.resultView().data(), hashSize);
+        hasher.reset();
+        hasher.addData(round);
+    }
+    return hasher.result();
 }
 
 void configureConnection(sqlite3* db)
@@ -450,25 +460,6 @@ QString newMemoryFile()
     return path;
 }
 
-// True when the file already holds a sample database, so that opening it needs no seed. Any
-// doubt (no file, unreadable, busy, no catalog) answers false: the seed is then made ready.
-bool fileHoldsCatalog(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        return false;
-    sqlite3* db = nullptr;
-    bool found = false;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'", -1, &stmt,
-                               nullptr) == SQLITE_OK)
-            found = sqlite3_step(stmt) == SQLITE_ROW;
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return found;
-}
-
 QMutex openMutex;
 QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 {
@@ -523,12 +514,13 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     }
 
     // The image a new database is made from. The seed (built once per process, which takes
-    // long) is made ready only when a database is to be made from it, and before the lock:
-    // building it opens a database itself.
+    // long) is made ready only when a database is to be made from it, and outside the lock:
+    // building it opens a database itself. A file is first opened without it: most files
+    // hold their database already.
     const QByteArray* image = nullptr;
     if (key.startsWith(QLatin1String("memory:$SEED")))
         image = &CatalogImage();
-    else if (memory || !fileHoldsCatalog(uri))
+    else if (memory)
         image = &SeedImage();
     QMutexLocker lock(&openMutex);
     if (auto existing = openDatabases().value(key).lock())
@@ -540,8 +532,8 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     }
     std::shared_ptr<SampleDatabase> db(new SampleDatabase(key, uri, memory));
     if (!db->initialize(image)) {
-        // The file lost its database since it was looked at: the seed is built outside the
-        // lock, then the file is opened again.
+        // The file holds no database yet: the seed is built outside the lock, then the file
+        // is opened again.
         db.reset();
         lock.unlock();
         image = &SeedImage();

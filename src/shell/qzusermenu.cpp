@@ -1,0 +1,125 @@
+#include "shell/qzusermenu.h"
+
+#include "common/qzconst.h"
+#include "common/qzxls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The attributes of the first child element named `child` under an accepted "QZDOC" root;
+// nothing when the file cannot be read or is refused. A root without the child still counts
+// as accepted, with no attributes.
+std::optional<QXmlStreamAttributes> ReadDocElement(const QString& path, const QString& child)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("QZDOC"))
+        return std::nullopt;
+    bool ok = false;
+    double version = xml.attributes().value(QLatin1String("QZDOC-VERSION")).toDouble(&ok);
+    if (!ok)
+        version = DefaultDocVersion;
+    if (version > kMenuDocVersion)
+        return std::nullopt;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == child)
+            return xml.attributes();
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return std::nullopt;
+    return QXmlStreamAttributes();
+}
+
+int IntAttribute(const QXmlStreamAttributes& attributes, const char* name)
+{
+    bool ok = false;
+    const int value = attributes.value(QLatin1String(name)).toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The files of the folder with the extension, case ignored, sorted by name.
+QFileInfoList DefinitionFiles(const QString& folder, const QString& pattern)
+{
+    QDir dir(folder);
+    dir.setNameFilters({pattern});
+    dir.setFilter(QDir::Files | QDir::Readable | QDir::Hidden);
+    QFileInfoList files = dir.entryInfoList();
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.completeBaseName().compare(b.completeBaseName(), Qt::CaseInsensitive) < 0;
+    });
+    return files;
+}
+
+} // namespace
+
+QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder)
+{
+    QList<TqzUserCommandEntry> entries;
+    for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.cmd"))) {
+        const auto command = ReadDocElement(file.filePath(), QStringLiteral("USERCMD"));
+        if (!command)
+            continue;
+        TqzUserCommandEntry entry;
+        entry.Name = file.completeBaseName();
+        entry.Seq = IntAttribute(*command, "SEQ");
+        entry.ShortCut = StoredShortCutToKeySequence(IntAttribute(*command, "SHORTCUT"));
+        entries << entry;
+    }
+    // The exchange sort, as the menu has always ordered equal SEQ values.
+    for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            if (entries.at(j).Seq < entries.at(i).Seq)
+                entries.swapItemsAt(i, j);
+        }
+    }
+    return entries;
+}
+
+QList<TqzReportEntry> ReadReportEntries(const QString& folder)
+{
+    QList<TqzReportEntry> entries;
+    for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.def"))) {
+        const auto report = ReadDocElement(file.filePath(), QStringLiteral("XLSDEF"));
+        if (!report)
+            continue;
+        TqzReportEntry entry;
+        entry.Name = file.completeBaseName();
+        const QString type = report->value(QLatin1String("TYPE")).toString();
+        if (!type.isEmpty() && LookupRepDataCaption(type, 1) > 0)
+            entry.Tag = IntAttribute(*report, "OUTPUTTYPE") + 1;
+        entries << entry;
+    }
+    return entries;
+}
+
+QKeySequence StoredShortCutToKeySequence(int value)
+{
+    const int vk = value & 0xFF;
+    int key = 0;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        key = vk; // Qt's key codes of letters and digits are their characters
+    else if (vk >= 0x70 && vk <= 0x87)
+        key = Qt::Key_F1 + (vk - 0x70);
+    else if (vk >= 0x60 && vk <= 0x69)
+        key = Qt::Key_0 + (vk - 0x60); // the number pad's digits
+    if (key == 0)
+        return {};
+    Qt::KeyboardModifiers modifiers;
+    if (value & 0x2000)
+        modifiers |= Qt::ShiftModifier;
+    if (value & 0x4000)
+        modifiers |= Qt::ControlModifier;
+    if (value & 0x8000)
+        modifiers |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
