@@ -102,7 +102,7 @@ public:
         m_session->ExecuteSQLScript(script, ignoreError);
     }
     TqzQuery* OpenSQL(const QString& sql) { return m_session->OpenSQL(sql); }
-    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params)
+    TqzQuery* OpenSQLWithParams(const QString& sql, const QStringList& params) override
     {
         return m_session->OpenSQLWithParams(sql, params);
     }

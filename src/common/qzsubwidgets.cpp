@@ -231,8 +231,25 @@ qint64 GetSizeEdit(QLineEdit* edit, QComboBox* unitBox, int targetUnit)
     return static_cast<qint64>(static_cast<long double>(number) * factor / target);
 }
 
+namespace {
+
+std::function<bool(QWidget*)>& editorDisplayOptions()
+{
+    static std::function<bool(QWidget*)> handler;
+    return handler;
+}
+
+} // namespace
+
+void SetEditorDisplayOptionsHandler(std::function<bool(QWidget*)> handler)
+{
+    editorDisplayOptions() = std::move(handler);
+}
+
 void ApplyDisplayOptions(QWidget* control)
 {
+    if (editorDisplayOptions() && editorDisplayOptions()(control))
+        return;
     // The program's own string grid is a table widget too, but its options are not the
     // data font; it is recognised by the search interface it implements.
     auto* grid = qobject_cast<QTableWidget*>(control);

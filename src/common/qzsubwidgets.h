@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -54,10 +56,14 @@ qint64 GetSizeEdit(QLineEdit* edit, QComboBox* unitBox, int targetUnit);
 // the loop is forgotten whenever the application waits idle.
 bool IsEscapePressed();
 
-// Applies the user's display options to a control according to its class. Covered so far:
-// a plain string grid (a QTableWidget other than the program's own string grid) takes the
-// data font, fixed pitch. Every other control is left as it is.
+// Applies the user's display options to a control according to its class: an editor control
+// takes the user's editor settings through the handler below; a plain string grid (a
+// QTableWidget other than the program's own string grid) takes the data font, fixed pitch.
+// Every other control is left as it is.
 void ApplyDisplayOptions(QWidget* control);
+// The editor settings belong to the main window, which installs how they reach an editor
+// control: the handler answers true when the control was one. An empty one removes it.
+void SetEditorDisplayOptionsHandler(std::function<bool(QWidget*)> handler);
 
 // Commits an edit in progress in the focused control before an action reads the values: an
 // item view's open editor writes its cell; other controls run their DoExit slot when they

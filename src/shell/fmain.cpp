@@ -7,12 +7,16 @@
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzsubwidgets.h"
 #include "shell/eabort.h"
+#include "shell/editcommands.h"
+#include "shell/editorsettings.h"
 #include "shell/fsupport.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzforms.h"
+#include "shell/qzgrid.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzimages.h"
 #include "shell/qzinfocheck.h"
@@ -43,6 +47,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOptionMenuItem>
@@ -330,88 +335,9 @@ const char* const kEditEntries[] = {
     "actEditJumpDefine",
 };
 
-// Key names that the stored text spells differently from Qt's portable text.
-const std::pair<const char*, const char*> kKeyNames[] = {
-    {"BkSp", "Backspace"},
-    {"PgDn", "PgDown"},
-    {"Enter", "Return"},
-};
-
-// The shortcut as stored: modifiers in the order Shift, Ctrl, Alt, then the key.
-QString ShortCutToText(const QKeySequence& sequence)
-{
-    if (sequence.isEmpty())
-        return {};
-    const QKeyCombination combination = sequence[0];
-    QString text;
-    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
-    if (mods & Qt::ShiftModifier)
-        text += QStringLiteral("Shift+");
-    if (mods & Qt::ControlModifier)
-        text += QStringLiteral("Ctrl+");
-    if (mods & Qt::AltModifier)
-        text += QStringLiteral("Alt+");
-    QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
-    for (const auto& [stored, portable] : kKeyNames) {
-        if (key == QLatin1String(portable))
-            key = QLatin1String(stored);
-    }
-    return text + key;
-}
-
-// No shortcut for a text that is not one.
-QKeySequence TextToShortCut(const QString& text)
-{
-    QStringList parts = text.split(QLatin1Char('+'));
-    // "Ctrl+-" and "Ctrl++" end in the key itself.
-    if (text.endsWith(QLatin1String("++")))
-        parts = text.left(text.size() - 2).split(QLatin1Char('+')) << QStringLiteral("+");
-    else if (parts.size() > 1 && parts.last().isEmpty())
-        return {};
-    QString& key = parts.last();
-    for (const auto& [stored, portable] : kKeyNames) {
-        if (key.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0)
-            key = QLatin1String(portable);
-    }
-    const QKeySequence sequence =
-        QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
-    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
-        return {};
-    return sequence;
-}
-
 int MonitorCount()
 {
     return static_cast<int>(QGuiApplication::screens().size());
-}
-
-// The plain edit control that has the focus, for the clipboard commands.
-QWidget* FocusedEdit()
-{
-    QWidget* w = QApplication::focusWidget();
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return combo->lineEdit();
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
-        return w;
-    return nullptr;
-}
-
-bool EditReadOnly(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->isReadOnly();
-    if (auto* e = qobject_cast<QTextEdit*>(w))
-        return e->isReadOnly();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        return e->isReadOnly();
-    return false;
-}
-
-// Runs one of the standard edit operations on a plain edit control.
-void EditOperation(QWidget* w, const char* slot)
-{
-    if (w)
-        QMetaObject::invokeMethod(w, slot);
 }
 
 } // namespace
@@ -419,6 +345,7 @@ void EditOperation(QWidget* w, const char* slot)
 TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
     , m_commandLine(ParseCommandLine(arguments))
+    , m_prpEditor(NewEditorProp())
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -437,6 +364,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     CreateTaskAndStatusBars();
     CreateWorkSpace();
     ConnectHandlers();
+    // Checked while the focused SQL editor selects boxes.
+    Action(QStringLiteral("actEditSelectMode"))->setCheckable(true);
     resize(1024, 700);
 
     // The command shortcuts are kept with the options.
@@ -455,11 +384,37 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
                  key.WriteString(QString::fromLatin1(row.Value),
                                  ShortCutToText(Action(QString::fromLatin1(row.Action))->shortcut()));
          }});
+    // The editor settings: the formatter's and the reserved words into their globals, the
+    // rest onto the property set every editor takes.
+    SetOptionKeyHandler(QStringLiteral("FORMAT"), {LoadFormatSettings, SaveFormatSettings});
+    SetOptionKeyHandler(QStringLiteral("RESERVE"),
+                        {[](TqzRegistry& key) { ReserveWordList = LoadReserveWords(key); },
+                         [](TqzRegistry& key) { SaveReserveWords(key, ReserveWordList); }});
+    SetOptionKeyHandler(QStringLiteral("EDITOR"),
+                        {[this](TqzRegistry& key) { LoadEditorSettings(key, *m_prpEditor, ReserveWordList); },
+                         [this](TqzRegistry& key) { SaveEditorSettings(key, *m_prpEditor); }});
+    // The display options of the controls whose settings the shell keeps.
+    SetEditorDisplayOptionsHandler([this](QWidget* control) {
+        if (ApplyEditorOptionsTo(control, *m_prpEditor, m_popEditor))
+            return true;
+        if (qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control)) {
+            control->setFont(EditorFont(*m_prpEditor));
+            return true;
+        }
+        if (auto* grid = qobject_cast<TqzStringGrid*>(control)) {
+            grid->SetGridMode(TqzGridEditorMode::geAccess);
+            return true;
+        }
+        return false;
+    });
 }
 
 TfrmMain::~TfrmMain()
 {
     SetOptionKeyHandler(QStringLiteral("SHORTCUT"), {});
+    for (const char* key : {"FORMAT", "RESERVE", "EDITOR"})
+        SetOptionKeyHandler(QString::fromLatin1(key), {});
+    SetEditorDisplayOptionsHandler({});
     if (m_ownsRegistry) {
         delete ConectionMgr;
         ConectionMgr = nullptr;
@@ -1486,11 +1441,10 @@ void TfrmMain::UpdateActions()
     connection.Listed = m_cmbDBName->count() > 0;
     connection.Current = CurrentForm();
 
-    TqzEditorState editor;
-    QWidget* edit = FocusedEdit();
-    editor.ReadOnly = edit && EditReadOnly(edit);
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    editor.ClipboardHasText = clip && clip->hasText();
+    const TqzEditCommands edit(QApplication::focusWidget());
+    const TqzEditorState editor = edit.State(clip && clip->hasText());
+    Action(QStringLiteral("actEditSelectMode"))->setChecked(editor.IsSqlEditor && editor.BoxMode);
 
     const TqzWindowRegistry& registry = TqzWindowRegistry::instance();
     for (const TqzActionDef& def : MainActionDefs()) {
@@ -1593,31 +1547,23 @@ void TfrmMain::ExecuteCommand(const QString& name)
         } else if (name == QLatin1String("actHelpAbout"))
             ShowAbout();
         else if (name.startsWith(QLatin1String("actEdit"))) {
-            if (ListEditOperation(name))
-                return;
-            QWidget* edit = FocusedEdit();
-            if (name == QLatin1String("actEditUndo"))
-                EditOperation(edit, "undo");
-            else if (name == QLatin1String("actEditRedo"))
-                EditOperation(edit, "undo"); // an edit control's redo is its own undo
-            else if (name == QLatin1String("actEditCut"))
-                EditOperation(edit, "cut");
-            else if (name == QLatin1String("actEditCopy"))
-                EditOperation(edit, "copy");
-            else if (name == QLatin1String("actEditPaste"))
-                EditOperation(edit, "paste");
-            else if (name == QLatin1String("actEditSelectAll"))
-                EditOperation(edit, "selectAll");
-            else if (name == QLatin1String("actEditDelete")) {
-                if (auto* line = qobject_cast<QLineEdit*>(edit))
-                    line->del();
-                else if (auto* text = qobject_cast<QTextEdit*>(edit))
-                    text->textCursor().removeSelectedText();
-                else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-                    plain->textCursor().removeSelectedText();
-            }
+            if (!ListEditOperation(name))
+                TqzEditCommands(QApplication::focusWidget()).Execute(name, CurrentForm());
         }
     });
+}
+
+void TfrmMain::ApplyEditorOptions(QObject* sender)
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (QWidget* child = sub->widget())
+            ApplyEditorOptionsBelow(*child, *m_prpEditor, m_popEditor);
+    }
+    // The source frame's font size box follows the set.
+    if (sender) {
+        if (auto* fontSize = sender->findChild<QSpinBox*>(QStringLiteral("spnFontSize")))
+            fontSize->setValue(EditorFont(*m_prpEditor).pointSize());
+    }
 }
 
 bool TfrmMain::ListEditOperation(const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/cmdline.h"
+#include "shell/editorsettings.h"
 #include "shell/mainactions.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 
 class IObjectWindow;
@@ -53,6 +55,11 @@ public:
     void ActivateChild(QWidget* child);
     QStatusBar* stsMain() const { return m_stsMain; }
     QMenu* popEditor() const { return m_popEditor; }
+    // The editor settings every SQL and source editor takes (kept with the options).
+    TEditorProp* prpEditor() const { return m_prpEditor.get(); }
+    // After the editor options changed: every editor of every child window takes them; a
+    // source frame that asked has its font size box follow.
+    void ApplyEditorOptions(QObject* sender);
     THTMLHelp* HTMLHelp() const { return m_help; }
     QToolBar* ToolBar(const QString& name) const;
     QAction* Action(const QString& name) const;
@@ -200,6 +207,7 @@ private:
     std::map<QString, QMenu*> m_menus;
     std::map<QString, QAction*> m_menuEntries;
     QMenu* m_popEditor = nullptr;
+    TEditorPropPtr m_prpEditor;
     QList<QToolBar*> m_toolBars;
     QComboBox* m_cmbDBName = nullptr;
     QScrollArea* m_scrTask = nullptr;

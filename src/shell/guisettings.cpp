@@ -2,6 +2,8 @@
 
 #include "platform/settings/settingsstore.h"
 
+#include <QWidget>
+
 namespace GuiSettings {
 
 QString KeyPath(const QString& window)
@@ -52,6 +54,26 @@ void WriteBool(const QString& window, const QString& name, bool value)
 void WriteBinary(const QString& window, const QString& name, const QByteArray& value)
 {
     SettingsStore::currentUser().setValue(KeyPath(window), name, SettingsValue::fromBinary(value));
+}
+
+void LoadBounds(const QString& window, QWidget& dialog)
+{
+    if (!KeyExists(window))
+        return;
+    const QRect current = dialog.geometry();
+    dialog.setGeometry(ReadInt(window, QStringLiteral("Left"), current.x()),
+                       ReadInt(window, QStringLiteral("Top"), current.y()),
+                       ReadInt(window, QStringLiteral("Width"), current.width()),
+                       ReadInt(window, QStringLiteral("Height"), current.height()));
+}
+
+void SaveBounds(const QString& window, const QWidget& dialog)
+{
+    const QRect bounds = dialog.geometry();
+    WriteInt(window, QStringLiteral("Left"), bounds.x());
+    WriteInt(window, QStringLiteral("Top"), bounds.y());
+    WriteInt(window, QStringLiteral("Width"), bounds.width());
+    WriteInt(window, QStringLiteral("Height"), bounds.height());
 }
 
 } // namespace GuiSettings

@@ -48,7 +48,8 @@ struct TqzActionDef
     const char* Window = nullptr;
     // Only for new-object buttons: the lowest DBVer that has the object type.
     int MinDBVer = 0;
-    // The edit command acts only through the SQL editor's own operations.
+    // The edit command needs operations of the SQL editor not yet built (search dialogs,
+    // key macros): it stays disabled.
     bool SqlEditorOnly = false;
 };
 

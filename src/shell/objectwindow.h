@@ -3,9 +3,13 @@
 #include "common/qzoption.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <stdexcept>
 
 class QWidget;
 class TqzConnection;
+class TqzQuery;
 
 enum TDBType { dbtNomal = 0, dbtPDB = 1, dbtCDB = 2 };
 
@@ -59,6 +63,12 @@ public:
     // The connection's user has the directory privileges that Data Pump needs.
     virtual bool chkDirObjGrant() = 0;
 
+    // A read-only query on the main session with the values bound to its parameters in
+    // order; owned by the object window. Database errors are thrown.
+    virtual TqzQuery* OpenSQLWithParams(const QString& /*sql*/, const QStringList& /*params*/)
+    {
+        throw std::logic_error("the connection window runs no queries");
+    }
     // The editor of an object through the editors installed for its type code; null when
     // there is none for the type or it failed.
     virtual QWidget* OpenObject(int /*objectType*/, const QString& /*schema*/, const QString& /*objectName*/,

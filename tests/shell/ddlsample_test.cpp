@@ -1,0 +1,252 @@
+// The windows every change of an object goes through, and the jump to a definition, on the
+// sample database behind a real object window.
+
+#include "../browser/objectwindowfixture.h"
+
+#include "common/qzobjtype.h"
+#include "common/testprompter.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
+#include "shell/editcommands.h"
+#include "shell/fddlexec.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QStringList kScript = {
+    QStringLiteral("CREATE TABLE DDL_T1 (ID NUMBER)"),
+    QStringLiteral("/"),
+    QStringLiteral("DROP TABLE NO_SUCH_TABLE"),
+    QStringLiteral("/"),
+    QStringLiteral("CREATE VIEW DDL_V1 AS SELECT ID FROM DDL_T1"),
+    QStringLiteral("/"),
+};
+
+class DDLSampleTest : public ObjectWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectWindowFixture::SetUp();
+        window = OpenWindow(QStringLiteral("TEASHOP"));
+        ASSERT_NE(window, nullptr);
+        AppOption.CloseDDL = true;
+    }
+
+    // Acts on the execution window while it is open: each step runs once its condition holds.
+    struct Step
+    {
+        std::function<bool(TfrmDDLExec&)> Ready;
+        std::function<void(TfrmDDLExec&)> Act;
+    };
+    void Script(std::vector<Step> steps)
+    {
+        m_steps = std::move(steps);
+        auto* timer = new QTimer(main.get());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+            TfrmDDLExec* exec = TfrmDDLExec::Current();
+            if (m_steps.empty() || !exec) {
+                if (m_steps.empty())
+                    timer->deleteLater();
+                return;
+            }
+            if (m_steps.front().Ready(*exec)) {
+                const Step step = m_steps.front();
+                m_steps.erase(m_steps.begin());
+                step.Act(*exec);
+            }
+        });
+        timer->start();
+    }
+
+    bool ObjectExists(const QString& name)
+    {
+        TqzQuery* q = window->OpenSQLWithParams(
+            QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' AND OBJECT_NAME = :N"),
+            {name});
+        return q->fields(0).asInteger() > 0;
+    }
+
+    TfrmObject* window = nullptr;
+    std::vector<Step> m_steps;
+};
+
+const QString kFailure = QStringLiteral("ORA-00942: table or view does not exist");
+
+TEST_F(DDLSampleTest, WithoutErrorStopEveryBlockRunsAndFailuresAreCounted)
+{
+    QStringList sql = kScript;
+    QStringList log;
+    // Cleared while the first statement runs; the window then waits for the user.
+    Script({{[](TfrmDDLExec& e) { return e.chkErrorStop()->isChecked(); },
+             [](TfrmDDLExec& e) { e.chkErrorStop()->setChecked(false); }},
+            {[](TfrmDDLExec& e) { return e.btnCancel()->text() == QStringLiteral("終了(&X)"); },
+             [&log](TfrmDDLExec& e) {
+                 log = e.LogLines();
+                 e.btnCancel()->click();
+             }}});
+    const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql);
+    EXPECT_EQ(outcome.Blocks, 3);
+    EXPECT_EQ(outcome.Failed, 1);
+    EXPECT_FALSE(outcome.Aborted) << "the window stayed open because of the error, then was ended";
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 1);
+    EXPECT_TRUE(sql.isEmpty());
+    EXPECT_EQ(log,
+              (QStringList{"CREATE TABLE DDL_T1 (ID NUMBER)", "《正常終了》", "", "DROP TABLE NO_SUCH_TABLE",
+                           "《エラー》", kFailure, "", "CREATE VIEW DDL_V1 AS SELECT ID FROM DDL_T1",
+                           "《正常終了》", "", "スクリプト実行が完了しました。", "エラー: 1 件"}));
+    EXPECT_TRUE(ObjectExists("DDL_V1"));
+}
+
+TEST_F(DDLSampleTest, ErrorStopThenContinueRunsTheRest)
+{
+    QStringList sql = kScript;
+    QStringList log;
+    Script({{[](TfrmDDLExec& e) { return e.btnOK()->isEnabled(); },
+             [](TfrmDDLExec& e) {
+                 EXPECT_TRUE(e.LogLines().contains(kFailure));
+                 EXPECT_FALSE(e.LogLines().contains("CREATE VIEW DDL_V1 AS SELECT ID FROM DDL_T1"));
+                 e.btnOK()->click(); // 継続
+             }},
+            {[](TfrmDDLExec& e) { return e.btnCancel()->text() == QStringLiteral("終了(&X)"); },
+             [&log](TfrmDDLExec& e) {
+                 log = e.LogLines();
+                 e.close(); // finished: no question
+             }}});
+    const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql);
+    EXPECT_EQ(outcome.Blocks, 3);
+    EXPECT_EQ(outcome.Failed, 1);
+    EXPECT_FALSE(outcome.Aborted);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"スクリプト実行が完了しました。", "エラー: 1 件"}));
+    EXPECT_TRUE(ObjectExists("DDL_V1"));
+}
+
+TEST_F(DDLSampleTest, ErrorStopThenAbortKeepsTheLinesNotRun)
+{
+    QStringList sql = kScript;
+    ScriptedPrompter yes([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDYES); });
+    Script({{[](TfrmDDLExec& e) { return e.btnOK()->isEnabled(); },
+             [](TfrmDDLExec& e) { e.btnCancel()->click(); }}}); // 中止, agreed
+    const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql);
+    EXPECT_EQ(yes.texts(), QStringList{"処理を中断しますか？"});
+    EXPECT_EQ(outcome.Blocks, 2);
+    EXPECT_EQ(outcome.Failed, 1);
+    EXPECT_TRUE(outcome.Aborted);
+    EXPECT_EQ(sql, (QStringList{"CREATE VIEW DDL_V1 AS SELECT ID FROM DDL_T1", "/"}));
+    EXPECT_TRUE(ObjectExists("DDL_T1"));
+    EXPECT_FALSE(ObjectExists("DDL_V1"));
+}
+
+TEST_F(DDLSampleTest, AbortAnsweredNoLeavesTheRunWhereItWas)
+{
+    QStringList sql = kScript;
+    int asked = 0;
+    ScriptedPrompter no([&asked](QDialog& dialog) {
+        ++asked;
+        return ScriptedPrompter::press(dialog, IDNO);
+    });
+    Script({{[](TfrmDDLExec& e) { return e.btnOK()->isEnabled(); },
+             [](TfrmDDLExec& e) {
+                 e.btnCancel()->click(); // answered No
+                 EXPECT_TRUE(e.isVisible());
+                 e.btnOK()->click();
+             }},
+            {[](TfrmDDLExec& e) { return e.btnCancel()->text() == QStringLiteral("終了(&X)"); },
+             [](TfrmDDLExec& e) { e.close(); }}});
+    const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(outcome.Blocks, 3);
+    EXPECT_FALSE(outcome.Aborted);
+}
+
+TEST_F(DDLSampleTest, ASuccessfulRunReportsSuccessAndSecretsStayOutOfTheLog)
+{
+    // The database gets the secret as built; the log shows it masked.
+    QStringList sql = {QStringLiteral("CREATE TABLE DDL_T2 (ID NUMBER)"), QStringLiteral("/"),
+                       QStringLiteral("COMMENT ON TABLE DDL_T2 IS 'Secret1'")};
+    AppOption.CloseDDL = false;
+    QStringList log;
+    Script({{[](TfrmDDLExec& e) { return e.btnCancel()->text() == QStringLiteral("終了(&X)"); },
+             [&log](TfrmDDLExec& e) {
+                 log = e.LogLines();
+                 e.close();
+             }}});
+    TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql, {QStringLiteral("Secret1")});
+    EXPECT_TRUE(outcome.Succeeded()) << log.join('\n').toStdString();
+    EXPECT_EQ(outcome.Blocks, 2) << "the text after the last \"/\" is a block";
+    EXPECT_TRUE(log.contains("COMMENT ON TABLE DDL_T2 IS '********'"));
+    EXPECT_FALSE(log.join('\n').contains("Secret1"));
+    TqzQuery* q = window->OpenSQLWithParams(
+        QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = :T"),
+        {QStringLiteral("DDL_T2")});
+    ASSERT_FALSE(q->eof());
+    EXPECT_EQ(q->fields(0).asString(), "Secret1");
+
+    // With CloseDDL on, an empty list shows the completion and closes at once.
+    AppOption.CloseDDL = true;
+    QStringList empty;
+    outcome = TfrmDDLExec::ShowWindow(window, empty);
+    EXPECT_TRUE(outcome.Succeeded());
+    EXPECT_EQ(outcome.Blocks, 0);
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr) << "closed and freed";
+}
+
+TEST_F(DDLSampleTest, JumpToDefinitionOpensOneWindowPerObjectFound)
+{
+    struct Opened
+    {
+        int Type;
+        QString Owner;
+        QString Name;
+        bool operator==(const Opened&) const = default;
+    };
+    std::vector<Opened> opened;
+    for (const char* type : {"TABLE", "SYNONYM", "VIEW"}) {
+        TqzObjectEditors::Register(
+            GetObjectTypeCode(QString::fromLatin1(type)),
+            {[&opened, type](TfrmObject&, const QString& schema, const QString& name, TOpenMode, bool showRef,
+                             int top) -> QWidget* {
+                 EXPECT_TRUE(showRef);
+                 EXPECT_EQ(top, 0);
+                 opened.push_back({GetObjectTypeCode(QString::fromLatin1(type)), schema, name});
+                 return nullptr;
+             },
+             {}});
+    }
+    const auto jump = [&](const QString& text) {
+        opened.clear();
+        OpenDefinitions(window, text);
+    };
+
+    // A name alone: the user's own objects and the public ones.
+    jump(QStringLiteral("tea_category"));
+    const int table = GetObjectTypeCode(QStringLiteral("TABLE"));
+    const int synonym = GetObjectTypeCode(QStringLiteral("SYNONYM"));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_NE(std::find(opened.begin(), opened.end(), Opened{table, "TEASHOP", "TEA_CATEGORY"}),
+              opened.end());
+    EXPECT_NE(std::find(opened.begin(), opened.end(), Opened{synonym, "PUBLIC", "TEA_CATEGORY"}),
+              opened.end());
+
+    // Owner "." name: that owner only.
+    jump(QStringLiteral("teashop.tea_product_v"));
+    EXPECT_EQ(opened,
+              (std::vector<Opened>{{GetObjectTypeCode(QStringLiteral("VIEW")), "TEASHOP", "TEA_PRODUCT_V"}}));
+    jump(QStringLiteral("public.tea_product_v"));
+    EXPECT_TRUE(opened.empty());
+
+    // No editor for the type: nothing opens, nothing is reported.
+    for (const char* type : {"TABLE", "SYNONYM", "VIEW"})
+        TqzObjectEditors::Unregister(GetObjectTypeCode(QString::fromLatin1(type)));
+    jump(QStringLiteral("tea_category"));
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace
