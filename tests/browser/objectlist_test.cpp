@@ -330,14 +330,14 @@ TEST_F(ObjectListTest, TypeSpecificListsAndTheirColumns)
     Select(w, {"TEASHOP", "CONSTRAINT"});
     EXPECT_EQ(Item(w, "TEA_ORDER_LINE_PK")->text(4), "TEA_ORDER_LINE");
     Select(w, {"PUBLIC", "SYNONYM"});
-    EXPECT_EQ(Column(w, 0), QStringList{"TEA_CATEGORY"});
+    EXPECT_EQ(Column(w, 0), (QStringList{"PLAN_TABLE", "TEA_CATEGORY"}));
 
     // Without DBA rights only the logon user's logs appear.
     TfrmObject* reader = OpenWindow("TEAREAD");
     Select(reader, {"TEASHOP", "MATERIALIZED VIEW LOG"});
     EXPECT_EQ(reader->lstObject()->topLevelItemCount(), 0);
     Select(reader, {"PUBLIC", "SYNONYM"});
-    EXPECT_EQ(Column(reader, 0), QStringList{"TEA_CATEGORY"});
+    EXPECT_EQ(Column(reader, 0), (QStringList{"PLAN_TABLE", "TEA_CATEGORY"}));
     TfrmObject* dba = OpenWindow("QSADMIN");
     Select(dba, {"TEASHOP", "MATERIALIZED VIEW LOG"});
     EXPECT_EQ(Column(dba, 0), QStringList{"TEA_PRODUCT"});

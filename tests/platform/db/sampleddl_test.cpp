@@ -410,8 +410,10 @@ TEST_F(Ddl, RefreshGroupDestroyBlock)
     EXPECT_EQ(error("BEGIN SYS.DBMS_REFRESH.DESTROY('\"SCOTT\".\"NIGHTLY\"');COMMIT;END;"),
               "ORA-23404: refresh group \"SCOTT\".\"NIGHTLY\" does not exist\n"
               "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\nORA-06512: at line 1");
-    // Other blocks are not the dictionary's.
-    EXPECT_TRUE(error("BEGIN NULL; END;").startsWith("ORA-"));
+    // Other blocks are not the dictionary's: an empty block runs, a call the sample database
+    // cannot run is refused.
+    EXPECT_EQ(error("BEGIN NULL; END;"), "");
+    EXPECT_TRUE(error("BEGIN DBMS_STATS.GATHER_TABLE_STATS('SCOTT', 'EMP'); END;").startsWith("ORA-03001"));
 }
 
 TEST_F(Ddl, QueriesReadUserViewsWithTheOwnersRights)

@@ -202,7 +202,7 @@ TEST_F(Dictionary, GenericListsOfOneType)
         QStringList sequences = column(*owner, GenericOther(q, "SEQUENCE"), 1);
         sequences.sort();
         EXPECT_EQ(sequences, (QStringList{"TEA_CUSTOMER_SEQ", "TEA_CYCLE_SEQ", "TEA_ORDER_SEQ"}));
-        EXPECT_TRUE(rows(*owner, GenericOther(q, "PROCEDURE")).isEmpty());
+        EXPECT_EQ(column(*owner, GenericOther(q, "PROCEDURE"), 1), QStringList{"TEA_RECALC_POINTS"});
     }
 }
 
@@ -275,9 +275,10 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
         pub.ownerCondition = QStringLiteral("LIKE 'PUBLIC'");
         pub.dbaMode = true;
         EXPECT_EQ(rows(*admin, TypeSpecific(pub, "SYNONYM")),
-                  QStringList{"SYNONYM|TEA_CATEGORY|PUBLIC|SYNONYM|TEA_CATEGORY|TEASHOP|<null>"});
+                  (QStringList{"SYNONYM|PLAN_TABLE|PUBLIC|SYNONYM|PLAN_TABLE$|SYS|<null>",
+                               "SYNONYM|TEA_CATEGORY|PUBLIC|SYNONYM|TEA_CATEGORY|TEASHOP|<null>"}));
         pub.dbaMode = false;
-        EXPECT_EQ(rows(*reader, TypeSpecific(pub, "SYNONYM")).size(), 1);
+        EXPECT_EQ(rows(*reader, TypeSpecific(pub, "SYNONYM")).size(), 2);
         EXPECT_EQ(rows(*owner, TypeSpecific(q, "SYNONYM")),
                   QStringList{"SYNONYM|TEA_HQ_ORDERS|TEASHOP|SYNONYM|ORDERS|HQ|TEA_HQ_LINK"});
         EXPECT_EQ(column(*owner, TypeSpecific(q, "DATABASE LINK"), 4) +
@@ -331,8 +332,9 @@ TEST_F(Dictionary, PlainUserSeesOwnAndGrantedObjectsOnly)
 {
     QStringList visible =
         column(*reader, "SELECT OWNER, OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' ORDER BY 2", 1);
+    // TEA_TAX is granted to PUBLIC.
     EXPECT_EQ(visible, (QStringList{"TEA_CATEGORY", "TEA_PRODUCT", "TEA_PRODUCT_V", "TEA_SALES_SUMMARY_V",
-                                    "TEA_SHOP"}));
+                                    "TEA_SHOP", "TEA_TAX"}));
     EXPECT_EQ(column(*reader, "SELECT OBJECT_NAME FROM USER_OBJECTS ORDER BY 1", 0),
               (QStringList{"TEA_PRODUCT", "TEA_PRODUCT_V", "TEA_SHOP"}));
     EXPECT_EQ(

@@ -79,15 +79,17 @@ TEST_F(Seed, ProductPictureIsAJpegInABlob)
 {
     TqzQuery query;
     query.setConnection(owner.get());
-    query.setSQL(QStringLiteral("SELECT PHOTO FROM TEA_PRODUCT WHERE PHOTO IS NOT NULL"));
+    query.setSQL(
+        QStringLiteral("SELECT PRODUCT_ID, PHOTO FROM TEA_PRODUCT WHERE PHOTO IS NOT NULL ORDER BY 1"));
     query.open();
-    ASSERT_FALSE(query.eof());
-    const QByteArray bytes = query.fields(0).value().toByteArray();
-    query.next();
-    EXPECT_TRUE(query.eof()) << "one product has a picture";
-    QImage image;
-    ASSERT_TRUE(image.loadFromData(bytes, "JPEG"));
-    EXPECT_EQ(image.size(), QSize(8, 8));
+    QStringList withPictures;
+    for (; !query.eof(); query.next()) {
+        withPictures << query.fields(0).asString();
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(query.fields(1).value().toByteArray(), "JPEG"));
+        EXPECT_EQ(image.size(), QSize(8, 8));
+    }
+    EXPECT_EQ(withPictures, (QStringList{"1", "2", "3"})) << "a few products have a picture";
     EXPECT_EQ(rows(*owner, "SELECT DATA_TYPE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'TEA_PRODUCT' AND "
                            "COLUMN_NAME = 'PHOTO'"),
               QStringList{"BLOB"});
@@ -124,7 +126,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
          {"TEA_CUSTOMER|<null>", "TEA_CATEGORY|8", "TEA_SHOP|6"}},
         // COUNT(column) skips NULLs; '' is NULL, so "= ''" matches nothing.
         {"SELECT COUNT(*), COUNT(COMMENTS) FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'TEA_PRODUCT'",
-         {"10|3"}},
+         {"11|4"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS = ''", {"0"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NULL", {"5"}},
         // NOT IN over a list holding NULL is never true.
@@ -141,7 +143,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
          {"TEA_CUSTOMER", "TEA_ORDER", "TEA_PRODUCT"}},
         {"SELECT DB_LINK, COUNT(*) FROM ALL_SYNONYMS WHERE OWNER IN ('TEASHOP', 'PUBLIC') GROUP BY DB_LINK "
          "ORDER BY 1",
-         {"TEA_HQ_LINK|1", "<null>|1"}},
+         {"TEA_HQ_LINK|1", "<null>|2"}},
         // Aggregates over no rows: one row, COUNT 0 and NULL.
         {"SELECT COUNT(*), MAX(RNAME) FROM ALL_REFRESH", {"0|<null>"}},
         // DECODE matches NULL with NULL; concatenation skips NULL.

@@ -665,11 +665,11 @@ void SampleDatabase::injectError(const InjectedError& error)
     m_injected.push_back(error);
 }
 
-std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sql)
+std::optional<InjectedError> SampleDatabase::takeInjectedError(const QString& sql, bool lobFetch)
 {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_injected.begin(); it != m_injected.end(); ++it) {
-        if (sql.contains(it->pattern, Qt::CaseInsensitive)) {
+        if (it->lobFetch == lobFetch && sql.contains(it->pattern, Qt::CaseInsensitive)) {
             InjectedError found = *it;
             if (--it->count <= 0)
                 m_injected.erase(it);
@@ -1100,6 +1100,7 @@ int SampleDatabase::nextSid()
         ++sid;
     m_nextSid = sid + 1;
     m_sids << sid;
+    m_statistics.logon(sid);
     return sid;
 }
 
@@ -1107,6 +1108,7 @@ void SampleDatabase::sessionClosed(int sid)
 {
     QMutexLocker lock(&m_mutex);
     m_sids.removeAll(sid);
+    m_statistics.logoff(sid);
 }
 
 int SampleDatabase::openSessions() const

@@ -4,6 +4,7 @@
 // per file or memory image, shared by its sessions.
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/stats/samplestatistics.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -188,6 +189,9 @@ struct InjectedError
     int code = 0;
     int count = 1;
     QString text;
+    // Raised by a query that fetches LOB values with its rows (ORA-22290 "too many open
+    // LOBs"), not by one that leaves them to be read on demand.
+    bool lobFetch = false;
 };
 
 class SampleDatabase
@@ -211,7 +215,7 @@ public:
     void setClock(const std::optional<QDateTime>& clock);
     void setLockTimeout(int milliseconds);
     void injectError(const InjectedError& error);
-    std::optional<InjectedError> takeInjectedError(const QString& sql);
+    std::optional<InjectedError> takeInjectedError(const QString& sql, bool lobFetch = false);
     void recordStatement(int sid, const QString& sql);
     QStringList statementLog() const;
     QDateTime now() const; // the database clock, wall time in the database's zone
@@ -249,6 +253,8 @@ public:
     int nextSid();
     void sessionClosed(int sid);
     int openSessions() const;
+    // The counters of V$SESSTAT and V$SYSSTAT.
+    SessionStatistics& statistics() { return m_statistics; }
 
 private:
     SampleDatabase(const QString& key, const QString& uri, bool memory);
@@ -281,6 +287,7 @@ private:
     QHash<qint64, SequenceState> m_sequences;
     int m_nextSid = 20;
     QList<int> m_sids;
+    SessionStatistics m_statistics;
 };
 
 // SQLite helpers shared by the engine.

@@ -6,6 +6,8 @@
 
 #include <QMutex>
 
+#include <algorithm>
+
 namespace sample {
 
 namespace {
@@ -37,6 +39,17 @@ public:
                 throw OraError(1007, QStringLiteral("variable not in select list"));
             m_cursor = m_session->open(m_sql, translation, binds);
             m_columns = m_cursor->columns();
+            if (m_fetchLobs && std::any_of(m_columns.begin(), m_columns.end(), [](const qzdb::ColumnInfo& c) {
+                    return qzdb::isLobType(c.type);
+                })) {
+                if (auto injected = m_session->database().takeInjectedError(m_sql, true)) {
+                    close();
+                    throw OraError(injected->code,
+                                   injected->text.isEmpty()
+                                       ? QStringLiteral("error injected by the sample database")
+                                       : injected->text);
+                }
+            }
             return;
         }
         const int rows = std::max(1, arraySize);
@@ -44,13 +57,13 @@ public:
         for (int row = 0; row < rows; ++row) {
             try {
                 m_session->execute(m_sql, *translation, binds, row, result);
-                returnInto(*translation, result, binds, row);
             } catch (EDatabaseError& e) {
                 if (arraySize > 1)
                     e.setRowIndex(row);
                 throw;
             }
             m_rowsAffected += result.rowsAffected;
+            copyOutValues(result, binds, row);
         }
     }
 
@@ -87,19 +100,17 @@ public:
     }
 
 private:
-    // RETURNING ... INTO: the values go to their binds' row of this execution.
-    static void returnInto(const Translation& translation, const SampleSession::Result& result,
-                           std::vector<qzdb::BindVariable>& binds, int row)
+    static void copyOutValues(const SampleSession::Result& result, std::vector<qzdb::BindVariable>& binds,
+                              int row)
     {
-        for (int i = 0; i < translation.returningInto.size(); ++i) {
-            for (qzdb::BindVariable& bind : binds) {
-                if (bind.name.compare(translation.returningInto[i], Qt::CaseInsensitive) != 0)
-                    continue;
-                if (static_cast<int>(bind.values.size()) <= row)
-                    bind.values.resize(row + 1);
-                bind.values[row] = result.returned[i];
-            }
-        }
+        for (const auto& [name, value] : result.outValues)
+            for (qzdb::BindVariable& bind : binds)
+                if (bind.direction != qzdb::BindDirection::In &&
+                    bind.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    if (static_cast<int>(bind.values.size()) <= row)
+                        bind.values.resize(row + 1);
+                    bind.values[row] = value;
+                }
     }
 
     // LOB values of the fetched rows stay with the statement; the rows get locators.

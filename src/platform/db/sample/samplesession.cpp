@@ -1,7 +1,10 @@
 #include "platform/db/sample/samplesession.h"
 
+#include "platform/db/sample/commands/samplesessioncommands.h"
+#include "platform/db/sample/dictionary/sampleviewdependencies.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/stats/samplesessioncounters.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -52,6 +55,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.database = m_database.get();
     RegisterFunctions(m_db, &m_context);
     EnsureConstraintTriggers(*this);
+    RegisterStatisticsFunctions(m_db, *m_database);
 }
 
 SampleSession::~SampleSession()
@@ -95,6 +99,8 @@ void SampleSession::noticeCatalogChanges()
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
     noticeCatalogChanges();
+    PreparePlanTable(*this, sql);
+    RefreshViewDependencies(*this, sql);
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();
@@ -105,7 +111,8 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
     if (it != m_translations.constEnd())
         return it.value();
     m_context.statementTime = m_database->now();
-    std::shared_ptr<const Translation> t = Translate(sql, *m_database, m_context);
+    std::shared_ptr<const Translation> t =
+        IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
     if (m_translations.size() > 500)
         m_translations.clear();
     m_translations.insert(sql, t);
@@ -123,6 +130,11 @@ sqlite3_stmt* SampleSession::checkOut(const QString& sql)
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (text.startsWith(QLatin1String("ORA-")))
             throw EDatabaseError(text.mid(4, 5).toInt(), text);
+        // Virtual columns are the table's generated columns.
+        if (text.startsWith(QLatin1String("cannot INSERT into generated column")))
+            throw OraError(54013, QStringLiteral("INSERT operation disallowed on virtual columns"));
+        if (text.startsWith(QLatin1String("cannot UPDATE generated column")))
+            throw OraError(54017, QStringLiteral("UPDATE operation disallowed on virtual columns"));
         throw OraError(
             600, QStringLiteral("internal error code, arguments: [sample translation], [%1]").arg(text));
     }
@@ -147,6 +159,7 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
 void SampleSession::cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt)
 {
     m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+    CountQueryWork(*this, stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     // Two cursors of one text each had their own statement; one of them is kept.
@@ -256,6 +269,7 @@ void SampleSession::saveSequencesOutsideTransaction()
 
 void SampleSession::commit()
 {
+    m_commandState.savepoints.clear();
     if (!m_inTransaction) {
         // Sequence values handed out to reads alone reach the catalog at a COMMIT too.
         saveSequencesOutsideTransaction();
@@ -278,6 +292,7 @@ void SampleSession::commit()
 
 void SampleSession::rollback()
 {
+    m_commandState.savepoints.clear();
     if (!m_inTransaction)
         return;
     detachCursors();
@@ -512,6 +527,7 @@ void SampleSession::beginStatement(const QString& sql)
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
+    CountCall(*this, sql);
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
@@ -536,6 +552,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     result.rows.clear();
     result.columns.clear();
     result.rowsAffected = 0;
+    result.outValues.clear();
     if (translation.type == StatementType::Select) {
         std::vector<qzdb::BindVariable> rowBinds = binds;
         for (qzdb::BindVariable& bind : rowBinds)
@@ -556,15 +573,21 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
 
     switch (translation.type) {
     case StatementType::Commit:
+        m_database->statistics().add(m_context.sid, {{SessionStatistics::UserCommits, 1}});
         commit();
         return;
     case StatementType::Rollback:
+        m_database->statistics().add(m_context.sid, {{SessionStatistics::UserRollbacks, 1}});
         rollback();
         return;
     case StatementType::AlterSession:
         alterSession(*translation.statement);
         return;
     case StatementType::Other:
+        if (IsSessionCommand(sql)) {
+            ExecuteSessionCommand(*this, translation, binds, row, result);
+            return;
+        }
         ExecuteDdl(*this, *translation.statement);
         return;
     case StatementType::Select:
@@ -589,8 +612,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
                 // RETURNING INTO takes the one row changed; several are more than its binds hold.
                 if (++returnedRows == 1 && !translation.returningInto.isEmpty()) {
                     for (size_t c = 0; c < translation.returningColumns.size(); ++c)
-                        result.returned[c] = SampleColumnValue(stmt, static_cast<int>(c),
-                                                               translation.returningColumns[c], m_context);
+                        result.outValues[c].second = SampleColumnValue(
+                            stmt, static_cast<int>(c), translation.returningColumns[c], m_context);
                 }
                 rc = sqlite3_step(stmt);
             }
@@ -609,7 +632,9 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             sqlite3_clear_bindings(stmt);
             return failure;
         };
-        result.returned.assign(translation.returningInto.size(), QVariant());
+        // RETURNING ... INTO: NULL unless a row comes back.
+        for (const QString& name : translation.returningInto)
+            result.outValues.emplace_back(name, QVariant());
         std::optional<EDatabaseError> failure = runStep(translation.sql, true);
         for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
             failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
@@ -625,6 +650,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             throw *failure;
         }
         runCached(QStringLiteral("RELEASE \"$STMT\""));
+        CountRowChanges(*this, result.rowsAffected);
         return;
     }
     }

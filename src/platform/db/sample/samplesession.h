@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/commands/samplecommandstate.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
@@ -38,7 +39,7 @@ public:
         std::vector<qzdb::ColumnInfo> columns;
         std::vector<std::vector<QVariant>> rows;
         qint64 rowsAffected = 0;
-        std::vector<QVariant> returned; // RETURNING ... INTO values, by the statement's INTO binds
+        std::vector<std::pair<QString, QVariant>> outValues; // out binds by name
     };
 
     // Parses, resolves and emits once per text (and schema and catalog state).
@@ -62,6 +63,12 @@ public:
     // Marks the session as ended from outside (its next call fails with ORA-00028).
     void kill() { m_killed = true; }
     bool killed() const { return m_killed; }
+
+    // SAVEPOINT and ROLLBACK TO (defined with the session's own statements). An unknown
+    // savepoint gives ORA-01086.
+    void setSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+    SessionCommandState& commandState() { return m_commandState; }
 
     // For the DDL interpreter: begin the DDL's own transaction (pending work is committed
     // by the caller first), then finish it.
@@ -98,6 +105,7 @@ private:
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;
+    SessionCommandState m_commandState;
 };
 
 // A database file made before constraints were enforced gets the triggers that enforce them

@@ -187,6 +187,8 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterInstanceViews(registry);
     dictionary::RegisterSchemaViews(registry);
     dictionary::RegisterStorageViews(registry);
+    dictionary::RegisterProgramViews(registry);
+    dictionary::RegisterStatisticsViews(registry);
 }
 
 } // namespace sample

@@ -45,5 +45,7 @@ void RegisterSecurityViews(DictionaryRegistry& registry);
 void RegisterInstanceViews(DictionaryRegistry& registry);
 void RegisterSchemaViews(DictionaryRegistry& registry);
 void RegisterStorageViews(DictionaryRegistry& registry);
+void RegisterProgramViews(DictionaryRegistry& registry);
+void RegisterStatisticsViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary

@@ -13,16 +13,37 @@
 
 #include "sampleseedscripts.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
 namespace sample {
 
 QStringList SplitScript(const QString& script)
 {
+    // A program unit or an anonymous block holds ";" of its own: it ends at a line holding
+    // only "/", and keeps its comments.
+    static const QRegularExpression plsqlStart(
+        QStringLiteral(
+            R"(\s*(CREATE\s+(OR\s+REPLACE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER|TYPE)\b|DECLARE\b|BEGIN\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression slashLine(QStringLiteral(R"(\n[ \t]*/[ \t]*(\n|$))"));
     QStringList out;
     QString current;
     bool quoted = false;
     for (int i = 0; i < script.size(); ++i) {
+        if (!quoted && current.trimmed().isEmpty() &&
+            plsqlStart
+                .match(script, i, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption)
+                .hasMatch()) {
+            const auto end = slashLine.match(script, i);
+            const qsizetype stop = end.hasMatch() ? end.capturedStart() : script.size();
+            out << script.mid(i, stop - i).trimmed();
+            current.clear();
+            i = static_cast<int>(end.hasMatch() ? end.capturedEnd() : script.size()) - 1;
+            continue;
+        }
         const QChar ch = script[i];
         if (!quoted && ch == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
             while (i < script.size() && script[i] != QLatin1Char('\n'))
@@ -58,6 +79,7 @@ const Script scripts[] = {
     {"teashop.sql", seedscripts::teashop},
     {"teashop_data.sql", seedscripts::teashopData},
     {"teashop_after.sql", seedscripts::teashopAfter},
+    {"teashop_code.sql", seedscripts::teashopCode},
 };
 
 // Storage, undo and profiles are catalog rows: their DDL is not interpreted yet.
@@ -86,6 +108,37 @@ INSERT INTO "SYS$PROFILE"(PROFILE, RESOURCE_NAME, LIMIT_VALUE) VALUES
  ('TEA_STAFF', 'FAILED_LOGIN_ATTEMPTS', '5'), ('TEA_STAFF', 'PASSWORD_LIFE_TIME', '90'),
  ('TEA_STAFF', 'SESSIONS_PER_USER', '3'), ('TEA_STAFF', 'IDLE_TIME', '30');
 )"));
+}
+
+// A virtual column and a function-based index on TEA_PRODUCT, as catalog rows: their DDL
+// clauses are not interpreted yet. The virtual column is a generated column of the SQLite
+// table; the index expression lives in a hidden SYS_NC column of the catalog only.
+void addComputedColumns(sqlite3* db, SampleDatabase& database)
+{
+    const QString find = QStringLiteral(
+        "SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE OWNER = 'TEASHOP' AND NAME = 'TEA_PRODUCT' AND TYPE = 'TABLE'");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, find.toUtf8().constData(), -1, &stmt, nullptr);
+    const qint64 table = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    const qint64 index = database.nextObjectId(db);
+    ExecSqlite(db, QStringLiteral(R"(
+INSERT INTO "SYS$COL"(OBJ_ID, COL_ID, NAME, DATA_TYPE, TYPE_CODE, DATA_LENGTH, NULLABLE)
+  VALUES(%1, 11, 'PRICE_WITH_TAX', 'NUMBER', %3, 22, 'Y');
+INSERT INTO "SYS$VIRTUALCOL"(OBJ_ID, NAME, EXPRESSION) VALUES(%1, 'PRICE_WITH_TAX', 'ROUND("UNIT_PRICE"*1.08)');
+ALTER TABLE "O%1" ADD COLUMN "PRICE_WITH_TAX" NUMERIC AS (round("UNIT_PRICE" * 1.08)) VIRTUAL;
+INSERT INTO "SYS$COMMENT"(OBJ_ID, COLUMN_NAME, COMMENTS) VALUES(%1, 'PRICE_WITH_TAX', '税込単価（円）');
+INSERT INTO "SYS$OBJ"(OBJ_ID, OWNER, NAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME)
+  VALUES(%2, 'TEASHOP', 'TEA_PRODUCT_UPPER_NAME_IX', 'INDEX', 4, '2026-04-01 10:00:00', '2026-04-01 10:00:00');
+INSERT INTO "SYS$HIDDENCOL"(OBJ_ID, NAME, INTERNAL_COLUMN_ID, DATA_TYPE, DATA_LENGTH, CHAR_LENGTH, CHAR_USED, EXPRESSION)
+  VALUES(%1, 'SYS_NC00012$', 12, 'VARCHAR2', 240, 60, 'C', 'UPPER("NAME")');
+INSERT INTO "SYS$IND"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, TABLESPACE_NAME, SQLITE_NAME)
+  VALUES(%2, %1, 'FUNCTION-BASED NORMAL', 'NONUNIQUE', 'SYS_NC00012$', 'TEA_INDEX', 'I%2');
+CREATE INDEX "I%2" ON "O%1"(upper("NAME"));
+)")
+                       .arg(table)
+                       .arg(index)
+                       .arg(static_cast<int>(qzdb::OraType::Number)));
 }
 
 class Builder
@@ -131,6 +184,8 @@ public:
     QByteArray image()
     {
         m_current->commit();
+        addComputedColumns(m_sys->connection(), *m_database);
+        m_database->catalogChanged();
         sqlite3_exec(m_sys->connection(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_int64 size = 0;
         unsigned char* data = sqlite3_serialize(m_sys->connection(), "main", &size, 0);

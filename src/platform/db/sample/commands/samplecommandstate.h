@@ -1,0 +1,39 @@
+#pragma once
+
+// What a session keeps for the statements it runs itself: its savepoints, its DBMS_OUTPUT
+// buffer and how to make its plan table.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace sample {
+
+struct SessionCommandState
+{
+    struct Savepoint
+    {
+        QString name;
+        // Taken inside the SQLite transaction; one taken before the first write is kept by
+        // name only (rolling back to it ends the transaction).
+        bool inTransaction = false;
+    };
+    std::vector<Savepoint> savepoints;
+
+    struct Output
+    {
+        bool enabled = false;
+        qint64 limit = 20000; // bytes; 0 = unlimited
+        qint64 used = 0;
+        QStringList lines;
+        QString partial; // PUT without NEW_LINE yet
+    };
+    Output output;
+
+    // The statement that makes the session's own plan table, read from the catalog once.
+    QString planTableDdl;
+    bool planTableLooked = false;
+};
+
+} // namespace sample

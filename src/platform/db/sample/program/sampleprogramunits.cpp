@@ -1,0 +1,643 @@
+#include "platform/db/sample/program/sampleprogramunits.h"
+
+#include "platform/db/sample/program/sampleplsqltext.h"
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplesession.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace sample {
+
+namespace {
+
+using ddl::Cursor;
+using ddl::Sql;
+
+// A type declared in a package specification.
+struct TypeDecl
+{
+    enum class Kind { Record, IndexBy, Nested, Varray, RefCursor } kind = Kind::Record;
+    std::vector<std::pair<QString, QString>> fields; // records: name and type text
+    QString element;                                 // collections: the element's type text
+};
+
+struct Parameter
+{
+    QString name;
+    QString mode = QStringLiteral("IN");
+    QString type;
+    QString defaultText;
+};
+
+struct Subprogram
+{
+    QString name;
+    bool function = false;
+    QString returnType;
+    bool pipelined = false;
+    bool deterministic = false;
+    std::vector<Parameter> parameters;
+    QString overload;
+};
+
+// One row of ALL_ARGUMENTS before it is written.
+struct ArgumentRow
+{
+    QString name;
+    int position = 0;
+    int level = 0;
+    QString dataType;
+    QString defaultText;
+    QString mode = QStringLiteral("IN");
+    std::optional<qint64> length, precision, scale;
+    QString typeOwner, typeName, typeSubname, charUsed;
+};
+
+bool atStop(const Cursor& c, const QStringList& stops)
+{
+    const Token& t = c.peek();
+    if (t.kind == TokenKind::End)
+        return true;
+    if (t.kind == TokenKind::QuotedIdent || t.kind == TokenKind::String)
+        return false;
+    for (const QString& s : stops)
+        if (t.text == s)
+            return true;
+    return false;
+}
+
+// The type of a declaration as one text ("NUMBER", "VARCHAR2(10)", "TEA_ORDER.STATUS%TYPE",
+// "TIMESTAMP WITH TIME ZONE"), up to a stop word at depth 0.
+QString typeText(Cursor& c, const QStringList& stops)
+{
+    QString out;
+    int depth = 0;
+    bool lastWord = false;
+    while (!c.atEnd() && (depth > 0 || !atStop(c, stops))) {
+        const Token t = c.take();
+        if (t.is("("))
+            ++depth;
+        else if (t.is(")"))
+            --depth;
+        const bool word =
+            t.kind == TokenKind::Ident || t.kind == TokenKind::QuotedIdent || t.kind == TokenKind::Number;
+        if (word && lastWord)
+            out += QLatin1Char(' ');
+        out += t.is("@") ? QStringLiteral("%") : t.text;
+        lastWord = word;
+    }
+    return out;
+}
+
+void skipStatement(Cursor& c)
+{
+    int depth = 0;
+    while (!c.atEnd()) {
+        const Token t = c.take();
+        if (t.is("("))
+            ++depth;
+        else if (t.is(")"))
+            --depth;
+        else if (t.is("/") && depth <= 0)
+            return;
+    }
+}
+
+void parseParameters(Cursor& c, Subprogram& sub)
+{
+    if (!c.accept("("))
+        return;
+    do {
+        Parameter p;
+        p.name = c.name();
+        if (c.accept("IN")) {
+            if (c.accept("OUT"))
+                p.mode = QStringLiteral("IN/OUT");
+        } else if (c.accept("OUT")) {
+            p.mode = QStringLiteral("OUT");
+        }
+        c.accept("NOCOPY");
+        p.type = typeText(
+            c, {QStringLiteral(","), QStringLiteral(")"), QStringLiteral("DEFAULT"), QStringLiteral(":=")});
+        if (c.accept("DEFAULT") || c.accept(":="))
+            p.defaultText = c.rawUntil({QStringLiteral(","), QStringLiteral(")")}).trimmed();
+        sub.parameters.push_back(p);
+    } while (c.accept(","));
+    c.expect(")");
+}
+
+// After the name: parameters, RETURN type and the clauses up to IS/AS or ";".
+Subprogram parseHeader(Cursor& c, bool function)
+{
+    Subprogram sub;
+    sub.function = function;
+    sub.name = c.name();
+    parseParameters(c, sub);
+    if (function) {
+        c.expect("RETURN");
+        sub.returnType = typeText(c, {QStringLiteral("/"), QStringLiteral("IS"), QStringLiteral("AS"),
+                                      QStringLiteral("PIPELINED"), QStringLiteral("DETERMINISTIC"),
+                                      QStringLiteral("PARALLEL_ENABLE"), QStringLiteral("RESULT_CACHE"),
+                                      QStringLiteral("AUTHID")});
+    }
+    while (!c.atEnd() && !c.at("/") && !c.at("IS") && !c.at("AS")) {
+        const Token t = c.take();
+        sub.pipelined = sub.pipelined || t.is("PIPELINED");
+        sub.deterministic = sub.deterministic || t.is("DETERMINISTIC");
+    }
+    return sub;
+}
+
+TypeDecl parseTypeDecl(Cursor& c)
+{
+    TypeDecl d;
+    if (c.accept("RECORD")) {
+        c.expect("(");
+        do {
+            const QString field = c.name();
+            d.fields.emplace_back(
+                field, typeText(c, {QStringLiteral(","), QStringLiteral(")"), QStringLiteral("DEFAULT"),
+                                    QStringLiteral(":="), QStringLiteral("NOT")}));
+            if (!c.at(",") && !c.at(")"))
+                c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
+        } while (c.accept(","));
+        c.expect(")");
+    } else if (c.accept("TABLE")) {
+        c.expect("OF");
+        d.element = typeText(c, {QStringLiteral("/"), QStringLiteral("INDEX"), QStringLiteral("NOT")});
+        d.kind = c.at("INDEX") ? TypeDecl::Kind::IndexBy : TypeDecl::Kind::Nested;
+    } else if (c.accept("VARRAY") || (c.accept("VARYING") && c.accept("ARRAY"))) {
+        c.parenthesized();
+        c.expect("OF");
+        d.element = typeText(c, {QStringLiteral("/"), QStringLiteral("NOT")});
+        d.kind = TypeDecl::Kind::Varray;
+    } else if (c.accept("REF")) {
+        d.kind = TypeDecl::Kind::RefCursor;
+    }
+    skipStatement(c);
+    return d;
+}
+
+// Turns declared types into argument rows, composite ones with their fields below them.
+class ArgumentWriter
+{
+public:
+    ArgumentWriter(sqlite3* db, QString owner, QString package, const QHash<QString, TypeDecl>& types)
+        : m_db(db)
+        , m_owner(std::move(owner))
+        , m_package(std::move(package))
+        , m_types(types)
+    {
+    }
+
+    void add(std::vector<ArgumentRow>& rows, ArgumentRow row, const QString& type, int depth = 0)
+    {
+        if (depth > 8) {
+            row.dataType = QStringLiteral("UNDEFINED");
+            rows.push_back(row);
+            return;
+        }
+        const QString upper = type.toUpper();
+        const QString bare = upper.section(QLatin1Char('('), 0, 0).trimmed();
+        if (upper.endsWith(QLatin1String("%ROWTYPE"))) {
+            row.dataType = QStringLiteral("PL/SQL RECORD");
+            rows.push_back(row);
+            const auto [owner, table] = objectName(bare.left(bare.size() - 8));
+            int position = 0;
+            for (const auto& column : tableColumns(owner, table)) {
+                ArgumentRow field;
+                field.name = column.name;
+                field.position = ++position;
+                field.level = row.level + 1;
+                field.mode = row.mode;
+                copyColumn(field, column);
+                rows.push_back(field);
+            }
+            return;
+        }
+        if (upper.endsWith(QLatin1String("%TYPE"))) {
+            const QString anchor = bare.left(bare.size() - 5);
+            const int dot = static_cast<int>(anchor.lastIndexOf(QLatin1Char('.')));
+            const auto [owner, table] = objectName(anchor.left(dot));
+            const QString column = anchor.mid(dot + 1);
+            row.dataType = QStringLiteral("UNDEFINED");
+            for (const auto& c : tableColumns(owner, table))
+                if (c.name == column)
+                    copyColumn(row, c);
+            rows.push_back(row);
+            return;
+        }
+        const auto declared = m_types.constFind(bare);
+        if (declared != m_types.constEnd()) {
+            const TypeDecl& d = declared.value();
+            row.typeOwner = m_owner;
+            row.typeName = m_package;
+            row.typeSubname = bare;
+            switch (d.kind) {
+            case TypeDecl::Kind::Record: {
+                row.dataType = QStringLiteral("PL/SQL RECORD");
+                rows.push_back(row);
+                int position = 0;
+                for (const auto& [name, fieldType] : d.fields) {
+                    ArgumentRow field;
+                    field.name = name;
+                    field.position = ++position;
+                    field.level = row.level + 1;
+                    field.mode = row.mode;
+                    add(rows, field, fieldType, depth + 1);
+                }
+                return;
+            }
+            case TypeDecl::Kind::IndexBy:
+            case TypeDecl::Kind::Nested:
+            case TypeDecl::Kind::Varray: {
+                row.dataType = d.kind == TypeDecl::Kind::IndexBy  ? QStringLiteral("PL/SQL TABLE")
+                               : d.kind == TypeDecl::Kind::Nested ? QStringLiteral("TABLE")
+                                                                  : QStringLiteral("VARRAY");
+                rows.push_back(row);
+                ArgumentRow element;
+                element.position = 1;
+                element.level = row.level + 1;
+                element.mode = row.mode;
+                add(rows, element, d.element, depth + 1);
+                return;
+            }
+            case TypeDecl::Kind::RefCursor:
+                row.dataType = QStringLiteral("REF CURSOR");
+                rows.push_back(row);
+                return;
+            }
+        }
+        row.dataType = scalarType(upper, bare);
+        if (row.dataType == QLatin1String("UNDEFINED")) {
+            // A type of the schema (an object or collection type).
+            const auto [owner, name] = objectName(bare);
+            if (auto t = ddl::FindObject(m_db, owner, name, {QStringLiteral("TYPE")})) {
+                Sql code(m_db, QStringLiteral("SELECT TYPECODE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?"));
+                code.bind(1, t->id);
+                const QString typecode = code.step() ? code.text(0) : QStringLiteral("OBJECT");
+                row.dataType = typecode == QLatin1String("COLLECTION") ? QStringLiteral("TABLE") : typecode;
+                row.typeOwner = t->owner;
+                row.typeName = t->name;
+            }
+        }
+        if (row.dataType == QLatin1String("VARCHAR2") || row.dataType == QLatin1String("CHAR") ||
+            row.dataType == QLatin1String("CLOB"))
+            row.charUsed = QStringLiteral("B");
+        rows.push_back(row);
+    }
+
+private:
+    struct Column
+    {
+        QString name, dataType, charUsed;
+        std::optional<qint64> length, precision, scale;
+    };
+
+    static void copyColumn(ArgumentRow& row, const Column& c)
+    {
+        row.dataType = c.dataType.section(QLatin1Char('('), 0, 0);
+        row.length = c.length;
+        row.precision = c.precision;
+        row.scale = c.scale;
+        row.charUsed = c.charUsed;
+    }
+
+    std::pair<QString, QString> objectName(const QString& text) const
+    {
+        const QStringList parts = text.split(QLatin1Char('.'));
+        if (parts.size() >= 2)
+            return {parts[0], parts[1]};
+        return {m_owner, text};
+    }
+
+    std::vector<Column> tableColumns(const QString& owner, const QString& table) const
+    {
+        std::vector<Column> out;
+        auto object = ddl::FindObject(m_db, owner, table, {QStringLiteral("TABLE"), QStringLiteral("VIEW")});
+        if (!object)
+            return out;
+        Sql q(m_db,
+              QStringLiteral("SELECT NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_USED "
+                             "FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
+        q.bind(1, object->id);
+        while (q.step()) {
+            Column c;
+            c.name = q.text(0);
+            c.dataType = q.text(1);
+            if (!q.isNull(2))
+                c.length = q.integer(2);
+            if (!q.isNull(3))
+                c.precision = q.integer(3);
+            if (!q.isNull(4))
+                c.scale = q.integer(4);
+            c.charUsed = q.text(5);
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    static QString scalarType(const QString& upper, const QString& bare)
+    {
+        static const QHash<QString, QString> names = {
+            {QStringLiteral("NUMBER"), QStringLiteral("NUMBER")},
+            {QStringLiteral("NUMERIC"), QStringLiteral("NUMBER")},
+            {QStringLiteral("DECIMAL"), QStringLiteral("NUMBER")},
+            {QStringLiteral("DEC"), QStringLiteral("NUMBER")},
+            {QStringLiteral("INTEGER"), QStringLiteral("NUMBER")},
+            {QStringLiteral("INT"), QStringLiteral("NUMBER")},
+            {QStringLiteral("SMALLINT"), QStringLiteral("NUMBER")},
+            {QStringLiteral("PLS_INTEGER"), QStringLiteral("BINARY_INTEGER")},
+            {QStringLiteral("BINARY_INTEGER"), QStringLiteral("BINARY_INTEGER")},
+            {QStringLiteral("NATURAL"), QStringLiteral("BINARY_INTEGER")},
+            {QStringLiteral("POSITIVE"), QStringLiteral("BINARY_INTEGER")},
+            {QStringLiteral("SIMPLE_INTEGER"), QStringLiteral("BINARY_INTEGER")},
+            {QStringLiteral("FLOAT"), QStringLiteral("FLOAT")},
+            {QStringLiteral("REAL"), QStringLiteral("FLOAT")},
+            {QStringLiteral("DOUBLE PRECISION"), QStringLiteral("FLOAT")},
+            {QStringLiteral("BINARY_DOUBLE"), QStringLiteral("BINARY_DOUBLE")},
+            {QStringLiteral("BINARY_FLOAT"), QStringLiteral("BINARY_FLOAT")},
+            {QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR2")},
+            {QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR2")},
+            {QStringLiteral("STRING"), QStringLiteral("VARCHAR2")},
+            {QStringLiteral("CHAR"), QStringLiteral("CHAR")},
+            {QStringLiteral("CHARACTER"), QStringLiteral("CHAR")},
+            {QStringLiteral("NCHAR"), QStringLiteral("NCHAR")},
+            {QStringLiteral("NVARCHAR2"), QStringLiteral("NVARCHAR2")},
+            {QStringLiteral("CLOB"), QStringLiteral("CLOB")},
+            {QStringLiteral("NCLOB"), QStringLiteral("NCLOB")},
+            {QStringLiteral("BLOB"), QStringLiteral("BLOB")},
+            {QStringLiteral("RAW"), QStringLiteral("RAW")},
+            {QStringLiteral("LONG"), QStringLiteral("LONG")},
+            {QStringLiteral("LONG RAW"), QStringLiteral("LONG RAW")},
+            {QStringLiteral("DATE"), QStringLiteral("DATE")},
+            {QStringLiteral("BOOLEAN"), QStringLiteral("PL/SQL BOOLEAN")},
+            {QStringLiteral("SYS_REFCURSOR"), QStringLiteral("REF CURSOR")},
+            {QStringLiteral("ROWID"), QStringLiteral("ROWID")},
+            {QStringLiteral("UROWID"), QStringLiteral("UROWID")},
+        };
+        if (bare.startsWith(QLatin1String("TIMESTAMP"))) {
+            if (upper.contains(QLatin1String("LOCAL TIME ZONE")))
+                return QStringLiteral("TIMESTAMP WITH LOCAL TIME ZONE");
+            if (upper.contains(QLatin1String("TIME ZONE")))
+                return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+            return QStringLiteral("TIMESTAMP");
+        }
+        if (bare.startsWith(QLatin1String("INTERVAL YEAR")))
+            return QStringLiteral("INTERVAL YEAR TO MONTH");
+        if (bare.startsWith(QLatin1String("INTERVAL DAY")))
+            return QStringLiteral("INTERVAL DAY TO SECOND");
+        return names.value(bare, QStringLiteral("UNDEFINED"));
+    }
+
+    sqlite3* m_db;
+    QString m_owner;
+    QString m_package;
+    const QHash<QString, TypeDecl>& m_types;
+};
+
+struct UnitDecl
+{
+    QString kind; // PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY
+    QString schema;
+    QString name;
+    int namePos = 0;
+    int sourceStart = 0;
+    bool orReplace = false;
+    std::vector<Subprogram> subprograms;
+    QHash<QString, TypeDecl> types;
+};
+
+UnitDecl parseUnit(const QString& original)
+{
+    const QString sql = LexablePlsql(original);
+    UnitDecl u;
+    Cursor c(sql);
+    c.expect("CREATE");
+    if (c.accept("OR")) {
+        c.expect("REPLACE");
+        u.orReplace = true;
+    }
+    if (!c.accept("EDITIONABLE"))
+        c.accept("NONEDITIONABLE");
+    u.sourceStart = c.peek().pos;
+    u.kind = c.take().text;
+    if (u.kind == QLatin1String("PACKAGE") && c.accept("BODY"))
+        u.kind = QStringLiteral("PACKAGE BODY");
+    u.namePos = c.pos();
+    std::tie(u.schema, u.name) = c.qualified(903);
+    if (u.kind == QLatin1String("PACKAGE BODY"))
+        return u; // the body's subprograms are those of the specification
+    if (u.kind != QLatin1String("PACKAGE")) {
+        // A standalone unit: its header, under its own name.
+        Cursor again(sql);
+        while (again.peek().pos < u.namePos - 1)
+            again.take();
+        again.qualified(903);
+        Subprogram parsed;
+        parsed.function = u.kind == QLatin1String("FUNCTION");
+        parseParameters(again, parsed);
+        if (parsed.function) {
+            again.expect("RETURN");
+            parsed.returnType =
+                typeText(again, {QStringLiteral("IS"), QStringLiteral("AS"), QStringLiteral("PIPELINED"),
+                                 QStringLiteral("DETERMINISTIC"), QStringLiteral("PARALLEL_ENABLE"),
+                                 QStringLiteral("RESULT_CACHE"), QStringLiteral("AUTHID")});
+        }
+        while (!again.atEnd() && !again.at("IS") && !again.at("AS")) {
+            const Token t = again.take();
+            parsed.pipelined = parsed.pipelined || t.is("PIPELINED");
+            parsed.deterministic = parsed.deterministic || t.is("DETERMINISTIC");
+        }
+        parsed.name = u.name;
+        u.subprograms.push_back(parsed);
+        return u;
+    }
+    // A package specification: its clauses up to IS/AS, then the declarations up to END.
+    while (!c.atEnd() && !c.at("IS") && !c.at("AS"))
+        c.take();
+    c.take();
+    while (!c.atEnd() && !c.at("END")) {
+        if (c.accept("PROCEDURE") || c.at("FUNCTION")) {
+            const bool function = c.accept("FUNCTION");
+            u.subprograms.push_back(parseHeader(c, function));
+            skipStatement(c);
+        } else if (c.accept("TYPE")) {
+            const QString name = c.name();
+            c.expect("IS");
+            u.types.insert(name, parseTypeDecl(c));
+        } else {
+            skipStatement(c);
+        }
+    }
+    // Overloads: the subprograms sharing a name are numbered in their order.
+    QHash<QString, int> counts, seen;
+    for (const Subprogram& s : u.subprograms)
+        ++counts[s.name];
+    for (Subprogram& s : u.subprograms)
+        if (counts.value(s.name) > 1)
+            s.overload = QString::number(++seen[s.name]);
+    return u;
+}
+
+void writeArguments(sqlite3* db, qint64 objectId, int subprogramId, const std::vector<ArgumentRow>& rows)
+{
+    Sql insert(db, QStringLiteral(
+                       "INSERT INTO \"SYS$ARG\"(OBJ_ID, SUBPROGRAM_ID, SEQUENCE, ARGUMENT_NAME, POSITION, "
+                       "DATA_LEVEL, DATA_TYPE, DEFAULT_VALUE, IN_OUT, DATA_LENGTH, DATA_PRECISION, "
+                       "DATA_SCALE, TYPE_OWNER, TYPE_NAME, TYPE_SUBNAME, CHAR_USED) "
+                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int sequence = 0;
+    for (const ArgumentRow& r : rows) {
+        // The placeholder of a subprogram without parameters has sequence 0.
+        const int seq = r.dataType.isEmpty() ? 0 : ++sequence;
+        insert.bind(1, objectId).bind(2, static_cast<qint64>(subprogramId)).bind(3, static_cast<qint64>(seq));
+        insert.bind(4, r.name).bind(5, static_cast<qint64>(r.position)).bind(6, static_cast<qint64>(r.level));
+        insert.bind(7, r.dataType).bind(8, r.defaultText).bind(9, r.mode);
+        for (const auto& [index, value] :
+             {std::pair{10, r.length}, std::pair{11, r.precision}, std::pair{12, r.scale}})
+            value ? insert.bind(index, *value) : insert.bindNull(index);
+        insert.bind(13, r.typeOwner).bind(14, r.typeName).bind(15, r.typeSubname).bind(16, r.charUsed);
+        insert.run();
+        insert.reset();
+    }
+}
+
+void writeSource(sqlite3* db, qint64 objectId, const QString& source)
+{
+    Sql insert(db, QStringLiteral("INSERT INTO \"SYS$SOURCE\"(OBJ_ID, LINE, TEXT) VALUES(?, ?, ?)"));
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        // Each line keeps its line feed; the last one has none.
+        QString text = lines[i];
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        if (i + 1 < lines.size())
+            text += QLatin1Char('\n');
+        insert.bind(1, objectId).bind(2, static_cast<qint64>(i + 1)).bind(3, text);
+        insert.run();
+        insert.reset();
+    }
+}
+
+// What the unit names from the schema: its tables, views, sequences and other units (the
+// body also depends on its specification), and SYS.STANDARD as every unit does.
+void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QString& owner,
+                       const QString& sql)
+{
+    Sql insert(db, QStringLiteral(
+                       "INSERT INTO \"SYS$DEP\"(OBJ_ID, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)"));
+    QSet<QString> done;
+    auto add = [&](const QString& refOwner, const QString& name, const QString& type) {
+        const QString key = refOwner + QLatin1Char('.') + name + QLatin1Char('.') + type;
+        if (done.contains(key))
+            return;
+        done.insert(key);
+        insert.bind(1, objectId).bind(2, refOwner).bind(3, name).bind(4, type);
+        insert.run();
+        insert.reset();
+    };
+    if (u.kind == QLatin1String("PACKAGE BODY"))
+        add(owner, u.name, QStringLiteral("PACKAGE"));
+    add(QStringLiteral("SYS"), QStringLiteral("STANDARD"), QStringLiteral("PACKAGE"));
+    std::vector<Token> tokens;
+    try {
+        tokens = Tokenize(LexablePlsql(sql.mid(u.sourceStart)));
+    } catch (const EDatabaseError&) {
+        // Text the SQL lexer cannot read (PL/SQL has its own): no dependencies from it.
+    }
+    for (const Token& t : tokens) {
+        if (t.kind != TokenKind::Ident || t.text == u.name ||
+            done.contains(owner + QLatin1Char('.') + t.text))
+            continue;
+        if (auto object = ddl::FindInNamespace(db, owner, t.text, 1)) {
+            if (object->type == QLatin1String("TABLE") || object->type == QLatin1String("VIEW") ||
+                object->type == QLatin1String("SEQUENCE") || object->type == QLatin1String("SYNONYM") ||
+                object->type == QLatin1String("PROCEDURE") || object->type == QLatin1String("FUNCTION") ||
+                object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE"))
+                add(object->owner, object->name, object->type);
+            done.insert(owner + QLatin1Char('.') + t.text);
+        }
+    }
+}
+
+} // namespace
+
+void CreateProgramUnit(SampleSession& session, const QString& sql)
+{
+    const UnitDecl u = parseUnit(sql);
+    const QString owner = ddl::CreationSchema(session, u.schema, QStringLiteral("PROCEDURE"), u.namePos);
+    ddl::CheckNameLength(session, u.name, u.namePos);
+    QString source = sql.mid(u.sourceStart);
+    while (!source.isEmpty() && source.back().isSpace())
+        source.chop(1);
+    const bool body = u.kind == QLatin1String("PACKAGE BODY");
+    const int ns = body ? 2 : 1;
+
+    ddl::InDdl(session, [&](sqlite3* db) {
+        qint64 id = 0;
+        // A body without its specification is kept, but cannot be valid.
+        const bool valid = !body || ddl::FindObject(db, owner, u.name, {QStringLiteral("PACKAGE")});
+        const QString status = valid ? QStringLiteral("VALID") : QStringLiteral("INVALID");
+        if (auto existing = ddl::FindInNamespace(db, owner, u.name, ns)) {
+            if (!u.orReplace || existing->type != u.kind)
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), u.namePos);
+            id = existing->id;
+            Sql touch(
+                db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, ddl::Now(session)).bind(2, status).bind(3, id).run();
+        } else {
+            id = ddl::AddObject(session, owner, u.name, u.kind, ns, status);
+        }
+        // The unit's earlier rows, or those of a dropped unit whose object id this one got.
+        for (const char* table : {"SYS$SOURCE", "SYS$PROC", "SYS$ARG", "SYS$DEP"}) {
+            Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+            clear.bind(1, id).run();
+        }
+        writeSource(db, id, source);
+        writeDependencies(db, id, u, owner, sql);
+        const QString package = u.kind == QLatin1String("PACKAGE") ? u.name : QString();
+        ArgumentWriter writer(db, owner, package, u.types);
+        Sql proc(db,
+                 QStringLiteral("INSERT INTO \"SYS$PROC\"(OBJ_ID, SUBPROGRAM_ID, PROCEDURE_NAME, OVERLOAD, "
+                                "PIPELINED, DETERMINISTIC) VALUES(?, ?, ?, ?, ?, ?)"));
+        int subprogramId = 0;
+        for (const Subprogram& s : u.subprograms) {
+            ++subprogramId;
+            proc.bind(1, id).bind(2, static_cast<qint64>(subprogramId)).bind(3, s.name).bind(4, s.overload);
+            proc.bind(5, s.pipelined ? QStringLiteral("YES") : QStringLiteral("NO"));
+            proc.bind(6, s.deterministic ? QStringLiteral("YES") : QStringLiteral("NO"));
+            proc.run();
+            proc.reset();
+            std::vector<ArgumentRow> rows;
+            if (s.function) {
+                ArgumentRow result;
+                result.mode = QStringLiteral("OUT");
+                writer.add(rows, result, s.returnType);
+            }
+            int position = 0;
+            for (const Parameter& p : s.parameters) {
+                ArgumentRow row;
+                row.name = p.name;
+                row.position = ++position;
+                row.mode = p.mode;
+                row.defaultText = p.defaultText;
+                writer.add(rows, row, p.type);
+            }
+            if (rows.empty()) {
+                // A procedure without parameters: one placeholder row.
+                ArgumentRow placeholder;
+                placeholder.position = 1;
+                rows.push_back(placeholder);
+            }
+            writeArguments(db, id, subprogramId, rows);
+        }
+    });
+}
+
+} // namespace sample

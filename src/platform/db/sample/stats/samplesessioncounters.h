@@ -1,0 +1,27 @@
+#pragma once
+
+// How a session's calls move its statistics (V$SESSTAT): one call per statement, the work
+// SQLite reports for a finished query, the rows a DML statement changed.
+
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sample {
+
+class SampleDatabase;
+class SampleSession;
+
+// The functions the statistics views read when their statement runs (their rows are never
+// frozen into a cached translation): ora_stat_sid(x), the first live session id above x or
+// NULL; ora_stat_value(sid, statistic#), a session's counter, or the instance's total for a
+// NULL sid.
+void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database);
+
+void CountCall(SampleSession& session, const QString& sql);
+// Before the statement is reset: its full-scan steps and sorts.
+void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt);
+void CountRowChanges(SampleSession& session, qint64 rows);
+
+} // namespace sample

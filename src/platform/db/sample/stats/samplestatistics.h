@@ -1,0 +1,74 @@
+#pragma once
+
+// Per-session statistics of a sample database (V$SESSTAT, V$MYSTAT, V$SYSSTAT): counters
+// that the session's calls move, readable from any session of the database.
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace sample {
+
+class SessionStatistics
+{
+public:
+    enum Stat {
+        LogonsCumulative,
+        LogonsCurrent,
+        OpenedCursorsCumulative,
+        UserCommits,
+        UserRollbacks,
+        UserCalls,
+        RecursiveCalls,
+        SessionLogicalReads,
+        DbBlockGets,
+        ConsistentGets,
+        PhysicalReads,
+        DbBlockChanges,
+        PhysicalReadsDirect,
+        PhysicalReadsDirectLob,
+        RedoSize,
+        RedoBufferAllocationRetries,
+        TableScanRowsGotten,
+        ParseCountTotal,
+        ExecuteCount,
+        BytesSent,
+        BytesReceived,
+        Roundtrips,
+        SortsMemory,
+        SortsDisk,
+        Count
+    };
+
+    struct Definition
+    {
+        int number; // STATISTIC#
+        const char* name;
+        int statClass; // CLASS: 1 user, 2 redo, 8 cache, 64 SQL
+    };
+    static const std::array<Definition, Count>& definitions();
+
+    using Values = std::array<qint64, Count>;
+
+    void logon(int sid);
+    void logoff(int sid); // its counts stay in the system totals
+    void add(int sid, std::initializer_list<std::pair<Stat, qint64>> deltas);
+
+    // One session's counters (zeros for an unknown session), every live session's, and the
+    // totals of the instance.
+    Values session(int sid) const;
+    std::vector<std::pair<int, Values>> sessions() const;
+    Values system() const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<int, Values> m_sessions;
+    Values m_closed{}; // counts of sessions that have ended
+};
+
+} // namespace sample

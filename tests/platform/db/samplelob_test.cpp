@@ -1,0 +1,191 @@
+// LOB values through the data-access layer (whole values written by binds, read with the
+// rows or on demand), the ORA-22290 knob the grids rely on, and DBMS_OUTPUT blocks as the
+// SQL window and the execution window send them.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Lobs : public SeedUsersFixture
+{
+protected:
+    void SetUp() override
+    {
+        SeedUsersFixture::SetUp();
+        exec(*owner,
+             "CREATE TABLE TEA_LABEL (ID NUMBER(4) PRIMARY KEY, BODY CLOB, NBODY NCLOB, PICTURE BLOB, "
+             "OLD_NOTE LONG)");
+    }
+
+    void write(int id, const QString& clob, const QByteArray& blob)
+    {
+        TqzQuery q;
+        q.setConnection(owner.get());
+        q.setSQL("INSERT INTO TEA_LABEL (ID, BODY, NBODY, PICTURE, OLD_NOTE) VALUES (:ID, :BODY, :NBODY, "
+                 ":PICTURE, "
+                 ":NOTE)");
+        q.paramByName("ID").setAsInteger(id);
+        q.paramByName("BODY").setAsMemo(clob);
+        q.paramByName("NBODY").setAsMemo(clob);
+        q.paramByName("PICTURE").setAsBytes(blob);
+        q.paramByName("NOTE").setAsMemo(clob.left(1000));
+        q.execSQL();
+    }
+};
+
+QString japaneseText(int characters)
+{
+    const QString pattern = QStringLiteral("静岡の一番摘み煎茶は香り高く、まろやかな味わいです。");
+    QString text;
+    while (text.size() < characters)
+        text += pattern;
+    return text.left(characters);
+}
+
+QByteArray bytes(int size)
+{
+    QByteArray out(size, '\0');
+    for (int i = 0; i < size; ++i)
+        out[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Lobs, LargeValuesRoundTripWithTheRowsAndOnDemand)
+{
+    const QString text = japaneseText(100000);
+    const QByteArray picture = bytes(1024 * 1024);
+    write(1, text, picture);
+    exec(*owner, "COMMIT");
+
+    for (bool withRows : {true, false}) {
+        SCOPED_TRACE(withRows ? "fetched with the rows" : "read on demand");
+        TqzQuery q;
+        q.setConnection(owner.get());
+        q.setFetchBlobs(withRows);
+        q.setSQL("SELECT BODY, NBODY, PICTURE, OLD_NOTE FROM TEA_LABEL WHERE ID = 1");
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.fieldByName("BODY").asString(), text);
+        EXPECT_EQ(q.fieldByName("NBODY").asString(), text);
+        EXPECT_EQ(q.fieldByName("PICTURE").asBytes(), picture);
+        EXPECT_EQ(q.fieldByName("OLD_NOTE").asString(), text.left(1000));
+    }
+    // The dictionary describes the columns as declared.
+    EXPECT_EQ(rows(*owner, "SELECT COLUMN_NAME, DATA_TYPE FROM USER_TAB_COLS WHERE TABLE_NAME = 'TEA_LABEL' "
+                           "ORDER BY COLUMN_ID"),
+              (QStringList{"ID|NUMBER", "BODY|CLOB", "NBODY|NCLOB", "PICTURE|BLOB", "OLD_NOTE|LONG"}));
+    // The seed's product pictures and Japanese descriptions.
+    EXPECT_EQ(rows(*owner, "SELECT DESCRIPTION FROM TEA_PRODUCT WHERE PRODUCT_ID = 2"),
+              QStringList{QStringLiteral("インド産。有機の味わい。")});
+}
+
+TEST_F(Lobs, TooManyOpenLobsIsInjectedForQueriesThatFetchLobsWithTheRows)
+{
+    write(1, QStringLiteral("x"), QByteArray("y"));
+    sample::InjectedError injected;
+    injected.pattern = QStringLiteral("TEA_LABEL");
+    injected.code = 22290;
+    injected.text = QStringLiteral("operation would exceed the maximum number of opened files or LOBs");
+    injected.lobFetch = true;
+    database->injectError(injected);
+
+    // A query without LOB columns, and one that leaves LOBs on the server, are not hit.
+    EXPECT_EQ(rows(*owner, "SELECT ID FROM TEA_LABEL"), QStringList{"1"});
+    TqzQuery onDemand;
+    onDemand.setConnection(owner.get());
+    onDemand.setFetchBlobs(false);
+    onDemand.setSQL("SELECT * FROM TEA_LABEL");
+    EXPECT_NO_THROW(onDemand.open());
+    // Fetching LOBs with the rows fails once, as the grid's retry expects.
+    TqzQuery withRows;
+    withRows.setConnection(owner.get());
+    withRows.setSQL("SELECT * FROM TEA_LABEL");
+    try {
+        withRows.open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(),
+                  "ORA-22290: operation would exceed the maximum number of opened files or LOBs");
+    }
+    EXPECT_NO_THROW(withRows.open());
+}
+
+TEST_F(Lobs, DbmsOutputLinesComeBackThroughGetLine)
+{
+    auto getLine = [&](QString& line) {
+        TqzQuery q;
+        q.setConnection(owner.get());
+        q.setSQL("BEGIN\n  DBMS_OUTPUT.GET_LINE(:LINE, :STATUS);\nEND;");
+        q.paramByName("LINE").setParamType(TParamType::ptOutput);
+        q.paramByName("LINE").setDataType(TFieldType::ftWideString);
+        q.paramByName("STATUS").setParamType(TParamType::ptOutput);
+        q.paramByName("STATUS").setDataType(TFieldType::ftFloat);
+        q.execSQL();
+        line = q.paramByName("LINE").asString();
+        return q.paramByName("STATUS").value().toInt();
+    };
+    // Nothing is kept while output is disabled.
+    exec(*owner, "BEGIN DBMS_OUTPUT.PUT_LINE('lost'); END;");
+    QString line;
+    EXPECT_EQ(getLine(line), 1);
+
+    exec(*owner, "BEGIN DBMS_OUTPUT.ENABLE(65535); END;");
+    exec(*owner, QStringLiteral("BEGIN DBMS_OUTPUT.PUT_LINE('受注: ' || 3); DBMS_OUTPUT.PUT('a'); "
+                                "DBMS_OUTPUT.PUT('b'); DBMS_OUTPUT.NEW_LINE; NULL; END;"));
+    exec(*owner, "DECLARE BEGIN DBMS_OUTPUT.PUT_LINE(TO_CHAR(DATE '2026-04-01', 'YYYY/MM/DD')); END;");
+    QStringList lines;
+    while (getLine(line) == 0)
+        lines << line;
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("受注: 3"), "ab", "2026/04/01"}));
+    EXPECT_EQ(line, "");
+
+    // The buffer's limit: ORU-10027 past it.
+    exec(*owner, "BEGIN DBMS_OUTPUT.ENABLE(2000); END;");
+    EXPECT_EQ(error(*owner, "BEGIN DBMS_OUTPUT.PUT_LINE(RPAD('x', 1500, 'x')); "
+                            "DBMS_OUTPUT.PUT_LINE(RPAD('y', 1500, 'y')); END;"),
+              "ORA-20000: ORU-10027: buffer overflow, limit of 2000 bytes");
+    exec(*owner, "BEGIN DBMS_OUTPUT.DISABLE; END;");
+    EXPECT_EQ(getLine(line), 1);
+
+    // Other PL/SQL is refused clearly, never ignored.
+    EXPECT_EQ(
+        error(*owner, "BEGIN UPDATE TEA_SHOP SET PHONE = NULL; END;"),
+        "ORA-03001: unimplemented feature (sample database: PL/SQL block other than DBMS_OUTPUT calls)");
+    EXPECT_TRUE(error(*owner, "BEGIN DBMS_OUTPUT.PUT_LINE('x') END;").startsWith("ORA-06550"));
+}
+
+TEST_F(Lobs, BlocksCallingPackagesTheDatabaseLacksFailAsOnTheServer)
+{
+    struct Case
+    {
+        const char* sql;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;",
+         "ORA-06550: line 2, column 11:\nPLS-00201: identifier 'DBMS_DEBUG.INITIALIZE' must be declared\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        {"BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;",
+         "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'RDSADMIN.RDSADMIN_UTIL.KILL' must be "
+         "declared\n"
+         "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored"},
+        {"BEGIN\n  DBMS_OUTPUT.GET_LINE('x', :STATUS);\nEND;",
+         "ORA-06550: line 2, column 3:\nPLS-00363: expression ''x'' cannot be used as an assignment target\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
+    }
+    // On an RDS instance the package exists; running it is beyond the sample database.
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    EXPECT_TRUE(error(*owner, "BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;").startsWith("ORA-03001"));
+}

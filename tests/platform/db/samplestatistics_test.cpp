@@ -1,0 +1,87 @@
+// Session statistics as the plan frame reads them from its background session: the counters
+// of one session move with the statements it runs and are read from another session.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Statistics : public SeedUsersFixture
+{
+protected:
+    int sidOf(TqzConnection& c)
+    {
+        return rows(c, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0).toInt();
+    }
+
+    // Named counters of a session, read by the DBA's session.
+    QHash<QString, qint64> counters(int sid)
+    {
+        QHash<QString, qint64> out;
+        for (const QString& row :
+             rows(*admin, QStringLiteral("SELECT N.NAME, S.VALUE FROM V$SESSTAT S, V$STATNAME N "
+                                         "WHERE N.STATISTIC# = S.STATISTIC# AND S.SID = %1")
+                              .arg(sid)))
+            out.insert(row.section(QLatin1Char('|'), 0, 0), row.section(QLatin1Char('|'), 1).toLongLong());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Statistics, CountersOfOneSessionMoveAndAreReadFromAnother)
+{
+    const int sid = sidOf(*owner);
+    const QHash<QString, qint64> before = counters(sid);
+    ASSERT_TRUE(before.contains("execute count"));
+
+    rows(*owner, "SELECT * FROM TEA_ORDER_LINE ORDER BY PRICE");
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID <= 3");
+    exec(*owner, "COMMIT");
+    const QHash<QString, qint64> after = counters(sid);
+
+    struct Case
+    {
+        const char* name;
+        qint64 delta; // -1: grew, by an amount SQLite's work decides
+    };
+    const Case cases[] = {
+        {"execute count", 3},           {"user calls", 3},
+        {"parse count (total)", 3},     {"user commits", 1},
+        {"user rollbacks", 0},          {"db block changes", 6},
+        {"sorts (memory)", 1},          {"session logical reads", -1},
+        {"table scan rows gotten", -1}, {"redo size", 550},
+        {"logons current", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 delta = after.value(c.name) - before.value(c.name);
+        if (c.delta < 0)
+            EXPECT_GT(delta, 0);
+        else
+            EXPECT_EQ(delta, c.delta);
+    }
+    // The reading session's own counters moved, the observed one's did not.
+    EXPECT_EQ(counters(sid).value("execute count"), after.value("execute count"));
+}
+
+TEST_F(Statistics, MyStatIsTheSessionItselfAndPlainUsersCannotRead)
+{
+    const int sid = sidOf(*admin);
+    EXPECT_EQ(rows(*admin, "SELECT DISTINCT SID FROM V$MYSTAT"), QStringList{QString::number(sid)});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM V$STATNAME WHERE NAME IN ('session logical reads', "
+                           "'consistent gets', 'sorts (memory)', 'execute count', 'user commits')"),
+              QStringList{"5"});
+    // The instance totals cover every session, ended ones too.
+    const qint64 total =
+        rows(*admin, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'logons cumulative'").value(0).toLongLong();
+    EXPECT_GE(total, 3);
+    for (const char* view : {"V$STATNAME", "V$SESSTAT", "V$MYSTAT", "V$SYSSTAT"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(error(*reader, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(view))),
+                  "ORA-00942: table or view does not exist");
+    }
+}
