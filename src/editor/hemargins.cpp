@@ -96,7 +96,7 @@ void TEditorMarginPainter::PaintLeftbarEdge(const TMarginMetrics& M)
     if (M.Leftbar->Edge()) {
         FLeftbarEdge.fill(Qt::white);
         for (int y = 0; y < h; ++y)
-            FLeftbarEdge.setPixelColor(1, y, clGray());
+            FLeftbarEdge.setPixelColor(1, y, heGray());
     } else {
         FLeftbarEdge.fill(LeftbarBk(M));
         const QColor fg = Or(M.Leftbar->Color(), M.FontColor);
@@ -192,7 +192,7 @@ void TEditorMarginPainter::PaintRulerEdge()
     FRulerEdge = QImage(w, 2, QImage::Format_RGB32);
     FRulerEdge.fill(Qt::white);
     for (int x = 0; x < w; ++x)
-        FRulerEdge.setPixelColor(x, 1, clGray());
+        FRulerEdge.setPixelColor(x, 1, heGray());
 }
 
 void TEditorMarginPainter::ColorRulerDigits(const TMarginMetrics& M)

@@ -22,15 +22,16 @@ enum TDragMode : quint8 { dmManual, dmAutomatic };
 enum TEditorCaretStyle : quint8 { csDefault, csBrief };
 enum TEditorShowNumberMode : quint8 { nmRow, nmLine };
 
-inline QColor clGray()
+// Named apart from the TColor constants of common/qzcolor.h so both headers can meet in one file.
+inline QColor heGray()
 {
     return QColor(128, 128, 128);
 }
-inline QColor clSilver()
+inline QColor heSilver()
 {
     return QColor(192, 192, 192);
 }
-inline QColor clBlack()
+inline QColor heBlack()
 {
     return QColor(0, 0, 0);
 }
@@ -121,7 +122,7 @@ public:
     void Assign(const TEditorMark& Source);
 
 private:
-    QColor FColor = clGray();
+    QColor FColor = heGray();
     bool FVisible = false;
 };
 
@@ -204,11 +205,11 @@ public:
     void Assign(const TEditorRuler& Source);
 
 private:
-    QColor FBkColor = clSilver();
-    QColor FColor = clBlack();
+    QColor FBkColor = heSilver();
+    QColor FColor = heBlack();
     bool FEdge = true;
     int FGaugeRange = 10;
-    QColor FMarkColor = clBlack();
+    QColor FMarkColor = heBlack();
     bool FVisible = false;
 };
 
@@ -240,8 +241,8 @@ public:
     void Assign(const TEditorLeftbar& Source);
 
 private:
-    QColor FBkColor = clSilver();
-    QColor FColor = clBlack();
+    QColor FBkColor = heSilver();
+    QColor FColor = heBlack();
     int FColumn = 4;
     bool FEdge = true;
     int FLeftMargin = 8;

@@ -244,7 +244,7 @@ TEST_F(EditorPaintTest, LineNumberBarGrowsWithTheRows)
     EXPECT_EQ(ed.LeftMargin(), left + ed.ColWidth());
     const QImage img = Shot(ed);
     // The number bar is painted in its background up to the edge.
-    EXPECT_EQ(img.pixelColor(ed.ImagebarWidth() + 2, ed.TopMargin() + 1), clSilver());
+    EXPECT_EQ(img.pixelColor(ed.ImagebarWidth() + 2, ed.TopMargin() + 1), heSilver());
 }
 
 TEST_F(EditorPaintTest, RulerMarksTheCaretColumn)
@@ -257,10 +257,10 @@ TEST_F(EditorPaintTest, RulerMarksTheCaretColumn)
     const int x5 = CellRect(ed, 0, 5).left() + ed.ColWidth() / 2;
     const int x8 = CellRect(ed, 0, 8).left() + ed.ColWidth() / 2;
     EXPECT_EQ(img.pixelColor(x5, 2), QColor(200, 0, 0));
-    EXPECT_EQ(img.pixelColor(x8, 2), clSilver());
+    EXPECT_EQ(img.pixelColor(x8, 2), heSilver());
     ed.SetCol(8);
     const QImage moved = Shot(ed);
-    EXPECT_EQ(moved.pixelColor(x5, 2), clSilver());
+    EXPECT_EQ(moved.pixelColor(x5, 2), heSilver());
     EXPECT_EQ(moved.pixelColor(x8, 2), QColor(200, 0, 0));
 }
 
@@ -349,10 +349,10 @@ TEST_F(EditorPaintTest, LineNumbersOnlyWhereLogicalLinesStart)
     auto numberCell = [&](int row) {
         return QRect(x0, ed.TopMargin() + row * ed.RowHeight(), ed.LeftbarWidth() - 2, ed.FontHeight());
     };
-    EXPECT_GT(InkPixels(img, numberCell(0), clSilver()), 5);
-    EXPECT_EQ(InkPixels(img, numberCell(1), clSilver()), 0);
-    EXPECT_EQ(InkPixels(img, numberCell(2), clSilver()), 0);
-    EXPECT_GT(InkPixels(img, numberCell(3), clSilver()), 5);
+    EXPECT_GT(InkPixels(img, numberCell(0), heSilver()), 5);
+    EXPECT_EQ(InkPixels(img, numberCell(1), heSilver()), 0);
+    EXPECT_EQ(InkPixels(img, numberCell(2), heSilver()), 0);
+    EXPECT_GT(InkPixels(img, numberCell(3), heSilver()), 5);
 }
 
 } // namespace
