@@ -530,6 +530,9 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         case qzdb::StatementKind::Delete:
             feedback(out, plural(n, "deleted"));
             break;
+        case qzdb::StatementKind::Merge:
+            feedback(out, plural(n, "merged"));
+            break;
         case qzdb::StatementKind::Create:
             feedback(out, objectWord + QStringLiteral(" created."));
             break;
