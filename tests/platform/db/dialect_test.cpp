@@ -7,13 +7,6 @@ using namespace dbtest;
 
 namespace {
 
-struct Case
-{
-    const char* sql;
-    QStringList rows;  // expected rows (cells joined with "|")
-    const char* error; // expected error text prefix, or nullptr
-};
-
 class Dialect : public SampleFixture
 {
 protected:
@@ -35,26 +28,7 @@ protected:
         exec("COMMIT");
     }
 
-    void run(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.sql);
-            const QString sql = QString::fromUtf8(c.sql);
-            if (c.error) {
-                const QString got = error(sql);
-                EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.error))) << got.toStdString();
-            } else {
-                QStringList got;
-                try {
-                    got = rows(sql);
-                } catch (const EDatabaseError& e) {
-                    ADD_FAILURE() << e.message().toStdString();
-                    continue;
-                }
-                EXPECT_EQ(got, c.rows) << got.join(QStringLiteral(" / ")).toStdString();
-            }
-        }
-    }
+    void run(const std::vector<SqlCase>& cases) { expectCases(cases); }
 };
 
 } // namespace
@@ -402,28 +376,15 @@ TEST_F(Dialect, ErrorsTheProgramReads)
 TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
 {
     run({
-        {"MERGE INTO TEA USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NAME = 'x'",
+        {"SELECT * FROM TEA PIVOT (COUNT(*) FOR CAT IN ('GREEN'))",
          {},
-         "ORA-03001: unimplemented feature (sample database: MERGE)"},
-        {"SELECT NAME FROM TEA WHERE ROWNUM > 1",
+         "ORA-03001: unimplemented feature (sample database: PIVOT)"},
+        {"SELECT NAME FROM TEA WHERE ROWNUM <= 2 OR ID = 4",
          {},
          "ORA-03001: unimplemented feature (sample database: ROWNUM in this condition)"},
-        {"SELECT COUNT(*) FROM TEA WHERE ROWNUM <= 2",
+        {"SELECT SYS_GUID() FROM DUAL",
          {},
-         "ORA-03001: unimplemented feature (sample database: ROWNUM with ORDER BY, DISTINCT or grouping in "
-         "the same query block)"},
-        {"SELECT ID FROM TEA START WITH ID = 1 CONNECT BY PRIOR ID = ID",
-         {},
-         "ORA-03001: unimplemented feature (sample database: CONNECT BY)"},
-        {"SELECT ROW_NUMBER() OVER (ORDER BY ID) FROM TEA",
-         {},
-         "ORA-03001: unimplemented feature (sample database: analytic functions)"},
-        {"SELECT REGEXP_SUBSTR(NAME, 'a') FROM TEA",
-         {},
-         "ORA-03001: unimplemented feature (sample database: function REGEXP_SUBSTR)"},
-        {"WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X",
-         {},
-         "ORA-03001: unimplemented feature (sample database: WITH clause)"},
+         "ORA-03001: unimplemented feature (sample database: function SYS_GUID)"},
         {"CREATE CLUSTER C (A NUMBER)",
          {},
          "ORA-03001: unimplemented feature (sample database: CREATE CLUSTER)"},

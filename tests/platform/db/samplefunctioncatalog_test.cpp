@@ -60,7 +60,9 @@ TEST_F(FunctionCatalogue, PlainFunctionsRunWithTheirArgumentsAndGiveTheirType)
 {
     int checked = 0;
     for (const OracleFunction& f : sample::OracleFunctions()) {
-        if (f.sqliteFunction.isEmpty())
+        // The regular expression functions take letters only as match parameters, and
+        // REGEXP_LIKE is a condition: their own tests run them.
+        if (f.sqliteFunction.isEmpty() || f.name.startsWith(QLatin1String("REGEXP_")))
             continue;
         const int most = f.maxArguments < 0 ? f.minArguments + 2 : f.maxArguments;
         for (int count = f.minArguments; count <= most; ++count) {
@@ -105,7 +107,7 @@ TEST_F(FunctionCatalogue, OtherArgumentCountsAreRefused)
         // TRIM, CAST and EXTRACT have a syntax of their own ("TRIM(LEADING 'x' FROM s)",
         // "CAST(x AS type)", "EXTRACT(YEAR FROM d)").
         if (f.name == QLatin1String("TRIM") || f.name == QLatin1String("CAST") ||
-            f.name == QLatin1String("EXTRACT"))
+            f.name == QLatin1String("EXTRACT") || f.name == QLatin1String("REGEXP_LIKE"))
             continue;
         if (f.kind != FunctionKind::Scalar && f.kind != FunctionKind::Aggregate)
             continue;

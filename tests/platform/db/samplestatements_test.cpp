@@ -212,8 +212,8 @@ TEST_F(Statements, TimestampDifferenceIsAnInterval)
         {"SELECT TIMESTAMP '2024-01-02 12:00:00' - DATE '2024-01-01' FROM DUAL",
          "+000000001 12:00:00.000000"},
         {"SELECT DATE '2024-01-02' - DATE '2024-01-01' FROM DUAL", "1"},
-        {"SELECT (SYSTIMESTAMP - SYSTIMESTAMP) * 2 FROM DUAL",
-         "ORA-03001: unimplemented feature (sample database: arithmetic with INTERVAL values)"},
+        {"SELECT (TIMESTAMP '2024-01-01 02:00:00' - TIMESTAMP '2024-01-01 01:00:00') * 2 FROM DUAL",
+         "+000000000 02:00:00.000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

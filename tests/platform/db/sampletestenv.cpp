@@ -55,6 +55,27 @@ qint64 SampleFixture::exec(TqzConnection& connection, const QString& sql)
     return query.rowsAffected();
 }
 
+void SampleFixture::expectCases(const std::vector<SqlCase>& cases)
+{
+    for (const SqlCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql);
+        if (c.error) {
+            const QString got = error(sql);
+            EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.error))) << got.toStdString();
+            continue;
+        }
+        QStringList got;
+        try {
+            got = rows(sql);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(got, c.rows) << got.join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
 QString cellText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

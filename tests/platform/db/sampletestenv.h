@@ -19,6 +19,15 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace dbtest {
 
+// One statement and what Oracle answers: its rows (cells joined with "|", NULL as
+// "<null>") or the start of its error text.
+struct SqlCase
+{
+    const char* sql;
+    QStringList rows;
+    const char* error = nullptr;
+};
+
 // A fresh, separate memory database per fixture; users SCOTT (tables), READER (no
 // privileges), ADMIN (DBA, SYSDBA) with known passwords.
 class SampleFixture : public ::testing::Test
@@ -41,6 +50,9 @@ protected:
     // The ORA text of the error a statement raises ("" when it succeeds).
     QString error(const QString& sql);
     QString error(TqzConnection& connection, const QString& sql);
+
+    // Runs each case on the main connection and checks its rows or its error.
+    void expectCases(const std::vector<SqlCase>& cases);
 
     QString identifier;
     std::shared_ptr<sample::SampleDatabase> database;

@@ -406,6 +406,37 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(denied.exitCode(), 1);
 }
 
+// The SQL people type into an SQL window, through the tool on the seed's schema.
+TEST(SqlTool, AnswersEverydayOracleSql)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory")});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(
+        "WITH T (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM T WHERE N < 4) "
+        "SELECT SUM(N) TOTAL FROM T;\n"
+        "SELECT COUNT(*) TOPS FROM (SELECT ROW_NUMBER() OVER (PARTITION BY CATEGORY_ID ORDER BY UNIT_PRICE "
+        "DESC) RN FROM TEA_PRODUCT) WHERE RN = 1;\n"
+        "SELECT SYS_CONNECT_BY_PATH(NAME, '/') PATH FROM TEA_CATEGORY WHERE CATEGORY_ID = 8 "
+        "START WITH PARENT_ID IS NULL CONNECT BY PRIOR CATEGORY_ID = PARENT_ID;\n"
+        "MERGE INTO TEA_CATEGORY C USING (SELECT 1 ID, 'X' NM FROM DUAL UNION ALL SELECT 99, 'Y' FROM DUAL) "
+        "S ON (C.CATEGORY_ID = S.ID) WHEN MATCHED THEN UPDATE SET C.NAME = S.NM WHEN NOT MATCHED THEN "
+        "INSERT (CATEGORY_ID, NAME, SORT_ORDER) VALUES (S.ID, S.NM, 99);\n"
+        "ROLLBACK;\n"
+        "SELECT * FROM (SELECT CATEGORY_ID FROM TEA_CATEGORY ORDER BY SORT_ORDER DESC) WHERE ROWNUM <= 2;\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QRegularExpression("TOTAL\n-+\n +10\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QRegularExpression("TOPS\n-+\n +7\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains("\n/紅茶/ダージリン\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("2 rows merged.")) << output.toStdString();
+    EXPECT_TRUE(output.contains(QRegularExpression("CATEGORY_ID\n-+\n +8\n +7\n"))) << output.toStdString();
+    EXPECT_FALSE(output.contains("ORA-")) << output.toStdString();
+    EXPECT_EQ(tool.exitCode(), 0);
+}
+
 TEST_F(SqlRunner, SessionDateFormatsShapeDatesAndTimestamps)
 {
     const QString select =

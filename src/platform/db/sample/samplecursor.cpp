@@ -12,10 +12,8 @@
 
 namespace sample {
 
-namespace {
-
-QVariant columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
-                     const SessionContext& context)
+QVariant SampleColumnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
+                           const SessionContext& context)
 {
     using qzdb::OraType;
     const int type = sqlite3_column_type(stmt, column);
@@ -87,6 +85,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& inf
     }
 }
 
+namespace {
+
 // The session's statement time set to the cursor's while it steps: functions read it there.
 class StatementTimeScope
 {
@@ -131,7 +131,8 @@ std::optional<std::vector<QVariant>> SampleCursor::step()
         std::vector<QVariant> values;
         values.reserve(columns.size());
         for (size_t c = 0; c < columns.size(); ++c)
-            values.push_back(columnValue(m_stmt, static_cast<int>(c), columns[c], m_session->context()));
+            values.push_back(
+                SampleColumnValue(m_stmt, static_cast<int>(c), columns[c], m_session->context()));
         return values;
     }
     if (rc == SQLITE_DONE) {

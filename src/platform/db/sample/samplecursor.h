@@ -15,6 +15,12 @@ struct sqlite3_stmt;
 namespace sample {
 
 class SampleSession;
+struct SessionContext;
+
+// One column of the current row of a stepped SQLite statement as the layer's value for its
+// Oracle type.
+QVariant SampleColumnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
+                           const SessionContext& context);
 
 // An open query of a session. Rows come from SQLite as the caller fetches them, so a large
 // result is never held whole. When its session is about to write, commit, roll back or

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 namespace sample {
 
@@ -41,6 +44,132 @@ QDateTime FromCanonical(const QString& text)
     if (!date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time, Qt::UTC);
+}
+
+// --- intervals ------------------------------------------------------------------------------
+
+namespace {
+
+bool isYearMonth(const QString& text)
+{
+    return !text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char(' '));
+}
+
+// DAY TO SECOND text as microseconds.
+qint64 dsMicros(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^([+-])?(\d+) (\d+):(\d+):(\d+)(?:\.(\d+))?$)"));
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        throw OraError(1867, QStringLiteral("the interval is invalid"));
+    const qint64 micros =
+        ((m.captured(2).toLongLong() * 24 + m.captured(3).toLongLong()) * 60 + m.captured(4).toLongLong()) *
+            60'000'000 +
+        m.captured(5).toLongLong() * 1'000'000 +
+        (m.captured(6) + QStringLiteral("000000")).left(6).toLongLong();
+    return m.captured(1) == QLatin1String("-") ? -micros : micros;
+}
+
+QString dsText(qint64 micros, int leading = 9)
+{
+    const qint64 magnitude = micros < 0 ? -micros : micros;
+    const qint64 seconds = magnitude / 1'000'000;
+    return QStringLiteral("%1%2 %3:%4:%5.%6")
+        .arg(micros < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(seconds / 86400, leading, 10, QLatin1Char('0'))
+        .arg(seconds / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 1'000'000, 6, 10, QLatin1Char('0'));
+}
+
+// YEAR TO MONTH text as months.
+qint64 ymMonths(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^([+-])?(\d+)-(\d+)$)"));
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        throw OraError(1867, QStringLiteral("the interval is invalid"));
+    const qint64 months = m.captured(2).toLongLong() * 12 + m.captured(3).toLongLong();
+    return m.captured(1) == QLatin1String("-") ? -months : months;
+}
+
+QString ymText(qint64 months, int leading = 9)
+{
+    const qint64 magnitude = months < 0 ? -months : months;
+    return QStringLiteral("%1%2-%3")
+        .arg(months < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude / 12, leading, 10, QLatin1Char('0'))
+        .arg(magnitude % 12, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString IntervalLiteral(const QString& text, const QString& from, const QString& to, int leading)
+{
+    static const QStringList dayFields = {QStringLiteral("DAY"), QStringLiteral("HOUR"),
+                                          QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    const QString body = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? t.mid(1) : t;
+    auto invalid = []() { return OraError(1867, QStringLiteral("the interval is invalid")); };
+    const QString last = to.isEmpty() ? from : to;
+    if (from == QLatin1String("YEAR") || from == QLatin1String("MONTH")) {
+        qint64 months = 0;
+        static const QRegularExpression number(QStringLiteral(R"(^\d+$)"));
+        if (from == QLatin1String("YEAR") && last == QLatin1String("MONTH")) {
+            static const QRegularExpression shape(QStringLiteral(R"(^(\d+)-(\d+)$)"));
+            const QRegularExpressionMatch m = shape.match(body);
+            if (!m.hasMatch() || m.captured(2).toInt() > 11)
+                throw invalid();
+            months = m.captured(1).toLongLong() * 12 + m.captured(2).toLongLong();
+        } else if (last == from && number.match(body).hasMatch()) {
+            months = body.toLongLong() * (from == QLatin1String("YEAR") ? 12 : 1);
+        } else {
+            throw invalid();
+        }
+        if (QString::number(months / 12).size() > leading && from == QLatin1String("YEAR"))
+            throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
+        return ymText(negative ? -months : months, leading);
+    }
+    const int first = static_cast<int>(dayFields.indexOf(from));
+    const int end = static_cast<int>(dayFields.indexOf(last));
+    if (first < 0 || end < first)
+        throw invalid();
+    // The fields in order, each after its separator: "D HH:MI:SS.f".
+    static const QRegularExpression parts(
+        QStringLiteral(R"(^(\d+)(?: (\d+))?(?::(\d+))?(?::(\d+))?(?:\.(\d+))?$)"));
+    const QRegularExpressionMatch m = parts.match(body);
+    if (!m.hasMatch())
+        throw invalid();
+    QStringList values;
+    for (int i = 1; i <= 4; ++i)
+        if (m.capturedStart(i) >= 0)
+            values << m.captured(i);
+    if (values.size() != end - first + 1 || (m.capturedStart(5) >= 0 && last != QLatin1String("SECOND")))
+        throw invalid();
+    // The separators must match the fields: a day is followed by a blank, the others by ":".
+    if (first == 0 && end > 0 && m.capturedStart(2) < 0)
+        throw invalid();
+    if (first > 0 && m.capturedStart(2) >= 0)
+        throw invalid();
+    static const qint64 unit[] = {86'400'000'000LL, 3'600'000'000LL, 60'000'000LL, 1'000'000LL};
+    static const qint64 limit[] = {0, 23, 59, 59};
+    qint64 micros = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        const qint64 v = values[i].toLongLong();
+        if (i > 0 && v > limit[first + i])
+            throw OraError(1850 + first + i - 1,
+                           first + i == 1   ? QStringLiteral("hour must be between 0 and 23")
+                           : first + i == 2 ? QStringLiteral("minutes must be between 0 and 59")
+                                            : QStringLiteral("seconds must be between 0 and 59"));
+        micros += v * unit[first + i];
+    }
+    if (m.capturedStart(5) >= 0)
+        micros += (m.captured(5) + QStringLiteral("000000")).left(6).toLongLong();
+    if (QString::number(micros / unit[first]).size() > leading)
+        throw OraError(1873, QStringLiteral("the leading precision of the interval is too small"));
+    return dsText(negative ? -micros : micros, first == 0 ? leading : 2);
 }
 
 // --- numbers --------------------------------------------------------------------------------
@@ -956,6 +1085,209 @@ void singleFinal(sqlite3_context* ctx)
     sqlite3_value_free(state->value);
 }
 
+// Oracle's regular expressions (POSIX with Perl's extensions) in PCRE, with the match
+// parameters: i and c case, n "." matches a newline, m "^" and "$" at each line, x blanks
+// ignored. Compiled patterns are kept per thread.
+QRegularExpression oracleRegex(const QString& pattern, const QString& parameters)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+    bool caseless = false;
+    for (const QChar c : parameters) {
+        switch (c.unicode()) {
+        case 'i':
+            caseless = true;
+            break;
+        case 'c':
+            caseless = false;
+            break;
+        case 'n':
+            options |= QRegularExpression::DotMatchesEverythingOption;
+            break;
+        case 'm':
+            options |= QRegularExpression::MultilineOption;
+            break;
+        case 'x':
+            options |= QRegularExpression::ExtendedPatternSyntaxOption;
+            break;
+        default:
+            throw OraError(1760, QStringLiteral("illegal argument for function"));
+        }
+    }
+    if (caseless)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    thread_local QHash<QString, QRegularExpression> compiled;
+    const QString key = QString::number(options) + QLatin1Char(':') + pattern;
+    auto it = compiled.constFind(key);
+    if (it != compiled.constEnd())
+        return it.value();
+    QRegularExpression re(pattern, options);
+    if (!re.isValid()) {
+        const QString why = re.errorString();
+        if (why.contains(QLatin1String("parenthes")))
+            throw OraError(12725, QStringLiteral("unmatched parentheses in regular expression"));
+        if (why.contains(QLatin1String("]")) || why.contains(QLatin1String("class")))
+            throw OraError(12726, QStringLiteral("unmatched bracket in regular expression"));
+        if (why.contains(QLatin1String("reference")))
+            throw OraError(12727, QStringLiteral("invalid back reference in regular expression"));
+        throw OraError(12728, QStringLiteral("invalid range in regular expression"));
+    }
+    if (compiled.size() > 200)
+        compiled.clear();
+    compiled.insert(key, re);
+    return re;
+}
+
+// A position or occurrence argument: a whole number of at least `least` (ORA-01428).
+qint64 regexCount(sqlite3_value* v, qint64 least)
+{
+    const qint64 n = static_cast<qint64>(std::floor(doubleOf(v)));
+    if (n < least)
+        throw OraError(1428, QStringLiteral("argument '%1' is out of range").arg(textOf(v)));
+    return n;
+}
+
+// The occurrence-th match at or after the 1-based position, or an invalid match.
+QRegularExpressionMatch nthMatch(const QRegularExpression& re, const QString& text, qint64 position,
+                                 qint64 occurrence)
+{
+    if (position > text.size())
+        return {};
+    QRegularExpressionMatchIterator it = re.globalMatch(text, position - 1);
+    QRegularExpressionMatch match;
+    for (qint64 k = 0; k < occurrence; ++k) {
+        if (!it.hasNext())
+            return {};
+        match = it.next();
+    }
+    return match;
+}
+
+// Oracle's replacement text: \1 .. \9 stand for the groups.
+QString replacementFor(const QRegularExpressionMatch& m, const QString& replacement)
+{
+    QString out;
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < replacement.size()) {
+            const QChar next = replacement.at(i + 1);
+            if (next.isDigit()) {
+                out += m.captured(next.digitValue());
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                out += next;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+QString base64Digits(qint64 value, int digits)
+{
+    QString out(digits, QLatin1Char('A'));
+    for (int i = digits - 1; i >= 0 && value > 0; --i) {
+        out[i] = QLatin1Char(kBase64[value & 63]);
+        value >>= 6;
+    }
+    return out;
+}
+
+// -1 when the text holds a character outside the alphabet.
+qint64 fromBase64Digits(const QString& text)
+{
+    qint64 value = 0;
+    for (const QChar c : text) {
+        const char* at = c.unicode() < 128 ? std::strchr(kBase64, static_cast<char>(c.unicode())) : nullptr;
+        if (!at || c.unicode() == 0)
+            return -1;
+        value = value * 64 + (at - kBase64);
+    }
+    return value;
+}
+
+// LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys): ora_listagg(value, separator,
+// key count, then per key its value, descending, NULLs first). The rows are gathered and
+// sorted at the end.
+struct ListaggRow
+{
+    QString value;
+    std::vector<sqlite3_value*> keys;
+};
+
+struct ListaggState
+{
+    QString separator;
+    std::vector<bool> descending, nullsFirst;
+    std::vector<ListaggRow> rows;
+    ~ListaggState()
+    {
+        for (ListaggRow& row : rows)
+            for (sqlite3_value* key : row.keys)
+                sqlite3_value_free(key);
+    }
+};
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, sizeof(ListaggState*)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new ListaggState;
+        (*slot)->separator = textOf(argv[1]);
+        const int keys = sqlite3_value_int(argv[2]);
+        for (int k = 0; k < keys; ++k) {
+            (*slot)->descending.push_back(sqlite3_value_int(argv[4 + 3 * k]) != 0);
+            (*slot)->nullsFirst.push_back(sqlite3_value_int(argv[5 + 3 * k]) != 0);
+        }
+    }
+    if (isNull(argv[0]))
+        return;
+    ListaggRow row;
+    row.value = textOf(argv[0]);
+    for (int i = 3; i < argc; i += 3)
+        row.keys.push_back(sqlite3_value_dup(argv[i]));
+    (*slot)->rows.push_back(std::move(row));
+}
+
+void listaggFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<ListaggState> state(*slot);
+    *slot = nullptr;
+    std::stable_sort(state->rows.begin(), state->rows.end(), [&](const ListaggRow& a, const ListaggRow& b) {
+        for (size_t k = 0; k < a.keys.size(); ++k) {
+            const bool na = sqlite3_value_type(a.keys[k]) == SQLITE_NULL;
+            const bool nb = sqlite3_value_type(b.keys[k]) == SQLITE_NULL;
+            if (na != nb)
+                return na == state->nullsFirst[k];
+            const int c = compareValues(a.keys[k], b.keys[k]);
+            if (c != 0)
+                return state->descending[k] ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    if (state->rows.empty())
+        return sqlite3_result_null(ctx);
+    QStringList values;
+    for (const ListaggRow& row : state->rows)
+        values << row.value;
+    const QString text = values.join(state->separator);
+    if (text.toUtf8().size() > 4000) {
+        sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too large", -1);
+        return;
+    }
+    resultText(ctx, text);
+}
+
 } // namespace
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
@@ -1558,6 +1890,308 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     // A scalar subquery yields one row at most (ORA-01427 otherwise).
     sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
                                singleStep, singleFinal, nullptr);
+    // How many rows a query block keeps under its "ROWNUM op value" conditions, given as
+    // (op, value) pairs; -1 for all. A row is numbered only once it passes, so the kept rows
+    // are the first ones up to the first number a condition refuses.
+    add(db, s, "ora_rownum_limit", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        constexpr double all = std::numeric_limits<double>::infinity();
+        double keep = all;
+        for (int i = 0; i + 1 < argc; i += 2) {
+            const QString op = textOf(argv[i]);
+            if (isNull(argv[i + 1])) {
+                keep = 0;
+                continue;
+            }
+            const double v = doubleOf(argv[i + 1]);
+            double k = all;
+            if (op == QLatin1String("<="))
+                k = v < 1 ? 0 : std::floor(v);
+            else if (op == QLatin1String("<"))
+                k = v <= 1 ? 0 : std::ceil(v) - 1;
+            else if (op == QLatin1String("="))
+                k = v == 1 ? 1 : 0;
+            else if (op == QLatin1String(">"))
+                k = v < 1 ? all : 0;
+            else if (op == QLatin1String(">="))
+                k = v <= 1 ? all : 0;
+            else if (op == QLatin1String("<>"))
+                k = v == std::floor(v) && v >= 1 ? v - 1 : all;
+            keep = std::min(keep, k);
+        }
+        sqlite3_result_int64(ctx, keep == all ? -1 : static_cast<qint64>(keep));
+    });
+    // OFFSET and FETCH counts: whole rows, none below zero or for NULL; a percentage of
+    // `rows` rounds up.
+    add(db, s, "ora_row_limit", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_int64(ctx, 0);
+        double v = doubleOf(argv[0]);
+        if (argc > 1)
+            v = std::ceil(v * doubleOf(argv[1]) / 100.0 - 1e-9);
+        sqlite3_result_int64(ctx, v <= 0 ? 0 : static_cast<qint64>(std::floor(v)));
+    });
+    // MERGE: each target row matched by one source row at most.
+    add(db, s, "ora_merge_stable", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_int64(argv[0]) > 1)
+            throw OraError(30926, QStringLiteral("unable to get a stable set of rows in the source tables"));
+        sqlite3_result_int(ctx, 1);
+    });
+    // MERGE: the highest rowid of its target before its INSERT (kept with one argument, read
+    // with none).
+    add(db, s, "ora_merge_mark", -1, false, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        SessionContext* session = sessionOf(ctx);
+        if (argc > 0)
+            session->mergeMark = sqlite3_value_int64(argv[0]);
+        sqlite3_result_int64(ctx, session->mergeMark);
+    });
+    // ROWID text: object id (6), file (3), block (6) and row (3) in Oracle's base 64.
+    add(db, s, "ora_rowid", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const qint64 row = sqlite3_value_int64(argv[1]);
+        resultText(ctx, base64Digits(sqlite3_value_int64(argv[0]), 6) + base64Digits(1, 3) +
+                            base64Digits(row >> 12, 6) + base64Digits(row & 0xFFF, 3));
+    });
+    // The SQLite rowid a ROWID text stands for in the table `object`, or NULL (ORA-01410
+    // when the text is no ROWID).
+    add(db, s, "ora_rowid_decode", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        const qint64 object = fromBase64Digits(text.mid(0, 6));
+        const qint64 block = fromBase64Digits(text.mid(9, 6));
+        const qint64 row = fromBase64Digits(text.mid(15, 3));
+        if (text.size() != 18 || object < 0 || block < 0 || row < 0 || fromBase64Digits(text.mid(6, 3)) < 0)
+            throw OraError(1410, QStringLiteral("invalid ROWID"));
+        if (object != sqlite3_value_int64(argv[1]))
+            return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, (block << 12) | row);
+    });
+    // A recursive query that does not end: CONNECT BY with no PRIOR to find loops by
+    // (ORA-30009, where Oracle runs out of memory), a recursive WITH whose rows repeat
+    // (ORA-32044), stopped after a million rows of the statement.
+    add(db, s, "ora_recursion_guard", 1, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        constexpr qint64 limit = 1'000'000;
+        if (++sessionOf(ctx)->recursionRows > limit) {
+            if (sqlite3_value_int(argv[0]) == 0)
+                throw OraError(30009, QStringLiteral("Not enough memory for CONNECT BY operation"));
+            throw OraError(32044, QStringLiteral("cycle detected while executing recursive WITH query"));
+        }
+        sqlite3_result_int(ctx, 1);
+    });
+    // A CONNECT BY step that reaches a row already on its path.
+    add(db, s, "ora_connect_by_loop", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_int64(argv[0]) > 0)
+            throw OraError(1436, QStringLiteral("CONNECT BY loop in user data"));
+        sqlite3_result_int(ctx, 1);
+    });
+    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                               listaggStep, listaggFinal, nullptr);
+    // REGEXP_LIKE(text, pattern[, parameters])
+    add(db, s, "ora_regexp_like", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 2 ? textOf(argv[2]) : QString());
+        sqlite3_result_int(ctx, re.match(textOf(argv[0])).hasMatch() ? 1 : 0);
+    });
+    // REGEXP_SUBSTR(text, pattern[, position[, occurrence[, parameters[, group]]]])
+    add(db, s, "ora_regexp_substr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]) && i != 4)
+                return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 4 ? textOf(argv[4]) : QString());
+        const qint64 position = argc > 2 ? regexCount(argv[2], 1) : 1;
+        const qint64 occurrence = argc > 3 ? regexCount(argv[3], 1) : 1;
+        const qint64 group = argc > 5 ? regexCount(argv[5], 0) : 0;
+        const QRegularExpressionMatch m = nthMatch(re, textOf(argv[0]), position, occurrence);
+        if (!m.hasMatch() || group > re.captureCount())
+            return sqlite3_result_null(ctx);
+        resultText(ctx, m.captured(static_cast<int>(group)));
+    });
+    // REGEXP_INSTR(text, pattern[, position[, occurrence[, after[, parameters[, group]]]]])
+    add(db, s, "ora_regexp_instr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        for (int i = 0; i < argc; ++i)
+            if (isNull(argv[i]) && i != 5)
+                return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 5 ? textOf(argv[5]) : QString());
+        const qint64 position = argc > 2 ? regexCount(argv[2], 1) : 1;
+        const qint64 occurrence = argc > 3 ? regexCount(argv[3], 1) : 1;
+        const qint64 after = argc > 4 ? regexCount(argv[4], 0) : 0;
+        const qint64 group = argc > 6 ? regexCount(argv[6], 0) : 0;
+        const QRegularExpressionMatch m = nthMatch(re, textOf(argv[0]), position, occurrence);
+        if (!m.hasMatch() || group > re.captureCount() || m.capturedStart(static_cast<int>(group)) < 0)
+            return sqlite3_result_int64(ctx, 0);
+        const int g = static_cast<int>(group);
+        sqlite3_result_int64(ctx, (after > 0 ? m.capturedEnd(g) : m.capturedStart(g)) + 1);
+    });
+    // REGEXP_REPLACE(text, pattern[, replacement[, position[, occurrence[, parameters]]]]);
+    // occurrence 0 replaces every match.
+    add(db, s, "ora_regexp_replace", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        if (isNull(argv[1]))
+            return resultText(ctx, text);
+        for (int i = 3; i < std::min(argc, 5); ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 5 ? textOf(argv[5]) : QString());
+        const QString replacement = argc > 2 ? textOf(argv[2]) : QString();
+        const qint64 position = argc > 3 ? regexCount(argv[3], 1) : 1;
+        const qint64 occurrence = argc > 4 ? regexCount(argv[4], 0) : 0;
+        if (position > text.size())
+            return resultText(ctx, text);
+        QString out = text.left(position - 1);
+        qsizetype done = position - 1;
+        qint64 k = 0;
+        QRegularExpressionMatchIterator it = re.globalMatch(text, position - 1);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            ++k;
+            if (occurrence != 0 && k != occurrence)
+                continue;
+            out += text.mid(done, m.capturedStart() - done) + replacementFor(m, replacement);
+            done = m.capturedEnd();
+            if (occurrence != 0)
+                break;
+        }
+        out += text.mid(done);
+        resultText(ctx, out);
+    });
+    // REGEXP_COUNT(text, pattern[, position[, parameters]])
+    add(db, s, "ora_regexp_count", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
+            return sqlite3_result_null(ctx);
+        const QRegularExpression re = oracleRegex(textOf(argv[1]), argc > 3 ? textOf(argv[3]) : QString());
+        const QString text = textOf(argv[0]);
+        const qint64 position = argc > 2 ? regexCount(argv[2], 1) : 1;
+        qint64 count = 0;
+        if (position <= text.size()) {
+            QRegularExpressionMatchIterator it = re.globalMatch(text, position - 1);
+            while (it.hasNext()) {
+                it.next();
+                ++count;
+            }
+        }
+        sqlite3_result_int64(ctx, count);
+    });
+    // A DATE or TIMESTAMP plus `sign` times an interval: ora_add_interval(datetime, interval,
+    // sign, result is a DATE).
+    add(db, s, "ora_add_interval", 4, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString text = textOf(argv[0]);
+        QDateTime dt = FromCanonical(text);
+        if (!dt.isValid())
+            dt = dateOf(argv[0], sessionOf(ctx));
+        // Microseconds beyond QDateTime's milliseconds ride along.
+        qint64 micros = text.size() > 23 && text.at(19) == QLatin1Char('.')
+                            ? (text.mid(20, 6) + QStringLiteral("000000")).left(6).toLongLong() % 1000
+                            : 0;
+        if (isYearMonth(textOf(argv[1])))
+            micros = micros % 1000;
+        const QString interval = textOf(argv[1]);
+        const int sign = sqlite3_value_int(argv[2]);
+        if (isYearMonth(interval)) {
+            const qint64 months = sign * ymMonths(interval);
+            const QDate d = dt.date();
+            const qint64 total = d.year() * 12LL + (d.month() - 1) + months;
+            const int year = static_cast<int>(total / 12), month = static_cast<int>(total % 12) + 1;
+            if (d.day() > QDate(year, month, 1).daysInMonth())
+                throw OraError(1839, QStringLiteral("date not valid for month specified"));
+            dt = QDateTime(QDate(year, month, d.day()), dt.time(), Qt::UTC);
+        } else {
+            const qint64 at = dt.toMSecsSinceEpoch() * 1000 + micros + sign * dsMicros(interval);
+            const qint64 msecs = at >= 0 ? at / 1000 : -((-at + 999) / 1000);
+            micros = at - msecs * 1000;
+            dt = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        }
+        if (sqlite3_value_int(argv[3]) != 0)
+            return resultText(ctx, CanonicalDate(dt));
+        QString out = CanonicalTimestamp(dt);
+        if (out.size() >= 26)
+            out = out.left(23) + QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+        resultText(ctx, out);
+    });
+    // Interval + or - interval of the same kind: ora_interval_add(a, b, sign).
+    add(db, s, "ora_interval_add", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]), b = textOf(argv[1]);
+        const int sign = sqlite3_value_int(argv[2]);
+        if (isYearMonth(a))
+            return resultText(ctx, ymText(ymMonths(a) + sign * ymMonths(b)));
+        resultText(ctx, dsText(dsMicros(a) + sign * dsMicros(b)));
+    });
+    // Interval times a number, or divided by one: ora_interval_scale(interval, n, divide).
+    add(db, s, "ora_interval_scale", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]);
+        double factor = doubleOf(argv[1]);
+        if (sqlite3_value_int(argv[2]) != 0) {
+            if (factor == 0)
+                throw OraError(1476, QStringLiteral("divisor is equal to zero"));
+            factor = 1 / factor;
+        }
+        if (isYearMonth(a))
+            return resultText(ctx, ymText(static_cast<qint64>(std::trunc(ymMonths(a) * factor))));
+        resultText(ctx, dsText(static_cast<qint64>(std::llround(dsMicros(a) * factor))));
+    });
+    // An interval as one number (microseconds, or months), for comparisons.
+    add(db, s, "ora_interval_value", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]);
+        sqlite3_result_int64(ctx, isYearMonth(a) ? ymMonths(a) : dsMicros(a));
+    });
+    // EXTRACT(field FROM interval)
+    add(db, s, "ora_interval_extract", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        const QString a = textOf(argv[0]);
+        const QString field = textOf(argv[1]);
+        if (isYearMonth(a)) {
+            const qint64 months = ymMonths(a);
+            if (field == QLatin1String("YEAR"))
+                return sqlite3_result_int64(ctx, months / 12);
+            if (field == QLatin1String("MONTH"))
+                return sqlite3_result_int64(ctx, months % 12);
+            throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+        }
+        const qint64 micros = dsMicros(a);
+        const qint64 seconds = micros / 1'000'000;
+        if (field == QLatin1String("DAY"))
+            return sqlite3_result_int64(ctx, seconds / 86400);
+        if (field == QLatin1String("HOUR"))
+            return sqlite3_result_int64(ctx, seconds / 3600 % 24);
+        if (field == QLatin1String("MINUTE"))
+            return sqlite3_result_int64(ctx, seconds / 60 % 60);
+        if (field == QLatin1String("SECOND"))
+            return resultNumber(ctx, static_cast<double>(micros % 60'000'000) / 1e6);
+        throw OraError(30076, QStringLiteral("invalid extract field for extract source"));
+    });
+    // NUMTODSINTERVAL(n, unit), NUMTOYMINTERVAL(n, unit)
+    add(db, s, "ora_numtointerval", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        const double n = doubleOf(argv[0]);
+        const QString unit = textOf(argv[1]).trimmed().toUpper();
+        if (sqlite3_value_int(argv[2]) != 0) {
+            if (unit == QLatin1String("YEAR"))
+                return resultText(ctx, ymText(static_cast<qint64>(std::trunc(n * 12))));
+            if (unit == QLatin1String("MONTH"))
+                return resultText(ctx, ymText(static_cast<qint64>(std::trunc(n))));
+            throw OraError(1760, QStringLiteral("illegal argument for function"));
+        }
+        static const QHash<QString, double> micros = {{QStringLiteral("DAY"), 86'400e6},
+                                                      {QStringLiteral("HOUR"), 3'600e6},
+                                                      {QStringLiteral("MINUTE"), 60e6},
+                                                      {QStringLiteral("SECOND"), 1e6}};
+        if (!micros.contains(unit))
+            throw OraError(1760, QStringLiteral("illegal argument for function"));
+        resultText(ctx, dsText(static_cast<qint64>(std::llround(n * micros.value(unit)))));
+    });
     // Assignment to a column: conversion to the column's type and Oracle's checks.
     // Arguments: value, source kind (0 text, 1 number, 2 date, 3 timestamp, 4 raw), type
     // code, byte size, char length, char semantics, precision, scale, quoted column name.

@@ -50,6 +50,8 @@ struct SessionContext
     std::vector<KeyCheck> keyChecks; // of the running statement
     SampleDatabase* database = nullptr;
     QHash<qint64, qint64> currentValues; // CURRVAL by sequence
+    qint64 mergeMark = 0;                // the highest rowid of a MERGE target before its INSERT
+    qint64 recursionRows = 0;            // rows the statement's recursive queries made so far
 };
 
 void RegisterFunctions(sqlite3* db, SessionContext* context);
@@ -70,5 +72,10 @@ QVariant ParseOraNumber(const QString& text);
 QString FormatDateTime(const QDateTime& value, const QString& format, int fractionDigits = 6);
 QDateTime ParseDateTime(const QString& text, const QString& format, const QDateTime& now);
 QString FormatNumber(double value, const QString& format);
+
+// Intervals as text: DAY TO SECOND "+DD HH:MI:SS.ffffff", YEAR TO MONTH "+YY-MM".
+// The text of an INTERVAL literal ('1 2:03' DAY TO MINUTE ...) in that form, the day or
+// year padded to `leading` digits; throws ORA-01867 when the text does not fit the fields.
+QString IntervalLiteral(const QString& text, const QString& from, const QString& to, int leading);
 
 } // namespace sample

@@ -39,15 +39,31 @@ void setHeight(int& height, int pos, int below, int limit)
         tooDeep(pos);
 }
 
+int heightOf(const std::vector<OrderItem>& list)
+{
+    int h = 0;
+    for (const OrderItem& item : list)
+        h = std::max(h, heightOf(item.expr.get()));
+    return h;
+}
+
 void measure(Expr& e, int limit)
 {
-    setHeight(e.height, e.pos, std::max(heightOf(e.args), e.sub ? e.sub->height : 0), limit);
+    int below = std::max({heightOf(e.args), e.sub ? e.sub->height : 0, heightOf(e.withinGroup)});
+    if (e.over)
+        below =
+            std::max({below, heightOf(e.over->partitionBy), heightOf(e.over->orderBy),
+                      heightOf(e.over->frameStart.offset.get()), heightOf(e.over->frameEnd.offset.get())});
+    setHeight(e.height, e.pos, below, limit);
 }
 
 void measure(Select& s, int limit)
 {
     int below = std::max({s.left ? s.left->height : 0, s.right ? s.right->height : 0, heightOf(s.where.get()),
-                          heightOf(s.groupBy), heightOf(s.having.get())});
+                          heightOf(s.groupBy), heightOf(s.having.get()), heightOf(s.startWith.get()),
+                          heightOf(s.connectBy.get()), heightOf(s.offset.get()), heightOf(s.fetch.get())});
+    for (const CommonTable& table : s.with)
+        below = std::max(below, table.query->height);
     for (const SelectItem& item : s.items)
         below = std::max(below, heightOf(item.expr.get()));
     for (const auto& ref : s.from)
@@ -73,6 +89,11 @@ void measure(Statement& st, int limit)
         below = std::max(below, heightOf(row));
     for (const SetClause& set : st.sets)
         below = std::max(below, heightOf(set.value.get()));
+    below = std::max({below, st.source ? st.source->height : 0, heightOf(st.mergeOn.get()),
+                      heightOf(st.updateWhere.get()), heightOf(st.deleteWhere.get()),
+                      heightOf(st.insertWhere.get()), heightOf(st.insertWhens)});
+    for (const InsertInto& into : st.intos)
+        below = std::max(below, heightOf(into.values));
     setHeight(st.height, 0, below, limit);
 }
 
@@ -92,6 +113,8 @@ bool isCondition(const Expr& e)
         return true;
     case ExprKind::Paren:
         return isCondition(*e.args[0]);
+    case ExprKind::Func:
+        return e.text == QLatin1String("REGEXP_LIKE");
     default:
         return false;
     }
@@ -185,7 +208,14 @@ private:
     std::unique_ptr<Select> query();
     std::unique_ptr<Select> queryTerm();
     std::unique_ptr<Select> queryBlock();
-    void orderBy(std::vector<OrderItem>& items);
+    void withClause(std::vector<CommonTable>& tables);
+    void hierarchicalClause(Select& sel);
+    void groupByClause(Select& sel);
+    void rowLimitClause(Select& sel);
+    void orderBy(std::vector<OrderItem>& items, bool* siblings = nullptr);
+    void orderItems(std::vector<OrderItem>& items);
+    std::unique_ptr<WindowSpec> windowSpec();
+    void frameBound(FrameBound& bound);
     std::unique_ptr<TableRef> tableRef();
     std::unique_ptr<TableRef> tablePrimary();
     std::unique_ptr<TableRef> dmlTarget(bool allowAlias);
@@ -235,6 +265,12 @@ private:
 
     void checkUnsupportedClauses();
     std::unique_ptr<Statement> insertStatement();
+    void multitableInsert(Statement& st);
+    void insertColumnList(QStringList& columns, std::vector<int>& positions);
+    void valuesRow(std::vector<ExprPtr>& row);
+    void setClauses(std::vector<SetClause>& sets);
+    void returningClause(Statement& st);
+    std::unique_ptr<Statement> mergeStatement();
     std::unique_ptr<Statement> updateStatement();
     std::unique_ptr<Statement> deleteStatement();
 
@@ -271,8 +307,6 @@ std::unique_ptr<Statement> Parser::statement()
     const Token& first = peek();
     std::unique_ptr<Statement> st;
     if (first.is("SELECT") || first.is("(") || first.is("WITH")) {
-        if (first.is("WITH"))
-            throw Unimplemented(QStringLiteral("WITH clause"), first.pos + 1);
         st = std::make_unique<Statement>();
         st->type = StatementType::Select;
         st->select = query();
@@ -316,7 +350,7 @@ std::unique_ptr<Statement> Parser::statement()
             st->settings.emplace_back(name, value.text);
         } while (!atEnd() && (peek().kind == TokenKind::Ident));
     } else if (first.is("MERGE")) {
-        throw Unimplemented(QStringLiteral("MERGE"), first.pos + 1);
+        st = mergeStatement();
     } else if (first.is("ALTER") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT") ||
                first.is("RENAME") || first.is("TRUNCATE") || first.is("ANALYZE") || first.is("AUDIT") ||
                first.is("NOAUDIT") || first.is("LOCK") || first.is("SAVEPOINT") || first.is("EXPLAIN") ||
@@ -345,8 +379,6 @@ std::unique_ptr<Statement> Parser::statement()
 void Parser::checkUnsupportedClauses()
 {
     const Token& t = peek();
-    if (t.is("CONNECT") || t.is("START"))
-        throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
     if (t.is("PIVOT") || t.is("UNPIVOT"))
         throw Unimplemented(t.text, t.pos + 1);
     if (t.is("MODEL"))
@@ -355,13 +387,14 @@ void Parser::checkUnsupportedClauses()
         throw Unimplemented(QStringLiteral("RETURNING INTO"), t.pos + 1);
     if (t.is("LOG"))
         throw Unimplemented(QStringLiteral("LOG ERRORS"), t.pos + 1);
-    if (t.is("OFFSET") || t.is("FETCH"))
-        throw Unimplemented(QStringLiteral("row limiting clause"), t.pos + 1);
 }
 
 std::unique_ptr<Select> Parser::query()
 {
     const Nesting nesting(*this);
+    std::vector<CommonTable> with;
+    if (at("WITH"))
+        withClause(with);
     std::unique_ptr<Select> left = queryTerm();
     while (at("UNION") || at("INTERSECT") || at("MINUS")) {
         auto compound = std::make_unique<Select>();
@@ -388,8 +421,37 @@ std::unique_ptr<Select> Parser::query()
                 left = std::move(wrap);
             }
         } else {
-            orderBy(left->orderBy);
+            orderBy(left->orderBy, &left->orderSiblings);
         }
+        measure(*left);
+    }
+    if (at("OFFSET") || at("FETCH")) {
+        if (!left->setOp.isEmpty() && left->setOp != QLatin1String("ORDER")) {
+            auto wrap = std::make_unique<Select>();
+            wrap->setOp = QStringLiteral("ORDER");
+            wrap->pos = left->pos;
+            wrap->left = std::move(left);
+            left = std::move(wrap);
+        } else if (left->setOp.isEmpty() && left->parenthesized) {
+            auto wrap = std::make_unique<Select>();
+            wrap->setOp = QStringLiteral("ORDER");
+            wrap->pos = left->pos;
+            wrap->left = std::move(left);
+            left = std::move(wrap);
+        }
+        rowLimitClause(*left);
+        measure(*left);
+    }
+    if (!with.empty()) {
+        if (!left->with.empty() || left->parenthesized) {
+            // The query after the WITH clause keeps its own; the clause goes on a wrapper.
+            auto wrap = std::make_unique<Select>();
+            wrap->setOp = QStringLiteral("ORDER");
+            wrap->pos = left->pos;
+            wrap->left = std::move(left);
+            left = std::move(wrap);
+        }
+        left->with = std::move(with);
         measure(*left);
     }
     if (at("FOR")) {
@@ -424,12 +486,191 @@ std::unique_ptr<Select> Parser::queryTerm()
     return queryBlock();
 }
 
-void Parser::orderBy(std::vector<OrderItem>& items)
+void Parser::withClause(std::vector<CommonTable>& tables)
 {
     take();
+    if (at("FUNCTION") || at("PROCEDURE"))
+        throw Unimplemented(QStringLiteral("PL/SQL in a WITH clause"), peek().pos + 1);
+    do {
+        CommonTable table;
+        table.pos = peek().pos;
+        table.name = name(32031, QStringLiteral("illegal reference of a query name in WITH clause"));
+        if (accept("(")) {
+            do {
+                table.columns << name(904, QStringLiteral("invalid identifier"));
+            } while (accept(","));
+            expectClose();
+        }
+        expect("AS", 905, QStringLiteral("missing keyword"));
+        expect("(", 906, QStringLiteral("missing left parenthesis"));
+        table.query = query();
+        expectClose();
+        if (at("SEARCH") || at("CYCLE"))
+            throw Unimplemented(QStringLiteral("recursive WITH ") + peek().text + QStringLiteral(" clause"),
+                                peek().pos + 1);
+        tables.push_back(std::move(table));
+    } while (accept(","));
+}
+
+// GROUP BY items, ROLLUP (...), CUBE (...) and GROUPING SETS (...): each item offers one or
+// more sets of expressions; the query's grouping sets are every combination of one set per
+// item.
+void Parser::groupByClause(Select& sel)
+{
+    auto add = [&](ExprPtr e) {
+        sel.groupBy.push_back(std::move(e));
+        return static_cast<int>(sel.groupBy.size()) - 1;
+    };
+    // "(a, b)" or "a"; "()" when `emptyAllowed`.
+    auto unit = [&](bool emptyAllowed) {
+        std::vector<int> members;
+        if (at("(") && !at("SELECT", 1) && !at("WITH", 1)) {
+            take();
+            if (accept(")")) {
+                if (!emptyAllowed)
+                    missingExpression();
+                return members;
+            }
+            do {
+                members.push_back(add(value(907, "missing right parenthesis")));
+            } while (accept(","));
+            expectClose();
+            return members;
+        }
+        members.push_back(add(value(907, "missing right parenthesis")));
+        return members;
+    };
+    bool sets = false;
+    std::vector<std::vector<std::vector<int>>> items;
+    do {
+        std::vector<std::vector<int>> choices;
+        if ((at("ROLLUP") || at("CUBE")) && at("(", 1)) {
+            sets = true;
+            const bool cube = take().is("CUBE");
+            take();
+            std::vector<std::vector<int>> units;
+            do {
+                units.push_back(unit(false));
+            } while (accept(","));
+            expectClose();
+            if (units.size() > 12)
+                throw Unimplemented(QStringLiteral("more than 12 ROLLUP or CUBE expressions"),
+                                    peek().pos + 1);
+            if (cube) {
+                for (size_t mask = (size_t(1) << units.size()); mask-- > 0;) {
+                    std::vector<int> set;
+                    for (size_t u = 0; u < units.size(); ++u)
+                        if (mask & (size_t(1) << (units.size() - 1 - u)))
+                            set.insert(set.end(), units[u].begin(), units[u].end());
+                    choices.push_back(set);
+                }
+            } else {
+                for (size_t n = units.size() + 1; n-- > 0;) {
+                    std::vector<int> set;
+                    for (size_t u = 0; u < n; ++u)
+                        set.insert(set.end(), units[u].begin(), units[u].end());
+                    choices.push_back(set);
+                }
+            }
+        } else if (at("GROUPING") && at("SETS", 1)) {
+            sets = true;
+            take();
+            take();
+            expect("(", 906, QStringLiteral("missing left parenthesis"));
+            do {
+                if (at("ROLLUP") || at("CUBE") || (at("GROUPING") && at("SETS", 1)))
+                    throw Unimplemented(QStringLiteral("nested grouping sets"), peek().pos + 1);
+                choices.push_back(unit(true));
+            } while (accept(","));
+            expectClose();
+        } else {
+            choices.push_back({add(value(933, "SQL command not properly ended"))});
+        }
+        items.push_back(std::move(choices));
+    } while (accept(","));
+    if (!sets)
+        return;
+    std::vector<std::vector<int>> combined{{}};
+    for (const auto& choices : items) {
+        std::vector<std::vector<int>> next;
+        for (const auto& left : combined)
+            for (const auto& right : choices) {
+                std::vector<int> set = left;
+                set.insert(set.end(), right.begin(), right.end());
+                next.push_back(std::move(set));
+            }
+        if (next.size() > 4096)
+            throw Unimplemented(QStringLiteral("more than 4096 grouping sets"), peek().pos + 1);
+        combined = std::move(next);
+    }
+    sel.groupingSets = std::move(combined);
+}
+
+// [START WITH condition] CONNECT BY [NOCYCLE] condition, in either order.
+void Parser::hierarchicalClause(Select& sel)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (at("START") && !sel.startWith) {
+            take();
+            expect("WITH", 905, QStringLiteral("missing keyword"));
+            sel.startWith = condition();
+        } else if (at("CONNECT") && !sel.connectBy) {
+            take();
+            expect("BY", 924, QStringLiteral("missing BY keyword"));
+            sel.noCycle = accept("NOCYCLE");
+            sel.connectBy = condition();
+        }
+    }
+    if (sel.startWith && !sel.connectBy)
+        fail(1788, QStringLiteral("CONNECT BY clause required in this query block"));
+}
+
+// [OFFSET n ROW|ROWS] [FETCH FIRST|NEXT [n [PERCENT]] ROW|ROWS ONLY|WITH TIES]
+void Parser::rowLimitClause(Select& sel)
+{
+    sel.rowLimit = true;
+    if (accept("OFFSET")) {
+        sel.offset = value(933, "SQL command not properly ended");
+        if (!accept("ROW") && !accept("ROWS"))
+            fail(933, QStringLiteral("SQL command not properly ended"));
+    }
+    if (accept("FETCH")) {
+        if (!accept("FIRST") && !accept("NEXT"))
+            fail(933, QStringLiteral("SQL command not properly ended"));
+        if (!at("ROW") && !at("ROWS")) {
+            sel.fetch = value(933, "SQL command not properly ended");
+            sel.fetchPercent = accept("PERCENT");
+        } else {
+            auto one = make(ExprKind::Number, peek().pos);
+            one->text = QStringLiteral("1");
+            finish(*one);
+            sel.fetch = std::move(one);
+        }
+        if (!accept("ROW") && !accept("ROWS"))
+            fail(933, QStringLiteral("SQL command not properly ended"));
+        if (accept("WITH"))
+            expect("TIES", 933, QStringLiteral("SQL command not properly ended"));
+        else
+            expect("ONLY", 933, QStringLiteral("SQL command not properly ended"));
+        sel.withTies = m_t[m_i - 1].is("TIES");
+    }
+}
+
+void Parser::orderBy(std::vector<OrderItem>& items, bool* siblings)
+{
+    take();
+    if (at("SIBLINGS")) {
+        if (!siblings)
+            fail(30929, QStringLiteral("ORDER SIBLINGS BY clause not allowed here"));
+        take();
+        *siblings = true;
+    }
     expect("BY", 924, QStringLiteral("missing BY keyword"));
-    if (at("SIBLINGS"))
-        throw Unimplemented(QStringLiteral("ORDER SIBLINGS BY"), peek().pos + 1);
+    orderItems(items);
+}
+
+void Parser::orderItems(std::vector<OrderItem>& items)
+{
     do {
         OrderItem item;
         item.expr = value(936, "missing expression");
@@ -512,15 +753,12 @@ std::unique_ptr<Select> Parser::queryBlock()
     } while (accept(","));
     if (accept("WHERE"))
         sel->where = condition();
+    hierarchicalClause(*sel);
     checkUnsupportedClauses();
     if (at("GROUP")) {
         take();
         expect("BY", 924, QStringLiteral("missing BY keyword"));
-        if (at("ROLLUP") || at("CUBE") || at("GROUPING"))
-            throw Unimplemented(peek().text, peek().pos + 1);
-        do {
-            sel->groupBy.push_back(value(933, "SQL command not properly ended"));
-        } while (accept(","));
+        groupByClause(*sel);
     }
     if (accept("HAVING"))
         sel->having = condition();
@@ -542,8 +780,6 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
             expectClose();
             return inner;
         }
-        if (at("WITH"))
-            throw Unimplemented(QStringLiteral("WITH clause"), peek().pos + 1);
         ref->kind = TableRef::Kind::Subquery;
         ref->sub = query();
         expectClose();
@@ -755,7 +991,7 @@ ExprPtr Parser::comparison()
             take();
             expect("(", 906, QStringLiteral("missing left parenthesis"));
             ExprPtr e;
-            if (at("SELECT") || (at("(") && at("SELECT", 1))) {
+            if (at("SELECT") || at("WITH") || (at("(") && (at("SELECT", 1) || at("WITH", 1)))) {
                 e = make(ExprKind::InSelect, left->pos);
                 e->args.push_back(std::move(left));
                 e->sub = query();
@@ -845,8 +1081,15 @@ ExprPtr Parser::unary()
         finish(*e);
         return e;
     }
-    if (at("PRIOR"))
-        throw Unimplemented(QStringLiteral("CONNECT BY"), peek().pos + 1);
+    if (at("PRIOR") || at("CONNECT_BY_ROOT")) {
+        // Hierarchical operators bind as tightly as a sign.
+        const Nesting nesting(*this);
+        auto e = make(ExprKind::Unary, peek().pos);
+        e->text = take().text;
+        e->args.push_back(unary());
+        finish(*e);
+        return e;
+    }
     return primary();
 }
 
@@ -923,8 +1166,40 @@ ExprPtr Parser::primary()
             finish(*e);
             return e;
         }
-        if (t.is("INTERVAL") && peek(1).kind == TokenKind::String)
-            throw Unimplemented(QStringLiteral("INTERVAL literal"), t.pos + 1);
+        if (t.is("INTERVAL") && peek(1).kind == TokenKind::String) {
+            // INTERVAL 'text' field [(precision)] [TO field [(precision)]]: parts are
+            // INTERVAL, the first field, the last field (or empty), the leading precision.
+            take();
+            auto e = make(ExprKind::DateLiteral, t.pos);
+            e->text = take().text;
+            auto field = [&]() {
+                if (!(at("YEAR") || at("MONTH") || at("DAY") || at("HOUR") || at("MINUTE") || at("SECOND")))
+                    fail(30089, QStringLiteral("missing or invalid <datetime field>"));
+                return take().text;
+            };
+            auto precision = [&]() {
+                QString p;
+                if (accept("(")) {
+                    if (peek().kind != TokenKind::Number)
+                        fail(30088, QStringLiteral("datetime/interval precision is out of range"));
+                    p = take().text;
+                    if (accept(","))
+                        take();
+                    expectClose();
+                }
+                return p;
+            };
+            e->parts << t.text << field();
+            const QString leading = precision();
+            QString last;
+            if (accept("TO")) {
+                last = field();
+                precision();
+            }
+            e->parts << last << (leading.isEmpty() ? QStringLiteral("2") : leading);
+            finish(*e);
+            return e;
+        }
         if (t.is("CAST") && at("(", 1)) {
             // CAST(expr AS type): the type's words go along as a string argument.
             take();
@@ -950,15 +1225,18 @@ ExprPtr Parser::primary()
         }
         if (t.is("CURSOR") && at("(", 1))
             throw Unimplemented(QStringLiteral("CURSOR expression"), t.pos + 1);
-        if (t.is("LEVEL") || t.is("PRIOR") || t.is("CONNECT_BY_ROOT"))
-            throw Unimplemented(QStringLiteral("CONNECT BY"), t.pos + 1);
-        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWID") ||
-            t.is("ROWNUM") ||
+        if (t.is("ROWID")) {
+            take();
+            auto e = make(ExprKind::Column, t.pos);
+            e->parts << t.text;
+            finish(*e);
+            return e;
+        }
+        if (t.is("SYSDATE") || t.is("SYSTIMESTAMP") || t.is("USER") || t.is("UID") || t.is("ROWNUM") ||
+            t.is("LEVEL") || t.is("CONNECT_BY_ISLEAF") || t.is("CONNECT_BY_ISCYCLE") ||
             ((t.is("CURRENT_DATE") || t.is("CURRENT_TIMESTAMP") || t.is("LOCALTIMESTAMP") ||
               t.is("SESSIONTIMEZONE") || t.is("DBTIMEZONE")) &&
              !at(".", 1))) {
-            if (t.is("ROWID"))
-                throw Unimplemented(QStringLiteral("ROWID"), t.pos + 1);
             take();
             auto e = make(ExprKind::Pseudo, t.pos);
             e->text = t.text;
@@ -1054,14 +1332,78 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
         } while (accept(","));
         expectClose();
     }
-    if (at("OVER"))
-        throw Unimplemented(QStringLiteral("analytic functions"), peek().pos + 1);
-    if (at("WITHIN"))
-        throw Unimplemented(QStringLiteral("WITHIN GROUP"), peek().pos + 1);
+    if (accept("WITHIN")) {
+        expect("GROUP", 905, QStringLiteral("missing keyword"));
+        expect("(", 906, QStringLiteral("missing left parenthesis"));
+        if (!at("ORDER"))
+            fail(30491, QStringLiteral("missing ORDER BY clause"));
+        orderBy(e->withinGroup);
+        expectClose();
+    }
+    if (accept("OVER"))
+        e->over = windowSpec();
     if (at("KEEP"))
         throw Unimplemented(QStringLiteral("KEEP"), peek().pos + 1);
     finish(*e);
     return e;
+}
+
+std::unique_ptr<WindowSpec> Parser::windowSpec()
+{
+    auto w = std::make_unique<WindowSpec>();
+    if (peek().kind == TokenKind::Ident && !at("("))
+        throw Unimplemented(QStringLiteral("named window"), peek().pos + 1);
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    if (accept("PARTITION")) {
+        expect("BY", 924, QStringLiteral("missing BY keyword"));
+        do {
+            w->partitionBy.push_back(value(907, "missing right parenthesis"));
+        } while (accept(","));
+    }
+    if (at("ORDER")) {
+        orderBy(w->orderBy);
+        if (at("ROWS") || at("RANGE")) {
+            w->frameUnits = take().text;
+            if (accept("BETWEEN")) {
+                w->frameBetween = true;
+                frameBound(w->frameStart);
+                expect("AND", 905, QStringLiteral("missing keyword"));
+                frameBound(w->frameEnd);
+            } else {
+                frameBound(w->frameStart);
+            }
+        } else if (at("GROUPS")) {
+            throw Unimplemented(QStringLiteral("GROUPS window"), peek().pos + 1);
+        }
+    } else if (at("ROWS") || at("RANGE")) {
+        fail(30485, QStringLiteral("missing ORDER BY expression in the window specification"));
+    }
+    expectClose();
+    return w;
+}
+
+void Parser::frameBound(FrameBound& bound)
+{
+    using K = FrameBound::Kind;
+    if (accept("UNBOUNDED")) {
+        if (accept("PRECEDING"))
+            bound.kind = K::UnboundedPreceding;
+        else if (accept("FOLLOWING"))
+            bound.kind = K::UnboundedFollowing;
+        else
+            fail(905, QStringLiteral("missing keyword"));
+    } else if (accept("CURRENT")) {
+        expect("ROW", 905, QStringLiteral("missing keyword"));
+        bound.kind = K::CurrentRow;
+    } else {
+        bound.offset = value(905, "missing keyword");
+        if (accept("PRECEDING"))
+            bound.kind = K::Preceding;
+        else if (accept("FOLLOWING"))
+            bound.kind = K::Following;
+        else
+            fail(905, QStringLiteral("missing keyword"));
+    }
 }
 
 ExprPtr Parser::caseExpr(const Token& start)
@@ -1107,7 +1449,7 @@ std::unique_ptr<TableRef> Parser::dmlTarget(bool allowAlias)
         throw Unimplemented(QStringLiteral("partition extension clause"), peek().pos + 1);
     if (allowAlias && (peek().kind == TokenKind::QuotedIdent ||
                        (peek().kind == TokenKind::Ident && !IsReservedWord(peek().text) && !at("RETURNING") &&
-                        !at("RETURN") && !at("LOG"))))
+                        !at("RETURN") && !at("LOG") && !at("USING"))))
         ref->alias = take().text;
     return ref;
 }
@@ -1118,50 +1460,117 @@ std::unique_ptr<Statement> Parser::insertStatement()
     st->type = StatementType::Insert;
     st->kind = qzdb::StatementKind::Insert;
     take();
-    if (at("ALL") || at("FIRST"))
-        throw Unimplemented(QStringLiteral("multitable INSERT"), peek().pos + 1);
+    if (at("ALL") || at("FIRST")) {
+        multitableInsert(*st);
+        return st;
+    }
     expect("INTO", 925, QStringLiteral("missing INTO keyword"));
     st->target = dmlTarget(true);
-    if (at("(") && !(at("SELECT", 1) || at("WITH", 1))) {
-        take();
-        do {
-            st->insertColumnPositions.push_back(peek().pos);
-            QString col = name(904, QStringLiteral("invalid identifier"));
-            while (accept(".")) // t.col
-                col = name(904, QStringLiteral("invalid identifier"));
-            st->insertColumns << col;
-        } while (accept(","));
-        expectClose();
-    }
+    insertColumnList(st->insertColumns, st->insertColumnPositions);
     if (accept("VALUES")) {
-        expect("(", 906, QStringLiteral("missing left parenthesis"));
         std::vector<ExprPtr> row;
-        do {
-            if (at("DEFAULT"))
-                throw Unimplemented(QStringLiteral("DEFAULT in VALUES"), peek().pos + 1);
-            row.push_back(value());
-        } while (accept(","));
-        expectClose();
+        valuesRow(row);
         st->values.push_back(std::move(row));
     } else if (at("SELECT") || at("(") || at("WITH")) {
-        if (at("WITH"))
-            throw Unimplemented(QStringLiteral("WITH clause"), peek().pos + 1);
         st->select = query();
     } else {
         fail(926, QStringLiteral("missing VALUES keyword"));
     }
+    if (!st->values.empty())
+        returningClause(*st);
     checkUnsupportedClauses();
     return st;
 }
 
-std::unique_ptr<Statement> Parser::updateStatement()
+// RETURNING | RETURN expr, ... INTO :bind, ...
+void Parser::returningClause(Statement& st)
 {
-    auto st = std::make_unique<Statement>();
-    st->type = StatementType::Update;
-    st->kind = qzdb::StatementKind::Update;
+    if (!accept("RETURNING") && !accept("RETURN"))
+        return;
+    do {
+        st.returning.push_back(value(905, "missing keyword"));
+    } while (accept(","));
+    expect("INTO", 925, QStringLiteral("missing INTO keyword"));
+    do {
+        if (peek().kind != TokenKind::Bind)
+            fail(1036, QStringLiteral("illegal variable name/number"));
+        st.returningInto << take().text.toUpper();
+    } while (accept(","));
+    if (st.returningInto.size() != static_cast<qsizetype>(st.returning.size()))
+        fail(st.returningInto.size() < static_cast<qsizetype>(st.returning.size()) ? 947 : 913,
+             st.returningInto.size() < static_cast<qsizetype>(st.returning.size())
+                 ? QStringLiteral("not enough values")
+                 : QStringLiteral("too many values"));
+}
+
+void Parser::insertColumnList(QStringList& columns, std::vector<int>& positions)
+{
+    if (!at("(") || at("SELECT", 1) || at("WITH", 1))
+        return;
     take();
-    st->target = dmlTarget(true);
-    expect("SET", 971, QStringLiteral("missing SET keyword"));
+    do {
+        positions.push_back(peek().pos);
+        QString col = name(904, QStringLiteral("invalid identifier"));
+        while (accept(".")) // t.col
+            col = name(904, QStringLiteral("invalid identifier"));
+        columns << col;
+    } while (accept(","));
+    expectClose();
+}
+
+void Parser::valuesRow(std::vector<ExprPtr>& row)
+{
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    do {
+        if (at("DEFAULT"))
+            throw Unimplemented(QStringLiteral("DEFAULT in VALUES"), peek().pos + 1);
+        row.push_back(value());
+    } while (accept(","));
+    expectClose();
+}
+
+// INSERT ALL | FIRST [WHEN c THEN] INTO t [(cols)] [VALUES (...)] ... [ELSE INTO ...] subquery
+void Parser::multitableInsert(Statement& st)
+{
+    st.insertFirst = take().is("FIRST");
+    bool conditional = false;
+    auto intoClauses = [&](int when, bool isElse) {
+        if (!at("INTO"))
+            fail(925, QStringLiteral("missing INTO keyword"));
+        while (accept("INTO")) {
+            InsertInto into;
+            into.when = when;
+            into.isElse = isElse;
+            into.target = dmlTarget(true);
+            insertColumnList(into.columns, into.columnPositions);
+            if (accept("VALUES"))
+                valuesRow(into.values);
+            st.intos.push_back(std::move(into));
+        }
+    };
+    if (at("WHEN")) {
+        conditional = true;
+        while (accept("WHEN")) {
+            st.insertWhens.push_back(condition());
+            expect("THEN", 905, QStringLiteral("missing keyword"));
+            intoClauses(static_cast<int>(st.insertWhens.size()) - 1, false);
+        }
+        if (accept("ELSE"))
+            intoClauses(-1, true);
+    } else {
+        if (st.insertFirst)
+            fail(905, QStringLiteral("missing keyword"));
+        intoClauses(-1, false);
+    }
+    (void)conditional;
+    if (!(at("SELECT") || at("(") || at("WITH")))
+        fail(928, QStringLiteral("missing SELECT keyword"));
+    st.select = query();
+    checkUnsupportedClauses();
+}
+
+void Parser::setClauses(std::vector<SetClause>& sets)
+{
     do {
         SetClause set;
         if (accept("(")) {
@@ -1188,13 +1597,81 @@ std::unique_ptr<Statement> Parser::updateStatement()
                 throw Unimplemented(QStringLiteral("SET column = DEFAULT"), peek().pos + 1);
             set.value = value(933, "SQL command not properly ended");
         }
-        st->sets.push_back(std::move(set));
+        sets.push_back(std::move(set));
     } while (accept(","));
+}
+
+// MERGE INTO t USING s ON (c) WHEN MATCHED THEN UPDATE SET ... [WHERE c] [DELETE WHERE c]
+// WHEN NOT MATCHED THEN INSERT [(cols)] VALUES (...) [WHERE c], the two in either order.
+std::unique_ptr<Statement> Parser::mergeStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Merge;
+    st->kind = qzdb::StatementKind::Merge;
+    take();
+    expect("INTO", 925, QStringLiteral("missing INTO keyword"));
+    st->target = dmlTarget(true);
+    expect("USING", 969, QStringLiteral("missing ON keyword"));
+    st->source = tablePrimary();
+    expect("ON", 969, QStringLiteral("missing ON keyword"));
+    expect("(", 906, QStringLiteral("missing left parenthesis"));
+    st->mergeOn = condition();
+    expectClose();
+    if (!at("WHEN"))
+        fail(905, QStringLiteral("missing keyword"));
+    while (accept("WHEN")) {
+        if (accept("NOT")) {
+            expect("MATCHED", 905, QStringLiteral("missing keyword"));
+            if (st->whenNotMatched)
+                fail(905, QStringLiteral("missing keyword"));
+            st->whenNotMatched = true;
+            expect("THEN", 905, QStringLiteral("missing keyword"));
+            expect("INSERT", 905, QStringLiteral("missing keyword"));
+            insertColumnList(st->insertColumns, st->insertColumnPositions);
+            expect("VALUES", 926, QStringLiteral("missing VALUES keyword"));
+            std::vector<ExprPtr> row;
+            valuesRow(row);
+            st->values.push_back(std::move(row));
+            if (accept("WHERE"))
+                st->insertWhere = condition();
+        } else {
+            expect("MATCHED", 905, QStringLiteral("missing keyword"));
+            if (st->whenMatched)
+                fail(905, QStringLiteral("missing keyword"));
+            st->whenMatched = true;
+            expect("THEN", 905, QStringLiteral("missing keyword"));
+            if (at("DELETE"))
+                throw Unimplemented(QStringLiteral("MERGE WHEN MATCHED THEN DELETE"), peek().pos + 1);
+            expect("UPDATE", 905, QStringLiteral("missing keyword"));
+            expect("SET", 971, QStringLiteral("missing SET keyword"));
+            setClauses(st->sets);
+            if (accept("WHERE"))
+                st->updateWhere = condition();
+            if (accept("DELETE")) {
+                expect("WHERE", 928, QStringLiteral("missing WHERE keyword"));
+                st->deleteWhere = condition();
+            }
+        }
+    }
+    checkUnsupportedClauses();
+    return st;
+}
+
+std::unique_ptr<Statement> Parser::updateStatement()
+{
+    auto st = std::make_unique<Statement>();
+    st->type = StatementType::Update;
+    st->kind = qzdb::StatementKind::Update;
+    take();
+    st->target = dmlTarget(true);
+    expect("SET", 971, QStringLiteral("missing SET keyword"));
+    setClauses(st->sets);
     if (accept("WHERE")) {
         if (at("CURRENT") && at("OF", 1))
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
         st->where = condition();
     }
+    returningClause(*st);
     checkUnsupportedClauses();
     return st;
 }
@@ -1212,6 +1689,7 @@ std::unique_ptr<Statement> Parser::deleteStatement()
             throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
         st->where = condition();
     }
+    returningClause(*st);
     checkUnsupportedClauses();
     return st;
 }

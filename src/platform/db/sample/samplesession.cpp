@@ -555,6 +555,7 @@ void SampleSession::beginStatement(const QString& sql)
     }
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
+    m_context.recursionRows = 0;
     CountCall(*this, sql);
 }
 
@@ -622,23 +623,52 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         return;
     case StatementType::Insert:
     case StatementType::Update:
-    case StatementType::Delete: {
-        sqlite3_stmt* stmt = prepared(translation.sql);
-        bindValues(stmt, translation, binds, row);
+    case StatementType::Delete:
+    case StatementType::Merge: {
+        // Bind errors come before the statement starts.
+        bindValues(prepared(translation.sql), translation, binds, row);
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
         m_context.keyChecks.clear();
-        const int rc = sqlite3_step(stmt);
-        std::optional<EDatabaseError> failure;
-        if (rc != SQLITE_DONE) {
-            failure = mapError(sqlite3_extended_errcode(m_db), translation);
-        } else {
-            result.rowsAffected = sqlite3_changes64(m_db);
+        // One SQLite statement, or several in order (MERGE, multitable INSERT).
+        auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
+            sqlite3_stmt* stmt = prepared(sql);
+            bindValues(stmt, translation, binds, row);
+            int rc = sqlite3_step(stmt);
+            qint64 returnedRows = 0;
+            while (rc == SQLITE_ROW) {
+                // RETURNING INTO takes the one row changed; several are more than its binds hold.
+                if (++returnedRows == 1 && !translation.returningInto.isEmpty()) {
+                    for (size_t c = 0; c < translation.returningColumns.size(); ++c)
+                        result.outValues[c].second = SampleColumnValue(
+                            stmt, static_cast<int>(c), translation.returningColumns[c], m_context);
+                }
+                rc = sqlite3_step(stmt);
+            }
+            if (returnedRows > 1 && !translation.returningInto.isEmpty() && rc == SQLITE_DONE) {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+                return OraError(1422,
+                                QStringLiteral("exact fetch returns more than requested number of rows"));
+            }
+            std::optional<EDatabaseError> failure;
+            if (rc != SQLITE_DONE)
+                failure = mapError(sqlite3_extended_errcode(m_db), translation);
+            else if (counted)
+                result.rowsAffected += sqlite3_changes64(m_db);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            return failure;
+        };
+        // RETURNING ... INTO: NULL unless a row comes back.
+        for (const QString& name : translation.returningInto)
+            result.outValues.emplace_back(name, QVariant());
+        std::optional<EDatabaseError> failure = runStep(translation.sql, true);
+        for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
+            failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
+        if (!failure)
             failure = checkKeys();
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.

@@ -33,6 +33,37 @@ std::vector<Token> Tokenize(const QString& sql);
 // --- syntax tree ----------------------------------------------------------------------------
 
 struct Select;
+struct Expr;
+
+struct OrderItem
+{
+    std::unique_ptr<Expr> expr;
+    bool desc = false;
+    int nulls = 0; // 0 default, 1 first, 2 last
+};
+
+// One end of a ROWS or RANGE window.
+struct FrameBound
+{
+    enum class Kind {
+        UnboundedPreceding,
+        Preceding,
+        CurrentRow,
+        Following,
+        UnboundedFollowing
+    } kind = Kind::CurrentRow;
+    std::unique_ptr<Expr> offset; // n PRECEDING / n FOLLOWING
+};
+
+// OVER (...) of an analytic function.
+struct WindowSpec
+{
+    std::vector<std::unique_ptr<Expr>> partitionBy;
+    std::vector<OrderItem> orderBy;
+    QString frameUnits; // ROWS, RANGE, or empty for the default window
+    FrameBound frameStart, frameEnd;
+    bool frameBetween = false;
+};
 
 enum class ExprKind {
     Null,
@@ -68,12 +99,14 @@ struct Expr
     QString text;      // operator, function or pseudo-column name, literal text
     QStringList parts; // column reference parts (schema, table, column)
     std::vector<std::unique_ptr<Expr>> args;
-    std::unique_ptr<Select> sub; // subqueries
-    bool distinct = false;       // aggregate DISTINCT
-    bool negated = false;        // NOT IN, NOT LIKE, IS NOT NULL, NOT BETWEEN, NOT EXISTS
-    bool outerMark = false;      // column followed by (+)
-    bool hasElse = false;        // CASE
-    bool simpleCase = false;     // CASE operand WHEN ...
+    std::unique_ptr<Select> sub;        // subqueries
+    std::unique_ptr<WindowSpec> over;   // analytic functions
+    std::vector<OrderItem> withinGroup; // LISTAGG ... WITHIN GROUP (ORDER BY ...)
+    bool distinct = false;              // aggregate DISTINCT
+    bool negated = false;               // NOT IN, NOT LIKE, IS NOT NULL, NOT BETWEEN, NOT EXISTS
+    bool outerMark = false;             // column followed by (+)
+    bool hasElse = false;               // CASE
+    bool simpleCase = false;            // CASE operand WHEN ...
     int pos = 0;
     int end = 0;
     int height = 1; // levels of the tree from here down, this node included
@@ -108,15 +141,18 @@ struct TableRef
     int height = 1;
 };
 
-struct OrderItem
+// One query of a WITH clause.
+struct CommonTable
 {
-    ExprPtr expr;
-    bool desc = false;
-    int nulls = 0; // 0 default, 1 first, 2 last
+    QString name;
+    QStringList columns; // the column alias list, if given
+    std::unique_ptr<Select> query;
+    int pos = 0;
 };
 
 struct Select
 {
+    std::vector<CommonTable> with; // WITH clause of this query
     // A compound query has setOp set and left/right; a query block has the rest.
     QString setOp; // UNION, UNION ALL, INTERSECT, MINUS
     std::unique_ptr<Select> left, right;
@@ -127,8 +163,22 @@ struct Select
     std::vector<std::unique_ptr<TableRef>> from;
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
+    // ROLLUP, CUBE, GROUPING SETS: the grouping sets as indexes into groupBy (empty: the
+    // plain GROUP BY list is the one set).
+    std::vector<std::vector<int>> groupingSets;
     ExprPtr having;
     std::vector<OrderItem> orderBy;
+    bool orderSiblings = false; // ORDER SIBLINGS BY of a hierarchical query
+    // START WITH and CONNECT BY [NOCYCLE]
+    ExprPtr startWith;
+    ExprPtr connectBy;
+    bool noCycle = false;
+    // OFFSET n ROWS FETCH FIRST m [PERCENT] ROWS ONLY | WITH TIES
+    bool rowLimit = false;
+    ExprPtr offset;
+    ExprPtr fetch; // null: no FETCH clause (all rows after the offset)
+    bool fetchPercent = false;
+    bool withTies = false;
     bool forUpdate = false;
     bool noWait = false;
     int pos = 0;
@@ -158,7 +208,18 @@ struct SetClause
     std::vector<int> positions;
 };
 
-enum class StatementType { Select, Insert, Update, Delete, Commit, Rollback, AlterSession, Other };
+enum class StatementType { Select, Insert, Update, Delete, Merge, Commit, Rollback, AlterSession, Other };
+
+// One INTO of a multitable INSERT.
+struct InsertInto
+{
+    std::unique_ptr<TableRef> target;
+    QStringList columns;
+    std::vector<int> columnPositions;
+    std::vector<ExprPtr> values; // empty: the subquery's columns in order
+    int when = -1;               // index of its WHEN condition; -1 unconditional or ELSE
+    bool isElse = false;
+};
 
 struct Statement
 {
@@ -171,6 +232,19 @@ struct Statement
     std::vector<std::vector<ExprPtr>> values; // INSERT ... VALUES
     std::vector<SetClause> sets;              // UPDATE
     ExprPtr where;
+    // MERGE INTO target USING source ON (mergeOn) WHEN MATCHED ... WHEN NOT MATCHED ...
+    std::unique_ptr<TableRef> source;
+    ExprPtr mergeOn;
+    bool whenMatched = false;
+    bool whenNotMatched = false;
+    ExprPtr updateWhere, deleteWhere, insertWhere;
+    // RETURNING expressions INTO binds (INSERT ... VALUES, UPDATE, DELETE)
+    std::vector<ExprPtr> returning;
+    QStringList returningInto;
+    // INSERT ALL | FIRST
+    std::vector<InsertInto> intos;
+    std::vector<ExprPtr> insertWhens;
+    bool insertFirst = false;
     std::vector<std::pair<QString, QString>> settings; // ALTER SESSION SET name = value
     QString text;                                      // interpreted DDL: the statement as written
     int height = 1;

@@ -34,6 +34,14 @@ QString quoteName(const QString& name)
     return SqliteQuote(name);
 }
 
+QString Source::ref(const QString& column) const
+{
+    // No alias: the row an INSERT, UPDATE or DELETE returns.
+    if (emitAlias.isEmpty())
+        return quoteName(prefix + column);
+    return emitAlias + QLatin1Char('.') + quoteName(prefix + column);
+}
+
 QString invalidIdentifier(const QStringList& parts)
 {
     QStringList quoted;
@@ -74,6 +82,8 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
         return update(*st);
     case StatementType::Delete:
         return remove(*st);
+    case StatementType::Merge:
+        return merge(*st);
     default:
         m_out->statement = st;
         return m_out;

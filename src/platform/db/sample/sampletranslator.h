@@ -23,11 +23,23 @@ struct BindSlot
     bool typed = false; // false: bound as it comes
 };
 
+// A further SQLite statement of one Oracle statement (MERGE, multitable INSERT), run after
+// the first in the same statement savepoint; the rows it changes count when `counted`.
+struct SqlStep
+{
+    QString sql;
+    bool counted = true;
+};
+
 struct Translation
 {
     StatementType type = StatementType::Select;
     qzdb::StatementKind kind = qzdb::StatementKind::Unknown;
-    QString sql;                           // SQLite text (select and DML)
+    QString sql;                    // SQLite text (select and DML)
+    std::vector<SqlStep> followUps; // run after sql, in order
+    // RETURNING ... INTO: the bind each returned value goes to, and the values' types.
+    QStringList returningInto;
+    std::vector<qzdb::ColumnInfo> returningColumns;
     std::vector<BindSlot> binds;           // bind i is SQLite parameter i+1
     std::vector<qzdb::ColumnInfo> columns; // result description
     bool forUpdate = false;

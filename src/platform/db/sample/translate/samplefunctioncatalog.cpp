@@ -57,6 +57,35 @@ Out aggregate(FunctionCall& call)
     return o;
 }
 
+// LISTAGG(value[, separator]) WITHIN GROUP (ORDER BY ...), at most 4000 bytes (ORA-01489).
+Out listagg(FunctionCall& call)
+{
+    const Expr& e = call.expr;
+    if (e.withinGroup.empty())
+        throw OraError(2000, QStringLiteral("missing WITHIN keyword"), e.pos + 1);
+    if (e.distinct)
+        throw Unimplemented(QStringLiteral("LISTAGG DISTINCT"), e.pos + 1);
+    if (call.translator.hasAggregate(call.argExpr(0)))
+        throw OraError(935, QStringLiteral("group function is nested too deeply"), e.pos + 1);
+    QStringList args{call.translator.toText(call.arg(0)).sql,
+                     call.count() > 1 ? call.translator.toText(call.arg(1)).sql : QStringLiteral("NULL"),
+                     QString::number(e.withinGroup.size())};
+    for (const OrderItem& item : e.withinGroup) {
+        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
+        args << call.translator.expr(*item.expr, call.scope).sql << QString::number(item.desc ? 1 : 0)
+             << QString::number(nullsFirst ? 1 : 0);
+    }
+    Out o;
+    o.sql = QStringLiteral("ora_listagg(%1)").arg(args.join(QStringLiteral(", ")));
+    o.type = SqlType::varchar2(4000);
+    return o;
+}
+
+Out grouping(FunctionCall& call)
+{
+    return call.translator.grouping(call.expr, call.scope);
+}
+
 Out nvl(FunctionCall& call)
 {
     Out a = call.arg(0), b = call.arg(1);
@@ -433,6 +462,12 @@ Out extract(FunctionCall& call)
     if (place == places.constEnd())
         throw Unimplemented(QStringLiteral("EXTRACT ") + field, call.argExpr(0).pos + 1);
     Out v = call.arg(1);
+    if (translator::isInterval(v.type)) {
+        Out o;
+        o.sql = QStringLiteral("ora_interval_extract(%1, %2)").arg(v.sql, translator::quoteLiteral(field));
+        o.type = SqlType::number();
+        return o;
+    }
     if (!v.type.isDatetime())
         v = call.translator.convertTo(v, SqlType::date());
     if (v.type.type == OraType::Date && place->first > 10)
@@ -446,6 +481,18 @@ Out extract(FunctionCall& call)
                       .arg(place->first)
                       .arg(place->second);
     o.type = SqlType::number();
+    return o;
+}
+
+// NUMTODSINTERVAL(n, 'DAY' | 'HOUR' | 'MINUTE' | 'SECOND'), NUMTOYMINTERVAL(n, 'YEAR' | 'MONTH').
+Out numToInterval(FunctionCall& call)
+{
+    const bool yearMonth = call.expr.text == QLatin1String("NUMTOYMINTERVAL");
+    Out o;
+    o.sql = QStringLiteral("ora_numtointerval(%1, %2, %3)")
+                .arg(call.translator.toNumber(call.arg(0)).sql, call.translator.toText(call.arg(1)).sql,
+                     yearMonth ? QStringLiteral("1") : QStringLiteral("0"));
+    o.type = translator::intervalType(yearMonth);
     return o;
 }
 
@@ -494,9 +541,13 @@ std::vector<OracleFunction> catalogue()
     // Aggregates.
     for (const char* name : {"COUNT", "SUM", "AVG", "MIN", "MAX"})
         f.push_back(special(name, 1, 1, {A::AsIs}, aggregate, FunctionKind::Aggregate));
-    for (const char* name : {"MEDIAN", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP",
-                             "VARIANCE", "LISTAGG", "WM_CONCAT"})
+    for (const char* name :
+         {"MEDIAN", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP", "VARIANCE", "WM_CONCAT"})
         f.push_back(unimplemented(name, FunctionKind::UnimplementedAggregate));
+
+    f.push_back(special("LISTAGG", 1, 2, {A::AsIs}, listagg, FunctionKind::Aggregate));
+    f.push_back(special("GROUPING", 1, 1, {A::AsIs}, grouping, FunctionKind::Aggregate));
+    f.push_back(special("GROUPING_ID", 1, Any, {A::AsIs}, grouping, FunctionKind::Aggregate));
 
     // NULL handling and choices.
     f.push_back(special("NVL", 2, 2, {A::AsIs}, nvl));
@@ -515,6 +566,8 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("TO_NUMBER", 1, 3, {A::AsIs, A::Text}, toNumber));
     f.push_back(special("CAST", 2, 2, {A::AsIs, A::AsIs}, cast));
     f.push_back(special("EXTRACT", 2, 2, {A::AsIs, A::AsIs}, extract));
+    f.push_back(special("NUMTODSINTERVAL", 2, 2, {A::Number, A::Text}, numToInterval));
+    f.push_back(special("NUMTOYMINTERVAL", 2, 2, {A::Number, A::Text}, numToInterval));
     f.push_back(
         plain("RAWTOHEX", 1, 1, {A::AsIs}, ResultKind::Varchar2, QStringLiteral("ora_rawtohex"), 4000));
     f.push_back(plain("HEXTORAW", 1, 1, {A::Text}, ResultKind::Raw, QStringLiteral("ora_hextoraw"), 2000));
@@ -556,68 +609,41 @@ std::vector<OracleFunction> catalogue()
     f.push_back(
         plain("MONTHS_BETWEEN", 2, 2, {A::Date}, ResultKind::Number, QStringLiteral("ora_months_between")));
 
+    // Regular expressions.
+    f.push_back(plain("REGEXP_LIKE", 2, 3, {A::Text}, ResultKind::Number, QStringLiteral("ora_regexp_like")));
+    f.push_back(plain("REGEXP_SUBSTR", 2, 6, {A::Text, A::Text, A::Number, A::Number, A::Text, A::Number},
+                      ResultKind::Varchar2, QStringLiteral("ora_regexp_substr"), 4000));
+    f.push_back(plain("REGEXP_INSTR", 2, 7,
+                      {A::Text, A::Text, A::Number, A::Number, A::Number, A::Text, A::Number},
+                      ResultKind::Number, QStringLiteral("ora_regexp_instr")));
+    f.push_back(plain("REGEXP_REPLACE", 2, 6, {A::Text, A::Text, A::Text, A::Number, A::Number, A::Text},
+                      ResultKind::Varchar2, QStringLiteral("ora_regexp_replace"), 4000));
+    f.push_back(plain("REGEXP_COUNT", 2, 4, {A::Text, A::Text, A::Number, A::Text}, ResultKind::Number,
+                      QStringLiteral("ora_regexp_count")));
+
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"REGEXP_LIKE",
-                             "REGEXP_SUBSTR",
-                             "REGEXP_REPLACE",
-                             "REGEXP_INSTR",
-                             "REGEXP_COUNT",
-                             "NEXT_DAY",
-                             "NUMTODSINTERVAL",
-                             "NUMTOYMINTERVAL",
-                             "TO_TIMESTAMP_TZ",
-                             "FROM_TZ",
-                             "SYS_EXTRACT_UTC",
-                             "EMPTY_CLOB",
-                             "EMPTY_BLOB",
-                             "TO_CLOB",
-                             "TO_LOB",
-                             "TO_MULTI_BYTE",
-                             "TO_SINGLE_BYTE",
-                             "ROW_NUMBER",
-                             "RANK",
-                             "DENSE_RANK",
-                             "LAG",
-                             "LEAD",
-                             "SYS_GUID",
-                             "USERENV",
-                             "DUMP",
-                             "ORA_HASH",
-                             "STANDARD_HASH",
-                             "XMLAGG",
-                             "XMLELEMENT",
-                             "BITAND",
-                             "POWER",
-                             "SQRT",
-                             "EXP",
-                             "LN",
-                             "LOG",
-                             "TRANSLATE",
-                             "SOUNDEX",
-                             "CONVERT",
-                             "UNISTR",
-                             "ASCIISTR",
-                             "NLS_UPPER",
-                             "NLS_LOWER",
-                             "NLSSORT",
-                             "TZ_OFFSET",
-                             "NEW_TIME",
-                             "ROWIDTOCHAR",
-                             "CHARTOROWID",
-                             "UTL_RAW",
-                             "DBMS_LOB",
-                             "LNNVL",
-                             "GROUPING",
-                             "FIRST_VALUE",
-                             "LAST_VALUE",
-                             "NTILE",
-                             "CUME_DIST",
-                             "PERCENT_RANK",
-                             "RATIO_TO_REPORT",
-                             "COLLECT",
-                             "CARDINALITY"})
+    for (const char* name : {"NEXT_DAY",      "TO_TIMESTAMP_TZ",
+                             "FROM_TZ",       "SYS_EXTRACT_UTC",
+                             "EMPTY_CLOB",    "EMPTY_BLOB",
+                             "TO_CLOB",       "TO_LOB",
+                             "TO_MULTI_BYTE", "TO_SINGLE_BYTE",
+                             "SYS_GUID",      "USERENV",
+                             "DUMP",          "ORA_HASH",
+                             "STANDARD_HASH", "XMLAGG",
+                             "XMLELEMENT",    "BITAND",
+                             "POWER",         "SQRT",
+                             "EXP",           "LN",
+                             "LOG",           "TRANSLATE",
+                             "SOUNDEX",       "CONVERT",
+                             "UNISTR",        "ASCIISTR",
+                             "NLS_UPPER",     "NLS_LOWER",
+                             "NLSSORT",       "TZ_OFFSET",
+                             "NEW_TIME",      "ROWIDTOCHAR",
+                             "CHARTOROWID",   "UTL_RAW",
+                             "DBMS_LOB",      "LNNVL",
+                             "COLLECT",       "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }

@@ -14,6 +14,7 @@ Scope targetScope(const TableRef& target, const TableDef& table)
     s.schema = target.alias.isEmpty() ? table.owner : QString();
     s.emitAlias = quoteName(s.alias);
     s.columns = table.columns;
+    s.objectId = table.objectId;
     scope.sources.push_back(s);
     return scope;
 }
@@ -49,44 +50,53 @@ std::shared_ptr<const TableDef> Translator::dmlTarget(const TableRef& ref, const
     return table;
 }
 
-std::shared_ptr<Translation> Translator::insert(const Statement& st)
+Translator::InsertShape Translator::insertShape(const TableDef& table, const QStringList& columns,
+                                                const std::vector<int>& positions)
 {
-    auto table = dmlTarget(*st.target, QStringLiteral("INSERT"));
-    m_out->target = table;
-    std::vector<int> targetColumns;
-    if (st.insertColumns.isEmpty()) {
-        for (size_t i = 0; i < table->columns.size(); ++i)
-            targetColumns.push_back(static_cast<int>(i));
+    InsertShape shape;
+    if (columns.isEmpty()) {
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            shape.targetColumns.push_back(static_cast<int>(i));
     } else {
-        for (int i = 0; i < st.insertColumns.size(); ++i) {
-            const int index = table->columnIndex(st.insertColumns[i]);
+        for (int i = 0; i < columns.size(); ++i) {
+            const int index = table.columnIndex(columns[i]);
             if (index < 0)
-                throw OraError(904, invalidIdentifier({st.insertColumns[i]}),
-                               st.insertColumnPositions[i] + 1);
-            if (std::find(targetColumns.begin(), targetColumns.end(), index) != targetColumns.end())
-                throw OraError(957, QStringLiteral("duplicate column name"), st.insertColumnPositions[i] + 1);
-            targetColumns.push_back(index);
+                throw OraError(904, invalidIdentifier({columns[i]}), positions[i] + 1);
+            if (std::find(shape.targetColumns.begin(), shape.targetColumns.end(), index) !=
+                shape.targetColumns.end())
+                throw OraError(957, QStringLiteral("duplicate column name"), positions[i] + 1);
+            shape.targetColumns.push_back(index);
         }
     }
+    for (int index : shape.targetColumns)
+        shape.names << quoteName(table.columns[index].name);
     // Columns left out take their defaults.
-    std::vector<std::pair<int, QString>> defaults;
     Scope empty;
-    for (size_t i = 0; i < table->columns.size(); ++i) {
-        const ColumnDef& c = table->columns[i];
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnDef& c = table.columns[i];
         if (c.defaultText.trimmed().isEmpty())
             continue;
-        if (std::find(targetColumns.begin(), targetColumns.end(), static_cast<int>(i)) != targetColumns.end())
+        if (std::find(shape.targetColumns.begin(), shape.targetColumns.end(), static_cast<int>(i)) !=
+            shape.targetColumns.end())
             continue;
         ExprPtr d = ParseExpression(c.defaultText);
-        defaults.emplace_back(static_cast<int>(i), storeCall(expr(*d, empty), c, *table));
+        shape.names << quoteName(c.name);
+        shape.defaults << storeCall(expr(*d, empty), c, table);
     }
-    QStringList names;
-    for (int index : targetColumns)
-        names << quoteName(table->columns[index].name);
-    for (const auto& d : defaults)
-        names << quoteName(table->columns[d.first].name);
+    return shape;
+}
+
+std::shared_ptr<Translation> Translator::insert(const Statement& st)
+{
+    if (!st.intos.empty())
+        return insertAll(st);
+    auto table = dmlTarget(*st.target, QStringLiteral("INSERT"));
+    m_out->target = table;
+    const InsertShape shape = insertShape(*table, st.insertColumns, st.insertColumnPositions);
+    const std::vector<int>& targetColumns = shape.targetColumns;
+    Scope empty;
     QString sql = QStringLiteral("INSERT INTO %1 (%2) ")
-                      .arg(quoteName(table->sqliteName), names.join(QStringLiteral(", ")));
+                      .arg(quoteName(table->sqliteName), shape.names.join(QStringLiteral(", ")));
     if (!st.values.empty()) {
         const auto& row = st.values.front();
         if (row.size() > targetColumns.size())
@@ -101,17 +111,14 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
                 setBindContext(v, c.type);
             values << storeCall(v, c, *table);
         }
-        for (const auto& d : defaults)
-            values << d.second;
+        values << shape.defaults;
         sql += QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
+        sql += returningClause(st, *table);
     } else {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
         const QString sub = query(*st.select, nullptr, &cols, &types, true);
-        if (cols.size() > targetColumns.size())
-            throw OraError(913, QStringLiteral("too many values"), st.select->pos + 1);
-        if (cols.size() < targetColumns.size())
-            throw OraError(947, QStringLiteral("not enough values"), st.select->pos + 1);
+        checkValueCount(cols.size(), targetColumns.size(), st.select->pos);
         QStringList values;
         for (size_t i = 0; i < cols.size(); ++i) {
             Out v;
@@ -119,12 +126,139 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
             v.type = types[i];
             values << storeCall(v, table->columns[targetColumns[i]], *table);
         }
-        for (const auto& d : defaults)
-            values << d.second;
+        values << shape.defaults;
         sql += QStringLiteral("SELECT %1 FROM (%2) AS \"$Q\"").arg(values.join(QStringLiteral(", ")), sub);
     }
     m_out->sql = sql;
     return m_out;
+}
+
+// INSERT ALL | FIRST: one INSERT … SELECT per INTO over the same subquery, each keeping the
+// rows its WHEN picks (FIRST: the rows no earlier WHEN picked; ELSE: the rows none did).
+std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
+{
+    std::vector<qzdb::ColumnInfo> cols;
+    std::vector<SqlType> types;
+    const QString sub = query(*st.select, nullptr, &cols, &types, false);
+    Scope rows;
+    const Source q = derivedSource(QStringLiteral("$Q"), cols, types);
+    rows.sources.push_back(q);
+    QStringList whens;
+    for (const ExprPtr& w : st.insertWhens)
+        whens << QStringLiteral("coalesce(%1, 0)").arg(expr(*w, rows).sql);
+    QStringList steps;
+    for (const InsertInto& into : st.intos) {
+        auto table = dmlTarget(*into.target, QStringLiteral("INSERT"));
+        if (!m_out->target)
+            m_out->target = table;
+        const InsertShape shape = insertShape(*table, into.columns, into.columnPositions);
+        QStringList values;
+        if (into.values.empty()) {
+            checkValueCount(cols.size(), shape.targetColumns.size(), into.target->pos);
+            for (size_t i = 0; i < cols.size(); ++i) {
+                Out v;
+                v.sql = q.ref(cols[i].name);
+                v.type = types[i];
+                values << storeCall(v, table->columns[shape.targetColumns[i]], *table);
+            }
+        } else {
+            checkValueCount(into.values.size(), shape.targetColumns.size(), into.target->pos);
+            for (size_t i = 0; i < into.values.size(); ++i) {
+                const ColumnDef& c = table->columns[shape.targetColumns[i]];
+                Out v = expr(*into.values[i], rows);
+                if (v.isBind)
+                    setBindContext(v, c.type);
+                values << storeCall(v, c, *table);
+            }
+        }
+        values << shape.defaults;
+        QStringList conditions;
+        if (into.isElse) {
+            for (const QString& w : whens)
+                conditions << QStringLiteral("NOT %1").arg(w);
+        } else if (into.when >= 0) {
+            if (st.insertFirst)
+                for (int k = 0; k < into.when; ++k)
+                    conditions << QStringLiteral("NOT %1").arg(whens[k]);
+            conditions << whens[into.when];
+        }
+        steps << QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS \"$Q\"%5")
+                     .arg(quoteName(table->sqliteName), shape.names.join(QStringLiteral(", ")),
+                          values.join(QStringLiteral(", ")), sub,
+                          conditions.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
+    }
+    m_out->sql = steps.takeFirst();
+    for (const QString& step : steps)
+        m_out->followUps.push_back({step, true});
+    return m_out;
+}
+
+void checkValueCount(size_t given, size_t wanted, int pos)
+{
+    if (given > wanted)
+        throw OraError(913, QStringLiteral("too many values"), pos + 1);
+    if (given < wanted)
+        throw OraError(947, QStringLiteral("not enough values"), pos + 1);
+}
+
+QStringList Translator::setList(const std::vector<SetClause>& sets, const TableDef& table, Scope& scope,
+                                const QSet<QString>& onColumns, const QString& targetAlias)
+{
+    QStringList out;
+    QSet<int> seen;
+    for (const SetClause& set : sets) {
+        if (set.columns.size() != 1)
+            throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"),
+                                set.positions.front() + 1);
+        const int index = table.columnIndex(set.columns.first());
+        if (index < 0)
+            throw OraError(904, invalidIdentifier({set.columns.first()}), set.positions.front() + 1);
+        if (onColumns.contains(set.columns.first()))
+            throw OraError(
+                38104,
+                QStringLiteral("Columns referenced in the ON Clause cannot be updated: \"%1\".\"%2\"")
+                    .arg(targetAlias, set.columns.first()),
+                set.positions.front() + 1);
+        if (seen.contains(index))
+            throw OraError(957, QStringLiteral("duplicate column name"), set.positions.front() + 1);
+        seen.insert(index);
+        const ColumnDef& c = table.columns[index];
+        Out v = expr(*set.value, scope);
+        if (v.isBind)
+            setBindContext(v, c.type);
+        out << QStringLiteral("%1 = %2").arg(quoteName(c.name), storeCall(v, c, table));
+    }
+    return out;
+}
+
+QString Translator::returningClause(const Statement& st, const TableDef& table)
+{
+    if (st.returning.empty())
+        return QString();
+    Scope row;
+    Source s;
+    s.alias = st.target->alias.isEmpty() ? table.name : st.target->alias;
+    s.schema = st.target->alias.isEmpty() ? table.owner : QString();
+    s.columns = table.columns;
+    s.objectId = table.objectId;
+    row.sources.push_back(s);
+    QStringList values;
+    for (const ExprPtr& e : st.returning) {
+        if (hasAggregate(*e))
+            throw Unimplemented(QStringLiteral("RETURNING of a group function"), e->pos + 1);
+        const Out v = expr(*e, row);
+        values << v.sql;
+        qzdb::ColumnInfo c;
+        c.name = st.returningInto[static_cast<qsizetype>(m_out->returningColumns.size())];
+        c.type = v.type.type;
+        c.typeName = v.type.name();
+        c.scale = v.type.scale;
+        m_out->returningColumns.push_back(c);
+    }
+    m_out->returningInto = st.returningInto;
+    return QStringLiteral(" RETURNING ") + values.join(QStringLiteral(", "));
 }
 
 std::shared_ptr<Translation> Translator::update(const Statement& st)
@@ -133,29 +267,12 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
     m_out->target = table;
     Scope scope = targetScope(*st.target, *table);
     const Source& s = scope.sources.front();
-    QStringList sets;
-    QSet<int> seen;
-    for (const SetClause& set : st.sets) {
-        if (set.columns.size() != 1)
-            throw Unimplemented(QStringLiteral("UPDATE SET (columns) = (subquery)"),
-                                set.positions.front() + 1);
-        const int index = table->columnIndex(set.columns.first());
-        if (index < 0)
-            throw OraError(904, invalidIdentifier({set.columns.first()}), set.positions.front() + 1);
-        if (seen.contains(index))
-            throw OraError(957, QStringLiteral("duplicate column name"), set.positions.front() + 1);
-        seen.insert(index);
-        const ColumnDef& c = table->columns[index];
-        Out v = expr(*set.value, scope);
-        if (v.isBind)
-            setBindContext(v, c.type);
-        sets << QStringLiteral("%1 = %2").arg(quoteName(c.name), storeCall(v, c, *table));
-    }
+    const QStringList sets = setList(st.sets, *table, scope);
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
                       .arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
     if (st.where)
         sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
-    m_out->sql = sql;
+    m_out->sql = sql + returningClause(st, *table);
     return m_out;
 }
 
@@ -168,7 +285,114 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(quoteName(table->sqliteName), s.emitAlias);
     if (st.where)
         sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
-    m_out->sql = sql;
+    m_out->sql = sql + returningClause(st, *table);
+    return m_out;
+}
+
+namespace {
+
+// The target's columns that an ON condition reads: MERGE may not update them.
+void onColumns(const Expr& e, const Source& target, const Source& source, QSet<QString>& out)
+{
+    if (e.kind == ExprKind::Column) {
+        const QString name = e.parts.last();
+        if (e.parts.size() >= 2) {
+            if (e.parts.at(e.parts.size() - 2) == target.alias)
+                out.insert(name);
+            return;
+        }
+        bool inSource = false;
+        for (const ColumnDef& c : source.columns)
+            inSource = inSource || c.name == name;
+        if (!inSource)
+            out.insert(name);
+        return;
+    }
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists)
+        return;
+    for (const auto& a : e.args)
+        if (a)
+            onColumns(*a, target, source, out);
+}
+
+} // namespace
+
+// MERGE as SQLite statements run in order in one statement savepoint: the UPDATE of the
+// matched rows (each target row matched by one source row at most: ORA-30926), the INSERT
+// of the source rows nothing matched, then the DELETE of updated rows that DELETE WHERE
+// picks. Rows inserted by this statement stay out of that DELETE: their rowids lie above
+// the highest one before the INSERT, which ora_merge_mark keeps for it.
+std::shared_ptr<Translation> Translator::merge(const Statement& st)
+{
+    auto table = dmlTarget(*st.target, st.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"));
+    m_out->target = table;
+    Scope sourceScope;
+    const QString source = fromItem(*st.source, sourceScope, nullptr);
+    const Source& sourceRow = sourceScope.sources.front();
+    Scope both = targetScope(*st.target, *table);
+    const Source targetRow = both.sources.front();
+    if (sourceRow.alias == targetRow.alias)
+        throw OraError(918, QStringLiteral("column ambiguously defined"), st.source->pos + 1);
+    both.sources.push_back(sourceRow);
+    const QString on = expr(*st.mergeOn, both).sql;
+    const QString target = quoteName(table->sqliteName);
+    const QString matchedBy =
+        QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)").arg(source, on); // per target row
+
+    std::vector<SqlStep> steps;
+    QString updateWhere;
+    if (st.whenMatched) {
+        QSet<QString> protectedColumns;
+        onColumns(*st.mergeOn, targetRow, sourceRow, protectedColumns);
+        const QStringList sets = setList(st.sets, *table, both, protectedColumns, targetRow.alias);
+        if (st.updateWhere)
+            updateWhere = QStringLiteral(" AND ") + expr(*st.updateWhere, both).sql;
+        steps.push_back({QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5%6 AND ora_merge_stable(%7)")
+                             .arg(target, targetRow.emitAlias, sets.join(QStringLiteral(", ")), source, on,
+                                  updateWhere, matchedBy),
+                         true});
+    }
+    QString deleteStep;
+    if (st.deleteWhere) {
+        const QString picked = expr(*st.deleteWhere, both).sql;
+        deleteStep = QStringLiteral("DELETE FROM %1 AS %2 WHERE %2.rowid <= ora_merge_mark() AND EXISTS "
+                                    "(SELECT 1 FROM %3 WHERE %4%5 AND %6)")
+                         .arg(target, targetRow.emitAlias, source, on, updateWhere, picked);
+    }
+    if (st.whenNotMatched) {
+        if (deleteStep.size())
+            steps.push_back(
+                {QStringLiteral("SELECT ora_merge_mark(coalesce(max(rowid), 0)) FROM %1").arg(target),
+                 false});
+        const InsertShape shape = insertShape(*table, st.insertColumns, st.insertColumnPositions);
+        const auto& row = st.values.front();
+        checkValueCount(row.size(), shape.targetColumns.size(), st.target->pos);
+        // The inserted values read the source row only.
+        QStringList values;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const ColumnDef& c = table->columns[shape.targetColumns[i]];
+            Out v = expr(*row[i], sourceScope);
+            if (v.isBind)
+                setBindContext(v, c.type);
+            values << storeCall(v, c, *table);
+        }
+        values << shape.defaults;
+        QString picked = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS %2 WHERE %3)")
+                             .arg(target, targetRow.emitAlias, on);
+        if (st.insertWhere)
+            picked += QStringLiteral(" AND ") + expr(*st.insertWhere, sourceScope).sql;
+        steps.push_back({QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
+                             .arg(target, shape.names.join(QStringLiteral(", ")),
+                                  values.join(QStringLiteral(", ")), source, picked),
+                         true});
+    } else if (deleteStep.size()) {
+        steps.push_back(
+            {QStringLiteral("SELECT ora_merge_mark(coalesce(max(rowid), 0)) FROM %1").arg(target), false});
+    }
+    if (deleteStep.size())
+        steps.push_back({deleteStep, false});
+    m_out->sql = steps.front().sql;
+    m_out->followUps.assign(steps.begin() + 1, steps.end());
     return m_out;
 }
 

@@ -127,11 +127,129 @@ void Translator::coerce(Out& a, Out& b)
 
 Out Translator::compare(const QString& op, Out a, Out b)
 {
+    if (isInterval(a.type) || isInterval(b.type)) {
+        // Intervals compare by their length, not by their text.
+        if (a.isBind)
+            setBindContext(a, b.type);
+        if (b.isBind)
+            setBindContext(b, a.type);
+        if (!a.isNullLiteral && !b.isNullLiteral && a.type.type != b.type.type)
+            throw OraError(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                    .arg(a.type.name(), b.type.name()));
+        Out r;
+        r.sql = QStringLiteral("(ora_interval_value(%1) %2 ora_interval_value(%3))").arg(a.sql, op, b.sql);
+        r.type = SqlType::number();
+        return r;
+    }
+    // ROWID = value finds the row by its SQLite rowid.
+    if (!b.rowidOf.isEmpty() && a.rowidOf.isEmpty())
+        std::swap(a, b);
+    if (!a.rowidOf.isEmpty() && b.rowidOf.isEmpty() &&
+        (op == QLatin1String("=") || op == QLatin1String("<>"))) {
+        setBindContext(b, a.type);
+        Out r;
+        r.sql = QStringLiteral("(%1 %2 ora_rowid_decode(%3, %4))")
+                    .arg(a.rowidOf, op, toText(b).sql, QString::number(a.rowidObject));
+        r.type = SqlType::number();
+        return r;
+    }
     coerce(a, b);
     Out r;
     r.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
     r.type = SqlType::number();
     return r;
+}
+
+bool isInterval(const SqlType& t)
+{
+    return t.type == OraType::IntervalDS || t.type == OraType::IntervalYM;
+}
+
+SqlType intervalType(bool yearMonth)
+{
+    SqlType t = SqlType::varchar2(yearMonth ? 13 : 26);
+    t.type = yearMonth ? OraType::IntervalYM : OraType::IntervalDS;
+    t.charLength = 0;
+    t.precision = yearMonth ? 2 : 2;
+    t.scale = yearMonth ? 0 : 6;
+    t.byteSize = yearMonth ? 5 : 11;
+    return t;
+}
+
+// Datetime ± interval, interval ± interval, interval × number, interval ÷ number; anything
+// else with an interval is ORA-30081.
+Out Translator::intervalArithmetic(const Expr& e, Out a, Out b)
+{
+    const QString& op = e.text;
+    auto invalid = [&]() {
+        return OraError(30081, QStringLiteral("invalid data type for datetime/interval arithmetic"),
+                        e.pos + 1);
+    };
+    Out o;
+    if (op == QLatin1String("+") || op == QLatin1String("-")) {
+        const int sign = op == QLatin1String("+") ? 1 : -1;
+        if (isInterval(a.type) && !isInterval(b.type) && op == QLatin1String("+"))
+            std::swap(a, b);
+        if (!isInterval(b.type))
+            throw invalid();
+        if (isInterval(a.type)) {
+            if (a.type.type != b.type.type)
+                throw invalid();
+            o.sql = QStringLiteral("ora_interval_add(%1, %2, %3)").arg(a.sql, b.sql, QString::number(sign));
+            o.type = a.type;
+            return o;
+        }
+        if (a.isBind)
+            setBindContext(a, SqlType::date());
+        if (!a.type.isDatetime())
+            throw invalid();
+        o.sql = QStringLiteral("ora_add_interval(%1, %2, %3, %4)")
+                    .arg(a.sql, b.sql, QString::number(sign),
+                         a.type.type == OraType::Date ? QStringLiteral("1") : QStringLiteral("0"));
+        o.type = a.type;
+        return o;
+    }
+    if (op == QLatin1String("*") && !isInterval(a.type))
+        std::swap(a, b);
+    if (isInterval(b.type) || !(op == QLatin1String("*") || op == QLatin1String("/")))
+        throw invalid();
+    b = toNumber(b);
+    o.sql = QStringLiteral("ora_interval_scale(%1, %2, %3)")
+                .arg(a.sql, b.sql, op == QLatin1String("/") ? QStringLiteral("1") : QStringLiteral("0"));
+    o.type = a.type;
+    return o;
+}
+
+// ROWID of a table's row: Oracle's 18-character form of the table's object id and the row's
+// SQLite rowid, stable while the row lives.
+Out Translator::rowid(const Expr& e, Scope& scope)
+{
+    const Source* found = nullptr;
+    for (Scope* s = &scope; s && !found; s = s->parent) {
+        for (const Source& src : s->sources) {
+            if (e.parts.size() == 2 && src.alias != e.parts.first())
+                continue;
+            if (found)
+                throw OraError(918, QStringLiteral("column ambiguously defined"), e.pos + 1);
+            found = &src;
+        }
+    }
+    if (!found)
+        throw OraError(904, invalidIdentifier(e.parts), e.pos + 1);
+    if (found->objectId == 0)
+        throw OraError(
+            1445,
+            QStringLiteral("cannot select ROWID from, or sample, a join view without a key-preserved table"),
+            e.pos + 1);
+    Out o;
+    o.rowidOf =
+        found->emitAlias.isEmpty() ? QStringLiteral("rowid") : found->emitAlias + QStringLiteral(".rowid");
+    o.rowidObject = found->objectId;
+    o.sql = QStringLiteral("ora_rowid(%1, %2)").arg(QString::number(found->objectId), o.rowidOf);
+    o.type = SqlType::varchar2(18);
+    o.type.type = OraType::RowId;
+    o.type.nullable = false;
+    return o;
 }
 
 Out Translator::sequenceValue(const Expr& e)
@@ -178,6 +296,8 @@ Out Translator::column(const Expr& e, Scope& scope)
     const QString name = parts.last();
     if ((name == QLatin1String("NEXTVAL") || name == QLatin1String("CURRVAL")) && parts.size() >= 2)
         return sequenceValue(e);
+    if (name == QLatin1String("ROWID") && parts.size() <= 2)
+        return rowid(e, scope);
     checkIdentifier(name, e.pos);
     if (e.outerMark && !m_outerAllowed)
         throw OraError(1705, QStringLiteral("cannot specify an outer join on a correlation column"),
@@ -205,7 +325,15 @@ Out Translator::column(const Expr& e, Scope& scope)
         }
         if (found) {
             Out o;
-            o.sql = found->emitAlias + QLatin1Char('.') + quoteName(name);
+            if (m_inPrior && s == &scope) {
+                if (found->priorAlias.isEmpty())
+                    throw OraError(976,
+                                   QStringLiteral("Specified pseudocolumn or operator not allowed here."),
+                                   e.pos + 1);
+                o.sql = found->priorAlias + QLatin1Char('.') + quoteName(found->priorPrefix + name);
+            } else {
+                o.sql = found->ref(name);
+            }
             o.type = foundColumn->type;
             return o;
         }
@@ -214,6 +342,46 @@ Out Translator::column(const Expr& e, Scope& scope)
 }
 
 Out Translator::expr(const Expr& e, Scope& scope)
+{
+    Out o = exprNode(e, scope);
+    // A grouping expression rolled up in this grouping set reads NULL (not inside a group
+    // function, which reads the rows).
+    if (!m_grouping.rolledUp.isEmpty() && m_aggregateDepth == 0 && !o.isLiteral && !o.isBind &&
+        m_grouping.rolledUp.contains(o.sql)) {
+        o.sql = QStringLiteral("NULL");
+        o.type.nullable = true;
+    }
+    return o;
+}
+
+Out Translator::grouping(const Expr& e, Scope& scope)
+{
+    if (!m_grouping.on)
+        throw OraError(30481, QStringLiteral("GROUPING function only supported with GROUP BY CUBE or ROLLUP"),
+                       e.pos + 1);
+    if (e.args.empty() || (e.text == QLatin1String("GROUPING") && e.args.size() != 1))
+        throw OraError(909, QStringLiteral("invalid number of arguments"), e.pos + 1);
+    const QSet<QString> rolledUp = m_grouping.rolledUp;
+    m_grouping.rolledUp.clear();
+    qint64 bits = 0;
+    for (const auto& a : e.args) {
+        const Out v = exprNode(*a, scope);
+        const bool rolled = rolledUp.contains(v.sql);
+        if (!rolled && !m_grouping.present.contains(v.sql)) {
+            m_grouping.rolledUp = rolledUp;
+            throw OraError(979, QStringLiteral("not a GROUP BY expression"), a->pos + 1);
+        }
+        bits = bits * 2 + (rolled ? 1 : 0);
+    }
+    m_grouping.rolledUp = rolledUp;
+    Out o;
+    o.sql = QString::number(bits);
+    o.type = SqlType::number();
+    o.type.nullable = false;
+    return o;
+}
+
+Out Translator::exprNode(const Expr& e, Scope& scope)
 {
     Out o;
     switch (e.kind) {
@@ -270,6 +438,20 @@ Out Translator::expr(const Expr& e, Scope& scope)
         throw OraError(936, QStringLiteral("missing expression"), e.pos + 1);
     case ExprKind::DateLiteral: {
         const QString kind = e.parts.value(0);
+        if (kind == QLatin1String("INTERVAL")) {
+            const QString from = e.parts.value(1);
+            const bool yearMonth = from == QLatin1String("YEAR") || from == QLatin1String("MONTH");
+            try {
+                o.sql =
+                    quoteLiteral(IntervalLiteral(e.text, from, e.parts.value(2), e.parts.value(3).toInt()));
+            } catch (EDatabaseError& error) {
+                error.setErrorOffset(e.pos + 1);
+                throw;
+            }
+            o.type = intervalType(yearMonth);
+            o.type.nullable = false;
+            return o;
+        }
         if (kind == QLatin1String("DATE")) {
             const QDateTime dt = ParseDateTime(e.text, QStringLiteral("YYYY-MM-DD"), m_session.statementTime);
             o.sql = quoteLiteral(CanonicalDate(dt));
@@ -309,10 +491,13 @@ Out Translator::expr(const Expr& e, Scope& scope)
             o.sql = QStringLiteral("ora_uid()");
             o.type = SqlType::number();
         } else if (p == QLatin1String("ROWNUM")) {
-            if (!m_rownumAllowed)
+            if (m_rownum.isEmpty())
                 throw Unimplemented(QStringLiteral("ROWNUM in this position"), e.pos + 1);
-            o.sql = QStringLiteral("row_number() OVER ()");
+            o.sql = m_rownum;
             o.type = SqlType::number();
+        } else if (p == QLatin1String("LEVEL") || p == QLatin1String("CONNECT_BY_ISLEAF") ||
+                   p == QLatin1String("CONNECT_BY_ISCYCLE")) {
+            return hierarchical(e, scope);
         } else if (p == QLatin1String("SESSIONTIMEZONE") || p == QLatin1String("DBTIMEZONE")) {
             o.sql = QStringLiteral("ora_sessiontimezone()");
             o.type = SqlType::varchar2(75);
@@ -322,9 +507,15 @@ Out Translator::expr(const Expr& e, Scope& scope)
         return o;
     }
     case ExprKind::Unary: {
+        if (e.text == QLatin1String("PRIOR") || e.text == QLatin1String("CONNECT_BY_ROOT"))
+            return hierarchical(e, scope);
         o = expr(*e.args[0], scope);
-        if (o.type.type == OraType::IntervalDS)
-            throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
+        if (isInterval(o.type)) {
+            if (e.text == QLatin1String("-"))
+                o.sql = QStringLiteral("ora_interval_scale(%1, -1, 0)").arg(o.sql);
+            o.isLiteral = false;
+            return o;
+        }
         o = toNumber(o);
         if (e.text == QLatin1String("-"))
             o.sql = QStringLiteral("(-%1)").arg(o.sql);
@@ -335,8 +526,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
         Out a = expr(*e.args[0], scope);
         Out b = expr(*e.args[1], scope);
         const QString& op = e.text;
-        if (a.type.type == OraType::IntervalDS || b.type.type == OraType::IntervalDS)
-            throw Unimplemented(QStringLiteral("arithmetic with INTERVAL values"), e.pos + 1);
+        if (isInterval(a.type) || isInterval(b.type))
+            return intervalArithmetic(e, a, b);
         if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
             (a.type.isDatetime() || b.type.isDatetime())) {
             if (a.type.isDatetime() && b.type.isDatetime() && !a.isBind && !b.isBind) {
@@ -491,17 +682,20 @@ Out Translator::expr(const Expr& e, Scope& scope)
     case ExprKind::Subquery: {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> tys;
+        // One row at most, as Oracle requires of a scalar subquery. A plain block counts its
+        // rows itself (one level of SQL less); a block whose rows are only known after its
+        // row limits, grouping or hierarchy is counted from outside.
         const Select& s = *e.sub;
-        const bool plainBlock = s.setOp.isEmpty() && s.groupBy.empty() && !s.distinct &&
-                                s.items.size() == 1 && !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
-                                !s.having;
-        // One row at most, as Oracle requires of a scalar subquery. Translated once: a second
-        // pass per level doubled the work at every level of nested subqueries.
+        const bool plainBlock = s.setOp.isEmpty() && s.with.empty() && s.groupBy.empty() && !s.distinct &&
+                                !s.having && !s.rowLimit && !s.connectBy && s.items.size() == 1 &&
+                                !s.items[0].star && !hasAggregate(*s.items[0].expr) &&
+                                !mentionsRownum(*s.items[0].expr) && !(s.where && mentionsRownum(*s.where));
         m_singleRow = plainBlock;
-        const QString sub = query(*e.sub, &scope, &cols, &tys, false);
+        const QString sub = query(s, &scope, &cols, &tys, !plainBlock);
         if (cols.size() != 1)
             throw OraError(913, QStringLiteral("too many values"), e.pos + 1);
-        o.sql = QStringLiteral("(%1)").arg(sub);
+        o.sql = plainBlock ? QStringLiteral("(%1)").arg(sub)
+                           : QStringLiteral("(SELECT ora_single(\"$1\") FROM (%1))").arg(sub);
         o.type = tys[0];
         return o;
     }
@@ -556,6 +750,8 @@ Out Translator::expr(const Expr& e, Scope& scope)
         return o;
     }
     case ExprKind::Func:
+        if (e.text == QLatin1String("SYS_CONNECT_BY_PATH"))
+            return hierarchical(e, scope);
         return function(e, scope);
     }
     return o;

@@ -9,6 +9,12 @@ Out Translator::function(const Expr& e, Scope& scope)
     const QString& name = e.text;
     if (e.parts.size() > 1)
         throw Unimplemented(QStringLiteral("function ") + name, e.pos + 1);
+    if (e.over)
+        return analytic(e, scope);
+    if (IsAnalyticOnly(name))
+        throw OraError(30484, QStringLiteral("missing window specification for this function"), e.pos + 1);
+    if (!e.withinGroup.empty() && name != QLatin1String("LISTAGG"))
+        throw Unimplemented(QStringLiteral("WITHIN GROUP of ") + name, e.pos + 1);
     const OracleFunction* f = FindOracleFunction(name);
     if (!f)
         throw OraError(904, invalidIdentifier({name}), e.pos + 1);
@@ -22,8 +28,20 @@ Out Translator::function(const Expr& e, Scope& scope)
     if (argc < f->minArguments || (f->maxArguments >= 0 && argc > f->maxArguments))
         throw OraError(909, QStringLiteral("invalid number of arguments"), e.pos + 1);
     FunctionCall call{*this, e, scope};
-    if (f->translate)
-        return f->translate(call);
+    if (f->translate) {
+        if (f->kind != FunctionKind::Aggregate)
+            return f->translate(call);
+        // Group functions read the rows, rolled-up grouping expressions included.
+        ++m_aggregateDepth;
+        try {
+            Out o = f->translate(call);
+            --m_aggregateDepth;
+            return o;
+        } catch (...) {
+            --m_aggregateDepth;
+            throw;
+        }
+    }
 
     // A plain call: each argument converted as listed, the result type from the catalogue.
     QStringList arguments;

@@ -21,50 +21,35 @@ bool isRownum(const Expr& e)
     return e.kind == ExprKind::Pseudo && e.text == QLatin1String("ROWNUM");
 }
 
-// "ROWNUM <= n", "ROWNUM < n", "ROWNUM = 1" (either side): the row limit, or -1.
-qint64 rownumLimit(const Expr& e)
+// Whether an expression is one value for the whole statement: literals and binds.
+bool isConstant(const Expr& e)
 {
-    if (e.kind != ExprKind::Compare)
-        return -1;
-    const Expr* a = e.args[0].get();
-    const Expr* b = e.args[1].get();
-    QString op = e.text;
-    if (isRownum(*b) && !isRownum(*a)) {
-        std::swap(a, b);
-        if (op == QLatin1String("<"))
-            op = QStringLiteral(">");
-        else if (op == QLatin1String(">"))
-            op = QStringLiteral("<");
-        else if (op == QLatin1String("<="))
-            op = QStringLiteral(">=");
-        else if (op == QLatin1String(">="))
-            op = QStringLiteral("<=");
+    switch (e.kind) {
+    case ExprKind::Number:
+    case ExprKind::Bind:
+    case ExprKind::Null:
+        return true;
+    case ExprKind::Unary:
+    case ExprKind::Paren:
+        return e.text != QLatin1String("PRIOR") && e.text != QLatin1String("CONNECT_BY_ROOT") &&
+               isConstant(*e.args[0]);
+    default:
+        return false;
     }
-    if (!isRownum(*a) || b->kind != ExprKind::Number)
-        return -1;
-    bool ok = false;
-    const double n = b->text.toDouble(&ok);
-    if (!ok)
-        return -1;
-    if (op == QLatin1String("<="))
-        return n < 1 ? 0 : static_cast<qint64>(std::floor(n));
-    if (op == QLatin1String("<"))
-        return n <= 1 ? 0 : static_cast<qint64>(std::ceil(n)) - 1;
-    if (op == QLatin1String("="))
-        return n == 1 ? 1 : 0; // no row is ever numbered 2 without a row 1
-    return -1;
 }
 
-bool hasOuterMark(const Expr& e)
+// The operator seen from ROWNUM's side: "5 >= ROWNUM" is "ROWNUM <= 5".
+QString mirrored(const QString& op)
 {
-    if (e.kind == ExprKind::Column && e.outerMark)
-        return true;
-    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InSelect)
-        return e.kind == ExprKind::InSelect && hasOuterMark(*e.args[0]);
-    for (const auto& a : e.args)
-        if (a && hasOuterMark(*a))
-            return true;
-    return false;
+    if (op == QLatin1String("<"))
+        return QStringLiteral(">");
+    if (op == QLatin1String(">"))
+        return QStringLiteral("<");
+    if (op == QLatin1String("<="))
+        return QStringLiteral(">=");
+    if (op == QLatin1String(">="))
+        return QStringLiteral("<=");
+    return op;
 }
 
 bool markedUnderOr(const Expr& e, bool under)
@@ -81,12 +66,12 @@ bool markedUnderOr(const Expr& e, bool under)
     return false;
 }
 
-bool mentionsRownum(const Expr& e)
+bool containsWindow(const Expr& e)
 {
-    if (isRownum(e))
+    if (e.over)
         return true;
     for (const auto& a : e.args)
-        if (a && mentionsRownum(*a))
+        if (a && containsWindow(*a))
             return true;
     return false;
 }
@@ -112,20 +97,87 @@ qzdb::ColumnInfo describe(const QString& name, const Out& o)
 
 } // namespace
 
+Source derivedSource(const QString& alias, const std::vector<qzdb::ColumnInfo>& columns,
+                     const std::vector<SqlType>& types)
+{
+    Source s;
+    s.alias = alias;
+    s.emitAlias = quoteName(alias);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        ColumnDef c;
+        c.name = columns[i].name;
+        c.type = types[i];
+        s.columns.push_back(c);
+    }
+    return s;
+}
+
+QStringList carriedColumns(const Scope& scope)
+{
+    QStringList carried;
+    for (int i = 0; i < static_cast<int>(scope.sources.size()); ++i)
+        for (const ColumnDef& c : scope.sources[i].columns)
+            carried << QStringLiteral("%1 AS %2")
+                           .arg(scope.sources[i].ref(c.name),
+                                quoteName(QString::number(i) + QLatin1Char('.') + c.name));
+    return carried;
+}
+
+bool hasOuterMark(const Expr& e)
+{
+    if (e.kind == ExprKind::Column && e.outerMark)
+        return true;
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InSelect)
+        return e.kind == ExprKind::InSelect && hasOuterMark(*e.args[0]);
+    for (const auto& a : e.args)
+        if (a && hasOuterMark(*a))
+            return true;
+    return false;
+}
+
+bool mentionsRownum(const Expr& e)
+{
+    if (isRownum(e))
+        return true;
+    for (const auto& a : e.args)
+        if (a && mentionsRownum(*a))
+            return true;
+    return false;
+}
+
 bool Translator::hasAggregate(const Expr& e) const
 {
-    if (e.kind == ExprKind::Func && isAggregateCall(e))
+    if (e.kind == ExprKind::Func && isAggregateCall(e) && !e.over)
         return true;
     for (const auto& a : e.args)
         if (a && hasAggregate(*a))
             return true;
+    if (e.over) {
+        for (const auto& p : e.over->partitionBy)
+            if (hasAggregate(*p))
+                return true;
+        for (const OrderItem& o : e.over->orderBy)
+            if (hasAggregate(*o.expr))
+                return true;
+    }
     return false;
 }
 
 void Translator::checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& groups, bool grouped)
 {
-    if (e.kind == ExprKind::Func && isAggregateCall(e))
+    if (e.kind == ExprKind::Func && isAggregateCall(e) && !e.over)
         return;
+    if (e.over) {
+        // An analytic function over a grouped query reads grouped values only.
+        for (const auto& a : e.args)
+            if (a && a->kind != ExprKind::Star)
+                checkGrouped(*a, scope, groups, grouped);
+        for (const auto& p : e.over->partitionBy)
+            checkGrouped(*p, scope, groups, grouped);
+        for (const OrderItem& o : e.over->orderBy)
+            checkGrouped(*o.expr, scope, groups, grouped);
+        return;
+    }
     if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InSelect) {
         if (e.kind == ExprKind::InSelect)
             checkGrouped(*e.args[0], scope, groups, grouped);
@@ -173,6 +225,18 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
             throw OraError(2019, QStringLiteral("connection description for remote database not found"),
                            ref.pos + 1);
         }
+        if (ref.schema.isEmpty()) {
+            for (auto it = m_namedQueries.rbegin(); it != m_namedQueries.rend(); ++it) {
+                if (it->name != ref.name)
+                    continue;
+                Source s;
+                s.alias = ref.alias.isEmpty() ? ref.name : ref.alias;
+                s.emitAlias = quoteName(s.alias);
+                s.columns = it->columns;
+                scope.sources.push_back(s);
+                return QStringLiteral("%1 AS %2").arg(quoteName(it->sqliteName), s.emitAlias);
+            }
+        }
         QString body;
         auto table = resolveTable(ref.schema, ref.name, ref.pos, QStringLiteral("SELECT"), &body);
         Source s;
@@ -180,6 +244,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         s.schema = ref.alias.isEmpty() ? table->owner : QString();
         s.emitAlias = quoteName(s.alias);
         s.columns = table->columns;
+        if (body.isEmpty() && !table->sqliteName.isEmpty())
+            s.objectId = table->objectId;
         scope.sources.push_back(s);
         if (!body.isEmpty())
             return QStringLiteral("(%1) AS %2").arg(body, s.emitAlias);
@@ -189,15 +255,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
         const QString sub = query(*ref.sub, parent, &cols, &types, false);
-        Source s;
-        s.alias = ref.alias.isEmpty() ? QStringLiteral("$SQ%1").arg(++m_subqueryCounter) : ref.alias;
-        s.emitAlias = quoteName(s.alias);
-        for (size_t i = 0; i < cols.size(); ++i) {
-            ColumnDef c;
-            c.name = cols[i].name;
-            c.type = types[i];
-            s.columns.push_back(c);
-        }
+        const Source s = derivedSource(
+            ref.alias.isEmpty() ? QStringLiteral("$SQ%1").arg(++m_subqueryCounter) : ref.alias, cols, types);
         scope.sources.push_back(s);
         return QStringLiteral("(%1) AS %2").arg(sub, s.emitAlias);
     }
@@ -223,8 +282,7 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
                     inRight = inRight || c.name == col;
                 if (!leftSource || !inRight)
                     throw OraError(904, invalidIdentifier({col}), ref.pos + 1);
-                parts << QStringLiteral("%1.%2 = %3.%2")
-                             .arg(leftSource->emitAlias, quoteName(col), rightSource.emitAlias);
+                parts << QStringLiteral("%1 = %2").arg(leftSource->ref(col), rightSource.ref(col));
                 rightSource.hidden.insert(col);
             }
             condition = QStringLiteral(" ON ") + parts.join(QStringLiteral(" AND "));
@@ -258,16 +316,254 @@ void Translator::outerSources(const Expr& e, const Scope& scope, QSet<int>& mark
             outerSources(*a, scope, marked, unmarked);
 }
 
+namespace {
+
+bool namesTable(const Select& s, const QString& name);
+
+bool namesTable(const Expr& e, const QString& name)
+{
+    if (e.sub && namesTable(*e.sub, name))
+        return true;
+    for (const auto& a : e.args)
+        if (a && namesTable(*a, name))
+            return true;
+    return false;
+}
+
+bool namesTable(const TableRef& r, const QString& name)
+{
+    switch (r.kind) {
+    case TableRef::Kind::Table:
+        return r.schema.isEmpty() && r.dbLink.isEmpty() && r.name == name;
+    case TableRef::Kind::Subquery:
+        return namesTable(*r.sub, name);
+    case TableRef::Kind::Join:
+        return namesTable(*r.left, name) || namesTable(*r.right, name) || (r.on && namesTable(*r.on, name));
+    }
+    return false;
+}
+
+// Whether a query reads the named query `name` anywhere (a recursive WITH member does).
+bool namesTable(const Select& s, const QString& name)
+{
+    for (const CommonTable& t : s.with)
+        if (namesTable(*t.query, name))
+            return true;
+    if ((s.left && namesTable(*s.left, name)) || (s.right && namesTable(*s.right, name)))
+        return true;
+    for (const auto& r : s.from)
+        if (namesTable(*r, name))
+            return true;
+    for (const Expr* e : {s.where.get(), s.having.get(), s.startWith.get(), s.connectBy.get()})
+        if (e && namesTable(*e, name))
+            return true;
+    for (const SelectItem& item : s.items)
+        if (item.expr && namesTable(*item.expr, name))
+            return true;
+    return false;
+}
+
+// The columns of a named query: its alias list, or the labels of its select list.
+std::vector<ColumnDef> namedColumns(const CommonTable& table, const std::vector<qzdb::ColumnInfo>& cols,
+                                    const std::vector<SqlType>& types)
+{
+    if (!table.columns.isEmpty() && table.columns.size() != static_cast<qsizetype>(cols.size()))
+        throw OraError(32038,
+                       QStringLiteral("number of WITH clause column names does not match number of elements "
+                                      "in select list"),
+                       table.pos + 1);
+    std::vector<ColumnDef> out;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        ColumnDef c;
+        c.name = table.columns.isEmpty() ? cols[i].name : table.columns[static_cast<qsizetype>(i)];
+        c.type = types[i];
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A branch of a compound query that SQLite takes only as a subquery.
+QString branch(const Select& s, const QString& sql)
+{
+    if (!s.setOp.isEmpty() || !s.orderBy.empty() || !s.with.empty() || s.rowLimit)
+        return QStringLiteral("SELECT * FROM (%1)").arg(sql);
+    return sql;
+}
+
+void checkBranchTypes(const std::vector<qzdb::ColumnInfo>& leftCols, const std::vector<SqlType>& leftTypes,
+                      const std::vector<qzdb::ColumnInfo>& rightCols, const std::vector<SqlType>& rightTypes,
+                      int pos)
+{
+    if (leftCols.size() != rightCols.size())
+        throw OraError(1789, QStringLiteral("query block has incorrect number of result columns"), pos + 1);
+    for (size_t i = 0; i < leftTypes.size(); ++i) {
+        if (leftCols[i].typeName.isEmpty() || rightCols[i].typeName.isEmpty())
+            continue;
+        const SqlType& a = leftTypes[i];
+        const SqlType& b = rightTypes[i];
+        if ((a.isNumeric() != b.isNumeric()) || (a.isDatetime() != b.isDatetime()))
+            throw OraError(1790,
+                           QStringLiteral("expression must have same datatype as corresponding expression"),
+                           pos + 1);
+    }
+}
+
+// What a SELECT-list item is called outside: its label, or its position when the caller
+// reads the columns by position.
+QString outputName(bool positional, int index, const QString& label)
+{
+    return positional ? QStringLiteral("$%1").arg(index + 1) : label;
+}
+
+} // namespace
+
 QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                           std::vector<SqlType>* types, bool positional)
+{
+    if (sel.with.empty())
+        return queryBody(sel, parent, columns, types, positional);
+    const size_t reach = m_namedQueries.size();
+    const QString with = withClause(sel, parent);
+    const QString body = queryBody(sel, parent, columns, types, positional);
+    m_namedQueries.resize(reach);
+    return with + body;
+}
+
+QString Translator::withClause(const Select& sel, Scope* parent)
+{
+    QStringList definitions;
+    bool recursive = false;
+    for (const CommonTable& table : sel.with) {
+        NamedQuery named;
+        named.name = table.name;
+        named.sqliteName = QStringLiteral("$W%1").arg(++m_subqueryCounter);
+        std::vector<qzdb::ColumnInfo> cols;
+        std::vector<SqlType> types;
+        QString body;
+        const Select& q = *table.query;
+        if (namesTable(q, table.name)) {
+            // Recursive: the first branch starts, the second reads the rows found so far.
+            if (table.columns.isEmpty())
+                throw OraError(32039, QStringLiteral("recursive WITH clause must have column alias list"),
+                               table.pos + 1);
+            if (q.setOp != QLatin1String("UNION ALL") || !q.with.empty() || namesTable(*q.left, table.name))
+                throw OraError(32040, QStringLiteral("recursive WITH clause must use a UNION ALL operation"),
+                               table.pos + 1);
+            const QString anchor = query(*q.left, parent, &cols, &types, false);
+            named.columns = namedColumns(table, cols, types);
+            m_namedQueries.push_back(named);
+            std::vector<qzdb::ColumnInfo> stepCols;
+            std::vector<SqlType> stepTypes;
+            m_recursiveStep = true;
+            const QString step = query(*q.right, parent, &stepCols, &stepTypes, false);
+            m_recursiveStep = false;
+            checkBranchTypes(cols, types, stepCols, stepTypes, q.pos);
+            body = QStringLiteral("%1 UNION ALL %2").arg(branch(*q.left, anchor), branch(*q.right, step));
+            recursive = true;
+        } else {
+            body = query(q, parent, &cols, &types, false);
+            named.columns = namedColumns(table, cols, types);
+            m_namedQueries.push_back(named);
+        }
+        QStringList names;
+        for (const ColumnDef& c : named.columns)
+            names << quoteName(c.name);
+        definitions << QStringLiteral("%1(%2) AS (%3)")
+                           .arg(quoteName(named.sqliteName), names.join(QStringLiteral(", ")), body);
+    }
+    return QStringLiteral("WITH %1%2 ")
+        .arg(recursive ? QStringLiteral("RECURSIVE ") : QString(), definitions.join(QStringLiteral(", ")));
+}
+
+QString Translator::rowLimit(const Select& sel, const QString& inner, const QStringList& keys,
+                             const QStringList& names)
+{
+    // Rows are numbered in the query's order; OFFSET skips by that number, FETCH keeps by
+    // it, or by rank WITH TIES, so that rows equal to the last one kept stay too.
+    Scope none;
+    auto count = [&](const Expr& e, bool percent) {
+        const Out v = toNumber(expr(e, none));
+        return percent ? QStringLiteral("ora_row_limit(%1, \"$CT\")").arg(v.sql)
+                       : QStringLiteral("ora_row_limit(%1)").arg(v.sql);
+    };
+    const QString skip = sel.offset ? count(*sel.offset, false) : QStringLiteral("0");
+    QString keep = QStringLiteral("\"$RN\" > %1").arg(skip);
+    if (sel.fetch) {
+        const bool ties = sel.withTies && !keys.isEmpty();
+        keep += QStringLiteral(" AND %1 <= %2 + %3")
+                    .arg(ties ? QStringLiteral("\"$RK\"") : QStringLiteral("\"$RN\""), skip,
+                         count(*sel.fetch, sel.fetchPercent));
+    }
+    const QString window =
+        keys.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + keys.join(QStringLiteral(", "));
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        out << QStringLiteral("\"$%1\" AS %2").arg(i + 1).arg(quoteName(names[i]));
+    return QStringLiteral("SELECT %1 FROM (SELECT *, row_number() OVER (%2) AS \"$RN\", rank() OVER (%2) AS "
+                          "\"$RK\", count(*) OVER () AS \"$CT\" FROM (%3)) WHERE %4 ORDER BY \"$RN\"")
+        .arg(out.join(QStringLiteral(", ")), window, inner, keep);
+}
+
+// ROLLUP, CUBE, GROUPING SETS: the block once per grouping set, each giving its ORDER BY
+// keys as hidden columns, the branches joined by UNION ALL and ordered (and limited) outside.
+QString Translator::groupingSets(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                                 std::vector<SqlType>* types, bool positional)
+{
+    QStringList branches;
+    std::vector<qzdb::ColumnInfo> cols;
+    std::vector<SqlType> tys;
+    for (int k = 0; k < static_cast<int>(sel.groupingSets.size()); ++k) {
+        std::vector<qzdb::ColumnInfo> branchCols;
+        std::vector<SqlType> branchTypes;
+        m_groupingSet = k;
+        m_hiddenOrderKeys = true;
+        branches << block(sel, parent, &branchCols, &branchTypes, true);
+        if (k == 0) {
+            cols = branchCols;
+            tys = branchTypes;
+        }
+    }
+    QStringList keys;
+    if (!sel.orderSiblings) {
+        for (int k = 0; k < static_cast<int>(sel.orderBy.size()); ++k) {
+            const OrderItem& item = sel.orderBy[k];
+            const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
+            keys << QStringLiteral("\"$O%1\"%2 NULLS %3")
+                        .arg(k + 1)
+                        .arg(item.desc ? QStringLiteral(" DESC") : QString(),
+                             nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
+        }
+    }
+    QStringList names;
+    for (size_t i = 0; i < cols.size(); ++i)
+        names << outputName(positional, static_cast<int>(i), cols[i].name);
+    if (columns)
+        *columns = cols;
+    if (types)
+        *types = tys;
+    const QString all = branches.join(QStringLiteral(" UNION ALL "));
+    if (sel.rowLimit)
+        return rowLimit(sel, all, keys, names);
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        out << QStringLiteral("\"$%1\" AS %2").arg(i + 1).arg(quoteName(names[i]));
+    return QStringLiteral("SELECT %1 FROM (%2)%3")
+        .arg(out.join(QStringLiteral(", ")), all,
+             keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", ")));
+}
+
+QString Translator::queryBody(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                              std::vector<SqlType>* types, bool positional)
 {
     if (sel.setOp.isEmpty())
         return block(sel, parent, columns, types, positional);
     if (sel.setOp == QLatin1String("ORDER")) {
-        // ORDER BY over a compound (or parenthesized) query: by position or by label.
+        // ORDER BY over a compound (or parenthesized) query: by position or by label; the
+        // row limiting clause over it.
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> tys;
-        const QString inner = query(*sel.left, parent, &cols, &tys, positional);
+        const bool limited = sel.rowLimit;
+        const QString inner = query(*sel.left, parent, &cols, &tys, positional || limited);
         QStringList order;
         for (const OrderItem& item : sel.orderBy) {
             int position = 0;
@@ -286,35 +582,33 @@ QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::Co
                                item.expr->pos + 1);
             const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
             order << QStringLiteral("%1%2 NULLS %3")
-                         .arg(position)
-                         .arg(item.desc ? QStringLiteral(" DESC") : QString(),
+                         .arg(limited ? quoteName(QStringLiteral("$%1").arg(position))
+                                      : QString::number(position),
+                              item.desc ? QStringLiteral(" DESC") : QString(),
                               nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
         }
         if (columns)
             *columns = cols;
         if (types)
             *types = tys;
+        if (limited) {
+            QStringList names;
+            for (size_t i = 0; i < cols.size(); ++i)
+                names << outputName(positional, static_cast<int>(i), cols[i].name);
+            return rowLimit(sel, inner, order, names);
+        }
+        if (order.isEmpty())
+            return QStringLiteral("SELECT * FROM (%1)").arg(inner);
         return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(inner, order.join(QStringLiteral(", ")));
     }
     std::vector<qzdb::ColumnInfo> leftCols, rightCols;
     std::vector<SqlType> leftTypes, rightTypes;
     QString left = query(*sel.left, parent, &leftCols, &leftTypes, positional);
     QString right = query(*sel.right, parent, &rightCols, &rightTypes, positional);
-    if (leftCols.size() != rightCols.size())
-        throw OraError(1789, QStringLiteral("query block has incorrect number of result columns"),
-                       sel.pos + 1);
+    checkBranchTypes(leftCols, leftTypes, rightCols, rightTypes, sel.pos);
     for (size_t i = 0; i < leftTypes.size(); ++i) {
-        const SqlType& a = leftTypes[i];
-        const SqlType& b = rightTypes[i];
-        const bool aNull = leftCols[i].typeName.isEmpty(), bNull = rightCols[i].typeName.isEmpty();
-        if (aNull || bNull)
-            continue;
-        const bool mismatch = (a.isNumeric() != b.isNumeric()) || (a.isDatetime() != b.isDatetime());
-        if (mismatch)
-            throw OraError(1790,
-                           QStringLiteral("expression must have same datatype as corresponding expression"),
-                           sel.pos + 1);
-        if (a.isCharacter()) {
+        if (leftTypes[i].isCharacter() && !leftCols[i].typeName.isEmpty() &&
+            !rightCols[i].typeName.isEmpty()) {
             leftCols[i].byteSize = std::max(leftCols[i].byteSize, rightCols[i].byteSize);
             leftCols[i].charLength = std::max(leftCols[i].charLength, rightCols[i].charLength);
             leftTypes[i].byteSize = leftCols[i].byteSize;
@@ -329,24 +623,101 @@ QString Translator::query(const Select& sel, Scope* parent, std::vector<qzdb::Co
             leftTypes[i] = rightTypes[i];
         }
     }
-    auto wrap = [](const Select& s, const QString& sql) {
-        if (!s.setOp.isEmpty() || !s.orderBy.empty())
-            return QStringLiteral("SELECT * FROM (%1)").arg(sql);
-        return sql;
-    };
     const QString op = sel.setOp == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : sel.setOp;
     if (columns)
         *columns = leftCols;
     if (types)
         *types = leftTypes;
-    return QStringLiteral("%1 %2 %3").arg(wrap(*sel.left, left), op, wrap(*sel.right, right));
+    return QStringLiteral("%1 %2 %3").arg(branch(*sel.left, left), op, branch(*sel.right, right));
+}
+
+namespace {
+
+// The state one query block sets for its own expressions, restored for the enclosing one.
+class BlockState
+{
+public:
+    BlockState(QString& rownum, bool& window, const HierarchyValues*& hierarchy, GroupingState& grouping)
+        : m_rownum(rownum)
+        , m_window(window)
+        , m_hierarchy(hierarchy)
+        , m_grouping(grouping)
+        , m_savedRownum(rownum)
+        , m_savedWindow(window)
+        , m_savedHierarchy(hierarchy)
+        , m_savedGrouping(grouping)
+    {
+        rownum.clear();
+        window = false;
+        hierarchy = nullptr;
+        grouping = GroupingState();
+    }
+    ~BlockState()
+    {
+        m_rownum = m_savedRownum;
+        m_window = m_savedWindow;
+        m_hierarchy = m_savedHierarchy;
+        m_grouping = m_savedGrouping;
+    }
+    BlockState(const BlockState&) = delete;
+    BlockState& operator=(const BlockState&) = delete;
+
+private:
+    QString& m_rownum;
+    bool& m_window;
+    const HierarchyValues*& m_hierarchy;
+    GroupingState& m_grouping;
+    QString m_savedRownum;
+    bool m_savedWindow;
+    const HierarchyValues* m_savedHierarchy;
+    GroupingState m_savedGrouping;
+};
+
+} // namespace
+
+// "ROWNUM op constant" (either side, or ROWNUM BETWEEN a AND b): the arguments of
+// ora_rownum_limit it adds. Oracle numbers a row only once it passes, so such a condition
+// keeps a first run of rows: how many is known before the rows are read.
+bool Translator::rownumBound(const Expr& e, Scope& scope, QStringList& bounds)
+{
+    auto add = [&](const QString& op, const Expr& value) {
+        bounds << quoteLiteral(op) << toNumber(expr(value, scope)).sql;
+    };
+    if (e.kind == ExprKind::Paren)
+        return rownumBound(*e.args[0], scope, bounds);
+    if (e.kind == ExprKind::Between && !e.negated && isRownum(*e.args[0]) && isConstant(*e.args[1]) &&
+        isConstant(*e.args[2])) {
+        add(QStringLiteral(">="), *e.args[1]);
+        add(QStringLiteral("<="), *e.args[2]);
+        return true;
+    }
+    if (e.kind != ExprKind::Compare)
+        return false;
+    if (isRownum(*e.args[0]) && isConstant(*e.args[1])) {
+        add(e.text, *e.args[1]);
+        return true;
+    }
+    if (isRownum(*e.args[1]) && isConstant(*e.args[0])) {
+        add(mirrored(e.text), *e.args[0]);
+        return true;
+    }
+    return false;
 }
 
 QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                           std::vector<SqlType>* types, bool positional)
 {
+    const int groupingSet = m_groupingSet;
+    const bool hiddenOrderKeys = m_hiddenOrderKeys;
+    m_groupingSet = -1;
+    m_hiddenOrderKeys = false;
+    if (!sel.groupingSets.empty() && groupingSet < 0)
+        return groupingSets(sel, parent, columns, types, positional);
+    const BlockState state(m_rownum, m_windowAllowed, m_hierarchy, m_grouping);
     const bool singleRow = m_singleRow;
     m_singleRow = false;
+    const bool recursiveStep = m_recursiveStep;
+    m_recursiveStep = false;
     Scope scope;
     scope.parent = parent;
     QStringList fromItems;
@@ -355,13 +726,11 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         fromItems << fromItem(*ref, scope, parent);
         ansiJoins = ansiJoins || ref->kind == TableRef::Kind::Join;
     }
-
+    if (sel.orderSiblings && !sel.connectBy)
+        throw OraError(30929, QStringLiteral("ORDER SIBLINGS BY clause not allowed here"), sel.pos + 1);
     if (sel.where && hasAggregate(*sel.where))
         throw OraError(934, QStringLiteral("group function is not allowed here"), sel.where->pos + 1);
-    // Top-level ROWNUM limits become LIMIT; they count rows before grouping and sorting,
-    // which SQLite's LIMIT does not, so those combinations are refused.
-    qint64 limit = -1;
-    QStringList conditions;
+
     std::vector<const Expr*> conjuncts;
     std::function<void(const Expr&)> split = [&](const Expr& x) {
         if (x.kind == ExprKind::And) {
@@ -373,15 +742,23 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
     };
     if (sel.where)
         split(*sel.where);
+
+    // A hierarchical query reads the rows of its hierarchy; its WHERE filters them.
+    HierarchyValues hierarchyValues;
+    QString hierarchyOrder;
+    if (sel.connectBy) {
+        fromItems = QStringList{hierarchy(sel, scope, fromItems, conjuncts, hierarchyValues, hierarchyOrder)};
+        m_hierarchy = &hierarchyValues;
+    }
+
+    QStringList rownumBounds;
+    QStringList conditions;
     // Oracle's (+): each condition marking a table moves into that table's LEFT JOIN.
     QHash<int, QStringList> outerConditions;
     QHash<int, QSet<int>> preserved;
     for (const Expr* c : conjuncts) {
-        const qint64 n = rownumLimit(*c);
-        if (n >= 0) {
-            limit = limit < 0 ? n : std::min(limit, n);
+        if (rownumBound(*c, scope, rownumBounds))
             continue;
-        }
         if (mentionsRownum(*c))
             throw Unimplemented(QStringLiteral("ROWNUM in this condition"), c->pos + 1);
         if (hasOuterMark(*c)) {
@@ -409,6 +786,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
         }
         conditions << expr(*c, scope).sql;
     }
+    if (recursiveStep)
+        conditions << QStringLiteral("ora_recursion_guard(1)");
     QString from;
     {
         const int count = static_cast<int>(fromItems.size());
@@ -458,20 +837,62 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
             }
         }
     }
-    if (limit >= 0) {
-        bool aggregate = !sel.groupBy.empty() || sel.distinct || sel.having;
-        for (const SelectItem& item : sel.items)
-            aggregate = aggregate || (item.expr && hasAggregate(*item.expr));
-        if (aggregate || !sel.orderBy.empty())
-            throw Unimplemented(
-                QStringLiteral("ROWNUM with ORDER BY, DISTINCT or grouping in the same query block"),
-                sel.pos + 1);
+
+    // ROWNUM numbers the rows that pass WHERE, before grouping, analytic functions and
+    // ordering: with any of those, the numbered rows become a derived table first.
+    bool aggregate = !sel.groupBy.empty() || sel.distinct || sel.having;
+    bool windows = false;
+    bool numbered = !rownumBounds.isEmpty() || (sel.having && mentionsRownum(*sel.having));
+    for (const SelectItem& item : sel.items) {
+        if (!item.expr)
+            continue;
+        aggregate = aggregate || hasAggregate(*item.expr);
+        windows = windows || containsWindow(*item.expr);
+        numbered = numbered || mentionsRownum(*item.expr);
     }
-    const QString where = conditions.join(QStringLiteral(" AND "));
+    for (const OrderItem& item : sel.orderBy)
+        numbered = numbered || mentionsRownum(*item.expr);
+    const QString rownumLimit =
+        rownumBounds.isEmpty()
+            ? QString()
+            : QStringLiteral("ora_rownum_limit(%1)").arg(rownumBounds.join(QStringLiteral(", ")));
+    QString where = conditions.join(QStringLiteral(" AND "));
+    QString limit;
+    bool rowsNumbered = false;
+    QString rownum =
+        QStringLiteral("row_number() OVER (%1)")
+            .arg(hierarchyOrder.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + hierarchyOrder);
+    if (numbered && (aggregate || windows || !sel.orderBy.empty())) {
+        if (sel.connectBy)
+            throw Unimplemented(QStringLiteral("ROWNUM with ORDER BY, grouping or analytic functions in a "
+                                               "hierarchical query"),
+                                sel.pos + 1);
+        const QStringList carried = carriedColumns(scope);
+        const QString rows = quoteName(QStringLiteral("$R%1").arg(++m_subqueryCounter));
+        from =
+            QStringLiteral("(SELECT %1%2row_number() OVER () AS \"$RN\" FROM %3%4%5) AS %6")
+                .arg(carried.join(QStringLiteral(", ")), carried.isEmpty() ? QString() : QStringLiteral(", "),
+                     from, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                     rownumLimit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + rownumLimit, rows);
+        where.clear();
+        for (int i = 0; i < static_cast<int>(scope.sources.size()); ++i) {
+            Source& s = scope.sources[i];
+            s.emitAlias = rows;
+            s.prefix = QString::number(i) + QLatin1Char('.');
+            s.objectId = 0;
+        }
+        rownum = rows + QStringLiteral(".\"$RN\"");
+        rowsNumbered = true;
+        m_rownum = rownum;
+    } else if (!rownumLimit.isEmpty()) {
+        limit = rownumLimit;
+    }
 
     QSet<QString> groups;
     QStringList groupSql;
-    for (const auto& g : sel.groupBy) {
+    QSet<QString> rolledUp;
+    for (int i = 0; i < static_cast<int>(sel.groupBy.size()); ++i) {
+        const ExprPtr& g = sel.groupBy[i];
         if (hasAggregate(*g))
             throw OraError(934, QStringLiteral("group function is not allowed here"), g->pos + 1);
         const Out o = expr(*g, scope);
@@ -482,10 +903,23 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                                : QStringLiteral("inconsistent datatypes: expected - got LOB"),
                            g->pos + 1);
         groups.insert(o.sql);
-        groupSql << o.sql;
+        if (groupingSet >= 0 &&
+            std::find(sel.groupingSets[groupingSet].begin(), sel.groupingSets[groupingSet].end(), i) ==
+                sel.groupingSets[groupingSet].end()) {
+            rolledUp.insert(o.sql);
+        } else if (!groupSql.contains(o.sql)) {
+            groupSql << o.sql;
+        }
     }
+    // From here on, the expressions this grouping set rolls up read NULL.
+    for (const QString& present : std::as_const(groupSql))
+        rolledUp.remove(present);
+    m_grouping.on = !sel.groupBy.empty();
+    m_grouping.present = QSet<QString>(groupSql.begin(), groupSql.end());
+    m_grouping.rolledUp = rolledUp;
+    if (!rolledUp.isEmpty())
+        groups.insert(QStringLiteral("NULL"));
 
-    QStringList items;
     QStringList itemSql;
     std::vector<qzdb::ColumnInfo> cols;
     std::vector<SqlType> tys;
@@ -507,10 +941,8 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                     if (item.starQualifier.isEmpty() && s.hidden.contains(c.name))
                         continue;
                     Out o;
-                    o.sql = s.emitAlias + QLatin1Char('.') + quoteName(c.name);
+                    o.sql = s.ref(c.name);
                     o.type = c.type;
-                    const QString alias = positional ? QStringLiteral("$%1").arg(items.size() + 1) : c.name;
-                    items << o.sql + QStringLiteral(" AS ") + quoteName(alias);
                     itemSql << o.sql;
                     cols.push_back(describe(c.name, o));
                     tys.push_back(c.type);
@@ -521,21 +953,22 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                 throw OraError(904, invalidIdentifier(item.starQualifier), item.pos + 1);
             continue;
         }
-        m_rownumAllowed = true;
+        m_rownum = rownum;
+        m_windowAllowed = true;
         Out o = expr(*item.expr, scope);
-        m_rownumAllowed = false;
+        m_windowAllowed = false;
         if (singleRow)
             o.sql = QStringLiteral("ora_single(%1)").arg(o.sql);
         anyAggregate = anyAggregate || hasAggregate(*item.expr);
         const QString label = item.alias.isEmpty() ? item.label : item.alias;
         checkIdentifier(label.size() > 30 && item.alias.isEmpty() ? label.left(30) : label, item.pos);
-        const QString alias = positional ? QStringLiteral("$%1").arg(items.size() + 1) : label;
-        items << o.sql + QStringLiteral(" AS ") + quoteName(alias);
         itemSql << o.sql;
         cols.push_back(describe(label, o));
         tys.push_back(o.type);
         labels << label;
     }
+    // ROWNUM stands in the select list only, unless the rows were numbered first.
+    m_rownum = rowsNumbered ? rownum : QString();
     const bool grouped = !sel.groupBy.empty();
     QString having;
     if (sel.having) {
@@ -567,68 +1000,116 @@ QString Translator::block(const Select& sel, Scope* parent, std::vector<qzdb::Co
                                    : QStringLiteral("inconsistent datatypes: expected - got LOB"),
                                sel.pos + 1);
 
+    // ORDER BY: each key as SQL of its own (the row limiting clause numbers by them) and as
+    // it stands in the ORDER BY clause (a position where the query names one).
     QStringList order;
-    for (const OrderItem& item : sel.orderBy) {
-        QString sql;
-        if (item.expr->kind == ExprKind::Number) {
-            const int position = item.expr->text.toInt();
-            if (position < 1 || position > static_cast<int>(items.size()))
-                throw OraError(1785,
-                               QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
-                               item.expr->pos + 1);
-            sql = QString::number(position);
-        } else {
-            int aliasPosition = 0;
-            if (item.expr->kind == ExprKind::Column && item.expr->parts.size() == 1) {
-                for (int i = 0; i < static_cast<int>(sel.items.size()) && i < labels.size(); ++i)
-                    if (!sel.items[i].alias.isEmpty() && sel.items[i].alias == item.expr->parts.first())
-                        aliasPosition = i + 1;
-            }
-            if (aliasPosition > 0) {
-                sql = QString::number(aliasPosition);
-                const SqlType& t = tys[aliasPosition - 1];
-                if (t.type == OraType::Long)
-                    throw OraError(997, QStringLiteral("illegal use of LONG datatype"), item.expr->pos + 1);
+    QStringList keys;       // the key expressions
+    QStringList directions; // " DESC NULLS FIRST" ...
+    if (!sel.orderSiblings) {
+        for (const OrderItem& item : sel.orderBy) {
+            QString sql;
+            QString key;
+            if (item.expr->kind == ExprKind::Number) {
+                const int position = item.expr->text.toInt();
+                if (position < 1 || position > static_cast<int>(itemSql.size()))
+                    throw OraError(
+                        1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"),
+                        item.expr->pos + 1);
+                sql = QString::number(position);
+                key = itemSql[position - 1];
             } else {
-                const Out o = expr(*item.expr, scope);
-                if (o.type.type == OraType::Long)
-                    throw OraError(997, QStringLiteral("illegal use of LONG datatype"), item.expr->pos + 1);
-                if (o.type.type == OraType::Clob || o.type.type == OraType::Blob ||
-                    o.type.type == OraType::NClob)
-                    throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"),
-                                   item.expr->pos + 1);
-                if (grouped || anyAggregate)
-                    checkGrouped(*item.expr, scope, groups, grouped);
-                if (sel.distinct && !itemSql.contains(o.sql))
-                    throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
-                sql = o.sql;
+                int aliasPosition = 0;
+                if (item.expr->kind == ExprKind::Column && item.expr->parts.size() == 1) {
+                    for (int i = 0; i < static_cast<int>(sel.items.size()) && i < labels.size(); ++i)
+                        if (!sel.items[i].alias.isEmpty() && sel.items[i].alias == item.expr->parts.first())
+                            aliasPosition = i + 1;
+                }
+                if (aliasPosition > 0) {
+                    sql = QString::number(aliasPosition);
+                    key = itemSql[aliasPosition - 1];
+                    const SqlType& t = tys[aliasPosition - 1];
+                    if (t.type == OraType::Long)
+                        throw OraError(997, QStringLiteral("illegal use of LONG datatype"),
+                                       item.expr->pos + 1);
+                } else {
+                    m_windowAllowed = true;
+                    const Out o = expr(*item.expr, scope);
+                    m_windowAllowed = false;
+                    if (o.type.type == OraType::Long)
+                        throw OraError(997, QStringLiteral("illegal use of LONG datatype"),
+                                       item.expr->pos + 1);
+                    if (o.type.type == OraType::Clob || o.type.type == OraType::Blob ||
+                        o.type.type == OraType::NClob)
+                        throw OraError(932, QStringLiteral("inconsistent datatypes: expected - got LOB"),
+                                       item.expr->pos + 1);
+                    if (grouped || anyAggregate)
+                        checkGrouped(*item.expr, scope, groups, grouped);
+                    if (sel.distinct && !itemSql.contains(o.sql))
+                        throw OraError(1791, QStringLiteral("not a SELECTed expression"), item.expr->pos + 1);
+                    sql = o.sql;
+                    key = o.sql;
+                }
             }
+            const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
+            const QString direction =
+                (item.desc ? QStringLiteral(" DESC") : QString()) +
+                (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+            order << sql + direction;
+            keys << key;
+            directions << direction;
         }
-        const bool nullsFirst = item.nulls == 1 || (item.nulls == 0 && item.desc);
-        order << sql + (item.desc ? QStringLiteral(" DESC") : QString()) +
-                     (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    }
+    // A hierarchy comes depth first, each row's children after it (in ORDER SIBLINGS BY
+    // order), unless the query orders its rows itself.
+    if (!hierarchyOrder.isEmpty() && order.isEmpty() && !grouped && !anyAggregate) {
+        order << hierarchyOrder;
+        keys << hierarchyOrder;
+        directions << QString();
     }
 
-    QString out = QStringLiteral("SELECT ");
-    if (sel.distinct)
-        out += QStringLiteral("DISTINCT ");
-    out += items.join(QStringLiteral(", "));
-    out += QStringLiteral(" FROM ") + from;
-    if (!where.isEmpty())
-        out += QStringLiteral(" WHERE ") + where;
-    if (!groupSql.isEmpty())
-        out += QStringLiteral(" GROUP BY ") + groupSql.join(QStringLiteral(", "));
-    if (!having.isEmpty())
-        out += QStringLiteral(" HAVING ") + having;
-    if (!order.isEmpty())
-        out += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    if (limit >= 0)
-        out += QStringLiteral(" LIMIT %1").arg(limit);
+    auto assemble = [&](const QStringList& items, bool withOrder) {
+        QString out = QStringLiteral("SELECT ");
+        if (sel.distinct)
+            out += QStringLiteral("DISTINCT ");
+        out += items.join(QStringLiteral(", "));
+        out += QStringLiteral(" FROM ") + from;
+        if (!where.isEmpty())
+            out += QStringLiteral(" WHERE ") + where;
+        if (!groupSql.isEmpty())
+            out += QStringLiteral(" GROUP BY ") + groupSql.join(QStringLiteral(", "));
+        if (!having.isEmpty())
+            out += QStringLiteral(" HAVING ") + having;
+        if (withOrder && !order.isEmpty())
+            out += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        if (!limit.isEmpty())
+            out += QStringLiteral(" LIMIT ") + limit;
+        return out;
+    };
     if (columns)
         *columns = cols;
     if (types)
         *types = tys;
-    return out;
+    if (sel.rowLimit || hiddenOrderKeys) {
+        // The keys travel as hidden columns of the block; the row limit numbers by them.
+        QStringList items;
+        QStringList names;
+        for (int i = 0; i < itemSql.size(); ++i) {
+            items << itemSql[i] + QStringLiteral(" AS \"$%1\"").arg(i + 1);
+            names << outputName(positional, i, labels[i]);
+        }
+        QStringList hiddenKeys;
+        for (int k = 0; k < keys.size(); ++k) {
+            items << keys[k] + QStringLiteral(" AS \"$O%1\"").arg(k + 1);
+            hiddenKeys << QStringLiteral("\"$O%1\"").arg(k + 1) + directions[k];
+        }
+        if (hiddenOrderKeys)
+            return assemble(items, false);
+        return rowLimit(sel, assemble(items, false), hiddenKeys, names);
+    }
+    QStringList items;
+    for (int i = 0; i < itemSql.size(); ++i)
+        items << itemSql[i] + QStringLiteral(" AS ") + quoteName(outputName(positional, i, labels[i]));
+    return assemble(items, true);
 }
 
 } // namespace sample::translator

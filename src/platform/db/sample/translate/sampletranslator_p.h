@@ -8,6 +8,7 @@
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace sample::translator {
@@ -19,8 +20,17 @@ struct Source
     QString alias;  // name that qualifies its columns
     QString schema; // owner, for SCHEMA.TABLE.COLUMN
     QString emitAlias;
+    // Where the columns are read when the rows come from a derived table that carries the
+    // columns of several sources (ROWNUM numbering, hierarchical queries): "<n>.COL".
+    QString prefix;
+    // PRIOR COL in a hierarchical query: the parent row's column.
+    QString priorAlias;
+    QString priorPrefix;
+    qint64 objectId = 0; // a table's: its rows have a ROWID
     std::vector<ColumnDef> columns;
     QSet<QString> hidden; // USING columns of the right side of a join
+
+    QString ref(const QString& column) const;
 };
 
 struct Scope
@@ -37,7 +47,51 @@ struct Out
     bool isLiteral = false;
     bool isBind = false;
     int bindIndex = -1;
+    QString rowidOf; // a ROWID: the SQLite rowid it encodes ("alias".rowid)
+    qint64 rowidObject = 0;
 };
+
+// A query name of a WITH clause in reach.
+struct NamedQuery
+{
+    QString name;
+    QString sqliteName;
+    std::vector<ColumnDef> columns;
+};
+
+// What a hierarchical query block's own expressions read: LEVEL, the leaf and cycle flags,
+// and the SYS_CONNECT_BY_PATH and CONNECT_BY_ROOT values carried along each path.
+struct HierarchyValues
+{
+    QString level;
+    QString isLeaf;
+    QString isCycle;
+    QHash<const Expr*, Out> carried; // by the SYS_CONNECT_BY_PATH or CONNECT_BY_ROOT node
+};
+
+// The grouping set a query block is translated for: its grouping expressions (as SQL)
+// present in the set and those rolled up (NULL in its rows).
+struct GroupingState
+{
+    bool on = false; // GROUPING() may stand here
+    QSet<QString> present;
+    QSet<QString> rolledUp;
+};
+
+// Whether an expression marks a column with (+) / names ROWNUM (subqueries aside).
+bool hasOuterMark(const Expr& e);
+bool mentionsRownum(const Expr& e);
+// ROW_NUMBER, RANK, LAG …: functions that exist only as analytic functions.
+bool IsAnalyticOnly(const QString& name);
+bool isInterval(const SqlType& t);
+// The columns of a query's result as a source under `alias`.
+Source derivedSource(const QString& alias, const std::vector<qzdb::ColumnInfo>& columns,
+                     const std::vector<SqlType>& types);
+// Every column of every source, as "<n>.COL" of a derived table that carries them.
+QStringList carriedColumns(const Scope& scope);
+// ORA-00913 / ORA-00947 when a row gives more or fewer values than there are columns.
+void checkValueCount(size_t given, size_t wanted, int pos);
+SqlType intervalType(bool yearMonth);
 
 // Source kind of a value for ora_store: 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
 int sourceKind(const SqlType& t);
@@ -63,6 +117,8 @@ public:
 
     // Expressions, for the function catalogue as well.
     Out expr(const Expr& e, Scope& scope);
+    // GROUPING(expr) and GROUPING_ID(expr, ...).
+    Out grouping(const Expr& e, Scope& scope);
     void coerce(Out& a, Out& b);
     Out convertTo(Out v, const SqlType& target);
     Out toText(Out v);
@@ -74,6 +130,20 @@ private:
     // Queries
     QString query(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                   std::vector<SqlType>* types, bool positional);
+    QString queryBody(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                      std::vector<SqlType>* types, bool positional);
+    QString withClause(const Select& sel, Scope* parent);
+    QString groupingSets(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
+                         std::vector<SqlType>* types, bool positional);
+    // Builds the rows of a hierarchical query block: returns its FROM item, rebinds the
+    // scope's sources to it and keeps in `conjuncts` the conditions that filter it.
+    QString hierarchy(const Select& sel, Scope& scope, const QStringList& fromItems,
+                      std::vector<const Expr*>& conjuncts, HierarchyValues& values, QString& order);
+    bool rownumBound(const Expr& e, Scope& scope, QStringList& bounds);
+    QString rowLimit(const Select& sel, const QString& inner, const QStringList& keys,
+                     const QStringList& names);
+    Out analytic(const Expr& e, Scope& scope);
+    Out hierarchical(const Expr& e, Scope& scope);
     QString block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                   std::vector<SqlType>* types, bool positional);
     QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
@@ -88,27 +158,56 @@ private:
     void checkIdentifier(const QString& name, int pos) const;
 
     // Expressions
+    Out exprNode(const Expr& e, Scope& scope);
     Out column(const Expr& e, Scope& scope);
+    Out rowid(const Expr& e, Scope& scope);
     Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
     Out compare(const QString& op, Out a, Out b);
+    Out intervalArithmetic(const Expr& e, Out a, Out b);
     int bindSlot(const QString& name);
 
     // DML
     std::shared_ptr<Translation> insert(const Statement& st);
     std::shared_ptr<Translation> update(const Statement& st);
     std::shared_ptr<Translation> remove(const Statement& st);
+    std::shared_ptr<Translation> merge(const Statement& st);
+    std::shared_ptr<Translation> insertAll(const Statement& st);
+    // INSERT INTO table (named columns, then the defaults of the others): the column list
+    // and the default values, as ora_store calls.
+    struct InsertShape
+    {
+        std::vector<int> targetColumns;
+        QStringList names;
+        QStringList defaults;
+    };
+    InsertShape insertShape(const TableDef& table, const QStringList& columns,
+                            const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
+    // " RETURNING ..." over the modified row of `table`, with the INTO binds noted.
+    QString returningClause(const Statement& st, const TableDef& table);
+    // "COL = value" of each SET clause; ON-clause columns of a MERGE (`onColumns`) refused.
+    QStringList setList(const std::vector<SetClause>& sets, const TableDef& table, Scope& scope,
+                        const QSet<QString>& onColumns = {}, const QString& targetAlias = {});
 
     SampleDatabase& m_db;
     const SessionContext& m_session;
     std::shared_ptr<Translation> m_out;
     int m_subqueryCounter = 0;
-    bool m_singleRow = false;         // the next query block is a scalar subquery
-    bool m_rownumAllowed = false;     // ROWNUM numbers the rows of a select list
-    bool m_outerAllowed = false;      // translating the ON condition built from (+)
-    QSet<qint64> m_sequencesAdvanced; // NEXTVAL already taken by this statement
+    bool m_singleRow = false;                     // the next query block is a plain scalar subquery
+    QString m_rownum;                             // what ROWNUM reads here; empty where it is not taken
+    bool m_windowAllowed = false;                 // analytic functions may stand here
+    bool m_inPrior = false;                       // translating the operand of PRIOR
+    const HierarchyValues* m_hierarchy = nullptr; // of the hierarchical block being translated
+    std::vector<NamedQuery> m_namedQueries;       // WITH clauses in reach, innermost last
+    bool m_recursiveStep = false;                 // the next query block is the recursive member of a WITH
+    int m_groupingSet = -1;                       // the grouping set the next query block is for
+    bool m_hiddenOrderKeys = false;               // the next query block gives its ORDER BY keys as "$O<n>"
+    GroupingState m_grouping;                     // of the query block being translated
+    int m_aggregateDepth = 0;                     // inside the arguments of a group function
+    bool m_outerAllowed = false;                  // translating the ON condition built from (+)
+    QSet<qint64> m_sequencesAdvanced;             // NEXTVAL already taken by this statement
 };
 
 // One call of a catalogued function, as its translation sees it.
