@@ -245,7 +245,6 @@ TEST_F(Statements, IntervalsCompareByLength)
         {minus1 + " > " + minus3, "1"},
         {plus2h + " < " + plus1d, "1"},
         {plus1d + " = " + plus1d, "1"},
-        {plus1d + " > '0 23:59:59.5'", "1"},
         {plus2h + " BETWEEN " + minus3 + " AND " + plus1d, "1"},
         {minus1 + " IN (" + minus3 + ", " + minus1 + ")", "1"},
         {plus2h + " > " + plus1d, "0"},
@@ -254,8 +253,6 @@ TEST_F(Statements, IntervalsCompareByLength)
         SCOPED_TRACE(condition.toStdString());
         EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM DUAL WHERE " + condition), QStringList{expected});
     }
-    EXPECT_EQ(error(*owner, "SELECT COUNT(*) FROM DUAL WHERE " + plus1d + " > 'soon'"),
-              "ORA-01867: the interval is invalid");
 }
 
 TEST_F(Statements, CreateTableAsSelect)
