@@ -57,17 +57,22 @@ qint64 SampleFixture::exec(TqzConnection& connection, const QString& sql)
 
 void SampleFixture::expectCases(const std::vector<SqlCase>& cases)
 {
+    expectCases(*main, cases);
+}
+
+void SampleFixture::expectCases(TqzConnection& connection, const std::vector<SqlCase>& cases)
+{
     for (const SqlCase& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString sql = QString::fromUtf8(c.sql);
         if (c.error) {
-            const QString got = error(sql);
+            const QString got = error(connection, sql);
             EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.error))) << got.toStdString();
             continue;
         }
         QStringList got;
         try {
-            got = rows(sql);
+            got = rows(connection, sql);
         } catch (const EDatabaseError& e) {
             ADD_FAILURE() << e.message().toStdString();
             continue;

@@ -53,6 +53,7 @@ protected:
 
     // Runs each case on the main connection and checks its rows or its error.
     void expectCases(const std::vector<SqlCase>& cases);
+    void expectCases(TqzConnection& connection, const std::vector<SqlCase>& cases);
 
     QString identifier;
     std::shared_ptr<sample::SampleDatabase> database;

@@ -1533,6 +1533,80 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
         sqlite3_result_int64(ctx, textOf(argv[0]).toUtf8().size());
     });
+    // LOBs: an empty LOB ('' or X'') has length 0 and is not NULL. Character LOBs count
+    // UTF-16 units, as Oracle's CLOB does.
+    add(db, s, "ora_lob_length", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB)
+            return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        sqlite3_result_int64(ctx, textOf(argv[0]).size());
+    });
+    // DBMS_LOB.SUBSTR(lob, amount, offset): NULL for an amount outside 1..32767 or an offset
+    // below 1; in SQL the piece must fit a VARCHAR2 (4000 bytes) or a RAW (2000 bytes).
+    add(db, s, "ora_lob_substr", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        for (int i = 0; i < 3; ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const double amount = std::trunc(doubleOf(argv[1])), offset = std::trunc(doubleOf(argv[2]));
+        if (amount < 1 || amount > 32767 || offset < 1)
+            return sqlite3_result_null(ctx);
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+            const QByteArray lob(static_cast<const char*>(sqlite3_value_blob(argv[0])),
+                                 sqlite3_value_bytes(argv[0]));
+            if (offset > lob.size())
+                return sqlite3_result_null(ctx);
+            const QByteArray piece =
+                lob.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
+            if (piece.size() > 2000)
+                throw OraError(
+                    6502, QStringLiteral("PL/SQL: numeric or value error: raw variable length too long"));
+            return sqlite3_result_blob(ctx, piece.constData(), piece.size(), SQLITE_TRANSIENT);
+        }
+        const QString lob = textOf(argv[0]);
+        if (offset > lob.size())
+            return sqlite3_result_null(ctx);
+        const QString piece = lob.mid(static_cast<qsizetype>(offset) - 1, static_cast<qsizetype>(amount));
+        if (piece.toUtf8().size() > 4000)
+            throw OraError(
+                6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+        resultText(ctx, piece);
+    });
+    // DBMS_LOB.INSTR(lob, pattern, offset, nth): 0 when not found; NULL for a NULL argument or
+    // an offset or nth below 1. A BLOB is searched byte by byte.
+    add(db, s, "ora_lob_instr", 4, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        for (int i = 0; i < 4; ++i)
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        const double offset = std::trunc(doubleOf(argv[2])), nth = std::trunc(doubleOf(argv[3]));
+        if (offset < 1 || nth < 1)
+            return sqlite3_result_null(ctx);
+        auto find = [&](const auto& lob, const auto& pattern) -> qint64 {
+            qint64 from = static_cast<qint64>(std::min<double>(offset, lob.size() + 1.0)) - 1;
+            for (qint64 found = 0;; ++from) {
+                from = lob.indexOf(pattern, from);
+                if (from < 0)
+                    return 0;
+                if (++found == nth)
+                    return from + 1;
+            }
+        };
+        if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+            const QByteArray lob(static_cast<const char*>(sqlite3_value_blob(argv[0])),
+                                 sqlite3_value_bytes(argv[0]));
+            const QByteArray pattern = sqlite3_value_type(argv[1]) == SQLITE_BLOB
+                                           ? QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[1])),
+                                                        sqlite3_value_bytes(argv[1]))
+                                           : hexToRaw(textOf(argv[1]));
+            if (pattern.isEmpty())
+                return sqlite3_result_null(ctx);
+            return sqlite3_result_int64(ctx, find(lob, pattern));
+        }
+        const QString pattern = textOf(argv[1]);
+        if (pattern.isEmpty())
+            return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, find(textOf(argv[0]), pattern));
+    });
     // VSIZE: argument kind 0 text, 1 number, 2 date, 3 timestamp, 4 raw.
     add(db, s, "ora_vsize", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (isNull(argv[0]))
@@ -2257,7 +2331,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 bytes = hexToRaw(textOf(argv[0]));
             if (type == OraType::Raw && bytes.size() > byteSize)
                 throw valueTooLarge(column, bytes.size(), byteSize);
-            if (bytes.isEmpty())
+            // An empty BLOB (EMPTY_BLOB()) stays apart from NULL.
+            if (bytes.isEmpty() && type != OraType::Blob)
                 return sqlite3_result_null(ctx);
             return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
         }
@@ -2269,6 +2344,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
                 text = FormatDateTime(FromCanonical(textOf(argv[0])), session->nlsTimestampFormat, 6);
             else
                 text = textOf(argv[0]);
+            // '' never gets here as a literal or a bind (those are NULL): an empty text is an
+            // empty CLOB, which stays apart from NULL.
+            if (text.isEmpty() && (type == OraType::Clob || type == OraType::NClob))
+                return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
             if (text.isEmpty())
                 return sqlite3_result_null(ctx);
             if (type == OraType::Varchar2 || type == OraType::NVarchar2 || type == OraType::Char ||

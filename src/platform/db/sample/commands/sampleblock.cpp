@@ -1,5 +1,6 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
+#include "platform/db/sample/commands/samplelobblock.h"
 #include "platform/db/sample/program/sampleplsqltext.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -168,12 +169,16 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
+    if (IsLobAppendBlock(sql))
+        return;
     parseBlock(sql, session.database().knobs().rds);
 }
 
 void RunAnonymousBlock(SampleSession& session, const QString& sql,
                        const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result)
 {
+    if (IsLobAppendBlock(sql))
+        return RunLobAppendBlock(session, sql, binds, row);
     SessionCommandState::Output& out = session.commandState().output;
     auto addLine = [&](const QString& line) {
         if (!out.enabled)

@@ -496,6 +496,100 @@ Out numToInterval(FunctionCall& call)
     return o;
 }
 
+// LOBs. An empty LOB is a zero-length value ('' or X''), which SQLite keeps apart from NULL.
+SqlType lobType(OraType type)
+{
+    SqlType t;
+    t.type = type;
+    t.byteSize = 4000;
+    return t;
+}
+
+bool isLob(const SqlType& type)
+{
+    return type.type == OraType::Clob || type.type == OraType::NClob || type.type == OraType::Blob;
+}
+
+Out emptyLob(FunctionCall& call)
+{
+    const bool clob = call.expr.text == QLatin1String("EMPTY_CLOB");
+    Out o;
+    o.sql = clob ? QStringLiteral("''") : QStringLiteral("X''");
+    o.type = lobType(clob ? OraType::Clob : OraType::Blob);
+    o.type.nullable = false;
+    return o;
+}
+
+Out toClob(FunctionCall& call)
+{
+    const Out a = call.arg(0);
+    Out o;
+    o.sql = isLob(a.type) && a.type.type != OraType::Blob ? a.sql : call.translator.toText(a).sql;
+    o.type = lobType(OraType::Clob);
+    return o;
+}
+
+// LENGTH of a LOB counts an empty LOB as 0; of anything else, as a character string.
+Out length(FunctionCall& call)
+{
+    const Out a = call.arg(0);
+    Out o;
+    o.sql = isLob(a.type) ? QStringLiteral("ora_lob_length(%1)").arg(a.sql)
+                          : QStringLiteral("ora_length(%1)").arg(call.translator.toText(a).sql);
+    o.type = SqlType::number();
+    return o;
+}
+
+// A LOB argument stays as it is; anything else is taken as a character LOB.
+Out lobArgument(FunctionCall& call, int i)
+{
+    const Out a = call.arg(i);
+    return isLob(a.type) ? a : call.translator.toText(a);
+}
+
+Out lobGetLength(FunctionCall& call)
+{
+    Out o;
+    o.sql = QStringLiteral("ora_lob_length(%1)").arg(lobArgument(call, 0).sql);
+    o.type = SqlType::number();
+    return o;
+}
+
+// The optional numeric argument i, or its default.
+QString numberArgument(FunctionCall& call, int i, const char* fallback)
+{
+    return call.count() > i ? call.translator.toNumber(call.arg(i)).sql : QString::fromLatin1(fallback);
+}
+
+Out lobSubstr(FunctionCall& call)
+{
+    const Out lob = lobArgument(call, 0);
+    Out o;
+    o.sql = QStringLiteral("ora_lob_substr(%1, %2, %3)")
+                .arg(lob.sql, numberArgument(call, 1, "32767"), numberArgument(call, 2, "1"));
+    if (lob.type.type == OraType::Blob) {
+        o.type = SqlType::varchar2(2000);
+        o.type.type = OraType::Raw;
+        o.type.charLength = 0;
+    } else {
+        o.type = SqlType::varchar2(4000);
+    }
+    return o;
+}
+
+Out lobInstr(FunctionCall& call)
+{
+    const Out lob = lobArgument(call, 0);
+    Out pattern = call.arg(1);
+    if (lob.type.type != OraType::Blob || pattern.type.type != OraType::Raw)
+        pattern = call.translator.toText(pattern);
+    Out o;
+    o.sql = QStringLiteral("ora_lob_instr(%1, %2, %3, %4)")
+                .arg(lob.sql, pattern.sql, numberArgument(call, 2, "1"), numberArgument(call, 3, "1"));
+    o.type = SqlType::number();
+    return o;
+}
+
 OracleFunction special(const char* name, int minArguments, int maxArguments,
                        std::vector<ArgumentKind> arguments, Out (*translate)(FunctionCall&),
                        FunctionKind kind = FunctionKind::Scalar)
@@ -579,7 +673,7 @@ std::vector<OracleFunction> catalogue()
         plain("INSTR", 2, 4, {A::Text, A::Text, A::Number}, ResultKind::Number, QStringLiteral("ora_instr")));
     f.push_back(plain("INSTRB", 2, 4, {A::Text, A::Text, A::Number}, ResultKind::Number,
                       QStringLiteral("ora_instr")));
-    f.push_back(plain("LENGTH", 1, 1, {A::Text}, ResultKind::Number, QStringLiteral("ora_length")));
+    f.push_back(special("LENGTH", 1, 1, {A::AsIs}, length));
     f.push_back(plain("LENGTHB", 1, 1, {A::Text}, ResultKind::Number, QStringLiteral("ora_lengthb")));
     f.push_back(special("VSIZE", 1, 1, {A::AsIs}, vsize));
     f.push_back(special("RPAD", 2, 3, {A::Text, A::Number, A::Text}, pad));
@@ -621,29 +715,53 @@ std::vector<OracleFunction> catalogue()
     f.push_back(plain("REGEXP_COUNT", 2, 4, {A::Text, A::Text, A::Number, A::Text}, ResultKind::Number,
                       QStringLiteral("ora_regexp_count")));
 
+    // LOBs.
+    f.push_back(special("EMPTY_CLOB", 0, 0, {A::AsIs}, emptyLob));
+    f.push_back(special("EMPTY_BLOB", 0, 0, {A::AsIs}, emptyLob));
+    f.push_back(special("TO_CLOB", 1, 1, {A::AsIs}, toClob));
+    f.push_back(special("DBMS_LOB.GETLENGTH", 1, 1, {A::AsIs}, lobGetLength));
+    f.push_back(special("DBMS_LOB.SUBSTR", 1, 3, {A::AsIs, A::Number}, lobSubstr));
+    f.push_back(special("DBMS_LOB.INSTR", 2, 4, {A::AsIs, A::AsIs, A::Number}, lobInstr));
+
     // The session.
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
-    for (const char* name : {"NEXT_DAY",      "TO_TIMESTAMP_TZ",
-                             "FROM_TZ",       "SYS_EXTRACT_UTC",
-                             "EMPTY_CLOB",    "EMPTY_BLOB",
-                             "TO_CLOB",       "TO_LOB",
-                             "TO_MULTI_BYTE", "TO_SINGLE_BYTE",
-                             "SYS_GUID",      "USERENV",
-                             "DUMP",          "ORA_HASH",
-                             "STANDARD_HASH", "XMLAGG",
-                             "XMLELEMENT",    "BITAND",
-                             "POWER",         "SQRT",
-                             "EXP",           "LN",
-                             "LOG",           "TRANSLATE",
-                             "SOUNDEX",       "CONVERT",
-                             "UNISTR",        "ASCIISTR",
-                             "NLS_UPPER",     "NLS_LOWER",
-                             "NLSSORT",       "TZ_OFFSET",
-                             "NEW_TIME",      "ROWIDTOCHAR",
-                             "CHARTOROWID",   "UTL_RAW",
-                             "DBMS_LOB",      "LNNVL",
-                             "COLLECT",       "CARDINALITY"})
+    for (const char* name : {"NEXT_DAY",
+                             "TO_TIMESTAMP_TZ",
+                             "FROM_TZ",
+                             "SYS_EXTRACT_UTC",
+                             "TO_LOB",
+                             "TO_MULTI_BYTE",
+                             "TO_SINGLE_BYTE",
+                             "SYS_GUID",
+                             "USERENV",
+                             "DUMP",
+                             "ORA_HASH",
+                             "STANDARD_HASH",
+                             "XMLAGG",
+                             "XMLELEMENT",
+                             "BITAND",
+                             "POWER",
+                             "SQRT",
+                             "EXP",
+                             "LN",
+                             "LOG",
+                             "TRANSLATE",
+                             "SOUNDEX",
+                             "CONVERT",
+                             "UNISTR",
+                             "ASCIISTR",
+                             "NLS_UPPER",
+                             "NLS_LOWER",
+                             "NLSSORT",
+                             "TZ_OFFSET",
+                             "NEW_TIME",
+                             "ROWIDTOCHAR",
+                             "CHARTOROWID",
+                             "UTL_RAW",
+                             "LNNVL",
+                             "COLLECT",
+                             "CARDINALITY"})
         f.push_back(unimplemented(name));
     return f;
 }

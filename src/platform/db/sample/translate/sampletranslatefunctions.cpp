@@ -6,9 +6,12 @@ namespace sample::translator {
 
 Out Translator::function(const Expr& e, Scope& scope)
 {
-    const QString& name = e.text;
-    if (e.parts.size() > 1)
-        throw Unimplemented(QStringLiteral("function ") + name, e.pos + 1);
+    // Package functions callable in SQL are catalogued by PACKAGE.FUNCTION; SYS may own them.
+    const QString name = e.parts.size() == 3 && e.parts.first() == QLatin1String("SYS")
+                             ? e.parts.mid(1).join(QLatin1Char('.'))
+                             : e.text;
+    if (e.parts.size() > 1 && !FindOracleFunction(name))
+        throw Unimplemented(QStringLiteral("function ") + e.text, e.pos + 1);
     if (e.over)
         return analytic(e, scope);
     if (IsAnalyticOnly(name))
