@@ -102,6 +102,7 @@ TEST_F(Lobs, EmptyLobsAreNotNullAndDbmsLobReadsThemInSql)
         {
             // Empty is not NULL, and has length 0.
             {"SELECT ID FROM TEA_LABEL WHERE BODY IS NULL", {"2"}},
+            {"SELECT BODY, PICTURE FROM TEA_LABEL WHERE ID = 1", {"|"}},
             {"SELECT ID FROM TEA_LABEL WHERE PICTURE IS NOT NULL AND ID < 4 ORDER BY ID", {"1", "3"}},
             {"SELECT LENGTH(BODY), DBMS_LOB.GETLENGTH(NBODY), DBMS_LOB.GETLENGTH(PICTURE) FROM TEA_LABEL "
              "ORDER BY ID",
@@ -152,8 +153,10 @@ TEST_F(Lobs, EmptyLobsAreNotNullAndDbmsLobReadsThemInSql)
 
 TEST_F(Lobs, OldVersionBlockAppendsPiecesToTheLobOfARowid)
 {
-    exec(*owner, "INSERT INTO TEA_LABEL (ID, BODY, PICTURE) VALUES (1, EMPTY_CLOB(), EMPTY_BLOB())");
+    // The editor first empties the LOB, then appends to it.
+    exec(*owner, "INSERT INTO TEA_LABEL (ID) VALUES (1)");
     exec(*owner, "INSERT INTO TEA_LABEL (ID) VALUES (2)");
+    exec(*owner, "UPDATE TEA_LABEL SET BODY = EMPTY_CLOB(), PICTURE = EMPTY_BLOB() WHERE ID = 1");
     auto rowidOf = [&](int id) {
         return rows(*owner, QStringLiteral("SELECT ROWID FROM TEA_LABEL WHERE ID = %1").arg(id)).front();
     };
