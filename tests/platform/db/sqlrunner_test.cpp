@@ -437,6 +437,34 @@ TEST(SqlTool, AnswersEverydayOracleSql)
     EXPECT_EQ(tool.exitCode(), 0);
 }
 
+TEST(SqlTool, ShowsAnExplainedPlanAsATree)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory")});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(
+        "COLUMN PLAN FORMAT A60\n"
+        "EXPLAIN PLAN FOR SELECT P.NAME, C.NAME FROM TEA_PRODUCT P JOIN TEA_CATEGORY C "
+        "ON C.CATEGORY_ID = P.CATEGORY_ID WHERE P.PRODUCT_ID = 3;\n"
+        "SELECT LPAD(' ', 2 * (LEVEL - 1)) || OPERATION || ' ' || OPTIONS || ' ' || OBJECT_NAME PLAN "
+        "FROM PLAN_TABLE START WITH ID = 0 CONNECT BY PRIOR ID = PARENT_ID ORDER SIBLINGS BY POSITION;\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(output.contains("\nExplained.\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("PLAN\n------------------------------------------------------------\n"
+                                "SELECT STATEMENT\n"
+                                "  NESTED LOOPS\n"
+                                "    TABLE ACCESS BY INDEX ROWID TEA_PRODUCT\n"
+                                "      INDEX UNIQUE SCAN TEA_PRODUCT_PK\n"
+                                "    TABLE ACCESS BY INDEX ROWID TEA_CATEGORY\n"
+                                "      INDEX UNIQUE SCAN TEA_CATEGORY_PK\n"
+                                "\n6 rows selected.\n"))
+        << output.toStdString();
+    EXPECT_EQ(tool.exitCode(), 0);
+}
+
 TEST_F(SqlRunner, SessionDateFormatsShapeDatesAndTimestamps)
 {
     const QString select =
