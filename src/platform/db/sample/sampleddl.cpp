@@ -19,7 +19,7 @@ struct TypeInfo
     bool hasScale = false;
 };
 
-TypeInfo columnType(const ColumnSpec& c)
+TypeInfo columnType(const ColumnDeclaration& c)
 {
     TypeInfo info;
     const QString& n = c.typeName;
@@ -126,7 +126,7 @@ TypeInfo columnType(const ColumnSpec& c)
 
 } // namespace
 
-ColumnTypeInfo ResolveColumnType(const ColumnSpec& column)
+ColumnTypeInfo ResolveColumnType(const ColumnDeclaration& column)
 {
     const TypeInfo info = columnType(column);
     return {info.type, info.sqliteType, info.hasPrecision, info.hasScale};

@@ -270,6 +270,7 @@ private:
     void valuesRow(std::vector<ExprPtr>& row);
     void setClauses(std::vector<SetClause>& sets);
     void returningClause(Statement& st);
+    void dmlTail(Statement& st);
     std::unique_ptr<Statement> mergeStatement();
     std::unique_ptr<Statement> updateStatement();
     std::unique_ptr<Statement> deleteStatement();
@@ -1657,6 +1658,18 @@ std::unique_ptr<Statement> Parser::mergeStatement()
     return st;
 }
 
+// WHERE, RETURNING and the end of an UPDATE or DELETE.
+void Parser::dmlTail(Statement& st)
+{
+    if (accept("WHERE")) {
+        if (at("CURRENT") && at("OF", 1))
+            throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
+        st.where = condition();
+    }
+    returningClause(st);
+    checkUnsupportedClauses();
+}
+
 std::unique_ptr<Statement> Parser::updateStatement()
 {
     auto st = std::make_unique<Statement>();
@@ -1666,13 +1679,7 @@ std::unique_ptr<Statement> Parser::updateStatement()
     st->target = dmlTarget(true);
     expect("SET", 971, QStringLiteral("missing SET keyword"));
     setClauses(st->sets);
-    if (accept("WHERE")) {
-        if (at("CURRENT") && at("OF", 1))
-            throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
-        st->where = condition();
-    }
-    returningClause(*st);
-    checkUnsupportedClauses();
+    dmlTail(*st);
     return st;
 }
 
@@ -1684,13 +1691,7 @@ std::unique_ptr<Statement> Parser::deleteStatement()
     take();
     accept("FROM");
     st->target = dmlTarget(true);
-    if (accept("WHERE")) {
-        if (at("CURRENT") && at("OF", 1))
-            throw Unimplemented(QStringLiteral("WHERE CURRENT OF"), peek().pos + 1);
-        st->where = condition();
-    }
-    returningClause(*st);
-    checkUnsupportedClauses();
+    dmlTail(*st);
     return st;
 }
 

@@ -125,7 +125,7 @@ struct ColumnTypeInfo
     bool hasPrecision = false;
     bool hasScale = false;
 };
-ColumnTypeInfo ResolveColumnType(const ColumnSpec& column);
+ColumnTypeInfo ResolveColumnType(const ColumnDeclaration& column);
 
 // The DDL interpreter of the dictionary module: whether it takes a statement (by its first
 // words), and running it.

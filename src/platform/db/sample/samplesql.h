@@ -185,7 +185,7 @@ struct Select
     int height = 1;
 };
 
-struct ColumnSpec
+struct ColumnDeclaration
 {
     QString name;
     QString typeName;       // VARCHAR2, NUMBER ...

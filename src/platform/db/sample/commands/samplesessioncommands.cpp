@@ -112,16 +112,16 @@ QString savepointName(const QString& sql)
 }
 
 // EXPLAIN PLAN [SET STATEMENT_ID = '...'] [INTO [schema.]table] FOR statement
-struct ExplainSpec
+struct ExplainRequest
 {
     QString statementId;
     QString table = QStringLiteral("PLAN_TABLE"); // as written, for the INSERT
     QString statement;
 };
 
-ExplainSpec parseExplain(const QString& sql)
+ExplainRequest parseExplain(const QString& sql)
 {
-    ExplainSpec spec;
+    ExplainRequest request;
     Tokens t(sql);
     t.expect("EXPLAIN");
     t.expect("PLAN");
@@ -132,7 +132,7 @@ ExplainSpec parseExplain(const QString& sql)
         const Token id = t.take();
         if (id.kind != TokenKind::String)
             throw OraError(1780, QStringLiteral("string literal required"), id.pos + 1);
-        spec.statementId = id.text;
+        request.statementId = id.text;
     }
     if (t.accept("INTO")) {
         // [schema.]name, each part an identifier as written.
@@ -145,14 +145,14 @@ ExplainSpec parseExplain(const QString& sql)
         } while (t.accept("."));
         if (t.at("@"))
             throw Unimplemented(QStringLiteral("EXPLAIN PLAN INTO a remote table"), t.peek().pos + 1);
-        spec.table = parts.join(QLatin1Char('.'));
+        request.table = parts.join(QLatin1Char('.'));
     }
     const Token forToken = t.peek();
     t.expect("FOR");
-    spec.statement = sql.mid(forToken.end);
-    if (spec.statement.trimmed().isEmpty())
+    request.statement = sql.mid(forToken.end);
+    if (request.statement.trimmed().isEmpty())
         throw OraError(900, QStringLiteral("invalid SQL statement"), forToken.end + 1);
-    return spec;
+    return request;
 }
 
 const char* const planColumns[] = {"STATEMENT_ID",
@@ -193,9 +193,9 @@ QVariant number(qint64 value, bool present = true)
 void explain(SampleSession& session, const QString& sql)
 {
     static std::atomic<qint64> planIds{1};
-    const ExplainSpec spec = parseExplain(sql);
-    const std::unique_ptr<Statement> statement = ParseStatement(spec.statement);
-    const std::vector<PlanRow> plan = BuildPlan(session, *statement, spec.statement);
+    const ExplainRequest request = parseExplain(sql);
+    const std::unique_ptr<Statement> statement = ParseStatement(request.statement);
+    const std::vector<PlanRow> plan = BuildPlan(session, *statement, request.statement);
     const qint64 planId = planIds++;
 
     // The rows go in through the plan table's own INSERT: its name resolves, its privileges
@@ -215,7 +215,7 @@ void explain(SampleSession& session, const QString& sql)
         binds.push_back(bind);
     }
     for (const PlanRow& r : plan) {
-        const QVariant cells[] = {text(spec.statementId),
+        const QVariant cells[] = {text(request.statementId),
                                   planId,
                                   text(r.operation),
                                   text(r.options),
@@ -243,7 +243,7 @@ void explain(SampleSession& session, const QString& sql)
     }
     const QString insert =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(spec.table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+            .arg(request.table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     const auto translation = session.translate(insert);
     SampleSession::Result result;
     for (int row = 0; row < static_cast<int>(plan.size()); ++row)
@@ -266,9 +266,9 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
         savepointName(sql);
         break;
     case Command::Explain: {
-        const ExplainSpec spec = parseExplain(sql);
+        const ExplainRequest request = parseExplain(sql);
         const std::shared_ptr<Translation> explained =
-            Translate(spec.statement, session.database(), session.context());
+            Translate(request.statement, session.database(), session.context());
         if (explained->type != StatementType::Select && explained->type != StatementType::Insert &&
             explained->type != StatementType::Update && explained->type != StatementType::Delete)
             throw Unimplemented(QStringLiteral("EXPLAIN PLAN of this statement"));

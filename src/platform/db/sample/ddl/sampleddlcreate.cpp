@@ -16,7 +16,7 @@ namespace sample::ddl {
 
 using qzdb::OraType;
 
-void ParseColumnType(Cursor& c, ColumnSpec& col)
+void ParseColumnType(Cursor& c, ColumnDeclaration& col)
 {
     if (c.peek().kind != TokenKind::Ident)
         c.fail(902, QStringLiteral("invalid datatype"));
@@ -130,9 +130,9 @@ void parseState(Cursor& c, ConstraintDef& k)
 
 } // namespace
 
-ColumnSpec ParseColumnName(SampleSession& session, Cursor& c)
+ColumnDeclaration ParseColumnName(SampleSession& session, Cursor& c)
 {
-    ColumnSpec col;
+    ColumnDeclaration col;
     col.pos = c.peek().pos;
     col.name = c.name();
     CheckNameLength(session, col.name, col.pos + 1);
@@ -174,7 +174,7 @@ ConstraintDef ParseTableConstraint(Cursor& c)
     return k;
 }
 
-void ParseColumnClauses(Cursor& c, ColumnSpec& col, std::vector<ConstraintDef>& constraints)
+void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<ConstraintDef>& constraints)
 {
     QString pendingName;
     for (;;) {
@@ -271,6 +271,21 @@ bool parsePhysicalClause(Cursor& c, Physical& p)
         }
     }
     return true;
+}
+
+// The table's row of the catalog: its tablespace and physical attributes.
+void insertTableRow(sqlite3* db, qint64 tableId, const QString& tablespace, const Physical& physical)
+{
+    Sql tab(db,
+            QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
+                           "MAX_TRANS, LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    tab.bind(1, tableId)
+        .bind(2, tablespace)
+        .bind(3, qint64(physical.pctFree))
+        .bind(4, qint64(physical.pctUsed));
+    tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
+    tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
+    tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
 }
 
 QString defaultTablespace(sqlite3* db, const QString& owner)
@@ -471,7 +486,7 @@ std::vector<bool> notNullSourceColumns(SampleSession& session, const QString& qu
 // CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
 // and the NOT NULL constraints of the columns selected as they are; the rows are copied.
 void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
-                         const Physical& physical, const std::vector<ColumnSpec>& named,
+                         const Physical& physical, const std::vector<ColumnDeclaration>& named,
                          std::vector<ConstraintDef> constraints, Cursor& c)
 {
     const int queryPos = c.pos();
@@ -549,16 +564,7 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
         const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
         ExecSqlite(
             db, QStringLiteral("CREATE TABLE %1(%2)").arg(table, sqliteColumns.join(QStringLiteral(", "))));
-        Sql tab(db, QStringLiteral(
-                        "INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
-                        "MAX_TRANS, LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-        tab.bind(1, tableId)
-            .bind(2, tablespace)
-            .bind(3, qint64(physical.pctFree))
-            .bind(4, qint64(physical.pctUsed));
-        tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
-        tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
-        tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+        insertTableRow(db, tableId, tablespace, physical);
         ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
                            .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
         // The rows are in: they meet the constraints as rows being inserted.
@@ -612,7 +618,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         throw Unimplemented(QStringLiteral("CREATE TABLE OF type"), c.pos());
     if (!c.at("(") || namesOnly(c)) {
         // CREATE TABLE [(names with their constraints)] ... AS SELECT
-        std::vector<ColumnSpec> named;
+        std::vector<ColumnDeclaration> named;
         std::vector<ConstraintDef> constraints;
         if (c.accept("(")) {
             do {
@@ -620,7 +626,7 @@ void CreateTable(SampleSession& session, Cursor& c)
                     constraints.push_back(ParseTableConstraint(c));
                     continue;
                 }
-                ColumnSpec col = ParseColumnName(session, c);
+                ColumnDeclaration col = ParseColumnName(session, c);
                 ParseColumnClauses(c, col, constraints);
                 named.push_back(std::move(col));
             } while (c.accept(","));
@@ -634,7 +640,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         return createTableAsSelect(session, owner, name, physical, named, constraints, c);
     }
     c.expect("(");
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDeclaration> columns;
     std::vector<ColumnTypeInfo> types;
     std::vector<ConstraintDef> constraints;
     QSet<QString> names;
@@ -643,7 +649,7 @@ void CreateTable(SampleSession& session, Cursor& c)
             constraints.push_back(ParseTableConstraint(c));
             continue;
         }
-        ColumnSpec col = ParseColumnName(session, c);
+        ColumnDeclaration col = ParseColumnName(session, c);
         if (names.contains(col.name))
             throw OraError(957, QStringLiteral("duplicate column name"), col.pos + 1);
         names.insert(col.name);
@@ -681,7 +687,7 @@ void CreateTable(SampleSession& session, Cursor& c)
     // A primary key makes its columns NOT NULL.
     for (const ConstraintDef& k : constraints)
         if (k.type == QLatin1String("P"))
-            for (ColumnSpec& col : columns)
+            for (ColumnDeclaration& col : columns)
                 if (k.columns.contains(col.name))
                     col.notNull = true;
 
@@ -692,7 +698,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns;
         for (size_t i = 0; i < columns.size(); ++i) {
-            const ColumnSpec& col = columns[i];
+            const ColumnDeclaration& col = columns[i];
             InsertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
                          types[i].hasScale, col.notNull, col.defaultText);
             sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType +
@@ -701,18 +707,7 @@ void CreateTable(SampleSession& session, Cursor& c)
         ExecSqlite(db, QStringLiteral("CREATE TABLE %1(%2)")
                            .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)),
                                 sqliteColumns.join(QStringLiteral(", "))));
-        Sql tab(
-            db,
-            QStringLiteral(
-                "INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
-                "LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-        tab.bind(1, tableId)
-            .bind(2, tablespace)
-            .bind(3, qint64(physical.pctFree))
-            .bind(4, qint64(physical.pctUsed));
-        tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
-        tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
-        tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+        insertTableRow(db, tableId, tablespace, physical);
         if (partitioning) {
             std::vector<std::pair<QString, SqlType>> typed;
             for (size_t i = 0; i < columns.size(); ++i)

@@ -579,7 +579,7 @@ namespace {
 
 struct NewColumn
 {
-    ColumnSpec declared;
+    ColumnDeclaration declared;
     ColumnTypeInfo type;
     bool notNull = false;
 };
@@ -732,7 +732,7 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
     {
         QString column;
         int pos = 0;
-        std::optional<ColumnSpec> type;
+        std::optional<ColumnDeclaration> type;
         std::optional<QString> defaultText;
         int nullability = 0; // 1 NOT NULL, -1 NULL
     };
@@ -742,7 +742,7 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
         change.pos = c.pos();
         change.column = c.name();
         if (!c.at("DEFAULT") && !c.at("NOT") && !c.at("NULL")) {
-            ColumnSpec declared;
+            ColumnDeclaration declared;
             declared.pos = change.pos - 1;
             declared.name = change.column;
             ParseColumnType(c, declared);

@@ -154,7 +154,7 @@ QString RecycleBinName();
 void CheckColumnDefault(SampleSession& session, const QString& defaultText, int pos);
 
 // A column's type after its name in CREATE or ALTER TABLE ("NUMBER(8,2)", "VARCHAR2(40 CHAR)").
-void ParseColumnType(Cursor& c, ColumnSpec& col);
+void ParseColumnType(Cursor& c, ColumnDeclaration& col);
 // The catalog row of a table column.
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
                   bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText);
@@ -175,7 +175,7 @@ struct ConstraintDef
 };
 
 // A column's name where CREATE or ALTER TABLE declares it (ORA-00972 when too long).
-ColumnSpec ParseColumnName(SampleSession& session, Cursor& c);
+ColumnDeclaration ParseColumnName(SampleSession& session, Cursor& c);
 // Whether an out-of-line constraint starts here (in a column list of CREATE or ALTER TABLE).
 bool AtTableConstraint(const Cursor& c);
 // An out-of-line constraint: [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK, and
@@ -183,7 +183,7 @@ bool AtTableConstraint(const Cursor& c);
 ConstraintDef ParseTableConstraint(Cursor& c);
 // What follows a column's type: DEFAULT, NULL / NOT NULL and the inline constraints, which
 // go to `constraints`.
-void ParseColumnClauses(Cursor& c, ColumnSpec& col, std::vector<ConstraintDef>& constraints);
+void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<ConstraintDef>& constraints);
 // How the rows already in a table meet its new constraints.
 enum class RowCheck {
     None,     // a new, empty table

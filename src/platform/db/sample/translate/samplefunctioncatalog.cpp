@@ -404,7 +404,7 @@ Out cast(FunctionCall& call)
     const QRegularExpressionMatch m = shape.match(typeText.text);
     if (!m.hasMatch())
         throw Unimplemented(QStringLiteral("CAST AS ") + typeText.text, typeText.pos + 1);
-    ColumnSpec declared;
+    ColumnDeclaration declared;
     declared.typeName =
         m.captured(1) == QLatin1String("DOUBLE PRECISION") ? QStringLiteral("FLOAT") : m.captured(1);
     declared.length = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
