@@ -15,6 +15,14 @@
 # DEPENDS are the modules and libraries the public headers need (exported further);
 # PRIVATE_DEPENDS are those only the sources and private headers need.
 
+# Test builds link the modules as shared libraries: some eighty test programs then stay small
+# instead of each carrying a copy of every module.
+if(QS_SHARED_MODULES)
+    set(QS_MODULE_KIND SHARED)
+else()
+    set(QS_MODULE_KIND STATIC)
+endif()
+
 cmake_path(SET QS_SOURCE_ROOT NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../src")
 set(QS_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/qs_include)
 
@@ -103,7 +111,7 @@ function(qs_add_module name)
     set(target qs_${name})
     file(RELATIVE_PATH folder ${QS_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
     if(ARG_SOURCES OR ARG_PRIVATE_HEADERS)
-        add_library(${target} STATIC ${ARG_SOURCES} ${ARG_PRIVATE_HEADERS})
+        add_library(${target} ${QS_MODULE_KIND} ${ARG_SOURCES} ${ARG_PRIVATE_HEADERS})
         qs_headers_of(public_headers ${ARG_SOURCES})
         qs_headers_of(private_headers ${ARG_PRIVATE_HEADERS})
         set(public_dir ${QS_INCLUDE_ROOT}/${target}/public)
