@@ -1410,7 +1410,7 @@ void TqzAxisDBGrid::wheelEvent(QWheelEvent* event)
         // The record grid turns a notch into Down or Up; the transposed grid leaves the
         // wheel to the plain grid, which moves the current field line only.
         if (isTransposed())
-            stepFieldLine(delta < 0 ? 1 : -1);
+            stepFieldLine(-delta / 120 != 0 ? -delta / 120 : (delta < 0 ? 1 : -1));
         else
             handleErrors([&] { KeyDown(delta < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier); });
     }

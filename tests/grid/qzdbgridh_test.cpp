@@ -1,0 +1,348 @@
+// The transposed record grid through real key, mouse and wheel events on Qt's offscreen
+// platform, over queries of the sample database: one column per record, one row per field.
+
+#include "platform/db/sampletestenv.h"
+
+#include "common/qzoption.h"
+#include "grid/qzdbgrid.h"
+#include "grid/qzdbgriddatalink.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TransposedGrid : public dbtest::SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        AllRowsSelected = false;
+        AllColumnsSelected = false;
+        exec("CREATE TABLE QUAD (K NUMBER(6) PRIMARY KEY, A VARCHAR2(20), B VARCHAR2(20), C VARCHAR2(20))");
+        for (int i = 1; i <= 12; ++i)
+            exec(QStringLiteral("INSERT INTO QUAD (K, A, B, C) VALUES (%1, 'a%1', 'b%1', 'c%1')").arg(i));
+        exec("COMMIT");
+        query.setConnection(main.get());
+        source.setDataSet(&query);
+        grid.setDataSource(&source);
+        grid.resize(500, 300);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+    }
+    void TearDown() override
+    {
+        AllRowsSelected = false;
+        grid.setDataSource(nullptr);
+        query.close();
+        SampleFixture::TearDown();
+    }
+
+    void openQuad(bool editing = true)
+    {
+        grid.setOptions(grid.options() | dgMultiSelect);
+        if (!editing)
+            grid.setOptions(grid.options() & ~(dgEditing | dgAlwaysShowEditor));
+        query.setSQL("SELECT K, A, B, C FROM QUAD ORDER BY K");
+        query.setUpdateTableName("QUAD");
+        query.open();
+    }
+
+    int current() const { return query.recordIndex(); }
+    int dataRow() const { return grid.Row() - grid.IndicatorOffset(); }
+    QStringList selectedKeys()
+    {
+        QStringList keys;
+        const TBookmark saved = query.bookmark();
+        for (int i = 0; i < grid.SelectedCols().Count(); ++i) {
+            query.gotoBookmark(grid.SelectedCols().Items(i));
+            keys << query.fields(0).asString();
+        }
+        query.gotoBookmark(saved);
+        return keys;
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
+        QTest::keyClick(target, static_cast<Qt::Key>(k), modifiers);
+    }
+    // A press on the cell of (data row, buffer column); row -1 is the indicator row.
+    void click(int dataRowIndex, int bufferCol, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRect cell =
+            grid.GetCellRect(bufferCol + grid.TitleOffset(), dataRowIndex + grid.IndicatorOffset());
+        QTest::mouseClick(&grid, button, modifiers, cell.center());
+    }
+    void dragEdge(int rawCol, int dx)
+    {
+        const QRect cell = grid.GetCellRect(rawCol, 0);
+        const QPoint edge(cell.right() + 1, cell.center().y());
+        QTest::mousePress(&grid, Qt::LeftButton, {}, edge);
+        const QPointF to(edge + QPoint(dx, 0));
+        QMouseEvent move(QEvent::MouseMove, to, grid.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&grid, &move);
+        QTest::mouseRelease(&grid, Qt::LeftButton, {}, edge + QPoint(dx, 0));
+    }
+    void wheel(int notches)
+    {
+        const QPoint at = grid.rect().center();
+        QWheelEvent event(at, grid.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&grid, &event);
+    }
+    QString copied()
+    {
+        QApplication::clipboard()->clear();
+        grid.copySelection();
+        return QApplication::clipboard()->text();
+    }
+    bool highlighted(int dataRowIndex, int bufferCol)
+    {
+        const QImage image = grid.grab().toImage();
+        const QRect cell =
+            grid.GetCellRect(bufferCol + grid.TitleOffset(), dataRowIndex + grid.IndicatorOffset());
+        return image.pixelColor(cell.right() - 2, cell.center().y()) == grid.palette().color(QPalette::Highlight);
+    }
+
+    TqzQuery query;
+    TqzDataSource source;
+    TqzDBGridH grid;
+};
+
+// --- layout ---------------------------------------------------------------------------------
+
+TEST_F(TransposedGrid, AClosedDataSetLeavesOneRecordColumnBesideTheTitleColumn)
+{
+    EXPECT_EQ(grid.ColCount(), 2);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.GetColWidth(0), 64);
+    EXPECT_TRUE(grid.isTransposed());
+}
+
+TEST_F(TransposedGrid, RowsAreTheFieldsAndColumnsTheRecordWindowThatFits)
+{
+    openQuad();
+    EXPECT_EQ(grid.RowCount(), 4 + 1);
+    const int visible = grid.VisibleRecordCount();
+    ASSERT_GT(visible, 2);
+    ASSERT_LT(visible, 12);
+    EXPECT_EQ(grid.dataLink().bufferCount(), visible);
+    EXPECT_EQ(grid.ColCount(), visible + 1);
+    // Every record column is DefaultColWidth wide: the columns that fit the width.
+    const int right = grid.width() - grid.verticalScrollBar()->width() * grid.verticalScrollBar()->isVisible();
+    EXPECT_EQ(visible, (right - (grid.GetColWidth(0) + 1)) / (grid.defaultColWidth() + 1));
+    for (int c = 1; c < grid.ColCount(); ++c)
+        EXPECT_EQ(grid.GetColWidth(c), grid.defaultColWidth());
+    // The record bar is the horizontal one.
+    EXPECT_TRUE(grid.horizontalScrollBar()->isVisible());
+    grid.resize(900, 300);
+    EXPECT_EQ(grid.dataLink().bufferCount(), grid.VisibleRecordCount());
+    EXPECT_GT(grid.VisibleRecordCount(), visible);
+}
+
+TEST_F(TransposedGrid, TheTitleColumnIsAtLeast64PixelsOrItsWidestCaption)
+{
+    query.setSQL("SELECT K AS \"A_RATHER_LONG_COLUMN_CAPTION_HERE\", A FROM QUAD");
+    query.open();
+    const int caption =
+        QFontMetrics(grid.Rows().GetRow(0).Title().font()).horizontalAdvance("A_RATHER_LONG_COLUMN_CAPTION_HERE");
+    EXPECT_EQ(grid.GetColWidth(0), caption + 4);
+    query.close();
+    query.setSQL("SELECT K, A FROM QUAD");
+    query.open();
+    EXPECT_EQ(grid.GetColWidth(0), 64);
+}
+
+TEST_F(TransposedGrid, DraggingARecordColumnEdgeSizesEveryRecordColumnAndTheTitleSnapsBack)
+{
+    openQuad();
+    const int before = grid.defaultColWidth();
+    dragEdge(2, 25);
+    EXPECT_EQ(grid.defaultColWidth(), before + 25);
+    for (int c = 1; c < grid.ColCount(); ++c)
+        EXPECT_EQ(grid.GetColWidth(c), before + 25) << c;
+    EXPECT_EQ(grid.dataLink().bufferCount(), grid.VisibleRecordCount());
+    EXPECT_EQ(current(), 0); // the press moved nothing
+    // The title column's edge moves while dragged and snaps back on release.
+    dragEdge(0, 40);
+    EXPECT_EQ(grid.GetColWidth(0), 64);
+    EXPECT_EQ(grid.defaultColWidth(), before + 25);
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+TEST_F(TransposedGrid, KeyTable)
+{
+    openQuad(false);
+    const int visible = grid.VisibleRecordCount();
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int record; // expected 0-based current record
+        int row;    // expected data row (field)
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, 1, 0},
+        {Qt::Key_Down, Qt::NoModifier, 1, 1},
+        {Qt::Key_Return, Qt::NoModifier, 1, 2},
+        {Qt::Key_End, Qt::NoModifier, 1, 3},
+        {Qt::Key_Down, Qt::NoModifier, 1, 3}, // clamped at the last field
+        {Qt::Key_Home, Qt::NoModifier, 1, 0},
+        {Qt::Key_Up, Qt::NoModifier, 1, 0},
+        {Qt::Key_Down, Qt::ControlModifier, 1, 3},
+        {Qt::Key_Tab, Qt::NoModifier, 2, 0}, // past the last field to the next record
+        {Qt::Key_Backtab, Qt::ShiftModifier, 1, 3},
+        {Qt::Key_Up, Qt::ControlModifier, 1, 0},
+        {Qt::Key_Left, Qt::NoModifier, 0, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, visible, 0},
+        {Qt::Key_PageUp, Qt::NoModifier, 0, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 0, 0}, // clears the selection only
+        {Qt::Key_Right, Qt::ControlModifier, visible - 1, 0}, // last record shown
+        {Qt::Key_Left, Qt::ControlModifier, 0, 0},            // first record shown
+        {Qt::Key_End, Qt::ControlModifier, 11, 0},
+        {Qt::Key_Right, Qt::NoModifier, 11, 0}, // not editable: no new record
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (const Case& c : cases) {
+        key(c.key, c.modifiers);
+        const std::string name = QKeySequence(c.key | c.modifiers).toString().toStdString();
+        EXPECT_EQ(current(), c.record) << name;
+        EXPECT_EQ(dataRow(), c.row) << name;
+    }
+    EXPECT_EQ(query.recordCount(), 12);
+}
+
+TEST_F(TransposedGrid, RightOnTheLastRecordAppendsWhenEditingIsAllowed)
+{
+    openQuad();
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Right);
+    EXPECT_EQ(query.state(), TDataSetState::dsInsert);
+    EXPECT_EQ(query.recordCount(), 13);
+    key(Qt::Key_Left);
+    EXPECT_EQ(query.recordCount(), 12);
+}
+
+TEST_F(TransposedGrid, TheWheelMovesTheFieldRowOnlyAndLeavesTheFieldRange)
+{
+    openQuad();
+    key(Qt::Key_Down); // field 1, range 1..1
+    ASSERT_EQ(grid.RowStart(), 1);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(dataRow(), 3);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(grid.RowStart(), 1);
+    EXPECT_EQ(grid.RowEnd(), 1);
+    wheel(-1); // no row below the last
+    EXPECT_EQ(dataRow(), 3);
+    wheel(3);
+    EXPECT_EQ(dataRow(), 0);
+    EXPECT_EQ(current(), 0);
+}
+
+// --- selection -------------------------------------------------------------------------------
+
+TEST_F(TransposedGrid, SelectionTable)
+{
+    openQuad();
+    struct Step
+    {
+        const char* what;
+        int row; // -1: indicator row; -2: a key given in col
+        int col;
+        Qt::KeyboardModifiers modifiers;
+        QStringList keys;
+        bool allRows;
+    };
+    const Step steps[] = {
+        {"click cell", 1, 1, Qt::NoModifier, {}, false},
+        {"indicator click", -1, 2, Qt::NoModifier, {"3"}, true},
+        {"shift-click indicator", -1, 0, Qt::ShiftModifier, {"1", "2", "3"}, true},
+        {"ctrl-click a data cell", 2, 3, Qt::ControlModifier, {"1", "2", "3"}, true},
+        {"ctrl-click a selected data cell", 2, 1, Qt::ControlModifier, {"1", "3"}, true},
+        {"ctrl-click its indicator", -1, 1, Qt::ControlModifier, {"1", "2", "3"}, true},
+        {"down moves the field and selects the current", -2, Qt::Key_Down, Qt::NoModifier, {"1", "2", "3"}, false},
+        {"left clears", -2, Qt::Key_Left, Qt::NoModifier, {}, false},
+        {"ctrl-down", -2, Qt::Key_Down, Qt::ControlModifier, {"1"}, true},
+        {"shift-click a data cell", 1, 2, Qt::ShiftModifier, {"1", "2", "3"}, false},
+    };
+    for (const Step& s : steps) {
+        if (s.row == -2)
+            key(s.col, s.modifiers);
+        else
+            click(s.row, s.col, s.modifiers);
+        EXPECT_EQ(selectedKeys(), s.keys) << s.what;
+        EXPECT_EQ(AllRowsSelected, s.allRows) << s.what;
+        EXPECT_FALSE(AllColumnsSelected) << s.what << ": the record grid's flag is another";
+    }
+    // The last Shift+click ran from the anchor field (the last by Ctrl+Down) to field 1.
+    EXPECT_EQ(grid.RowStart(), 3);
+    EXPECT_EQ(grid.RowEnd(), 1);
+    EXPECT_TRUE(highlighted(2, 1));
+    EXPECT_FALSE(highlighted(0, 1));
+    EXPECT_EQ(grid.SelectedCell(), QPoint(3, 2));
+}
+
+TEST_F(TransposedGrid, ARightPressInTheIndicatorBandKeepsTheSelection)
+{
+    openQuad();
+    click(-1, 0);
+    click(-1, 2, Qt::ShiftModifier);
+    ASSERT_EQ(selectedKeys(), (QStringList{"1", "2", "3"}));
+    QTest::mouseClick(&grid, Qt::RightButton, {}, QPoint(grid.GetCellRect(2, 1).center().x(), 16));
+    EXPECT_EQ(selectedKeys(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(current(), 2);
+    click(1, 0, Qt::NoModifier, Qt::RightButton); // lower down: moves and clears
+    EXPECT_EQ(selectedKeys(), QStringList{});
+    EXPECT_EQ(current(), 0);
+}
+
+// --- copy ------------------------------------------------------------------------------------
+
+TEST_F(TransposedGrid, TheCopyIsNotTransposed)
+{
+    openQuad();
+    click(1, 1);
+    EXPECT_EQ(copied(), "a2"); // no record selected: the cell's value
+    click(-1, 0);
+    EXPECT_EQ(copied(), "1\ta1\tb1\tc1"); // the whole record, one line without an end
+    click(-1, 1, Qt::ShiftModifier);
+    EXPECT_EQ(copied(), "1\ta1\tb1\tc1\r\n2\ta2\tb2\tc2\r\n");
+    // A field range: Shift+clicks on data cells select records times fields.
+    click(1, 0);
+    click(2, 2, Qt::ShiftModifier);
+    EXPECT_EQ(copied(), "a1\tb1\r\na2\tb2\r\na3\tb3\r\n");
+    // A field move by key selects the current record with that one field.
+    click(2, 2);
+    key(Qt::Key_Up);
+    EXPECT_EQ(copied(), "a3");
+    EXPECT_EQ(current(), 2); // the copy returned to the current record
+}
+
+TEST_F(TransposedGrid, TheTwoGridsShareTheCurrentRecordButNotTheSelection)
+{
+    openQuad();
+    TqzDBGridV records;
+    records.setOptions(records.options() | dgMultiSelect);
+    records.setDataSource(&source);
+    records.resize(500, 300);
+    click(-1, 3);
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(records.dataLink().activeRecord() + records.TitleOffset(), records.Row());
+    EXPECT_EQ(records.SelectedRows().Count(), 0);
+    EXPECT_EQ(grid.SelectedCols().Count(), 1);
+    records.setDataSource(nullptr);
+}
+
+} // namespace
