@@ -40,9 +40,9 @@ constexpr int kVersion10 = 100000;
 
 const QStringList& FileFilters()
 {
-    static const QStringList filters = {QStringLiteral("BMPファイル(*.bmp)"), QStringLiteral("JPEGファイル(*.jpg)"),
-                                        QStringLiteral("テキストファイル(*.txt)"),
-                                        QStringLiteral("すべてのファイル(*.*)")};
+    static const QStringList filters = {
+        QStringLiteral("BMPファイル(*.bmp)"), QStringLiteral("JPEGファイル(*.jpg)"),
+        QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("すべてのファイル(*.*)")};
     return filters;
 }
 
@@ -113,7 +113,8 @@ TfrmLob::TfrmLob(TqzField* field, QByteArray& stream, bool readOnly, int dbVer, 
     , m_btnEditPaste(new QToolButton(this))
     , m_btnSaveToFile(new QPushButton(QStringLiteral("内容をファイルに保存"), this))
     , m_btnLoadFromFile(new QPushButton(QStringLiteral("ファイルの内容をセット"), this))
-    , m_lblComment(new QLabel(QStringLiteral("CLOB 項目の値は、OK ボタン押下時に即時 COMMIT されます。"), this))
+    , m_lblComment(
+          new QLabel(QStringLiteral("CLOB 項目の値は、OK ボタン押下時に即時 COMMIT されます。"), this))
     , m_btnOk(new QPushButton(QStringLiteral("OK"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("キャンセル"), this))
     , m_btnHelp(new QPushButton(QStringLiteral("ヘルプ"), this))
@@ -138,9 +139,11 @@ TfrmLob::TfrmLob(TqzField* field, QByteArray& stream, bool readOnly, int dbVer, 
         return layout;
     };
     addPage(TLobPage::Text, QStringLiteral("tabText"), QStringLiteral("文字列"))->addWidget(m_txtData);
-    addPage(TLobPage::Binary, QStringLiteral("tabBinary"), QStringLiteral("バイナリ値"))->addWidget(m_txtBinary);
+    addPage(TLobPage::Binary, QStringLiteral("tabBinary"), QStringLiteral("バイナリ値"))
+        ->addWidget(m_txtBinary);
     {
-        QVBoxLayout* layout = addPage(TLobPage::Bmp, QStringLiteral("tabBMPImage"), QStringLiteral("BMPイメージ"));
+        QVBoxLayout* layout =
+            addPage(TLobPage::Bmp, QStringLiteral("tabBMPImage"), QStringLiteral("BMPイメージ"));
         auto* tools = new QHBoxLayout;
         auto* caption = new QLabel(QStringLiteral("編集"), this);
         tools->addWidget(caption);
@@ -166,7 +169,8 @@ TfrmLob::TfrmLob(TqzField* field, QByteArray& stream, bool readOnly, int dbVer, 
     {
         QVBoxLayout* layout = addPage(TLobPage::Other, QStringLiteral("tabOther"), QStringLiteral("その他"));
         layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(new QLabel(QStringLiteral("特殊な形式のデータにつきましては、ファイルを中継し、"), this));
+        layout->addWidget(
+            new QLabel(QStringLiteral("特殊な形式のデータにつきましては、ファイルを中継し、"), this));
         layout->addWidget(
             new QLabel(QStringLiteral("他のアプリケーションにて内容の確認・修正を行ってください。"), this));
         auto* buttons = new QHBoxLayout;
@@ -214,11 +218,13 @@ TfrmLob::TfrmLob(TqzField* field, QByteArray& stream, bool readOnly, int dbVer, 
             frmMain->HTMLHelp()->OnApplicationHelp(THTMLHelp::HELP_CONTEXT, kHelpContext, callHelp);
         }
     });
-    connect(m_btnSaveToFile, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnSaveToFileClick(); }); });
+    connect(m_btnSaveToFile, &QPushButton::clicked, this,
+            [this] { RunCommand(this, [this] { btnSaveToFileClick(); }); });
     connect(m_btnLoadFromFile, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { btnLoadFromFileClick(); }); });
     connect(m_btnEditCopy, &QToolButton::clicked, this, [this] { btnEditCopyClick(); });
-    connect(m_btnEditPaste, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnEditPasteClick(); }); });
+    connect(m_btnEditPaste, &QToolButton::clicked, this,
+            [this] { RunCommand(this, [this] { btnEditPasteClick(); }); });
 }
 
 QWidget* TfrmLob::page(TLobPage which) const

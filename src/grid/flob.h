@@ -82,9 +82,9 @@ private:
     void showPage(TLobPage page);
     bool loadPicture(QImage& picture, QLabel* view, const char* format);
 
-    TqzField* m_field;     // not owned: the caller's field
-    QByteArray& m_stream;  // the caller's buffer
-    bool m_isLong;         // LONG text of a server older than version 10: UTF-16 big-endian
+    TqzField* m_field;    // not owned: the caller's field
+    QByteArray& m_stream; // the caller's buffer
+    bool m_isLong;        // LONG text of a server older than version 10: UTF-16 big-endian
     bool m_textHadCrLf = false;
     QImage m_bmp;
     QImage m_jpg;

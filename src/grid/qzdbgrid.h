@@ -92,7 +92,8 @@ public:
     void GoToRow(int rawRow, int direction) { GoToField(rawRow, direction); }
     void TabToRow(bool forward) { TabToField(forward); }
 
-    void DefaultDrawRowCell(QPainter& painter, const QRect& rect, int dataRow, TRow& row, TGridDrawState state);
+    void DefaultDrawRowCell(QPainter& painter, const QRect& rect, int dataRow, TRow& row,
+                            TGridDrawState state);
 
     std::function<void(QPainter&, const QRect&, int dataRow, TRow&, TGridDrawState)> OnDrawRowCell;
     std::function<void()> OnRowEnter;

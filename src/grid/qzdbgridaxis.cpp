@@ -830,7 +830,8 @@ void TqzAxisDBGrid::drawCell(QPainter& painter, int rawCol, int rawRow, const QR
     painter.setPen(ink);
     if (m_defaultDrawing) {
         TqzField* field = item->Field();
-        PaintCellText(painter, rect, 2, 2, field ? field->displayText() : QString(), item->Alignment(), false);
+        PaintCellText(painter, rect, 2, 2, field ? field->displayText() : QString(), item->Alignment(),
+                      false);
     }
     if (OnDrawDataCell && items().State() == TDBGridColumnsState::csDefault)
         OnDrawDataCell(painter, rect, item->Field(), state);
@@ -1328,7 +1329,8 @@ void TqzAxisDBGrid::KeyDown(int key, Qt::KeyboardModifiers modifiers)
             ClearRowSelection();
             query->last();
         } else if (key == Qt::Key_Delete) {
-            if (!readOnly() && !query->isEmpty() && query->canModify() && !link.readOnly() && ConfirmDelete()) {
+            if (!readOnly() && !query->isEmpty() && query->canModify() && !link.readOnly() &&
+                ConfirmDelete()) {
                 if (selectedRecords().Count() > 0)
                     selectedRecords().Delete();
                 else

@@ -135,7 +135,8 @@ void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image,
     // Each figure in its own 6 x 11 box (11 x 6 lying), placed at the centre of the cell.
     const int boxWidth = lying ? 11 : 6;
     const int boxHeight = lying ? 6 : 11;
-    const QPoint origin(cell.left() + (cell.width() - boxWidth) / 2, cell.top() + (cell.height() - boxHeight) / 2);
+    const QPoint origin(cell.left() + (cell.width() - boxWidth) / 2,
+                        cell.top() + (cell.height() - boxHeight) / 2);
     const QColor ink = QPalette().color(QPalette::WindowText);
     painter.save();
     painter.translate(origin);

@@ -81,9 +81,8 @@ TEST(LobPages, TheFirstBytesAndTheFieldTypeChooseThePage)
 
 TEST(LobPages, TheDumpHasSixteenBytesALineAndTheLastShortRead)
 {
-    EXPECT_EQ(LobHexDump(Counting(32)),
-              (QStringList{"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F",
-                           "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F", ""}));
+    EXPECT_EQ(LobHexDump(Counting(32)), (QStringList{"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F",
+                                                     "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F", ""}));
     EXPECT_EQ(LobHexDump(Bytes({0xAB, 0xff, 0x00})), QStringList{"AB FF 00"});
     EXPECT_EQ(LobHexDump(QByteArray()), QStringList{""});
     EXPECT_EQ(LobHexDump(Counting(17)).size(), 2);
@@ -226,7 +225,8 @@ TEST_F(LobEditor, TheDumpAsksFrom5000BytesOnAndNoLeavesItEmpty)
         });
         QByteArray stream;
         TfrmLob::ShowWindow(&field, stream, false, 120000, false);
-        EXPECT_EQ(questions, c.answer ? QStringList{"5000バイト以上ありますが表示しますか？"} : QStringList{});
+        EXPECT_EQ(questions,
+                  c.answer ? QStringList{"5000バイト以上ありますが表示しますか？"} : QStringList{});
     }
 }
 
@@ -262,9 +262,8 @@ TEST_F(LobEditor, AFileLoadedIntoABlobReplacesTheWholeValue)
     ScriptedPrompter prompter([&](QDialog& dialog) {
         if (auto* open = qobject_cast<QFileDialog*>(&dialog)) {
             EXPECT_EQ(open->windowTitle(), "ファイルを開く");
-            EXPECT_EQ(open->nameFilters(),
-                      (QStringList{"BMPファイル(*.bmp)", "JPEGファイル(*.jpg)", "テキストファイル(*.txt)",
-                                   "すべてのファイル(*.*)"}));
+            EXPECT_EQ(open->nameFilters(), (QStringList{"BMPファイル(*.bmp)", "JPEGファイル(*.jpg)",
+                                                        "テキストファイル(*.txt)", "すべてのファイル(*.*)"}));
             open->selectFile(path);
             static_cast<QDialog*>(open)->accept();
             return open->result();
@@ -281,7 +280,8 @@ TEST_F(LobEditor, AFileLoadedIntoABlobReplacesTheWholeValue)
     QByteArray stream;
     ASSERT_TRUE(TfrmLob::ShowWindow(&field, stream, false, 120000, false));
     // The 100 KB value opened on the dump, which asked first.
-    EXPECT_EQ(messages, (QStringList{"5000バイト以上ありますが表示しますか？", "ファイルからデータを読込みました。"}));
+    EXPECT_EQ(messages,
+              (QStringList{"5000バイト以上ありますが表示しますか？", "ファイルからデータを読込みました。"}));
     EXPECT_EQ(stream, content);
     EXPECT_EQ(writeAndReread(1, "B", stream), content);
 }
@@ -333,11 +333,8 @@ TEST_F(LobEditor, LongTextIsBigEndianOnlyFromAServerOlderThanVersion10)
         bool notice;
     };
     const Case cases[] = {
-        {90200, true, true, true},
-        {99999, true, true, true},
-        {100000, true, false, false},
-        {120102, true, false, false},
-        {90200, false, false, true},
+        {90200, true, true, true},    {99999, true, true, true},   {100000, true, false, false},
+        {120102, true, false, false}, {90200, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dbVer * 10 + c.isLong);

@@ -110,7 +110,8 @@ protected:
         const QImage image = grid.grab().toImage();
         const QRect cell =
             grid.GetCellRect(bufferCol + grid.TitleOffset(), dataRowIndex + grid.IndicatorOffset());
-        return image.pixelColor(cell.right() - 2, cell.center().y()) == grid.palette().color(QPalette::Highlight);
+        return image.pixelColor(cell.right() - 2, cell.center().y()) ==
+               grid.palette().color(QPalette::Highlight);
     }
 
     TqzQuery query;
@@ -138,7 +139,8 @@ TEST_F(TransposedGrid, RowsAreTheFieldsAndColumnsTheRecordWindowThatFits)
     EXPECT_EQ(grid.dataLink().bufferCount(), visible);
     EXPECT_EQ(grid.ColCount(), visible + 1);
     // Every record column is DefaultColWidth wide: the columns that fit the width.
-    const int right = grid.width() - grid.verticalScrollBar()->width() * grid.verticalScrollBar()->isVisible();
+    const int right =
+        grid.width() - grid.verticalScrollBar()->width() * grid.verticalScrollBar()->isVisible();
     EXPECT_EQ(visible, (right - (grid.GetColWidth(0) + 1)) / (grid.defaultColWidth() + 1));
     for (int c = 1; c < grid.ColCount(); ++c)
         EXPECT_EQ(grid.GetColWidth(c), grid.defaultColWidth());
@@ -153,8 +155,8 @@ TEST_F(TransposedGrid, TheTitleColumnIsAtLeast64PixelsOrItsWidestCaption)
 {
     query.setSQL("SELECT K AS \"A_RATHER_LONG_COLUMN_CAPTION_HERE\", A FROM QUAD");
     query.open();
-    const int caption =
-        QFontMetrics(grid.Rows().GetRow(0).Title().font()).horizontalAdvance("A_RATHER_LONG_COLUMN_CAPTION_HERE");
+    const int caption = QFontMetrics(grid.Rows().GetRow(0).Title().font())
+                            .horizontalAdvance("A_RATHER_LONG_COLUMN_CAPTION_HERE");
     EXPECT_EQ(grid.GetColWidth(0), caption + 4);
     query.close();
     query.setSQL("SELECT K, A FROM QUAD");
@@ -206,7 +208,7 @@ TEST_F(TransposedGrid, KeyTable)
         {Qt::Key_Left, Qt::NoModifier, 0, 0},
         {Qt::Key_PageDown, Qt::NoModifier, visible, 0},
         {Qt::Key_PageUp, Qt::NoModifier, 0, 0},
-        {Qt::Key_PageDown, Qt::ControlModifier, 0, 0}, // clears the selection only
+        {Qt::Key_PageDown, Qt::ControlModifier, 0, 0},        // clears the selection only
         {Qt::Key_Right, Qt::ControlModifier, visible - 1, 0}, // last record shown
         {Qt::Key_Left, Qt::ControlModifier, 0, 0},            // first record shown
         {Qt::Key_End, Qt::ControlModifier, 11, 0},
@@ -272,7 +274,12 @@ TEST_F(TransposedGrid, SelectionTable)
         {"ctrl-click a data cell", 2, 3, Qt::ControlModifier, {"1", "2", "3"}, true},
         {"ctrl-click a selected data cell", 2, 1, Qt::ControlModifier, {"1", "3"}, true},
         {"ctrl-click its indicator", -1, 1, Qt::ControlModifier, {"1", "2", "3"}, true},
-        {"down moves the field and selects the current", -2, Qt::Key_Down, Qt::NoModifier, {"1", "2", "3"}, false},
+        {"down moves the field and selects the current",
+         -2,
+         Qt::Key_Down,
+         Qt::NoModifier,
+         {"1", "2", "3"},
+         false},
         {"left clears", -2, Qt::Key_Left, Qt::NoModifier, {}, false},
         {"ctrl-down", -2, Qt::Key_Down, Qt::ControlModifier, {"1"}, true},
         {"shift-click a data cell", 1, 2, Qt::ShiftModifier, {"1", "2", "3"}, false},
