@@ -46,6 +46,16 @@ const QStringList& FileFilters()
     return filters;
 }
 
+// The file dialogs of the "その他" page: the program's own dialog, offering the file kinds a
+// value usually has.
+void PrepareFileDialog(QFileDialog& dialog, QFileDialog::AcceptMode mode)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(FileFilters());
+}
+
 bool IsTextLobType(TFieldType type)
 {
     return type == TFieldType::ftOraClob || type == TFieldType::ftWideMemo;
@@ -335,10 +345,7 @@ void TfrmLob::TakeResult()
 void TfrmLob::btnSaveToFileClick()
 {
     QFileDialog save(this, QStringLiteral("名前を付けて保存"));
-    save.setOption(QFileDialog::DontUseNativeDialog);
-    save.setAcceptMode(QFileDialog::AcceptSave);
-    save.setFileMode(QFileDialog::AnyFile);
-    save.setNameFilters(FileFilters());
+    PrepareFileDialog(save, QFileDialog::AcceptSave);
     if (RunModalDialog(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
         return;
     QString fileName = save.selectedFiles().first();
@@ -357,10 +364,7 @@ void TfrmLob::btnSaveToFileClick()
 void TfrmLob::btnLoadFromFileClick()
 {
     QFileDialog open(this, QStringLiteral("ファイルを開く"));
-    open.setOption(QFileDialog::DontUseNativeDialog);
-    open.setAcceptMode(QFileDialog::AcceptOpen);
-    open.setFileMode(QFileDialog::ExistingFile);
-    open.setNameFilters(FileFilters());
+    PrepareFileDialog(open, QFileDialog::AcceptOpen);
     if (RunModalDialog(open) != QDialog::Accepted || open.selectedFiles().isEmpty())
         return;
     QFile file(open.selectedFiles().first());

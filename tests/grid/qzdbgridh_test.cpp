@@ -1,7 +1,7 @@
 // The transposed record grid through real key, mouse and wheel events on Qt's offscreen
 // platform, over queries of the sample database: one column per record, one row per field.
 
-#include "platform/db/sampletestenv.h"
+#include "gridfixture.h"
 
 #include "common/qzoption.h"
 #include "grid/qzdbgrid.h"
@@ -17,62 +17,22 @@
 
 namespace {
 
-class TransposedGrid : public dbtest::SampleFixture
+class TransposedGrid : public gridtest::QuadGridFixture<TqzDBGridH>
 {
 protected:
     void SetUp() override
     {
-        SampleFixture::SetUp();
-        AllRowsSelected = false;
-        AllColumnsSelected = false;
-        exec("CREATE TABLE QUAD (K NUMBER(6) PRIMARY KEY, A VARCHAR2(20), B VARCHAR2(20), C VARCHAR2(20))");
-        for (int i = 1; i <= 12; ++i)
-            exec(QStringLiteral("INSERT INTO QUAD (K, A, B, C) VALUES (%1, 'a%1', 'b%1', 'c%1')").arg(i));
-        exec("COMMIT");
-        query.setConnection(main.get());
-        source.setDataSet(&query);
-        grid.setDataSource(&source);
+        QuadGridFixture::SetUp();
         grid.resize(500, 300);
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
-    }
-    void TearDown() override
-    {
-        AllRowsSelected = false;
-        grid.setDataSource(nullptr);
-        query.close();
-        SampleFixture::TearDown();
     }
 
     void openQuad(bool editing = true)
     {
-        grid.setOptions(grid.options() | dgMultiSelect);
         if (!editing)
             grid.setOptions(grid.options() & ~(dgEditing | dgAlwaysShowEditor));
-        query.setSQL("SELECT K, A, B, C FROM QUAD ORDER BY K");
-        query.setUpdateTableName("QUAD");
-        query.open();
+        QuadGridFixture::openQuad();
     }
-
-    int current() const { return query.recordIndex(); }
     int dataRow() const { return grid.Row() - grid.IndicatorOffset(); }
-    QStringList selectedKeys()
-    {
-        QStringList keys;
-        const TBookmark saved = query.bookmark();
-        for (int i = 0; i < grid.SelectedCols().Count(); ++i) {
-            query.gotoBookmark(grid.SelectedCols().Items(i));
-            keys << query.fields(0).asString();
-        }
-        query.gotoBookmark(saved);
-        return keys;
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
-        QTest::keyClick(target, static_cast<Qt::Key>(k), modifiers);
-    }
     // A press on the cell of (data row, buffer column); row -1 is the indicator row.
     void click(int dataRowIndex, int bufferCol, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton)
@@ -92,13 +52,6 @@ protected:
         QApplication::sendEvent(&grid, &move);
         QTest::mouseRelease(&grid, Qt::LeftButton, {}, edge + QPoint(dx, 0));
     }
-    void wheel(int notches)
-    {
-        const QPoint at = grid.rect().center();
-        QWheelEvent event(at, grid.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&grid, &event);
-    }
     QString copied()
     {
         QApplication::clipboard()->clear();
@@ -113,10 +66,6 @@ protected:
         return image.pixelColor(cell.right() - 2, cell.center().y()) ==
                grid.palette().color(QPalette::Highlight);
     }
-
-    TqzQuery query;
-    TqzDataSource source;
-    TqzDBGridH grid;
 };
 
 // --- layout ---------------------------------------------------------------------------------
