@@ -202,6 +202,41 @@ TEST_F(TransposedGrid, TheWheelMovesTheFieldRowOnlyAndLeavesTheFieldRange)
     EXPECT_EQ(current(), 0);
 }
 
+TEST_F(TransposedGrid, TypingEditsTheCellAndAClickOnTheNextRecordPostsIt)
+{
+    AppOption.UpdateToCommit = true;
+    openQuad();
+    key(Qt::Key_Down); // field A of record 1
+    key(Qt::Key_X);
+    key(Qt::Key_Y);
+    EXPECT_EQ(query.state(), TDataSetState::dsEdit);
+    click(1, 1); // record 2
+    EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(current(), 1);
+    auto other = connect("SCOTT");
+    EXPECT_EQ(rows(*other, "SELECT A FROM QUAD WHERE K = 1"), QStringList{"xy"});
+    EXPECT_FALSE(main->autoCommit());
+    AppOption.UpdateToCommit = false;
+}
+
+TEST_F(TransposedGrid, ClicksAndFieldMovesNameTheirRow)
+{
+    openQuad();
+    QStringList events;
+    grid.OnTitleClick = [&](TRow* row) { events << "title " + row->FieldName(); };
+    grid.OnCellClick = [&](TRow* row) { events << "cell " + row->FieldName(); };
+    grid.OnRowExit = [&] { events << "exit " + grid.SelectedField()->fieldName(); };
+    grid.OnRowEnter = [&] { events << "enter " + grid.SelectedField()->fieldName(); };
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.GetCellRect(0, 3).center());
+    EXPECT_EQ(events, QStringList{"title B"});
+    EXPECT_EQ(dataRow(), 0); // a title press moves nothing
+    grid.setOptions(grid.options() & ~dgAlwaysShowEditor);
+    events.clear();
+    click(2, 1);
+    EXPECT_EQ(events, (QStringList{"exit K", "enter B", "cell B"}));
+    EXPECT_EQ(current(), 1);
+}
+
 // --- selection -------------------------------------------------------------------------------
 
 TEST_F(TransposedGrid, SelectionTable)
