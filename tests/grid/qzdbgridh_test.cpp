@@ -113,6 +113,23 @@ TEST_F(TransposedGrid, TheTitleColumnIsAtLeast64PixelsOrItsWidestCaption)
     EXPECT_EQ(grid.GetColWidth(0), 64);
 }
 
+TEST_F(TransposedGrid, FieldRowsThatDoNotFitScrollByTheVerticalBar)
+{
+    grid.resize(500, 4 * grid.DefaultRowHeight());
+    openQuad(false);
+    ASSERT_TRUE(grid.verticalScrollBar()->isVisible());
+    const int bottom = grid.height() - grid.horizontalScrollBar()->height();
+    EXPECT_TRUE(grid.GetCellRect(1, grid.RowCount() - 1).isEmpty() ||
+                grid.GetCellRect(1, grid.RowCount() - 1).bottom() >= bottom);
+    key(Qt::Key_End); // the last field comes into view, the first row goes out
+    EXPECT_EQ(dataRow(), 3);
+    EXPECT_LT(grid.GetCellRect(1, grid.RowCount() - 1).bottom(), bottom);
+    EXPECT_TRUE(grid.GetCellRect(1, 1).isEmpty());
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+    key(Qt::Key_Home);
+    EXPECT_FALSE(grid.GetCellRect(1, 1).isEmpty());
+}
+
 TEST_F(TransposedGrid, DraggingARecordColumnEdgeSizesEveryRecordColumnAndTheTitleSnapsBack)
 {
     openQuad();
