@@ -11,13 +11,16 @@
 #include "shell/guisettings.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +322,33 @@ TEST_F(LobEditor, AJpegInABlobSavesToAFileNamedByTheChosenFilter)
     EXPECT_EQ(QDir(folders.root()).entryList(QDir::Files), QStringList{"picture.jpg"}); // no temporary left
     // OK on a picture page keeps the value as read.
     EXPECT_EQ(stream, jpeg);
+}
+
+TEST_F(LobEditor, ABitmapPastedOnTheBmpPageBecomesTheValueAndCopiesBack)
+{
+    insertLob(1, QString(), Picture("BMP"));
+    TqzField& field = open(1, "B");
+    QImage pasted(24, 12, QImage::Format_RGB32);
+    pasted.fill(Qt::red);
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        auto& lob = dynamic_cast<TfrmLob&>(dialog);
+        EXPECT_EQ(lob.pagData()->currentWidget(), lob.page(TLobPage::Bmp));
+        lob.btnEditCopy()->click();
+        EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+        QApplication::clipboard()->setImage(pasted);
+        lob.btnEditPaste()->click();
+        EXPECT_EQ(lob.bitmap().size(), QSize(24, 12));
+        lob.btnOk()->click();
+        return lob.result();
+    });
+    QByteArray stream;
+    ASSERT_TRUE(TfrmLob::ShowWindow(&field, stream, false, 120000, false));
+    ASSERT_TRUE(stream.startsWith("BM"));
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(stream, "BMP"));
+    EXPECT_EQ(stored.size(), QSize(24, 12));
+    EXPECT_EQ(stored.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(writeAndReread(1, "B", stream), stream);
 }
 
 TEST_F(LobEditor, LongTextIsBigEndianOnlyFromAServerOlderThanVersion10)
