@@ -295,7 +295,7 @@ TfraExplan::TfraExplan(QWidget* parent)
     auto* planLayout = new QVBoxLayout(m_pnlPlan);
     planLayout->setContentsMargins(1, 1, 1, 1);
     planLayout->addWidget(m_lstPlan);
-    m_lstPlan->installEventFilter(this);
+    m_lstPlan->viewport()->installEventFilter(this);
     connect(hedPlan(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section != psOperation)
             hedPlanResize();
@@ -349,7 +349,7 @@ QSplitterHandle* TfraExplan::spl1() const
 
 bool TfraExplan::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_lstPlan && event->type() == QEvent::Resize)
+    if (watched == m_lstPlan->viewport() && event->type() == QEvent::Resize)
         hedPlanResize();
     return QFrame::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "editor/heditor.h"
 #include "editor/helines.h"
 #include "shell/fmain.h"
+#include "shell/guisettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 #include "sqlexec/fsqllog.h"
@@ -212,4 +213,21 @@ TEST_F(SQLLogDialogTest, AHistoryFileThatCannotBeReadEndsTheList)
     TfrmSQLLog dialog;
     EXPECT_THROW(dialog.FillSQLList(), ETextFileError);
     EXPECT_EQ(Column(dialog, 1), QStringList{"SELECT *   FROM TEA_SHOP"});
+}
+
+TEST_F(SQLLogDialogTest, TheDialogKeepsItsSizeAndTakesTheNameColumnsWidth)
+{
+    GuiSettings::WriteInt("SQLLOGHIS", "INDEX1", 210);
+    GuiSettings::WriteInt("SQLLOG", "Width", 700);
+    GuiSettings::WriteInt("SQLLOG", "Height", 450);
+    EXPECT_EQ(Run([](TfrmSQLLog& d) {
+                  EXPECT_EQ(d.size(), QSize(700, 450));
+                  EXPECT_EQ(d.lstSQL()->columnWidth(0), 210);
+                  EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
+                  d.resize(720, 480);
+                  d.close();
+              }),
+              "H-1");
+    EXPECT_EQ(GuiSettings::ReadInt("SQLLOG", "Width", 0), 720);
+    EXPECT_EQ(GuiSettings::ReadInt("SQLLOG", "Height", 0), 480);
 }

@@ -11,11 +11,14 @@
 #include "shell/qzcomctrls.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitterHandle>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -379,4 +382,88 @@ TEST_F(ExplanTest, DoubleClickOpensTheObjectOfALine)
     frame->lstPlanDblClick();
     EXPECT_EQ(opened, QStringList{"TEASHOP.TEA_SHOP"});
     TqzObjectEditors::Unregister(otTable);
+}
+
+TEST_F(ExplanTest, BeforeVersion73TheCostColumnsAreBlank)
+{
+    database->setVersion("7.2.3.0.0");
+    Open("TEASHOP");
+    frame->SetSQL("SELECT * FROM TEA_SHOP");
+    const qsizetype from = LogSize();
+    frame->ShowPlan();
+    EXPECT_TRUE(MainStatements(from).contains(
+        "SELECT LEVEL - 1, OPERATION, OPTIONS, OBJECT_OWNER, OBJECT_NAME, ' ', ' ', OPTIMIZER FROM "
+        "PLAN_TABLE "
+        "START WITH ID = 0 AND STATEMENT_ID = 'VKQ' CONNECT BY PRIOR ID = PARENT_ID AND STATEMENT_ID = 'VKQ' "
+        "ORDER BY ID, PARENT_ID, POSITION"));
+    EXPECT_EQ(PlanDump(), "SELECT STATEMENT |OPTIMIZER_MODE = ALL_ROWS| | \n"
+                          "  TABLE ACCESS FULL|TEASHOP.TEA_SHOP| | \n");
+}
+
+TEST_F(ExplanTest, EscapeWhileAQuerysRowsAreCountedShowsTheCountSoFar)
+{
+    Open("QSADMIN");
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    frame->SetSQL("SELECT * FROM TEASHOP.TEA_ORDER_LINE");
+    // The key arrives while the frame looks at the events between rows.
+    QTimer::singleShot(0, frame, [this] { QTest::keyClick(frame->lstPlan(), Qt::Key_Escape); });
+    frame->ShowStat();
+    const QString rows = StatValues().at(10);
+    EXPECT_TRUE(rows.startsWith("Rows processed = ")) << rows.toStdString();
+    const qint64 count = rows.section(" = ", 1).toLongLong();
+    EXPECT_GE(count, 1);
+    EXPECT_LT(count, 380);
+}
+
+TEST_F(ExplanTest, CopyAsksFirstWhenTheOptionsSaySoAndKeepsTheSeparatorChosen)
+{
+    Open("TEASHOP");
+    frame->SetSQL("SELECT * FROM TEA_SHOP");
+    frame->ShowPlan();
+    AppOption.PasteDialog = true;
+    AppOption.PasteCompDialog = true;
+    AppOption.PasteColumn = 0;
+    QGuiApplication::clipboard()->setText("before");
+    {
+        // No: nothing is copied.
+        ScriptedPrompter prompter([](QDialog& box) { return ScriptedPrompter::press(box, IDNO); });
+        frame->btnCopy()->click();
+        EXPECT_EQ(prompter.texts(), QStringList{"結果をクリップボードにコピーしますか？"});
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    {
+        ScriptedPrompter prompter([](QDialog& box) {
+            auto& message = static_cast<TqzMessageDialog&>(box);
+            if (!message.checkBoxes().isEmpty()) {
+                EXPECT_EQ(message.checkBoxes().first()->text(),
+                          "カンマ区切りにする(非チェック時はタブ区切り)");
+                message.checkBoxes().first()->setChecked(true);
+                return ScriptedPrompter::press(box, IDYES);
+            }
+            return ScriptedPrompter::press(box, IDOK);
+        });
+        frame->btnCopy()->click();
+        EXPECT_EQ(prompter.texts(),
+                  (QStringList{"結果をクリップボードにコピーしますか？", "クリップボードに出力しました。"}));
+    }
+    EXPECT_EQ(AppOption.PasteColumn, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT STATEMENT ,OPTIMIZER_MODE = ALL_ROWS,2,360\r\n"
+                                                    "  ┗TABLE ACCESS FULL,TEASHOP.TEA_SHOP,2,360\r\n");
+}
+
+TEST_F(ExplanTest, TheOperationColumnTakesWhatTheOtherColumnsLeave)
+{
+    Open("TEASHOP");
+    host->show();
+    host->resize(1000, 600);
+    QApplication::processEvents();
+    QHeaderView* header = frame->hedPlan();
+    const int expected = frame->lstPlan()->viewport()->width() - header->sectionSize(1) -
+                         header->sectionSize(2) - header->sectionSize(3) - 20;
+    EXPECT_EQ(header->sectionSize(0), std::max(30, expected));
+    host->resize(300, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), 30) << "never narrower than 30";
 }
