@@ -258,11 +258,11 @@ TqzCodeAssistListBuilder::TqzCodeAssistListBuilder(TqzQuery* query)
 
 TqzCodeAssistListBuilder::~TqzCodeAssistListBuilder() = default;
 
-std::optional<TqzCodeAssistList> TqzCodeAssistListBuilder::Build(const TqzCodeAssistContext& context,
-                                                                 const TqzCodeAssistConnection& connection,
-                                                                 const QString& lengthSemantics,
-                                                                 const TqzCodeAssistProgram* program,
-                                                                 const QStringList& reserveWords)
+std::optional<TqzCodeAssistList>
+TqzCodeAssistListBuilder::Build(const TqzCodeAssistContext& context,
+                                const TqzCodeAssistConnection& connection, const QString& lengthSemantics,
+                                const std::optional<TqzCodeAssistProgram>& program,
+                                const QStringList& reserveWords)
 {
     switch (context.ListKind) {
     case alColumnList:
@@ -328,7 +328,8 @@ std::optional<TqzCodeAssistList> TqzCodeAssistListBuilder::MemberList(const TqzC
 
 std::optional<TqzCodeAssistList> TqzCodeAssistListBuilder::ObjectList(
     const TqzCodeAssistContext& context, const TqzCodeAssistConnection& connection,
-    const QString& lengthSemantics, const TqzCodeAssistProgram* program, const QStringList& reserveWords)
+    const QString& lengthSemantics, const std::optional<TqzCodeAssistProgram>& program,
+    const QStringList& reserveWords)
 {
     std::optional<TqzCodeAssistList> list;
     if (context.Keywords && program && !program->IsNew &&

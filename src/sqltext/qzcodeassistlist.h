@@ -60,12 +60,12 @@ public:
     // The candidates of the context, or nothing where no list is shown (a table without
     // columns, a package without members, a user without listed objects asked with a dot).
     // lengthSemantics is the session's NLS_LENGTH_SEMANTICS; program is the stored program
-    // being edited, or null; reserveWords follow the objects of a bare word. Database errors
+    // being edited, if any; reserveWords follow the objects of a bare word. Database errors
     // pass to the caller.
     std::optional<TqzCodeAssistList> Build(const TqzCodeAssistContext& context,
                                            const TqzCodeAssistConnection& connection,
                                            const QString& lengthSemantics,
-                                           const TqzCodeAssistProgram* program,
+                                           const std::optional<TqzCodeAssistProgram>& program,
                                            const QStringList& reserveWords);
 
 private:
@@ -75,7 +75,7 @@ private:
     std::optional<TqzCodeAssistList> ObjectList(const TqzCodeAssistContext& context,
                                                 const TqzCodeAssistConnection& connection,
                                                 const QString& lengthSemantics,
-                                                const TqzCodeAssistProgram* program,
+                                                const std::optional<TqzCodeAssistProgram>& program,
                                                 const QStringList& reserveWords);
     void AddArguments(TqzCodeAssistList& list, int dbVer, const QString& lengthSemantics,
                       const TqzCodeAssistProgram& program);

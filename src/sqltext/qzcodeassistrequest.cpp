@@ -39,8 +39,7 @@ std::optional<TqzCodeAssistResult> TqzCodeAssistService::Request(const TqzCodeAs
     if (!context)
         return std::nullopt;
     std::optional<TqzCodeAssistList> list =
-        m_lists.Build(*context, request.Connection, lengthSemantics,
-                      request.InProgramSource ? &request.Program : nullptr, request.ReserveWords);
+        m_lists.Build(*context, request.Connection, lengthSemantics, request.Program, request.ReserveWords);
     if (!list)
         return std::nullopt;
 

@@ -18,9 +18,8 @@ struct TqzCodeAssistRequest
     QString Token;
     QStringList Lines; // the editor's whole text, for the aliases of its statement
     TqzCodeAssistConnection Connection;
-    QStringList ReserveWords;     // the editor's own reserved-word list
-    TqzCodeAssistProgram Program; // the stored program of a source editor
-    bool InProgramSource = false; // whether Program is filled
+    QStringList ReserveWords;                    // the editor's own reserved-word list
+    std::optional<TqzCodeAssistProgram> Program; // the stored program of a source editor
 };
 
 // What the popup shows: the candidates, the prefix already typed (its filter buffer), and
@@ -44,6 +43,13 @@ QString CodeAssistFilterPrefix(const QString& buffer);
 // Runs code-assist requests on one query bound to the main session of an object window
 // (its qryCodeAssist). Nothing of a request's answer is kept for the next one; only the
 // second query of the column lists stays.
+//
+// The editor side, when its editor asks for code assist: nothing while the CodeAssist option
+// is off or a popup is open; otherwise Request() with the token, the editor's lines, the
+// owner object window's "User_Name", DBVer and DBAMODE, the editor's reserved words and,
+// in a stored-program source editor, its program. No result: no popup. A result: a popup
+// with the list's column titles and candidates, its filter buffer set to Buffer; then the
+// single candidate written at once when AcceptAtOnce, else the popup shown.
 class TqzCodeAssistService
 {
 public:

@@ -81,8 +81,8 @@ protected:
         r.Lines = statement.split(QLatin1Char('\n'));
         r.Connection = factsOf(user, dbVer);
         r.ReserveWords = {QStringLiteral("SELECT"), QStringLiteral("TABLE")};
-        r.Program = program;
-        r.InProgramSource = inProgramSource;
+        if (inProgramSource)
+            r.Program = program;
         TqzQuery query;
         query.setConnection(&connectionOf(user));
         TqzCodeAssistService service(&query);
@@ -200,6 +200,14 @@ TEST_F(CodeAssistOnSample, ColumnListOfATableWithItsKey)
         (QStringList{QStringLiteral("*||-1"), QStringLiteral("ORDER_ID|NUMBER(10,0)|46"),
                      QStringLiteral("LINE_NO|NUMBER(3,0)|46"), QStringLiteral("PRODUCT_ID|NUMBER(6,0)|-1"),
                      QStringLiteral("QUANTITY|NUMBER(5,0)|-1"), QStringLiteral("PRICE|NUMBER(8,2)|-1")}));
+    // The key's columns come from the constraint, also when its index has another name.
+    exec(*owner,
+         QStringLiteral(
+             "CREATE TABLE PKZ (ID NUMBER(5), NAME VARCHAR2(5), CONSTRAINT PKZ_PK PRIMARY KEY (ID))"));
+    exec(*owner, QStringLiteral("ALTER INDEX PKZ_PK RENAME TO PKZ_KEY_IX"));
+    EXPECT_EQ(columnItems(QStringLiteral("TEASHOP"), QStringLiteral("PKZ.")),
+              (QStringList{QStringLiteral("*||-1"), QStringLiteral("ID|NUMBER(5,0)|46"),
+                           QStringLiteral("NAME|VARCHAR2(5)|-1")}));
     const QStringList product = columnItems(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT."));
     EXPECT_TRUE(product.contains(QStringLiteral("DESCRIPTION|CLOB|-1"))) << product.join(u' ').toStdString();
     EXPECT_TRUE(product.contains(QStringLiteral("CREATED_AT|DATE|-1")));
@@ -307,8 +315,9 @@ TEST_F(CodeAssistOnSample, MemberListOfAPackageWithOverloads)
     EXPECT_EQ(result->List.SubItemTitle, QStringLiteral("タイプ"));
     QStringList members = ItemTexts(result->List.Items);
     members.sort();
-    // ADD_ORDER is listed once for its two overloads; PRINT_SUMMARY has no arguments, and its
-    // one argument row without a name makes it a function in this list.
+    // ADD_ORDER is listed once for its two overloads, as a procedure: the fields of its record
+    // collection argument have no names, but they are no function result. PRINT_SUMMARY has
+    // no arguments, and its one argument row without a name makes it a function in this list.
     EXPECT_EQ(
         members,
         (QStringList{QStringLiteral("ADD_LINE|PROCEDURE|51"), QStringLiteral("ADD_ORDER|PROCEDURE|51"),
@@ -441,6 +450,12 @@ TEST_F(CodeAssistOnSample, ObjectListStatementRunsOnEveryVersionAndRight)
                 request(QString::fromLatin1(user), QStringLiteral("TEASHOP."), QString(), v.dbVer);
             ASSERT_TRUE(result);
             EXPECT_TRUE(ItemTexts(result->List.Items).contains(QStringLiteral("TEA_STAFF_PK|CONSTRAINT|66")));
+            // From 10.0 the constraints of a table in the recycle bin are left out.
+            const bool binConstraint = std::any_of(
+                result->List.Items.begin(), result->List.Items.end(), [](const TqzCodeAssistCandidate& item) {
+                    return item.ImageIndex == 66 && item.Caption.startsWith(QLatin1String("BIN$"));
+                });
+            EXPECT_EQ(binConstraint, v.dbVer < 100000);
         }
     }
 }

@@ -140,6 +140,41 @@ TEST(CodeAssistFilter, MatchesCaptionsByTheirUpperCaseBeginning)
     EXPECT_EQ(CodeAssistFilterPrefix(QStringLiteral("   ")), QString());
 }
 
+struct ObjectListCase
+{
+    int dbVer;
+    bool dba;
+    const char* present;
+    const char* absent;
+};
+
+TEST(CodeAssistObjectList, StatementFollowsVersionAndRights)
+{
+    const ObjectListCase cases[] = {
+        {190000, false, "USER_RECYCLEBIN|USER_MVIEW_LOGS|ALL_DB_LINKS|INNER JOIN ALL_CONSTRAINTS",
+         "DBA_RECYCLEBIN|DBA_MVIEW_LOGS|DBA_DB_LINKS"},
+        {190000, true, "DBA_RECYCLEBIN|DBA_MVIEW_LOGS|DBA_DB_LINKS|INNER JOIN ALL_CONSTRAINTS",
+         "USER_RECYCLEBIN|USER_MVIEW_LOGS|ALL_DB_LINKS"},
+        {100000, false, "USER_RECYCLEBIN|A.DROPPED", "FROM   ALL_CONSTRAINTS"},
+        {90200, false, "FROM   ALL_CONSTRAINTS|USER_MVIEW_LOGS", "RECYCLEBIN|A.DROPPED"},
+        {90200, true, "FROM   ALL_CONSTRAINTS|DBA_MVIEW_LOGS", "RECYCLEBIN|A.DROPPED"},
+    };
+    for (const ObjectListCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dbVer) + (c.dba ? " DBA" : ""));
+        const QString sql = BuildObjectListSQL(c.dbVer, c.dba);
+        EXPECT_TRUE(
+            sql.startsWith(QLatin1String(" SELECT OBJECT_NAME,       OBJECT_TYPE,       CASE OBJECT_TYPE ")));
+        EXPECT_TRUE(sql.endsWith(QLatin1String(" ORDER BY     ORDER_NO,       OBJECT_NAME")));
+        // The owner is one bind parameter wherever it is compared.
+        EXPECT_FALSE(sql.contains(QLatin1Char('\'') + QLatin1String("TEASHOP")));
+        EXPECT_EQ(sql.count(QLatin1String(":OWNER")), 6);
+        for (const QString& word : QString::fromUtf8(c.present).split(QLatin1Char('|')))
+            EXPECT_TRUE(sql.contains(word)) << word.toStdString();
+        for (const QString& word : QString::fromUtf8(c.absent).split(QLatin1Char('|')))
+            EXPECT_FALSE(sql.contains(word)) << word.toStdString();
+    }
+}
+
 TEST(CodeAssistObjectImages, FollowTheObjectTypeCodes)
 {
     EXPECT_EQ(CodeAssistObjectImage(QStringLiteral("TABLE")), 45);
