@@ -25,7 +25,9 @@ const QString kProgramSQL =
     QStringLiteral("SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME "
                    "AND OBJECT_TYPE IN ('PROCEDURE', 'FUNCTION') ");
 
-// What the parts of a token name, in order, choose; nothing for any other sequence.
+// What the kinds of the token's parts choose: a bare prefix; a user; a table, an alias or a
+// package alone or after a user (the alias first only); each maybe followed by a prefix.
+// Nothing for any other sequence.
 std::optional<TqzCodeAssistContext> ContextOf(const std::vector<TqzTokenPartKind>& kinds,
                                               const QStringList& parts, bool hasPrefix,
                                               const QString& userName)
