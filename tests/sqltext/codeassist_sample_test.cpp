@@ -16,6 +16,11 @@ using namespace dbtest;
 namespace {
 
 constexpr int kVersion19 = 190000;
+// Object type codes of the source editors.
+constexpr int kProcedure = 51;
+constexpr int kFunction = 52;
+constexpr int kPackage = 53;
+constexpr int kPackageBody = 54;
 
 QString ContextText(const std::optional<TqzCodeAssistContext>& context)
 {
@@ -503,13 +508,13 @@ TEST_F(CodeAssistOnSample, ArgumentsLeadOnlyInAnExistingProgramSource)
         QStringList items = result ? ItemTexts(result->List.Items) : QStringList();
         return items.mid(0, 3);
     };
-    EXPECT_EQ(firstItems(51, false, "TEA_RECALC_POINTS"),
+    EXPECT_EQ(firstItems(kProcedure, false, "TEA_RECALC_POINTS"),
               (QStringList{QStringLiteral("P_CUSTOMER_ID|NUMBER|80"), QStringLiteral("P_RATE|NUMBER|80"),
                            firstObject()}));
-    EXPECT_EQ(firstItems(52, false, "TEA_TAX").mid(0, 2),
+    EXPECT_EQ(firstItems(kFunction, false, "TEA_TAX").mid(0, 2),
               (QStringList{QStringLiteral("P_AMOUNT|NUMBER|80"), firstObject()}));
     // A package body lists the arguments of all its members, sorted by name.
-    program.ObjType = 54;
+    program.ObjType = kPackageBody;
     program.Name = QStringLiteral("TEA_ORDER_PKG");
     const std::optional<TqzCodeAssistResult> body = request(QStringLiteral("TEASHOP"), QStringLiteral("p_"));
     ASSERT_TRUE(body);
@@ -526,10 +531,10 @@ TEST_F(CodeAssistOnSample, ArgumentsLeadOnlyInAnExistingProgramSource)
     EXPECT_TRUE(arguments.contains(QStringLiteral("P_CUSTOMER_ID|80")));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     // A new program, and a package specification, list none.
-    EXPECT_EQ(firstItems(51, true, "TEA_RECALC_POINTS").first(), firstObject());
-    EXPECT_EQ(firstItems(53, false, "TEA_ORDER_PKG").first(), firstObject());
+    EXPECT_EQ(firstItems(kProcedure, true, "TEA_RECALC_POINTS").first(), firstObject());
+    EXPECT_EQ(firstItems(kPackage, false, "TEA_ORDER_PKG").first(), firstObject());
     // A dot is no bare word: no arguments either.
-    program.ObjType = 51;
+    program.ObjType = kProcedure;
     program.IsNew = false;
     program.Name = QStringLiteral("TEA_RECALC_POINTS");
     const std::optional<TqzCodeAssistResult> dotted =
