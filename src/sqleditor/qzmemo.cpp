@@ -387,6 +387,83 @@ void TqzMemo::ReplaceHit()
         SetSelLength(static_cast<int>(ReplaceValue.size()));
 }
 
+int TqzMemo::ReplaceAll()
+{
+    if (ReadOnly())
+        return 0;
+    BeginUpdate();
+    const auto resume = qScopeGuard([this] { EndUpdate(); });
+    CleanSelection();
+    SetRowCol(0, 0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    int count = 0;
+    if (ReplacesRowByRow()) {
+        count = ReplaceAllRows();
+    } else {
+        while (Search(SearchValue, SearchOptions)) {
+            ++count;
+            ReplaceHit();
+        }
+    }
+    ClearSearch(false);
+    return count;
+}
+
+bool TqzMemo::ReplacesRowByRow() const
+{
+    const auto breaks = [](const QString& s) {
+        return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
+    };
+    return !WordWrap() && !breaks(SearchValue) && !breaks(ReplaceValue) &&
+           !(SearchOptions & (sfrIncludeCRLF | sfrIncludeSpace));
+}
+
+int TqzMemo::ReplaceAllRows()
+{
+    // A hit cannot span rows here, so each row's hits are replaced in one edit of that row,
+    // from left to right, each search going on after the text put in before: the text
+    // comes out as hit-by-hit replacing leaves it, without walking the text once per hit.
+    const TSearchOptions options = SearchOptions | sfrDown;
+    // An ASCII search text matches only where the library's own search finds it too, so that
+    // faster search finds the candidates.
+    const bool ascii =
+        std::all_of(SearchValue.begin(), SearchValue.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const Qt::CaseSensitivity cs = (options & sfrMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int count = 0;
+    int lastRow = -1;
+    int lastIndex = 0;
+    for (int r = 0; r < FList->Count(); ++r) {
+        const QString& row = FList->StringRef(r);
+        QString replaced;
+        int from = 0;
+        for (;;) {
+            // The editor's search goes on from the library's candidate, which it never lies
+            // before.
+            const qsizetype candidate = ascii ? row.indexOf(SearchValue, from, cs) : from;
+            if (candidate < 0)
+                break;
+            TSearchSelection sel{static_cast<int>(candidate), 0};
+            if (!FindInBuffer(row, sel, SearchValue, options))
+                break;
+            replaced += QStringView(row).mid(from, sel.SelStart - from);
+            replaced += ReplaceValue;
+            lastIndex = static_cast<int>(replaced.size());
+            from = sel.SelStart + sel.SelLength;
+            ++count;
+        }
+        if (from == 0)
+            continue;
+        replaced += QStringView(row).mid(from);
+        FList->AddRowBreak(r, replaced);
+        FList->UpdateRows(r, 1, replaced);
+        lastRow = r;
+    }
+    if (lastRow >= 0)
+        MoveCaretToIndex(lastRow, lastIndex);
+    return count;
+}
+
 void TqzMemo::ShowReplaceDialog()
 {
     SearchOptions = sfrDown;
@@ -397,11 +474,6 @@ void TqzMemo::ShowReplaceDialog()
         previous = SearchValue;
         SearchValue = SelText();
     }
-    int overrides = 0;
-    const auto restore = qScopeGuard([&overrides] {
-        while (overrides-- > 0)
-            QApplication::restoreOverrideCursor();
-    });
     for (;;) {
         const bool silent = (SearchOptions & sfrReplaceAll) ||
                             ((SearchOptions & sfrReplace) && !(SearchOptions & sfrReplaceConfirm));
@@ -413,21 +485,8 @@ void TqzMemo::ShowReplaceDialog()
         }
         SetHitText((SearchOptions & (sfrMatchCase | sfrWholeWord)) ? QString() : SearchValue);
         if (SearchOptions & sfrReplaceAll) {
-            BeginUpdate();
-            const auto resume = qScopeGuard([this] { EndUpdate(); });
-            CleanSelection();
-            SetRowCol(0, 0);
-            int count = 0;
-            while (Search(SearchValue, SearchOptions)) {
-                if (count++ == 0) {
-                    QApplication::setOverrideCursor(Qt::WaitCursor);
-                    ++overrides;
-                }
-                ReplaceHit();
-            }
-            if (count == 0 && NotFindMsg)
+            if (ReplaceAll() == 0 && NotFindMsg)
                 ShowNotFound();
-            ClearSearch(false);
             return;
         }
         if (SearchOptions & sfrReplace) {

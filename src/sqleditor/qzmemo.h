@@ -80,6 +80,9 @@ public:
     int NextSearch();
     int PrevSearch();
     void ClearSearch(bool i_bSearchValCrear);
+    // Replaces every hit of SearchValue from the start by ReplaceValue, each replacement
+    // searched for after the one before; the number replaced.
+    int ReplaceAll();
 
     bool UsingRowMark() const;
     void SetRowMark();
@@ -127,6 +130,9 @@ private:
     bool ResearchCheck(bool Down);
     void ShowNotFound() const;
     void ReplaceHit();
+    // Whether every hit lies inside one row and its replacement adds no row.
+    bool ReplacesRowByRow() const;
+    int ReplaceAllRows();
     TqzMacroList* FMacroList = nullptr; // not owned: the process's macro
     bool FwUseRowMark[10] = {};
     // The last key recorded from its shortcut check, whose key press is not recorded again.
