@@ -124,6 +124,15 @@ TfrmTemplate::TfrmTemplate(QWidget* owner)
     connect(m_cmbVersion, &QComboBox::activated, this, &TfrmTemplate::cmbVersionChange);
 }
 
+TfrmTemplate::~TfrmTemplate()
+{
+    // The controls go after this part of the window: what they signal then reaches nothing.
+    m_txtFind->disconnect(this);
+    m_lstTemplate->disconnect(this);
+    m_cmbVersion->disconnect(this);
+    m_changeDelay->stop();
+}
+
 TfrmTemplate* TfrmTemplate::ShowWindow(const QString& SelectWord, QWidget* owner)
 {
     auto* window = new TfrmTemplate(owner);

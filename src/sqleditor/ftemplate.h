@@ -24,6 +24,7 @@ public:
     // the find box. A template file that cannot be read raises ETextFileError and shows no
     // window.
     static TfrmTemplate* ShowWindow(const QString& SelectWord, QWidget* owner = nullptr);
+    ~TfrmTemplate() override;
 
     TqzMemo* txtSQL() const { return m_txtSQL; }
     TqzStrEdit* txtFind() const { return m_txtFind; }
