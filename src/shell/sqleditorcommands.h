@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+class TEditor;
 class TqzMacroList;
 
 // The SQL editor's own commands (search and replace, key macros), which the main window's
@@ -21,3 +25,10 @@ public:
     virtual TqzMacroList* SharedMacro() const = 0;
     virtual void SetSharedMacro(TqzMacroList* macro) = 0;
 };
+
+// The editor the shell's own windows show SQL in (the DDL preview and execution log, the
+// string edit dialog): the SQL editor once the program has made it the factory, the text
+// editor control before.
+using TqzSqlEditorFactory = std::function<TEditor*(QWidget* parent)>;
+void SetSqlEditorFactory(TqzSqlEditorFactory factory);
+TEditor* NewSqlEditor(QWidget* parent);

@@ -9,6 +9,7 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
+#include "shell/sqleditorcommands.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QApplication>
@@ -305,6 +306,7 @@ void TfrmTemplate::closeEvent(QCloseEvent* event)
 
 void RegisterSqlEditorWindows()
 {
+    SetSqlEditorFactory([](QWidget* parent) { return new TqzMemo(parent); });
     TqzWindowRegistry::instance().RegisterCreator(QStringLiteral("TfrmTemplate"), [](IObjectWindow*) {
         // The selection of the focused SQL editor goes into the find box.
         QString word;

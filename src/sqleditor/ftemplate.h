@@ -60,6 +60,6 @@ private:
     bool m_changeAttached = true;
 };
 
-// The main window's "SQLテンプレート" command and the SQL editor's commands, registered with
-// the window registry.
+// Makes the SQL editor the editor of the shell's own SQL panes and registers the main
+// window's "SQLテンプレート" command with the window registry.
 void RegisterSqlEditorWindows();
