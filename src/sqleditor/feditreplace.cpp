@@ -1,7 +1,6 @@
 #include "sqleditor/feditreplace.h"
 
 #include "common/qzreg.h"
-#include "common/qzsubdialogs.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -85,9 +84,7 @@ bool TfrmEditReplace::Execute(QString& io_sSearchText, QString& io_sReplaceValue
     dialog.L_wSearchOptions = io_wSearchOptions;
     dialog.L_bNotFindMsg = io_bNotFindMsg;
     dialog.L_bResearch = io_bResearch;
-    dialog.Place();
-    dialog.LoadSettings();
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.SearchText().isEmpty())
+    if (!dialog.Run())
         return false;
     io_sSearchText = dialog.SearchText();
     io_sReplaceValue = dialog.L_sReplaceText;

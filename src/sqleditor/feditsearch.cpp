@@ -1,7 +1,5 @@
 #include "sqleditor/feditsearch.h"
 
-#include "common/qzsubdialogs.h"
-
 #include <QPushButton>
 
 TfrmEditSearch::TfrmEditSearch(QWidget* parent)
@@ -31,9 +29,7 @@ bool TfrmEditSearch::Execute(QString& io_sSearchText, TSearchOptions& io_wSearch
     dialog.L_wSearchOptions = 0;
     dialog.L_bNotFindMsg = io_bNotFindMsg;
     dialog.L_bResearch = io_bResearch;
-    dialog.Place();
-    dialog.LoadSettings();
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.SearchText().isEmpty())
+    if (!dialog.Run())
         return false;
     io_sSearchText = dialog.SearchText();
     io_wSearchOptions = dialog.SearchOptions();

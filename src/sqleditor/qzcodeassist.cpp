@@ -273,7 +273,11 @@ void TqzCodeAssist::keyPressEvent(QKeyEvent* event)
         QTreeWidget::keyPressEvent(event);
         return;
     case Qt::Key_Left:
-        if (m_buf->cursorPosition() == 0) {
+    case Qt::Key_Right: {
+        // Past either end of the prefix the popup closes and the caret moves in the editor.
+        const bool atEnd = key == Qt::Key_Left ? m_buf->cursorPosition() == 0
+                                               : m_buf->cursorPosition() == m_buf->text().size();
+        if (atEnd) {
             TqzMemo* editor = m_editor;
             editor->CloseCodeAssist();
             SendKey(editor, key, mods, text);
@@ -282,16 +286,7 @@ void TqzCodeAssist::keyPressEvent(QKeyEvent* event)
         SendToBuffer(key, mods, text);
         SendToEditor(key, mods, text);
         return;
-    case Qt::Key_Right:
-        if (m_buf->cursorPosition() == m_buf->text().size()) {
-            TqzMemo* editor = m_editor;
-            editor->CloseCodeAssist();
-            SendKey(editor, key, mods, text);
-            return;
-        }
-        SendToBuffer(key, mods, text);
-        SendToEditor(key, mods, text);
-        return;
+    }
     case Qt::Key_Delete:
         SendToBuffer(key, mods, text);
         ShowItems();

@@ -319,27 +319,23 @@ bool TqzMemo::ResearchCheck(bool Down)
 
 int TqzMemo::NextSearch()
 {
-    SearchOptions |= sfrDown;
-    if (Search(SearchValue, SearchOptions))
-        return kFound;
-    if (SearchValue.isEmpty())
-        return kNotFound;
-    if (Research)
-        return ResearchCheck(true) && Search(SearchValue, SearchOptions) ? kFound : kNotFound;
-    if (NotFindMsg)
-        ShowNotFound();
-    return kNotFound;
+    return RepeatSearch(true);
 }
 
 int TqzMemo::PrevSearch()
 {
-    SearchOptions &= ~sfrDown;
+    return RepeatSearch(false);
+}
+
+int TqzMemo::RepeatSearch(bool Down)
+{
+    SearchOptions = Down ? TSearchOptions(SearchOptions | sfrDown) : TSearchOptions(SearchOptions & ~sfrDown);
     if (Search(SearchValue, SearchOptions))
         return kFound;
     if (SearchValue.isEmpty())
         return kNotFound;
     if (Research)
-        return ResearchCheck(false) && Search(SearchValue, SearchOptions) ? kFound : kNotFound;
+        return ResearchCheck(Down) && Search(SearchValue, SearchOptions) ? kFound : kNotFound;
     if (NotFindMsg)
         ShowNotFound();
     return kNotFound;

@@ -128,6 +128,7 @@ private:
     // The wrap-around check of every search flow: true when a hit lies beyond the start
     // (down) or the end (up).
     bool ResearchCheck(bool Down);
+    int RepeatSearch(bool Down);
     void ShowNotFound() const;
     void ReplaceHit();
     // Whether every hit lies inside one row and its replacement adds no row.

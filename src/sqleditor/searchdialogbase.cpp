@@ -1,6 +1,7 @@
 #include "sqleditor/searchdialogbase.h"
 
 #include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,6 +222,13 @@ void TqzSearchDialogBase::Place()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         desktop = screen->virtualSize();
     move(SearchDialogPosition(stored, size(), desktop));
+}
+
+bool TqzSearchDialogBase::Run()
+{
+    Place();
+    LoadSettings();
+    return RunModalDialog(*this) == QDialog::Accepted && !L_sSearchText.isEmpty();
 }
 
 void TqzSearchDialogBase::CloseWithOk(TSearchOptions setFlags, TSearchOptions clearFlags)

@@ -75,6 +75,9 @@ protected:
     // The input into the fields and the settings (history, boxes, flags).
     virtual void CommitInput();
     void Place();
+    // Places the dialog, fills it from the settings and runs it: true on OK with a search
+    // text.
+    bool Run();
     void CloseWithOk(TSearchOptions setFlags, TSearchOptions clearFlags);
     void done(int result) override;
 

@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -205,6 +206,26 @@ TEST_F(MemoTest, MultiLineSelectTakesWholeRowsInEitherOrder)
     SetText(QStringLiteral("a\r\nbb\r\nccc\r\nd"));
     memo->MultiLineSelect(2, 1);
     EXPECT_EQ(memo->SelText(), QStringLiteral("bb\r\nccc\r\n"));
+}
+
+TEST_F(MemoTest, TheWheelScrollsOneRowOverTheEditorOnly)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("row %1").arg(i);
+    SetText(lines.join(QStringLiteral("\r\n")));
+    const auto wheel = [&](QWidget* target, int delta) {
+        const QPoint pos(target->width() / 2, target->height() / 2);
+        QWheelEvent e(pos, target->mapToGlobal(pos), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(wheel(memo->viewport(), -120));
+    EXPECT_EQ(memo->TopRow(), 1);
+    wheel(memo->viewport(), -120);
+    wheel(memo->viewport(), 120);
+    EXPECT_EQ(memo->TopRow(), 1);
 }
 
 TEST_F(MemoTest, FocusEntryRestoresTheDefaultSelectionMode)
