@@ -111,6 +111,33 @@ TEST_F(SearchTest, ReplaceAllToEmptyRemovesEveryHit)
     EXPECT_EQ(memo->Text(), QStringLiteral("xyz"));
 }
 
+TEST_F(SearchTest, ReplaceOneByOneShowsTheDialogAfterEachStep)
+{
+    SetText(QStringLiteral("a a a"));
+    // 置換 twice, then 下検索 over the last hit, then cancel.
+    QStringList buttons{QStringLiteral("btnReplace"), QStringLiteral("btnReplace"),
+                        QStringLiteral("btnFindNext")};
+    QStringList selections;
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        auto& replace = static_cast<TfrmEditReplace&>(dialog);
+        selections << memo->SelText();
+        if (buttons.isEmpty()) {
+            dialog.reject();
+            return dialog.result();
+        }
+        replace.cmbSearch()->setEditText(QStringLiteral("a"));
+        replace.cmbReplace()->setEditText(QStringLiteral("bb"));
+        dialog.findChild<QPushButton*>(buttons.takeFirst())->click();
+        return dialog.result();
+    });
+    memo->ShowReplaceDialog();
+    EXPECT_EQ(memo->Text(), QStringLiteral("bb bb a"));
+    // Before each step the next hit is selected; the find step left the last one selected.
+    EXPECT_EQ(selections,
+              QStringList({QString(), QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("a")}));
+    EXPECT_EQ(memo->Col(), 7);
+}
+
 TEST_F(SearchTest, ReplaceAllTable)
 {
     struct Case
