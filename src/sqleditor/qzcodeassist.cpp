@@ -219,7 +219,8 @@ void TqzCodeAssist::Accept(QChar Key)
     if (!editor)
         return;
     QTreeWidgetItem* row = currentItem();
-    if (row && row->isSelected()) {
+    // F6 opens the popup on a read-only editor too; its text stays as it is.
+    if (row && row->isSelected() && !editor->ReadOnly()) {
         int left = 0, right = 0;
         MemoAcceptWordExtent(editor->RowString(editor->Row()), editor->CaretIndex(), left, right);
         for (int i = 0; i < right; ++i)

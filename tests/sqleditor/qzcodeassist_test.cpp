@@ -114,6 +114,19 @@ TEST_F(CodeAssistTest, EnterInsertsWithoutALineBreak)
     EXPECT_EQ(memo->ListCount(), 1);
 }
 
+TEST_F(CodeAssistTest, AcceptingOnAReadOnlyEditorLeavesItsText)
+{
+    SetText(QStringLiteral("SELECT * FROM d"));
+    memo->SetRowCol(0, 15);
+    memo->SetReadOnly(true);
+    TqzCodeAssist* popup =
+        Open(ListSource({{QStringLiteral("DEPT"), {}, 45}, {QStringLiteral("DUAL"), {}, 45}}));
+    ASSERT_NE(popup, nullptr);
+    Key(popup, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("SELECT * FROM d"));
+    EXPECT_EQ(memo->CodeAssist, nullptr);
+}
+
 TEST_F(CodeAssistTest, OneCandidateIsAcceptedAtOnce)
 {
     SetText(QStringLiteral("SELECT * FROM de"));
