@@ -384,6 +384,10 @@ TqzCodeAssist* OpenCodeAssist(TqzMemo& editor, QWidget* owner, const QPoint& car
     popup->RWTable = reservedWords;
     popup->UseLowerName = useLowerName;
     popup->setColumnCount(2);
+    if (!source.CaptionTitle().isEmpty() || !source.SubItemTitle().isEmpty()) {
+        popup->setHeaderLabels({source.CaptionTitle(), source.SubItemTitle()});
+        popup->setHeaderHidden(false);
+    }
     popup->setColumnWidth(0, editor.CASize.ColumnWidth.value(0, 250));
     popup->setColumnWidth(1, editor.CASize.ColumnWidth.value(1, 120));
     const int count = source.Count();

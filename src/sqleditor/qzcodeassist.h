@@ -28,6 +28,9 @@ public:
     virtual ~TqzCodeAssistSource() = default;
     virtual int Count() const = 0;
     virtual TqzCodeAssistItem Item(int index) const = 0;
+    // The headings of the two columns; the popup shows a header only when one is given.
+    virtual QString CaptionTitle() const { return {}; }
+    virtual QString SubItemTitle() const { return {}; }
 };
 
 class TqzCodeAssist : public QTreeWidget

@@ -201,6 +201,24 @@ TEST_F(CodeAssistTest, EscapeClosesAndKeepsTheSizeForTheNextPopup)
     EXPECT_EQ(next->columnWidth(0), 111);
 }
 
+TEST_F(CodeAssistTest, ColumnHeadingsShowWhenTheSourceGivesThem)
+{
+    class Titled : public ListSource
+    {
+    public:
+        using ListSource::ListSource;
+        QString CaptionTitle() const override { return QStringLiteral("列名"); }
+        QString SubItemTitle() const override { return QStringLiteral("データ型"); }
+    };
+    TqzCodeAssist* plain = Open(Numbered(3));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->isHeaderHidden());
+    TqzCodeAssist* titled = Open(Titled({{QStringLiteral("A"), {}, 138}, {QStringLiteral("B"), {}, 138}}));
+    ASSERT_NE(titled, nullptr);
+    EXPECT_FALSE(titled->isHeaderHidden());
+    EXPECT_EQ(titled->headerItem()->text(1), QStringLiteral("データ型"));
+}
+
 TEST_F(CodeAssistTest, NearTheRightEdgeOfANarrowEditorItMovesLeftAndShrinks)
 {
     host->resize(300, 300);
