@@ -4,6 +4,7 @@
 #include "common/testprompter.h"
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
+#include "shell/sqleditorcommands.h"
 #include "sqleditor/ftemplate.h"
 #include "sqleditor/qzmemo.h"
 #include "support/testenv.h"
@@ -231,6 +232,7 @@ TEST_F(TemplateWindowTest, TheMainWindowCommandOpensItWithTheEditorsSelection)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->txtFind()->text(), QStringLiteral("EMP"));
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmTemplate"));
+    SetSqlEditorFactory(nullptr);
 }
 
 } // namespace
