@@ -486,7 +486,8 @@ void TqzMemo::ShowReplaceDialog()
             return;
         }
         if (SearchOptions & sfrReplace) {
-            if (first && !Selected()) {
+            // Only a hit is replaced: without a selection the next one is found first.
+            if (!Selected()) {
                 if (NextSearch() == kNotFound)
                     return;
                 if (HitStyle() != hsSelect)
