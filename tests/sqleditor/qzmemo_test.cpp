@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -226,6 +227,25 @@ TEST_F(MemoTest, TheWheelScrollsOneRowOverTheEditorOnly)
     wheel(memo->viewport(), -120);
     wheel(memo->viewport(), 120);
     EXPECT_EQ(memo->TopRow(), 1);
+}
+
+TEST_F(MemoTest, TypingOnWithinTheDotDelayAsksForNoCodeAssist)
+{
+    int requests = 0;
+    memo->OnCodeAssist = [&requests](TEditor*, const QPoint&) { ++requests; };
+    memo->CodeAssistCallOfDot = true;
+    memo->CodeAssistDelayShow = true;
+    memo->CodeAssistDelayTime = 400;
+    SetText(QStringLiteral("SELECT e"));
+    memo->SetRowCol(0, 8);
+    QTimer::singleShot(50, memo, [this] { QTest::keyClick(memo, Qt::Key_X); });
+    QTest::keyClick(memo, Qt::Key_Period);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(memo->Text(), QStringLiteral("SELECT e.x"));
+    // Without more typing the request comes after the delay.
+    QTest::keyClick(memo, Qt::Key_Period);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(memo->GetCodeAssistToken(), QStringLiteral("e.x."));
 }
 
 TEST_F(MemoTest, FocusEntryRestoresTheDefaultSelectionMode)
