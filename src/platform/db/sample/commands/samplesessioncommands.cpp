@@ -3,6 +3,7 @@
 #include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/plan/sampleplanner.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
+#include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -16,7 +17,7 @@ namespace sample {
 
 namespace {
 
-enum class Command { None, Savepoint, RollbackTo, Explain, ProgramUnit, Block };
+enum class Command { None, Savepoint, RollbackTo, Explain, ProgramUnit, Trigger, Block };
 
 Command commandOf(const QString& sql)
 {
@@ -24,7 +25,7 @@ Command commandOf(const QString& sql)
     static const QRegularExpression words(
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
-            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(?:PACKAGE|PROCEDURE|FUNCTION)\b))"),
+            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER)\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = words.match(sql);
     if (!m.hasMatch())
@@ -37,6 +38,8 @@ Command commandOf(const QString& sql)
         return Command::RollbackTo;
     if (first == QLatin1String("EXP"))
         return Command::Explain;
+    if (m.captured(2).compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0)
+        return Command::Trigger;
     return Command::ProgramUnit;
 }
 
@@ -278,6 +281,7 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
         CheckAnonymousBlock(session, sql);
         break;
     case Command::ProgramUnit:
+    case Command::Trigger:
     case Command::None:
         break;
     }
@@ -309,6 +313,9 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
         return;
     case Command::ProgramUnit:
         CreateProgramUnit(session, sql);
+        return;
+    case Command::Trigger:
+        CreateTrigger(session, sql);
         return;
     case Command::Block:
         RunAnonymousBlock(session, sql, binds, row, result);

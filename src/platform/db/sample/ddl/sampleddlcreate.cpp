@@ -1389,6 +1389,43 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
     });
 }
 
+void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(904);
+    CheckNameLength(session, name, pos);
+    if (!c.accept("IS"))
+        c.expect("AS");
+    if (c.peek().kind != TokenKind::String)
+        c.fail(1780, QStringLiteral("string literal required"));
+    const QString file = c.take().text;
+    QString agent;
+    if (c.accept("AGENT")) {
+        if (c.peek().kind != TokenKind::String)
+            c.fail(1780, QStringLiteral("string literal required"));
+        agent = c.take().text;
+    }
+    c.expectEnd();
+    const QString owner = CreationSchema(session, schema, QStringLiteral("LIBRARY"), pos);
+    // Only the file's name is kept: nothing is loaded or looked for.
+    InDdl(session, [&](sqlite3* db) {
+        qint64 id = 0;
+        if (const auto existing = FindInNamespace(db, owner, name, 1)) {
+            if (!orReplace || existing->type != QLatin1String("LIBRARY"))
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+            id = existing->id;
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, id).run();
+        } else {
+            id = AddObject(session, owner, name, QStringLiteral("LIBRARY"), 1);
+        }
+        Sql library(
+            db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$LIBRARY\"(OBJ_ID, FILE_SPEC, DYNAMIC, AGENT) "
+                               "VALUES(?, ?, 'Y', ?)"));
+        library.bind(1, id).bind(2, file).bind(3, agent.isEmpty() ? QString() : agent).run();
+    });
+}
+
 void CreateRole(SampleSession& session, Cursor& c)
 {
     const int pos = c.pos();

@@ -3,6 +3,9 @@
 // ANALYZE, and DBMS_REFRESH.DESTROY.
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+
+#include "platform/db/sample/program/sampleprogramunits.h"
+#include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
@@ -229,7 +232,8 @@ void dropPlainObject(sqlite3* db, qint64 id)
           "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LIBRARY\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGERCOL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
           "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, id);
@@ -242,6 +246,15 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
 {
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
+    // The table's triggers go with it.
+    std::vector<qint64> triggers;
+    Sql onTable(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ?"));
+    onTable.bind(1, objectId);
+    while (onTable.step())
+        triggers.push_back(onTable.integer(0));
+    onTable.reset();
+    for (qint64 trigger : triggers)
+        dropPlainObject(db, trigger);
     DropPartitionObjects(db, objectId);
     for (const char* sql :
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
@@ -1081,6 +1094,15 @@ void AlterTable(SampleSession& session, Cursor& c)
         action = QStringLiteral("DISABLE");
         c.accept("NOVALIDATE");
     }
+    if ((action == QLatin1String("ENABLE") || action == QLatin1String("DISABLE")) && c.at("ALL") &&
+        c.at("TRIGGERS", 1)) {
+        c.take();
+        c.take();
+        c.expectEnd();
+        return InDdl(session, [&](sqlite3* db) {
+            SetTableTriggersStatus(db, table(db).id, action == QLatin1String("ENABLE"));
+        });
+    }
     if (action.isEmpty() || !c.at("CONSTRAINT")) {
         QString what = QStringLiteral("ALTER TABLE ") + action;
         if (!c.atEnd())
@@ -1381,6 +1403,31 @@ void AlterIndex(SampleSession& session, Cursor& c)
     });
 }
 
+namespace {
+
+// A view is valid again when its query resolves; with errors it stays INVALID, which Oracle
+// reports as a warning, not a failure.
+void compileView(SampleSession& session, sqlite3* db, const Object& view, const QString& owner)
+{
+    Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
+    text.bind(1, view.id);
+    text.step();
+    SessionContext context = session.context();
+    context.schema = owner;
+    QString status = QStringLiteral("VALID");
+    try {
+        Translate(text.text(0), session.database(), context);
+    } catch (const EDatabaseError&) {
+        status = QStringLiteral("INVALID");
+        session.noteCompilationErrors();
+    }
+    text.reset();
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, status).bind(2, Now(session)).bind(3, view.id).run();
+}
+
+} // namespace
+
 void AlterCompile(SampleSession& session, Cursor& c)
 {
     static const std::vector<std::pair<const char*, Kind>> compilable = {
@@ -1411,38 +1458,47 @@ void AlterCompile(SampleSession& session, Cursor& c)
         const auto [schema, name] = c.qualified(903);
         c.expect("COMPILE");
         c.accept("DEBUG");
-        if (!c.accept("PACKAGE") && !c.accept("SPECIFICATION"))
-            c.accept("BODY");
+        // A package compiles its specification and its body unless one is named.
+        QString part;
+        if (c.accept("PACKAGE") || c.accept("SPECIFICATION"))
+            part = QStringLiteral("SPECIFICATION");
+        else if (c.accept("BODY"))
+            part = QStringLiteral("BODY");
         if (c.accept("REUSE"))
             c.expect("SETTINGS");
         c.expectEnd();
         const QString owner = schema.isEmpty() ? session.context().schema : schema;
         InDdl(session, [&](sqlite3* db) {
-            const auto object = FindObject(db, owner, name, kind.types);
+            auto object = FindObject(db, owner, name, kind.types);
+            if (object && part == QLatin1String("BODY"))
+                object = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")});
             if (!object) {
                 const QString shown = kind.code == 12003 ? QStringLiteral("\"%1\".\"%2\"").arg(owner, name)
                                                          : qualifiedText(schema, name);
                 throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
-            if (object->type != QLatin1String("VIEW"))
-                throw Unimplemented(QStringLiteral("compiling a ") + object->type, pos);
-            // A view is valid again when its query resolves; with errors it stays INVALID,
-            // which Oracle reports as a warning, not a failure.
-            Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
-            text.bind(1, object->id);
-            text.step();
-            SessionContext context = session.context();
-            context.schema = owner;
-            QString status = QStringLiteral("VALID");
-            try {
-                Translate(text.text(0), session.database(), context);
-            } catch (const EDatabaseError&) {
-                status = QStringLiteral("INVALID");
+            const QString& type = object->type;
+            if (type == QLatin1String("VIEW")) {
+                compileView(session, db, *object, owner);
+            } else if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") ||
+                       type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE BODY")) {
+                RecompileProgramUnit(session, db, object->id, owner);
+                if (type == QLatin1String("PACKAGE") && part.isEmpty())
+                    if (const auto body = FindObject(db, owner, name, {QStringLiteral("PACKAGE BODY")}))
+                        RecompileProgramUnit(session, db, body->id, owner);
+            } else if (type == QLatin1String("TRIGGER")) {
+                RecompileTrigger(session, db, object->id, owner);
+            } else if (type == QLatin1String("TYPE") || type == QLatin1String("JAVA SOURCE") ||
+                       type == QLatin1String("JAVA CLASS")) {
+                // Nothing of these is checked here: recompiling makes them valid.
+                Sql touch(db,
+                          QStringLiteral(
+                              "UPDATE \"SYS$OBJ\" SET STATUS = 'VALID', LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+                touch.bind(1, Now(session)).bind(2, object->id).run();
+            } else {
+                throw Unimplemented(QStringLiteral("compiling a ") + type, pos);
             }
-            Sql touch(
-                db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
-            touch.bind(1, status).bind(2, Now(session)).bind(3, object->id).run();
         });
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
+#include "platform/db/sample/program/sampletriggers.h"
+
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesequenceplacement.h"
@@ -540,6 +542,14 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateRole(session, c);
         if (!isPublic && c.accept("DIRECTORY"))
             return CreateDirectory(session, c, orReplace);
+        if (!isPublic &&
+            (c.at("LIBRARY") || (c.at("LIBRARY", 1) && (c.at("EDITIONABLE") || c.at("NONEDITIONABLE"))))) {
+            if (!c.accept("LIBRARY")) {
+                c.take();
+                c.take();
+            }
+            return CreateLibrary(session, c, orReplace);
+        }
         QString what = QStringLiteral("CREATE");
         if (c.peek().kind == TokenKind::Ident)
             what += QLatin1Char(' ') + c.peek().text;
@@ -594,6 +604,10 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return AlterTable(session, c);
         if (c.accept("INDEX"))
             return AlterIndex(session, c);
+        if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
+            c.take();
+            return AlterTrigger(session, c);
+        }
         return AlterCompile(session, c);
     }
     throw Unimplemented(first.text, first.pos + 1);

@@ -205,6 +205,7 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic);
 void CreateUser(SampleSession& session, Cursor& c);
 void CreateRole(SampleSession& session, Cursor& c);
 void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace);
+void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace);
 void Comment(SampleSession& session, Cursor& c);
 void Grant(SampleSession& session, Cursor& c);
 void Revoke(SampleSession& session, Cursor& c);

@@ -1,0 +1,340 @@
+// What the table and schema object editors read and run: stored triggers and their columns,
+// compile errors, ALTER ... COMPILE of every compilable kind, libraries, LOB columns,
+// partitioned indexes and key columns, and the version gates of these views.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+
+using namespace dbtest;
+
+namespace {
+
+class SchemaObjects : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE ORDERS (ID NUMBER(10) PRIMARY KEY, STATUS VARCHAR2(10), AMOUNT NUMBER(8,2), "
+             "NOTE CLOB, PHOTO BLOB, CHANGED DATE)");
+    }
+
+    // Runs a statement and returns the server's warning text ("" when none).
+    QString warningOf(const QString& sql)
+    {
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setParamCreate(false);
+        query.setSQL(sql);
+        query.execSQL();
+        return query.warning().message;
+    }
+};
+
+const char* const triggerRow =
+    "SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_OWNER, BASE_OBJECT_TYPE, TABLE_NAME, REFERENCING_NAMES, "
+    "WHEN_CLAUSE, STATUS, ACTION_TYPE FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'T1'";
+const char* const triggerColumns = "SELECT COLUMN_NAME, COLUMN_LIST, COLUMN_USAGE FROM USER_TRIGGER_COLS "
+                                   "WHERE TRIGGER_NAME = 'T1' ORDER BY COLUMN_NAME";
+
+} // namespace
+
+TEST_F(SchemaObjects, TriggerFormsBecomeDictionaryRows)
+{
+    exec("CREATE VIEW ORDERS_V AS SELECT ID, STATUS FROM ORDERS");
+    struct Case
+    {
+        const char* ddl;
+        QStringList trigger;
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {"CREATE TRIGGER T1 BEFORE INSERT OR UPDATE ON ORDERS FOR EACH ROW\nBEGIN\n  :NEW.CHANGED := "
+         "SYSDATE;\nEND;",
+         {"BEFORE EACH ROW|INSERT OR UPDATE|SCOTT|TABLE|ORDERS|REFERENCING NEW AS NEW OLD AS OLD|<null>|"
+          "ENABLED|PL/SQL"},
+         {"CHANGED|NO|NEW OUT"}},
+        // Events in Oracle's order; UPDATE OF lists its columns; WHEN reads the rows without colons.
+        {"CREATE OR REPLACE TRIGGER t1 AFTER DELETE OR UPDATE OF STATUS, AMOUNT ON ORDERS "
+         "REFERENCING OLD AS O NEW AS N FOR EACH ROW WHEN (N.AMOUNT > O.AMOUNT)\n"
+         "BEGIN\n  IF :O.STATUS = 'NEW' THEN NULL; END IF;\nEND;",
+         {"AFTER EACH ROW|UPDATE OR DELETE|SCOTT|TABLE|ORDERS|REFERENCING NEW AS N OLD AS O|N.AMOUNT > "
+          "O.AMOUNT|"
+          "ENABLED|PL/SQL"},
+         {"AMOUNT|YES|NEW IN OLD IN", "STATUS|YES|OLD IN"}},
+        {"CREATE OR REPLACE TRIGGER T1 AFTER INSERT ON ORDERS DISABLE CALL LOG_ORDER",
+         {"AFTER STATEMENT|INSERT|SCOTT|TABLE|ORDERS|REFERENCING NEW AS NEW OLD AS OLD|<null>|DISABLED|CALL"},
+         {}},
+        {"CREATE OR REPLACE TRIGGER T1 INSTEAD OF INSERT ON ORDERS_V FOR EACH ROW\n"
+         "BEGIN\n  INSERT INTO ORDERS (ID, STATUS) VALUES (:NEW.ID, :NEW.STATUS);\nEND;",
+         {"INSTEAD OF|INSERT|SCOTT|VIEW|ORDERS_V|REFERENCING NEW AS NEW OLD AS OLD|<null>|ENABLED|PL/SQL"},
+         {"ID|NO|NEW IN", "STATUS|NO|NEW IN"}},
+        {"CREATE OR REPLACE TRIGGER T1 AFTER LOGON ON SCHEMA\nBEGIN\n  NULL;\nEND;",
+         {"AFTER EVENT|LOGON|SCOTT|SCHEMA|<null>|REFERENCING NEW AS NEW OLD AS OLD|<null>|ENABLED|PL/SQL"},
+         {}},
+        {"CREATE OR REPLACE TRIGGER T1 FOR INSERT ON ORDERS COMPOUND TRIGGER\n"
+         "  BEFORE EACH ROW IS\n  BEGIN\n    :NEW.CHANGED := SYSDATE;\n  END BEFORE EACH ROW;\nEND T1;",
+         {"COMPOUND|INSERT|SCOTT|TABLE|ORDERS|REFERENCING NEW AS NEW OLD AS OLD|<null>|ENABLED|PL/SQL"},
+         {"CHANGED|NO|NEW OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ddl);
+        exec(QString::fromUtf8(c.ddl));
+        EXPECT_EQ(rows(triggerRow), c.trigger);
+        EXPECT_EQ(rows(triggerColumns), c.columns);
+        EXPECT_EQ(
+            rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'T1' AND OBJECT_TYPE = 'TRIGGER'"),
+            QStringList{"VALID"});
+    }
+}
+
+TEST_F(SchemaObjects, TriggerTextsReadBackAsWritten)
+{
+    exec("CREATE TRIGGER ORDERS_BIU\n  BEFORE INSERT OR UPDATE ON ORDERS\n  FOR EACH ROW\n"
+         "  WHEN (NEW.STATUS IS NULL)\nBEGIN\n  :NEW.STATUS := 'NEW';\nEND;");
+    EXPECT_EQ(rows("SELECT DESCRIPTION, TRIGGER_BODY FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'ORDERS_BIU'"),
+              QStringList{"ORDERS_BIU\n  BEFORE INSERT OR UPDATE ON ORDERS\n  FOR EACH ROW\n|"
+                          "BEGIN\n  :NEW.STATUS := 'NEW';\nEND;\n"});
+    // The source starts at the word TRIGGER, one line per row with its line feed.
+    EXPECT_EQ(rows("SELECT LINE, TEXT FROM USER_SOURCE WHERE NAME = 'ORDERS_BIU' AND TYPE = 'TRIGGER' "
+                   "AND LINE IN (1, 7) ORDER BY LINE"),
+              (QStringList{"1|TRIGGER ORDERS_BIU\n", "7|END;"}));
+    EXPECT_EQ(
+        rows("SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'ORDERS_BIU'"),
+        QStringList{"ORDERS|TABLE"});
+}
+
+TEST_F(SchemaObjects, TriggerErrorsFollowOracle)
+{
+    const SqlCase cases[] = {
+        {"CREATE TRIGGER T2 BEFORE INSERT ON NOPE FOR EACH ROW BEGIN NULL; END;",
+         {},
+         "ORA-00942: table or view does not exist"},
+        {"CREATE TRIGGER T2 BEFORE UPDATE OF NOPE ON ORDERS FOR EACH ROW BEGIN NULL; END;",
+         {},
+         "ORA-00904: \"NOPE\": invalid identifier"},
+        {"CREATE TRIGGER T2 BEFORE INSERT ON ORDERS WHEN (NEW.ID > 0) BEGIN NULL; END;",
+         {},
+         "ORA-04077: WHEN clause cannot be used with table level triggers"},
+        {"CREATE TRIGGER T2 BEFORE INSERT ON ORDERS BEGIN :NEW.ID := 1; END;",
+         {},
+         "ORA-04082: NEW or OLD references not allowed in table level triggers"},
+        {"CREATE TRIGGER T2 INSTEAD OF INSERT ON ORDERS FOR EACH ROW BEGIN NULL; END;",
+         {},
+         "ORA-25002: cannot create INSTEAD OF triggers on tables"},
+        {"CREATE TRIGGER T2 SOMETIME INSERT ON ORDERS BEGIN NULL; END;",
+         {},
+         "ORA-04079: invalid trigger specification"},
+        {"ALTER TRIGGER NOPE ENABLE", {}, "ORA-04080: trigger 'NOPE' does not exist"},
+        {"DROP TRIGGER NOPE", {}, "ORA-04080: trigger 'NOPE' does not exist"},
+        // None of them left anything behind.
+        {"SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE = 'TRIGGER'", {"0"}},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(cases), std::end(cases)));
+    exec("CREATE TRIGGER T2 BEFORE INSERT ON ORDERS FOR EACH ROW BEGIN NULL; END;");
+    EXPECT_EQ(error("CREATE TRIGGER T2 BEFORE INSERT ON ORDERS FOR EACH ROW BEGIN NULL; END;"),
+              "ORA-04081: trigger 'T2' already exists");
+}
+
+TEST_F(SchemaObjects, BadFieldsCompileWithErrorsAndAWarning)
+{
+    // Stored INVALID; the statement succeeds with Oracle's warning, the errors are listed with
+    // the line counted from the action's first line.
+    EXPECT_EQ(warningOf("CREATE TRIGGER T3 BEFORE INSERT ON ORDERS FOR EACH ROW\nBEGIN\n"
+                        "  :NEW.NOPE := 1;\nEND;"),
+              "ORA-24344: success with compilation error");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'T3'"), QStringList{"INVALID"});
+    EXPECT_EQ(rows("SELECT TYPE, SEQUENCE, LINE, POSITION, TEXT, ATTRIBUTE, MESSAGE_NUMBER FROM USER_ERRORS "
+                   "WHERE NAME = 'T3' ORDER BY SEQUENCE"),
+              QStringList{"TRIGGER|1|2|3|PLS-00049: bad bind variable 'NEW.NOPE'|ERROR|49"});
+    // Fixed, it is valid and the errors are gone.
+    EXPECT_EQ(warningOf("CREATE OR REPLACE TRIGGER T3 BEFORE INSERT ON ORDERS FOR EACH ROW\nBEGIN\n"
+                        "  :NEW.STATUS := 'NEW';\nEND;"),
+              "");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'T3'"), QStringList{"VALID"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_ERRORS WHERE NAME = 'T3'"), QStringList{"0"});
+
+    // A package body without its specification.
+    EXPECT_EQ(warningOf("CREATE PACKAGE BODY PK1 AS\n  PROCEDURE P IS BEGIN NULL; END;\nEND PK1;"),
+              "ORA-24344: success with compilation error");
+    EXPECT_EQ(rows("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'PK1' ORDER BY LINE, POSITION"),
+              (QStringList{"0|0|PL/SQL: Compilation unit analysis terminated",
+                           "1|14|PLS-00304: cannot compile body of 'PK1' without its specification"}));
+}
+
+TEST_F(SchemaObjects, CompileEveryKind)
+{
+    exec("CREATE TRIGGER T4 BEFORE INSERT ON ORDERS FOR EACH ROW BEGIN :NEW.STATUS := 'NEW'; END;");
+    exec("CREATE PROCEDURE P1 IS BEGIN NULL; END;");
+    exec("CREATE FUNCTION F1 RETURN NUMBER IS BEGIN RETURN 1; END;");
+    exec("CREATE PACKAGE BODY PK2 AS PROCEDURE P IS BEGIN NULL; END; END;");
+    exec("CREATE VIEW V1 AS SELECT ID FROM ORDERS");
+    database->setClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
+    // The specification comes after its body: compiling the package makes both valid.
+    exec("CREATE PACKAGE PK2 AS PROCEDURE P; END;");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PK2' ORDER BY OBJECT_TYPE"),
+              (QStringList{"VALID", "INVALID"}));
+    for (const char* compile :
+         {"ALTER PROCEDURE P1 COMPILE", "ALTER FUNCTION F1 COMPILE DEBUG", "ALTER PACKAGE PK2 COMPILE",
+          "ALTER PACKAGE PK2 COMPILE BODY", "ALTER PACKAGE PK2 COMPILE SPECIFICATION REUSE SETTINGS",
+          "ALTER TRIGGER T4 COMPILE", "ALTER VIEW V1 COMPILE"})
+        EXPECT_EQ(warningOf(QString::fromLatin1(compile)), "") << compile;
+    const SqlCase cases[] = {
+        {"SELECT OBJECT_NAME || ' ' || OBJECT_TYPE || ' ' || STATUS || ' ' || "
+         "TO_CHAR(LAST_DDL_TIME, 'DD') FROM USER_OBJECTS WHERE OBJECT_NAME IN ('P1', 'F1', 'PK2', 'T4', "
+         "'V1') "
+         "ORDER BY OBJECT_NAME, OBJECT_TYPE",
+         {"F1 FUNCTION VALID 15", "P1 PROCEDURE VALID 15", "PK2 PACKAGE VALID 15",
+          "PK2 PACKAGE BODY VALID 15", "T4 TRIGGER VALID 15", "V1 VIEW VALID 15"}},
+        {"SELECT COUNT(*) FROM USER_ERRORS", {"0"}},
+        // Source and arguments are rebuilt the same.
+        {"SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'F1'", {"1"}},
+        {"SELECT POSITION, DATA_TYPE, IN_OUT FROM USER_ARGUMENTS WHERE OBJECT_NAME = 'F1'", {"0|NUMBER|OUT"}},
+        {"ALTER PROCEDURE NOPE COMPILE", {}, "ORA-04043: object NOPE does not exist"},
+        {"ALTER PACKAGE P1 COMPILE", {}, "ORA-04043: object P1 does not exist"},
+        {"ALTER TRIGGER NOPE COMPILE", {}, "ORA-04080: trigger 'NOPE' does not exist"},
+        {"ALTER TYPE NOPE COMPILE", {}, "ORA-04043: object NOPE does not exist"},
+        {"ALTER VIEW NOPE COMPILE", {}, "ORA-00942: table or view does not exist"},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(cases), std::end(cases)));
+
+    // A view over a dropped table compiles INVALID with the warning; the table back, VALID.
+    exec("DROP TABLE ORDERS PURGE");
+    EXPECT_EQ(warningOf("ALTER VIEW V1 COMPILE"), "ORA-24344: success with compilation error");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'V1'"), QStringList{"INVALID"});
+    // The table's triggers went with it.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TRIGGERS"), QStringList{"0"});
+    exec("CREATE TABLE ORDERS (ID NUMBER)");
+    EXPECT_EQ(warningOf("ALTER VIEW V1 COMPILE"), "");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'V1'"), QStringList{"VALID"});
+}
+
+TEST_F(SchemaObjects, TriggersAreEnabledDisabledAndRenamed)
+{
+    exec("CREATE TRIGGER T5 BEFORE INSERT ON ORDERS FOR EACH ROW BEGIN NULL; END;");
+    exec("CREATE TRIGGER T6 AFTER DELETE ON ORDERS BEGIN NULL; END;");
+    const char* status = "SELECT TRIGGER_NAME || '=' || STATUS FROM USER_TRIGGERS ORDER BY TRIGGER_NAME";
+    exec("ALTER TRIGGER T5 DISABLE");
+    EXPECT_EQ(rows(status), (QStringList{"T5=DISABLED", "T6=ENABLED"}));
+    // A recompile keeps the state ALTER TRIGGER gave.
+    exec("ALTER TRIGGER T5 COMPILE");
+    EXPECT_EQ(rows(status), (QStringList{"T5=DISABLED", "T6=ENABLED"}));
+    exec("ALTER TABLE ORDERS DISABLE ALL TRIGGERS");
+    EXPECT_EQ(rows(status), (QStringList{"T5=DISABLED", "T6=DISABLED"}));
+    exec("ALTER TABLE ORDERS ENABLE ALL TRIGGERS");
+    EXPECT_EQ(rows(status), (QStringList{"T5=ENABLED", "T6=ENABLED"}));
+    exec("ALTER TRIGGER T6 RENAME TO T7");
+    EXPECT_EQ(rows(status), (QStringList{"T5=ENABLED", "T7=ENABLED"}));
+    EXPECT_EQ(error("ALTER TRIGGER T5 RENAME TO T7"), "ORA-04081: trigger 'T7' already exists");
+    exec("DROP TRIGGER T7");
+    EXPECT_EQ(rows(status), QStringList{"T5=ENABLED"});
+    // Another user without privileges sees none of them and may not change them.
+    auto reader = connect(QStringLiteral("READER"));
+    EXPECT_EQ(rows(*reader, "SELECT COUNT(*) FROM ALL_TRIGGERS WHERE TABLE_OWNER = 'SCOTT'"),
+              QStringList{"0"});
+    EXPECT_EQ(error(*reader, "ALTER TRIGGER SCOTT.T5 DISABLE"), "ORA-01031: insufficient privileges");
+}
+
+TEST_F(SchemaObjects, LibrariesAreRecorded)
+{
+    auto admin = connect(QStringLiteral("ADMIN"));
+    exec(*admin, "CREATE LIBRARY SCOTT.MATH_LIB AS '/opt/lib/libmath.so'");
+    exec(*admin, "CREATE OR REPLACE LIBRARY SCOTT.MATH_LIB IS '/opt/lib/libmath2.so' AGENT 'EXTPROC_LINK'");
+    const SqlCase cases[] = {
+        {"SELECT OWNER, LIBRARY_NAME, FILE_SPEC, DYNAMIC, STATUS FROM ALL_LIBRARIES WHERE OWNER = 'SCOTT'",
+         {"SCOTT|MATH_LIB|/opt/lib/libmath2.so|Y|VALID"}},
+        {"SELECT OBJECT_TYPE FROM DBA_OBJECTS WHERE OBJECT_NAME = 'MATH_LIB'", {"LIBRARY"}},
+        {"CREATE LIBRARY SCOTT.MATH_LIB AS 'x'", {}, "ORA-00955: name is already used by an existing object"},
+        {"CREATE LIBRARY SCOTT.L2 AS NOPE", {}, "ORA-01780: string literal required"},
+    };
+    expectCases(*admin, std::vector<SqlCase>(std::begin(cases), std::end(cases)));
+    // CREATE LIBRARY is not part of RESOURCE.
+    EXPECT_EQ(error("CREATE LIBRARY L3 AS '/x.so'"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(rows("SELECT LIBRARY_NAME FROM USER_LIBRARIES"), QStringList{"MATH_LIB"});
+    exec(*admin, "DROP LIBRARY SCOTT.MATH_LIB");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_LIBRARIES"), QStringList{"0"});
+    EXPECT_EQ(error(*admin, "DROP LIBRARY SCOTT.MATH_LIB"),
+              "ORA-04043: object SCOTT.MATH_LIB does not exist");
+}
+
+TEST_F(SchemaObjects, LobColumnsAndPartitionedIndexes)
+{
+    // Segment and index names as Oracle generates them: SYS_LOB/SYS_IL, object id, column id.
+    EXPECT_EQ(
+        rows("SELECT L.COLUMN_NAME, L.IN_ROW, L.CHUNK, L.CACHE, L.LOGGING, L.PARTITIONED FROM USER_LOBS L "
+             "JOIN USER_OBJECTS O ON O.OBJECT_NAME = L.TABLE_NAME AND O.OBJECT_TYPE = 'TABLE' "
+             "WHERE L.SEGMENT_NAME = 'SYS_LOB' || LPAD(O.OBJECT_ID, 10, '0') || 'C0000' || "
+             "CASE L.COLUMN_NAME WHEN 'NOTE' THEN 4 ELSE 5 END || '$$' "
+             "AND L.INDEX_NAME = 'SYS_IL' || SUBSTR(L.SEGMENT_NAME, 8) ORDER BY L.COLUMN_NAME"),
+        (QStringList{"NOTE|YES|8192|NO|YES|NO", "PHOTO|YES|8192|NO|YES|NO"}));
+    exec("CREATE TABLE SALES (SOLD_ON DATE, SHOP CHAR(4), PRODUCT NUMBER) "
+         "PARTITION BY RANGE (SOLD_ON) SUBPARTITION BY HASH (PRODUCT) SUBPARTITIONS 2 ("
+         "PARTITION P1 VALUES LESS THAN (TO_DATE('2025-01-01', 'YYYY-MM-DD')), "
+         "PARTITION P2 VALUES LESS THAN (MAXVALUE))");
+    exec("CREATE INDEX SALES_DATE_IX ON SALES (SOLD_ON, SHOP) LOCAL");
+    exec("CREATE INDEX SALES_SHOP_IX ON SALES (SHOP) LOCAL");
+    exec("CREATE INDEX SALES_PRODUCT_IX ON SALES (PRODUCT)");
+    const SqlCase cases[] = {
+        {"SELECT INDEX_NAME, TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, LOCALITY, "
+         "ALIGNMENT FROM USER_PART_INDEXES ORDER BY INDEX_NAME",
+         {"SALES_DATE_IX|SALES|RANGE|HASH|2|LOCAL|PREFIXED",
+          "SALES_SHOP_IX|SALES|RANGE|HASH|2|LOCAL|NON_PREFIXED"}},
+        {"SELECT OWNER, NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM SYS.ALL_PART_KEY_COLUMNS "
+         "WHERE OWNER = 'SCOTT' ORDER BY NAME",
+         {"SCOTT|SALES|TABLE|SOLD_ON|1", "SCOTT|SALES_DATE_IX|INDEX|SOLD_ON|1",
+          "SCOTT|SALES_SHOP_IX|INDEX|SOLD_ON|1"}},
+        {"SELECT NAME, OBJECT_TYPE, COLUMN_NAME FROM USER_SUBPART_KEY_COLUMNS WHERE NAME = 'SALES'",
+         {"SALES|TABLE|PRODUCT"}},
+        {"SELECT COUNT(*) FROM USER_PART_KEY_COLUMNS WHERE NAME = 'SALES_PRODUCT_IX'", {"0"}},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(cases), std::end(cases)));
+}
+
+TEST_F(SchemaObjects, VersionGatesOfTheEditorsViews)
+{
+    struct Case
+    {
+        const char* sql;
+        QStringList ok; // versions where it runs
+    };
+    const QStringList versions = {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"};
+    const Case cases[] = {
+        {"SELECT BUFFER_POOL FROM USER_TABLES",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT COMPRESSION FROM USER_TABLES", {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT DROPPED FROM USER_TABLES", {"11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT INMEMORY FROM USER_TABLES", {"12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT CHAR_USED FROM USER_TAB_COLUMNS", {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT VIRTUAL_COLUMN FROM USER_TAB_COLS", {"11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT DEFAULT_ON_NULL FROM USER_TAB_COLS", {"12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT VISIBILITY FROM USER_INDEXES", {"11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT SUBPARTITIONING_TYPE FROM USER_PART_INDEXES",
+         {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT COLUMN_NAME FROM SYS.ALL_SUBPART_KEY_COLUMNS",
+         {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT COLUMN_USAGE FROM USER_TRIGGER_COLS",
+         {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT MESSAGE_NUMBER FROM USER_ERRORS", {"11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT SECUREFILE FROM USER_LOBS", {"11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT IN_ROW FROM USER_LOBS", {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT INMEMORY FROM USER_TAB_PARTITIONS", {"12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT TYPE FROM ALL_TAB_PRIVS", {"12.1.0.2.0", "19.0.0.0.0"}},
+        // The views every version has.
+        {"SELECT FILE_SPEC FROM USER_LIBRARIES",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT TRIGGER_BODY FROM USER_TRIGGERS",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+    };
+    for (const QString& version : versions) {
+        database->setVersion(version);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(version.toStdString() + ": " + c.sql);
+            const QString got = error(QString::fromUtf8(c.sql));
+            if (c.ok.contains(version))
+                EXPECT_EQ(got, "");
+            else
+                EXPECT_TRUE(got.startsWith("ORA-00904") || got.startsWith("ORA-00942")) << got.toStdString();
+        }
+    }
+}
