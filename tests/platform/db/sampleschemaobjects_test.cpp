@@ -338,3 +338,77 @@ TEST_F(SchemaObjects, VersionGatesOfTheEditorsViews)
         }
     }
 }
+
+TEST_F(SchemaObjects, PhysicalAndInMemoryClausesShowInAllTables)
+{
+    const char* const row =
+        "SELECT TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, NEXT_EXTENT, "
+        "MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL, LOGGING, CACHE, "
+        "ROW_MOVEMENT, COMPRESSION, INMEMORY, INMEMORY_PRIORITY, INMEMORY_DISTRIBUTE, INMEMORY_COMPRESSION, "
+        "INMEMORY_DUPLICATE FROM USER_TABLES WHERE TABLE_NAME = 'P1'";
+    struct Case
+    {
+        const char* ddl;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Oracle's defaults.
+        {"CREATE TABLE P1 (A NUMBER)", "USERS|10|40|1|255|65536|1048576|1|2147483645|<null>|<null>|<null>|"
+                                       "DEFAULT|YES|    N|DISABLED|DISABLED|"
+                                       "DISABLED|<null>|<null>|<null>|<null>"},
+        {"CREATE TABLE P1 (A NUMBER) TABLESPACE TEA_DATA PCTFREE 20 PCTUSED 50 INITRANS 4 MAXTRANS 100 "
+         "STORAGE (INITIAL 128K NEXT 2M MINEXTENTS 2 MAXEXTENTS UNLIMITED PCTINCREASE 0 FREELISTS 3 "
+         "FREELIST GROUPS 2 BUFFER_POOL KEEP) NOLOGGING CACHE ENABLE ROW MOVEMENT COMPRESS "
+         "INMEMORY PRIORITY HIGH MEMCOMPRESS FOR CAPACITY HIGH DISTRIBUTE BY ROWID RANGE DUPLICATE ALL",
+         "TEA_DATA|20|50|4|100|131072|2097152|2|2147483645|0|3|2|KEEP|NO|    Y|ENABLED|ENABLED|ENABLED|HIGH|"
+         "BY ROWID RANGE|FOR CAPACITY HIGH|DUPLICATE ALL"},
+        // INMEMORY alone takes Oracle's defaults.
+        {"CREATE TABLE P1 (A NUMBER) INMEMORY", "USERS|10|40|1|255|65536|1048576|1|2147483645|<null>|<null>|<"
+                                                "null>|DEFAULT|YES|    N|DISABLED|DISABLED|"
+                                                "ENABLED|NONE|AUTO|FOR QUERY LOW|NO DUPLICATE"},
+        // A tablespace with DEFAULT INMEMORY gives it to its tables; NO INMEMORY overrides it.
+        {"CREATE TABLE P1 (A NUMBER) TABLESPACE TEA_ARCHIVE",
+         "TEA_ARCHIVE|10|40|1|255|65536|1048576|1|2147483645|<null>|<null>|<null>|DEFAULT|YES|    N|DISABLED|"
+         "DISABLED|ENABLED|NONE|AUTO|FOR QUERY LOW|NO DUPLICATE"},
+        {"CREATE TABLE P1 (A NUMBER) TABLESPACE TEA_ARCHIVE NO INMEMORY",
+         "TEA_ARCHIVE|10|40|1|255|65536|1048576|1|2147483645|<null>|<null>|<null>|DEFAULT|YES|    N|DISABLED|"
+         "DISABLED|DISABLED|<null>|<null>|<null>|<null>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ddl);
+        exec(QString::fromUtf8(c.ddl));
+        EXPECT_EQ(rows(row), QStringList{QString::fromUtf8(c.expected)});
+        exec("DROP TABLE P1 PURGE");
+    }
+
+    // ALTER TABLE changes what it names and keeps the rest.
+    exec("CREATE TABLE P1 (A NUMBER PRIMARY KEY) PCTFREE 5");
+    const Case alters[] = {
+        {"ALTER TABLE P1 NOLOGGING", "NO|    N|DISABLED|5|DISABLED"},
+        {"ALTER TABLE P1 CACHE", "NO|    Y|DISABLED|5|DISABLED"},
+        {"ALTER TABLE P1 ENABLE ROW MOVEMENT", "NO|    Y|ENABLED|5|DISABLED"},
+        {"ALTER TABLE P1 PCTFREE 30 LOGGING NOCACHE", "YES|    N|ENABLED|30|DISABLED"},
+        {"ALTER TABLE P1 INMEMORY PRIORITY CRITICAL", "YES|    N|ENABLED|30|ENABLED"},
+        {"ALTER TABLE P1 NO INMEMORY", "YES|    N|ENABLED|30|DISABLED"},
+        {"ALTER TABLE P1 DISABLE ROW MOVEMENT", "YES|    N|DISABLED|30|DISABLED"},
+    };
+    for (const Case& c : alters) {
+        SCOPED_TRACE(c.ddl);
+        exec(QString::fromUtf8(c.ddl));
+        EXPECT_EQ(rows("SELECT LOGGING, CACHE, ROW_MOVEMENT, PCT_FREE, INMEMORY FROM USER_TABLES "
+                       "WHERE TABLE_NAME = 'P1'"),
+                  QStringList{QString::fromUtf8(c.expected)});
+    }
+    // MOVE takes the table to another tablespace and leaves its indexes unusable.
+    exec("ALTER TABLE P1 MOVE TABLESPACE TEA_DATA");
+    EXPECT_EQ(rows("SELECT T.TABLESPACE_NAME, I.STATUS FROM USER_TABLES T JOIN USER_INDEXES I "
+                   "ON I.TABLE_NAME = T.TABLE_NAME WHERE T.TABLE_NAME = 'P1'"),
+              QStringList{"TEA_DATA|UNUSABLE"});
+    EXPECT_EQ(error("ALTER TABLE P1 MOVE TABLESPACE NOPE"), "ORA-00959: tablespace 'NOPE' does not exist");
+    EXPECT_EQ(error("ALTER TABLE P1 STORAGE (COLOUR RED)"), "ORA-02143: invalid STORAGE option");
+
+    // Before 12.1.0.2 the server does not know INMEMORY.
+    database->setVersion(QStringLiteral("12.1.0.1.0"));
+    EXPECT_EQ(error("CREATE TABLE P2 (A NUMBER) INMEMORY"), "ORA-00922: missing or invalid option");
+    EXPECT_EQ(error("ALTER TABLE P1 NO INMEMORY"), "ORA-00922: missing or invalid option");
+}

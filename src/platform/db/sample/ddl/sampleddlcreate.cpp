@@ -224,80 +224,237 @@ void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<Constrain
 
 namespace {
 
-// Physical attributes Oracle keeps in the dictionary and that mean nothing to SQLite.
-struct Physical
+// A size of STORAGE: n, nK, nM, nG or nT bytes.
+qint64 sizeValue(Cursor& c)
 {
-    QString tablespace;
-    int pctFree = 10;
-    int pctUsed = 40;
-    int iniTrans = 1;
-    int maxTrans = 255;
-    bool logging = true;
-    bool cache = false;
-};
+    qint64 value = c.integer().toLongLong();
+    static const std::pair<const char*, qint64> units[] = {
+        {"K", 1024}, {"M", 1024 * 1024}, {"G", 1024LL * 1024 * 1024}, {"T", 1024LL * 1024 * 1024 * 1024}};
+    for (const auto& [unit, factor] : units)
+        if (c.accept(unit))
+            value *= factor;
+    return value;
+}
 
-// One physical clause; false when the next words are something else.
-bool parsePhysicalClause(Cursor& c, Physical& p)
+void parseStorage(Cursor& c, TablePhysical& p)
 {
-    {
-        if (c.accept("TABLESPACE")) {
-            p.tablespace = c.name();
-        } else if (c.accept("PCTFREE")) {
-            p.pctFree = c.integer().toInt();
-        } else if (c.accept("PCTUSED")) {
-            p.pctUsed = c.integer().toInt();
-        } else if (c.accept("INITRANS")) {
-            p.iniTrans = c.integer().toInt();
-        } else if (c.accept("MAXTRANS")) {
-            p.maxTrans = c.integer().toInt();
-        } else if (c.accept("LOGGING")) {
-            p.logging = true;
-        } else if (c.accept("NOLOGGING")) {
-            p.logging = false;
-        } else if (c.accept("CACHE")) {
-            p.cache = true;
-        } else if (c.accept("NOCACHE") || c.accept("MONITORING") || c.accept("NOMONITORING") ||
-                   c.accept("NOCOMPRESS") || c.accept("NOPARALLEL") || c.accept("COMPUTE") ||
-                   c.accept("STATISTICS") || c.accept("ONLINE")) {
-        } else if (c.accept("STORAGE")) {
-            c.parenthesized();
-        } else if (c.at("SEGMENT") && c.at("CREATION", 1)) {
+    c.expect("(");
+    while (!c.accept(")")) {
+        if (c.accept("INITIAL")) {
+            p.initialExtent = sizeValue(c);
+        } else if (c.accept("NEXT")) {
+            p.nextExtent = sizeValue(c);
+        } else if (c.accept("MINEXTENTS")) {
+            p.minExtents = c.integer().toLongLong();
+        } else if (c.accept("MAXEXTENTS")) {
+            p.maxExtents = c.accept("UNLIMITED") ? 2147483645 : c.integer().toLongLong();
+        } else if (c.accept("PCTINCREASE")) {
+            p.pctIncrease = c.integer().toLongLong();
+        } else if (c.accept("FREELISTS")) {
+            p.freelists = c.integer().toLongLong();
+        } else if (c.at("FREELIST") && c.at("GROUPS", 1)) {
             c.take();
             c.take();
-            if (!c.accept("IMMEDIATE"))
-                c.expect("DEFERRED");
+            p.freelistGroups = c.integer().toLongLong();
+        } else if (c.accept("BUFFER_POOL")) {
+            if (!c.at("DEFAULT") && !c.at("KEEP") && !c.at("RECYCLE"))
+                c.fail(2143, QStringLiteral("invalid STORAGE option"));
+            p.bufferPool = c.take().text;
+        } else if (c.accept("MAXSIZE")) {
+            if (!c.accept("UNLIMITED"))
+                sizeValue(c);
         } else {
-            return false;
+            c.fail(2143, QStringLiteral("invalid STORAGE option"));
         }
+    }
+}
+
+// INMEMORY and its options; defaults as Oracle fills them in.
+InMemory parseInMemory(Cursor& c)
+{
+    InMemory m;
+    m.enabled = true;
+    m.priority = QStringLiteral("NONE");
+    m.distribute = QStringLiteral("AUTO");
+    m.compression = QStringLiteral("FOR QUERY LOW");
+    m.duplicate = QStringLiteral("NO DUPLICATE");
+    for (;;) {
+        if (c.accept("MEMCOMPRESS")) {
+            c.expect("FOR");
+            if (c.accept("DML")) {
+                m.compression = QStringLiteral("FOR DML");
+            } else if (c.at("QUERY") || c.at("CAPACITY")) {
+                const QString kind = c.take().text;
+                QString level = QStringLiteral("LOW");
+                if (c.at("LOW") || c.at("HIGH"))
+                    level = c.take().text;
+                m.compression = QStringLiteral("FOR %1 %2").arg(kind, level);
+            } else {
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            }
+        } else if (c.at("NO") && c.at("MEMCOMPRESS", 1)) {
+            c.take();
+            c.take();
+            m.compression = QStringLiteral("NO MEMCOMPRESS");
+        } else if (c.accept("PRIORITY")) {
+            static const QStringList priorities = {QStringLiteral("NONE"), QStringLiteral("LOW"),
+                                                   QStringLiteral("MEDIUM"), QStringLiteral("HIGH"),
+                                                   QStringLiteral("CRITICAL")};
+            if (!priorities.contains(c.peek().text))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            m.priority = c.take().text;
+        } else if (c.accept("DISTRIBUTE")) {
+            if (c.accept("AUTO")) {
+                m.distribute = QStringLiteral("AUTO");
+            } else {
+                c.expect("BY");
+                if (c.accept("ROWID")) {
+                    c.expect("RANGE");
+                    m.distribute = QStringLiteral("BY ROWID RANGE");
+                } else if (c.at("PARTITION") || c.at("SUBPARTITION")) {
+                    m.distribute = QStringLiteral("BY ") + c.take().text;
+                } else {
+                    c.fail(922, QStringLiteral("missing or invalid option"));
+                }
+            }
+        } else if (c.accept("DUPLICATE")) {
+            m.duplicate = c.accept("ALL") ? QStringLiteral("DUPLICATE ALL") : QStringLiteral("DUPLICATE");
+        } else if (c.at("NO") && c.at("DUPLICATE", 1)) {
+            c.take();
+            c.take();
+            m.duplicate = QStringLiteral("NO DUPLICATE");
+        } else {
+            break;
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
+{
+    if (c.accept("TABLESPACE")) {
+        p.tablespace = c.name();
+    } else if (c.accept("PCTFREE")) {
+        p.pctFree = c.integer().toLongLong();
+    } else if (c.accept("PCTUSED")) {
+        p.pctUsed = c.integer().toLongLong();
+    } else if (c.accept("INITRANS")) {
+        p.iniTrans = c.integer().toLongLong();
+    } else if (c.accept("MAXTRANS")) {
+        p.maxTrans = c.integer().toLongLong();
+    } else if (c.accept("LOGGING")) {
+        p.logging = true;
+    } else if (c.accept("NOLOGGING")) {
+        p.logging = false;
+    } else if (c.accept("CACHE")) {
+        p.cache = true;
+    } else if (c.accept("NOCACHE")) {
+        p.cache = false;
+    } else if (c.accept("COMPRESS")) {
+        if (c.accept("FOR")) {
+            if (!c.accept("OLTP") && !c.accept("ALL") && !c.accept("DIRECT_LOAD"))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            c.accept("OPERATIONS");
+        } else if (c.accept("BASIC")) {
+        }
+        p.compression = true;
+    } else if (c.accept("NOCOMPRESS")) {
+        p.compression = false;
+    } else if ((c.at("ENABLE") || c.at("DISABLE")) && c.at("ROW", 1) && c.at("MOVEMENT", 2)) {
+        p.rowMovement = c.take().is("ENABLE");
+        c.take();
+        c.take();
+    } else if (c.at("INMEMORY") || (c.at("NO") && c.at("INMEMORY", 1))) {
+        // In-Memory came with 12.1.0.2; an older server does not know the word.
+        if (!ServerAtLeast(session, "12.1.0.2"))
+            c.fail(922, QStringLiteral("missing or invalid option"));
+        if (c.accept("NO")) {
+            c.take();
+            p.inMemory = InMemory{};
+        } else {
+            c.take();
+            p.inMemory = parseInMemory(c);
+        }
+        if (c.at("("))
+            throw Unimplemented(QStringLiteral("In-Memory column clauses"), c.pos());
+    } else if (c.accept("PARALLEL")) {
+        if (c.peek().kind == TokenKind::Number)
+            c.integer();
+    } else if (c.accept("MONITORING") || c.accept("NOMONITORING") || c.accept("NOPARALLEL") ||
+               c.accept("COMPUTE") || c.accept("STATISTICS") || c.accept("ONLINE")) {
+    } else if (c.accept("STORAGE")) {
+        parseStorage(c, p);
+    } else if (c.at("SEGMENT") && c.at("CREATION", 1)) {
+        c.take();
+        c.take();
+        if (!c.accept("IMMEDIATE"))
+            c.expect("DEFERRED");
+    } else {
+        return false;
     }
     return true;
 }
 
-// The table's row of the catalog: its tablespace and physical attributes.
-void insertTableRow(sqlite3* db, qint64 tableId, const QString& tablespace, const Physical& physical)
+void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p)
 {
-    Sql tab(db,
-            QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
-                           "MAX_TRANS, LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-    tab.bind(1, tableId)
-        .bind(2, tablespace)
-        .bind(3, qint64(physical.pctFree))
-        .bind(4, qint64(physical.pctUsed));
-    tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
-    tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
-    tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+    Sql row(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$TAB\"(OBJ_ID) VALUES(?)"));
+    row.bind(1, tableId).run();
+    Sql extra(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$TABX\"(OBJ_ID) VALUES(?)"));
+    extra.bind(1, tableId).run();
+    auto set = [&](const char* table, const char* column, const QVariant& value) {
+        Sql update(db, QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE OBJ_ID = ?")
+                           .arg(QLatin1String(table), QLatin1String(column)));
+        value.isNull()                         ? update.bindNull(1)
+        : value.typeId() == QMetaType::QString ? update.bind(1, value.toString())
+                                               : update.bind(1, value.toLongLong());
+        update.bind(2, tableId).run();
+    };
+    if (!p.tablespace.isEmpty())
+        set("SYS$TAB", "TABLESPACE_NAME", p.tablespace);
+    const std::pair<const char*, const std::optional<qint64>*> numbers[] = {
+        {"PCT_FREE", &p.pctFree},
+        {"PCT_USED", &p.pctUsed},
+        {"INI_TRANS", &p.iniTrans},
+        {"MAX_TRANS", &p.maxTrans},
+        {"INITIAL_EXTENT", &p.initialExtent},
+        {"NEXT_EXTENT", &p.nextExtent},
+        {"MIN_EXTENTS", &p.minExtents},
+        {"MAX_EXTENTS", &p.maxExtents}};
+    for (const auto& [column, value] : numbers)
+        if (*value)
+            set("SYS$TAB", column, **value);
+    const std::pair<const char*, const std::optional<qint64>*> extras[] = {
+        {"PCT_INCREASE", &p.pctIncrease},
+        {"FREELISTS", &p.freelists},
+        {"FREELIST_GROUPS", &p.freelistGroups}};
+    for (const auto& [column, value] : extras)
+        if (*value)
+            set("SYS$TABX", column, **value);
+    if (p.logging)
+        set("SYS$TAB", "LOGGING", *p.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
+    if (p.cache)
+        set("SYS$TAB", "CACHE", *p.cache ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (!p.bufferPool.isEmpty())
+        set("SYS$TABX", "BUFFER_POOL", p.bufferPool);
+    if (p.compression)
+        set("SYS$TABX", "COMPRESSION",
+            *p.compression ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+    if (p.rowMovement)
+        set("SYS$TABX", "ROW_MOVEMENT",
+            *p.rowMovement ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+    if (p.inMemory) {
+        const InMemory& m = *p.inMemory;
+        set("SYS$TABX", "INMEMORY", m.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+        set("SYS$TABX", "INMEMORY_PRIORITY", m.enabled ? m.priority : QString());
+        set("SYS$TABX", "INMEMORY_DISTRIBUTE", m.enabled ? m.distribute : QString());
+        set("SYS$TABX", "INMEMORY_COMPRESSION", m.enabled ? m.compression : QString());
+        set("SYS$TABX", "INMEMORY_DUPLICATE", m.enabled ? m.duplicate : QString());
+    }
 }
 
-QString defaultTablespace(sqlite3* db, const QString& owner)
-{
-    Sql find(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
-    find.bind(1, owner);
-    if (find.step() && !find.isNull(0))
-        return find.text(0);
-    return QStringLiteral("USERS");
-}
-
-void checkTablespace(sqlite3* db, const QString& name)
+void CheckTablespace(sqlite3* db, const QString& name)
 {
     Sql find(db, QStringLiteral("SELECT STATUS, CONTENTS FROM \"SYS$TS\" WHERE NAME = ?"));
     find.bind(1, name);
@@ -307,6 +464,25 @@ void checkTablespace(sqlite3* db, const QString& name)
     any.step();
     if (!known && any.integer(0) > 0)
         throw OraError(959, QStringLiteral("tablespace '%1' does not exist").arg(name));
+}
+
+namespace {
+
+// The table's row of the catalog: its tablespace and physical attributes.
+void insertTableRow(sqlite3* db, qint64 tableId, const QString& tablespace, const TablePhysical& physical)
+{
+    TablePhysical p = physical;
+    p.tablespace = tablespace;
+    WriteTablePhysical(db, tableId, p);
+}
+
+QString defaultTablespace(sqlite3* db, const QString& owner)
+{
+    Sql find(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
+    find.bind(1, owner);
+    if (find.step() && !find.isNull(0))
+        return find.text(0);
+    return QStringLiteral("USERS");
 }
 
 bool constraintNameTaken(sqlite3* db, const QString& owner, const QString& name)
@@ -486,7 +662,7 @@ std::vector<bool> notNullSourceColumns(SampleSession& session, const QString& qu
 // CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
 // and the NOT NULL constraints of the columns selected as they are; the rows are copied.
 void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
-                         const Physical& physical, const std::vector<ColumnDeclaration>& named,
+                         const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
                          std::vector<ConstraintDef> constraints, Cursor& c)
 {
     const int queryPos = c.pos();
@@ -552,7 +728,7 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
     InDdl(session, [&](sqlite3* db) {
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        checkTablespace(db, tablespace);
+        CheckTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns, quoted;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -632,9 +808,9 @@ void CreateTable(SampleSession& session, Cursor& c)
             } while (c.accept(","));
             c.expect(")");
         }
-        Physical physical;
+        TablePhysical physical;
         while (!c.at("AS"))
-            if (!parsePhysicalClause(c, physical))
+            if (!ParsePhysicalClause(session, c, physical))
                 c.fail(922, QStringLiteral("missing or invalid option"));
         c.expect("AS");
         return createTableAsSelect(session, owner, name, physical, named, constraints, c);
@@ -660,14 +836,14 @@ void CreateTable(SampleSession& session, Cursor& c)
         columns.push_back(std::move(col));
     } while (c.accept(","));
     c.expect(")");
-    Physical physical;
+    TablePhysical physical;
     std::optional<Partitioning> partitioning;
     while (!c.atEnd()) {
         if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
             c.take();
             partitioning = ParsePartitioning(c);
-        } else if (!parsePhysicalClause(c, physical)) {
+        } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw, c.pos());
         }
     }
@@ -694,7 +870,7 @@ void CreateTable(SampleSession& session, Cursor& c)
     InDdl(session, [&](sqlite3* db) {
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        checkTablespace(db, tablespace);
+        CheckTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -908,7 +1084,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
     bool reverse = false;
     bool invisible = false;
     bool local = false;
-    Physical physical;
+    TablePhysical physical;
     while (!c.atEnd()) {
         if (c.accept("REVERSE")) {
             reverse = true;
@@ -923,7 +1099,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         } else if (c.accept("GLOBAL")) {
             if (c.at("PARTITION"))
                 throw Unimplemented(QStringLiteral("global partitioned index"), c.pos());
-        } else if (!parsePhysicalClause(c, physical)) {
+        } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
         }
     }
@@ -968,7 +1144,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         }
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        checkTablespace(db, tablespace);
+        CheckTablespace(db, tablespace);
         const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
         if (local)
             CreateLocalIndexPartitions(session, owner, name, id, table->id, physical.tablespace);
@@ -1319,7 +1495,7 @@ void CreateUser(SampleSession& session, Cursor& c)
         }
     }
     for (const Quota& q : quotas)
-        checkTablespace(session.connection(), q.tablespace);
+        CheckTablespace(session.connection(), q.tablespace);
     if (!profile.isEmpty()) {
         Sql known(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$PROFILE\" WHERE PROFILE = ?"));
         known.bind(1, profile);

@@ -257,7 +257,8 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
         dropPlainObject(db, trigger);
     DropPartitionObjects(db, objectId);
     for (const char* sql :
-         {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
+         {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }
@@ -1078,6 +1079,32 @@ void AlterTable(SampleSession& session, Cursor& c)
         return InDdl(session, [&](sqlite3* db) {
             const Object t = table(db);
             DropTablePartition(session, t, partition, sub, updateIndexes, pos);
+        });
+    }
+    // MOVE rebuilds the table's segment: its indexes are left UNUSABLE, as on Oracle.
+    const bool move = c.accept("MOVE");
+    TablePhysical physical;
+    if (move || ParsePhysicalClause(session, c, physical)) {
+        while (!c.atEnd())
+            if (!ParsePhysicalClause(session, c, physical))
+                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw, c.pos());
+        return InDdl(session, [&](sqlite3* db) {
+            const Object t = table(db);
+            if (!physical.tablespace.isEmpty()) {
+                if (!move)
+                    throw OraError(
+                        14133, QStringLiteral("ALTER TABLE MOVE cannot be combined with other operations"),
+                        pos);
+                CheckTablespace(db, physical.tablespace);
+            }
+            WriteTablePhysical(db, t.id, physical);
+            if (move) {
+                Sql unusable(
+                    db, QStringLiteral("UPDATE \"SYS$IND\" SET STATUS = 'UNUSABLE' WHERE TABLE_OBJ_ID = ?"));
+                unusable.bind(1, t.id).run();
+            }
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, t.id).run();
         });
     }
     QString action;

@@ -195,6 +195,34 @@ enum class RowCheck {
 void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
                     const std::vector<ConstraintDef>& constraints, RowCheck rows);
 
+// INMEMORY options of a table as the dictionary shows them; disabled: NO INMEMORY.
+struct InMemory
+{
+    bool enabled = false;
+    QString priority, distribute, compression, duplicate;
+};
+
+// Physical attributes of a table as CREATE or ALTER TABLE gives them; unset ones keep their
+// value (Oracle's default for a new table).
+struct TablePhysical
+{
+    QString tablespace;
+    std::optional<qint64> pctFree, pctUsed, iniTrans, maxTrans;
+    std::optional<qint64> initialExtent, nextExtent, minExtents, maxExtents, pctIncrease, freelists,
+        freelistGroups;
+    QString bufferPool;
+    std::optional<bool> logging, cache, compression, rowMovement;
+    std::optional<InMemory> inMemory;
+};
+
+// One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
+// MOVEMENT, [NO] INMEMORY ...); false when the next words are something else.
+bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p);
+// ORA-00959 for a tablespace the catalog does not have.
+void CheckTablespace(sqlite3* db, const QString& name);
+// Records the attributes given (the table's catalog rows are made when missing).
+void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p);
+
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
