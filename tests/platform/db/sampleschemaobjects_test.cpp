@@ -412,3 +412,133 @@ TEST_F(SchemaObjects, PhysicalAndInMemoryClausesShowInAllTables)
     EXPECT_EQ(error("CREATE TABLE P2 (A NUMBER) INMEMORY"), "ORA-00922: missing or invalid option");
     EXPECT_EQ(error("ALTER TABLE P1 NO INMEMORY"), "ORA-00922: missing or invalid option");
 }
+
+TEST_F(SchemaObjects, MaterializedViewsLogsAndRefreshGroups)
+{
+    auto admin = connect(QStringLiteral("ADMIN"));
+    exec(*admin, "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
+    exec("INSERT INTO ORDERS (ID, STATUS, AMOUNT) VALUES (1, 'NEW', 10)");
+    exec("INSERT INTO ORDERS (ID, STATUS, AMOUNT) VALUES (2, 'PAID', 20)");
+    exec("COMMIT");
+
+    // The log: its dictionary row, its table, and the changes it records.
+    exec("CREATE MATERIALIZED VIEW LOG ON ORDERS WITH PRIMARY KEY, ROWID INCLUDING NEW VALUES");
+    EXPECT_EQ(
+        rows("SELECT LOG_OWNER, MASTER, LOG_TABLE, ROWIDS, PRIMARY_KEY, OBJECT_ID, FILTER_COLUMNS, SEQUENCE, "
+             "INCLUDE_NEW_VALUES FROM USER_MVIEW_LOGS"),
+        QStringList{"SCOTT|ORDERS|MLOG$_ORDERS|YES|YES|NO|NO|NO|YES"});
+    EXPECT_EQ(
+        rows("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'MLOG$_ORDERS' ORDER BY COLUMN_ID"),
+        (QStringList{"ID", "M_ROW$$", "SNAPTIME$$", "DMLTYPE$$", "OLD_NEW$$", "CHANGE_VECTOR$$"}));
+    exec("UPDATE ORDERS SET STATUS = 'PAID' WHERE ID = 1");
+    exec("COMMIT");
+    EXPECT_EQ(rows("SELECT ID, DMLTYPE$$, OLD_NEW$$ FROM MLOG$_ORDERS ORDER BY OLD_NEW$$ DESC"),
+              (QStringList{"1|U|O", "1|U|N"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM MLOG$_ORDERS L JOIN ORDERS O ON O.ROWID = L.M_ROW$$"),
+              QStringList{"2"});
+
+    // The materialized view: container rows, the dictionary and its schedule.
+    exec("CREATE MATERIALIZED VIEW MV1\nPCTFREE 5\nREFRESH FAST ON DEMAND\n"
+         "START WITH TO_DATE('2027/01/01 06:00:00', 'yyyy/MM/dd hh24:mi:ss') NEXT SYSDATE + 1\nAS\n"
+         "SELECT ID, STATUS FROM ORDERS");
+    const SqlCase created[] = {
+        {"SELECT COUNT(*) FROM MV1", {"2"}},
+        {"SELECT OWNER, MVIEW_NAME, CONTAINER_NAME, QUERY, UPDATABLE, REFRESH_MODE, REFRESH_METHOD, "
+         "REWRITE_ENABLED, ON_QUERY_COMPUTATION FROM ALL_MVIEWS WHERE MVIEW_NAME = 'MV1'",
+         {"SCOTT|MV1|MV1|SELECT ID, STATUS FROM ORDERS|N|DEMAND|FAST|N|N"}},
+        {"SELECT OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = 'MV1' ORDER BY OBJECT_TYPE",
+         {"MATERIALIZED VIEW", "TABLE"}},
+        {"SELECT TO_CHAR(NEXT_DATE, 'YYYY-MM-DD HH24:MI'), INTERVAL, RNAME, IMPLICIT_DESTROY "
+         "FROM ALL_REFRESH_CHILDREN WHERE OWNER = 'SCOTT' AND NAME = 'MV1'",
+         {"2027-01-01 06:00|SYSDATE + 1|MV1|Y"}},
+        {"SELECT RTRIM(OWNER), NAME, MASTER, TYPE FROM ALL_SNAPSHOTS WHERE NAME = 'MV1'",
+         {"SCOTT|MV1|ORDERS|FAST"}},
+        // The editor's load query.
+        {"SELECT A.REFRESH_METHOD, A.REFRESH_MODE, A.UPDATABLE, A.REFRESH_METHOD, A.QUERY, B.CLUSTER_NAME, "
+         "B.PCT_FREE, B.PCT_USED, B.INI_TRANS, B.MAX_TRANS, B.TABLESPACE_NAME, B.INITIAL_EXTENT, "
+         "B.NEXT_EXTENT, "
+         "B.MIN_EXTENTS, B.MAX_EXTENTS, B.PCT_INCREASE, B.LOGGING, B.CACHE , B.COMPRESSION , "
+         "A.ON_QUERY_COMPUTATION, A.REWRITE_ENABLED FROM ALL_MVIEWS A, ALL_TABLES B WHERE A.OWNER = 'SCOTT' "
+         "AND A.MVIEW_NAME = 'MV1' AND A.OWNER = B.OWNER AND A.MVIEW_NAME = B.TABLE_NAME",
+         {"FAST|DEMAND|N|FAST|SELECT ID, STATUS FROM "
+          "ORDERS|<null>|5|40|1|255|USERS|65536|1048576|1|2147483645|"
+          "<null>|YES|    N|DISABLED|N|N"}},
+        {"SELECT REFERENCED_NAME FROM USER_DEPENDENCIES WHERE NAME = 'MV1'", {"ORDERS"}},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(created), std::end(created)));
+
+    // A refresh brings the new rows and empties the master's log.
+    exec("INSERT INTO ORDERS (ID, STATUS) VALUES (3, 'NEW')");
+    exec("COMMIT");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM MV1"), QStringList{"2"});
+    exec("BEGIN DBMS_MVIEW.REFRESH('\"SCOTT\".\"MV1\"'); END;");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM MV1"), QStringList{"3"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM MLOG$_ORDERS"), QStringList{"0"});
+
+    // ALTER changes the schedule, the rewrite flag and the container's storage.
+    exec("ALTER MATERIALIZED VIEW MV1\nPCTFREE 20\nREFRESH  ON DEMAND\n"
+         "START WITH TO_DATE('2027/02/01', 'yyyy/MM/dd') NEXT NULL\nENABLE QUERY REWRITE");
+    EXPECT_EQ(rows("SELECT TO_CHAR(C.NEXT_DATE, 'YYYY-MM-DD'), C.INTERVAL, M.REWRITE_ENABLED, T.PCT_FREE "
+                   "FROM ALL_REFRESH_CHILDREN C, USER_MVIEWS M, USER_TABLES T WHERE C.NAME = M.MVIEW_NAME "
+                   "AND T.TABLE_NAME = M.MVIEW_NAME AND M.MVIEW_NAME = 'MV1'"),
+              QStringList{"2027-02-01|<null>|Y|20"});
+    EXPECT_EQ(warningOf("ALTER MATERIALIZED VIEW MV1 COMPILE"), "");
+
+    // A refresh group made, refreshed and destroyed as the editor's blocks do it.
+    exec("CREATE MATERIALIZED VIEW MV2 REFRESH COMPLETE AS SELECT ID FROM ORDERS WHERE STATUS = 'PAID'");
+    const QString make =
+        "BEGIN\n  SYS.DBMS_REFRESH.MAKE(\n    '\"SCOTT\".\"RG1\"',\n    '\"SCOTT\".\"MV2\"',\n"
+        "    TO_DATE('2027/03/01', 'yyyy/MM/dd'),\n    'SYSDATE + 7',\n    FALSE,\n    TRUE,\n"
+        "    0,\n    NULL,\n    TRUE,\n    FALSE\n  );\nEND;";
+    exec(make);
+    EXPECT_EQ(
+        rows(
+            "SELECT ROWNER, RNAME, TO_CHAR(NEXT_DATE, 'YYYY-MM-DD'), INTERVAL, ROLLBACK_SEG, "
+            "PUSH_DEFERRED_RPC, REFRESH_AFTER_ERRORS, IMPLICIT_DESTROY FROM ALL_REFRESH WHERE RNAME = 'RG1'"),
+        QStringList{"SCOTT|RG1|2027-03-01|SYSDATE + 7|<null>|Y|N|N"});
+    EXPECT_EQ(
+        rows("SELECT RTRIM(OWNER), NAME FROM ALL_REFRESH_CHILDREN WHERE ROWNER = 'SCOTT' AND RNAME = 'RG1'"),
+        QStringList{"SCOTT|MV2"});
+    EXPECT_TRUE(error(make).startsWith("ORA-23403: refresh group \"SCOTT\".\"RG1\" already exists"));
+    exec("UPDATE ORDERS SET STATUS = 'PAID'");
+    exec("COMMIT");
+    exec("BEGIN SYS.DBMS_REFRESH.REFRESH('\"SCOTT\".\"RG1\"');COMMIT;END;");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM MV2"), QStringList{"3"});
+    exec("BEGIN SYS.DBMS_REFRESH.DESTROY('\"SCOTT\".\"RG1\"');COMMIT;END;");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ALL_REFRESH_CHILDREN WHERE NAME = 'MV2'"), QStringList{"0"});
+
+    const SqlCase errors[] = {
+        {"CREATE MATERIALIZED VIEW LOG ON ORDERS",
+         {},
+         "ORA-12000: a materialized view log already exists on table"},
+        {"CREATE MATERIALIZED VIEW LOG ON MV2 WITH PRIMARY KEY",
+         {},
+         "ORA-12014: table 'MV2' does not contain a primary key constraint"},
+        {"BEGIN DBMS_MVIEW.REFRESH('NOPE'); END;",
+         {},
+         "ORA-23401: materialized view \"SCOTT\".\"NOPE\" does not exist"},
+        {"ALTER MATERIALIZED VIEW NOPE REFRESH COMPLETE",
+         {},
+         "ORA-12003: materialized view \"SCOTT\".\"NOPE\" does not exist"},
+        {"CREATE MATERIALIZED VIEW MV1 AS SELECT 1 X FROM DUAL",
+         {},
+         "ORA-00955: name is already used by an existing object"},
+        {"CREATE MATERIALIZED VIEW MV3 AS SELECT * FROM NOPE", {}, "ORA-00942: table or view does not exist"},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(errors), std::end(errors)));
+
+    // Drops take the container, the implicit group and the log table with them.
+    exec("DROP MATERIALIZED VIEW MV1");
+    exec("DROP MATERIALIZED VIEW LOG ON ORDERS");
+    const SqlCase dropped[] = {
+        {"SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('MV1', 'MLOG$_ORDERS')", {"0"}},
+        {"SELECT COUNT(*) FROM ALL_REFRESH WHERE RNAME = 'MV1'", {"0"}},
+        {"SELECT COUNT(*) FROM USER_MVIEW_LOGS", {"0"}},
+        {"DROP MATERIALIZED VIEW MV1", {}, "ORA-12003: materialized view \"SCOTT\".\"MV1\" does not exist"},
+        {"DROP MATERIALIZED VIEW LOG ON ORDERS", {}, "ORA-12002: there is no materialized view log on table"},
+    };
+    // Changes to the master after the log went are not recorded anywhere.
+    exec("UPDATE ORDERS SET STATUS = 'NEW'");
+    exec("COMMIT");
+    expectCases(std::vector<SqlCase>(std::begin(dropped), std::end(dropped)));
+}

@@ -659,15 +659,13 @@ std::vector<bool> notNullSourceColumns(SampleSession& session, const QString& qu
     return out;
 }
 
-// CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
-// and the NOT NULL constraints of the columns selected as they are; the rows are copied.
-void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
-                         const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
-                         std::vector<ConstraintDef> constraints, Cursor& c)
+} // namespace
+
+void CreateTableFromQuery(SampleSession& session, const QString& owner, const QString& name,
+                          const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                          std::vector<ConstraintDef> constraints, const QString& query, int queryPos,
+                          bool fill, const std::function<void(sqlite3*, qint64)>& more)
 {
-    const int queryPos = c.pos();
-    const QString query = c.rawUntil({});
-    c.expectEnd();
     SessionContext context = session.context();
     std::shared_ptr<Translation> translation;
     try {
@@ -741,11 +739,29 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
         ExecSqlite(
             db, QStringLiteral("CREATE TABLE %1(%2)").arg(table, sqliteColumns.join(QStringLiteral(", "))));
         insertTableRow(db, tableId, tablespace, physical);
-        ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
-                           .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
+        if (fill)
+            ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
+                               .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
         // The rows are in: they meet the constraints as rows being inserted.
         AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::Inserted);
+        if (more)
+            more(db, tableId);
     });
+}
+
+namespace {
+
+// CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
+// and the NOT NULL constraints of the columns selected as they are; the rows are copied.
+void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
+                         const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                         std::vector<ConstraintDef> constraints, Cursor& c)
+{
+    const int queryPos = c.pos();
+    const QString query = c.rawUntil({});
+    c.expectEnd();
+    CreateTableFromQuery(session, owner, name, physical, named, std::move(constraints), query, queryPos, true,
+                         {});
 }
 
 } // namespace

@@ -343,10 +343,8 @@ void Drop(SampleSession& session, Cursor& c)
         c.expectEnd();
         const QString owner = schema.isEmpty() ? ctx.schema : schema;
         return InDdl(session, [&](sqlite3* db) {
-            Sql del(db, QStringLiteral("DELETE FROM \"SYS$MLOG\" WHERE LOG_OWNER = ? AND MASTER = ?"));
             CheckSchemaRights(session, owner, pos);
-            del.bind(1, owner).bind(2, name).run();
-            if (sqlite3_changes(db) == 0)
+            if (!DropMaterializedViewLog(session, db, owner, name))
                 throw OraError(12002,
                                QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"")
                                    .arg(owner, name),
@@ -419,6 +417,8 @@ void Drop(SampleSession& session, Cursor& c)
             }
             CheckSchemaRights(session, owner, pos);
             InvalidateDependentViews(db, owner, name);
+            if (object->type == QLatin1String("MATERIALIZED VIEW"))
+                DropMaterializedView(session, db, *object);
             if (object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE")) {
                 if (const auto body = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")}))
                     dropPlainObject(db, body->id);
@@ -1516,6 +1516,8 @@ void AlterCompile(SampleSession& session, Cursor& c)
                         RecompileProgramUnit(session, db, body->id, owner);
             } else if (type == QLatin1String("TRIGGER")) {
                 RecompileTrigger(session, db, object->id, owner);
+            } else if (type == QLatin1String("MATERIALIZED VIEW")) {
+                CompileMaterializedView(session, db, *object);
             } else if (type == QLatin1String("TYPE") || type == QLatin1String("JAVA SOURCE") ||
                        type == QLatin1String("JAVA CLASS")) {
                 // Nothing of these is checked here: recompiling makes them valid.
@@ -1674,8 +1676,14 @@ void DestroyRefreshGroup(SampleSession& session, const QString& text)
             throw EDatabaseError(1031, QStringLiteral("ORA-01031: insufficient privileges\n"
                                                       "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"
                                                       "ORA-06512: at line 1"));
-        Sql del(db, QStringLiteral("DELETE FROM \"SYS$REFRESH\" WHERE REFGROUP = ?"));
-        del.bind(1, find.integer(0)).run();
+        const qint64 group = find.integer(0);
+        find.reset();
+        for (const char* sql : {"DELETE FROM \"SYS$REFRESHCHILD\" WHERE REFGROUP = ?",
+                                "DELETE FROM \"SYS$REFRESHOPT\" WHERE REFGROUP = ?",
+                                "DELETE FROM \"SYS$REFRESH\" WHERE REFGROUP = ?"}) {
+            Sql del(db, QString::fromLatin1(sql));
+            del.bind(1, group).run();
+        }
     });
 }
 

@@ -452,16 +452,6 @@ QString RecycleBinName()
 
 namespace {
 
-const QRegularExpression& destroyBlock()
-{
-    static const QRegularExpression re(
-        QStringLiteral(
-            R"(^\s*BEGIN\s+(?:SYS\s*\.\s*)?DBMS_REFRESH\s*\.\s*DESTROY\s*\(\s*(?:NAME\s*=>\s*)?'((?:[^']|'')*)'\s*\)\s*;)"
-            R"(\s*(?:COMMIT\s*;\s*)?END\s*;\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 QString firstWord(const QString& sql)
 {
     static const QRegularExpression word(QStringLiteral(R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*([A-Za-z]+))"),
@@ -483,7 +473,7 @@ bool IsInterpretedDdl(const QString& sql)
                                       QStringLiteral("PURGE"),  QStringLiteral("TRUNCATE")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
-        return ddl::destroyBlock().match(sql).hasMatch();
+        return ddl::IsRefreshBlock(sql);
     if (!words.contains(first))
         return false;
     // ALTER SESSION and ALTER SYSTEM belong to the session, not to the dictionary.
@@ -498,11 +488,8 @@ bool IsInterpretedDdl(const QString& sql)
 void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
 {
     using namespace ddl;
-    const auto destroy = destroyBlock().match(sql);
-    if (destroy.hasMatch()) {
-        DestroyRefreshGroup(session, destroy.captured(1).replace(QLatin1String("''"), QLatin1String("'")));
-        return;
-    }
+    if (IsRefreshBlock(sql))
+        return RunRefreshBlock(session, sql);
     Cursor c(sql);
     const Token first = c.take();
     if (first.is("CREATE")) {
@@ -518,6 +505,13 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             c.accept("NOFORCE");
         if (c.accept("TABLE"))
             return CreateTable(session, c);
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1)) {
+            c.take();
+            c.take();
+            if (c.accept("LOG"))
+                return CreateMaterializedViewLog(session, c);
+            return CreateMaterializedView(session, c);
+        }
         if (c.accept("VIEW"))
             return CreateView(session, c, orReplace, force);
         if (c.at("UNIQUE") || c.at("BITMAP") || c.at("INDEX")) {
@@ -604,6 +598,17 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return AlterTable(session, c);
         if (c.accept("INDEX"))
             return AlterIndex(session, c);
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1) && c.at("LOG", 2)) {
+            c.take();
+            c.take();
+            c.take();
+            return AlterMaterializedViewLog(session, c);
+        }
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1) && !c.at("COMPILE", 3) && !c.at("COMPILE", 5)) {
+            c.take();
+            c.take();
+            return AlterMaterializedView(session, c);
+        }
         if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
             c.take();
             return AlterTrigger(session, c);

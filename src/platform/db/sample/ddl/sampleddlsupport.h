@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -222,6 +223,30 @@ bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p);
 void CheckTablespace(sqlite3* db, const QString& name);
 // Records the attributes given (the table's catalog rows are made when missing).
 void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p);
+
+// A table made from a query's result columns (CREATE TABLE ... AS SELECT, a materialized
+// view's container); `fill` copies the rows. `more` runs in the same DDL transaction with the
+// new table's id.
+void CreateTableFromQuery(SampleSession& session, const QString& owner, const QString& name,
+                          const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                          std::vector<ConstraintDef> constraints, const QString& query, int queryPos,
+                          bool fill, const std::function<void(sqlite3*, qint64)>& more);
+
+// Materialized views, their logs and refresh groups (DBMS_MVIEW, DBMS_REFRESH blocks).
+void CreateMaterializedView(SampleSession& session, Cursor& c);
+void AlterMaterializedView(SampleSession& session, Cursor& c);
+void CreateMaterializedViewLog(SampleSession& session, Cursor& c);
+void AlterMaterializedViewLog(SampleSession& session, Cursor& c);
+// Drops a materialized view with its container table and implicit refresh group.
+void DropMaterializedView(SampleSession& session, sqlite3* db, const Object& mview);
+// Drops the log on a master table with its log table; false when there is none.
+bool DropMaterializedViewLog(SampleSession& session, sqlite3* db, const QString& owner,
+                             const QString& master);
+// Compiles a materialized view: VALID when its query resolves.
+void CompileMaterializedView(SampleSession& session, sqlite3* db, const Object& mview);
+// Whether a text is a block of DBMS_MVIEW or DBMS_REFRESH calls the interpreter runs.
+bool IsRefreshBlock(const QString& sql);
+void RunRefreshBlock(SampleSession& session, const QString& sql);
 
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);

@@ -508,7 +508,6 @@ void writeArguments(sqlite3* db, qint64 objectId, int subprogramId, const std::v
     }
 }
 
-
 // What the unit names from the schema: its tables, views, sequences and other units (the
 // body also depends on its specification), and SYS.STANDARD as every unit does.
 void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QString& owner,
