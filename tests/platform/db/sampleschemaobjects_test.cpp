@@ -542,3 +542,56 @@ TEST_F(SchemaObjects, MaterializedViewsLogsAndRefreshGroups)
     exec("COMMIT");
     expectCases(std::vector<SqlCase>(std::begin(dropped), std::end(dropped)));
 }
+
+TEST_F(SchemaObjects, StatementsAcceptedOnlyAndStatementsRefused)
+{
+    auto admin = connect(QStringLiteral("ADMIN"));
+    // Accepted and recorded only.
+    for (const char* sql :
+         {"AUDIT SELECT, UPDATE ON ORDERS BY ACCESS", "NOAUDIT SELECT ON SCOTT.ORDERS",
+          "AUDIT INSERT ON ORDERS WHENEVER NOT SUCCESSFUL",
+          "ALTER SESSION SET EVENTS '10046 trace name context forever, level 12'",
+          "ALTER SESSION SET SQL_TRACE = TRUE", "ANALYZE TABLE ORDERS COMPUTE STATISTICS"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(QString::fromLatin1(sql)), "");
+    }
+    for (const char* sql : {"AUDIT CREATE TABLE BY SCOTT", "ALTER SYSTEM CHECKPOINT",
+                            "ALTER SYSTEM FLUSH SHARED_POOL", "ALTER SYSTEM FLUSH BUFFER_CACHE"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(error(*admin, QString::fromLatin1(sql)), "");
+        EXPECT_EQ(error(QString::fromLatin1(sql)), "ORA-01031: insufficient privileges");
+    }
+    EXPECT_EQ(error("AUDIT SELECT ON NOPE"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error(*admin, "ALTER SYSTEM FLUSH EVERYTHING"), "ORA-02065: illegal option for ALTER SYSTEM");
+
+    // LOCK TABLE takes the write lock: another session's write waits and fails; the lock ends
+    // with the transaction.
+    database->setLockTimeout(200);
+    exec("LOCK TABLE ORDERS IN EXCLUSIVE MODE NOWAIT");
+    EXPECT_TRUE(error(*admin, "INSERT INTO SCOTT.ORDERS (ID) VALUES (9)").startsWith("ORA-00054"));
+    exec("ROLLBACK");
+    EXPECT_EQ(error(*admin, "INSERT INTO SCOTT.ORDERS (ID) VALUES (9)"), "");
+    exec(*admin, "ROLLBACK");
+    EXPECT_EQ(error("LOCK TABLE NOPE IN SHARE MODE"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error("LOCK TABLE ORDERS IN SOME MODE"), "ORA-00905: missing keyword");
+
+    // Refused: SQL*Plus commands are not SQL; the rest the sample database does not do.
+    const SqlCase refused[] = {
+        {"SET SERVEROUTPUT ON", {}, "ORA-00900: invalid SQL statement"},
+        {"SHOW USER", {}, "ORA-00900: invalid SQL statement"},
+        {"DESC ORDERS", {}, "ORA-00900: invalid SQL statement"},
+        {"STARTUP", {}, "ORA-00900: invalid SQL statement"},
+        {"SHUTDOWN IMMEDIATE", {}, "ORA-00900: invalid SQL statement"},
+        {"EXEC NULL", {}, "ORA-00900: invalid SQL statement"},
+        {"@script.sql", {}, "ORA-00900: invalid SQL statement"},
+        {"CREATE DATABASE QS", {}, "ORA-03001: unimplemented feature (sample database: CREATE DATABASE)"},
+        {"CREATE CONTROLFILE REUSE DATABASE QS", {}, "ORA-03001: unimplemented feature"},
+        {"ALTER DATABASE MOUNT", {}, "ORA-03001: unimplemented feature"},
+        {"FLASHBACK DATABASE TO SCN 1", {}, "ORA-03001: unimplemented feature"},
+        {"CREATE DIMENSION D LEVEL L IS ORDERS.ID", {}, "ORA-03001: unimplemented feature"},
+        {"CREATE OUTLINE O ON SELECT 1 FROM DUAL", {}, "ORA-03001: unimplemented feature"},
+        {"CREATE CONTEXT C USING P", {}, "ORA-03001: unimplemented feature"},
+        {"INSERT INTO ORDERS@TEA_HQ_LINK (ID) VALUES (1)", {}, "ORA-03001: unimplemented feature"},
+    };
+    expectCases(*admin, std::vector<SqlCase>(std::begin(refused), std::end(refused)));
+}

@@ -75,6 +75,8 @@ public:
     // by the caller first), then finish it.
     void beginDdl();
     void endDdl(bool success);
+    // LOCK TABLE: the session takes the database's write lock now (one writer at a time).
+    void lockTables(bool noWait) { beginWrite(noWait); }
     // A CREATE or ALTER ... COMPILE left its unit with compile errors: the statement still
     // succeeds, with Oracle's warning.
     void noteCompilationErrors() { m_compilationErrors = true; }

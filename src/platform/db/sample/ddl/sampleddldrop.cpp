@@ -1537,6 +1537,45 @@ void AlterCompile(SampleSession& session, Cursor& c)
     throw Unimplemented(what, c.pos());
 }
 
+void Audit(SampleSession& session, Cursor& c)
+{
+    if (c.atEnd())
+        c.fail(956, QStringLiteral("missing or invalid auditing option"));
+    while (!c.atEnd() && !c.at("ON") && !c.at("BY") && !c.at("WHENEVER"))
+        c.take();
+    if (c.accept("ON")) {
+        // Object auditing: the object must exist; another schema's needs AUDIT ANY (DBA).
+        if (c.accept("DEFAULT") || c.accept("DIRECTORY")) {
+            if (!c.atEnd() && !c.at("BY") && !c.at("WHENEVER"))
+                c.name();
+        } else {
+            const int pos = c.pos();
+            const auto [schema, name] = c.qualified(903);
+            const QString owner = schema.isEmpty() ? session.context().schema : schema;
+            if (!FindInNamespace(session.connection(), owner, name, 1))
+                throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+            if (owner != session.context().userName && !session.context().isDba)
+                throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+        }
+    } else if (!session.context().isDba) {
+        // Statement and privilege auditing needs AUDIT SYSTEM.
+        throw OraError(1031, QStringLiteral("insufficient privileges"));
+    }
+    if (c.accept("BY")) {
+        if (!c.accept("SESSION") && !c.accept("ACCESS")) {
+            do
+                c.name();
+            while (c.accept(","));
+        }
+    }
+    if (c.accept("WHENEVER")) {
+        c.accept("NOT");
+        c.expect("SUCCESSFUL");
+    }
+    c.expectEnd();
+    InDdl(session, [](sqlite3*) {});
+}
+
 void Analyze(SampleSession& session, Cursor& c)
 {
     const bool index = c.accept("INDEX");

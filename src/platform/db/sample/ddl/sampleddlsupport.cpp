@@ -466,11 +466,11 @@ QString firstWord(const QString& sql)
 
 bool IsInterpretedDdl(const QString& sql)
 {
-    static const QStringList words = {QStringLiteral("CREATE"), QStringLiteral("DROP"),
-                                      QStringLiteral("ALTER"),  QStringLiteral("COMMENT"),
-                                      QStringLiteral("GRANT"),  QStringLiteral("REVOKE"),
-                                      QStringLiteral("RENAME"), QStringLiteral("ANALYZE"),
-                                      QStringLiteral("PURGE"),  QStringLiteral("TRUNCATE")};
+    static const QStringList words = {
+        QStringLiteral("CREATE"),   QStringLiteral("DROP"),    QStringLiteral("ALTER"),
+        QStringLiteral("COMMENT"),  QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
+        QStringLiteral("RENAME"),   QStringLiteral("ANALYZE"), QStringLiteral("PURGE"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("AUDIT"),   QStringLiteral("NOAUDIT")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
         return ddl::IsRefreshBlock(sql);
@@ -593,6 +593,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
     }
     if (first.is("ANALYZE"))
         return Analyze(session, c);
+    if (first.is("AUDIT") || first.is("NOAUDIT"))
+        return Audit(session, c);
     if (first.is("ALTER")) {
         if (c.accept("TABLE"))
             return AlterTable(session, c);

@@ -270,6 +270,8 @@ void AlterTable(SampleSession& session, Cursor& c);
 void AlterIndex(SampleSession& session, Cursor& c);
 void AlterCompile(SampleSession& session, Cursor& c);
 void Analyze(SampleSession& session, Cursor& c);
+// AUDIT and NOAUDIT are checked (object, privileges) and accepted; no audit trail is kept.
+void Audit(SampleSession& session, Cursor& c);
 void DestroyRefreshGroup(SampleSession& session, const QString& name);
 
 // The unique index of a primary or unique key, named after the constraint. ORA-02437 on
