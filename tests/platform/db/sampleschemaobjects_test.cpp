@@ -595,3 +595,68 @@ TEST_F(SchemaObjects, StatementsAcceptedOnlyAndStatementsRefused)
     };
     expectCases(*admin, std::vector<SqlCase>(std::begin(refused), std::end(refused)));
 }
+
+TEST_F(SchemaObjects, IndexKindsBecomeDictionaryRows)
+{
+    exec("CREATE TABLE CUST (ID NUMBER PRIMARY KEY, NAME VARCHAR2(40 CHAR), CITY VARCHAR2(20), JOINED DATE)");
+    struct Case
+    {
+        const char* ddl;
+        QStringList index;       // INDEX_TYPE|UNIQUENESS|VISIBILITY
+        QStringList columns;     // COLUMN_NAME|COLUMN_POSITION|DESCEND
+        QStringList expressions; // COLUMN_EXPRESSION|COLUMN_POSITION
+    };
+    const Case cases[] = {
+        {"CREATE UNIQUE INDEX IX1 ON CUST (NAME, CITY)",
+         {"NORMAL|UNIQUE|VISIBLE"},
+         {"NAME|1|ASC", "CITY|2|ASC"},
+         {}},
+        {"CREATE BITMAP INDEX IX1 ON CUST (CITY)", {"BITMAP|NONUNIQUE|VISIBLE"}, {"CITY|1|ASC"}, {}},
+        {"CREATE INDEX IX1 ON CUST (CITY) REVERSE", {"NORMAL/REV|NONUNIQUE|VISIBLE"}, {"CITY|1|ASC"}, {}},
+        {"CREATE INDEX IX1 ON CUST (CITY) INVISIBLE", {"NORMAL|NONUNIQUE|INVISIBLE"}, {"CITY|1|ASC"}, {}},
+        // Expressions and descending columns are hidden SYS_NC columns with Oracle's text.
+        {"CREATE INDEX IX1 ON CUST (upper(name), CITY)",
+         {"FUNCTION-BASED NORMAL|NONUNIQUE|VISIBLE"},
+         {"SYS_NC00005$|1|ASC", "CITY|2|ASC"},
+         {"UPPER(\"NAME\")|1"}},
+        {"CREATE INDEX IX1 ON CUST (CITY, JOINED DESC)",
+         {"FUNCTION-BASED NORMAL|NONUNIQUE|VISIBLE"},
+         {"CITY|1|ASC", "SYS_NC00005$|2|DESC"},
+         {"\"JOINED\"|2"}},
+        {"CREATE BITMAP INDEX IX1 ON CUST (SUBSTR(CITY, 1, 3))",
+         {"FUNCTION-BASED BITMAP|NONUNIQUE|VISIBLE"},
+         {"SYS_NC00005$|1|ASC"},
+         {"SUBSTR(\"CITY\",1,3)|1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ddl);
+        exec(QString::fromUtf8(c.ddl));
+        EXPECT_EQ(
+            rows("SELECT INDEX_TYPE, UNIQUENESS, VISIBILITY FROM USER_INDEXES WHERE INDEX_NAME = 'IX1'"),
+            c.index);
+        EXPECT_EQ(rows("SELECT COLUMN_NAME, COLUMN_POSITION, DESCEND FROM USER_IND_COLUMNS "
+                       "WHERE INDEX_NAME = 'IX1' ORDER BY COLUMN_POSITION"),
+                  c.columns);
+        EXPECT_EQ(rows("SELECT COLUMN_EXPRESSION, COLUMN_POSITION FROM USER_IND_EXPRESSIONS WHERE INDEX_NAME "
+                       "= 'IX1' "
+                       "ORDER BY COLUMN_POSITION"),
+                  c.expressions);
+        exec("DROP INDEX IX1");
+    }
+    // Each dropped index took its hidden column with it. The hidden column of a live
+    // function-based index shows in ALL_TAB_COLS only.
+    exec("CREATE INDEX IX2 ON CUST (LOWER(CITY))");
+    EXPECT_EQ(
+        rows("SELECT COLUMN_NAME, DATA_TYPE, HIDDEN_COLUMN, VIRTUAL_COLUMN, DATA_DEFAULT FROM USER_TAB_COLS "
+             "WHERE TABLE_NAME = 'CUST' AND COLUMN_ID IS NULL"),
+        QStringList{"SYS_NC00005$|VARCHAR2|YES|YES|LOWER(\"CITY\")"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'CUST'"), QStringList{"4"});
+    exec("ALTER INDEX IX2 REBUILD");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'IX2'"), QStringList{"VALID"});
+    const SqlCase errors[] = {
+        {"CREATE INDEX IX3 ON CUST (UPPER(NOPE))", {}, "ORA-00904: \"NOPE\": invalid identifier"},
+        {"CREATE INDEX IX3 ON CUST (NOPE DESC)", {}, "ORA-00904: \"NOPE\": invalid identifier"},
+        {"CREATE UNIQUE INDEX IX3 ON CUST (UPPER(NAME))", {}, "ORA-03001: unimplemented feature"},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(errors), std::end(errors)));
+}

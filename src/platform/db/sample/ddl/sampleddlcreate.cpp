@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace sample::ddl {
@@ -1068,6 +1070,91 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
     }
 }
 
+namespace {
+
+// An index expression as Oracle normalises it: column names quoted, words upper-cased, blanks
+// only between words ("UPPER("NAME")", ""A"+"B"").
+QString normalisedExpression(const QString& expression, const QStringList& tableColumns)
+{
+    QString out;
+    bool lastWord = false;
+    for (const Token& t : Tokenize(expression)) {
+        QString text;
+        bool word = true;
+        switch (t.kind) {
+        case TokenKind::Ident:
+            text = tableColumns.contains(t.text) ? QLatin1Char('"') + t.text + QLatin1Char('"') : t.text;
+            break;
+        case TokenKind::QuotedIdent:
+            text = QLatin1Char('"') + t.text + QLatin1Char('"');
+            break;
+        case TokenKind::String:
+            text = QLatin1Char('\'') + QString(t.text).replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\'');
+            break;
+        case TokenKind::End:
+            continue;
+        default:
+            text = t.raw;
+            word = t.kind == TokenKind::Number;
+            break;
+        }
+        if (word && lastWord)
+            out += QLatin1Char(' ');
+        out += text;
+        lastWord = word;
+    }
+    return out;
+}
+
+} // namespace
+
+QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
+                             const QString& tableName, qint64 tableId, const IndexKey& key)
+{
+    QStringList tableColumns;
+    {
+        Sql names(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
+        names.bind(1, tableId);
+        while (names.step())
+            tableColumns << names.text(0);
+    }
+    const QString expression = key.column.isEmpty() ? normalisedExpression(key.expression, tableColumns)
+                                                    : QLatin1Char('"') + key.column + QLatin1Char('"');
+    // The expression's type, and its errors (ORA-00904 ...), as a query of the table gives them.
+    SessionContext context = session.context();
+    std::shared_ptr<Translation> translation;
+    try {
+        translation =
+            Translate(QStringLiteral("SELECT %1 FROM \"%2\".\"%3\"")
+                          .arg(key.column.isEmpty() ? key.expression : expression, tableOwner, tableName),
+                      session.database(), context);
+    } catch (EDatabaseError& e) {
+        e.setErrorOffset(key.pos);
+        throw;
+    }
+    const qzdb::ColumnInfo info = translation->columns.at(0);
+    Sql next(
+        db, QStringLiteral("SELECT max((SELECT coalesce(max(COL_ID), 0) FROM \"SYS$COL\" WHERE OBJ_ID = ?1), "
+                           "(SELECT coalesce(max(INTERNAL_COLUMN_ID), 0) FROM \"SYS$HIDDENCOL\" "
+                           "WHERE OBJ_ID = ?1)) + 1"));
+    next.bind(1, tableId);
+    next.step();
+    const qint64 internalId = next.integer(0);
+    next.reset();
+    const QString name = QStringLiteral("SYS_NC%1$").arg(internalId, 5, 10, QLatin1Char('0'));
+    const bool character = info.charLength > 0;
+    Sql hidden(db, QStringLiteral(
+                       "INSERT INTO \"SYS$HIDDENCOL\"(OBJ_ID, NAME, INTERNAL_COLUMN_ID, DATA_TYPE, "
+                       "DATA_LENGTH, CHAR_LENGTH, CHAR_USED, EXPRESSION) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    hidden.bind(1, tableId).bind(2, name).bind(3, internalId);
+    hidden.bind(4, info.typeName.section(QLatin1Char('('), 0, 0)).bind(5, static_cast<qint64>(info.byteSize));
+    character ? hidden.bind(6, static_cast<qint64>(info.charLength)) : hidden.bindNull(6);
+    hidden.bind(7, character ? (info.charSemantics ? QStringLiteral("C") : QStringLiteral("B")) : QString());
+    hidden.bind(8, expression).run();
+    return name;
+}
+
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
 {
     const int pos = c.pos();
@@ -1085,18 +1172,35 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         throw Unimplemented(QStringLiteral("cluster index"), tablePos);
     const auto [tableSchema, tableName] = c.qualified(903);
     c.expect("(");
-    QStringList columns;
+    // Plain columns, or expressions and descending columns, which Oracle keeps as hidden
+    // SYS_NC columns of the table (a function-based index).
+    std::vector<IndexKey> keys;
     do {
-        if (c.peek().kind != TokenKind::Ident && c.peek().kind != TokenKind::QuotedIdent)
-            throw Unimplemented(QStringLiteral("function-based index"), c.pos());
-        if (c.at("(", 1))
-            throw Unimplemented(QStringLiteral("function-based index"), c.pos());
-        columns << c.name();
-        if (c.at("DESC"))
-            throw Unimplemented(QStringLiteral("descending index"), c.pos());
-        c.accept("ASC");
+        IndexKey key;
+        key.pos = c.pos();
+        const bool plain = (c.peek().kind == TokenKind::Ident || c.peek().kind == TokenKind::QuotedIdent) &&
+                           (c.at(",", 1) || c.at(")", 1) || c.at("ASC", 1) || c.at("DESC", 1));
+        if (plain)
+            key.column = c.name();
+        else
+            key.expression = c.rawUntil(
+                {QStringLiteral(","), QStringLiteral(")"), QStringLiteral("ASC"), QStringLiteral("DESC")});
+        if (key.column.isEmpty() && key.expression.isEmpty())
+            c.fail(936, QStringLiteral("missing expression"));
+        key.descending = c.accept("DESC");
+        if (!key.descending)
+            c.accept("ASC");
+        keys.push_back(key);
     } while (c.accept(","));
     c.expect(")");
+    const bool functionBased = std::any_of(keys.begin(), keys.end(), [](const IndexKey& k) {
+        return !k.column.isEmpty() ? k.descending : true;
+    });
+    if (functionBased && unique)
+        throw Unimplemented(QStringLiteral("unique function-based or descending index"), keys.front().pos);
+    QStringList columns;
+    for (const IndexKey& k : keys)
+        columns << k.column;
     bool reverse = false;
     bool invisible = false;
     bool local = false;
@@ -1131,10 +1235,22 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         if (tableOwner != session.context().userName)
             RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY INDEX")}, tablePos);
         for (const QString& col : columns) {
+            if (col.isEmpty())
+                continue;
             Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
             has.bind(1, table->id).bind(2, col);
             if (!has.step())
                 throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), pos);
+        }
+        QStringList descending;
+        if (functionBased) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i].descending)
+                    descending << QString::number(i + 1);
+                if (keys[i].column.isEmpty() || keys[i].descending)
+                    columns[static_cast<qsizetype>(i)] =
+                        AddHiddenIndexColumn(session, db, tableOwner, tableName, table->id, keys[i]);
+            }
         }
         {
             Sql same(db, QStringLiteral("SELECT 1 FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ? AND COLUMNS = ?"));
@@ -1167,17 +1283,24 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         const QString sqliteName = QStringLiteral("I%1").arg(id);
         Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, "
                                    "COLUMNS, TABLESPACE_NAME, "
-                                   "VISIBILITY, SQLITE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+                                   "VISIBILITY, SQLITE_NAME, DESCEND) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         ind.bind(1, id).bind(2, table->id);
-        ind.bind(3, bitmap ? QStringLiteral("BITMAP")
-                           : (reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL")));
+        QString type = bitmap ? QStringLiteral("BITMAP") : QStringLiteral("NORMAL");
+        if (functionBased)
+            type.prepend(QStringLiteral("FUNCTION-BASED "));
+        if (reverse)
+            type += QStringLiteral("/REV");
+        ind.bind(3, type);
+        ind.bind(9, descending.isEmpty() ? QString() : descending.join(QLatin1Char(',')));
         ind.bind(4, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"))
             .bind(5, columns.join(QLatin1Char(',')));
         ind.bind(6, tablespace)
             .bind(7, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE"))
             .bind(8, sqliteName);
         ind.run();
-        if (!CreateSqliteIndex(db, sqliteName, table->id, columns, unique))
+        // The expressions of a function-based index have no SQLite index here: nothing relies
+        // on one (it is not unique), and the catalog is what the dictionary shows.
+        if (!functionBased && !CreateSqliteIndex(db, sqliteName, table->id, columns, unique))
             throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"));
         CountDeletedKeys(db, table->id);
     });

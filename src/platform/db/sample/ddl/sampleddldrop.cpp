@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <tuple>
@@ -61,6 +63,15 @@ void dropIndexObject(sqlite3* db, qint64 indexId)
     if (!sqliteName.isEmpty())
         ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
     DropPartitionObjects(db, indexId);
+    // The hidden columns of a function-based index go with it, unless another index uses them.
+    deleteWhere(
+        db,
+        "DELETE FROM \"SYS$HIDDENCOL\" WHERE rowid IN (SELECT H.rowid FROM \"SYS$HIDDENCOL\" H "
+        "JOIN \"SYS$IND\" I ON I.TABLE_OBJ_ID = H.OBJ_ID AND instr(',' || I.COLUMNS || ',', ',' || H.NAME || "
+        "',') > 0 "
+        "WHERE I.OBJ_ID = ?1 AND NOT EXISTS (SELECT 1 FROM \"SYS$IND\" J WHERE J.TABLE_OBJ_ID = H.OBJ_ID "
+        "AND J.OBJ_ID <> ?1 AND instr(',' || J.COLUMNS || ',', ',' || H.NAME || ',') > 0))",
+        indexId);
     deleteWhere(db, "DELETE FROM \"SYS$IND\" WHERE OBJ_ID = ?", indexId);
     deleteWhere(db, "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?", indexId);
     deleteWhere(db, "UPDATE \"SYS$CONX\" SET INDEX_OBJ_ID = NULL WHERE INDEX_OBJ_ID = ?", indexId);
@@ -1388,8 +1399,13 @@ void AlterIndex(SampleSession& session, Cursor& c)
         };
         switch (action) {
         case Action::Rebuild: {
-            ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
-            if (!CreateSqliteIndex(db, sqliteName, tableId, columns, unique))
+            // A function-based index keeps the SQLite index it has (its columns are hidden ones).
+            const bool hidden = std::any_of(columns.begin(), columns.end(), [](const QString& c) {
+                return c.startsWith(QLatin1String("SYS_NC"));
+            });
+            if (!hidden)
+                ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
+            if (!hidden && !CreateSqliteIndex(db, sqliteName, tableId, columns, unique))
                 throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), pos);
             update(QStringLiteral("STATUS = 'VALID', DEL_LF_ROWS = 0"), {});
             if (!tablespace.isEmpty())

@@ -248,6 +248,19 @@ void CompileMaterializedView(SampleSession& session, sqlite3* db, const Object& 
 bool IsRefreshBlock(const QString& sql);
 void RunRefreshBlock(SampleSession& session, const QString& sql);
 
+// One key of CREATE INDEX: a column, or an expression; either may be descending.
+struct IndexKey
+{
+    QString column;
+    QString expression;
+    bool descending = false;
+    int pos = 0;
+};
+// The hidden SYS_NCnnnnn$ column of a function-based (or descending) index key: its catalog
+// row with the expression as Oracle normalises it; returns its name.
+QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
+                             const QString& tableName, qint64 tableId, const IndexKey& key);
+
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
