@@ -660,3 +660,56 @@ TEST_F(SchemaObjects, IndexKindsBecomeDictionaryRows)
     };
     expectCases(std::vector<SqlCase>(std::begin(errors), std::end(errors)));
 }
+
+TEST_F(SchemaObjects, ClustersAndTheirTables)
+{
+    exec("CREATE CLUSTER SHOP_CLU (SHOP_CODE CHAR(4), AREA NUMBER(3)) SIZE 1K PCTFREE 20 STORAGE (INITIAL "
+         "128K) CACHE");
+    exec("CREATE CLUSTER HASH_CLU (ID NUMBER(6)) HASHKEYS 100 HASH IS MOD(ID, 97) SIZE 512");
+    exec("CREATE INDEX SHOP_CLU_IX ON CLUSTER SHOP_CLU");
+    exec("CREATE TABLE SHOP_NOTE (SHOP_CODE CHAR(4), AREA_NO NUMBER(3), NOTE VARCHAR2(100)) CLUSTER SHOP_CLU "
+         "(SHOP_CODE, AREA_NO)");
+    exec("INSERT INTO SHOP_NOTE VALUES ('S001', 1, 'x')");
+    const SqlCase cases[] = {
+        // The editor's load queries.
+        {"SELECT CLUSTER_TYPE, HASHKEYS, KEY_SIZE, CACHE, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
+         "TABLESPACE_NAME, "
+         "INITIAL_EXTENT, NEXT_EXTENT, MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, "
+         "BUFFER_POOL FROM ALL_CLUSTERS WHERE OWNER = 'SCOTT' ORDER BY CLUSTER_NAME",
+         {"HASH|101|512|    N|10|40|2|255|USERS|65536|1048576|1|2147483645|<null>|<null>|<null>|DEFAULT",
+          "INDEX|0|1024|    Y|20|40|2|255|USERS|131072|1048576|1|2147483645|<null>|<null>|<null>|DEFAULT"}},
+        {"SELECT HASH_EXPRESSION FROM ALL_CLUSTER_HASH_EXPRESSIONS WHERE OWNER = 'SCOTT' AND CLUSTER_NAME = "
+         "'HASH_CLU'",
+         {"MOD(ID, 97)"}},
+        {"SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH FROM ALL_TAB_COLUMNS WHERE OWNER = 'SCOTT' "
+         "AND TABLE_NAME = 'SHOP_CLU' ORDER BY COLUMN_ID",
+         {"SHOP_CODE|CHAR|4", "AREA|NUMBER|22"}},
+        {"SELECT TABLE_NAME, TAB_COLUMN_NAME, CLU_COLUMN_NAME FROM USER_CLU_COLUMNS WHERE CLUSTER_NAME = "
+         "'SHOP_CLU' "
+         "ORDER BY CLU_COLUMN_NAME DESC",
+         {"SHOP_NOTE|SHOP_CODE|SHOP_CODE", "SHOP_NOTE|AREA_NO|AREA"}},
+        {"SELECT CLUSTER_NAME, TABLESPACE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'SHOP_NOTE'",
+         {"SHOP_CLU|USERS"}},
+        {"SELECT INDEX_TYPE, TABLE_NAME, TABLE_TYPE FROM USER_INDEXES WHERE INDEX_NAME = 'SHOP_CLU_IX'",
+         {"CLUSTER|SHOP_CLU|CLUSTER"}},
+        {"SELECT COUNT(*) FROM SHOP_NOTE", {"1"}},
+        // Errors as Oracle gives them.
+        {"CREATE TABLE T2 (A NUMBER) CLUSTER NOPE (A)", {}, "ORA-00943: cluster does not exist"},
+        {"CREATE TABLE T2 (A VARCHAR2(4), B NUMBER(3)) CLUSTER SHOP_CLU (A, B)",
+         {},
+         "ORA-01753: column definition incompatible with clustered column definition"},
+        {"CREATE INDEX SHOP_CLU_IX2 ON CLUSTER SHOP_CLU",
+         {},
+         "ORA-02033: a cluster index for this cluster already exists"},
+        {"DROP CLUSTER SHOP_CLU", {}, "ORA-00951: cluster not empty"},
+        {"ALTER CLUSTER NOPE SIZE 2K", {}, "ORA-00943: cluster does not exist"},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(cases), std::end(cases)));
+    exec("ALTER CLUSTER SHOP_CLU SIZE 2K PCTFREE 30 NOCACHE");
+    EXPECT_EQ(rows("SELECT KEY_SIZE, PCT_FREE, CACHE FROM USER_CLUSTERS WHERE CLUSTER_NAME = 'SHOP_CLU'"),
+              QStringList{"2048|30|    N"});
+    exec("DROP CLUSTER SHOP_CLU INCLUDING TABLES CASCADE CONSTRAINTS");
+    EXPECT_EQ(rows("SELECT OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_NAME LIKE 'SHOP%' ORDER BY 1"),
+              QStringList{});
+    EXPECT_EQ(error("SELECT COUNT(*) FROM SHOP_NOTE"), "ORA-00942: table or view does not exist");
+}

@@ -856,11 +856,14 @@ void CreateTable(SampleSession& session, Cursor& c)
     c.expect(")");
     TablePhysical physical;
     std::optional<Partitioning> partitioning;
+    std::optional<ClusterMembership> cluster;
     while (!c.atEnd()) {
         if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
             c.take();
             partitioning = ParsePartitioning(c);
+        } else if (!cluster && c.accept("CLUSTER")) {
+            cluster = ParseClusterClause(c);
         } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw, c.pos());
         }
@@ -902,6 +905,8 @@ void CreateTable(SampleSession& session, Cursor& c)
                            .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)),
                                 sqliteColumns.join(QStringLiteral(", "))));
         insertTableRow(db, tableId, tablespace, physical);
+        if (cluster)
+            AddTableToCluster(db, owner, tableId, *cluster);
         if (partitioning) {
             std::vector<std::pair<QString, SqlType>> typed;
             for (size_t i = 0; i < columns.size(); ++i)
@@ -1155,6 +1160,47 @@ QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString&
     return name;
 }
 
+namespace {
+
+// CREATE INDEX ... ON CLUSTER: one per indexed cluster, over its key; the catalog row only
+// (the clustered tables are ordinary tables).
+void createClusterIndex(SampleSession& session, Cursor& c, const QString& owner, const QString& name,
+                        bool kind, int clusterPos)
+{
+    const auto [clusterSchema, clusterName] = c.qualified(903);
+    if (kind)
+        throw Unimplemented(QStringLiteral("unique or bitmap cluster index"), clusterPos);
+    TablePhysical physical;
+    while (!c.atEnd())
+        if (!ParsePhysicalClause(session, c, physical))
+            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
+    InDdl(session, [&](sqlite3* db) {
+        const QString clusterOwner = clusterSchema.isEmpty() ? session.context().schema : clusterSchema;
+        const auto cluster = FindObject(db, clusterOwner, clusterName, {QStringLiteral("CLUSTER")});
+        if (!cluster)
+            throw OraError(943, QStringLiteral("cluster does not exist"), clusterPos);
+        Sql existing(db, QStringLiteral("SELECT 1 FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?"));
+        existing.bind(1, cluster->id);
+        if (existing.step())
+            throw OraError(2033, QStringLiteral("a cluster index for this cluster already exists"),
+                           clusterPos);
+        existing.reset();
+        const QString tablespace =
+            physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        CheckTablespace(db, tablespace);
+        const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
+        Sql ind(db, QStringLiteral(
+                        "INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, "
+                        "TABLESPACE_NAME) VALUES(?, ?, 'CLUSTER', 'NONUNIQUE', ?, ?)"));
+        ind.bind(1, id)
+            .bind(2, cluster->id)
+            .bind(3, ClusterKeyColumns(db, cluster->id).join(QLatin1Char(',')));
+        ind.bind(4, tablespace).run();
+    });
+}
+
+} // namespace
+
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
 {
     const int pos = c.pos();
@@ -1168,8 +1214,8 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY INDEX")}, pos);
     c.expect("ON");
     const int tablePos = c.pos();
-    if (c.at("CLUSTER"))
-        throw Unimplemented(QStringLiteral("cluster index"), tablePos);
+    if (c.accept("CLUSTER"))
+        return createClusterIndex(session, c, owner, name, unique || bitmap, tablePos);
     const auto [tableSchema, tableName] = c.qualified(903);
     c.expect("(");
     // Plain columns, or expressions and descending columns, which Oracle keeps as hidden

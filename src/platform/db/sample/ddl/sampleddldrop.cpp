@@ -269,6 +269,7 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
     DropPartitionObjects(db, objectId);
     for (const char* sql :
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CLUSTERTAB\" WHERE TABLE_OBJ_ID = ?",
           "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
@@ -403,9 +404,11 @@ void Drop(SampleSession& session, Cursor& c)
             c.take();
         const int pos = c.pos();
         const auto [schema, name] = c.qualified(903);
+        bool includingTables = false;
         if (c.accept("FORCE")) {
         } else if (c.accept("INCLUDING")) {
             c.expect("TABLES");
+            includingTables = true;
             if (c.accept("CASCADE"))
                 c.expect("CONSTRAINTS");
         } else if (c.accept("CASCADE")) {
@@ -430,6 +433,19 @@ void Drop(SampleSession& session, Cursor& c)
             InvalidateDependentViews(db, owner, name);
             if (object->type == QLatin1String("MATERIALIZED VIEW"))
                 DropMaterializedView(session, db, *object);
+            if (object->type == QLatin1String("CLUSTER")) {
+                const std::vector<qint64> tables = ClusterTables(db, object->id);
+                if (!tables.empty() && !includingTables)
+                    throw OraError(951, QStringLiteral("cluster not empty"), pos);
+                for (qint64 table : tables)
+                    PurgeTable(session, db, table);
+                for (qint64 index : tableIndexes(db, object->id))
+                    dropIndexObject(db, index);
+                for (const char* sql : {"DELETE FROM \"SYS$CLUSTERX\" WHERE OBJ_ID = ?",
+                                        "DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?",
+                                        "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?"})
+                    deleteWhere(db, sql, object->id);
+            }
             if (object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE")) {
                 if (const auto body = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")}))
                     dropPlainObject(db, body->id);

@@ -536,6 +536,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateRole(session, c);
         if (!isPublic && c.accept("DIRECTORY"))
             return CreateDirectory(session, c, orReplace);
+        if (!isPublic && c.accept("CLUSTER"))
+            return CreateCluster(session, c);
         if (!isPublic &&
             (c.at("LIBRARY") || (c.at("LIBRARY", 1) && (c.at("EDITIONABLE") || c.at("NONEDITIONABLE"))))) {
             if (!c.accept("LIBRARY")) {
@@ -611,6 +613,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             c.take();
             return AlterMaterializedView(session, c);
         }
+        if (c.accept("CLUSTER"))
+            return AlterCluster(session, c);
         if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
             c.take();
             return AlterTrigger(session, c);

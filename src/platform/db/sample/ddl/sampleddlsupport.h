@@ -261,6 +261,23 @@ struct IndexKey
 QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
                              const QString& tableName, qint64 tableId, const IndexKey& key);
 
+// Clusters and their tables.
+void CreateCluster(SampleSession& session, Cursor& c);
+void AlterCluster(SampleSession& session, Cursor& c);
+// CLUSTER [schema.]cluster (columns) of CREATE TABLE.
+struct ClusterMembership
+{
+    QString schema, name;
+    QStringList columns;
+    int pos = 0;
+};
+ClusterMembership ParseClusterClause(Cursor& c);
+// Puts a new table in its cluster: ORA-00943 for a missing cluster, ORA-01753 when the
+// columns are not declared as the cluster key.
+void AddTableToCluster(sqlite3* db, const QString& tableOwner, qint64 tableId, const ClusterMembership& m);
+std::vector<qint64> ClusterTables(sqlite3* db, qint64 clusterId);
+QStringList ClusterKeyColumns(sqlite3* db, qint64 clusterId);
+
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
