@@ -713,3 +713,30 @@ TEST_F(SchemaObjects, ClustersAndTheirTables)
               QStringList{});
     EXPECT_EQ(error("SELECT COUNT(*) FROM SHOP_NOTE"), "ORA-00942: table or view does not exist");
 }
+
+TEST_F(SchemaObjects, DirectoriesThroughRdsAdmin)
+{
+    const QString block = "BEGIN\n  RDSADMIN.RDSADMIN_UTIL.CREATE_DIRECTORY('%1');\nEND;";
+    // Outside RDS the package is not there.
+    EXPECT_TRUE(error(block.arg("EXP_DIR"))
+                    .startsWith("ORA-06550: line 2, column 3:\nPLS-00201: identifier "
+                                "'RDSADMIN.RDSADMIN_UTIL.CREATE_DIRECTORY' must be declared"));
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    // On RDS the master user makes directories in RDS's own folder, with READ and WRITE on them.
+    exec(block.arg("EXP_DIR"));
+    exec(block.arg("\"Imp Dir\""));
+    EXPECT_EQ(
+        rows("SELECT OWNER, DIRECTORY_NAME, DIRECTORY_PATH FROM ALL_DIRECTORIES ORDER BY DIRECTORY_PATH "
+             "DESC"),
+        (QStringList{"SYS|Imp Dir|/rdsdbdata/userdirs/02", "SYS|EXP_DIR|/rdsdbdata/userdirs/01"}));
+    EXPECT_EQ(rows("SELECT PRIVILEGE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'EXP_DIR' AND GRANTEE = 'SCOTT' "
+                   "ORDER BY PRIVILEGE"),
+              (QStringList{"READ", "WRITE"}));
+    // Made again, it keeps its folder.
+    exec(block.arg("EXP_DIR"));
+    EXPECT_EQ(rows("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = 'EXP_DIR'"),
+              QStringList{"/rdsdbdata/userdirs/01"});
+    EXPECT_TRUE(error(block.arg("a b")).startsWith("ORA-00933"));
+}

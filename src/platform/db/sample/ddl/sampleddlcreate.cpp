@@ -1708,20 +1708,12 @@ void CreateUser(SampleSession& session, Cursor& c)
     });
 }
 
-void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
+namespace {
+
+// A directory object owned by SYS: its path recorded (nothing on the file system is touched)
+// and, for a creator other than SYS, READ and WRITE with the grant option, as on Oracle.
+void storeDirectory(SampleSession& session, const QString& name, const QString& path, bool orReplace, int pos)
 {
-    const int pos = c.pos();
-    const QString name = c.name();
-    CheckNameLength(session, name, pos);
-    c.expect("AS");
-    if (c.peek().kind != TokenKind::String)
-        c.fail(1780, QStringLiteral("string literal required"));
-    const QString path = c.take().text;
-    c.expectEnd();
-    // CREATE ANY DIRECTORY comes with the DBA role. Only the path is recorded: nothing on
-    // the file system is touched.
-    if (!session.context().isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
     InDdl(session, [&](sqlite3* db) {
         if (const auto existing =
                 FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
@@ -1736,7 +1728,6 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
         const qint64 id = AddObject(session, QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"), 9);
         Sql dir(db, QStringLiteral("INSERT INTO \"SYS$DIR\"(OBJ_ID, PATH) VALUES(?, ?)"));
         dir.bind(1, id).bind(2, path).run();
-        // The creator may read and write it and pass that on, as on Oracle (SYS needs no grant).
         const QString creator = session.context().userName;
         if (creator != QLatin1String("SYS")) {
             for (const char* privilege : {"READ", "WRITE"}) {
@@ -1748,6 +1739,47 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
             }
         }
     });
+}
+
+} // namespace
+
+void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
+{
+    const int pos = c.pos();
+    const QString name = c.name();
+    CheckNameLength(session, name, pos);
+    c.expect("AS");
+    if (c.peek().kind != TokenKind::String)
+        c.fail(1780, QStringLiteral("string literal required"));
+    const QString path = c.take().text;
+    c.expectEnd();
+    // CREATE ANY DIRECTORY comes with the DBA role.
+    if (!session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    storeDirectory(session, name, path, orReplace, pos);
+}
+
+void CreateRdsDirectory(SampleSession& session, const QString& name)
+{
+    CheckNameLength(session, name, 1);
+    // A new folder under RDS's user directories; an existing directory keeps its own.
+    QString path;
+    {
+        sqlite3* db = session.connection();
+        if (const auto existing =
+                FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
+            Sql find(db, QStringLiteral("SELECT PATH FROM \"SYS$DIR\" WHERE OBJ_ID = ?"));
+            find.bind(1, existing->id);
+            path = find.step() ? find.text(0) : QString();
+        } else {
+            Sql count(db, QStringLiteral(
+                              "SELECT COUNT(*) FROM \"SYS$DIR\" WHERE PATH LIKE '/rdsdbdata/userdirs/%'"));
+            count.step();
+            path =
+                QStringLiteral("/rdsdbdata/userdirs/%1").arg(count.integer(0) + 1, 2, 10, QLatin1Char('0'));
+        }
+    }
+    storeDirectory(session, name, path, true, 1);
 }
 
 void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace)

@@ -289,6 +289,9 @@ void CreateUser(SampleSession& session, Cursor& c);
 void CreateRole(SampleSession& session, Cursor& c);
 void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace);
 void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace);
+// RDSADMIN.RDSADMIN_UTIL.CREATE_DIRECTORY: a directory under RDS's own folder for user
+// directories, which the procedure picks (the caller needs no CREATE ANY DIRECTORY).
+void CreateRdsDirectory(SampleSession& session, const QString& name);
 void Comment(SampleSession& session, Cursor& c);
 void Grant(SampleSession& session, Cursor& c);
 void Revoke(SampleSession& session, Cursor& c);
