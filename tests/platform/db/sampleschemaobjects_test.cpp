@@ -740,3 +740,37 @@ TEST_F(SchemaObjects, DirectoriesThroughRdsAdmin)
               QStringList{"/rdsdbdata/userdirs/01"});
     EXPECT_TRUE(error(block.arg("a b")).startsWith("ORA-00933"));
 }
+
+TEST_F(SchemaObjects, IndexOrganizedTables)
+{
+    exec("CREATE TABLE STOCK (SHOP CHAR(4), ITEM NUMBER(6), QTY NUMBER(5), NOTE VARCHAR2(200), "
+         "CONSTRAINT STOCK_PK PRIMARY KEY (SHOP, ITEM)) ORGANIZATION INDEX TABLESPACE TEA_DATA PCTTHRESHOLD "
+         "20 "
+         "INCLUDING QTY OVERFLOW TABLESPACE TEA_INDEX PCTFREE 30");
+    exec("CREATE TABLE CODES (CODE NUMBER PRIMARY KEY, LABEL VARCHAR2(20)) ORGANIZATION INDEX");
+    exec("INSERT INTO STOCK VALUES ('S001', 1, 5, NULL)");
+    const SqlCase cases[] = {
+        // The table has no tablespace of its own; its rows are in the key's index.
+        {"SELECT TABLE_NAME, TABLESPACE_NAME, IOT_TYPE, IOT_NAME FROM USER_TABLES WHERE TABLE_NAME IN "
+         "('STOCK', 'CODES') "
+         "ORDER BY TABLE_NAME",
+         {"CODES|<null>|IOT|<null>", "STOCK|<null>|IOT|<null>"}},
+        {"SELECT TABLESPACE_NAME, IOT_TYPE, IOT_NAME, PCT_FREE FROM USER_TABLES WHERE IOT_TYPE = "
+         "'IOT_OVERFLOW'",
+         {"TEA_INDEX|IOT_OVERFLOW|STOCK|30"}},
+        {"SELECT INDEX_NAME, INDEX_TYPE, TABLESPACE_NAME, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES "
+         "WHERE TABLE_NAME = 'STOCK'",
+         {"STOCK_PK|IOT - TOP|TEA_DATA|20|3"}},
+        {"SELECT COUNT(*) FROM USER_INDEXES WHERE TABLE_NAME = 'CODES' AND INDEX_TYPE = 'IOT - TOP' "
+         "AND INDEX_NAME LIKE 'SYS_IOT_TOP_%'",
+         {"1"}},
+        {"SELECT QTY FROM STOCK WHERE SHOP = 'S001'", {"5"}},
+        {"CREATE TABLE NOKEY (A NUMBER) ORGANIZATION INDEX",
+         {},
+         "ORA-25175: no PRIMARY KEY constraint found"},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(cases), std::end(cases)));
+    exec("DROP TABLE STOCK PURGE");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'SYS_IOT_OVER%'"),
+              QStringList{"0"});
+}

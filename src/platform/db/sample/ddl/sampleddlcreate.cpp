@@ -802,6 +802,77 @@ qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 table
     return id;
 }
 
+bool ParseIndexOrganizationClause(SampleSession& session, Cursor& c, IndexOrganization& iot)
+{
+    if (c.accept("PCTTHRESHOLD")) {
+        iot.pctThreshold = c.integer().toLongLong();
+    } else if (c.accept("INCLUDING")) {
+        iot.including = c.name();
+    } else if (c.accept("OVERFLOW")) {
+        iot.overflow = TablePhysical{};
+    } else if (c.at("MAPPING") && c.at("TABLE", 1)) {
+        throw Unimplemented(QStringLiteral("MAPPING TABLE"), c.pos());
+    } else if (c.at("COMPRESS") && c.peek(1).kind == TokenKind::Number) {
+        c.take();
+        c.take();
+    } else if (iot.overflow && ParsePhysicalClause(session, c, *iot.overflow)) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, const QString& tableName,
+                     qint64 tableId, const IndexOrganization& iot)
+{
+    // The primary key's index holds the rows: IOT - TOP, named SYS_IOT_TOP_n when the key's
+    // name was generated.
+    Sql key(db, QStringLiteral("SELECT C.NAME, X.INDEX_OBJ_ID FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X "
+                               "ON X.CON_ID = C.CON_ID WHERE C.OBJ_ID = ? AND C.TYPE = 'P'"));
+    key.bind(1, tableId);
+    if (key.step()) {
+        const QString constraint = key.text(0);
+        const qint64 index = key.integer(1);
+        key.reset();
+        Sql type(db, QStringLiteral("UPDATE \"SYS$IND\" SET INDEX_TYPE = 'IOT - TOP' WHERE OBJ_ID = ?"));
+        type.bind(1, index).run();
+        if (constraint.startsWith(QLatin1String("SYS_C"))) {
+            Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
+            rename.bind(1, QStringLiteral("SYS_IOT_TOP_%1").arg(tableId)).bind(2, index).run();
+        }
+    }
+    if (!iot.including.isEmpty()) {
+        Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        has.bind(1, tableId).bind(2, iot.including);
+        if (!has.step())
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(iot.including));
+    }
+    Sql row(db, QStringLiteral("INSERT INTO \"SYS$IOT\"(OBJ_ID, IOT_TYPE, PCT_THRESHOLD, INCLUDING_COLUMN) "
+                               "VALUES(?, 'IOT', ?, ?)"));
+    row.bind(1, tableId).bind(2, iot.pctThreshold.value_or(50));
+    row.bind(3, iot.including.isEmpty() ? QString() : iot.including).run();
+    if (iot.overflow) {
+        // The overflow segment is a table of the dictionary only: its rows stay in the table.
+        const qint64 overflow = AddObject(session, owner, QStringLiteral("SYS_IOT_OVER_%1").arg(tableId),
+                                          QStringLiteral("TABLE"), 1);
+        TablePhysical p = *iot.overflow;
+        if (p.tablespace.isEmpty()) {
+            Sql tablespace(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
+            tablespace.bind(1, tableId);
+            if (tablespace.step())
+                p.tablespace = tablespace.text(0);
+        } else {
+            CheckTablespace(db, p.tablespace);
+        }
+        WriteTablePhysical(db, overflow, p);
+        Sql over(db,
+                 QStringLiteral(
+                     "INSERT INTO \"SYS$IOT\"(OBJ_ID, IOT_TYPE, IOT_OBJ_ID) VALUES(?, 'IOT_OVERFLOW', ?)"));
+        over.bind(1, overflow).bind(2, tableId).run();
+    }
+    Q_UNUSED(tableName);
+}
+
 void CreateTable(SampleSession& session, Cursor& c)
 {
     const int pos = c.pos();
@@ -857,6 +928,7 @@ void CreateTable(SampleSession& session, Cursor& c)
     TablePhysical physical;
     std::optional<Partitioning> partitioning;
     std::optional<ClusterMembership> cluster;
+    std::optional<IndexOrganization> iot;
     while (!c.atEnd()) {
         if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
@@ -864,6 +936,13 @@ void CreateTable(SampleSession& session, Cursor& c)
             partitioning = ParsePartitioning(c);
         } else if (!cluster && c.accept("CLUSTER")) {
             cluster = ParseClusterClause(c);
+        } else if (c.at("ORGANIZATION")) {
+            c.take();
+            if (c.accept("INDEX"))
+                iot = IndexOrganization{};
+            else if (!c.accept("HEAP"))
+                throw Unimplemented(QStringLiteral("ORGANIZATION ") + c.peek().raw, c.pos());
+        } else if (iot && ParseIndexOrganizationClause(session, c, *iot)) {
         } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw, c.pos());
         }
@@ -881,6 +960,8 @@ void CreateTable(SampleSession& session, Cursor& c)
     }
     if (primaryKeys > 1)
         throw OraError(2260, QStringLiteral("table can have only one primary key"));
+    if (iot && primaryKeys == 0)
+        throw OraError(25175, QStringLiteral("no PRIMARY KEY constraint found"), pos);
     // A primary key makes its columns NOT NULL.
     for (const ConstraintDef& k : constraints)
         if (k.type == QLatin1String("P"))
@@ -915,6 +996,8 @@ void CreateTable(SampleSession& session, Cursor& c)
         }
 
         AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::None);
+        if (iot)
+            OrganizeByIndex(session, db, owner, name, tableId, *iot);
     });
 }
 

@@ -266,6 +266,21 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
     onTable.reset();
     for (qint64 trigger : triggers)
         dropPlainObject(db, trigger);
+    // An index-organized table's overflow segment goes with it.
+    std::vector<qint64> overflows;
+    Sql overflow(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IOT\" WHERE IOT_OBJ_ID = ?"));
+    overflow.bind(1, objectId);
+    while (overflow.step())
+        overflows.push_back(overflow.integer(0));
+    overflow.reset();
+    for (qint64 segment : overflows) {
+        for (const char* sql :
+             {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
+              "DELETE FROM \"SYS$IOT\" WHERE OBJ_ID = ?"})
+            deleteWhere(db, sql, segment);
+        dropPlainObject(db, segment);
+    }
+    deleteWhere(db, "DELETE FROM \"SYS$IOT\" WHERE OBJ_ID = ?", objectId);
     DropPartitionObjects(db, objectId);
     for (const char* sql :
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",

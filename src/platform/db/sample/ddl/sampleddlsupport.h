@@ -278,6 +278,19 @@ void AddTableToCluster(sqlite3* db, const QString& tableOwner, qint64 tableId, c
 std::vector<qint64> ClusterTables(sqlite3* db, qint64 clusterId);
 QStringList ClusterKeyColumns(sqlite3* db, qint64 clusterId);
 
+// ORGANIZATION INDEX of CREATE TABLE: the table's rows stay in its SQLite table; the
+// dictionary shows the index-organized table, its IOT - TOP index and its overflow segment.
+struct IndexOrganization
+{
+    std::optional<qint64> pctThreshold;
+    QString including;
+    std::optional<TablePhysical> overflow;
+};
+// PCTTHRESHOLD, INCLUDING, OVERFLOW [physical clauses], COMPRESS n; false for other words.
+bool ParseIndexOrganizationClause(SampleSession& session, Cursor& c, IndexOrganization& iot);
+void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, const QString& tableName,
+                     qint64 tableId, const IndexOrganization& iot);
+
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
