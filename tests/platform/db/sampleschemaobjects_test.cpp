@@ -774,3 +774,36 @@ TEST_F(SchemaObjects, IndexOrganizedTables)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME LIKE 'SYS_IOT_OVER%'"),
               QStringList{"0"});
 }
+
+TEST_F(SchemaObjects, ColumnPrivileges)
+{
+    auto reader = connect(QStringLiteral("READER"));
+    exec("GRANT SELECT, UPDATE (STATUS, AMOUNT), REFERENCES (ID) ON ORDERS TO READER WITH GRANT OPTION");
+    const char* const mine =
+        "SELECT GRANTOR, GRANTEE, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, PRIVILEGE, GRANTABLE "
+        "FROM ALL_COL_PRIVS WHERE TABLE_NAME = 'ORDERS' ORDER BY PRIVILEGE, COLUMN_NAME";
+    const QStringList granted = {"SCOTT|READER|SCOTT|ORDERS|ID|REFERENCES|YES",
+                                 "SCOTT|READER|SCOTT|ORDERS|AMOUNT|UPDATE|YES",
+                                 "SCOTT|READER|SCOTT|ORDERS|STATUS|UPDATE|YES"};
+    EXPECT_EQ(rows(mine), granted);
+    EXPECT_EQ(rows(*reader, mine), granted);
+    // The table privilege is apart from them.
+    EXPECT_EQ(rows("SELECT PRIVILEGE FROM ALL_TAB_PRIVS WHERE TABLE_NAME = 'ORDERS'"), QStringList{"SELECT"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_COL_PRIVS"), QStringList{"3"});
+    auto admin = connect(QStringLiteral("ADMIN"));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_COL_PRIVS WHERE OWNER = 'SCOTT'"), QStringList{"3"});
+    EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM DBA_COL_PRIVS"),
+              "ORA-00942: table or view does not exist");
+    const SqlCase errors[] = {
+        {"GRANT UPDATE (NOPE) ON ORDERS TO READER", {}, "ORA-00904: \"NOPE\": invalid identifier"},
+        {"REVOKE UPDATE (STATUS) ON ORDERS FROM READER",
+         {},
+         "ORA-01750: UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column"},
+    };
+    expectCases(std::vector<SqlCase>(std::begin(errors), std::end(errors)));
+    // Revoking from the whole table takes the column grants of that privilege.
+    exec("REVOKE UPDATE ON ORDERS FROM READER");
+    EXPECT_EQ(rows(mine), QStringList{"SCOTT|READER|SCOTT|ORDERS|ID|REFERENCES|YES"});
+    exec("DROP TABLE ORDERS PURGE");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_COL_PRIVS"), QStringList{"0"});
+}

@@ -237,16 +237,26 @@ const std::vector<Kind>& kinds()
 void dropPlainObject(sqlite3* db, qint64 id)
 {
     for (const char* sql :
-         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$LIBRARY\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGERCOL\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
+         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LIBRARY\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$TRIGGERCOL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
-          "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
+          "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, id);
     ExecSqlite(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteQuote(QStringLiteral("O%1").arg(id))));
 }
