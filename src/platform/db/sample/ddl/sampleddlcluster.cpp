@@ -13,18 +13,6 @@ namespace sample::ddl {
 
 namespace {
 
-// SIZE n [K|M|G|T] in bytes.
-qint64 sizeInBytes(Cursor& c)
-{
-    qint64 value = c.integer().toLongLong();
-    static const std::pair<const char*, qint64> units[] = {
-        {"K", 1024}, {"M", 1024 * 1024}, {"G", 1024LL * 1024 * 1024}, {"T", 1024LL * 1024 * 1024 * 1024}};
-    for (const auto& [unit, factor] : units)
-        if (c.accept(unit))
-            value *= factor;
-    return value;
-}
-
 // Oracle rounds HASHKEYS up to a prime.
 qint64 nextPrime(qint64 n)
 {
@@ -44,16 +32,6 @@ qint64 nextPrime(qint64 n)
 EDatabaseError clusterMissing(int pos)
 {
     return OraError(943, QStringLiteral("cluster does not exist"), pos);
-}
-
-QStringList keyColumns(sqlite3* db, qint64 clusterId)
-{
-    Sql find(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
-    find.bind(1, clusterId);
-    QStringList out;
-    while (find.step())
-        out << find.text(0);
-    return out;
 }
 
 } // namespace
@@ -82,7 +60,7 @@ void CreateCluster(SampleSession& session, Cursor& c)
     bool singleTable = false;
     while (!c.atEnd()) {
         if (c.accept("SIZE")) {
-            size = sizeInBytes(c);
+            size = ParseSize(c);
         } else if (c.accept("INDEX")) {
         } else if (c.at("SINGLE") && c.at("TABLE", 1)) {
             c.take();
@@ -146,7 +124,7 @@ void AlterCluster(SampleSession& session, Cursor& c)
     std::optional<qint64> size;
     while (!c.atEnd()) {
         if (c.accept("SIZE"))
-            size = sizeInBytes(c);
+            size = ParseSize(c);
         else if (!ParsePhysicalClause(session, c, physical))
             throw Unimplemented(QStringLiteral("ALTER CLUSTER clause ") + c.peek().raw, c.pos());
     }
@@ -186,7 +164,7 @@ void AddTableToCluster(sqlite3* db, const QString& tableOwner, qint64 tableId, c
     const QString definition = QStringLiteral(
         "SELECT DATA_TYPE, coalesce(DATA_LENGTH, -1), coalesce(DATA_PRECISION, -1), coalesce(DATA_SCALE, -1) "
         "FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?");
-    const QStringList keys = keyColumns(db, cluster->id);
+    const QStringList keys = ColumnNames(db, cluster->id);
     for (qsizetype i = 0; i < m.columns.size(); ++i) {
         Sql column(db, definition);
         column.bind(1, tableId).bind(2, m.columns[i]);
@@ -219,11 +197,6 @@ std::vector<qint64> ClusterTables(sqlite3* db, qint64 clusterId)
     while (find.step())
         out.push_back(find.integer(0));
     return out;
-}
-
-QStringList ClusterKeyColumns(sqlite3* db, qint64 clusterId)
-{
-    return keyColumns(db, clusterId);
 }
 
 } // namespace sample::ddl

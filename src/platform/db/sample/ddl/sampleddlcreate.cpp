@@ -226,26 +226,14 @@ void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<Constrain
 
 namespace {
 
-// A size of STORAGE: n, nK, nM, nG or nT bytes.
-qint64 sizeValue(Cursor& c)
-{
-    qint64 value = c.integer().toLongLong();
-    static const std::pair<const char*, qint64> units[] = {
-        {"K", 1024}, {"M", 1024 * 1024}, {"G", 1024LL * 1024 * 1024}, {"T", 1024LL * 1024 * 1024 * 1024}};
-    for (const auto& [unit, factor] : units)
-        if (c.accept(unit))
-            value *= factor;
-    return value;
-}
-
 void parseStorage(Cursor& c, TablePhysical& p)
 {
     c.expect("(");
     while (!c.accept(")")) {
         if (c.accept("INITIAL")) {
-            p.initialExtent = sizeValue(c);
+            p.initialExtent = ParseSize(c);
         } else if (c.accept("NEXT")) {
-            p.nextExtent = sizeValue(c);
+            p.nextExtent = ParseSize(c);
         } else if (c.accept("MINEXTENTS")) {
             p.minExtents = c.integer().toLongLong();
         } else if (c.accept("MAXEXTENTS")) {
@@ -264,7 +252,7 @@ void parseStorage(Cursor& c, TablePhysical& p)
             p.bufferPool = c.take().text;
         } else if (c.accept("MAXSIZE")) {
             if (!c.accept("UNLIMITED"))
-                sizeValue(c);
+                ParseSize(c);
         } else {
             c.fail(2143, QStringLiteral("invalid STORAGE option"));
         }
@@ -822,8 +810,8 @@ bool ParseIndexOrganizationClause(SampleSession& session, Cursor& c, IndexOrgani
     return true;
 }
 
-void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, const QString& tableName,
-                     qint64 tableId, const IndexOrganization& iot)
+void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, qint64 tableId,
+                     const IndexOrganization& iot)
 {
     // The primary key's index holds the rows: IOT - TOP, named SYS_IOT_TOP_n when the key's
     // name was generated.
@@ -870,7 +858,6 @@ void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, 
                      "INSERT INTO \"SYS$IOT\"(OBJ_ID, IOT_TYPE, IOT_OBJ_ID) VALUES(?, 'IOT_OVERFLOW', ?)"));
         over.bind(1, overflow).bind(2, tableId).run();
     }
-    Q_UNUSED(tableName);
 }
 
 void CreateTable(SampleSession& session, Cursor& c)
@@ -997,7 +984,7 @@ void CreateTable(SampleSession& session, Cursor& c)
 
         AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::None);
         if (iot)
-            OrganizeByIndex(session, db, owner, name, tableId, *iot);
+            OrganizeByIndex(session, db, owner, tableId, *iot);
     });
 }
 
@@ -1200,13 +1187,7 @@ QString normalisedExpression(const QString& expression, const QStringList& table
 QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
                              const QString& tableName, qint64 tableId, const IndexKey& key)
 {
-    QStringList tableColumns;
-    {
-        Sql names(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
-        names.bind(1, tableId);
-        while (names.step())
-            tableColumns << names.text(0);
-    }
+    const QStringList tableColumns = ColumnNames(db, tableId);
     const QString expression = key.column.isEmpty() ? normalisedExpression(key.expression, tableColumns)
                                                     : QLatin1Char('"') + key.column + QLatin1Char('"');
     // The expression's type, and its errors (ORA-00904 ...), as a query of the table gives them.
@@ -1275,9 +1256,7 @@ void createClusterIndex(SampleSession& session, Cursor& c, const QString& owner,
         Sql ind(db, QStringLiteral(
                         "INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, "
                         "TABLESPACE_NAME) VALUES(?, ?, 'CLUSTER', 'NONUNIQUE', ?, ?)"));
-        ind.bind(1, id)
-            .bind(2, cluster->id)
-            .bind(3, ClusterKeyColumns(db, cluster->id).join(QLatin1Char(',')));
+        ind.bind(1, id).bind(2, cluster->id).bind(3, ColumnNames(db, cluster->id).join(QLatin1Char(',')));
         ind.bind(4, tablespace).run();
     });
 }

@@ -1489,25 +1489,14 @@ void AlterIndex(SampleSession& session, Cursor& c)
 
 namespace {
 
-// A view is valid again when its query resolves; with errors it stays INVALID, which Oracle
-// reports as a warning, not a failure.
 void compileView(SampleSession& session, sqlite3* db, const Object& view, const QString& owner)
 {
     Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
     text.bind(1, view.id);
     text.step();
-    SessionContext context = session.context();
-    context.schema = owner;
-    QString status = QStringLiteral("VALID");
-    try {
-        Translate(text.text(0), session.database(), context);
-    } catch (const EDatabaseError&) {
-        status = QStringLiteral("INVALID");
-        session.noteCompilationErrors();
-    }
+    const QString query = text.text(0);
     text.reset();
-    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
-    touch.bind(1, status).bind(2, Now(session)).bind(3, view.id).run();
+    SetCompiledStatus(session, db, view.id, CompileQuery(session, owner, query));
 }
 
 } // namespace

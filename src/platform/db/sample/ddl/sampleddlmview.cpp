@@ -66,6 +66,30 @@ void parseRefresh(SampleSession& session, Cursor& c, RefreshClause& r)
     }
 }
 
+// {ENABLE|DISABLE} QUERY REWRITE and {ENABLE|DISABLE} ON QUERY COMPUTATION (12.2).
+bool parseSwitch(SampleSession& session, Cursor& c, std::optional<bool>& rewrite,
+                 std::optional<bool>& computation)
+{
+    if (!c.at("ENABLE") && !c.at("DISABLE"))
+        return false;
+    if (c.at("QUERY", 1) && c.at("REWRITE", 2)) {
+        rewrite = c.take().is("ENABLE");
+        c.take();
+        c.take();
+        return true;
+    }
+    if (c.at("ON", 1) && c.at("QUERY", 2)) {
+        if (!ServerAtLeast(session, "12.2"))
+            c.fail(922, QStringLiteral("missing or invalid option"));
+        computation = c.take().is("ENABLE");
+        c.take();
+        c.take();
+        c.expect("COMPUTATION");
+        return true;
+    }
+    return false;
+}
+
 // The value of a date expression (START WITH), as the catalog keeps dates; NULL for NULL.
 QString evaluateDate(SampleSession& session, sqlite3* db, const QString& expression)
 {
@@ -209,7 +233,8 @@ void CreateMaterializedView(SampleSession& session, Cursor& c)
     CheckNameLength(session, name, pos);
     TablePhysical physical;
     RefreshClause refresh;
-    bool deferred = false, updatable = false, rewrite = false, computation = false;
+    bool deferred = false, updatable = false;
+    std::optional<bool> rewrite, computation;
     while (!c.atEnd() && !c.at("AS")) {
         if (c.accept("BUILD")) {
             if (c.accept("DEFERRED"))
@@ -225,17 +250,7 @@ void CreateMaterializedView(SampleSession& session, Cursor& c)
             c.take();
             c.take();
             updatable = true;
-        } else if ((c.at("ENABLE") || c.at("DISABLE")) && c.at("QUERY", 1) && c.at("REWRITE", 2)) {
-            rewrite = c.take().is("ENABLE");
-            c.take();
-            c.take();
-        } else if ((c.at("ENABLE") || c.at("DISABLE")) && c.at("ON", 1) && c.at("QUERY", 2)) {
-            if (!ServerAtLeast(session, "12.2"))
-                c.fail(922, QStringLiteral("missing or invalid option"));
-            computation = c.take().is("ENABLE");
-            c.take();
-            c.take();
-            c.expect("COMPUTATION");
+        } else if (parseSwitch(session, c, rewrite, computation)) {
         } else if (c.at("USING") && c.at("INDEX", 1)) {
             c.take();
             c.take();
@@ -274,7 +289,7 @@ void CreateMaterializedView(SampleSession& session, Cursor& c)
             extra.bind(1, id)
                 .bind(2, containerId)
                 .bind(3, deferred ? QStringLiteral("DEFERRED") : QStringLiteral("IMMEDIATE"));
-            extra.bind(4, computation ? QStringLiteral("Y") : QStringLiteral("N")).run();
+            extra.bind(4, computation.value_or(false) ? QStringLiteral("Y") : QStringLiteral("N")).run();
             Sql dep(db, QStringLiteral("INSERT INTO \"SYS$DEP\"(OBJ_ID, REF_OWNER, REF_NAME, REF_TYPE) "
                                        "VALUES(?, ?, ?, 'TABLE')"));
             for (const QString& master : masterTables(db, owner, query)) {
@@ -300,17 +315,7 @@ void AlterMaterializedView(SampleSession& session, Cursor& c)
     while (!c.atEnd()) {
         if (c.accept("REFRESH")) {
             parseRefresh(session, c, refresh);
-        } else if ((c.at("ENABLE") || c.at("DISABLE")) && c.at("QUERY", 1) && c.at("REWRITE", 2)) {
-            rewrite = c.take().is("ENABLE");
-            c.take();
-            c.take();
-        } else if ((c.at("ENABLE") || c.at("DISABLE")) && c.at("ON", 1) && c.at("QUERY", 2)) {
-            if (!ServerAtLeast(session, "12.2"))
-                c.fail(922, QStringLiteral("missing or invalid option"));
-            computation = c.take().is("ENABLE");
-            c.take();
-            c.take();
-            c.expect("COMPUTATION");
+        } else if (parseSwitch(session, c, rewrite, computation)) {
         } else if (!ParsePhysicalClause(session, c, physical)) {
             c.fail(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
         }
@@ -377,18 +382,9 @@ void CompileMaterializedView(SampleSession& session, sqlite3* db, const Object& 
     Sql query(db, QStringLiteral("SELECT QUERY FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?"));
     query.bind(1, mview.id);
     query.step();
-    SessionContext context = session.context();
-    context.schema = mview.owner;
-    QString status = QStringLiteral("VALID");
-    try {
-        Translate(query.text(0), session.database(), context);
-    } catch (const EDatabaseError&) {
-        status = QStringLiteral("INVALID");
-        session.noteCompilationErrors();
-    }
+    const QString text = query.text(0);
     query.reset();
-    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
-    touch.bind(1, status).bind(2, Now(session)).bind(3, mview.id).run();
+    SetCompiledStatus(session, db, mview.id, CompileQuery(session, mview.owner, text));
 }
 
 // --- logs --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesequenceplacement.h"
+#include "platform/db/sample/sampletranslator.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -440,6 +441,47 @@ void CheckNameLength(SampleSession& session, const QString& name, int pos)
     const int limit = ServerAtLeast(session, "12.2") ? 128 : 30;
     if (name.toUtf8().size() > limit)
         throw OraError(972, QStringLiteral("identifier is too long"), pos);
+}
+
+bool CompileQuery(SampleSession& session, const QString& owner, const QString& query)
+{
+    SessionContext context = session.context();
+    context.schema = owner;
+    try {
+        Translate(query, session.database(), context);
+        return true;
+    } catch (const EDatabaseError&) {
+        session.noteCompilationErrors();
+        return false;
+    }
+}
+
+void SetCompiledStatus(SampleSession& session, sqlite3* db, qint64 objectId, bool valid)
+{
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, valid ? QStringLiteral("VALID") : QStringLiteral("INVALID")).bind(2, Now(session));
+    touch.bind(3, objectId).run();
+}
+
+QStringList ColumnNames(sqlite3* db, qint64 objectId)
+{
+    Sql find(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
+    find.bind(1, objectId);
+    QStringList out;
+    while (find.step())
+        out << find.text(0);
+    return out;
+}
+
+qint64 ParseSize(Cursor& c)
+{
+    qint64 value = c.integer().toLongLong();
+    static const std::pair<const char*, qint64> units[] = {
+        {"K", 1024}, {"M", 1024 * 1024}, {"G", 1024LL * 1024 * 1024}, {"T", 1024LL * 1024 * 1024 * 1024}};
+    for (const auto& [unit, factor] : units)
+        if (c.accept(unit))
+            value *= factor;
+    return value;
 }
 
 QString RecycleBinName()

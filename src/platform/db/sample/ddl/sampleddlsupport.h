@@ -276,7 +276,6 @@ ClusterMembership ParseClusterClause(Cursor& c);
 // columns are not declared as the cluster key.
 void AddTableToCluster(sqlite3* db, const QString& tableOwner, qint64 tableId, const ClusterMembership& m);
 std::vector<qint64> ClusterTables(sqlite3* db, qint64 clusterId);
-QStringList ClusterKeyColumns(sqlite3* db, qint64 clusterId);
 
 // ORGANIZATION INDEX of CREATE TABLE: the table's rows stay in its SQLite table; the
 // dictionary shows the index-organized table, its IOT - TOP index and its overflow segment.
@@ -288,8 +287,18 @@ struct IndexOrganization
 };
 // PCTTHRESHOLD, INCLUDING, OVERFLOW [physical clauses], COMPRESS n; false for other words.
 bool ParseIndexOrganizationClause(SampleSession& session, Cursor& c, IndexOrganization& iot);
-void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, const QString& tableName,
-                     qint64 tableId, const IndexOrganization& iot);
+void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, qint64 tableId,
+                     const IndexOrganization& iot);
+
+// Whether a view's or materialized view's query resolves in the owner's schema. One that does
+// not is a compile error: the statement succeeds with Oracle's warning.
+bool CompileQuery(SampleSession& session, const QString& owner, const QString& query);
+// STATUS VALID or INVALID and a new LAST_DDL_TIME, as ALTER ... COMPILE leaves an object.
+void SetCompiledStatus(SampleSession& session, sqlite3* db, qint64 objectId, bool valid);
+// The names of a table's (or cluster's) columns in their order.
+QStringList ColumnNames(sqlite3* db, qint64 objectId);
+// A size of STORAGE or SIZE: n, nK, nM, nG or nT bytes.
+qint64 ParseSize(Cursor& c);
 
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);

@@ -258,16 +258,6 @@ std::pair<int, int> bodyLineColumn(const QString& sql, int bodyStart, int offset
     return {line, column};
 }
 
-QStringList tableColumns(sqlite3* db, qint64 tableId)
-{
-    Sql columns(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
-    columns.bind(1, tableId);
-    QStringList out;
-    while (columns.step())
-        out << columns.text(0);
-    return out;
-}
-
 // Checks the trigger against the schema and writes its rows. `keepStatus`: a recompile keeps
 // the ENABLED/DISABLED state ALTER TRIGGER may have changed since.
 void storeTrigger(SampleSession& session, sqlite3* db, const TriggerDecl& d, const QString& owner,
@@ -292,7 +282,7 @@ void storeTrigger(SampleSession& session, sqlite3* db, const TriggerDecl& d, con
         throw OraError(4077, QStringLiteral("WHEN clause cannot be used with table level triggers"),
                        d.whenPos);
 
-    const QStringList columns = base ? tableColumns(db, base->id) : QStringList();
+    const QStringList columns = base ? ddl::ColumnNames(db, base->id) : QStringList();
     for (const QString& column : d.updateColumns)
         if (!columns.contains(column))
             throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), d.updateColumnsPos);
