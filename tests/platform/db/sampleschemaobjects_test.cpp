@@ -823,3 +823,33 @@ TEST_F(SchemaObjects, PartitionsTakeTheTablesInMemorySettings)
     exec("ALTER TABLE SALES NO INMEMORY");
     EXPECT_EQ(rows("SELECT DISTINCT INMEMORY FROM USER_TAB_PARTITIONS"), QStringList{"DISABLED"});
 }
+
+TEST_F(SchemaObjects, SegmentsOfTablesIndexesAndLobs)
+{
+    // The table editor's LOB storage query, as a plain user and as a DBA.
+    const QString lobStorage =
+        "SELECT A.COLUMN_NAME, A.SEGMENT_NAME, B.TABLESPACE_NAME,  A.IN_ROW, A.CHUNK, A.PCTVERSION, A.CACHE, "
+        "A.LOGGING, B.INITIAL_EXTENT / 1024, B.NEXT_EXTENT / 1024, B.MIN_EXTENTS, B.MAX_EXTENTS, "
+        "B.PCT_INCREASE, "
+        "B.FREELISTS, B.FREELIST_GROUPS, B.BUFFER_POOL, A.INDEX_NAME FROM ALL_LOBS A, %1 B WHERE A.OWNER = "
+        "'SCOTT' "
+        "AND A.TABLE_NAME = 'ORDERS' AND A.SEGMENT_NAME = B.SEGMENT_NAME AND B.SEGMENT_TYPE = 'LOBSEGMENT'%2 "
+        "ORDER BY 1";
+    const QStringList user = rows(lobStorage.arg("USER_SEGMENTS", ""));
+    ASSERT_EQ(user.size(), 2);
+    EXPECT_TRUE(user[0].startsWith("NOTE|SYS_LOB")) << user[0].toStdString();
+    EXPECT_TRUE(user[0].contains(
+        "|USERS|YES|8192|10|NO|YES|64|1024|1|2147483645|<null>|<null>|<null>|DEFAULT|SYS_IL"))
+        << user[0].toStdString();
+    auto admin = connect(QStringLiteral("ADMIN"));
+    EXPECT_EQ(rows(*admin, lobStorage.arg("DBA_SEGMENTS", " AND A.OWNER = B.OWNER")), user);
+    EXPECT_EQ(error(lobStorage.arg("DBA_SEGMENTS", "")), "ORA-00942: table or view does not exist");
+
+    exec("CREATE INDEX ORDERS_STATUS_IX ON ORDERS (STATUS)");
+    // The primary key's index has a generated name.
+    EXPECT_EQ(rows("SELECT DECODE(SUBSTR(SEGMENT_NAME, 1, 5), 'SYS_C', 'SYS_C', SEGMENT_NAME), SEGMENT_TYPE, "
+                   "TABLESPACE_NAME, BYTES, BLOCKS, EXTENTS FROM USER_SEGMENTS "
+                   "WHERE SEGMENT_TYPE IN ('TABLE', 'INDEX') ORDER BY SEGMENT_TYPE DESC, SEGMENT_NAME"),
+              (QStringList{"ORDERS|TABLE|USERS|65536|8|1", "ORDERS_STATUS_IX|INDEX|USERS|65536|8|1",
+                           "SYS_C|INDEX|USERS|65536|8|1"}));
+}
