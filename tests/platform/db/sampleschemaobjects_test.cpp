@@ -320,6 +320,17 @@ TEST_F(SchemaObjects, VersionGatesOfTheEditorsViews)
         {"SELECT IN_ROW FROM USER_LOBS", {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
         {"SELECT INMEMORY FROM USER_TAB_PARTITIONS", {"12.1.0.2.0", "19.0.0.0.0"}},
         {"SELECT TYPE FROM ALL_TAB_PRIVS", {"12.1.0.2.0", "19.0.0.0.0"}},
+        // Object and nested tables cannot be made here: the views are there and list none.
+        {"SELECT TABLE_TYPE FROM ALL_OBJECT_TABLES",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT PARENT_TABLE_COLUMN FROM ALL_NESTED_TABLES",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT COMPRESSION FROM ALL_OBJECT_TABLES",
+         {"9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT COLUMN_NAME FROM ALL_COL_PRIVS",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
+        {"SELECT SEGMENT_TYPE FROM USER_SEGMENTS",
+         {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
         // The views every version has.
         {"SELECT FILE_SPEC FROM USER_LIBRARIES",
          {"8.0.6.0.0", "9.2.0.8.0", "11.2.0.4.0", "12.1.0.2.0", "19.0.0.0.0"}},
