@@ -1,7 +1,9 @@
 // The record grid on a result of 1,000,000 rows on the sample database, shown on Qt's
 // offscreen platform: Ctrl+End from the first screen to the last record, then Page Up back
 // to the first record, each key followed by painting the whole grid (goal: under 100 ms
-// per screen), and the resident memory along the way.
+// per screen), and the resident memory along the way. Ctrl+End has to fetch the whole
+// result to find its last record; for scale, the time SQLite alone takes to step through
+// the same statement.
 //
 // Build: cmake --build <dir> --target bench_recordgrid; run: <dir>/bench/grid/bench_recordgrid
 
@@ -12,10 +14,14 @@
 #include "grid/qzdbgriddatalink.h"
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/sample/sampledriver.h"
+#include "platform/db/sample/samplesession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +41,27 @@ double pressAndPaint(TqzDBGridV& grid, Qt::Key key, Qt::KeyboardModifiers modifi
     const QPixmap shown = grid.grab();
     Q_UNUSED(shown);
     return timer.nsecsElapsed() / 1e6;
+}
+
+// Milliseconds SQLite takes to step through every row of the statement the sample engine
+// makes of the query, reading each column as the driver does.
+double sqliteAlone(TqzConnection& connection, const QString& sql)
+{
+    sample::SampleSession* session = sample::SampleSessionOf(connection.session());
+    const QByteArray translated = session->translate(sql)->sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(session->connection(), translated.constData(), -1, &stmt, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 checksum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        checksum += sqlite3_column_int64(stmt, 0);
+        for (int c = 1; c < sqlite3_column_count(stmt); ++c)
+            checksum += sqlite3_column_bytes(stmt, c);
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_finalize(stmt);
+    return checksum == 0 ? -1 : ms;
 }
 
 } // namespace
@@ -70,6 +97,8 @@ int main(int argc, char* argv[])
     const double endMs = pressAndPaint(grid, Qt::Key_End, Qt::ControlModifier);
     const double afterEnd = statusMiB("VmRSS:");
     const int held = query.recordCount();
+    const double storeMiB = query.recordStore().memoryBytes() / 1048576.0;
+    const bool spilled = query.recordStore().spilled();
     // A second Ctrl+End from the top, now that the records are held.
     pressAndPaint(grid, Qt::Key_Home, Qt::ControlModifier);
     const double endAgainMs = pressAndPaint(grid, Qt::Key_End, Qt::ControlModifier);
@@ -88,6 +117,10 @@ int main(int argc, char* argv[])
                 grid.dataLink().bufferCount());
     std::printf("open and paint the first screen: %.1f ms\n", openMs);
     std::printf("Ctrl+End from the first screen (fetches all %d records) and paint: %.0f ms\n", held, endMs);
+    std::printf("  for scale, SQLite alone stepping the same statement: %.0f ms\n",
+                sqliteAlone(data.connection, data.sql));
+    std::printf("  fetched records held in memory %.1f MiB, the rest in a temporary file: %s\n", storeMiB,
+                spilled ? "yes" : "no");
     std::printf("Ctrl+End again, records held: %.2f ms\n", endAgainMs);
     std::printf("Page Up back to the first record: %zu screens in %.0f ms; per screen median %.3f ms, "
                 "99th percentile %.3f ms, worst %.3f ms (goal < 100 ms)\n",
