@@ -91,6 +91,9 @@ bool PackedRowStore::writeOut(Chunk& chunk)
             m_fileFailed = true;
             return false;
         }
+        // Where the system allows it, the name goes at once: the open file stays readable
+        // here, and a crash leaves no copy of the result behind.
+        QFile::remove(m_file->fileName());
     }
     const std::vector<quint32>& ends = chunk.data->rowEnds();
     const std::vector<char>& bytes = chunk.data->bytes();

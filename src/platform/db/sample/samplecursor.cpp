@@ -10,9 +10,41 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sample {
+
+std::optional<QDateTime> ReadCanonicalDateTime(const char* text, int size)
+{
+    if (size != 19 && !(size > 20 && text[19] == '.'))
+        return std::nullopt;
+    bool ok = true;
+    auto number = [&](int at, int count) {
+        int value = 0;
+        for (int i = at; i < at + count; ++i) {
+            ok = ok && text[i] >= '0' && text[i] <= '9';
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    int msec = 0;
+    if (size > 20) {
+        const int digits = std::min(3, size - 20);
+        msec = number(20, digits);
+        for (int i = digits; i < 3; ++i)
+            msec *= 10;
+    }
+    if (!ok || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
 
 namespace {
 
@@ -59,6 +91,11 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     case OraType::Timestamp:
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
+        if (type == SQLITE_TEXT && info.type != OraType::TimestampTz)
+            if (const std::optional<QDateTime> dt =
+                    ReadCanonicalDateTime(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                          sqlite3_column_bytes(stmt, column)))
+                return sink.value(*dt);
         const QString canonical = text();
         QDateTime dt = FromCanonical(canonical);
         if (!dt.isValid())

@@ -22,6 +22,11 @@ struct SessionContext;
 QVariant SampleColumnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
                            const SessionContext& context);
 
+// A date in the canonical "YYYY-MM-DD HH:MM:SS[.fff]" form SQLite holds dates in, read
+// straight from its UTF-8 bytes (a result may hold millions of them); nothing when the text
+// is of another shape or no date, which FromCanonical then judges.
+std::optional<QDateTime> ReadCanonicalDateTime(const char* text, int size);
+
 // An open query of a session. Rows come from SQLite as the caller fetches them, so a large
 // result is never held whole. When its session is about to write, commit, roll back or
 // change the catalog, the cursor reads its remaining rows into memory first: SQLite would
