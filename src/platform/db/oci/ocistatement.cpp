@@ -966,6 +966,23 @@ int OciStatement::fetchPacked(PackedRows& rows, int maxRows)
     });
 }
 
+// Columns defined as character data (SQLT_CHR): their values arrive as UTF-8 text.
+bool fetchedAsText(OraType type)
+{
+    switch (type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::Char:
+    case OraType::NChar:
+    case OraType::IntervalYM:
+    case OraType::IntervalDS:
+    case OraType::RowId:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Text and bytes go from the define buffers into the packed row as they are; the other
 // types through their QVariant, which for numbers and dates holds no heap data.
 void OciStatement::packCell(DefineBuffer& buffer, int row, PackedRows& rows)
@@ -976,23 +993,12 @@ void OciStatement::packCell(DefineBuffer& buffer, int row, PackedRows& rows)
     }
     const char* data = buffer.element(row);
     const int length = buffer.lengths[size_t(row)];
-    switch (buffer.type) {
-    case OraType::Varchar2:
-    case OraType::NVarchar2:
-    case OraType::Char:
-    case OraType::NChar:
-    case OraType::IntervalYM:
-    case OraType::IntervalDS:
-    case OraType::RowId:
+    if (fetchedAsText(buffer.type))
         rows.addUtf8(data, length);
-        return;
-    case OraType::Raw:
+    else if (buffer.type == OraType::Raw)
         rows.addBytes(data, length);
-        return;
-    default:
+    else
         rows.addValue(cellValue(buffer, row));
-        return;
-    }
 }
 
 QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
@@ -1009,15 +1015,9 @@ QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
         return {};
     const char* data = buffer.element(row);
     const int length = buffer.lengths[size_t(row)];
-    switch (buffer.type) {
-    case OraType::Varchar2:
-    case OraType::NVarchar2:
-    case OraType::Char:
-    case OraType::NChar:
-    case OraType::IntervalYM:
-    case OraType::IntervalDS:
-    case OraType::RowId:
+    if (fetchedAsText(buffer.type))
         return QString::fromUtf8(data, length);
+    switch (buffer.type) {
     case OraType::Number:
     case OraType::Float:
         return varnumValue(reinterpret_cast<const ub1*>(data));
