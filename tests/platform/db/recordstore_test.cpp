@@ -9,6 +9,8 @@
 #include "platform/db/qzrecordorder.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,26 @@ TEST(PackedRowStore, RowsBeyondTheBudgetGoToAFileAndComeBack)
     store.clear();
     EXPECT_EQ(store.rowCount(), 0);
     EXPECT_FALSE(store.spilled());
+}
+
+TEST(PackedRowStore, WithoutATemporaryFileTheRowsStayInMemory)
+{
+    // A temporary folder that is a plain file: no file can be made in it, not even by root.
+    QTemporaryDir scratch;
+    QFile notAFolder(scratch.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+    PackedRowStore::Limits limits;
+    limits.chunkRows = 16;
+    limits.memoryBytes = 1024;
+    PackedRowStore store(limits);
+    appendNumbered(store, 0, 200);
+    qputenv("TMPDIR", saved);
+    EXPECT_FALSE(store.spilled());
+    for (qint64 index = 0; index < 200; ++index)
+        ASSERT_EQ(numberAt(store, index), index);
 }
 
 TEST(PackedRowStore, AResultWithinTheBudgetStaysInMemory)
