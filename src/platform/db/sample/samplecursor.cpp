@@ -59,9 +59,10 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     const int type = sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL)
         return sink.null();
+    // The pointer before the length, as SQLite asks.
     auto text = [&] {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QString::fromUtf8(utf8, sqlite3_column_bytes(stmt, column));
     };
     switch (info.type) {
     case OraType::Number:
@@ -91,11 +92,12 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     case OraType::Timestamp:
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
-        if (type == SQLITE_TEXT && info.type != OraType::TimestampTz)
+        if (type == SQLITE_TEXT && info.type != OraType::TimestampTz) {
+            const char* canonical = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             if (const std::optional<QDateTime> dt =
-                    ReadCanonicalDateTime(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                          sqlite3_column_bytes(stmt, column)))
+                    ReadCanonicalDateTime(canonical, sqlite3_column_bytes(stmt, column)))
                 return sink.value(*dt);
+        }
         const QString canonical = text();
         QDateTime dt = FromCanonical(canonical);
         if (!dt.isValid())
@@ -111,9 +113,10 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     case OraType::Raw:
     case OraType::LongRaw:
     case OraType::Blob:
-    case OraType::BFile:
-        return sink.bytes(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                          sqlite3_column_bytes(stmt, column));
+    case OraType::BFile: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return sink.bytes(data, sqlite3_column_bytes(stmt, column));
+    }
     default:
         if (type == SQLITE_INTEGER)
             return sink.value(OraNumberText(static_cast<qint64>(sqlite3_column_int64(stmt, column))));
@@ -126,8 +129,8 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
                     .toHex()
                     .toUpper()));
         }
-        return sink.utf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                         sqlite3_column_bytes(stmt, column));
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return sink.utf8(utf8, sqlite3_column_bytes(stmt, column));
     }
 }
 
