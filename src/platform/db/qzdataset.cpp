@@ -200,7 +200,9 @@ quint64 TqzQuery::currentId() const
 
 QVariant TqzQuery::recordValue(quint64 id, int column)
 {
-    if (const auto changed = m_changed.find(id); changed != m_changed.end())
+    // Painting reads here for every cell; most results have no changed record to look up.
+    if (const auto changed = m_changed.empty() ? m_changed.end() : m_changed.find(id);
+        changed != m_changed.end())
         return column < static_cast<int>(changed->second.size()) ? changed->second[column] : QVariant();
     const QVariant value = qzdb::UnpackValue(m_fetched.row(static_cast<qint64>(id)), column);
     if (isLobLocator(value))
