@@ -109,6 +109,7 @@ int main(int argc, char* argv[])
         screens.push_back(pressAndPaint(grid, Qt::Key_PageUp, Qt::NoModifier));
     const double backMs = timer.nsecsElapsed() / 1e6;
     const double afterBack = statusMiB("VmRSS:");
+    const auto slow = std::count_if(screens.begin(), screens.end(), [](double ms) { return ms > 50; });
     std::sort(screens.begin(), screens.end());
     const double median = screens[screens.size() / 2];
     const double p99 = screens[screens.size() * 99 / 100];
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
     std::printf("Page Up back to the first record: %zu screens in %.0f ms; per screen median %.3f ms, "
                 "99th percentile %.3f ms, worst %.3f ms (goal < 100 ms)\n",
                 screens.size(), backMs, median, p99, screens.back());
+    std::printf("  screens over 50 ms: %lld\n", static_cast<long long>(slow));
     std::printf("resident memory: before opening %.1f MiB, after the first screen %.1f MiB, after Ctrl+End "
                 "%.1f MiB, after paging back %.1f MiB\n",
                 before, afterOpen, afterEnd, afterBack);
