@@ -3,6 +3,7 @@
 #include "shell/qzimages.h"
 #include "sqleditor/qzmemo.h"
 #include "sqleditor/qzmemowords.h"
+#include "sqltext/qzcodeassistrequest.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -45,16 +46,6 @@ private:
     QPoint m_start;
     QSize m_size;
 };
-
-QString TrimBlanksAndControls(const QString& text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) <= QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) <= QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 int KeyOfCharacter(QChar c)
 {
@@ -173,14 +164,12 @@ void TqzCodeAssist::ShowItems()
     SubItemListW.clear();
     ImageListW.clear();
     clear();
-    const QString prefix = TrimBlanksAndControls(m_buf->text());
+    const QString prefix = CodeAssistFilterPrefix(m_buf->text());
     if (prefix != m_buf->text())
         SetBuffer(prefix);
-    const QLocale locale;
-    const QString upperPrefix = locale.toUpper(prefix);
     for (int i = 0; i < CaptionList.size(); ++i) {
         const QString& caption = CaptionList.at(i);
-        if (!prefix.isEmpty() && !locale.toUpper(caption).startsWith(upperPrefix))
+        if (!CodeAssistCaptionMatches(caption, prefix))
             continue;
         CaptionListW << caption;
         SubItemListW << SubItemList.value(i);

@@ -2,6 +2,8 @@
 // The code-assist popup: a list of candidates under the caret that narrows as the user goes
 // on typing the word, and that replaces the word with the chosen candidate.
 
+#include "sqltext/qzcodeassistlist.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -13,12 +15,7 @@ class TqzMemo;
 
 // One candidate: its text, the text of the second column and its image in the main image
 // list (-1 for none).
-struct TqzCodeAssistItem
-{
-    QString Caption;
-    QString SubItem;
-    int ImageIndex = -1;
-};
+using TqzCodeAssistItem = TqzCodeAssistCandidate;
 
 // Whatever builds the candidates (object, column and package member lists, keywords) hands
 // them to the popup through this.
