@@ -32,6 +32,8 @@
 
 namespace qzdb {
 
+class PackedRows;
+
 enum class AuthMode { Normal, SysDba, SysOper };
 
 // What a driver needs to log a session on. Built by TqzConnection from its name=value
@@ -176,6 +178,11 @@ public:
     // Appends up to maxRows rows (each columns().size() values) to rows; returns how many
     // were appended. 0 means the cursor is exhausted.
     virtual int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) = 0;
+
+    // The same rows appended to a packed block (see PackedRows), for callers that keep many
+    // rows. The default packs what fetch() gives; a driver overrides it to pack straight from
+    // its own buffers.
+    virtual int fetchPacked(PackedRows& rows, int maxRows);
 
     // Rows inserted, updated or deleted by the last execution (for array execution: summed
     // over the rows done); for a query, the rows fetched so far.

@@ -83,6 +83,19 @@ public:
         return taken;
     }
 
+    int fetchPacked(qzdb::PackedRows& rows, int maxRows) override
+    {
+        // LOBs left with the statement get locators in place of their values: the general way.
+        const bool deferred =
+            !m_fetchLobs && std::any_of(m_columns.begin(), m_columns.end(),
+                                        [](const qzdb::ColumnInfo& c) { return qzdb::isLobType(c.type); });
+        if (!m_cursor || deferred)
+            return qzdb::Statement::fetchPacked(rows, maxRows);
+        const int taken = m_cursor->fetchPacked(rows, maxRows);
+        m_rowsAffected += taken;
+        return taken;
+    }
+
     qint64 rowsAffected() const override { return m_rowsAffected; }
 
     void setFetchLobs(bool on) override { m_fetchLobs = on; }
