@@ -11,6 +11,7 @@
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
 #include "shell/qzwinreg.h"
+#include "sqleditor/ftemplate.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterSqlEditorWindows();
         window.FormCreate();
         window.show();
 
