@@ -244,6 +244,19 @@ public:
     // Logs a new session on; throws EDatabaseError (ORA-01017, ORA-12154, the client library
     // message ...) on failure.
     virtual std::unique_ptr<Session> connect(const ConnectParams& params) = 0;
+
+    // Whether a logon may be made ahead of the need, on a worker thread, and dropped when it is
+    // not used: only when a logon leaves nothing behind but its session (no failed attempt
+    // counted by a server, no client library loaded off the user-interface thread).
+    virtual bool logsOnAhead() const { return false; }
+    // Whether a session logged on with `made` is the one a logon with `wanted` would make:
+    // the parameters this driver reads are the same.
+    virtual bool sameLogon(const ConnectParams& made, const ConnectParams& wanted) const
+    {
+        Q_UNUSED(made);
+        Q_UNUSED(wanted);
+        return false;
+    }
 };
 
 // Driver registry. Each driver is registered once, before the first connection that needs

@@ -224,7 +224,22 @@ public:
         else
             user = user.toUpper();
         const LogonInfo logon = database->logon(user, params.password, params.authMode);
+        // The dictionary views are registered by the first logon rather than by the first
+        // statement that names one, so that a logon made ahead does it off the user-interface
+        // thread.
+        DictionaryRegistry::instance();
         return std::make_unique<Session>(std::make_unique<SampleSession>(database, logon));
+    }
+
+    // A logon here counts no failed attempts and needs no client library: one made ahead and
+    // not used is simply logged off. The character set and client library location are not
+    // read.
+    bool logsOnAhead() const override { return true; }
+    bool sameLogon(const qzdb::ConnectParams& made, const qzdb::ConnectParams& wanted) const override
+    {
+        return made.userName == wanted.userName && made.password == wanted.password &&
+               made.database == wanted.database && made.authMode == wanted.authMode &&
+               made.osAuthent == wanted.osAuthent;
     }
 };
 
