@@ -71,8 +71,11 @@ int TfrmObject::SelectedObjectCount() const
 
 void TfrmObject::lstObjectChange()
 {
-    if (m_listChangeAttached && frmMain)
+    if (!m_listChangeAttached)
+        return;
+    if (frmMain)
         frmMain->SetDefMessage();
+    mnuObjectClick();
 }
 
 void TfrmObject::SetObjectListStyle(int style)
@@ -93,14 +96,23 @@ void TfrmObject::SaveColumnWidths()
     AppRegistry.CloseKey();
 }
 
+void TfrmObject::ListWorkEnded()
+{
+    if (ListInUse() || m_pendingRebuild == TqzPendingRebuild::None)
+        return;
+    const bool isGrep = m_pendingRebuild == TqzPendingRebuild::Grep;
+    m_pendingRebuild = TqzPendingRebuild::None;
+    QTimer::singleShot(0, this, [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
+}
+
 void TfrmObject::ShowObject(bool isGrep)
 {
-    if (m_filling) {
-        // Asked for from inside the running fill's event processing (a node clicked, the
-        // reload key): end that fill and build the new list once it has let go.
-        m_stopFill = true;
-        QTimer::singleShot(0, this,
-                           [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
+    if (ListInUse()) {
+        // Asked for from inside the event processing of a fill or an action on the selection
+        // (a node clicked, the reload key): end that work and build the new list once it has
+        // let go of the items.
+        m_stopListWork = true;
+        m_pendingRebuild = isGrep ? TqzPendingRebuild::Grep : TqzPendingRebuild::List;
         return;
     }
     const SqlWaitCursor wait;
@@ -188,7 +200,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
         {
             w->m_listChangeAttached = false;
             w->m_filling = true;
-            w->m_stopFill = false;
+            w->m_stopListWork = false;
             if (frmMain)
                 frmMain->SetLoopMessage(0, 0);
             if (bulk)
@@ -203,6 +215,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
             if (frmMain)
                 frmMain->SetDefMessage();
             w->m_listChangeAttached = true;
+            w->ListWorkEnded();
         }
     } guard(this, !AppOption.Progress);
 
@@ -244,7 +257,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
                 batch.clear();
                 QCoreApplication::processEvents();
                 sinceUpdate.restart();
-                if (m_stopFill || IsEscapePressed())
+                if (m_stopListWork || IsEscapePressed())
                     break;
             }
         }

@@ -382,6 +382,7 @@ void TfrmObject::cmbTreeChange()
 
 void TfrmObject::lstTreeChange()
 {
+    mnuObjectClick();
     RunCommand(this, [this] { ShowObject(false); });
 }
 

@@ -141,9 +141,8 @@ TEST_F(FrontWindowTest, NewObjectButtonsFollowTheInstalledEditors)
 
     QStringList opened;
     TqzObjectEditor tables;
-    tables.Open = [&](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode, bool,
-                      int) -> QWidget* {
-        opened << owner.UserName() + "." + schema + "." + name;
+    tables.Open = [&](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        opened << owner.UserName() + "." + request.Schema + "." + request.ObjectName;
         return nullptr;
     };
     TqzObjectEditors::Register(45, tables);
