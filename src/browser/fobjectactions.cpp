@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSet>
@@ -64,6 +65,9 @@ const NewObjectAction kNewObjectActions[] = {
 // the same name carries.
 const char* const kSelectionActions[] = {"actOpen",        "actOpenDefine", "actOpenSource", "actOpenData",
                                          "actOpenDataTop", "actExec",       "actCompile"};
+
+// The screen and the keyboard are looked at this often while a loop runs, not per item.
+constexpr int kLoopUpdateInterval = 50;
 
 constexpr int kNameColumn = 0;
 constexpr int kOwnerColumn = 1;
@@ -271,19 +275,26 @@ TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidg
     const LoopGuard guard(this);
 
     int n = 0;
+    QElapsedTimer sinceUpdate;
     for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_lstObject->topLevelItem(i);
         if (!item->isSelected())
             continue;
-        // The Escape key (and a rebuild or close asked for) reaches the loop between items.
+        // Between items the screen follows and the Escape key (or a rebuild or close asked
+        // for) reaches the loop; quick steps do not wait for a repaint each.
+        const bool update = !sinceUpdate.isValid() || sinceUpdate.elapsed() >= kLoopUpdateInterval;
         QCoreApplication::processEvents();
+        if (update)
+            sinceUpdate.start();
         if (m_stopListWork || IsEscapePressed())
             break;
-        if (scroll)
-            m_lstObject->scrollToItem(item);
         ++n;
-        if (frmMain)
-            frmMain->SetLoopMessage(n, total);
+        if (update) {
+            if (scroll)
+                m_lstObject->scrollToItem(item);
+            if (frmMain)
+                frmMain->SetLoopMessage(n, total);
+        }
         switch (step(*item)) {
         case TqzLoopStep::Done:
             item->setSelected(false);
