@@ -382,7 +382,7 @@ void TfrmObject::actCompileExecute()
         IDYES)
         return;
     const bool statusColumn = m_lstObject->columnCount() > kStatusColumn &&
-                              m_lstObject->headerItem()->text(kStatusColumn) == QLatin1String("状態");
+                              m_lstObject->headerItem()->text(kStatusColumn) == QStringLiteral("状態");
     const auto settle = [&](QTreeWidgetItem& item) {
         // The mark is cleared only where the column holds it: other layouts keep other data
         // there.

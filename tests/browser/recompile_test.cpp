@@ -159,8 +159,16 @@ TEST_F(RecompileTest, InvalidObjectsRunThroughTheExecutionWindowAndFailuresAreCo
     SelectItems({"RC_GONE", "RC_V", "TEA_OLD_PRICE_V", "TEA_PRODUCT_V"});
 
     WorkExecutionWindow();
-    const ScriptedPrompter prompter(&RecompileTest::Answer);
+    QStringList marksAtTheMessage;
+    const ScriptedPrompter prompter([&](QDialog& dialog) {
+        if (!static_cast<TqzMessageDialog&>(dialog).button(IDYES))
+            for (const char* name : {"RC_GONE", "RC_V", "TEA_OLD_PRICE_V", "TEA_PRODUCT_V"})
+                marksAtTheMessage << Status(name);
+        return Answer(dialog);
+    });
     w->Action("actCompile")->trigger();
+    EXPECT_EQ(marksAtTheMessage, (QStringList{" ", "", "*", ""}))
+        << "the marks of the objects now valid are cleared at once";
 
     // Only the invalid ones are recompiled, in list order, through the execution window.
     EXPECT_EQ(Alters(), (QStringList{"ALTER VIEW TEASHOP.RC_GONE COMPILE", "ALTER VIEW TEASHOP.RC_V COMPILE",
@@ -193,6 +201,27 @@ TEST_F(RecompileTest, ValidObjectsAreNotRecompiledAndTheMessageIsPlain)
     EXPECT_EQ(prompter.texts().value(1), "オブジェクトが再コンパイルされました。");
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Information);
     EXPECT_TRUE(SelectedNames().isEmpty());
+}
+
+TEST_F(RecompileTest, ALayoutWithoutAStatusColumnKeepsItsThirdColumn)
+{
+    AppOption.TreeData = true;
+    Select(w, {"TEASHOP", "TABLE"});
+    ASSERT_NE(w->lstObject()->headerItem()->text(3), "状態");
+    SelectItems({"TEA_SHOP"});
+    QString third;
+    for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
+        if (w->lstObject()->topLevelItem(i)->text(0) == "TEA_SHOP")
+            third = w->lstObject()->topLevelItem(i)->text(3);
+    ASSERT_FALSE(third.isEmpty());
+    QString atTheMessage;
+    const ScriptedPrompter prompter([&](QDialog& dialog) {
+        if (!static_cast<TqzMessageDialog&>(dialog).button(IDYES))
+            atTheMessage = Status("TEA_SHOP");
+        return Answer(dialog);
+    });
+    w->Action("actCompile")->trigger();
+    EXPECT_EQ(atTheMessage, third);
 }
 
 TEST_F(RecompileTest, NoMeansNothingRuns)
