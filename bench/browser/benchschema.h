@@ -5,12 +5,22 @@
 
 #include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
+#include "common/qzoption.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "shell/qzcomctrls.h"
 
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
+
+// Settings and data of the run in a folder of its own, and the common services started.
+inline void StartBenchRun(const QTemporaryDir& home)
+{
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    InitializeCommonServices();
+}
 
 inline const QString kBenchDatabase = QStringLiteral("sample:memory:browserbench");
 

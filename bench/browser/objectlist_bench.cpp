@@ -25,11 +25,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     const int tables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
 
-    // Settings and data in a folder of the run's own.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    InitializeCommonServices();
+    const QTemporaryDir home;
+    StartBenchRun(home);
 
     QElapsedTimer timer;
     timer.start();

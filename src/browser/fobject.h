@@ -231,6 +231,8 @@ private:
     QString BackupBaseName(const QString& schema, const QString& objectName, const QString& typeName);
     void OpenSelected(TOpenMode mode, int defTopRecord);
     bool IsObjectInvalid(const QString& owner, const QString& name, const QString& typeName);
+    // 0 for the database, 1 below it, and so on.
+    static int TreeNodeLevel(const QTreeWidgetItem* node);
     // The type code the tree's selected node creates when it is a type folder, else -1.
     int SelectedTypeFolder() const;
     // Selects again the items of these (owner, name, type) keys after the list was rebuilt.

@@ -4,6 +4,7 @@
 #include "browser/fobject.h"
 
 #include "browser/objectcompile.h"
+#include "browser/sqlwaitcursor.h"
 #include "common/qzobjtype.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
@@ -89,16 +90,6 @@ QString ItemKey(const QTreeWidgetItem& item)
     return item.text(kOwnerColumn) + QLatin1Char('\n') + item.text(kNameColumn) + QLatin1Char('\n') +
            item.text(kTypeColumn);
 }
-
-// The wait cursor over the whole application while the loop runs; restored on every path.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -203,9 +194,7 @@ int TfrmObject::SelectedTypeFolder() const
     const QTreeWidgetItem* node = m_lstTree->Selected();
     if (!node)
         return -1;
-    int level = 0;
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++level;
+    const int level = TreeNodeLevel(node);
     const bool folder = m_btnTree2->isChecked() ? level >= 1 : level == 2;
     return folder ? node->data(0, Qt::UserRole).toInt() : -1;
 }
@@ -271,7 +260,7 @@ TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidg
         }
     };
     const TqzListWork work(*this);
-    const WaitCursor wait;
+    const SqlWaitCursor wait;
     const LoopGuard guard(this);
 
     int n = 0;

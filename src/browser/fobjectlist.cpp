@@ -4,6 +4,7 @@
 #include "browser/fobject.h"
 
 #include "browser/objectlistquery.h"
+#include "browser/sqlwaitcursor.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
@@ -37,24 +38,6 @@ constexpr int kNameColumnCap = 480;
 QString LayoutKey()
 {
     return kSettingsRootKey.toString() + QStringLiteral("\\GUI\\OBJECT");
-}
-
-// The SQL-wait cursor while the list is built, restored on every path.
-class SqlWaitCursor
-{
-public:
-    SqlWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~SqlWaitCursor() { QApplication::restoreOverrideCursor(); }
-    SqlWaitCursor(const SqlWaitCursor&) = delete;
-    SqlWaitCursor& operator=(const SqlWaitCursor&) = delete;
-};
-
-int NodeLevel(const QTreeWidgetItem* node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++level;
-    return level;
 }
 
 } // namespace
@@ -138,7 +121,7 @@ void TfrmObject::ShowObject(bool isGrep)
     context.ShowLevel0 = AppOption.ShowLevel0;
     context.ShowLevel1 = AppOption.ShowLevel1;
     const TObjectNodeFilter filter = ObjectNodeFilter(
-        NodeLevel(node), node->text(0), node->parent() ? node->parent()->text(0) : QString(), context);
+        TreeNodeLevel(node), node->text(0), node->parent() ? node->parent()->text(0) : QString(), context);
     if (!filter.Listed)
         return;
 

@@ -85,6 +85,14 @@ QString UnquotedName(const QString& name)
 
 } // namespace
 
+int TfrmObject::TreeNodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
 void TfrmObject::CreateControls()
 {
     resize(kDesignSize);

@@ -26,10 +26,7 @@ protected:
     void SetUp() override
     {
         ObjectWindowFixture::SetUp();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ShowMainWindow();
     }
 
     QMdiArea* Mdi() const { return main->MdiArea(); }

@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         ObjectWindowFixture::SetUp();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ShowMainWindow();
         AppOption.CloseDDL = false;
         w = OpenWindow(QStringLiteral("TEASHOP"));
         ASSERT_NE(w, nullptr);
