@@ -1,7 +1,7 @@
-// The record grid on a result of 1,000,000 rows on the sample database, shown on Qt's
-// offscreen platform: Ctrl+End from the first screen to the last record, then Page Up back
-// to the first record, each key followed by painting the whole grid (goal: under 100 ms
-// per screen), and the resident memory along the way.
+// The record grid and the transposed grid on a result of 1,000,000 rows on the sample
+// database, shown on Qt's offscreen platform: Ctrl+End from the first screen to the last
+// record, then Page Up back to the first record, each key followed by painting the whole
+// grid (goal: under 100 ms per screen), and the resident memory along the way.
 //
 // Build: cmake --build <dir> --target bench_recordgrid; run: <dir>/bench/grid/bench_recordgrid
 
@@ -26,7 +26,7 @@ namespace {
 using bench::statusMiB;
 
 // One key press and the repaint it causes, in milliseconds.
-double pressAndPaint(TqzDBGridV& grid, Qt::Key key, Qt::KeyboardModifiers modifiers)
+template <class Grid> double pressAndPaint(Grid& grid, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QElapsedTimer timer;
     timer.start();
@@ -37,21 +37,16 @@ double pressAndPaint(TqzDBGridV& grid, Qt::Key key, Qt::KeyboardModifiers modifi
     return timer.nsecsElapsed() / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Opens the result in a new grid of that kind and pages through it.
+template <class Grid> void run(const char* name, bench::MillionRows& data)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::MillionRows data(QStringLiteral("sample:memory:recordgrid"), QStringLiteral("ラベル %1"));
-
     TqzQuery query;
     query.setConnection(&data.connection);
     query.setSQL(data.sql);
     query.setReadOnly(true);
     TqzDataSource source;
     source.setDataSet(&query);
-    TqzDBGridV grid;
+    Grid grid;
     grid.setOptions(grid.options() | dgMultiSelect);
     grid.setDataSource(&source);
     grid.resize(1200, 800);
@@ -65,7 +60,7 @@ int main(int argc, char* argv[])
     Q_UNUSED(first);
     const double openMs = timer.nsecsElapsed() / 1e6;
     const double afterOpen = statusMiB("VmRSS:");
-    const int rows = grid.VisibleRowCount();
+    const int records = grid.VisibleRecordCount();
 
     const double endMs = pressAndPaint(grid, Qt::Key_End, Qt::ControlModifier);
     const double afterEnd = statusMiB("VmRSS:");
@@ -84,7 +79,7 @@ int main(int argc, char* argv[])
     const double median = screens[screens.size() / 2];
     const double p99 = screens[screens.size() * 99 / 100];
 
-    std::printf("grid 1200 x 800 px, %d rows per screen, data link window %d records\n", rows,
+    std::printf("%s 1200 x 800 px, %d records per screen, data link window %d records\n", name, records,
                 grid.dataLink().bufferCount());
     std::printf("open and paint the first screen: %.1f ms\n", openMs);
     std::printf("Ctrl+End from the first screen (fetches all %d records) and paint: %.0f ms\n", held, endMs);
@@ -95,5 +90,16 @@ int main(int argc, char* argv[])
     std::printf("resident memory: before opening %.1f MiB, after the first screen %.1f MiB, after Ctrl+End "
                 "%.1f MiB, after paging back %.1f MiB\n",
                 before, afterOpen, afterEnd, afterBack);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::MillionRows data(QStringLiteral("sample:memory:recordgrid"), QStringLiteral("ラベル %1"));
+    run<TqzDBGridV>("record grid", data);
+    run<TqzDBGridH>("transposed grid", data);
     return 0;
 }

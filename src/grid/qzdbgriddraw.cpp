@@ -130,13 +130,21 @@ void PaintNullMark(QPainter& painter, const QRect& cell, int dx, int dy)
     painter.restore();
 }
 
-void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image)
+void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image, bool lying)
 {
-    // Each figure in its own 6 x 11 box, placed at the centre of the cell.
-    const QPoint origin(cell.left() + (cell.width() - 6) / 2, cell.top() + (cell.height() - 11) / 2);
+    // Each figure in its own 6 x 11 box (11 x 6 lying), placed at the centre of the cell.
+    const int boxWidth = lying ? 11 : 6;
+    const int boxHeight = lying ? 6 : 11;
+    const QPoint origin(cell.left() + (cell.width() - boxWidth) / 2,
+                        cell.top() + (cell.height() - boxHeight) / 2);
     const QColor ink = QPalette().color(QPalette::WindowText);
     painter.save();
     painter.translate(origin);
+    if (lying) {
+        // A quarter turn clockwise about the box's corner: (x, y) goes to (10 - y, x).
+        painter.translate(boxWidth - 1, 0);
+        painter.rotate(90);
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(ink);
     painter.setBrush(ink);

@@ -53,6 +53,7 @@ void PaintCellText(QPainter& painter, const QRect& cell, int dx, int dy, const Q
 void PaintNullMark(QPainter& painter, const QRect& cell, int dx, int dy);
 
 // The indicator figures, black on white in a 6 by 11 box: drawn in the palette's text
-// colour, centred on the cell.
+// colour, centred on the cell. Lying, they are turned a quarter clockwise into an 11 by 6
+// box (the arrow then points down), as the transposed grid shows them.
 enum class TIndicatorImage { iiArrow, iiEdit, iiInsert, iiMultiDot, iiMultiArrow };
-void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image);
+void PaintIndicator(QPainter& painter, const QRect& cell, TIndicatorImage image, bool lying = false);

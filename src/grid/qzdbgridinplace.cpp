@@ -169,6 +169,12 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        // Record and field moves are the grid's, with any modifier (the line edit would take
+        // Ctrl+Up and Ctrl+Down as its own).
+        event->ignore();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         copyRequest();
         event->accept();

@@ -8,6 +8,10 @@
 #include "grid/qzdbgridbase.h"
 #include "grid/qzdbgriddatalink.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
 namespace gridtest {
 
 class RecordingGrid : public TqzCustomDBGrid
@@ -82,6 +86,78 @@ protected:
     TqzQuery query;
     TqzDataSource source;
     RecordingGrid grid;
+};
+
+// A shown record grid or transposed grid, focused, over QUAD: twelve records of a key K and
+// the texts A, B, C ("a1", "b1", "c1" ...), with the helpers that drive it by real events.
+template <class Grid> class QuadGridFixture : public dbtest::SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        AllColumnsSelected = false;
+        AllRowsSelected = false;
+        exec("CREATE TABLE QUAD (K NUMBER(6) PRIMARY KEY, A VARCHAR2(20), B VARCHAR2(20), C VARCHAR2(20))");
+        for (int i = 1; i <= 12; ++i)
+            exec(QStringLiteral("INSERT INTO QUAD (K, A, B, C) VALUES (%1, 'a%1', 'b%1', 'c%1')").arg(i));
+        exec("COMMIT");
+        query.setConnection(main.get());
+        source.setDataSet(&query);
+        grid.setDataSource(&source);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+    }
+    void TearDown() override
+    {
+        AllColumnsSelected = false;
+        AllRowsSelected = false;
+        grid.setDataSource(nullptr);
+        query.close();
+        SampleFixture::TearDown();
+    }
+
+    void openQuad(bool multiSelect = true)
+    {
+        if (multiSelect)
+            grid.setOptions(grid.options() | dgMultiSelect);
+        query.setSQL("SELECT K, A, B, C FROM QUAD ORDER BY K");
+        query.setUpdateTableName("QUAD");
+        query.open();
+    }
+
+    // 0-based record position of the current record.
+    int current() const { return query.recordIndex(); }
+    // The keys of the selected records, in the list's order.
+    QStringList selectedKeys()
+    {
+        QStringList keys;
+        const TBookmark saved = query.bookmark();
+        for (int i = 0; i < grid.selectedRecords().Count(); ++i) {
+            query.gotoBookmark(grid.selectedRecords().Items(i));
+            keys << query.fields(0).asString();
+        }
+        query.gotoBookmark(saved);
+        return keys;
+    }
+    // A key pressed where the focus is: the grid or its in-place editor.
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
+        QTest::keyClick(target, static_cast<Qt::Key>(k), modifiers);
+    }
+    void wheel(int notches)
+    {
+        const QPoint at = grid.rect().center();
+        QWheelEvent event(at, grid.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&grid, &event);
+    }
+
+    TqzQuery query;
+    TqzDataSource source;
+    Grid grid;
 };
 
 } // namespace gridtest

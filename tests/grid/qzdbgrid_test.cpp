@@ -1,7 +1,7 @@
 // The record grid through real key, mouse and wheel events on Qt's offscreen platform, over
 // queries of the sample database.
 
-#include "platform/db/sampletestenv.h"
+#include "gridfixture.h"
 
 #include "common/qzoption.h"
 #include "grid/qzdbgrid.h"
@@ -23,76 +23,28 @@
 
 namespace {
 
-class RecordGrid : public dbtest::SampleFixture
+class RecordGrid : public gridtest::QuadGridFixture<TqzDBGridV>
 {
 protected:
     void SetUp() override
     {
-        SampleFixture::SetUp();
-        AllColumnsSelected = false;
-        exec("CREATE TABLE QUAD (K NUMBER(6) PRIMARY KEY, A VARCHAR2(20), B VARCHAR2(20), C VARCHAR2(20))");
-        for (int i = 1; i <= 12; ++i)
-            exec(QStringLiteral("INSERT INTO QUAD (K, A, B, C) VALUES (%1, 'a%1', 'b%1', 'c%1')").arg(i));
-        exec("COMMIT");
-        query.setConnection(main.get());
-        source.setDataSet(&query);
-        grid.setDataSource(&source);
+        QuadGridFixture::SetUp();
         grid.resize(800, 200);
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
         AppOption.UpdateToCommit = true;
     }
     void TearDown() override
     {
         AppOption.UpdateToCommit = false;
-        AllColumnsSelected = false;
-        grid.setDataSource(nullptr);
-        query.close();
-        SampleFixture::TearDown();
+        QuadGridFixture::TearDown();
     }
 
-    void openQuad(bool multiSelect = true)
-    {
-        if (multiSelect)
-            grid.setOptions(grid.options() | dgMultiSelect);
-        query.setSQL("SELECT K, A, B, C FROM QUAD ORDER BY K");
-        query.setUpdateTableName("QUAD");
-        query.open();
-    }
-
-    // 0-based record position of the current record.
-    int current() const { return query.recordIndex(); }
     int dataColumn() const { return grid.Col() - grid.IndicatorOffset(); }
-    QStringList selectedKeys()
-    {
-        QStringList keys;
-        const TBookmark saved = query.bookmark();
-        for (int i = 0; i < grid.SelectedRows().Count(); ++i) {
-            query.gotoBookmark(grid.SelectedRows().Items(i));
-            keys << query.fields(0).asString();
-        }
-        query.gotoBookmark(saved);
-        return keys;
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
-        QTest::keyClick(target, static_cast<Qt::Key>(k), modifiers);
-    }
     // A press on the data cell (data column, buffer row); column -1 is the indicator.
     void click(int dataCol, int bufferRow, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton)
     {
         const QRect cell = grid.GetCellRect(dataCol + grid.IndicatorOffset(), bufferRow + grid.TitleOffset());
         QTest::mouseClick(&grid, button, modifiers, cell.center());
-    }
-    void wheel(int notches)
-    {
-        const QPoint at = grid.rect().center();
-        QWheelEvent event(at, grid.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&grid, &event);
     }
     // Answers the next message box with the given button and records its text.
     void answerNextBox(QMessageBox::StandardButton answer)
@@ -115,9 +67,6 @@ protected:
         return pixelOf(dataCol, bufferRow) == grid.palette().color(QPalette::Highlight);
     }
 
-    TqzQuery query;
-    TqzDataSource source;
-    TqzDBGridV grid;
     QStringList asked;
 };
 
