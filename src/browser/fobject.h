@@ -142,10 +142,33 @@ public:
     void actOpenDataTopExecute();
     void actExecExecute();
     void actCompileExecute();
-    // Enables and shows the object menu's commands for the tree node and the selection.
+    // Enables and shows the object menu's commands for the tree node, the selection, the
+    // database version and the copy buffer.
     void mnuObjectClick();
+    // Shows the tree menu's commands for the tree's selected node.
+    void popTreePopup();
     QMenu* mnuObject() const { return m_mnuObject; }
+    QMenu* popTree() const { return m_popTree; }
+    QMenu* mnuReport() const { return m_mnuReport; }
+    QMenu* mnuCommand() const { return m_mnuCommand; }
     QAction* Action(const QString& name) const;
+
+    // Commands whose work is done by another part of the program (copy and paste, drop,
+    // scripts, exports, the information windows of a user ...) run the handler registered
+    // under the action's name; without one the command stays disabled.
+    using TqzActionHandler = std::function<void(TfrmObject& window)>;
+    static void RegisterAction(const QString& name, TqzActionHandler handler);
+    static void UnregisterAction(const QString& name);
+    static bool HasAction(const QString& name);
+
+    // The objects held by the copy command, for a paste in any object window.
+    struct TqzCopiedObject
+    {
+        int ObjectType = 0;
+        QString Owner;
+        QString Name;
+    };
+    static QList<TqzCopiedObject> CopiedObjects;
 
     // What one step of the selection loop did with its item: done (the item is unselected),
     // failed (it stays selected), or left to the action to settle after the loop.
@@ -294,4 +317,10 @@ private:
 
     QMenu* m_mnuObject = nullptr;
     QMenu* m_mnuNew1 = nullptr;
+    QMenu* m_mnuReport = nullptr;
+    QMenu* m_mnuCommand = nullptr;
+    QMenu* m_popTree = nullptr;
+    void CreateMenus();
+    void SetActionVisible(const char* name, bool visible);
+    void SetActionEnabled(const char* name, bool enabled);
 };

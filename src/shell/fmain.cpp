@@ -1340,7 +1340,20 @@ void TfrmMain::ChildActivated(QMdiSubWindow* sub)
     // What another window wrote does not describe this one.
     if (m_messageOwner != front)
         ShowDefaultMessage();
+    MergeChildMenu(front);
     menuBar()->update();
+}
+
+void TfrmMain::MergeChildMenu(QWidget* front)
+{
+    auto* menu = qobject_cast<QMenu*>(front->property("mergedMenu").value<QObject*>());
+    if (m_mergedMenu && (!menu || m_mergedMenu != menu->menuAction()))
+        menuBar()->removeAction(m_mergedMenu);
+    m_mergedMenu = nullptr;
+    if (!menu)
+        return;
+    menuBar()->insertMenu(m_menus[QStringLiteral("mnuDisplay")]->menuAction(), menu);
+    m_mergedMenu = menu->menuAction();
 }
 
 void TfrmMain::SelectConnection(IObjectWindow* objectWindow)

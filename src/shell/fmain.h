@@ -191,6 +191,9 @@ private:
     void ForEachObjectWindow(const std::function<void(IObjectWindow*)>& fn, bool lastFirst) const;
     // A child window came to the front: its connection becomes the current one.
     void ChildActivated(QMdiSubWindow* sub);
+    // The front child's own menu (its "mergedMenu" property) stands in the bar after the
+    // edit menu while the child is in front.
+    void MergeChildMenu(QWidget* front);
     // The object count of the current connection, or an empty line without one.
     void ShowDefaultMessage();
     QWidget* FrontWindow() const;
@@ -216,6 +219,7 @@ private:
     QLabel* m_panels[3] = {};
     // The window whose text the message line shows; null for none.
     QPointer<QWidget> m_messageOwner;
+    QPointer<QAction> m_mergedMenu;
     THTMLHelp* m_help = nullptr;
 
     void CreateWorkSpace();

@@ -1,7 +1,8 @@
 // The main window with an object window on the sample database listing TEASHOP's tables, to
 // look at under Xvfb; not run by CTest. Writes a screenshot of the main window to the file
 // given as first argument (default objectwindow.png); a second argument "detail" turns the
-// type-specific columns on. Point QUILLSTONE_CONFIG_DIR and QUILLSTONE_DATA_DIR at scratch
+// type-specific columns on; a third names the folder (TABLE, VIEW, ...) whose first object gets
+// the object menu popped up over it, and the whole screen is saved. Point QUILLSTONE_CONFIG_DIR and QUILLSTONE_DATA_DIR at scratch
 // folders.
 
 #include "browser/fobject.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char* argv[])
@@ -41,16 +43,33 @@ int main(int argc, char* argv[])
             sub->resize(1300, 700);
 
         // Click the TABLE folder of the logon user, as the user would.
+        const QString folder = args.value(3, QStringLiteral("TABLE"));
         QTreeWidgetItem* root = objects->lstTree()->topLevelItem(0);
         for (int i = 0; root && i < root->childCount(); ++i) {
             QTreeWidgetItem* user = root->child(i);
             if (user->text(0) != QLatin1String("TEASHOP"))
                 continue;
             for (int j = 0; j < user->childCount(); ++j)
-                if (user->child(j)->text(0) == QLatin1String("TABLE"))
+                if (user->child(j)->text(0) == folder)
                     objects->lstTree()->setCurrentItem(user->child(j));
         }
+        const bool popup = args.size() > 3;
         QTimer::singleShot(800, &window, [&] {
+            if (popup) {
+                // The first object, selected and right-clicked.
+                TqzListView* list = objects->lstObject();
+                if (QTreeWidgetItem* item = list->topLevelItem(0)) {
+                    list->setCurrentItem(item);
+                    const QPoint at = list->visualItemRect(item).center();
+                    emit list->customContextMenuRequested(at);
+                }
+                QTimer::singleShot(500, &window, [&] {
+                    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(output))
+                        rc = 1;
+                    QApplication::quit();
+                });
+                return;
+            }
             if (!window.grab().save(output))
                 rc = 1;
             QApplication::quit();
