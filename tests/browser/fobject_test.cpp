@@ -149,6 +149,35 @@ TEST_F(ObjectWindowTest, AFailedLogonLeavesNothingBehind)
     EXPECT_EQ(probe->notices, 0);
 }
 
+// The command line's logon is made ahead, while the main window is built: the window takes
+// that session over (the database numbers its sessions in logon order) and ends as without.
+TEST_F(ObjectWindowTest, ALogonMadeAheadBecomesTheWindowsSession)
+{
+    const int before = Open(QStringLiteral("TEAREAD"))->MYSID;
+    TqzObjectSession::LogonAhead(Logon(QStringLiteral("teashop")));
+    TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("teashop")));
+    EXPECT_EQ(window->MYSID(), before + 1);
+    EXPECT_EQ(window->UserName(), "TEASHOP");
+    EXPECT_EQ(window->windowTitle(), "オブジェクトリスト - teashop @ " + identifier);
+    EXPECT_EQ(SelectorItems(), QStringList{"TEASHOP @ " + identifier});
+    EXPECT_EQ(Open(QStringLiteral("TEAREAD"))->MYSID, before + 2) << "a second session was made";
+}
+
+TEST_F(ObjectWindowTest, AFailedLogonMadeAheadFailsTheWindowsLogonAndLeavesNothingBehind)
+{
+    TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
+    logon.Password = QStringLiteral("nope");
+    TqzObjectSession::LogonAhead(logon);
+    try {
+        CreateObjectWindow(logon);
+        ADD_FAILURE() << "the wrong password logged on";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "ORA-01017: invalid username/password; logon denied");
+    }
+    ExpectNoTrace();
+    EXPECT_EQ(probe->notices, 0);
+}
+
 TEST_F(ObjectWindowTest, AFailureAfterRegistrationWithdrawsIt)
 {
     auto* window = new FailingObjectWindow;

@@ -570,8 +570,7 @@ std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
     std::unique_ptr<SampleCursor> cursor(new SampleCursor(this, translation, stmt));
     m_cursors.push_back(cursor.get());
     bindValues(stmt, *translation, binds, 0);
-    if (std::optional<std::vector<QVariant>> first = cursor->step())
-        cursor->m_buffered.push_back(std::move(*first));
+    cursor->readFirstRow();
     return cursor;
 }
 
@@ -613,11 +612,13 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         alterSession(*translation.statement);
         return;
     case StatementType::Other:
-        if (IsSessionCommand(sql)) {
+        m_compilationErrors = false;
+        if (IsSessionCommand(sql))
             ExecuteSessionCommand(*this, translation, binds, row, result);
-            return;
-        }
-        ExecuteDdl(*this, *translation.statement);
+        else
+            ExecuteDdl(*this, *translation.statement);
+        if (m_compilationErrors)
+            result.warning = {24344, QStringLiteral("ORA-24344: success with compilation error")};
         return;
     case StatementType::Select:
         return;
