@@ -2,8 +2,8 @@
 // look at under Xvfb; not run by CTest. Writes a screenshot of the main window to the file
 // given as first argument (default objectwindow.png); a second argument "detail" turns the
 // type-specific columns on; a third names the folder (TABLE, VIEW, ...) whose first object gets
-// the object menu popped up over it, and the whole screen is saved. Point QUILLSTONE_CONFIG_DIR and QUILLSTONE_DATA_DIR at scratch
-// folders.
+// the object menu popped up over it, and the whole screen is saved. Point QUILLSTONE_CONFIG_DIR and
+// QUILLSTONE_DATA_DIR at scratch folders.
 
 #include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
