@@ -8,6 +8,7 @@
 #include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
 #include "common/qzoption.h"
+#include "platform/db/sample/sampledriver.h"
 #include "platform/secrets/secretstore.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     InitializeCommonServices();
+    qzdb::registerSampleDriver();
     SecretStore::setInstance(std::make_unique<MemorySecretStore>());
     const QStringList args = QApplication::arguments();
     const QString output = args.value(1, QStringLiteral("objectwindow.png"));
