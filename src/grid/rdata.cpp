@@ -1,15 +1,21 @@
 #include "grid/rdata.h"
 
 #include "common/qzoption.h"
+#include "common/qzoracle.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "grid/flob.h"
 #include "grid/qzdbgriddatalink.h"
 #include "grid/qzdbgriddraw.h"
+#include "grid/qzdbgridinplace.h"
+#include "grid/qzlobstream.h"
 #include "grid/rdatacolwidth.h"
 #include "grid/rdatasql.h"
 #include "platform/db/qzdberror.h"
 #include "shell/eabort.h"
+#include "shell/fmemo.h"
+#include "shell/objectwindow.h"
 #include "shell/qzimages.h"
 
 #include <QApplication>
@@ -17,6 +23,7 @@
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QToolBar>
@@ -172,6 +179,7 @@ TfraData::TfraData(IDataFrameHost* host, QWidget* parent)
     m_dsrTableData.setDataSet(&m_qryData);
     m_dtpInputDate->hide();
     m_dtpInputDate->setCalendarPopup(true);
+    connect(m_dtpInputDate, &QDateTimeEdit::editingFinished, this, [this] { dtpInputDateCloseUp(); });
 
     buildToolBar();
     buildMenus();
@@ -193,6 +201,11 @@ TfraData::TfraData(IDataFrameHost* host, QWidget* parent)
     m_grdData2->OnDrawRowCell = [this](QPainter& painter, const QRect& rect, int, TRow& row, TGridDrawState) {
         DrawDataCell(*m_grdData2, painter, rect, row.Field());
     };
+    for (TqzAxisDBGrid* grid :
+         {static_cast<TqzAxisDBGrid*>(m_grdData1), static_cast<TqzAxisDBGrid*>(m_grdData2)}) {
+        grid->OnEditButtonClick = [this] { runCommand([this] { grdData1EditButtonClick(); }); };
+        grid->OnDblClick = [this] { runCommand([this] { grdData1EditButtonClick(); }); };
+    }
     connect(&m_qryData, &TqzQuery::stateChanged, this, [this] {
         if (m_qryData.active() != m_wasActive)
             qryDataAfterOpenClose();
@@ -231,6 +244,9 @@ void TfraData::buildToolBar()
     m_btnUpdate->setCheckable(true);
     m_btnGridType = addButton(QStringLiteral("出力方向変更"), 87, &TfraData::btnGridTypeClick);
     m_tolLeft->addSeparator();
+    m_btnIns = addButton(QStringLiteral("レコードの挿入"), 39, &TfraData::btnInsClick);
+    m_btnDel = addButton(QStringLiteral("レコードの削除"), 40, &TfraData::btnDelClick);
+    m_tolLeft->addSeparator();
     m_btnFirst = addButton(QString(), 37, &TfraData::btnFirstClick);
     m_btnPrev = addButton(QString(), 35, &TfraData::btnPrevClick);
     m_btnNext = addButton(QString(), 36, &TfraData::btnNextClick);
@@ -252,6 +268,16 @@ void TfraData::buildMenus()
     }
     connect(m_popColumn, &QMenu::aboutToShow, this, &TfraData::popColumnPopup);
     m_popRecord = new QMenu(this);
+    const auto addRecordItem = [this](const QString& caption, void (TfraData::*handler)()) {
+        QAction* item = m_popRecord->addAction(caption);
+        connect(item, &QAction::triggered, this,
+                [this, handler] { runCommand([&] { (this->*handler)(); }); });
+        return item;
+    };
+    m_mnuIns = addRecordItem(QStringLiteral("レコードの挿入(&I)"), &TfraData::btnInsClick);
+    m_mnuCopy = addRecordItem(QStringLiteral("レコードのコピー(&C)"), &TfraData::mnuCopyClick);
+    m_mnuPaste = addRecordItem(QStringLiteral("レコードの貼り付け(&V)"), &TfraData::mnuPasteClick);
+    m_mnuDel = addRecordItem(QStringLiteral("レコードの削除(&D)"), &TfraData::btnDelClick);
 }
 
 void TfraData::attachGrid(TqzAxisDBGrid& grid)
@@ -290,9 +316,8 @@ void TfraData::setTableName(const QString& name)
     FTableName = name;
     // Edited records go to the host's table; its owner and name are quoted, so a name in
     // lower case or with other characters still names that table.
-    const qsizetype dot = name.indexOf(u'.');
-    if (IsDataPageHost(m_host->DataHostKind()) && dot > 0)
-        m_qryData.setUpdateTableName(MakeQualifiedName(name.left(dot), name.mid(dot + 1), true));
+    if (IsDataPageHost(m_host->DataHostKind()) && name.indexOf(u'.') > 0)
+        m_qryData.setUpdateTableName(QuoteTableName(name));
     else
         m_qryData.setUpdateTableName(QString());
 }
@@ -366,7 +391,12 @@ void TfraData::qryDataAfterOpenClose()
     m_mnugroup->menuAction()->setEnabled(open);
     for (QAction* item : m_mnuAggregates)
         item->setEnabled(open);
-    (void)writable;
+    m_mnuCopy->setEnabled(open);
+    m_btnIns->setEnabled(writable);
+    m_btnDel->setEnabled(writable);
+    m_mnuIns->setEnabled(writable);
+    m_mnuDel->setEnabled(writable);
+    m_mnuPaste->setEnabled(writable);
     if (!open)
         return;
     const TDataHostKind kind = m_host->DataHostKind();
@@ -651,4 +681,278 @@ void TfraData::ShowAggregate(TDataAggregate aggregate)
     }
     ShowMessageBox(u'"' + name + u'"' + QString::fromUtf8(texts.message) + query.fields(0).asString(), MB_OK);
     query.close();
+}
+
+// --- record editing ---------------------------------------------------------------------------
+
+namespace {
+
+// The data set's controls hear nothing until the scope ends, however it ends.
+class DisabledControls
+{
+public:
+    explicit DisabledControls(TqzQuery& query)
+        : m_query(query)
+    {
+        m_query.disableControls();
+    }
+    ~DisabledControls() { m_query.enableControls(); }
+    DisabledControls(const DisabledControls&) = delete;
+    DisabledControls& operator=(const DisabledControls&) = delete;
+
+private:
+    TqzQuery& m_query;
+};
+
+bool IsStringType(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftWideString;
+}
+
+bool IsDateType(TFieldType type)
+{
+    return type == TFieldType::ftDate || type == TFieldType::ftDateTime || type == TFieldType::ftTimeStamp;
+}
+
+} // namespace
+
+bool TfraData::canWrite() const
+{
+    return m_btnUpdate->isChecked() && m_qryData.canModify();
+}
+
+void TfraData::reopenData()
+{
+    closeData();
+    {
+        const UserQueryScope sizing(IsDataPageHost(m_host->DataHostKind()));
+        m_qryData.open();
+    }
+    for (int i = 0; i < m_qryData.fieldCount(); ++i)
+        m_qryData.fields(i).setRequired(false);
+    qryDataAfterOpenClose();
+}
+
+void TfraData::btnInsClick()
+{
+    if (!m_qryData.active())
+        return;
+    clearVisibleSelection();
+    m_qryData.insert();
+}
+
+void TfraData::btnDelClick()
+{
+    if (!m_qryData.active())
+        return;
+    if (ShowMessageBox(QStringLiteral("レコードを削除しますか？"), MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+        return;
+    TBookmarkList& selected = visibleGrid().selectedRecords();
+    if (selected.Count() == 0) {
+        const TAutoCommitBracket bracket(m_qryData.connection());
+        m_qryData.deleteRecord();
+        return;
+    }
+    std::vector<TBookmark> bookmarks;
+    for (int i = 0; i < selected.Count(); ++i)
+        bookmarks.push_back(selected.Items(i));
+    {
+        const WaitCursor cursor;
+        const DisabledControls disabled(m_qryData);
+        const TAutoCommitBracket bracket(m_qryData.connection());
+        for (auto bookmark = bookmarks.rbegin(); bookmark != bookmarks.rend(); ++bookmark) {
+            m_qryData.gotoBookmark(*bookmark);
+            m_qryData.deleteRecord();
+        }
+    }
+    reopenData();
+}
+
+void TfraData::mnuCopyClick()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* editor = qobject_cast<TDBGridInplaceEdit*>(focused))
+        editor->copyRequest();
+    else if (auto* grid = qobject_cast<TqzCustomDBGrid*>(focused))
+        grid->copySelection();
+}
+
+void TfraData::mnuPasteClick()
+{
+    visibleGrid().setEditorMode(true);
+    if (auto* editor = qobject_cast<TDBGridInplaceEdit*>(QApplication::focusWidget()))
+        editor->pasteRequest();
+}
+
+void TfraData::grdData1EditButtonClick()
+{
+    if (!m_qryData.active())
+        return;
+    TqzAxisDBGrid& grid = visibleGrid();
+    TqzField* field = grid.SelectedField();
+    if (!field)
+        return;
+    editString(grid, *field);
+    editDate(grid, *field);
+    editLob(grid, *field);
+}
+
+void TfraData::editString(TqzAxisDBGrid& grid, TqzField& field)
+{
+    TGridItem* item = grid.currentItem();
+    if (!IsStringType(field.dataType()) || !item || item->ButtonStyle() != TColumnButtonStyle::cbsEllipsis)
+        return;
+    // The grid's editor hands its pending text to the field as it loses the focus.
+    m_tolLeft->setFocus();
+    const bool readOnly = m_host->DataHostKind() == TDataHostKind::MViewEditor || !canWrite();
+    QString text = field.asString();
+    if (TfrmMemo::ShowWindow(text, readOnly) == QDialog::Accepted && text != field.asString()) {
+        m_qryData.edit();
+        field.setAsString(text);
+    }
+    grid.setFocus();
+}
+
+void TfraData::editDate(TqzAxisDBGrid& grid, TqzField& field)
+{
+    if (!IsDateType(field.dataType()) || m_host->DataHostKind() == TDataHostKind::MViewEditor || !canWrite())
+        return;
+    disconnect(m_dtpInputDate, &QDateTimeEdit::dateTimeChanged, this, nullptr);
+    const QPoint cell = grid.SelectedCell();
+    const QRect rect = grid.GetCellRect(cell.x(), cell.y());
+    const QPoint topLeft = grid.mapTo(this, rect.topLeft());
+    m_dtpInputDate->setGeometry(topLeft.x() + 1, topLeft.y() + 1, grid.ColWidths(cell.x()) + 1,
+                                rect.height() + 2);
+    const QString text = field.asString().trimmed();
+    const QString dateFormat = AppOption.DateFormat;
+    const QString dateTimeFormat = dateFormat + u' ' + AppOption.TimeFormat;
+    m_pickerGeneralFormat = text.isEmpty();
+    if (m_pickerGeneralFormat) {
+        // An empty cell starts on today at midnight in the general date-and-time form.
+        m_dtpInputDate->setDisplayFormat(dateTimeFormat);
+        m_dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    } else {
+        m_dtpInputDate->setDisplayFormat(text.size() > dateFormat.size() ? dateTimeFormat : dateFormat);
+        m_dtpInputDate->setDateTime(field.asDateTime());
+    }
+    m_dtpInputDate->show();
+    m_dtpInputDate->raise();
+    connect(m_dtpInputDate, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { runCommand([this] { dtpInputdateChange(); }); });
+    m_dtpInputDate->setFocus();
+    QKeyEvent dropDown(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(m_dtpInputDate, &dropDown);
+}
+
+void TfraData::dtpInputdateChange()
+{
+    if (!m_qryData.active())
+        return;
+    TqzField* field = visibleGrid().SelectedField();
+    if (!field)
+        return;
+    m_qryData.edit();
+    field->setValue(m_dtpInputDate->dateTime());
+    if (m_pickerGeneralFormat) {
+        m_pickerGeneralFormat = false;
+        m_dtpInputDate->setDisplayFormat(AppOption.DateFormat);
+    }
+}
+
+void TfraData::dtpInputDateCloseUp()
+{
+    if (!m_dtpInputDate->isVisible())
+        return;
+    disconnect(m_dtpInputDate, &QDateTimeEdit::dateTimeChanged, this, nullptr);
+    m_dtpInputDate->hide();
+    visibleGrid().setFocus();
+}
+
+QString TfraData::LobColumnType(const QString& columnName)
+{
+    const TDataHostKind kind = m_host->DataHostKind();
+    if (kind != TDataHostKind::TableEditor && kind != TDataHostKind::ViewEditor)
+        return QStringLiteral("CLOB");
+    try {
+        TqzQuery query;
+        query.setConnection(m_qryLob.connection());
+        const qsizetype dot = FTableName.indexOf(u'.');
+        QStringList values;
+        if (dot >= 0) {
+            query.setSQL(
+                QStringLiteral("SELECT DATA_TYPE FROM ALL_TAB_COLS WHERE OWNER = :OWNER AND TABLE_NAME = "
+                               ":TABLE_NAME AND COLUMN_NAME = :COLUMN_NAME"));
+            values << FTableName.left(dot) << FTableName.mid(dot + 1);
+        } else {
+            query.setSQL(QStringLiteral("SELECT DATA_TYPE FROM ALL_TAB_COLS WHERE TABLE_NAME = :TABLE_NAME "
+                                        "AND COLUMN_NAME = :COLUMN_NAME"));
+            values << FTableName;
+        }
+        values << columnName;
+        for (int i = 0; i < query.params().count(); ++i) {
+            if (OCIVersion < 900000000)
+                query.params()[i].setAsString(values.at(i));
+            else
+                query.params()[i].setAsWideString(values.at(i));
+        }
+        query.open();
+        if (!query.eof())
+            return query.fields(0).asString().toUpper();
+    } catch (const std::exception&) {
+        // Unknown columns are edited as CLOB.
+    }
+    return QStringLiteral("CLOB");
+}
+
+void TfraData::editLob(TqzAxisDBGrid& grid, TqzField& field)
+{
+    if (!IsLobType(field.dataType()))
+        return;
+    const QString lobType = LobColumnType(field.fieldName());
+    const TDataHostKind kind = m_host->DataHostKind();
+    const bool readOnly = kind == TDataHostKind::SQLWindow || kind == TDataHostKind::ViewEditor ||
+                          kind == TDataHostKind::MViewEditor || !canWrite() ||
+                          lobType == QStringLiteral("BFILE");
+    IObjectWindow* window = m_host->ObjectWindow();
+    const int dbVer = window ? window->DBVer() : 0;
+    const bool isLong = lobType == QStringLiteral("LONG");
+    QByteArray stream;
+    if (!TfrmLob::ShowWindow(&field, stream, readOnly, dbVer, isLong))
+        return;
+    if (dbVer >= 90000 && dbVer <= 99999 && lobType == QStringLiteral("CLOB")) {
+        writeClobByStatements(grid, stream, lobType);
+        return;
+    }
+    m_qryData.edit();
+    WriteLobStream(field, stream, isLong && dbVer < 100000);
+}
+
+void TfraData::writeClobByStatements(TqzAxisDBGrid& grid, const QByteArray& stream, const QString& lobType)
+{
+    IObjectWindow* window = m_host->ObjectWindow();
+    TGridItem* item = grid.currentItem();
+    if (!window || !item || m_qryData.fieldCount() == 0)
+        Abort();
+    const QString column = QuoteIdentifier(item->Title().caption());
+    const QString table = QuoteTableName(FTableName);
+    const QString rowId = m_qryData.fields(m_qryData.fieldCount() - 1).asString();
+    const auto bindRowId = [this, &rowId] {
+        TqzParam& param = m_qryLob.paramByName(QStringLiteral("c"));
+        if (OCIVersion < 900000000)
+            param.setAsString(rowId);
+        else
+            param.setAsWideString(rowId);
+    };
+    m_qryLob.setSQL(BuildEmptyClobStatement(table, column));
+    bindRowId();
+    m_qryLob.execSQL();
+    m_qryLob.setSQL(BuildClobAppendBlock(table, column, lobType));
+    for (const QString& piece : SplitClobPieces(stream)) {
+        m_qryLob.paramByName(QStringLiteral("a")).setAsInteger(piece.size());
+        m_qryLob.paramByName(QStringLiteral("b")).setAsMemo(piece);
+        bindRowId();
+        m_qryLob.execSQL();
+    }
+    window->ExecuteSQL(QStringLiteral("COMMIT"));
+    m_host->ReloadData();
 }

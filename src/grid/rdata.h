@@ -110,6 +110,18 @@ public:
     void mnuSortClick();
     void ShowAggregate(TDataAggregate aggregate);
 
+    // Record editing: insert, delete (asked first), copy and paste through the focused
+    // control, and the cell editors behind a cell's edit button or a double click.
+    void btnInsClick();
+    void btnDelClick();
+    void mnuCopyClick();
+    void mnuPasteClick();
+    void grdData1EditButtonClick();
+    void dtpInputdateChange();
+    void dtpInputDateCloseUp();
+    // The data dictionary's type of a LOB column of the host's table ("CLOB" when unknown).
+    QString LobColumnType(const QString& columnName);
+
     // Draws a data cell of either grid: stripes, NULL mark, number alignment.
     void DrawDataCell(const TqzAxisDBGrid& grid, QPainter& painter, const QRect& rect, TqzField* field);
 
@@ -126,6 +138,12 @@ private:
     void runCommand(const std::function<void()>& command);
     void showGridMenu(TqzAxisDBGrid& grid, const QPoint& point);
     bool columnWidthsManaged();
+    void reopenData();
+    bool canWrite() const;
+    void editString(TqzAxisDBGrid& grid, TqzField& field);
+    void editDate(TqzAxisDBGrid& grid, TqzField& field);
+    void editLob(TqzAxisDBGrid& grid, TqzField& field);
+    void writeClobByStatements(TqzAxisDBGrid& grid, const QByteArray& stream, const QString& lobType);
 
     IDataFrameHost* m_host; // not owned
     QString FSQL;
@@ -134,6 +152,7 @@ private:
     bool FDesc = false;
     bool FGridType = false;
     bool m_wasActive = false;
+    bool m_pickerGeneralFormat = false; // the picker opened on an empty cell
 
     TqzQuery m_qryData;
     TqzQuery m_qryLob;

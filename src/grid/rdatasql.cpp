@@ -1,6 +1,7 @@
 #include "grid/rdatasql.h"
 
 #include "common/qzsub.h"
+#include "grid/qzlobstream.h"
 #include "sqltext/lexer/sqllexer.h"
 #include "sqltext/qzparse.h"
 
@@ -94,4 +95,43 @@ QString BuildAggregateStatement(const QString& function, const QString& fieldNam
         text.chop(1);
     return QStringLiteral("SELECT ") + function + QLatin1Char('(') + QuoteIdentifier(fieldName) +
            QStringLiteral(") FROM (") + text + QLatin1Char(')');
+}
+
+QString QuoteTableName(const QString& tableName)
+{
+    const qsizetype dot = tableName.indexOf(u'.');
+    if (dot < 0)
+        return QuoteIdentifier(tableName);
+    return QuoteIdentifier(tableName.left(dot)) + u'.' + QuoteIdentifier(tableName.mid(dot + 1));
+}
+
+QString BuildEmptyClobStatement(const QString& quotedTable, const QString& quotedColumn)
+{
+    return QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + quotedColumn +
+           QStringLiteral(" = EMPTY_CLOB() WHERE ROWID = :c");
+}
+
+QString BuildClobAppendBlock(const QString& quotedTable, const QString& quotedColumn, const QString& lobType)
+{
+    return QStringLiteral("DECLARE  LEN INTEGER := :a;  BUFFER ") + lobType + QStringLiteral(" := :b;") +
+           QStringLiteral("  CLOB_COL ") + lobType + QStringLiteral(";") + QStringLiteral("BEGIN") +
+           QStringLiteral("  SELECT ") + quotedColumn + QStringLiteral(" INTO CLOB_COL FROM ") + quotedTable +
+           QStringLiteral("  WHERE ROWID = :c FOR UPDATE NOWAIT;") +
+           QStringLiteral("  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);") + QStringLiteral("END;");
+}
+
+QStringList SplitClobPieces(const QByteArray& utf16)
+{
+    constexpr qsizetype pieceBytes = 10 * 1024;
+    const QString text = DecodeUtf16(utf16, false);
+    QStringList pieces;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = qMin<qsizetype>(pieceBytes / 2, text.size() - at);
+        // A piece that ended on the first half of a pair would write a broken character.
+        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
+            --length;
+        pieces << text.mid(at, length);
+        at += length;
+    }
+    return pieces;
 }

@@ -6,6 +6,7 @@
 // exactly as the server sees them.
 
 #include <QString>
+#include <QStringList>
 
 // Line break of the statements the frame builds: every line of a statement ends with it.
 inline const QString DataLineBreak = QStringLiteral("\r\n");
@@ -31,3 +32,16 @@ QString WrapRowLimit(const QString& statement, const QString& limitText);
 // "SELECT <function>(<quoted column>) FROM (<sql without its trailing ;>)"; function is
 // COUNT, SUM, AVG, MAX or MIN.
 QString BuildAggregateStatement(const QString& function, const QString& fieldName, const QString& sql);
+
+// Owner "." table (split at the first ".") or a bare table name, each part quoted when it
+// needs it.
+QString QuoteTableName(const QString& tableName);
+
+// The statements that write a CLOB piece by piece on servers that take no LOB binds in
+// updates: the column emptied first, then the block that appends one piece. Table and column
+// come quoted; lobType is CLOB or NCLOB.
+QString BuildEmptyClobStatement(const QString& quotedTable, const QString& quotedColumn);
+QString BuildClobAppendBlock(const QString& quotedTable, const QString& quotedColumn, const QString& lobType);
+// The pieces of a UTF-16 (little-endian) text the block appends: at most 10,240 bytes each,
+// never ending between the two halves of a surrogate pair.
+QStringList SplitClobPieces(const QByteArray& utf16);

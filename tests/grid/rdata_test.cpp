@@ -7,30 +7,82 @@
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "editor/heditor.h"
+#include "grid/flob.h"
 #include "grid/qzdbgriddatalink.h"
+#include "grid/qzlobstream.h"
 #include "grid/rdata.h"
 #include "grid/rdatacolwidth.h"
+#include "grid/rdatasql.h"
 #include "shell/eabort.h"
+#include "shell/fmemo.h"
+#include "shell/objectwindow.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 namespace {
 
+// The connection window as far as the frame asks for it: the server version and COMMIT.
+class TestObjectWindow : public IObjectWindow
+{
+public:
+    explicit TestObjectWindow(TqzConnection* connection)
+        : m_connection(connection)
+    {
+    }
+    QWidget* Window() override { return nullptr; }
+    int MYSID() const override { return 1; }
+    int ConnectionNo() const override { return 1; }
+    int WindowKey() const override { return 1; }
+    int DBVer() const override { return dbVer; }
+    int DBVerEx() const override { return dbVer * 1000; }
+    TDBType G_wDBType() const override { return dbtNomal; }
+    int G_nAcsPoint() const override { return 0; }
+    TqzConnection* dbsMain() override { return m_connection; }
+    QString UserName() const override { return QStringLiteral("SCOTT"); }
+    QString DatabaseName() const override { return QStringLiteral("sample:memory"); }
+    int ObjectCount() const override { return 0; }
+    int SelectedObjectCount() const override { return 0; }
+    void SetObjectListStyle(int) override {}
+    void ExecuteSQL(const QString& sql) override
+    {
+        executed << sql;
+        TqzQuery query;
+        query.setConnection(m_connection);
+        query.setSQL(sql);
+        query.execSQL();
+    }
+    void actNewExecute(int) override {}
+    bool HasObjectEditor(int) const override { return false; }
+    void FormActivate() override {}
+    void SetShortCut() override {}
+    bool chkDirObjGrant() override { return false; }
+
+    int dbVer = 190000;
+    QStringList executed;
+
+private:
+    TqzConnection* m_connection;
+};
+
 class TestHost : public IDataFrameHost
 {
 public:
     TDataHostKind DataHostKind() const override { return kind; }
     QString RecordLimitText() const override { return limit; }
-    IObjectWindow* ObjectWindow() const override { return nullptr; }
+    IObjectWindow* ObjectWindow() const override { return window; }
     void ReloadData() override { ++reloads; }
 
     TDataHostKind kind = TDataHostKind::SQLWindow;
     QString limit;
+    IObjectWindow* window = nullptr;
     int reloads = 0;
 };
 
@@ -55,7 +107,7 @@ protected:
         previous = SetPrompter([this](QDialog& dialog) {
             auto* box = qobject_cast<TqzMessageDialog*>(&dialog);
             if (!box)
-                return int(QDialog::Rejected);
+                return editor ? editor(dialog) : int(QDialog::Rejected);
             messages << box->text();
             icons << box->iconKind();
             return answer;
@@ -114,6 +166,7 @@ protected:
     QStringList messages;
     QList<TqzMessageDialog::Icon> icons;
     int answer = IDOK;
+    std::function<int(QDialog&)> editor; // operates the string and LOB editors
 };
 
 // --- statement, limit and opening -------------------------------------------------------------
@@ -521,6 +574,243 @@ TEST_F(DataFrame, AnAggregateOfAColumnWhoseNameNeedsQuotingQuotesIt)
     frame->SelectedColumn = &frame->grdData1()->Columns().GetColumn(0);
     frame->ShowAggregate(TDataAggregate::Average);
     EXPECT_EQ(messages, QStringList({"\"low sal\"列の平均 = 5"}));
+}
+
+// --- record editing -------------------------------------------------------------------------------
+
+class DataFrameEditing : public DataFrame
+{
+protected:
+    void SetUp() override
+    {
+        DataFrame::SetUp();
+        other = connect("SCOTT");
+        window = std::make_unique<TestObjectWindow>(main.get());
+        host.window = window.get();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        other.reset();
+        DataFrame::TearDown();
+    }
+    void openWritable(const QString& sql, TDataHostKind kind = TDataHostKind::TableEditor,
+                      const QString& table = QStringLiteral("SCOTT.FRUIT"))
+    {
+        make(kind, table);
+        openFrame(sql);
+        frame->btnUpdate()->click();
+        ASSERT_TRUE(frame->qryData().canModify());
+    }
+    QStringList committedNames() { return rows(*other, "SELECT NAME FROM FRUIT ORDER BY NAME"); }
+
+    std::unique_ptr<TqzConnection> other;
+    std::unique_ptr<TestObjectWindow> window;
+};
+
+TEST_F(DataFrameEditing, DeleteWithoutSelectionDeletesTheCurrentRecordAndCommitsByTheOption)
+{
+    AppOption.UpdateToCommit = true;
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    EXPECT_TRUE(frame->btnDel()->isEnabled());
+    frame->qryData().moveTo(1);
+    frame->btnDel()->click();
+    EXPECT_EQ(messages, QStringList({"レコードを削除しますか？"}));
+    EXPECT_EQ(icons.first(), TqzMessageDialog::Icon::Question);
+    EXPECT_EQ(committedNames(), QStringList({"apple", "kiwi", "pear"}));
+    EXPECT_FALSE(main->autoCommit());
+}
+
+TEST_F(DataFrameEditing, CancelInTheConfirmationDeletesNothing)
+{
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    answer = IDCANCEL;
+    frame->btnDel()->click();
+    EXPECT_EQ(frame->qryData().recordCount(), 4);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM FRUIT"), QStringList({"4"}));
+}
+
+TEST_F(DataFrameEditing, DeleteWithSelectedRecordsDeletesThemAllAndReReads)
+{
+    AppOption.UpdateToCommit = false;
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    TqzDBGridV& grid = *frame->grdData1();
+    for (int record : {0, 2}) {
+        frame->qryData().moveTo(record);
+        grid.SelectedRows().setCurrentRowSelected(true);
+    }
+    frame->btnDel()->click();
+    EXPECT_TRUE(frame->qryData().active());
+    EXPECT_EQ(values(0), QStringList({"fig", "pear"}));
+    EXPECT_EQ(rows("SELECT NAME FROM FRUIT ORDER BY NAME"), QStringList({"fig", "pear"}));
+    EXPECT_EQ(committedNames().size(), 4) << "without UpdateToCommit the deletes wait for a commit";
+    EXPECT_FALSE(main->autoCommit());
+    EXPECT_FALSE(frame->qryData().controlsDisabled());
+}
+
+TEST_F(DataFrameEditing, InsertAddsAnEmptyRecordAtTheCurrentPosition)
+{
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    frame->qryData().moveTo(1);
+    frame->grdData1()->SelectedRows().setCurrentRowSelected(true);
+    frame->btnIns()->click();
+    EXPECT_EQ(frame->qryData().state(), TDataSetState::dsInsert);
+    EXPECT_EQ(frame->qryData().recordIndex(), 1);
+    EXPECT_EQ(frame->grdData1()->SelectedRows().Count(), 0);
+}
+
+TEST_F(DataFrameEditing, TheStringEditorEditsARowOfATableWhoseNameNeedsQuoting)
+{
+    exec("CREATE TABLE \"odd-table\" (\"nick name\" VARCHAR2(40))");
+    exec("INSERT INTO \"odd-table\" VALUES ('before')");
+    exec("COMMIT");
+    AppOption.UpdateToCommit = true;
+    openWritable("SELECT \"nick name\", ROWID FROM \"odd-table\"", TDataHostKind::TableEditor,
+                 QStringLiteral("SCOTT.odd-table"));
+    bool wasReadOnly = true;
+    editor = [&wasReadOnly](QDialog& dialog) {
+        auto* memo = qobject_cast<TfrmMemo*>(&dialog);
+        if (!memo)
+            return int(QDialog::Rejected);
+        wasReadOnly = !memo->btnOk()->isEnabled();
+        EXPECT_EQ(memo->txtComment()->Text(), "before");
+        memo->txtComment()->SetText("after, with a ' quote");
+        return int(QDialog::Accepted);
+    };
+    frame->grdData1EditButtonClick();
+    EXPECT_FALSE(wasReadOnly);
+    EXPECT_EQ(frame->qryData().state(), TDataSetState::dsEdit);
+    {
+        // The grid posts inside its auto-commit bracket.
+        const TAutoCommitBracket bracket(main.get());
+        frame->qryData().post();
+    }
+    EXPECT_EQ(rows(*other, "SELECT \"nick name\" FROM \"odd-table\""),
+              QStringList({"after, with a ' quote"}));
+}
+
+TEST_F(DataFrameEditing, TheStringEditorIsReadOnlyOnTheMaterializedViewsPage)
+{
+    openWritable("SELECT NAME, ROWID FROM FRUIT ORDER BY NAME", TDataHostKind::MViewEditor);
+    bool wasReadOnly = false;
+    editor = [&wasReadOnly](QDialog& dialog) {
+        auto* memo = qobject_cast<TfrmMemo*>(&dialog);
+        wasReadOnly = memo && !memo->btnOk()->isEnabled();
+        return int(QDialog::Accepted);
+    };
+    frame->grdData1EditButtonClick();
+    EXPECT_TRUE(wasReadOnly);
+    EXPECT_EQ(frame->qryData().state(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DataFrameEditing, AnEmptyDateCellOpensThePickerOnTodayAndTheFirstChangeWritesIt)
+{
+    AppOption.DateFormat = QStringLiteral("yyyy/MM/dd");
+    AppOption.TimeFormat = QStringLiteral("HH:mm:ss");
+    exec("CREATE TABLE VISIT (WHO VARCHAR2(10), SEEN DATE)");
+    exec("INSERT INTO VISIT VALUES ('ann', NULL)");
+    exec("COMMIT");
+    openWritable("SELECT WHO, SEEN, ROWID FROM VISIT", TDataHostKind::TableEditor,
+                 QStringLiteral("SCOTT.VISIT"));
+    TqzDBGridV& grid = *frame->grdData1();
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      grid.GetCellRect(1 + grid.IndicatorOffset(), grid.TitleOffset()).center());
+    ASSERT_EQ(grid.SelectedField()->fieldName(), "SEEN");
+    frame->grdData1EditButtonClick();
+    QDateTimeEdit* picker = frame->dtpInputDate();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(picker->displayFormat(), "yyyy/MM/dd HH:mm:ss");
+
+    picker->setDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(frame->qryData().state(), TDataSetState::dsEdit);
+    EXPECT_EQ(frame->qryData().fieldByName("SEEN").asDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(picker->displayFormat(), "yyyy/MM/dd");
+    frame->dtpInputDateCloseUp();
+    EXPECT_FALSE(picker->isVisible());
+}
+
+TEST(ClobPieces, TwentyFiveThousandCharactersMakeFivePieces)
+{
+    const QStringList pieces = SplitClobPieces(EncodeUtf16(QString(25000, u'x'), false));
+    ASSERT_EQ(pieces.size(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pieces.at(i).size(), 5120);
+    EXPECT_EQ(pieces.at(4).size(), 4520);
+    EXPECT_TRUE(SplitClobPieces(QByteArray()).isEmpty());
+    // A pair of UTF-16 units stays whole.
+    const QString text = QString(5119, u'x') + QString::fromUtf8("😀") + QStringLiteral("y");
+    const QStringList split = SplitClobPieces(EncodeUtf16(text, false));
+    EXPECT_EQ(split.join(QString()), text);
+    EXPECT_EQ(split.first().size(), 5119);
+}
+
+TEST(ClobPieces, TheStatementsQuoteTableAndColumn)
+{
+    EXPECT_EQ(BuildEmptyClobStatement(QuoteTableName("SCOTT.odd-table"), QuoteIdentifier("note")),
+              "UPDATE SCOTT.\"odd-table\" SET \"note\" = EMPTY_CLOB() WHERE ROWID = :c");
+    EXPECT_EQ(
+        BuildClobAppendBlock("T", "C", "CLOB"),
+        "DECLARE  LEN INTEGER := :a;  BUFFER CLOB := :b;  CLOB_COL CLOB;BEGIN  SELECT C INTO CLOB_COL FROM T"
+        "  WHERE ROWID = :c FOR UPDATE NOWAIT;  DBMS_LOB.WRITEAPPEND(CLOB_COL, LEN, BUFFER);END;");
+}
+
+TEST_F(DataFrameEditing, AClobOnAVersion9ServerIsWrittenByStatementsCommittedAndReloaded)
+{
+    window->dbVer = 90200;
+    openWritable("SELECT NAME, NOTE, ROWID FROM FRUIT ORDER BY NAME");
+    EXPECT_EQ(frame->LobColumnType("NOTE"), "CLOB");
+    const QString value = QString(24999, u'x') + u'!';
+    bool wasReadOnly = true;
+    editor = [&](QDialog& dialog) {
+        auto* lob = qobject_cast<TfrmLob*>(&dialog);
+        if (!lob)
+            return int(QDialog::Rejected);
+        wasReadOnly = !lob->btnOk()->isEnabled();
+        lob->txtData()->SetText(value);
+        lob->btnOk()->click();
+        return dialog.result();
+    };
+    TqzDBGridV& grid = *frame->grdData1();
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      grid.GetCellRect(1 + grid.IndicatorOffset(), grid.TitleOffset()).center());
+    ASSERT_EQ(grid.SelectedField()->fieldName(), "NOTE");
+    frame->grdData1EditButtonClick();
+    EXPECT_FALSE(wasReadOnly);
+    EXPECT_EQ(window->executed, QStringList({"COMMIT"}));
+    EXPECT_EQ(host.reloads, 1);
+    EXPECT_EQ(rows(*other, "SELECT LENGTH(NOTE), SUBSTR(NOTE, 24998) FROM FRUIT WHERE NAME = 'apple'"),
+              QStringList({"25000|xx!"}));
+}
+
+TEST_F(DataFrameEditing, LobsAreReadOnlyInTheSqlWindowAndOnNewerServersWrittenThroughTheRecord)
+{
+    make(TDataHostKind::SQLWindow);
+    openFrame("SELECT NAME, NOTE FROM FRUIT ORDER BY NAME");
+    bool wasReadOnly = false;
+    editor = [&wasReadOnly](QDialog& dialog) {
+        auto* lob = qobject_cast<TfrmLob*>(&dialog);
+        wasReadOnly = lob && !lob->btnOk()->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    frame->grdData1()->setSelectedIndex(1);
+    frame->grdData1EditButtonClick();
+    EXPECT_TRUE(wasReadOnly);
+
+    frame.reset();
+    openWritable("SELECT NAME, NOTE, ROWID FROM FRUIT ORDER BY NAME");
+    editor = [](QDialog& dialog) {
+        auto* lob = qobject_cast<TfrmLob*>(&dialog);
+        lob->txtData()->SetText("ripe");
+        lob->btnOk()->click();
+        return dialog.result();
+    };
+    frame->grdData1()->setSelectedIndex(1);
+    frame->grdData1EditButtonClick();
+    EXPECT_EQ(frame->qryData().state(), TDataSetState::dsEdit);
+    frame->qryData().post();
+    EXPECT_TRUE(window->executed.isEmpty());
+    EXPECT_EQ(rows("SELECT NOTE FROM FRUIT WHERE NAME = 'apple'"), QStringList({"ripe"}));
 }
 
 } // namespace
