@@ -8,6 +8,7 @@
 #include "platform/settings/settingsstore.h"
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
+#include "sqleditor/ftemplate.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterSqlEditorWindows();
         window.FormCreate();
         window.show();
 

@@ -10,6 +10,7 @@
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
+#include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -70,18 +71,6 @@ struct LogonDialogLayout
 };
 
 namespace {
-
-// Blanks and control characters off both ends.
-QString TrimControl(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= ' ')
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= ' ')
-        --last;
-    return text.mid(first, last - first);
-}
 
 // The database box takes connect identifiers in upper case, except the file path of a
 // sample database, which names a file on a case-sensitive file system.
@@ -245,10 +234,10 @@ public:
     {
         // OS authentication empties the user and password; the boxes hold 255 characters.
         if (!m_os) {
-            m_values.UserID = TrimControl(request.UserID).left(kMaxText);
-            m_values.Password = TrimControl(request.Password).left(kMaxText);
+            m_values.UserID = TrimBlanksAndControls(request.UserID).left(kMaxText);
+            m_values.Password = TrimBlanksAndControls(request.Password).left(kMaxText);
         }
-        m_values.Database = TrimControl(request.DBName).left(kMaxText);
+        m_values.Database = TrimBlanksAndControls(request.DBName).left(kMaxText);
         m_values.CharSet = LogonCharacterSets().constFirst();
         m_requestedCharSet = request.CharSet;
     }
@@ -824,9 +813,9 @@ void TfrmLogon::SaveLogonList(bool Connected)
 
 void TfrmLogon::actOkExecute()
 {
-    txtUserID->setText(TrimControl(txtUserID->text()));
-    txtPassword->setText(TrimControl(txtPassword->text()));
-    cmbDatabase->setEditText(TrimControl(cmbDatabase->currentText()));
+    txtUserID->setText(TrimBlanksAndControls(txtUserID->text()));
+    txtPassword->setText(TrimBlanksAndControls(txtPassword->text()));
+    cmbDatabase->setEditText(TrimBlanksAndControls(cmbDatabase->currentText()));
     if (!chkOS->isChecked() && txtUserID->text().isEmpty()) {
         ShowMessageBoxFmt(QStringLiteral("%sを入力して下さい。"), {QStringLiteral("ユーザー名")},
                           MB_OK | MB_ICONWARNING);
@@ -973,9 +962,9 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
         TfrmLogon dialog(DialogOwner());
         QString charSet = request.CharSet;
         if (!request.UserID.isEmpty()) {
-            dialog.txtUserID->setText(TrimControl(request.UserID));
-            dialog.cmbDatabase->setEditText(TrimControl(request.DBName));
-            dialog.txtPassword->setText(TrimControl(request.Password));
+            dialog.txtUserID->setText(TrimBlanksAndControls(request.UserID));
+            dialog.cmbDatabase->setEditText(TrimBlanksAndControls(request.DBName));
+            dialog.txtPassword->setText(TrimBlanksAndControls(request.Password));
             dialog.SetCheckOS(request.OS);
             dialog.cmbMode->setCurrentIndex(qBound(0, request.Mode, 2));
             dialog.cmbAccessPoint->setCurrentIndex(qBound(0, request.AcsPoint, 1));
@@ -1063,9 +1052,9 @@ bool TfrmLogon::RunSysDBALogon(QString user, QString database, QString password,
 {
     for (;;) {
         TfrmLogon dialog(DialogOwner());
-        dialog.txtUserID->setText(TrimControl(user));
-        dialog.cmbDatabase->setEditText(TrimControl(database));
-        dialog.txtPassword->setText(TrimControl(password));
+        dialog.txtUserID->setText(TrimBlanksAndControls(user));
+        dialog.cmbDatabase->setEditText(TrimBlanksAndControls(database));
+        dialog.txtPassword->setText(TrimBlanksAndControls(password));
         dialog.cmbMode->setCurrentIndex(1);
         dialog.cmbMode->setEnabled(false);
         dialog.cmbAccessPoint->setCurrentIndex(qBound(0, p_nAcsPoint, 1));

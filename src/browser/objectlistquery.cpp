@@ -396,18 +396,6 @@ bool TypeSpecificQuery(const TObjectListRequest& r, TObjectListQuery& q)
     return false;
 }
 
-// Blanks and control characters at both ends, as the find box trims its text.
-QString TrimControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
-}
-
 } // namespace
 
 TObjectListQuery BuildObjectListQuery(const TObjectListRequest& request)
@@ -447,7 +435,7 @@ QString ObjectOwnerCondition(const QString& ownerPattern, int disp, const QStrin
 
 QString ObjectFindPattern(const QString& findText, bool findAuto)
 {
-    const QString trimmed = TrimControls(findText);
+    const QString trimmed = TrimBlanksAndControls(findText);
     if (findAuto && !findText.contains(QLatin1Char('%')))
         return QLatin1Char('%') + trimmed + QLatin1Char('%');
     return trimmed;

@@ -28,6 +28,17 @@ bool isBlankOrControl(QChar c)
     return c.unicode() <= 0x20;
 }
 
+QString TrimEnds(const QString& text, bool (*trimmed)(QChar))
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trimmed(text.at(begin)))
+        ++begin;
+    while (end > begin && trimmed(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 // One quoted name and nothing else: "..." with every inner quote doubled.
 bool isWellFormedQuotedName(const QString& name)
 {
@@ -380,13 +391,12 @@ QString QuoteLiteral(const QString& text)
 
 QString TrimWhiteSpace(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmedWhiteSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmedWhiteSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return TrimEnds(text, isTrimmedWhiteSpace);
+}
+
+QString TrimBlanksAndControls(const QString& text)
+{
+    return TrimEnds(text, isBlankOrControl);
 }
 
 QString CopyRange(const QString& text, int first, int last)

@@ -19,6 +19,8 @@ QString QuoteLiteral(const QString& text);
 // The text without tabs, line feeds, carriage returns and blanks at both ends (only these
 // four characters; a fullwidth blank or a form feed stays).
 QString TrimWhiteSpace(const QString& text);
+// The text without blanks and control characters (U+0000 to U+0020) at both ends.
+QString TrimBlanksAndControls(const QString& text);
 // Characters first to last, 1-based and both included (fewer when the text ends sooner).
 QString CopyRange(const QString& text, int first, int last);
 bool StrInArray(const QString& text, const QStringList& array);

@@ -1,5 +1,6 @@
 #include "shell/editcommands.h"
 
+#include "common/qzmacrolist.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
@@ -9,6 +10,7 @@
 #include "platform/db/qzquery.h"
 #include "shell/editorsettings.h"
 #include "shell/objectwindow.h"
+#include "shell/sqleditorcommands.h"
 #include "sqltext/qzformat.h"
 
 #include <QComboBox>
@@ -101,6 +103,7 @@ const std::pair<const char*, TqzEditCommands::Conversion> kConversions[] = {
 TqzEditCommands::TqzEditCommands(QWidget* focus)
     : m_focus(focus)
     , m_editor(EditorOf(focus))
+    , m_commands(dynamic_cast<TqzSqlEditorCommands*>(m_editor))
 {
 }
 
@@ -114,6 +117,14 @@ TqzEditorState TqzEditCommands::State(bool clipboardHasText) const
         state.HasSelection = m_editor->Selected();
         state.BoxMode = m_editor->SelectionMode() == smBox;
         state.HasText = !m_editor->Text().trimmed().isEmpty();
+        if (m_commands) {
+            state.SqlEditorCommands = true;
+            if (const TqzMacroList* macro = m_commands->SharedMacro()) {
+                state.HasMacro = true;
+                state.MacroReady = macro->Status() == msWaiting && macro->Count() > 0;
+                state.MacroRecording = macro->Status() == msRecording;
+            }
+        }
         return state;
     }
     if (QLineEdit* line = LineEditOf(m_focus))
@@ -127,6 +138,8 @@ TqzEditorState TqzEditCommands::State(bool clipboardHasText) const
 
 bool TqzEditCommands::Execute(const QString& name, IObjectWindow* current)
 {
+    if (m_commands && m_commands->ExecuteEditorCommand(name))
+        return true;
     const std::pair<const char*, void (TqzEditCommands::*)()> plain[] = {
         {"actEditUndo", &TqzEditCommands::Undo},
         {"actEditRedo", &TqzEditCommands::Redo},

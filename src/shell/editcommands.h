@@ -7,6 +7,7 @@
 class IObjectWindow;
 class QWidget;
 class TEditor;
+class TqzSqlEditorCommands;
 
 // A record grid, as the select-all command sees it: selecting every record is its own
 // operation, and its cell editor (when it has one) is an ordinary line edit inside it.
@@ -61,6 +62,7 @@ public:
 private:
     QWidget* m_focus;
     TEditor* m_editor;
+    TqzSqlEditorCommands* m_commands; // the editor's own commands, when it offers them
 };
 
 // Moves the editor's caret to the start of a line as its line-number bar numbers it

@@ -1,7 +1,10 @@
 #include "shell/editorsettings.h"
 
+#include "common/qzmacrolist.h"
+#include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "editor/hedtprop.h"
+#include "shell/sqleditorcommands.h"
 #include "sqltext/qzreserve.h"
 
 #include <QColor>
@@ -487,6 +490,8 @@ void ApplyEditorOptions(TEditor& editor, const TEditorProp& prop, QMenu* popup)
     editor.CodeAssistDelayShow = CodeAssistDelayShow;
     editor.CodeAssistDelayTime = CodeAssistDelayTime;
     editor.KeyDownAltKey = false;
+    if (auto* commands = dynamic_cast<TqzSqlEditorCommands*>(&editor))
+        commands->SetSharedMacro(MacroList.get());
     // The menu is shared by every editor; one connection per editor, whichever menu it
     // shows now.
     editor.setProperty("qsPopup", QVariant::fromValue(static_cast<QObject*>(popup)));

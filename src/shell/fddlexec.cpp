@@ -9,6 +9,7 @@
 #include "shell/objectwindow.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
+#include "shell/sqleditorcommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ QPointer<TfrmDDLExec> g_current;
 
 TfrmDDLExec::TfrmDDLExec(IObjectWindow* owner, QStringList& sql, const QStringList& secrets)
     : QWidget(frmMain, Qt::Window)
-    , m_txtLog(new TEditor(this))
+    , m_txtLog(NewSqlEditor(this))
     , m_chkErrorStop(new TqzCheckBox(QStringLiteral("エラー発生時に処理を中断する"), this))
     , m_btnOK(new QPushButton(QStringLiteral("継続(&U)"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("中止(&A)"), this))

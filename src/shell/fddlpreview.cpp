@@ -11,6 +11,7 @@
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzimages.h"
+#include "shell/sqleditorcommands.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ const QString kDefragScript = QStringLiteral("インデックスの断片化解�
 
 TfrmDDLPreview::TfrmDDLPreview(QWidget* parent)
     : QDialog(parent)
-    , m_txtLog(new TEditor(this))
+    , m_txtLog(NewSqlEditor(this))
     , m_btnOK(new QPushButton(QStringLiteral("開始(&E)"), this))
     , m_btnSave(new QPushButton(QStringLiteral("&SQL出力"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("キャンセル"), this))

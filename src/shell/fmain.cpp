@@ -1445,6 +1445,17 @@ void TfrmMain::UpdateActions()
     const TqzEditCommands edit(QApplication::focusWidget());
     const TqzEditorState editor = edit.State(clip && clip->hasText());
     Action(QStringLiteral("actEditSelectMode"))->setChecked(editor.IsSqlEditor && editor.BoxMode);
+    // The record command ends a recording in progress, and says so.
+    if (QAction* record = Action(QStringLiteral("actEditMacroRec"))) {
+        const TqzActionDef* def = FindActionDef(QStringLiteral("actEditMacroRec"));
+        const QString hint = editor.MacroRecording
+                                 ? QStringLiteral("マクロ記録終了|キーボードマクロの記録を終了します。")
+                                 : QString::fromUtf8(def->Hint);
+        record->setText(editor.MacroRecording ? QStringLiteral("マクロ記録終了")
+                                              : QString::fromUtf8(def->Caption));
+        record->setToolTip(HintShort(hint));
+        record->setStatusTip(HintLong(hint));
+    }
 
     const TqzWindowRegistry& registry = TqzWindowRegistry::instance();
     for (const TqzActionDef& def : MainActionDefs()) {
@@ -1455,7 +1466,8 @@ void TfrmMain::UpdateActions()
                                (connection.Current && connection.Current->DBVer() >= 100000));
             continue;
         }
-        bool enabled = RuleAllows(def, connection, editor) && !def.SqlEditorOnly;
+        bool enabled =
+            RuleAllows(def, connection, editor) && (!def.SqlEditorOnly || editor.SqlEditorCommands);
         if (enabled && def.Window)
             enabled = registry.HasCreator(QString::fromLatin1(def.Window));
         // A new-object button opens the editor of its type on the current connection.

@@ -6,6 +6,7 @@
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzimages.h"
+#include "shell/sqleditorcommands.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ const QString kSizeKey = QStringLiteral("COMMENT");
 
 TfrmMemo::TfrmMemo(QWidget* parent)
     : QDialog(parent)
-    , m_txtComment(new TEditor(this))
+    , m_txtComment(NewSqlEditor(this))
     , m_btnOk(new QPushButton(QStringLiteral("OK"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("キャンセル"), this))
 {

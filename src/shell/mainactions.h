@@ -48,8 +48,8 @@ struct TqzActionDef
     const char* Window = nullptr;
     // Only for new-object buttons: the lowest DBVer that has the object type.
     int MinDBVer = 0;
-    // The edit command needs operations of the SQL editor not yet built (search dialogs,
-    // key macros): it stays disabled.
+    // The edit command is one of the SQL editor's own (search dialogs, key macros): it is
+    // enabled only while the focused editor offers them.
     bool SqlEditorOnly = false;
 };
 
@@ -73,7 +73,9 @@ struct TqzEditorState
     bool HasText = false;
     bool ClipboardHasText = false;
     bool HasMacro = false;
-    bool MacroReady = false; // events recorded, status waiting
+    bool MacroReady = false;        // events recorded, status waiting
+    bool MacroRecording = false;    // status recording
+    bool SqlEditorCommands = false; // the editor offers the search and macro commands
 };
 
 // Whether the row's rule allows the command (registrations not considered).

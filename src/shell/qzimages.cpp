@@ -79,6 +79,8 @@ const ImageDef kImages[] = {
     {40, "list-remove-symbolic", nullptr, kEdit},
     {41, "edit-delete-symbolic", nullptr, kSec},
     {42, "window-close-symbolic", nullptr, kWin},
+    {43, nullptr, "DB", kCode},
+    {44, "x-office-spreadsheet-symbolic", "XL", kTransfer},
     // Object types
     {45, nullptr, "T", kTable},
     {46, nullptr, "IX", kTable},
@@ -113,8 +115,12 @@ const ImageDef kImages[] = {
     {75, nullptr, "UO", kWin},
     {76, nullptr, "OU", kWin},
     {87, "document-edit-symbolic", nullptr, kTool},
+    // Plan frame: the plan and the session statistics
+    {89, "view-list-bullet-symbolic", "EP", kTool},
+    {90, "utilities-system-monitor-symbolic", "ST", kTool},
     {91, "security-high-symbolic", "GR", kSec},
     {92, "insert-link-symbolic", nullptr, kTool},
+    {93, "text-x-generic-symbolic", nullptr, kTool},
     {94, "network-server-symbolic", nullptr, kDb},
     {95, "avatar-default-symbolic", nullptr, kWin},
     {97, nullptr, "JB", kSched},

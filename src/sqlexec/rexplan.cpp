@@ -89,18 +89,6 @@ private:
     bool& m_flag;
 };
 
-// Leading and trailing blanks and control characters removed.
-QString TrimControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
-}
-
 // A line break (CR LF, CR or LF) or, when `tabs`, a tab becomes one blank.
 QString OneLine(QString text, bool tabs)
 {
@@ -382,7 +370,7 @@ void TfraExplan::SetSQL(const QString& value)
 {
     m_qryData->close();
     m_qryData->setSQL(QString());
-    QString text = TrimControls(value);
+    QString text = TrimBlanksAndControls(value);
     if (text.endsWith(QLatin1Char(';')))
         text.chop(1);
     m_qryData->setParamCreate(text.left(6).toUpper() != QLatin1String("CREATE"));

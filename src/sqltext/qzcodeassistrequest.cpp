@@ -1,6 +1,7 @@
 #include "sqltext/qzcodeassistrequest.h"
 
 #include "common/qzdbquery.h"
+#include "common/qzsub.h"
 
 #include <QLocale>
 
@@ -14,13 +15,7 @@ bool CodeAssistCaptionMatches(const QString& caption, const QString& prefix)
 
 QString CodeAssistFilterPrefix(const QString& buffer)
 {
-    qsizetype first = 0;
-    qsizetype last = buffer.size();
-    while (first < last && buffer.at(first).unicode() <= ' ')
-        ++first;
-    while (last > first && buffer.at(last - 1).unicode() <= ' ')
-        --last;
-    return buffer.mid(first, last - first);
+    return TrimBlanksAndControls(buffer);
 }
 
 TqzCodeAssistService::TqzCodeAssistService(TqzQuery* query)

@@ -316,12 +316,12 @@ TEST_F(Services, ColonAndAmpersandTextReachTheServerUnchanged)
     sample::Knobs knobs = database->knobs();
     knobs.statementLog = true;
     database->setKnobs(knobs);
-    // The sample engine runs no PL/SQL; what matters is that the block arrives as written
-    // and no parameter is made of ":NEW".
+    // What matters is that the block arrives as written and no parameter is made of ":NEW":
+    // the sample engine then keeps the trigger.
     const QString trigger = "CREATE OR REPLACE TRIGGER LOGBOOK_BI BEFORE INSERT ON LOGBOOK FOR EACH ROW\n"
                             "BEGIN\n  :NEW.TXT := UPPER(:NEW.TXT);\nEND;\n";
     const QString error = ErrorOf([&] { session->ExecuteSQL(trigger); });
-    EXPECT_TRUE(error.startsWith("ORA-")) << error.toStdString();
+    EXPECT_EQ(error, "") << error.toStdString();
     EXPECT_TRUE(session->qryExec->params().isEmpty());
     EXPECT_TRUE(database->statementLog().join('\n').contains(trigger))
         << database->statementLog().join('\n').toStdString();

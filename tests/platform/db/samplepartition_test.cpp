@@ -136,7 +136,11 @@ TEST_F(Partitions, EachKindOfPartitioningListsItsPartitionsAt19And121)
     database->setVersion("12.1.0.1.0");
     EXPECT_TRUE(error("SELECT INMEMORY FROM USER_TAB_PARTITIONS").startsWith("ORA-00904"));
     database->setVersion("12.1.0.2.0");
-    EXPECT_EQ(rows("SELECT DISTINCT INMEMORY FROM USER_TAB_PARTITIONS"), QStringList{"DISABLED"});
+    // Only the partition in TEA_ARCHIVE, a DEFAULT INMEMORY tablespace, is In-Memory.
+    EXPECT_EQ(
+        rows(
+            "SELECT TABLE_NAME || '.' || PARTITION_NAME FROM USER_TAB_PARTITIONS WHERE INMEMORY = 'ENABLED'"),
+        QStringList{"SALES.P2024"});
     // An ordinary table stays as it was.
     exec("CREATE TABLE PLAIN (A NUMBER)");
     EXPECT_EQ(rows("SELECT PARTITIONED, TABLESPACE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'PLAIN'"),

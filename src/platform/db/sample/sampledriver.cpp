@@ -33,6 +33,7 @@ public:
     {
         close();
         m_rowsAffected = 0;
+        m_warning = {};
         std::shared_ptr<const Translation> translation = m_session->translate(m_sql);
         if (translation->type == StatementType::Select) {
             if (arraySize > 1)
@@ -63,6 +64,7 @@ public:
                 throw;
             }
             m_rowsAffected += result.rowsAffected;
+            m_warning = result.warning;
             copyOutValues(result, binds, row);
         }
     }
@@ -91,6 +93,8 @@ public:
             throw OraError(22275, QStringLiteral("invalid LOB locator specified"));
         return m_lobs[locator.id];
     }
+
+    qzdb::ServerWarning warning() const override { return m_warning; }
 
     void close() override
     {
@@ -139,6 +143,7 @@ private:
     std::vector<qzdb::ColumnInfo> m_columns;
     std::vector<QVariant> m_lobs;
     qint64 m_rowsAffected = 0;
+    qzdb::ServerWarning m_warning;
     bool m_fetchLobs = true;
 };
 

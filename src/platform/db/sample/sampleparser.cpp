@@ -344,7 +344,9 @@ std::unique_ptr<Statement> Parser::statement()
             if (peek().kind != TokenKind::Ident)
                 fail(2248, QStringLiteral("invalid option for ALTER SESSION"));
             const QString name = take().text;
-            expect("=", 2248, QStringLiteral("invalid option for ALTER SESSION"));
+            // EVENTS takes its string without "=".
+            if (!(name == QLatin1String("EVENTS") && peek().kind == TokenKind::String))
+                expect("=", 2248, QStringLiteral("invalid option for ALTER SESSION"));
             const Token value = take();
             if (value.kind == TokenKind::End)
                 missingExpression();

@@ -613,11 +613,13 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         alterSession(*translation.statement);
         return;
     case StatementType::Other:
-        if (IsSessionCommand(sql)) {
+        m_compilationErrors = false;
+        if (IsSessionCommand(sql))
             ExecuteSessionCommand(*this, translation, binds, row, result);
-            return;
-        }
-        ExecuteDdl(*this, *translation.statement);
+        else
+            ExecuteDdl(*this, *translation.statement);
+        if (m_compilationErrors)
+            result.warning = {24344, QStringLiteral("ORA-24344: success with compilation error")};
         return;
     case StatementType::Select:
         return;

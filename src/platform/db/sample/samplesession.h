@@ -40,6 +40,7 @@ public:
         std::vector<std::vector<QVariant>> rows;
         qint64 rowsAffected = 0;
         std::vector<std::pair<QString, QVariant>> outValues; // out binds by name
+        qzdb::ServerWarning warning;                         // a unit compiled with errors (ORA-24344)
     };
 
     // Parses, resolves and emits once per text (and schema and catalog state).
@@ -74,6 +75,11 @@ public:
     // by the caller first), then finish it.
     void beginDdl();
     void endDdl(bool success);
+    // LOCK TABLE: the session takes the database's write lock now (one writer at a time).
+    void lockTables(bool noWait) { beginWrite(noWait); }
+    // A CREATE or ALTER ... COMPILE left its unit with compile errors: the statement still
+    // succeeds, with Oracle's warning.
+    void noteCompilationErrors() { m_compilationErrors = true; }
 
 private:
     friend class SampleCursor;
@@ -99,6 +105,7 @@ private:
     sqlite3* m_db = nullptr;
     SessionContext m_context;
     bool m_inTransaction = false;
+    bool m_compilationErrors = false;
     std::atomic<bool> m_killed{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
     std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite

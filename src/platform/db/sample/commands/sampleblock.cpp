@@ -1,6 +1,7 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
 #include "platform/db/sample/commands/samplelobblock.h"
+#include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/program/sampleplsqltext.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -74,9 +75,16 @@ std::vector<Call> parseBlock(const QString& sql, bool rds)
         call.pos = peek().pos;
         if (peek().is("NULL")) {
             ++i;
-        } else if (peek().is("DBMS_OUTPUT") && peek(1).is(".") && peek(2).kind == TokenKind::Ident) {
-            call.name = peek(2).text;
-            i += 3;
+        } else if ((peek().is("DBMS_OUTPUT") && peek(1).is(".") && peek(2).kind == TokenKind::Ident) ||
+                   (rds && peek().is("RDSADMIN") && peek(1).is(".") && peek(2).is("RDSADMIN_UTIL") &&
+                    peek(3).is(".") && peek(4).is("CREATE_DIRECTORY"))) {
+            if (peek().is("RDSADMIN")) {
+                call.name = QStringLiteral("RDSADMIN_UTIL.CREATE_DIRECTORY");
+                i += 5;
+            } else {
+                call.name = peek(2).text;
+                i += 3;
+            }
             if (peek().is("(")) {
                 ++i;
                 int depth = 0;
@@ -234,6 +242,15 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
                 result.outValues.emplace_back(line, text.isEmpty() ? QVariant() : QVariant(text));
                 result.outValues.emplace_back(status, QVariant(qint64(0)));
             }
+        } else if (name == QLatin1String("RDSADMIN_UTIL.CREATE_DIRECTORY")) {
+            if (call.arguments.size() != 1)
+                wrongArguments(sql, call);
+            // The name is an identifier inside the string ('X', '"x y"'); the folder is RDS's own.
+            const QString text = evaluate(session, call.arguments[0], binds, row).toString();
+            ddl::Cursor name(text);
+            const QString directory = name.name();
+            name.expectEnd();
+            ddl::CreateRdsDirectory(session, directory);
         } else {
             throw Unimplemented(QStringLiteral("DBMS_OUTPUT.") + name, call.pos + 1);
         }

@@ -3,6 +3,7 @@
 #include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/plan/sampleplanner.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
+#include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -16,7 +17,17 @@ namespace sample {
 
 namespace {
 
-enum class Command { None, Savepoint, RollbackTo, Explain, ProgramUnit, Block };
+enum class Command {
+    None,
+    Savepoint,
+    RollbackTo,
+    Explain,
+    ProgramUnit,
+    Trigger,
+    LockTable,
+    AlterSystem,
+    Block
+};
 
 Command commandOf(const QString& sql)
 {
@@ -24,7 +35,8 @@ Command commandOf(const QString& sql)
     static const QRegularExpression words(
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
-            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(?:PACKAGE|PROCEDURE|FUNCTION)\b))"),
+            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH)\b|)"
+            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER)\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = words.match(sql);
     if (!m.hasMatch())
@@ -37,6 +49,12 @@ Command commandOf(const QString& sql)
         return Command::RollbackTo;
     if (first == QLatin1String("EXP"))
         return Command::Explain;
+    if (first == QLatin1String("LOC"))
+        return Command::LockTable;
+    if (first == QLatin1String("ALT"))
+        return Command::AlterSystem;
+    if (m.captured(2).compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0)
+        return Command::Trigger;
     return Command::ProgramUnit;
 }
 
@@ -250,6 +268,65 @@ void explain(SampleSession& session, const QString& sql)
         session.execute(insert, *translation, binds, row, result);
 }
 
+// LOCK TABLE t [, t ...] IN <mode> MODE [NOWAIT | WAIT n]: the tables resolve as a query of
+// them would (ORA-00942); true for NOWAIT.
+bool parseLock(SampleSession& session, const QString& sql)
+{
+    Tokens t(sql);
+    t.expect("LOCK");
+    t.expect("TABLE");
+    do {
+        QString name = t.identifier();
+        while (t.accept("."))
+            name += QLatin1Char('.') + t.identifier();
+        if (t.at("@"))
+            throw Unimplemented(QStringLiteral("LOCK TABLE over a database link"), t.peek().pos + 1);
+        session.translate(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(name));
+    } while (t.accept(","));
+    t.expect("IN");
+    static const QStringList modes = {QStringLiteral("ROW SHARE"),           QStringLiteral("ROW EXCLUSIVE"),
+                                      QStringLiteral("SHARE UPDATE"),        QStringLiteral("SHARE"),
+                                      QStringLiteral("SHARE ROW EXCLUSIVE"), QStringLiteral("EXCLUSIVE")};
+    QStringList words;
+    while (!t.atEnd() && !t.at("MODE"))
+        words << t.take().text;
+    if (!modes.contains(words.join(QLatin1Char(' '))))
+        throw OraError(905, QStringLiteral("missing keyword"), t.peek().pos + 1);
+    t.expect("MODE");
+    bool noWait = false;
+    if (t.accept("NOWAIT")) {
+        noWait = true;
+    } else if (t.accept("WAIT")) {
+        if (t.peek().kind != TokenKind::Number)
+            throw OraError(2017, QStringLiteral("integer value required"), t.peek().pos + 1);
+        t.take();
+    }
+    t.expectEnd();
+    return noWait;
+}
+
+// ALTER SYSTEM CHECKPOINT [GLOBAL | LOCAL] | FLUSH SHARED_POOL | BUFFER_CACHE | GLOBAL CONTEXT:
+// the ALTER SYSTEM privilege (the DBA role) is needed.
+void checkAlterSystem(SampleSession& session, const QString& sql)
+{
+    Tokens t(sql);
+    t.expect("ALTER");
+    t.expect("SYSTEM");
+    if (t.accept("CHECKPOINT")) {
+        if (!t.accept("GLOBAL"))
+            t.accept("LOCAL");
+    } else {
+        t.expect("FLUSH");
+        if (t.accept("GLOBAL"))
+            t.expect("CONTEXT");
+        else if (!t.accept("SHARED_POOL") && !t.accept("BUFFER_CACHE") && !t.accept("FLASH_CACHE"))
+            throw OraError(2065, QStringLiteral("illegal option for ALTER SYSTEM"), t.peek().pos + 1);
+    }
+    t.expectEnd();
+    if (!session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"));
+}
+
 } // namespace
 
 bool IsSessionCommand(const QString& sql)
@@ -277,7 +354,14 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
     case Command::Block:
         CheckAnonymousBlock(session, sql);
         break;
+    case Command::LockTable:
+        parseLock(session, sql);
+        break;
+    case Command::AlterSystem:
+        checkAlterSystem(session, sql);
+        break;
     case Command::ProgramUnit:
+    case Command::Trigger:
     case Command::None:
         break;
     }
@@ -309,6 +393,17 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
         return;
     case Command::ProgramUnit:
         CreateProgramUnit(session, sql);
+        return;
+    case Command::Trigger:
+        CreateTrigger(session, sql);
+        return;
+    case Command::LockTable:
+        // Oracle's table locks become the database's one write lock.
+        session.lockTables(parseLock(session, sql));
+        return;
+    case Command::AlterSystem:
+        // A checkpoint or a flush of the caches: nothing to do over SQLite.
+        checkAlterSystem(session, sql);
         return;
     case Command::Block:
         RunAnonymousBlock(session, sql, binds, row, result);

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace sample::ddl {
@@ -224,80 +226,225 @@ void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<Constrain
 
 namespace {
 
-// Physical attributes Oracle keeps in the dictionary and that mean nothing to SQLite.
-struct Physical
+void parseStorage(Cursor& c, TablePhysical& p)
 {
-    QString tablespace;
-    int pctFree = 10;
-    int pctUsed = 40;
-    int iniTrans = 1;
-    int maxTrans = 255;
-    bool logging = true;
-    bool cache = false;
-};
-
-// One physical clause; false when the next words are something else.
-bool parsePhysicalClause(Cursor& c, Physical& p)
-{
-    {
-        if (c.accept("TABLESPACE")) {
-            p.tablespace = c.name();
-        } else if (c.accept("PCTFREE")) {
-            p.pctFree = c.integer().toInt();
-        } else if (c.accept("PCTUSED")) {
-            p.pctUsed = c.integer().toInt();
-        } else if (c.accept("INITRANS")) {
-            p.iniTrans = c.integer().toInt();
-        } else if (c.accept("MAXTRANS")) {
-            p.maxTrans = c.integer().toInt();
-        } else if (c.accept("LOGGING")) {
-            p.logging = true;
-        } else if (c.accept("NOLOGGING")) {
-            p.logging = false;
-        } else if (c.accept("CACHE")) {
-            p.cache = true;
-        } else if (c.accept("NOCACHE") || c.accept("MONITORING") || c.accept("NOMONITORING") ||
-                   c.accept("NOCOMPRESS") || c.accept("NOPARALLEL") || c.accept("COMPUTE") ||
-                   c.accept("STATISTICS") || c.accept("ONLINE")) {
-        } else if (c.accept("STORAGE")) {
-            c.parenthesized();
-        } else if (c.at("SEGMENT") && c.at("CREATION", 1)) {
+    c.expect("(");
+    while (!c.accept(")")) {
+        if (c.accept("INITIAL")) {
+            p.initialExtent = ParseSize(c);
+        } else if (c.accept("NEXT")) {
+            p.nextExtent = ParseSize(c);
+        } else if (c.accept("MINEXTENTS")) {
+            p.minExtents = c.integer().toLongLong();
+        } else if (c.accept("MAXEXTENTS")) {
+            p.maxExtents = c.accept("UNLIMITED") ? 2147483645 : c.integer().toLongLong();
+        } else if (c.accept("PCTINCREASE")) {
+            p.pctIncrease = c.integer().toLongLong();
+        } else if (c.accept("FREELISTS")) {
+            p.freelists = c.integer().toLongLong();
+        } else if (c.at("FREELIST") && c.at("GROUPS", 1)) {
             c.take();
             c.take();
-            if (!c.accept("IMMEDIATE"))
-                c.expect("DEFERRED");
+            p.freelistGroups = c.integer().toLongLong();
+        } else if (c.accept("BUFFER_POOL")) {
+            if (!c.at("DEFAULT") && !c.at("KEEP") && !c.at("RECYCLE"))
+                c.fail(2143, QStringLiteral("invalid STORAGE option"));
+            p.bufferPool = c.take().text;
+        } else if (c.accept("MAXSIZE")) {
+            if (!c.accept("UNLIMITED"))
+                ParseSize(c);
         } else {
-            return false;
+            c.fail(2143, QStringLiteral("invalid STORAGE option"));
         }
+    }
+}
+
+// INMEMORY and its options; defaults as Oracle fills them in.
+InMemory parseInMemory(Cursor& c)
+{
+    InMemory m;
+    m.enabled = true;
+    m.priority = QStringLiteral("NONE");
+    m.distribute = QStringLiteral("AUTO");
+    m.compression = QStringLiteral("FOR QUERY LOW");
+    m.duplicate = QStringLiteral("NO DUPLICATE");
+    for (;;) {
+        if (c.accept("MEMCOMPRESS")) {
+            c.expect("FOR");
+            if (c.accept("DML")) {
+                m.compression = QStringLiteral("FOR DML");
+            } else if (c.at("QUERY") || c.at("CAPACITY")) {
+                const QString kind = c.take().text;
+                QString level = QStringLiteral("LOW");
+                if (c.at("LOW") || c.at("HIGH"))
+                    level = c.take().text;
+                m.compression = QStringLiteral("FOR %1 %2").arg(kind, level);
+            } else {
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            }
+        } else if (c.at("NO") && c.at("MEMCOMPRESS", 1)) {
+            c.take();
+            c.take();
+            m.compression = QStringLiteral("NO MEMCOMPRESS");
+        } else if (c.accept("PRIORITY")) {
+            static const QStringList priorities = {QStringLiteral("NONE"), QStringLiteral("LOW"),
+                                                   QStringLiteral("MEDIUM"), QStringLiteral("HIGH"),
+                                                   QStringLiteral("CRITICAL")};
+            if (!priorities.contains(c.peek().text))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            m.priority = c.take().text;
+        } else if (c.accept("DISTRIBUTE")) {
+            if (c.accept("AUTO")) {
+                m.distribute = QStringLiteral("AUTO");
+            } else {
+                c.expect("BY");
+                if (c.accept("ROWID")) {
+                    c.expect("RANGE");
+                    m.distribute = QStringLiteral("BY ROWID RANGE");
+                } else if (c.at("PARTITION") || c.at("SUBPARTITION")) {
+                    m.distribute = QStringLiteral("BY ") + c.take().text;
+                } else {
+                    c.fail(922, QStringLiteral("missing or invalid option"));
+                }
+            }
+        } else if (c.accept("DUPLICATE")) {
+            m.duplicate = c.accept("ALL") ? QStringLiteral("DUPLICATE ALL") : QStringLiteral("DUPLICATE");
+        } else if (c.at("NO") && c.at("DUPLICATE", 1)) {
+            c.take();
+            c.take();
+            m.duplicate = QStringLiteral("NO DUPLICATE");
+        } else {
+            break;
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
+{
+    if (c.accept("TABLESPACE")) {
+        p.tablespace = c.name();
+    } else if (c.accept("PCTFREE")) {
+        p.pctFree = c.integer().toLongLong();
+    } else if (c.accept("PCTUSED")) {
+        p.pctUsed = c.integer().toLongLong();
+    } else if (c.accept("INITRANS")) {
+        p.iniTrans = c.integer().toLongLong();
+    } else if (c.accept("MAXTRANS")) {
+        p.maxTrans = c.integer().toLongLong();
+    } else if (c.accept("LOGGING")) {
+        p.logging = true;
+    } else if (c.accept("NOLOGGING")) {
+        p.logging = false;
+    } else if (c.accept("CACHE")) {
+        p.cache = true;
+    } else if (c.accept("NOCACHE")) {
+        p.cache = false;
+    } else if (c.accept("COMPRESS")) {
+        if (c.accept("FOR")) {
+            if (!c.accept("OLTP") && !c.accept("ALL") && !c.accept("DIRECT_LOAD"))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            c.accept("OPERATIONS");
+        } else if (c.accept("BASIC")) {
+        }
+        p.compression = true;
+    } else if (c.accept("NOCOMPRESS")) {
+        p.compression = false;
+    } else if ((c.at("ENABLE") || c.at("DISABLE")) && c.at("ROW", 1) && c.at("MOVEMENT", 2)) {
+        p.rowMovement = c.take().is("ENABLE");
+        c.take();
+        c.take();
+    } else if (c.at("INMEMORY") || (c.at("NO") && c.at("INMEMORY", 1))) {
+        // In-Memory came with 12.1.0.2; an older server does not know the word.
+        if (!ServerAtLeast(session, "12.1.0.2"))
+            c.fail(922, QStringLiteral("missing or invalid option"));
+        if (c.accept("NO")) {
+            c.take();
+            p.inMemory = InMemory{};
+        } else {
+            c.take();
+            p.inMemory = parseInMemory(c);
+        }
+        if (c.at("("))
+            throw Unimplemented(QStringLiteral("In-Memory column clauses"), c.pos());
+    } else if (c.accept("PARALLEL")) {
+        if (c.peek().kind == TokenKind::Number)
+            c.integer();
+    } else if (c.accept("MONITORING") || c.accept("NOMONITORING") || c.accept("NOPARALLEL") ||
+               c.accept("COMPUTE") || c.accept("STATISTICS") || c.accept("ONLINE")) {
+    } else if (c.accept("STORAGE")) {
+        parseStorage(c, p);
+    } else if (c.at("SEGMENT") && c.at("CREATION", 1)) {
+        c.take();
+        c.take();
+        if (!c.accept("IMMEDIATE"))
+            c.expect("DEFERRED");
+    } else {
+        return false;
     }
     return true;
 }
 
-// The table's row of the catalog: its tablespace and physical attributes.
-void insertTableRow(sqlite3* db, qint64 tableId, const QString& tablespace, const Physical& physical)
+void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p)
 {
-    Sql tab(db,
-            QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID, TABLESPACE_NAME, PCT_FREE, PCT_USED, INI_TRANS, "
-                           "MAX_TRANS, LOGGING, CACHE) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-    tab.bind(1, tableId)
-        .bind(2, tablespace)
-        .bind(3, qint64(physical.pctFree))
-        .bind(4, qint64(physical.pctUsed));
-    tab.bind(5, qint64(physical.iniTrans)).bind(6, qint64(physical.maxTrans));
-    tab.bind(7, physical.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
-    tab.bind(8, physical.cache ? QStringLiteral("Y") : QStringLiteral("N")).run();
+    Sql row(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$TAB\"(OBJ_ID) VALUES(?)"));
+    row.bind(1, tableId).run();
+    Sql extra(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$TABX\"(OBJ_ID) VALUES(?)"));
+    extra.bind(1, tableId).run();
+    auto set = [&](const char* table, const char* column, const QVariant& value) {
+        Sql update(db, QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE OBJ_ID = ?")
+                           .arg(QLatin1String(table), QLatin1String(column)));
+        value.isNull()                         ? update.bindNull(1)
+        : value.typeId() == QMetaType::QString ? update.bind(1, value.toString())
+                                               : update.bind(1, value.toLongLong());
+        update.bind(2, tableId).run();
+    };
+    if (!p.tablespace.isEmpty())
+        set("SYS$TAB", "TABLESPACE_NAME", p.tablespace);
+    const std::pair<const char*, const std::optional<qint64>*> numbers[] = {
+        {"PCT_FREE", &p.pctFree},
+        {"PCT_USED", &p.pctUsed},
+        {"INI_TRANS", &p.iniTrans},
+        {"MAX_TRANS", &p.maxTrans},
+        {"INITIAL_EXTENT", &p.initialExtent},
+        {"NEXT_EXTENT", &p.nextExtent},
+        {"MIN_EXTENTS", &p.minExtents},
+        {"MAX_EXTENTS", &p.maxExtents}};
+    for (const auto& [column, value] : numbers)
+        if (*value)
+            set("SYS$TAB", column, **value);
+    const std::pair<const char*, const std::optional<qint64>*> extras[] = {
+        {"PCT_INCREASE", &p.pctIncrease},
+        {"FREELISTS", &p.freelists},
+        {"FREELIST_GROUPS", &p.freelistGroups}};
+    for (const auto& [column, value] : extras)
+        if (*value)
+            set("SYS$TABX", column, **value);
+    if (p.logging)
+        set("SYS$TAB", "LOGGING", *p.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
+    if (p.cache)
+        set("SYS$TAB", "CACHE", *p.cache ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (!p.bufferPool.isEmpty())
+        set("SYS$TABX", "BUFFER_POOL", p.bufferPool);
+    if (p.compression)
+        set("SYS$TABX", "COMPRESSION",
+            *p.compression ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+    if (p.rowMovement)
+        set("SYS$TABX", "ROW_MOVEMENT",
+            *p.rowMovement ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+    if (p.inMemory) {
+        const InMemory& m = *p.inMemory;
+        set("SYS$TABX", "INMEMORY", m.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+        set("SYS$TABX", "INMEMORY_PRIORITY", m.enabled ? m.priority : QString());
+        set("SYS$TABX", "INMEMORY_DISTRIBUTE", m.enabled ? m.distribute : QString());
+        set("SYS$TABX", "INMEMORY_COMPRESSION", m.enabled ? m.compression : QString());
+        set("SYS$TABX", "INMEMORY_DUPLICATE", m.enabled ? m.duplicate : QString());
+    }
 }
 
-QString defaultTablespace(sqlite3* db, const QString& owner)
-{
-    Sql find(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
-    find.bind(1, owner);
-    if (find.step() && !find.isNull(0))
-        return find.text(0);
-    return QStringLiteral("USERS");
-}
-
-void checkTablespace(sqlite3* db, const QString& name)
+void CheckTablespace(sqlite3* db, const QString& name)
 {
     Sql find(db, QStringLiteral("SELECT STATUS, CONTENTS FROM \"SYS$TS\" WHERE NAME = ?"));
     find.bind(1, name);
@@ -307,6 +454,25 @@ void checkTablespace(sqlite3* db, const QString& name)
     any.step();
     if (!known && any.integer(0) > 0)
         throw OraError(959, QStringLiteral("tablespace '%1' does not exist").arg(name));
+}
+
+namespace {
+
+// The table's row of the catalog: its tablespace and physical attributes.
+void insertTableRow(sqlite3* db, qint64 tableId, const QString& tablespace, const TablePhysical& physical)
+{
+    TablePhysical p = physical;
+    p.tablespace = tablespace;
+    WriteTablePhysical(db, tableId, p);
+}
+
+QString defaultTablespace(sqlite3* db, const QString& owner)
+{
+    Sql find(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
+    find.bind(1, owner);
+    if (find.step() && !find.isNull(0))
+        return find.text(0);
+    return QStringLiteral("USERS");
 }
 
 bool constraintNameTaken(sqlite3* db, const QString& owner, const QString& name)
@@ -483,15 +649,13 @@ std::vector<bool> notNullSourceColumns(SampleSession& session, const QString& qu
     return out;
 }
 
-// CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
-// and the NOT NULL constraints of the columns selected as they are; the rows are copied.
-void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
-                         const Physical& physical, const std::vector<ColumnDeclaration>& named,
-                         std::vector<ConstraintDef> constraints, Cursor& c)
+} // namespace
+
+void CreateTableFromQuery(SampleSession& session, const QString& owner, const QString& name,
+                          const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                          std::vector<ConstraintDef> constraints, const QString& query, int queryPos,
+                          bool fill, const std::function<void(sqlite3*, qint64)>& more)
 {
-    const int queryPos = c.pos();
-    const QString query = c.rawUntil({});
-    c.expectEnd();
     SessionContext context = session.context();
     std::shared_ptr<Translation> translation;
     try {
@@ -552,7 +716,7 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
     InDdl(session, [&](sqlite3* db) {
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        checkTablespace(db, tablespace);
+        CheckTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns, quoted;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -565,11 +729,29 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
         ExecSqlite(
             db, QStringLiteral("CREATE TABLE %1(%2)").arg(table, sqliteColumns.join(QStringLiteral(", "))));
         insertTableRow(db, tableId, tablespace, physical);
-        ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
-                           .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
+        if (fill)
+            ExecSqlite(db, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
+                               .arg(table, quoted.join(QStringLiteral(", ")), translation->sql));
         // The rows are in: they meet the constraints as rows being inserted.
         AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::Inserted);
+        if (more)
+            more(db, tableId);
     });
+}
+
+namespace {
+
+// CREATE TABLE ... AS SELECT: the columns take the query's names (or the list's) and types,
+// and the NOT NULL constraints of the columns selected as they are; the rows are copied.
+void createTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
+                         const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                         std::vector<ConstraintDef> constraints, Cursor& c)
+{
+    const int queryPos = c.pos();
+    const QString query = c.rawUntil({});
+    c.expectEnd();
+    CreateTableFromQuery(session, owner, name, physical, named, std::move(constraints), query, queryPos, true,
+                         {});
 }
 
 } // namespace
@@ -608,6 +790,76 @@ qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 table
     return id;
 }
 
+bool ParseIndexOrganizationClause(SampleSession& session, Cursor& c, IndexOrganization& iot)
+{
+    if (c.accept("PCTTHRESHOLD")) {
+        iot.pctThreshold = c.integer().toLongLong();
+    } else if (c.accept("INCLUDING")) {
+        iot.including = c.name();
+    } else if (c.accept("OVERFLOW")) {
+        iot.overflow = TablePhysical{};
+    } else if (c.at("MAPPING") && c.at("TABLE", 1)) {
+        throw Unimplemented(QStringLiteral("MAPPING TABLE"), c.pos());
+    } else if (c.at("COMPRESS") && c.peek(1).kind == TokenKind::Number) {
+        c.take();
+        c.take();
+    } else if (iot.overflow && ParsePhysicalClause(session, c, *iot.overflow)) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, qint64 tableId,
+                     const IndexOrganization& iot)
+{
+    // The primary key's index holds the rows: IOT - TOP, named SYS_IOT_TOP_n when the key's
+    // name was generated.
+    Sql key(db, QStringLiteral("SELECT C.NAME, X.INDEX_OBJ_ID FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X "
+                               "ON X.CON_ID = C.CON_ID WHERE C.OBJ_ID = ? AND C.TYPE = 'P'"));
+    key.bind(1, tableId);
+    if (key.step()) {
+        const QString constraint = key.text(0);
+        const qint64 index = key.integer(1);
+        key.reset();
+        Sql type(db, QStringLiteral("UPDATE \"SYS$IND\" SET INDEX_TYPE = 'IOT - TOP' WHERE OBJ_ID = ?"));
+        type.bind(1, index).run();
+        if (constraint.startsWith(QLatin1String("SYS_C"))) {
+            Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
+            rename.bind(1, QStringLiteral("SYS_IOT_TOP_%1").arg(tableId)).bind(2, index).run();
+        }
+    }
+    if (!iot.including.isEmpty()) {
+        Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        has.bind(1, tableId).bind(2, iot.including);
+        if (!has.step())
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(iot.including));
+    }
+    Sql row(db, QStringLiteral("INSERT INTO \"SYS$IOT\"(OBJ_ID, IOT_TYPE, PCT_THRESHOLD, INCLUDING_COLUMN) "
+                               "VALUES(?, 'IOT', ?, ?)"));
+    row.bind(1, tableId).bind(2, iot.pctThreshold.value_or(50));
+    row.bind(3, iot.including.isEmpty() ? QString() : iot.including).run();
+    if (iot.overflow) {
+        // The overflow segment is a table of the dictionary only: its rows stay in the table.
+        const qint64 overflow = AddObject(session, owner, QStringLiteral("SYS_IOT_OVER_%1").arg(tableId),
+                                          QStringLiteral("TABLE"), 1);
+        TablePhysical p = *iot.overflow;
+        if (p.tablespace.isEmpty()) {
+            Sql tablespace(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$TAB\" WHERE OBJ_ID = ?"));
+            tablespace.bind(1, tableId);
+            if (tablespace.step())
+                p.tablespace = tablespace.text(0);
+        } else {
+            CheckTablespace(db, p.tablespace);
+        }
+        WriteTablePhysical(db, overflow, p);
+        Sql over(db,
+                 QStringLiteral(
+                     "INSERT INTO \"SYS$IOT\"(OBJ_ID, IOT_TYPE, IOT_OBJ_ID) VALUES(?, 'IOT_OVERFLOW', ?)"));
+        over.bind(1, overflow).bind(2, tableId).run();
+    }
+}
+
 void CreateTable(SampleSession& session, Cursor& c)
 {
     const int pos = c.pos();
@@ -632,9 +884,9 @@ void CreateTable(SampleSession& session, Cursor& c)
             } while (c.accept(","));
             c.expect(")");
         }
-        Physical physical;
+        TablePhysical physical;
         while (!c.at("AS"))
-            if (!parsePhysicalClause(c, physical))
+            if (!ParsePhysicalClause(session, c, physical))
                 c.fail(922, QStringLiteral("missing or invalid option"));
         c.expect("AS");
         return createTableAsSelect(session, owner, name, physical, named, constraints, c);
@@ -660,14 +912,25 @@ void CreateTable(SampleSession& session, Cursor& c)
         columns.push_back(std::move(col));
     } while (c.accept(","));
     c.expect(")");
-    Physical physical;
+    TablePhysical physical;
     std::optional<Partitioning> partitioning;
+    std::optional<ClusterMembership> cluster;
+    std::optional<IndexOrganization> iot;
     while (!c.atEnd()) {
         if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
             c.take();
             partitioning = ParsePartitioning(c);
-        } else if (!parsePhysicalClause(c, physical)) {
+        } else if (!cluster && c.accept("CLUSTER")) {
+            cluster = ParseClusterClause(c);
+        } else if (c.at("ORGANIZATION")) {
+            c.take();
+            if (c.accept("INDEX"))
+                iot = IndexOrganization{};
+            else if (!c.accept("HEAP"))
+                throw Unimplemented(QStringLiteral("ORGANIZATION ") + c.peek().raw, c.pos());
+        } else if (iot && ParseIndexOrganizationClause(session, c, *iot)) {
+        } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw, c.pos());
         }
     }
@@ -684,6 +947,8 @@ void CreateTable(SampleSession& session, Cursor& c)
     }
     if (primaryKeys > 1)
         throw OraError(2260, QStringLiteral("table can have only one primary key"));
+    if (iot && primaryKeys == 0)
+        throw OraError(25175, QStringLiteral("no PRIMARY KEY constraint found"), pos);
     // A primary key makes its columns NOT NULL.
     for (const ConstraintDef& k : constraints)
         if (k.type == QLatin1String("P"))
@@ -694,7 +959,7 @@ void CreateTable(SampleSession& session, Cursor& c)
     InDdl(session, [&](sqlite3* db) {
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        checkTablespace(db, tablespace);
+        CheckTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
         QStringList sqliteColumns;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -708,6 +973,8 @@ void CreateTable(SampleSession& session, Cursor& c)
                            .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)),
                                 sqliteColumns.join(QStringLiteral(", "))));
         insertTableRow(db, tableId, tablespace, physical);
+        if (cluster)
+            AddTableToCluster(db, owner, tableId, *cluster);
         if (partitioning) {
             std::vector<std::pair<QString, SqlType>> typed;
             for (size_t i = 0; i < columns.size(); ++i)
@@ -716,6 +983,8 @@ void CreateTable(SampleSession& session, Cursor& c)
         }
 
         AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::None);
+        if (iot)
+            OrganizeByIndex(session, db, owner, tableId, *iot);
     });
 }
 
@@ -876,6 +1145,124 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
     }
 }
 
+namespace {
+
+// An index expression as Oracle normalises it: column names quoted, words upper-cased, blanks
+// only between words ("UPPER("NAME")", ""A"+"B"").
+QString normalisedExpression(const QString& expression, const QStringList& tableColumns)
+{
+    QString out;
+    bool lastWord = false;
+    for (const Token& t : Tokenize(expression)) {
+        QString text;
+        bool word = true;
+        switch (t.kind) {
+        case TokenKind::Ident:
+            text = tableColumns.contains(t.text) ? QLatin1Char('"') + t.text + QLatin1Char('"') : t.text;
+            break;
+        case TokenKind::QuotedIdent:
+            text = QLatin1Char('"') + t.text + QLatin1Char('"');
+            break;
+        case TokenKind::String:
+            text = QLatin1Char('\'') + QString(t.text).replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\'');
+            break;
+        case TokenKind::End:
+            continue;
+        default:
+            text = t.raw;
+            word = t.kind == TokenKind::Number;
+            break;
+        }
+        if (word && lastWord)
+            out += QLatin1Char(' ');
+        out += text;
+        lastWord = word;
+    }
+    return out;
+}
+
+} // namespace
+
+QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
+                             const QString& tableName, qint64 tableId, const IndexKey& key)
+{
+    const QStringList tableColumns = ColumnNames(db, tableId);
+    const QString expression = key.column.isEmpty() ? normalisedExpression(key.expression, tableColumns)
+                                                    : QLatin1Char('"') + key.column + QLatin1Char('"');
+    // The expression's type, and its errors (ORA-00904 ...), as a query of the table gives them.
+    SessionContext context = session.context();
+    std::shared_ptr<Translation> translation;
+    try {
+        translation =
+            Translate(QStringLiteral("SELECT %1 FROM \"%2\".\"%3\"")
+                          .arg(key.column.isEmpty() ? key.expression : expression, tableOwner, tableName),
+                      session.database(), context);
+    } catch (EDatabaseError& e) {
+        e.setErrorOffset(key.pos);
+        throw;
+    }
+    const qzdb::ColumnInfo info = translation->columns.at(0);
+    Sql next(
+        db, QStringLiteral("SELECT max((SELECT coalesce(max(COL_ID), 0) FROM \"SYS$COL\" WHERE OBJ_ID = ?1), "
+                           "(SELECT coalesce(max(INTERNAL_COLUMN_ID), 0) FROM \"SYS$HIDDENCOL\" "
+                           "WHERE OBJ_ID = ?1)) + 1"));
+    next.bind(1, tableId);
+    next.step();
+    const qint64 internalId = next.integer(0);
+    next.reset();
+    const QString name = QStringLiteral("SYS_NC%1$").arg(internalId, 5, 10, QLatin1Char('0'));
+    const bool character = info.charLength > 0;
+    Sql hidden(db, QStringLiteral(
+                       "INSERT INTO \"SYS$HIDDENCOL\"(OBJ_ID, NAME, INTERNAL_COLUMN_ID, DATA_TYPE, "
+                       "DATA_LENGTH, CHAR_LENGTH, CHAR_USED, EXPRESSION) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    hidden.bind(1, tableId).bind(2, name).bind(3, internalId);
+    hidden.bind(4, info.typeName.section(QLatin1Char('('), 0, 0)).bind(5, static_cast<qint64>(info.byteSize));
+    character ? hidden.bind(6, static_cast<qint64>(info.charLength)) : hidden.bindNull(6);
+    hidden.bind(7, character ? (info.charSemantics ? QStringLiteral("C") : QStringLiteral("B")) : QString());
+    hidden.bind(8, expression).run();
+    return name;
+}
+
+namespace {
+
+// CREATE INDEX ... ON CLUSTER: one per indexed cluster, over its key; the catalog row only
+// (the clustered tables are ordinary tables).
+void createClusterIndex(SampleSession& session, Cursor& c, const QString& owner, const QString& name,
+                        bool kind, int clusterPos)
+{
+    const auto [clusterSchema, clusterName] = c.qualified(903);
+    if (kind)
+        throw Unimplemented(QStringLiteral("unique or bitmap cluster index"), clusterPos);
+    TablePhysical physical;
+    while (!c.atEnd())
+        if (!ParsePhysicalClause(session, c, physical))
+            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
+    InDdl(session, [&](sqlite3* db) {
+        const QString clusterOwner = clusterSchema.isEmpty() ? session.context().schema : clusterSchema;
+        const auto cluster = FindObject(db, clusterOwner, clusterName, {QStringLiteral("CLUSTER")});
+        if (!cluster)
+            throw OraError(943, QStringLiteral("cluster does not exist"), clusterPos);
+        Sql existing(db, QStringLiteral("SELECT 1 FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?"));
+        existing.bind(1, cluster->id);
+        if (existing.step())
+            throw OraError(2033, QStringLiteral("a cluster index for this cluster already exists"),
+                           clusterPos);
+        existing.reset();
+        const QString tablespace =
+            physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
+        CheckTablespace(db, tablespace);
+        const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
+        Sql ind(db, QStringLiteral(
+                        "INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, "
+                        "TABLESPACE_NAME) VALUES(?, ?, 'CLUSTER', 'NONUNIQUE', ?, ?)"));
+        ind.bind(1, id).bind(2, cluster->id).bind(3, ColumnNames(db, cluster->id).join(QLatin1Char(',')));
+        ind.bind(4, tablespace).run();
+    });
+}
+
+} // namespace
+
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
 {
     const int pos = c.pos();
@@ -889,26 +1276,43 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY INDEX")}, pos);
     c.expect("ON");
     const int tablePos = c.pos();
-    if (c.at("CLUSTER"))
-        throw Unimplemented(QStringLiteral("cluster index"), tablePos);
+    if (c.accept("CLUSTER"))
+        return createClusterIndex(session, c, owner, name, unique || bitmap, tablePos);
     const auto [tableSchema, tableName] = c.qualified(903);
     c.expect("(");
-    QStringList columns;
+    // Plain columns, or expressions and descending columns, which Oracle keeps as hidden
+    // SYS_NC columns of the table (a function-based index).
+    std::vector<IndexKey> keys;
     do {
-        if (c.peek().kind != TokenKind::Ident && c.peek().kind != TokenKind::QuotedIdent)
-            throw Unimplemented(QStringLiteral("function-based index"), c.pos());
-        if (c.at("(", 1))
-            throw Unimplemented(QStringLiteral("function-based index"), c.pos());
-        columns << c.name();
-        if (c.at("DESC"))
-            throw Unimplemented(QStringLiteral("descending index"), c.pos());
-        c.accept("ASC");
+        IndexKey key;
+        key.pos = c.pos();
+        const bool plain = (c.peek().kind == TokenKind::Ident || c.peek().kind == TokenKind::QuotedIdent) &&
+                           (c.at(",", 1) || c.at(")", 1) || c.at("ASC", 1) || c.at("DESC", 1));
+        if (plain)
+            key.column = c.name();
+        else
+            key.expression = c.rawUntil(
+                {QStringLiteral(","), QStringLiteral(")"), QStringLiteral("ASC"), QStringLiteral("DESC")});
+        if (key.column.isEmpty() && key.expression.isEmpty())
+            c.fail(936, QStringLiteral("missing expression"));
+        key.descending = c.accept("DESC");
+        if (!key.descending)
+            c.accept("ASC");
+        keys.push_back(key);
     } while (c.accept(","));
     c.expect(")");
+    const bool functionBased = std::any_of(keys.begin(), keys.end(), [](const IndexKey& k) {
+        return !k.column.isEmpty() ? k.descending : true;
+    });
+    if (functionBased && unique)
+        throw Unimplemented(QStringLiteral("unique function-based or descending index"), keys.front().pos);
+    QStringList columns;
+    for (const IndexKey& k : keys)
+        columns << k.column;
     bool reverse = false;
     bool invisible = false;
     bool local = false;
-    Physical physical;
+    TablePhysical physical;
     while (!c.atEnd()) {
         if (c.accept("REVERSE")) {
             reverse = true;
@@ -923,7 +1327,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         } else if (c.accept("GLOBAL")) {
             if (c.at("PARTITION"))
                 throw Unimplemented(QStringLiteral("global partitioned index"), c.pos());
-        } else if (!parsePhysicalClause(c, physical)) {
+        } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
         }
     }
@@ -939,10 +1343,22 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         if (tableOwner != session.context().userName)
             RequireSystemPrivilege(session, {QStringLiteral("CREATE ANY INDEX")}, tablePos);
         for (const QString& col : columns) {
+            if (col.isEmpty())
+                continue;
             Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
             has.bind(1, table->id).bind(2, col);
             if (!has.step())
                 throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(col), pos);
+        }
+        QStringList descending;
+        if (functionBased) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i].descending)
+                    descending << QString::number(i + 1);
+                if (keys[i].column.isEmpty() || keys[i].descending)
+                    columns[static_cast<qsizetype>(i)] =
+                        AddHiddenIndexColumn(session, db, tableOwner, tableName, table->id, keys[i]);
+            }
         }
         {
             Sql same(db, QStringLiteral("SELECT 1 FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ? AND COLUMNS = ?"));
@@ -968,24 +1384,31 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         }
         const QString tablespace =
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        checkTablespace(db, tablespace);
+        CheckTablespace(db, tablespace);
         const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
         if (local)
             CreateLocalIndexPartitions(session, owner, name, id, table->id, physical.tablespace);
         const QString sqliteName = QStringLiteral("I%1").arg(id);
         Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, "
                                    "COLUMNS, TABLESPACE_NAME, "
-                                   "VISIBILITY, SQLITE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+                                   "VISIBILITY, SQLITE_NAME, DESCEND) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         ind.bind(1, id).bind(2, table->id);
-        ind.bind(3, bitmap ? QStringLiteral("BITMAP")
-                           : (reverse ? QStringLiteral("NORMAL/REV") : QStringLiteral("NORMAL")));
+        QString type = bitmap ? QStringLiteral("BITMAP") : QStringLiteral("NORMAL");
+        if (functionBased)
+            type.prepend(QStringLiteral("FUNCTION-BASED "));
+        if (reverse)
+            type += QStringLiteral("/REV");
+        ind.bind(3, type);
+        ind.bind(9, descending.isEmpty() ? QString() : descending.join(QLatin1Char(',')));
         ind.bind(4, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NONUNIQUE"))
             .bind(5, columns.join(QLatin1Char(',')));
         ind.bind(6, tablespace)
             .bind(7, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE"))
             .bind(8, sqliteName);
         ind.run();
-        if (!CreateSqliteIndex(db, sqliteName, table->id, columns, unique))
+        // The expressions of a function-based index have no SQLite index here: nothing relies
+        // on one (it is not unique), and the catalog is what the dictionary shows.
+        if (!functionBased && !CreateSqliteIndex(db, sqliteName, table->id, columns, unique))
             throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"));
         CountDeletedKeys(db, table->id);
     });
@@ -1319,7 +1742,7 @@ void CreateUser(SampleSession& session, Cursor& c)
         }
     }
     for (const Quota& q : quotas)
-        checkTablespace(session.connection(), q.tablespace);
+        CheckTablespace(session.connection(), q.tablespace);
     if (!profile.isEmpty()) {
         Sql known(session.connection(), QStringLiteral("SELECT 1 FROM \"SYS$PROFILE\" WHERE PROFILE = ?"));
         known.bind(1, profile);
@@ -1347,20 +1770,12 @@ void CreateUser(SampleSession& session, Cursor& c)
     });
 }
 
-void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
+namespace {
+
+// A directory object owned by SYS: its path recorded (nothing on the file system is touched)
+// and, for a creator other than SYS, READ and WRITE with the grant option, as on Oracle.
+void storeDirectory(SampleSession& session, const QString& name, const QString& path, bool orReplace, int pos)
 {
-    const int pos = c.pos();
-    const QString name = c.name();
-    CheckNameLength(session, name, pos);
-    c.expect("AS");
-    if (c.peek().kind != TokenKind::String)
-        c.fail(1780, QStringLiteral("string literal required"));
-    const QString path = c.take().text;
-    c.expectEnd();
-    // CREATE ANY DIRECTORY comes with the DBA role. Only the path is recorded: nothing on
-    // the file system is touched.
-    if (!session.context().isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
     InDdl(session, [&](sqlite3* db) {
         if (const auto existing =
                 FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
@@ -1375,7 +1790,6 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
         const qint64 id = AddObject(session, QStringLiteral("SYS"), name, QStringLiteral("DIRECTORY"), 9);
         Sql dir(db, QStringLiteral("INSERT INTO \"SYS$DIR\"(OBJ_ID, PATH) VALUES(?, ?)"));
         dir.bind(1, id).bind(2, path).run();
-        // The creator may read and write it and pass that on, as on Oracle (SYS needs no grant).
         const QString creator = session.context().userName;
         if (creator != QLatin1String("SYS")) {
             for (const char* privilege : {"READ", "WRITE"}) {
@@ -1386,6 +1800,84 @@ void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
                 grant.bind(1, id).bind(2, creator).bind(3, QString::fromLatin1(privilege)).run();
             }
         }
+    });
+}
+
+} // namespace
+
+void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace)
+{
+    const int pos = c.pos();
+    const QString name = c.name();
+    CheckNameLength(session, name, pos);
+    c.expect("AS");
+    if (c.peek().kind != TokenKind::String)
+        c.fail(1780, QStringLiteral("string literal required"));
+    const QString path = c.take().text;
+    c.expectEnd();
+    // CREATE ANY DIRECTORY comes with the DBA role.
+    if (!session.context().isDba)
+        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    storeDirectory(session, name, path, orReplace, pos);
+}
+
+void CreateRdsDirectory(SampleSession& session, const QString& name)
+{
+    CheckNameLength(session, name, 1);
+    // A new folder under RDS's user directories; an existing directory keeps its own.
+    QString path;
+    {
+        sqlite3* db = session.connection();
+        if (const auto existing =
+                FindObject(db, QStringLiteral("SYS"), name, {QStringLiteral("DIRECTORY")})) {
+            Sql find(db, QStringLiteral("SELECT PATH FROM \"SYS$DIR\" WHERE OBJ_ID = ?"));
+            find.bind(1, existing->id);
+            path = find.step() ? find.text(0) : QString();
+        } else {
+            Sql count(db, QStringLiteral(
+                              "SELECT COUNT(*) FROM \"SYS$DIR\" WHERE PATH LIKE '/rdsdbdata/userdirs/%'"));
+            count.step();
+            path =
+                QStringLiteral("/rdsdbdata/userdirs/%1").arg(count.integer(0) + 1, 2, 10, QLatin1Char('0'));
+        }
+    }
+    storeDirectory(session, name, path, true, 1);
+}
+
+void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace)
+{
+    const int pos = c.pos();
+    const auto [schema, name] = c.qualified(904);
+    CheckNameLength(session, name, pos);
+    if (!c.accept("IS"))
+        c.expect("AS");
+    if (c.peek().kind != TokenKind::String)
+        c.fail(1780, QStringLiteral("string literal required"));
+    const QString file = c.take().text;
+    QString agent;
+    if (c.accept("AGENT")) {
+        if (c.peek().kind != TokenKind::String)
+            c.fail(1780, QStringLiteral("string literal required"));
+        agent = c.take().text;
+    }
+    c.expectEnd();
+    const QString owner = CreationSchema(session, schema, QStringLiteral("LIBRARY"), pos);
+    // Only the file's name is kept: nothing is loaded or looked for.
+    InDdl(session, [&](sqlite3* db) {
+        qint64 id = 0;
+        if (const auto existing = FindInNamespace(db, owner, name, 1)) {
+            if (!orReplace || existing->type != QLatin1String("LIBRARY"))
+                throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
+            id = existing->id;
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, id).run();
+        } else {
+            id = AddObject(session, owner, name, QStringLiteral("LIBRARY"), 1);
+        }
+        Sql library(
+            db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$LIBRARY\"(OBJ_ID, FILE_SPEC, DYNAMIC, AGENT) "
+                               "VALUES(?, ?, 'Y', ?)"));
+        library.bind(1, id).bind(2, file).bind(3, agent.isEmpty() ? QString() : agent).run();
     });
 }
 

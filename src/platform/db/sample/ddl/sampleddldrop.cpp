@@ -3,11 +3,16 @@
 // ANALYZE, and DBMS_REFRESH.DESTROY.
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+
+#include "platform/db/sample/program/sampleprogramunits.h"
+#include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -58,6 +63,15 @@ void dropIndexObject(sqlite3* db, qint64 indexId)
     if (!sqliteName.isEmpty())
         ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
     DropPartitionObjects(db, indexId);
+    // The hidden columns of a function-based index go with it, unless another index uses them.
+    deleteWhere(
+        db,
+        "DELETE FROM \"SYS$HIDDENCOL\" WHERE rowid IN (SELECT H.rowid FROM \"SYS$HIDDENCOL\" H "
+        "JOIN \"SYS$IND\" I ON I.TABLE_OBJ_ID = H.OBJ_ID AND instr(',' || I.COLUMNS || ',', ',' || H.NAME || "
+        "',') > 0 "
+        "WHERE I.OBJ_ID = ?1 AND NOT EXISTS (SELECT 1 FROM \"SYS$IND\" J WHERE J.TABLE_OBJ_ID = H.OBJ_ID "
+        "AND J.OBJ_ID <> ?1 AND instr(',' || J.COLUMNS || ',', ',' || H.NAME || ',') > 0))",
+        indexId);
     deleteWhere(db, "DELETE FROM \"SYS$IND\" WHERE OBJ_ID = ?", indexId);
     deleteWhere(db, "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?", indexId);
     deleteWhere(db, "UPDATE \"SYS$CONX\" SET INDEX_OBJ_ID = NULL WHERE INDEX_OBJ_ID = ?", indexId);
@@ -223,15 +237,26 @@ const std::vector<Kind>& kinds()
 void dropPlainObject(sqlite3* db, qint64 id)
 {
     for (const char* sql :
-         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
+         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$SEQ\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$SYN\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LINK\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$TRIGGER\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CLUSTER\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$MVIEW\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LIBRARY\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$TRIGGERCOL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
-          "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
+          "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, id);
     ExecSqlite(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqliteQuote(QStringLiteral("O%1").arg(id))));
 }
@@ -242,9 +267,35 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
 {
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
+    // The table's triggers go with it.
+    std::vector<qint64> triggers;
+    Sql onTable(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ?"));
+    onTable.bind(1, objectId);
+    while (onTable.step())
+        triggers.push_back(onTable.integer(0));
+    onTable.reset();
+    for (qint64 trigger : triggers)
+        dropPlainObject(db, trigger);
+    // An index-organized table's overflow segment goes with it.
+    std::vector<qint64> overflows;
+    Sql overflow(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IOT\" WHERE IOT_OBJ_ID = ?"));
+    overflow.bind(1, objectId);
+    while (overflow.step())
+        overflows.push_back(overflow.integer(0));
+    overflow.reset();
+    for (qint64 segment : overflows) {
+        for (const char* sql :
+             {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
+              "DELETE FROM \"SYS$IOT\" WHERE OBJ_ID = ?"})
+            deleteWhere(db, sql, segment);
+        dropPlainObject(db, segment);
+    }
+    deleteWhere(db, "DELETE FROM \"SYS$IOT\" WHERE OBJ_ID = ?", objectId);
     DropPartitionObjects(db, objectId);
     for (const char* sql :
-         {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
+         {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CLUSTERTAB\" WHERE TABLE_OBJ_ID = ?",
+          "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }
@@ -329,10 +380,8 @@ void Drop(SampleSession& session, Cursor& c)
         c.expectEnd();
         const QString owner = schema.isEmpty() ? ctx.schema : schema;
         return InDdl(session, [&](sqlite3* db) {
-            Sql del(db, QStringLiteral("DELETE FROM \"SYS$MLOG\" WHERE LOG_OWNER = ? AND MASTER = ?"));
             CheckSchemaRights(session, owner, pos);
-            del.bind(1, owner).bind(2, name).run();
-            if (sqlite3_changes(db) == 0)
+            if (!DropMaterializedViewLog(session, db, owner, name))
                 throw OraError(12002,
                                QStringLiteral("there is no materialized view log on table \"%1\".\"%2\"")
                                    .arg(owner, name),
@@ -380,9 +429,11 @@ void Drop(SampleSession& session, Cursor& c)
             c.take();
         const int pos = c.pos();
         const auto [schema, name] = c.qualified(903);
+        bool includingTables = false;
         if (c.accept("FORCE")) {
         } else if (c.accept("INCLUDING")) {
             c.expect("TABLES");
+            includingTables = true;
             if (c.accept("CASCADE"))
                 c.expect("CONSTRAINTS");
         } else if (c.accept("CASCADE")) {
@@ -405,6 +456,21 @@ void Drop(SampleSession& session, Cursor& c)
             }
             CheckSchemaRights(session, owner, pos);
             InvalidateDependentViews(db, owner, name);
+            if (object->type == QLatin1String("MATERIALIZED VIEW"))
+                DropMaterializedView(session, db, *object);
+            if (object->type == QLatin1String("CLUSTER")) {
+                const std::vector<qint64> tables = ClusterTables(db, object->id);
+                if (!tables.empty() && !includingTables)
+                    throw OraError(951, QStringLiteral("cluster not empty"), pos);
+                for (qint64 table : tables)
+                    PurgeTable(session, db, table);
+                for (qint64 index : tableIndexes(db, object->id))
+                    dropIndexObject(db, index);
+                for (const char* sql : {"DELETE FROM \"SYS$CLUSTERX\" WHERE OBJ_ID = ?",
+                                        "DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?",
+                                        "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?"})
+                    deleteWhere(db, sql, object->id);
+            }
             if (object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE")) {
                 if (const auto body = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")}))
                     dropPlainObject(db, body->id);
@@ -1067,6 +1133,32 @@ void AlterTable(SampleSession& session, Cursor& c)
             DropTablePartition(session, t, partition, sub, updateIndexes, pos);
         });
     }
+    // MOVE rebuilds the table's segment: its indexes are left UNUSABLE, as on Oracle.
+    const bool move = c.accept("MOVE");
+    TablePhysical physical;
+    if (move || ParsePhysicalClause(session, c, physical)) {
+        while (!c.atEnd())
+            if (!ParsePhysicalClause(session, c, physical))
+                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw, c.pos());
+        return InDdl(session, [&](sqlite3* db) {
+            const Object t = table(db);
+            if (!physical.tablespace.isEmpty()) {
+                if (!move)
+                    throw OraError(
+                        14133, QStringLiteral("ALTER TABLE MOVE cannot be combined with other operations"),
+                        pos);
+                CheckTablespace(db, physical.tablespace);
+            }
+            WriteTablePhysical(db, t.id, physical);
+            if (move) {
+                Sql unusable(
+                    db, QStringLiteral("UPDATE \"SYS$IND\" SET STATUS = 'UNUSABLE' WHERE TABLE_OBJ_ID = ?"));
+                unusable.bind(1, t.id).run();
+            }
+            Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+            touch.bind(1, Now(session)).bind(2, t.id).run();
+        });
+    }
     QString action;
     bool validate = true;
     if (c.accept("DROP")) {
@@ -1080,6 +1172,15 @@ void AlterTable(SampleSession& session, Cursor& c)
     } else if (c.accept("DISABLE")) {
         action = QStringLiteral("DISABLE");
         c.accept("NOVALIDATE");
+    }
+    if ((action == QLatin1String("ENABLE") || action == QLatin1String("DISABLE")) && c.at("ALL") &&
+        c.at("TRIGGERS", 1)) {
+        c.take();
+        c.take();
+        c.expectEnd();
+        return InDdl(session, [&](sqlite3* db) {
+            SetTableTriggersStatus(db, table(db).id, action == QLatin1String("ENABLE"));
+        });
     }
     if (action.isEmpty() || !c.at("CONSTRAINT")) {
         QString what = QStringLiteral("ALTER TABLE ") + action;
@@ -1339,8 +1440,13 @@ void AlterIndex(SampleSession& session, Cursor& c)
         };
         switch (action) {
         case Action::Rebuild: {
-            ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
-            if (!CreateSqliteIndex(db, sqliteName, tableId, columns, unique))
+            // A function-based index keeps the SQLite index it has (its columns are hidden ones).
+            const bool hidden = std::any_of(columns.begin(), columns.end(), [](const QString& c) {
+                return c.startsWith(QLatin1String("SYS_NC"));
+            });
+            if (!hidden)
+                ExecSqlite(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqliteQuote(sqliteName)));
+            if (!hidden && !CreateSqliteIndex(db, sqliteName, tableId, columns, unique))
                 throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), pos);
             update(QStringLiteral("STATUS = 'VALID', DEL_LF_ROWS = 0"), {});
             if (!tablespace.isEmpty())
@@ -1381,6 +1487,20 @@ void AlterIndex(SampleSession& session, Cursor& c)
     });
 }
 
+namespace {
+
+void compileView(SampleSession& session, sqlite3* db, const Object& view, const QString& owner)
+{
+    Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
+    text.bind(1, view.id);
+    text.step();
+    const QString query = text.text(0);
+    text.reset();
+    SetCompiledStatus(session, db, view.id, CompileQuery(session, owner, query));
+}
+
+} // namespace
+
 void AlterCompile(SampleSession& session, Cursor& c)
 {
     static const std::vector<std::pair<const char*, Kind>> compilable = {
@@ -1411,38 +1531,49 @@ void AlterCompile(SampleSession& session, Cursor& c)
         const auto [schema, name] = c.qualified(903);
         c.expect("COMPILE");
         c.accept("DEBUG");
-        if (!c.accept("PACKAGE") && !c.accept("SPECIFICATION"))
-            c.accept("BODY");
+        // A package compiles its specification and its body unless one is named.
+        QString part;
+        if (c.accept("PACKAGE") || c.accept("SPECIFICATION"))
+            part = QStringLiteral("SPECIFICATION");
+        else if (c.accept("BODY"))
+            part = QStringLiteral("BODY");
         if (c.accept("REUSE"))
             c.expect("SETTINGS");
         c.expectEnd();
         const QString owner = schema.isEmpty() ? session.context().schema : schema;
         InDdl(session, [&](sqlite3* db) {
-            const auto object = FindObject(db, owner, name, kind.types);
+            auto object = FindObject(db, owner, name, kind.types);
+            if (object && part == QLatin1String("BODY"))
+                object = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")});
             if (!object) {
                 const QString shown = kind.code == 12003 ? QStringLiteral("\"%1\".\"%2\"").arg(owner, name)
                                                          : qualifiedText(schema, name);
                 throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
-            if (object->type != QLatin1String("VIEW"))
-                throw Unimplemented(QStringLiteral("compiling a ") + object->type, pos);
-            // A view is valid again when its query resolves; with errors it stays INVALID,
-            // which Oracle reports as a warning, not a failure.
-            Sql text(db, QStringLiteral("SELECT TEXT FROM \"SYS$VIEW\" WHERE OBJ_ID = ?"));
-            text.bind(1, object->id);
-            text.step();
-            SessionContext context = session.context();
-            context.schema = owner;
-            QString status = QStringLiteral("VALID");
-            try {
-                Translate(text.text(0), session.database(), context);
-            } catch (const EDatabaseError&) {
-                status = QStringLiteral("INVALID");
+            const QString& type = object->type;
+            if (type == QLatin1String("VIEW")) {
+                compileView(session, db, *object, owner);
+            } else if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") ||
+                       type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE BODY")) {
+                RecompileProgramUnit(session, db, object->id, owner);
+                if (type == QLatin1String("PACKAGE") && part.isEmpty())
+                    if (const auto body = FindObject(db, owner, name, {QStringLiteral("PACKAGE BODY")}))
+                        RecompileProgramUnit(session, db, body->id, owner);
+            } else if (type == QLatin1String("TRIGGER")) {
+                RecompileTrigger(session, db, object->id, owner);
+            } else if (type == QLatin1String("MATERIALIZED VIEW")) {
+                CompileMaterializedView(session, db, *object);
+            } else if (type == QLatin1String("TYPE") || type == QLatin1String("JAVA SOURCE") ||
+                       type == QLatin1String("JAVA CLASS")) {
+                // Nothing of these is checked here: recompiling makes them valid.
+                Sql touch(db,
+                          QStringLiteral(
+                              "UPDATE \"SYS$OBJ\" SET STATUS = 'VALID', LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+                touch.bind(1, Now(session)).bind(2, object->id).run();
+            } else {
+                throw Unimplemented(QStringLiteral("compiling a ") + type, pos);
             }
-            Sql touch(
-                db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
-            touch.bind(1, status).bind(2, Now(session)).bind(3, object->id).run();
         });
         return;
     }
@@ -1450,6 +1581,45 @@ void AlterCompile(SampleSession& session, Cursor& c)
     if (c.peek().kind == TokenKind::Ident)
         what += QLatin1Char(' ') + c.peek().text;
     throw Unimplemented(what, c.pos());
+}
+
+void Audit(SampleSession& session, Cursor& c)
+{
+    if (c.atEnd())
+        c.fail(956, QStringLiteral("missing or invalid auditing option"));
+    while (!c.atEnd() && !c.at("ON") && !c.at("BY") && !c.at("WHENEVER"))
+        c.take();
+    if (c.accept("ON")) {
+        // Object auditing: the object must exist; another schema's needs AUDIT ANY (DBA).
+        if (c.accept("DEFAULT") || c.accept("DIRECTORY")) {
+            if (!c.atEnd() && !c.at("BY") && !c.at("WHENEVER"))
+                c.name();
+        } else {
+            const int pos = c.pos();
+            const auto [schema, name] = c.qualified(903);
+            const QString owner = schema.isEmpty() ? session.context().schema : schema;
+            if (!FindInNamespace(session.connection(), owner, name, 1))
+                throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+            if (owner != session.context().userName && !session.context().isDba)
+                throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+        }
+    } else if (!session.context().isDba) {
+        // Statement and privilege auditing needs AUDIT SYSTEM.
+        throw OraError(1031, QStringLiteral("insufficient privileges"));
+    }
+    if (c.accept("BY")) {
+        if (!c.accept("SESSION") && !c.accept("ACCESS")) {
+            do
+                c.name();
+            while (c.accept(","));
+        }
+    }
+    if (c.accept("WHENEVER")) {
+        c.accept("NOT");
+        c.expect("SUCCESSFUL");
+    }
+    c.expectEnd();
+    InDdl(session, [](sqlite3*) {});
 }
 
 void Analyze(SampleSession& session, Cursor& c)
@@ -1591,8 +1761,14 @@ void DestroyRefreshGroup(SampleSession& session, const QString& text)
             throw EDatabaseError(1031, QStringLiteral("ORA-01031: insufficient privileges\n"
                                                       "ORA-06512: at \"SYS.DBMS_REFRESH\", line 23\n"
                                                       "ORA-06512: at line 1"));
-        Sql del(db, QStringLiteral("DELETE FROM \"SYS$REFRESH\" WHERE REFGROUP = ?"));
-        del.bind(1, find.integer(0)).run();
+        const qint64 group = find.integer(0);
+        find.reset();
+        for (const char* sql : {"DELETE FROM \"SYS$REFRESHCHILD\" WHERE REFGROUP = ?",
+                                "DELETE FROM \"SYS$REFRESHOPT\" WHERE REFGROUP = ?",
+                                "DELETE FROM \"SYS$REFRESH\" WHERE REFGROUP = ?"}) {
+            Sql del(db, QString::fromLatin1(sql));
+            del.bind(1, group).run();
+        }
     });
 }
 

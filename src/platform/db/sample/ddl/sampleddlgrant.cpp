@@ -92,24 +92,74 @@ bool userOrRoleExists(sqlite3* db, const QString& name)
     return find.step();
 }
 
-// Privilege words up to ON or TO: "SELECT", "ON COMMIT REFRESH" ...
-QStringList privilegeList(Cursor& c)
+// Privilege words up to ON or TO: "SELECT", "ON COMMIT REFRESH" ...; a column list after a
+// privilege ("UPDATE (A, B)") goes to `columns`, by the privilege's place.
+QStringList privilegeList(Cursor& c, std::vector<QStringList>* columns = nullptr)
 {
     QStringList out;
     do {
         QStringList words;
+        QStringList names;
         while (!c.atEnd() && !c.at(",") && !c.at("TO") && !c.at("FROM")) {
             if (c.at("ON") && !(words.isEmpty() && c.at("COMMIT", 1)))
                 break;
-            if (c.at("("))
-                throw Unimplemented(QStringLiteral("column privileges"), c.pos());
+            if (c.at("(")) {
+                if (!columns)
+                    c.fail(1750,
+                           QStringLiteral(
+                               "UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column"));
+                names = c.nameList();
+                continue;
+            }
             words << c.take().text;
         }
         if (words.isEmpty())
             c.fail(990, QStringLiteral("missing or invalid privilege"));
         out << words.join(QLatin1Char(' '));
+        if (columns)
+            columns->push_back(names);
     } while (c.accept(","));
     return out;
+}
+
+// GRANT INSERT | UPDATE | REFERENCES (columns) ON object: column privileges.
+void grantColumns(SampleSession& session, sqlite3* db, const Object& object, const QString& privilege,
+                  const QStringList& columns, const QStringList& to, bool grantOption, int pos)
+{
+    static const QStringList allowed = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                        QStringLiteral("REFERENCES")};
+    if (!allowed.contains(privilege))
+        throw Unimplemented(QStringLiteral("column privilege ") + privilege, pos);
+    for (const QString& column : columns) {
+        Sql has(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        has.bind(1, object.id).bind(2, column);
+        if (!has.step())
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
+    }
+    const SessionContext& ctx = session.context();
+    if (object.owner != ctx.userName && !ctx.isDba) {
+        Sql may(db, QStringLiteral(
+                        "SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
+                        "AND GRANTABLE = 'YES'"));
+        may.bind(1, object.id).bind(2, ctx.userName).bind(3, privilege);
+        if (!may.step())
+            throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    }
+    for (const QString& grantee : to) {
+        if (!userOrRoleExists(db, grantee))
+            throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
+        if (grantee == object.owner && grantee == ctx.userName)
+            throw OraError(1749, QStringLiteral("you may not GRANT/REVOKE privileges to/from yourself"));
+        for (const QString& column : columns) {
+            Sql add(db, QStringLiteral(
+                            "INSERT INTO \"SYS$COLPRIV\"(OBJ_ID, COLUMN_NAME, GRANTEE, PRIVILEGE, GRANTOR, "
+                            "GRANTABLE) VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(OBJ_ID, COLUMN_NAME, GRANTEE, "
+                            "PRIVILEGE, GRANTOR) DO UPDATE SET GRANTABLE = CASE WHEN excluded.GRANTABLE = "
+                            "'YES' THEN 'YES' ELSE GRANTABLE END"));
+            add.bind(1, object.id).bind(2, column).bind(3, grantee).bind(4, privilege).bind(5, ctx.userName);
+            add.bind(6, grantOption ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+        }
+    }
 }
 
 QStringList grantees(Cursor& c)
@@ -262,7 +312,8 @@ void Comment(SampleSession& session, Cursor& c)
 
 void Grant(SampleSession& session, Cursor& c)
 {
-    const QStringList privileges = privilegeList(c);
+    std::vector<QStringList> columns;
+    QStringList privileges = privilegeList(c, &columns);
     const SessionContext& ctx = session.context();
     if (c.accept("ON")) {
         const Target target = objectTarget(session, c);
@@ -279,10 +330,25 @@ void Grant(SampleSession& session, Cursor& c)
             }
         }
         c.expectEnd();
+        // Column privileges apart from the table's.
+        std::vector<std::pair<QString, QStringList>> columnGrants;
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (!columns[i].isEmpty())
+                columnGrants.emplace_back(privileges[static_cast<qsizetype>(i)], columns[i]);
+        for (const auto& [privilege, names] : columnGrants)
+            privileges.removeOne(privilege);
+        if (!columnGrants.empty() && privileges.isEmpty()) {
+            return InDdl(session, [&](sqlite3* db) {
+                for (const auto& [privilege, names] : columnGrants)
+                    grantColumns(session, db, target.object, privilege, names, to, grantOption, target.pos);
+            });
+        }
         const QStringList list = expandAll(privileges, target.object);
         for (const QString& p : list)
             checkObjectPrivilege(p, target.object, target.pos);
         InDdl(session, [&](sqlite3* db) {
+            for (const auto& [privilege, names] : columnGrants)
+                grantColumns(session, db, target.object, privilege, names, to, grantOption, target.pos);
             const bool owner = target.object.owner == ctx.userName;
             for (const QString& p : list) {
                 if (owner || ctx.isDba)
@@ -398,7 +464,13 @@ void Revoke(SampleSession& session, Cursor& c)
                             "DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND PRIVILEGE = ? "
                             "AND GRANTOR = ?"));
                     del.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
-                    const int n = sqlite3_changes(db);
+                    int n = sqlite3_changes(db);
+                    // Revoking a privilege from the table takes that grantor's column grants of it too.
+                    Sql cols(
+                        db, QStringLiteral("DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND "
+                                           "PRIVILEGE = ? AND GRANTOR = ?"));
+                    cols.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
+                    n += sqlite3_changes(db);
                     revoked += n;
                     if (n == 0 && !all)
                         throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"),

@@ -1,8 +1,11 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
+#include "platform/db/sample/program/sampletriggers.h"
+
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesequenceplacement.h"
+#include "platform/db/sample/sampletranslator.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -440,6 +443,47 @@ void CheckNameLength(SampleSession& session, const QString& name, int pos)
         throw OraError(972, QStringLiteral("identifier is too long"), pos);
 }
 
+bool CompileQuery(SampleSession& session, const QString& owner, const QString& query)
+{
+    SessionContext context = session.context();
+    context.schema = owner;
+    try {
+        Translate(query, session.database(), context);
+        return true;
+    } catch (const EDatabaseError&) {
+        session.noteCompilationErrors();
+        return false;
+    }
+}
+
+void SetCompiledStatus(SampleSession& session, sqlite3* db, qint64 objectId, bool valid)
+{
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, valid ? QStringLiteral("VALID") : QStringLiteral("INVALID")).bind(2, Now(session));
+    touch.bind(3, objectId).run();
+}
+
+QStringList ColumnNames(sqlite3* db, qint64 objectId)
+{
+    Sql find(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
+    find.bind(1, objectId);
+    QStringList out;
+    while (find.step())
+        out << find.text(0);
+    return out;
+}
+
+qint64 ParseSize(Cursor& c)
+{
+    qint64 value = c.integer().toLongLong();
+    static const std::pair<const char*, qint64> units[] = {
+        {"K", 1024}, {"M", 1024 * 1024}, {"G", 1024LL * 1024 * 1024}, {"T", 1024LL * 1024 * 1024 * 1024}};
+    for (const auto& [unit, factor] : units)
+        if (c.accept(unit))
+            value *= factor;
+    return value;
+}
+
 QString RecycleBinName()
 {
     QByteArray bytes(16, '\0');
@@ -449,16 +493,6 @@ QString RecycleBinName()
 }
 
 namespace {
-
-const QRegularExpression& destroyBlock()
-{
-    static const QRegularExpression re(
-        QStringLiteral(
-            R"(^\s*BEGIN\s+(?:SYS\s*\.\s*)?DBMS_REFRESH\s*\.\s*DESTROY\s*\(\s*(?:NAME\s*=>\s*)?'((?:[^']|'')*)'\s*\)\s*;)"
-            R"(\s*(?:COMMIT\s*;\s*)?END\s*;\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
 
 QString firstWord(const QString& sql)
 {
@@ -474,14 +508,14 @@ QString firstWord(const QString& sql)
 
 bool IsInterpretedDdl(const QString& sql)
 {
-    static const QStringList words = {QStringLiteral("CREATE"), QStringLiteral("DROP"),
-                                      QStringLiteral("ALTER"),  QStringLiteral("COMMENT"),
-                                      QStringLiteral("GRANT"),  QStringLiteral("REVOKE"),
-                                      QStringLiteral("RENAME"), QStringLiteral("ANALYZE"),
-                                      QStringLiteral("PURGE"),  QStringLiteral("TRUNCATE")};
+    static const QStringList words = {
+        QStringLiteral("CREATE"),   QStringLiteral("DROP"),    QStringLiteral("ALTER"),
+        QStringLiteral("COMMENT"),  QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
+        QStringLiteral("RENAME"),   QStringLiteral("ANALYZE"), QStringLiteral("PURGE"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("AUDIT"),   QStringLiteral("NOAUDIT")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
-        return ddl::destroyBlock().match(sql).hasMatch();
+        return ddl::IsRefreshBlock(sql);
     if (!words.contains(first))
         return false;
     // ALTER SESSION and ALTER SYSTEM belong to the session, not to the dictionary.
@@ -496,11 +530,8 @@ bool IsInterpretedDdl(const QString& sql)
 void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
 {
     using namespace ddl;
-    const auto destroy = destroyBlock().match(sql);
-    if (destroy.hasMatch()) {
-        DestroyRefreshGroup(session, destroy.captured(1).replace(QLatin1String("''"), QLatin1String("'")));
-        return;
-    }
+    if (IsRefreshBlock(sql))
+        return RunRefreshBlock(session, sql);
     Cursor c(sql);
     const Token first = c.take();
     if (first.is("CREATE")) {
@@ -516,6 +547,13 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             c.accept("NOFORCE");
         if (c.accept("TABLE"))
             return CreateTable(session, c);
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1)) {
+            c.take();
+            c.take();
+            if (c.accept("LOG"))
+                return CreateMaterializedViewLog(session, c);
+            return CreateMaterializedView(session, c);
+        }
         if (c.accept("VIEW"))
             return CreateView(session, c, orReplace, force);
         if (c.at("UNIQUE") || c.at("BITMAP") || c.at("INDEX")) {
@@ -540,6 +578,16 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateRole(session, c);
         if (!isPublic && c.accept("DIRECTORY"))
             return CreateDirectory(session, c, orReplace);
+        if (!isPublic && c.accept("CLUSTER"))
+            return CreateCluster(session, c);
+        if (!isPublic &&
+            (c.at("LIBRARY") || (c.at("LIBRARY", 1) && (c.at("EDITIONABLE") || c.at("NONEDITIONABLE"))))) {
+            if (!c.accept("LIBRARY")) {
+                c.take();
+                c.take();
+            }
+            return CreateLibrary(session, c, orReplace);
+        }
         QString what = QStringLiteral("CREATE");
         if (c.peek().kind == TokenKind::Ident)
             what += QLatin1Char(' ') + c.peek().text;
@@ -589,11 +637,30 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
     }
     if (first.is("ANALYZE"))
         return Analyze(session, c);
+    if (first.is("AUDIT") || first.is("NOAUDIT"))
+        return Audit(session, c);
     if (first.is("ALTER")) {
         if (c.accept("TABLE"))
             return AlterTable(session, c);
         if (c.accept("INDEX"))
             return AlterIndex(session, c);
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1) && c.at("LOG", 2)) {
+            c.take();
+            c.take();
+            c.take();
+            return AlterMaterializedViewLog(session, c);
+        }
+        if (c.at("MATERIALIZED") && c.at("VIEW", 1) && !c.at("COMPILE", 3) && !c.at("COMPILE", 5)) {
+            c.take();
+            c.take();
+            return AlterMaterializedView(session, c);
+        }
+        if (c.accept("CLUSTER"))
+            return AlterCluster(session, c);
+        if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
+            c.take();
+            return AlterTrigger(session, c);
+        }
         return AlterCompile(session, c);
     }
     throw Unimplemented(first.text, first.pos + 1);

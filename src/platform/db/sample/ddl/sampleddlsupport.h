@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -195,6 +196,110 @@ enum class RowCheck {
 void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
                     const std::vector<ConstraintDef>& constraints, RowCheck rows);
 
+// INMEMORY options of a table as the dictionary shows them; disabled: NO INMEMORY.
+struct InMemory
+{
+    bool enabled = false;
+    QString priority, distribute, compression, duplicate;
+};
+
+// Physical attributes of a table as CREATE or ALTER TABLE gives them; unset ones keep their
+// value (Oracle's default for a new table).
+struct TablePhysical
+{
+    QString tablespace;
+    std::optional<qint64> pctFree, pctUsed, iniTrans, maxTrans;
+    std::optional<qint64> initialExtent, nextExtent, minExtents, maxExtents, pctIncrease, freelists,
+        freelistGroups;
+    QString bufferPool;
+    std::optional<bool> logging, cache, compression, rowMovement;
+    std::optional<InMemory> inMemory;
+};
+
+// One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
+// MOVEMENT, [NO] INMEMORY ...); false when the next words are something else.
+bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p);
+// ORA-00959 for a tablespace the catalog does not have.
+void CheckTablespace(sqlite3* db, const QString& name);
+// Records the attributes given (the table's catalog rows are made when missing).
+void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p);
+
+// A table made from a query's result columns (CREATE TABLE ... AS SELECT, a materialized
+// view's container); `fill` copies the rows. `more` runs in the same DDL transaction with the
+// new table's id.
+void CreateTableFromQuery(SampleSession& session, const QString& owner, const QString& name,
+                          const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                          std::vector<ConstraintDef> constraints, const QString& query, int queryPos,
+                          bool fill, const std::function<void(sqlite3*, qint64)>& more);
+
+// Materialized views, their logs and refresh groups (DBMS_MVIEW, DBMS_REFRESH blocks).
+void CreateMaterializedView(SampleSession& session, Cursor& c);
+void AlterMaterializedView(SampleSession& session, Cursor& c);
+void CreateMaterializedViewLog(SampleSession& session, Cursor& c);
+void AlterMaterializedViewLog(SampleSession& session, Cursor& c);
+// Drops a materialized view with its container table and implicit refresh group.
+void DropMaterializedView(SampleSession& session, sqlite3* db, const Object& mview);
+// Drops the log on a master table with its log table; false when there is none.
+bool DropMaterializedViewLog(SampleSession& session, sqlite3* db, const QString& owner,
+                             const QString& master);
+// Compiles a materialized view: VALID when its query resolves.
+void CompileMaterializedView(SampleSession& session, sqlite3* db, const Object& mview);
+// Whether a text is a block of DBMS_MVIEW or DBMS_REFRESH calls the interpreter runs.
+bool IsRefreshBlock(const QString& sql);
+void RunRefreshBlock(SampleSession& session, const QString& sql);
+
+// One key of CREATE INDEX: a column, or an expression; either may be descending.
+struct IndexKey
+{
+    QString column;
+    QString expression;
+    bool descending = false;
+    int pos = 0;
+};
+// The hidden SYS_NCnnnnn$ column of a function-based (or descending) index key: its catalog
+// row with the expression as Oracle normalises it; returns its name.
+QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
+                             const QString& tableName, qint64 tableId, const IndexKey& key);
+
+// Clusters and their tables.
+void CreateCluster(SampleSession& session, Cursor& c);
+void AlterCluster(SampleSession& session, Cursor& c);
+// CLUSTER [schema.]cluster (columns) of CREATE TABLE.
+struct ClusterMembership
+{
+    QString schema, name;
+    QStringList columns;
+    int pos = 0;
+};
+ClusterMembership ParseClusterClause(Cursor& c);
+// Puts a new table in its cluster: ORA-00943 for a missing cluster, ORA-01753 when the
+// columns are not declared as the cluster key.
+void AddTableToCluster(sqlite3* db, const QString& tableOwner, qint64 tableId, const ClusterMembership& m);
+std::vector<qint64> ClusterTables(sqlite3* db, qint64 clusterId);
+
+// ORGANIZATION INDEX of CREATE TABLE: the table's rows stay in its SQLite table; the
+// dictionary shows the index-organized table, its IOT - TOP index and its overflow segment.
+struct IndexOrganization
+{
+    std::optional<qint64> pctThreshold;
+    QString including;
+    std::optional<TablePhysical> overflow;
+};
+// PCTTHRESHOLD, INCLUDING, OVERFLOW [physical clauses], COMPRESS n; false for other words.
+bool ParseIndexOrganizationClause(SampleSession& session, Cursor& c, IndexOrganization& iot);
+void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, qint64 tableId,
+                     const IndexOrganization& iot);
+
+// Whether a view's or materialized view's query resolves in the owner's schema. One that does
+// not is a compile error: the statement succeeds with Oracle's warning.
+bool CompileQuery(SampleSession& session, const QString& owner, const QString& query);
+// STATUS VALID or INVALID and a new LAST_DDL_TIME, as ALTER ... COMPILE leaves an object.
+void SetCompiledStatus(SampleSession& session, sqlite3* db, qint64 objectId, bool valid);
+// The names of a table's (or cluster's) columns in their order.
+QStringList ColumnNames(sqlite3* db, qint64 objectId);
+// A size of STORAGE or SIZE: n, nK, nM, nG or nT bytes.
+qint64 ParseSize(Cursor& c);
+
 // Entry points of the statement families.
 void CreateTable(SampleSession& session, Cursor& c);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
@@ -205,6 +310,10 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic);
 void CreateUser(SampleSession& session, Cursor& c);
 void CreateRole(SampleSession& session, Cursor& c);
 void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace);
+void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace);
+// RDSADMIN.RDSADMIN_UTIL.CREATE_DIRECTORY: a directory under RDS's own folder for user
+// directories, which the procedure picks (the caller needs no CREATE ANY DIRECTORY).
+void CreateRdsDirectory(SampleSession& session, const QString& name);
 void Comment(SampleSession& session, Cursor& c);
 void Grant(SampleSession& session, Cursor& c);
 void Revoke(SampleSession& session, Cursor& c);
@@ -216,6 +325,8 @@ void AlterTable(SampleSession& session, Cursor& c);
 void AlterIndex(SampleSession& session, Cursor& c);
 void AlterCompile(SampleSession& session, Cursor& c);
 void Analyze(SampleSession& session, Cursor& c);
+// AUDIT and NOAUDIT are checked (object, privileges) and accepted; no audit trail is kept.
+void Audit(SampleSession& session, Cursor& c);
 void DestroyRefreshGroup(SampleSession& session, const QString& name);
 
 // The unique index of a primary or unique key, named after the constraint. ORA-02437 on

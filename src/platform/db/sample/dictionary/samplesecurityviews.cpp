@@ -98,6 +98,36 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
         },
         false);
 
+    // Column privileges, seen as the table privileges are.
+    static const QString columnGrants = QStringLiteral(
+        R"(SELECT P.GRANTEE AS GRANTEE, O.OWNER AS OWNER, O.NAME AS TABLE_NAME, P.COLUMN_NAME AS COLUMN_NAME,
+  P.GRANTOR AS GRANTOR, P.PRIVILEGE AS PRIVILEGE, P.GRANTABLE AS GRANTABLE
+  FROM "SYS$COLPRIV" P JOIN "SYS$OBJ" O ON O.OBJ_ID = P.OBJ_ID)");
+    const char* columnPrivColumns = "GRANTEE V128, OWNER V128, TABLE_NAME V128, COLUMN_NAME V128, GRANTOR "
+                                    "V128, PRIVILEGE V40, GRANTABLE V3";
+    AddView(registry, "DBA_COL_PRIVS", columnPrivColumns, columnGrants, true);
+    AddDynamicView(
+        registry, "USER_COL_PRIVS", columnPrivColumns,
+        [](SampleDatabase&, const SessionContext& s) {
+            const QString user = SqlLiteral(s.userName);
+            return QStringLiteral(
+                       R"(SELECT * FROM (%1) AS G WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE = %2)")
+                .arg(columnGrants, user);
+        },
+        false);
+    AddDynamicView(
+        registry, "ALL_COL_PRIVS",
+        "GRANTOR V128, GRANTEE V128, TABLE_SCHEMA V128, TABLE_NAME V128, COLUMN_NAME V128, PRIVILEGE V40,"
+        "GRANTABLE V3",
+        [](SampleDatabase&, const SessionContext& s) {
+            const QString user = SqlLiteral(s.userName);
+            return QStringLiteral(
+                       R"(SELECT G.GRANTOR, G.GRANTEE, G.OWNER AS TABLE_SCHEMA, G.TABLE_NAME, G.COLUMN_NAME,
+  G.PRIVILEGE, G.GRANTABLE FROM (%1) AS G WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE IN (%3))")
+                .arg(columnGrants, user, EnabledNamesSql(user));
+        },
+        false);
+
     // Profiles: every profile with all 16 resources; a resource the profile does not set
     // reads DEFAULT (the DEFAULT profile sets them all).
     std::vector<QStringList> resourceRows;

@@ -508,23 +508,6 @@ void writeArguments(sqlite3* db, qint64 objectId, int subprogramId, const std::v
     }
 }
 
-void writeSource(sqlite3* db, qint64 objectId, const QString& source)
-{
-    Sql insert(db, QStringLiteral("INSERT INTO \"SYS$SOURCE\"(OBJ_ID, LINE, TEXT) VALUES(?, ?, ?)"));
-    const QStringList lines = source.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        // Each line keeps its line feed; the last one has none.
-        QString text = lines[i];
-        if (text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
-        if (i + 1 < lines.size())
-            text += QLatin1Char('\n');
-        insert.bind(1, objectId).bind(2, static_cast<qint64>(i + 1)).bind(3, text);
-        insert.run();
-        insert.reset();
-    }
-}
-
 // What the unit names from the schema: its tables, views, sequences and other units (the
 // body also depends on its specification), and SYS.STANDARD as every unit does.
 void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QString& owner,
@@ -566,6 +549,83 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
     }
 }
 
+// The unit's catalog rows, in the DDL transaction under way: a new unit, or one replaced
+// (also when ALTER ... COMPILE builds it again from its own source).
+void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QString& owner,
+               const QString& sql)
+{
+    QString source = sql.mid(u.sourceStart);
+    while (!source.isEmpty() && source.back().isSpace())
+        source.chop(1);
+    const bool body = u.kind == QLatin1String("PACKAGE BODY");
+    const int ns = body ? 2 : 1;
+    // A body without its specification is kept, but cannot be valid.
+    std::vector<CompileError> errors;
+    if (body && !ddl::FindObject(db, owner, u.name, {QStringLiteral("PACKAGE")})) {
+        const int column = static_cast<int>(u.namePos - 1 - u.sourceStart) + 1;
+        errors.push_back(
+            {1, column,
+             QStringLiteral("PLS-00304: cannot compile body of '%1' without its specification").arg(u.name),
+             304});
+        errors.push_back({0, 0, QStringLiteral("PL/SQL: Compilation unit analysis terminated"), 0});
+    }
+    const QString status = errors.empty() ? QStringLiteral("VALID") : QStringLiteral("INVALID");
+    qint64 id = 0;
+    if (auto existing = ddl::FindInNamespace(db, owner, u.name, ns)) {
+        if (!u.orReplace || existing->type != u.kind)
+            throw OraError(955, QStringLiteral("name is already used by an existing object"), u.namePos);
+        id = existing->id;
+        Sql touch(db,
+                  QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
+        touch.bind(1, ddl::Now(session)).bind(2, status).bind(3, id).run();
+    } else {
+        id = ddl::AddObject(session, owner, u.name, u.kind, ns, status);
+    }
+    // The unit's earlier rows, or those of a dropped unit whose object id this one got.
+    for (const char* table : {"SYS$SOURCE", "SYS$PROC", "SYS$ARG", "SYS$DEP"}) {
+        Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+        clear.bind(1, id).run();
+    }
+    WriteCompileErrors(session, db, id, errors);
+    WriteSource(db, id, source);
+    writeDependencies(db, id, u, owner, sql);
+    const QString package = u.kind == QLatin1String("PACKAGE") ? u.name : QString();
+    ArgumentWriter writer(db, owner, package, u.types);
+    Sql proc(db, QStringLiteral("INSERT INTO \"SYS$PROC\"(OBJ_ID, SUBPROGRAM_ID, PROCEDURE_NAME, OVERLOAD, "
+                                "PIPELINED, DETERMINISTIC) VALUES(?, ?, ?, ?, ?, ?)"));
+    int subprogramId = 0;
+    for (const Subprogram& s : u.subprograms) {
+        ++subprogramId;
+        proc.bind(1, id).bind(2, static_cast<qint64>(subprogramId)).bind(3, s.name).bind(4, s.overload);
+        proc.bind(5, s.pipelined ? QStringLiteral("YES") : QStringLiteral("NO"));
+        proc.bind(6, s.deterministic ? QStringLiteral("YES") : QStringLiteral("NO"));
+        proc.run();
+        proc.reset();
+        std::vector<ArgumentRow> rows;
+        if (s.function) {
+            ArgumentRow result;
+            result.mode = QStringLiteral("OUT");
+            writer.add(rows, result, s.returnType);
+        }
+        int position = 0;
+        for (const Parameter& p : s.parameters) {
+            ArgumentRow row;
+            row.name = p.name;
+            row.position = ++position;
+            row.mode = p.mode;
+            row.defaultText = p.defaultText;
+            writer.add(rows, row, p.type);
+        }
+        if (rows.empty()) {
+            // A procedure without parameters: one placeholder row.
+            ArgumentRow placeholder;
+            placeholder.position = 1;
+            rows.push_back(placeholder);
+        }
+        writeArguments(db, id, subprogramId, rows);
+    }
+}
+
 } // namespace
 
 void CreateProgramUnit(SampleSession& session, const QString& sql)
@@ -573,71 +633,60 @@ void CreateProgramUnit(SampleSession& session, const QString& sql)
     const UnitDecl u = parseUnit(sql);
     const QString owner = ddl::CreationSchema(session, u.schema, QStringLiteral("PROCEDURE"), u.namePos);
     ddl::CheckNameLength(session, u.name, u.namePos);
-    QString source = sql.mid(u.sourceStart);
-    while (!source.isEmpty() && source.back().isSpace())
-        source.chop(1);
-    const bool body = u.kind == QLatin1String("PACKAGE BODY");
-    const int ns = body ? 2 : 1;
+    ddl::InDdl(session, [&](sqlite3* db) { storeUnit(session, db, u, owner, sql); });
+}
 
-    ddl::InDdl(session, [&](sqlite3* db) {
-        qint64 id = 0;
-        // A body without its specification is kept, but cannot be valid.
-        const bool valid = !body || ddl::FindObject(db, owner, u.name, {QStringLiteral("PACKAGE")});
-        const QString status = valid ? QStringLiteral("VALID") : QStringLiteral("INVALID");
-        if (auto existing = ddl::FindInNamespace(db, owner, u.name, ns)) {
-            if (!u.orReplace || existing->type != u.kind)
-                throw OraError(955, QStringLiteral("name is already used by an existing object"), u.namePos);
-            id = existing->id;
-            Sql touch(
-                db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
-            touch.bind(1, ddl::Now(session)).bind(2, status).bind(3, id).run();
-        } else {
-            id = ddl::AddObject(session, owner, u.name, u.kind, ns, status);
-        }
-        // The unit's earlier rows, or those of a dropped unit whose object id this one got.
-        for (const char* table : {"SYS$SOURCE", "SYS$PROC", "SYS$ARG", "SYS$DEP"}) {
-            Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
-            clear.bind(1, id).run();
-        }
-        writeSource(db, id, source);
-        writeDependencies(db, id, u, owner, sql);
-        const QString package = u.kind == QLatin1String("PACKAGE") ? u.name : QString();
-        ArgumentWriter writer(db, owner, package, u.types);
-        Sql proc(db,
-                 QStringLiteral("INSERT INTO \"SYS$PROC\"(OBJ_ID, SUBPROGRAM_ID, PROCEDURE_NAME, OVERLOAD, "
-                                "PIPELINED, DETERMINISTIC) VALUES(?, ?, ?, ?, ?, ?)"));
-        int subprogramId = 0;
-        for (const Subprogram& s : u.subprograms) {
-            ++subprogramId;
-            proc.bind(1, id).bind(2, static_cast<qint64>(subprogramId)).bind(3, s.name).bind(4, s.overload);
-            proc.bind(5, s.pipelined ? QStringLiteral("YES") : QStringLiteral("NO"));
-            proc.bind(6, s.deterministic ? QStringLiteral("YES") : QStringLiteral("NO"));
-            proc.run();
-            proc.reset();
-            std::vector<ArgumentRow> rows;
-            if (s.function) {
-                ArgumentRow result;
-                result.mode = QStringLiteral("OUT");
-                writer.add(rows, result, s.returnType);
-            }
-            int position = 0;
-            for (const Parameter& p : s.parameters) {
-                ArgumentRow row;
-                row.name = p.name;
-                row.position = ++position;
-                row.mode = p.mode;
-                row.defaultText = p.defaultText;
-                writer.add(rows, row, p.type);
-            }
-            if (rows.empty()) {
-                // A procedure without parameters: one placeholder row.
-                ArgumentRow placeholder;
-                placeholder.position = 1;
-                rows.push_back(placeholder);
-            }
-            writeArguments(db, id, subprogramId, rows);
-        }
-    });
+void WriteCompileErrors(SampleSession& session, sqlite3* db, qint64 objectId,
+                        const std::vector<CompileError>& errors)
+{
+    Sql clear(db, QStringLiteral("DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?"));
+    clear.bind(1, objectId).run();
+    Sql insert(db, QStringLiteral("INSERT INTO \"SYS$ERROR\"(OBJ_ID, SEQUENCE, LINE, POSITION, TEXT, "
+                                  "MESSAGE_NUMBER) VALUES(?, ?, ?, ?, ?, ?)"));
+    qint64 sequence = 0;
+    for (const CompileError& e : errors) {
+        insert.bind(1, objectId).bind(2, ++sequence).bind(3, static_cast<qint64>(e.line));
+        insert.bind(4, static_cast<qint64>(e.position))
+            .bind(5, e.text)
+            .bind(6, static_cast<qint64>(e.messageNumber));
+        insert.run();
+        insert.reset();
+    }
+    if (!errors.empty())
+        session.noteCompilationErrors();
+}
+
+void WriteSource(sqlite3* db, qint64 objectId, const QString& source)
+{
+    Sql insert(db, QStringLiteral("INSERT INTO \"SYS$SOURCE\"(OBJ_ID, LINE, TEXT) VALUES(?, ?, ?)"));
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        // Each line keeps its line feed; the last one has none.
+        QString text = lines[i];
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        if (i + 1 < lines.size())
+            text += QLatin1Char('\n');
+        insert.bind(1, objectId).bind(2, static_cast<qint64>(i + 1)).bind(3, text);
+        insert.run();
+        insert.reset();
+    }
+}
+
+QString StoredSource(sqlite3* db, qint64 objectId)
+{
+    Sql lines(db, QStringLiteral("SELECT TEXT FROM \"SYS$SOURCE\" WHERE OBJ_ID = ? ORDER BY LINE"));
+    lines.bind(1, objectId);
+    QString source;
+    while (lines.step())
+        source += lines.text(0);
+    return source;
+}
+
+void RecompileProgramUnit(SampleSession& session, sqlite3* db, qint64 objectId, const QString& owner)
+{
+    const QString sql = QStringLiteral("CREATE OR REPLACE ") + StoredSource(db, objectId);
+    storeUnit(session, db, parseUnit(sql), owner, sql);
 }
 
 } // namespace sample

@@ -6,10 +6,38 @@
 
 #include <QString>
 
+#include <vector>
+
+struct sqlite3;
+
 namespace sample {
 
 class SampleSession;
 
 void CreateProgramUnit(SampleSession& session, const QString& sql);
+
+// ALTER ... COMPILE of a procedure, function, package or package body: the unit is built
+// again from its stored source, in the DDL transaction under way, as CREATE OR REPLACE would.
+void RecompileProgramUnit(SampleSession& session, sqlite3* db, qint64 objectId, const QString& owner);
+
+// A unit's source lines (ALL_SOURCE), each with its line feed but the last.
+void WriteSource(sqlite3* db, qint64 objectId, const QString& source);
+
+// The stored source of a unit, its lines joined (each keeps its line feed).
+QString StoredSource(sqlite3* db, qint64 objectId);
+
+// One row of ALL_ERRORS; line 0 for a message about the whole unit.
+struct CompileError
+{
+    int line = 0;
+    int position = 0;
+    QString text;
+    int messageNumber = 0;
+};
+
+// Replaces a unit's rows of ALL_ERRORS. Errors leave the statement successful: the session
+// reports Oracle's warning ORA-24344 for it.
+void WriteCompileErrors(SampleSession& session, sqlite3* db, qint64 objectId,
+                        const std::vector<CompileError>& errors);
 
 } // namespace sample
