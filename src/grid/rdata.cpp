@@ -219,7 +219,11 @@ TfraData::TfraData(IDataFrameHost* host, QWidget* parent)
 
 TfraData::~TfraData()
 {
-    closeData();
+    try {
+        closeData();
+    } catch (const std::exception&) {
+        // A frame going away keeps its old widths when the file cannot be written.
+    }
     m_grdData1->setDataSource(nullptr);
     m_grdData2->setDataSource(nullptr);
 }
@@ -532,36 +536,32 @@ void TfraData::clearVisibleSelection()
     visibleGrid().selectedRecords().Clear();
 }
 
-void TfraData::btnFirstClick()
+void TfraData::navigate(void (TqzQuery::*move)())
 {
     if (!m_qryData.active())
         return;
     clearVisibleSelection();
-    m_qryData.first();
+    (m_qryData.*move)();
+}
+
+void TfraData::btnFirstClick()
+{
+    navigate(&TqzQuery::first);
 }
 
 void TfraData::btnPrevClick()
 {
-    if (!m_qryData.active())
-        return;
-    clearVisibleSelection();
-    m_qryData.prior();
+    navigate(&TqzQuery::prior);
 }
 
 void TfraData::btnNextClick()
 {
-    if (!m_qryData.active())
-        return;
-    clearVisibleSelection();
-    m_qryData.next();
+    navigate(&TqzQuery::next);
 }
 
 void TfraData::btnLastClick()
 {
-    if (!m_qryData.active())
-        return;
-    clearVisibleSelection();
-    m_qryData.last();
+    navigate(&TqzQuery::last);
 }
 
 // --- drawing ----------------------------------------------------------------------------------

@@ -135,6 +135,7 @@ private:
     void saveColumnWidths();
     void closeData();
     void clearVisibleSelection();
+    void navigate(void (TqzQuery::*move)());
     void runCommand(const std::function<void()>& command);
     void showGridMenu(TqzAxisDBGrid& grid, const QPoint& point);
     bool columnWidthsManaged();

@@ -19,6 +19,7 @@
 #include "shell/objectwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QMenu>
@@ -657,6 +658,28 @@ TEST_F(DataFrameEditing, InsertAddsAnEmptyRecordAtTheCurrentPosition)
     EXPECT_EQ(frame->qryData().state(), TDataSetState::dsInsert);
     EXPECT_EQ(frame->qryData().recordIndex(), 1);
     EXPECT_EQ(frame->grdData1()->SelectedRows().Count(), 0);
+}
+
+TEST_F(DataFrameEditing, TheRecordMenuCopiesAndPastesThroughTheFocusedControl)
+{
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    TqzDBGridV& grid = *frame->grdData1();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    grid.setFocus();
+    frame->qryData().moveTo(3);
+    grid.SelectedRows().setCurrentRowSelected(true);
+    QApplication::clipboard()->clear();
+    frame->mnuCopyClick();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("pear"))
+        << QApplication::clipboard()->text().toStdString();
+
+    // Records on the clipboard reach the grid's editor, which makes new records of them.
+    grid.SelectedRows().Clear();
+    QApplication::clipboard()->setText("plum\t4\r\nlime\t1\r\n");
+    frame->mnuPasteClick();
+    EXPECT_TRUE(frame->grdData1()->EditorMode());
+    EXPECT_EQ(rows("SELECT PRICE FROM FRUIT WHERE NAME = 'lime'"), QStringList({"1"}));
 }
 
 TEST_F(DataFrameEditing, TheStringEditorEditsARowOfATableWhoseNameNeedsQuoting)
