@@ -6,46 +6,17 @@
 // Build: cmake --build <dir> --target bench_objectlist
 // Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectlist [tables]
 
-#include "browser/fobject.h"
-#include "browser/fobjectlogon.h"
+#include "benchschema.h"
+
 #include "common/qzoption.h"
-#include "platform/db/qzconnection.h"
-#include "platform/db/qzquery.h"
-#include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampledriver.h"
 #include "shell/fmain.h"
-#include "shell/qzcomctrls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-const QString kDatabase = QStringLiteral("sample:memory:objectlistbench");
-
-// A user holding `tables` tables, made through the sample database's own DDL.
-void Seed(int tables)
-{
-    sample::SampleDatabase::open(kDatabase)->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
-    TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
-    connection.setParam(QStringLiteral("Database"), kDatabase);
-    connection.open();
-    TqzQuery ddl;
-    ddl.setConnection(&connection);
-    ddl.setParamCreate(false);
-    for (int i = 0; i < tables; ++i) {
-        ddl.setSQL(QStringLiteral("CREATE TABLE BENCH_TABLE_%1 (ID NUMBER(10), NAME VARCHAR2(40))")
-                       .arg(i, 5, 10, QLatin1Char('0')));
-        ddl.execSQL();
-    }
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -54,16 +25,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     const int tables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
 
-    // Settings and data in a folder of the run's own.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-    InitializeCommonServices();
+    const QTemporaryDir home;
+    StartBenchRun(home);
 
     QElapsedTimer timer;
     timer.start();
-    auto keep = sample::SampleDatabase::open(kDatabase); // the database lives for the whole run
-    Seed(tables);
+    auto keep = sample::SampleDatabase::open(kBenchDatabase); // the database lives for the whole run
+    SeedBenchSchema(tables);
     std::printf("seeding %d tables: %.1f s\n", tables, timer.nsecsElapsed() / 1e9);
 
     {
@@ -71,20 +39,8 @@ int main(int argc, char* argv[])
         main.FormCreate();
         main.resize(1200, 800);
         main.show();
-        TqzObjectLogon logon;
-        logon.UserID = QStringLiteral("BENCH");
-        logon.Password = QStringLiteral("bench");
-        logon.Database = kDatabase;
-        TfrmObject* window = CreateObjectWindow(logon);
-        QTreeWidgetItem* user = nullptr;
-        QTreeWidgetItem* root = window->lstTree()->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == QLatin1String("BENCH"))
-                user = root->child(i);
-        QTreeWidgetItem* folder = nullptr;
-        for (int i = 0; user && i < user->childCount(); ++i)
-            if (user->child(i)->text(0) == QLatin1String("TABLE"))
-                folder = user->child(i);
+        TfrmObject* window = OpenBenchWindow();
+        QTreeWidgetItem* folder = BenchTableFolder(window);
         if (!folder) {
             std::printf("no TABLE folder under BENCH\n");
             return 1;

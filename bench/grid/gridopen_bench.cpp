@@ -1,7 +1,8 @@
 // A grid opening a query of 1,000,000 rows on the sample database: time until the grid's
 // data link shows its first window of rows (goal: under 0.5 s), the records the query holds
 // then, and the peak memory; then scrolling 10,000 rows down one row at a time; last, for
-// comparison, the cost of holding every row.
+// comparison, the cost of fetching every row (the records beyond the query's memory budget
+// go to a temporary file).
 //
 // Build: cmake --build <dir> --target bench_gridopen; run: <dir>/bench/grid/bench_gridopen
 
@@ -85,7 +86,7 @@ int main(int argc, char* argv[])
     const double peak = statusMiB("VmHWM:");
     const int heldAfterScrolling = query.recordCount();
 
-    // For comparison: what holding the whole result costs.
+    // For comparison: what fetching the whole result costs.
     timer.restart();
     query.last();
     const qint64 lastNs = timer.nsecsElapsed();

@@ -4,10 +4,13 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/oci/ocidriver.h"
+#include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
+#include "platform/fonts/fontconfigahead.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
+#include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
 #include "startupprobe.h"
 
@@ -37,11 +40,16 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // Work that needs no window is done on worker threads while the main window is built:
+    // the fonts here, the command line's logon below.
+    FontConfigurationAhead fontConfiguration;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillstone for Oracle"));
     QApplication::setApplicationVersion(QStringLiteral(QS_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Harrowgate"));
+    // The first window's texts are Japanese with Latin letters.
+    const FontDatabaseAhead fontDatabase(fontConfiguration, QStringLiteral("ファイル(F) 表示 準備完了"));
 
     InitializeCommonServices();
 
@@ -58,10 +66,12 @@ int main(int argc, char* argv[])
         return OracleOCIPath;
     });
     TStartupProbe::InstallWhenAsked();
+    // Qt has taken its own options (-platform, -style ...) out of the arguments by now.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    StartLogonAhead(ParseCommandLine(arguments).LogonRequest());
     int rc = 0;
     {
-        // Qt has taken its own options (-platform, -style ...) out of the arguments by now.
-        TfrmMain window(QApplication::arguments().mid(1));
+        TfrmMain window(arguments);
         const QStringList unknown = window.CommandLine().Unknown;
         if (!unknown.isEmpty())
             Print(stderr, UnknownArgumentsMessage(unknown));
@@ -85,6 +95,7 @@ int main(int argc, char* argv[])
         // The one write of the settings at exit, while a failure can still be shown.
         SettingsStore::currentUser().flush();
     }
+    TqzConnection::dropLogonAhead();
     SetSettingsWriteFailureHandler(nullptr);
     SetPasswordStoreNoticeHandler(nullptr);
     FinalizeCommonServices();

@@ -1103,6 +1103,12 @@ void SetLogonImporter(TqzLogonImporter importer)
     Importer() = std::move(importer);
 }
 
+void StartLogonAhead(const TqzLogonRequest& request)
+{
+    if (request.AutoPass && !request.UserID.isEmpty() && !Performer())
+        TqzObjectSession::LogonAhead(DirectLogon(request).Values());
+}
+
 void RegisterLogonDialog()
 {
     SetSysDBALogon([](TqzObjectSession& session, bool autoConnect) {

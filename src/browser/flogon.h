@@ -21,6 +21,7 @@ class SavedLogonModel;
 struct LogonDialogLayout;
 class TqzConnection;
 class TqzObjectSession;
+struct TqzLogonRequest;
 struct TqzObjectLogon;
 
 // The identification-colour drop-down: named colours behind one entry that holds any other
@@ -164,3 +165,7 @@ void SetLogonImporter(TqzLogonImporter importer);
 
 // Makes the dialog the shell's logon entry and the SYSDBA logon of the object windows.
 void RegisterLogonDialog();
+// Starts the logon that the logon entry will make for `request` without a dialog (the command
+// line's, with its password) on a worker thread, so that it overlaps the building of the main
+// window. A saved logon that changes what is sent makes the entry log on anew.
+void StartLogonAhead(const TqzLogonRequest& request);

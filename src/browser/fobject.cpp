@@ -19,19 +19,11 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <map>
-
 namespace {
 
 constexpr int kObjectWindowIcon = 94;
 constexpr int kTaskCaptionLimit = 12;
 constexpr int kTaskCaptionKept = 10;
-
-std::map<int, TqzObjectEditor>& Editors()
-{
-    static std::map<int, TqzObjectEditor> editors;
-    return editors;
-}
 
 // The window's actions that take the shortcut of the main window's action of the same role.
 const std::pair<const char*, const char*> kShortCuts[] = {
@@ -67,27 +59,6 @@ QString ObjectTaskCaption(const QString& user, const QString& database)
     return caption.size() > kTaskCaptionLimit ? caption.left(kTaskCaptionKept) + QChar(0x2026) : caption;
 }
 
-void TqzObjectEditors::Register(int objectType, TqzObjectEditor editor)
-{
-    Editors()[objectType] = std::move(editor);
-    // The new-object commands of the type can do something now.
-    if (frmMain)
-        frmMain->UpdateActions();
-}
-
-void TqzObjectEditors::Unregister(int objectType)
-{
-    Editors().erase(objectType);
-    if (frmMain)
-        frmMain->UpdateActions();
-}
-
-const TqzObjectEditor* TqzObjectEditors::Find(int objectType)
-{
-    const auto it = Editors().find(objectType);
-    return it == Editors().end() ? nullptr : &it->second;
-}
-
 // ---------------------------------------------------------------------------------------
 
 TfrmObject::TfrmObject()
@@ -98,6 +69,7 @@ TfrmObject::TfrmObject()
     setObjectName(QStringLiteral("frmObject"));
     setWindowIcon(TqzImageList::instance().Icon(kObjectWindowIcon));
     CreateControls();
+    CreateActions();
 }
 
 TfrmObject::~TfrmObject()
@@ -227,42 +199,6 @@ void TfrmObject::SetShortCut()
     }
 }
 
-bool TfrmObject::HasObjectEditor(int objectType) const
-{
-    const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
-    return editor && editor->Open;
-}
-
-void TfrmObject::actNewExecute(int objectType)
-{
-    OpenObject(objectType, UserName(), QString(), omDefine);
-}
-
-QWidget* TfrmObject::OpenObject(int objectType, const QString& schema, const QString& objectName,
-                                TOpenMode mode, bool showRefObject, int defTopRecord)
-{
-    const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
-    if (!editor || !editor->Open)
-        return nullptr;
-    try {
-        return editor->Open(*this, schema, objectName, mode, showRefObject, defTopRecord);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void TfrmObject::OutputScript(int objectType, const QString& schema, const QString& objectName,
-                              QIODevice& stream, const QString& newSchema, const QString& newObjectName)
-{
-    const TqzObjectEditor* editor = TqzObjectEditors::Find(objectType);
-    if (!editor || !editor->Script)
-        return;
-    try {
-        editor->Script(*this, schema, objectName, stream, newSchema, newObjectName);
-    } catch (...) {
-    }
-}
-
 QList<QWidget*> TfrmObject::OwnedWindows() const
 {
     QList<QWidget*> owned;
@@ -278,6 +214,7 @@ QList<QWidget*> TfrmObject::OwnedWindows() const
 
 void TfrmObject::FormActivate()
 {
+    mnuObjectClick();
     if (frmMain)
         frmMain->SelectConnection(this);
     if (m_taskButton)
@@ -332,10 +269,10 @@ bool TfrmObject::event(QEvent* event)
 
 void TfrmObject::closeEvent(QCloseEvent* event)
 {
-    if (m_filling) {
-        // The list is being filled from inside this window's event processing: end the
-        // fill first and close once it has let go of the query.
-        m_stopFill = true;
+    if (ListInUse()) {
+        // The list is being filled or worked through from inside this window's event
+        // processing: end that first and close once it has let go of the list.
+        m_stopListWork = true;
         event->ignore();
         QTimer::singleShot(0, this, [this] {
             QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/objecteditors.h"
 #include "browser/qzobjectsession.h"
 #include "common/qzcolor.h"
 #include "common/qzoption.h"
@@ -11,13 +12,16 @@
 
 #include <functional>
 
+class QAction;
 class QIODevice;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
 class TqzComboBox;
+struct TqzBackupSettings;
 class TqzListView;
 class TqzTreeNode;
 class TqzTreeView;
@@ -29,27 +33,9 @@ class TfrmObject;
 // characters and "…" when longer than twelve.
 QString ObjectTaskCaption(const QString& user, const QString& database);
 
-// What an editor subsystem registers for an object type code: opening its editor (an
-// empty name opens it for a new object) and writing an object's DDL. The object window
-// absorbs every exception of either.
-struct TqzObjectEditor
-{
-    std::function<QWidget*(TfrmObject& owner, const QString& schema, const QString& objectName,
-                           TOpenMode mode, bool showRefObject, int defTopRecord)>
-        Open;
-    std::function<void(TfrmObject& owner, const QString& schema, const QString& objectName, QIODevice& stream,
-                       const QString& newSchema, const QString& newObjectName)>
-        Script;
-};
-
-// The editors by object type code, filled by the editor subsystems at start.
-class TqzObjectEditors
-{
-public:
-    static void Register(int objectType, TqzObjectEditor editor);
-    static void Unregister(int objectType);
-    static const TqzObjectEditor* Find(int objectType);
-};
+// A loop's completion message when not everything was done: the message and a line with the
+// items done, failed and left unprocessed.
+QString LoopOutcomeText(const QString& message, int done, int failed, int unprocessed);
 
 // The window of one logon: owns the connection's sessions (through TqzObjectSession), its
 // selector entry, task button and registration, and every child window opened for it.
@@ -131,12 +117,50 @@ public:
     QString GetTraceFileName(int sid, int serial) { return m_session->GetTraceFileName(sid, serial); }
     void SetOptionKeepAlive() { m_session->SetOptionKeepAlive(); }
 
-    // The editor of an object, or null (no editor for the type, or it failed). Never raises.
+    // The editor of an object, or null (no editor for the type, or it failed, or its window
+    // was open already and came to the front). Never raises and shows nothing of its own.
     QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
                         bool showRefObject = false, int defTopRecord = 0) override;
-    // Writes the object's DDL into `stream`. Never raises.
+    // Writes the object's DDL into `stream` at its position; new names, both given, script a
+    // copy of a table or view. Never raises: a failing editor leaves what it wrote.
     void OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
                       const QString& newSchema = QString(), const QString& newObjectName = QString());
+    // Writes the GRANT statements of the object privileges on the object, each followed by a
+    // line "/", in the text-file encoding. Database errors propagate.
+    void OutputGrant(const QString& schema, const QString& objectName, QIODevice& stream);
+    // Back up the object's DDL before and after an editor changes it, as the options ask.
+    // An error (the name table's query, a file that cannot be written) propagates, so that a
+    // failing backup before a change stops the change. Objects without a schema pass none.
+    void SaveBeforeSource(const QString& schema, const QString& objectName, int objectType);
+    void SaveAfterSource(const QString& schema, const QString& objectName, int objectType);
+
+    // The actions on the object list and the selection they work on.
+    void actOpenExecute();
+    void actOpenDefineExecute();
+    void actOpenSourceExecute();
+    void actOpenDataExecute();
+    void actOpenDataTopExecute();
+    void actExecExecute();
+    void actCompileExecute();
+    // Enables and shows the object menu's commands for the tree node and the selection.
+    void mnuObjectClick();
+    QMenu* mnuObject() const { return m_mnuObject; }
+    QAction* Action(const QString& name) const;
+
+    // What one step of the selection loop did with its item: done (the item is unselected),
+    // failed (it stays selected), or left to the action to settle after the loop.
+    enum class TqzLoopStep { Done, Failed, Pending };
+    struct TqzLoopCounts
+    {
+        int Done = 0;
+        int Failed = 0;
+        int Pending = 0;
+        int Unprocessed = 0; // left by Escape
+    };
+    // Runs `step` on each selected item of the list in list order, until Escape: wait cursor,
+    // progress on the status line, no change events meanwhile. Everything is restored when it
+    // ends, also by an exception, which then passes on with its item still selected.
+    TqzLoopCounts SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidgetItem& item)>& step);
 
     // Rebuilds the tree of users and object types from the database's users, Disp, the
     // order and the options. The object list keeps what it shows.
@@ -201,6 +225,18 @@ protected:
 
 private:
     void CreateControls();
+    void CreateActions();
+    void SaveSource(const TqzBackupSettings& settings, const QString& schema, const QString& objectName,
+                    int objectType);
+    QString BackupBaseName(const QString& schema, const QString& objectName, const QString& typeName);
+    void OpenSelected(TOpenMode mode, int defTopRecord);
+    bool IsObjectInvalid(const QString& owner, const QString& name, const QString& typeName);
+    // 0 for the database, 1 below it, and so on.
+    static int TreeNodeLevel(const QTreeWidgetItem* node);
+    // The type code the tree's selected node creates when it is a type folder, else -1.
+    int SelectedTypeFolder() const;
+    // Selects again the items of these (owner, name, type) keys after the list was rebuilt.
+    void ReselectItems(const QStringList& keys);
     // The strip above the object list shows the connection's identification colour.
     void SetHeaderColour(TColor colour);
     void SetTreeWidth(int width);
@@ -243,7 +279,19 @@ private:
     bool m_listChangeAttached = true;
     QString FViewType;
 
-    // A fill in progress: a rebuild or a close asked for meanwhile ends it and runs after it.
+    // The list is being filled or worked through item by item: a rebuild or a close asked
+    // for meanwhile ends that work and runs after it.
     bool m_filling = false;
-    bool m_stopFill = false;
+    int m_listWork = 0; // actions working through the selection
+    bool m_stopListWork = false;
+    bool m_inSelectionLoop = false;
+    enum class TqzPendingRebuild { None, List, Grep };
+    TqzPendingRebuild m_pendingRebuild = TqzPendingRebuild::None;
+    bool ListInUse() const { return m_filling || m_listWork > 0; }
+    // Runs the rebuild asked for while the list was in use, once nothing uses it any more.
+    void ListWorkEnded();
+    friend class TqzListWork;
+
+    QMenu* m_mnuObject = nullptr;
+    QMenu* m_mnuNew1 = nullptr;
 };

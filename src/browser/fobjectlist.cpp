@@ -4,6 +4,7 @@
 #include "browser/fobject.h"
 
 #include "browser/objectlistquery.h"
+#include "browser/sqlwaitcursor.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
@@ -39,24 +40,6 @@ QString LayoutKey()
     return kSettingsRootKey.toString() + QStringLiteral("\\GUI\\OBJECT");
 }
 
-// The SQL-wait cursor while the list is built, restored on every path.
-class SqlWaitCursor
-{
-public:
-    SqlWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~SqlWaitCursor() { QApplication::restoreOverrideCursor(); }
-    SqlWaitCursor(const SqlWaitCursor&) = delete;
-    SqlWaitCursor& operator=(const SqlWaitCursor&) = delete;
-};
-
-int NodeLevel(const QTreeWidgetItem* node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++level;
-    return level;
-}
-
 } // namespace
 
 int TfrmObject::ObjectCount() const
@@ -71,8 +54,11 @@ int TfrmObject::SelectedObjectCount() const
 
 void TfrmObject::lstObjectChange()
 {
-    if (m_listChangeAttached && frmMain)
+    if (!m_listChangeAttached)
+        return;
+    if (frmMain)
         frmMain->SetDefMessage();
+    mnuObjectClick();
 }
 
 void TfrmObject::SetObjectListStyle(int style)
@@ -93,14 +79,23 @@ void TfrmObject::SaveColumnWidths()
     AppRegistry.CloseKey();
 }
 
+void TfrmObject::ListWorkEnded()
+{
+    if (ListInUse() || m_pendingRebuild == TqzPendingRebuild::None)
+        return;
+    const bool isGrep = m_pendingRebuild == TqzPendingRebuild::Grep;
+    m_pendingRebuild = TqzPendingRebuild::None;
+    QTimer::singleShot(0, this, [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
+}
+
 void TfrmObject::ShowObject(bool isGrep)
 {
-    if (m_filling) {
-        // Asked for from inside the running fill's event processing (a node clicked, the
-        // reload key): end that fill and build the new list once it has let go.
-        m_stopFill = true;
-        QTimer::singleShot(0, this,
-                           [this, isGrep] { RunCommand(this, [this, isGrep] { ShowObject(isGrep); }); });
+    if (ListInUse()) {
+        // Asked for from inside the event processing of a fill or an action on the selection
+        // (a node clicked, the reload key): end that work and build the new list once it has
+        // let go of the items.
+        m_stopListWork = true;
+        m_pendingRebuild = isGrep ? TqzPendingRebuild::Grep : TqzPendingRebuild::List;
         return;
     }
     const SqlWaitCursor wait;
@@ -126,7 +121,7 @@ void TfrmObject::ShowObject(bool isGrep)
     context.ShowLevel0 = AppOption.ShowLevel0;
     context.ShowLevel1 = AppOption.ShowLevel1;
     const TObjectNodeFilter filter = ObjectNodeFilter(
-        NodeLevel(node), node->text(0), node->parent() ? node->parent()->text(0) : QString(), context);
+        TreeNodeLevel(node), node->text(0), node->parent() ? node->parent()->text(0) : QString(), context);
     if (!filter.Listed)
         return;
 
@@ -188,7 +183,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
         {
             w->m_listChangeAttached = false;
             w->m_filling = true;
-            w->m_stopFill = false;
+            w->m_stopListWork = false;
             if (frmMain)
                 frmMain->SetLoopMessage(0, 0);
             if (bulk)
@@ -203,6 +198,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
             if (frmMain)
                 frmMain->SetDefMessage();
             w->m_listChangeAttached = true;
+            w->ListWorkEnded();
         }
     } guard(this, !AppOption.Progress);
 
@@ -244,7 +240,7 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
                 batch.clear();
                 QCoreApplication::processEvents();
                 sinceUpdate.restart();
-                if (m_stopFill || IsEscapePressed())
+                if (m_stopListWork || IsEscapePressed())
                     break;
             }
         }

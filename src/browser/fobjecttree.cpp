@@ -85,6 +85,14 @@ QString UnquotedName(const QString& name)
 
 } // namespace
 
+int TfrmObject::TreeNodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
 void TfrmObject::CreateControls()
 {
     resize(kDesignSize);
@@ -382,6 +390,7 @@ void TfrmObject::cmbTreeChange()
 
 void TfrmObject::lstTreeChange()
 {
+    mnuObjectClick();
     RunCommand(this, [this] { ShowObject(false); });
 }
 

@@ -191,6 +191,25 @@ void TqzObjectSession::OpenWithCredential(TqzConnection& session, const QString&
 void TqzObjectSession::Logon(const TqzObjectLogon& logon)
 {
     WaitCursor wait;
+    PrepareMain(logon);
+    OpenWithCredential(*dbsMain, logon.Password);
+
+    FillParams(*dbsBG, dbsMain->param(QStringLiteral("AuthMode")), false);
+    FillParams(*dbsTrace, QStringLiteral("SysDBA"), false);
+
+    ReadFacts(logon.ForcedVersion);
+}
+
+void TqzObjectSession::LogonAhead(const TqzObjectLogon& logon)
+{
+    TqzObjectSession session;
+    session.PrepareMain(logon);
+    session.dbsMain->setParam(QStringLiteral("Password"), logon.Password);
+    session.dbsMain->openAhead();
+}
+
+void TqzObjectSession::PrepareMain(const TqzObjectLogon& logon)
+{
     m_credential->User = logon.UserID;
     m_credential->Password = logon.Password;
     m_credential->Database = logon.Database;
@@ -214,13 +233,6 @@ void TqzObjectSession::Logon(const TqzObjectLogon& logon)
     const bool rds = logon.AcsPoint == apAmazonRDS;
     for (TqzConnection* session : {dbsMain, dbsBG, dbsTrace})
         session->setAutoReconnect(rds);
-
-    OpenWithCredential(*dbsMain, logon.Password);
-
-    FillParams(*dbsBG, dbsMain->param(QStringLiteral("AuthMode")), false);
-    FillParams(*dbsTrace, QStringLiteral("SysDBA"), false);
-
-    ReadFacts(logon.ForcedVersion);
 }
 
 void TqzObjectSession::ReadFacts(int forcedVersion)

@@ -33,6 +33,9 @@ public:
     // Connects the main session and reads the facts. Throws EDatabaseError when the logon
     // or the session user query fails; the facts' own probes never stop it.
     void Logon(const TqzObjectLogon& logon);
+    // Starts the main session's logon for `logon` on a worker thread, where the driver allows
+    // it; a later Logon with the same values takes that session over (TqzConnection::openAhead).
+    static void LogonAhead(const TqzObjectLogon& logon);
     // Closes the main, background and SYSDBA sessions (whether or not they were opened).
     void CloseSessions();
 
@@ -110,6 +113,8 @@ public:
 private:
     class Credential;
 
+    // Everything of Logon before the main session connects.
+    void PrepareMain(const TqzObjectLogon& logon);
     void FillParams(TqzConnection& session, const QString& authMode, bool withMetadef) const;
     void OpenWithCredential(TqzConnection& session, const QString& password);
     void ReadFacts(int forcedVersion);

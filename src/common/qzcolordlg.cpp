@@ -5,23 +5,15 @@
 #include "common/qzsubdialogs.h"
 
 #include <QColorDialog>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkInformation>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QUrl>
-
-#include <memory>
 
 namespace {
 
 const QString kColorsKey = kSettingsRootKey.toString() + QStringLiteral("\\COLORS");
 const QString kWebKey = kSettingsRootKey.toString() + QStringLiteral("\\WEB");
 constexpr int kCustomColorCount = 16;
-// A server that does not answer within this time counts as unreachable.
-constexpr int kRequestMilliseconds = 15000;
 
 QChar slotLetter(int slot)
 {
@@ -33,16 +25,24 @@ QString valueName(int slot)
     return QStringLiteral("Color_") + slotLetter(slot);
 }
 
-// Uses the system's proxy settings for each request, without changing the process-wide
-// proxy choice of other network code.
-class SystemProxyFactory : public QNetworkProxyFactory
+// The network half of the check, a library of its own (web/qzcolordlgweb.cpp) loaded when
+// first used: the network library costs every start several milliseconds otherwise. Looked
+// for beside the program, then where the build made it.
+QLibrary& WebLibrary()
 {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        return systemProxyForQuery(query);
-    }
-};
+    static QLibrary* const library = [] {
+        auto* found = new QLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/qs_common_web"));
+        if (!found->load())
+            found->setFileName(QStringLiteral(QS_WEB_LIBRARY));
+        return found;
+    }();
+    return *library;
+}
+
+template <typename Function> Function WebFunction(const char* name)
+{
+    return reinterpret_cast<Function>(WebLibrary().resolve(name));
+}
 
 } // namespace
 
@@ -95,13 +95,9 @@ bool ExecuteColorDialog(QWidget* owner, QColor& color)
 
 bool IsInternetConnected()
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return true;
-    QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
-        return true;
-    const auto reachability = info->reachability();
-    return reachability != QNetworkInformation::Reachability::Disconnected;
+    using Connected = bool (*)();
+    const auto connected = WebFunction<Connected>("qsWebInternetConnected");
+    return !connected || connected();
 }
 
 TRemoteFileInfo GetRemoteFileInfo(const QString& url)
@@ -111,29 +107,14 @@ TRemoteFileInfo GetRemoteFileInfo(const QString& url)
     if (url.trimmed().isEmpty() || !address.isValid() ||
         (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return info;
-
-    QNetworkAccessManager manager;
-    manager.setProxyFactory(new SystemProxyFactory);
-    QNetworkRequest request(address);
-    request.setTransferTimeout(kRequestMilliseconds);
-    std::unique_ptr<QNetworkReply> reply(manager.head(request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (reply->error() != QNetworkReply::NoError)
-        return info;
-    const QVariant modified = reply->header(QNetworkRequest::LastModifiedHeader);
-    if (!modified.isValid() || !modified.toDateTime().isValid())
-        return info;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    bool ok = false;
-    const qulonglong bytes = length.toULongLong(&ok);
-    if (!length.isValid() || !ok || bytes > 0xFFFFFFFFull)
-        return info;
-    info.LastModified = modified.toDateTime().toLocalTime();
-    info.ContentLength = quint32(bytes);
+    using FileHeaders = bool (*)(const QUrl*, QDateTime*, quint32*);
+    const auto headers = WebFunction<FileHeaders>("qsWebFileHeaders");
+    QDateTime modified;
+    quint32 length = 0;
+    if (headers && headers(&address, &modified, &length)) {
+        info.LastModified = modified;
+        info.ContentLength = length;
+    }
     return info;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/cmdline.h"
 
 #include "common/qzsubdialogs.h"
+#include "shell/qzwinreg.h"
 
 int ForcedDBVersion = 0;
 bool ForceDebug = false;
@@ -81,6 +82,19 @@ QString Displayed(const QString& argument)
 }
 
 } // namespace
+
+TqzLogonRequest TqzCommandLine::LogonRequest() const
+{
+    TqzLogonRequest request;
+    request.DBName = Database;
+    request.UserID = User;
+    request.Password = Password;
+    request.Mode = Mode;
+    request.CharSet = CharSet;
+    request.AcsPoint = AcsPoint;
+    request.AutoPass = !Password.isEmpty();
+    return request;
+}
 
 TqzCommandLine ParseCommandLine(const QStringList& arguments)
 {

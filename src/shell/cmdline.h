@@ -5,6 +5,7 @@
 
 class QDialog;
 class QWidget;
+struct TqzLogonRequest;
 
 // What the program's command line asks for.
 struct TqzCommandLine
@@ -21,6 +22,8 @@ struct TqzCommandLine
     QStringList Unknown;
 
     bool HasLogon() const { return !User.isEmpty(); }
+    // What the logon entry is asked for: without a password the dialog asks for it.
+    TqzLogonRequest LogonRequest() const;
 };
 
 // Parses the arguments after the program path. Switches are matched on the upper-cased

@@ -419,8 +419,12 @@ QStringList LoadReserveWords(TqzRegistry& key)
     QStringList words = key.GetValueNames();
     if (words.isEmpty())
         FillReservedWords(words);
-    std::sort(words.begin(), words.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const auto before = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    // The stored names come in this order already (one each, whatever the case).
+    if (!std::is_sorted(words.begin(), words.end(), before))
+        std::sort(words.begin(), words.end(), before);
     return words;
 }
 

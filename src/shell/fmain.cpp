@@ -871,15 +871,7 @@ void TfrmMain::FormActivate()
     ForceDebug = m_commandLine.ForceDebug;
     if (m_commandLine.HasLogon()) {
         QCoreApplication::processEvents();
-        TqzLogonRequest request;
-        request.DBName = m_commandLine.Database;
-        request.UserID = m_commandLine.User;
-        request.Password = m_commandLine.Password;
-        request.Mode = m_commandLine.Mode;
-        request.CharSet = m_commandLine.CharSet;
-        request.AcsPoint = m_commandLine.AcsPoint;
-        // A user without a password is asked for it in the dialog.
-        request.AutoPass = !m_commandLine.Password.isEmpty();
+        const TqzLogonRequest request = m_commandLine.LogonRequest();
         RunCommand(this, [&] { TqzWindowRegistry::instance().Logon(request); });
     } else {
         actDBLogonExecute();

@@ -5,6 +5,7 @@
 #include "shell/eabort.h"
 #include "shell/objectwindow.h"
 #include "shell/qzimages.h"
+#include "shell/rowlimitprompt.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -350,24 +351,11 @@ void TqzWorkSpaceList::OpenSelected(TqzWorkSpaceOpen how)
         case TqzWorkSpaceOpen::Data:
             mode = omData;
             break;
-        case TqzWorkSpaceOpen::DataTop: {
-            QString value = QString::number(AppOption.DefTopRecord);
-            bool asDefault = false;
-            if (!InputQueryChecks(AppTitle(), QStringLiteral("レコード件数"), value,
-                                  {{QStringLiteral("既定値にする"), &asDefault}}, true))
+        case TqzWorkSpaceOpen::DataTop:
+            if (!InputRowLimit(AppTitle(), top))
                 return;
-            if (value.trimmed().isEmpty())
-                value = QStringLiteral("0");
-            bool ok = false;
-            top = value.trimmed().toInt(&ok);
-            if (!ok)
-                throw std::runtime_error(
-                    QStringLiteral("'%1' は有効な整数値ではありません。").arg(value).toStdString());
-            if (asDefault && top > 0)
-                AppOption.DefTopRecord = top;
             mode = omData;
             break;
-        }
         }
         owner->OpenObject(entry.ObjectType, entry.Schema, entry.ObjectName, mode, true, top);
     }

@@ -97,6 +97,14 @@ TEST(Program, HelpPagesStandBesideTheProgram)
         EXPECT_TRUE(QFileInfo(pages.filePath(QString::fromLatin1(page))).isFile()) << page;
 }
 
+// The network half of the web check is loaded when first used, from beside the program.
+TEST(Program, TheWebCheckLibraryStandsBesideTheProgram)
+{
+    const QFileInfo library(QStringLiteral(QS_WEB_LIBRARY));
+    EXPECT_TRUE(library.isFile());
+    EXPECT_EQ(library.absolutePath(), QFileInfo(QStringLiteral(QS_PROGRAM)).absolutePath());
+}
+
 // The images a start draws are kept in the user's cache folder, readable by the user only, and
 // a second start that shows the same window finds them all there (it writes nothing).
 TEST(Program, ASecondStartTakesTheImagesFromTheCacheFolder)

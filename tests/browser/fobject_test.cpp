@@ -14,7 +14,6 @@
 #include "shell/qzmessages.h"
 #include "shell/qzwinreg.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -149,6 +148,35 @@ TEST_F(ObjectWindowTest, AFailedLogonLeavesNothingBehind)
     EXPECT_EQ(probe->notices, 0);
 }
 
+// The command line's logon is made ahead, while the main window is built: the window takes
+// that session over (the database numbers its sessions in logon order) and ends as without.
+TEST_F(ObjectWindowTest, ALogonMadeAheadBecomesTheWindowsSession)
+{
+    const int before = Open(QStringLiteral("TEAREAD"))->MYSID;
+    TqzObjectSession::LogonAhead(Logon(QStringLiteral("teashop")));
+    TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("teashop")));
+    EXPECT_EQ(window->MYSID(), before + 1);
+    EXPECT_EQ(window->UserName(), "TEASHOP");
+    EXPECT_EQ(window->windowTitle(), "オブジェクトリスト - teashop @ " + identifier);
+    EXPECT_EQ(SelectorItems(), QStringList{"TEASHOP @ " + identifier});
+    EXPECT_EQ(Open(QStringLiteral("TEAREAD"))->MYSID, before + 2) << "a second session was made";
+}
+
+TEST_F(ObjectWindowTest, AFailedLogonMadeAheadFailsTheWindowsLogonAndLeavesNothingBehind)
+{
+    TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
+    logon.Password = QStringLiteral("nope");
+    TqzObjectSession::LogonAhead(logon);
+    try {
+        CreateObjectWindow(logon);
+        ADD_FAILURE() << "the wrong password logged on";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "ORA-01017: invalid username/password; logon denied");
+    }
+    ExpectNoTrace();
+    EXPECT_EQ(probe->notices, 0);
+}
+
 TEST_F(ObjectWindowTest, AFailureAfterRegistrationWithdrawsIt)
 {
     auto* window = new FailingObjectWindow;
@@ -210,52 +238,6 @@ TEST_F(ObjectWindowTest, ClosingOneOfThreeSelectsTheLastRemaining)
     EXPECT_EQ(main->cmbDBName()->currentIndex(), 1);
     EXPECT_EQ(TaskButtons().size(), 2);
     EXPECT_EQ(database->openSessions(), 2);
-}
-
-TEST_F(ObjectWindowTest, ObjectEditorsComeFromTheRegistryByTypeCode)
-{
-    TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
-    QString seen;
-    TqzObjectEditor tables;
-    tables.Open = [&](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode, bool,
-                      int top) {
-        seen = QStringLiteral("%1.%2 %3 %4 %5").arg(schema, name).arg(mode).arg(top).arg(owner.UserName());
-        return static_cast<QWidget*>(&owner);
-    };
-    tables.Script = [](TfrmObject&, const QString& schema, const QString& name, QIODevice& stream,
-                       const QString&, const QString&) { stream.write((schema + "." + name).toUtf8()); };
-    TqzObjectEditors::Register(45, tables);
-    TqzObjectEditor failing;
-    failing.Open = [](TfrmObject&, const QString&, const QString&, TOpenMode, bool, int) -> QWidget* {
-        throw EDatabaseError::ora(942, "table or view does not exist");
-    };
-    failing.Script = [](TfrmObject&, const QString&, const QString&, QIODevice& stream, const QString&,
-                        const QString&) {
-        stream.write("partial");
-        throw std::runtime_error("quiet abort");
-    };
-    TqzObjectEditors::Register(47, failing);
-
-    EXPECT_EQ(window->OpenObject(45, "TEASHOP", "TEAS", omData, false, 1000), window);
-    EXPECT_EQ(seen, QString("TEASHOP.TEAS %1 1000 TEASHOP").arg(int(omData)));
-    EXPECT_EQ(window->OpenObject(47, "TEASHOP", "V", omDefine), nullptr) << "a failing editor yields nothing";
-    EXPECT_EQ(window->OpenObject(999, "TEASHOP", "JOB", omDefine), nullptr) << "no editor for the type";
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    window->OutputScript(45, "TEASHOP", "TEAS", buffer);
-    window->OutputScript(49, "TEASHOP", "JAVA", buffer); // nothing registered: nothing written
-    window->OutputScript(47, "TEASHOP", "V", buffer);    // what was written before the failure stays
-    EXPECT_EQ(buffer.data(), "TEASHOP.TEASpartial");
-
-    seen.clear();
-    window->actNewExecute(45);
-    EXPECT_EQ(seen, QString("TEASHOP. %1 0 TEASHOP").arg(int(omDefine)))
-        << "a new object in the user's schema";
-
-    TqzObjectEditors::Unregister(45);
-    TqzObjectEditors::Unregister(47);
-    EXPECT_EQ(window->OpenObject(45, "TEASHOP", "TEAS", omData), nullptr);
 }
 
 TEST_F(ObjectWindowTest, ActivationSelectsTheConnectionAndItsButton)

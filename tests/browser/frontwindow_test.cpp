@@ -26,10 +26,7 @@ protected:
     void SetUp() override
     {
         ObjectWindowFixture::SetUp();
-        main->resize(1000, 700);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ShowMainWindow();
     }
 
     QMdiArea* Mdi() const { return main->MdiArea(); }
@@ -141,9 +138,8 @@ TEST_F(FrontWindowTest, NewObjectButtonsFollowTheInstalledEditors)
 
     QStringList opened;
     TqzObjectEditor tables;
-    tables.Open = [&](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode, bool,
-                      int) -> QWidget* {
-        opened << owner.UserName() + "." + schema + "." + name;
+    tables.Open = [&](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        opened << owner.UserName() + "." + request.Schema + "." + request.ObjectName;
         return nullptr;
     };
     TqzObjectEditors::Register(45, tables);

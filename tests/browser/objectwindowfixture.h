@@ -13,9 +13,11 @@
 #include "shell/qzforms.h"
 #include "shell/qzwinreg.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
+#include <QTest>
 
 #include <memory>
 
@@ -53,6 +55,16 @@ protected:
         main.reset();
         TqzWindowRegistry::instance().Clear();
         SampleLogonTest::TearDown();
+    }
+
+    // The main window on the screen and active, as a user has it: keys, clicks and Escape
+    // reach its windows.
+    void ShowMainWindow()
+    {
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
 
     TfrmObject* OpenWindow(const QString& user, const QString& version = QStringLiteral("19.0.0.0.0"))

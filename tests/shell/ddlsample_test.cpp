@@ -208,17 +208,18 @@ TEST_F(DDLSampleTest, JumpToDefinitionOpensOneWindowPerObjectFound)
         bool operator==(const Opened&) const = default;
     };
     std::vector<Opened> opened;
+    int targetsOpened = 0;
     for (const char* type : {"TABLE", "SYNONYM", "VIEW"}) {
-        TqzObjectEditors::Register(
-            GetObjectTypeCode(QString::fromLatin1(type)),
-            {[&opened, type](TfrmObject&, const QString& schema, const QString& name, TOpenMode, bool showRef,
-                             int top) -> QWidget* {
-                 EXPECT_TRUE(showRef);
-                 EXPECT_EQ(top, 0);
-                 opened.push_back({GetObjectTypeCode(QString::fromLatin1(type)), schema, name});
-                 return nullptr;
-             },
-             {}});
+        TqzObjectEditor editor;
+        editor.Open = [&opened, type](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+            EXPECT_EQ(request.DefTopRecord, 0);
+            opened.push_back(
+                {GetObjectTypeCode(QString::fromLatin1(type)), request.Schema, request.ObjectName});
+            return &owner;
+        };
+        // A synonym's editor also opens its target's.
+        editor.OpenReferenced = [&targetsOpened](QWidget&) { ++targetsOpened; };
+        TqzObjectEditors::Register(GetObjectTypeCode(QString::fromLatin1(type)), editor);
     }
     const auto jump = [&](const QString& text) {
         opened.clear();
@@ -234,6 +235,7 @@ TEST_F(DDLSampleTest, JumpToDefinitionOpensOneWindowPerObjectFound)
               opened.end());
     EXPECT_NE(std::find(opened.begin(), opened.end(), Opened{synonym, "PUBLIC", "TEA_CATEGORY"}),
               opened.end());
+    EXPECT_EQ(targetsOpened, 1);
 
     // Owner "." name: that owner only.
     jump(QStringLiteral("teashop.tea_product_v"));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRoot = QStringLiteral("\\Software\\Harrowgate\\DO14V");
@@ -142,15 +144,19 @@ TEST_F(EditorSettingsTest, ReservedWordsAreTheValueNamesOfTheirKey)
     SettingsStore::currentUser().createKey(kReserve);
     StartAndExit([](const TEditorProp&) {});
     EXPECT_EQ(ReserveWordList.size(), ReservedWordCount);
+    EXPECT_TRUE(std::is_sorted(
+        ReserveWordList.begin(), ReserveWordList.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
     EXPECT_EQ(SettingsStore::currentUser().valueNames(kReserve).size(), ReservedWordCount);
 
     SettingsStore::currentUser().deleteKey(kReserve);
     Put(kReserve, "SELECT", SettingsValue::fromString(QStringLiteral("whatever")));
     Put(kReserve, "FROM", SettingsValue::fromDWord(7));
+    Put(kReserve, "alter", SettingsValue::fromString(QString()));
     StartAndExit([](const TEditorProp& p) {
-        EXPECT_EQ(p.ReserveWordList(), (QStringList{"FROM", "SELECT"}));
+        EXPECT_EQ(p.ReserveWordList(), (QStringList{"alter", "FROM", "SELECT"}));
     });
-    EXPECT_EQ(ReserveWordList, (QStringList{"FROM", "SELECT"}));
+    EXPECT_EQ(ReserveWordList, (QStringList{"alter", "FROM", "SELECT"}));
     EXPECT_EQ(Get(kReserve, "SELECT")->string, QString()) << "data does not matter; written empty";
 }
 

@@ -367,8 +367,8 @@ TEST_F(ExplanTest, DoubleClickOpensTheObjectOfALine)
     Open("TEASHOP");
     QStringList opened;
     TqzObjectEditor editor;
-    editor.Open = [&](TfrmObject&, const QString& schema, const QString& name, TOpenMode, bool, int) {
-        opened << schema + "." + name;
+    editor.Open = [&](TfrmObject&, const TqzOpenRequest& request) -> QWidget* {
+        opened << request.Schema + "." + request.ObjectName;
         return nullptr;
     };
     TqzObjectEditors::Register(otTable, editor);

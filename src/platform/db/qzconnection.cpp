@@ -2,7 +2,43 @@
 
 #include "platform/db/qzquery.h"
 
+#include <QMutex>
+
+#include <future>
+#include <optional>
+
 bool UserQueryOpening = false;
+
+namespace {
+
+// A logon made on a worker thread before a connection asked for it.
+struct LogonAhead
+{
+    qzdb::Driver* driver = nullptr;
+    qzdb::ConnectParams params;
+    std::future<std::unique_ptr<qzdb::Session>> session;
+};
+
+QMutex logonAheadMutex;
+std::optional<LogonAhead> logonAhead;
+
+std::optional<LogonAhead> takeLogonAhead()
+{
+    QMutexLocker lock(&logonAheadMutex);
+    return std::exchange(logonAhead, std::nullopt);
+}
+
+// Waits for the worker and logs its session off; its error is of no interest any more.
+void drop(LogonAhead& ahead)
+{
+    try {
+        std::unique_ptr<qzdb::Session> session = ahead.session.get();
+        session->disconnect();
+    } catch (...) {
+    }
+}
+
+} // namespace
 
 QString ClientLibraryMessage()
 {
@@ -85,9 +121,40 @@ void TqzConnection::open()
     if (m_session)
         return;
     m_logonWarning = {};
-    m_session = driver()->connect(connectParams());
+    qzdb::Driver* const sessionDriver = driver();
+    const qzdb::ConnectParams params = connectParams();
+    if (std::optional<LogonAhead> ahead = takeLogonAhead()) {
+        if (ahead->driver == sessionDriver && sessionDriver->sameLogon(ahead->params, params))
+            m_session = ahead->session.get();
+        else
+            drop(*ahead);
+    }
+    if (!m_session)
+        m_session = sessionDriver->connect(params);
     m_logonWarning = m_session->logonWarning();
     emit afterConnect();
+}
+
+void TqzConnection::openAhead() const
+{
+    // A driver that is missing is told by open(), as without a logon ahead.
+    qzdb::Driver* const sessionDriver =
+        qzdb::findDriver(qzdb::driverNameFor(param(QStringLiteral("Database"))));
+    if (!sessionDriver || !sessionDriver->logsOnAhead())
+        return;
+    dropLogonAhead();
+    const qzdb::ConnectParams params = connectParams();
+    LogonAhead ahead{sessionDriver, params, std::async(std::launch::async, [sessionDriver, params] {
+                         return sessionDriver->connect(params);
+                     })};
+    QMutexLocker lock(&logonAheadMutex);
+    logonAhead = std::move(ahead);
+}
+
+void TqzConnection::dropLogonAhead()
+{
+    if (std::optional<LogonAhead> ahead = takeLogonAhead())
+        drop(*ahead);
 }
 
 void TqzConnection::releaseStatements()

@@ -45,7 +45,14 @@ public:
     void clearMapRules() { m_mapRules.clear(); }
     TFieldType mapFieldType(TFieldType type) const { return m_mapRules.value(type, type); }
 
-    void open();  // logs on; throws EDatabaseError
+    void open(); // logs on; throws EDatabaseError
+    // Starts the logon of open() on a worker thread, ahead of the need, when the driver allows
+    // it (the command line's logon, while the main window is built). The next connection to
+    // open takes that session, or the logon's error, over when its logon is the same, and
+    // drops it otherwise. One logon is kept ahead at a time.
+    void openAhead() const;
+    // Drops a logon made ahead and not taken; called before the process ends.
+    static void dropLogonAhead();
     void close(); // rolls back pending work and logs off
     bool connected() const { return m_session != nullptr; }
     void setConnected(bool on) { on ? open() : close(); }

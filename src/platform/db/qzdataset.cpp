@@ -179,52 +179,93 @@ void TqzField::focusControl()
 
 // --- TqzQuery: records ----------------------------------------------------------------------
 
-TqzQuery::Record* TqzQuery::newRecord(std::vector<QVariant> values)
+namespace {
+
+// Inserted records get ids of their own, apart from the fetch numbers of fetched ones.
+constexpr quint64 InsertedId = quint64(1) << 63;
+constexpr size_t ReadLobsKept = 64;
+
+bool isLobLocator(const QVariant& value)
 {
-    auto* record = new Record;
-    record->id = m_byId.size();
-    record->values = std::move(values);
-    m_byId.push_back(record);
-    return record;
+    return value.userType() == qMetaTypeId<qzdb::LobLocator>();
 }
 
-void TqzQuery::insertRecord(int index, Record* record)
+} // namespace
+
+quint64 TqzQuery::currentId() const
 {
-    m_records.insert(m_records.begin() + index, std::unique_ptr<Record>(record));
-    record->position = index;
-    // Appending keeps every position right; an insertion moves those after it.
-    if (index + 1 == static_cast<int>(m_records.size()) && m_positionsValidTo == index)
-        m_positionsValidTo = index + 1;
-    else
-        m_positionsValidTo = std::min(m_positionsValidTo, index);
+    Q_ASSERT(m_active && m_row >= 0 && m_row < recordCount());
+    return m_order.idAt(m_row);
+}
+
+QVariant TqzQuery::recordValue(quint64 id, int column)
+{
+    // Painting reads here for every cell; most results have no changed record to look up.
+    if (const auto changed = m_changed.empty() ? m_changed.end() : m_changed.find(id);
+        changed != m_changed.end())
+        return column < static_cast<int>(changed->second.size()) ? changed->second[column] : QVariant();
+    const QVariant value = qzdb::UnpackValue(m_fetched.row(static_cast<qint64>(id)), column);
+    if (isLobLocator(value))
+        return lobValue(id, column, value.value<qzdb::LobLocator>());
+    return value;
+}
+
+std::vector<QVariant> TqzQuery::recordValues(quint64 id)
+{
+    if (const auto changed = m_changed.find(id); changed != m_changed.end())
+        return changed->second;
+    std::vector<QVariant> values = qzdb::UnpackRow(m_fetched.row(static_cast<qint64>(id)));
+    values.resize(m_fields.size());
+    for (size_t column = 0; column < values.size(); ++column)
+        if (isLobLocator(values[column]))
+            values[column] = lobValue(id, static_cast<int>(column), values[column].value<qzdb::LobLocator>());
+    return values;
+}
+
+QVariant TqzQuery::lobValue(quint64 id, int column, const qzdb::LobLocator& locator)
+{
+    for (const ReadLob& read : m_readLobs)
+        if (read.id == id && read.column == column)
+            return read.value;
+    QVariant value = m_statement->readLob(locator);
+    if (m_readLobs.size() >= ReadLobsKept)
+        m_readLobs.pop_front();
+    m_readLobs.push_back({id, column, value});
+    return value;
+}
+
+void TqzQuery::insertRecord(int index, std::vector<QVariant> values)
+{
+    const quint64 id = InsertedId | m_insertedCount++;
+    m_changed.emplace(id, std::move(values));
+    m_order.insert(index, id);
 }
 
 void TqzQuery::removeRecord(int index)
 {
-    m_byId[m_records[index]->id] = nullptr;
-    m_records.erase(m_records.begin() + index);
-    m_positionsValidTo = std::min(m_positionsValidTo, index);
+    const quint64 id = m_order.idAt(index);
+    m_order.remove(index);
+    m_changed.erase(id);
+    m_readLobs.erase(std::remove_if(m_readLobs.begin(), m_readLobs.end(),
+                                    [id](const ReadLob& read) { return read.id == id; }),
+                     m_readLobs.end());
 }
 
-void TqzQuery::ensurePositions()
+void TqzQuery::clearRecords()
 {
-    for (int i = m_positionsValidTo; i < static_cast<int>(m_records.size()); ++i)
-        m_records[i]->position = i;
-    m_positionsValidTo = static_cast<int>(m_records.size());
-}
-
-TqzQuery::Record* TqzQuery::currentRecord() const
-{
-    if (!m_active || m_row < 0 || m_row >= static_cast<int>(m_records.size()))
-        return nullptr;
-    return m_records[m_row].get();
+    m_fetched.clear();
+    m_order.clear();
+    m_changed.clear();
+    m_readLobs.clear();
+    m_insertedCount = 0;
+    m_editCopied = false;
 }
 
 bool TqzQuery::fetchTo(int count)
 {
-    while (static_cast<int>(m_records.size()) < count && fetchMore()) {
+    while (recordCount() < count && fetchMore()) {
     }
-    return static_cast<int>(m_records.size()) >= count;
+    return recordCount() >= count;
 }
 
 void TqzQuery::fetchAll()
@@ -254,8 +295,8 @@ void TqzQuery::first()
         return;
     checkBrowseMode();
     const int from = m_row;
-    m_row = m_records.empty() ? -1 : 0;
-    m_eof = m_records.empty();
+    m_row = isEmpty() ? -1 : 0;
+    m_eof = isEmpty();
     m_bof = true;
     scrolled(from);
 }
@@ -295,22 +336,22 @@ void TqzQuery::last()
     checkBrowseMode();
     const int from = m_row;
     fetchAll();
-    m_row = static_cast<int>(m_records.size()) - 1;
+    m_row = recordCount() - 1;
     m_eof = true;
-    m_bof = m_records.empty();
+    m_bof = isEmpty();
     scrolled(from);
 }
 
 int TqzQuery::moveBy(int distance)
 {
-    if (!m_active || distance == 0 || m_records.empty())
+    if (!m_active || distance == 0 || isEmpty())
         return 0;
     checkBrowseMode();
     const int from = m_row;
     const int target = m_row + distance;
     if (distance > 0) {
         fetchTo(target + 1);
-        const int lastIndex = static_cast<int>(m_records.size()) - 1;
+        const int lastIndex = recordCount() - 1;
         m_row = std::min(target, lastIndex);
         m_eof = target > lastIndex;
         m_bof = false;
@@ -325,12 +366,12 @@ int TqzQuery::moveBy(int distance)
 
 void TqzQuery::moveTo(int index)
 {
-    if (!m_active || m_records.empty())
+    if (!m_active || isEmpty())
         return;
     checkBrowseMode();
     const int from = m_row;
     fetchTo(index + 1);
-    m_row = std::clamp(index, 0, static_cast<int>(m_records.size()) - 1);
+    m_row = std::clamp(index, 0, recordCount() - 1);
     m_bof = m_eof = false;
     scrolled(from);
 }
@@ -341,25 +382,23 @@ TBookmark TqzQuery::bookmark() const
 {
     // A control painting its rows asks for the bookmark of the record it points at.
     const int index = m_readRecord >= 0 ? m_readRecord : m_row;
-    if (!m_active || index < 0 || index >= static_cast<int>(m_records.size()))
+    if (!m_active || index < 0 || index >= recordCount())
         return TBookmark();
-    return bookmarkOf(m_records[index]->id);
+    return bookmarkOf(m_order.idAt(index));
 }
 
 bool TqzQuery::bookmarkValid(const TBookmark& bookmark) const
 {
     if (!m_active || bookmark.size() != static_cast<qsizetype>(sizeof(quint64)))
         return false;
-    const quint64 id = qFromBigEndian<quint64>(bookmark.constData());
-    return id < m_byId.size() && m_byId[id] != nullptr;
+    return m_order.positionOf(qFromBigEndian<quint64>(bookmark.constData())) >= 0;
 }
 
-int TqzQuery::positionOf(const TBookmark& bookmark)
+int TqzQuery::positionOf(const TBookmark& bookmark) const
 {
-    if (!bookmarkValid(bookmark))
+    if (!m_active || bookmark.size() != static_cast<qsizetype>(sizeof(quint64)))
         return -1;
-    ensurePositions();
-    return m_byId[qFromBigEndian<quint64>(bookmark.constData())]->position;
+    return m_order.positionOf(qFromBigEndian<quint64>(bookmark.constData()));
 }
 
 int TqzQuery::compareBookmarks(const TBookmark& a, const TBookmark& b)
@@ -410,12 +449,16 @@ void TqzQuery::edit()
     requireBrowsable();
     if (!canModify())
         throw layerError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (m_records.empty()) {
+    if (isEmpty()) {
         insert();
         return;
     }
-    Record* record = currentRecord();
-    m_savedValues = record->values;
+    // The record is edited as a copy of its values; a fetched record keeps it once posted.
+    const quint64 id = currentId();
+    m_editCopied = m_changed.find(id) == m_changed.end();
+    if (m_editCopied)
+        m_changed.emplace(id, recordValues(id));
+    m_savedValues = m_changed[id];
     m_assigned.assign(m_fields.size(), false);
     m_modified = false;
     setState(TDataSetState::dsEdit);
@@ -428,7 +471,7 @@ void TqzQuery::insert()
     if (!canModify())
         throw layerError(QStringLiteral("Cannot modify a read-only dataset"));
     const int index = std::max(m_row, 0);
-    insertRecord(index, newRecord(std::vector<QVariant>(m_fields.size())));
+    insertRecord(index, std::vector<QVariant>(m_fields.size()));
     m_row = index;
     m_readRecord = -1;
     m_bof = m_eof = false;
@@ -446,9 +489,9 @@ void TqzQuery::append()
     requireBrowsable();
     checkBrowseMode();
     fetchAll();
-    m_row = static_cast<int>(m_records.size()); // insert() places it after the last
+    m_row = recordCount(); // insert() places it after the last
     if (!canModify()) {
-        m_row = static_cast<int>(m_records.size()) - 1;
+        m_row = recordCount() - 1;
         throw layerError(QStringLiteral("Cannot modify a read-only dataset"));
     }
     insert();
@@ -460,8 +503,7 @@ void TqzQuery::writeValue(TqzField& field, const QVariant& value)
         throw layerError(QStringLiteral("Dataset not in edit or insert mode"));
     if (field.readOnly())
         throw layerError(QStringLiteral("Field '%1' cannot be modified").arg(field.fieldName()));
-    Record* record = currentRecord();
-    record->values[field.m_column] = value;
+    m_changed[currentId()][field.m_column] = value;
     m_assigned[field.m_column] = true;
     m_modified = true;
     dataEvent(TDataEvent::deFieldChange, reinterpret_cast<qintptr>(&field));
@@ -480,16 +522,20 @@ void TqzQuery::post()
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         return;
     dataEvent(TDataEvent::deUpdateRecord);
-    Record* record = currentRecord();
+    const quint64 id = currentId();
+    std::vector<QVariant>& values = m_changed[id];
     TqzRecordWriter writer = recordWriter();
     if (m_state == TDataSetState::dsInsert) {
-        const QVariant rowId = writer.insert(record->values, m_assigned);
+        const QVariant rowId = writer.insert(values, m_assigned);
         for (const auto& field : m_fields)
             if (field->oracleType() == qzdb::OraType::RowId)
-                record->values[field->m_column] = rowId;
+                values[field->m_column] = rowId;
     } else if (m_modified) {
-        writer.update(m_savedValues, record->values);
+        writer.update(m_savedValues, values);
+    } else if (m_editCopied) {
+        m_changed.erase(id); // nothing changed: the packed record still holds it
     }
+    m_editCopied = false;
     m_savedValues.clear();
     m_modified = false;
     m_state = TDataSetState::dsBrowse;
@@ -501,13 +547,17 @@ void TqzQuery::post()
 void TqzQuery::cancel()
 {
     if (m_state == TDataSetState::dsEdit) {
-        currentRecord()->values = m_savedValues;
+        if (m_editCopied)
+            m_changed.erase(currentId());
+        else
+            m_changed[currentId()] = m_savedValues;
+        m_editCopied = false;
     } else if (m_state == TDataSetState::dsInsert) {
         removeRecord(m_row);
-        if (m_row >= static_cast<int>(m_records.size()))
-            m_row = static_cast<int>(m_records.size()) - 1;
-        m_eof = m_records.empty();
-        m_bof = m_records.empty();
+        if (m_row >= recordCount())
+            m_row = recordCount() - 1;
+        m_eof = isEmpty();
+        m_bof = isEmpty();
     } else {
         return;
     }
@@ -527,21 +577,21 @@ void TqzQuery::deleteRecord()
         cancel();
         return;
     }
-    if (m_records.empty())
+    if (isEmpty())
         throw layerError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!canModify())
         throw layerError(QStringLiteral("Cannot modify a read-only dataset"));
     dataEvent(TDataEvent::deCheckBrowseMode);
     if (m_state == TDataSetState::dsEdit)
         cancel();
-    recordWriter().remove(currentRecord()->values);
+    recordWriter().remove(recordValues(currentId()));
     removeRecord(m_row);
     // The next record becomes current; after the last one, the one before it.
     fetchTo(m_row + 1);
-    if (m_row >= static_cast<int>(m_records.size()))
-        m_row = static_cast<int>(m_records.size()) - 1;
-    m_eof = m_records.empty();
-    m_bof = m_records.empty();
+    if (m_row >= recordCount())
+        m_row = recordCount() - 1;
+    m_eof = isEmpty();
+    m_bof = isEmpty();
     m_readRecord = -1;
     dataEvent(TDataEvent::deDataSetChange);
 }

@@ -1,9 +1,23 @@
 #include "platform/db/qzdbdriver.h"
 
+#include "platform/db/qzpackedrows.h"
+
 #include <QHash>
 #include <QMutex>
 
 namespace qzdb {
+
+int Statement::fetchPacked(PackedRows& rows, int maxRows)
+{
+    std::vector<std::vector<QVariant>> fetched;
+    const int got = fetch(fetched, maxRows);
+    for (const std::vector<QVariant>& row : fetched) {
+        for (const QVariant& value : row)
+            rows.addValue(value);
+        rows.endRow();
+    }
+    return got;
+}
 
 bool isCharacterType(OraType type)
 {

@@ -32,6 +32,8 @@
 
 namespace qzdb {
 
+class PackedRows;
+
 enum class AuthMode { Normal, SysDba, SysOper };
 
 // What a driver needs to log a session on. Built by TqzConnection from its name=value
@@ -177,6 +179,11 @@ public:
     // were appended. 0 means the cursor is exhausted.
     virtual int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) = 0;
 
+    // The same rows appended to a packed block (see PackedRows), for callers that keep many
+    // rows. The default packs what fetch() gives; a driver overrides it to pack straight from
+    // its own buffers.
+    virtual int fetchPacked(PackedRows& rows, int maxRows);
+
     // Rows inserted, updated or deleted by the last execution (for array execution: summed
     // over the rows done); for a query, the rows fetched so far.
     virtual qint64 rowsAffected() const = 0;
@@ -237,6 +244,19 @@ public:
     // Logs a new session on; throws EDatabaseError (ORA-01017, ORA-12154, the client library
     // message ...) on failure.
     virtual std::unique_ptr<Session> connect(const ConnectParams& params) = 0;
+
+    // Whether a logon may be made ahead of the need, on a worker thread, and dropped when it is
+    // not used: only when a logon leaves nothing behind but its session (no failed attempt
+    // counted by a server, no client library loaded off the user-interface thread).
+    virtual bool logsOnAhead() const { return false; }
+    // Whether a session logged on with `made` is the one a logon with `wanted` would make:
+    // the parameters this driver reads are the same.
+    virtual bool sameLogon(const ConnectParams& made, const ConnectParams& wanted) const
+    {
+        Q_UNUSED(made);
+        Q_UNUSED(wanted);
+        return false;
+    }
 };
 
 // Driver registry. Each driver is registered once, before the first connection that needs

@@ -247,8 +247,7 @@ void TqzQuery::releaseStatement()
         // The session went away under an open result: the controls must let go of it.
         m_active = false;
         m_state = TDataSetState::dsInactive;
-        m_records.clear();
-        m_byId.clear();
+        clearRecords();
         m_readRecord = -1;
         dataEvent(TDataEvent::deActiveChange);
         m_fields.clear();
@@ -258,9 +257,7 @@ void TqzQuery::releaseStatement()
     m_cursorDone = true;
     m_eof = m_bof = true;
     m_row = -1;
-    m_records.clear();
-    m_byId.clear();
-    m_positionsValidTo = 0;
+    clearRecords();
     m_statement.reset();
 }
 
@@ -573,9 +570,7 @@ void TqzQuery::open()
         m_fields.clear();
         throw;
     }
-    m_records.clear();
-    m_byId.clear();
-    m_positionsValidTo = 0;
+    clearRecords();
     m_active = true;
     m_cursorDone = false;
     m_row = -1;
@@ -585,8 +580,8 @@ void TqzQuery::open()
     m_state = TDataSetState::dsBrowse;
     m_modified = false;
     fetchMore();
-    m_row = m_records.empty() ? -1 : 0;
-    m_eof = m_records.empty();
+    m_row = isEmpty() ? -1 : 0;
+    m_eof = isEmpty();
     dataEvent(TDataEvent::deActiveChange);
     emit stateChanged();
 }
@@ -595,15 +590,23 @@ bool TqzQuery::fetchMore()
 {
     if (m_cursorDone || !m_statement)
         return false;
-    m_fetchBuffer.clear();
-    const int got = m_statement->fetch(m_fetchBuffer, m_rowsetSize);
+    qzdb::PackedRows& rows = m_fetched.openChunk();
+    const int before = rows.rowCount();
+    int got = 0;
+    try {
+        got = m_statement->fetchPacked(rows, m_rowsetSize);
+    } catch (...) {
+        rows.truncate(before); // a batch that failed brings no record
+        throw;
+    }
+    const quint64 firstId = static_cast<quint64>(m_fetched.rowCount());
+    m_fetched.appended();
     if (const qzdb::ServerWarning warning = m_statement->warning(); !warning.isEmpty())
         m_warning = warning;
     if (got < m_rowsetSize)
         m_cursorDone = true;
-    for (std::vector<QVariant>& values : m_fetchBuffer)
-        insertRecord(static_cast<int>(m_records.size()), newRecord(std::move(values)));
-    m_fetchBuffer.clear();
+    for (int i = 0; i < got; ++i)
+        m_order.append(firstId + static_cast<quint64>(i));
     m_rowsAffected += got;
     return got > 0;
 }
@@ -613,9 +616,7 @@ void TqzQuery::close()
     if (!m_active)
         return;
     m_active = false;
-    m_records.clear();
-    m_byId.clear();
-    m_positionsValidTo = 0;
+    clearRecords();
     m_savedValues.clear();
     m_assigned.clear();
     m_modified = false;
@@ -698,15 +699,7 @@ TqzField& TqzQuery::fieldByName(const QString& name)
 QVariant TqzQuery::currentValue(int column)
 {
     const int index = m_readRecord >= 0 ? m_readRecord : m_row;
-    if (!m_active || index < 0 || index >= static_cast<int>(m_records.size()))
+    if (!m_active || index < 0 || index >= recordCount() || column < 0)
         return QVariant();
-    std::vector<QVariant>& values = m_records[index]->values;
-    if (column < 0 || column >= static_cast<int>(values.size()))
-        return QVariant();
-    QVariant v = values[column];
-    if (v.canConvert<qzdb::LobLocator>() && v.userType() == qMetaTypeId<qzdb::LobLocator>()) {
-        v = m_statement->readLob(v.value<qzdb::LobLocator>());
-        values[column] = v;
-    }
-    return v;
+    return recordValue(m_order.idAt(index), column);
 }

@@ -4,6 +4,8 @@
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzfieldtype.h"
+#include "platform/db/qzpackedrowstore.h"
+#include "platform/db/qzrecordorder.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,8 +13,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TqzConnection;
@@ -171,10 +175,11 @@ using TBookmark = QByteArray;
 // parameter expansion), ":name" parameters created from the text while paramCreate is on,
 // rows fetched in batches as the caller moves through them.
 //
-// An open query is also a data set for controls: it holds the records fetched so far,
-// gives each a bookmark, tells its data sources about every change, and writes edited,
-// inserted and deleted records back to its update table (by ROWID when the result has a
-// ROWID column, else by the old values of every column).
+// An open query is also a data set for controls: it holds the records fetched so far
+// (packed, and beyond a memory budget in a temporary file, so a result of any size costs
+// about the same memory), gives each a bookmark, tells its data sources about every change,
+// and writes edited, inserted and deleted records back to its update table (by ROWID when
+// the result has a ROWID column, else by the old values of every column).
 class TqzQuery : public QObject
 {
     Q_OBJECT
@@ -242,11 +247,11 @@ public:
     void fetchAll();
     int recNo() const { return m_row + 1; }
     // Records held: those fetched so far plus inserted ones.
-    int recordCount() const { return static_cast<int>(m_records.size()); }
+    int recordCount() const { return m_order.count(); }
 
     // --- the data set for controls ---------------------------------------------------------
     TDataSetState state() const { return m_state; }
-    bool isEmpty() const { return m_records.empty(); }
+    bool isEmpty() const { return m_order.count() == 0; }
     // The table that edits are written to (as SQL text: [schema.]name); without one the
     // result cannot be modified.
     const QString& updateTableName() const { return m_updateTable; }
@@ -262,6 +267,11 @@ public:
     void last();
     int moveBy(int distance); // returns the distance moved
     void moveTo(int index);   // clamped into the records held after fetching up to it
+
+    // How the fetched records are held (chunk sizes, the memory they may take before they
+    // go to a temporary file); set while closed.
+    void setRecordStoreLimits(const qzdb::PackedRowStore::Limits& limits) { m_fetched.setLimits(limits); }
+    const qzdb::PackedRowStore& recordStore() const { return m_fetched; }
 
     TBookmark bookmark() const; // empty without a current record
     bool bookmarkValid(const TBookmark& bookmark) const;
@@ -299,22 +309,18 @@ private:
     friend class TqzField;
     friend class TqzConnection;
     friend class TqzDataSource;
-    struct Record
-    {
-        quint64 id = 0;
-        int position = 0; // valid below m_positionsValidTo
-        std::vector<QVariant> values;
-    };
     void addSource(TqzDataSource* source);
     void removeSource(TqzDataSource* source);
     void dataEvent(TDataEvent event, qintptr info = 0);
     void scrolled(int from);
-    Record* currentRecord() const;
-    Record* newRecord(std::vector<QVariant> values);
-    void insertRecord(int index, Record* record);
+    quint64 currentId() const;
+    QVariant recordValue(quint64 id, int column);
+    std::vector<QVariant> recordValues(quint64 id); // LOB values read
+    QVariant lobValue(quint64 id, int column, const qzdb::LobLocator& locator);
+    void insertRecord(int index, std::vector<QVariant> values);
     void removeRecord(int index);
-    void ensurePositions();
-    int positionOf(const TBookmark& bookmark);
+    void clearRecords();
+    int positionOf(const TBookmark& bookmark) const;
     void requireBrowsable() const;
     void setState(TDataSetState state);
     void writeValue(TqzField& field, const QVariant& value);
@@ -348,10 +354,21 @@ private:
     qint64 m_rowsAffected = 0;
     qzdb::ServerWarning m_warning;
     std::vector<std::unique_ptr<TqzField>> m_fields;
-    std::vector<std::unique_ptr<Record>> m_records;
-    std::vector<Record*> m_byId; // every record of this open by id; null once removed
-    int m_positionsValidTo = 0;
-    std::vector<std::vector<QVariant>> m_fetchBuffer;
+    // Records: fetched ones packed in the store (their id is their fetch number), edited and
+    // inserted ones as values; the order holds the ids in data-set order.
+    qzdb::PackedRowStore m_fetched;
+    TqzRecordOrder m_order;
+    std::unordered_map<quint64, std::vector<QVariant>> m_changed;
+    quint64 m_insertedCount = 0;
+    // LOB values read on demand, the last few only: painting reads them again and again.
+    struct ReadLob
+    {
+        quint64 id;
+        int column;
+        QVariant value;
+    };
+    std::deque<ReadLob> m_readLobs;
+    bool m_editCopied = false; // edit() made the record's value copy
     TDataSetState m_state = TDataSetState::dsInactive;
     QString m_updateTable;
     std::vector<QVariant> m_savedValues; // the record before edit

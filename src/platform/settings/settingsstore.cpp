@@ -114,6 +114,11 @@ void SettingsStore::setWriteFailureHandler(WriteFailureHandler handler)
 
 QString SettingsStore::normalizeKeyPath(const QString& keyPath)
 {
+    // Most paths come normalized already (every value read of an open key passes its path).
+    const QChar separator = QLatin1Char('\\');
+    if (!keyPath.startsWith(separator) && !keyPath.endsWith(separator) &&
+        !keyPath.contains(QLatin1String("\\\\")))
+        return keyPath;
     const QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     return parts.join(QLatin1Char('\\'));
 }

@@ -306,3 +306,59 @@ TEST_F(DataSet, TheLinkWindowFollowsTheCurrentRecord)
     query.first();
     EXPECT_EQ(link.activeRecord(), 0);
 }
+
+TEST_F(DataSet, RecordsBeyondTheMemoryBudgetKeepTheirEditsAndBookmarks)
+{
+    // Eight records a chunk and room for hardly one: nearly every record goes to the file.
+    qzdb::PackedRowStore::Limits limits;
+    limits.chunkRows = 8;
+    limits.memoryBytes = 512;
+    query.setRecordStoreLimits(limits);
+    openItems();
+    query.moveBy(2);
+    const TBookmark third = query.bookmark();
+    query.edit();
+    query.fieldByName("NAME").setAsString("edited");
+    query.post();
+    query.last();
+    const TBookmark last = query.bookmark();
+    EXPECT_TRUE(query.recordStore().spilled());
+    EXPECT_LT(query.recordStore().memoryBytes(), 4096);
+
+    // Every record reads back from the file in order, the edited one as edited.
+    QStringList seen;
+    for (query.first(); !query.eof(); query.next())
+        seen << query.fieldByName("ID").asString() + ":" + query.fieldByName("NAME").asString() + ":" +
+                    query.fieldByName("PRICE").asString();
+    ASSERT_EQ(seen.size(), 120);
+    EXPECT_EQ(seen[0], "1:n1:1.5");
+    EXPECT_EQ(seen[2], "3:edited:3.5");
+    EXPECT_EQ(seen[119], "120:n120:120.5");
+
+    // Bookmarks of records far apart still find them; an insertion sorts before its place.
+    query.gotoBookmark(third);
+    EXPECT_EQ(query.fieldByName("NAME").asString(), "edited");
+    query.insert();
+    query.fieldByName("ID").setAsString("500");
+    query.post();
+    const TBookmark inserted = query.bookmark();
+    EXPECT_LT(query.compareBookmarks(inserted, third), 0);
+    EXPECT_LT(query.compareBookmarks(third, last), 0);
+    EXPECT_EQ(query.recordCount(), 121);
+
+    // An edit of a record read back from the file is cancelled to its fetched values.
+    query.moveTo(60);
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 60);
+    query.edit();
+    query.fieldByName("NAME").setAsString("dropped");
+    query.cancel();
+    EXPECT_EQ(query.fieldByName("NAME").asString(), "n60");
+
+    query.gotoBookmark(last);
+    query.deleteRecord();
+    EXPECT_FALSE(query.bookmarkValid(last));
+    EXPECT_TRUE(query.bookmarkValid(inserted));
+    EXPECT_EQ(query.fieldByName("ID").asInteger(), 119) << "after the last, the one before it";
+    EXPECT_EQ(names(), QStringList({"1:n1", "2:n2", "119:n119", "500:"}));
+    EXPECT_EQ(rows("SELECT NAME FROM ITEM WHERE ID = 3"), QStringList({"edited"}));
+}

@@ -5,6 +5,8 @@
 
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/sample/samplecursor.h"
+#include "platform/db/sample/samplefunctions.h"
 
 using namespace dbtest;
 
@@ -177,4 +179,32 @@ TEST_F(Cursors, SessionEndsWhileAQueryIsOpen)
     statement->close();
     statement.reset();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), QStringList{QString::number(Rows)});
+}
+
+TEST(CanonicalDates, ReadFromBytesAsTheTextReaderReadsThem)
+{
+    // Whatever the byte reader takes, it reads as FromCanonical does; the rest it leaves.
+    struct Case
+    {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"2026-12-14 10:30:15", true},    {"0001-01-01 00:00:00", true},
+        {"2026-12-14 10:30:15.5", true},  {"2026-12-14 10:30:15.123456", true},
+        {"2026-12-14 23:59:59.99", true}, {"2026-02-30 10:00:00", false}, // no such day
+        {"2026-12-14 24:00:00", false},   {"2026-12-14T10:30:15", false},
+        {"2026-12-14 10:30:15.", false},  {"2026-12-14 10:30", false},
+        {"2026-12-14 10:30:1x", false},   {"+2026-12-14 10:30:15", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray bytes(c.text);
+        const std::optional<QDateTime> read =
+            sample::ReadCanonicalDateTime(bytes.constData(), int(bytes.size()));
+        ASSERT_EQ(read.has_value(), c.taken);
+        if (read) {
+            EXPECT_EQ(*read, sample::FromCanonical(QString::fromLatin1(c.text)));
+            EXPECT_EQ(read->timeSpec(), Qt::UTC);
+        }
+    }
 }

@@ -71,6 +71,33 @@ TEST_F(SettingsStoreTest, NamesMatchWithoutRegardToCaseAndKeepFirstSpelling)
     EXPECT_FALSE(store.valueExists(kMain, QStringLiteral("WindowTop")));
 }
 
+TEST_F(SettingsStoreTest, KeyPathsAreTheSameKeyWhateverTheirSeparators)
+{
+    const struct
+    {
+        const char* path;
+        const char* normalized;
+    } cases[] = {
+        {"Software\\Harrowgate", "Software\\Harrowgate"},
+        {"\\Software\\Harrowgate", "Software\\Harrowgate"},
+        {"Software\\Harrowgate\\", "Software\\Harrowgate"},
+        {"\\\\Software\\\\\\Harrowgate\\\\", "Software\\Harrowgate"},
+        {"Software", "Software"},
+        {"\\", ""},
+        {"", ""},
+    };
+    SettingsStore store(path(), SettingsStore::Access::ReadWrite);
+    store.setValue(QStringLiteral("Software\\Harrowgate"), QStringLiteral("Kept"),
+                   SettingsValue::fromDWord(7));
+    for (const auto& c : cases) {
+        const QString given = QString::fromLatin1(c.path);
+        EXPECT_EQ(SettingsStore::normalizeKeyPath(given), QString::fromLatin1(c.normalized)) << c.path;
+        if (QByteArray(c.normalized) == "Software\\Harrowgate") {
+            EXPECT_EQ(store.value(given, QStringLiteral("Kept"))->dword, 7u) << c.path;
+        }
+    }
+}
+
 TEST_F(SettingsStoreTest, KeysListInStableOrderAndDeleteWithSubkeys)
 {
     const QString base = QStringLiteral("\\Software\\Harrowgate\\DO14V\\Logon");

@@ -1,5 +1,6 @@
 #include "platform/db/oci/ocisession.h"
 #include "platform/db/oci/ocivalues.h"
+#include "platform/db/qzpackedrows.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -214,6 +215,7 @@ public:
     void execute(std::vector<BindVariable>& binds, int arraySize) override;
     const std::vector<ColumnInfo>& columns() const override { return m_columns; }
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override;
+    int fetchPacked(PackedRows& rows, int maxRows) override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
     void setFetchLobs(bool on) override { m_fetchLobs = on; }
     QVariant readLob(const LobLocator& locator) override;
@@ -242,7 +244,10 @@ private:
     void describe();
     void define(DefineBuffer& buffer, int position);
     void defineLong(DefineBuffer& buffer, int position);
+    // Hands each fetched row (its index in the define buffers) to takeRow.
+    template <typename TakeRow> int fetchRows(int maxRows, TakeRow takeRow);
     QVariant cellValue(DefineBuffer& buffer, int row);
+    void packCell(DefineBuffer& buffer, int row, PackedRows& rows);
     QVariant dateTimeValue(OCIDateTime* value, OraType type);
     QVariant lobContents(OCILobLocator* locator, OraType type);
 
@@ -896,7 +901,7 @@ void OciStatement::defineLong(DefineBuffer& buffer, int position)
         api()->OCIDefineDynamic(buffer.handle, m_core->err, buffer.longValues.get(), &LongValues::nextPiece));
 }
 
-int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
+template <typename TakeRow> int OciStatement::fetchRows(int maxRows, TakeRow takeRow)
 {
     if (!m_open)
         return 0;
@@ -933,16 +938,67 @@ int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
             if (m_bufferedRows == 0)
                 break;
         }
-        std::vector<QVariant> row;
-        row.reserve(m_defines.size());
-        for (DefineBuffer& buffer : m_defines)
-            row.push_back(cellValue(buffer, m_nextBufferedRow));
-        rows.push_back(std::move(row));
+        takeRow(m_nextBufferedRow);
         ++m_nextBufferedRow;
         ++appended;
         ++m_rowsAffected;
     }
     return appended;
+}
+
+int OciStatement::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
+{
+    return fetchRows(maxRows, [&](int index) {
+        std::vector<QVariant> row;
+        row.reserve(m_defines.size());
+        for (DefineBuffer& buffer : m_defines)
+            row.push_back(cellValue(buffer, index));
+        rows.push_back(std::move(row));
+    });
+}
+
+int OciStatement::fetchPacked(PackedRows& rows, int maxRows)
+{
+    return fetchRows(maxRows, [&](int index) {
+        for (DefineBuffer& buffer : m_defines)
+            packCell(buffer, index, rows);
+        rows.endRow();
+    });
+}
+
+// Columns defined as character data (SQLT_CHR): their values arrive as UTF-8 text.
+bool fetchedAsText(OraType type)
+{
+    switch (type) {
+    case OraType::Varchar2:
+    case OraType::NVarchar2:
+    case OraType::Char:
+    case OraType::NChar:
+    case OraType::IntervalYM:
+    case OraType::IntervalDS:
+    case OraType::RowId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Text and bytes go from the define buffers into the packed row as they are; the other
+// types through their QVariant, which for numbers and dates holds no heap data.
+void OciStatement::packCell(DefineBuffer& buffer, int row, PackedRows& rows)
+{
+    if (buffer.longValues || buffer.indicators[size_t(row)] == -1) {
+        rows.addValue(cellValue(buffer, row));
+        return;
+    }
+    const char* data = buffer.element(row);
+    const int length = buffer.lengths[size_t(row)];
+    if (fetchedAsText(buffer.type))
+        rows.addUtf8(data, length);
+    else if (buffer.type == OraType::Raw)
+        rows.addBytes(data, length);
+    else
+        rows.addValue(cellValue(buffer, row));
 }
 
 QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
@@ -959,15 +1015,9 @@ QVariant OciStatement::cellValue(DefineBuffer& buffer, int row)
         return {};
     const char* data = buffer.element(row);
     const int length = buffer.lengths[size_t(row)];
-    switch (buffer.type) {
-    case OraType::Varchar2:
-    case OraType::NVarchar2:
-    case OraType::Char:
-    case OraType::NChar:
-    case OraType::IntervalYM:
-    case OraType::IntervalDS:
-    case OraType::RowId:
+    if (fetchedAsText(buffer.type))
         return QString::fromUtf8(data, length);
+    switch (buffer.type) {
     case OraType::Number:
     case OraType::Float:
         return varnumValue(reinterpret_cast<const ub1*>(data));

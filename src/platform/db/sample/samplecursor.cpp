@@ -1,5 +1,7 @@
 #include "platform/db/sample/samplecursor.h"
 
+#include "platform/db/qzpackedrows.h"
+
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
@@ -8,81 +10,160 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sample {
 
-QVariant SampleColumnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
-                           const SessionContext& context)
+std::optional<QDateTime> ReadCanonicalDateTime(const char* text, int size)
+{
+    if (size != 19 && !(size > 20 && text[19] == '.'))
+        return std::nullopt;
+    bool ok = true;
+    auto number = [&](int at, int count) {
+        int value = 0;
+        for (int i = at; i < at + count; ++i) {
+            ok = ok && text[i] >= '0' && text[i] <= '9';
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    int msec = 0;
+    if (size > 20) {
+        const int digits = std::min(3, size - 20);
+        msec = number(20, digits);
+        for (int i = digits; i < 3; ++i)
+            msec *= 10;
+    }
+    if (!ok || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+namespace {
+
+// Reads one column of the current row into a sink: a QVariant for single values, or a packed
+// row for fetched results, which so take the common values (numbers, text, bytes) without a
+// QVariant or a QString in between.
+template <typename Sink>
+void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, const SessionContext& context,
+                Sink& sink)
 {
     using qzdb::OraType;
     const int type = sqlite3_column_type(stmt, column);
     if (type == SQLITE_NULL)
-        return QVariant();
+        return sink.null();
+    // The pointer before the length, as SQLite asks.
+    auto text = [&] {
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QString::fromUtf8(utf8, sqlite3_column_bytes(stmt, column));
+    };
     switch (info.type) {
     case OraType::Number:
     case OraType::Float:
     case OraType::BinaryDouble:
     case OraType::BinaryFloat: {
         if (type == SQLITE_INTEGER)
-            return QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, column));
+            return sink.integer(sqlite3_column_int64(stmt, column));
         if (type == SQLITE_FLOAT) {
             const double d = sqlite3_column_double(stmt, column);
             if (d == std::floor(d) && std::fabs(d) < 9.0e15)
-                return QVariant::fromValue<qlonglong>(static_cast<qint64>(d));
-            return d;
+                return sink.integer(static_cast<qint64>(d));
+            return sink.real(d);
         }
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        const QString digits = text();
         // Dictionary numbers beyond a double's 15 digits (MAX_VALUE of a sequence) stay exact.
         static const QRegularExpression wide(QStringLiteral("^-?[0-9]{16,}$"));
-        if (wide.match(text).hasMatch())
-            return text;
+        if (wide.match(digits).hasMatch())
+            return sink.value(digits);
         try {
-            return ParseOraNumber(text);
+            return sink.value(ParseOraNumber(digits));
         } catch (const EDatabaseError&) {
-            return text;
+            return sink.value(digits);
         }
     }
     case OraType::Date:
     case OraType::Timestamp:
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
-        QDateTime dt = FromCanonical(text);
+        if (type == SQLITE_TEXT && info.type != OraType::TimestampTz) {
+            const char* canonical = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            if (const std::optional<QDateTime> dt =
+                    ReadCanonicalDateTime(canonical, sqlite3_column_bytes(stmt, column)))
+                return sink.value(*dt);
+        }
+        const QString canonical = text();
+        QDateTime dt = FromCanonical(canonical);
         if (!dt.isValid())
-            return text;
+            return sink.value(canonical);
         if (info.type == OraType::TimestampTz) {
             const QString tz = context.timeZone;
             const int offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
                                (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
             dt = QDateTime(dt.date(), dt.time(), Qt::OffsetFromUTC, offset);
         }
-        return dt;
+        return sink.value(dt);
     }
     case OraType::Raw:
     case OraType::LongRaw:
     case OraType::Blob:
     case OraType::BFile: {
-        const void* p = sqlite3_column_blob(stmt, column);
-        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column));
+        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return sink.bytes(data, sqlite3_column_bytes(stmt, column));
     }
     default:
         if (type == SQLITE_INTEGER)
-            return OraNumberText(static_cast<qint64>(sqlite3_column_int64(stmt, column)));
+            return sink.value(OraNumberText(static_cast<qint64>(sqlite3_column_int64(stmt, column))));
         if (type == SQLITE_FLOAT)
-            return OraNumberText(sqlite3_column_double(stmt, column));
+            return sink.value(OraNumberText(sqlite3_column_double(stmt, column)));
         if (type == SQLITE_BLOB) {
             const void* p = sqlite3_column_blob(stmt, column);
-            return QString::fromLatin1(
+            return sink.value(QString::fromLatin1(
                 QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column))
                     .toHex()
-                    .toUpper());
+                    .toUpper()));
         }
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                 sqlite3_column_bytes(stmt, column));
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return sink.utf8(utf8, sqlite3_column_bytes(stmt, column));
     }
+}
+
+struct VariantSink
+{
+    QVariant result;
+    void null() { result = QVariant(); }
+    void integer(qint64 v) { result = QVariant::fromValue<qlonglong>(v); }
+    void real(double v) { result = v; }
+    void utf8(const char* text, int bytes) { result = QString::fromUtf8(text, bytes); }
+    void bytes(const char* data, int size) { result = QByteArray(data, size); }
+    void value(const QVariant& v) { result = v; }
+};
+
+struct PackSink
+{
+    qzdb::PackedRows& rows;
+    void null() { rows.addNull(); }
+    void integer(qint64 v) { rows.addInteger(v); }
+    void real(double v) { rows.addDouble(v); }
+    void utf8(const char* text, int bytes) { rows.addUtf8(text, bytes); }
+    void bytes(const char* data, int size) { rows.addBytes(data, size); }
+    void value(const QVariant& v) { rows.addValue(v); }
+};
+
+} // namespace
+
+QVariant SampleColumnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
+                           const SessionContext& context)
+{
+    VariantSink sink;
+    readColumn(stmt, column, info, context, sink);
+    return sink.result;
 }
 
 namespace {
@@ -120,24 +201,22 @@ SampleCursor::~SampleCursor()
     release();
 }
 
-std::optional<std::vector<QVariant>> SampleCursor::step()
+bool SampleCursor::step(qzdb::PackedRows& rows)
 {
     if (!m_stmt)
-        return std::nullopt;
-    StatementTimeScope time(m_session->context(), m_statementTime);
+        return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         const std::vector<qzdb::ColumnInfo>& columns = m_translation->columns;
-        std::vector<QVariant> values;
-        values.reserve(columns.size());
+        PackSink sink{rows};
         for (size_t c = 0; c < columns.size(); ++c)
-            values.push_back(
-                SampleColumnValue(m_stmt, static_cast<int>(c), columns[c], m_session->context()));
-        return values;
+            readColumn(m_stmt, static_cast<int>(c), columns[c], m_session->context(), sink);
+        rows.endRow();
+        return true;
     }
     if (rc == SQLITE_DONE) {
         release();
-        return std::nullopt;
+        return false;
     }
     const EDatabaseError e =
         m_session->mapError(sqlite3_extended_errcode(m_session->connection()), *m_translation);
@@ -145,34 +224,51 @@ std::optional<std::vector<QVariant>> SampleCursor::step()
     throw e;
 }
 
-int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
+void SampleCursor::readFirstRow()
+{
+    StatementTimeScope time(m_session->context(), m_statementTime);
+    if (step(m_buffered.openChunk()))
+        m_buffered.appended();
+}
+
+int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
 {
     int taken = 0;
-    while (taken < maxRows && !m_buffered.empty()) {
-        rows.push_back(std::move(m_buffered.front()));
-        m_buffered.pop_front();
+    while (taken < maxRows && m_nextBuffered < m_buffered.rowCount()) {
+        rows.appendRow(m_buffered.row(m_nextBuffered++));
         ++taken;
+    }
+    if (m_nextBuffered > 0 && m_nextBuffered == m_buffered.rowCount()) {
+        m_buffered.clear();
+        m_nextBuffered = 0;
     }
     if (taken < maxRows && m_pendingError) {
         const EDatabaseError e = *m_pendingError;
         m_pendingError.reset();
         throw e;
     }
-    while (taken < maxRows) {
-        std::optional<std::vector<QVariant>> row = step();
-        if (!row)
-            break;
-        rows.push_back(std::move(*row));
+    StatementTimeScope time(m_session->context(), m_statementTime);
+    while (taken < maxRows && step(rows))
         ++taken;
-    }
+    return taken;
+}
+
+int SampleCursor::fetch(std::vector<std::vector<QVariant>>& rows, int maxRows)
+{
+    qzdb::PackedRows packed;
+    const int taken = fetchPacked(packed, maxRows);
+    for (int r = 0; r < taken; ++r)
+        rows.push_back(qzdb::UnpackRow(packed.row(r)));
     return taken;
 }
 
 void SampleCursor::detach()
 {
+    // The rest goes to a row store, which keeps a large remainder out of memory.
+    StatementTimeScope time(m_session->context(), m_statementTime);
     try {
-        while (std::optional<std::vector<QVariant>> row = step())
-            m_buffered.push_back(std::move(*row));
+        while (step(m_buffered.openChunk()))
+            m_buffered.appended();
     } catch (const EDatabaseError& e) {
         m_pendingError = e;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/qzpackedrowstore.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QDateTime>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +21,11 @@ struct SessionContext;
 // Oracle type.
 QVariant SampleColumnValue(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info,
                            const SessionContext& context);
+
+// A date in the canonical "YYYY-MM-DD HH:MM:SS[.fff]" form SQLite holds dates in, read
+// straight from its UTF-8 bytes (a result may hold millions of them); nothing when the text
+// is of another shape or no date, which FromCanonical then judges.
+std::optional<QDateTime> ReadCanonicalDateTime(const char* text, int size);
 
 // An open query of a session. Rows come from SQLite as the caller fetches them, so a large
 // result is never held whole. When its session is about to write, commit, roll back or
@@ -38,13 +43,17 @@ public:
 
     // Appends up to maxRows rows; returns how many (0 once the result is exhausted).
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows);
+    int fetchPacked(qzdb::PackedRows& rows, int maxRows);
 
 private:
     friend class SampleSession;
     SampleCursor(SampleSession* session, std::shared_ptr<const Translation> translation, sqlite3_stmt* stmt);
 
-    // Steps once: the next row, or nothing when the result is done. Throws the row's error.
-    std::optional<std::vector<QVariant>> step();
+    // Steps to the first row at once, so an error of the query's start shows at its open.
+    void readFirstRow();
+    // Steps once and packs the row; false when the result is done. Throws the row's error.
+    // Callers set the session's statement time to the cursor's around it.
+    bool step(qzdb::PackedRows& rows);
     void detach();  // reads the rest into memory, then lets go of SQLite
     void release(); // hands the SQLite statement back to the session
     void abandon(); // the session is closing: drop the statement
@@ -52,8 +61,9 @@ private:
     SampleSession* m_session;
     std::shared_ptr<const Translation> m_translation;
     sqlite3_stmt* m_stmt;
-    QDateTime m_statementTime; // SYSDATE stays the open's value for every row
-    std::deque<std::vector<QVariant>> m_buffered;
+    QDateTime m_statementTime;       // SYSDATE stays the open's value for every row
+    qzdb::PackedRowStore m_buffered; // rows read ahead by detach()
+    qint64 m_nextBuffered = 0;
     std::optional<EDatabaseError> m_pendingError; // met while detaching; raised after the rows
 };
 

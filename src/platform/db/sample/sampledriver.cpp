@@ -83,6 +83,19 @@ public:
         return taken;
     }
 
+    int fetchPacked(qzdb::PackedRows& rows, int maxRows) override
+    {
+        // LOBs left with the statement get locators in place of their values: the general way.
+        const bool deferred =
+            !m_fetchLobs && std::any_of(m_columns.begin(), m_columns.end(),
+                                        [](const qzdb::ColumnInfo& c) { return qzdb::isLobType(c.type); });
+        if (!m_cursor || deferred)
+            return qzdb::Statement::fetchPacked(rows, maxRows);
+        const int taken = m_cursor->fetchPacked(rows, maxRows);
+        m_rowsAffected += taken;
+        return taken;
+    }
+
     qint64 rowsAffected() const override { return m_rowsAffected; }
 
     void setFetchLobs(bool on) override { m_fetchLobs = on; }
@@ -211,7 +224,22 @@ public:
         else
             user = user.toUpper();
         const LogonInfo logon = database->logon(user, params.password, params.authMode);
+        // The dictionary views are registered by the first logon rather than by the first
+        // statement that names one, so that a logon made ahead does it off the user-interface
+        // thread.
+        DictionaryRegistry::instance();
         return std::make_unique<Session>(std::make_unique<SampleSession>(database, logon));
+    }
+
+    // A logon here counts no failed attempts and needs no client library: one made ahead and
+    // not used is simply logged off. The character set and client library location are not
+    // read.
+    bool logsOnAhead() const override { return true; }
+    bool sameLogon(const qzdb::ConnectParams& made, const qzdb::ConnectParams& wanted) const override
+    {
+        return made.userName == wanted.userName && made.password == wanted.password &&
+               made.database == wanted.database && made.authMode == wanted.authMode &&
+               made.osAuthent == wanted.osAuthent;
     }
 };
 

@@ -570,8 +570,7 @@ std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
     std::unique_ptr<SampleCursor> cursor(new SampleCursor(this, translation, stmt));
     m_cursors.push_back(cursor.get());
     bindValues(stmt, *translation, binds, 0);
-    if (std::optional<std::vector<QVariant>> first = cursor->step())
-        cursor->m_buffered.push_back(std::move(*first));
+    cursor->readFirstRow();
     return cursor;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/qzpackedrows.h"
 #include "platform/db/qzquery.h"
 
 #include "fakeoci.h"
@@ -105,6 +106,60 @@ protected:
         ADD_FAILURE() << "no bind " << name;
         static fakeoci::BoundValue none;
         return none;
+    }
+
+    // "select * from everything": a row with a value of every mapped type, and a row of NULLs.
+    void scriptEveryType()
+    {
+        Result& r = script("select * from everything", STMT_SELECT);
+        r.columns = {
+            {"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10, true},
+            {"NV", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10, true},
+            {"C", SQLT_AFC, 3, 0, 0, SQLCS_IMPLICIT, false, 3, false},
+            {"N", SQLT_NUM, 22, 0, -127},
+            {"D", SQLT_IBDOUBLE, 8},
+            {"DT", SQLT_DAT, 7},
+            {"TS", SQLT_TIMESTAMP, 11, 0, 6, 1, false, 0, true, 6},
+            {"TZ", SQLT_TIMESTAMP_TZ, 13, 0, 6, 1, false, 0, true, 6},
+            {"IDS", SQLT_INTERVAL_DS, 11, 2, 6, 1, false, 0, true, 6, 2},
+            {"R", SQLT_BIN, 4},
+            {"L", SQLT_LNG, 0},
+            {"RID", SQLT_RDD, 10},
+            {"CL", SQLT_CLOB, 4000},
+            {"BL", SQLT_BLOB, 4000},
+            {"BF", SQLT_BFILEE, 530},
+            {"LR", SQLT_LBI, 0},
+            {"NCL", SQLT_CLOB, 4000, 0, 0, SQLCS_NCHAR},
+            {"BFL", SQLT_IBFLOAT, 4},
+            {"YM", SQLT_INTERVAL_YM, 5, 0, 0, 1, false, 0, true, 0, 2},
+            {"LTZ", SQLT_TIMESTAMP_LTZ, 11, 0, 0, 1, false, 0, true, 6},
+            {"NC", SQLT_AFC, 6, 0, 0, SQLCS_NCHAR, true, 3},
+        };
+        const double pi = 3.25;
+        r.rows = {
+            {text("日本語テキスト"),
+             text("ＮＣＨＡＲ"),
+             text("ab "),
+             bytes(k12345),
+             bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
+             bytes(std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)),
+             stamp({2026, 12, 14, 10, 30, 5, 123000000}),
+             stamp({2026, 3, 29, 2, 30, 0, 0, 9, 0}),
+             text("+01 02:03:04.000000"),
+             bytes(std::string("\x00\xFF\x10\x20", 4)),
+             text("long テキスト"),
+             text("AAAR3sAAEAAAACXAAA"),
+             text("クロブ"),
+             bytes(std::string("\x01\x00\x02", 3)),
+             bytes("file content"),
+             bytes(std::string("\x00\x01", 2)),
+             text("ＮＣＬＯＢ"),
+             bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
+             text("+02-06"),
+             stamp({2026, 7, 1, 12, 0, 0, 0, -4, 0}),
+             text("全角 ")},
+            std::vector<Cell>(21, null()),
+        };
     }
 
     static std::vector<std::vector<QVariant>> fetchAll(Statement& s, int step = 1000)
@@ -223,55 +278,7 @@ TEST_F(OciDriverTest, RelativeLibraryPathIsNeverLoadedFromTheCurrentFolder)
 
 TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
 {
-    Result& r = script("select * from everything", STMT_SELECT);
-    r.columns = {
-        {"V", SQLT_CHR, 40, 0, 0, SQLCS_IMPLICIT, true, 10, true},
-        {"NV", SQLT_CHR, 20, 0, 0, SQLCS_NCHAR, true, 10, true},
-        {"C", SQLT_AFC, 3, 0, 0, SQLCS_IMPLICIT, false, 3, false},
-        {"N", SQLT_NUM, 22, 0, -127},
-        {"D", SQLT_IBDOUBLE, 8},
-        {"DT", SQLT_DAT, 7},
-        {"TS", SQLT_TIMESTAMP, 11, 0, 6, 1, false, 0, true, 6},
-        {"TZ", SQLT_TIMESTAMP_TZ, 13, 0, 6, 1, false, 0, true, 6},
-        {"IDS", SQLT_INTERVAL_DS, 11, 2, 6, 1, false, 0, true, 6, 2},
-        {"R", SQLT_BIN, 4},
-        {"L", SQLT_LNG, 0},
-        {"RID", SQLT_RDD, 10},
-        {"CL", SQLT_CLOB, 4000},
-        {"BL", SQLT_BLOB, 4000},
-        {"BF", SQLT_BFILEE, 530},
-        {"LR", SQLT_LBI, 0},
-        {"NCL", SQLT_CLOB, 4000, 0, 0, SQLCS_NCHAR},
-        {"BFL", SQLT_IBFLOAT, 4},
-        {"YM", SQLT_INTERVAL_YM, 5, 0, 0, 1, false, 0, true, 0, 2},
-        {"LTZ", SQLT_TIMESTAMP_LTZ, 11, 0, 0, 1, false, 0, true, 6},
-        {"NC", SQLT_AFC, 6, 0, 0, SQLCS_NCHAR, true, 3},
-    };
-    const double pi = 3.25;
-    r.rows = {
-        {text("日本語テキスト"),
-         text("ＮＣＨＡＲ"),
-         text("ab "),
-         bytes(k12345),
-         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
-         bytes(std::string("\x78\x7E\x0C\x0E\x0B\x1F\x06", 7)),
-         stamp({2026, 12, 14, 10, 30, 5, 123000000}),
-         stamp({2026, 3, 29, 2, 30, 0, 0, 9, 0}),
-         text("+01 02:03:04.000000"),
-         bytes(std::string("\x00\xFF\x10\x20", 4)),
-         text("long テキスト"),
-         text("AAAR3sAAEAAAACXAAA"),
-         text("クロブ"),
-         bytes(std::string("\x01\x00\x02", 3)),
-         bytes("file content"),
-         bytes(std::string("\x00\x01", 2)),
-         text("ＮＣＬＯＢ"),
-         bytes(std::string(reinterpret_cast<const char*>(&pi), 8)),
-         text("+02-06"),
-         stamp({2026, 7, 1, 12, 0, 0, 0, -4, 0}),
-         text("全角 ")},
-        std::vector<Cell>(21, null()),
-    };
+    scriptEveryType();
     auto session = logon();
     auto s = session->createStatement();
     s->prepare(QStringLiteral("select * from everything"));
@@ -321,6 +328,34 @@ TEST_F(OciDriverTest, DescribesAndFetchesEveryMappedType)
     for (const QVariant& cell : rows[1])
         EXPECT_FALSE(cell.isValid());
     EXPECT_EQ(s->rowsAffected(), 2);
+}
+
+TEST_F(OciDriverTest, PackedRowsHoldWhatTheValueFetchGives)
+{
+    scriptEveryType();
+    auto session = logon();
+    std::vector<BindVariable> none;
+    auto byValue = session->createStatement();
+    byValue->prepare(QStringLiteral("select * from everything"));
+    byValue->execute(none);
+    const auto expected = fetchAll(*byValue);
+    auto packed = session->createStatement();
+    packed->prepare(QStringLiteral("select * from everything"));
+    packed->execute(none);
+    PackedRows rows;
+    EXPECT_EQ(packed->fetchPacked(rows, 1), 1);
+    EXPECT_EQ(packed->fetchPacked(rows, 10), 1);
+    EXPECT_EQ(packed->fetchPacked(rows, 10), 0);
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const std::vector<QVariant> got = UnpackRow(rows.row(r));
+        ASSERT_EQ(got.size(), expected[r].size());
+        for (size_t c = 0; c < got.size(); ++c) {
+            EXPECT_EQ(got[c].metaType(), expected[r][c].metaType()) << r << " " << c;
+            EXPECT_EQ(got[c], expected[r][c]) << r << " " << c;
+        }
+    }
+    EXPECT_EQ(packed->rowsAffected(), 2);
 }
 
 TEST_F(OciDriverTest, FetchesInBatchesWithPrefetch)

@@ -1,0 +1,463 @@
+// The object window's actions on the objects selected in its list: creating, opening,
+// running and recompiling, the selection loop they share, and the object menu.
+
+#include "browser/fobject.h"
+
+#include "browser/objectcompile.h"
+#include "browser/sqlwaitcursor.h"
+#include "common/qzobjtype.h"
+#include "common/qzsubdialogs.h"
+#include "common/qzsubwidgets.h"
+#include "platform/db/qzquery.h"
+#include "shell/ddlscript.h"
+#include "shell/eabort.h"
+#include "shell/fddlexec.h"
+#include "shell/fmain.h"
+#include "shell/mainactions.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzimages.h"
+#include "shell/qzstdctl.h"
+#include "shell/qzworkspace.h"
+#include "shell/rowlimitprompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSet>
+
+namespace {
+
+struct NewObjectAction
+{
+    const char* Name;
+    const char* Caption;
+    int ObjectType;
+};
+
+// The new-object actions in the order of the menu; each creates the type of its image index.
+const NewObjectAction kNewObjectActions[] = {
+    {"actNewTable", "テーブル(&T)", otTable},
+    {"actNewIndex", "インデックス(&I)", otIndex},
+    {"actNewView", "ビュー(&V)", otView},
+    {"actNewJavaS", "JAVAソース(&J)", otJavaSource},
+    {"actNewJavaC", "JAVAクラス(&C)", otJavaClass},
+    {"actNewJavaR", "JAVAリソース(&R)", otJavaResource},
+    {"actNewProc", "プロシージャ(&P)", otProcedure},
+    {"actNewFunc", "ファンクション(&F)", otFunction},
+    {"actNewPack", "パッケージ(&K)", otPackage},
+    {"actNewPackB", "パッケージボディ(&B)", otPackageBody},
+    {"actNewType", "タイプ(&O)", otType},
+    {"actNewTypeB", "タイプボディ(&Y)", otTypeBody},
+    {"actNewTrigger", "トリガー(&G)", otTrigger},
+    {"actNewSeq", "シーケンス(&Q)", otSequence},
+    {"actNewCluster", "クラスタ(&U)", otCluster},
+    {"actNewSynonym", "シノニム(&S)", otSynonym},
+    {"actNewMView", "マテリアライズドビュー(&M)", otMaterializedView},
+    {"actNewMViewlog", "マテリアライズドビューログ(&L)", otMaterializedViewLog},
+    {"actNewRefresh", "リフレッシュグループ(&E)", otRefreshGroup},
+    {"actNewDBLink", "データベースリンク(&D)", otDatabaseLink},
+    {"actNewLibrary", "ライブラリ(&A)", otLibrary},
+    {"actNewConst", "制約(&N)", otConstraint},
+};
+
+// The actions on the selection whose caption, image and shortcut the main window's action of
+// the same name carries.
+const char* const kSelectionActions[] = {"actOpen",        "actOpenDefine", "actOpenSource", "actOpenData",
+                                         "actOpenDataTop", "actExec",       "actCompile"};
+
+// The screen and the keyboard are looked at this often while a loop runs, not per item.
+constexpr int kLoopUpdateInterval = 50;
+
+constexpr int kNameColumn = 0;
+constexpr int kOwnerColumn = 1;
+constexpr int kTypeColumn = 2;
+constexpr int kStatusColumn = 3; // the status mark in the layouts that have one
+
+int ItemType(const QTreeWidgetItem& item)
+{
+    return item.data(kNameColumn, Qt::UserRole).toInt();
+}
+
+bool IsProgramType(int type)
+{
+    return type == otProcedure || type == otFunction || type == otPackage || type == otPackageBody;
+}
+
+QString ItemKey(const QTreeWidgetItem& item)
+{
+    return item.text(kOwnerColumn) + QLatin1Char('\n') + item.text(kNameColumn) + QLatin1Char('\n') +
+           item.text(kTypeColumn);
+}
+
+} // namespace
+
+// An action holds the list's items: a rebuild or a close asked for meanwhile waits for it.
+class TqzListWork
+{
+public:
+    explicit TqzListWork(TfrmObject& window)
+        : m_w(window)
+    {
+        ++m_w.m_listWork;
+    }
+    ~TqzListWork()
+    {
+        --m_w.m_listWork;
+        m_w.ListWorkEnded();
+    }
+    TqzListWork(const TqzListWork&) = delete;
+    TqzListWork& operator=(const TqzListWork&) = delete;
+
+private:
+    TfrmObject& m_w;
+};
+
+void TfrmObject::CreateActions()
+{
+    const auto add = [this](const QString& name, const QString& caption, int image) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(name);
+        if (image >= 0)
+            action->setIcon(TqzImageList::instance().Icon(image));
+        action->setProperty("imageIndex", image);
+        // The keys work wherever the focus is in this window.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        return action;
+    };
+    const auto run = [this](QAction* action, void (TfrmObject::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
+    };
+
+    for (const NewObjectAction& def : kNewObjectActions) {
+        QAction* action = add(QString::fromLatin1(def.Name), QString::fromUtf8(def.Caption), def.ObjectType);
+        connect(action, &QAction::triggered, this, [this, action] {
+            RunCommand(this, [this, action] { actNewExecute(action->property("imageIndex").toInt()); });
+        });
+    }
+    QAction* actNew = add(QStringLiteral("actNew"), QStringLiteral("新規作成(&N)"), -1);
+    connect(actNew, &QAction::triggered, this, [this, actNew] {
+        RunCommand(this, [this, actNew] { actNewExecute(actNew->property("imageIndex").toInt()); });
+    });
+
+    for (const char* name : kSelectionActions) {
+        const TqzActionDef* def = FindActionDef(QString::fromLatin1(name));
+        add(QString::fromLatin1(name), def ? QString::fromUtf8(def->Caption) : QString(),
+            def ? def->Image : -1);
+    }
+    run(Action(QStringLiteral("actOpen")), &TfrmObject::actOpenExecute);
+    run(Action(QStringLiteral("actOpenDefine")), &TfrmObject::actOpenDefineExecute);
+    run(Action(QStringLiteral("actOpenSource")), &TfrmObject::actOpenSourceExecute);
+    run(Action(QStringLiteral("actOpenData")), &TfrmObject::actOpenDataExecute);
+    run(Action(QStringLiteral("actOpenDataTop")), &TfrmObject::actOpenDataTopExecute);
+    run(Action(QStringLiteral("actExec")), &TfrmObject::actExecExecute);
+    run(Action(QStringLiteral("actCompile")), &TfrmObject::actCompileExecute);
+
+    // The object menu, also the list's context menu.
+    m_mnuObject = new QMenu(QStringLiteral("オブジェクトリスト(&O)"), this);
+    m_mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    m_mnuNew1 = m_mnuObject->addMenu(QStringLiteral("新規作成(&N)"));
+    m_mnuNew1->setObjectName(QStringLiteral("mnuNew1"));
+    for (const NewObjectAction& def : kNewObjectActions)
+        m_mnuNew1->addAction(Action(QString::fromLatin1(def.Name)));
+    m_mnuObject->addAction(actNew);
+    m_mnuObject->addSeparator();
+    for (const char* name : {"actOpenDefine", "actOpenData", "actOpenDataTop", "actOpenSource"})
+        m_mnuObject->addAction(Action(QString::fromLatin1(name)));
+    m_mnuObject->addSeparator();
+    for (const char* name : {"actExec", "actCompile"})
+        m_mnuObject->addAction(Action(QString::fromLatin1(name)));
+
+    m_lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lstObject, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        mnuObjectClick();
+        m_mnuObject->popup(m_lstObject->viewport()->mapToGlobal(pos));
+    });
+    connect(m_lstObject, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunCommand(this, [this] { actOpenExecute(); }); });
+    mnuObjectClick();
+}
+
+QAction* TfrmObject::Action(const QString& name) const
+{
+    for (QAction* action : actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+int TfrmObject::SelectedTypeFolder() const
+{
+    const QTreeWidgetItem* node = m_lstTree->Selected();
+    if (!node)
+        return -1;
+    const int level = TreeNodeLevel(node);
+    const bool folder = m_btnTree2->isChecked() ? level >= 1 : level == 2;
+    return folder ? node->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TfrmObject::mnuObjectClick()
+{
+    if (!m_mnuObject)
+        return;
+    const int folder = SelectedTypeFolder();
+    QAction* actNew = Action(QStringLiteral("actNew"));
+    m_mnuNew1->menuAction()->setVisible(folder < 0);
+    actNew->setVisible(folder >= 0);
+    actNew->setProperty("imageIndex", folder);
+    actNew->setEnabled(folder >= 0 && HasObjectEditor(folder));
+    for (const NewObjectAction& def : kNewObjectActions)
+        Action(QString::fromLatin1(def.Name))->setEnabled(HasObjectEditor(def.ObjectType));
+
+    const QList<QTreeWidgetItem*> selected = m_lstObject->selectedItems();
+    bool openable = false;
+    for (const QTreeWidgetItem* item : selected) {
+        if (HasObjectEditor(ItemType(*item))) {
+            openable = true;
+            break;
+        }
+    }
+    for (const char* name : {"actOpen", "actOpenDefine", "actOpenSource", "actOpenData", "actOpenDataTop"})
+        Action(QString::fromLatin1(name))->setEnabled(openable);
+    // Programs run in the execution window, once one is installed.
+    Action(QStringLiteral("actExec"))->setEnabled(!selected.isEmpty() && TqzWorkSpaceList::OpenExecWindow);
+    Action(QStringLiteral("actCompile"))->setEnabled(!selected.isEmpty());
+}
+
+TfrmObject::TqzLoopCounts
+TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidgetItem& item)>& step)
+{
+    TqzLoopCounts counts;
+    // One action at a time, and none while the list fills: their items would change under it.
+    if (ListInUse())
+        return counts;
+    int total = 0;
+    for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
+        total += m_lstObject->topLevelItem(i)->isSelected() ? 1 : 0;
+    if (total == 0)
+        return counts;
+
+    struct LoopGuard
+    {
+        TfrmObject* w;
+        explicit LoopGuard(TfrmObject* window)
+            : w(window)
+        {
+            w->m_inSelectionLoop = true;
+            w->m_stopListWork = false;
+            w->m_listChangeAttached = false;
+        }
+        ~LoopGuard()
+        {
+            if (frmMain)
+                frmMain->SetDefMessage();
+            w->m_listChangeAttached = true;
+            w->m_inSelectionLoop = false;
+            w->mnuObjectClick();
+        }
+    };
+    const TqzListWork work(*this);
+    const SqlWaitCursor wait;
+    const LoopGuard guard(this);
+
+    int n = 0;
+    QElapsedTimer sinceUpdate;
+    for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_lstObject->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        // Between items the screen follows and the Escape key (or a rebuild or close asked
+        // for) reaches the loop; quick steps do not wait for a repaint each.
+        const bool update = !sinceUpdate.isValid() || sinceUpdate.elapsed() >= kLoopUpdateInterval;
+        QCoreApplication::processEvents();
+        if (update)
+            sinceUpdate.start();
+        if (m_stopListWork || IsEscapePressed())
+            break;
+        ++n;
+        if (update) {
+            if (scroll)
+                m_lstObject->scrollToItem(item);
+            if (frmMain)
+                frmMain->SetLoopMessage(n, total);
+        }
+        switch (step(*item)) {
+        case TqzLoopStep::Done:
+            item->setSelected(false);
+            ++counts.Done;
+            break;
+        case TqzLoopStep::Failed:
+            ++counts.Failed;
+            break;
+        case TqzLoopStep::Pending:
+            ++counts.Pending;
+            break;
+        }
+    }
+    counts.Unprocessed = total - n;
+    return counts;
+}
+
+void TfrmObject::OpenSelected(TOpenMode mode, int defTopRecord)
+{
+    SelectionLoop(false, [&](QTreeWidgetItem& item) {
+        OpenObject(ItemType(item), item.text(kOwnerColumn), item.text(kNameColumn), mode, false,
+                   defTopRecord);
+        return TqzLoopStep::Done;
+    });
+}
+
+void TfrmObject::actOpenExecute()
+{
+    OpenSelected(AppOption.OpenMode, 0);
+}
+
+void TfrmObject::actOpenDefineExecute()
+{
+    OpenSelected(omDefine, 0);
+}
+
+void TfrmObject::actOpenSourceExecute()
+{
+    OpenSelected(omSource, 0);
+}
+
+void TfrmObject::actOpenDataExecute()
+{
+    OpenSelected(omData, 0);
+}
+
+void TfrmObject::actOpenDataTopExecute()
+{
+    if (SelectedObjectCount() == 0)
+        return;
+    int limit = 0;
+    if (!InputRowLimit(QStringLiteral("データを開く(件数指定)"), limit))
+        return;
+    OpenSelected(omData, limit);
+}
+
+void TfrmObject::actExecExecute()
+{
+    const auto& openExecWindow = TqzWorkSpaceList::OpenExecWindow;
+    if (!openExecWindow)
+        return;
+    // A window already open comes to the front with the quiet stop, which ends the loop with
+    // that item and the ones after it still selected.
+    SelectionLoop(true, [&](QTreeWidgetItem& item) {
+        const int type = ItemType(item);
+        if (IsProgramType(type))
+            openExecWindow(*this, item.text(kOwnerColumn), item.text(kNameColumn), type);
+        return TqzLoopStep::Done;
+    });
+}
+
+bool TfrmObject::IsObjectInvalid(const QString& owner, const QString& name, const QString& typeName)
+{
+    TqzQuery* query = OpenSQLWithParams(QString::fromLatin1(kObjectStatusQuery), {owner, name, typeName});
+    const bool invalid = query->eof() || query->fields(0).asString() == QLatin1String("INVALID");
+    query->close();
+    return invalid;
+}
+
+void TfrmObject::actCompileExecute()
+{
+    if (SelectedObjectCount() == 0 || ListInUse())
+        return;
+    if (ShowMessageBox(QStringLiteral("オブジェクトを再コンパイルしますか？"), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return;
+    const bool statusColumn = m_lstObject->columnCount() > kStatusColumn &&
+                              m_lstObject->headerItem()->text(kStatusColumn) == QStringLiteral("状態");
+    const auto settle = [&](QTreeWidgetItem& item) {
+        // The mark is cleared only where the column holds it: other layouts keep other data
+        // there.
+        if (statusColumn)
+            item.setText(kStatusColumn, QString());
+        item.setSelected(false);
+    };
+
+    // Invalid objects are only noted in the loop; their statements then run together in the
+    // execution window, which shows each statement and its outcome.
+    QList<QTreeWidgetItem*> queued;
+    QStringList script;
+    TqzLoopCounts counts = SelectionLoop(true, [&](QTreeWidgetItem& item) {
+        const QString owner = item.text(kOwnerColumn);
+        const QString name = item.text(kNameColumn);
+        if (!IsObjectInvalid(owner, name, item.text(kTypeColumn))) {
+            if (statusColumn)
+                item.setText(kStatusColumn, QString());
+            return TqzLoopStep::Done;
+        }
+        const QString statement = CompileStatement(ItemType(item), owner, name, DBVer());
+        if (statement.isEmpty())
+            return TqzLoopStep::Failed; // stays invalid: nothing recompiles it
+        queued << &item;
+        script << statement << QStringLiteral("/");
+        return TqzLoopStep::Pending;
+    });
+
+    QStringList keptKeys;
+    {
+        // The noted items stay as they are until they are settled.
+        const TqzListWork work(*this);
+        if (!queued.isEmpty()) {
+            QStringList remaining = script;
+            TfrmDDLExec::ShowWindow(this, remaining);
+            int notRun = 0;
+            while (TakeDDLBlock(remaining))
+                ++notRun;
+            const int run = static_cast<int>(queued.size()) - notRun;
+            for (int i = 0; i < queued.size(); ++i) {
+                QTreeWidgetItem& item = *queued.at(i);
+                if (i >= run) {
+                    ++counts.Unprocessed;
+                } else if (IsObjectInvalid(item.text(kOwnerColumn), item.text(kNameColumn),
+                                           item.text(kTypeColumn))) {
+                    ++counts.Failed;
+                } else {
+                    settle(item);
+                    ++counts.Done;
+                }
+            }
+        }
+        for (QTreeWidgetItem* item : m_lstObject->selectedItems())
+            keptKeys << ItemKey(*item);
+        m_session->qrySQL1->close();
+        m_session->qrySQL2->close();
+    }
+    mnuObjectClick();
+
+    const QString done = QStringLiteral("オブジェクトが再コンパイルされました。");
+    if (counts.Failed == 0 && counts.Unprocessed == 0)
+        ShowMessageBox(done, MB_OK | MB_ICONINFORMATION);
+    else
+        ShowMessageBox(LoopOutcomeText(done, counts.Done, counts.Failed, counts.Unprocessed),
+                       MB_OK | MB_ICONWARNING);
+    // The list is read again to show the new states; what failed or was left stays selected.
+    ShowObject(false);
+    ReselectItems(keptKeys);
+}
+
+void TfrmObject::ReselectItems(const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return;
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_lstObject->topLevelItem(i);
+        if (wanted.contains(ItemKey(*item)))
+            item->setSelected(true);
+    }
+}
+
+QString LoopOutcomeText(const QString& message, int done, int failed, int unprocessed)
+{
+    return message + QStringLiteral("\r\n（完了 %1 件／失敗 %2 件／未処理 %3 件）")
+                         .arg(done)
+                         .arg(failed)
+                         .arg(unprocessed);
+}
