@@ -204,8 +204,9 @@ public:
     void cmbTreeChange();
     void lstTreeChange();
 
-    // The displayed-schemas dialog, when one is installed: true when the user confirmed a
-    // new configured list. Without it choosing "設定" shows the list already configured.
+    // The displayed-schemas dialog (TfrmProject unless replaced): true when the user
+    // confirmed a new configured list. Without one choosing "設定" shows the list already
+    // configured.
     static std::function<bool(TfrmObject& owner)> ShowSchemaDialog;
 
     TqzTreeView* lstTree() const { return m_lstTree; }

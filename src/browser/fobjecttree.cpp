@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 
+#include "browser/fproject.h"
 #include "browser/objectlistquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -31,7 +32,9 @@
 
 #include <algorithm>
 
-std::function<bool(TfrmObject& owner)> TfrmObject::ShowSchemaDialog;
+std::function<bool(TfrmObject& owner)> TfrmObject::ShowSchemaDialog = [](TfrmObject& owner) {
+    return TfrmProject::ShowWindow(owner);
+};
 
 namespace {
 
