@@ -2,11 +2,13 @@
 // look at under Xvfb; not run by CTest. Writes a screenshot of the main window to the file
 // given as first argument (default objectwindow.png); a second argument "detail" turns the
 // type-specific columns on; a third names the folder (TABLE, VIEW, ...) whose first object gets
-// the object menu popped up over it, and the whole screen is saved. Point QUILLSTONE_CONFIG_DIR and
+// the object menu popped up over it, and the whole screen is saved ("schemas" saves the
+// displayed-schemas dialog instead). Point QUILLSTONE_CONFIG_DIR and
 // QUILLSTONE_DATA_DIR at scratch folders.
 
 #include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
+#include "browser/fproject.h"
 #include "common/qzoption.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/secrets/secretstore.h"
@@ -14,6 +16,7 @@
 #include "shell/qzcomctrls.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
@@ -55,8 +58,24 @@ int main(int argc, char* argv[])
                 if (user->child(j)->text(0) == folder)
                     objects->lstTree()->setCurrentItem(user->child(j));
         }
+        if (args.value(3) == QLatin1String("schemas")) {
+            // The displayed-schemas dialog over the window, with the login user checked.
+            auto* dialog = new TfrmProject(*objects);
+            dialog->chkUserList()
+                ->findItems(QStringLiteral("TEASHOP"), Qt::MatchExactly)
+                .value(0)
+                ->setCheckState(Qt::Checked);
+            dialog->show();
+            QTimer::singleShot(800, &window, [&, dialog] {
+                if (!dialog->grab().save(output))
+                    rc = 1;
+                QApplication::quit();
+            });
+        }
         const bool popup = args.size() > 3;
         QTimer::singleShot(800, &window, [&] {
+            if (args.value(3) == QLatin1String("schemas"))
+                return;
             if (popup) {
                 // The first object, selected and right-clicked.
                 TqzListView* list = objects->lstObject();
