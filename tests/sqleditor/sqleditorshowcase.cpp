@@ -1,6 +1,6 @@
 // The SQL editor with the code-assist popup open, the search and replace dialogs and the
-// SQL template window, saved as pictures to look at (under Xvfb: QT_QPA_PLATFORM=xcb).
-// Not a test.
+// SQL template window and the palette's conversion panel, saved as pictures to look at (under Xvfb:
+// QT_QPA_PLATFORM=xcb). Not a test.
 //   sqleditor_showcase OUTPUT_FOLDER TEMPLATE_FOLDER
 
 #include "common/qzoption.h"
@@ -14,11 +14,13 @@
 #include "sqleditor/ftemplate.h"
 #include "sqleditor/qzcodeassist.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/rmemoconvertpanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -118,6 +120,26 @@ int main(int argc, char* argv[])
         QTest::qWait(100);
         Save(templates, out + QStringLiteral("/sqleditor-template.png"));
         templates->close();
+    }
+    {
+        // The palette's conversion category beside an editor it has converted back.
+        QWidget form;
+        form.resize(900, 460);
+        auto* layout = new QHBoxLayout(&form);
+        auto* memo = new TqzMemo(&form);
+        ApplyEditorOptions(*memo, *prop, nullptr);
+        layout->addWidget(memo, 1);
+        auto* panel = new TqzSourceConvertPanel(&form);
+        panel->setFixedWidth(300);
+        layout->addWidget(panel);
+        panel->SetEditor(memo);
+        panel->Setup();
+        memo->Lines()->SetText(
+            QStringLiteral("sql = sql + \" SELECT ENAME\";\r\nsql = sql + \" FROM EMP\";\r\n"
+                           "sql = sql + \" WHERE JOB = \\\"CLERK\\\"\";\r\n"));
+        form.show();
+        panel->btnClick(panel->findChild<QObject*>(QStringLiteral("btnSQL")));
+        Save(&form, out + QStringLiteral("/sqleditor-convert.png"));
     }
     FinalizeCommonServices();
     return 0;
