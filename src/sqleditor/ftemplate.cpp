@@ -10,6 +10,7 @@
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
 #include "shell/sqleditorcommands.h"
+#include "sqleditor/feoption.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QApplication>
@@ -313,5 +314,9 @@ void RegisterSqlEditorWindows()
         if (auto* editor = dynamic_cast<TEditor*>(QApplication::focusWidget()))
             word = editor->SelText();
         TfrmTemplate::ShowWindow(word, frmMain);
+    });
+    TqzWindowRegistry::instance().RegisterCreator(QStringLiteral("TfrmEditorOption"), [](IObjectWindow*) {
+        if (frmMain)
+            TfrmEditorOption::ShowWindow(*frmMain->prpEditor());
     });
 }
