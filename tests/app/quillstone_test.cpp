@@ -97,6 +97,12 @@ TEST(Program, HelpPagesStandBesideTheProgram)
         EXPECT_TRUE(QFileInfo(pages.filePath(QString::fromLatin1(page))).isFile()) << page;
 }
 
+// The template window lists the template files beside the program.
+TEST(Program, TheSqlTemplatesStandBesideTheProgram)
+{
+    EXPECT_TRUE(QFileInfo(QStringLiteral(QS_TEMPLATE_FILE)).isFile());
+}
+
 // The network half of the web check is loaded when first used, from beside the program.
 TEST(Program, TheWebCheckLibraryStandsBesideTheProgram)
 {

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -50,6 +52,31 @@ TEST(TemplateFile, ReferencesThatLoopAreShownOnceEach)
     // An unknown reference is skipped; equal names find the first.
     EXPECT_EQ(file.TemplateText(QStringLiteral("ORDER")), QStringList({kTemplates[7], kTemplates[8]}));
     EXPECT_EQ(file.TemplateText(QStringLiteral("nothing")), QStringList());
+}
+
+// The templates that travel with the program: every template stands in a category, names are
+// unique, and every reference names a template of the file.
+TEST(TemplateFile, TheShippedTemplatesAreWhole)
+{
+    TqzTemplateFile file;
+    file.SetLines(
+        LoadLinesFromFile(QStringLiteral(QS_SHIPPED_TEMPLATES), TqzTextEncoding(TextEncodingKind::Ansi)));
+    QStringList names;
+    for (const TqzTemplateNode& category : file.Tree(QString())) {
+        EXPECT_TRUE(category.IsCategory) << category.Caption.toStdString();
+        EXPECT_FALSE(category.Children.isEmpty()) << category.Caption.toStdString();
+        for (const TqzTemplateNode& node : category.Children)
+            names << node.Caption;
+    }
+    EXPECT_GE(names.size(), 20);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    static const QRegularExpression reference(QStringLiteral("<([^<>=]+)>"));
+    for (const QString& line : file.Lines()) {
+        for (const QRegularExpressionMatch& match : reference.globalMatch(line))
+            EXPECT_GE(file.HeaderLine(match.captured(1)), 0) << line.toStdString();
+    }
+    for (const QString& name : names)
+        EXPECT_GE(file.TemplateText(name).size(), 2) << name.toStdString();
 }
 
 TEST(TemplateFile, NamesAndHeaders)
