@@ -1,8 +1,8 @@
 #include "sqleditor/feoption.h"
 
+#include "common/qzcolordlg.h"
 #include "common/qzoption.h"
 #include "common/qzsubdialogs.h"
-#include "common/qzcolordlg.h"
 #include "editor/editorfountain.h"
 #include "editor/hedtprop.h"
 #include "shell/editorsettings.h"
@@ -37,9 +37,9 @@
 
 namespace {
 
-const QString kSampleText = QStringLiteral(
-    "文字列\n検索一致文字\n\t/* 表示サンプル */\n\tSELECT COL01, 'ABC' FROM SAMPLE01\n"
-    "\t\tORDER BY 1; -- COL01\u3000でソート");
+const QString kSampleText =
+    QStringLiteral("文字列\n検索一致文字\n\t/* 表示サンプル */\n\tSELECT COL01, 'ABC' FROM SAMPLE01\n"
+                   "\t\tORDER BY 1; -- COL01\u3000でソート");
 
 const QString kFormatText = QStringLiteral(
     "/* 表示サンプル */\r\nBEGIN SELECT S01.COL01, S01.COL02 FROM SAMPLE01 S01, SMAPLE02 S02 "
@@ -58,17 +58,17 @@ const std::vector<ShortCutCategory>& ShortCutCategories()
     static const std::vector<ShortCutCategory> categories = {
         {"ファイルメニュー", {"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", "actFileExit"}},
         {"編集メニュー",
-         {"actEditUndo", "actEditRedo", "actEditCut", "actEditCopy", "actEditPaste", "actEditDelete",
-          "actEditSelectAll", "actEditSelectMode", "actEditFind", "actEditFindNext", "actEditFindPrev",
-          "actEditFindClear", "actEditReplace", "actEditJump", "actEditUpperCase", "actEditLowerCase",
-          "actEditHanToZen", "actEditZenToHan", "actEditIndentF", "actEditIndentR", "actEditComment",
-          "actEditFormat", "actEditMacroRec", "actEditMacroExec", "actEditMacroSave", "actEditMacroLoad",
-          "actEditJumpDefine"}},
+         {"actEditUndo",      "actEditRedo",      "actEditCut",        "actEditCopy",      "actEditPaste",
+          "actEditDelete",    "actEditSelectAll", "actEditSelectMode", "actEditFind",      "actEditFindNext",
+          "actEditFindPrev",  "actEditFindClear", "actEditReplace",    "actEditJump",      "actEditUpperCase",
+          "actEditLowerCase", "actEditHanToZen",  "actEditZenToHan",   "actEditIndentF",   "actEditIndentR",
+          "actEditComment",   "actEditFormat",    "actEditMacroRec",   "actEditMacroExec", "actEditMacroSave",
+          "actEditMacroLoad", "actEditJumpDefine"}},
         {"オブジェクトリストメニュー",
-         {"actNew", "actOpen", "actRename", "actOpenDefine", "actOpenSource", "actOpenData",
-          "actOpenDataTop", "actExec", "actCompile", "actScript", "actPrint", "actSynonym", "actCross",
-          "actMatrix", "actGrant", "actAnalyze", "actComment", "actDelete", "actGrep", "actExport",
-          "actExportdp", "actLoad"}},
+         {"actNew",         "actOpen",   "actRename",   "actOpenDefine", "actOpenSource", "actOpenData",
+          "actOpenDataTop", "actExec",   "actCompile",  "actScript",     "actPrint",      "actSynonym",
+          "actCross",       "actMatrix", "actGrant",    "actAnalyze",    "actComment",    "actDelete",
+          "actGrep",        "actExport", "actExportdp", "actLoad"}},
         {"表示メニュー", {"actViewSQL", "actViewScript", "actViewField", "actViewTemplate"}},
         {"管理メニュー",
          {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
@@ -86,12 +86,12 @@ const std::vector<ShortCutCategory>& ShortCutCategories()
 // F1 to F10).
 bool IsPunctuationKey(int key)
 {
-    static const int keys[] = {Qt::Key_Semicolon, Qt::Key_Colon,       Qt::Key_Equal,      Qt::Key_Plus,
-                               Qt::Key_Comma,     Qt::Key_Less,        Qt::Key_Minus,      Qt::Key_Underscore,
-                               Qt::Key_Period,    Qt::Key_Greater,     Qt::Key_Slash,      Qt::Key_Question,
-                               Qt::Key_QuoteLeft, Qt::Key_AsciiTilde,  Qt::Key_At,         Qt::Key_BracketLeft,
-                               Qt::Key_BraceLeft, Qt::Key_Backslash,   Qt::Key_Bar,        Qt::Key_BracketRight,
-                               Qt::Key_BraceRight, Qt::Key_Apostrophe, Qt::Key_QuoteDbl,   Qt::Key_AsciiCircum,
+    static const int keys[] = {Qt::Key_Semicolon,  Qt::Key_Colon,      Qt::Key_Equal,    Qt::Key_Plus,
+                               Qt::Key_Comma,      Qt::Key_Less,       Qt::Key_Minus,    Qt::Key_Underscore,
+                               Qt::Key_Period,     Qt::Key_Greater,    Qt::Key_Slash,    Qt::Key_Question,
+                               Qt::Key_QuoteLeft,  Qt::Key_AsciiTilde, Qt::Key_At,       Qt::Key_BracketLeft,
+                               Qt::Key_BraceLeft,  Qt::Key_Backslash,  Qt::Key_Bar,      Qt::Key_BracketRight,
+                               Qt::Key_BraceRight, Qt::Key_Apostrophe, Qt::Key_QuoteDbl, Qt::Key_AsciiCircum,
                                Qt::Key_yen};
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
@@ -135,26 +135,50 @@ const int kReservePage = 3;
 
 // The entries of the colour list, in its order.
 enum ColorEntry {
-    ceBasic, ceComment, ceHit, ceInt, ceReserve, ceSelect, ceStr, ceSymbol,
-    ceEof, ceRet, ceSemiSpace, ceSpace, ceTab, ceUnderline, ceRuler, ceRulerMark
+    ceBasic,
+    ceComment,
+    ceHit,
+    ceInt,
+    ceReserve,
+    ceSelect,
+    ceStr,
+    ceSymbol,
+    ceEof,
+    ceRet,
+    ceSemiSpace,
+    ceSpace,
+    ceTab,
+    ceUnderline,
+    ceRuler,
+    ceRulerMark
 };
-const char* const kColorEntries[] = {"基本色", "コメント", "検索一致文字", "数値", "予約語", "選択色", "文字列", "記号",
-                                     "EOF記号", "改行記号", "半角スペース記号", "全角スペース記号", "TAB文字記号",
-                                     "カーソル行の下線", "ルーラー", "ルーラーマーカー"};
+const char* const kColorEntries[] = {
+    "基本色",      "コメント",         "検索一致文字",     "数値",
+    "予約語",      "選択色",           "文字列",           "記号",
+    "EOF記号",     "改行記号",         "半角スペース記号", "全角スペース記号",
+    "TAB文字記号", "カーソル行の下線", "ルーラー",         "ルーラーマーカー"};
 
 // The token colour an entry edits, or null.
 TFountainColor* TokenColor(const TEditor& editor, int entry)
 {
     TEditorColors* colors = editor.View()->Colors();
     switch (entry) {
-    case ceComment: return colors->Comment();
-    case ceHit: return colors->Hit();
-    case ceInt: return colors->Int();
-    case ceReserve: return colors->Reserve();
-    case ceSelect: return colors->Select();
-    case ceStr: return colors->Str();
-    case ceSymbol: return colors->Symbol();
-    default: return nullptr;
+    case ceComment:
+        return colors->Comment();
+    case ceHit:
+        return colors->Hit();
+    case ceInt:
+        return colors->Int();
+    case ceReserve:
+        return colors->Reserve();
+    case ceSelect:
+        return colors->Select();
+    case ceStr:
+        return colors->Str();
+    case ceSymbol:
+        return colors->Symbol();
+    default:
+        return nullptr;
     }
 }
 
@@ -163,13 +187,20 @@ TEditorMark* MarkOf(const TEditor& editor, int entry)
 {
     TEditorMarks* marks = editor.Marks();
     switch (entry) {
-    case ceEof: return marks->EofMark();
-    case ceRet: return marks->RetMark();
-    case ceSemiSpace: return marks->SemiSpaceMark();
-    case ceSpace: return marks->SpaceMark();
-    case ceTab: return marks->TabMark();
-    case ceUnderline: return marks->Underline();
-    default: return nullptr;
+    case ceEof:
+        return marks->EofMark();
+    case ceRet:
+        return marks->RetMark();
+    case ceSemiSpace:
+        return marks->SemiSpaceMark();
+    case ceSpace:
+        return marks->SpaceMark();
+    case ceTab:
+        return marks->TabMark();
+    case ceUnderline:
+        return marks->Underline();
+    default:
+        return nullptr;
     }
 }
 
@@ -262,8 +293,8 @@ QWidget* TfrmEditorOption::BuildBasicPage()
     auto* checks = new QVBoxLayout;
     for (QCheckBox* box : {m_chkLeftBarVisible, m_chkZeroBase, m_chkZeroLead, m_chkRulerVisible})
         checks->addWidget(box);
-    m_rdoRulerRange = NewRadioGroup(QStringLiteral(" ルーラー区切り "), {QStringLiteral("10"), QStringLiteral("8")},
-                                    this, checks);
+    m_rdoRulerRange = NewRadioGroup(QStringLiteral(" ルーラー区切り "),
+                                    {QStringLiteral("10"), QStringLiteral("8")}, this, checks);
 
     auto* margins = new QGroupBox(QStringLiteral("レイアウト"));
     auto* marginForm = new QFormLayout(margins);
@@ -291,8 +322,8 @@ QWidget* TfrmEditorOption::BuildBasicPage()
     layout->addWidget(m_txtSample, 1);
 
     connect(m_lstFontName, &QComboBox::currentIndexChanged, this, &TfrmEditorOption::DoOptionChange);
-    for (QSpinBox* spin : {m_spnFontSize, m_spnTabSize, m_spnMarginChar, m_spnMarginLine, m_spnMarginTop,
-                           m_spnMarginLeft})
+    for (QSpinBox* spin :
+         {m_spnFontSize, m_spnTabSize, m_spnMarginChar, m_spnMarginLine, m_spnMarginTop, m_spnMarginLeft})
         connect(spin, &QSpinBox::valueChanged, this, &TfrmEditorOption::DoOptionChange);
     for (QCheckBox* box : {m_chkLeftBarVisible, m_chkZeroBase, m_chkZeroLead, m_chkRulerVisible})
         connect(box, &QCheckBox::toggled, this, &TfrmEditorOption::DoOptionChange);
@@ -379,8 +410,8 @@ void TfrmEditorOption::SetPanelColor(QPushButton* panel, const QColor& color)
 {
     panel->setProperty(kPanelColor, color);
     const QColor shown = color.isValid() ? color : panel->palette().color(QPalette::Button);
-    panel->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }")
-                             .arg(shown.name()));
+    panel->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }").arg(shown.name()));
     (panel == m_pnlForeColor ? m_chkSameColorFC : m_chkSameColorBC)->setChecked(!color.isValid());
     DoOptionChange();
 }
@@ -478,7 +509,8 @@ QWidget* TfrmEditorOption::BuildGeneralPage()
     auto* page = new QWidget;
     auto* group = new QGroupBox(QStringLiteral("編集時の動作"));
     auto* layout = new QVBoxLayout(group);
-    m_chkFreeCaret = new QCheckBox(QStringLiteral("フリーカーソル ( 改行コードを超えてカーソルを移動できる )"));
+    m_chkFreeCaret =
+        new QCheckBox(QStringLiteral("フリーカーソル ( 改行コードを超えてカーソルを移動できる )"));
     m_chkAutoIndent = new QCheckBox(QStringLiteral("オートインデント"));
     m_chkBackSpaceUnIndent = new QCheckBox(QStringLiteral("バックスペース アンインデント"));
     m_chkInTab = new QCheckBox(QStringLiteral("タブ文字上を移動可能にする"));
@@ -487,14 +519,15 @@ QWidget* TfrmEditorOption::BuildGeneralPage()
     m_chkSoftTab = new QCheckBox(QStringLiteral("タブ文字を空白に置き換える"));
     m_chkSelMove = new QCheckBox(QStringLiteral("選択領域のマウス・ドラッグを許可"));
     m_chkCodeAssistCallOfDot = new QCheckBox(QStringLiteral("ドットを入力した際にコード補完機能を呼び出す"));
-    m_chkCodeAssistDelayShow = new QCheckBox(QStringLiteral("ドットを入力した際にコード補完の遅延表示を行う"));
+    m_chkCodeAssistDelayShow =
+        new QCheckBox(QStringLiteral("ドットを入力した際にコード補完の遅延表示を行う"));
     // Typed values outside the range are allowed here so that OK can name them.
     m_spnCodeAssistDelayTime = NewSpin(0, 99999, 200);
     m_chkShowToolPalette =
         new QCheckBox(QStringLiteral("新しい画面を開いた際はツールパレットを開いた状態にする"));
-    for (QCheckBox* box : {m_chkFreeCaret, m_chkAutoIndent, m_chkBackSpaceUnIndent, m_chkInTab, m_chkNextLine,
-                           m_chkTabIndent, m_chkSoftTab, m_chkSelMove, m_chkCodeAssistCallOfDot,
-                           m_chkCodeAssistDelayShow}) {
+    for (QCheckBox* box :
+         {m_chkFreeCaret, m_chkAutoIndent, m_chkBackSpaceUnIndent, m_chkInTab, m_chkNextLine, m_chkTabIndent,
+          m_chkSoftTab, m_chkSelMove, m_chkCodeAssistCallOfDot, m_chkCodeAssistDelayShow}) {
         layout->addWidget(box);
         connect(box, &QCheckBox::toggled, this, &TfrmEditorOption::DoOptionChange);
     }
@@ -539,12 +572,12 @@ QWidget* TfrmEditorOption::BuildFormatPage()
     options->addLayout(indent);
     const QString upper = QStringLiteral("大文字"), lower = QStringLiteral("小文字"),
                   keep = QStringLiteral("変更しない");
-    m_rdoItemReturn = NewRadioGroup(QStringLiteral("項目の改行"), {QStringLiteral("1行ずつ"), QStringLiteral("なし")},
-                                    this, options);
-    m_rdoCommaPos =
-        NewRadioGroup(QStringLiteral("カンマの位置"), {QStringLiteral("行頭"), QStringLiteral("行末")}, this, options);
-    m_rdoAndPos =
-        NewRadioGroup(QStringLiteral("AND(OR)の位置"), {QStringLiteral("行頭"), QStringLiteral("行末")}, this, options);
+    m_rdoItemReturn = NewRadioGroup(QStringLiteral("項目の改行"),
+                                    {QStringLiteral("1行ずつ"), QStringLiteral("なし")}, this, options);
+    m_rdoCommaPos = NewRadioGroup(QStringLiteral("カンマの位置"),
+                                  {QStringLiteral("行頭"), QStringLiteral("行末")}, this, options);
+    m_rdoAndPos = NewRadioGroup(QStringLiteral("AND(OR)の位置"),
+                                {QStringLiteral("行頭"), QStringLiteral("行末")}, this, options);
     m_rdoReserveTran = NewRadioGroup(QStringLiteral("予約語の変換"), {upper, lower, keep}, this, options);
     m_rdoItemTran = NewRadioGroup(QStringLiteral("項目の変換"), {upper, lower, keep}, this, options);
     m_rdoReservePos = NewRadioGroup(QStringLiteral("予約語の位置"),
@@ -558,8 +591,8 @@ QWidget* TfrmEditorOption::BuildFormatPage()
     layout->addLayout(options);
     layout->addWidget(m_txtFormat, 1);
 
-    for (QButtonGroup* group : {m_rdoItemReturn, m_rdoCommaPos, m_rdoAndPos, m_rdoReserveTran, m_rdoItemTran,
-                                m_rdoReservePos})
+    for (QButtonGroup* group :
+         {m_rdoItemReturn, m_rdoCommaPos, m_rdoAndPos, m_rdoReserveTran, m_rdoItemTran, m_rdoReservePos})
         connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
             if (checked)
                 DoFormatChange();
@@ -580,13 +613,14 @@ QWidget* TfrmEditorOption::BuildKeyPage()
     m_lstShortCut->installEventFilter(this);
     // The selected row stays marked while the keys are typed elsewhere.
     QPalette palette = m_lstShortCut->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
     m_lstShortCut->setPalette(palette);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        new QLabel(QStringLiteral("項目を選択し、割り当てたいショートカットキーを入力して下さい。(削除したい場合はSPACEキー)")));
+    layout->addWidget(new QLabel(QStringLiteral(
+        "項目を選択し、割り当てたいショートカットキーを入力して下さい。(削除したい場合はSPACEキー)")));
     layout->addWidget(m_lstShortCut);
     return page;
 }
@@ -609,8 +643,8 @@ void TfrmEditorOption::BuildShortCutTree()
             QAction* action = m_actions ? m_actions(QString::fromLatin1(name)) : nullptr;
             if (!action)
                 continue;
-            auto* row = new QTreeWidgetItem(parent, {action->text().remove(QLatin1Char('&')),
-                                                     ShortCutToText(action->shortcut())});
+            auto* row = new QTreeWidgetItem(
+                parent, {action->text().remove(QLatin1Char('&')), ShortCutToText(action->shortcut())});
             row->setData(0, kActionRole, QString::fromLatin1(name));
         }
     }
@@ -735,8 +769,9 @@ void TfrmEditorOption::btnInitReservewordClick()
         return;
     QStringList words;
     FillReservedWords(words);
-    std::sort(words.begin(), words.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     m_txtReserve->setPlainText(words.join(QLatin1Char('\n')));
 }
 
@@ -768,10 +803,12 @@ bool TfrmEditorOption::lstShortCutKey(int key, Qt::KeyboardModifiers modifiers)
         row->setText(1, QString());
         return true;
     }
-    const Qt::KeyboardModifiers chord = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool letterOrDigit = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
-    const bool accepted = (letterOrDigit && chord != Qt::NoModifier) || (key >= Qt::Key_F1 && key <= Qt::Key_F10) ||
-                          IsPunctuationKey(key);
+    const Qt::KeyboardModifiers chord =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool letterOrDigit =
+        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    const bool accepted = (letterOrDigit && chord != Qt::NoModifier) ||
+                          (key >= Qt::Key_F1 && key <= Qt::Key_F10) || IsPunctuationKey(key);
     if (!accepted)
         return false;
     const QString text = ShortCutToText(QKeySequence(QKeyCombination(chord, Qt::Key(key))));
@@ -780,8 +817,8 @@ bool TfrmEditorOption::lstShortCutKey(int key, Qt::KeyboardModifiers modifiers)
         for (int j = 0; j < category->childCount(); ++j) {
             QTreeWidgetItem* other = category->child(j);
             if (other != row && other->text(1) == text) {
-                ShowMessageBoxFmt(QStringLiteral("同じ%sが既に存在しています。"), {QStringLiteral("ショートカット")},
-                                  MB_OK | MB_ICONWARNING);
+                ShowMessageBoxFmt(QStringLiteral("同じ%sが既に存在しています。"),
+                                  {QStringLiteral("ショートカット")}, MB_OK | MB_ICONWARNING);
                 return true;
             }
         }
@@ -805,7 +842,8 @@ bool TfrmEditorOption::ValidateInput()
         const QString word = line.trimmed();
         if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); })) {
             m_pagEditor->setCurrentIndex(kReservePage);
-            ShowMessageBox(QStringLiteral("予約語に空白が含まれているため登録できません。(") + word + QLatin1Char(')'));
+            ShowMessageBox(QStringLiteral("予約語に空白が含まれているため登録できません。(") + word +
+                           QLatin1Char(')'));
             m_txtReserve->setFocus();
             return false;
         }
@@ -860,8 +898,9 @@ void TfrmEditorOption::ApplySettings()
 
 bool TfrmEditorOption::ShowWindow(TEditorProp& io_wEditorProp)
 {
-    TfrmEditorOption dialog(io_wEditorProp, [](const QString& name) { return frmMain ? frmMain->Action(name) : nullptr; },
-                            frmMain);
+    TfrmEditorOption dialog(
+        io_wEditorProp, [](const QString& name) { return frmMain ? frmMain->Action(name) : nullptr; },
+        frmMain);
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     if (frmMain) {

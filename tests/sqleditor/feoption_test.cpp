@@ -225,12 +225,12 @@ TEST_F(EditorOptionTest, OnlyShortcutKeysAreTakenAndSpaceClears)
         QString shown;
     };
     const Case cases[] = {
-        {Qt::Key_Q, Qt::NoModifier, QString()},           // a plain letter is ignored
-        {Qt::Key_F11, Qt::NoModifier, QString()},         // beyond F10
-        {Qt::Key_Left, Qt::ControlModifier, QString()},   // cursor keys
+        {Qt::Key_Q, Qt::NoModifier, QString()},         // a plain letter is ignored
+        {Qt::Key_F11, Qt::NoModifier, QString()},       // beyond F10
+        {Qt::Key_Left, Qt::ControlModifier, QString()}, // cursor keys
         {Qt::Key_F5, Qt::NoModifier, QStringLiteral("F5")},
         {Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier, QStringLiteral("Shift+Ctrl+Q")},
-        {Qt::Key_Space, Qt::ControlModifier, QString()},  // clears
+        {Qt::Key_Space, Qt::ControlModifier, QString()}, // clears
     };
     for (const Case& c : cases) {
         TypeOnRow(QStringLiteral("actEditReplace"), c.key, c.modifiers);
@@ -260,7 +260,8 @@ TEST_F(EditorOptionTest, ABlankInsideAReservedWordKeepsTheDialogOpenAndAppliesNo
     dialog->txtReserve()->setPlainText(QStringLiteral("SELECT\n  GROUP BY \nFROM"));
     ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
     QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("予約語に空白が含まれているため登録できません。(GROUP BY)")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("予約語に空白が含まれているため登録できません。(GROUP BY)")});
     EXPECT_EQ(prompter.icons(), std::vector<TqzMessageDialog::Icon>{TqzMessageDialog::Icon::None});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->pagEditor()->currentIndex(), 3);

@@ -17,15 +17,14 @@
 #include "sqleditor/qzmemo.h"
 #include "sqleditor/rmemoconvertpanel.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
-#include <QTabWidget>
-#include <QTreeWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
