@@ -4,10 +4,10 @@
 #include "browser/fobject.h"
 
 #include "browser/objectcompile.h"
-#include "browser/sqlwaitcursor.h"
 #include "common/qzobjtype.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
 #include "shell/ddlscript.h"
 #include "shell/eabort.h"
@@ -260,7 +260,7 @@ TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidg
         }
     };
     const TqzListWork work(*this);
-    const SqlWaitCursor wait;
+    const TqzSqlWaitCursor wait;
     const LoopGuard guard(this);
 
     int n = 0;

@@ -4,12 +4,12 @@
 #include "browser/fobject.h"
 
 #include "browser/objectlistquery.h"
-#include "browser/sqlwaitcursor.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -98,7 +98,7 @@ void TfrmObject::ShowObject(bool isGrep)
         m_pendingRebuild = isGrep ? TqzPendingRebuild::Grep : TqzPendingRebuild::List;
         return;
     }
-    const SqlWaitCursor wait;
+    const TqzSqlWaitCursor wait;
     SaveColumnWidths();
 
     m_listChangeAttached = false;

@@ -4,6 +4,7 @@
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -27,29 +28,6 @@ bool ClientAtLeast(const TqzConnection& session, int version)
     const int client = session.clientVersion();
     return client == 0 || client >= version;
 }
-
-// The SQL-wait cursor for the life of the guard; the previous cursor returns afterwards.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 void RemoveParam(TqzConnection& session, const QString& name)
 {
@@ -190,7 +168,7 @@ void TqzObjectSession::OpenWithCredential(TqzConnection& session, const QString&
 
 void TqzObjectSession::Logon(const TqzObjectLogon& logon)
 {
-    WaitCursor wait;
+    TqzSqlWaitCursor wait;
     PrepareMain(logon);
     OpenWithCredential(*dbsMain, logon.Password);
 
@@ -397,7 +375,7 @@ namespace {
 // the query is closed however it ends.
 void RunStatement(TqzQuery& query, const std::function<void()>& setUp)
 {
-    WaitCursor wait;
+    TqzSqlWaitCursor wait;
     try {
         query.close();
         setUp();
@@ -435,7 +413,7 @@ void TqzObjectSession::ExecuteSQLWithParams(const QString& sqlText, const QStrin
 
 void TqzObjectSession::ExecuteSQLScript(const QStringList& sqlText, bool ignoreError)
 {
-    WaitCursor wait;
+    TqzSqlWaitCursor wait;
     QStringList block;
     auto runBlock = [&] {
         const QString text = block.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -495,7 +473,7 @@ TqzQuery* TqzObjectSession::OpenSQLNoBlobs(const QString& sqlText, bool blobs)
 
 QString TqzObjectSession::GetMyUserName()
 {
-    WaitCursor wait;
+    TqzSqlWaitCursor wait;
     TqzQuery* query = OpenSQL(QStringLiteral("SELECT USERNAME FROM USER_USERS"));
     const QString name = query->eof() ? QString() : query->fields(0).asString();
     query->close();
@@ -504,7 +482,7 @@ QString TqzObjectSession::GetMyUserName()
 
 void TqzObjectSession::FillList(QStringList& listData, const QString& sqlText, const QStringList& paramData)
 {
-    WaitCursor wait;
+    TqzSqlWaitCursor wait;
     listData.clear();
     TqzQuery* query = paramData.isEmpty() ? OpenSQL(sqlText) : OpenSQLWithParams(sqlText, paramData);
     while (!query->eof()) {
@@ -587,7 +565,7 @@ void TqzObjectSession::GetDataType(QStringList& listData, int objType)
 {
     constexpr int kTable = 45;
     constexpr int kType = 55;
-    WaitCursor wait;
+    TqzSqlWaitCursor wait;
     listData.clear();
     listData << QStringLiteral("CHAR") << QStringLiteral("VARCHAR2") << QStringLiteral("NUMBER")
              << QStringLiteral("DATE") << QStringLiteral("FLOAT") << QStringLiteral("MLSLABEL")

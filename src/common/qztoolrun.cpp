@@ -1,5 +1,6 @@
 #include "common/qztoolrun.h"
 
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
 
 #include <QCursor>
@@ -14,27 +15,6 @@ namespace {
 // How long one pass waits for the tool before it reads the pipes again; the wait ends as
 // soon as the tool exits.
 constexpr int kPassMilliseconds = 50;
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active;
-};
 
 // Cuts complete lines off the front of the buffer; a CR before the LF belongs to the break.
 void passCompleteLines(QString& buffer, TqzToolOutput& output)
@@ -80,7 +60,7 @@ TqzToolRunResult RunCommandLineTool(const QString& program, const QStringList& a
                                     TqzToolOutput& output, const QString& nlsLang, const QString& input)
 {
     TqzToolRunResult result;
-    WaitCursor cursor;
+    TqzSqlWaitCursor cursor;
 
     // The tool is always told the character set its text is exchanged in.
     const QString toolNlsLang = EffectiveToolNlsLang(nlsLang);

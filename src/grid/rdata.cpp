@@ -5,6 +5,7 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
 #include "grid/flob.h"
 #include "grid/qzdbgriddatalink.h"
 #include "grid/qzdbgriddraw.h"
@@ -112,15 +113,6 @@ void RestoreParams(TqzQuery& query, const std::vector<ParamValue>& values)
         param.setSize(values[i].size);
     }
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Character columns sized by characters for the length of one open.
 class UserQueryScope
@@ -338,7 +330,7 @@ void TfraData::closeData()
 
 void TfraData::Prepare()
 {
-    const WaitCursor cursor;
+    const TqzSqlWaitCursor cursor;
     closeData();
     m_qryData.setSQL(BuildDataStatement(FSQL, FSort, FDesc));
     const bool readOnly = !m_btnUpdate->isChecked();
@@ -356,7 +348,7 @@ void TfraData::Prepare()
 
 void TfraData::Open()
 {
-    const WaitCursor cursor;
+    const TqzSqlWaitCursor cursor;
     const TDataHostKind kind = m_host->DataHostKind();
     const QString limit = IsDataPageHost(kind) ? m_host->RecordLimitText() : QString();
     if (!limit.isEmpty()) {
@@ -757,7 +749,7 @@ void TfraData::btnDelClick()
     for (int i = 0; i < selected.Count(); ++i)
         bookmarks.push_back(selected.Items(i));
     {
-        const WaitCursor cursor;
+        const TqzSqlWaitCursor cursor;
         const DisabledControls disabled(m_qryData);
         const TAutoCommitBracket bracket(m_qryData.connection());
         for (auto bookmark = bookmarks.rbegin(); bookmark != bookmarks.rend(); ++bookmark) {

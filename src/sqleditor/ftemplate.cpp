@@ -5,6 +5,7 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
 #include "shell/fmain.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
@@ -31,16 +32,6 @@ constexpr int kCategoryImage = 72;
 constexpr int kTemplateImage = 93;
 constexpr int kWindowImage = 157;
 const QString kWindowKey = QStringLiteral("\\Software\\Harrowgate\\DO14V\\GUI\\TEMPLATE");
-
-// The SQL-wait cursor while the tree or a text is built.
-class TqzWaitCursor
-{
-public:
-    TqzWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TqzWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TqzWaitCursor(const TqzWaitCursor&) = delete;
-    TqzWaitCursor& operator=(const TqzWaitCursor&) = delete;
-};
 
 QTreeWidgetItem* AddNode(QTreeWidget* tree, QTreeWidgetItem* parent, const TqzTemplateNode& node)
 {
@@ -192,7 +183,7 @@ void TfrmTemplate::cmbVersionChange()
 
 void TfrmTemplate::BuildTemplateTree()
 {
-    TqzWaitCursor wait;
+    TqzSqlWaitCursor wait;
     m_lstTemplate->setUpdatesEnabled(false);
     m_changeAttached = false;
     m_changeDelay->stop();
@@ -232,7 +223,7 @@ void TfrmTemplate::BuildTemplateTree()
 
 void TfrmTemplate::GetTemplateText(QTreeWidgetItem* Node, QStringList& Lines) const
 {
-    TqzWaitCursor wait;
+    TqzSqlWaitCursor wait;
     Lines.clear();
     if (!Node || !Node->parent())
         return;

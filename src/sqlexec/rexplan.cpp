@@ -8,6 +8,7 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -59,16 +60,6 @@ constexpr StatisticRow kStatistics[11] = {
 enum PlanSection { psOperation, psObject, psCost, psBytes };
 
 constexpr int kEventPumpInterval = 100; // milliseconds between looks at the Escape key
-
-// The SQL-wait cursor while the frame reads from the database.
-class SQLWaitCursor
-{
-public:
-    SQLWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~SQLWaitCursor() { QApplication::restoreOverrideCursor(); }
-    SQLWaitCursor(const SQLWaitCursor&) = delete;
-    SQLWaitCursor& operator=(const SQLWaitCursor&) = delete;
-};
 
 // Sets a flag for the life of the guard.
 class BusyGuard
@@ -426,7 +417,7 @@ void TfraExplan::ShowPlan()
 
 void TfraExplan::FillPlan(TfrmObject& owner, const QString& planTable, const QString& statementId)
 {
-    SQLWaitCursor wait;
+    TqzSqlWaitCursor wait;
     m_lstPlan->setUpdatesEnabled(false);
     struct FillEnd
     {
@@ -610,7 +601,7 @@ void TfraExplan::ShowStat()
 
         std::optional<std::array<qint64, 10>> before;
         {
-            SQLWaitCursor wait;
+            TqzSqlWaitCursor wait;
             try {
                 before = ReadStatistics(owner);
             } catch (const EDatabaseError& e) {
@@ -625,7 +616,7 @@ void TfraExplan::ShowStat()
             ExecuteSQL(QStringLiteral("ROLLBACK WORK TO SV2"));
             return;
         }
-        SQLWaitCursor wait;
+        TqzSqlWaitCursor wait;
         const qint64 rows = RunStatement();
         const std::array<qint64, 10> after = ReadStatistics(owner);
 
@@ -750,7 +741,7 @@ void TfraExplan::btnExcelClick()
                 frmMain->SetDefMessage();
         }
     } outputEnd;
-    SQLWaitCursor wait;
+    TqzSqlWaitCursor wait;
     ExcelWorkbook book;
     const int sheet = book.activeSheet();
     book.setColumnWidth(sheet, 1, 50);

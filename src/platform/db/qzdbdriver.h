@@ -188,6 +188,11 @@ public:
     // over the rows done); for a query, the rows fetched so far.
     virtual qint64 rowsAffected() const = 0;
 
+    // Rows each execution row of the last DML execution changed, in order (as Oracle's DML
+    // row count array): one entry per row done, so after a failure at row k the k rows
+    // before it. Empty for a query.
+    virtual const std::vector<qint64>& rowCounts() const = 0;
+
     // When off, LOB columns come back as LobLocator values, read with readLob.
     virtual void setFetchLobs(bool on) = 0;
     virtual QVariant readLob(const LobLocator& locator) = 0;

@@ -576,6 +576,7 @@ void TqzQuery::open()
     m_row = -1;
     m_readRecord = -1;
     m_rowsAffected = 0;
+    m_rowsAffectedByRow.clear();
     m_bof = true;
     m_state = TDataSetState::dsBrowse;
     m_modified = false;
@@ -642,6 +643,8 @@ void TqzQuery::execSQL()
 {
     close();
     m_warning = {};
+    m_rowsAffected = 0;
+    m_rowsAffectedByRow.clear();
     runWithReconnect([this] {
         std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
         m_statement->execute(binds, 1);
@@ -649,6 +652,7 @@ void TqzQuery::execSQL()
         copyOutValues(binds, 0);
     });
     m_rowsAffected = m_statement->rowsAffected();
+    m_rowsAffectedByRow = m_statement->rowCounts();
     m_statement->close();
     commitWhenAutoCommit();
 }
@@ -658,18 +662,22 @@ void TqzQuery::execute(int times, int offset)
     close();
     const int rows = times > 0 ? times : m_arraySize;
     m_warning = {};
+    m_rowsAffected = 0;
+    m_rowsAffectedByRow.clear();
     runWithReconnect([this, rows, offset] {
         std::vector<qzdb::BindVariable> binds = buildBinds(rows, offset);
         try {
             m_statement->execute(binds, rows);
         } catch (const EDatabaseError&) {
             m_rowsAffected = m_statement->rowsAffected();
+            m_rowsAffectedByRow = m_statement->rowCounts();
             throw;
         }
         m_warning = m_statement->warning();
         copyOutValues(binds, offset);
     });
     m_rowsAffected = m_statement->rowsAffected();
+    m_rowsAffectedByRow = m_statement->rowCounts();
     m_statement->close();
     commitWhenAutoCommit();
 }

@@ -229,6 +229,9 @@ public:
     void setArraySize(int size);
 
     qint64 rowsAffected() const { return m_rowsAffected; }
+    // Rows each execution row of the last execSQL or execute changed (their sum is
+    // rowsAffected); after a failing row only the rows done before it. Empty after open.
+    const std::vector<qint64>& rowsAffectedByRow() const { return m_rowsAffectedByRow; }
 
     // What the server said about the last open, execSQL or execute that succeeded with
     // information ("ORA-24344: success with compilation error"); empty when nothing. The
@@ -352,6 +355,7 @@ private:
     bool m_bof = true;
     int m_row = -1;
     qint64 m_rowsAffected = 0;
+    std::vector<qint64> m_rowsAffectedByRow;
     qzdb::ServerWarning m_warning;
     std::vector<std::unique_ptr<TqzField>> m_fields;
     // Records: fetched ones packed in the store (their id is their fetch number), edited and

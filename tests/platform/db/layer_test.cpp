@@ -5,6 +5,8 @@
 
 #include "platform/db/qzdberror.h"
 
+#include <numeric>
+
 using namespace dbtest;
 
 TEST(ParamNames, FollowTheNameRuleAndSkipLiteralsAndComments)
@@ -292,6 +294,94 @@ TEST_F(Layer, ArrayExecutionStopsAtTheFirstFailingRow)
               QStringList({"30|a", "31|<null>"}));
 }
 
+// One DML statement run with many bind rows: what each row changed, the total, and where a
+// failing row stops the run (the rows before it stay in the transaction).
+TEST_F(Layer, ArrayDmlCountsTheRowsEachBindRowChanged)
+{
+    exec("INSERT INTO ITEM (ID, QTY) SELECT 19 + LEVEL, LEVEL FROM DUAL CONNECT BY LEVEL <= 5");
+    exec("COMMIT"); // ITEM holds 1 and 20..24
+    struct Case
+    {
+        const char* sql;
+        std::vector<QStringList> bindRows; // one value per parameter, in parameter order
+        std::vector<qint64> counts;        // per bind row done
+        int errorCode = 0;                 // of the failing row, 0 when none fails
+        int failingRow = -1;
+        const char* after; // the table afterwards, before rolling back
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO ITEM (ID, QTY) VALUES (:ID, :Q)",
+         {{"30", "1"}, {"31", "2"}, {"32", "3"}},
+         {1, 1, 1},
+         0,
+         -1,
+         "SELECT COUNT(*) FROM ITEM WHERE ID >= 30"},
+        {"UPDATE ITEM SET QTY = QTY + 100 WHERE ID BETWEEN :LO AND :HI",
+         {{"20", "22"}, {"40", "50"}, {"24", "24"}, {"1", "24"}},
+         {3, 0, 1, 6},
+         0,
+         -1,
+         "SELECT SUM(QTY) FROM ITEM"},
+        {"DELETE FROM ITEM WHERE ID = :ID",
+         {{"21"}, {"99"}, {"22"}},
+         {1, 0, 1},
+         0,
+         -1,
+         "SELECT COUNT(*) FROM ITEM"},
+        {"MERGE INTO ITEM T USING (SELECT TO_NUMBER(:ID) ID FROM DUAL) S ON (T.ID = S.ID) "
+         "WHEN MATCHED THEN UPDATE SET T.QTY = 0 WHEN NOT MATCHED THEN INSERT (ID, QTY) VALUES (S.ID, -1)",
+         {{"20"}, {"50"}, {"24"}},
+         {1, 1, 1},
+         0,
+         -1,
+         "SELECT LISTAGG(ID || '=' || QTY, ',') WITHIN GROUP (ORDER BY ID) FROM ITEM WHERE ID >= 20"},
+        // Row 2 duplicates a key: rows 0 and 1 stay done, row 3 is never run.
+        {"INSERT INTO ITEM (ID, QTY) VALUES (:ID, :Q)",
+         {{"40", "1"}, {"41", "1"}, {"20", "1"}, {"42", "1"}},
+         {1, 1},
+         1,
+         2,
+         "SELECT COUNT(*) FROM ITEM WHERE ID >= 40"},
+        // Row 1's value is too long for the column.
+        {"UPDATE ITEM SET NAME = :N WHERE ID >= :ID",
+         {{"a", "23"}, {"far too long a name", "20"}, {"b", "20"}},
+         {2},
+         12899,
+         1,
+         "SELECT COUNT(NAME) FROM ITEM"},
+    };
+    const QStringList expectedAfter = {"3", "1025", "4", "20=0,21=2,22=3,23=4,24=0,50=-1", "2", "3"};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.sql);
+        TqzQuery& qry = query(c.sql);
+        const int rowCount = static_cast<int>(c.bindRows.size());
+        qry.setArraySize(rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            for (int p = 0; p < c.bindRows[r].size(); ++p)
+                qry.params()[p].setValueAt(r, c.bindRows[r][p]);
+        try {
+            qry.execute();
+            EXPECT_EQ(c.errorCode, 0) << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.errorCode(), c.errorCode) << e.message().toStdString();
+            EXPECT_EQ(e.rowIndex(), c.failingRow);
+        }
+        EXPECT_EQ(qry.rowsAffectedByRow(), c.counts);
+        EXPECT_EQ(qry.rowsAffected(), std::accumulate(c.counts.begin(), c.counts.end(), qint64(0)));
+        EXPECT_EQ(rows(c.after), QStringList({expectedAfter[i]}));
+        exec("ROLLBACK");
+    }
+
+    // A single execution counts as one row; a query opened afterwards has no counts.
+    TqzQuery& one = query("UPDATE ITEM SET QTY = 0 WHERE ID > 20");
+    one.execSQL();
+    EXPECT_EQ(one.rowsAffectedByRow(), std::vector<qint64>({4}));
+    one.setSQL("SELECT ID FROM ITEM");
+    one.open();
+    EXPECT_TRUE(one.rowsAffectedByRow().empty());
+}
+
 TEST_F(Layer, LobValuesWithAndWithoutTheRows)
 {
     TqzQuery& ins = query("UPDATE ITEM SET BODY = :B, PIC = :P WHERE ID = 1");
@@ -330,12 +420,14 @@ public:
     const std::vector<qzdb::ColumnInfo>& columns() const override { return m_columns; }
     int fetch(std::vector<std::vector<QVariant>>&, int) override { return 0; }
     qint64 rowsAffected() const override { return 0; }
+    const std::vector<qint64>& rowCounts() const override { return m_rowCounts; }
     void setFetchLobs(bool) override {}
     QVariant readLob(const qzdb::LobLocator&) override { return QVariant(); }
     void close() override {}
 
 private:
     std::vector<qzdb::ColumnInfo> m_columns;
+    std::vector<qint64> m_rowCounts;
 };
 
 class OddSession : public qzdb::Session

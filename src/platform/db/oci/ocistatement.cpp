@@ -217,6 +217,7 @@ public:
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override;
     int fetchPacked(PackedRows& rows, int maxRows) override;
     qint64 rowsAffected() const override { return m_rowsAffected; }
+    const std::vector<qint64>& rowCounts() const override { return m_rowCounts; }
     void setFetchLobs(bool on) override { m_fetchLobs = on; }
     QVariant readLob(const LobLocator& locator) override;
     void close() override { closeCursor(); }
@@ -268,6 +269,7 @@ private:
     int m_bufferedRows = 0;
     int m_nextBufferedRow = 0;
     qint64 m_rowsAffected = 0;
+    std::vector<qint64> m_rowCounts;
     ServerWarning m_warning;
     bool m_fetchLobs = true;
     std::map<qint64, StoredLob> m_lobs;
@@ -615,6 +617,7 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
     closeCursor();
     m_columns.clear();
     m_rowsAffected = 0;
+    m_rowCounts.clear();
     m_warning = {};
     const bool query = m_ociType == STMT_SELECT;
     if (arraySize < 1 || (query && arraySize != 1))
@@ -682,8 +685,9 @@ void OciStatement::execute(std::vector<BindVariable>& binds, int arraySize)
 
 void OciStatement::runDml(int arraySize)
 {
-    // An insert makes one row per execution row, so the rows done tell the failing one. For
-    // other statements rows are run one by one to know which failed.
+    // An insert makes one row per execution row, so the rows done tell the failing one and
+    // each row's count. Other statements are run row by row to know which failed and what
+    // each changed.
     if (arraySize == 1 || m_kind == StatementKind::Insert) {
         runRows(arraySize, 0, arraySize > 1 ? -1 : -2);
         return;
@@ -707,6 +711,10 @@ void OciStatement::runRows(int rows, int offset, int failingRow)
     ub4 changed = 0;
     api()->OCIAttrGet(m_stmt, HTYPE_STMT, &changed, nullptr, ATTR_ROW_COUNT, m_core->err);
     m_rowsAffected += qint64(changed); // a failed row changed nothing
+    if (failingRow == -1)              // an array insert: one row per execution row done
+        m_rowCounts.insert(m_rowCounts.end(), std::min<size_t>(changed, size_t(rows)), 1);
+    else if (!failure)
+        m_rowCounts.push_back(qint64(changed));
     if (!failure)
         return;
     if (failure->connectionLost())

@@ -33,6 +33,7 @@ public:
     {
         close();
         m_rowsAffected = 0;
+        m_rowCounts.clear();
         m_warning = {};
         std::shared_ptr<const Translation> translation = m_session->translate(m_sql);
         if (translation->type == StatementType::Select) {
@@ -64,6 +65,7 @@ public:
                 throw;
             }
             m_rowsAffected += result.rowsAffected;
+            m_rowCounts.push_back(result.rowsAffected);
             m_warning = result.warning;
             copyOutValues(result, binds, row);
         }
@@ -97,6 +99,7 @@ public:
     }
 
     qint64 rowsAffected() const override { return m_rowsAffected; }
+    const std::vector<qint64>& rowCounts() const override { return m_rowCounts; }
 
     void setFetchLobs(bool on) override { m_fetchLobs = on; }
 
@@ -156,6 +159,7 @@ private:
     std::vector<qzdb::ColumnInfo> m_columns;
     std::vector<QVariant> m_lobs;
     qint64 m_rowsAffected = 0;
+    std::vector<qint64> m_rowCounts;
     qzdb::ServerWarning m_warning;
     bool m_fetchLobs = true;
 };

@@ -85,6 +85,10 @@ qint64 SampleSession::catalogVersion()
 
 void SampleSession::noticeCatalogChanges()
 {
+    // A memory database's file is private to this process, whose DDL moves the epoch itself
+    // (endDdl): asking the file would cost a read transaction on every statement.
+    if (m_database->isMemory())
+        return;
     // data_version moves when another connection (of this process or another) commits;
     // only then can the catalog have changed under this session.
     sqlite3_stmt* stmt = prepared(QStringLiteral("PRAGMA data_version"));

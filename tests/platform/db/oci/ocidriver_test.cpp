@@ -524,6 +524,7 @@ TEST_F(OciDriverTest, ArrayInsertBindsEveryRowByName)
                 {QStringLiteral("x"), QStringLiteral("yy"), QStringLiteral("zzz")}};
     s->execute(binds, 3);
     EXPECT_EQ(s->rowsAffected(), 3);
+    EXPECT_EQ(s->rowCounts(), std::vector<qint64>({1, 1, 1}));
     ASSERT_EQ(fakeoci::state().executedSql.size(), 1u); // one round trip for the rows
 
     const auto& a = bound("a");
@@ -583,6 +584,7 @@ TEST_F(OciDriverTest, ArrayExecutionReportsTheFailingRow)
         EXPECT_EQ(e.message(), QStringLiteral("ORA-00001: unique constraint (SCOTT.PK_T) violated"));
     }
     EXPECT_EQ(s->rowsAffected(), 2);
+    EXPECT_EQ(s->rowCounts(), std::vector<qint64>({1, 1}));
 
     s->prepare(QStringLiteral("update t set a = :a"));
     try {
@@ -593,6 +595,7 @@ TEST_F(OciDriverTest, ArrayExecutionReportsTheFailingRow)
         EXPECT_EQ(e.errorCode(), 1438);
     }
     EXPECT_EQ(s->rowsAffected(), 5);
+    EXPECT_EQ(s->rowCounts(), std::vector<qint64>({5})); // the rows done before the failing one
     // Rows after the failing one were not run.
     EXPECT_EQ(bound("a").rows.size(), 2u);
 }
