@@ -11,6 +11,7 @@
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
 #include "shell/sqleditorcommands.h"
+#include "sqleditor/feoption.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QApplication>
@@ -304,5 +305,9 @@ void RegisterSqlEditorWindows()
         if (auto* editor = dynamic_cast<TEditor*>(QApplication::focusWidget()))
             word = editor->SelText();
         TfrmTemplate::ShowWindow(word, frmMain);
+    });
+    TqzWindowRegistry::instance().RegisterCreator(QStringLiteral("TfrmEditorOption"), [](IObjectWindow*) {
+        if (frmMain)
+            TfrmEditorOption::ShowWindow(*frmMain->prpEditor());
     });
 }

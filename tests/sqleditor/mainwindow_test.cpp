@@ -2,16 +2,21 @@
 #include "common/qzoption.h"
 #include "common/qzsubwidgets.h"
 #include "common/testprompter.h"
+#include "editor/hedtprop.h"
 #include "shell/fmain.h"
 #include "shell/fmemo.h"
 #include "shell/qzforms.h"
 #include "shell/shellfixture.h"
+#include "sqleditor/feoption.h"
 #include "sqleditor/ftemplate.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +110,32 @@ TEST_F(MainWindowCommandsTest, TheShellsOwnSqlPanesBecomeSqlEditors)
     SetSqlEditorFactory(nullptr);
     TfrmMemo plain;
     EXPECT_EQ(dynamic_cast<TqzMemo*>(plain.txtComment()), nullptr);
+}
+
+TEST_F(MainWindowCommandsTest, EditorOptionsReachEveryEditorAndCommandOnOk)
+{
+    ASSERT_TRUE(main->Action("actToolEditorOption")->isEnabled());
+    const int size = main->prpEditor()->Font().pointSize() == 19 ? 18 : 19;
+    ScriptedPrompter prompter([size](QDialog& dialog) {
+        auto* options = qobject_cast<TfrmEditorOption*>(&dialog);
+        EXPECT_NE(options, nullptr);
+        if (!options)
+            return 0;
+        options->spnFontSize()->setValue(size);
+        QTreeWidget* tree = options->lstShortCut();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                if (tree->topLevelItem(i)->child(j)->data(0, Qt::UserRole).toString() == "actViewTemplate")
+                    tree->setCurrentItem(tree->topLevelItem(i)->child(j));
+        QTest::keyClick(tree, Qt::Key_F9, Qt::ShiftModifier);
+        QTest::mouseClick(options->btnOk(), Qt::LeftButton);
+        return dialog.result();
+    });
+    main->Action("actToolEditorOption")->trigger();
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(main->prpEditor()->Font().pointSize(), size);
+    EXPECT_EQ(memo->EditorFont().pointSize(), size);
+    EXPECT_EQ(main->Action("actViewTemplate")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
 }
 
 } // namespace

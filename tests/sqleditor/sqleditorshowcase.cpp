@@ -11,16 +11,20 @@
 #include "shell/qzimages.h"
 #include "sqleditor/feditreplace.h"
 #include "sqleditor/feditsearch.h"
+#include "sqleditor/feoption.h"
 #include "sqleditor/ftemplate.h"
 #include "sqleditor/qzcodeassist.h"
 #include "sqleditor/qzmemo.h"
 #include "sqleditor/rmemoconvertpanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -140,6 +144,29 @@ int main(int argc, char* argv[])
         form.show();
         panel->btnClick(panel->findChild<QObject*>(QStringLiteral("btnSQL")));
         Save(&form, out + QStringLiteral("/sqleditor-convert.png"));
+    }
+    {
+        // The editor options, one picture per page.
+        QAction find(QStringLiteral("検索(&F)..."));
+        find.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        QAction replace(QStringLiteral("置換(&R)..."));
+        replace.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        QAction copy(QStringLiteral("コピー(&C)"));
+        copy.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+        TfrmEditorOption options(*prop, [&](const QString& name) -> QAction* {
+            if (name == QLatin1String("actEditFind"))
+                return &find;
+            if (name == QLatin1String("actEditReplace"))
+                return &replace;
+            return name == QLatin1String("actEditCopy") ? &copy : nullptr;
+        });
+        options.show();
+        options.lstColors()->setCurrentRow(1);
+        for (int page = 0; page < options.pagEditor()->count(); ++page) {
+            options.pagEditor()->setCurrentIndex(page);
+            Save(&options, out + QStringLiteral("/sqleditor-options-%1.png").arg(page + 1));
+        }
+        options.reject();
     }
     FinalizeCommonServices();
     return 0;
