@@ -530,7 +530,7 @@ TEST_F(CodeAssistOnSample, ArgumentsLeadOnlyInAnExistingProgramSource)
     EXPECT_TRUE(arguments.contains(QStringLiteral("P_STATUS|82")));
     EXPECT_TRUE(arguments.contains(QStringLiteral("P_CUSTOMER_ID|80")));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-    // A new program, and a package specification, list none.
+    // A new program, and a package declaration, list none.
     EXPECT_EQ(firstItems(kProcedure, true, "TEA_RECALC_POINTS").first(), firstObject());
     EXPECT_EQ(firstItems(kPackage, false, "TEA_ORDER_PKG").first(), firstObject());
     // A dot is no bare word: no arguments either.

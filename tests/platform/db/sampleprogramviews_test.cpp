@@ -179,7 +179,7 @@ TEST_F(ProgramViews, SourceAndDependenciesOfTheUnits)
          {QStringLiteral("  -- 受注の登録と集計\n")}},
         {"SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TEA_ORDER_PKG' ORDER BY 1",
          {"PACKAGE|VALID", "PACKAGE BODY|VALID"}},
-        // Units depend on SYS.STANDARD, a body on its specification, and on what they name.
+        // Units depend on SYS.STANDARD, a body on its package, and on what they name.
         {"SELECT TYPE, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES "
          "WHERE NAME = 'TEA_ORDER_PKG' ORDER BY 1, 3",
          {"PACKAGE|SYS|STANDARD|PACKAGE", "PACKAGE|TEASHOP|TEA_ORDER|TABLE",
@@ -261,7 +261,7 @@ TEST_F(ProgramViews, CreateOrReplaceRewritesTheDeclarations)
               "ORA-00955: name is already used by an existing object");
     EXPECT_EQ(error(*reader, "CREATE PROCEDURE TEA_X IS BEGIN NULL; END;"),
               "ORA-01031: insufficient privileges");
-    // A body without its specification is stored, and invalid.
+    // A body without its package declaration is stored, and invalid.
     exec(*owner, "CREATE PACKAGE BODY TEA_LONELY AS END;");
     EXPECT_EQ(rows(*owner, "SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'TEA_LONELY'"),
               QStringList{"PACKAGE BODY|INVALID"});

@@ -125,7 +125,7 @@ TEST_F(SchemaObjects, TriggerErrorsFollowOracle)
          "ORA-25002: cannot create INSTEAD OF triggers on tables"},
         {"CREATE TRIGGER T2 SOMETIME INSERT ON ORDERS BEGIN NULL; END;",
          {},
-         "ORA-04079: invalid trigger specification"},
+         "ORA-04079: invalid trigger clause"},
         {"ALTER TRIGGER NOPE ENABLE", {}, "ORA-04080: trigger 'NOPE' does not exist"},
         {"DROP TRIGGER NOPE", {}, "ORA-04080: trigger 'NOPE' does not exist"},
         // None of them left anything behind.
@@ -155,12 +155,12 @@ TEST_F(SchemaObjects, BadFieldsCompileWithErrorsAndAWarning)
     EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'T3'"), QStringList{"VALID"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_ERRORS WHERE NAME = 'T3'"), QStringList{"0"});
 
-    // A package body without its specification.
+    // A package body without its package declaration.
     EXPECT_EQ(warningOf("CREATE PACKAGE BODY PK1 AS\n  PROCEDURE P IS BEGIN NULL; END;\nEND PK1;"),
               "ORA-24344: success with compilation error");
     EXPECT_EQ(rows("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'PK1' ORDER BY LINE, POSITION"),
               (QStringList{"0|0|PL/SQL: Compilation unit analysis terminated",
-                           "1|14|PLS-00304: cannot compile body of 'PK1' without its specification"}));
+                           "1|14|PLS-00304: cannot compile body of 'PK1' without its package declaration"}));
 }
 
 TEST_F(SchemaObjects, CompileEveryKind)
@@ -171,7 +171,7 @@ TEST_F(SchemaObjects, CompileEveryKind)
     exec("CREATE PACKAGE BODY PK2 AS PROCEDURE P IS BEGIN NULL; END; END;");
     exec("CREATE VIEW V1 AS SELECT ID FROM ORDERS");
     database->setClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
-    // The specification comes after its body: compiling the package makes both valid.
+    // The package declaration comes after its body: compiling the package makes both valid.
     exec("CREATE PACKAGE PK2 AS PROCEDURE P; END;");
     EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PK2' ORDER BY OBJECT_TYPE"),
               (QStringList{"VALID", "INVALID"}));

@@ -1379,7 +1379,7 @@ std::unique_ptr<WindowSpec> Parser::windowSpec()
             throw Unimplemented(QStringLiteral("GROUPS window"), peek().pos + 1);
         }
     } else if (at("ROWS") || at("RANGE")) {
-        fail(30485, QStringLiteral("missing ORDER BY expression in the window specification"));
+        fail(30485, QStringLiteral("missing ORDER BY expression in the window clause"));
     }
     expectClose();
     return w;

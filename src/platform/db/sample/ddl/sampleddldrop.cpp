@@ -1531,7 +1531,7 @@ void AlterCompile(SampleSession& session, Cursor& c)
         const auto [schema, name] = c.qualified(903);
         c.expect("COMPILE");
         c.accept("DEBUG");
-        // A package compiles its specification and its body unless one is named.
+        // A package compiles its declaration part and its body unless one is named.
         QString part;
         if (c.accept("PACKAGE") || c.accept("SPECIFICATION"))
             part = QStringLiteral("SPECIFICATION");

@@ -18,7 +18,7 @@ namespace {
 using ddl::Cursor;
 using ddl::Sql;
 
-// A type declared in a package specification.
+// A type declared in a package's declaration part.
 struct TypeDecl
 {
     enum class Kind { Record, IndexBy, Nested, Varray, RefCursor } kind = Kind::Record;
@@ -432,7 +432,7 @@ UnitDecl parseUnit(const QString& original)
     u.namePos = c.pos();
     std::tie(u.schema, u.name) = c.qualified(903);
     if (u.kind == QLatin1String("PACKAGE BODY"))
-        return u; // the body's subprograms are those of the specification
+        return u; // the body's subprograms are those the package declares
     if (u.kind != QLatin1String("PACKAGE")) {
         // A standalone unit: its header, under its own name.
         Cursor again(sql);
@@ -458,7 +458,7 @@ UnitDecl parseUnit(const QString& original)
         u.subprograms.push_back(parsed);
         return u;
     }
-    // A package specification: its clauses up to IS/AS, then the declarations up to END.
+    // A package's declaration part: its clauses up to IS/AS, then the declarations up to END.
     while (!c.atEnd() && !c.at("IS") && !c.at("AS"))
         c.take();
     c.take();
@@ -509,7 +509,7 @@ void writeArguments(sqlite3* db, qint64 objectId, int subprogramId, const std::v
 }
 
 // What the unit names from the schema: its tables, views, sequences and other units (the
-// body also depends on its specification), and SYS.STANDARD as every unit does.
+// body also depends on its package), and SYS.STANDARD as every unit does.
 void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QString& owner,
                        const QString& sql)
 {
@@ -559,13 +559,14 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
         source.chop(1);
     const bool body = u.kind == QLatin1String("PACKAGE BODY");
     const int ns = body ? 2 : 1;
-    // A body without its specification is kept, but cannot be valid.
+    // A body without its package declaration is kept, but cannot be valid.
     std::vector<CompileError> errors;
     if (body && !ddl::FindObject(db, owner, u.name, {QStringLiteral("PACKAGE")})) {
         const int column = static_cast<int>(u.namePos - 1 - u.sourceStart) + 1;
         errors.push_back(
             {1, column,
-             QStringLiteral("PLS-00304: cannot compile body of '%1' without its specification").arg(u.name),
+             QStringLiteral("PLS-00304: cannot compile body of '%1' without its package declaration")
+                 .arg(u.name),
              304});
         errors.push_back({0, 0, QStringLiteral("PL/SQL: Compilation unit analysis terminated"), 0});
     }

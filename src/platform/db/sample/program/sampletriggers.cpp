@@ -60,9 +60,9 @@ const QStringList& systemEvents()
     return events;
 }
 
-[[noreturn]] void invalidSpecification(const Cursor& c)
+[[noreturn]] void invalidTriggerClause(const Cursor& c)
 {
-    c.fail(4079, QStringLiteral("invalid trigger specification"));
+    c.fail(4079, QStringLiteral("invalid trigger clause"));
 }
 
 TriggerDecl parseTrigger(const QString& sql)
@@ -92,7 +92,7 @@ TriggerDecl parseTrigger(const QString& sql)
     } else if (c.accept("FOR")) {
         d.compound = true;
     } else {
-        invalidSpecification(c);
+        invalidTriggerClause(c);
     }
     do {
         if (c.accept("INSERT")) {
@@ -110,7 +110,7 @@ TriggerDecl parseTrigger(const QString& sql)
         } else if (c.peek().kind == TokenKind::Ident && systemEvents().contains(c.peek().text)) {
             d.events << c.take().text;
         } else {
-            invalidSpecification(c);
+            invalidTriggerClause(c);
         }
     } while (c.accept("OR"));
     if (!c.accept("ON"))
@@ -141,7 +141,7 @@ TriggerDecl parseTrigger(const QString& sql)
                 any = true;
             }
             if (!any)
-                invalidSpecification(c);
+                invalidTriggerClause(c);
         } else if (c.accept("FOR")) {
             c.expect("EACH");
             c.expect("ROW");
@@ -161,17 +161,17 @@ TriggerDecl parseTrigger(const QString& sql)
             d.whenPos = c.pos();
             d.when = c.parenthesized();
         } else {
-            invalidSpecification(c);
+            invalidTriggerClause(c);
         }
     }
     if (c.atEnd())
-        invalidSpecification(c);
+        invalidTriggerClause(c);
     d.bodyStart = c.peek().pos;
     if (d.headerEnd == 0)
         d.headerEnd = d.bodyStart;
     d.call = c.at("CALL");
     if (d.compound != (c.at("COMPOUND") && c.at("TRIGGER", 1)))
-        invalidSpecification(c);
+        invalidTriggerClause(c);
     return d;
 }
 

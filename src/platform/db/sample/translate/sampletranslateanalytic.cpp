@@ -49,8 +49,7 @@ Out Translator::analytic(const Expr& e, Scope& scope)
         throw Unimplemented(QStringLiteral("DISTINCT in an analytic function"), e.pos + 1);
     const WindowSpec& w = *e.over;
     if (ranking && rankingFunctions().value(name) && w.orderBy.empty())
-        throw OraError(30485, QStringLiteral("missing ORDER BY expression in the window specification"),
-                       e.pos + 1);
+        throw OraError(30485, QStringLiteral("missing ORDER BY expression in the window clause"), e.pos + 1);
 
     // The arguments first: an analytic function inside one is not allowed either.
     const int argc = static_cast<int>(e.args.size());
@@ -142,8 +141,7 @@ Out Translator::analytic(const Expr& e, Scope& scope)
                 break;
             }
             if (w.frameUnits == QLatin1String("RANGE") && w.orderBy.size() != 1)
-                throw OraError(30486,
-                               QStringLiteral("invalid window aggregation group in the window specification"),
+                throw OraError(30486, QStringLiteral("invalid window aggregation group in the window clause"),
                                e.pos + 1);
             const Out offset = toNumber(expr(*b.offset, scope));
             return offset.sql +

@@ -15,7 +15,7 @@ Out Translator::function(const Expr& e, Scope& scope)
     if (e.over)
         return analytic(e, scope);
     if (IsAnalyticOnly(name))
-        throw OraError(30484, QStringLiteral("missing window specification for this function"), e.pos + 1);
+        throw OraError(30484, QStringLiteral("missing window clause for this function"), e.pos + 1);
     if (!e.withinGroup.empty() && name != QLatin1String("LISTAGG"))
         throw Unimplemented(QStringLiteral("WITHIN GROUP of ") + name, e.pos + 1);
     const OracleFunction* f = FindOracleFunction(name);
