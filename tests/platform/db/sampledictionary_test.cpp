@@ -416,3 +416,48 @@ TEST_F(Dictionary, SessionNlsParametersFollowAlterSession)
     EXPECT_EQ(rows(*admin, "SELECT VALUE FROM NLS_SESSION_PARAMETERS WHERE PARAMETER = 'NLS_DATE_FORMAT'"),
               QStringList{"RR-MM-DD"});
 }
+
+TEST_F(Dictionary, FragmentationOfEveryIndexKind)
+{
+    // The object list's fragmentation column: one ANALYZE and one query per index, as a DBA,
+    // over the seed's plain, bitmap, reverse, function-based, key, IOT, cluster and local
+    // indexes alike.
+    const QStringList indexes = rows(*admin, "SELECT OWNER, INDEX_NAME, STATUS, INDEX_TYPE FROM DBA_INDEXES "
+                                             "WHERE OWNER = 'TEASHOP' ORDER BY INDEX_NAME");
+    ASSERT_GT(indexes.size(), 10);
+    for (const QString& index : indexes) {
+        const QString owner = index.section('|', 0, 0), name = index.section('|', 1, 1);
+        const QString analyze =
+            QStringLiteral("ANALYZE INDEX \"%1\".\"%2\" VALIDATE STRUCTURE").arg(owner, name);
+        if (index.section('|', 2, 2) == "UNUSABLE") {
+            EXPECT_TRUE(error(*admin, analyze).startsWith("ORA-01502")) << name.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error(*admin, analyze), "") << index.toStdString();
+        TqzQuery query;
+        query.setConnection(admin.get());
+        query.setSQL(
+            "SELECT  A.DEL_LF_ROWS, A.LF_ROWS FROM INDEX_STATS a, ALL_INDEXES b WHERE B.INDEX_NAME = "
+            "A.NAME AND B.OWNER = :OWNER AND B.INDEX_NAME = :NAME");
+        query.paramByName("OWNER").setAsString(owner);
+        query.paramByName("NAME").setAsString(name);
+        query.open();
+        EXPECT_FALSE(query.eof()) << index.toStdString();
+    }
+    // A function-based key counts the rows whose expression is not NULL; a cluster index
+    // each cluster key once.
+    exec(*owner, "ANALYZE INDEX TEA_PRODUCT_UPPER_NAME_IX VALIDATE STRUCTURE");
+    EXPECT_EQ(rows(*owner, "SELECT LF_ROWS FROM INDEX_STATS"),
+              rows(*owner, "SELECT COUNT(*) FROM TEA_PRODUCT WHERE UPPER(NAME) IS NOT NULL"));
+    exec(*owner, "CREATE CLUSTER FRAG_CLU (CODE CHAR(4))");
+    exec(*owner, "CREATE INDEX FRAG_CLU_IX ON CLUSTER FRAG_CLU");
+    exec(*owner, "CREATE TABLE FRAG_A (CODE CHAR(4), N NUMBER) CLUSTER FRAG_CLU (CODE)");
+    exec(*owner, "CREATE TABLE FRAG_B (SHOP CHAR(4)) CLUSTER FRAG_CLU (SHOP)");
+    exec(*owner, "INSERT INTO FRAG_A VALUES ('S001', 1)");
+    exec(*owner, "INSERT INTO FRAG_A VALUES ('S001', 2)");
+    exec(*owner, "INSERT INTO FRAG_B VALUES ('S002')");
+    exec(*owner, "COMMIT");
+    exec(*owner, "ANALYZE INDEX FRAG_CLU_IX VALIDATE STRUCTURE");
+    EXPECT_EQ(rows(*owner, "SELECT NAME, LF_ROWS, DEL_LF_ROWS FROM INDEX_STATS"),
+              QStringList{"FRAG_CLU_IX|2|0"});
+}

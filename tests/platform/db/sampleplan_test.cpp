@@ -132,6 +132,18 @@ TEST_F(Plans, TreesFollowTheIndexesAndThePredicates)
     }
 }
 
+TEST_F(Plans, CreateTableAsSelectLoadsTheQuerysRows)
+{
+    // The new table's load over the query's plan; nothing is created.
+    EXPECT_EQ(plan(*owner, "CREATE TABLE SHOP_COPY (CODE, NAME) TABLESPACE TEA_DATA AS "
+                           "SELECT SHOP_CODE, NAME FROM TEA_SHOP WHERE PREFECTURE = 'TOKYO'"),
+              (QStringList{"CREATE TABLE STATEMENT cost=3 rows=1", "  LOAD AS SELECT SHOP_COPY cost=3 rows=1",
+                           "    TABLE ACCESS FULL TEA_SHOP cost=2 rows=1 filter(\"PREFECTURE\"='TOKYO')"}));
+    EXPECT_EQ(rows(*owner, "SELECT OBJECT_OWNER FROM PLAN_TABLE WHERE OPERATION = 'LOAD AS SELECT'"),
+              QStringList{"TEASHOP"});
+    EXPECT_EQ(error(*owner, "SELECT * FROM SHOP_COPY"), "ORA-00942: table or view does not exist");
+}
+
 TEST_F(Plans, PlanRowsBelongToTheSessionAndItsTransaction)
 {
     database->setLockTimeout(200);
@@ -184,12 +196,22 @@ TEST_F(Plans, ExplainChecksTheStatementAsRunningItWould)
         {"EXPLAIN PLAN INTO NO_PLAN FOR SELECT 1 FROM DUAL", "ORA-00942: table or view does not exist"},
         {"EXPLAIN PLAN FOR COMMIT",
          "ORA-03001: unimplemented feature (sample database: EXPLAIN PLAN of this statement)"},
+        // CREATE TABLE ... AS SELECT: its name must be free and its query must resolve.
+        {"EXPLAIN PLAN FOR CREATE TABLE TEA_SHOP AS SELECT * FROM TEA_SHOP",
+         "ORA-00955: name is already used by an existing object"},
+        {"EXPLAIN PLAN FOR CREATE TABLE SHOP_COPY AS SELECT * FROM NO_SUCH_TABLE",
+         "ORA-00942: table or view does not exist"},
+        {"EXPLAIN PLAN FOR CREATE TABLE TEASHOP.SHOP_COPY AS SELECT * FROM TEA_SHOP", ""},
+        {"EXPLAIN PLAN FOR CREATE TABLE SYS.SHOP_COPY AS SELECT * FROM TEA_SHOP",
+         "ORA-01031: insufficient privileges"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
-    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM PLAN_TABLE"), QStringList{"0"});
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM PLAN_TABLE WHERE OPERATION <> 'CREATE TABLE STATEMENT' AND "
+                           "PARENT_ID IS NULL"),
+              QStringList{"0"});
 
     // A plan table of one's own takes the rows when named.
     exec(*owner,

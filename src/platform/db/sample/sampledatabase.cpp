@@ -857,6 +857,9 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
         c.defaultText = cols.text(8);
         def->columns.push_back(c);
     }
+    Stmt temporary(db, "SELECT 1 FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?");
+    temporary.bind(1, def->objectId);
+    def->temporary = temporary.step();
     Stmt keys(db, "SELECT NAME, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U')");
     keys.bind(1, def->objectId);
     while (keys.step())

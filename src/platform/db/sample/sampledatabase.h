@@ -60,8 +60,9 @@ struct TableDef
     qint64 objectId = 0;
     QString owner;
     QString name;
-    QString sqliteName; // "O<n>" for tables; empty for views
-    QString body;       // SQLite text of a dictionary view, inlined as a subquery
+    QString sqliteName;     // "O<n>" for tables; empty for views
+    QString body;           // SQLite text of a dictionary view, inlined as a subquery
+    bool temporary = false; // a global temporary table: each session's rows in a TEMP table
     std::vector<ColumnDef> columns;
     // Primary and unique keys: constraint name and its columns, for ORA-00001.
     std::vector<std::pair<QString, QStringList>> uniqueKeys;

@@ -1,6 +1,7 @@
 #include "platform/db/sample/samplesession.h"
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
+#include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -112,13 +113,18 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
         m_translationSchema = m_context.schema;
     }
     auto it = m_translations.constFind(sql);
-    if (it != m_translations.constEnd())
+    if (it != m_translations.constEnd()) {
+        if (!it.value()->temporaryTables.empty())
+            PrepareTemporaryTables(*this, it.value()->temporaryTables);
         return it.value();
+    }
     m_context.statementTime = m_database->now();
     std::shared_ptr<const Translation> t =
         IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
     if (!t->recompiledViews.empty())
         markViewsValid(t->recompiledViews);
+    if (!t->temporaryTables.empty())
+        PrepareTemporaryTables(*this, t->temporaryTables);
     if (m_translations.size() > 500)
         m_translations.clear();
     m_translations.insert(sql, t);
@@ -308,6 +314,7 @@ void SampleSession::commit()
     }
     detachCursors();
     m_database->saveSequences(m_db);
+    ClearTransactionTemporaryTables(*this);
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // The message first: the rollback (which SQLite may have done itself) replaces it.

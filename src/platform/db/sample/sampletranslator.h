@@ -47,6 +47,7 @@ struct Translation
     std::shared_ptr<const TableDef> target; // DML target, for error mapping
     std::shared_ptr<Statement> statement;   // DDL, interpreted at execution
     std::vector<qint64> recompiledViews;    // INVALID views that compiled when read
+    std::vector<qint64> temporaryTables;    // global temporary tables the statement reads or writes
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.

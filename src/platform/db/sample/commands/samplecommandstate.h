@@ -3,6 +3,7 @@
 // What a session keeps for the statements it runs itself: its savepoints, its DBMS_OUTPUT
 // buffer and how to make its plan table.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ struct SessionCommandState
     // The statement that makes the session's own plan table, read from the catalog once.
     QString planTableDdl;
     bool planTableLooked = false;
+
+    // The global temporary tables (ON COMMIT DELETE ROWS) whose rows end with the transaction.
+    QSet<qint64> transactionTemporaryTables;
 };
 
 } // namespace sample

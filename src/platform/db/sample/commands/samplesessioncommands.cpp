@@ -1,6 +1,7 @@
 #include "platform/db/sample/commands/samplesessioncommands.h"
 
 #include "platform/db/sample/commands/sampleblock.h"
+#include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/plan/sampleplanner.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/program/sampletriggers.h"
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <optional>
 
 namespace sample {
 
@@ -173,6 +175,46 @@ ExplainRequest parseExplain(const QString& sql)
     return request;
 }
 
+// CREATE [GLOBAL TEMPORARY] TABLE [schema.]name ... AS query, as EXPLAIN PLAN takes it.
+struct TableFromQuery
+{
+    QString schema, name;
+    int namePos = 0;
+    QString query;
+};
+
+std::optional<TableFromQuery> parseTableFromQuery(const QString& sql)
+{
+    Tokens t(sql);
+    if (!t.accept("CREATE"))
+        return std::nullopt;
+    if (t.accept("GLOBAL"))
+        t.expect("TEMPORARY");
+    if (!t.accept("TABLE"))
+        return std::nullopt;
+    TableFromQuery out;
+    out.namePos = t.peek().pos + 1;
+    out.name = t.identifier();
+    if (t.accept(".")) {
+        out.schema = out.name;
+        out.name = t.identifier();
+    }
+    // The query follows the first AS outside parentheses (column lists, clauses come first).
+    int depth = 0;
+    while (!t.atEnd()) {
+        const Token token = t.take();
+        if (token.is("("))
+            ++depth;
+        else if (token.is(")"))
+            --depth;
+        else if (depth == 0 && token.is("AS") && (t.at("SELECT") || t.at("WITH") || t.at("("))) {
+            out.query = sql.mid(token.end);
+            return out;
+        }
+    }
+    return std::nullopt;
+}
+
 const char* const planColumns[] = {"STATEMENT_ID",
                                    "PLAN_ID",
                                    "TIMESTAMP",
@@ -212,8 +254,14 @@ void explain(SampleSession& session, const QString& sql)
 {
     static std::atomic<qint64> planIds{1};
     const ExplainRequest request = parseExplain(sql);
-    const std::unique_ptr<Statement> statement = ParseStatement(request.statement);
-    const std::vector<PlanRow> plan = BuildPlan(session, *statement, request.statement);
+    std::vector<PlanRow> plan;
+    if (const auto table = parseTableFromQuery(request.statement)) {
+        const std::unique_ptr<Statement> query = ParseStatement(table->query);
+        const QString owner = table->schema.isEmpty() ? session.context().schema : table->schema;
+        plan = BuildCreateTablePlan(session, owner, table->name, *query->select, table->query);
+    } else {
+        plan = BuildPlan(session, *ParseStatement(request.statement), request.statement);
+    }
     const qint64 planId = planIds++;
 
     // The rows go in through the plan table's own INSERT: its name resolves, its privileges
@@ -344,6 +392,17 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
         break;
     case Command::Explain: {
         const ExplainRequest request = parseExplain(sql);
+        if (const auto table = parseTableFromQuery(request.statement)) {
+            // Resolved as running it would: the name free, the right to create, the query.
+            const QString owner =
+                ddl::CreationSchema(session, table->schema, QStringLiteral("TABLE"), table->namePos);
+            if (ddl::FindInNamespace(session.connection(), owner, table->name, 1))
+                throw OraError(955, QStringLiteral("name is already used by an existing object"),
+                               table->namePos);
+            if (Translate(table->query, session.database(), session.context())->type != StatementType::Select)
+                throw OraError(928, QStringLiteral("missing SELECT keyword"));
+            break;
+        }
         const std::shared_ptr<Translation> explained =
             Translate(request.statement, session.database(), session.context());
         if (explained->type != StatementType::Select && explained->type != StatementType::Insert &&

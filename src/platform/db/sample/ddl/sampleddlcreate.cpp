@@ -860,7 +860,16 @@ void OrganizeByIndex(SampleSession& session, sqlite3* db, const QString& owner, 
     }
 }
 
-void CreateTable(SampleSession& session, Cursor& c)
+namespace {
+
+EDatabaseError notForTemporaryTables(int pos)
+{
+    return OraError(14451, QStringLiteral("unsupported feature with temporary table"), pos);
+}
+
+} // namespace
+
+void CreateTable(SampleSession& session, Cursor& c, bool temporary)
 {
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
@@ -889,6 +898,8 @@ void CreateTable(SampleSession& session, Cursor& c)
             if (!ParsePhysicalClause(session, c, physical))
                 c.fail(922, QStringLiteral("missing or invalid option"));
         c.expect("AS");
+        if (temporary)
+            throw Unimplemented(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE AS SELECT"), pos);
         return createTableAsSelect(session, owner, name, physical, named, constraints, c);
     }
     c.expect("(");
@@ -916,8 +927,20 @@ void CreateTable(SampleSession& session, Cursor& c)
     std::optional<Partitioning> partitioning;
     std::optional<ClusterMembership> cluster;
     std::optional<IndexOrganization> iot;
+    // A temporary table's rows last for the transaction unless kept for the session.
+    QString duration = QStringLiteral("SYS$TRANSACTION");
     while (!c.atEnd()) {
-        if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
+        if (temporary && (c.at("PARTITION") || c.at("CLUSTER") || c.at("ORGANIZATION"))) {
+            throw notForTemporaryTables(c.pos());
+        } else if (temporary && c.at("ON") && c.at("COMMIT", 1)) {
+            c.take();
+            c.take();
+            if (c.accept("PRESERVE"))
+                duration = QStringLiteral("SYS$SESSION");
+            else
+                c.expect("DELETE");
+            c.expect("ROWS");
+        } else if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
             c.take();
             partitioning = ParsePartitioning(c);
@@ -947,6 +970,12 @@ void CreateTable(SampleSession& session, Cursor& c)
     }
     if (primaryKeys > 1)
         throw OraError(2260, QStringLiteral("table can have only one primary key"));
+    for (const ConstraintDef& k : constraints)
+        if (temporary && k.type == QLatin1String("R"))
+            throw OraError(
+                14455,
+                QStringLiteral("attempt to create referential integrity constraint on temporary table"),
+                k.pos);
     if (iot && primaryKeys == 0)
         throw OraError(25175, QStringLiteral("no PRIMARY KEY constraint found"), pos);
     // A primary key makes its columns NOT NULL.
@@ -957,10 +986,17 @@ void CreateTable(SampleSession& session, Cursor& c)
                     col.notNull = true;
 
     InDdl(session, [&](sqlite3* db) {
-        const QString tablespace =
-            physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
-        CheckTablespace(db, tablespace);
+        // A temporary table has no segment of its own: no tablespace unless one is named.
+        const QString tablespace = !physical.tablespace.isEmpty() ? physical.tablespace
+                                   : temporary                    ? QString()
+                                                                  : defaultTablespace(db, owner);
+        if (!tablespace.isEmpty())
+            CheckTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
+        if (temporary) {
+            Sql row(db, QStringLiteral("INSERT INTO \"SYS$TEMPTAB\"(OBJ_ID, DURATION) VALUES(?, ?)"));
+            row.bind(1, tableId).bind(2, duration).run();
+        }
         QStringList sqliteColumns;
         for (size_t i = 0; i < columns.size(); ++i) {
             const ColumnDeclaration& col = columns[i];

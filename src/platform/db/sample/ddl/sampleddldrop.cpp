@@ -4,6 +4,7 @@
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
+#include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -153,6 +154,17 @@ void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
         name.step();
         add(index, name.text(0), QStringLiteral("INDEX"), tablespaceOf(db, index, "SYS$IND"), false);
     }
+    // Its triggers go with it under BIN$ names, so that no list shows them while it is dropped.
+    Sql triggers(
+        db, QStringLiteral("SELECT OBJ_ID, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID IN "
+                           "(SELECT OBJ_ID FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ?) ORDER BY OBJ_ID"));
+    triggers.bind(1, table.id);
+    std::vector<std::pair<qint64, QString>> onTable;
+    while (triggers.step())
+        onTable.emplace_back(triggers.integer(0), triggers.text(1));
+    triggers.reset();
+    for (const auto& [trigger, name] : onTable)
+        add(trigger, name, QStringLiteral("TRIGGER"), QString(), false);
     add(table.id, table.name, QStringLiteral("TABLE"), tablespaceOf(db, table.id, "SYS$TAB"), true);
     // Constraints follow their table under BIN$ names.
     Sql cons(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?"));
@@ -188,7 +200,14 @@ void dropTable(SampleSession& session, Cursor& c)
         for (qint64 id : references)
             dropConstraintRows(db, id);
         InvalidateDependentViews(db, table.owner, table.name);
-        if (ServerAtLeast(session, "10.0") && !purge)
+        // A temporary table skips the recycle bin: it has no rows to keep.
+        Sql temporary(db, QStringLiteral("SELECT 1 FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?"));
+        temporary.bind(1, table.id);
+        const bool isTemporary = temporary.step();
+        temporary.reset();
+        if (isTemporary)
+            DropTemporaryTableCopy(session, table.id);
+        if (ServerAtLeast(session, "10.0") && !purge && !isTemporary)
             recycleTable(session, db, table);
         else
             PurgeTable(session, db, table.id);
@@ -239,6 +258,7 @@ void dropPlainObject(sqlite3* db, qint64 id)
     for (const char* sql :
          {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
@@ -295,7 +315,7 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
     for (const char* sql :
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CLUSTERTAB\" WHERE TABLE_OBJ_ID = ?",
-          "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
+          "DELETE FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }
@@ -1622,6 +1642,59 @@ void Audit(SampleSession& session, Cursor& c)
     InDdl(session, [](sqlite3*) {});
 }
 
+namespace {
+
+// The rows of a table that have an entry in an index over its key columns: those with a key
+// that is not wholly NULL. A hidden SYS_NC column stands for its expression, which only a
+// query of the table can evaluate; a cluster index holds each cluster key once.
+qint64 liveIndexKeys(SampleSession& session, sqlite3* db, qint64 tableId, const QStringList& keyColumns)
+{
+    Sql clustered(db, QStringLiteral("SELECT TABLE_OBJ_ID, COLUMNS FROM \"SYS$CLUSTERTAB\" "
+                                     "WHERE CLUSTER_OBJ_ID = ?"));
+    clustered.bind(1, tableId);
+    QStringList keys;
+    while (clustered.step()) {
+        QStringList quoted;
+        for (const QString& column : clustered.text(1).split(QLatin1Char(',')))
+            quoted << SqliteQuote(column);
+        keys << QStringLiteral("SELECT %1 FROM %2")
+                    .arg(quoted.join(QStringLiteral(", ")),
+                         SqliteQuote(QStringLiteral("O%1").arg(clustered.integer(0))));
+    }
+    clustered.reset();
+    if (!keys.isEmpty()) {
+        Sql count(db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(keys.join(QStringLiteral(" UNION "))));
+        count.step();
+        return count.integer(0);
+    }
+    Sql table(db, QStringLiteral("SELECT OWNER, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    table.bind(1, tableId);
+    if (!table.step())
+        return 0;
+    const QString owner = table.text(0), name = table.text(1);
+    table.reset();
+    QStringList present;
+    for (const QString& column : keyColumns) {
+        Sql hidden(db,
+                   QStringLiteral("SELECT EXPRESSION FROM \"SYS$HIDDENCOL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        hidden.bind(1, tableId).bind(2, column);
+        present << QStringLiteral("(%1) IS NOT NULL")
+                       .arg(hidden.step() ? hidden.text(0) : QStringLiteral("\"%1\"").arg(column));
+    }
+    // Read as the table's owner would: the analysing session may hold only ANALYZE ANY.
+    SessionContext context = session.context();
+    context.schema = owner;
+    context.isDba = true;
+    const auto translation = Translate(QStringLiteral("SELECT COUNT(*) FROM \"%1\".\"%2\" WHERE %3")
+                                           .arg(owner, name, present.join(QLatin1String(" OR "))),
+                                       session.database(), context);
+    Sql count(db, translation->sql);
+    count.step();
+    return count.integer(0);
+}
+
+} // namespace
+
 void Analyze(SampleSession& session, Cursor& c)
 {
     const bool index = c.accept("INDEX");
@@ -1704,15 +1777,11 @@ void Analyze(SampleSession& session, Cursor& c)
                            QStringLiteral("index '%1.%2' or partition of such index is in unusable state")
                                .arg(owner, name),
                            pos);
-        QStringList present;
-        for (const QString& col : info.text(1).split(QLatin1Char(',')))
-            present << QStringLiteral("%1 IS NOT NULL").arg(SqliteQuote(col));
-        Sql count(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                          .arg(SqliteQuote(QStringLiteral("O%1").arg(info.integer(0))),
-                               present.join(QLatin1String(" OR "))));
-        count.step();
-        const qint64 live = count.integer(0);
+        const qint64 tableId = info.integer(0);
+        const QStringList keyColumns = info.text(1).split(QLatin1Char(','));
         const qint64 deleted = info.integer(3);
+        info.reset();
+        const qint64 live = liveIndexKeys(session, db, tableId, keyColumns);
         if (mode == Mode::Validate) {
             // Deleted keys stay in the leaves until a rebuild, as in a B-tree index.
             const qint64 leaves = live + deleted;

@@ -546,7 +546,13 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         else
             c.accept("NOFORCE");
         if (c.accept("TABLE"))
-            return CreateTable(session, c);
+            return CreateTable(session, c, false);
+        if (c.at("GLOBAL") && c.at("TEMPORARY", 1) && c.at("TABLE", 2)) {
+            c.take();
+            c.take();
+            c.take();
+            return CreateTable(session, c, true);
+        }
         if (c.at("MATERIALIZED") && c.at("VIEW", 1)) {
             c.take();
             c.take();

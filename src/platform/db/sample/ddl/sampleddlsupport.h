@@ -301,7 +301,8 @@ QStringList ColumnNames(sqlite3* db, qint64 objectId);
 qint64 ParseSize(Cursor& c);
 
 // Entry points of the statement families.
-void CreateTable(SampleSession& session, Cursor& c);
+// CREATE [GLOBAL TEMPORARY] TABLE after its leading words.
+void CreateTable(SampleSession& session, Cursor& c, bool temporary);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
 void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force);
 void CreateSequence(SampleSession& session, Cursor& c);

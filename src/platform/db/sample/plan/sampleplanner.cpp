@@ -207,6 +207,22 @@ public:
         }
     }
 
+    // CREATE TABLE ... AS SELECT: the query's rows loaded into the new table.
+    NodePtr createTableAsSelect(const QString& owner, const QString& table, const Select& sel)
+    {
+        NodePtr root = node(QStringLiteral("CREATE TABLE STATEMENT"));
+        NodePtr load = node(QStringLiteral("LOAD AS SELECT"));
+        load->row.objectOwner = owner;
+        load->row.objectName = table;
+        NodePtr sub = query(sel, m_session.context().schema);
+        load->row.cost = sub->row.cost + 1;
+        load->row.cardinality = sub->row.cardinality;
+        load->row.bytes = sub->row.bytes;
+        load->children.push_back(std::move(sub));
+        root->children.push_back(std::move(load));
+        return finishRoot(std::move(root));
+    }
+
 private:
     NodePtr finishRoot(NodePtr root)
     {
@@ -858,15 +874,26 @@ void number(Node& n, int parentId, int depth, int position, std::vector<PlanRow>
         number(*child, row.id, depth + 1, ++childPosition, out);
 }
 
+std::vector<PlanRow> numbered(Node& root)
+{
+    std::vector<PlanRow> rows;
+    number(root, -1, 0, 0, rows);
+    return rows;
+}
+
 } // namespace
+
+std::vector<PlanRow> BuildCreateTablePlan(SampleSession& session, const QString& owner, const QString& table,
+                                          const Select& query, const QString& sql)
+{
+    Planner planner(session, sql);
+    return numbered(*planner.createTableAsSelect(owner, table, query));
+}
 
 std::vector<PlanRow> BuildPlan(SampleSession& session, const Statement& statement, const QString& sql)
 {
     Planner planner(session, sql);
-    NodePtr root = planner.statement(statement);
-    std::vector<PlanRow> rows;
-    number(*root, -1, 0, 0, rows);
-    return rows;
+    return numbered(*planner.statement(statement));
 }
 
 } // namespace sample

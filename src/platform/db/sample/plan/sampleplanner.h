@@ -39,5 +39,8 @@ struct PlanRow
 // The rows of a statement's plan in ID order (depth first). `sql` is the statement's text
 // (predicates are quoted from it). Throws ORA-03001 for a statement it cannot explain.
 std::vector<PlanRow> BuildPlan(SampleSession& session, const Statement& statement, const QString& sql);
+// The plan of CREATE TABLE owner.table AS `query` (`sql` is the query's text).
+std::vector<PlanRow> BuildCreateTablePlan(SampleSession& session, const QString& owner, const QString& table,
+                                          const Select& query, const QString& sql);
 
 } // namespace sample

@@ -68,6 +68,8 @@ std::shared_ptr<const TableDef> Translator::userView(const UserViewDef& view, in
         throw broken();
     m_out->recompiledViews.insert(m_out->recompiledViews.end(), inner->recompiledViews.begin(),
                                   inner->recompiledViews.end());
+    m_out->temporaryTables.insert(m_out->temporaryTables.end(), inner->temporaryTables.begin(),
+                                  inner->temporaryTables.end());
     if (!view.valid)
         m_out->recompiledViews.push_back(view.objectId);
     auto def = std::make_shared<TableDef>();
@@ -169,6 +171,8 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
             throw OraError(3001, QStringLiteral("unimplemented feature"), pos + 1);
         return userView(*view, pos, body);
     }
+    if (table->temporary)
+        m_out->temporaryTables.push_back(table->objectId);
     return table;
 }
 
