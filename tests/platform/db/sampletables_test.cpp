@@ -108,3 +108,69 @@ TEST_F(Tables, GlobalTemporaryTablesKeepEachSessionsRows)
          "ORA-14455: attempt to create referential integrity constraint on temporary table"},
     });
 }
+
+TEST_F(Tables, VirtualColumnsAreComputedFromTheRow)
+{
+    exec(
+        "CREATE TABLE PRICE (ID NUMBER PRIMARY KEY, NAME VARCHAR2(20), NET NUMBER(8,2), "
+        "GROSS AS (ROUND(NET * 1.1, 2)), LABEL VARCHAR2(30) GENERATED ALWAYS AS (UPPER(NAME) || '!') VIRTUAL "
+        "CONSTRAINT LABEL_CK CHECK (LABEL <> 'X!'))");
+    EXPECT_EQ(
+        rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, VIRTUAL_COLUMN, DATA_DEFAULT FROM USER_TAB_COLS "
+             "WHERE TABLE_NAME = 'PRICE' AND COLUMN_ID > 3 ORDER BY COLUMN_ID"),
+        (QStringList{"GROSS|NUMBER|22|YES|ROUND(\"NET\"*1.1,2)",
+                     "LABEL|VARCHAR2|30|YES|UPPER(\"NAME\")||'!'"}));
+    exec("INSERT INTO PRICE (ID, NAME, NET) VALUES (1, 'sencha', 100)");
+    EXPECT_EQ(rows("SELECT GROSS, LABEL FROM PRICE"), QStringList{"110|SENCHA!"});
+    exec("UPDATE PRICE SET NET = 200, NAME = 'matcha'");
+    EXPECT_EQ(rows("SELECT GROSS, LABEL FROM PRICE WHERE GROSS > 150"), QStringList{"220|MATCHA!"});
+    // Constraints see the computed value; a column added later is computed for the rows there.
+    EXPECT_EQ(error("INSERT INTO PRICE (ID, NAME, NET) VALUES (2, 'x', 1)"),
+              "ORA-02290: check constraint (SCOTT.LABEL_CK) violated");
+    exec("ALTER TABLE PRICE ADD (DOUBLE_NET AS (NET * 2))");
+    EXPECT_EQ(rows("SELECT DOUBLE_NET FROM PRICE"), QStringList{"400"});
+    EXPECT_EQ(error("ALTER TABLE PRICE ADD (TAX AS (GROSS - NET))"),
+              "ORA-54012: virtual column is referenced in a column expression");
+
+    expectCases({
+        {"INSERT INTO PRICE (ID, GROSS) VALUES (3, 1)", {}, "ORA-54013"},
+        {"CREATE TABLE V1 (A NUMBER, B AS (A + SYSDATE))",
+         {},
+         "ORA-54002: only pure functions can be specified in a virtual column expression"},
+        {"CREATE TABLE V1 (A NUMBER, B AS (NOPE + 1))", {}, "ORA-00904: \"NOPE\": invalid identifier"},
+        {"CREATE TABLE V1 (A NUMBER, B AS (A + 1), C AS (B * 2))",
+         {},
+         "ORA-54012: virtual column is referenced in a column expression"},
+        {"CREATE TABLE V1 (A NUMBER, B AS (A) DEFAULT 1)",
+         {},
+         "ORA-54025: Virtual Columns cannot have a default value"},
+    });
+    database->setVersion("10.2.0.5.0");
+    expectCases({
+        {"CREATE TABLE V1 (A NUMBER, B AS (A + 1))", {}, "ORA-00902: invalid datatype"},
+        {"CREATE TABLE V1 (A NUMBER, B NUMBER AS (A + 1))", {}, "ORA-00907: missing right parenthesis"},
+    });
+}
+
+TEST_F(Tables, DefaultOnNullReplacesAnExplicitNull)
+{
+    exec("CREATE TABLE ORDERS (ID NUMBER, STATUS VARCHAR2(10) DEFAULT ON NULL 'NEW', NOTE VARCHAR2(10) "
+         "DEFAULT 'X')");
+    exec("INSERT INTO ORDERS (ID, STATUS, NOTE) VALUES (1, NULL, NULL)");
+    exec("INSERT INTO ORDERS (ID) VALUES (2)");
+    exec("INSERT INTO ORDERS SELECT 3, NULL, 'Y' FROM DUAL");
+    EXPECT_EQ(rows("SELECT ID, STATUS, NOTE FROM ORDERS ORDER BY ID"),
+              (QStringList{"1|NEW|<null>", "2|NEW|X", "3|NEW|Y"}));
+    // The column is NOT NULL, with a generated constraint; an UPDATE to NULL is refused.
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, NULLABLE, DEFAULT_ON_NULL, DATA_DEFAULT FROM USER_TAB_COLS "
+                   "WHERE TABLE_NAME = 'ORDERS' ORDER BY COLUMN_ID"),
+              (QStringList{"ID|Y|NO|<null>", "STATUS|N|YES|'NEW'", "NOTE|Y|NO|'X'"}));
+    EXPECT_EQ(rows("SELECT SEARCH_CONDITION FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'ORDERS'"),
+              QStringList{"\"STATUS\" IS NOT NULL"});
+    EXPECT_TRUE(error("UPDATE ORDERS SET STATUS = NULL").startsWith("ORA-01407"));
+    exec("ALTER TABLE ORDERS ADD (KIND VARCHAR2(5) DEFAULT ON NULL 'A')");
+    exec("INSERT INTO ORDERS (ID, KIND) VALUES (4, NULL)");
+    EXPECT_EQ(rows("SELECT KIND FROM ORDERS ORDER BY ID"), (QStringList{"A", "A", "A", "A"}));
+    database->setVersion("11.2.0.4.0");
+    EXPECT_EQ(error("CREATE TABLE T2 (A NUMBER DEFAULT ON NULL 1)"), "ORA-00936: missing expression");
+}

@@ -857,6 +857,13 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
         c.defaultText = cols.text(8);
         def->columns.push_back(c);
     }
+    Stmt onNull(db, "SELECT NAME FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ?");
+    onNull.bind(1, def->objectId);
+    while (onNull.step()) {
+        const int index = def->columnIndex(onNull.text(0));
+        if (index >= 0)
+            def->columns[static_cast<size_t>(index)].defaultOnNull = true;
+    }
     Stmt temporary(db, "SELECT 1 FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?");
     temporary.bind(1, def->objectId);
     def->temporary = temporary.step();

@@ -51,7 +51,8 @@ struct ColumnDef
     QString name;
     SqlType type;
     QString defaultText;
-    QString since; // dictionary columns: first server version having it
+    bool defaultOnNull = false; // an explicit NULL takes the default too
+    QString since;              // dictionary columns: first server version having it
 };
 
 // A table (or anything the resolver reads like one: a dictionary view body).

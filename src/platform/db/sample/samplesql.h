@@ -198,6 +198,8 @@ struct ColumnDeclaration
     bool unique = false;
     ExprPtr defaultValue;
     QString defaultText;
+    bool defaultOnNull = false; // DEFAULT ON NULL: an explicit NULL takes the default too
+    QString virtualExpression;  // [GENERATED ALWAYS] AS (expression) [VIRTUAL]
     int pos = 0;
 };
 

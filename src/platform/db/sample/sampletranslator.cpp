@@ -104,6 +104,19 @@ QString Translator::rowCondition(const QString& condition, const TableDef& table
     return expr(*e, scope).sql;
 }
 
+Out Translator::rowExpression(const QString& expression, const TableDef& table)
+{
+    m_out = std::make_shared<Translation>();
+    const ExprPtr e = ParseExpression(expression);
+    Scope scope;
+    Source row;
+    row.alias = table.name;
+    row.schema = table.owner;
+    row.columns = table.columns;
+    scope.sources.push_back(row);
+    return expr(*e, scope);
+}
+
 } // namespace translator
 
 std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& database,
@@ -118,6 +131,14 @@ QString TranslateRowCondition(const QString& condition, const TableDef& table, c
 {
     translator::Translator translator(database, session);
     return translator.rowCondition(condition, table, rowAlias);
+}
+
+RowExpression TranslateRowExpression(const QString& expression, const TableDef& table,
+                                     SampleDatabase& database, const SessionContext& session)
+{
+    translator::Translator translator(database, session);
+    const translator::Out out = translator.rowExpression(expression, table);
+    return {out.sql, out.type};
 }
 
 } // namespace sample

@@ -59,4 +59,14 @@ std::shared_ptr<Translation> Translate(const QString& sql, SampleDatabase& datab
 QString TranslateRowCondition(const QString& condition, const TableDef& table, const QString& rowAlias,
                               SampleDatabase& database, const SessionContext& session);
 
+// An expression over a table's columns, named bare (the expression of a generated column),
+// as SQLite text, and its Oracle type.
+struct RowExpression
+{
+    QString sql;
+    SqlType type;
+};
+RowExpression TranslateRowExpression(const QString& expression, const TableDef& table,
+                                     SampleDatabase& database, const SessionContext& session);
+
 } // namespace sample

@@ -18,6 +18,54 @@ namespace sample::ddl {
 
 using qzdb::OraType;
 
+// An index expression as Oracle normalises it: column names quoted, words upper-cased, blanks
+// only between words ("UPPER("NAME")", ""A"+"B"").
+QString NormalisedExpression(const QString& expression, const QStringList& tableColumns)
+{
+    QString out;
+    bool lastWord = false;
+    for (const Token& t : Tokenize(expression)) {
+        QString text;
+        bool word = true;
+        switch (t.kind) {
+        case TokenKind::Ident:
+            text = tableColumns.contains(t.text) ? QLatin1Char('"') + t.text + QLatin1Char('"') : t.text;
+            break;
+        case TokenKind::QuotedIdent:
+            text = QLatin1Char('"') + t.text + QLatin1Char('"');
+            break;
+        case TokenKind::String:
+            text = QLatin1Char('\'') + QString(t.text).replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\'');
+            break;
+        case TokenKind::End:
+            continue;
+        default:
+            text = t.raw;
+            word = t.kind == TokenKind::Number;
+            break;
+        }
+        if (word && lastWord)
+            out += QLatin1Char(' ');
+        out += text;
+        lastWord = word;
+    }
+    return out;
+}
+
+QString StorageType(const SqlType& t)
+{
+    if (t.type == OraType::Char || t.type == OraType::NChar)
+        return QStringLiteral("TEXT COLLATE RTRIM");
+    if (t.type == OraType::Float || t.type == OraType::BinaryDouble || t.type == OraType::BinaryFloat)
+        return QStringLiteral("REAL");
+    if (t.isNumeric())
+        return QStringLiteral("NUMERIC");
+    if (t.type == OraType::Raw || t.type == OraType::LongRaw || t.type == OraType::Blob)
+        return QStringLiteral("BLOB");
+    return QStringLiteral("TEXT");
+}
+
 void ParseColumnType(Cursor& c, ColumnDeclaration& col)
 {
     if (c.peek().kind != TokenKind::Ident)
@@ -43,8 +91,54 @@ void ParseColumnType(Cursor& c, ColumnDeclaration& col)
             c.accept("BYTE");
         c.expect(")");
     }
-    if (c.at("WITH") || c.at("GENERATED") || c.at("INVISIBLE") || c.at("VISIBLE") || c.at("AS"))
+    if (c.at("WITH") || c.at("INVISIBLE") || c.at("VISIBLE"))
         throw Unimplemented(QStringLiteral("column clause ") + c.peek().text, c.pos());
+}
+
+bool AtVirtualColumnClause(const Cursor& c)
+{
+    return c.at("GENERATED") || (c.at("AS") && c.at("(", 1));
+}
+
+void ParseVirtualColumnClause(SampleSession& session, Cursor& c, ColumnDeclaration& col)
+{
+    // Virtual columns came with 11.1: an older server reads no type or a type it cannot end.
+    if (!ServerAtLeast(session, "11.1")) {
+        if (col.typeName.isEmpty())
+            c.fail(902, QStringLiteral("invalid datatype"));
+        c.fail(907, QStringLiteral("missing right parenthesis"));
+    }
+    if (c.accept("GENERATED")) {
+        if (!c.accept("ALWAYS") && c.at("BY"))
+            throw Unimplemented(QStringLiteral("identity column"), c.pos());
+    }
+    c.expect("AS");
+    if (c.at("IDENTITY"))
+        throw Unimplemented(QStringLiteral("identity column"), c.pos());
+    const int at = c.pos();
+    col.virtualExpression = c.parenthesized().trimmed();
+    if (col.virtualExpression.isEmpty())
+        throw OraError(936, QStringLiteral("missing expression"), at);
+    c.accept("VIRTUAL");
+    // Only values of the row itself: no clock, no session, no sequence.
+    for (const Token& t : Tokenize(col.virtualExpression)) {
+        static const QStringList impure = {QStringLiteral("SYSDATE"),
+                                           QStringLiteral("SYSTIMESTAMP"),
+                                           QStringLiteral("CURRENT_DATE"),
+                                           QStringLiteral("CURRENT_TIMESTAMP"),
+                                           QStringLiteral("LOCALTIMESTAMP"),
+                                           QStringLiteral("USER"),
+                                           QStringLiteral("UID"),
+                                           QStringLiteral("ROWNUM"),
+                                           QStringLiteral("NEXTVAL"),
+                                           QStringLiteral("CURRVAL"),
+                                           QStringLiteral("SYS_CONTEXT"),
+                                           QStringLiteral("USERENV")};
+        if (t.kind == TokenKind::Ident && impure.contains(t.text))
+            throw OraError(
+                54002, QStringLiteral("only pure functions can be specified in a virtual column expression"),
+                at);
+    }
 }
 
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
@@ -184,6 +278,11 @@ void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<Constrain
         k.pos = c.pos();
         k.columns = QStringList{col.name};
         if (c.accept("DEFAULT")) {
+            if (c.at("ON") && c.at("NULL", 1)) {
+                c.take();
+                c.take();
+                col.defaultOnNull = true;
+            }
             col.defaultText = c.rawUntil(columnStops);
             col.defaultValue = ParseExpression(col.defaultText);
             continue;
@@ -222,6 +321,40 @@ void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<Constrain
         constraints.push_back(k);
         pendingName.clear();
     }
+    // DEFAULT ON NULL makes the column NOT NULL, with a constraint of its own.
+    if (col.defaultOnNull && !col.notNull) {
+        ConstraintDef k;
+        k.pos = col.pos + 1;
+        k.type = QStringLiteral("C");
+        k.columns = QStringList{col.name};
+        k.condition = QStringLiteral("\"%1\" IS NOT NULL").arg(col.name);
+        constraints.push_back(k);
+        col.notNull = true;
+    }
+}
+
+void CheckVirtualReferences(const ColumnDeclaration& col, const QStringList& virtualColumns)
+{
+    for (const Token& t : Tokenize(col.virtualExpression))
+        if ((t.kind == TokenKind::Ident || t.kind == TokenKind::QuotedIdent) &&
+            virtualColumns.contains(t.text))
+            throw OraError(54012, QStringLiteral("virtual column is referenced in a column expression"),
+                           col.pos + 1);
+}
+
+void CheckDefaultOnNull(SampleSession& session, const ColumnDeclaration& col)
+{
+    // DEFAULT ON NULL came with 12.1: an older server finds no expression after DEFAULT.
+    if (col.defaultOnNull && !ServerAtLeast(session, "12.1"))
+        throw OraError(936, QStringLiteral("missing expression"), col.pos + 1);
+}
+
+void RecordDefaultOnNull(sqlite3* db, qint64 tableId, const ColumnDeclaration& col)
+{
+    if (!col.defaultOnNull)
+        return;
+    Sql row(db, QStringLiteral("INSERT INTO \"SYS$DEFAULTONNULL\"(OBJ_ID, NAME) VALUES(?, ?)"));
+    row.bind(1, tableId).bind(2, col.name).run();
 }
 
 namespace {
@@ -506,7 +639,6 @@ qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tab
     return id;
 }
 
-// The SQLite column type that stores a value of an Oracle type.
 // The catalog row of a column whose type a query's result gave.
 SqlType insertResultColumn(sqlite3* db, qint64 objectId, int position, const qzdb::ColumnInfo& info,
                            bool notNull)
@@ -521,19 +653,6 @@ SqlType insertResultColumn(sqlite3* db, qint64 objectId, int position, const qzd
     InsertColumn(db, objectId, position, info.name, t, info.type == OraType::Number && info.precision > 0,
                  info.type == OraType::Number && info.scale != -127, notNull, QString());
     return t;
-}
-
-QString storageType(const SqlType& t)
-{
-    if (t.type == OraType::Char || t.type == OraType::NChar)
-        return QStringLiteral("TEXT COLLATE RTRIM");
-    if (t.type == OraType::Float || t.type == OraType::BinaryDouble || t.type == OraType::BinaryFloat)
-        return QStringLiteral("REAL");
-    if (t.isNumeric())
-        return QStringLiteral("NUMERIC");
-    if (t.type == OraType::Raw || t.type == OraType::LongRaw || t.type == OraType::Blob)
-        return QStringLiteral("BLOB");
-    return QStringLiteral("TEXT");
 }
 
 // CREATE TABLE ... AS SELECT names its columns by a list of names without types: "(A, B
@@ -722,7 +841,7 @@ void CreateTableFromQuery(SampleSession& session, const QString& owner, const QS
         for (size_t i = 0; i < columns.size(); ++i) {
             const qzdb::ColumnInfo& info = columns[i];
             const SqlType t = insertResultColumn(db, tableId, static_cast<int>(i) + 1, info, notNull[i]);
-            sqliteColumns << SqliteQuote(info.name) + QLatin1Char(' ') + storageType(t);
+            sqliteColumns << SqliteQuote(info.name) + QLatin1Char(' ') + StorageType(t);
             quoted << SqliteQuote(info.name);
         }
         const QString table = SqliteQuote(QStringLiteral("O%1").arg(tableId));
@@ -916,10 +1035,17 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
         if (names.contains(col.name))
             throw OraError(957, QStringLiteral("duplicate column name"), col.pos + 1);
         names.insert(col.name);
-        ParseColumnType(c, col);
-        types.push_back(ResolveColumnType(col));
+        // A virtual column may leave its type to its expression.
+        if (!AtVirtualColumnClause(c))
+            ParseColumnType(c, col);
+        if (AtVirtualColumnClause(c))
+            ParseVirtualColumnClause(session, c, col);
+        types.push_back(col.typeName.isEmpty() ? ColumnTypeInfo{} : ResolveColumnType(col));
         ParseColumnClauses(c, col, constraints);
+        if (!col.virtualExpression.isEmpty() && !col.defaultText.isEmpty())
+            throw OraError(54025, QStringLiteral("Virtual Columns cannot have a default value"), col.pos + 1);
         CheckColumnDefault(session, col.defaultText, col.pos + 1);
+        CheckDefaultOnNull(session, col);
         columns.push_back(std::move(col));
     } while (c.accept(","));
     c.expect(")");
@@ -984,6 +1110,41 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
             for (ColumnDeclaration& col : columns)
                 if (k.columns.contains(col.name))
                     col.notNull = true;
+    // Virtual columns: SQLite's generated columns over the stored ones, typed by their
+    // expression unless declared.
+    std::vector<QString> generated(columns.size());
+    {
+        TableDef stored;
+        stored.owner = owner;
+        stored.name = name;
+        QStringList virtualColumns;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].virtualExpression.isEmpty())
+                stored.columns.push_back(ColumnDef{columns[i].name, types[i].type, QString()});
+            else
+                virtualColumns << columns[i].name;
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].virtualExpression.isEmpty())
+                continue;
+            CheckVirtualReferences(columns[i], virtualColumns);
+            RowExpression e;
+            try {
+                e = TranslateRowExpression(columns[i].virtualExpression, stored, session.database(),
+                                           session.context());
+            } catch (EDatabaseError& error) {
+                error.setErrorOffset(columns[i].pos + 1);
+                throw;
+            }
+            generated[i] = e.sql;
+            if (columns[i].typeName.isEmpty()) {
+                types[i].type = e.type;
+                types[i].sqliteType = StorageType(e.type);
+                types[i].hasPrecision = e.type.type == OraType::Number && e.type.precision > 0;
+                types[i].hasScale = e.type.type == OraType::Number && e.type.scale != -127;
+            }
+        }
+    }
 
     InDdl(session, [&](sqlite3* db) {
         // A temporary table has no segment of its own: no tablespace unless one is named.
@@ -998,11 +1159,25 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
             row.bind(1, tableId).bind(2, duration).run();
         }
         QStringList sqliteColumns;
+        QStringList columnNames;
+        for (const ColumnDeclaration& col : columns)
+            columnNames << col.name;
         for (size_t i = 0; i < columns.size(); ++i) {
             const ColumnDeclaration& col = columns[i];
             InsertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
                          types[i].hasScale, col.notNull, col.defaultText);
-            sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType +
+            RecordDefaultOnNull(db, tableId, col);
+            QString generatedAs;
+            if (!col.virtualExpression.isEmpty()) {
+                Sql expression(db, QStringLiteral("INSERT INTO \"SYS$VIRTUALCOL\"(OBJ_ID, NAME, EXPRESSION) "
+                                                  "VALUES(?, ?, ?)"));
+                expression.bind(1, tableId)
+                    .bind(2, col.name)
+                    .bind(3, NormalisedExpression(col.virtualExpression, columnNames))
+                    .run();
+                generatedAs = QStringLiteral(" AS (%1) VIRTUAL").arg(generated[i]);
+            }
+            sqliteColumns << SqliteQuote(col.name) + QLatin1Char(' ') + types[i].sqliteType + generatedAs +
                                  (col.notNull ? QStringLiteral(" NOT NULL") : QString());
         }
         ExecSqlite(db, QStringLiteral("CREATE TABLE %1(%2)")
@@ -1181,50 +1356,11 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
     }
 }
 
-namespace {
-
-// An index expression as Oracle normalises it: column names quoted, words upper-cased, blanks
-// only between words ("UPPER("NAME")", ""A"+"B"").
-QString normalisedExpression(const QString& expression, const QStringList& tableColumns)
-{
-    QString out;
-    bool lastWord = false;
-    for (const Token& t : Tokenize(expression)) {
-        QString text;
-        bool word = true;
-        switch (t.kind) {
-        case TokenKind::Ident:
-            text = tableColumns.contains(t.text) ? QLatin1Char('"') + t.text + QLatin1Char('"') : t.text;
-            break;
-        case TokenKind::QuotedIdent:
-            text = QLatin1Char('"') + t.text + QLatin1Char('"');
-            break;
-        case TokenKind::String:
-            text = QLatin1Char('\'') + QString(t.text).replace(QLatin1Char('\''), QLatin1String("''")) +
-                   QLatin1Char('\'');
-            break;
-        case TokenKind::End:
-            continue;
-        default:
-            text = t.raw;
-            word = t.kind == TokenKind::Number;
-            break;
-        }
-        if (word && lastWord)
-            out += QLatin1Char(' ');
-        out += text;
-        lastWord = word;
-    }
-    return out;
-}
-
-} // namespace
-
 QString AddHiddenIndexColumn(SampleSession& session, sqlite3* db, const QString& tableOwner,
                              const QString& tableName, qint64 tableId, const IndexKey& key)
 {
     const QStringList tableColumns = ColumnNames(db, tableId);
-    const QString expression = key.column.isEmpty() ? normalisedExpression(key.expression, tableColumns)
+    const QString expression = key.column.isEmpty() ? NormalisedExpression(key.expression, tableColumns)
                                                     : QLatin1Char('"') + key.column + QLatin1Char('"');
     // The expression's type, and its errors (ORA-00904 ...), as a query of the table gives them.
     SessionContext context = session.context();

@@ -740,10 +740,18 @@ NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<Constrai
 {
     NewColumn col;
     col.declared = ParseColumnName(session, c);
-    ParseColumnType(c, col.declared);
-    col.type = ResolveColumnType(col.declared);
+    if (!AtVirtualColumnClause(c))
+        ParseColumnType(c, col.declared);
+    if (AtVirtualColumnClause(c))
+        ParseVirtualColumnClause(session, c, col.declared);
+    if (!col.declared.typeName.isEmpty())
+        col.type = ResolveColumnType(col.declared);
     ParseColumnClauses(c, col.declared, constraints);
+    if (!col.declared.virtualExpression.isEmpty() && !col.declared.defaultText.isEmpty())
+        throw OraError(54025, QStringLiteral("Virtual Columns cannot have a default value"),
+                       col.declared.pos + 1);
     CheckColumnDefault(session, col.declared.defaultText, col.declared.pos + 1);
+    CheckDefaultOnNull(session, col.declared);
     col.notNull = col.declared.notNull;
     return col;
 }
@@ -757,6 +765,47 @@ QString tablespaceOfTable(sqlite3* db, qint64 tableId)
 
 // ADD: columns and out-of-line constraints, alone or in a parenthesized list. The rows
 // already there must pass the new constraints.
+// A virtual column added: SQLite's generated column over the stored ones.
+void addVirtualColumn(SampleSession& session, sqlite3* db, const TableDef& table, NewColumn& col,
+                      int position)
+{
+    const ColumnDeclaration& declared = col.declared;
+    QStringList virtualColumns;
+    Sql existing(db, QStringLiteral("SELECT NAME FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ?"));
+    existing.bind(1, table.objectId);
+    while (existing.step())
+        virtualColumns << existing.text(0);
+    existing.reset();
+    CheckVirtualReferences(declared, virtualColumns);
+    RowExpression e;
+    try {
+        e = TranslateRowExpression(declared.virtualExpression, table, session.database(), session.context());
+    } catch (EDatabaseError& error) {
+        error.setErrorOffset(declared.pos + 1);
+        throw;
+    }
+    if (declared.typeName.isEmpty()) {
+        col.type.type = e.type;
+        col.type.sqliteType = StorageType(e.type);
+        col.type.hasPrecision = e.type.type == qzdb::OraType::Number && e.type.precision > 0;
+        col.type.hasScale = e.type.type == qzdb::OraType::Number && e.type.scale != -127;
+    }
+    InsertColumn(db, table.objectId, position, declared.name, col.type.type, col.type.hasPrecision,
+                 col.type.hasScale, col.notNull, QString());
+    QStringList names;
+    for (const ColumnDef& column : table.columns)
+        names << column.name;
+    Sql expression(
+        db, QStringLiteral("INSERT INTO \"SYS$VIRTUALCOL\"(OBJ_ID, NAME, EXPRESSION) VALUES(?, ?, ?)"));
+    expression.bind(1, table.objectId)
+        .bind(2, declared.name)
+        .bind(3, NormalisedExpression(declared.virtualExpression, names))
+        .run();
+    ExecSqlite(db,
+               QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3 AS (%4) VIRTUAL")
+                   .arg(tableName(table.objectId), SqliteQuote(declared.name), col.type.sqliteType, e.sql));
+}
+
 void addColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
 {
     const bool list = c.accept("(");
@@ -783,15 +832,20 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
         int position = static_cast<int>(last.integer(0));
         last.reset();
         const auto def = LoadTableDef(db, t.id, owner, name);
-        for (const NewColumn& col : columns) {
+        for (NewColumn& col : columns) {
             if (columnPosition(db, t.id, col.declared.name))
                 throw OraError(1430, QStringLiteral("column being added already exists in table"),
                                col.declared.pos + 1);
+            if (!col.declared.virtualExpression.isEmpty()) {
+                addVirtualColumn(session, db, *def, col, ++position);
+                continue;
+            }
             if (col.notNull && col.declared.defaultText.isEmpty() && tableHasRows(db, t.id))
                 throw OraError(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"),
                                col.declared.pos + 1);
             InsertColumn(db, t.id, ++position, col.declared.name, col.type.type, col.type.hasPrecision,
                          col.type.hasScale, col.notNull, col.declared.defaultText);
+            RecordDefaultOnNull(db, t.id, col.declared);
             ExecSqlite(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                .arg(tableName(t.id), SqliteQuote(col.declared.name), col.type.sqliteType));
             // Rows already there take the default, as on the server.

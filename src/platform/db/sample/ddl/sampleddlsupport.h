@@ -156,6 +156,20 @@ void CheckColumnDefault(SampleSession& session, const QString& defaultText, int 
 
 // A column's type after its name in CREATE or ALTER TABLE ("NUMBER(8,2)", "VARCHAR2(40 CHAR)").
 void ParseColumnType(Cursor& c, ColumnDeclaration& col);
+// An expression as Oracle keeps it for an index key or a virtual column: column names quoted,
+// words upper-cased, blanks only between words ("UPPER("NAME")").
+QString NormalisedExpression(const QString& expression, const QStringList& tableColumns);
+// The SQLite column type that stores values of an Oracle type.
+QString StorageType(const SqlType& t);
+// [GENERATED ALWAYS] AS (expression) [VIRTUAL] after a column's name or type: whether one
+// starts here, and the clause (ORA-54002 for an expression that is not the row's own).
+bool AtVirtualColumnClause(const Cursor& c);
+void ParseVirtualColumnClause(SampleSession& session, Cursor& c, ColumnDeclaration& col);
+// ORA-54012 when a virtual column's expression names a virtual column.
+void CheckVirtualReferences(const ColumnDeclaration& col, const QStringList& virtualColumns);
+// DEFAULT ON NULL: refused before 12.1 as those servers do; recorded for the table's column.
+void CheckDefaultOnNull(SampleSession& session, const ColumnDeclaration& col);
+void RecordDefaultOnNull(sqlite3* db, qint64 tableId, const ColumnDeclaration& col);
 // The catalog row of a table column.
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
                   bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText);

@@ -21,6 +21,17 @@ Scope targetScope(const TableRef& target, const TableDef& table)
 
 } // namespace
 
+QString Translator::insertedValue(const Out& value, const ColumnDef& column, const TableDef& table)
+{
+    const QString stored = storeCall(value, column, table);
+    if (!column.defaultOnNull)
+        return stored;
+    // DEFAULT ON NULL: a NULL given takes the default, as a value left out does.
+    Scope empty;
+    const ExprPtr d = ParseExpression(column.defaultText);
+    return QStringLiteral("coalesce(%1, %2)").arg(stored, storeCall(expr(*d, empty), column, table));
+}
+
 QString Translator::storeCall(const Out& value, const ColumnDef& column, const TableDef& table)
 {
     const QString qualified =
@@ -109,7 +120,7 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
             Out v = expr(*row[i], empty);
             if (v.isBind)
                 setBindContext(v, c.type);
-            values << storeCall(v, c, *table);
+            values << insertedValue(v, c, *table);
         }
         values << shape.defaults;
         sql += QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
@@ -124,7 +135,7 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
             Out v;
             v.sql = QStringLiteral("\"$Q\".\"$%1\"").arg(i + 1);
             v.type = types[i];
-            values << storeCall(v, table->columns[targetColumns[i]], *table);
+            values << insertedValue(v, table->columns[targetColumns[i]], *table);
         }
         values << shape.defaults;
         sql += QStringLiteral("SELECT %1 FROM (%2) AS \"$Q\"").arg(values.join(QStringLiteral(", ")), sub);

@@ -114,6 +114,8 @@ public:
     std::shared_ptr<Translation> run(const QString& sql);
     // A condition over one row of a table (constraint checks).
     QString rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias);
+    // An expression over one row's columns, named without a table (a generated column).
+    Out rowExpression(const QString& expression, const TableDef& table);
 
     // Expressions, for the function catalogue as well.
     Out expr(const Expr& e, Scope& scope);
@@ -185,6 +187,8 @@ private:
                             const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
+    // The value an INSERT stores in a column (DEFAULT ON NULL replaces a NULL).
+    QString insertedValue(const Out& value, const ColumnDef& column, const TableDef& table);
     // " RETURNING ..." over the modified row of `table`, with the INTO binds noted.
     QString returningClause(const Statement& st, const TableDef& table);
     // "COL = value" of each SET clause; ON-clause columns of a MERGE (`onColumns`) refused.
