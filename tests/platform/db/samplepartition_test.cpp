@@ -455,3 +455,61 @@ TEST_F(Partitions, DropTableTakesItsPartitionsToTheRecycleBinAndPurgeRemovesThem
     exec("DROP TABLE OLD");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECTS"), QStringList{"0"});
 }
+
+TEST_F(Partitions, AddTruncateAndMovePartitions)
+{
+    exec("CREATE INDEX SALES_SOLD_IX ON SALES (SOLD) LOCAL");
+    // A range partition above the last bound takes rows that had no partition; its local
+    // index partition comes with it.
+    EXPECT_TRUE(error("INSERT INTO SALES VALUES (6, DATE '2027-05-01', 60)").startsWith("ORA-14400"));
+    exec("ALTER TABLE SALES ADD PARTITION P2027 VALUES LESS THAN (DATE '2028-01-01') TABLESPACE TEA_DATA");
+    exec("INSERT INTO SALES VALUES (6, DATE '2027-05-01', 60)");
+    exec("COMMIT");
+    EXPECT_EQ(partitions("SALES").mid(3),
+              QStringList{"P2027|4|0|TO_DATE(' 2028-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', "
+                          "'NLS_CALENDAR=GREGORIAN')|TEA_DATA"});
+    EXPECT_EQ(rows("SELECT PARTITION_NAME, PARTITION_POSITION, STATUS FROM USER_IND_PARTITIONS "
+                   "WHERE INDEX_NAME = 'SALES_SOLD_IX' AND PARTITION_POSITION = 4"),
+              QStringList{"P2027|4|USABLE"});
+    exec("ALTER TABLE SALES ADD PARTITION PMAX VALUES LESS THAN (MAXVALUE)");
+    expectCases({
+        {"ALTER TABLE SALES ADD PARTITION P2029 VALUES LESS THAN (DATE '2030-01-01')",
+         {},
+         "ORA-14074: partition bound must collate higher than that of the last partition"},
+        {"ALTER TABLE SALES ADD PARTITION P2027 VALUES LESS THAN (MAXVALUE)", {}, "ORA-14074"},
+        {"ALTER TABLE SALES TRUNCATE PARTITION NOPE", {}, "ORA-02149: Specified partition does not exist"},
+        {"ALTER TABLE SALES MOVE PARTITION P2025 TABLESPACE NOPE", {}, "ORA-00959"},
+    });
+
+    // TRUNCATE empties one partition; the global key index loses entries unless maintained.
+    exec("ALTER TABLE SALES TRUNCATE PARTITION P2025 UPDATE GLOBAL INDEXES");
+    EXPECT_EQ(rows("SELECT ID FROM SALES ORDER BY ID"), (QStringList{"1", "2", "5", "6"}));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'SALES_PK'"), QStringList{"VALID"});
+    exec("ALTER TABLE SALES TRUNCATE PARTITION P2024 DROP STORAGE");
+    EXPECT_EQ(rows("SELECT ID FROM SALES ORDER BY ID"), (QStringList{"5", "6"}));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'SALES_PK'"), QStringList{"UNUSABLE"});
+    exec("ALTER INDEX SALES_PK REBUILD");
+
+    // MOVE changes the tablespace; its local index partition must be rebuilt.
+    exec("ALTER TABLE SALES MOVE PARTITION P2026 TABLESPACE TEA_ARCHIVE UPDATE INDEXES");
+    EXPECT_EQ(rows("SELECT TABLESPACE_NAME FROM USER_TAB_PARTITIONS WHERE PARTITION_NAME = 'P2026'"),
+              QStringList{"TEA_ARCHIVE"});
+    EXPECT_EQ(rows("SELECT PARTITION_NAME, STATUS FROM USER_IND_PARTITIONS WHERE STATUS <> 'USABLE'"),
+              QStringList{"P2026|UNUSABLE"});
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'SALES_PK'"), QStringList{"VALID"});
+
+    // List partitions take new values, not one another's, and none after DEFAULT.
+    exec("CREATE TABLE PRICES (CODE VARCHAR2(10), REGION CHAR(2)) PARTITION BY LIST (REGION) ("
+         "PARTITION P_EAST VALUES ('KT', 'TH'))");
+    EXPECT_TRUE(error("INSERT INTO PRICES VALUES ('A', 'KS')").startsWith("ORA-14400"));
+    exec("ALTER TABLE PRICES ADD PARTITION P_WEST VALUES ('KS', NULL)");
+    exec("INSERT INTO PRICES VALUES ('A', 'KS')");
+    EXPECT_EQ(error("ALTER TABLE PRICES ADD PARTITION P_X VALUES ('TH')"),
+              "ORA-14312: Value 'TH' already exists in partition P_EAST");
+    exec("ALTER TABLE PRICES ADD PARTITION P_REST VALUES (DEFAULT)");
+    EXPECT_EQ(error("ALTER TABLE PRICES ADD PARTITION P_Y VALUES ('ZZ')"),
+              "ORA-14323: cannot add partition when DEFAULT partition exists");
+    EXPECT_EQ(rows("SELECT PARTITION_NAME, HIGH_VALUE FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'PRICES' "
+                   "ORDER BY PARTITION_POSITION"),
+              (QStringList{"P_EAST|'KT', 'TH'", "P_WEST|'KS', NULL", "P_REST|DEFAULT"}));
+}

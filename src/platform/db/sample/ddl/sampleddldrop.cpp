@@ -1188,6 +1188,41 @@ void AlterTable(SampleSession& session, Cursor& c)
             renameObject(session, db, owner, name, to, pos);
         });
     }
+    if (c.at("ADD") && c.at("PARTITION", 1)) {
+        c.take();
+        c.take();
+        return InDdl(session, [&](sqlite3* db) { AddTablePartition(session, table(db), c, pos); });
+    }
+    if ((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) {
+        const bool truncate = c.take().is("TRUNCATE");
+        c.take();
+        const QString partition = c.name();
+        QString tablespace;
+        bool updateIndexes = false;
+        while (!c.atEnd()) {
+            if (c.accept("UPDATE")) {
+                c.accept("GLOBAL");
+                c.expect("INDEXES");
+                updateIndexes = true;
+            } else if (truncate && (c.accept("DROP") || c.accept("REUSE"))) {
+                c.accept("ALL");
+                c.expect("STORAGE");
+            } else if (!truncate && c.accept("TABLESPACE")) {
+                tablespace = c.name();
+            } else if (!truncate && (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING") ||
+                                     c.accept("COMPRESS") || c.accept("NOCOMPRESS"))) {
+            } else {
+                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw, c.pos());
+            }
+        }
+        return InDdl(session, [&](sqlite3* db) {
+            const Object t = table(db);
+            if (truncate)
+                TruncateTablePartition(session, t, partition, updateIndexes, pos);
+            else
+                MoveTablePartition(session, t, partition, tablespace, updateIndexes, pos);
+        });
+    }
     if (c.at("DROP") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
         c.take();
         const bool sub = c.take().is("SUBPARTITION");

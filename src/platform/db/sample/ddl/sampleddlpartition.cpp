@@ -726,3 +726,267 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
 }
 
 } // namespace sample::ddl
+
+namespace sample::ddl {
+
+namespace {
+
+struct PartitionRow
+{
+    qint64 id = 0;
+    qint64 position = 0;
+};
+
+// A partition of a table by name: ORA-14501 for a table not partitioned, ORA-02149 for a
+// name it does not have.
+PartitionRow findTablePartition(sqlite3* db, qint64 tableId, const QString& name, int pos)
+{
+    if (partitioningType(db, tableId).isEmpty())
+        throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+    Sql find(db,
+             QStringLiteral(
+                 "SELECT P.OBJ_ID, P.POSITION FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                 "WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE PARTITION' AND O.SUBNAME = ?"));
+    find.bind(1, tableId).bind(2, name);
+    if (!find.step())
+        throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
+    return {find.integer(0), find.integer(1)};
+}
+
+// Global (not partitioned) indexes of a table lose their entries for rows a partition
+// operation removes or moves: UNUSABLE unless the statement maintains them.
+void globalIndexesUnusable(sqlite3* db, qint64 tableId)
+{
+    Sql unusable(db, QStringLiteral("UPDATE \"SYS$IND\" SET STATUS = 'UNUSABLE' WHERE TABLE_OBJ_ID = ? "
+                                    "AND OBJ_ID NOT IN (SELECT BASE_OBJ_ID FROM \"SYS$PART\")"));
+    unusable.bind(1, tableId).run();
+}
+
+void touch(SampleSession& session, sqlite3* db, qint64 id)
+{
+    Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
+    touch.bind(1, Now(session)).bind(2, id).run();
+}
+
+} // namespace
+
+void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos)
+{
+    sqlite3* db = session.connection();
+    Partitioning p;
+    p.type = partitioningType(db, table.id);
+    if (p.type.isEmpty())
+        throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+    if (p.type == QLatin1String("HASH"))
+        throw Unimplemented(QStringLiteral("ADD PARTITION of a hash-partitioned table"), pos);
+    Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME "
+                               "FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
+    tab.bind(1, table.id);
+    tab.step();
+    if (tab.text(0) != QLatin1String("NONE"))
+        p.subType = tab.text(0);
+    const int subCount = static_cast<int>(tab.integer(1));
+    const QString defaultTablespace = tab.text(2);
+    tab.reset();
+    const PartitionDef part = parsePartition(c, p);
+    c.expectEnd();
+    const auto def = LoadTableDef(db, table.id, table.owner, table.name);
+    std::vector<std::pair<QString, SqlType>> columns;
+    for (const ColumnDef& column : def->columns)
+        columns.emplace_back(column.name, column.type);
+    const auto key = keyColumns({partitionKey(db, table.id)}, columns, pos);
+
+    // The partitions there: the last range bound, the list values, a catch-all.
+    Sql parts(
+        db,
+        QStringLiteral(
+            "SELECT O.SUBNAME, P.POSITION, B.BOUND FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+            "P.OBJ_ID AND O.TYPE = 'TABLE PARTITION' LEFT JOIN \"SYS$PARTBOUND\" B ON B.OBJ_ID = P.OBJ_ID "
+            "WHERE P.BASE_OBJ_ID = ? ORDER BY P.POSITION"));
+    parts.bind(1, table.id);
+    int position = 0;
+    bool catchAll = false;
+    QString lastBound;
+    std::vector<std::pair<QString, QString>> existing; // name, bound
+    while (parts.step()) {
+        position = static_cast<int>(parts.integer(1));
+        catchAll = parts.isNull(2);
+        lastBound = parts.text(2);
+        existing.emplace_back(parts.text(0), parts.text(2));
+    }
+    parts.reset();
+    const QString column = QStringLiteral("?K");
+    QString highValue, bound;
+    if (p.type == QLatin1String("RANGE")) {
+        if (part.values.size() > 1)
+            throw OraError(14017, QStringLiteral("partition bound list contains too many elements"),
+                           part.pos);
+        if (catchAll || part.values.front().isEmpty()) {
+            if (catchAll)
+                throw OraError(
+                    14074,
+                    QStringLiteral("partition bound must collate higher than that of the last partition"),
+                    part.pos);
+            highValue = QStringLiteral("MAXVALUE");
+        } else {
+            const BoundValue v = evaluate(session, part.values.front(), key.front().type, part.pos);
+            // The last bound is "?K < literal".
+            const QString previous = lastBound.mid(column.size() + 3);
+            Sql higher(db, QStringLiteral("SELECT %1 > %2").arg(v.literal, previous));
+            higher.step();
+            if (higher.integer(0) == 0)
+                throw OraError(
+                    14074,
+                    QStringLiteral("partition bound must collate higher than that of the last partition"),
+                    part.pos);
+            highValue = v.shown;
+            bound = QStringLiteral("%1 < %2").arg(column, v.literal);
+        }
+    } else {
+        if (catchAll)
+            throw OraError(14323, QStringLiteral("cannot add partition when DEFAULT partition exists"),
+                           part.pos);
+        if (part.isDefault) {
+            highValue = QStringLiteral("DEFAULT");
+        } else {
+            QStringList literals, shown, conditions;
+            for (const QString& value : part.values) {
+                const BoundValue v = evaluate(session, value, key.front().type, part.pos);
+                // A value another partition holds already.
+                for (const auto& [name, other] : existing) {
+                    Sql holds(db, QStringLiteral("SELECT %1").arg(withKey(other, v.literal)));
+                    holds.step();
+                    if (holds.integer(0) != 0)
+                        throw OraError(
+                            14312,
+                            QStringLiteral("Value %1 already exists in partition %2").arg(v.shown, name),
+                            part.pos);
+                }
+                shown << v.shown;
+                if (v.literal == QLatin1String("NULL"))
+                    conditions << QStringLiteral("%1 IS NULL").arg(column);
+                else
+                    literals << v.literal;
+            }
+            if (!literals.isEmpty())
+                conditions.prepend(
+                    QStringLiteral("%1 IN (%2)").arg(column, literals.join(QStringLiteral(", "))));
+            highValue = shown.join(QStringLiteral(", "));
+            bound = conditions.join(QStringLiteral(" OR "));
+        }
+    }
+    QString tablespace = part.tablespace;
+    if (tablespace.isEmpty())
+        tablespace = defaultTablespace;
+    if (tablespace.isEmpty()) {
+        Sql user(db, QStringLiteral("SELECT DEFAULT_TABLESPACE FROM \"SYS$USERX\" WHERE NAME = ?"));
+        user.bind(1, table.owner);
+        tablespace = user.step() && !user.isNull(0) ? user.text(0) : QStringLiteral("USERS");
+    } else {
+        CheckTablespace(db, tablespace);
+    }
+    ++position;
+    const qint64 partId =
+        addPart(session, table.owner, table.name, table.id, part.name, QStringLiteral("TABLE PARTITION"), 1,
+                QString(), position, highValue, tablespace, false);
+    Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
+    b.bind(1, partId);
+    bound.isEmpty() ? b.bindNull(2) : b.bind(2, bound);
+    b.run();
+    Sql named(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    named.bind(1, partId);
+    named.step();
+    const QString partName = named.text(0);
+    named.reset();
+    std::vector<SubpartitionDef> subs = part.subs;
+    if (!p.subType.isEmpty() && subs.empty())
+        subs.resize(static_cast<size_t>(std::max(1, part.subCount > 0 ? part.subCount : subCount)));
+    std::vector<QString> subNames;
+    int subPosition = 0;
+    for (const SubpartitionDef& sub : subs) {
+        const qint64 subId = addPart(session, table.owner, table.name, table.id, sub.name,
+                                     QStringLiteral("TABLE SUBPARTITION"), 1, partName, ++subPosition,
+                                     QString(), sub.tablespace.isEmpty() ? tablespace : sub.tablespace, true);
+        Sql subName(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        subName.bind(1, subId);
+        subName.step();
+        subNames.push_back(subName.text(0));
+    }
+    // Local indexes gain the matching partition.
+    Sql locals(
+        db, QStringLiteral("SELECT DISTINCT I.OBJ_ID, O.OWNER, O.NAME FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O "
+                           "ON O.OBJ_ID = I.OBJ_ID JOIN \"SYS$PART\" P ON P.BASE_OBJ_ID = I.OBJ_ID "
+                           "WHERE I.TABLE_OBJ_ID = ?"));
+    locals.bind(1, table.id);
+    std::vector<std::tuple<qint64, QString, QString>> indexes;
+    while (locals.step())
+        indexes.emplace_back(locals.integer(0), locals.text(1), locals.text(2));
+    locals.reset();
+    for (const auto& [indexId, owner, name] : indexes) {
+        const qint64 indexPart =
+            addPart(session, owner, name, indexId, partName, QStringLiteral("INDEX PARTITION"), 4, QString(),
+                    position, highValue, tablespace, false);
+        int n = 0;
+        for (const QString& subName : subNames)
+            addPart(session, owner, name, indexId, subName, QStringLiteral("INDEX SUBPARTITION"), 4, partName,
+                    ++n, QString(), tablespace, true);
+        if (!subNames.empty()) {
+            Sql composite(db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'N/A' WHERE OBJ_ID = ?"));
+            composite.bind(1, indexPart).run();
+        }
+    }
+    rebuildRoutingTriggers(db, table.id);
+    touch(session, db, table.id);
+}
+
+void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
+                            bool updateIndexes, int pos)
+{
+    sqlite3* db = session.connection();
+    const PartitionRow part = findTablePartition(db, table.id, partition, pos);
+    const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
+    const QString key = partitionKey(db, table.id);
+    if (key.isEmpty())
+        throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
+    if (partitioningType(db, table.id) == QLatin1String("HASH"))
+        throw Unimplemented(QStringLiteral("TRUNCATE PARTITION of a hash-partitioned table"), pos);
+    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)),
+                                                        QString::number(part.position));
+    Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
+    rows.step();
+    const bool hadRows = rows.integer(0) > 0;
+    rows.reset();
+    // Emptied as a segment, not row by row: no deleted index keys are counted.
+    ExecSqlite(
+        db,
+        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(table.id))));
+    ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
+    CountDeletedKeys(db, table.id);
+    if (hadRows && !updateIndexes)
+        globalIndexesUnusable(db, table.id);
+    touch(session, db, table.id);
+}
+
+void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition,
+                        const QString& tablespace, bool updateIndexes, int pos)
+{
+    sqlite3* db = session.connection();
+    const PartitionRow part = findTablePartition(db, table.id, partition, pos);
+    if (!tablespace.isEmpty()) {
+        CheckTablespace(db, tablespace);
+        Sql move(db, QStringLiteral("UPDATE \"SYS$PART\" SET TABLESPACE_NAME = ? WHERE OBJ_ID = ? OR "
+                                    "(BASE_OBJ_ID = ? AND PARENT_NAME = ?)"));
+        move.bind(1, tablespace).bind(2, part.id).bind(3, table.id).bind(4, partition).run();
+    }
+    // The moved rows get new ROWIDs: the local index partition and the global indexes go UNUSABLE.
+    Sql local(db, QStringLiteral(
+                      "UPDATE \"SYS$PART\" SET STATUS = 'UNUSABLE' WHERE BASE_OBJ_ID IN (SELECT OBJ_ID "
+                      "FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?) AND PARENT_NAME IS NULL AND OBJ_ID IN "
+                      "(SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'INDEX PARTITION' AND SUBNAME = ?)"));
+    local.bind(1, table.id).bind(2, partition).run();
+    if (!updateIndexes)
+        globalIndexesUnusable(db, table.id);
+    touch(session, db, table.id);
+}
+
+} // namespace sample::ddl

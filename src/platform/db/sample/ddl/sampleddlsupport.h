@@ -408,6 +408,17 @@ void DropPartitionObjects(sqlite3* db, qint64 baseId);
 void DropTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         bool updateIndexes, int pos);
 
+// ALTER TABLE ... ADD PARTITION (range and list; the cursor is after ADD PARTITION): the
+// partition, its subpartitions and the matching partitions of local indexes.
+void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos);
+// TRUNCATE PARTITION: the partition's rows; global indexes UNUSABLE unless `updateIndexes`.
+void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
+                            bool updateIndexes, int pos);
+// MOVE PARTITION [TABLESPACE t]: its local index partitions UNUSABLE, and the global indexes
+// unless `updateIndexes`.
+void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition,
+                        const QString& tablespace, bool updateIndexes, int pos);
+
 // Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
 void CountDeletedKeys(sqlite3* db, qint64 tableId);
 
