@@ -294,3 +294,40 @@ TEST_F(Constraints, NotNullConstraintsDisableEnableAndDrop)
     }
     EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM NN WHERE ID IS NULL"), QStringList{"1"});
 }
+
+TEST_F(Constraints, DeferredConstraintsAreCheckedAtCommit)
+{
+    exec(*owner,
+         "CREATE TABLE DEF_PARENT (ID NUMBER CONSTRAINT DEF_PARENT_PK PRIMARY KEY DEFERRABLE INITIALLY "
+         "DEFERRED)");
+    exec(*owner, "CREATE TABLE DEF_CHILD (ID NUMBER, PARENT_ID NUMBER CONSTRAINT DEF_CHILD_FK REFERENCES "
+                 "DEF_PARENT DEFERRABLE INITIALLY DEFERRED, QTY NUMBER CONSTRAINT DEF_QTY_CK CHECK (QTY > 0) "
+                 "DEFERRABLE, CONSTRAINT DEF_CHILD_UK UNIQUE (ID) NOT DEFERRABLE)");
+    EXPECT_EQ(rows(*owner, "SELECT CONSTRAINT_NAME, DEFERRABLE, DEFERRED FROM USER_CONSTRAINTS "
+                           "WHERE TABLE_NAME LIKE 'DEF%' ORDER BY CONSTRAINT_NAME"),
+              (QStringList{"DEF_CHILD_FK|DEFERRABLE|DEFERRED", "DEF_CHILD_UK|NOT DEFERRABLE|IMMEDIATE",
+                           "DEF_PARENT_PK|DEFERRABLE|DEFERRED", "DEF_QTY_CK|DEFERRABLE|IMMEDIATE"}));
+    // A child before its parent, and a duplicate key fixed before COMMIT, pass.
+    exec(*owner, "INSERT INTO DEF_CHILD VALUES (1, 10, 5)");
+    exec(*owner, "INSERT INTO DEF_PARENT VALUES (10)");
+    exec(*owner, "INSERT INTO DEF_PARENT VALUES (10)");
+    exec(*owner, "UPDATE DEF_PARENT SET ID = 11 WHERE ROWID = (SELECT MIN(ROWID) FROM DEF_PARENT)");
+    exec(*owner, "COMMIT");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM DEF_PARENT"), QStringList{"2"});
+    // Deferrable but immediate: checked by the statement.
+    EXPECT_EQ(error(*owner, "INSERT INTO DEF_CHILD VALUES (2, 10, 0)"),
+              "ORA-02290: check constraint (TEASHOP.DEF_QTY_CK) violated");
+    // What is still broken at COMMIT rolls the whole transaction back.
+    exec(*owner, "INSERT INTO DEF_CHILD VALUES (3, 99, 1)");
+    exec(*owner, "INSERT INTO DEF_CHILD VALUES (4, 10, 1)");
+    EXPECT_EQ(error(*owner, "COMMIT"), "ORA-02091: transaction rolled back\n"
+                                       "ORA-02291: integrity constraint (TEASHOP.DEF_CHILD_FK) violated - "
+                                       "parent key not found");
+    EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM DEF_CHILD"), QStringList{"1"});
+    exec(*owner, "INSERT INTO DEF_PARENT VALUES (11)");
+    EXPECT_EQ(
+        error(*owner, "COMMIT"),
+        "ORA-02091: transaction rolled back\nORA-00001: unique constraint (TEASHOP.DEF_PARENT_PK) violated");
+    EXPECT_EQ(error(*owner, "CREATE TABLE DEF_X (ID NUMBER PRIMARY KEY INITIALLY DEFERRED)"),
+              "ORA-02447: cannot defer a constraint that is not deferrable");
+}

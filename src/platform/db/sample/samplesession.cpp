@@ -313,6 +313,12 @@ void SampleSession::commit()
         return;
     }
     detachCursors();
+    try {
+        CheckDeferredConstraints(*this);
+    } catch (const EDatabaseError&) {
+        rollback();
+        throw;
+    }
     m_database->saveSequences(m_db);
     ClearTransactionTemporaryTables(*this);
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);

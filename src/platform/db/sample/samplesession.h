@@ -120,6 +120,10 @@ private:
 // once, at the first logon that can write.
 void EnsureConstraintTriggers(SampleSession& session);
 
+// The constraints declared INITIALLY DEFERRED, checked as the session's transaction commits:
+// ORA-02091 with the constraint's own error when a row breaks one (the caller rolls back).
+void CheckDeferredConstraints(SampleSession& session);
+
 // Interprets a DDL statement on the session (pending work is committed first).
 void ExecuteDdl(SampleSession& session, const Statement& statement);
 

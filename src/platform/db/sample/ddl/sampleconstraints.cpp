@@ -34,6 +34,7 @@ struct Constraint
     QString deleteRule;
     qint64 parentId = 0;
     QStringList parentColumns;
+    bool deferred = false; // INITIALLY DEFERRED: checked at COMMIT, not by triggers
 };
 
 QString sqlLiteral(const QString& text)
@@ -102,7 +103,8 @@ std::vector<Constraint> enforcedConstraints(sqlite3* db)
     // Constraints of tables in the recycle bin, and keys referring to them, are not enforced.
     Sql find(db, QStringLiteral(
                      "SELECT C.CON_ID, C.OWNER, C.NAME, C.TYPE, C.OBJ_ID, O.OWNER, O.NAME, C.COLUMNS, "
-                     "C.SEARCH_CONDITION, X.DELETE_RULE, R.OBJ_ID, R.COLUMNS "
+                     "C.SEARCH_CONDITION, X.DELETE_RULE, R.OBJ_ID, R.COLUMNS, "
+                     "(SELECT D.DEFERRED FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = C.CON_ID) "
                      "FROM \"SYS$CON\" C JOIN \"SYS$OBJ\" O ON O.OBJ_ID = C.OBJ_ID AND O.TYPE = 'TABLE' "
                      "LEFT JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
                      "LEFT JOIN \"SYS$CON\" R ON R.CON_ID = X.R_CON_ID "
@@ -126,6 +128,7 @@ std::vector<Constraint> enforcedConstraints(sqlite3* db)
         k.deleteRule = find.text(9);
         k.parentId = find.isNull(10) ? 0 : find.integer(10);
         k.parentColumns = find.text(11).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        k.deferred = find.text(12) == QLatin1String("DEFERRED");
         if (!tables.contains(k.tableId) || (k.type == QLatin1String("R") && !tables.contains(k.parentId)))
             continue;
         if (k.type == QLatin1String("R") && k.columns.size() != k.parentColumns.size())
@@ -154,7 +157,9 @@ std::vector<UniqueIndex> enforcedUniqueIndexes(sqlite3* db)
                      "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
                      "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
                      "WHERE I.UNIQUENESS = 'UNIQUE' "
-                     "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") ORDER BY I.OBJ_ID"));
+                     "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
+                     "AND NOT EXISTS (SELECT 1 FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = X.CON_ID "
+                     "AND D.DEFERRED = 'DEFERRED') ORDER BY I.OBJ_ID"));
     std::vector<UniqueIndex> out;
     while (find.step()) {
         UniqueIndex u;
@@ -357,7 +362,8 @@ void SyncConstraintTriggers(SampleSession& session)
     sqlite3* db = session.connection();
     TriggerSet wanted(session);
     for (const Constraint& k : enforcedConstraints(db))
-        wanted.add(k);
+        if (!k.deferred)
+            wanted.add(k);
     for (const UniqueIndex& u : enforcedUniqueIndexes(db))
         wanted.add(u);
     std::map<QString, QString> existing;
@@ -437,6 +443,61 @@ void ValidateConstraint(SampleSession& session, qint64 conId)
 } // namespace sample::ddl
 
 namespace sample {
+
+void CheckDeferredConstraints(SampleSession& session)
+{
+    using namespace ddl;
+    sqlite3* db = session.connection();
+    struct Deferred
+    {
+        qint64 id;
+        QString name, type;
+        qint64 tableId;
+        QStringList columns;
+    };
+    std::vector<Deferred> deferred;
+    {
+        Sql find(db, QStringLiteral("SELECT C.CON_ID, C.OWNER || '.' || C.NAME, C.TYPE, C.OBJ_ID, C.COLUMNS "
+                                    "FROM \"SYS$CONDEFER\" D JOIN \"SYS$CON\" C ON C.CON_ID = D.CON_ID "
+                                    "WHERE D.DEFERRED = 'DEFERRED' AND C.STATUS = 'ENABLED' "
+                                    "AND C.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\")"));
+        while (find.step())
+            deferred.push_back({find.integer(0), find.text(1), find.text(2), find.integer(3),
+                                find.text(4).split(QLatin1Char(','), Qt::SkipEmptyParts)});
+    }
+    for (const Deferred& k : deferred) {
+        auto rolledBack = [&](int code, const QString& text) {
+            return EDatabaseError(2091, QStringLiteral("ORA-02091: transaction rolled back\nORA-%1: %2")
+                                            .arg(code, 5, 10, QLatin1Char('0'))
+                                            .arg(text));
+        };
+        if (k.type == QLatin1String("P") || k.type == QLatin1String("U")) {
+            QStringList quoted, present;
+            for (const QString& column : k.columns) {
+                quoted << SqliteQuote(column);
+                present << SqliteQuote(column) + QStringLiteral(" IS NOT NULL");
+            }
+            Sql duplicate(db,
+                          QStringLiteral("SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING COUNT(*) > 1 LIMIT 1")
+                              .arg(table(k.tableId), present.join(QStringLiteral(" OR ")),
+                                   quoted.join(QStringLiteral(", "))));
+            if (duplicate.step())
+                throw rolledBack(1, QStringLiteral("unique constraint (%1) violated").arg(k.name));
+            continue;
+        }
+        try {
+            ValidateConstraint(session, k.id);
+        } catch (const EDatabaseError& e) {
+            if (e.errorCode() == 2298)
+                throw rolledBack(
+                    2291,
+                    QStringLiteral("integrity constraint (%1) violated - parent key not found").arg(k.name));
+            if (e.errorCode() == 2293)
+                throw rolledBack(2290, QStringLiteral("check constraint (%1) violated").arg(k.name));
+            throw;
+        }
+    }
+}
 
 void EnsureConstraintTriggers(SampleSession& session)
 {

@@ -209,6 +209,18 @@ void parseState(Cursor& c, ConstraintDef& k)
             k.validated = true;
         } else if (c.accept("NOVALIDATE")) {
             k.validated = false;
+        } else if (c.accept("DEFERRABLE")) {
+            k.deferrable = true;
+        } else if (c.at("NOT") && c.at("DEFERRABLE", 1)) {
+            c.take();
+            c.take();
+            k.deferrable = false;
+        } else if (c.accept("INITIALLY")) {
+            if (c.accept("DEFERRED"))
+                k.initiallyDeferred = true;
+            else
+                c.expect("IMMEDIATE");
+        } else if (c.accept("RELY") || c.accept("NORELY")) {
         } else if (c.at("USING") && c.at("INDEX", 1)) {
             c.take();
             c.take();
@@ -635,6 +647,14 @@ qint64 insertConstraint(SampleSession& session, const QString& owner, qint64 tab
     con.bind(6, k.type == QLatin1String("C") ? k.condition : QString());
     con.bind(7, k.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED")).run();
     const qint64 id = sqlite3_last_insert_rowid(db);
+    if (k.initiallyDeferred && !k.deferrable)
+        throw OraError(2447, QStringLiteral("cannot defer a constraint that is not deferrable"), k.pos);
+    if (k.deferrable) {
+        Sql defer(db, QStringLiteral("INSERT INTO \"SYS$CONDEFER\"(CON_ID, DEFERRED) VALUES(?, ?)"));
+        defer.bind(1, id)
+            .bind(2, k.initiallyDeferred ? QStringLiteral("DEFERRED") : QStringLiteral("IMMEDIATE"))
+            .run();
+    }
     *nameOut = name;
     return id;
 }

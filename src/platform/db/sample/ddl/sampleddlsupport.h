@@ -186,6 +186,8 @@ struct ConstraintDef
     QString deleteRule = QStringLiteral("NO ACTION");
     bool enabled = true;
     bool validated = true;
+    bool deferrable = false;
+    bool initiallyDeferred = false; // checked at COMMIT
     int pos = 0;
 };
 
