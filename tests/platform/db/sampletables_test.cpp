@@ -174,3 +174,38 @@ TEST_F(Tables, DefaultOnNullReplacesAnExplicitNull)
     database->setVersion("11.2.0.4.0");
     EXPECT_EQ(error("CREATE TABLE T2 (A NUMBER DEFAULT ON NULL 1)"), "ORA-00936: missing expression");
 }
+
+TEST_F(Tables, LobStorageClausesShowInAllLobs)
+{
+    exec("CREATE TABLE DOCS (ID NUMBER, BODY CLOB, PIC BLOB, NOTE CLOB) TABLESPACE TEA_DATA "
+         "LOB (BODY) STORE AS DOCS_BODY_SEG (TABLESPACE TEA_ARCHIVE DISABLE STORAGE IN ROW CHUNK 16K "
+         "PCTVERSION 20 CACHE READS NOLOGGING) LOB (PIC, NOTE) STORE AS SECUREFILE (CACHE)");
+    EXPECT_EQ(
+        rows("SELECT COLUMN_NAME, SEGMENT_NAME, TABLESPACE_NAME, IN_ROW, CHUNK, PCTVERSION, CACHE, LOGGING, "
+             "SECUREFILE FROM USER_LOBS WHERE COLUMN_NAME = 'BODY'"),
+        QStringList{"BODY|DOCS_BODY_SEG|TEA_ARCHIVE|NO|16384|20|CACHEREADS|NO|NO"});
+    const QStringList others =
+        rows("SELECT COLUMN_NAME, SEGMENT_NAME, TABLESPACE_NAME, IN_ROW, PCTVERSION, CACHE, "
+             "SECUREFILE FROM USER_LOBS WHERE COLUMN_NAME <> 'BODY' ORDER BY 1");
+    ASSERT_EQ(others.size(), 2);
+    EXPECT_TRUE(others[0].startsWith("NOTE|SYS_LOB")) << others[0].toStdString();
+    EXPECT_TRUE(others[1].endsWith("|TEA_DATA|YES|<null>|YES|YES")) << others[1].toStdString();
+    EXPECT_EQ(
+        rows("SELECT SEGMENT_TYPE, TABLESPACE_NAME FROM USER_SEGMENTS WHERE SEGMENT_NAME = 'DOCS_BODY_SEG'"),
+        QStringList{"LOBSEGMENT|TEA_ARCHIVE"});
+    expectCases({
+        {"CREATE TABLE D2 (ID NUMBER, B CLOB) LOB (ID) STORE AS (CACHE)",
+         {},
+         "ORA-22853: invalid LOB storage option specification"},
+        {"CREATE TABLE D2 (ID NUMBER, B CLOB) LOB (NOPE) STORE AS (CACHE)", {}, "ORA-00904: \"NOPE\""},
+        {"CREATE TABLE D2 (ID NUMBER, B CLOB) LOB (B) STORE AS (TABLESPACE NOPE)", {}, "ORA-00959"},
+    });
+    // A column set unused is gone from every view, with its LOB storage.
+    exec("ALTER TABLE DOCS SET UNUSED (NOTE)");
+    exec("ALTER TABLE DOCS SET UNUSED COLUMN PIC CASCADE CONSTRAINTS");
+    exec("ALTER TABLE DOCS DROP UNUSED COLUMNS");
+    EXPECT_EQ(rows("SELECT COLUMN_NAME FROM USER_TAB_COLS WHERE TABLE_NAME = 'DOCS' ORDER BY COLUMN_ID"),
+              (QStringList{"ID", "BODY"}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME FROM USER_LOBS"), QStringList{"BODY"});
+    EXPECT_EQ(error("SELECT NOTE FROM DOCS"), "ORA-00904: \"NOTE\": invalid identifier");
+}

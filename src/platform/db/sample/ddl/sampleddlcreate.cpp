@@ -95,6 +95,92 @@ void ParseColumnType(Cursor& c, ColumnDeclaration& col)
         throw Unimplemented(QStringLiteral("column clause ") + c.peek().text, c.pos());
 }
 
+LobStorage ParseLobStorage(Cursor& c)
+{
+    LobStorage lob;
+    lob.pos = c.pos();
+    lob.columns = c.nameList();
+    c.expect("STORE");
+    c.expect("AS");
+    if (c.accept("SECUREFILE"))
+        lob.securefile = true;
+    else
+        c.accept("BASICFILE");
+    if (!c.at("(") && !c.atEnd() &&
+        (c.peek().kind == TokenKind::Ident || c.peek().kind == TokenKind::QuotedIdent)) {
+        if (lob.columns.size() > 1)
+            c.fail(22853, QStringLiteral("invalid LOB storage option specification"));
+        lob.segment = c.name();
+    }
+    if (!c.accept("("))
+        return lob;
+    while (!c.accept(")")) {
+        if (c.accept("TABLESPACE")) {
+            lob.tablespace = c.name();
+        } else if (c.at("ENABLE") || c.at("DISABLE")) {
+            lob.inRow = c.take().is("ENABLE");
+            c.expect("STORAGE");
+            c.expect("IN");
+            c.expect("ROW");
+        } else if (c.accept("CHUNK")) {
+            lob.chunk = ParseSize(c);
+        } else if (c.accept("PCTVERSION")) {
+            lob.pctVersion = c.integer().toLongLong();
+        } else if (c.accept("CACHE")) {
+            lob.cache = c.accept("READS") ? QStringLiteral("CACHEREADS") : QStringLiteral("YES");
+        } else if (c.accept("NOCACHE")) {
+            lob.cache = QStringLiteral("NO");
+        } else if (c.accept("LOGGING")) {
+            lob.logging = true;
+        } else if (c.accept("NOLOGGING")) {
+            lob.logging = false;
+        } else if (c.accept("RETENTION") || c.accept("FREEPOOLS")) {
+            if (c.peek().kind == TokenKind::Number)
+                c.take();
+        } else if (c.accept("STORAGE")) {
+            c.parenthesized();
+        } else if (c.accept("COMPRESS") || c.accept("NOCOMPRESS") || c.accept("DEDUPLICATE") ||
+                   c.accept("KEEP_DUPLICATES")) {
+            c.accept("HIGH") || c.accept("MEDIUM") || c.accept("LOW");
+        } else {
+            c.fail(22853, QStringLiteral("invalid LOB storage option specification"));
+        }
+    }
+    return lob;
+}
+
+void WriteLobStorage(SampleSession& session, sqlite3* db, qint64 tableId, const LobStorage& lob)
+{
+    // SecureFiles came with 11.1.
+    if (lob.securefile && !ServerAtLeast(session, "11.1"))
+        throw OraError(922, QStringLiteral("missing or invalid option"), lob.pos);
+    if (!lob.tablespace.isEmpty())
+        CheckTablespace(db, lob.tablespace);
+    for (const QString& column : lob.columns) {
+        Sql type(db, QStringLiteral("SELECT DATA_TYPE FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        type.bind(1, tableId).bind(2, column);
+        if (!type.step())
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), lob.pos);
+        static const QStringList lobTypes = {QStringLiteral("CLOB"), QStringLiteral("NCLOB"),
+                                             QStringLiteral("BLOB")};
+        if (!lobTypes.contains(type.text(0)))
+            throw OraError(22853, QStringLiteral("invalid LOB storage option specification"), lob.pos);
+        type.reset();
+        Sql row(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$LOB\"(OBJ_ID, COLUMN_NAME, SEGMENT_NAME, "
+                                   "TABLESPACE_NAME, IN_ROW, CHUNK, PCTVERSION, CACHE, LOGGING, SECUREFILE) "
+                                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        row.bind(1, tableId).bind(2, column).bind(3, lob.segment.isEmpty() ? QString() : lob.segment);
+        row.bind(4, lob.tablespace.isEmpty() ? QString() : lob.tablespace);
+        lob.inRow ? row.bind(5, *lob.inRow ? QStringLiteral("YES") : QStringLiteral("NO")) : row.bindNull(5);
+        lob.chunk ? row.bind(6, *lob.chunk) : row.bindNull(6);
+        lob.pctVersion ? row.bind(7, *lob.pctVersion) : row.bindNull(7);
+        row.bind(8, lob.cache.isEmpty() ? QString() : lob.cache);
+        lob.logging ? row.bind(9, *lob.logging ? QStringLiteral("YES") : QStringLiteral("NO"))
+                    : row.bindNull(9);
+        row.bind(10, lob.securefile ? QStringLiteral("YES") : QStringLiteral("NO")).run();
+    }
+}
+
 bool AtVirtualColumnClause(const Cursor& c)
 {
     return c.at("GENERATED") || (c.at("AS") && c.at("(", 1));
@@ -1073,6 +1159,7 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
     std::optional<Partitioning> partitioning;
     std::optional<ClusterMembership> cluster;
     std::optional<IndexOrganization> iot;
+    std::vector<LobStorage> lobs;
     // A temporary table's rows last for the transaction unless kept for the session.
     QString duration = QStringLiteral("SYS$TRANSACTION");
     while (!c.atEnd()) {
@@ -1086,6 +1173,9 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
             else
                 c.expect("DELETE");
             c.expect("ROWS");
+        } else if (c.at("LOB") && c.at("(", 1)) {
+            c.take();
+            lobs.push_back(ParseLobStorage(c));
         } else if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
             c.take();
@@ -1214,6 +1304,8 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
         }
 
         AddConstraints(session, owner, tableId, tablespace, constraints, RowCheck::None);
+        for (const LobStorage& lob : lobs)
+            WriteLobStorage(session, db, tableId, lob);
         if (iot)
             OrganizeByIndex(session, db, owner, tableId, *iot);
     });

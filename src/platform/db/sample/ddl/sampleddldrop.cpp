@@ -104,6 +104,7 @@ std::vector<qint64> referencingConstraints(sqlite3* db, qint64 tableId)
 
 void dropConstraintRows(sqlite3* db, qint64 conId)
 {
+    deleteWhere(db, "DELETE FROM \"SYS$CONDEFER\" WHERE CON_ID = ?", conId);
     deleteWhere(db, "DELETE FROM \"SYS$CONX\" WHERE CON_ID = ?", conId);
     deleteWhere(db, "DELETE FROM \"SYS$CON\" WHERE CON_ID = ?", conId);
 }
@@ -274,6 +275,10 @@ void dropPlainObject(sqlite3* db, qint64 id)
           "DELETE FROM \"SYS$TRIGGERCOL\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$LOB\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$CONDEFER\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
           "DELETE FROM \"SYS$CONX\" WHERE CON_ID IN (SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?)",
           "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"})
@@ -1010,6 +1015,9 @@ void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const 
         columns = c.nameList();
     if (c.accept("CASCADE"))
         c.expect("CONSTRAINTS");
+    c.accept("ONLINE");
+    if (c.accept("CHECKPOINT"))
+        c.integer();
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
@@ -1072,6 +1080,12 @@ void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const 
             Sql comment(db,
                         QStringLiteral("DELETE FROM \"SYS$COMMENT\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?"));
             comment.bind(1, t.id).bind(2, column).run();
+            for (const char* sql : {"DELETE FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ? AND NAME = ?",
+                                    "DELETE FROM \"SYS$LOB\" WHERE OBJ_ID = ? AND COLUMN_NAME = ?",
+                                    "DELETE FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ? AND NAME = ?"}) {
+                Sql extra(db, QString::fromLatin1(sql));
+                extra.bind(1, t.id).bind(2, column).run();
+            }
         }
     });
 }
@@ -1174,6 +1188,22 @@ void AlterTable(SampleSession& session, Cursor& c)
     if (c.at("DROP") && (c.at("COLUMN", 1) || c.at("(", 1))) {
         c.take();
         return dropColumns(session, c, owner, name, pos);
+    }
+    // SET UNUSED takes the columns out of the table at once: no view shows them again, and
+    // DROP UNUSED COLUMNS finds nothing left to do.
+    if (c.at("SET") && c.at("UNUSED", 1)) {
+        c.take();
+        c.take();
+        return dropColumns(session, c, owner, name, pos);
+    }
+    if (c.at("DROP") && c.at("UNUSED", 1)) {
+        c.take();
+        c.take();
+        c.expect("COLUMNS");
+        if (c.accept("CHECKPOINT"))
+            c.integer();
+        c.expectEnd();
+        return InDdl(session, [&](sqlite3* db) { touchTable(session, db, table(db).id); });
     }
     if (c.at("RENAME") && c.at("COLUMN", 1)) {
         c.take();

@@ -161,6 +161,20 @@ void ParseColumnType(Cursor& c, ColumnDeclaration& col);
 QString NormalisedExpression(const QString& expression, const QStringList& tableColumns);
 // The SQLite column type that stores values of an Oracle type.
 QString StorageType(const SqlType& t);
+// LOB (columns) STORE AS [SECUREFILE | BASICFILE] [segment] (parameters) of CREATE TABLE,
+// after LOB; unset parameters keep Oracle's defaults.
+struct LobStorage
+{
+    QStringList columns;
+    QString segment, tablespace, cache;
+    bool securefile = false;
+    std::optional<bool> inRow, logging;
+    std::optional<qint64> chunk, pctVersion;
+    int pos = 0;
+};
+LobStorage ParseLobStorage(Cursor& c);
+// ORA-00904 for a column the table lacks, ORA-22853 for one that is no LOB.
+void WriteLobStorage(SampleSession& session, sqlite3* db, qint64 tableId, const LobStorage& lob);
 // [GENERATED ALWAYS] AS (expression) [VIRTUAL] after a column's name or type: whether one
 // starts here, and the clause (ORA-54002 for an expression that is not the row's own).
 bool AtVirtualColumnClause(const Cursor& c);
