@@ -1814,20 +1814,89 @@ qint64 liveIndexKeys(SampleSession& session, sqlite3* db, qint64 tableId, const 
 
 } // namespace
 
+namespace {
+
+enum class AnalyzeMode { Validate, Compute, Delete, ListChained };
+
+// COMPUTE/ESTIMATE or DELETE STATISTICS of one table: NUM_ROWS, AVG_ROW_LEN, LAST_ANALYZED.
+void analyzeTable(sqlite3* db, qint64 tableId, AnalyzeMode mode, const QString& now)
+{
+    Sql stats(
+        db,
+        mode == AnalyzeMode::Delete
+            ? QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO UPDATE SET "
+                             "NUM_ROWS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL")
+            : QStringLiteral("INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO NOTHING"));
+    stats.bind(1, tableId).run();
+    if (mode == AnalyzeMode::Delete)
+        return;
+    QStringList lengths;
+    Sql cols(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
+    cols.bind(1, tableId);
+    while (cols.step())
+        lengths << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0) + 1").arg(SqliteQuote(cols.text(0)));
+    Sql count(db,
+              QStringLiteral("SELECT COUNT(*), coalesce(CAST(round(AVG(%1) + 0.5) AS INTEGER), 0) FROM %2")
+                  .arg(lengths.isEmpty() ? QStringLiteral("0") : lengths.join(QLatin1String(" + ")),
+                       SqliteQuote(QStringLiteral("O%1").arg(tableId))));
+    count.step();
+    Sql set(db, QStringLiteral("UPDATE \"SYS$TAB\" SET NUM_ROWS = ?, AVG_ROW_LEN = ?, LAST_ANALYZED "
+                               "= ? WHERE OBJ_ID = ?"));
+    set.bind(1, count.integer(0)).bind(2, count.integer(1) + (count.integer(0) > 0 ? 2 : 0)).bind(3, now);
+    set.bind(4, tableId).run();
+}
+
+// LIST CHAINED ROWS [INTO table]: the table must be there; the sample's rows never chain.
+void checkChainedRowsTable(SampleSession& session, const QString& schema, const QString& table, int pos)
+{
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    if (!FindObject(session.connection(), owner, table, {QStringLiteral("TABLE")}))
+        throw OraError(942, QStringLiteral("table or view does not exist"), pos);
+}
+
+// ANALYZE CLUSTER: statistics of its tables; a structure check or a chained-row list that
+// finds nothing wrong.
+void analyzeCluster(SampleSession& session, const QString& schema, const QString& name, AnalyzeMode mode,
+                    const std::pair<QString, QString>& chainedInto, int pos, int intoPos)
+{
+    const QString owner = schema.isEmpty() ? session.context().schema : schema;
+    InDdl(session, [&](sqlite3* db) {
+        const auto cluster = FindObject(db, owner, name, {QStringLiteral("CLUSTER")});
+        if (!cluster)
+            throw OraError(943, QStringLiteral("cluster does not exist"), pos);
+        CheckSchemaRights(session, owner, pos);
+        if (mode == AnalyzeMode::ListChained)
+            checkChainedRowsTable(session, chainedInto.first, chainedInto.second, intoPos);
+        if (mode != AnalyzeMode::Compute && mode != AnalyzeMode::Delete)
+            return;
+        const QString now = Now(session);
+        for (qint64 table : ClusterTables(db, cluster->id))
+            analyzeTable(db, table, mode, now);
+    });
+}
+
+} // namespace
+
 void Analyze(SampleSession& session, Cursor& c)
 {
     const bool index = c.accept("INDEX");
-    if (!index && !c.accept("TABLE"))
+    const bool cluster = !index && c.accept("CLUSTER");
+    if (!index && !cluster && !c.accept("TABLE"))
         throw Unimplemented(QStringLiteral("ANALYZE ") + c.peek().raw, c.pos());
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(index ? 953 : 903);
-    enum class Mode { Validate, Compute, Delete } mode;
+    AnalyzeMode mode;
+    std::pair<QString, QString> chainedInto{QString(), QStringLiteral("CHAINED_ROWS")};
+    int intoPos = pos;
     if (c.accept("VALIDATE")) {
         c.expect("STRUCTURE");
         if (c.accept("CASCADE")) {
+            if (!c.accept("FAST"))
+                c.accept("COMPLETE");
         }
-        c.accept("ONLINE");
-        mode = Mode::Validate;
+        if (!c.accept("ONLINE"))
+            c.accept("OFFLINE");
+        mode = AnalyzeMode::Validate;
     } else if (c.accept("COMPUTE") || c.accept("ESTIMATE")) {
         c.expect("STATISTICS");
         if (c.accept("SAMPLE")) {
@@ -1835,15 +1904,25 @@ void Analyze(SampleSession& session, Cursor& c)
             if (!c.accept("ROWS"))
                 c.expect("PERCENT");
         }
-        mode = Mode::Compute;
+        mode = AnalyzeMode::Compute;
     } else if (c.accept("DELETE")) {
         c.expect("STATISTICS");
-        mode = Mode::Delete;
+        mode = AnalyzeMode::Delete;
+    } else if (cluster && c.accept("LIST")) {
+        c.expect("CHAINED");
+        c.expect("ROWS");
+        if (c.accept("INTO")) {
+            intoPos = c.pos();
+            chainedInto = c.qualified(903);
+        }
+        mode = AnalyzeMode::ListChained;
     } else {
         throw Unimplemented(QStringLiteral("ANALYZE clause ") + c.peek().raw, c.pos());
     }
     c.expectEnd();
-    if (!index && mode == Mode::Validate)
+    if (cluster)
+        return analyzeCluster(session, schema, name, mode, chainedInto, pos, intoPos);
+    if (!index && mode == AnalyzeMode::Validate)
         throw Unimplemented(QStringLiteral("ANALYZE TABLE VALIDATE STRUCTURE"), pos);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {
@@ -1854,37 +1933,8 @@ void Analyze(SampleSession& session, Cursor& c)
                         : OraError(942, QStringLiteral("table or view does not exist"), pos);
         CheckSchemaRights(session, owner, pos);
         const QString now = Now(session);
-        if (!index) {
-            Sql stats(db,
-                      mode == Mode::Delete
-                          ? QStringLiteral(
-                                "INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO UPDATE SET "
-                                "NUM_ROWS = NULL, AVG_ROW_LEN = NULL, LAST_ANALYZED = NULL")
-                          : QStringLiteral(
-                                "INSERT INTO \"SYS$TAB\"(OBJ_ID) VALUES(?) ON CONFLICT(OBJ_ID) DO NOTHING"));
-            stats.bind(1, object->id).run();
-            if (mode == Mode::Delete)
-                return;
-            QStringList lengths;
-            Sql cols(db, QStringLiteral("SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID"));
-            cols.bind(1, object->id);
-            while (cols.step())
-                lengths << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0) + 1")
-                               .arg(SqliteQuote(cols.text(0)));
-            Sql count(
-                db,
-                QStringLiteral("SELECT COUNT(*), coalesce(CAST(round(AVG(%1) + 0.5) AS INTEGER), 0) FROM %2")
-                    .arg(lengths.isEmpty() ? QStringLiteral("0") : lengths.join(QLatin1String(" + ")),
-                         SqliteQuote(QStringLiteral("O%1").arg(object->id))));
-            count.step();
-            Sql set(db, QStringLiteral("UPDATE \"SYS$TAB\" SET NUM_ROWS = ?, AVG_ROW_LEN = ?, LAST_ANALYZED "
-                                       "= ? WHERE OBJ_ID = ?"));
-            set.bind(1, count.integer(0))
-                .bind(2, count.integer(1) + (count.integer(0) > 0 ? 2 : 0))
-                .bind(3, now);
-            set.bind(4, object->id).run();
-            return;
-        }
+        if (!index)
+            return analyzeTable(db, object->id, mode, now);
         Sql info(db,
                  QStringLiteral(
                      "SELECT TABLE_OBJ_ID, COLUMNS, STATUS, DEL_LF_ROWS FROM \"SYS$IND\" WHERE OBJ_ID = ?"));
@@ -1901,7 +1951,7 @@ void Analyze(SampleSession& session, Cursor& c)
         const qint64 deleted = info.integer(3);
         info.reset();
         const qint64 live = liveIndexKeys(session, db, tableId, keyColumns);
-        if (mode == Mode::Validate) {
+        if (mode == AnalyzeMode::Validate) {
             // Deleted keys stay in the leaves until a rebuild, as in a B-tree index.
             const qint64 leaves = live + deleted;
             qint64 height = 1;
@@ -1917,7 +1967,7 @@ void Analyze(SampleSession& session, Cursor& c)
                 .bind(3, owner)
                 .bind(4, height);
             row.bind(5, 8 + leaves / 300).bind(6, leaves).bind(7, deleted).run();
-        } else if (mode == Mode::Compute) {
+        } else if (mode == AnalyzeMode::Compute) {
             Sql set(db, QStringLiteral(
                             "UPDATE \"SYS$IND\" SET NUM_ROWS = ?, LAST_ANALYZED = ? WHERE OBJ_ID = ?"));
             set.bind(1, live).bind(2, now).bind(3, object->id).run();
