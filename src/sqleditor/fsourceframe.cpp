@@ -211,16 +211,17 @@ TfraMemo::~TfraMemo()
     m_codeAssist.reset();
 }
 
-QAction* TfraMemo::NewAction(const QString& name, const QString& caption, void (TfraMemo::*run)())
+QAction* TfraMemo::NewAction(const QString& name, const QString& caption, const std::function<void()>& run)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     action->setToolTip(caption);
     action->setStatusTip(caption);
+    // A command runs only when its state allows it at that moment.
     connect(action, &QAction::triggered, this, [this, action, run] {
         UpdateActions();
         if (action->isEnabled())
-            RunCommand(this, [this, run] { (this->*run)(); });
+            RunCommand(this, run);
     });
     m_actions[name] = action;
     return action;
@@ -228,53 +229,28 @@ QAction* TfraMemo::NewAction(const QString& name, const QString& caption, void (
 
 void TfraMemo::CreateActions()
 {
-    NewAction(QStringLiteral("actOpenFile"), QStringLiteral("ファイルを開く"), &TfraMemo::actOpenFileExecute);
-    NewAction(QStringLiteral("actSaveFile"), QStringLiteral("上書き保存"), &TfraMemo::actSaveFileExecute);
-    NewAction(QStringLiteral("actSaveNewFile"), QStringLiteral("名前を付けて保存"),
-              &TfraMemo::actSaveNewFileExecute)
-        ->setIcon(TqzImageList::instance().Icon(18));
-    auto* mark = new QAction(QStringLiteral("しおりをセットする"), this);
-    mark->setObjectName(QStringLiteral("actSetRowMark"));
-    connect(mark, &QAction::triggered, this, [this] { m_txtSQL->SetRowMark(); });
-    m_actions[mark->objectName()] = mark;
-    auto* next = new QAction(QStringLiteral("次のしおりへ移動"), this);
-    next->setObjectName(QStringLiteral("actRowMarkNext"));
-    connect(next, &QAction::triggered, this, [this] {
-        if (m_txtSQL->UsingRowMark())
-            m_txtSQL->NextRowMark();
-    });
-    m_actions[next->objectName()] = next;
-    auto* prev = new QAction(QStringLiteral("前のしおりへ移動"), this);
-    prev->setObjectName(QStringLiteral("actRowMarkPrev"));
-    connect(prev, &QAction::triggered, this, [this] {
-        if (m_txtSQL->UsingRowMark())
-            m_txtSQL->PrevRowMark();
-    });
-    m_actions[prev->objectName()] = prev;
-    auto* tpl = new QAction(QStringLiteral("SQLテンプレート"), this);
-    tpl->setObjectName(QStringLiteral("actOpenSqlTemplate"));
-    connect(tpl, &QAction::triggered, this, [] {
+    NewAction(QStringLiteral("actOpenFile"), QStringLiteral("ファイルを開く"),
+              [this] { actOpenFileExecute(); });
+    NewAction(QStringLiteral("actSaveFile"), QStringLiteral("上書き保存"), [this] { actSaveFileExecute(); });
+    NewAction(QStringLiteral("actSaveNewFile"), QStringLiteral("名前を付けて保存"), [this] {
+        actSaveNewFileExecute();
+    })->setIcon(TqzImageList::instance().Icon(18));
+    NewAction(QStringLiteral("actSetRowMark"), QStringLiteral("しおりをセットする"),
+              [this] { m_txtSQL->SetRowMark(); });
+    NewAction(QStringLiteral("actRowMarkNext"), QStringLiteral("次のしおりへ移動"),
+              [this] { m_txtSQL->NextRowMark(); });
+    NewAction(QStringLiteral("actRowMarkPrev"), QStringLiteral("前のしおりへ移動"),
+              [this] { m_txtSQL->PrevRowMark(); });
+    NewAction(QStringLiteral("actOpenSqlTemplate"), QStringLiteral("SQLテンプレート"), [] {
         if (QAction* view = frmMain ? frmMain->Action(QStringLiteral("actViewTemplate")) : nullptr)
             view->trigger();
     });
-    m_actions[tpl->objectName()] = tpl;
-    auto* option = new QAction(QStringLiteral("エディタオプション"), this);
-    option->setObjectName(QStringLiteral("actOpenEditOption"));
-    option->setToolTip(option->text());
-    option->setIcon(TqzImageList::instance().Icon(142));
-    connect(option, &QAction::triggered, this, [this] {
+    NewAction(QStringLiteral("actOpenEditOption"), QStringLiteral("エディタオプション"), [this] {
         if (frmMain)
-            RunCommand(this, [this] { TfrmEditorOption::ShowWindow(*frmMain->prpEditor(), this); });
-    });
-    m_actions[option->objectName()] = option;
-    auto* show = new QAction(this);
-    show->setObjectName(QStringLiteral("actShowPalette"));
-    connect(show, &QAction::triggered, this, [this] { actShowPaletteExecute(); });
-    m_actions[show->objectName()] = show;
-    auto* hide = new QAction(this);
-    hide->setObjectName(QStringLiteral("actHidePalette"));
-    connect(hide, &QAction::triggered, this, [this] { actHidePaletteExecute(); });
-    m_actions[hide->objectName()] = hide;
+            TfrmEditorOption::ShowWindow(*frmMain->prpEditor(), this);
+    })->setIcon(TqzImageList::instance().Icon(142));
+    NewAction(QStringLiteral("actShowPalette"), QString(), [this] { actShowPaletteExecute(); });
+    NewAction(QStringLiteral("actHidePalette"), QString(), [this] { actHidePaletteExecute(); });
 }
 
 void TfraMemo::CreateHeader()

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -75,7 +76,7 @@ private:
 
     void CreateActions();
     void CreateHeader();
-    QAction* NewAction(const QString& name, const QString& caption, void (TfraMemo::*run)());
+    QAction* NewAction(const QString& name, const QString& caption, const std::function<void()>& run);
     // The nearest host form above the frame, or null.
     TqzForm* HostForm() const;
     // The host form's object window, or null.

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -899,6 +900,59 @@ TEST_F(SourceFrameTest, DBChangedRebindsToTheHostsNewObjectWindowAndEmptiesTheLi
     EXPECT_EQ(frame->OwnerForm(), other);
     EXPECT_EQ(Children(Node({})), QStringList{"TEAREAD"});
     EXPECT_EQ(palette->ListModel()->Count(), 0);
+}
+
+TEST_F(SourceFrameTest, TheHeaderCarriesTheMainWindowsEditingCommandsAndTheFramesOwn)
+{
+    Open("TEASHOP");
+    const auto action = [&](const char* button) {
+        auto* tool = frame->tlbHeader()->findChild<QToolButton*>(QString::fromLatin1(button));
+        return tool ? tool->defaultAction() : nullptr;
+    };
+    EXPECT_EQ(action("btnSaveNewFile"), frame->Action("actSaveNewFile"));
+    EXPECT_EQ(action("btnOpenEditOption"), frame->Action("actOpenEditOption"));
+    EXPECT_EQ(action("btnUndo"), main->Action("actEditUndo"));
+    EXPECT_EQ(action("btnSqlFormat"), main->Action("actEditFormat"));
+    EXPECT_EQ(action("btnOpenSqlTemplate"), main->Action("actViewTemplate"));
+    EXPECT_EQ(frame->Action("actSaveNewFile")->text(), "名前を付けて保存");
+    EXPECT_FALSE(frame->Action("actSaveNewFile")->icon().isNull());
+}
+
+TEST_F(SourceFrameTest, TheHiddenShortcutListNamesTheEditingCommandsThatHaveKeys)
+{
+    Open("TEASHOP");
+    QAction* undo = main->Action("actEditUndo");
+    ASSERT_FALSE(undo->shortcut().isEmpty());
+    auto* entry = palette->btgShortCut()->findChild<QToolButton*>(QStringLiteral("actEditUndo"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(),
+              undo->text() + " [ " + undo->shortcut().toString(QKeySequence::NativeText) + " ]");
+    for (QToolButton* button : palette->btgShortCut()->findChildren<QToolButton*>())
+        EXPECT_FALSE(main->Action(button->objectName())->shortcut().isEmpty());
+}
+
+TEST_F(SourceFrameTest, TheEditorOptionCommandLetsTheFontSizeBoxFollowTheNewSettings)
+{
+    Open("TEASHOP");
+    const int shared = EditorFont(*main->prpEditor()).pointSize();
+    palette->spnFontSize()->setValue(shared + 7);
+    ASSERT_EQ(frame->txtSQL()->EditorFont().pointSize(), shared + 7);
+    ScriptedPrompter prompter([](QDialog&) { return int(QDialog::Accepted); });
+    frame->Action("actOpenEditOption")->trigger();
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(palette->spnFontSize()->value(), shared);
+    EXPECT_EQ(frame->txtSQL()->EditorFont().pointSize(), shared);
+}
+
+TEST_F(SourceFrameTest, LeavingTheApplicationEndsABoxSelection)
+{
+    Open("TEASHOP");
+    TqzMemo* memo = frame->txtSQL();
+    memo->SetSelectionMode(smBox);
+    memo->KeyDownAltKey = true;
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(memo->SelectionMode(), smLine);
+    EXPECT_FALSE(memo->KeyDownAltKey);
 }
 
 TEST_F(SourceFrameTest, WithoutAHostFormTheFrameStaysUnbound)
