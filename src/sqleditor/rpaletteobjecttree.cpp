@@ -111,15 +111,15 @@ struct TqzObjectTreeModel::Node
     std::vector<std::unique_ptr<Node>> Children;
     // The children are not read yet: the node shows as expandable.
     bool Pending = false;
+    // Children are only ever appended, so a node keeps its place among its siblings.
+    int Row = 0;
 
-    int Row() const
+    Node* Add(std::unique_ptr<Node> child)
     {
-        if (!Parent)
-            return 0;
-        const auto& siblings = Parent->Children;
-        const auto it = std::find_if(siblings.begin(), siblings.end(),
-                                     [this](const std::unique_ptr<Node>& n) { return n.get() == this; });
-        return static_cast<int>(it - siblings.begin());
+        child->Parent = this;
+        child->Row = static_cast<int>(Children.size());
+        Children.push_back(std::move(child));
+        return Children.back().get();
     }
 };
 
@@ -146,26 +146,20 @@ void TqzObjectTreeModel::Rebuild(const QString& database, const QStringList& use
     auto dbNode = std::make_unique<Node>();
     dbNode->Text = database;
     dbNode->Image = kDatabaseImage;
-    dbNode->Parent = m_root.get();
+    Node* db = m_root->Add(std::move(dbNode));
     for (const QString& user : users) {
         auto userNode = std::make_unique<Node>();
         userNode->Text = user;
         userNode->Image = user == loginUser ? otLoginUser : otUser;
-        userNode->Parent = dbNode.get();
-        QStringList types;
-        for (int code : ObjectTreeTypeCodes())
-            types << GetObjectTypeName(code);
-        for (int i = 0; i < types.size(); ++i) {
+        Node* owner = db->Add(std::move(userNode));
+        for (int code : ObjectTreeTypeCodes()) {
             auto typeNode = std::make_unique<Node>();
-            typeNode->Text = types.at(i);
-            typeNode->Image = ObjectTreeTypeCodes().at(i);
-            typeNode->Parent = userNode.get();
+            typeNode->Text = GetObjectTypeName(code);
+            typeNode->Image = code;
             typeNode->Pending = true;
-            userNode->Children.push_back(std::move(typeNode));
+            owner->Add(std::move(typeNode));
         }
-        dbNode->Children.push_back(std::move(userNode));
     }
-    m_root->Children.push_back(std::move(dbNode));
     endResetModel();
 }
 
@@ -193,9 +187,8 @@ void TqzObjectTreeModel::AddChildren(Node* node, const QStringList& texts, int i
         auto child = std::make_unique<Node>();
         child->Text = text;
         child->Image = image;
-        child->Parent = node;
         child->Pending = pending;
-        node->Children.push_back(std::move(child));
+        node->Add(std::move(child));
     }
     endInsertRows();
 }
@@ -268,7 +261,7 @@ QModelIndex TqzObjectTreeModel::IndexOf(Node* node) const
 {
     if (!node || node == m_root.get())
         return {};
-    return createIndex(node->Row(), 0, node);
+    return createIndex(node->Row, 0, node);
 }
 
 QModelIndex TqzObjectTreeModel::index(int row, int column, const QModelIndex& parent) const

@@ -5,7 +5,7 @@
 #include "platform/db/qzquery.h"
 #include "shell/qzimages.h"
 
-#include <QScopeGuard>
+#include <iterator>
 
 namespace {
 
@@ -85,30 +85,85 @@ QString ListSelectionText(const std::vector<TqzRefSearchHit>& hits, const QStrin
 void TqzRefSearchModel::Clear()
 {
     beginResetModel();
+    if (m_query)
+        m_query->close();
+    m_query = nullptr;
     m_hits.clear();
     endResetModel();
 }
 
-bool TqzRefSearchModel::Fill(TqzQuery& query)
+bool TqzRefSearchModel::Start(TqzQuery& query)
 {
-    const auto close = qScopeGuard([&] { query.close(); });
-    beginResetModel();
-    const auto reset = qScopeGuard([this] { endResetModel(); });
-    m_hits.clear();
-    query.open();
-    const bool found = !query.eof();
-    while (!query.eof()) {
-        TqzRefSearchHit hit;
-        hit.ObjImage = GetObjectTypeCode(query.fieldByName(QStringLiteral("OBJ_TYPE")).asString());
-        hit.ObjName = query.fieldByName(QStringLiteral("OBJ_NAME")).asString();
-        hit.RefImage = GetObjectTypeCode(query.fieldByName(QStringLiteral("REF_OBJ_TYPE")).asString());
-        hit.RefSchema = query.fieldByName(QStringLiteral("REF_OBJ_SCHEMA")).asString();
-        hit.RefName = query.fieldByName(QStringLiteral("REF_OBJ_NAME")).asString();
-        hit.DbLink = query.fieldByName(QStringLiteral("REF_DB_LINK")).asString();
-        m_hits.push_back(std::move(hit));
-        query.next();
+    Clear();
+    m_query = &query;
+    try {
+        query.open();
+    } catch (...) {
+        query.close();
+        m_query = nullptr;
+        throw;
     }
+    const bool found = !query.eof();
+    ReadRows(BatchSize);
     return found;
+}
+
+void TqzRefSearchModel::FetchAll()
+{
+    while (m_query)
+        ReadRows(BatchSize);
+}
+
+void TqzRefSearchModel::ReadRows(int count)
+{
+    if (!m_query)
+        return;
+    std::vector<TqzRefSearchHit> rows;
+    try {
+        while (!m_query->eof() && static_cast<int>(rows.size()) < count) {
+            TqzRefSearchHit hit;
+            hit.ObjImage = GetObjectTypeCode(m_query->fieldByName(QStringLiteral("OBJ_TYPE")).asString());
+            hit.ObjName = m_query->fieldByName(QStringLiteral("OBJ_NAME")).asString();
+            hit.RefImage = GetObjectTypeCode(m_query->fieldByName(QStringLiteral("REF_OBJ_TYPE")).asString());
+            hit.RefSchema = m_query->fieldByName(QStringLiteral("REF_OBJ_SCHEMA")).asString();
+            hit.RefName = m_query->fieldByName(QStringLiteral("REF_OBJ_NAME")).asString();
+            hit.DbLink = m_query->fieldByName(QStringLiteral("REF_DB_LINK")).asString();
+            rows.push_back(std::move(hit));
+            m_query->next();
+        }
+    } catch (...) {
+        m_query->close();
+        m_query = nullptr;
+        throw;
+    }
+    if (m_query->eof()) {
+        m_query->close();
+        m_query = nullptr;
+    }
+    if (rows.empty())
+        return;
+    const int first = Count();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    std::move(rows.begin(), rows.end(), std::back_inserter(m_hits));
+    endInsertRows();
+}
+
+bool TqzRefSearchModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_query;
+}
+
+void TqzRefSearchModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    // Called from inside the view: the error is handed on rather than thrown.
+    try {
+        ReadRows(BatchSize);
+    } catch (const std::exception& e) {
+        if (OnFetchError)
+            OnFetchError(QString::fromUtf8(e.what()));
+    }
 }
 
 int TqzRefSearchModel::rowCount(const QModelIndex& parent) const

@@ -30,7 +30,7 @@ QString RefSearchSQL(const QStringList& owners, const QString& searchText, bool 
 // when that is not the login user, and "@" and the link when it is reached through one.
 QString ListSelectionText(const std::vector<TqzRefSearchHit>& hits, const QString& loginUser);
 
-// The list's rows.
+// The list's rows, read from the search's query a batch at a time as the view scrolls to them.
 class TqzRefSearchModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,10 +38,17 @@ class TqzRefSearchModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
+    // Empties the list; a search still being read is closed.
     void Clear();
-    // Runs the open query to its end, one row per hit; the query is closed afterwards, also
-    // when a fetch fails (the error is thrown). True when the first fetch found a row.
-    bool Fill(TqzQuery& query);
+    // Opens the query and reads its first batch of rows; the query stays open (not owned)
+    // until its last row is read, the list is emptied, or a read fails, which closes it and
+    // throws. True when the first fetch found a row.
+    bool Start(TqzQuery& query);
+    // Reads every row still unread.
+    void FetchAll();
+
+    // Called with the error of a read made as the view scrolled.
+    std::function<void(const QString& message)> OnFetchError;
 
     const TqzRefSearchHit& Hit(int row) const { return m_hits.at(static_cast<size_t>(row)); }
     int Count() const { return static_cast<int>(m_hits.size()); }
@@ -56,7 +63,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    static constexpr int BatchSize = 200;
 
 private:
+    // Reads up to `count` rows; the query is closed at its end and on an error.
+    void ReadRows(int count);
+
     std::vector<TqzRefSearchHit> m_hits;
+    TqzQuery* m_query = nullptr; // not owned; null once every row is read
 };

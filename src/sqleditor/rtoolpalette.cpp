@@ -171,9 +171,9 @@ TfrmObject* TqzToolPalette::Owner() const
 
 TqzToolPalette::~TqzToolPalette()
 {
-    // The models read through the queries; nothing may read once they are gone.
+    // The list may still be reading its query; nothing may read once the queries are gone.
+    m_listModel->Clear();
     m_qryObjTree->close();
-    m_qryObjList->close();
 }
 
 QWidget* TqzToolPalette::NewObjectTreePage()
@@ -276,6 +276,9 @@ QWidget* TqzToolPalette::NewRefSearchPage()
     m_lstObject->setObjectName(QStringLiteral("lstObject"));
     m_listModel = new TqzRefSearchModel(m_lstObject);
     m_listModel->OnMimeData = [this](const QModelIndexList&) { return ListDragData(); };
+    m_listModel->OnFetchError = [this](const QString& message) {
+        QTimer::singleShot(0, this, [message] { ShowMessageBox(message, MB_OK | MB_ICONERROR); });
+    };
     m_lstObject->setModel(m_listModel);
     m_lstObject->setRootIsDecorated(false);
     m_lstObject->setUniformRowHeights(true);
@@ -413,7 +416,7 @@ void TqzToolPalette::UpdateActions()
 void TqzToolPalette::BindQueries(TfrmObject& owner)
 {
     m_qryObjTree->close();
-    m_qryObjList->close();
+    m_listModel->Clear();
     m_owner = &owner;
     m_qryObjTree->setConnection(owner.dbsMain());
     m_qryObjList->setConnection(owner.dbsMain());
@@ -733,7 +736,6 @@ void TqzToolPalette::btnListSearchClick()
 
 bool TqzToolPalette::L_fncSearchReference()
 {
-    m_qryObjList->close();
     m_listModel->Clear();
     const QStringList users = CollectUsers(m_cmbList->currentIndex());
     if (users.isEmpty() || !m_owner)
@@ -741,7 +743,7 @@ bool TqzToolPalette::L_fncSearchReference()
     const QString text = ListSearchShowsHint() ? QString() : m_txtListSearch->text();
     m_qryObjList->setSQL(
         RefSearchSQL(users, text, !Owner()->VerStr(110000, QStringLiteral("Y"), QString()).isEmpty()));
-    const bool found = m_listModel->Fill(*m_qryObjList);
+    const bool found = m_listModel->Start(*m_qryObjList);
     UpdateActions();
     return found;
 }

@@ -601,9 +601,29 @@ TEST_F(SourceFrameTest, ASynonymSearchListsWhatItStandsForWithItsSchema)
 TEST_F(SourceFrameTest, TheSearchButtonWithTheHintShownSearchesForEverythingAndShowsTheHintAgain)
 {
     Open("TEASHOP");
+    palette->ctgToolPalette()->Expand(palette->cpnlRefSearch());
+    palette->cmbList()->setCurrentIndex(0);
+    emit palette->cmbList()->activated(0);
     palette->btnListSearch()->click();
-    EXPECT_GT(palette->ListModel()->Count(), 0);
     EXPECT_EQ(palette->txtListSearch()->text(), "(検索)");
+
+    // Everything of every user is more than one batch: the rest is read as the list is scrolled down.
+    TqzRefSearchModel* list = palette->ListModel();
+    EXPECT_EQ(list->Count(), TqzRefSearchModel::BatchSize);
+    ASSERT_TRUE(list->canFetchMore(QModelIndex()));
+    palette->lstObject()->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(list->Count(), TqzRefSearchModel::BatchSize);
+    list->FetchAll();
+    EXPECT_FALSE(list->canFetchMore(QModelIndex()));
+    const int all = list->Count();
+
+    // A new search starts over.
+    palette->txtListSearch()->setFocus();
+    QTest::keyClicks(palette->txtListSearch(), QStringLiteral("HIRED_ON"));
+    QTest::keyClick(palette->txtListSearch(), Qt::Key_Return);
+    EXPECT_LT(list->Count(), all);
+    EXPECT_GT(list->Count(), 0);
 }
 
 // --- the palette and the font size ---
