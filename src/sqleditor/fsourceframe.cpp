@@ -321,7 +321,9 @@ QAction* TfraMemo::Action(const QString& name) const
 
 void TfraMemo::UpdateActions()
 {
-    const bool hasText = !m_txtSQL->Lines()->Text().isEmpty();
+    // Asked at every change: the first rows tell without joining the whole text.
+    const int rows = m_txtSQL->ListCount();
+    const bool hasText = rows > 1 || (rows == 1 && !m_txtSQL->RowString(0).isEmpty());
     Action(QStringLiteral("actSaveFile"))->setEnabled(hasText);
     Action(QStringLiteral("actSaveNewFile"))->setEnabled(hasText);
     const bool marks = m_txtSQL->UsingRowMark();

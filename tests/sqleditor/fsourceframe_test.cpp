@@ -451,6 +451,14 @@ TEST_F(SourceFrameTest, DroppingTwoColumnsBeyondARowsEndPadsItWithBlanks)
     DropAt(model, {staff}, 3, 0);
     EXPECT_EQ(memo->Lines()->Count(), 4);
     EXPECT_EQ(memo->Lines()->Get(3), "TEA_STAFF");
+
+    // Inside the selection, the text takes the selection's place.
+    memo->Lines()->SetText(QStringLiteral("SELECT * FROM x_table WHERE 1 = 1"));
+    memo->SetSel(14, 21);
+    ASSERT_EQ(memo->SelText(), "x_table");
+    CtrlClick(staff);
+    DropAt(model, {staff}, 0, 16);
+    EXPECT_EQ(memo->Text(), "SELECT * FROM TEA_STAFF WHERE 1 = 1");
 }
 
 TEST_F(SourceFrameTest, ADragFromAnotherPlaceIsNotTakenByTheEditor)
