@@ -27,17 +27,17 @@ bool IsObjectImage(int image)
 
 QString ObjectTreeObjectsSQL(const QString& typeName, int dbVer, bool dbaMode)
 {
-    QStringList pieces{QStringLiteral("SELECT A.OBJECT_NAME"),
-                       QStringLiteral("FROM   ALL_OBJECTS           A")};
+    QStringList clauses{QStringLiteral("SELECT A.OBJECT_NAME"),
+                        QStringLiteral("FROM   ALL_OBJECTS           A")};
     if (typeName == QLatin1String("TABLE"))
-        pieces << QStringLiteral("INNER JOIN ALL_TAB_COMMENTS  B")
-               << QStringLiteral(" ON  A.OWNER       = B.OWNER")
-               << QStringLiteral(" AND A.OBJECT_NAME = B.TABLE_NAME");
-    pieces << QStringLiteral("WHERE  A.OWNER       LIKE  :OWNER")
-           << QStringLiteral("AND    A.OBJECT_TYPE LIKE  :TYPENAME");
+        clauses << QStringLiteral("INNER JOIN ALL_TAB_COMMENTS  B")
+                << QStringLiteral(" ON  A.OWNER       = B.OWNER")
+                << QStringLiteral(" AND A.OBJECT_NAME = B.TABLE_NAME");
+    clauses << QStringLiteral("WHERE  A.OWNER       LIKE  :OWNER")
+            << QStringLiteral("AND    A.OBJECT_TYPE LIKE  :TYPENAME");
     QString sql;
-    for (const QString& piece : pieces)
-        sql += QLatin1Char(' ') + piece;
+    for (const QString& clause : clauses)
+        sql += QLatin1Char(' ') + clause;
     if (dbVer > 99999)
         sql += dbaMode ? QStringLiteral(" AND A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM DBA_RECYCLEBIN)")
                        : QStringLiteral(" AND A.OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
