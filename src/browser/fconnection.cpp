@@ -231,19 +231,9 @@ bool TfrmConnection::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == m_lstUserID && event->type() == QEvent::Resize)
+        FormResize();
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmConnection::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    FormResize();
-}
-
-void TfrmConnection::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormResize();
 }
 
 void TfrmConnection::FormResize()

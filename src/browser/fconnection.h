@@ -47,10 +47,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
+    // The comment column takes the room the others leave in the list.
     void FormResize();
     void UpdateActions();
 

@@ -332,6 +332,29 @@ TEST_F(IndexFragmentTest, TheColumnShowsEachIndexsRatioAndGoesWithTheButton)
     EXPECT_EQ(Item("FR_T_IX")->text(3), "FR_T");
 }
 
+TEST_F(IndexFragmentTest, EscapeStopsMeasuringTheListedIndexes)
+{
+    ListWithFragmentation();
+    ASSERT_GT(w->ObjectCount(), 3);
+    ClearLog();
+    w->lstObject()->setFocus();
+    // Escape arrives once the first row, measured, is on the screen.
+    bool pressed = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(w->lstObject()->model(), &QAbstractItemModel::rowsInserted, w, [this, &pressed] {
+            if (pressed)
+                return;
+            pressed = true;
+            QCoreApplication::postEvent(w->lstObject(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+    w->ShowObject(false);
+    QObject::disconnect(watch);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(w->ObjectCount(), 1);
+    EXPECT_EQ(Sent("ANALYZE").size(), 1) << "the indexes not listed are not validated";
+}
+
 TEST_F(IndexFragmentTest, ANewWindowStartsWithTheButtonAsTheOptionSays)
 {
     AppOption.ShowFragment = true;
