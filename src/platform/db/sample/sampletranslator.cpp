@@ -92,26 +92,23 @@ std::shared_ptr<Translation> Translator::run(const QString& sql)
 
 QString Translator::rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias)
 {
-    m_out = std::make_shared<Translation>();
-    const ExprPtr e = ParseExpression(condition);
-    Scope scope;
-    Source row;
-    row.alias = table.name;
-    row.schema = table.owner;
-    row.emitAlias = quoteName(rowAlias);
-    row.columns = table.columns;
-    scope.sources.push_back(row);
-    return expr(*e, scope).sql;
+    return rowValue(condition, table, quoteName(rowAlias)).sql;
 }
 
 Out Translator::rowExpression(const QString& expression, const TableDef& table)
 {
+    return rowValue(expression, table, QString());
+}
+
+Out Translator::rowValue(const QString& text, const TableDef& table, const QString& emitAlias)
+{
     m_out = std::make_shared<Translation>();
-    const ExprPtr e = ParseExpression(expression);
+    const ExprPtr e = ParseExpression(text);
     Scope scope;
     Source row;
     row.alias = table.name;
     row.schema = table.owner;
+    row.emitAlias = emitAlias;
     row.columns = table.columns;
     scope.sources.push_back(row);
     return expr(*e, scope);

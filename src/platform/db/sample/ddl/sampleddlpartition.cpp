@@ -215,6 +215,14 @@ QString subpartitionName(qint64 id)
     return QStringLiteral("SYS_SUBP%1").arg(id);
 }
 
+// The name of a partition or subpartition object (generated ones are known only once made).
+QString partitionName(sqlite3* db, qint64 id)
+{
+    Sql named(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    named.bind(1, id);
+    return named.step() ? named.text(0) : QString();
+}
+
 // A partition or subpartition object with its catalog row.
 qint64 addPart(SampleSession& session, const QString& owner, const QString& baseName, qint64 baseId,
                QString name, const QString& type, int ns, const QString& parent, int position,
@@ -370,6 +378,27 @@ void rebuildRoutingTriggers(sqlite3* db, qint64 tableId)
                        "WHEN %4 <> %5 THEN RAISE(ABORT, "
                        "'ORA-14402: updating partition key column would cause a partition change') END; END")
                        .arg(updateName, column, table, fresh, old));
+}
+
+// Deletes the rows of the partition at a position, as a segment and not row by row: the count
+// of deleted index keys stays. Whether there were any.
+bool emptyPartition(sqlite3* db, qint64 tableId, qint64 position, int pos)
+{
+    const QString key = partitionKey(db, tableId);
+    if (key.isEmpty())
+        throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
+    const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(tableId));
+    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, tableId, SqliteQuote(key)),
+                                                        QString::number(position));
+    Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
+    rows.step();
+    const bool hadRows = rows.integer(0) > 0;
+    rows.reset();
+    ExecSqlite(
+        db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(tableId))));
+    ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
+    CountDeletedKeys(db, tableId);
+    return hadRows;
 }
 
 } // namespace
@@ -545,11 +574,7 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
         }
         if (p.subType.isEmpty())
             continue;
-        Sql named(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
-        named.bind(1, partId);
-        named.step();
-        const QString partName = named.text(0);
-        named.reset();
+        const QString partName = partitionName(db, partId);
         // Named subpartitions, else the partition's count, else the table's.
         std::vector<SubpartitionDef> subs = part.subs;
         QStringList subTablespaces = part.subTablespaces.isEmpty() ? p.subTablespaces : part.subTablespaces;
@@ -669,22 +694,7 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
             throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"),
                            pos);
     }
-    const QString key = partitionKey(db, table.id);
-    if (key.isEmpty())
-        throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
-    const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
-    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)),
-                                                        QString::number(position));
-    // Deleted with the partition, not row by row: the count of deleted index keys stays.
-    Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
-    rows.step();
-    const bool hadRows = rows.integer(0) > 0;
-    rows.reset();
-    ExecSqlite(
-        db,
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(table.id))));
-    ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
-    CountDeletedKeys(db, table.id);
+    const bool hadRows = emptyPartition(db, table.id, position, pos);
 
     // The partition, its subpartitions, and the matching partitions of local indexes.
     std::vector<qint64> doomed;
@@ -893,11 +903,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     b.bind(1, partId);
     bound.isEmpty() ? b.bindNull(2) : b.bind(2, bound);
     b.run();
-    Sql named(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
-    named.bind(1, partId);
-    named.step();
-    const QString partName = named.text(0);
-    named.reset();
+    const QString partName = partitionName(db, partId);
     std::vector<SubpartitionDef> subs = part.subs;
     if (!p.subType.isEmpty() && subs.empty())
         subs.resize(static_cast<size_t>(std::max(1, part.subCount > 0 ? part.subCount : subCount)));
@@ -907,10 +913,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
         const qint64 subId = addPart(session, table.owner, table.name, table.id, sub.name,
                                      QStringLiteral("TABLE SUBPARTITION"), 1, partName, ++subPosition,
                                      QString(), sub.tablespace.isEmpty() ? tablespace : sub.tablespace, true);
-        Sql subName(db, QStringLiteral("SELECT SUBNAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
-        subName.bind(1, subId);
-        subName.step();
-        subNames.push_back(subName.text(0));
+        subNames.push_back(partitionName(db, subId));
     }
     // Local indexes gain the matching partition.
     Sql locals(
@@ -944,24 +947,9 @@ void TruncateTablePartition(SampleSession& session, const Object& table, const Q
 {
     sqlite3* db = session.connection();
     const PartitionRow part = findTablePartition(db, table.id, partition, pos);
-    const QString sqliteTable = SqliteQuote(QStringLiteral("O%1").arg(table.id));
-    const QString key = partitionKey(db, table.id);
-    if (key.isEmpty())
-        throw Unimplemented(QStringLiteral("a partitioned table without its partitioning key"), pos);
     if (partitioningType(db, table.id) == QLatin1String("HASH"))
         throw Unimplemented(QStringLiteral("TRUNCATE PARTITION of a hash-partitioned table"), pos);
-    const QString where = QStringLiteral("%1 = %2").arg(partitionExpression(db, table.id, SqliteQuote(key)),
-                                                        QString::number(part.position));
-    Sql rows(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sqliteTable, where));
-    rows.step();
-    const bool hadRows = rows.integer(0) > 0;
-    rows.reset();
-    // Emptied as a segment, not row by row: no deleted index keys are counted.
-    ExecSqlite(
-        db,
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(table.id))));
-    ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
-    CountDeletedKeys(db, table.id);
+    const bool hadRows = emptyPartition(db, table.id, part.position, pos);
     if (hadRows && !updateIndexes)
         globalIndexesUnusable(db, table.id);
     touch(session, db, table.id);

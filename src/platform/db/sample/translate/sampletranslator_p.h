@@ -116,6 +116,8 @@ public:
     QString rowCondition(const QString& condition, const TableDef& table, const QString& rowAlias);
     // An expression over one row's columns, named without a table (a generated column).
     Out rowExpression(const QString& expression, const TableDef& table);
+    // An expression over one row, its columns under `emitAlias` (none: bare names).
+    Out rowValue(const QString& text, const TableDef& table, const QString& emitAlias);
 
     // Expressions, for the function catalogue as well.
     Out expr(const Expr& e, Scope& scope);
