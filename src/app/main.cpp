@@ -1,4 +1,5 @@
 #include "browser/flogon.h"
+#include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[])
         });
         RegisterLogonDialog();
         RegisterObjectListActions();
+        RegisterIndexFragment();
         RegisterSqlEditorWindows();
         window.FormCreate();
         window.show();

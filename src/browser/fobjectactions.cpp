@@ -290,14 +290,6 @@ void TfrmObject::actCompileExecute()
     ReselectItems(keptKeys);
 }
 
-QStringList TfrmObject::SelectedItemKeys() const
-{
-    QStringList keys;
-    for (const QTreeWidgetItem* item : m_lstObject->selectedItems())
-        keys << ItemKey(*item);
-    return keys;
-}
-
 void TfrmObject::ReselectItems(const QStringList& keys)
 {
     if (keys.isEmpty())
@@ -308,6 +300,15 @@ void TfrmObject::ReselectItems(const QStringList& keys)
         if (wanted.contains(ItemKey(*item)))
             item->setSelected(true);
     }
+}
+
+QStringList TfrmObject::SelectedItemKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
+        if (const QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
+            keys << ItemKey(*item);
+    return keys;
 }
 
 QString LoopOutcomeText(const QString& message, int done, int failed, int unprocessed)
