@@ -28,7 +28,8 @@ namespace {
 
 bool Shot(const QString& folder, const char* name)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(QString::fromLatin1(name)));
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(folder).filePath(QString::fromLatin1(name)));
 }
 
 void Key(QWidget* target, int key)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace {
 
 const QString kLogonUser = QStringLiteral("TEASHOP");
@@ -33,6 +35,16 @@ TqzDropOptions Opt(bool purge, bool includingTables, bool cascade, bool force)
 }
 
 const TqzDropOptions kNone;
+
+template <std::size_t N> void ExpectDrops(const DropCase (&cases)[N])
+{
+    for (const DropCase& c : cases) {
+        const TqzDropTarget target{c.Type, QString::fromUtf8(c.Owner), QString::fromUtf8(c.Name),
+                                   QString::fromUtf8(c.Table)};
+        EXPECT_EQ(DropStatement(target, c.Options, kLogonUser), QString::fromUtf8(c.Expected))
+            << c.Type << " " << c.Name;
+    }
+}
 
 } // namespace
 
@@ -86,12 +98,7 @@ TEST(DropStatementTest, OneStatementPerType)
         {otTableSubpartition, "TEASHOP", "SALES.SP1", "", kNone,
          "ALTER TABLE TEASHOP.SALES DROP SUBPARTITION SP1"},
     };
-    for (const DropCase& c : cases) {
-        const TqzDropTarget target{c.Type, QString::fromUtf8(c.Owner), QString::fromUtf8(c.Name),
-                                   QString::fromUtf8(c.Table)};
-        EXPECT_EQ(DropStatement(target, c.Options, kLogonUser), QString::fromUtf8(c.Expected))
-            << c.Type << " " << c.Name;
-    }
+    ExpectDrops(cases);
 }
 
 TEST(DropStatementTest, HostileNamesAreQuoted)
@@ -111,11 +118,7 @@ TEST(DropStatementTest, HostileNamesAreQuoted)
         {otTablePartition, "TEASHOP", "my table.p 1.x", "", kNone,
          "ALTER TABLE TEASHOP.\"my table\" DROP PARTITION \"p 1.x\""},
     };
-    for (const DropCase& c : cases) {
-        const TqzDropTarget target{c.Type, QString::fromUtf8(c.Owner), QString::fromUtf8(c.Name),
-                                   QString::fromUtf8(c.Table)};
-        EXPECT_EQ(DropStatement(target, c.Options, kLogonUser), QString::fromUtf8(c.Expected)) << c.Name;
-    }
+    ExpectDrops(cases);
 }
 
 TEST(DropStatementTest, AnotherUsersPrivateLinkHasNoStatement)
