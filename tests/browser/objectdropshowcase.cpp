@@ -102,6 +102,7 @@ int main(int argc, char* argv[])
                     ok = Shot(folder, "2-renamed.png") && ok;
                     QTimer::singleShot(400, &window, [&] {
                         Answer(QStringLiteral("PURGE オプション"), -1);
+                        QCoreApplication::processEvents();
                         ok = Shot(folder, "3-confirm.png") && ok;
                         Answer(QStringLiteral("PURGE オプション"), IDYES);
                         QTimer::singleShot(400, &window, [&] {
