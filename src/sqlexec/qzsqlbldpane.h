@@ -7,6 +7,8 @@
 
 #include "sqltext/qzparse.h"
 
+#include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 class IObjectWindow;
@@ -18,7 +20,6 @@ class QMenu;
 class QMimeData;
 class QSplitter;
 class QToolBar;
-class QToolButton;
 class TqzMemo;
 class TqzSQLBuildConnect;
 class TqzSQLDesigner;
@@ -106,7 +107,8 @@ private:
     QSplitter* m_splDesign = nullptr;
     TqzSQLDesigner* m_SQLDesign = nullptr;
     TqzStringGrid* m_grdColumn = nullptr;
-    QToolButton* m_btnShowDesign = nullptr; // parentless until the host puts it on its option bar
+    // Parentless until the host puts it on its option bar, which may delete it first.
+    QPointer<QToolButton> m_btnShowDesign;
     QToolButton* m_btnSQLType = nullptr;
     QToolButton* m_btnInsTable = nullptr;
     QToolButton* m_btnDelTable = nullptr;

@@ -49,7 +49,7 @@ public:
         split->addWidget(pane);
         split->addWidget(memo);
         split->addWidget(result);
-        split->setSizes({470, 170, 160});
+        split->setSizes({400, 200, 150});
         layout->addWidget(split, 1);
         pane->BindEditor(memo);
     }
@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
     {
         TfrmMain window({});
         window.FormCreate();
-        window.resize(1400, 950);
+        window.resize(1400, 1000);
         window.show();
 
         TqzObjectLogon logon;
@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
         auto* build = new BuildWindow(objects);
         build->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = build->ShowChild();
-        sub->resize(1300, 860);
+        sub->resize(1300, 800);
         sub->move(20, 5);
         TqzSQLBuildPane* pane = build->pane;
         pane->SetObjectWindow(objects);
