@@ -9,6 +9,7 @@
 #include "sqleditor/qzmemo.h"
 #include "sqlexec/qzsqlbld.h"
 #include "sqlexec/qzsqlbldtable.h"
+#include "sqltext/qzcodeassistcontext.h"
 #include "sqltext/qzformat.h"
 
 #include <QRegularExpression>
@@ -39,27 +40,6 @@ void CutLast(QStringList& lines, qsizetype first, int length)
 {
     if (lines.size() > first)
         lines.last().chop(length);
-}
-
-// The text up to the matching closing quote with doubled quotes undone, for a name that
-// begins with a double quote; any other name as it is.
-QString Unquote(const QString& name)
-{
-    if (!name.startsWith(QLatin1Char('"')))
-        return name;
-    QString result;
-    for (qsizetype i = 1; i < name.size(); ++i) {
-        if (name.at(i) == QLatin1Char('"')) {
-            if (i + 1 < name.size() && name.at(i + 1) == QLatin1Char('"')) {
-                result += QLatin1Char('"');
-                ++i;
-                continue;
-            }
-            break;
-        }
-        result += name.at(i);
-    }
-    return result;
 }
 
 QString OneLine(const QString& text)
@@ -283,8 +263,8 @@ int TqzSQLDesigner::TakeLastRow()
 TqzSQLBuildTable* TqzSQLDesigner::FindOperandTable(const QString& operand, QString& column) const
 {
     const qsizetype dot = operand.indexOf(QLatin1Char('.'));
-    const QString alias = Unquote(TrimWhiteSpace(dot >= 0 ? operand.left(dot) : QString()));
-    column = Unquote(TrimWhiteSpace(dot >= 0 ? operand.mid(dot + 1) : operand));
+    const QString alias = UnquoteIdentifier(TrimWhiteSpace(dot >= 0 ? operand.left(dot) : QString()));
+    column = UnquoteIdentifier(TrimWhiteSpace(dot >= 0 ? operand.mid(dot + 1) : operand));
     TqzSQLBuildTable* found = nullptr;
     for (TqzSQLBuildTable* table : FTables)
         if ((alias.isEmpty() || table->Alias().compare(alias, Qt::CaseInsensitive) == 0) &&
@@ -461,7 +441,7 @@ void TqzSQLDesigner::SQLToDesign()
     SetSQLType(kind);
     try {
         for (int i = 0; i < tables.Count(); ++i)
-            AddTable(Unquote(tables.GetObjectName(i)), tables.GetAlias(i));
+            AddTable(UnquoteIdentifier(tables.GetObjectName(i)), tables.GetAlias(i));
     } catch (...) {
         Clear();
         ClearGrid();
