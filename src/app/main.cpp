@@ -1,4 +1,5 @@
 #include "browser/flogon.h"
+#include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -83,6 +84,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterIndexFragment();
         RegisterSqlEditorWindows();
         window.FormCreate();
         window.show();
