@@ -20,6 +20,8 @@ TEST_F(Tables, QuotedNamesKeepEveryCharacter)
     exec("CREATE TABLE \"a'b\" (\"x'y\" NUMBER CONSTRAINT \"k'1\" PRIMARY KEY, "
          "N NUMBER CONSTRAINT \"c'2\" CHECK (N > 0) CONSTRAINT \"n'3\" NOT NULL)");
     EXPECT_EQ(rows("SELECT TABLE_NAME FROM USER_TABLES"), QStringList{"a'b"});
+    exec("CREATE SEQUENCE \"s\"\"'q\"");
+    EXPECT_EQ(rows("SELECT SEQUENCE_NAME FROM USER_SEQUENCES"), QStringList{"s\"'q"});
     EXPECT_EQ(rows("SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'a''b' ORDER BY COLUMN_ID"),
               (QStringList{"x'y", "N"}));
     EXPECT_EQ(rows("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS ORDER BY 1"),
