@@ -41,6 +41,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,6 +56,7 @@ const QStringList kFileFilters{QStringLiteral("SQLファイル(*.sql)"),
                                QStringLiteral("すべてのファイル(*.*)")};
 constexpr int kResultPaneInitialHeight = 30;
 constexpr int kCommandButtonWidth = 78;
+constexpr int kActionUpdateInterval = 200; // milliseconds
 
 // Frames of the second and later queries of a run: their re-read keeps what they hold, as
 // running the window's text again would free them.
@@ -102,6 +104,9 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     ShowResultPane(false);
     ShowBindGrid(false);
     UpdateActions();
+    auto* idleUpdate = new QTimer(this);
+    connect(idleUpdate, &QTimer::timeout, this, &TfrmSQL::UpdateActions);
+    idleUpdate->start(kActionUpdateInterval);
     ShowChild();
     SetIconIndex(10);
     m_txtSQL->setFocus();
@@ -333,9 +338,23 @@ void TfrmSQL::UpdateActions()
 {
     if (!m_pagData)
         return;
-    const bool hasText = EditorHasText();
-    m_actExec->setEnabled(hasText);
+    actExecUpdate();
+    actSaveUpdate();
+    actHideResultUpdate();
+}
+
+void TfrmSQL::actExecUpdate()
+{
+    m_actExec->setEnabled(EditorHasText());
+}
+
+void TfrmSQL::actSaveUpdate()
+{
     m_actSave->setEnabled(m_txtSQL->Lines()->Count() > 1 || !m_txtSQL->Lines()->Text().isEmpty());
+}
+
+void TfrmSQL::actHideResultUpdate()
+{
     m_actHideResult->setEnabled(m_pagData->count() > 0);
 }
 

@@ -56,6 +56,12 @@ public:
     void actHideResultExecute();
     void cmbDBNameSelect();
     void btnExplanClick();
+    // The actions' enabled states, as the platform's idle updates ask for them: also run
+    // after every edit and load and on a short timer, so that text put into the editor by
+    // other windows enables them too.
+    void actExecUpdate();
+    void actSaveUpdate();
+    void actHideResultUpdate();
     // Loads dropped files into the editor, sorted by their full paths.
     void DropFiles(const QStringList& paths);
 

@@ -4,10 +4,13 @@
 #include "sqlwindowfixture.h"
 
 #include "shell/qzgrid.h"
+#include "sqlexec/rexplan.h"
 #include "sqlexec/sqllogindex.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -375,6 +378,55 @@ TEST_F(SqlWindow, DroppedFilesAreReadInTheOrderOfTheirPaths)
               window->txtSQL()->Lines()->Text().indexOf(QStringLiteral("'b'")));
     EXPECT_EQ(window->txtSQL()->Row(), 0);
     EXPECT_TRUE(window->actExec()->isEnabled());
+}
+
+TEST_F(SqlWindow, SavedScriptsGetTheExtensionOfTheChosenFilterAndNoByteOrderMark)
+{
+    SetText(*window, QStringLiteral("SELECT 'あ' FROM DUAL\r\n/"));
+    const auto save = [&](const QString& name, int filter) {
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                EXPECT_EQ(files->windowTitle(), QStringLiteral("名前を付けて保存"));
+                files->selectNameFilter(files->nameFilters().at(filter));
+                files->selectFile(work + name);
+                return int(QDialog::Accepted);
+            }
+            return ScriptedPrompter::press(dialog, IDOK);
+        });
+        window->actSave()->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"ファイルに出力しました。"});
+    };
+    save(QStringLiteral("plain"), 1);
+    EXPECT_EQ(TestEnv::readFile(work + QStringLiteral("plain.txt")), "SELECT 'あ' FROM DUAL\r\n/\r\n");
+    save(QStringLiteral("kept.sql"), 1);
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("kept.sql"))) << "a known extension stays";
+    save(QStringLiteral("script"), 0);
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("script.sql")));
+}
+
+TEST_F(SqlWindow, ThePlanButtonExplainsTheFirstStatementOnly)
+{
+    AppOption.PlanTable = QStringLiteral("PLAN_TABLE");
+    AppOption.PlanTableID = QStringLiteral("VKQ");
+    window->fraExplan()->btnStat()->setChecked(false); // TEASHOP may not read the statistics
+    window->btnExplan()->setChecked(true);
+    window->btnExplanClick();
+    EXPECT_FALSE(window->pagExplan()->isHidden());
+    EXPECT_TRUE(window->pagData()->isHidden());
+    SetText(*window, QStringLiteral("REM plan\r\nSELECT A FROM T WHERE A = 1;\r\n/\r\nSELECT NOSUCH FROM T"));
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    Run(*window);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->fraExplan()->SQL(), QStringLiteral("SELECT A FROM T WHERE A = 1"));
+    EXPECT_FALSE(window->pagExplan()->isHidden());
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")))
+        << StatusText().toStdString();
+    EXPECT_EQ(window->SQLCount(), 0) << "nothing ran into the result tabs";
+
+    window->btnExplan()->setChecked(false);
+    window->btnExplanClick();
+    EXPECT_TRUE(window->pagExplan()->isHidden());
+    EXPECT_TRUE(window->pagData()->isHidden()) << "releasing the button hides the panes";
 }
 
 } // namespace

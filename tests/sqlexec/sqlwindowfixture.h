@@ -91,16 +91,19 @@ protected:
         return window;
     }
 
-    // Types the text into the editor as the user would leave it: modified.
+    // Puts the text into the editor as the user leaves it after typing: modified, with the
+    // actions' states brought up to date as an idle moment would.
     static void SetText(TfrmSQL& window, const QString& text)
     {
         window.txtSQL()->Lines()->SetText(text);
         window.txtSQL()->SetModified(true);
+        window.actExecUpdate();
+        window.actSaveUpdate();
     }
     // Runs the window's text through its Execute command.
     static void Run(TfrmSQL& window)
     {
-        window.actExec()->setEnabled(true);
+        EXPECT_TRUE(window.actExec()->isEnabled());
         window.actExec()->trigger();
         QApplication::processEvents();
     }
