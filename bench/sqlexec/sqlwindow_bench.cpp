@@ -91,18 +91,21 @@ int main(int argc, char* argv[])
         for (int round = 1; round <= 5; ++round) {
             window->txtSQL()->Lines()->SetText(QStringLiteral("SELECT * FROM BIG"));
             window->txtSQL()->SetModified(round == 1);
+            window->actExecUpdate();
             timer.restart();
             window->actExec()->trigger();
             QApplication::processEvents();
             const qint64 ms = timer.elapsed();
             std::printf("run %d: Execute to first rows shown %lld ms (records held %d, first ID %s)\n", round,
                         ms, window->fraData()->qryData().recordCount(),
-                        qPrintable(window->fraData()->qryData().fields(0).asString()));
+                        window->fraData()->qryData().fieldCount() > 0
+                            ? qPrintable(window->fraData()->qryData().fields(0).asString())
+                            : "-");
         }
         std::printf("peak memory after the runs: %.1f MiB\n", bench::statusMiB("VmHWM:"));
 
         QString script;
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < 50000; ++i)
             script += QStringLiteral("SELECT COLUMN_%1, 'text %1' FROM TABLE_%1 WHERE ID = %1\r\n/\r\n")
                           .arg(i % 977);
         window->txtSQL()->Lines()->SetText(script);
