@@ -143,7 +143,7 @@ const ImageDef kImages[] = {
     {107, "utilities-system-monitor-symbolic", "PF", kAdmin},
     {111, "user-trash-symbolic", "RB", kAdmin},
     // SQL window: the execution plan button
-    {112, "view-list-bullet-symbolic", "EP", kTool},
+    {112, "view-list-bullet-symbolic", "PL", kTool},
     {116, "document-properties-symbolic", nullptr, kAdmin},
     {118, "mail-mark-important-symbolic", nullptr, kSec},
     {119, "view-mirror-symbolic", nullptr, kTool},
