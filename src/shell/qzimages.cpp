@@ -150,6 +150,8 @@ const ImageDef kImages[] = {
     {120, "view-sort-ascending-symbolic", nullptr, kTool},
     // SQL window: hand-over to SQL*Plus
     {121, "utilities-terminal-symbolic", "SP", kTool},
+    // The fragmentation column of index lists
+    {122, nullptr, "%", kTable},
     {124, "document-send-symbolic", nullptr, kSched},
     {125, "document-open-symbolic", nullptr, kSched},
     {126, "view-app-grid-symbolic", nullptr, kAdmin},
