@@ -16,9 +16,10 @@
 #include "shell/qzgrid.h"
 #include "shell/qzimages.h"
 #include "shell/qzwinreg.h"
+#include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
-#include "sqleditor/qzmemocodeassist.h"
 #include "sqlexec/fsqllog.h"
+#include "sqlexec/qzsqlbldpane.h"
 #include "sqlexec/rexplan.h"
 #include "sqlexec/sqllogindex.h"
 #include "sqlexec/sqlplushandover.h"
@@ -96,6 +97,8 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     m_fraData->setTableName(QStringLiteral("SQL"));
     FillConnectionBox();
     cmbDBNameSelect();
+    m_fraMemo->ShowData();
+    m_pnlBuild->LoadState();
 
     if (AppOption.SQLPlus.isEmpty() || !QFileInfo(AppOption.SQLPlus).isFile())
         AppOption.SQLPlus = FindSQLPlusProgram(OracleHomePath);
@@ -114,9 +117,10 @@ TfrmSQL::TfrmSQL(QWidget* owner)
 
 TfrmSQL::~TfrmSQL()
 {
-    // The code assist lets go of the editor before the editor goes; the result frames go
-    // while their hosts (this window and the later frames' host) are still whole.
-    m_codeAssist.reset();
+    // The builder lets go of the editor and the connection before they go; the result
+    // frames go while their hosts (this window and the later frames' host) are still whole.
+    m_pnlBuild->BindEditor(nullptr);
+    m_pnlBuild->SetObjectWindow(nullptr);
     FreeLastResults();
     delete m_fraData;
 }
@@ -204,6 +208,9 @@ void TfrmSQL::CreateControls()
     m_btnHideResult->setText(QStringLiteral("結果表示"));
     m_btnHideResult->setToolTip(QStringLiteral("結果表示"));
     m_tolOption->addWidget(m_btnHideResult);
+    m_pnlBuild = new TqzSQLBuildPane(this);
+    m_pnlBuild->setObjectName(QStringLiteral("pnlBuild"));
+    m_tolOption->addWidget(m_pnlBuild->btnShowDesign());
     auto* pnlName = new QLabel(QStringLiteral("　データベース"), header);
     pnlName->setObjectName(QStringLiteral("pnlName"));
     m_cmbDBName = new QComboBox(header);
@@ -219,7 +226,14 @@ void TfrmSQL::CreateControls()
     headerLayout->addStretch(1);
     root->addWidget(header);
 
-    m_splResult = new QSplitter(Qt::Vertical, this);
+    // The builder's splitter holds the builder above everything below it, so the result
+    // pane can never push the builder out of reach.
+    m_splBuild = new QSplitter(Qt::Vertical, this);
+    m_splBuild->setObjectName(QStringLiteral("splBuild"));
+    m_splBuild->setChildrenCollapsible(false);
+    m_splBuild->setStyleSheet(QStringLiteral("QSplitter::handle { background: #D2D2D2; }"));
+    m_splBuild->addWidget(m_pnlBuild);
+    m_splResult = new QSplitter(Qt::Vertical, m_splBuild);
     m_splResult->setObjectName(QStringLiteral("splResult"));
     m_splResult->setChildrenCollapsible(false);
     m_splResult->setStyleSheet(QStringLiteral("QSplitter::handle { background: #D2D2D2; }"));
@@ -229,7 +243,7 @@ void TfrmSQL::CreateControls()
     sqlLayout->setContentsMargins(0, 0, 0, 0);
     sqlLayout->setSpacing(0);
     CreateEditor();
-    sqlLayout->addWidget(m_txtSQL, 1);
+    sqlLayout->addWidget(m_fraMemo, 1);
     CreateBindGrid();
     sqlLayout->addWidget(m_grdParam);
     m_splResult->addWidget(m_pnlSQL);
@@ -240,7 +254,9 @@ void TfrmSQL::CreateControls()
     m_pagExplan->addTab(m_fraExplan, QStringLiteral("実行計画"));
     m_splResult->addWidget(m_pagExplan);
     m_splResult->setStretchFactor(0, 1);
-    root->addWidget(m_splResult, 1);
+    m_splBuild->addWidget(m_splResult);
+    m_splBuild->setStretchFactor(1, 1);
+    root->addWidget(m_splBuild, 1);
 }
 
 QTabWidget* TfrmSQL::CreateResultPages()
@@ -255,21 +271,12 @@ QTabWidget* TfrmSQL::CreateResultPages()
 
 void TfrmSQL::CreateEditor()
 {
-    // The one place the editor is made: the source frame's editor takes its place here.
-    m_txtSQL = new TqzMemo(m_pnlSQL);
-    m_txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    // The source frame brings the editor with its palette and answers code assist itself.
+    m_fraMemo = new TfraMemo(m_pnlSQL);
+    m_txtSQL = m_fraMemo->txtSQL();
     ApplyDisplayOptions(m_txtSQL);
     m_txtSQL->OnChange = [this](TEditor*) { UpdateActions(); };
-    m_codeAssist = std::make_unique<TqzMemoCodeAssist>(*m_txtSQL, m_qrySQL, [this] {
-        TqzMemoCodeAssistFacts facts;
-        if (IObjectWindow* owner = OwnerForm()) {
-            facts.Connection.UserName = owner->UserName();
-            facts.Connection.DBVer = owner->DBVer();
-            if (auto* objectWindow = dynamic_cast<TfrmObject*>(owner->Window()))
-                facts.Connection.DBAMode = objectWindow->DBAMODE();
-        }
-        return facts;
-    });
+    m_pnlBuild->BindEditor(m_txtSQL);
 }
 
 void TfrmSQL::CreateBindGrid()
@@ -393,6 +400,7 @@ void TfrmSQL::ShowLoadedText(const QStringList& lines)
     m_txtSQL->EmptyUndoBuffer();
     m_txtSQL->SetRowCol(0, 0);
     UpdateActions();
+    m_pnlBuild->TextReplaced();
 }
 
 void TfrmSQL::ShowStatusText(const QString& text)
@@ -482,6 +490,7 @@ void TfrmSQL::ReplaceTextByFiles(QStringList paths)
         throw;
     }
     UpdateActions();
+    m_pnlBuild->TextReplaced();
 }
 
 void TfrmSQL::actOpenExecute()
@@ -529,6 +538,7 @@ void TfrmSQL::DropFiles(const QStringList& paths)
     m_txtSQL->EmptyUndoBuffer();
     m_txtSQL->SetRowCol(0, 0);
     UpdateActions();
+    m_pnlBuild->TextReplaced();
 }
 
 void TfrmSQL::dragEnterEvent(QDragEnterEvent* event)
@@ -592,6 +602,9 @@ void TfrmSQL::cmbDBNameSelect()
     const QString logon = window->UserName() + QStringLiteral(" @ ") + window->DatabaseName();
     setWindowTitle(kCaption + QStringLiteral(" - ") + logon);
     SetTaskCaption(logon);
+    m_pnlBuild->SetObjectWindow(window);
+    if (m_shown)
+        m_fraMemo->DBChanged();
 }
 
 void TfrmSQL::DBChange(QObject* /*sender*/)
@@ -665,6 +678,14 @@ void TfrmSQL::btnExplanClick()
 void TfrmSQL::ShowBindGrid(bool visible)
 {
     m_grdParam->setVisible(visible);
+    if (visible)
+        m_fraMemo->actHidePaletteExecute();
+}
+
+void TfrmSQL::SaveWindowSize()
+{
+    m_pnlBuild->SaveState();
+    TqzForm::SaveWindowSize();
 }
 
 // --- SQL*Plus -----------------------------------------------------------------------------------

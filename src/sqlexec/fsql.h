@@ -20,7 +20,8 @@ class QToolButton;
 class TfraData;
 class TfraExplan;
 class TqzMemo;
-class TqzMemoCodeAssist;
+class TfraMemo;
+class TqzSQLBuildPane;
 class TqzParams;
 class TqzQuery;
 class TqzStringGrid;
@@ -40,8 +41,11 @@ public:
     explicit TfrmSQL(QWidget* owner);
     ~TfrmSQL() override;
 
-    // The SQL editor.
+    // The SQL editor, inside the source frame.
     TqzMemo* txtSQL() const { return m_txtSQL; }
+    TfraMemo* fraMemo() const { return m_fraMemo; }
+    // The query builder's pane above the editor.
+    TqzSQLBuildPane* pnlBuild() const { return m_pnlBuild; }
 
     // One run of the editor's text (or of its selection); failures are shown, never passed
     // on, except a history entry that cannot be written.
@@ -104,6 +108,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void SaveWindowSize() override;
 
 private:
     class TRun;
@@ -167,8 +172,10 @@ private:
     QComboBox* m_cmbDBName = nullptr;
     QSplitter* m_splResult = nullptr;
     QWidget* m_pnlSQL = nullptr;
-    TqzMemo* m_txtSQL = nullptr;
-    std::unique_ptr<TqzMemoCodeAssist> m_codeAssist;
+    TfraMemo* m_fraMemo = nullptr;
+    TqzMemo* m_txtSQL = nullptr; // the frame's editor
+    QSplitter* m_splBuild = nullptr;
+    TqzSQLBuildPane* m_pnlBuild = nullptr;
     TqzStringGrid* m_grdParam = nullptr;
     QTabWidget* m_pagData = nullptr;
     QTabWidget* m_pagExplan = nullptr;

@@ -4,6 +4,9 @@
 #include "sqlwindowfixture.h"
 
 #include "shell/qzgrid.h"
+#include "sqleditor/fsourceframe.h"
+#include "sqlexec/qzsqlbld.h"
+#include "sqlexec/qzsqlbldpane.h"
 #include "sqlexec/rexplan.h"
 #include "sqlexec/sqllogindex.h"
 
@@ -205,11 +208,14 @@ TEST_F(SqlWindow, AFailingStatementStopsTheRunUnlessTheUserGoesOn)
 
 TEST_F(SqlWindow, ABindVariableIsAskedForFirstAndBoundOnTheSecondRun)
 {
+    window->fraMemo()->actShowPaletteExecute();
+    ASSERT_TRUE(window->fraMemo()->PaletteShown());
     SetText(*window, QStringLiteral("SELECT B FROM T WHERE A = :NUM"));
     const qsizetype from = LogSize();
     Run(*window);
     TqzStringGrid* grid = window->grdParam();
     EXPECT_FALSE(grid->isHidden());
+    EXPECT_FALSE(window->fraMemo()->PaletteShown()) << "the grid takes the palette's place";
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->Cells(0, 0), QStringLiteral("バインド変数名"));
     EXPECT_EQ(grid->Cells(1, 0), QStringLiteral("値"));
@@ -430,3 +436,29 @@ TEST_F(SqlWindow, ThePlanButtonExplainsTheFirstStatementOnly)
 }
 
 } // namespace
+
+TEST_F(SqlWindow, TheBuilderReadsLoadedHistoryAndKeepsItsStateInTheSettings)
+{
+    SetText(*window, QStringLiteral("SELECT A, B FROM T"));
+    Run(*window);
+    SetText(*window, QString());
+    window->actNextExecute();
+
+    TqzSQLBuildPane* pane = window->pnlBuild();
+    ASSERT_NE(pane->btnShowDesign(), nullptr);
+    EXPECT_TRUE(pane->isHidden());
+    QTest::mouseClick(pane->btnShowDesign(), Qt::LeftButton);
+    EXPECT_FALSE(pane->isHidden());
+
+    window->actPrevExecute();
+    EXPECT_EQ(window->txtSQL()->Lines()->Text().trimmed(), QStringLiteral("SELECT A, B FROM T"));
+    ASSERT_EQ(pane->SQLDesign()->Tables().size(), 1) << "the loaded text was read into the design";
+
+    // Closing writes the builder's state; the next window opens with the builder shown.
+    window->actExitExecute();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfrmSQL* next = OpenWindow();
+    EXPECT_FALSE(next->pnlBuild()->isHidden());
+    EXPECT_TRUE(next->pnlBuild()->btnShowDesign()->isChecked());
+}
