@@ -14,6 +14,7 @@
 #include "shell/fmain.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
+#include "sqlexec/fsql.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ int main(int argc, char* argv[])
         RegisterObjectListActions();
         RegisterIndexFragment();
         RegisterSqlEditorWindows();
+        RegisterSqlExecWindows();
         window.FormCreate();
         window.show();
 
