@@ -1,4 +1,5 @@
 #include "browser/flogon.h"
+#include "common/qzcallrunner.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -52,6 +53,8 @@ int main(int argc, char* argv[])
     const FontDatabaseAhead fontDatabase(fontConfiguration, QStringLiteral("ファイル(F) 表示 準備完了"));
 
     InitializeCommonServices();
+    // Long database calls leave the windows painting; Escape stops them.
+    const TqzGuiCallRunner databaseCallRunner;
 
     // Databases other than the sample one are reached through the installed Oracle client,
     // found by client discovery when a logon first needs it.
