@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -90,15 +90,21 @@ int main(int argc, char* argv[])
 
     qint64 checksum = 0;
     measure(connection, checksum); // warm-up: statement caches, allocator
-    const Figures straight = measure(connection, checksum);
-    std::optional<TqzGuiCallRunner> runner;
-    runner.emplace();
-    const Figures handed = measure(connection, checksum);
-    runner.reset();
+    // Alternating rounds, the best of each kept: the machine's other work only slows a round.
+    Figures straight{1e9, 1e9}, handed{1e9, 1e9};
+    auto keepBest = [](Figures& best, const Figures& round) {
+        best.lookupMicros = std::min(best.lookupMicros, round.lookupMicros);
+        best.fetchMillis = std::min(best.fetchMillis, round.fetchMillis);
+    };
+    for (int round = 0; round < 5; ++round) {
+        keepBest(straight, measure(connection, checksum));
+        const TqzGuiCallRunner runner;
+        keepBest(handed, measure(connection, checksum));
+    }
 
-    // A lookup is three driver calls through the runner (execute with the first fetch, the
-    // cursor's close, and the statement's preparation only the first time); a 10,000-row
-    // fetch in batches of 50 is 201 fetch calls plus the execute.
+    // A lookup hands one call to the worker (execute with the first fetch; the statement is
+    // prepared in the first one only, the cursor's close runs here); a 10,000-row fetch in
+    // batches of 50 hands over the execute and 200 fetches.
     std::printf("point query: %.2f us straight, %.2f us with the runner (+%.2f us)\n", straight.lookupMicros,
                 handed.lookupMicros, handed.lookupMicros - straight.lookupMicros);
     std::printf("fetch of %d rows in batches of 50: %.2f ms straight, %.2f ms with the runner (+%.1f%%)\n",

@@ -73,6 +73,17 @@ private:
     std::thread m_thread;
 };
 
+// Posts an Escape key press to the focused control of the active window after `ms`.
+void escapeAfter(int ms)
+{
+    QTimer::singleShot(ms, [] {
+        QWidget* target =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(target, nullptr);
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+}
+
 class CallRunner : public dbtest::SampleFixture
 {
 protected:
@@ -99,18 +110,6 @@ protected:
     {
         query.close();
         SampleFixture::TearDown();
-    }
-
-    // Posts an Escape key press to the focused control of the active window after `ms`.
-    static void escapeAfter(int ms)
-    {
-        QTimer::singleShot(ms, [] {
-            QWidget* target =
-                QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-            ASSERT_NE(target, nullptr);
-            QCoreApplication::postEvent(target,
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
     }
 
     // The text of the error that opening `sql` raises, and how long it took.
@@ -361,11 +360,11 @@ protected:
 TEST_F(FrameCallRunner, EscapeCancelsTheFramesLongQueryAndItOpensTheNextOne)
 {
     const BreakLater guard(*main, std::chrono::seconds(30));
-    QTimer::singleShot(300, [] {
-        QCoreApplication::postEvent(QApplication::focusWidget(),
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
+    escapeAfter(300);
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_THROW(open(LongCount), EAbort);
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(messages, QStringList{Cancelled});
     EXPECT_FALSE(frame->qryData().active());
 
