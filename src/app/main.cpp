@@ -1,4 +1,5 @@
 #include "browser/flogon.h"
+#include "browser/fobject.h"
 #include "common/qzcallrunner.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -86,6 +87,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterIndexFragment();
         RegisterSqlEditorWindows();
         window.FormCreate();
         window.show();
