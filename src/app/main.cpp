@@ -1,5 +1,6 @@
 #include "browser/flogon.h"
 #include "browser/fobject.h"
+#include "browser/fobjectlistactions.h"
 #include "common/qzcallrunner.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -87,6 +88,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterObjectListActions();
         RegisterIndexFragment();
         RegisterSqlEditorWindows();
         window.FormCreate();
