@@ -15,6 +15,7 @@
 #include "shell/fmain.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
+#include "sqlexec/fsql.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ int main(int argc, char* argv[])
         RegisterObjectListActions();
         RegisterIndexFragment();
         RegisterSqlEditorWindows();
+        RegisterSqlExecWindows();
         window.FormCreate();
         window.show();
 
