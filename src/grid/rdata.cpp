@@ -242,6 +242,8 @@ void TfraData::buildToolBar()
     m_btnExcel = addButton(QStringLiteral("結果をExcelファイルに出力する"), 44, &TfraData::btnExcelClick);
     m_btnCopy = addButton(QStringLiteral("結果をクリップボードに出力する"), 21, &TfraData::btnCopyClick);
     m_btnCSV = addButton(QStringLiteral("結果をCSVファイルに出力する"), 173, &TfraData::btnCSVClick);
+    // Shown where the image list has no picture for it.
+    m_btnCSV->setText(QStringLiteral("CSV"));
     m_tolLeft->addSeparator();
     m_btnIns = addButton(QStringLiteral("レコードの挿入"), 39, &TfraData::btnInsClick);
     m_btnDel = addButton(QStringLiteral("レコードの削除"), 40, &TfraData::btnDelClick);

@@ -247,15 +247,16 @@ void TfraData::btnCSVClick()
     TOutputProgress progress;
     try {
         TStreamTextFile file(fileName, GetFileEncoding());
+        text.reserve(kCsvCharsPerWrite + 4096);
         progress = WalkRecords(m_qryData, kStatusEvery, [&](int number) {
             if (number % kCsvRecordsPerWrite == 0 || text.size() >= kCsvCharsPerWrite) {
                 file.write(text);
-                text.clear();
+                text.truncate(0); // keeps the buffer for the next piece
             }
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     text += u',';
-                text += CsvValue(OutputValueText(*fields.at(i)), quotation, quotable.at(i));
+                AppendCsvValue(text, OutputValueText(*fields.at(i)), quotation, quotable.at(i));
             }
             text += lineBreak;
         });

@@ -60,16 +60,7 @@ bool IsOutputStringType(TFieldType type)
 
 QString QuotedCsvText(const QString& text)
 {
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += u'"';
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted += u'"';
-        quoted += c;
-    }
-    quoted += u'"';
-    return quoted;
+    return CsvValue(text, TCsvQuotation::All, true);
 }
 
 bool CsvTextNeedsQuotes(const QString& text)
@@ -94,17 +85,32 @@ bool CsvTextNeedsQuotes(const QString& text)
     return false;
 }
 
+void AppendCsvValue(QString& out, const QString& text, TCsvQuotation mode, bool quotable)
+{
+    const bool quoted = mode == TCsvQuotation::All || (mode == TCsvQuotation::StringTypes && quotable) ||
+                        (mode == TCsvQuotation::WhenNeeded && CsvTextNeedsQuotes(text));
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += u'"';
+    if (!text.contains(u'"')) {
+        out += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'"')
+                out += u'"';
+            out += c;
+        }
+    }
+    out += u'"';
+}
+
 QString CsvValue(const QString& text, TCsvQuotation mode, bool quotable)
 {
-    switch (mode) {
-    case TCsvQuotation::All:
-        return QuotedCsvText(text);
-    case TCsvQuotation::StringTypes:
-        return quotable ? QuotedCsvText(text) : text;
-    case TCsvQuotation::WhenNeeded:
-        return CsvTextNeedsQuotes(text) ? QuotedCsvText(text) : text;
-    }
-    return text;
+    QString value;
+    AppendCsvValue(value, text, mode, quotable);
+    return value;
 }
 
 QString ClipboardValue(const QString& text, bool commaSeparated)

@@ -32,6 +32,8 @@ QString QuotedCsvText(const QString& text);
 bool CsvTextNeedsQuotes(const QString& text);
 // The value as the CSV line writes it; `quotable` says whether quoting mode 1 encloses it.
 QString CsvValue(const QString& text, TCsvQuotation mode, bool quotable);
+// The same, appended to a line being built.
+void AppendCsvValue(QString& out, const QString& text, TCsvQuotation mode, bool quotable);
 // The value as the clipboard and Excel blocks write it: a value holding TAB, CR, LF or a
 // quote (and with the comma separator also a comma) is quoted with its breaks as LF.
 QString ClipboardValue(const QString& text, bool commaSeparated);
