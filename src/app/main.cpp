@@ -12,6 +12,7 @@
 #include "shell/fmain.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
+#include "sqlexec/fexecscr.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
         });
         RegisterLogonDialog();
         RegisterSqlEditorWindows();
+        RegisterScriptRunner();
         window.FormCreate();
         window.show();
 
