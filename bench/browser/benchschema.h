@@ -53,8 +53,8 @@ inline TfrmObject* OpenBenchWindow()
     return CreateObjectWindow(logon);
 }
 
-// The TABLE folder under BENCH; null when the tree has none.
-inline QTreeWidgetItem* BenchTableFolder(TfrmObject* window)
+// A type folder (TABLE, INDEX ...) under BENCH; null when the tree has none.
+inline QTreeWidgetItem* BenchFolder(TfrmObject* window, const QString& type)
 {
     QTreeWidgetItem* user = nullptr;
     QTreeWidgetItem* root = window->lstTree()->topLevelItem(0);
@@ -62,7 +62,12 @@ inline QTreeWidgetItem* BenchTableFolder(TfrmObject* window)
         if (root->child(i)->text(0) == QLatin1String("BENCH"))
             user = root->child(i);
     for (int i = 0; user && i < user->childCount(); ++i)
-        if (user->child(i)->text(0) == QLatin1String("TABLE"))
+        if (user->child(i)->text(0) == type)
             return user->child(i);
     return nullptr;
+}
+
+inline QTreeWidgetItem* BenchTableFolder(TfrmObject* window)
+{
+    return BenchFolder(window, QStringLiteral("TABLE"));
 }

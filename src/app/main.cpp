@@ -1,4 +1,5 @@
 #include "browser/flogon.h"
+#include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterIndexFragment();
         RegisterSqlEditorWindows();
         RegisterScriptRunner();
         window.FormCreate();

@@ -1,5 +1,6 @@
 #include "browser/flogon.h"
 
+#include "browser/fconnection.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
 #include "browser/qzobjectsession.h"
@@ -21,6 +22,7 @@
 #include "shell/qzwinreg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QEvent>
@@ -1111,6 +1113,11 @@ void StartLogonAhead(const TqzLogonRequest& request)
 
 void RegisterLogonDialog()
 {
+    SetLogonImporter([](SavedLogonList& list) {
+        bool imported = false;
+        RunCommand(QApplication::activeModalWidget(), [&] { imported = TfrmConnection::ShowWindow(list); });
+        return imported;
+    });
     SetSysDBALogon([](TqzObjectSession& session, bool autoConnect) {
         return TfrmLogon::ShowWindowSysDBA(session, autoConnect, session.G_nAcsPoint);
     });

@@ -16,7 +16,10 @@ class QAction;
 class QIODevice;
 class QLabel;
 class QMenu;
+class QModelIndex;
+class QPainter;
 class QSplitter;
+class QStyleOptionViewItem;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
@@ -142,6 +145,18 @@ public:
     void actOpenDataTopExecute();
     void actExecExecute();
     void actCompileExecute();
+
+    // Index fragmentation: the column of index lists and the rebuild of the selected indexes.
+    // The share of deleted leaf rows of an index, measured by validating its structure on the
+    // main session; errors of either statement propagate.
+    double GetFragmentRatio(const QString& owner, const QString& name);
+    // How an index is rebuilt (PartitionKind), by the index's own partitioning.
+    int GetPartitionType(const QString& owner, const QString& name);
+    void actIndexFragmentExecute();
+    // The fragmentation button reads the list again; it is usable on index lists only.
+    void actShowFragmentExecute();
+    void actShowFragmentUpdate();
+    QToolButton* btnShowFragment() const { return m_btnShowFragment; }
     // Enables and shows the object menu's commands for the tree node, the selection, the
     // database version and the copy buffer.
     void mnuObjectClick();
@@ -268,7 +283,8 @@ private:
     // The configured users of this database ("Schema" of the tree key), one a line.
     QStringList ConfiguredUsers() const;
     void SaveColumnWidths();
-    void FillObjectList(const QString& sql, int placeholderField);
+    // With fragment, the placeholder field gets the fragmentation ratio of the row's index.
+    void FillObjectList(const QString& sql, int placeholderField, bool fragment);
     // Widens the name column to the longest name (pixels) up to a cap; never narrows it.
     void FitNameColumn(int longestName);
     void lstObjectChange();
@@ -324,4 +340,23 @@ private:
     void CreateMenus();
     void SetActionVisible(const char* name, bool visible);
     void SetActionEnabled(const char* name, bool enabled);
+
+    // The keys of the selected items in list order, for ReselectItems.
+    QStringList SelectedItemKeys() const;
+
+    QToolButton* m_btnShowFragment = nullptr;
+    bool m_fragmentRebuildPending = false;
+    bool m_fragmentWarningPending = false;
+    void CreateFragmentControls();
+    // Whether the list built now shows the fragmentation column.
+    bool FragmentShown();
+    // Draws a sub item of the fragmentation column as a bar; false leaves it to the list.
+    bool lstObjectCustomDrawSubItem(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index);
+    // A row lacks its ratio (its index could not be measured): warn, release the button and
+    // read the list again without the column.
+    void FragmentDrawingFailed();
 };
+
+// Makes the index rebuild a command of every object window.
+void RegisterIndexFragment();

@@ -303,6 +303,15 @@ void TfrmObject::ReselectItems(const QStringList& keys)
     }
 }
 
+QStringList TfrmObject::SelectedItemKeys() const
+{
+    QStringList keys;
+    for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
+        if (const QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
+            keys << ItemKey(*item);
+    return keys;
+}
+
 QString LoopOutcomeText(const QString& message, int done, int failed, int unprocessed)
 {
     return message + QStringLiteral("\r\n（完了 %1 件／失敗 %2 件／未処理 %3 件）")

@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 
+#include "browser/indexfragment.h"
 #include "browser/objectlistquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
@@ -25,8 +26,6 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -149,6 +148,7 @@ void TfrmObject::ShowObject(bool isGrep)
     request.DBVerEx = DBVerEx();
     request.DBAMODE = DBAMODE();
     request.TreeData = AppOption.TreeData;
+    request.Fragment = FragmentShown();
     const TObjectListQuery query = BuildObjectListQuery(request);
 
     m_lstObject->setColumnCount(static_cast<int>(query.Columns.size()));
@@ -166,10 +166,10 @@ void TfrmObject::ShowObject(bool isGrep)
         m_lstObject->SetColumnAlignment(i, query.Columns.at(i).Right ? Qt::AlignRight : Qt::AlignLeft);
     FViewType = query.ViewType;
 
-    FillObjectList(query.SQL, query.PlaceholderField);
+    FillObjectList(query.SQL, query.PlaceholderField, request.Fragment);
 }
 
-void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
+void TfrmObject::FillObjectList(const QString& sql, int placeholderField, bool fragment)
 {
     // Whatever ends the fill (the last row, Escape, a database error) leaves the list usable
     // with the rows read so far.
@@ -218,7 +218,10 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
     bool shown = false;
     try {
         while (!query->eof()) {
-            auto item = std::make_unique<QTreeWidgetItem>();
+            // Listed before its fields are read: a row whose index cannot be measured stays,
+            // incomplete, and the fragmentation drawing tells of it.
+            auto* item = new QTreeWidgetItem;
+            batch << item;
             const QString name = query->fields(1).asString();
             item->setText(0, name);
             longestName = std::max(longestName, metrics.horizontalAdvance(name));
@@ -228,11 +231,15 @@ void TfrmObject::FillObjectList(const QString& sql, int placeholderField)
                 item->setIcon(0, images.Icon(image));
             int column = 1;
             for (int f = 2; f < query->fieldCount(); ++f) {
-                if (f == placeholderField)
+                if (f == placeholderField) {
+                    if (fragment)
+                        item->setText(column++,
+                                      FragmentRatioText(GetFragmentRatio(query->fields(2).asString(),
+                                                                         query->fields(1).asString())));
                     continue;
+                }
                 item->setText(column++, query->fields(f).asString());
             }
-            batch << item.release();
             query->next();
             if (!shown || sinceUpdate.elapsed() >= kFillUpdateInterval) {
                 shown = true;

@@ -392,6 +392,7 @@ void TfrmObject::mnuObjectClick()
 {
     if (!m_mnuObject)
         return;
+    actShowFragmentUpdate();
     const int dbVer = DBVer();
     const int folder = SelectedTypeFolder();
     QAction* actNew = Action(QStringLiteral("actNew"));

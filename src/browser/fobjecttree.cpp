@@ -192,6 +192,7 @@ void TfrmObject::CreateControls()
     m_lstObject->setDragDropMode(QAbstractItemView::DragOnly);
     m_lstObject->setColumnCount(0);
     listLayout->addWidget(m_lstObject, 1);
+    CreateFragmentControls();
 
     m_spl1->addWidget(m_pnlTree);
     m_spl1->addWidget(listPane);

@@ -47,10 +47,41 @@ void storeFailed(SecretStore::Status status, const QString& error)
 }
 
 // The answer of a password write or removal: only a missing store matters, and the user hears
-// of that once. Nothing waits for it.
-void savePassword(const QString& secretKey, const QString& password)
+// of that once. Nothing waits for it but `stored`, run when the store has it.
+void savePassword(const QString& secretKey, const QString& password, std::function<void()> stored = {})
 {
-    SecretStore::instance().startSave(secretKey, password, nullptr, storeFailed);
+    SecretStore::instance().startSave(
+        secretKey, password, nullptr,
+        [stored = std::move(stored)](SecretStore::Status status, const QString& error) {
+            storeFailed(status, error);
+            if (status == SecretStore::Status::Ok && stored)
+                stored();
+        });
+}
+
+// The first «DBnnn» that none of `taken` names (compared without case, as key names are).
+QString firstFreeKeyName(const QStringList& taken)
+{
+    for (int number = 0;; ++number) {
+        const QString name = QString::asprintf("DB%.3d", number);
+        if (!taken.contains(name, Qt::CaseInsensitive))
+            return name;
+    }
+}
+
+// Opens, creating it, a key the list must write; an error says which key could not be opened.
+void openForWriting(TqzRegistry& reg, const QString& path)
+{
+    if (!reg.OpenKey(path, true))
+        throw ERegistryException(QStringLiteral("設定のキー %1 を開けません。").arg(path));
+}
+
+QStringList existingKeyNames()
+{
+    TqzRegistry names;
+    if (!names.OpenKeyReadOnly(SavedLogonList::KeyPath()))
+        return {};
+    return names.GetKeyNames();
 }
 
 // The values a saved logon shares with the last values, written into the open key.
@@ -233,8 +264,7 @@ void SavedLogonList::WriteOrder(const LogonValuesToSave* connected)
     for (const SavedLogon& logon : m_rows)
         names << logon.KeyName;
     TqzRegistry reg;
-    if (!reg.OpenKey(KeyPath(), true))
-        throw ERegistryException(QStringLiteral("設定のキー %1 を開けません。").arg(KeyPath()));
+    openForWriting(reg, KeyPath());
     if (connected) {
         reg.WriteString(kUserID, connected->UserID);
         reg.WriteString(kDatabase, connected->Database);
@@ -269,17 +299,7 @@ void SavedLogonList::SaveEntry(const LogonValuesToSave& values, bool connected)
     if (!connected)
         return;
 
-    QStringList existing;
-    if (TqzRegistry names; names.OpenKeyReadOnly(KeyPath())) {
-        existing = names.GetKeyNames();
-        names.CloseKey();
-    }
-    QString name;
-    for (int number = 0;; ++number) {
-        name = QString::asprintf("DB%.3d", number);
-        if (!existing.contains(name, Qt::CaseInsensitive))
-            break;
-    }
+    const QString name = firstFreeKeyName(existingKeyNames());
     if (!reg.OpenKey(entryPath(name), true))
         return;
     reg.WriteString(kUserID, values.UserID);
@@ -287,4 +307,54 @@ void SavedLogonList::SaveEntry(const LogonValuesToSave& values, bool connected)
     writeEntryValues(reg, values);
     reg.CloseKey();
     savePassword(SecretKey(values.UserID, values.Database, values.Mode), values.Password);
+}
+
+int SavedLogonList::ExactMatch(const QString& userID, const QString& database) const
+{
+    for (int row = 0; row < Count(); ++row) {
+        const SavedLogon& logon = m_rows.at(row);
+        if (logon.UserID == userID && logon.Database == database)
+            return row;
+    }
+    return -1;
+}
+
+void SavedLogonList::AddImported(SavedLogon logon, const QString& password, QStringList& usedNames,
+                                 std::function<void()> stored)
+{
+    // A key "Sort" does not name is still a saved logon: never written over.
+    logon.KeyName = firstFreeKeyName(usedNames + existingKeyNames());
+    usedNames << logon.KeyName;
+    m_rows.append(logon);
+    TqzRegistry reg;
+    openForWriting(reg, entryPath(logon.KeyName));
+    reg.WriteString(kUserID, logon.UserID);
+    reg.WriteString(kDatabase, logon.Database);
+    reg.WriteString(kComment, logon.Comment);
+    reg.WriteString(kPassword, QString());
+    reg.WriteInteger(kMode, logon.Mode);
+    reg.WriteString(kOS, logon.OS);
+    reg.WriteInteger(kAccessPoint, logon.AccessPoint);
+    reg.WriteInteger(kForeground, logon.ForegroundColor);
+    reg.WriteInteger(kBackground, static_cast<int>(logon.BackgroundColor));
+    reg.CloseKey();
+    savePassword(SecretKey(logon.UserID, logon.Database, logon.Mode), password, std::move(stored));
+}
+
+QStringList SavedLogonList::ReadSortNames()
+{
+    TqzRegistry reg;
+    if (!reg.OpenKeyReadOnly(KeyPath()))
+        return {};
+    QStringList names = TqzRegistry::SplitLines(reg.GetString(kSort, QString()));
+    names.removeAll(QString());
+    return names;
+}
+
+void SavedLogonList::WriteSortNames(const QStringList& names)
+{
+    TqzRegistry reg;
+    openForWriting(reg, KeyPath());
+    reg.WriteString(kSort, TqzRegistry::JoinLines(names));
+    reg.CloseKey();
 }

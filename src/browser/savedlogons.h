@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -76,6 +77,18 @@ public:
     int FirstSaveMatch(const QString& userID, const QString& database) const;
     // Rows taken over by an import, so later imported rows are checked against them too.
     void Append(const SavedLogon& logon) { m_rows.append(logon); }
+    // The first row whose user and database equal these with case; -1 when none.
+    int ExactMatch(const QString& userID, const QString& database) const;
+    // Adds a logon taken over from an earlier version as a new row and key: the first «DBnnn»
+    // that neither `usedNames` nor an existing key has, which is then added to usedNames. No
+    // character set is written, so the entry loads with the default. The password goes to
+    // the secret store; `stored` runs once the store holds it.
+    void AddImported(SavedLogon logon, const QString& password, QStringList& usedNames,
+                     std::function<void()> stored = {});
+    // The names "Sort" holds, in order; empty when the key or the value is missing (the key
+    // is not created).
+    static QStringList ReadSortNames();
+    static void WriteSortNames(const QStringList& names);
 
     // Moves a row in the list only; the order reaches the settings with WriteOrder.
     void Move(int from, int to);

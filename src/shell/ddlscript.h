@@ -12,9 +12,10 @@
 // that was not stopped may go on to the after-backup, the reload and the success message.
 struct TqzDDLOutcome
 {
-    int Blocks = 0;       // blocks sent to the database
-    int Failed = 0;       // of them, those that raised an error
-    bool Aborted = false; // the window closed before the last block had run
+    int Blocks = 0;          // blocks sent to the database
+    int Failed = 0;          // of them, those that raised an error
+    bool Aborted = false;    // the window closed before the last block had run
+    QList<int> FailedBlocks; // their places in the run, the first block sent being 0
     bool Succeeded() const { return Failed == 0 && !Aborted; }
 };
 

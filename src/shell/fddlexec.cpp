@@ -79,7 +79,7 @@ TfrmDDLExec::~TfrmDDLExec() = default;
 TqzDDLOutcome TfrmDDLExec::ShowWindow(IObjectWindow* owner, QStringList& sql, const QStringList& secrets)
 {
     if (!owner)
-        return {0, 0, true};
+        return {0, 0, true, {}};
     g_errorCount = 0;
     QPointer<TfrmDDLExec> window = new TfrmDDLExec(owner, sql, secrets);
     g_current = window;
@@ -104,7 +104,7 @@ TqzDDLOutcome TfrmDDLExec::ShowWindow(IObjectWindow* owner, QStringList& sql, co
 
     while (window && window->isVisible())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    TqzDDLOutcome outcome{0, 0, true};
+    TqzDDLOutcome outcome{0, 0, true, {}};
     if (window) {
         outcome = window->m_outcome;
         delete window;
@@ -158,6 +158,7 @@ void TfrmDDLExec::Run()
         } catch (const std::exception& e) {
             ++g_errorCount;
             ++m_outcome.Failed;
+            m_outcome.FailedBlocks << m_outcome.Blocks - 1;
             AppendLog(QStringList{QStringLiteral("《エラー》")} +
                       MaskSecrets(QString::fromUtf8(e.what()), m_secrets).split(QLatin1Char('\n')) +
                       QStringList{QString()});

@@ -136,6 +136,8 @@ const ImageDef kImages[] = {
     {118, "mail-mark-important-symbolic", nullptr, kSec},
     {119, "view-mirror-symbolic", nullptr, kTool},
     {120, "view-sort-ascending-symbolic", nullptr, kTool},
+    // The fragmentation column of index lists
+    {122, nullptr, "%", kTable},
     {124, "document-send-symbolic", nullptr, kSched},
     {125, "document-open-symbolic", nullptr, kSched},
     {126, "view-app-grid-symbolic", nullptr, kAdmin},

@@ -896,7 +896,7 @@ void TfrmEditorOption::ApplySettings()
     }
 }
 
-bool TfrmEditorOption::ShowWindow(TEditorProp& io_wEditorProp)
+bool TfrmEditorOption::ShowWindow(TEditorProp& io_wEditorProp, QObject* sender)
 {
     TfrmEditorOption dialog(
         io_wEditorProp, [](const QString& name) { return frmMain ? frmMain->Action(name) : nullptr; },
@@ -904,7 +904,7 @@ bool TfrmEditorOption::ShowWindow(TEditorProp& io_wEditorProp)
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     if (frmMain) {
-        frmMain->ApplyEditorOptions(nullptr);
+        frmMain->ApplyEditorOptions(sender);
         frmMain->SetShortCut();
     }
     return true;

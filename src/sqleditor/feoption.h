@@ -34,7 +34,9 @@ public:
     using ActionLookup = std::function<QAction*(const QString& name)>;
 
     // Shows the dialog modally over the main window; true after OK, when everything was applied.
-    static bool ShowWindow(TEditorProp& io_wEditorProp);
+    // `sender` is the source frame whose command opened the dialog: its font size box follows
+    // the new settings.
+    static bool ShowWindow(TEditorProp& io_wEditorProp, QObject* sender = nullptr);
 
     TfrmEditorOption(TEditorProp& editorProp, ActionLookup actions, QWidget* parent = nullptr);
     ~TfrmEditorOption() override;

@@ -707,6 +707,12 @@ bool TqzMemo::ExecuteEditorCommand(const QString& actionName)
 
 // --- events ---
 
+void TqzMemo::DoChange()
+{
+    TEditor::DoChange();
+    emit TextChanged();
+}
+
 bool TqzMemo::event(QEvent* Event)
 {
     // A key that is a shortcut reaches the editor only as this; it is recorded here, and the

@@ -31,6 +31,8 @@ class TqzMemoProp : public TEditorProp
 
 class TqzMemo : public TEditor, public TqzSqlEditorCommands
 {
+    Q_OBJECT
+
 public:
     explicit TqzMemo(QWidget* Parent = nullptr);
     ~TqzMemo() override;
@@ -109,7 +111,12 @@ public:
     // that holds the editor.
     QWidget* OwnerComponent() const;
 
+signals:
+    // The text changed (the frame around the editor follows it with its commands).
+    void TextChanged();
+
 protected:
+    void DoChange() override;
     bool event(QEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;

@@ -31,7 +31,8 @@ TqzMemoCodeAssist::TqzMemoCodeAssist(TqzMemo& memo, TqzQuery* query,
                                      std::function<TqzMemoCodeAssistFacts()> facts)
     : m_memo(&memo)
     , m_facts(std::move(facts))
-    , m_service(query)
+    , m_query(query)
+    , m_service(query ? std::make_unique<TqzCodeAssistService>(query) : nullptr)
 {
     memo.OnCodeAssist = [this](TEditor*, const QPoint& caretPos) {
         // A key or the dot's timer asked: an error ends here, in the error box.
@@ -52,6 +53,12 @@ TqzCodeAssist* TqzMemoCodeAssist::Request(const QPoint& caretPos)
     if (!m_memo || !AppOption.CodeAssist || m_memo->CodeAssist)
         return nullptr;
     const TqzMemoCodeAssistFacts facts = m_facts();
+    if (facts.Query && facts.Query != m_query) {
+        m_query = facts.Query;
+        m_service = std::make_unique<TqzCodeAssistService>(m_query);
+    }
+    if (!m_service)
+        return nullptr;
     TqzCodeAssistRequest request;
     request.Token = m_memo->GetCodeAssistToken();
     request.Lines = m_memo->Text().split(QLatin1Char('\n'));
@@ -62,7 +69,7 @@ TqzCodeAssist* TqzMemoCodeAssist::Request(const QPoint& caretPos)
     request.Connection = facts.Connection;
     request.ReserveWords = m_memo->ReserveWordList();
     request.Program = facts.Program;
-    const std::optional<TqzCodeAssistResult> result = m_service.Request(request);
+    const std::optional<TqzCodeAssistResult> result = m_service->Request(request);
     if (!result)
         return nullptr;
     m_reserveWords = request.ReserveWords;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TqzCodeAssist;
@@ -20,13 +21,17 @@ struct TqzMemoCodeAssistFacts
 {
     TqzCodeAssistConnection Connection;
     std::optional<TqzCodeAssistProgram> Program; // a stored-program source editor only
+    // The query to ask on when the owner's object window may have changed since the last
+    // request; none: the query given at construction.
+    TqzQuery* Query = nullptr;
 };
 
 class TqzMemoCodeAssist
 {
 public:
     // Answers the requests of `memo` on `query` (the owner object window's qryCodeAssist);
-    // `facts` is asked at each request. Neither memo nor query is owned.
+    // `facts` is asked at each request. Neither memo nor query is owned; without a query from
+    // either, a request does nothing.
     TqzMemoCodeAssist(TqzMemo& memo, TqzQuery* query, std::function<TqzMemoCodeAssistFacts()> facts);
     ~TqzMemoCodeAssist();
     TqzMemoCodeAssist(const TqzMemoCodeAssist&) = delete;
@@ -41,6 +46,7 @@ public:
 private:
     QPointer<TqzMemo> m_memo;
     std::function<TqzMemoCodeAssistFacts()> m_facts;
-    TqzCodeAssistService m_service;
+    TqzQuery* m_query; // not owned
+    std::unique_ptr<TqzCodeAssistService> m_service;
     QStringList m_reserveWords; // the open popup points at it
 };

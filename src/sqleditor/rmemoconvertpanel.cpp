@@ -43,7 +43,7 @@ QToolButton* NewToolButton(QToolBar* bar, const QString& name, const QString& ca
 TqzSourceConvertPanel::TqzSourceConvertPanel(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("cpnlConvert"));
+    setObjectName(QStringLiteral("scbConvert"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;

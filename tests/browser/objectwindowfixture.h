@@ -8,6 +8,7 @@
 #include "browser/fobject.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
+#include "shell/fddlexec.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzforms.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -181,6 +184,45 @@ protected:
         return texts;
     }
 
+    // Works the execution window as a user would: goes on after each stop at an error, and
+    // closes it once everything has run, keeping its log.
+    void WorkExecutionWindow()
+    {
+        auto* timer = new QTimer(main.get());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+            TfrmDDLExec* exec = TfrmDDLExec::Current();
+            if (!exec || !exec->isVisible())
+                return;
+            if (exec->btnOK()->isEnabled()) {
+                exec->btnOK()->click();
+            } else if (exec->btnCancel()->text() == QStringLiteral("終了(&X)")) {
+                executionLog = exec->LogLines();
+                exec->btnCancel()->click();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+    }
+
+    // Selects the list's items of these captions, and only them.
+    static void SelectItems(TfrmObject* w, const QStringList& names)
+    {
+        w->lstObject()->clearSelection();
+        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
+            if (names.contains(w->lstObject()->topLevelItem(i)->text(0)))
+                w->lstObject()->topLevelItem(i)->setSelected(true);
+    }
+    // The captions of the selected items, sorted.
+    static QStringList SelectedNames(TfrmObject* w)
+    {
+        QStringList names;
+        for (QTreeWidgetItem* item : w->lstObject()->selectedItems())
+            names << item->text(0);
+        names.sort();
+        return names;
+    }
+
     int ObjectWindowCount() const
     {
         int count = 0;
@@ -190,4 +232,5 @@ protected:
     }
 
     std::unique_ptr<TfrmMain> main;
+    QStringList executionLog; // of the execution window WorkExecutionWindow closed
 };

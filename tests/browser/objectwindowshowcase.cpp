@@ -3,8 +3,9 @@
 // given as first argument (default objectwindow.png); a second argument "detail" turns the
 // type-specific columns on; a third names the folder (TABLE, VIEW, ...) whose first object gets
 // the object menu popped up over it, and the whole screen is saved ("schemas" saves the
-// displayed-schemas dialog instead). Point QUILLSTONE_CONFIG_DIR and
-// QUILLSTONE_DATA_DIR at scratch folders.
+// displayed-schemas dialog instead). A second argument "fragment" lists the indexes of the
+// order tables with their fragmentation, after deleting order lines. Point
+// QUILLSTONE_CONFIG_DIR and QUILLSTONE_DATA_DIR at scratch folders.
 
 #include "browser/fobject.h"
 #include "browser/fobjectlogon.h"
@@ -14,6 +15,7 @@
 #include "platform/secrets/secretstore.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
+#include "shell/qzstdctl.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -35,6 +37,8 @@ int main(int argc, char* argv[])
         TfrmMain window({});
         window.FormCreate();
         AppOption.TreeData = args.value(2) == QLatin1String("detail");
+        const bool fragment = args.value(2) == QLatin1String("fragment");
+        AppOption.ShowFragment = fragment;
         window.resize(1400, 860);
         window.show();
 
@@ -47,8 +51,13 @@ int main(int argc, char* argv[])
         if (QMdiSubWindow* sub = window.SubWindowOf(objects))
             sub->resize(1300, 700);
 
+        if (fragment) {
+            objects->ExecuteSQL(QStringLiteral("DELETE FROM TEA_ORDER_LINE WHERE LINE_NO > 1"));
+            objects->ExecuteSQL(QStringLiteral("COMMIT"));
+            objects->cmbFind()->setEditText(QStringLiteral("TEA_ORDER"));
+        }
         // Click the TABLE folder of the logon user, as the user would.
-        const QString folder = args.value(3, QStringLiteral("TABLE"));
+        const QString folder = args.value(3, fragment ? QStringLiteral("INDEX") : QStringLiteral("TABLE"));
         QTreeWidgetItem* root = objects->lstTree()->topLevelItem(0);
         for (int i = 0; root && i < root->childCount(); ++i) {
             QTreeWidgetItem* user = root->child(i);

@@ -37,27 +37,6 @@ protected:
         database->setKnobs(knobs);
     }
 
-    // Works the execution window as a user would: goes on after each stop at an error, and
-    // closes it once everything has run, keeping its log.
-    void WorkExecutionWindow()
-    {
-        auto* timer = new QTimer(main.get());
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
-            TfrmDDLExec* exec = TfrmDDLExec::Current();
-            if (!exec || !exec->isVisible())
-                return;
-            if (exec->btnOK()->isEnabled()) {
-                exec->btnOK()->click();
-            } else if (exec->btnCancel()->text() == QStringLiteral("終了(&X)")) {
-                executionLog = exec->LogLines();
-                exec->btnCancel()->click();
-                timer->deleteLater();
-            }
-        });
-        timer->start();
-    }
-
     // Answers the question with Yes and any later message with OK, noting the texts.
     static int Answer(QDialog& dialog)
     {
@@ -65,21 +44,6 @@ protected:
         return ScriptedPrompter::press(dialog, box.button(IDYES) ? IDYES : IDOK);
     }
 
-    void SelectItems(const QStringList& names)
-    {
-        w->lstObject()->clearSelection();
-        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
-            if (names.contains(w->lstObject()->topLevelItem(i)->text(0)))
-                w->lstObject()->topLevelItem(i)->setSelected(true);
-    }
-    QStringList SelectedNames() const
-    {
-        QStringList names;
-        for (QTreeWidgetItem* item : w->lstObject()->selectedItems())
-            names << item->text(0);
-        names.sort();
-        return names;
-    }
     QString Status(const QString& name) const
     {
         for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
@@ -98,7 +62,6 @@ protected:
     }
 
     TfrmObject* w = nullptr;
-    QStringList executionLog;
 };
 
 } // namespace
@@ -153,7 +116,7 @@ TEST_F(RecompileTest, InvalidObjectsRunThroughTheExecutionWindowAndFailuresAreCo
     EXPECT_EQ(Status("RC_V"), "*");
     EXPECT_EQ(Status("TEA_OLD_PRICE_V"), "*");
     EXPECT_EQ(Status("TEA_PRODUCT_V"), " ");
-    SelectItems({"RC_GONE", "RC_V", "TEA_OLD_PRICE_V", "TEA_PRODUCT_V"});
+    SelectItems(w, {"RC_GONE", "RC_V", "TEA_OLD_PRICE_V", "TEA_PRODUCT_V"});
 
     WorkExecutionWindow();
     QStringList marksAtTheMessage;
@@ -183,21 +146,21 @@ TEST_F(RecompileTest, InvalidObjectsRunThroughTheExecutionWindowAndFailuresAreCo
     EXPECT_EQ(Status("RC_V"), " ");
     EXPECT_EQ(Status("TEA_OLD_PRICE_V"), "*");
     EXPECT_EQ(Status("RC_GONE"), "<not listed>");
-    EXPECT_EQ(SelectedNames(), QStringList{"TEA_OLD_PRICE_V"});
+    EXPECT_EQ(SelectedNames(w), QStringList{"TEA_OLD_PRICE_V"});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(RecompileTest, ValidObjectsAreNotRecompiledAndTheMessageIsPlain)
 {
     Select(w, {"TEASHOP", "VIEW"});
-    SelectItems({"TEA_PRODUCT_V", "TEA_SHOP_LIST_V"});
+    SelectItems(w, {"TEA_PRODUCT_V", "TEA_SHOP_LIST_V"});
     const ScriptedPrompter prompter(&RecompileTest::Answer);
     w->Action("actCompile")->trigger();
     EXPECT_TRUE(Alters().isEmpty());
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr) << "no execution window for nothing to run";
     EXPECT_EQ(prompter.texts().value(1), "オブジェクトが再コンパイルされました。");
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Information);
-    EXPECT_TRUE(SelectedNames().isEmpty());
+    EXPECT_TRUE(SelectedNames(w).isEmpty());
 }
 
 TEST_F(RecompileTest, ALayoutWithoutAStatusColumnKeepsItsThirdColumn)
@@ -205,7 +168,7 @@ TEST_F(RecompileTest, ALayoutWithoutAStatusColumnKeepsItsThirdColumn)
     AppOption.TreeData = true;
     Select(w, {"TEASHOP", "TABLE"});
     ASSERT_NE(w->lstObject()->headerItem()->text(3), "状態");
-    SelectItems({"TEA_SHOP"});
+    SelectItems(w, {"TEA_SHOP"});
     QString third;
     for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
         if (w->lstObject()->topLevelItem(i)->text(0) == "TEA_SHOP")
@@ -224,19 +187,19 @@ TEST_F(RecompileTest, ALayoutWithoutAStatusColumnKeepsItsThirdColumn)
 TEST_F(RecompileTest, NoMeansNothingRuns)
 {
     Select(w, {"TEASHOP", "VIEW"});
-    SelectItems({"RC_V"});
+    SelectItems(w, {"RC_V"});
     const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
     w->Action("actCompile")->trigger();
     EXPECT_EQ(prompter.count(), 1);
     EXPECT_TRUE(Alters().isEmpty());
-    EXPECT_EQ(SelectedNames(), QStringList{"RC_V"});
+    EXPECT_EQ(SelectedNames(w), QStringList{"RC_V"});
 }
 
 TEST_F(RecompileTest, EscapeLeavesTheRestUnprocessedAndStillReports)
 {
     w->ExecuteSQL("CREATE VIEW RB_OK AS SELECT ID FROM RC_T");
     Select(w, {"TEASHOP", "VIEW"});
-    SelectItems({"RB_OK", "RC_V", "TEA_OLD_PRICE_V"});
+    SelectItems(w, {"RB_OK", "RC_V", "TEA_OLD_PRICE_V"});
     // Escape arrives once the first item (valid, so unselected at once) is done.
     bool pressed = false;
     const QMetaObject::Connection watch =
@@ -257,13 +220,13 @@ TEST_F(RecompileTest, EscapeLeavesTheRestUnprocessedAndStillReports)
               "オブジェクトが再コンパイルされました。\r\n（完了 1 件／失敗 0 件／未処理 2 件）");
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
     EXPECT_EQ(Status("RC_V"), "*");
-    EXPECT_EQ(SelectedNames(), (QStringList{"RC_V", "TEA_OLD_PRICE_V"})) << "the list was read again";
+    EXPECT_EQ(SelectedNames(w), (QStringList{"RC_V", "TEA_OLD_PRICE_V"})) << "the list was read again";
 }
 
 TEST_F(RecompileTest, AQueryErrorEndsTheLoopWithoutTheCompletionMessage)
 {
     Select(w, {"TEASHOP", "VIEW"});
-    SelectItems({"RC_V", "TEA_OLD_PRICE_V"});
+    SelectItems(w, {"RC_V", "TEA_OLD_PRICE_V"});
     database->injectError(
         {QStringLiteral("SELECT STATUS FROM ALL_OBJECTS"), 1013, 1, QStringLiteral("user requested cancel")});
     const ScriptedPrompter prompter(&RecompileTest::Answer);
@@ -271,7 +234,7 @@ TEST_F(RecompileTest, AQueryErrorEndsTheLoopWithoutTheCompletionMessage)
     ASSERT_EQ(prompter.texts().size(), 2);
     EXPECT_TRUE(prompter.texts().at(1).startsWith("ORA-01013")) << prompter.texts().at(1).toStdString();
     EXPECT_TRUE(Alters().isEmpty());
-    EXPECT_EQ(SelectedNames(), (QStringList{"RC_V", "TEA_OLD_PRICE_V"}));
+    EXPECT_EQ(SelectedNames(w), (QStringList{"RC_V", "TEA_OLD_PRICE_V"}));
     EXPECT_EQ(Status("RC_V"), "*") << "no refresh either";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(main->MessageText(),
