@@ -1,5 +1,6 @@
 #include "browser/flogon.h"
 #include "browser/fobject.h"
+#include "browser/fobjectlistactions.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[])
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
         RegisterLogonDialog();
+        RegisterObjectListActions();
         RegisterIndexFragment();
         RegisterSqlEditorWindows();
         RegisterScriptRunner();

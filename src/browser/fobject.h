@@ -14,6 +14,7 @@
 
 class QAction;
 class QIODevice;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QModelIndex;
@@ -39,6 +40,9 @@ QString ObjectTaskCaption(const QString& user, const QString& database);
 // A loop's completion message when not everything was done: the message and a line with the
 // items done, failed and left unprocessed.
 QString LoopOutcomeText(const QString& message, int done, int failed, int unprocessed);
+// Shows the loop's completion message: as it is with the information icon when everything
+// was done, else with that line and the warning icon.
+void ShowLoopOutcome(const QString& message, int done, int failed, int unprocessed);
 
 // The window of one logon: owns the connection's sessions (through TqzObjectSession), its
 // selector entry, task button and registration, and every child window opened for it.
@@ -146,6 +150,28 @@ public:
     void actExecExecute();
     void actCompileExecute();
 
+    // The list under the keyboard and the mouse: F2 renames, Enter opens, Delete drops;
+    // true when the key was used.
+    bool lstObjectKeyDown(const QKeyEvent& event);
+    // Renaming in place: only the login user's own tables, views, sequences and synonyms.
+    bool lstObjectEditing(const QTreeWidgetItem& item) const;
+    void lstObjectEdited(QTreeWidgetItem& item, const QString& text);
+    // The copy and paste keys act on objects in the list and on text in the find box.
+    void lstObjectEnter();
+    void cmbFindEnter();
+    // CONSTRAINT_TYPE of the constraint (P, U, R, C ...), empty when there is none.
+    QString GetConstraintType(const QString& owner, const QString& constraintName);
+
+    // The further commands on the selection.
+    void actRenameExecute();
+    void actDeleteExecute();
+    void actCrossExecute();
+    void actAddWorkSpaceExecute();
+    void actIndexMonitoringExecute() { IndexMonitoring(true); }
+    void actIndexNoMonitoringExecute() { IndexMonitoring(false); }
+    void actConstEnableExecute() { ConstraintState(true); }
+    void actConstDisableExecute() { ConstraintState(false); }
+
     // Index fragmentation: the column of index lists and the rebuild of the selected indexes.
     // The share of deleted leaf rows of an index, measured by validating its structure on the
     // main session; errors of either statement propagate.
@@ -186,8 +212,9 @@ public:
     static QList<TqzCopiedObject> CopiedObjects;
 
     // What one step of the selection loop did with its item: done (the item is unselected),
-    // failed (it stays selected), or left to the action to settle after the loop.
-    enum class TqzLoopStep { Done, Failed, Pending };
+    // removed (the object is gone: the item leaves the list), failed (it stays selected), or
+    // left to the action to settle after the loop.
+    enum class TqzLoopStep { Done, Removed, Failed, Pending };
     struct TqzLoopCounts
     {
         int Done = 0;
@@ -264,6 +291,12 @@ protected:
 
 private:
     void CreateControls();
+    // Connects the object list's keys, edits, drags and focus, and the find box's focus.
+    void AttachListInput();
+    void IndexMonitoring(bool start);
+    void ConstraintState(bool enable);
+    // The table of a listed constraint: its column depends on the list the node shows.
+    QString ConstraintTable(const QTreeWidgetItem& item) const;
     void CreateActions();
     void SaveSource(const TqzBackupSettings& settings, const QString& schema, const QString& objectName,
                     int objectType);
@@ -276,6 +309,8 @@ private:
     int SelectedTypeFolder() const;
     // Selects again the items of these (owner, name, type) keys after the list was rebuilt.
     void ReselectItems(const QStringList& keys);
+    // Some of the items opens an installed editor on its cross-reference page.
+    bool HasCrossEditor(const QList<QTreeWidgetItem*>& items) const;
     // The strip above the object list shows the connection's identification colour.
     void SetHeaderColour(TColor colour);
     void SetTreeWidth(int width);

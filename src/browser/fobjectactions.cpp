@@ -138,6 +138,10 @@ TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidg
             item->setSelected(false);
             ++counts.Done;
             break;
+        case TqzLoopStep::Removed:
+            delete m_lstObject->takeTopLevelItem(i--);
+            ++counts.Done;
+            break;
         case TqzLoopStep::Failed:
             ++counts.Failed;
             break;
@@ -273,19 +277,14 @@ void TfrmObject::actCompileExecute()
                 }
             }
         }
-        for (QTreeWidgetItem* item : m_lstObject->selectedItems())
-            keptKeys << ItemKey(*item);
+        keptKeys = SelectedItemKeys();
         m_session->qrySQL1->close();
         m_session->qrySQL2->close();
     }
     mnuObjectClick();
 
-    const QString done = QStringLiteral("オブジェクトが再コンパイルされました。");
-    if (counts.Failed == 0 && counts.Unprocessed == 0)
-        ShowMessageBox(done, MB_OK | MB_ICONINFORMATION);
-    else
-        ShowMessageBox(LoopOutcomeText(done, counts.Done, counts.Failed, counts.Unprocessed),
-                       MB_OK | MB_ICONWARNING);
+    ShowLoopOutcome(QStringLiteral("オブジェクトが再コンパイルされました。"), counts.Done, counts.Failed,
+                    counts.Unprocessed);
     // The list is read again to show the new states; what failed or was left stays selected.
     ShowObject(false);
     ReselectItems(keptKeys);
@@ -318,4 +317,12 @@ QString LoopOutcomeText(const QString& message, int done, int failed, int unproc
                          .arg(done)
                          .arg(failed)
                          .arg(unprocessed);
+}
+
+void ShowLoopOutcome(const QString& message, int done, int failed, int unprocessed)
+{
+    if (failed == 0 && unprocessed == 0)
+        ShowMessageBox(message, MB_OK | MB_ICONINFORMATION);
+    else
+        ShowMessageBox(LoopOutcomeText(message, done, failed, unprocessed), MB_OK | MB_ICONWARNING);
 }

@@ -426,6 +426,8 @@ void TfrmObject::mnuObjectClick()
     SetActionEnabled("actCompile", count > 0);
     for (const char* name : kSelectionCommands)
         SetActionEnabled(name, count > 0);
+    // The cross reference is a page of the objects' editors.
+    SetActionEnabled("actCross", count > 0 && HasCrossEditor(selected));
 
     if (frmMain) {
         for (const auto& [own, main] :

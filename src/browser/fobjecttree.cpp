@@ -5,6 +5,7 @@
 
 #include "browser/fproject.h"
 #include "browser/objectlistquery.h"
+#include "browser/objectlistview.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
@@ -184,12 +185,10 @@ void TfrmObject::CreateControls()
     findLayout->addWidget(m_cmbFind, 1);
     listLayout->addWidget(m_pnlFind);
 
-    m_lstObject = new TqzListView(listPane);
+    // Objects are dragged from here onto the workspace list and the query builder.
+    m_lstObject = new TqzObjectListView(listPane);
     m_lstObject->setObjectName(QStringLiteral("lstObject"));
     m_lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Objects are dragged from here onto the main window's workspace list.
-    m_lstObject->setDragEnabled(true);
-    m_lstObject->setDragDropMode(QAbstractItemView::DragOnly);
     m_lstObject->setColumnCount(0);
     listLayout->addWidget(m_lstObject, 1);
     CreateFragmentControls();
@@ -217,6 +216,7 @@ void TfrmObject::CreateControls()
     const auto find = [this] { RunCommand(this, [this] { ShowObject(false); }); };
     connect(m_btnWhere, &QToolButton::clicked, this, find);
     connect(m_cmbFind->lineEdit(), &QLineEdit::returnPressed, this, find);
+    AttachListInput();
 }
 
 void TfrmObject::SetHeaderColour(TColor colour)
