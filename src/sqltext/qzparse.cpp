@@ -561,6 +561,10 @@ qsizetype StatementScanner::wordStep(qsizetype p)
     p = skipBlanks(p);
     if (p >= n)
         return -1;
+    // Blanks before a comma end no word: the item's alias is still the word before them
+    // (formatted text puts its commas at the start of the next line).
+    if (m_text[p] == u',' && m_clause != Clause::Where && m_clause != Clause::Having)
+        return p;
 
     qsizetype end = p;
     while (end < n && isWordChar(m_text[end]))

@@ -99,6 +99,9 @@ TEST(ParseSQLStatement, CollectsTheListsOfEachStatementKind)
         {"select \"Mixed Col\" x from \"My Tab\" m", sqltSelect, "\"Mixed Col\"|x", "\"My Tab\"|m", "", "",
          "", "", ""},
         {"SELECT a FROM t\n/\nSELECT b FROM u", sqltSelect, "a|", "t|", "", "", "", "", ""},
+        // Blanks and line breaks before a comma keep the alias in front of them.
+        {"SELECT SUM(b.q) QTY\n      ,(b.p) \n  FROM t a\n      ,u b\n ORDER BY QTY DESC\n         ,a.n",
+         sqltSelect, "SUM(b.q)|QTY; (b.p)|", "t|a; u|b", "QTY|DESC; a.n|", "", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
