@@ -15,6 +15,7 @@
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
 #include "sqlexec/fexecscr.h"
+#include "sqlexec/fsql.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ int main(int argc, char* argv[])
         RegisterObjectListActions();
         RegisterIndexFragment();
         RegisterSqlEditorWindows();
+        RegisterSqlExecWindows();
         RegisterScriptRunner();
         window.FormCreate();
         window.show();

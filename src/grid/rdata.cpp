@@ -337,7 +337,10 @@ void TfraData::Prepare()
 {
     const TqzSqlWaitCursor cursor;
     closeData();
-    m_qryData.setSQL(BuildDataStatement(FSQL, FSort, FDesc));
+    // The SQL window sends a query without its final ";", and so do the frame's own re-runs.
+    const bool sentWithoutSemicolon = m_host->DataHostKind() == TDataHostKind::SQLWindow;
+    m_qryData.setSQL(
+        BuildDataStatement(sentWithoutSemicolon ? TrimFinalSemicolon(FSQL) : FSQL, FSort, FDesc));
     const bool readOnly = !m_btnUpdate->isChecked();
     m_qryData.setReadOnly(readOnly);
     for (TqzAxisDBGrid* grid :

@@ -88,11 +88,17 @@ QString WrapRowLimit(const QString& statement, const QString& limitText)
     return QStringLiteral("SELECT * FROM (") + statement + QStringLiteral(") WHERE ROWNUM <= ") + limitText;
 }
 
+QString TrimFinalSemicolon(const QString& text)
+{
+    QString trimmed = TrimWhiteSpace(text);
+    if (trimmed.endsWith(u';'))
+        trimmed.chop(1);
+    return trimmed;
+}
+
 QString BuildAggregateStatement(const QString& function, const QString& fieldName, const QString& sql)
 {
-    QString text = TrimWhiteSpace(sql);
-    if (text.endsWith(u';'))
-        text.chop(1);
+    const QString text = TrimFinalSemicolon(sql);
     return QStringLiteral("SELECT ") + function + QLatin1Char('(') + QuoteIdentifier(fieldName) +
            QStringLiteral(") FROM (") + text + QLatin1Char(')');
 }

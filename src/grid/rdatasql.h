@@ -25,6 +25,11 @@ qsizetype FindOrderByClause(const QString& text);
 // The text without its last ";" when nothing but blanks and comments follow it.
 QString RemoveTrailingSemicolon(const QString& text);
 
+// The text trimmed of white space at both ends and then of one final ";": a statement as it
+// is sent when its kind refuses the ";" (a query run in the SQL window, an aggregate's inner
+// statement).
+QString TrimFinalSemicolon(const QString& text);
+
 // The statement limited to its first `limitText` rows; the statement ends with a line
 // break, so the closing parenthesis starts a line of its own.
 QString WrapRowLimit(const QString& statement, const QString& limitText);

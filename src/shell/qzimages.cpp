@@ -68,6 +68,9 @@ const ImageDef kImages[] = {
     {26, "view-continuous-symbolic", nullptr, kWin},
     {27, "view-paged-symbolic", nullptr, kWin},
     {28, "media-playback-start-symbolic", nullptr, kTool},
+    // SQL window: previous and next history entry
+    {29, "go-previous-symbolic", nullptr, kTool},
+    {30, "go-next-symbolic", nullptr, kTool},
     // List editing: move all / one between lists, move up / down, add / remove a row
     {31, "go-last-symbolic", nullptr, kEdit},
     {32, "go-previous-symbolic", nullptr, kEdit},
@@ -75,6 +78,9 @@ const ImageDef kImages[] = {
     {34, "go-first-symbolic", nullptr, kEdit},
     {35, "go-up-symbolic", nullptr, kEdit},
     {36, "go-down-symbolic", nullptr, kEdit},
+    // Record navigation: first and last record
+    {37, "go-top-symbolic", nullptr, kEdit},
+    {38, "go-bottom-symbolic", nullptr, kEdit},
     {39, "list-add-symbolic", nullptr, kEdit},
     {40, "list-remove-symbolic", nullptr, kEdit},
     {41, "edit-delete-symbolic", nullptr, kSec},
@@ -114,7 +120,10 @@ const ImageDef kImages[] = {
     // Object window: tree order (users first / types first), list levels, window icon
     {75, nullptr, "UO", kWin},
     {76, nullptr, "OU", kWin},
+    // SQL window's history list; the result frame's edit toggle and direction
+    {86, "document-open-recent-symbolic", nullptr, kTool},
     {87, "document-edit-symbolic", nullptr, kTool},
+    {88, "changes-allow-symbolic", nullptr, kTool},
     // Plan frame: the plan and the session statistics
     {89, "view-list-bullet-symbolic", "EP", kTool},
     {90, "utilities-system-monitor-symbolic", "ST", kTool},
@@ -123,6 +132,7 @@ const ImageDef kImages[] = {
     {93, "text-x-generic-symbolic", nullptr, kTool},
     {94, "network-server-symbolic", nullptr, kDb},
     {95, "avatar-default-symbolic", nullptr, kWin},
+    {96, "view-restore-symbolic", nullptr, kWin},
     {97, nullptr, "JB", kSched},
     {98, "document-print-symbolic", nullptr, kTool},
     {99, "document-print-preview-symbolic", nullptr, kTool},
@@ -132,10 +142,14 @@ const ImageDef kImages[] = {
     {106, "view-list-symbolic", nullptr, kAdmin},
     {107, "utilities-system-monitor-symbolic", "PF", kAdmin},
     {111, "user-trash-symbolic", "RB", kAdmin},
+    // SQL window: the execution plan button
+    {112, "view-list-bullet-symbolic", "PL", kTool},
     {116, "document-properties-symbolic", nullptr, kAdmin},
     {118, "mail-mark-important-symbolic", nullptr, kSec},
     {119, "view-mirror-symbolic", nullptr, kTool},
     {120, "view-sort-ascending-symbolic", nullptr, kTool},
+    // SQL window: hand-over to SQL*Plus
+    {121, "utilities-terminal-symbolic", "SP", kTool},
     // The fragmentation column of index lists
     {122, nullptr, "%", kTable},
     {124, "document-send-symbolic", nullptr, kSched},

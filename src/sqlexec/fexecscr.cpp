@@ -14,6 +14,7 @@
 #include "shell/qzwinreg.h"
 #include "sqleditor/qzmemo.h"
 #include "sqlexec/scriptlines.h"
+#include "sqlexec/sqlscript.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -544,7 +545,7 @@ void TfrmExecScript::actExecExecute()
                 break;
             }
             showProgress(entry);
-            if (IsScriptSeparatorLine(line)) {
+            if (IsStatementSeparator(line)) {
                 if (ExecuteScriptStatement(buffer, entry)) {
                     stopped = true;
                     break;
@@ -562,7 +563,7 @@ void TfrmExecScript::actExecExecute()
 
 bool TfrmExecScript::ExecuteScriptStatement(QStringList& buffer, int entry)
 {
-    StripRemarkLines(buffer);
+    StripScriptRemarkLines(buffer);
     if (buffer.join(QString()).trimmed().isEmpty()) {
         buffer.clear();
         return false;

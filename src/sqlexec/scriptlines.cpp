@@ -1,41 +1,12 @@
 #include "sqlexec/scriptlines.h"
 
-#include "common/qzsub.h"
+#include "sqlexec/sqlscript.h"
 
-namespace {
-
-bool IsBreakOrBlank(QChar c)
+void StripScriptRemarkLines(QStringList& lines)
 {
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
-}
-
-// The word alone, or followed by one of the white-space characters.
-bool IsRemarkWord(const QString& text, QLatin1StringView word)
-{
-    if (!text.startsWith(word))
-        return false;
-    return text.size() == word.size() || IsBreakOrBlank(text.at(word.size()));
-}
-
-} // namespace
-
-bool IsScriptSeparatorLine(const QString& line)
-{
-    return line.trimmed() == QLatin1String("/");
-}
-
-bool IsRemovableScriptLine(const QString& line)
-{
-    const QString text = TrimWhiteSpace(line).toUpper();
-    return text.isEmpty() || IsRemarkWord(text, QLatin1StringView("REM")) ||
-           IsRemarkWord(text, QLatin1StringView("REMARK"));
-}
-
-void StripRemarkLines(QStringList& lines)
-{
-    while (!lines.isEmpty() && IsRemovableScriptLine(lines.first()))
+    while (!lines.isEmpty() && IsRemarkLine(lines.first()))
         lines.removeFirst();
-    while (!lines.isEmpty() && IsRemovableScriptLine(lines.last()))
+    while (!lines.isEmpty() && IsRemarkLine(lines.last()))
         lines.removeLast();
 }
 

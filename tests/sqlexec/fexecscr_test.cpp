@@ -204,11 +204,11 @@ TEST(ScriptRunnerRegistration, TheMainWindowsScriptCommandFindsTheWindow)
 
 TEST(ScriptLines, RemarkAndEmptyLinesAtTheEndsGoAndLongStatementsAreShortened)
 {
-    QStringList lines{"", "REM first", "remark\tsecond", "REMINDER", "\tx\t", "REM inner", "y;", "REM", "  "};
-    StripRemarkLines(lines);
-    EXPECT_EQ(lines, QStringList({"REMINDER", "\tx\t", "REM inner", "y;"}));
-    EXPECT_TRUE(IsScriptSeparatorLine(" \t/ "));
-    EXPECT_FALSE(IsScriptSeparatorLine("/ /"));
+    // Unlike the SQL window's rule, a query keeps its tabs: the runner only logs it.
+    QStringList lines{"",    "REM first", "remark\tsecond", "select\tx", "REM inner", "FROM\tDUAL;",
+                      "REM", "  "};
+    StripScriptRemarkLines(lines);
+    EXPECT_EQ(lines, QStringList({"select\tx", "REM inner", "FROM\tDUAL;"}));
     EXPECT_EQ(StatementExcerpt({"1", "2", "3", "4"}), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(StatementExcerpt({"1", "2", "3", "4", "5", "6"}),
               QStringList({"1", "2", "3", "  -- (中略) --", "6"}));

@@ -1,0 +1,163 @@
+#include "sqlexec/sqlplushandover.h"
+
+#include "common/qzencoding.h"
+#include "common/qzoption.h"
+#include "common/qzsub.h"
+#include "common/qztoolrun.h"
+#include "platform/db/qzconnection.h"
+#include "platform/folders/folders.h"
+#include "platform/folders/wholefilesave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString kScriptName = QStringLiteral("SQLPLUS.SQL");
+
+// The wrapper holds a password: it goes at the next hand-over, or with the process.
+class WrapperFile
+{
+public:
+    ~WrapperFile() { Remove(); }
+    void Remove()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+        m_path.clear();
+    }
+    void Set(const QString& path) { m_path = path; }
+    const QString& Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+WrapperFile& Wrapper()
+{
+    static WrapperFile wrapper;
+    return wrapper;
+}
+
+// Text for SQL*Plus in the character set its NLS_LANG names.
+QByteArray EncodeForSqlPlus(const QStringList& lines, const QString& nlsLang)
+{
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QByteArray charset = ToolCharsetOfNlsLang(nlsLang);
+    if (charset == "Shift_JIS")
+        return AnsiEncode(text);
+    QStringEncoder encoder(charset.constData());
+    if (!encoder.isValid())
+        encoder = QStringEncoder(QStringConverter::Utf8);
+    return encoder.encode(text);
+}
+
+void WriteOwnerOnly(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!SaveWholeFile(path, bytes, SavedFileAccess::OwnerOnly, &error))
+        throw ETextFileError(error);
+}
+
+QString NewWrapper(const QByteArray& bytes)
+{
+    // A temporary file is made readable by its owner only from the start.
+    QTemporaryFile file(AppOption.TempDir + QStringLiteral("SQLPLUS_LOGON_XXXXXX.SQL"));
+    file.setAutoRemove(false);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.remove();
+        throw ETextFileError(error);
+    }
+    return file.fileName();
+}
+
+} // namespace
+
+TSqlPlusLogon TSqlPlusLogon::FromConnection(const TqzConnection& connection)
+{
+    TSqlPlusLogon logon;
+    logon.UserName = connection.param(QStringLiteral("User_Name"));
+    logon.Password = connection.param(QStringLiteral("Password"));
+    logon.Database = connection.param(QStringLiteral("Database"));
+    logon.AuthMode = connection.param(QStringLiteral("AuthMode"));
+    logon.OSAuthent = connection.param(QStringLiteral("OSAuthent"));
+    return logon;
+}
+
+QString SqlPlusConnectCommand(const TSqlPlusLogon& logon)
+{
+    const bool local = logon.Database.contains(QLatin1String("<LOCAL>"), Qt::CaseInsensitive);
+    QString text;
+    if (logon.OSAuthent.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0)
+        text = local ? QStringLiteral("/") : QStringLiteral("/@") + logon.Database;
+    else
+        text = logon.UserName + u'/' + logon.Password + (local ? QString() : u'@' + logon.Database);
+    if (logon.AuthMode.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        text += QStringLiteral(" AS SYSDBA");
+    else if (logon.AuthMode.compare(QLatin1String("SYSOPER"), Qt::CaseInsensitive) == 0)
+        text += QStringLiteral(" AS SYSOPER");
+    return QStringLiteral("CONNECT ") + text;
+}
+
+QStringList SqlPlusWrapperLines(const TSqlPlusLogon& logon, const QString& scriptPath)
+{
+    QStringList lines{SqlPlusConnectCommand(logon)};
+    if (!scriptPath.isEmpty())
+        lines << u'@' + QuoteIdentifier(scriptPath);
+    return lines;
+}
+
+QStringList SqlPlusArguments(const QString& wrapperPath)
+{
+    return {QStringLiteral("/nolog"), u'@' + wrapperPath};
+}
+
+QString FindSQLPlusProgram(const QString& oracleHome)
+{
+    if (oracleHome.isEmpty())
+        return {};
+    const QDir bin(QDir(oracleHome).filePath(QStringLiteral("bin")));
+    for (const char* name : {"sqlplus", "sqlplus.exe", "sqlplusw.exe"}) {
+        const QFileInfo program(bin.filePath(QString::fromLatin1(name)));
+        if (program.isFile())
+            return QDir::toNativeSeparators(program.filePath());
+    }
+    return {};
+}
+
+bool StartSqlPlus(const QString& program, const QStringList& script, const TSqlPlusLogon& logon)
+{
+    const QString nlsLang = EffectiveToolNlsLang(QString());
+    Wrapper().Remove();
+    Folders::ensurePrivateDir(AppOption.TempDir);
+    QString scriptPath;
+    if (!script.isEmpty()) {
+        scriptPath = QDir::toNativeSeparators(QFileInfo(AppOption.TempDir + kScriptName).absoluteFilePath());
+        WriteOwnerOnly(scriptPath, EncodeForSqlPlus(script, nlsLang));
+    }
+    Wrapper().Set(NewWrapper(EncodeForSqlPlus(SqlPlusWrapperLines(logon, scriptPath), nlsLang)));
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(SqlPlusArguments(QDir::toNativeSeparators(Wrapper().Path())));
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NLS_LANG"), nlsLang);
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
+}
+
+QString SqlPlusWrapperPath()
+{
+    return Wrapper().Path();
+}
+
+void RemoveSqlPlusWrapper()
+{
+    Wrapper().Remove();
+}

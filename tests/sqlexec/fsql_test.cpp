@@ -1,0 +1,464 @@
+// The SQL window on the sample database, driven through its commands, its result tabs, the
+// bind grid, the message boxes it shows, the history and its connection box.
+
+#include "sqlwindowfixture.h"
+
+#include "shell/qzgrid.h"
+#include "sqleditor/fsourceframe.h"
+#include "sqlexec/qzsqlbld.h"
+#include "sqlexec/qzsqlbldpane.h"
+#include "sqlexec/rexplan.h"
+#include "sqlexec/sqllogindex.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class SqlWindow : public SqlWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlWindowTest::SetUp();
+        owner = Logon(QStringLiteral("TEASHOP"));
+        ASSERT_NE(owner, nullptr);
+        owner->ExecuteSQL(QStringLiteral("CREATE TABLE T (A NUMBER(4), B VARCHAR2(10))"));
+        for (int i = 1; i <= 3; ++i)
+            owner->ExecuteSQL(QStringLiteral("INSERT INTO T (A, B) VALUES (%1, 'b%1')").arg(i));
+        owner->ExecuteSQL(QStringLiteral("COMMIT"));
+        window = OpenWindow();
+    }
+
+    // Ticks the message's check box when asked, then presses OK; records what it showed.
+    static int Answer(QDialog& dialog, bool tick)
+    {
+        auto& box = static_cast<TqzMessageDialog&>(dialog);
+        if (tick && !box.checkBoxes().isEmpty())
+            box.checkBoxes().first()->setChecked(true);
+        return ScriptedPrompter::press(dialog, IDOK);
+    }
+
+    TfrmObject* owner = nullptr;
+    TfrmSQL* window = nullptr;
+};
+
+TEST_F(SqlWindow, AQueryOnOneLineShowsInTheFirstTabWithTheElapsedTimeAndNoMessage)
+{
+    SetText(*window, QStringLiteral("SELECT A FROM T ORDER BY A"));
+    Run(*window);
+    EXPECT_EQ(TabCaptions(*window), QStringList{"結果"});
+    EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"1", "2", "3"}));
+    EXPECT_FALSE(window->pagData()->isHidden()) << "the result pane shows";
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：00:00:")))
+        << StatusText().toStdString();
+    EXPECT_EQ(window->SQLCount(), 1);
+}
+
+TEST_F(SqlWindow, AnInsertIsSentWithoutItsSemicolonAndReportsItsRowCountBeforeTheQueryShows)
+{
+    SetText(*window,
+            QStringLiteral("INSERT INTO T (A, B) VALUES (9, 'nine');\r\n/\r\nSELECT B FROM T WHERE A = 9;"));
+    ScriptedPrompter prompter([](QDialog& dialog) {
+        auto& box = static_cast<TqzMessageDialog&>(dialog);
+        EXPECT_EQ(box.checkBoxes().size(), 1);
+        if (!box.checkBoxes().isEmpty()) {
+            EXPECT_EQ(box.checkBoxes().first()->text(), QStringLiteral("以降の結果ダイアログを表示しない"));
+        }
+        return Answer(dialog, false);
+    });
+    const qsizetype from = LogSize();
+    Run(*window);
+    EXPECT_EQ(prompter.texts(), QStringList{" SQLを実行しました。\r\n(対象：1 レコード )"});
+    EXPECT_EQ(prompter.icons(), std::vector{TqzMessageDialog::Icon::Information});
+    const QStringList sent = Sent(owner, from);
+    EXPECT_TRUE(sent.contains(QStringLiteral("INSERT INTO T (A, B) VALUES (9, 'nine')")))
+        << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("SELECT B FROM T WHERE A = 9")))
+        << sent.join(u'\n').toStdString();
+    EXPECT_EQ(TabCaptions(*window), QStringList{"結果"});
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"nine"});
+    EXPECT_EQ(window->fraData()->SQL(), QStringLiteral("SELECT B FROM T WHERE A = 9;\r\n"));
+}
+
+TEST_F(SqlWindow, AStatementOnTheLastLineOffersNoCheckBoxAndTickedBoxesSilenceTheRest)
+{
+    {
+        ScriptedPrompter prompter([](QDialog& dialog) {
+            EXPECT_TRUE(static_cast<TqzMessageDialog&>(dialog).checkBoxes().isEmpty());
+            return Answer(dialog, false);
+        });
+        SetText(*window, QStringLiteral("DELETE FROM T WHERE A > 1"));
+        Run(*window);
+        EXPECT_EQ(prompter.texts(), QStringList{" SQLを実行しました。\r\n(対象：2 レコード )"});
+    }
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, true); });
+    SetText(*window,
+            QStringLiteral("UPDATE T SET B = 'x'\r\n/\r\nUPDATE T SET B = 'y'\r\n/\r\nSELECT B FROM T"));
+    Run(*window);
+    EXPECT_EQ(prompter.count(), 1) << "the ticked box keeps later results quiet for the run";
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"y"});
+}
+
+TEST_F(SqlWindow, EachQueryGetsATabAndTheNextRunRemovesTheExtraOnes)
+{
+    SetText(*window,
+            QStringLiteral("SELECT A FROM T WHERE A = 1\r\n/\r\nSELECT A FROM T WHERE A > 1 ORDER BY A"));
+    Run(*window);
+    EXPECT_EQ(TabCaptions(*window), (QStringList{"結果", "結果2"}));
+    const QList<TfraData*> frames = window->ResultFrames();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0], window->fraData());
+    EXPECT_EQ(frames[1]->objectName(), QStringLiteral("fraData1"));
+    EXPECT_EQ(FirstColumn(*frames[0]), QStringList{"1"});
+    EXPECT_EQ(FirstColumn(*frames[1]), (QStringList{"2", "3"}));
+    EXPECT_EQ(window->pagData()->widget(1), frames[1]);
+    EXPECT_FALSE(window->pagData()->isHidden());
+
+    QPointer<TfraData> second = frames[1];
+    SetText(*window, QStringLiteral("SELECT B FROM T WHERE A = 3"));
+    Run(*window);
+    EXPECT_EQ(TabCaptions(*window), QStringList{"結果"});
+    EXPECT_TRUE(second.isNull()) << "the last run's frames are freed";
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"b3"});
+}
+
+TEST_F(SqlWindow, EmptyStatementsAndRemarksAreSkipped)
+{
+    SetText(*window,
+            QStringLiteral("/\r\n/\r\nREM the only query\r\n\r\nSELECT\tA FROM T WHERE A = 2\r\nREMARK"));
+    const qsizetype from = LogSize();
+    Run(*window);
+    EXPECT_EQ(window->SQLCount(), 1);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"2"});
+    EXPECT_TRUE(Sent(owner, from).contains(QStringLiteral("SELECT A FROM T WHERE A = 2\r\n")))
+        << "its TAB became a blank";
+
+    SetText(*window, QStringLiteral("REM nothing\r\n\r\n/"));
+    Run(*window);
+    EXPECT_EQ(window->SQLCount(), 0);
+    EXPECT_TRUE(window->pagData()->isHidden()) << "a text of remarks hides the result pane";
+}
+
+TEST_F(SqlWindow, AnErrorInTheThirdLineOfAStatementSelectsTheNameThere)
+{
+    SetText(*window, QStringLiteral("SELECT A,\r\n       B,\r\n       NOSUCH,\r\n       A\r\n  FROM T"));
+    ScriptedPrompter prompter([](QDialog& dialog) {
+        EXPECT_TRUE(static_cast<TqzMessageDialog&>(dialog).checkBoxes().isEmpty())
+            << "no statement follows the last line";
+        return Answer(dialog, false);
+    });
+    Run(*window);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-00904")))
+        << prompter.texts().first().toStdString();
+    EXPECT_EQ(prompter.icons(), std::vector{TqzMessageDialog::Icon::Warning});
+    EXPECT_EQ(window->txtSQL()->SelText(), QStringLiteral("NOSUCH"));
+    EXPECT_EQ(window->txtSQL()->Row(), 2);
+    EXPECT_EQ(window->SQLCount(), 1) << "the failed statement counts";
+}
+
+TEST_F(SqlWindow, AFailingStatementStopsTheRunUnlessTheUserGoesOn)
+{
+    const QString script =
+        QStringLiteral("UPDATE T SET B = 'one' WHERE A = 1\r\n/\r\nSELECT NOSUCH FROM T\r\n/\r\n"
+                       "UPDATE T SET B = 'two' WHERE A = 2\r\n/\r\nSELECT NOSUCH2 FROM T\r\n/\r\n"
+                       "SELECT B FROM T ORDER BY A");
+    {
+        ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+        SetText(*window, script);
+        Run(*window);
+        ASSERT_EQ(prompter.count(), 2) << "the update's result, then the error";
+        EXPECT_TRUE(prompter.texts().at(1).startsWith(QStringLiteral("ORA-00904")));
+        EXPECT_EQ(window->SQLCount(), 2) << "stopped after the failure";
+    }
+    {
+        int errors = 0;
+        bool tickedAtSecond = false;
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            auto& box = static_cast<TqzMessageDialog&>(dialog);
+            if (box.iconKind() != TqzMessageDialog::Icon::Warning)
+                return Answer(dialog, true); // no more result messages
+            ++errors;
+            EXPECT_EQ(box.checkBoxes().size(), 1);
+            if (box.checkBoxes().isEmpty())
+                return IDOK;
+            EXPECT_EQ(box.checkBoxes().first()->text(), QStringLiteral("処理を続行する"));
+            if (errors == 2)
+                tickedAtSecond = box.checkBoxes().first()->isChecked();
+            return Answer(dialog, true);
+        });
+        SetText(*window, script);
+        Run(*window);
+        EXPECT_EQ(errors, 2);
+        EXPECT_TRUE(tickedAtSecond) << "the box keeps its tick for the rest of the run";
+        EXPECT_EQ(window->SQLCount(), 5);
+        EXPECT_EQ(FirstColumn(*window->ResultFrames().last()), (QStringList{"one", "two", "b3"}));
+    }
+}
+
+TEST_F(SqlWindow, ABindVariableIsAskedForFirstAndBoundOnTheSecondRun)
+{
+    window->fraMemo()->actShowPaletteExecute();
+    ASSERT_TRUE(window->fraMemo()->PaletteShown());
+    SetText(*window, QStringLiteral("SELECT B FROM T WHERE A = :NUM"));
+    const qsizetype from = LogSize();
+    Run(*window);
+    TqzStringGrid* grid = window->grdParam();
+    EXPECT_FALSE(grid->isHidden());
+    EXPECT_FALSE(window->fraMemo()->PaletteShown()) << "the grid takes the palette's place";
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->Cells(0, 0), QStringLiteral("バインド変数名"));
+    EXPECT_EQ(grid->Cells(1, 0), QStringLiteral("値"));
+    EXPECT_EQ(grid->Cells(2, 0), QStringLiteral("型"));
+    EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("NUM"));
+    EXPECT_EQ(grid->Cells(1, 1), QString());
+    EXPECT_EQ(StatusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    EXPECT_TRUE(Sent(owner, from).isEmpty()) << "nothing was executed";
+    EXPECT_FALSE(window->fraData()->qryData().active());
+
+    grid->SetCells(1, 1, QStringLiteral("2"));
+    Run(*window);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"b2"});
+    const TqzParam& param = window->fraData()->qryData().params()[0];
+    EXPECT_EQ(param.paramType(), TParamType::ptInputOutput);
+    EXPECT_EQ(param.size(), 255);
+
+    // The value stays while the names do.
+    grid->SetCells(1, 1, QStringLiteral("3"));
+    SetText(*window, QStringLiteral("SELECT A FROM T WHERE A = :NUM"));
+    Run(*window);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"3"});
+}
+
+TEST_F(SqlWindow, ACreateStatementMakesNoBindVariablesOfItsColons)
+{
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+    SetText(*window, QStringLiteral("CREATE OR REPLACE TRIGGER T_BI BEFORE INSERT ON T FOR EACH ROW\r\n"
+                                    "BEGIN\r\n  :NEW.B := 'new';\r\nEND;"));
+    const qsizetype from = LogSize();
+    Run(*window);
+    EXPECT_TRUE(window->grdParam()->isHidden());
+    EXPECT_EQ(prompter.count(), 1);
+    bool keptItsEnd = false;
+    for (const QString& statement : Sent(owner, from))
+        keptItsEnd = keptItsEnd || (statement.startsWith(QStringLiteral("CREATE OR REPLACE TRIGGER")) &&
+                                    statement.trimmed().endsWith(QStringLiteral("END;")));
+    EXPECT_TRUE(keptItsEnd) << "a trigger's source keeps its ;";
+}
+
+TEST_F(SqlWindow, TheResultFramesOwnReRunsSendTheQueryWithoutItsSemicolon)
+{
+    SetText(*window, QStringLiteral("SELECT A, B FROM T ORDER BY A;"));
+    Run(*window);
+    ASSERT_EQ(FirstColumn(*window->fraData()), (QStringList{"1", "2", "3"}));
+    // The edit toggle opens the statement again; the server must not refuse it.
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    window->fraData()->btnUpdate()->click();
+    for (const QString& text : prompter.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("ORA-"))) << text.toStdString();
+    EXPECT_TRUE(window->fraData()->qryData().active());
+    EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"1", "2", "3"}));
+    window->fraData()->grdData1TitleClick(&window->fraData()->grdData1()->Columns().GetColumn(1));
+    window->fraData()->grdData1TitleClick(&window->fraData()->grdData1()->Columns().GetColumn(1));
+    EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"3", "2", "1"}));
+}
+
+TEST_F(SqlWindow, OnlyTheSelectionRunsWhileTheHistoryKeepsTheWholeText)
+{
+    const QString text = QStringLiteral("SELECT A FROM T WHERE A = 1\r\n/\r\nSELECT A FROM T WHERE A = 3");
+    SetText(*window, text);
+    window->txtSQL()->SetSelStart(
+        static_cast<int>(text.indexOf(QStringLiteral("SELECT A FROM T WHERE A = 3"))));
+    window->txtSQL()->SetSelLength(27);
+    Run(*window);
+    EXPECT_EQ(window->SQLCount(), 1);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"3"});
+    ASSERT_EQ(SQLHistoryIndex.size(), 1);
+    EXPECT_EQ(LoadSQLLogEntry(slpHistory, 0), text.split(QStringLiteral("\r\n")));
+}
+
+TEST_F(SqlWindow, HistoryPreviousAndNext)
+{
+    SetText(*window, QStringLiteral("SELECT 1 FROM DUAL"));
+    Run(*window);
+    SetText(*window, QStringLiteral("SELECT 2 FROM DUAL"));
+    Run(*window);
+    EXPECT_EQ(window->Log(), 0);
+    ASSERT_EQ(SQLHistoryIndex.size(), 2);
+
+    TfrmSQL* fresh = OpenWindow();
+    EXPECT_EQ(fresh->Log(), -1);
+    fresh->actPrev()->trigger();
+    EXPECT_EQ(fresh->Log(), 0);
+    EXPECT_EQ(fresh->txtSQL()->Lines()->Text(), QStringLiteral("SELECT 2 FROM DUAL"));
+    EXPECT_FALSE(fresh->txtSQL()->Modified());
+    EXPECT_FALSE(fresh->txtSQL()->EditCanUndo()) << "loading clears the undo history";
+    fresh->actPrev()->trigger();
+    EXPECT_EQ(fresh->txtSQL()->Lines()->Text(), QStringLiteral("SELECT 1 FROM DUAL"));
+    fresh->actPrev()->trigger();
+    EXPECT_EQ(fresh->Log(), 1) << "no older entry";
+    fresh->actNext()->trigger();
+    fresh->actNext()->trigger();
+    EXPECT_EQ(fresh->Log(), -1);
+    EXPECT_TRUE(fresh->txtSQL()->Lines()->Text().isEmpty()) << "past the newest entry the editor is empty";
+    fresh->actNext()->trigger();
+    EXPECT_EQ(fresh->Log(), -1);
+
+    // A loaded entry run unchanged writes no entry; a changed one does.
+    fresh->actPrev()->trigger();
+    Run(*fresh);
+    EXPECT_EQ(SQLHistoryIndex.size(), 2);
+    QTest::keyClick(fresh->txtSQL(), Qt::Key_End);
+    QTest::keyClick(fresh->txtSQL(), Qt::Key_Space);
+    Run(*fresh);
+    EXPECT_EQ(SQLHistoryIndex.size(), 3);
+    EXPECT_EQ(fresh->Log(), 0);
+}
+
+TEST_F(SqlWindow, TheConnectionBoxSwitchesTheWindowAndAClosedConnectionClosesIt)
+{
+    TfrmObject* reader = Logon(QStringLiteral("TEAREAD"));
+    ASSERT_EQ(main->CurrentForm(), reader);
+    QPointer<TfrmSQL> second = OpenWindow();
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("SQL 実行 - TEAREAD @ ") + identifier);
+    EXPECT_EQ(second->cmbDBName()->count(), 2);
+    EXPECT_EQ(second->cmbDBName()->currentIndex(), 1);
+
+    second->cmbDBName()->setCurrentIndex(0);
+    second->cmbDBNameSelect();
+    EXPECT_EQ(second->OwnerForm(), static_cast<IObjectWindow*>(owner));
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("SQL 実行 - TEASHOP @ ") + identifier);
+    EXPECT_TRUE(second->TaskCaption().startsWith(QStringLiteral("TEASHOP @ ")));
+    SetText(*second, QStringLiteral("SELECT A FROM T WHERE A = 2"));
+    const qsizetype from = LogSize();
+    Run(*second);
+    EXPECT_EQ(FirstColumn(*second->fraData()), QStringList{"2"}) << "TEAREAD has no table T";
+    EXPECT_FALSE(Sent(owner, from).isEmpty());
+    EXPECT_TRUE(Sent(reader, from).isEmpty());
+
+    main->SubWindowOf(owner)->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull()) << "the window went with its connection";
+}
+
+TEST_F(SqlWindow, TheMainWindowsCommandOpensItAndItsMenuJoinsTheMenuBar)
+{
+    RegisterSqlExecWindows();
+    main->UpdateActions();
+    const int before = main->MdiArea()->subWindowList().size();
+    main->Action(QStringLiteral("actViewSQL"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(main->MdiArea()->subWindowList().size(), before + 1);
+    auto* opened = qobject_cast<TfrmSQL*>(main->MdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(opened, nullptr);
+    QStringList menus;
+    for (QAction* action : main->menuBar()->actions())
+        menus << action->text();
+    EXPECT_TRUE(menus.contains(QStringLiteral("SQL実行(&O)"))) << menus.join(u',').toStdString();
+    QStringList items;
+    for (QAction* action : opened->mnuSQL()->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items,
+              (QStringList{"実行(&E)", "-", "前(&P)", "次(&N)", "履歴(&L)", "-", "開く(&O)", "保存(&S)"}));
+}
+
+TEST_F(SqlWindow, DroppedFilesAreReadInTheOrderOfTheirPaths)
+{
+    TestEnv::writeFile(work + QStringLiteral("b.sql"), "SELECT 'b' FROM DUAL\r\n");
+    TestEnv::writeFile(work + QStringLiteral("a.sql"), "SELECT 'a' FROM DUAL\r\n");
+    window->DropFiles({work + QStringLiteral("b.sql"), work + QStringLiteral("a.sql")});
+    EXPECT_EQ(window->txtSQL()->Lines()->Get(0), QStringLiteral("SELECT 'a' FROM DUAL"));
+    EXPECT_TRUE(window->txtSQL()->Lines()->Text().contains(QStringLiteral("SELECT 'b' FROM DUAL")));
+    EXPECT_LT(window->txtSQL()->Lines()->Text().indexOf(QStringLiteral("'a'")),
+              window->txtSQL()->Lines()->Text().indexOf(QStringLiteral("'b'")));
+    EXPECT_EQ(window->txtSQL()->Row(), 0);
+    EXPECT_TRUE(window->actExec()->isEnabled());
+}
+
+TEST_F(SqlWindow, SavedScriptsGetTheExtensionOfTheChosenFilterAndNoByteOrderMark)
+{
+    SetText(*window, QStringLiteral("SELECT 'あ' FROM DUAL\r\n/"));
+    const auto save = [&](const QString& name, int filter) {
+        ScriptedPrompter prompter([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                EXPECT_EQ(files->windowTitle(), QStringLiteral("名前を付けて保存"));
+                files->selectNameFilter(files->nameFilters().at(filter));
+                files->selectFile(work + name);
+                return int(QDialog::Accepted);
+            }
+            return ScriptedPrompter::press(dialog, IDOK);
+        });
+        window->actSave()->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"ファイルに出力しました。"});
+    };
+    save(QStringLiteral("plain"), 1);
+    EXPECT_EQ(TestEnv::readFile(work + QStringLiteral("plain.txt")), "SELECT 'あ' FROM DUAL\r\n/\r\n");
+    save(QStringLiteral("kept.sql"), 1);
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("kept.sql"))) << "a known extension stays";
+    save(QStringLiteral("script"), 0);
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("script.sql")));
+}
+
+TEST_F(SqlWindow, ThePlanButtonExplainsTheFirstStatementOnly)
+{
+    AppOption.PlanTable = QStringLiteral("PLAN_TABLE");
+    AppOption.PlanTableID = QStringLiteral("VKQ");
+    window->fraExplan()->btnStat()->setChecked(false); // TEASHOP may not read the statistics
+    window->btnExplan()->setChecked(true);
+    window->btnExplanClick();
+    EXPECT_FALSE(window->pagExplan()->isHidden());
+    EXPECT_TRUE(window->pagData()->isHidden());
+    SetText(*window, QStringLiteral("REM plan\r\nSELECT A FROM T WHERE A = 1;\r\n/\r\nSELECT NOSUCH FROM T"));
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    Run(*window);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->fraExplan()->SQL(), QStringLiteral("SELECT A FROM T WHERE A = 1"));
+    EXPECT_FALSE(window->pagExplan()->isHidden());
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：")))
+        << StatusText().toStdString();
+    EXPECT_EQ(window->SQLCount(), 0) << "nothing ran into the result tabs";
+
+    window->btnExplan()->setChecked(false);
+    window->btnExplanClick();
+    EXPECT_TRUE(window->pagExplan()->isHidden());
+    EXPECT_TRUE(window->pagData()->isHidden()) << "releasing the button hides the panes";
+}
+
+} // namespace
+
+TEST_F(SqlWindow, TheBuilderReadsLoadedHistoryAndKeepsItsStateInTheSettings)
+{
+    SetText(*window, QStringLiteral("SELECT A, B FROM T"));
+    Run(*window);
+    SetText(*window, QString());
+    window->actNextExecute();
+
+    TqzSQLBuildPane* pane = window->pnlBuild();
+    ASSERT_NE(pane->btnShowDesign(), nullptr);
+    EXPECT_TRUE(pane->isHidden());
+    QTest::mouseClick(pane->btnShowDesign(), Qt::LeftButton);
+    EXPECT_FALSE(pane->isHidden());
+
+    window->actPrevExecute();
+    EXPECT_EQ(window->txtSQL()->Lines()->Text().trimmed(), QStringLiteral("SELECT A, B FROM T"));
+    ASSERT_EQ(pane->SQLDesign()->Tables().size(), 1) << "the loaded text was read into the design";
+
+    // Closing writes the builder's state; the next window opens with the builder shown.
+    window->actExitExecute();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfrmSQL* next = OpenWindow();
+    EXPECT_FALSE(next->pnlBuild()->isHidden());
+    EXPECT_TRUE(next->pnlBuild()->btnShowDesign()->isChecked());
+}
