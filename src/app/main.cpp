@@ -1,6 +1,7 @@
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
+#include "common/qzcallrunner.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
@@ -56,6 +57,8 @@ int main(int argc, char* argv[])
     const FontDatabaseAhead fontDatabase(fontConfiguration, QStringLiteral("ファイル(F) 表示 準備完了"));
 
     InitializeCommonServices();
+    // Long database calls leave the windows painting; Escape stops them.
+    const TqzGuiCallRunner databaseCallRunner;
 
     // Databases other than the sample one are reached through the installed Oracle client,
     // found by client discovery when a logon first needs it.

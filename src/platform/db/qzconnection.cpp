@@ -1,5 +1,6 @@
 #include "platform/db/qzconnection.h"
 
+#include "platform/db/qzblockingcall.h"
 #include "platform/db/qzquery.h"
 
 #include <QMutex>
@@ -169,7 +170,7 @@ void TqzConnection::close()
         return;
     releaseStatements();
     std::unique_ptr<qzdb::Session> session = std::move(m_session);
-    session->disconnect();
+    RunShortCall(*this, [&session] { session->disconnect(); });
 }
 
 void TqzConnection::reconnect()
@@ -198,12 +199,14 @@ static qzdb::Session& requireSession(const std::unique_ptr<qzdb::Session>& sessi
 
 void TqzConnection::commit()
 {
-    requireSession(m_session).commit();
+    qzdb::Session& session = requireSession(m_session);
+    RunBlockingCall(*this, [&session] { session.commit(); });
 }
 
 void TqzConnection::rollback()
 {
-    requireSession(m_session).rollback();
+    qzdb::Session& session = requireSession(m_session);
+    RunBlockingCall(*this, [&session] { session.rollback(); });
 }
 
 bool TqzConnection::inTransaction() const
@@ -219,7 +222,10 @@ void TqzConnection::breakExecution()
 
 QString TqzConnection::serverVersion()
 {
-    return requireSession(m_session).serverVersion();
+    qzdb::Session& session = requireSession(m_session);
+    QString version;
+    RunShortCall(*this, [&] { version = session.serverVersion(); });
+    return version;
 }
 
 int TqzConnection::clientVersion() const

@@ -227,7 +227,8 @@ QVariant TqzQuery::lobValue(quint64 id, int column, const qzdb::LobLocator& loca
     for (const ReadLob& read : m_readLobs)
         if (read.id == id && read.column == column)
             return read.value;
-    QVariant value = m_statement->readLob(locator);
+    QVariant value;
+    statementCall([&] { value = m_statement->readLob(locator); });
     if (m_readLobs.size() >= ReadLobsKept)
         m_readLobs.pop_front();
     m_readLobs.push_back({id, column, value});

@@ -1,5 +1,6 @@
 #include "platform/db/qzquery.h"
 
+#include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
 #include "sqltext/lexer/sqllexer.h"
@@ -258,25 +259,21 @@ void TqzQuery::releaseStatement()
     m_eof = m_bof = true;
     m_row = -1;
     clearRecords();
-    m_statement.reset();
+    if (m_statement)
+        statementCall([this] { m_statement.reset(); });
 }
 
-void TqzQuery::ensurePrepared()
+void TqzQuery::statementCall(const std::function<void()>& call)
 {
-    if (m_statement)
-        return;
-    if (!m_connection)
-        throw layerError(QStringLiteral("Query has no connection."));
-    if (!m_connection->connected())
-        m_connection->open();
-    std::unique_ptr<qzdb::Statement> statement = m_connection->session()->createStatement();
-    statement->prepare(m_sql);
-    m_statement = std::move(statement);
+    if (m_connection)
+        RunShortCall(*m_connection, call);
+    else
+        call();
 }
 
 void TqzQuery::prepare()
 {
-    runWithReconnect([] {});
+    runWithReconnect([](qzdb::Statement&) {});
 }
 
 void TqzQuery::unprepare()
@@ -287,7 +284,7 @@ void TqzQuery::unprepare()
 
 qzdb::StatementKind TqzQuery::commandKind()
 {
-    runWithReconnect([] {});
+    runWithReconnect([](qzdb::Statement&) {});
     return m_statement->kind();
 }
 
@@ -409,23 +406,76 @@ void TqzQuery::copyOutValues(const std::vector<qzdb::BindVariable>& binds, int o
     }
 }
 
-void TqzQuery::runWithReconnect(const std::function<void()>& call)
+void TqzQuery::runWithReconnect(const std::function<void(qzdb::Statement&)>& call)
 {
     if (!m_connection)
         throw layerError(QStringLiteral("Query has no connection."));
-    const bool pending = m_connection->inTransaction();
+    // A control of this query asking for more while its own call runs: the outer call owns
+    // the statement until it ends.
+    if (m_busy)
+        throw layerError(QStringLiteral("Query is busy."));
+    bool pending = false;
     try {
-        ensurePrepared();
-        call();
+        runStatementCall(call, pending);
     } catch (const EDatabaseError& e) {
         if (!e.connectionLost() || !m_connection->autoReconnect())
             throw;
         m_connection->reconnect();
         if (pending)
             throw; // the transaction is gone with the session: never repeat silently
-        ensurePrepared();
-        call();
+        runStatementCall(call, pending);
     }
+}
+
+void TqzQuery::runStatementCall(const std::function<void(qzdb::Statement&)>& call, bool& pending)
+{
+    // The logon tells its listeners, so it happens here; only the driver's work goes to the
+    // runner, and the statement it prepares is taken over here.
+    if (!m_connection->connected())
+        m_connection->open();
+    qzdb::Session* const session = m_connection->session();
+    qzdb::Statement* statement = m_statement.get();
+    std::unique_ptr<qzdb::Statement> prepared;
+    const QString sql = m_sql;
+    auto adopt = [&] {
+        if (prepared)
+            m_statement = std::move(prepared);
+    };
+    try {
+        driverCall([&] {
+            pending = session->inTransaction();
+            if (!statement) {
+                std::unique_ptr<qzdb::Statement> fresh = session->createStatement();
+                fresh->prepare(sql);
+                prepared = std::move(fresh);
+                statement = prepared.get();
+            }
+            call(*statement);
+        });
+    } catch (...) {
+        adopt();
+        throw;
+    }
+    adopt();
+    if (m_statement.get() != statement)
+        throw layerError(QStringLiteral("The statement was closed while it ran."));
+}
+
+void TqzQuery::driverCall(const std::function<void()>& call)
+{
+    TqzBlockingCallRunner* const runner = BlockingCallRunner();
+    if (!runner) {
+        call();
+        return;
+    }
+    m_busy = true;
+    try {
+        runner->run(*m_connection, call);
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
 }
 
 namespace {
@@ -552,21 +602,38 @@ void TqzQuery::open()
     if (m_active)
         return;
     m_warning = {};
-    runWithReconnect([this] {
-        m_statement->setFetchLobs(m_fetchBlobs);
-        std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
-        m_statement->execute(binds, 1);
-        m_warning = m_statement->warning();
-        copyOutValues(binds, 0);
+    std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
+    // The first batch comes in the same call; an error of that fetch is the first fetch's,
+    // reported once the query is open, as a later fetch would.
+    qzdb::PackedRows firstBatch;
+    int firstGot = 0;
+    std::exception_ptr fetchFailure;
+    const bool fetchLobs = m_fetchBlobs;
+    const int rowsetSize = m_rowsetSize;
+    runWithReconnect([&](qzdb::Statement& statement) {
+        std::vector<qzdb::BindVariable> run = binds;
+        statement.setFetchLobs(fetchLobs);
+        statement.execute(run, 1);
+        binds = std::move(run);
+        if (statement.columns().empty())
+            return;
+        try {
+            firstGot = statement.fetchPacked(firstBatch, rowsetSize);
+        } catch (...) {
+            firstBatch.clear();
+            fetchFailure = std::current_exception();
+        }
     });
+    m_warning = m_statement->warning();
+    copyOutValues(binds, 0);
     if (m_statement->columns().empty()) {
-        m_statement->close();
+        closeStatement();
         throw layerError(QStringLiteral("Cannot open a statement that returns no result set."));
     }
     try {
         describeFields();
     } catch (...) {
-        m_statement->close();
+        closeStatement();
         m_fields.clear();
         throw;
     }
@@ -580,7 +647,9 @@ void TqzQuery::open()
     m_bof = true;
     m_state = TDataSetState::dsBrowse;
     m_modified = false;
-    fetchMore();
+    if (fetchFailure)
+        std::rethrow_exception(fetchFailure);
+    takeBatch(firstBatch, firstGot);
     m_row = isEmpty() ? -1 : 0;
     m_eof = isEmpty();
     dataEvent(TDataEvent::deActiveChange);
@@ -589,17 +658,47 @@ void TqzQuery::open()
 
 bool TqzQuery::fetchMore()
 {
-    if (m_cursorDone || !m_statement)
+    // While this query's own call runs, a control asking for more gets nothing now.
+    if (m_cursorDone || !m_statement || m_busy)
         return false;
-    qzdb::PackedRows& rows = m_fetched.openChunk();
-    const int before = rows.rowCount();
-    int got = 0;
-    try {
-        got = m_statement->fetchPacked(rows, m_rowsetSize);
-    } catch (...) {
-        rows.truncate(before); // a batch that failed brings no record
-        throw;
+    if (!BlockingCallRunner()) {
+        // Straight into the store: nothing else reads it while this thread fetches.
+        qzdb::PackedRows& rows = m_fetched.openChunk();
+        const int before = rows.rowCount();
+        int got = 0;
+        try {
+            got = m_statement->fetchPacked(rows, m_rowsetSize);
+        } catch (...) {
+            rows.truncate(before); // a batch that failed brings no record
+            throw;
+        }
+        return recordBatch(got);
     }
+    // The controls keep reading the store while the batch is fetched elsewhere.
+    qzdb::PackedRows batch;
+    int got = 0;
+    qzdb::Statement* const statement = m_statement.get();
+    const int rowsetSize = m_rowsetSize;
+    driverCall([&] { got = statement->fetchPacked(batch, rowsetSize); });
+    if (m_statement.get() != statement || m_cursorDone)
+        throw layerError(QStringLiteral("The statement was closed while it ran."));
+    return takeBatch(batch, got);
+}
+
+bool TqzQuery::takeBatch(qzdb::PackedRows& batch, int got)
+{
+    qzdb::PackedRows& rows = m_fetched.openChunk();
+    if (rows.isEmpty()) {
+        rows = std::move(batch);
+    } else {
+        for (int i = 0; i < batch.rowCount(); ++i)
+            rows.appendRow(batch.row(i));
+    }
+    return recordBatch(got);
+}
+
+bool TqzQuery::recordBatch(int got)
+{
     const quint64 firstId = static_cast<quint64>(m_fetched.rowCount());
     m_fetched.appended();
     if (const qzdb::ServerWarning warning = m_statement->warning(); !warning.isEmpty())
@@ -610,6 +709,11 @@ bool TqzQuery::fetchMore()
         m_order.append(firstId + static_cast<quint64>(i));
     m_rowsAffected += got;
     return got > 0;
+}
+
+void TqzQuery::closeStatement()
+{
+    statementCall([this] { m_statement->close(); });
 }
 
 void TqzQuery::close()
@@ -627,7 +731,7 @@ void TqzQuery::close()
     m_eof = m_bof = true;
     m_cursorDone = true;
     if (m_statement)
-        m_statement->close();
+        closeStatement();
     dataEvent(TDataEvent::deActiveChange);
     m_fields.clear();
     emit stateChanged();
@@ -645,15 +749,17 @@ void TqzQuery::execSQL()
     m_warning = {};
     m_rowsAffected = 0;
     m_rowsAffectedByRow.clear();
-    runWithReconnect([this] {
-        std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
-        m_statement->execute(binds, 1);
-        m_warning = m_statement->warning();
-        copyOutValues(binds, 0);
+    std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
+    runWithReconnect([&](qzdb::Statement& statement) {
+        std::vector<qzdb::BindVariable> run = binds;
+        statement.execute(run, 1);
+        binds = std::move(run);
     });
+    m_warning = m_statement->warning();
+    copyOutValues(binds, 0);
     m_rowsAffected = m_statement->rowsAffected();
     m_rowsAffectedByRow = m_statement->rowCounts();
-    m_statement->close();
+    closeStatement();
     commitWhenAutoCommit();
 }
 
@@ -664,21 +770,26 @@ void TqzQuery::execute(int times, int offset)
     m_warning = {};
     m_rowsAffected = 0;
     m_rowsAffectedByRow.clear();
-    runWithReconnect([this, rows, offset] {
-        std::vector<qzdb::BindVariable> binds = buildBinds(rows, offset);
-        try {
-            m_statement->execute(binds, rows);
-        } catch (const EDatabaseError&) {
+    std::vector<qzdb::BindVariable> binds = buildBinds(rows, offset);
+    try {
+        runWithReconnect([&](qzdb::Statement& statement) {
+            std::vector<qzdb::BindVariable> run = binds;
+            statement.execute(run, rows);
+            binds = std::move(run);
+        });
+    } catch (const EDatabaseError&) {
+        // The rows done before the failing one are reported.
+        if (m_statement) {
             m_rowsAffected = m_statement->rowsAffected();
             m_rowsAffectedByRow = m_statement->rowCounts();
-            throw;
         }
-        m_warning = m_statement->warning();
-        copyOutValues(binds, offset);
-    });
+        throw;
+    }
+    m_warning = m_statement->warning();
+    copyOutValues(binds, offset);
     m_rowsAffected = m_statement->rowsAffected();
     m_rowsAffectedByRow = m_statement->rowCounts();
-    m_statement->close();
+    closeStatement();
     commitWhenAutoCommit();
 }
 

@@ -331,12 +331,22 @@ private:
     TqzRecordWriter recordWriter() const;
 
     void releaseStatement();
-    void ensurePrepared();
     std::vector<qzdb::BindVariable> buildBinds(int rows, int offset) const;
     void copyOutValues(const std::vector<qzdb::BindVariable>& binds, int offset);
-    void runWithReconnect(const std::function<void()>& call);
+    // Runs `call` on the statement, prepared first when needed, logging on again once when
+    // the session was lost.
+    void runWithReconnect(const std::function<void(qzdb::Statement&)>& call);
+    void runStatementCall(const std::function<void(qzdb::Statement&)>& call, bool& pending);
+    // A blocking driver call through the process's runner (see qzblockingcall.h); the query
+    // is busy meanwhile.
+    void driverCall(const std::function<void()>& call);
+    // A short call on the statement that must still wait for a call of its connection.
+    void statementCall(const std::function<void()>& call);
+    void closeStatement();
     void describeFields();
     bool fetchMore();
+    bool takeBatch(qzdb::PackedRows& batch, int got); // rows fetched elsewhere into the store
+    bool recordBatch(int got);                        // the store's newest rows become records
     QVariant currentValue(int column);
     void commitWhenAutoCommit();
 
@@ -349,6 +359,7 @@ private:
     int m_arraySize = 1;
     TqzParams m_params;
     std::unique_ptr<qzdb::Statement> m_statement;
+    bool m_busy = false; // a driver call of this query runs through the runner
     bool m_active = false;
     bool m_cursorDone = true;
     bool m_eof = true;

@@ -247,6 +247,7 @@ int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
         m_pendingError.reset();
         throw e;
     }
+    m_session->beginCall();
     StatementTimeScope time(m_session->context(), m_statementTime);
     while (taken < maxRows && step(rows))
         ++taken;

@@ -31,6 +31,7 @@ public:
 
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
+        m_session->beginCall();
         close();
         m_rowsAffected = 0;
         m_rowCounts.clear();

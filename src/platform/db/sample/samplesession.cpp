@@ -33,6 +33,16 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
     // ON DELETE CASCADE of a table referring to itself deletes through its own trigger.
     sqlite3_exec(m_db, "PRAGMA recursive_triggers=ON", nullptr, nullptr, nullptr);
+    // A break stops the statement stepping when it comes, and no other: sqlite3_interrupt
+    // would stay in force while any statement of the connection is open, failing the
+    // session's other open results too.
+    sqlite3_progress_handler(
+        m_db, 1000,
+        [](void* session) {
+            std::atomic<bool>& requested = static_cast<SampleSession*>(session)->m_breakRequested;
+            return requested.load(std::memory_order_relaxed) && requested.exchange(false) ? 1 : 0;
+        },
+        this);
     if (m_database->isMemory())
         sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     m_context.userName = logon.userName;
@@ -329,11 +339,6 @@ void SampleSession::rollback()
     detachCursors();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
-}
-
-void SampleSession::interrupt()
-{
-    sqlite3_interrupt(m_db);
 }
 
 void SampleSession::beginDdl()

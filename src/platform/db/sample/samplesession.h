@@ -59,7 +59,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
-    void interrupt();
+    // Stops the statement running now (from any thread): its next step fails with
+    // ORA-01013. Only that call: one that has not reached a step when it ends leaves the
+    // request to be dropped by the next call's beginCall(), and a result left open on the
+    // session reads on.
+    void interrupt() { m_breakRequested.store(true, std::memory_order_relaxed); }
+    void beginCall() { m_breakRequested.store(false, std::memory_order_relaxed); }
 
     // Marks the session as ended from outside (its next call fails with ORA-00028).
     void kill() { m_killed = true; }
@@ -107,6 +112,7 @@ private:
     bool m_inTransaction = false;
     bool m_compilationErrors = false;
     std::atomic<bool> m_killed{false};
+    std::atomic<bool> m_breakRequested{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
     std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite
     QHash<QString, std::shared_ptr<const Translation>> m_translations;

@@ -1,0 +1,17 @@
+#include "platform/db/qzblockingcall.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<TqzBlockingCallRunner*> installedRunner{nullptr};
+} // namespace
+
+void SetBlockingCallRunner(TqzBlockingCallRunner* runner)
+{
+    installedRunner.store(runner, std::memory_order_release);
+}
+
+TqzBlockingCallRunner* BlockingCallRunner()
+{
+    return installedRunner.load(std::memory_order_acquire);
+}
