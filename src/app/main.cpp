@@ -15,6 +15,7 @@
 #include "shell/fmain.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
+#include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
         RegisterIndexFragment();
         RegisterSqlEditorWindows();
         RegisterSqlExecWindows();
+        RegisterScriptRunner();
         window.FormCreate();
         window.show();
 

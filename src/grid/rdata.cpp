@@ -239,6 +239,11 @@ void TfraData::buildToolBar()
     m_btnUpdate = addButton(QStringLiteral("結果を編集可能にする"), 88, &TfraData::btnUpdateClick);
     m_btnUpdate->setCheckable(true);
     m_btnGridType = addButton(QStringLiteral("出力方向変更"), 87, &TfraData::btnGridTypeClick);
+    m_btnExcel = addButton(QStringLiteral("結果をExcelファイルに出力する"), 44, &TfraData::btnExcelClick);
+    m_btnCopy = addButton(QStringLiteral("結果をクリップボードに出力する"), 21, &TfraData::btnCopyClick);
+    m_btnCSV = addButton(QStringLiteral("結果をCSVファイルに出力する"), 173, &TfraData::btnCSVClick);
+    // Shown where the image list has no picture for it.
+    m_btnCSV->setText(QStringLiteral("CSV"));
     m_tolLeft->addSeparator();
     m_btnIns = addButton(QStringLiteral("レコードの挿入"), 39, &TfraData::btnInsClick);
     m_btnDel = addButton(QStringLiteral("レコードの削除"), 40, &TfraData::btnDelClick);
@@ -384,7 +389,7 @@ void TfraData::qryDataAfterOpenClose()
     const bool open = m_qryData.active();
     m_wasActive = open;
     const bool writable = open && m_qryData.canModify();
-    for (QToolButton* button : {m_btnFirst, m_btnPrev, m_btnNext, m_btnLast})
+    for (QToolButton* button : {m_btnFirst, m_btnPrev, m_btnNext, m_btnLast, m_btnExcel, m_btnCopy, m_btnCSV})
         button->setEnabled(open);
     m_mnuSort->setEnabled(open);
     m_mnugroup->menuAction()->setEnabled(open);

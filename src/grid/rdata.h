@@ -71,6 +71,9 @@ public:
     QToolBar* tolLeft() const { return m_tolLeft; }
     QToolButton* btnUpdate() const { return m_btnUpdate; }
     QToolButton* btnGridType() const { return m_btnGridType; }
+    QToolButton* btnExcel() const { return m_btnExcel; }
+    QToolButton* btnCopy() const { return m_btnCopy; }
+    QToolButton* btnCSV() const { return m_btnCSV; }
     QToolButton* btnIns() const { return m_btnIns; }
     QToolButton* btnDel() const { return m_btnDel; }
     QToolButton* btnFirst() const { return m_btnFirst; }
@@ -122,6 +125,12 @@ public:
     // The data dictionary's type of a LOB column of the host's table ("CLOB" when unknown).
     QString LobColumnType(const QString& columnName);
 
+    // Output of the whole result: to the clipboard as text, to a CSV file and to an Excel
+    // workbook, each with its options (rdataexport.cpp).
+    void btnCopyClick();
+    void btnCSVClick();
+    void btnExcelClick();
+
     // Draws a data cell of either grid: stripes, NULL mark, number alignment.
     void DrawDataCell(const TqzAxisDBGrid& grid, QPainter& painter, const QRect& rect, TqzField* field);
 
@@ -145,6 +154,7 @@ private:
     void editDate(TqzAxisDBGrid& grid, TqzField& field);
     void editLob(TqzAxisDBGrid& grid, TqzField& field);
     void writeClobByStatements(TqzAxisDBGrid& grid, const QByteArray& stream, const QString& lobType);
+    bool reloadForOutput(bool refresh);
 
     IDataFrameHost* m_host; // not owned
     QString FSQL;
@@ -164,6 +174,9 @@ private:
     QToolBar* m_tolLeft = nullptr;
     QToolButton* m_btnUpdate = nullptr;
     QToolButton* m_btnGridType = nullptr;
+    QToolButton* m_btnExcel = nullptr;
+    QToolButton* m_btnCopy = nullptr;
+    QToolButton* m_btnCSV = nullptr;
     QToolButton* m_btnIns = nullptr;
     QToolButton* m_btnDel = nullptr;
     QToolButton* m_btnFirst = nullptr;

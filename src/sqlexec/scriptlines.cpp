@@ -1,0 +1,18 @@
+#include "sqlexec/scriptlines.h"
+
+#include "sqlexec/sqlscript.h"
+
+void StripScriptRemarkLines(QStringList& lines)
+{
+    while (!lines.isEmpty() && IsRemarkLine(lines.first()))
+        lines.removeFirst();
+    while (!lines.isEmpty() && IsRemarkLine(lines.last()))
+        lines.removeLast();
+}
+
+QStringList StatementExcerpt(const QStringList& lines)
+{
+    if (lines.size() <= 4)
+        return lines;
+    return QStringList{lines.at(0), lines.at(1), lines.at(2), QStringLiteral("  -- (中略) --"), lines.last()};
+}
