@@ -3,6 +3,7 @@
 
 #include "sqlwindowfixture.h"
 
+#include "common/qzcallrunner.h"
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqlexec/qzsqlbld.h"
@@ -14,12 +15,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -461,4 +464,27 @@ TEST_F(SqlWindow, TheBuilderReadsLoadedHistoryAndKeepsItsStateInTheSettings)
     TfrmSQL* next = OpenWindow();
     EXPECT_FALSE(next->pnlBuild()->isHidden());
     EXPECT_TRUE(next->pnlBuild()->btnShowDesign()->isChecked());
+}
+
+TEST_F(SqlWindow, EscapeStopsALongQueryAndTheNextRunWorks)
+{
+    const TqzGuiCallRunner runner;
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
+    SetText(*window, QStringLiteral("SELECT COUNT(*) FROM DUAL CONNECT BY LEVEL <= 2000000000"));
+    bool repainted = false;
+    QTimer::singleShot(300, [&] {
+        repainted = window->isVisible();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    Run(*window);
+    EXPECT_TRUE(repainted) << "timers ran while the query did";
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("ORA-01013")))
+        << prompter.texts().first().toStdString();
+
+    SetText(*window, QStringLiteral("SELECT B FROM T ORDER BY A"));
+    Run(*window);
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"}));
 }
