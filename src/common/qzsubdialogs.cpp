@@ -216,6 +216,15 @@ int RunModalDialog(QDialog& dialog)
     return dialog.exec();
 }
 
+QStringList DialogFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts.at(i);
+    return filters;
+}
+
 TqzMessageDialog::TqzMessageDialog(const QString& text, Icon icon, const std::vector<int>& buttonIds,
                                    int defaultId, int escapeId, const QStringList& checkCaptions,
                                    QWidget* parent)

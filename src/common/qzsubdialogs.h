@@ -66,6 +66,10 @@ using TqzPrompter = std::function<int(QDialog& dialog)>;
 TqzPrompter SetPrompter(TqzPrompter prompter);
 int RunModalDialog(QDialog& dialog);
 
+// "Name(*.x)|*.x|..." as a file dialog's filter list: the captions, whose parenthesised
+// patterns the dialog reads.
+QStringList DialogFilters(const QString& filter);
+
 // A message box: icon, text, a row of buttons whose results are Windows button ids, and
 // optional check boxes under the text. Pressing a button ends the dialog with its id.
 class TqzMessageDialog : public QDialog

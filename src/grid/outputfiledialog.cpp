@@ -7,15 +7,6 @@
 
 namespace {
 
-QStringList DialogFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts.at(i) + QStringLiteral(" (") + parts.at(i + 1) + QLatin1Char(')');
-    return filters;
-}
-
 QString Run(QFileDialog& dialog, const QString& filter, const QString& fileName)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);

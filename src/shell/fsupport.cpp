@@ -104,16 +104,6 @@ void AddConnectionBlock(QStringList& report, int number, IObjectWindow* w)
         report << QStringLiteral("    ") + line;
 }
 
-// "Name(*.x)|*.x|..." as a file dialog's filter list.
-QStringList DialogFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts.at(i) + QStringLiteral(" (") + parts.at(i + 1) + QLatin1Char(')');
-    return filters;
-}
-
 } // namespace
 
 QStringList TfrmSupport::BuildReport(const QList<IObjectWindow*>& objectWindows)

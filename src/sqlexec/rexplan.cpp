@@ -150,16 +150,6 @@ void CollectNodes(QTreeWidgetItem* item, std::vector<TqzTreeNode*>& nodes)
     }
 }
 
-// "Name(*.x)|*.x|..." as a file dialog's filter list.
-QStringList DialogFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts.at(i);
-    return filters;
-}
-
 } // namespace
 
 bool IsTypedTableName(const QString& text)
