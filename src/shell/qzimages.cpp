@@ -141,6 +141,8 @@ const ImageDef kImages[] = {
     {105, "find-location-symbolic", nullptr, kAdmin},
     {106, "view-list-symbolic", nullptr, kAdmin},
     {107, "utilities-system-monitor-symbolic", "PF", kAdmin},
+    // SQL window: the query builder button
+    {110, "view-grid-symbolic", "QB", kTool},
     {111, "user-trash-symbolic", "RB", kAdmin},
     // SQL window: the execution plan button
     {112, "view-list-bullet-symbolic", "PL", kTool},

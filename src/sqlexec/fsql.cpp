@@ -233,6 +233,12 @@ void TfrmSQL::CreateControls()
     m_splBuild->setChildrenCollapsible(false);
     m_splBuild->setStyleSheet(QStringLiteral("QSplitter::handle { background: #D2D2D2; }"));
     m_splBuild->addWidget(m_pnlBuild);
+    // A builder being shown opens at its usual height, the design above half of it; one
+    // shown at start gets it once the window has its size.
+    connect(m_pnlBuild->btnShowDesign(), &QToolButton::toggled, this, [this](bool shown) {
+        if (shown && m_shown)
+            FitBuilder();
+    });
     m_splResult = new QSplitter(Qt::Vertical, m_splBuild);
     m_splResult->setObjectName(QStringLiteral("splResult"));
     m_splResult->setChildrenCollapsible(false);
@@ -315,12 +321,22 @@ void TfrmSQL::CreateBindGrid()
     };
 }
 
+void TfrmSQL::FitBuilder()
+{
+    const int total = m_splBuild->height();
+    const int pane = std::min(TqzSQLBuildPane::kDefaultHeight, total / 2);
+    m_splBuild->setSizes({pane, std::max(0, total - pane - m_splBuild->handleWidth())});
+    m_pnlBuild->FitDesignToHeight();
+}
+
 void TfrmSQL::showEvent(QShowEvent* event)
 {
     TqzForm::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
+    if (!m_pnlBuild->isHidden())
+        FitBuilder();
     for (QToolBar* bar : {m_tolCmd}) {
         for (QAction* action : bar->actions()) {
             if (QWidget* button = bar->widgetForAction(action))

@@ -118,6 +118,8 @@ private:
     void CreateControls();
     QTabWidget* CreateResultPages();
     void CreateEditor();
+    // Gives a shown builder its usual height in the window.
+    void FitBuilder();
     void CreateBindGrid();
     void FillConnectionBox();
     void RebindQueries();

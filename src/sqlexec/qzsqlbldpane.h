@@ -54,6 +54,9 @@ public:
     void ResetHeights();
 
     void ShowBuilder(bool visible);
+    // Splits the pane's present height between the design and the column grid, half each;
+    // for a host whose layout gave the pane its height after it was shown.
+    void FitDesignToHeight() { SetDesignHeight(height() / 2); }
 
     TqzSQLDesigner* SQLDesign() const { return m_SQLDesign; }
     TqzStringGrid* grdColumn() const { return m_grdColumn; }

@@ -440,8 +440,15 @@ void TqzSQLDesigner::SQLToDesign()
     }
     SetSQLType(kind);
     try {
-        for (int i = 0; i < tables.Count(); ++i)
-            AddTable(UnquoteIdentifier(tables.GetObjectName(i)), tables.GetAlias(i));
+        for (int i = 0; i < tables.Count(); ++i) {
+            // An unquoted name stands for its upper-case dictionary name, as Oracle reads it;
+            // looked up as typed, a lower-case name would find no columns.
+            const QString name = tables.GetObjectName(i);
+            AddTable(name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('('))
+                         ? UnquoteIdentifier(name)
+                         : name.toUpper(),
+                     tables.GetAlias(i));
+        }
     } catch (...) {
         Clear();
         ClearGrid();

@@ -558,3 +558,16 @@ TEST_F(SQLBuildTest, TypingInTheEditorDisablesTheTablesUntilTheSurfaceIsEntered)
     EXPECT_EQ(design->Tables().first()->TableName(), QStringLiteral("TEA_STAFF"));
     EXPECT_TRUE(design->Tables().first()->isEnabled());
 }
+
+TEST_F(SQLBuildTest, ALowerCaseStatementReadsTheTablesColumnsAndJoins)
+{
+    Open();
+    memo->SetText(QStringLiteral("select s.name, count(o.status) from tea_shop s, tea_order o\r\n"
+                                 "where s.shop_code = o.shop_code(+) group by s.name"));
+    design->SQLToDesign();
+    ASSERT_EQ(design->Tables().size(), 2);
+    EXPECT_EQ(design->Tables().at(0)->TableName(), QStringLiteral("TEA_SHOP"));
+    EXPECT_TRUE(design->Tables().at(0)->ColumnNames().contains(QStringLiteral("SHOP_CODE")));
+    EXPECT_TRUE(design->Tables().at(1)->ColumnNames().contains(QStringLiteral("STATUS")));
+    EXPECT_EQ(design->Connects().size(), 1) << "the outer join is drawn";
+}
