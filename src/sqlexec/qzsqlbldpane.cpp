@@ -77,6 +77,7 @@ void TqzSQLBuildPane::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     m_splDesign = new QSplitter(Qt::Vertical, this);
     m_splDesign->setObjectName(QStringLiteral("splDesign"));
+    m_splDesign->setChildrenCollapsible(false);
     m_splDesign->setStyleSheet(QStringLiteral("QSplitter::handle { background: #D2D2D2; }"));
     layout->addWidget(m_splDesign);
 
@@ -272,6 +273,13 @@ void TqzSQLBuildPane::SetDesignHeight(int height)
 {
     const int total = std::max(m_splDesign->height(), this->height());
     m_splDesign->setSizes({height, std::max(0, total - height - m_splDesign->handleWidth())});
+}
+
+void TqzSQLBuildPane::FitDesignToHeight()
+{
+    // The layout takes the new height first, so that the split is made on it.
+    layout()->activate();
+    SetDesignHeight(height() / 2);
 }
 
 void TqzSQLBuildPane::ShowBuilder(bool visible)

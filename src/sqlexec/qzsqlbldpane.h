@@ -56,7 +56,7 @@ public:
     void ShowBuilder(bool visible);
     // Splits the pane's present height between the design and the column grid, half each;
     // for a host whose layout gave the pane its height after it was shown.
-    void FitDesignToHeight() { SetDesignHeight(height() / 2); }
+    void FitDesignToHeight();
 
     TqzSQLDesigner* SQLDesign() const { return m_SQLDesign; }
     TqzStringGrid* grdColumn() const { return m_grdColumn; }
