@@ -198,7 +198,7 @@ TEST_F(Tables, LobStorageClausesShowInAllLobs)
     expectCases({
         {"CREATE TABLE D2 (ID NUMBER, B CLOB) LOB (ID) STORE AS (CACHE)",
          {},
-         "ORA-22853: invalid LOB storage option specification"},
+         "ORA-22853: invalid LOB storage option"},
         {"CREATE TABLE D2 (ID NUMBER, B CLOB) LOB (NOPE) STORE AS (CACHE)", {}, "ORA-00904: \"NOPE\""},
         {"CREATE TABLE D2 (ID NUMBER, B CLOB) LOB (B) STORE AS (TABLESPACE NOPE)", {}, "ORA-00959"},
     });

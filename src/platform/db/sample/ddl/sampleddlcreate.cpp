@@ -16,6 +16,14 @@
 
 namespace sample::ddl {
 
+namespace {
+
+// ORA-22853: a LOB storage clause that cannot stand (a segment name for several columns, a
+// clause that is not allowed, a column that is no LOB).
+const QString kBadLobStorage = QStringLiteral("invalid LOB storage option");
+
+} // namespace
+
 using qzdb::OraType;
 
 // An index expression as Oracle normalises it: column names quoted, words upper-cased, blanks
@@ -109,7 +117,7 @@ LobStorage ParseLobStorage(Cursor& c)
     if (!c.at("(") && !c.atEnd() &&
         (c.peek().kind == TokenKind::Ident || c.peek().kind == TokenKind::QuotedIdent)) {
         if (lob.columns.size() > 1)
-            c.fail(22853, QStringLiteral("invalid LOB storage option specification"));
+            c.fail(22853, kBadLobStorage);
         lob.segment = c.name();
     }
     if (!c.accept("("))
@@ -143,7 +151,7 @@ LobStorage ParseLobStorage(Cursor& c)
                    c.accept("KEEP_DUPLICATES")) {
             c.accept("HIGH") || c.accept("MEDIUM") || c.accept("LOW");
         } else {
-            c.fail(22853, QStringLiteral("invalid LOB storage option specification"));
+            c.fail(22853, kBadLobStorage);
         }
     }
     return lob;
@@ -164,7 +172,7 @@ void WriteLobStorage(SampleSession& session, sqlite3* db, qint64 tableId, const 
         static const QStringList lobTypes = {QStringLiteral("CLOB"), QStringLiteral("NCLOB"),
                                              QStringLiteral("BLOB")};
         if (!lobTypes.contains(type.text(0)))
-            throw OraError(22853, QStringLiteral("invalid LOB storage option specification"), lob.pos);
+            throw OraError(22853, kBadLobStorage, lob.pos);
         type.reset();
         Sql row(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$LOB\"(OBJ_ID, COLUMN_NAME, SEGMENT_NAME, "
                                    "TABLESPACE_NAME, IN_ROW, CHUNK, PCTVERSION, CACHE, LOGGING, SECUREFILE) "
