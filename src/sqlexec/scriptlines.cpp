@@ -1,15 +1,5 @@
 #include "sqlexec/scriptlines.h"
 
-#include "sqlexec/sqlscript.h"
-
-void StripScriptRemarkLines(QStringList& lines)
-{
-    while (!lines.isEmpty() && IsRemarkLine(lines.first()))
-        lines.removeFirst();
-    while (!lines.isEmpty() && IsRemarkLine(lines.last()))
-        lines.removeLast();
-}
-
 QStringList StatementExcerpt(const QStringList& lines)
 {
     if (lines.size() <= 4)

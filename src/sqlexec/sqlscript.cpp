@@ -80,25 +80,25 @@ bool IsRemarkLine(const QString& line)
            IsWordLine(upper, QLatin1String("REMARK"));
 }
 
-void StripRemarkLines(QStringList& lines)
+void StripScriptRemarkLines(QStringList& lines)
 {
-    bool select = false;
     qsizetype first = 0;
     while (first < lines.size() && IsRemarkLine(lines.at(first)))
         ++first;
     lines.erase(lines.begin(), lines.begin() + first);
-    if (!lines.isEmpty())
-        select = BeginsWithSelect(lines.first());
     qsizetype end = lines.size();
     while (end > 0 && IsRemarkLine(lines.at(end - 1)))
         --end;
     lines.erase(lines.begin() + end, lines.end());
-    if (!lines.isEmpty())
-        select = select || BeginsWithSelect(lines.last());
-    if (select) {
-        for (QString& line : lines)
-            line.replace(u'\t', u' ');
-    }
+}
+
+void StripRemarkLines(QStringList& lines)
+{
+    StripScriptRemarkLines(lines);
+    if (lines.isEmpty() || !(BeginsWithSelect(lines.first()) || BeginsWithSelect(lines.last())))
+        return;
+    for (QString& line : lines)
+        line.replace(u'\t', u' ');
 }
 
 QList<TSqlScriptStatement> SplitSqlScript(const QStringList& lines)

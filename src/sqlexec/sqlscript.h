@@ -20,8 +20,11 @@ bool IsStatementSeparator(const QString& line);
 bool IsRemarkLine(const QString& line);
 
 // Drops the remark and empty lines at both ends of a statement; the lines between stay as
-// they are. When the first or the last line left begins with "select" (any case, after
-// leading white space), every TAB of the statement becomes a blank.
+// they are, tabs included (the script runner's rule).
+void StripScriptRemarkLines(QStringList& lines);
+// StripScriptRemarkLines, and then, when the first or the last line left begins with
+// "select" (any case, after leading white space), every TAB of the statement becomes a blank
+// (the SQL window's rule).
 void StripRemarkLines(QStringList& lines);
 
 // One statement of a script: its lines (the "/" line not among them), the index of its first

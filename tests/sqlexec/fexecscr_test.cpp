@@ -12,6 +12,7 @@
 #include "sqleditor/qzmemo.h"
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/scriptlines.h"
+#include "sqlexec/sqlscript.h"
 
 #include <QAction>
 #include <QApplication>
