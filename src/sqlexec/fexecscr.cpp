@@ -32,7 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -146,8 +146,11 @@ void TfrmExecScript::buildControls()
     connect(m_actDelete, &QAction::triggered, this, &TfrmExecScript::actDeleteExecute);
     connect(m_actExit, &QAction::triggered, this, &TfrmExecScript::actExitExecute);
 
-    auto* menu = new QMenuBar(this);
-    menu->addMenu(QStringLiteral("スクリプト実行(&O)"))->addAction(m_actExec);
+    // The window's menu joins the main window's menu bar while the window is in front.
+    auto* menu = new QMenu(QStringLiteral("スクリプト実行(&O)"), this);
+    menu->setObjectName(QStringLiteral("mnuScript"));
+    menu->addAction(m_actExec);
+    setProperty("mergedMenu", QVariant::fromValue<QObject*>(menu));
 
     auto* tolCmd = new QToolBar(this);
     tolCmd->setObjectName(QStringLiteral("tolCmd"));
@@ -247,7 +250,6 @@ void TfrmExecScript::buildControls()
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setMenuBar(menu);
     layout->addLayout(bar);
     layout->addWidget(m_spl1, 1);
     UpdateActions();
@@ -258,7 +260,8 @@ TfrmExecScript* TfrmExecScript::ShowWindow(IObjectWindow* owner)
     auto* window = new TfrmExecScript(owner ? owner->Window() : static_cast<QWidget*>(frmMain));
     window->CreateTaskButton();
     window->SetIconIndex(11);
-    window->SelectOwnerConnection();
+    // Selects the connection and captions the window and its task-bar button.
+    window->cmbDBNameChange();
     if (!AppOption.ScrExecDir.isEmpty())
         window->ShowFolder(AppOption.ScrExecDir);
     window->ShowChild();

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -193,6 +195,16 @@ TEST_F(ScriptRunner, MovingAndDeletingEntries)
               QStringLiteral("同時に複数行を移動する事は出来ません。１行だけ選択して下さい。"));
     window->actDelete()->trigger();
     EXPECT_EQ(window->ScriptPaths(), QStringList{"/b.sql"});
+}
+
+TEST_F(ScriptRunner, TheShownWindowOffersItsMenuToTheMenuBar)
+{
+    QPointer<TfrmExecScript> shown = TfrmExecScript::ShowWindow(owner.get());
+    ASSERT_NE(shown, nullptr);
+    auto* menu = qobject_cast<QMenu*>(shown->property("mergedMenu").value<QObject*>());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("スクリプト実行(&O)"));
+    delete shown.data();
 }
 
 TEST(ScriptRunnerRegistration, TheMainWindowsScriptCommandFindsTheWindow)
