@@ -256,6 +256,9 @@ void TfrmObject::FormClose()
 
     m_session->CloseSessions();
     Unregister();
+    // The copy buffer may name this window's objects: closing any object window empties it.
+    CopiedObjects.clear();
+    CopiedObjectsChanged();
 }
 
 bool TfrmObject::event(QEvent* event)

@@ -208,8 +208,38 @@ public:
         int ObjectType = 0;
         QString Owner;
         QString Name;
+        // The window the object was copied in: its connection writes the object's DDL. The
+        // buffer empties whenever an object window closes, so it never outlives the window.
+        QPointer<TfrmObject> Source;
     };
     static QList<TqzCopiedObject> CopiedObjects;
+    // The buffer was filled or emptied: every object window's paste follows.
+    static void CopiedObjectsChanged();
+
+    // Copy and paste of objects: the copy fills the buffer and puts the names on the
+    // clipboard; the paste creates a copy of each buffered object in the tree's schema.
+    void actCopyExecute();
+    void actPasteExecute();
+    // The schema a paste creates its objects in: the selected user, else the login user or
+    // the owner above the selected type folder.
+    QString PasteTargetSchema() const;
+
+    // Script output of the selected objects into files, and their printing.
+    void actScriptExecute();
+    void actPrintExecute();
+    void PrintSelectedObjects();
+    // The script output dialog: true when started, with the output path (a folder, or the
+    // file of one-script output) and the script name table (empty for none). Without one the
+    // script output command stays disabled.
+    static std::function<bool(TfrmObject& owner, QString& scriptPath, QString& nameTable)>
+        ShowScriptOptionDialog;
+    // The SCRIPT_NAME the name table gives the object, when it is a bare file name; empty
+    // otherwise. A table name that is not [schema.]name is refused with an error.
+    QString LookupScriptName(const QString& nameTable, const QString& schema, const QString& objectName,
+                             const QString& typeName);
+
+    // Text search over the definitions of objects; the hits are left in the list.
+    void actGrepExecute();
 
     // What one step of the selection loop did with its item: done (the item is unselected),
     // removed (the object is gone: the item leaves the list), failed (it stays selected), or

@@ -4,6 +4,8 @@
 
 #include "browser/fobject.h"
 
+#include "browser/objecteditkeys.h"
+
 #include "common/qzobjtype.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -290,6 +292,9 @@ void TfrmObject::CreateActions()
     run(Action(QStringLiteral("actCompile")), [this] { actCompileExecute(); });
 
     CreateMenus();
+    // Copy and paste of objects take the main window's copy and paste keys while the focus
+    // is in this window.
+    new TqzWindowEditKeys(this, {QStringLiteral("actCopy"), QStringLiteral("actPaste")});
     connect(m_lstObject, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunCommand(this, [this] { actOpenExecute(); }); });
     mnuObjectClick();
@@ -426,6 +431,8 @@ void TfrmObject::mnuObjectClick()
     SetActionEnabled("actCompile", count > 0);
     for (const char* name : kSelectionCommands)
         SetActionEnabled(name, count > 0);
+    // Script output asks its settings in the script output dialog.
+    SetActionEnabled("actScript", count > 0 && ShowScriptOptionDialog);
     // The cross reference is a page of the objects' editors.
     SetActionEnabled("actCross", count > 0 && HasCrossEditor(selected));
 
