@@ -13,15 +13,22 @@
 #include "editor/heditor.h"
 #include "platform/db/qzquery.h"
 #include "shell/fddlpreview.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzstdctl.h"
+#include "shell/sqleditorcommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -530,6 +537,73 @@ TEST_F(ObjectCopyTest, RowsAreOfferedOnlyWhenTheCopiedTableIsInTheSameDatabase)
     EXPECT_EQ(answers.offeredBoxes, QStringList{"インデックスも含める=on"});
     ASSERT_EQ(answers.previews.size(), 1);
     EXPECT_FALSE(answers.previews.at(0).join('\n').contains("INSERT"));
+}
+
+TEST_F(ObjectCopyTest, TheCopyAndPasteKeysCopyObjectsInTheWindowAndTextElsewhere)
+{
+    Select(w, {"TEASHOP", "SEQUENCE"});
+    QTreeWidget* list = w->lstObject();
+    SelectItems(w, {"TEA_ORDER_SEQ"});
+    list->setCurrentItem(list->selectedItems().first());
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    w->mnuObjectClick();
+    QApplication::clipboard()->clear();
+
+    // In the list the key copies the selected objects.
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(TfrmObject::CopiedObjects.size(), 1);
+    EXPECT_EQ(TfrmObject::CopiedObjects.first().Name, "TEA_ORDER_SEQ");
+    EXPECT_EQ(QApplication::clipboard()->text(), "TEA_ORDER_SEQ");
+
+    // ... and so it does in the tree of the same window.
+    TfrmObject::CopiedObjects.clear();
+    w->lstTree()->setFocus();
+    QTRY_VERIFY(w->lstTree()->hasFocus());
+    QTest::keyClick(w->lstTree(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(TfrmObject::CopiedObjects.size(), 1);
+
+    // The paste key pastes into the tree's schema.
+    Select(w, {"QSADMIN"});
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    w->mnuObjectClick();
+    int prompts = 0;
+    {
+        ScriptedPrompter prompter([&prompts](QDialog& dialog) {
+            ++prompts;
+            return static_cast<int>(QDialog::Rejected);
+        });
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(prompts, 1) << "the paste asked for the new name";
+
+    // The find box keeps the keys for its text.
+    QLineEdit* find = w->cmbFind()->lineEdit();
+    find->setFocus();
+    QTRY_VERIFY(find->hasFocus());
+    find->setText("TEA_SHOP");
+    QTest::keyClick(find, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(find, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "TEA_SHOP");
+    EXPECT_EQ(TfrmObject::CopiedObjects.first().Name, "TEA_ORDER_SEQ") << "no object copy";
+
+    // In another window the main window's edit command copies the editor's text.
+    auto* page = new QWidget;
+    TEditor* editor = NewSqlEditor(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(editor);
+    QMdiSubWindow* sub = main->MdiArea()->addSubWindow(page);
+    sub->show();
+    main->MdiArea()->setActiveSubWindow(sub);
+    editor->SetText(QStringLiteral("SELECT * FROM DUAL"));
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "SELECT * FROM DUAL");
+    EXPECT_EQ(TfrmObject::CopiedObjects.size(), 1);
+    delete sub;
 }
 
 } // namespace
