@@ -236,20 +236,7 @@ protected:
         w = OpenWindow(QStringLiteral("QSADMIN"));
         ASSERT_NE(w, nullptr);
         // Every execution window runs its statements and is closed once they have run.
-        auto* worker = new QTimer(main.get());
-        worker->setInterval(5);
-        QObject::connect(worker, &QTimer::timeout, worker, [this] {
-            TfrmDDLExec* exec = TfrmDDLExec::Current();
-            if (!exec || !exec->isVisible())
-                return;
-            if (exec->btnOK()->isEnabled()) {
-                exec->btnOK()->click();
-            } else if (exec->btnCancel()->text() == QStringLiteral("終了(&X)")) {
-                executionLog << exec->LogLines();
-                exec->btnCancel()->click();
-            }
-        });
-        worker->start();
+        WorkExecutionWindow(true);
     }
     void TearDown() override
     {

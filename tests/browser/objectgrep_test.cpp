@@ -3,6 +3,7 @@
 // refusal of an empty word, the four sets of objects searched, the case rule, Java classes
 // found by their name, and Escape keeping the hits found so far.
 
+#include "escapeafterpumps.h"
 #include "objectlistfixture.h"
 
 #include "browser/fgrep.h"
@@ -20,32 +21,6 @@
 namespace {
 
 const QString kDone = QStringLiteral("検索を完了しました。");
-
-// Posts Escape to the list once the event loop has been pumped `pumps` times: the search
-// pumps once before each candidate.
-class EscapeAfterPumps : public QObject
-{
-public:
-    EscapeAfterPumps(QWidget* target, int pumps)
-        : m_target(target)
-        , m_left(pumps)
-    {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-    }
-
-protected:
-    void customEvent(QEvent*) override
-    {
-        if (--m_left > 0)
-            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-        else
-            QCoreApplication::postEvent(m_target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-    }
-
-private:
-    QWidget* m_target;
-    int m_left;
-};
 
 class ObjectGrepTest : public ObjectListFixture
 {
