@@ -12,11 +12,14 @@
 #include "shell/mainactions.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
+#include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
 #include "shell/qzworkspace.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QMenu>
+#include <QToolButton>
 
 #include <map>
 
@@ -295,6 +298,13 @@ void TfrmObject::CreateActions()
     // Copy and paste of objects take the main window's copy and paste keys while the focus
     // is in this window.
     new TqzWindowEditKeys(this, {QStringLiteral("actCopy"), QStringLiteral("actPaste")});
+    // The text search also has its button right of the find box.
+    auto* btnGrep = new QToolButton(m_pnlFind);
+    btnGrep->setObjectName(QStringLiteral("btnGrep"));
+    btnGrep->setAutoRaise(true);
+    btnGrep->setDefaultAction(Action(QStringLiteral("actGrep")));
+    if (auto* findLayout = qobject_cast<QBoxLayout*>(m_pnlFind->layout()))
+        findLayout->insertWidget(findLayout->indexOf(m_cmbFind) + 1, btnGrep);
     connect(m_lstObject, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunCommand(this, [this] { actOpenExecute(); }); });
     mnuObjectClick();

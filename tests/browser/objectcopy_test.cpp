@@ -593,4 +593,25 @@ TEST_F(ObjectCopyTest, TheCopyAndPasteKeysCopyObjectsInTheWindowAndTextElsewhere
     delete sub;
 }
 
+TEST_F(ObjectCopyTest, ThePasteGoesToTheSelectedUserOrTheOwnerAboveTheTypeFolder)
+{
+    const std::pair<QStringList, const char*> owners[] = {
+        {{}, "QSADMIN"},                    // the database
+        {{"TEASHOP"}, "TEASHOP"},           // a user
+        {{"TEASHOP", "VIEW"}, "TEASHOP"},   // a type folder below its owner
+        {{"QSADMIN", "TABLE"}, "QSADMIN"}}; // the login user's
+    for (const auto& [path, schema] : owners) {
+        Select(w, path);
+        EXPECT_EQ(w->PasteTargetSchema(), schema) << path.join('/').toStdString();
+    }
+    // Types above owners: a type folder means the login user, a user below it that user.
+    AppOption.TreeSort = 1;
+    w->btnTree2()->click();
+    Select(w, {"VIEW"});
+    EXPECT_EQ(w->PasteTargetSchema(), "QSADMIN");
+    Select(w, {"VIEW", "TEASHOP"});
+    EXPECT_EQ(w->PasteTargetSchema(), "TEASHOP");
+    AppOption.TreeSort = 0;
+}
+
 } // namespace

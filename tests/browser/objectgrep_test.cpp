@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace {
 
@@ -199,6 +200,21 @@ TEST_F(ObjectGrepTest, AnEmptyWordIsRefusedAndTheDialogStays)
     ASSERT_TRUE(TfrmGrep::ShowWindow(word, mode, charCase));
     EXPECT_EQ(word, "TEA");
     EXPECT_FALSE(charCase);
+}
+
+TEST_F(ObjectGrepTest, TheButtonRightOfTheFindBoxStartsTheSearch)
+{
+    auto* button = w->findChild<QToolButton*>(QStringLiteral("btnGrep"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), w->pnlFind());
+    EXPECT_GT(button->x(), w->cmbFind()->x());
+    int dialogs = 0;
+    ScriptedPrompter prompter([&dialogs](QDialog& dialog) {
+        dialogs += qobject_cast<TfrmGrep*>(&dialog) ? 1 : 0;
+        return static_cast<int>(QDialog::Rejected);
+    });
+    button->click();
+    EXPECT_EQ(dialogs, 1);
 }
 
 } // namespace

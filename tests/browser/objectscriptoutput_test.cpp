@@ -4,6 +4,7 @@
 // indexes, partitions, types without a writer), names that cannot lead out of the folder,
 // and printing the selection to a PDF file through the print dialog.
 
+#include "escapeafterpumps.h"
 #include "objectlistfixture.h"
 
 #include "../shell/printtestutil.h"
@@ -137,6 +138,19 @@ TEST_F(ScriptOutputTest, TypesWithoutAWriterAreSkippedNamedInTheSummaryAndStaySe
     EXPECT_EQ(icons.front(), TqzMessageDialog::Icon::Warning);
     EXPECT_EQ(Files(), QStringList{"TEA_SHOP.SQL"}) << "no empty file for them";
     EXPECT_EQ(SelectedNames(), (QStringList{"TEA_PRODUCT_V", "TEA_SHOP_LIST_V", "TEA_TAX"}));
+}
+
+TEST_F(ScriptOutputTest, EscapeStopsAfterTheCurrentObjectAndTheSummaryCountsWhatIsLeft)
+{
+    SelectItems({"TEA_CATEGORY", "TEA_ORDER", "TEA_SHOP", "TEA_STAFF"});
+    w->mnuObjectClick();
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    const EscapeAfterPumps escape(list, 2);
+    w->Action("actScript")->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{kDone + "\r\n（完了 2 件／失敗 0 件／未処理 2 件）"});
+    EXPECT_EQ(prompter.icons().front(), TqzMessageDialog::Icon::Warning);
+    EXPECT_EQ(Files(), (QStringList{"TEA_CATEGORY.SQL", "TEA_ORDER.SQL"}));
+    EXPECT_EQ(SelectedNames(), (QStringList{"TEA_SHOP", "TEA_STAFF"}));
 }
 
 TEST_F(ScriptOutputTest, AnExistingFileIsOverwrittenOrAppendedToAlsoInOneScript)
