@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
@@ -106,6 +107,9 @@ void TfraWhere::buildToolBar()
         AddButton(m_tolField, "btnGrdWhereClear", 117, QStringLiteral("抽出条件・ソート順設定クリア"));
     m_btnExecSQL = AddButton(m_tolField, "btnExecSQL", 10,
                              QStringLiteral("指定した条件のSELECT文をクリップボードに出力"));
+    // A tool bar shows and hides its widgets through their actions.
+    m_actGrdWhereClear = m_tolField->actions().at(3);
+    m_actExecSQL = m_tolField->actions().at(4);
 
     connect(m_btnExec, &QToolButton::clicked, this, [this] {
         if (OnExec)
@@ -326,7 +330,7 @@ void TfraWhere::ApplyBindVariables(TqzParams& params)
         const int total = m_pnlWhere2->width();
         const int width = total / 3;
         m_pnlWhere2->setSizes({total - width, width});
-        m_grdParam->SetColWidths(1, std::max(40, width - kParamNameWidth - 1));
+        m_grdParam->SetColWidths(1, std::max(40, width - 2 * m_grdParam->frameWidth() - kParamNameWidth - 1));
         changed = true;
     }
     QStringList names;
@@ -342,9 +346,11 @@ void TfraWhere::ApplyBindVariables(TqzParams& params)
         m_grdParam->SetCells(1, r + 1, rows.at(r).Value);
     }
     m_grdParam->SetFixedRows(1);
-    m_grdParam->SetCurrentCell(1, 1);
     m_grdParam->show();
     applyWhereLayout(false);
+    m_grdParam->SetCurrentCell(1, 1);
+    // Made current while the grid had no width yet, the value column scrolled the names away.
+    m_grdParam->horizontalScrollBar()->setValue(0);
     if (changed) {
         if (frmMain)
             frmMain->ShowMessage(QStringLiteral("バインド変数値を入力して下さい。"), window());
@@ -409,19 +415,22 @@ void TfraWhere::runFromKey()
 
 int TfraWhere::collapsedHeight() const
 {
-    return std::max(24, m_pnlWhere3->sizeHint().height());
+    return std::max({24, m_pnlWhere3->sizeHint().height(), m_tolField->sizeHint().height()});
 }
 
 void TfraWhere::applyWhereLayout(bool resize)
 {
     const bool down = m_btnWhere->isChecked();
     m_grdWhere->setVisible(down);
-    m_btnGrdWhereClear->setVisible(down);
-    m_btnExecSQL->setVisible(down);
+    m_actGrdWhereClear->setVisible(down);
+    m_actExecSQL->setVisible(down);
+    // The collapsed panel is one line high: its buttons stand in a row there, so the one that
+    // opens the grid again stays in reach.
     // The bind grid stays reachable while the condition grid is hidden.
     const bool grids = down || !m_grdParam->isHidden();
     const bool wasCollapsed = m_pnlWhere2->isHidden();
     m_pnlWhere2->setVisible(grids);
+    m_tolField->setOrientation(grids ? Qt::Vertical : Qt::Horizontal);
     if (!grids) {
         setMaximumHeight(collapsedHeight());
         return;

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QSplitter;
 class QToolBar;
@@ -136,6 +137,8 @@ private:
     QToolButton* m_btnWhere = nullptr;
     QToolButton* m_btnGrdWhereClear = nullptr;
     QToolButton* m_btnExecSQL = nullptr;
+    QAction* m_actGrdWhereClear = nullptr;
+    QAction* m_actExecSQL = nullptr;
     QWidget* m_pnlWhere3 = nullptr;
     TqzComboBox* m_cmbWhere = nullptr;
     QLabel* m_lblRecord = nullptr;

@@ -231,6 +231,7 @@ TEST_F(WherePanel, BindVariablesAreAskedForFirstAndRunWithTheirValues)
     EXPECT_TRUE(params->isVisible());
     ASSERT_EQ(params->RowCount(), 2);
     EXPECT_EQ(params->Cells(0, 1), "CODE");
+    EXPECT_EQ(params->columnViewportPosition(0), 0); // the names are in view
     EXPECT_EQ(main->MessageText(), "バインド変数値を入力して下さい。");
     EXPECT_FALSE(host->data->qryData().active()) << host->data->qryData().sql().toStdString() << host->runs;
 
@@ -349,10 +350,11 @@ TEST_F(WherePanel, TheWhereButtonHidesTheGridAndShowsItAgainAtAThirdOfThePage)
     EXPECT_NEAR(where->height(), host->splWhere->height() / 3, 10);
 
     QTest::mouseClick(where->btnWhere(), Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_FALSE(where->grdWhere()->isVisible());
     EXPECT_FALSE(where->btnGrdWhereClear()->isVisible());
     EXPECT_FALSE(where->btnExecSQL()->isVisible());
-    QApplication::processEvents();
+    EXPECT_TRUE(where->btnWhere()->isVisible());
     EXPECT_LE(where->height(), 40);
     EXPECT_TRUE(where->cmbWhere()->isVisible());
 
@@ -362,7 +364,8 @@ TEST_F(WherePanel, TheWhereButtonHidesTheGridAndShowsItAgainAtAThirdOfThePage)
     EXPECT_EQ(host->Values(0), QStringList({"OSK1"}));
 
     QTest::mouseClick(where->btnWhere(), Qt::LeftButton);
-    EXPECT_TRUE(where->grdWhere()->isVisible());
     QApplication::processEvents();
+    EXPECT_TRUE(where->grdWhere()->isVisible());
+    EXPECT_TRUE(where->btnExecSQL()->isVisible());
     EXPECT_NEAR(where->height(), host->splWhere->height() / 3, 10);
 }

@@ -1,8 +1,9 @@
 // The data page's condition panel over TEASHOP.TEA_SHOP on the sample database, above its data
 // frame: a condition of each kind typed into the grid, a sort entry and a free condition, run
-// once; then a second picture with a bind variable asked for. To look at under Xvfb, not run
+// once; then a second picture with a bind variable asked for, and a third with the condition
+// grid hidden. To look at under Xvfb, not run
 // by CTest. Writes the pictures to the file given as first argument (default
-// whereshowcase.png) and beside it with "-bind" before the extension.
+// whereshowcase.png) and beside it with "-bind" and "-collapsed" before the extension.
 
 #include "wherehost.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 int main(int argc, char* argv[])
 {
@@ -26,8 +28,11 @@ int main(int argc, char* argv[])
     qzdb::registerSampleDriver();
     const QString output = QApplication::arguments().value(1, QStringLiteral("whereshowcase.png"));
     const QFileInfo info(output);
-    const QString bindOutput =
-        info.path() + u'/' + info.completeBaseName() + QStringLiteral("-bind.") + info.suffix();
+    const auto beside = [&info](const char* suffix) {
+        return info.path() + u'/' + info.completeBaseName() + QLatin1String(suffix) + u'.' + info.suffix();
+    };
+    const QString bindOutput = beside("-bind");
+    const QString collapsedOutput = beside("-collapsed");
     AppOption.TempDir = QDir::tempPath() + QStringLiteral("/whereshowcase/");
     AppOption.WhereAutoQuote = true;
     AppOption.ShowWhereGrid = true;
@@ -76,7 +81,17 @@ int main(int argc, char* argv[])
         QTimer::singleShot(300, &host, [&] {
             if (!host.grab().save(bindOutput))
                 rc = 1;
-            QApplication::quit();
+            // Back to no bind variable, then the grid hidden.
+            QLineEdit* edit = host.where->cmbWhere()->lineEdit();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::mouseClick(host.where->btnWhere(), Qt::LeftButton);
+            QTimer::singleShot(300, &host, [&] {
+                if (!host.grab().save(collapsedOutput))
+                    rc = 1;
+                QApplication::quit();
+            });
         });
     });
     QApplication::exec();
