@@ -213,6 +213,8 @@ void TfraWhere::SetObject(const QString& schema, const QString& name)
 
 void TfraWhere::SetColumns(const QList<TDataHostColumn>& columns)
 {
+    // A value still being typed belongs to the column it was typed for.
+    EndConditionEdit();
     m_columns = columns;
     SetConditionRows(CarryOverConditions(ConditionRows(), columns, m_kind, AppOption.WhereAutoQuote));
     m_showFld = PruneShownColumns(m_showFld, columns);
@@ -234,12 +236,14 @@ QList<TConditionRow> TfraWhere::ConditionRows() const
 
 void TfraWhere::SetConditionRows(const QList<TConditionRow>& rows)
 {
-    m_grdWhere->SetCurrentCell(1, 1);
+    // An editor left open on the old rows would write its text into the new ones.
+    EndConditionEdit();
     m_grdWhere->Clear();
     m_grdWhere->SetRowCount(std::max<int>(2, static_cast<int>(rows.size()) + 1));
     for (int r = 0; r < rows.size(); ++r)
         for (int col = 0; col < kConditionColCount; ++col)
             m_grdWhere->SetCells(col, r + 1, rows.at(r).Cells[col]);
+    m_grdWhere->SetCurrentCell(wcEqual, 1);
 }
 
 void TfraWhere::EndConditionEdit()

@@ -9,6 +9,15 @@
 //
 // Placed in a vertical splitter above the data frame (or the view's plan frame), the panel
 // sizes itself in that splitter when the condition grid is shown or hidden.
+//
+// An editor hosts it so:
+//   constructor: TfraWhere(kind, splitter); SetObject(schema, name); SetDefTopRecord(rows);
+//                OnExec = its Reload, OnFieldList = its column picker on FShowFld() then Reload,
+//                OnRun = its page change; RecordLimitText() answers the data frame.
+//   loader:      SetColumns(the object's columns with their types).
+//   data page:   EndConditionEdit() before the loader, ShowData(frame) after it; the plan
+//                page takes GetSelectSQL() instead.
+//   compile:     FShowFld().clear().
 
 #include "editors/table/dataquery.h"
 #include "grid/rdatahost.h"

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <ostream>
@@ -368,4 +369,18 @@ TEST_F(WherePanel, TheWhereButtonHidesTheGridAndShowsItAgainAtAThirdOfThePage)
     EXPECT_TRUE(where->grdWhere()->isVisible());
     EXPECT_TRUE(where->btnExecSQL()->isVisible());
     EXPECT_NEAR(where->height(), host->splWhere->height() / 3, 10);
+}
+
+TEST_F(WherePanel, AValueStillBeingTypedGoesWithItsColumnWhenTheColumnsAreReordered)
+{
+    Open();
+    TypeInto(host->where->grdWhere(), wcEqual, kShopCodeRow, "'X'");
+    QList<TDataHostColumn> reversed = host->LoadColumns();
+    std::reverse(reversed.begin(), reversed.end());
+    host->where->SetColumns(reversed);
+    host->where->EndConditionEdit();
+    EXPECT_EQ(Cell(0, 1), "PHONE");
+    EXPECT_EQ(Cell(wcEqual, 1), "");
+    EXPECT_EQ(Cell(0, 5), "SHOP_CODE");
+    EXPECT_EQ(Cell(wcEqual, 5), "'X'");
 }
