@@ -96,6 +96,11 @@ TfraCross::TfraCross(QWidget* parent)
 {
     setObjectName(QStringLiteral("fraCross"));
     CreateControls();
+    // The focus coming into the frame from outside halves the trees again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+            FrameResize();
+    });
 }
 
 TfraCross::~TfraCross() = default;
@@ -192,12 +197,6 @@ void TfraCross::FrameResize()
 void TfraCross::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    FrameResize();
-}
-
-void TfraCross::enterEvent(QEnterEvent* event)
-{
-    QFrame::enterEvent(event);
     FrameResize();
 }
 

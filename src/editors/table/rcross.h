@@ -50,7 +50,8 @@ public:
     void popCollapseClick();
     void popExpandAllClick();
     void popCollapseAllClick();
-    // The left tree takes half of the frame's width.
+    // The left tree takes half of the frame's width: on every resize and whenever the focus
+    // comes into the frame.
     void FrameResize();
 
     TqzTreeView* lstTree1() const { return m_lstTree1; }
@@ -70,7 +71,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
 
 private:
     void CreateControls();

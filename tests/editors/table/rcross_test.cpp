@@ -338,6 +338,14 @@ TEST_F(CrossFrameTest, LeftTreeTakesHalfTheWidth)
     QApplication::processEvents();
     const int handle = frame->splitter()->handleWidth();
     EXPECT_EQ(frame->pnlTree1()->width(), (frame->width() - handle) / 2);
+
+    // Moved by the user, the splitter goes back to the middle when the focus comes in again.
+    frame->splitter()->setSizes({100, frame->splitter()->width() - handle - 100});
+    EXPECT_EQ(frame->pnlTree1()->width(), 100);
+    w->lstObject()->setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(frame->lstTree2()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(frame->pnlTree1()->width(), (frame->width() - handle) / 2);
 }
 
 TEST_F(CrossFrameTest, NothingHappensOutsideAnEditorWindow)
