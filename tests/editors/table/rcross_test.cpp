@@ -83,57 +83,87 @@ protected:
     TOpenMode savedMode = omDefine;
 };
 
-const char* const kPackageCaller = "CREATE OR REPLACE PROCEDURE TEA_SHOW_TOTAL(P_ORDER_ID IN NUMBER) IS\n"
-                                   "  V_TOTAL NUMBER;\n"
-                                   "BEGIN\n"
-                                   "  V_TOTAL := TEA_ORDER_PKG.ORDER_TOTAL(P_ORDER_ID);\n"
-                                   "END;";
+// A small web of dependencies of its own, so that the trees do not move with the seed: a
+// table with two indexes, two views over it, a package whose specification and body refer to
+// it, and a procedure calling the package.
+const char* const kFixture[] = {
+    "CREATE TABLE XR_ITEM (ID NUMBER CONSTRAINT XR_ITEM_PK PRIMARY KEY, NAME VARCHAR2(20))",
+    "CREATE INDEX XR_ITEM_NAME_IX ON XR_ITEM (NAME)",
+    "CREATE SEQUENCE XR_SEQ",
+    "CREATE VIEW XR_ITEM_V AS SELECT ID, NAME FROM XR_ITEM",
+    "CREATE VIEW XR_ITEM_V2 AS SELECT ID FROM XR_ITEM_V",
+    "CREATE OR REPLACE PACKAGE XR_PKG AS\n"
+    "  FUNCTION ITEM_NAME(P_ID IN XR_ITEM.ID%TYPE) RETURN VARCHAR2;\n"
+    "END XR_PKG;",
+    "CREATE OR REPLACE PACKAGE BODY XR_PKG AS\n"
+    "  FUNCTION ITEM_NAME(P_ID IN XR_ITEM.ID%TYPE) RETURN VARCHAR2 IS\n"
+    "    V_NEXT NUMBER;\n"
+    "  BEGIN\n"
+    "    V_NEXT := XR_SEQ.NEXTVAL;\n"
+    "    RETURN 'X';\n"
+    "  END ITEM_NAME;\n"
+    "END XR_PKG;",
+    "CREATE OR REPLACE PROCEDURE XR_SHOW(P_ID IN NUMBER) IS\n"
+    "  V VARCHAR2(20);\n"
+    "BEGIN\n"
+    "  V := XR_PKG.ITEM_NAME(P_ID);\n"
+    "END XR_SHOW;",
+};
+
+void CreateFixture(TfrmObject* w)
+{
+    for (const char* sql : kFixture)
+        w->ExecuteSQL(QString::fromUtf8(sql));
+}
 
 TEST_F(CrossFrameTest, TableListsItsIndexesAndWhatRefersToIt)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
+    CreateFixture(w);
     NewFrame(w, otTable);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
     EXPECT_FALSE(frame->UsesBaseTables());
 
-    EXPECT_EQ(References(), QStringLiteral("TEASHOP.TEA_PRODUCT [45]\n"
-                                           "  TEASHOP.TEA_PRODUCT_CATEGORY_IX [46]\n"
-                                           "  TEASHOP.TEA_PRODUCT_CODE_UK [46]\n"
-                                           "  TEASHOP.TEA_PRODUCT_PK [46]\n"
-                                           "  TEASHOP.TEA_PRODUCT_UPPER_NAME_IX [46]\n"));
-    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.TEA_PRODUCT [45]\n"
-                                             "  TEASHOP.TEA_ORDER_PKG [53]\n"
-                                             "    TEASHOP.TEA_ORDER_PKG [54]\n"
-                                             "  TEASHOP.TEA_PRODUCT_V [47]\n"));
+    EXPECT_EQ(References(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"
+                                           "  TEASHOP.XR_ITEM_NAME_IX [46]\n"
+                                           "  TEASHOP.XR_ITEM_PK [46]\n"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"
+                                             "  TEASHOP.XR_ITEM_V [47]\n"
+                                             "    TEASHOP.XR_ITEM_V2 [47]\n"
+                                             "  TEASHOP.XR_PKG [53]\n"
+                                             "    TEASHOP.XR_PKG [54]\n"
+                                             "    TEASHOP.XR_SHOW [51]\n"
+                                             "  TEASHOP.XR_PKG [54]\n"));
+
+    // The seed's product table: its indexes, its view and the package using it.
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
+    for (const char* line :
+         {"\n  TEASHOP.TEA_PRODUCT_PK [46]\n", "\n  TEASHOP.TEA_PRODUCT_CATEGORY_IX [46]\n"})
+        EXPECT_TRUE(References().contains(QString::fromUtf8(line))) << References().toStdString();
+    for (const char* line : {"\n  TEASHOP.TEA_PRODUCT_V [47]\n",
+                             "\n  TEASHOP.TEA_ORDER_PKG [53]\n    TEASHOP.TEA_ORDER_PKG [54]\n"})
+        EXPECT_TRUE(ReferencedBy().contains(QString::fromUtf8(line))) << ReferencedBy().toStdString();
 }
 
 TEST_F(CrossFrameTest, PackageShowsItsBodyFirstAndTheBodyNotItsOwnSpecification)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
-    w->ExecuteSQL(QString::fromUtf8(kPackageCaller));
+    CreateFixture(w);
     NewFrame(w, otProcedure);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOW_TOTAL"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_SHOW"));
 
-    // The units' dependency on SYS.STANDARD never shows.
-    EXPECT_EQ(References(), QStringLiteral("TEASHOP.TEA_SHOW_TOTAL [51]\n"
-                                           "  TEASHOP.TEA_ORDER_PKG [53]\n"
-                                           "    TEASHOP.TEA_ORDER_PKG [54]\n"
-                                           "      TEASHOP.TEA_ORDER [45]\n"
-                                           "      TEASHOP.TEA_ORDER_LINE [45]\n"
-                                           "      TEASHOP.TEA_ORDER_SEQ [58]\n"
-                                           "    TEASHOP.TEA_ORDER [45]\n"
-                                           "      TEASHOP.TEA_ORDER_CUST_DATE_IX [46]\n"
-                                           "      TEASHOP.TEA_ORDER_PK [46]\n"
-                                           "      TEASHOP.TEA_ORDER_STATUS_BIX [46]\n"
-                                           "    TEASHOP.TEA_PRODUCT [45]\n"
-                                           "      TEASHOP.TEA_PRODUCT_CATEGORY_IX [46]\n"
-                                           "      TEASHOP.TEA_PRODUCT_CODE_UK [46]\n"
-                                           "      TEASHOP.TEA_PRODUCT_PK [46]\n"
-                                           "      TEASHOP.TEA_PRODUCT_UPPER_NAME_IX [46]\n"));
-    EXPECT_FALSE(References().contains(QStringLiteral("STANDARD")));
-    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.TEA_SHOW_TOTAL [51]\n"));
+    // The units' dependency on SYS.STANDARD never shows; three levels are followed.
+    EXPECT_EQ(References(), QStringLiteral("TEASHOP.XR_SHOW [51]\n"
+                                           "  TEASHOP.XR_PKG [53]\n"
+                                           "    TEASHOP.XR_PKG [54]\n"
+                                           "      TEASHOP.XR_ITEM [45]\n"
+                                           "      TEASHOP.XR_SEQ [58]\n"
+                                           "    TEASHOP.XR_ITEM [45]\n"
+                                           "      TEASHOP.XR_ITEM_NAME_IX [46]\n"
+                                           "      TEASHOP.XR_ITEM_PK [46]\n"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_SHOW [51]\n"));
 }
 
 TEST_F(CrossFrameTest, StandardIsListedWhenOpenedOnItself)
@@ -151,32 +181,43 @@ TEST_F(CrossFrameTest, DepthOptionBoundsReferencesOneLevelShorterThanReferencedB
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
-    w->ExecuteSQL(QString::fromUtf8(kPackageCaller));
-    w->ExecuteSQL(QStringLiteral("CREATE VIEW TEA_PRODUCT_V2 AS SELECT PRODUCT_ID, NAME FROM TEA_PRODUCT_V"));
+    CreateFixture(w);
     AppOption.CrossLevel = 1;
 
     NewFrame(w, otProcedure);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOW_TOTAL"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_SHOW"));
     // A package's body comes with its package, but nothing under either is followed.
-    EXPECT_EQ(References(), QStringLiteral("TEASHOP.TEA_SHOW_TOTAL [51]\n"
-                                           "  TEASHOP.TEA_ORDER_PKG [53]\n"
-                                           "    TEASHOP.TEA_ORDER_PKG [54]\n"));
+    EXPECT_EQ(References(), QStringLiteral("TEASHOP.XR_SHOW [51]\n"
+                                           "  TEASHOP.XR_PKG [53]\n"
+                                           "    TEASHOP.XR_PKG [54]\n"));
     delete host.data();
 
     NewFrame(w, otTable);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
-    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.TEA_PRODUCT [45]\n"
-                                             "  TEASHOP.TEA_ORDER_PKG [53]\n"
-                                             "    TEASHOP.TEA_ORDER_PKG [54]\n"
-                                             "    TEASHOP.TEA_SHOW_TOTAL [51]\n"
-                                             "  TEASHOP.TEA_PRODUCT_V [47]\n"
-                                             "    TEASHOP.TEA_PRODUCT_V2 [47]\n"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
+    EXPECT_EQ(References(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"
+                                           "  TEASHOP.XR_ITEM_NAME_IX [46]\n"
+                                           "  TEASHOP.XR_ITEM_PK [46]\n"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"
+                                             "  TEASHOP.XR_ITEM_V [47]\n"
+                                             "    TEASHOP.XR_ITEM_V2 [47]\n"
+                                             "  TEASHOP.XR_PKG [53]\n"
+                                             "    TEASHOP.XR_PKG [54]\n"
+                                             "    TEASHOP.XR_SHOW [51]\n"
+                                             "  TEASHOP.XR_PKG [54]\n"));
+
+    AppOption.CrossLevel = 0;
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"
+                                             "  TEASHOP.XR_ITEM_V [47]\n"
+                                             "  TEASHOP.XR_PKG [53]\n"
+                                             "  TEASHOP.XR_PKG [54]\n"));
 }
 
 TEST_F(CrossFrameTest, ReleasedTypeButtonsHideTheirRowsAtTheNextShowData)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
+    CreateFixture(w);
     NewFrame(w, otTable);
     ShowHost();
     ASSERT_EQ(frame->FilterButtons().size(), 12);
@@ -190,25 +231,26 @@ TEST_F(CrossFrameTest, ReleasedTypeButtonsHideTheirRowsAtTheNextShowData)
     QTest::mouseClick(pack, Qt::LeftButton);
     EXPECT_FALSE(pack->isChecked());
     EXPECT_EQ(References(), QString()); // nothing until the next ShowData
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
-    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.TEA_PRODUCT [45]\n"
-                                             "  TEASHOP.TEA_PRODUCT_V [47]\n"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"
+                                             "  TEASHOP.XR_ITEM_V [47]\n"
+                                             "    TEASHOP.XR_ITEM_V2 [47]\n"));
 
     for (QToolButton* button : frame->FilterButtons())
         if (button->isChecked())
             QTest::mouseClick(button, Qt::LeftButton);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
-    EXPECT_EQ(References(), QStringLiteral("TEASHOP.TEA_PRODUCT [45]\n"));
-    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.TEA_PRODUCT [45]\n"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
+    EXPECT_EQ(References(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_ITEM [45]\n"));
 }
 
 TEST_F(CrossFrameTest, DbaReadsTheBaseTablesAndSeesTheSameTrees)
 {
     TfrmObject* owner = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(owner, nullptr);
-    owner->ExecuteSQL(QString::fromUtf8(kPackageCaller));
+    CreateFixture(owner);
     NewFrame(owner, otTable);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_ORDER"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
     EXPECT_FALSE(frame->TestDbaTableAccess());
     EXPECT_FALSE(frame->UsesBaseTables());
     const QString references = References();
@@ -218,14 +260,15 @@ TEST_F(CrossFrameTest, DbaReadsTheBaseTablesAndSeesTheSameTrees)
     TfrmObject* dba = OpenWindow(QStringLiteral("QSADMIN"));
     ASSERT_NE(dba, nullptr);
     NewFrame(dba, otTable);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_ORDER"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
     EXPECT_TRUE(frame->TestDbaTableAccess());
     EXPECT_TRUE(frame->UsesBaseTables());
     EXPECT_EQ(References(), references);
     EXPECT_EQ(ReferencedBy(), referencedBy);
-    EXPECT_TRUE(referencedBy.contains(QStringLiteral("TEASHOP.TEA_SALES_SUMMARY_V [47]")))
+    // Views and program units alike come from the base tables.
+    EXPECT_TRUE(referencedBy.contains(QStringLiteral("    TEASHOP.XR_ITEM_V2 [47]\n")))
         << referencedBy.toStdString();
-    EXPECT_TRUE(referencedBy.contains(QStringLiteral("TEASHOP.TEA_SHOW_TOTAL [51]")))
+    EXPECT_TRUE(referencedBy.contains(QStringLiteral("    TEASHOP.XR_SHOW [51]\n")))
         << referencedBy.toStdString();
 }
 
@@ -288,9 +331,10 @@ TEST_F(CrossFrameTest, MenuCommandsExpandAndCollapseTheFocusedTreesNode)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
+    CreateFixture(w);
     NewFrame(w, otTable);
     ShowHost();
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
     QTreeWidget* tree = frame->lstTree2();
     QTreeWidgetItem* root = tree->topLevelItem(0);
     ASSERT_NE(root, nullptr);
@@ -302,10 +346,13 @@ TEST_F(CrossFrameTest, MenuCommandsExpandAndCollapseTheFocusedTreesNode)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
     ASSERT_TRUE(tree->hasFocus());
     frame->popCollapseAll()->trigger();
-    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.TEA_PRODUCT [45] +\n"
-                                             "  TEASHOP.TEA_ORDER_PKG [53] +\n"
-                                             "    TEASHOP.TEA_ORDER_PKG [54]\n"
-                                             "  TEASHOP.TEA_PRODUCT_V [47]\n"));
+    EXPECT_EQ(ReferencedBy(), QStringLiteral("TEASHOP.XR_ITEM [45] +\n"
+                                             "  TEASHOP.XR_ITEM_V [47] +\n"
+                                             "    TEASHOP.XR_ITEM_V2 [47]\n"
+                                             "  TEASHOP.XR_PKG [53] +\n"
+                                             "    TEASHOP.XR_PKG [54]\n"
+                                             "    TEASHOP.XR_SHOW [51]\n"
+                                             "  TEASHOP.XR_PKG [54]\n"));
     frame->popExpand()->trigger();
     EXPECT_TRUE(root->isExpanded());
     EXPECT_FALSE(root->child(0)->isExpanded());
@@ -320,12 +367,16 @@ TEST_F(CrossFrameTest, TreeTextGivesDepthByTabs)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
+    CreateFixture(w);
     NewFrame(w, otTable);
-    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT"));
-    EXPECT_EQ(TfraCross::TreeText(frame->lstTree2()), QStringLiteral("TEASHOP.TEA_PRODUCT\n"
-                                                                     "\tTEASHOP.TEA_ORDER_PKG\n"
-                                                                     "\t\tTEASHOP.TEA_ORDER_PKG\n"
-                                                                     "\tTEASHOP.TEA_PRODUCT_V\n"));
+    frame->ShowData(QStringLiteral("TEASHOP"), QStringLiteral("XR_ITEM"));
+    EXPECT_EQ(TfraCross::TreeText(frame->lstTree2()), QStringLiteral("TEASHOP.XR_ITEM\n"
+                                                                     "\tTEASHOP.XR_ITEM_V\n"
+                                                                     "\t\tTEASHOP.XR_ITEM_V2\n"
+                                                                     "\tTEASHOP.XR_PKG\n"
+                                                                     "\t\tTEASHOP.XR_PKG\n"
+                                                                     "\t\tTEASHOP.XR_SHOW\n"
+                                                                     "\tTEASHOP.XR_PKG\n"));
 }
 
 TEST_F(CrossFrameTest, LeftTreeTakesHalfTheWidth)
