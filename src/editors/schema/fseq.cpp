@@ -22,15 +22,9 @@ const TqzEditorKind& TfrmSeq::EditorKind()
 
 TfrmSeq* TfrmSeq::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
 {
-    if (BringForward(staticMetaObject, EditorKind(), owner, schema, name))
-        Abort();
+    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
     auto* editor = new TfrmSeq(owner);
-    try {
-        editor->Start(schema, name, mode);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
+    Launch(editor, schema, name, mode);
     return editor;
 }
 

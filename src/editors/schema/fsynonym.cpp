@@ -29,15 +29,9 @@ TfrmSynonym* TfrmSynonym::Create(TfrmObject& owner, const QString& schema, const
                                  TOpenMode mode, const QString& tableSchema, const QString& tableName,
                                  const QString& objectType)
 {
-    if (BringForward(staticMetaObject, EditorKind(), owner, schema, name))
-        Abort();
+    AbortWhenOpen(staticMetaObject, EditorKind(), owner, schema, name);
     auto* editor = new TfrmSynonym(owner);
-    try {
-        editor->Start(schema, name, mode);
-    } catch (...) {
-        delete editor;
-        throw;
-    }
+    Launch(editor, schema, name, mode);
     if (editor->IsNew()) {
         editor->txtName()->setText(tableName);
         editor->m_cmbTableOwner->setCurrentText(tableSchema);

@@ -61,13 +61,23 @@ QString TqzObjEditor::ObjectCaption(const TqzEditorKind& kind, const QString& sc
     return kind.TypeWord + QStringLiteral(" - ") + object + QStringLiteral(" @ ") + database;
 }
 
-bool TqzObjEditor::BringForward(const QMetaObject& meta, const TqzEditorKind& kind, TfrmObject& owner,
-                                const QString& schema, const QString& name)
+void TqzObjEditor::AbortWhenOpen(const QMetaObject& meta, const TqzEditorKind& kind, TfrmObject& owner,
+                                 const QString& schema, const QString& name)
 {
     if (name.isEmpty() || !frmMain)
-        return false;
-    return frmMain->FindWindow(meta, ObjectCaption(kind, schema, name, owner.DatabaseName()), true) !=
-           nullptr;
+        return;
+    if (frmMain->FindWindow(meta, ObjectCaption(kind, schema, name, owner.DatabaseName()), true))
+        Abort();
+}
+
+void TqzObjEditor::Launch(TqzObjEditor* editor, const QString& schema, const QString& name, TOpenMode mode)
+{
+    try {
+        editor->Start(schema, name, mode);
+    } catch (...) {
+        delete editor;
+        throw;
+    }
 }
 
 void TqzObjEditor::BuildControls()
@@ -105,9 +115,11 @@ void TqzObjEditor::BuildControls()
         if (QWidget* button = m_tolCmd->widgetForAction(action))
             button->setMinimumWidth(kToolButtonWidth);
     }
-    m_toolSeparator = m_tolCmd->addSeparator();
+    m_tolCmd->addSeparator();
 
-    m_pnlName = new QWidget(m_tolCmd);
+    // The name panel follows the tool bar's buttons and takes the width they leave, so that
+    // the schema and the name stay in sight however narrow the window is.
+    m_pnlName = new QWidget(this);
     m_pnlName->setObjectName(QStringLiteral("pnlName"));
     auto* nameRow = new QHBoxLayout(m_pnlName);
     nameRow->setContentsMargins(4, 0, 4, 0);
@@ -118,14 +130,14 @@ void TqzObjEditor::BuildControls()
     m_cmbSchema->SetEditable(true);
     m_cmbSchema->SetCharCase(TEditCharCase::ecUpperCase);
     m_cmbSchema->setMaxVisibleItems(20);
-    m_cmbSchema->setMinimumWidth(140);
+    m_cmbSchema->setMinimumWidth(110);
     m_cmbSchema->OnDropDown = [this] { Run([this] { cmbSchemaDropDown(); }); };
     m_lblName = new QLabel(QStringLiteral("名前"), m_pnlName);
     m_lblName->setObjectName(QStringLiteral("lblName"));
     m_txtName = new TqzStrEdit(m_pnlName);
     m_txtName->setObjectName(QStringLiteral("txtName"));
     m_txtName->SetCharCase(TEditCharCase::ecUpperCase);
-    m_txtName->setMinimumWidth(200);
+    m_txtName->setMinimumWidth(80);
     if (m_kind.HasSchema) {
         nameRow->addWidget(m_lblOwner);
         nameRow->addWidget(m_cmbSchema);
@@ -135,7 +147,6 @@ void TqzObjEditor::BuildControls()
     }
     nameRow->addWidget(m_lblName);
     nameRow->addWidget(m_txtName, 1);
-    m_tolCmd->addWidget(m_pnlName);
     WatchChanges(m_cmbSchema);
     WatchChanges(m_txtName);
 
@@ -147,7 +158,9 @@ void TqzObjEditor::BuildControls()
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(m_tolCmd);
-    headerRow->addWidget(m_pnlPersonalColor, 1);
+    headerRow->addWidget(m_pnlName, 1);
+    m_pnlPersonalColor->setFixedWidth(24);
+    headerRow->addWidget(m_pnlPersonalColor);
 
     m_pagObject = new QTabWidget(this);
     m_pagObject->setObjectName(QStringLiteral("pagObject"));

@@ -60,10 +60,10 @@ public:
     // The caption of an existing object's window, which the duplicate test looks for.
     static QString ObjectCaption(const TqzEditorKind& kind, const QString& schema, const QString& name,
                                  const QString& database);
-    // Brings the open window of class `meta` for this existing object to the front; true
-    // when there was one. A new object (empty name) never has one.
-    static bool BringForward(const QMetaObject& meta, const TqzEditorKind& kind, TfrmObject& owner,
-                             const QString& schema, const QString& name);
+    // When a window of class `meta` is open for this existing object, brings it to the front
+    // and ends the call with the quiet stop. A new object (empty name) never has one.
+    static void AbortWhenOpen(const QMetaObject& meta, const TqzEditorKind& kind, TfrmObject& owner,
+                              const QString& schema, const QString& name);
 
     const TqzEditorKind& Kind() const { return m_kind; }
     TfrmObject& Owner() const { return m_owner; }
@@ -116,6 +116,8 @@ protected:
     // queries, names and presets, opening page, new or existing, colour, first load. A
     // failure passes to the caller, which deletes the window.
     void Start(const QString& schema, const QString& name, TOpenMode mode);
+    // Starts a just built editor; on failure the editor is deleted and the error passes on.
+    static void Launch(TqzObjEditor* editor, const QString& schema, const QString& name, TOpenMode mode);
 
     // --- hooks ---
     virtual void PrepareQueries() {}
@@ -193,7 +195,6 @@ private:
     QAction* m_actRefresh = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actExit = nullptr;
-    QAction* m_toolSeparator = nullptr;
     QMenu* m_mnuObject = nullptr;
     QWidget* m_tabGrant = nullptr;
     QWidget* m_activePage = nullptr;

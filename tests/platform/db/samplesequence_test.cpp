@@ -45,6 +45,15 @@ TEST_F(AlterSequence, EachClauseChangesItsSettingOnly)
     }
 }
 
+TEST_F(AlterSequence, LimitsReadAsTextKeepEveryDigit)
+{
+    exec("CREATE SEQUENCE UP_SEQ");
+    exec("CREATE SEQUENCE DOWN_SEQ INCREMENT BY -1");
+    EXPECT_EQ(
+        rows("SELECT TO_CHAR(MIN_VALUE), TO_CHAR(MAX_VALUE) FROM USER_SEQUENCES ORDER BY SEQUENCE_NAME"),
+        (QStringList{"-99999999999999999999999999|-1", "1|9999999999999999999999999999"}));
+}
+
 TEST_F(AlterSequence, RefusesWhatTheServerRefuses)
 {
     exec("CREATE SEQUENCE S");
