@@ -4,6 +4,7 @@
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "editors/schema/seqddl.h"
+#include "editors/table/rgrant.h"
 #include "shell/eabort.h"
 
 #include <QAction>
@@ -42,7 +43,31 @@ TfrmSeq::TfrmSeq(TfrmObject& owner)
 {
     setObjectName(QStringLiteral("frmSeq"));
     BuildDefinePage();
+    BuildGrantPage();
     ShowDef(TqzSequenceDef{});
+}
+
+void TfrmSeq::BuildGrantPage()
+{
+    m_tabGrant = new QWidget;
+    m_tabGrant->setObjectName(QStringLiteral("tabGrant"));
+    m_fraGrant = new TfraGrant(m_tabGrant);
+    m_fraGrant->setObjectName(QStringLiteral("fraGrant"));
+    auto* layout = new QHBoxLayout(m_tabGrant);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_fraGrant);
+    AddPage(m_tabGrant, QStringLiteral("権限"));
+    SetPrivilegesPage(m_tabGrant);
+}
+
+QWidget* TfrmSeq::OpeningPage(TOpenMode mode) const
+{
+    return mode == omGrant ? m_tabGrant : TqzObjEditor::OpeningPage(mode);
+}
+
+QList<QWidget*> TfrmSeq::ExistingOnlyPages() const
+{
+    return TqzObjEditor::ExistingOnlyPages() << m_tabGrant;
 }
 
 void TfrmSeq::BuildDefinePage()
@@ -188,6 +213,12 @@ bool TfrmSeq::LoadDefine()
     return true;
 }
 
+void TfrmSeq::ShowPageData()
+{
+    if (IsActive(m_tabGrant))
+        m_fraGrant->ShowData(Schema(), ObjectName());
+}
+
 bool TfrmSeq::IsCreate() const
 {
     return TqzObjEditor::IsCreate() || SequenceNeedsCreate(m_loaded, Edited());
@@ -206,6 +237,11 @@ void TfrmSeq::GetSourceAlter(QStringList& s)
 void TfrmSeq::GetSourceDrop(QStringList& s)
 {
     s += SequenceDropLines(Schema(), ObjectName());
+}
+
+void TfrmSeq::GetSourcePrivileges(QStringList& s)
+{
+    m_fraGrant->GetSource(s);
 }
 
 void TfrmSeq::GetSourceGrant(QStringList& s)

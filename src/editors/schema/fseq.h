@@ -10,6 +10,7 @@
 class QIODevice;
 class QLabel;
 class QPushButton;
+class TfraGrant;
 class TqzCheckBox;
 class TqzNumEdit;
 
@@ -39,6 +40,8 @@ public:
     QWidget* pnlCurrent() const { return m_pnlCurrent; }
     QLabel* lblCurrentValue() const { return m_lblCurrentValue; }
     QAction* actInc() const { return m_actInc; }
+    QWidget* tabGrant() const { return m_tabGrant; }
+    TfraGrant* fraGrant() const { return m_fraGrant; }
 
     // The definition as the controls hold it now.
     TqzSequenceDef Edited() const;
@@ -50,16 +53,21 @@ public:
     void ChangedIsNew() override;
 
 protected:
+    QWidget* OpeningPage(TOpenMode mode) const override;
+    QList<QWidget*> ExistingOnlyPages() const override;
     bool LoadDefine() override;
+    void ShowPageData() override;
     bool IsCreate() const override;
     void GetSourceCreate(QStringList& s) override;
     void GetSourceAlter(QStringList& s) override;
     void GetSourceDrop(QStringList& s) override;
+    void GetSourcePrivileges(QStringList& s) override;
     void GetSourceGrant(QStringList& s) override;
 
 private:
     explicit TfrmSeq(TfrmObject& owner);
     void BuildDefinePage();
+    void BuildGrantPage();
     void ShowDef(const TqzSequenceDef& def);
 
     TqzSequenceDef m_loaded; // what the controls showed after the last load
@@ -78,4 +86,6 @@ private:
     QLabel* m_lblCurrentValue = nullptr;
     QPushButton* m_btnInc = nullptr;
     QAction* m_actInc = nullptr;
+    QWidget* m_tabGrant = nullptr;
+    TfraGrant* m_fraGrant = nullptr;
 };

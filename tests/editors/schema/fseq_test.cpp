@@ -6,6 +6,9 @@
 
 #include "editors/schema/fseq.h"
 #include "editors/schema/seqmodel.h"
+#include "editors/table/rgrant.h"
+#include "shell/qzchklst.h"
+#include "shell/qzcomctrls.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
@@ -337,6 +340,52 @@ TEST_F(SequenceEditorTest, TheWindowKeepsItsSizeUnderItsOwnKey)
     editor = OpenSeq(QStringLiteral("TEA_ORDER_SEQ"));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(main->SubWindowOf(editor)->size(), QSize(700, 380));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SequenceEditorTest, ThePrivilegesPageGrantsWhatItsMarksChanged)
+{
+    // A DBA sees the roles the sequence is granted to.
+    TfrmObject* admin = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(admin, nullptr);
+    auto* editor = qobject_cast<TfrmSeq*>(
+        admin->OpenObject(otSequence, QStringLiteral("TEASHOP"), QStringLiteral("TEA_ORDER_SEQ"), omGrant));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ActivePage(), editor->tabGrant());
+    TqzListView* list = editor->fraGrant()->lstGrant();
+    QTreeWidgetItem* writer = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == QLatin1String("TEASHOP_WRITER"))
+            writer = list->topLevelItem(i);
+    ASSERT_NE(writer, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(writer).center());
+    // ALTER is the first box of a sequence; its left half grants it.
+    TqzCheckListBox* boxes = editor->fraGrant()->chkGrant();
+    const QRect alter = boxes->visualItemRect(boxes->item(0));
+    QTest::mouseClick(boxes->viewport(), Qt::LeftButton, {},
+                      QPoint(alter.left() + boxes->BoxColumnWidth() / 2, alter.center().y()));
+    EXPECT_TRUE(editor->Modified());
+    // Only the frame's statement: nothing is dropped and nothing granted again.
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"GRANT ALTER ON TEASHOP.TEA_ORDER_SEQ TO TEASHOP_WRITER", "/"}));
+
+    editor->UpdateActions();
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    EXPECT_FALSE(editor->Modified());
+    auto session = Open(QStringLiteral("QSADMIN"));
+    QStringList privileges;
+    for (const TqzGrantRow& row :
+         LoadObjectGrants(*session, QStringLiteral("TEASHOP"), QStringLiteral("TEA_ORDER_SEQ")))
+        privileges << row.Grantee + ":" + row.Privilege;
+    EXPECT_EQ(privileges, (QStringList{"TEASHOP_WRITER:ALTER", "TEASHOP_WRITER:SELECT"}));
+    // A new sequence has no privileges page.
+    w->actNewExecute(otSequence);
+    TfrmSeq* fresh = Editors<TfrmSeq>().last();
+    EXPECT_FALSE(fresh->pagObject()->isTabVisible(fresh->pagObject()->indexOf(fresh->tabGrant())));
 }
 
 } // namespace
