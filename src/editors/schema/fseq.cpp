@@ -4,6 +4,7 @@
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "editors/schema/seqddl.h"
+#include "editors/table/rcross.h"
 #include "editors/table/rgrant.h"
 #include "shell/eabort.h"
 
@@ -43,31 +44,43 @@ TfrmSeq::TfrmSeq(TfrmObject& owner)
 {
     setObjectName(QStringLiteral("frmSeq"));
     BuildDefinePage();
-    BuildGrantPage();
+    BuildFramePages();
     ShowDef(TqzSequenceDef{});
 }
 
-void TfrmSeq::BuildGrantPage()
+void TfrmSeq::BuildFramePages()
 {
-    m_tabGrant = new QWidget;
-    m_tabGrant->setObjectName(QStringLiteral("tabGrant"));
-    m_fraGrant = new TfraGrant(m_tabGrant);
+    const auto page = [this](const char* name, QWidget* frame, const QString& caption) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(name));
+        frame->setParent(tab);
+        auto* layout = new QHBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        AddPage(tab, caption);
+        return tab;
+    };
+    m_fraGrant = new TfraGrant;
     m_fraGrant->setObjectName(QStringLiteral("fraGrant"));
-    auto* layout = new QHBoxLayout(m_tabGrant);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_fraGrant);
-    AddPage(m_tabGrant, QStringLiteral("権限"));
+    m_tabGrant = page("tabGrant", m_fraGrant, QStringLiteral("権限"));
     SetPrivilegesPage(m_tabGrant);
+    m_fraCross = new TfraCross;
+    m_fraCross->setObjectName(QStringLiteral("fraCross"));
+    m_tabCross = page("tabCross", m_fraCross, QStringLiteral("相関"));
 }
 
 QWidget* TfrmSeq::OpeningPage(TOpenMode mode) const
 {
-    return mode == omGrant ? m_tabGrant : TqzObjEditor::OpeningPage(mode);
+    if (mode == omGrant)
+        return m_tabGrant;
+    if (mode == omCross)
+        return m_tabCross;
+    return TqzObjEditor::OpeningPage(mode);
 }
 
 QList<QWidget*> TfrmSeq::ExistingOnlyPages() const
 {
-    return TqzObjEditor::ExistingOnlyPages() << m_tabGrant;
+    return TqzObjEditor::ExistingOnlyPages() << m_tabGrant << m_tabCross;
 }
 
 void TfrmSeq::BuildDefinePage()
@@ -217,6 +230,8 @@ void TfrmSeq::ShowPageData()
 {
     if (IsActive(m_tabGrant))
         m_fraGrant->ShowData(Schema(), ObjectName());
+    if (IsActive(m_tabCross))
+        m_fraCross->ShowData(Schema(), ObjectName());
 }
 
 bool TfrmSeq::IsCreate() const

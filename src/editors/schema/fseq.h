@@ -10,6 +10,7 @@
 class QIODevice;
 class QLabel;
 class QPushButton;
+class TfraCross;
 class TfraGrant;
 class TqzCheckBox;
 class TqzNumEdit;
@@ -42,6 +43,8 @@ public:
     QAction* actInc() const { return m_actInc; }
     QWidget* tabGrant() const { return m_tabGrant; }
     TfraGrant* fraGrant() const { return m_fraGrant; }
+    QWidget* tabCross() const { return m_tabCross; }
+    TfraCross* fraCross() const { return m_fraCross; }
 
     // The definition as the controls hold it now.
     TqzSequenceDef Edited() const;
@@ -67,7 +70,8 @@ protected:
 private:
     explicit TfrmSeq(TfrmObject& owner);
     void BuildDefinePage();
-    void BuildGrantPage();
+    // The privileges and cross-reference pages.
+    void BuildFramePages();
     void ShowDef(const TqzSequenceDef& def);
 
     TqzSequenceDef m_loaded; // what the controls showed after the last load
@@ -88,4 +92,6 @@ private:
     QAction* m_actInc = nullptr;
     QWidget* m_tabGrant = nullptr;
     TfraGrant* m_fraGrant = nullptr;
+    QWidget* m_tabCross = nullptr;
+    TfraCross* m_fraCross = nullptr;
 };

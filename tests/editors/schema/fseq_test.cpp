@@ -6,6 +6,7 @@
 
 #include "editors/schema/fseq.h"
 #include "editors/schema/seqmodel.h"
+#include "editors/table/rcross.h"
 #include "editors/table/rgrant.h"
 #include "shell/qzchklst.h"
 #include "shell/qzcomctrls.h"
@@ -382,10 +383,21 @@ TEST_F(SequenceEditorTest, ThePrivilegesPageGrantsWhatItsMarksChanged)
          LoadObjectGrants(*session, QStringLiteral("TEASHOP"), QStringLiteral("TEA_ORDER_SEQ")))
         privileges << row.Grantee + ":" + row.Privilege;
     EXPECT_EQ(privileges, (QStringList{"TEASHOP_WRITER:ALTER", "TEASHOP_WRITER:SELECT"}));
-    // A new sequence has no privileges page.
+    // A new sequence has neither a privileges nor a cross-reference page.
     w->actNewExecute(otSequence);
     TfrmSeq* fresh = Editors<TfrmSeq>().last();
     EXPECT_FALSE(fresh->pagObject()->isTabVisible(fresh->pagObject()->indexOf(fresh->tabGrant())));
+    EXPECT_FALSE(fresh->pagObject()->isTabVisible(fresh->pagObject()->indexOf(fresh->tabCross())));
+}
+
+TEST_F(SequenceEditorTest, TheCrossReferencePageShowsWhatUsesTheSequence)
+{
+    TfrmSeq* editor = OpenSeq(QStringLiteral("TEA_ORDER_SEQ"), omCross);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ActivePage(), editor->tabCross());
+    const QString usedBy = TfraCross::TreeText(editor->fraCross()->lstTree2());
+    EXPECT_TRUE(usedBy.contains(QStringLiteral("TEASHOP."))) << usedBy.toStdString();
+    EXPECT_FALSE(editor->Modified());
 }
 
 } // namespace
