@@ -6,6 +6,7 @@
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
+#include "editors/schema/schemaeditors.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
         RegisterSqlEditorWindows();
         RegisterSqlExecWindows();
         RegisterScriptRunner();
+        RegisterSchemaEditors();
         window.FormCreate();
         window.show();
 
