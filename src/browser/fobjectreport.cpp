@@ -17,6 +17,7 @@
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
+#include "shell/qzdocfile.h"
 
 #include <QAction>
 #include <QDir>
@@ -192,7 +193,7 @@ void TfrmObject::ReportClick(QAction& sender)
         TqzReportDefinition definition;
         try {
             definition = ReadReportDefinition(reportName);
-        } catch (const EReportDefinition& e) {
+        } catch (const EQzDocError& e) {
             ShowMessageBox(e.Message(), MB_OK | MB_ICONERROR);
             return;
         }
@@ -241,12 +242,13 @@ TfrmObject::TqzLoopCounts TfrmObject::WriteObjectListReport(const QString& repNa
     TqzReportDefinition definition;
     try {
         definition = ReadReportDefinition(repName);
-    } catch (const EReportDefinition& e) {
+    } catch (const EQzDocError& e) {
         return failAll(e.Message());
     }
     if (!definition.LayoutComplete)
-        return failAll(QStringLiteral("指定されたファイルの形式を認識できません。\r\n") +
-                       QDir::toNativeSeparators(ReportDefinitionPath(repName)));
+        return failAll(
+            QzDocError(QzDocRefusalText(TqzDocRead::Status::Malformed), ReportDefinitionPath(repName))
+                .Message());
 
     // The objects are taken in list order and unselected; partitions are passed over.
     QList<TqzListedObject> objects;

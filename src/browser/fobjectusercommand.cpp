@@ -10,6 +10,7 @@
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
+#include "shell/qzdocfile.h"
 
 #include <QAction>
 #include <QMenu>
@@ -44,7 +45,7 @@ void TfrmObject::UserCommandClick(QAction& sender)
     TqzUserCommand command;
     try {
         command = GetCommandValue(name);
-    } catch (const EUserCommandFile& e) {
+    } catch (const EQzDocError& e) {
         ShowMessageBox(e.Message(), MB_OK | MB_ICONWARNING);
         return;
     }

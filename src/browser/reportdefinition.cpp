@@ -4,7 +4,6 @@
 #include "common/qzsub.h"
 #include "shell/qzdocfile.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -49,8 +48,7 @@ TqzReportDefinition ReadReportDefinition(const QString& reportName)
     const QString path = ReportDefinitionPath(reportName);
     const TqzDocRead read = ReadQzDocument(path, QStringLiteral("XLSDEF"));
     if (!read.Accepted())
-        throw EReportDefinition(QzDocRefusalText(read.DocStatus) + QStringLiteral("\r\n") +
-                                QDir::toNativeSeparators(path));
+        throw QzDocError(QzDocRefusalText(read.DocStatus), path);
     TqzReportDefinition definition;
     if (!read.HasElement)
         return definition;

@@ -8,8 +8,6 @@
 #include <QList>
 #include <QString>
 
-#include <stdexcept>
-
 struct TqzReportItem
 {
     int Row = 0;
@@ -34,24 +32,9 @@ struct TqzReportDefinition
     int LastColumn() const;
 };
 
-// A definition that cannot be used; the message says why and names the file.
-class EReportDefinition : public std::runtime_error
-{
-public:
-    explicit EReportDefinition(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString& Message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
 QString ReportDefinitionPath(const QString& reportName);
-// Reads the definition of the report name; raises EReportDefinition when the file is
-// missing, not well-formed or refused.
+// Reads the definition of the report name; raises EQzDocError when the file is missing,
+// not well-formed or refused.
 TqzReportDefinition ReadReportDefinition(const QString& reportName);
 
 // The template workbook to open for a definition's XLSFILE: a name without a folder lies in

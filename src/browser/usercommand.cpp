@@ -6,7 +6,6 @@
 #include "shell/qzdocfile.h"
 #include "sqltext/lexer/sqllexer.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -151,12 +150,9 @@ QString UserCommandPath(const QString& name)
 TqzUserCommand GetCommandValue(const QString& name)
 {
     const QString path = UserCommandPath(name);
-    const auto refuse = [&path](const QString& reason) {
-        return EUserCommandFile(reason + QStringLiteral("\r\n") + QDir::toNativeSeparators(path));
-    };
     const TqzDocRead read = ReadQzDocument(path, QStringLiteral("USERCMD"));
     if (!read.Accepted())
-        throw refuse(QzDocRefusalText(read.DocStatus));
+        throw QzDocError(QzDocRefusalText(read.DocStatus), path);
     TqzUserCommand command;
     int dialog = 0;
     int sqlWindow = 0;
@@ -165,7 +161,7 @@ TqzUserCommand GetCommandValue(const QString& name)
     if (!read.HasElement || !element.IntAttribute("DIALOG", dialog) ||
         !element.IntAttribute("SQLWINDOW", sqlWindow) || !element.IntAttribute("ERROR", error) ||
         !element.HasAttribute("SQL"))
-        throw refuse(QzDocRefusalText(TqzDocRead::Status::Malformed));
+        throw QzDocError(QzDocRefusalText(TqzDocRead::Status::Malformed), path);
     command.Dialog = dialog != 0;
     command.SQLWindow = sqlWindow != 0;
     command.Error = error != 0;

@@ -20,22 +20,6 @@ struct TqzUserCommand
     QString SQL;
 };
 
-// A command file that cannot be used: missing, not well-formed, refused, or with an
-// attribute that is not a number. The message names the file.
-class EUserCommandFile : public std::runtime_error
-{
-public:
-    explicit EUserCommandFile(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString& Message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
 // A value that cannot be put into the statement at its placeholder's place.
 class EUserCommandValue : public std::runtime_error
 {
@@ -45,7 +29,8 @@ public:
 
 // The command file of a command name.
 QString UserCommandPath(const QString& name);
-// Reads the command file of the name; raises EUserCommandFile.
+// Reads the command file of the name; raises EQzDocError when it is missing, not
+// well-formed, refused, or holds an attribute that is not a number.
 TqzUserCommand GetCommandValue(const QString& name);
 
 // The statement of one object: "&NAME" and "&0" give the name, "&OWNER" the first sub item,

@@ -2,6 +2,7 @@
 
 #include "common/qzconst.h"
 
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -96,4 +97,9 @@ QString QzDocRefusalText(TqzDocRead::Status status)
     return status == TqzDocRead::Status::Refused
                ? QStringLiteral("このバージョンのファイルには対応していません。")
                : QStringLiteral("指定されたファイルの形式を認識できません。");
+}
+
+EQzDocError QzDocError(const QString& reason, const QString& path)
+{
+    return EQzDocError(reason + QStringLiteral("\r\n") + QDir::toNativeSeparators(path));
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
+#include <stdexcept>
+
 // The XML documents of the data folder (user commands, report definitions): a root "QZDOC"
 // whose "QZDOC-VERSION" this program must know, and below it the element that holds the
 // document's content. Every reader of these files goes through here, so that the menus and
@@ -49,3 +51,21 @@ TqzDocRead ReadQzDocument(const QString& path, const QString& childName);
 // The message for a document that was not accepted: "このバージョンのファイルには対応していません。"
 // for a refused one, "指定されたファイルの形式を認識できません。" otherwise.
 QString QzDocRefusalText(TqzDocRead::Status status);
+
+// A document of the data folder that cannot be used; the message says why and names the file.
+class EQzDocError : public std::runtime_error
+{
+public:
+    explicit EQzDocError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    const QString& Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The error for a document: the reason, a line break and the file.
+EQzDocError QzDocError(const QString& reason, const QString& path);

@@ -7,6 +7,7 @@
 #include "browser/generatedentries.h"
 #include "browser/usercommand.h"
 #include "common/testprompter.h"
+#include "shell/qzdocfile.h"
 
 #include <QAction>
 #include <QDir>
@@ -77,7 +78,7 @@ TEST_F(UserCommandFileTest, RefusedFilesNameTheFileAndTheReason)
         try {
             GetCommandValue(name);
             ADD_FAILURE() << "accepted";
-        } catch (const EUserCommandFile& e) {
+        } catch (const EQzDocError& e) {
             EXPECT_EQ(e.Message(),
                       c.Reason + QStringLiteral("\r\n") + QDir::toNativeSeparators(UserCommandPath(name)));
         }
@@ -90,7 +91,7 @@ TEST_F(UserCommandFileTest, RefusedFilesNameTheFileAndTheReason)
     try {
         GetCommandValue(QStringLiteral("absent"));
         ADD_FAILURE() << "a missing file was read";
-    } catch (const EUserCommandFile& e) {
+    } catch (const EQzDocError& e) {
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("absent.cmd"))) << e.Message().toStdString();
     }
 }
