@@ -1,7 +1,8 @@
 // Speed of the object window's user command and object-list report on a large selection:
 // tables of one schema on the sample database, all selected. Reports the time of a user
-// command run once per table (one COMMENT statement each) and of the object-list report of
-// them all (two dictionary queries per table, one range assignment per sheet, the save).
+// command run once per table (one COMMENT statement each, then one query each) and of the
+// object-list report of them all (two dictionary queries per table, one range assignment per
+// sheet, the save).
 //
 // Build: cmake --build <dir> --target bench_objectreport
 // Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectreport [tables]
@@ -53,6 +54,11 @@ int main(int argc, char* argv[])
               "<QZDOC QZDOC-VERSION=\"2\"><USERCMD SEQ=\"1\" SHORTCUT=\"0\" DIALOG=\"0\" SQLWINDOW=\"0\" "
               "ERROR=\"0\" "
               "SQL=\"COMMENT ON TABLE &amp;OWNER.&amp;NAME IS 'bench'\"/></QZDOC>");
+    // The same walk with a statement that changes nothing: what the run itself costs.
+    WriteFile(DataDir + QStringLiteral("USERCMD/query.cmd"),
+              "<QZDOC QZDOC-VERSION=\"2\"><USERCMD SEQ=\"2\" SHORTCUT=\"0\" DIALOG=\"0\" SQLWINDOW=\"0\" "
+              "ERROR=\"0\" "
+              "SQL=\"SELECT '&amp;NAME' FROM DUAL\"/></QZDOC>");
     WriteFile(DataDir + QStringLiteral("xlsdef/list.def"),
               "<QZDOC QZDOC-VERSION=\"2\"><XLSDEF TYPE=\"OBJECT\" OUTPUTTYPE=\"0\" XLSFILE=\"list.xlsx\" "
               "BODYTOP=\"3\" BODYCOUNT=\"1\"><HEADER NAME=\"OBJECTTYPE\" ROW=\"1\" COL=\"1\"/>"
@@ -92,14 +98,19 @@ int main(int argc, char* argv[])
             const qint64 command = timer.nsecsElapsed();
             window->lstObject()->selectAll();
             timer.restart();
+            main.Menu(QStringLiteral("mnuCommandMenu"))->actions().at(1)->trigger();
+            const qint64 query = timer.nsecsElapsed();
+            window->lstObject()->selectAll();
+            timer.restart();
             const TfrmObject::TqzLoopCounts counts =
                 window->WriteObjectListReport(QStringLiteral("list"), output);
             const qint64 report = timer.nsecsElapsed();
-            std::printf(
-                "run %d: user command %.1f ms (%.1f us each), object-list report of %d tables %.1f ms "
-                "(%.1f us each), %lld bytes\n",
-                run + 1, command / 1e6, command / 1e3 / std::max(tables, 1), counts.Done, report / 1e6,
-                report / 1e3 / std::max(counts.Done, 1), static_cast<long long>(QFileInfo(output).size()));
+            std::printf("run %d: user command COMMENT %.1f ms (%.1f us each), SELECT %.1f ms (%.1f us each), "
+                        "object-list report of %d tables %.1f ms (%.1f us each), %lld bytes\n",
+                        run + 1, command / 1e6, command / 1e3 / std::max(tables, 1), query / 1e6,
+                        query / 1e3 / std::max(tables, 1), counts.Done, report / 1e6,
+                        report / 1e3 / std::max(counts.Done, 1),
+                        static_cast<long long>(QFileInfo(output).size()));
         }
     }
     FinalizeCommonServices();
