@@ -1,7 +1,7 @@
 #include "browser/reportdefinition.h"
 
+#include "browser/sourcebackup.h"
 #include "common/qzoption.h"
-#include "common/qzsub.h"
 #include "shell/qzdocfile.h"
 
 #include <QFileInfo>
@@ -40,7 +40,7 @@ int TqzReportDefinition::LastColumn() const
 
 QString ReportDefinitionPath(const QString& reportName)
 {
-    return DataDir + QStringLiteral("xlsdef/") + CleanFileName(reportName) + QStringLiteral(".def");
+    return DataDir + QStringLiteral("xlsdef/") + BackupNamePart(reportName) + QStringLiteral(".def");
 }
 
 TqzReportDefinition ReadReportDefinition(const QString& reportName)

@@ -1,5 +1,6 @@
 #include "browser/usercommand.h"
 
+#include "browser/sourcebackup.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
@@ -144,7 +145,7 @@ TqzPlace PlaceOf(const SqlToken& token, QStringView tokenText)
 
 QString UserCommandPath(const QString& name)
 {
-    return DataDir + QStringLiteral("USERCMD/") + CleanFileName(name) + QStringLiteral(".cmd");
+    return DataDir + QStringLiteral("USERCMD/") + BackupNamePart(name) + QStringLiteral(".cmd");
 }
 
 TqzUserCommand GetCommandValue(const QString& name)
