@@ -1,6 +1,7 @@
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
+#include "browser/generatedentries.h"
 #include "common/qzcallrunner.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -97,6 +98,7 @@ int main(int argc, char* argv[])
         RegisterSqlExecWindows();
         RegisterScriptRunner();
         RegisterSchemaEditors();
+        InstallObjectWindowEntries(window);
         window.FormCreate();
         window.show();
 

@@ -135,6 +135,8 @@ void TfrmObject::Create(const TqzObjectLogon& logon)
         }
 
         BuildContents();
+        SetCommandList();
+        SetReportList();
         SetShortCut();
         CreateTaskButton();
     } catch (...) {

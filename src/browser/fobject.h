@@ -172,6 +172,15 @@ public:
     void actConstEnableExecute() { ConstraintState(true); }
     void actConstDisableExecute() { ConstraintState(false); }
 
+    // User commands: the window's copy of the main window's command menu, and the run of the
+    // command that a menu entry's caption names (over the selection when its text holds "&").
+    void SetCommandList() override;
+    void UserCommandClick(QAction& sender);
+    // Reports: the window's copy of the main window's report menu, and the output of the
+    // report that an entry's caption names, of the kind in its data, for the selection.
+    void SetReportList() override;
+    void ReportClick(QAction& sender);
+
     // Index fragmentation: the column of index lists and the rebuild of the selected indexes.
     // The share of deleted leaf rows of an index, measured by validating its structure on the
     // main session; errors of either statement propagate.
@@ -256,6 +265,11 @@ public:
     // progress on the status line, no change events meanwhile. Everything is restored when it
     // ends, also by an exception, which then passes on with its item still selected.
     TqzLoopCounts SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidgetItem& item)>& step);
+    // The object-list report of the selected objects into the workbook file, from the
+    // report definition of the name: the objects are unselected as they are taken, and
+    // those not written are selected again. Shows its own errors; Done counts the objects
+    // written, Failed those not written.
+    TqzLoopCounts WriteObjectListReport(const QString& repName, const QString& fileName);
 
     // Rebuilds the tree of users and object types from the database's users, Disp, the
     // order and the options. The object list keeps what it shows.
