@@ -20,6 +20,7 @@
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
+#include "transfer/fsoption.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -98,6 +99,7 @@ int main(int argc, char* argv[])
         RegisterSqlExecWindows();
         RegisterScriptRunner();
         RegisterSchemaEditors();
+        RegisterScriptOptionDialog();
         InstallObjectWindowEntries(window);
         window.FormCreate();
         window.show();
