@@ -11,10 +11,13 @@
 #include <ostream>
 #include <utility>
 
+#ifndef QS_QSTRING_PRINTTO
+#define QS_QSTRING_PRINTTO
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+#endif
 
 // A partition row: name and bound, then the other cells by column.
 inline TStoragePartRow PartRow(int tag, const QString& name, const QString& bound = QString(),
