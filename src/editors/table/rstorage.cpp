@@ -36,8 +36,8 @@ TfraStorage::TFieldListDialog TfraStorage::FieldListDialog;
 
 namespace {
 
-const QStringList kUnits{QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"),
-                         QStringLiteral("B")};
+const QStringList kUnits{QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
+                         QStringLiteral("KB"), QStringLiteral("B")};
 const QStringList kBufferPools{QStringLiteral("KEEP"), QStringLiteral("RECYCLE"), QStringLiteral("DEFAULT")};
 constexpr int kInMemoryVersion = 12010002;
 
@@ -112,7 +112,9 @@ QToolButton* ToolButton(QToolBar* bar, int image, const QString& hint)
 
 } // namespace
 
-TfraStorage::TfraStorage(TqzForm* owner) : QWidget(owner), m_owner(owner)
+TfraStorage::TfraStorage(TqzForm* owner)
+    : QWidget(owner)
+    , m_owner(owner)
 {
     setObjectName(QStringLiteral("fraStorage"));
     BuildControls();
@@ -231,19 +233,27 @@ QWidget* TfraStorage::BuildDefaultPage()
     txtIOTList = NumEdit(grpOverFlow);
     txtIOTListG = NumEdit(grpOverFlow);
     cmbIOTBufPool = BufferPoolBox(grpOverFlow);
-    const std::pair<const char*, QWidget*> overflowFields[] = {
-        {"表領域", cmbIOTTBS},      {"空き %", txtIOTPctFree},   {"使用 %", txtIOTPctUsed},
-        {"ﾄﾗﾝ数 初期", txtIOTTrnInit}, {"最大", txtIOTTrnMax},     {"初期ｻｲｽﾞ", txtIOTInit},
-        {"", cmbIOTInit},            {"追加ｻｲｽﾞ", txtIOTNext},    {"", cmbIOTNext},
-        {"ｴｸｽﾃﾝﾄ数 初期", txtIOTMin}, {"最大", txtIOTMax},         {"増加率 %", txtIOTPctInc},
-        {"空きﾘｽﾄ数", txtIOTList},   {"ｸﾞﾙｰﾌﾟ", txtIOTListG},     {"ﾊﾞｯﾌｧﾌﾟｰﾙ", cmbIOTBufPool},
+    auto sized = [this](TqzNumEdit* edit, TqzComboBox* unit) {
+        auto* box = new QWidget(grpOverFlow);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(edit);
+        layout->addWidget(unit);
+        return box;
     };
-    int cell = 0;
-    for (const auto& [caption, field] : overflowFields) {
-        over->addWidget(new QLabel(QString::fromUtf8(caption), grpOverFlow), cell / 3, (cell % 3) * 2);
-        over->addWidget(field, cell / 3, (cell % 3) * 2 + 1);
-        ++cell;
-    }
+    const std::vector<std::vector<std::pair<const char*, QWidget*>>> overflowRows = {
+        {{"表領域", cmbIOTTBS}, {"空き %", txtIOTPctFree}, {"使用 %", txtIOTPctUsed}},
+        {{"ﾄﾗﾝ数 初期", txtIOTTrnInit}, {"最大", txtIOTTrnMax}},
+        {{"初期ｻｲｽﾞ", sized(txtIOTInit, cmbIOTInit)}, {"追加ｻｲｽﾞ", sized(txtIOTNext, cmbIOTNext)}},
+        {{"ｴｸｽﾃﾝﾄ数 初期", txtIOTMin}, {"最大", txtIOTMax}, {"増加率 %", txtIOTPctInc}},
+        {{"空きﾘｽﾄ数", txtIOTList}, {"ｸﾞﾙｰﾌﾟ", txtIOTListG}, {"ﾊﾞｯﾌｧﾌﾟｰﾙ", cmbIOTBufPool}},
+    };
+    for (int r = 0; r < static_cast<int>(overflowRows.size()); ++r)
+        for (int c = 0; c < static_cast<int>(overflowRows[r].size()); ++c) {
+            over->addWidget(new QLabel(QString::fromUtf8(overflowRows[r][c].first), grpOverFlow), r, c * 2);
+            over->addWidget(overflowRows[r][c].second, r, c * 2 + 1);
+        }
+    over->setColumnStretch(6, 1);
     grid->addWidget(grpOverFlow, row++, 0, 1, 5);
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(row, 1);
@@ -275,8 +285,8 @@ QWidget* TfraStorage::BuildPartitionPage()
 {
     auto* page = new QWidget(pagStorage);
     splPartition = new QSplitter(Qt::Vertical, page);
-    auto side = [this](QWidget*& panel, TqzStrEdit*& key, QToolButton*& field, QToolButton*& ins, QToolButton*& del,
-                       TqzStringGrid*& grid, const QStringList& header, bool sub) {
+    auto side = [this](QWidget*& panel, TqzStrEdit*& key, QToolButton*& field, QToolButton*& ins,
+                       QToolButton*& del, TqzStringGrid*& grid, const QStringList& header, bool sub) {
         panel = new QWidget(splPartition);
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -304,12 +314,13 @@ QWidget* TfraStorage::BuildPartitionPage()
          {QStringLiteral("パーティション名"), QStringLiteral("上限値"), QStringLiteral("PCTFREE"),
           QStringLiteral("PCTUSED"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
           QStringLiteral("IM列ストア"), QStringLiteral("表領域"), QStringLiteral("初期ｻｲｽﾞ"),
-          QStringLiteral("追加ｻｲｽﾞ"), QStringLiteral("初期数"), QStringLiteral("最大数"), QStringLiteral("増加率"),
-          QStringLiteral("空きﾘｽﾄ"), QStringLiteral("空きｸﾞﾙｰﾌﾟ"), QStringLiteral("ﾊﾞｯﾌｧﾌﾟｰﾙ")},
+          QStringLiteral("追加ｻｲｽﾞ"), QStringLiteral("初期数"), QStringLiteral("最大数"),
+          QStringLiteral("増加率"), QStringLiteral("空きﾘｽﾄ"), QStringLiteral("空きｸﾞﾙｰﾌﾟ"),
+          QStringLiteral("ﾊﾞｯﾌｧﾌﾟｰﾙ")},
          false);
     side(pnlSubPartition, txtSubPartItem, btnSubField, btnSubPartIns, btnSubPartDel, grdSubPartition,
-         {QStringLiteral("パーティション名"), QStringLiteral("サブパーティション名"), QStringLiteral("上限値"),
-          QStringLiteral("IM列ストア"), QStringLiteral("表領域")},
+         {QStringLiteral("パーティション名"), QStringLiteral("サブパーティション名"),
+          QStringLiteral("上限値"), QStringLiteral("IM列ストア"), QStringLiteral("表領域")},
          true);
     grdPartition->SetEditStyles(StoragePartCol::InMemory, TqzGridEditStyle::geEllipsis);
     grdPartition->SetEditStyles(StoragePartCol::Tablespace, TqzGridEditStyle::gePickList);
@@ -339,7 +350,8 @@ QWidget* TfraStorage::BuildPartitionPage()
             if (!IsReadOnlyCell(g, col))
                 return;
             painter->fillRect(rect.adjusted(1, 1, -1, -1), palette().color(QPalette::Button));
-            painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, g->Cells(col, row));
+            painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                              g->Cells(col, row));
         };
         grid->OnShowEditor = [this, sub](TqzStringGrid*, int col, int, TqzInplaceEditor* editor) {
             const int inMemoryCol = sub ? StorageSubCol::InMemory : StoragePartCol::InMemory;
@@ -439,7 +451,8 @@ void TfraStorage::BuildControls()
     lstColumn->setRootIsDecorated(false);
     lstColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstColumn->setHeaderLabels({QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"), QString()});
+    lstColumn->setHeaderLabels(
+        {QStringLiteral("項目名"), QStringLiteral("型"), QStringLiteral("長さ"), QString()});
     lstColumn->headerItem()->setTextAlignment(2, Qt::AlignRight);
     cluster->addWidget(lstColumn);
 
@@ -467,16 +480,15 @@ void TfraStorage::ConnectChanges()
     connect(chkOverFlow, &QCheckBox::clicked, this, &TfraStorage::chkOverFlowClick);
     for (TqzRadioButton* radio : {rdoTransaction, rdoSession})
         connect(radio, &QRadioButton::clicked, this, &TfraStorage::OnChange);
-    for (TqzCustomEdit* edit :
-         std::initializer_list<TqzCustomEdit*>{txtPctFree,    txtPctUsed,    txtTrnInit,    txtTrnMax,   txtInit,
-                                               txtNext,       txtMin,        txtMax,        txtPctInc,   txtList,
-                                               txtListG,      txtPctThreshold, txtIOTPctFree, txtIOTPctUsed,
-                                               txtIOTTrnInit, txtIOTTrnMax,  txtIOTInit,    txtIOTNext,  txtIOTMin,
-                                               txtIOTMax,     txtIOTPctInc,  txtIOTList,    txtIOTListG, txtPartItem,
-                                               txtSubPartItem})
+    for (TqzCustomEdit* edit : std::initializer_list<TqzCustomEdit*>{
+             txtPctFree,   txtPctUsed,      txtTrnInit,    txtTrnMax,     txtInit,
+             txtNext,      txtMin,          txtMax,        txtPctInc,     txtList,
+             txtListG,     txtPctThreshold, txtIOTPctFree, txtIOTPctUsed, txtIOTTrnInit,
+             txtIOTTrnMax, txtIOTInit,      txtIOTNext,    txtIOTMin,     txtIOTMax,
+             txtIOTPctInc, txtIOTList,      txtIOTListG,   txtPartItem,   txtSubPartItem})
         connect(edit, &QLineEdit::textEdited, this, &TfraStorage::OnChange);
-    for (TqzComboBox* box : {cmbTBS, cmbInit, cmbNext, cmbBufPool, cmbIOTTBS, cmbIOTInit, cmbIOTNext, cmbIOTBufPool,
-                             cmbCluster}) {
+    for (TqzComboBox* box : {cmbTBS, cmbInit, cmbNext, cmbBufPool, cmbIOTTBS, cmbIOTInit, cmbIOTNext,
+                             cmbIOTBufPool, cmbCluster}) {
         connect(box, &QComboBox::activated, this, &TfraStorage::OnChange);
         if (box->isEditable())
             connect(box->lineEdit(), &QLineEdit::textEdited, this, &TfraStorage::OnChange);
@@ -498,9 +510,11 @@ IObjectWindow* TfraStorage::Window() const
 TStorageLoader TfraStorage::Loader() const
 {
     IObjectWindow* window = Window();
-    return TStorageLoader([window](const QString& sql,
-                                   const QStringList& params) { return window->OpenSQLWithParams(sql, params); },
-                          m_objType, window ? window->DBVer() : 0, window ? window->DBVerEx() : 0);
+    return TStorageLoader(
+        [window](const QString& sql, const QStringList& params) {
+            return window->OpenSQLWithParams(sql, params);
+        },
+        m_objType, window ? window->DBVer() : 0, window ? window->DBVerEx() : 0);
 }
 
 std::pair<QString, QString> TfraStorage::BaseTableNames() const
@@ -562,9 +576,10 @@ void TfraStorage::Init(const QString& schema, const QString& objectName, bool ne
     std::vector<std::pair<TStorageType, int>> kinds;
     switch (m_objType) {
     case otTable:
-        kinds = {{ptRange, 80000},      {ptList, 90000},      {ptHash, 80100},     {ptRangeRange, 110000},
-                 {ptRangeList, 90200},  {ptRangeHash, 90200}, {ptListRange, 110000}, {ptListList, 110000},
-                 {ptListHash, 110000},  {ptTemp, 80100},      {ptCluster, 0},      {ptIndexOrganized, 80000}};
+        kinds = {{ptRange, 80000},       {ptList, 90000},      {ptHash, 80100},
+                 {ptRangeRange, 110000}, {ptRangeList, 90200}, {ptRangeHash, 90200},
+                 {ptListRange, 110000},  {ptListList, 110000}, {ptListHash, 110000},
+                 {ptTemp, 80100},        {ptCluster, 0},       {ptIndexOrganized, 80000}};
         break;
     case otIndex:
     case otConstraint:
@@ -605,10 +620,10 @@ void TfraStorage::Init(const QString& schema, const QString& objectName, bool ne
             w->hide();
     }
     if (m_objType == otMaterializedView || m_objType == otMaterializedViewLog) {
-        for (QWidget* w : {static_cast<QWidget*>(lblList), static_cast<QWidget*>(txtList),
-                           static_cast<QWidget*>(lblListG), static_cast<QWidget*>(txtListG),
-                           static_cast<QWidget*>(lblBufPool), static_cast<QWidget*>(cmbBufPool),
-                           static_cast<QWidget*>(chkRowMovement)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(lblList), static_cast<QWidget*>(txtList), static_cast<QWidget*>(lblListG),
+              static_cast<QWidget*>(txtListG), static_cast<QWidget*>(lblBufPool),
+              static_cast<QWidget*>(cmbBufPool), static_cast<QWidget*>(chkRowMovement)})
             w->hide();
         chkCache->setVisible(dbVer >= 80000);
     }
@@ -773,17 +788,18 @@ TStorageState TfraStorage::State() const
     TStorageState s;
     s.kindCaption = cmbStorageType->currentText();
     QWidget* page = pagStorage->currentWidget();
-    s.page = page == tabPartition  ? TStoragePage::tabPartition
-             : page == tabCluster  ? TStoragePage::tabCluster
+    s.page = page == tabPartition   ? TStoragePage::tabPartition
+             : page == tabCluster   ? TStoragePage::tabCluster
              : page == tabTemporary ? TStoragePage::tabTemporary
                                     : TStoragePage::tabDefault;
     s.cache = chkCache->isChecked();
     s.logging = chkLogging->isChecked();
     s.rowMovement = chkRowMovement->isChecked();
     s.compress = chkCompress->isChecked();
-    s.segment = {txtPctFree->text(),      txtPctUsed->text(), txtTrnInit->text(), txtTrnMax->text(),
-                 cmbTBS->currentText(),   SizeOf(txtInit, cmbInit), SizeOf(txtNext, cmbNext), txtMin->text(),
-                 txtMax->text(),          txtPctInc->text(),  txtList->text(),    txtListG->text(),
+    s.segment = {txtPctFree->text(),       txtPctUsed->text(),    txtTrnInit->text(),
+                 txtTrnMax->text(),        cmbTBS->currentText(), SizeOf(txtInit, cmbInit),
+                 SizeOf(txtNext, cmbNext), txtMin->text(),        txtMax->text(),
+                 txtPctInc->text(),        txtList->text(),       txtListG->text(),
                  cmbBufPool->currentText()};
     s.partItem = txtPartItem->text();
     s.partitions = ReadGrid(grdPartition, StoragePartCol::InMemory);
@@ -797,11 +813,12 @@ TStorageState TfraStorage::State() const
     s.mapping = chkMapping->isChecked();
     s.overflow = chkOverFlow->isChecked();
     s.pctThreshold = txtPctThreshold->text();
-    s.overflowSegment = {txtIOTPctFree->text(),     txtIOTPctUsed->text(),          txtIOTTrnInit->text(),
-                         txtIOTTrnMax->text(),      cmbIOTTBS->currentText(),       SizeOf(txtIOTInit, cmbIOTInit),
-                         SizeOf(txtIOTNext, cmbIOTNext), txtIOTMin->text(),         txtIOTMax->text(),
-                         txtIOTPctInc->text(),      txtIOTList->text(),             txtIOTListG->text(),
-                         cmbIOTBufPool->currentText()};
+    s.overflowSegment = {
+        txtIOTPctFree->text(),          txtIOTPctUsed->text(),    txtIOTTrnInit->text(),
+        txtIOTTrnMax->text(),           cmbIOTTBS->currentText(), SizeOf(txtIOTInit, cmbIOTInit),
+        SizeOf(txtIOTNext, cmbIOTNext), txtIOTMin->text(),        txtIOTMax->text(),
+        txtIOTPctInc->text(),           txtIOTList->text(),       txtIOTListG->text(),
+        cmbIOTBufPool->currentText()};
     TStorageVisibility& v = s.visible;
     v.pctFree = Shown(txtPctFree);
     v.pctUsed = Shown(txtPctUsed);
@@ -828,18 +845,17 @@ TStorageState TfraStorage::State() const
 
 void TfraStorage::Save()
 {
-    for (TqzComboBox* box : {cmbStorageType, cmbTBS, cmbInit, cmbNext, cmbBufPool, cmbCluster, cmbIOTTBS, cmbIOTInit,
-                             cmbIOTNext, cmbIOTBufPool})
+    for (TqzComboBox* box : {cmbStorageType, cmbTBS, cmbInit, cmbNext, cmbBufPool, cmbCluster, cmbIOTTBS,
+                             cmbIOTInit, cmbIOTNext, cmbIOTBufPool})
         box->Save();
     for (TqzCheckBox* box : {chkCache, chkLogging, chkRowMovement, chkMapping, chkOverFlow, chkCompress})
         box->Save();
-    for (TqzCustomEdit* edit :
-         std::initializer_list<TqzCustomEdit*>{txtInit,       txtNext,       txtPctInc,    txtMin,        txtMax,
-                                               txtPctFree,    txtPctUsed,    txtTrnInit,   txtTrnMax,     txtList,
-                                               txtListG,      txtPartItem,   txtSubPartItem, txtPctThreshold,
-                                               txtIOTPctFree, txtIOTPctUsed, txtIOTTrnInit, txtIOTTrnMax, txtIOTInit,
-                                               txtIOTNext,    txtIOTPctInc,  txtIOTMin,    txtIOTMax,     txtIOTList,
-                                               txtIOTListG})
+    for (TqzCustomEdit* edit : std::initializer_list<TqzCustomEdit*>{
+             txtInit,       txtNext,       txtPctInc,      txtMin,          txtMax,
+             txtPctFree,    txtPctUsed,    txtTrnInit,     txtTrnMax,       txtList,
+             txtListG,      txtPartItem,   txtSubPartItem, txtPctThreshold, txtIOTPctFree,
+             txtIOTPctUsed, txtIOTTrnInit, txtIOTTrnMax,   txtIOTInit,      txtIOTNext,
+             txtIOTPctInc,  txtIOTMin,     txtIOTMax,      txtIOTList,      txtIOTListG})
         edit->Save();
     rdoTransaction->Save();
     rdoSession->Save();
@@ -994,8 +1010,9 @@ void TfraStorage::cmbStorageTypeChange(bool byUser)
                                static_cast<QWidget*>(btnPartDel), static_cast<QWidget*>(btnField)})
                 w->setEnabled(false);
             if (subShown)
-                for (QWidget* w : {static_cast<QWidget*>(txtSubPartItem), static_cast<QWidget*>(btnSubPartIns),
-                                   static_cast<QWidget*>(btnSubPartDel), static_cast<QWidget*>(btnSubField)})
+                for (QWidget* w :
+                     {static_cast<QWidget*>(txtSubPartItem), static_cast<QWidget*>(btnSubPartIns),
+                      static_cast<QWidget*>(btnSubPartDel), static_cast<QWidget*>(btnSubField)})
                     w->setEnabled(false);
         }
     } else if (kind == ptCluster) {
@@ -1151,7 +1168,8 @@ void TfraStorage::grdEditButtonClick(TqzStringGrid* grid)
         return;
     record.bChanged = true;
     grid->SetObjects(col, row, QVariant::fromValue(record));
-    grid->SetCells(col, row, QString::fromUtf8(record.tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText));
+    grid->SetCells(col, row,
+                   QString::fromUtf8(record.tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText));
     // The open cell editor shows the new text once the current cell is entered again.
     grid->SetCol(col - 1);
     grid->SetCol(col);

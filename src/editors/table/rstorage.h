@@ -41,12 +41,12 @@ class TfraStorage : public QWidget
 public:
     // The In-Memory dialog of one partition or subpartition: true on OK with the settings in
     // the record. The In-Memory editor installs it; without it the column cannot be edited.
-    using TInMemoryDialog = std::function<bool(QWidget* owner, int objType, const QString& schema,
-                                               const QString& objectName, const QString& partition,
-                                               const QString& subpartition, bool newObject, GTIMPTInf& settings)>;
+    using TInMemoryDialog = std::function<bool(
+        QWidget* owner, int objType, const QString& schema, const QString& objectName,
+        const QString& partition, const QString& subpartition, bool newObject, GTIMPTInf& settings)>;
     // The column picker over a table's columns: true on OK with the chosen columns.
-    using TFieldListDialog = std::function<bool(IObjectWindow* window, const QString& schema, const QString& table,
-                                                QStringList& columns)>;
+    using TFieldListDialog = std::function<bool(IObjectWindow* window, const QString& schema,
+                                                const QString& table, QStringList& columns)>;
     static TInMemoryDialog InMemoryDialog;
     static TFieldListDialog FieldListDialog;
 

@@ -18,8 +18,7 @@ const char* const kUnspecified = "未指定";
 
 // Reads every row of a query opened by the runner and closes it (the runner's queries may
 // share one statement, so nothing stays open between calls).
-template <typename RowReader>
-void ReadRows(TqzQuery* query, RowReader&& read)
+template <typename RowReader> void ReadRows(TqzQuery* query, RowReader&& read)
 {
     try {
         while (!query->eof()) {
@@ -56,7 +55,10 @@ QString StorageLongText(TqzQuery& query, int field)
 }
 
 TStorageLoader::TStorageLoader(TStorageQueryRunner runner, int objType, int dbVer, int dbVerEx)
-    : m_runner(std::move(runner)), m_objType(objType), m_dbVer(dbVer), m_dbVerEx(dbVerEx)
+    : m_runner(std::move(runner))
+    , m_objType(objType)
+    , m_dbVer(dbVer)
+    , m_dbVerEx(dbVerEx)
 {
 }
 
@@ -85,26 +87,28 @@ QString TStorageLoader::PartitionSql() const
             "'DISABLED' INMEMORY, TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
             "MAX_EXTENT, PCT_INCREASE, FREELISTS, ' ' FREELIST_GROUPS, BUFFER_POOL FROM ALL_IND_PARTITIONS "
             "WHERE INDEX_OWNER = :OWNER AND INDEX_NAME = :NAME ORDER BY PARTITION_POSITION");
-    const QString inmemory = m_dbVerEx >= kInMemoryVersion ? QStringLiteral("INMEMORY")
-                                                          : QStringLiteral("'DISABLED' INMEMORY");
+    const QString inmemory =
+        m_dbVerEx >= kInMemoryVersion ? QStringLiteral("INMEMORY") : QStringLiteral("'DISABLED' INMEMORY");
     return QStringLiteral("SELECT PARTITION_NAME, HIGH_VALUE, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, ") +
            inmemory +
-           QStringLiteral(", TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
-                          "MAX_EXTENT, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL FROM ALL_TAB_PARTITIONS "
-                          "WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY PARTITION_POSITION");
+           QStringLiteral(
+               ", TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
+               "MAX_EXTENT, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL FROM ALL_TAB_PARTITIONS "
+               "WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME ORDER BY PARTITION_POSITION");
 }
 
 QString TStorageLoader::SubPartitionSql() const
 {
     if (IsIndexLike())
         return QStringLiteral(
-            "SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, 'DISABLED' INMEMORY, B.TABLESPACE_NAME "
+            "SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, 'DISABLED' INMEMORY, "
+            "B.TABLESPACE_NAME "
             "FROM ALL_IND_PARTITIONS A, ALL_IND_SUBPARTITIONS B "
             "WHERE A.INDEX_OWNER = :OWNER AND A.INDEX_NAME = :NAME AND B.INDEX_OWNER = :OWNER "
             "AND B.INDEX_NAME = :NAME AND A.PARTITION_NAME = B.PARTITION_NAME "
             "ORDER BY A.PARTITION_POSITION, B.SUBPARTITION_POSITION");
-    const QString inmemory = m_dbVerEx >= kInMemoryVersion ? QStringLiteral("B.INMEMORY")
-                                                          : QStringLiteral("'DISABLED' INMEMORY");
+    const QString inmemory =
+        m_dbVerEx >= kInMemoryVersion ? QStringLiteral("B.INMEMORY") : QStringLiteral("'DISABLED' INMEMORY");
     return QStringLiteral("SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, ") + inmemory +
            QStringLiteral(", B.TABLESPACE_NAME FROM ALL_TAB_PARTITIONS A, ALL_TAB_SUBPARTITIONS B "
                           "WHERE A.TABLE_OWNER = :OWNER AND A.TABLE_NAME = :NAME AND B.TABLE_OWNER = :OWNER "
@@ -114,19 +118,22 @@ QString TStorageLoader::SubPartitionSql() const
 
 QString TStorageLoader::PartItemSql()
 {
-    return QStringLiteral("SELECT COLUMN_NAME FROM SYS.ALL_PART_KEY_COLUMNS WHERE OWNER = :OWNER AND NAME = :NAME "
-                          "ORDER BY COLUMN_POSITION");
+    return QStringLiteral(
+        "SELECT COLUMN_NAME FROM SYS.ALL_PART_KEY_COLUMNS WHERE OWNER = :OWNER AND NAME = :NAME "
+        "ORDER BY COLUMN_POSITION");
 }
 
 QString TStorageLoader::SubPartItemSql()
 {
-    return QStringLiteral("SELECT COLUMN_NAME FROM SYS.ALL_SUBPART_KEY_COLUMNS WHERE OWNER = :OWNER AND NAME = :NAME "
-                          "ORDER BY COLUMN_POSITION");
+    return QStringLiteral(
+        "SELECT COLUMN_NAME FROM SYS.ALL_SUBPART_KEY_COLUMNS WHERE OWNER = :OWNER AND NAME = :NAME "
+        "ORDER BY COLUMN_POSITION");
 }
 
 QString TStorageLoader::IdxPartSql()
 {
-    return QStringLiteral("SELECT LOCALITY FROM ALL_PART_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME");
+    return QStringLiteral(
+        "SELECT LOCALITY FROM ALL_PART_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME");
 }
 
 QString TStorageLoader::IOTOverFlowSql()
@@ -157,7 +164,8 @@ QString TStorageLoader::ColumnSql() const
     return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, ") +
            (v9 ? QStringLiteral("CHAR_LENGTH, ") : QStringLiteral("DATA_LENGTH, ")) +
            (v9 ? QStringLiteral("CHAR_USED ") : QStringLiteral("'B' CHAR_USED ")) +
-           QStringLiteral("FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME ORDER BY COLUMN_ID");
+           QStringLiteral(
+               "FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = :TABLENAME ORDER BY COLUMN_ID");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -171,7 +179,8 @@ QString TStorageLoader::KeyColumns(const QString& sql, const QString& owner, con
 }
 
 std::optional<GTIMPTObjInf> TStorageLoader::InMemoryRecord(const QString& inmemory, const QString& schema,
-                                                           const QString& objectName, const QString& partition,
+                                                           const QString& objectName,
+                                                           const QString& partition,
                                                            const QString& subpartition) const
 {
     GTIMPTObjInf record;
@@ -186,9 +195,8 @@ void TStorageLoader::LoadPartitions(const TStorageLoadRequest& request, TStorage
 {
     using namespace StoragePartCol;
     if (m_dbVer >= kVersion81) {
-        ReadRows(m_runner(PartHeaderSql(), {request.schema, request.tableName}), [&](TqzQuery& q) {
-            load.kind = StorageTypeOfPartitioning(Text(q, 0), Text(q, 1));
-        });
+        ReadRows(m_runner(PartHeaderSql(), {request.schema, request.tableName}),
+                 [&](TqzQuery& q) { load.kind = StorageTypeOfPartitioning(Text(q, 0), Text(q, 1)); });
     }
     load.partItem = KeyColumns(PartItemSql(), request.schema, request.tableName);
     if (!load.partItem.isEmpty() && load.kind == ptNormal)
@@ -205,8 +213,10 @@ void TStorageLoader::LoadPartitions(const TStorageLoadRequest& request, TStorage
     });
     for (size_t i = 0; i < load.partitions.size(); ++i) {
         TStoragePartRow& row = load.partitions[i];
-        row.inMemory = InMemoryRecord(inmemory[i], request.schema, request.objectName, row.Cell(Name), QString());
-        row.cells[InMemory] = QString::fromUtf8(row.inMemory->tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText);
+        row.inMemory =
+            InMemoryRecord(inmemory[i], request.schema, request.objectName, row.Cell(Name), QString());
+        row.cells[InMemory] =
+            QString::fromUtf8(row.inMemory->tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText);
     }
     if (!load.partitions.empty() && load.kind == ptNormal)
         load.kind = ptRange;
@@ -233,7 +243,8 @@ void TStorageLoader::LoadSubpartitions(const TStorageLoadRequest& request, TStor
         TStoragePartRow& row = load.subPartitions[i];
         row.inMemory = InMemoryRecord(inmemory[i], request.schema, request.objectName, row.Cell(Partition),
                                       row.Cell(Name));
-        row.cells[InMemory] = QString::fromUtf8(row.inMemory->tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText);
+        row.cells[InMemory] =
+            QString::fromUtf8(row.inMemory->tIMPTInf.bUsed ? InMemoryUsedText : InMemoryUnusedText);
     }
     load.subPartitions.push_back(TStoragePartRow{0, QStringList(Count, QString()), std::nullopt});
 }
@@ -296,8 +307,9 @@ void TStorageLoader::LoadIndexOrganization(const TStorageLoadRequest& request, T
 TStorageLoad TStorageLoader::Load(const TStorageLoadRequest& request) const
 {
     TStorageLoad load;
-    const bool partitionable = m_objType == otTable || m_objType == otIndex || m_objType == otMaterializedView ||
-                               m_objType == otMaterializedViewLog || m_objType == otConstraint;
+    const bool partitionable = m_objType == otTable || m_objType == otIndex ||
+                               m_objType == otMaterializedView || m_objType == otMaterializedViewLog ||
+                               m_objType == otConstraint;
     if (partitionable && m_dbVer >= kVersion80) {
         LoadPartitions(request, load);
         if (m_dbVer >= kVersion92)
@@ -351,11 +363,12 @@ void TStorageLoader::LoadLocalPartitions(const QString& owner, const QString& ta
 {
     into.partItem = KeyColumns(PartItemSql(), owner, table);
     into.partitions.clear();
-    ReadRows(m_runner(QStringLiteral("SELECT PARTITION_NAME, HIGH_VALUE, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
-                                     "TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
-                                     "MAX_EXTENT, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL "
-                                     "FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
-                                     "ORDER BY PARTITION_POSITION"),
+    ReadRows(m_runner(QStringLiteral(
+                          "SELECT PARTITION_NAME, HIGH_VALUE, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
+                          "TABLESPACE_NAME, INITIAL_EXTENT / 1024, NEXT_EXTENT / 1024, MIN_EXTENT, "
+                          "MAX_EXTENT, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL "
+                          "FROM ALL_TAB_PARTITIONS WHERE TABLE_OWNER = :OWNER AND TABLE_NAME = :NAME "
+                          "ORDER BY PARTITION_POSITION"),
                       {owner, table}),
              [&](TqzQuery& q) {
                  TStoragePartRow row;
@@ -365,16 +378,18 @@ void TStorageLoader::LoadLocalPartitions(const QString& owner, const QString& ta
                  into.partitions.push_back(row);
              });
     if (into.partitions.empty())
-        into.partitions.push_back(TStoragePartRow{0, QStringList(StoragePartCol::Count, QString()), std::nullopt});
+        into.partitions.push_back(
+            TStoragePartRow{0, QStringList(StoragePartCol::Count, QString()), std::nullopt});
     into.subPartItem = KeyColumns(SubPartItemSql(), owner, table);
     if (!IsComposite(baseMode))
         return;
     into.subPartitions.clear();
-    ReadRows(m_runner(QStringLiteral("SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, B.TABLESPACE_NAME "
-                                     "FROM ALL_TAB_PARTITIONS A, ALL_TAB_SUBPARTITIONS B "
-                                     "WHERE A.TABLE_OWNER = :OWNER AND A.TABLE_NAME = :NAME AND B.TABLE_OWNER = :OWNER "
-                                     "AND B.TABLE_NAME = :NAME AND A.PARTITION_NAME = B.PARTITION_NAME "
-                                     "ORDER BY A.PARTITION_POSITION, B.SUBPARTITION_POSITION"),
+    ReadRows(m_runner(QStringLiteral(
+                          "SELECT B.PARTITION_NAME, B.SUBPARTITION_NAME, B.HIGH_VALUE, B.TABLESPACE_NAME "
+                          "FROM ALL_TAB_PARTITIONS A, ALL_TAB_SUBPARTITIONS B "
+                          "WHERE A.TABLE_OWNER = :OWNER AND A.TABLE_NAME = :NAME AND B.TABLE_OWNER = :OWNER "
+                          "AND B.TABLE_NAME = :NAME AND A.PARTITION_NAME = B.PARTITION_NAME "
+                          "ORDER BY A.PARTITION_POSITION, B.SUBPARTITION_POSITION"),
                       {owner, table}),
              [&](TqzQuery& q) {
                  TStoragePartRow row;
@@ -385,10 +400,12 @@ void TStorageLoader::LoadLocalPartitions(const QString& owner, const QString& ta
                  into.subPartitions.push_back(row);
              });
     if (into.subPartitions.empty())
-        into.subPartitions.push_back(TStoragePartRow{0, QStringList(StorageSubCol::Count, QString()), std::nullopt});
+        into.subPartitions.push_back(
+            TStoragePartRow{0, QStringList(StorageSubCol::Count, QString()), std::nullopt});
 }
 
-std::vector<TStorageClusterColumn> TStorageLoader::ClusterColumns(const QString& schema, const QString& cluster,
+std::vector<TStorageClusterColumn> TStorageLoader::ClusterColumns(const QString& schema,
+                                                                  const QString& cluster,
                                                                   const QString& lengthSemantics) const
 {
     std::vector<TStorageClusterColumn> columns;
@@ -422,8 +439,9 @@ GTIMPTInf TStorageLoader::PartitionInMemory(const QString& schema, const QString
         info.sDis = Text(q, 2);
         info.sDup = Text(q, 3);
         QStringList lines{QStringLiteral("INMEMORY")};
-        lines << (info.sComp == QLatin1String("NO MEMCOMPRESS") ? info.sComp
-                                                                 : QStringLiteral("MEMCOMPRESS ") + info.sComp);
+        lines << (info.sComp == QLatin1String("NO MEMCOMPRESS")
+                      ? info.sComp
+                      : QStringLiteral("MEMCOMPRESS ") + info.sComp);
         const QString unspecified = QString::fromUtf8(kUnspecified);
         if (info.sPri != unspecified && !info.sPri.isEmpty())
             lines << QStringLiteral("PRIORITY ") + info.sPri;

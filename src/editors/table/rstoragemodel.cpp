@@ -211,7 +211,8 @@ std::optional<TStorageCheckFailure> CheckPartitionPage(const TStorageState& stat
         return std::nullopt;
     if (state.subPartItem.trimmed().isEmpty())
         return Failure("サブパーティション列名を指定して下さい。", TStorageField::txtSubPartItem);
-    const bool bounded = kind == ptRangeRange || kind == ptRangeList || kind == ptListRange || kind == ptListList;
+    const bool bounded =
+        kind == ptRangeRange || kind == ptRangeList || kind == ptListRange || kind == ptListList;
     const bool rangeSub = kind == ptRangeRange || kind == ptListRange;
     for (int r = 0; r < static_cast<int>(state.subPartitions.size()); ++r) {
         const TStoragePartRow& row = state.subPartitions[r];
@@ -270,14 +271,14 @@ bool OverflowChanged(const TStorageSegment& a, const TStorageSegment& b)
     return a.tablespace != b.tablespace || a.pctFree != b.pctFree || a.pctUsed != b.pctUsed ||
            a.trnInit != b.trnInit || a.trnMax != b.trnMax || !a.initial.SameAs(b.initial) ||
            !a.next.SameAs(b.next) || a.pctIncrease != b.pctIncrease || a.minExtents != b.minExtents ||
-           a.maxExtents != b.maxExtents || a.freeLists != b.freeLists || a.freeListGroups != b.freeListGroups ||
-           a.bufferPool != b.bufferPool;
+           a.maxExtents != b.maxExtents || a.freeLists != b.freeLists ||
+           a.freeListGroups != b.freeListGroups || a.bufferPool != b.bufferPool;
 }
 
 // Existing rows (tag not 0) must keep their order and the cells that ALTER cannot change;
 // a row added anywhere is fine. The walk covers the data rows without the trailing one.
-bool ExistingRowsDisturbed(const std::vector<TStoragePartRow>& saved, const std::vector<TStoragePartRow>& current,
-                           std::initializer_list<int> fixedCols)
+bool ExistingRowsDisturbed(const std::vector<TStoragePartRow>& saved,
+                           const std::vector<TStoragePartRow>& current, std::initializer_list<int> fixedCols)
 {
     int seen = 0;
     for (size_t r = 0; r + 1 < current.size(); ++r) {

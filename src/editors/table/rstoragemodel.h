@@ -53,8 +53,8 @@ enum class TStoragePage { tabDefault, tabPartition, tabCluster, tabTemporary };
 // Columns of the partition grid and the subpartition grid.
 namespace StoragePartCol {
 inline constexpr int Name = 0, Bound = 1, PctFree = 2, PctUsed = 3, IniTrans = 4, MaxTrans = 5, InMemory = 6,
-                     Tablespace = 7, Initial = 8, Next = 9, MinExtents = 10, MaxExtents = 11, PctIncrease = 12,
-                     FreeLists = 13, FreeListGroups = 14, BufferPool = 15, Count = 16;
+                     Tablespace = 7, Initial = 8, Next = 9, MinExtents = 10, MaxExtents = 11,
+                     PctIncrease = 12, FreeLists = 13, FreeListGroups = 14, BufferPool = 15, Count = 16;
 }
 namespace StorageSubCol {
 inline constexpr int Partition = 0, Name = 1, Bound = 2, InMemory = 3, Tablespace = 4, Count = 5;
@@ -172,7 +172,14 @@ struct TStorageState
 bool GridRowsChanged(const std::vector<TStoragePartRow>& saved, const std::vector<TStoragePartRow>& current);
 
 // A field that a failed check points at.
-enum class TStorageField { txtPartItem, grdPartition, txtSubPartItem, grdSubPartition, cmbCluster, txtPctThreshold };
+enum class TStorageField {
+    txtPartItem,
+    grdPartition,
+    txtSubPartItem,
+    grdSubPartition,
+    cmbCluster,
+    txtPctThreshold
+};
 
 struct TStorageCheckFailure
 {

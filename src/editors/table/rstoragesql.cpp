@@ -111,7 +111,8 @@ QString PartitionStorageText(const TStoragePartRow& row, const TStorageVisibilit
     QString text;
     for (const auto& part : parts)
         if (part.shown && !row.IsCellBlank(part.col))
-            text += QString::fromLatin1(part.head) + row.Cell(part.col).trimmed() + QString::fromLatin1(part.tail);
+            text += QString::fromLatin1(part.head) + row.Cell(part.col).trimmed() +
+                    QString::fromLatin1(part.tail);
     return text;
 }
 
@@ -156,8 +157,8 @@ enum class TSubListMode { Create, Local, AddPartition };
 
 // The subpartitions of one partition as one text of several lines, without the comma and
 // line break after the last; empty when none belongs to the partition.
-QString SubpartitionList(const TStorageState& state, const QString& partitionName, const TStorageSqlContext& context,
-                         TSubListMode mode)
+QString SubpartitionList(const TStorageState& state, const QString& partitionName,
+                         const TStorageSqlContext& context, TSubListMode mode)
 {
     using namespace StorageSubCol;
     if (!Gate(context, context.optStorage))
@@ -252,35 +253,39 @@ void BuildDefaultPage(const TStorageState& state, const TStorageSqlContext& cont
     }
 }
 
-void BuildRangeListPartitions(const TStorageState& state, const TStorageSqlContext& context, QStringList& source)
+void BuildRangeListPartitions(const TStorageState& state, const TStorageSqlContext& context,
+                              QStringList& source)
 {
     using namespace StoragePartCol;
     const TStorageType kind = state.Kind();
     const bool range = IsRangeMethod(kind);
-    source << (IsIndexLike(context.objType) ? QStringLiteral("GLOBAL PARTITION BY ") : QStringLiteral("PARTITION BY ")) +
-                  (range ? QStringLiteral("RANGE") : QStringLiteral("LIST")) + QLatin1Char('(') + state.partItem +
-                  QLatin1Char(')');
+    source << (IsIndexLike(context.objType) ? QStringLiteral("GLOBAL PARTITION BY ")
+                                            : QStringLiteral("PARTITION BY ")) +
+                  (range ? QStringLiteral("RANGE") : QStringLiteral("LIST")) + QLatin1Char('(') +
+                  state.partItem + QLatin1Char(')');
     if (IsComposite(kind)) {
         QString method = QStringLiteral("HASH");
         if (kind == ptRangeRange || kind == ptListRange)
             method = QStringLiteral("RANGE");
         else if (kind == ptRangeList || kind == ptListList)
             method = QStringLiteral("LIST");
-        source << QStringLiteral("SUBPARTITION BY ") + method + QLatin1Char('(') + state.subPartItem + QLatin1Char(')');
+        source << QStringLiteral("SUBPARTITION BY ") + method + QLatin1Char('(') + state.subPartItem +
+                      QLatin1Char(')');
     }
     source << QStringLiteral("(");
     for (const TStoragePartRow& row : state.partitions) {
         if (row.IsCellBlank(Name))
             continue;
         source << kIndent4 + QStringLiteral("PARTITION ") + Quoted(row.Cell(Name)) +
-                      (range ? QStringLiteral(" VALUES LESS THAN (") : QStringLiteral(" VALUES (")) + row.Cell(Bound) +
-                      QLatin1Char(')');
+                      (range ? QStringLiteral(" VALUES LESS THAN (") : QStringLiteral(" VALUES (")) +
+                      row.Cell(Bound) + QLatin1Char(')');
         if (row.inMemory)
             for (const QString& line : InMemoryLines(*row.inMemory, context.dbVerEx >= kInMemoryVersion))
                 source << kIndent8 + line;
         AppendPartitionAttributes(row, state.visible, context, source);
         if (IsComposite(kind))
-            AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::Create), source);
+            AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::Create),
+                                    source);
         AppendCommaToLast(source);
     }
     CloseList(source);
@@ -303,7 +308,8 @@ void BuildHashPartitions(const TStorageState& state, const TStorageSqlContext& c
         if (!Gate(context, context.optStorage) || !state.visible.tablespace || row.IsCellBlank(Tablespace))
             AppendCommaToLast(source);
         else
-            source << kIndent8 + QStringLiteral("TABLESPACE ") + Quoted(row.Cell(Tablespace)) + QLatin1Char(',');
+            source << kIndent8 + QStringLiteral("TABLESPACE ") + Quoted(row.Cell(Tablespace)) +
+                          QLatin1Char(',');
     }
     CloseList(source);
 }
@@ -319,7 +325,8 @@ void BuildLocalPartitions(const TStorageState& state, const TStorageSqlContext& 
         if (IsPartitioned(context.baseMode) && context.baseMode != ptHash)
             AppendPartitionAttributes(row, state.visible, context, source);
         if (IsComposite(context.baseMode))
-            AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::Local), source);
+            AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::Local),
+                                    source);
         AppendCommaToLast(source);
     }
     CloseList(source);
@@ -367,7 +374,8 @@ void BuildTemporaryPage(const TStorageState& state, const TStorageSqlContext& co
     if (state.visible.cache)
         source << (state.cache ? QStringLiteral("CACHE") : QStringLiteral("NOCACHE"));
     if (state.visible.rowMovement)
-        source << (state.rowMovement ? QStringLiteral("ENABLE ROW MOVEMENT") : QStringLiteral("DISABLE ROW MOVEMENT"));
+        source << (state.rowMovement ? QStringLiteral("ENABLE ROW MOVEMENT")
+                                     : QStringLiteral("DISABLE ROW MOVEMENT"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -426,7 +434,8 @@ void AppendAddedPartitionLines(const TStorageState& state, const TStoragePartRow
     if (!storage.isEmpty())
         source << kIndent8 + QStringLiteral("STORAGE(") + storage + QLatin1Char(')');
     if (IsComposite(state.Kind()))
-        AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::AddPartition), source);
+        AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::AddPartition),
+                                source);
 }
 
 // The head line of an added partition; empty for kinds that cannot add one.
@@ -443,13 +452,15 @@ QString AddPartitionHead(const QString& prefix, TStorageType kind, const TStorag
     return QString();
 }
 
-void AppendExistingSubpartitions(const TStorageState& saved, const TStorageState& state, const TStoragePartRow& part,
-                                 const QString& prefix, const TStorageSqlContext& context, QStringList& source)
+void AppendExistingSubpartitions(const TStorageState& saved, const TStorageState& state,
+                                 const TStoragePartRow& part, const QString& prefix,
+                                 const TStorageSqlContext& context, QStringList& source)
 {
     using namespace StorageSubCol;
     const bool rebuild = IsIndexLike(context.objType);
     for (const TStoragePartRow& row : state.subPartitions) {
-        if (row.tag == 0 || row.IsCellBlank(Partition) || row.Cell(Partition) != part.Cell(StoragePartCol::Name))
+        if (row.tag == 0 || row.IsCellBlank(Partition) ||
+            row.Cell(Partition) != part.Cell(StoragePartCol::Name))
             continue;
         const TStoragePartRow* before = SavedRowOf(saved.subPartitions, row);
         if (before && before->Cell(Name) != row.Cell(Name))
@@ -471,23 +482,28 @@ void AppendExistingSubpartitions(const TStorageState& saved, const TStorageState
             }
         }
         if (ChangedAndFilled(before, row, Tablespace))
-            source << prefix + (rebuild ? QStringLiteral(" REBUILD SUBPARTITION ") : QStringLiteral(" MOVE SUBPARTITION ")) +
-                          Quoted(row.Cell(Name)) + QStringLiteral(" TABLESPACE ") + Quoted(row.Cell(Tablespace))
+            source << prefix +
+                          (rebuild ? QStringLiteral(" REBUILD SUBPARTITION ")
+                                   : QStringLiteral(" MOVE SUBPARTITION ")) +
+                          Quoted(row.Cell(Name)) + QStringLiteral(" TABLESPACE ") +
+                          Quoted(row.Cell(Tablespace))
                    << kSeparator;
     }
 }
 
-void AppendExistingPartition(const TStorageState& saved, const TStorageState& state, const TStoragePartRow& row,
-                             const QString& prefix, const TStorageSqlContext& context, QStringList& source)
+void AppendExistingPartition(const TStorageState& saved, const TStorageState& state,
+                             const TStoragePartRow& row, const QString& prefix,
+                             const TStorageSqlContext& context, QStringList& source)
 {
     using namespace StoragePartCol;
     const TStoragePartRow* before = SavedRowOf(saved.partitions, row);
     const QString name = Quoted(row.Cell(Name));
     const bool rebuild = IsIndexLike(context.objType);
-    const QString segmentVerb = rebuild ? QStringLiteral(" REBUILD PARTITION ") : QStringLiteral(" MOVE PARTITION ");
+    const QString segmentVerb =
+        rebuild ? QStringLiteral(" REBUILD PARTITION ") : QStringLiteral(" MOVE PARTITION ");
     if (before && before->Cell(Name) != row.Cell(Name))
-        source << prefix + QStringLiteral(" RENAME PARTITION ") + Quoted(before->Cell(Name)) + QStringLiteral(" TO ") +
-                      name
+        source << prefix + QStringLiteral(" RENAME PARTITION ") + Quoted(before->Cell(Name)) +
+                      QStringLiteral(" TO ") + name
                << kSeparator;
     if (row.inMemory && row.inMemory->bChanged) {
         const QString head = prefix + QStringLiteral(" MODIFY PARTITION ") + name;
@@ -513,7 +529,8 @@ void AppendExistingPartition(const TStorageState& saved, const TStorageState& st
         if (ChangedAndFilled(before, row, FreeListGroups))
             text += QStringLiteral(" FREELIST GROUPS ") + row.Cell(FreeListGroups).trimmed();
         if (!text.isEmpty())
-            source << prefix + segmentVerb + name + QStringLiteral(" STORAGE(") + text + QLatin1Char(')') << kSeparator;
+            source << prefix + segmentVerb + name + QStringLiteral(" STORAGE(") + text + QLatin1Char(')')
+                   << kSeparator;
     }
     QStringList attributes;
     const std::pair<const char*, int> numbers[] = {
@@ -539,11 +556,11 @@ void AppendExistingPartition(const TStorageState& saved, const TStorageState& st
         AppendExistingSubpartitions(saved, state, row, prefix, context, source);
 }
 
-void AppendMoveSubpartitions(const TStorageState& saved, const TStorageState& state, const TStoragePartRow& row,
-                             const QString& moveHead, QStringList& source);
+void AppendMoveSubpartitions(const TStorageState& saved, const TStorageState& state,
+                             const TStoragePartRow& row, const QString& moveHead, QStringList& source);
 
-void AppendMoveExistingPartition(const TStorageState& saved, const TStorageState& state, const TStoragePartRow& row,
-                                 const QString& moveHead, QStringList& source)
+void AppendMoveExistingPartition(const TStorageState& saved, const TStorageState& state,
+                                 const TStoragePartRow& row, const QString& moveHead, QStringList& source)
 {
     using namespace StoragePartCol;
     const TStoragePartRow* before = SavedRowOf(saved.partitions, row);
@@ -571,17 +588,16 @@ void AppendMoveExistingPartition(const TStorageState& saved, const TStorageState
             source << kIndent8 + QStringLiteral("TABLESPACE ") + Quoted(row.Cell(Tablespace));
         QString storage;
         const std::tuple<const char*, int, const char*> storageParts[] = {
-            {"INITIAL ", Initial, "K"},
-            {" NEXT ", Next, "K"},
-            {" MINEXTENTS ", MinExtents, ""},
-            {" MAXEXTENTS ", MaxExtents, ""},
+            {"INITIAL ", Initial, "K"},         {" NEXT ", Next, "K"},
+            {" MINEXTENTS ", MinExtents, ""},   {" MAXEXTENTS ", MaxExtents, ""},
             {" PCTINCREASE ", PctIncrease, ""},
         };
         for (const auto& [head, col, tail] : storageParts)
             if (ChangedAndFilled(before, row, col))
                 storage += QString::fromLatin1(head) + row.Cell(col).trimmed() + QString::fromLatin1(tail);
         if (ChangedAndFilled(before, row, FreeLists))
-            source << kIndent8 + QStringLiteral("FREELISTS ") + QuoteIdentifier(row.Cell(FreeLists).trimmed());
+            source << kIndent8 + QStringLiteral("FREELISTS ") +
+                          QuoteIdentifier(row.Cell(FreeLists).trimmed());
         if (ChangedAndFilled(before, row, FreeListGroups))
             source << kIndent8 + QStringLiteral("FREELIST GROUPS ") +
                           QuoteIdentifier(row.Cell(FreeListGroups).trimmed());
@@ -596,12 +612,13 @@ void AppendMoveExistingPartition(const TStorageState& saved, const TStorageState
         AppendMoveSubpartitions(saved, state, row, moveHead, source);
 }
 
-void AppendMoveSubpartitions(const TStorageState& saved, const TStorageState& state, const TStoragePartRow& row,
-                             const QString& moveHead, QStringList& source)
+void AppendMoveSubpartitions(const TStorageState& saved, const TStorageState& state,
+                             const TStoragePartRow& row, const QString& moveHead, QStringList& source)
 {
     using namespace StorageSubCol;
     for (const TStoragePartRow& sub : state.subPartitions) {
-        if (sub.IsCellBlank(Partition) || sub.Cell(Partition) != row.Cell(StoragePartCol::Name) || !sub.inMemory)
+        if (sub.IsCellBlank(Partition) || sub.Cell(Partition) != row.Cell(StoragePartCol::Name) ||
+            !sub.inMemory)
             continue;
         const TStoragePartRow* subBefore = SavedRowOf(saved.subPartitions, sub);
         const bool subIm = sub.inMemory->bChanged;
@@ -660,8 +677,8 @@ void BuildStorageCreate(const TStorageState& state, const TStorageSqlContext& co
     }
 }
 
-void BuildStorageAlterN(const TStorageState& saved, const TStorageState& current, const TStorageSqlContext& context,
-                        QStringList& source)
+void BuildStorageAlterN(const TStorageState& saved, const TStorageState& current,
+                        const TStorageSqlContext& context, QStringList& source)
 {
     if (WritesNothing(context))
         return;
@@ -702,13 +719,14 @@ void BuildStorageAlterN(const TStorageState& saved, const TStorageState& current
     if (saved.logging != current.logging)
         source << (current.logging ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"));
     if (saved.rowMovement != current.rowMovement)
-        source << (current.rowMovement ? QStringLiteral("ENABLE ROW MOVEMENT") : QStringLiteral("DISABLE ROW MOVEMENT"));
+        source << (current.rowMovement ? QStringLiteral("ENABLE ROW MOVEMENT")
+                                       : QStringLiteral("DISABLE ROW MOVEMENT"));
     if (saved.compress != current.compress)
         source << (current.compress ? QStringLiteral("COMPRESS") : QStringLiteral("NOCOMPRESS"));
 }
 
-void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current, const TStorageSqlContext& context,
-                        QStringList& source)
+void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current,
+                        const TStorageSqlContext& context, QStringList& source)
 {
     if (WritesNothing(context) || current.page != TStoragePage::tabPartition)
         return;
@@ -731,16 +749,15 @@ void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current
     }
 }
 
-void BuildStorageAlterM(const TStorageState& saved, const TStorageState& current, const TStorageSqlContext& context,
-                        bool moveOnline, QStringList& source)
+void BuildStorageAlterM(const TStorageState& saved, const TStorageState& current,
+                        const TStorageSqlContext& context, bool moveOnline, QStringList& source)
 {
     const QString online = moveOnline ? QStringLiteral(" ONLINE") : QString();
     if (current.page != TStoragePage::tabPartition) {
         source << QStringLiteral("ALTER TABLE ") + Quoted(context.schema) + QLatin1Char('.') +
                       Quoted(context.objectName) + QStringLiteral(" MOVE") + online;
         if (!WritesNothing(context) && current.page == TStoragePage::tabDefault &&
-            saved.segment.tablespace != current.segment.tablespace &&
-            !Blank(current.segment.tablespace))
+            saved.segment.tablespace != current.segment.tablespace && !Blank(current.segment.tablespace))
             source << QStringLiteral("TABLESPACE ") + Quoted(current.segment.tablespace);
         BuildStorageAlterN(saved, current, context, source);
         return;

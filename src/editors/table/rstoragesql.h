@@ -38,11 +38,11 @@ QStringList SplitInMemoryText(const QString& text);
 void BuildStorageCreate(const TStorageState& state, const TStorageSqlContext& context, QStringList& source);
 
 // Clauses for changed object-level attributes, for the owner's own ALTER statement.
-void BuildStorageAlterN(const TStorageState& saved, const TStorageState& current, const TStorageSqlContext& context,
-                        QStringList& source);
+void BuildStorageAlterN(const TStorageState& saved, const TStorageState& current,
+                        const TStorageSqlContext& context, QStringList& source);
 // Statements for changed, renamed and added partitions and subpartitions.
-void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current, const TStorageSqlContext& context,
-                        QStringList& source);
+void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current,
+                        const TStorageSqlContext& context, QStringList& source);
 // ALTER TABLE ... MOVE statements that rebuild the segments with the settings shown.
-void BuildStorageAlterM(const TStorageState& saved, const TStorageState& current, const TStorageSqlContext& context,
-                        bool moveOnline, QStringList& source);
+void BuildStorageAlterM(const TStorageState& saved, const TStorageState& current,
+                        const TStorageSqlContext& context, bool moveOnline, QStringList& source);

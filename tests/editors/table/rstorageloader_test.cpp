@@ -23,8 +23,9 @@ protected:
     TStorageLoader Loader(int objType) const
     {
         TqzObjectSession* s = session.get();
-        return TStorageLoader([s](const QString& sql, const QStringList& params) { return s->OpenSQLWithParams(sql, params); },
-                              objType, session->DBVer, session->DBVerEx);
+        return TStorageLoader(
+            [s](const QString& sql, const QStringList& params) { return s->OpenSQLWithParams(sql, params); },
+            objType, session->DBVer, session->DBVerEx);
     }
 
     TStorageLoad LoadTable(const QString& name, bool hasTablespace = true, bool isIOT = false) const
@@ -70,7 +71,8 @@ TEST_F(StorageLoaderTest, RangeHashTableAtTwoVersions)
         EXPECT_EQ(Column(load.partitions, StoragePartCol::Name), kSalesPartitions);
         EXPECT_EQ(Tags(load.partitions), (QList<int>{1, 2, 3, 4, 0}));
         EXPECT_EQ(load.partitions[0].Cell(StoragePartCol::Bound),
-                  QStringLiteral("TO_DATE(' 2025-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')"));
+                  QStringLiteral(
+                      "TO_DATE(' 2025-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')"));
         EXPECT_EQ(load.partitions[3].Cell(StoragePartCol::Bound), QStringLiteral("MAXVALUE"));
         EXPECT_EQ(load.partitions[0].Cell(StoragePartCol::Tablespace), QStringLiteral("TEA_DATA"));
         EXPECT_EQ(load.partitions[0].Cell(StoragePartCol::InMemory), QStringLiteral("未使用"));
@@ -97,7 +99,8 @@ TEST_F(StorageLoaderTest, ListTableAtTwoVersions)
         EXPECT_EQ(load.partItem, QStringLiteral("REGION"));
         EXPECT_EQ(Column(load.partitions, StoragePartCol::Name),
                   (QStringList{"P_KANTO", "P_KANSAI", "P_KYUSHU", "P_OTHER", ""}));
-        EXPECT_EQ(load.partitions[0].Cell(StoragePartCol::Bound), QStringLiteral("'東京都', '神奈川県', '埼玉県'"));
+        EXPECT_EQ(load.partitions[0].Cell(StoragePartCol::Bound),
+                  QStringLiteral("'東京都', '神奈川県', '埼玉県'"));
         EXPECT_EQ(load.partitions[3].Cell(StoragePartCol::Bound), QStringLiteral("DEFAULT"));
         EXPECT_EQ(load.subPartItem, QString());
         EXPECT_EQ(load.subPartitions.size(), 1u);
@@ -130,7 +133,8 @@ TEST_F(StorageLoaderTest, LocalPartitionsOfANewIndexComeFromTheTable)
 {
     OpenAt(QStringLiteral("19.0.0.0.0"));
     TStorageLoad load;
-    Loader(otIndex).LoadLocalPartitions(QStringLiteral("TEASHOP"), QStringLiteral("TEA_SALES"), ptRangeHash, load);
+    Loader(otIndex).LoadLocalPartitions(QStringLiteral("TEASHOP"), QStringLiteral("TEA_SALES"), ptRangeHash,
+                                        load);
     EXPECT_EQ(load.partItem, QStringLiteral("SOLD_ON"));
     // No extra empty row, every row new.
     EXPECT_EQ(Column(load.partitions, StoragePartCol::Name), kSalesPartitions.mid(0, 4));
@@ -182,13 +186,14 @@ TEST_F(StorageLoaderTest, GeneratedCreateRoundTrips)
         QStringList source;
         BuildStorageCreate(state, context, source);
         const QString copy = QString::fromLatin1(name) + QStringLiteral("_COPY");
-        const QString columns = QString::fromLatin1(name) == QLatin1String("TEA_SALES")
-                                    ? QStringLiteral("(SALE_ID NUMBER(10), SOLD_ON DATE, SHOP_CODE CHAR(4), "
-                                                     "PRODUCT_ID NUMBER(6), QUANTITY NUMBER(5), AMOUNT NUMBER(10,2))")
-                                    : QStringLiteral("(PRODUCT_ID NUMBER(6), REGION VARCHAR2(20 CHAR), "
-                                                     "VALID_FROM DATE, PRICE NUMBER(8,2))");
-        session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + copy + QLatin1Char(' ') + columns + QLatin1Char('\n') +
-                            source.join(QLatin1Char('\n')));
+        const QString columns =
+            QString::fromLatin1(name) == QLatin1String("TEA_SALES")
+                ? QStringLiteral("(SALE_ID NUMBER(10), SOLD_ON DATE, SHOP_CODE CHAR(4), "
+                                 "PRODUCT_ID NUMBER(6), QUANTITY NUMBER(5), AMOUNT NUMBER(10,2))")
+                : QStringLiteral("(PRODUCT_ID NUMBER(6), REGION VARCHAR2(20 CHAR), "
+                                 "VALID_FROM DATE, PRICE NUMBER(8,2))");
+        session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + copy + QLatin1Char(' ') + columns +
+                            QLatin1Char('\n') + source.join(QLatin1Char('\n')));
         const TStorageLoad again = LoadTable(copy);
         EXPECT_EQ(again.kind, load.kind);
         EXPECT_EQ(again.partItem, load.partItem);

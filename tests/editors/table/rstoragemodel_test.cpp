@@ -60,17 +60,19 @@ struct CheckCase
 TEST(StorageCheck, RefusesIncompleteSettingsAndPointsAtTheField)
 {
     const CheckCase cases[] = {
-        {"no partition key",
-         [] { return PartitionedState(ptRange, QString(), {PartRow(1, "P1", "10")}); },
+        {"no partition key", [] { return PartitionedState(ptRange, QString(), {PartRow(1, "P1", "10")}); },
          "パーティション列名を指定して下さい。", TStorageField::txtPartItem, 0, 0},
         {"a row without a name",
-         [] { return PartitionedState(ptRange, "ID", {PartRow(1, "P1", "10"), PartRow(0, "", "20")}); },
+         [] {
+             return PartitionedState(ptRange, "ID", {PartRow(1, "P1", "10"), PartRow(0, "", "20")});
+         },
          "パーティション名を指定して下さい。", TStorageField::grdPartition, 0, 1},
-        {"range bound missing",
-         [] { return PartitionedState(ptRange, "ID", {PartRow(1, "P1", "")}); }, "上限値を指定して下さい。",
-         TStorageField::grdPartition, 1, 0},
+        {"range bound missing", [] { return PartitionedState(ptRange, "ID", {PartRow(1, "P1", "")}); },
+         "上限値を指定して下さい。", TStorageField::grdPartition, 1, 0},
         {"list values missing",
-         [] { return PartitionedState(ptList, "REGION", {PartRow(1, "P1", "'A'"), PartRow(0, "P2", " ")}); },
+         [] {
+             return PartitionedState(ptList, "REGION", {PartRow(1, "P1", "'A'"), PartRow(0, "P2", " ")});
+         },
          "値リストを指定して下さい。", TStorageField::grdPartition, 1, 1},
         {"hash needs no bound", [] { return PartitionedState(ptHash, "ID", {PartRow(0, "P1")}); }, nullptr,
          TStorageField::grdPartition, 0, 0},
@@ -92,17 +94,20 @@ TEST(StorageCheck, RefusesIncompleteSettingsAndPointsAtTheField)
          "サブパーティション名を指定して下さい。", TStorageField::grdSubPartition, 1, 1},
         {"range subpartition bound missing",
          [] {
-             return PartitionedState(ptListRange, "R", {PartRow(1, "P1", "'A'")}, "ID", {SubRow(0, "P1", "S1")});
+             return PartitionedState(ptListRange, "R", {PartRow(1, "P1", "'A'")}, "ID",
+                                     {SubRow(0, "P1", "S1")});
          },
          "上限値を指定して下さい。", TStorageField::grdSubPartition, 2, 0},
         {"list subpartition values missing",
          [] {
-             return PartitionedState(ptRangeList, "D", {PartRow(1, "P1", "10")}, "R", {SubRow(0, "P1", "S1")});
+             return PartitionedState(ptRangeList, "D", {PartRow(1, "P1", "10")}, "R",
+                                     {SubRow(0, "P1", "S1")});
          },
          "値リストを指定して下さい。", TStorageField::grdSubPartition, 2, 0},
         {"hash subpartitions need no bound",
          [] {
-             return PartitionedState(ptRangeHash, "D", {PartRow(1, "P1", "10")}, "ID", {SubRow(0, "P1", "S1")});
+             return PartitionedState(ptRangeHash, "D", {PartRow(1, "P1", "10")}, "ID",
+                                     {SubRow(0, "P1", "S1")});
          },
          nullptr, TStorageField::grdSubPartition, 0, 0},
         {"cluster not named",
@@ -171,18 +176,31 @@ TEST(StorageIsCreate, DefaultPageChanges)
         {"tablespace", [](TStorageState& s) { s.segment.tablespace = "TEA_DATA"; }, true},
         {"initial value", [](TStorageState& s) { s.segment.initial.value = "128"; }, true},
         // The same size in another unit is no change; the same number in another unit is one.
-        {"initial unit, same bytes", [](TStorageState& s) { s.segment.initial = {"65536", "B"}; }, false},
+        {"initial unit, same bytes",
+         [](TStorageState& s) {
+             s.segment.initial = {"65536", "B"};
+         },
+         false},
         {"initial unit, other bytes", [](TStorageState& s) { s.segment.initial.unit = "MB"; }, true},
         {"minextents", [](TStorageState& s) { s.segment.minExtents = "2"; }, true},
         {"freelists", [](TStorageState& s) { s.segment.freeLists = "2"; }, true},
-        {"next is altered", [](TStorageState& s) { s.segment.next = {"2", "MB"}; }, false},
+        {"next is altered",
+         [](TStorageState& s) {
+             s.segment.next = {"2", "MB"};
+         },
+         false},
         {"pctfree is altered", [](TStorageState& s) { s.segment.pctFree = "20"; }, false},
         {"logging is altered", [](TStorageState& s) { s.logging = false; }, false},
-        {"storage kind", [](TStorageState& s) { s.kindCaption = StorageTypeCaption(ptIndexOrganized); }, true},
+        {"storage kind", [](TStorageState& s) { s.kindCaption = StorageTypeCaption(ptIndexOrganized); },
+         true},
         {"cluster", [](TStorageState& s) { s.cluster = "C1"; }, true},
         {"on commit", [](TStorageState& s) { s.onCommitSession = true; }, true},
         {"overflow tablespace", [](TStorageState& s) { s.overflowSegment.tablespace = "USERS"; }, true},
-        {"overflow initial, same bytes", [](TStorageState& s) { s.overflowSegment.initial = {"", "KB"}; }, false},
+        {"overflow initial, same bytes",
+         [](TStorageState& s) {
+             s.overflowSegment.initial = {"", "KB"};
+         },
+         false},
         {"threshold", [](TStorageState& s) { s.pctThreshold = "20"; }, true},
     };
     for (const CreateCase& c : cases) {
@@ -194,35 +212,39 @@ TEST(StorageIsCreate, DefaultPageChanges)
 
 TEST(StorageIsCreate, PartitionGridChanges)
 {
-    const TStorageState saved =
-        PartitionedState(ptRange, "ID", {PartRow(1, "P1", "10"), PartRow(2, "P2", "20"), PartRow(3, "P3", "30")},
-                         "SUB", {SubRow(1, "P1", "S1"), SubRow(2, "P1", "S2"), SubRow(3, "P2", "S3")});
+    const TStorageState saved = PartitionedState(
+        ptRange, "ID", {PartRow(1, "P1", "10"), PartRow(2, "P2", "20"), PartRow(3, "P3", "30")}, "SUB",
+        {SubRow(1, "P1", "S1"), SubRow(2, "P1", "S2"), SubRow(3, "P2", "S3")});
     const auto row = [](TStorageState& s, int index) -> TStoragePartRow& { return s.partitions[index]; };
     const CreateCase cases[] = {
         {"new partition at the end",
-         [](TStorageState& s) { s.partitions.insert(s.partitions.end() - 1, PartRow(0, "P4", "40")); }, false},
+         [](TStorageState& s) { s.partitions.insert(s.partitions.end() - 1, PartRow(0, "P4", "40")); },
+         false},
         {"new partition in the middle",
-         [](TStorageState& s) { s.partitions.insert(s.partitions.begin() + 1, PartRow(0, "P15", "15")); }, true},
+         [](TStorageState& s) { s.partitions.insert(s.partitions.begin() + 1, PartRow(0, "P15", "15")); },
+         true},
         {"existing partition deleted", [](TStorageState& s) { s.partitions.erase(s.partitions.begin() + 1); },
          true},
-        {"last existing partition deleted", [](TStorageState& s) { s.partitions.erase(s.partitions.begin() + 2); },
+        {"last existing partition deleted",
+         [](TStorageState& s) { s.partitions.erase(s.partitions.begin() + 2); }, true},
+        {"existing partitions swapped", [](TStorageState& s) { std::swap(s.partitions[0], s.partitions[1]); },
          true},
-        {"existing partitions swapped",
-         [](TStorageState& s) { std::swap(s.partitions[0], s.partitions[1]); }, true},
-        {"existing bound edited", [&](TStorageState& s) { row(s, 1).cells[StoragePartCol::Bound] = "25"; }, true},
-        {"existing partition renamed", [&](TStorageState& s) { row(s, 1).cells[StoragePartCol::Name] = "P9"; },
-         false},
-        {"tablespace of a partition", [&](TStorageState& s) { row(s, 2).cells[StoragePartCol::Tablespace] = "X"; },
-         false},
+        {"existing bound edited", [&](TStorageState& s) { row(s, 1).cells[StoragePartCol::Bound] = "25"; },
+         true},
+        {"existing partition renamed",
+         [&](TStorageState& s) { row(s, 1).cells[StoragePartCol::Name] = "P9"; }, false},
+        {"tablespace of a partition",
+         [&](TStorageState& s) { row(s, 2).cells[StoragePartCol::Tablespace] = "X"; }, false},
         {"new subpartition at the end",
-         [](TStorageState& s) { s.subPartitions.insert(s.subPartitions.end() - 1, SubRow(0, "P3", "S4")); }, false},
-        {"subpartition deleted", [](TStorageState& s) { s.subPartitions.erase(s.subPartitions.begin()); }, true},
+         [](TStorageState& s) { s.subPartitions.insert(s.subPartitions.end() - 1, SubRow(0, "P3", "S4")); },
+         false},
+        {"subpartition deleted", [](TStorageState& s) { s.subPartitions.erase(s.subPartitions.begin()); },
+         true},
         {"subpartition moved to another partition",
          [](TStorageState& s) { s.subPartitions[1].cells[StorageSubCol::Partition] = "P2"; }, true},
-        {"subpartition renamed", [](TStorageState& s) { s.subPartitions[1].cells[StorageSubCol::Name] = "SX"; },
-         false},
-        {"every subpartition deleted",
-         [](TStorageState& s) { s.subPartitions = {EmptySubRow()}; }, true},
+        {"subpartition renamed",
+         [](TStorageState& s) { s.subPartitions[1].cells[StorageSubCol::Name] = "SX"; }, false},
+        {"every subpartition deleted", [](TStorageState& s) { s.subPartitions = {EmptySubRow()}; }, true},
         // A partition added and a subpartition removed in the same edit still needs a re-create.
         {"partition added while a subpartition is deleted",
          [](TStorageState& s) {

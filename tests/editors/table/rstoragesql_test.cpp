@@ -123,7 +123,8 @@ TEST_F(StorageSqlTest, ScriptOptionsGateTheClausesOfDdlOutput)
         const char* expected;
     } cases[] = {
         {"all on", true, true, true, true, true,
-         "PCTFREE 10\nPCTUSED 40\nMAXTRANS 255\nTABLESPACE USERS\nSTORAGE(INITIAL 64K NEXT 1M)\nNOCACHE\nLOGGING"},
+         "PCTFREE 10\nPCTUSED 40\nMAXTRANS 255\nTABLESPACE USERS\nSTORAGE(INITIAL 64K NEXT "
+         "1M)\nNOCACHE\nLOGGING"},
         {"no pct", false, true, true, true, true,
          "MAXTRANS 255\nTABLESPACE USERS\nSTORAGE(INITIAL 64K NEXT 1M)\nNOCACHE\nLOGGING"},
         {"no trn", true, false, true, true, true,
@@ -194,15 +195,14 @@ TEST_F(StorageSqlTest, IndexOrganizedTable)
 
 TEST_F(StorageSqlTest, RangePartitionsWithAttributes)
 {
-    TStorageState state = Partitioned(
-        ptRange, "SOLD_ON",
-        {PartRow(1, "P1", "10",
-                 {{StoragePartCol::PctFree, "10"},
-                  {StoragePartCol::IniTrans, "1"},
-                  {StoragePartCol::Tablespace, "USERS"},
-                  {StoragePartCol::Initial, "64"},
-                  {StoragePartCol::BufferPool, "DEFAULT"}}),
-         PartRow(2, "P2", "MAXVALUE", {{StoragePartCol::Next, "1024"}})});
+    TStorageState state = Partitioned(ptRange, "SOLD_ON",
+                                      {PartRow(1, "P1", "10",
+                                               {{StoragePartCol::PctFree, "10"},
+                                                {StoragePartCol::IniTrans, "1"},
+                                                {StoragePartCol::Tablespace, "USERS"},
+                                                {StoragePartCol::Initial, "64"},
+                                                {StoragePartCol::BufferPool, "DEFAULT"}}),
+                                       PartRow(2, "P2", "MAXVALUE", {{StoragePartCol::Next, "1024"}})});
     state.visible.logging = true;
     state.logging = false;
     EXPECT_EQ(Create(state, Window()), QStringLiteral("NOLOGGING\n"
@@ -220,20 +220,21 @@ TEST_F(StorageSqlTest, RangePartitionsWithAttributes)
 
 TEST_F(StorageSqlTest, ListPartitionsOfAnIndexAreGlobal)
 {
-    const TStorageState state =
-        Partitioned(ptList, "REGION", {PartRow(1, "P_EAST", "'東京都', '埼玉県'"), PartRow(2, "p_other", "DEFAULT")});
-    EXPECT_EQ(Create(state, Window(otIndex)), QStringLiteral("GLOBAL PARTITION BY LIST(REGION)\n"
-                                                             "(\n"
-                                                             "    PARTITION P_EAST VALUES ('東京都', '埼玉県'),\n"
-                                                             "    PARTITION \"p_other\" VALUES (DEFAULT)\n"
-                                                             ")"));
+    const TStorageState state = Partitioned(
+        ptList, "REGION", {PartRow(1, "P_EAST", "'東京都', '埼玉県'"), PartRow(2, "p_other", "DEFAULT")});
+    EXPECT_EQ(Create(state, Window(otIndex)),
+              QStringLiteral("GLOBAL PARTITION BY LIST(REGION)\n"
+                             "(\n"
+                             "    PARTITION P_EAST VALUES ('東京都', '埼玉県'),\n"
+                             "    PARTITION \"p_other\" VALUES (DEFAULT)\n"
+                             ")"));
 }
 
 TEST_F(StorageSqlTest, CompositeSubpartitionListsMatchTheirPartitionExactly)
 {
-    const TStorageState state =
-        Partitioned(ptRangeHash, "SOLD_ON", {PartRow(1, "P1", "10"), PartRow(2, "P2", "MAXVALUE")}, "PRODUCT_ID",
-                    {SubRow(1, "P1", "S1"), SubRow(2, "P1", "S2", "", "USERS"), SubRow(0, "p1", "S3")});
+    const TStorageState state = Partitioned(
+        ptRangeHash, "SOLD_ON", {PartRow(1, "P1", "10"), PartRow(2, "P2", "MAXVALUE")}, "PRODUCT_ID",
+        {SubRow(1, "P1", "S1"), SubRow(2, "P1", "S2", "", "USERS"), SubRow(0, "p1", "S3")});
     EXPECT_EQ(Create(state, Window()), QStringLiteral("PARTITION BY RANGE(SOLD_ON)\n"
                                                       "SUBPARTITION BY HASH(PRODUCT_ID)\n"
                                                       "(\n"
@@ -258,23 +259,25 @@ TEST_F(StorageSqlTest, CompositeSubpartitionListsMatchTheirPartitionExactly)
 
 TEST_F(StorageSqlTest, ListRangeSubpartitionsCarryTheirBounds)
 {
-    const TStorageState state = Partitioned(ptListRange, "REGION", {PartRow(1, "P1", "'A'")}, "D",
-                                            {SubRow(1, "P1", "S1", "100"), SubRow(2, "P1", "S2", "MAXVALUE")});
-    EXPECT_EQ(Create(state, Window()), QStringLiteral("PARTITION BY LIST(REGION)\n"
-                                                      "SUBPARTITION BY RANGE(D)\n"
-                                                      "(\n"
-                                                      "    PARTITION P1 VALUES ('A')\n"
-                                                      "        (\n"
-                                                      "            SUBPARTITION S1 VALUES LESS THAN (100),\r\n"
-                                                      "            SUBPARTITION S2 VALUES LESS THAN (MAXVALUE)\n"
-                                                      "        )\n"
-                                                      ")"));
+    const TStorageState state =
+        Partitioned(ptListRange, "REGION", {PartRow(1, "P1", "'A'")}, "D",
+                    {SubRow(1, "P1", "S1", "100"), SubRow(2, "P1", "S2", "MAXVALUE")});
+    EXPECT_EQ(Create(state, Window()),
+              QStringLiteral("PARTITION BY LIST(REGION)\n"
+                             "SUBPARTITION BY RANGE(D)\n"
+                             "(\n"
+                             "    PARTITION P1 VALUES ('A')\n"
+                             "        (\n"
+                             "            SUBPARTITION S1 VALUES LESS THAN (100),\r\n"
+                             "            SUBPARTITION S2 VALUES LESS THAN (MAXVALUE)\n"
+                             "        )\n"
+                             ")"));
 }
 
 TEST_F(StorageSqlTest, HashPartitionsAndTheStorageOption)
 {
-    const TStorageState state =
-        Partitioned(ptHash, "ID", {PartRow(1, "P1", "", {{StoragePartCol::Tablespace, "USERS"}}), PartRow(2, "P2")});
+    const TStorageState state = Partitioned(
+        ptHash, "ID", {PartRow(1, "P1", "", {{StoragePartCol::Tablespace, "USERS"}}), PartRow(2, "P2")});
     EXPECT_EQ(Create(state, Window()), QStringLiteral("PARTITION BY HASH(ID)\n"
                                                       "(\n"
                                                       "    PARTITION P1\n"
@@ -322,7 +325,8 @@ TEST_F(StorageSqlTest, InMemoryLinesByVersion)
 TEST_F(StorageSqlTest, LocalIndexPartitions)
 {
     const TStorageState state =
-        Partitioned(ptLocal, "ID", {PartRow(0, "P1", "10", {{StoragePartCol::Tablespace, "TEA_INDEX"}}), PartRow(0, "P2")},
+        Partitioned(ptLocal, "ID",
+                    {PartRow(0, "P1", "10", {{StoragePartCol::Tablespace, "TEA_INDEX"}}), PartRow(0, "P2")},
                     "SUB", {SubRow(0, "P1", "S1", "", "USERS"), SubRow(0, "P1", "S2")});
     TStorageSqlContext context = Window(otIndex);
     context.baseMode = ptHash;
@@ -403,8 +407,9 @@ QString AlterM(const TStorageState& saved, const TStorageState& current, const T
 
 TStorageState RangeTable()
 {
-    return Partitioned(ptRange, "ID",
-                       {PartRow(1, "P1", "100", {{StoragePartCol::Tablespace, "USERS"}}), PartRow(2, "P2", "200")});
+    return Partitioned(
+        ptRange, "ID",
+        {PartRow(1, "P1", "100", {{StoragePartCol::Tablespace, "USERS"}}), PartRow(2, "P2", "200")});
 }
 
 } // namespace
@@ -423,12 +428,13 @@ TEST_F(StorageSqlTest, AlterNWritesChangedAttributes)
     current.logging = false;
     current.rowMovement = true;
     current.compress = true;
-    EXPECT_EQ(AlterN(saved, current, Window()), QStringLiteral("PCTFREE 20\n"
-                                                               "STORAGE( NEXT 2M PCTINCREASE 0 BUFFER_POOL RECYCLE)\n"
-                                                               "CACHE\n"
-                                                               "NOLOGGING\n"
-                                                               "ENABLE ROW MOVEMENT\n"
-                                                               "COMPRESS"));
+    EXPECT_EQ(AlterN(saved, current, Window()),
+              QStringLiteral("PCTFREE 20\n"
+                             "STORAGE( NEXT 2M PCTINCREASE 0 BUFFER_POOL RECYCLE)\n"
+                             "CACHE\n"
+                             "NOLOGGING\n"
+                             "ENABLE ROW MOVEMENT\n"
+                             "COMPRESS"));
 }
 
 TEST_F(StorageSqlTest, AlterNComparesSizesInBytes)
@@ -482,20 +488,21 @@ TEST_F(StorageSqlTest, AlterPModifiesAttributesAndInMemory)
     p1.cells[StoragePartCol::FreeLists] = "4";
     p1.inMemory = InMemory(true, "INMEMORY\r\nPRIORITY HIGH", true);
     current.partitions[1].inMemory = InMemory(false, QString(), true);
-    EXPECT_EQ(AlterP(saved, current, Window()), QStringLiteral("ALTER TABLE TEASHOP.TEA_SALES MODIFY PARTITION P1\n"
-                                                               "    INMEMORY\n"
-                                                               "        PRIORITY HIGH\n"
-                                                               "/\n"
-                                                               "ALTER TABLE TEASHOP.TEA_SALES MOVE PARTITION P1 "
-                                                               "STORAGE(FREELISTS 4)\n"
-                                                               "/\n"
-                                                               "ALTER TABLE TEASHOP.TEA_SALES MODIFY PARTITION P1\n"
-                                                               "        PCTFREE 5\n"
-                                                               "        STORAGE(INITIAL 128K)\n"
-                                                               "/\n"
-                                                               "ALTER TABLE TEASHOP.TEA_SALES MODIFY PARTITION P2 "
-                                                               "NO INMEMORY\n"
-                                                               "/"));
+    EXPECT_EQ(AlterP(saved, current, Window()),
+              QStringLiteral("ALTER TABLE TEASHOP.TEA_SALES MODIFY PARTITION P1\n"
+                             "    INMEMORY\n"
+                             "        PRIORITY HIGH\n"
+                             "/\n"
+                             "ALTER TABLE TEASHOP.TEA_SALES MOVE PARTITION P1 "
+                             "STORAGE(FREELISTS 4)\n"
+                             "/\n"
+                             "ALTER TABLE TEASHOP.TEA_SALES MODIFY PARTITION P1\n"
+                             "        PCTFREE 5\n"
+                             "        STORAGE(INITIAL 128K)\n"
+                             "/\n"
+                             "ALTER TABLE TEASHOP.TEA_SALES MODIFY PARTITION P2 "
+                             "NO INMEMORY\n"
+                             "/"));
 }
 
 TEST_F(StorageSqlTest, AddedPartitions)
@@ -510,11 +517,14 @@ TEST_F(StorageSqlTest, AddedPartitions)
                              "/"));
     const TStorageState hashSaved = Partitioned(ptHash, "ID", {PartRow(1, "P1")});
     TStorageState hash = hashSaved;
-    hash.partitions.insert(hash.partitions.end() - 1, PartRow(0, "P2", "", {{StoragePartCol::PctFree, "10"}}));
-    EXPECT_EQ(AlterP(hashSaved, hash, Window()), QStringLiteral("ALTER TABLE TEASHOP.TEA_SALES ADD PARTITION P2\n"
-                                                                "        PCTFREE 10\n"
-                                                                "/"));
-    const TStorageState listSaved = Partitioned(ptListHash, "R", {PartRow(1, "P1", "'A'")}, "ID", {SubRow(1, "P1", "S1")});
+    hash.partitions.insert(hash.partitions.end() - 1,
+                           PartRow(0, "P2", "", {{StoragePartCol::PctFree, "10"}}));
+    EXPECT_EQ(AlterP(hashSaved, hash, Window()),
+              QStringLiteral("ALTER TABLE TEASHOP.TEA_SALES ADD PARTITION P2\n"
+                             "        PCTFREE 10\n"
+                             "/"));
+    const TStorageState listSaved =
+        Partitioned(ptListHash, "R", {PartRow(1, "P1", "'A'")}, "ID", {SubRow(1, "P1", "S1")});
     TStorageState list = listSaved;
     list.partitions.insert(list.partitions.end() - 1, PartRow(0, "P2", "'B'"));
     list.subPartitions.insert(list.subPartitions.end() - 1, SubRow(0, "P2", "S2"));
@@ -543,15 +553,17 @@ TEST_F(StorageSqlTest, MaterializedViewLogStatementsNameTheMaster)
     current.partitions[1].cells[StoragePartCol::Tablespace] = "USERS";
     TStorageSqlContext context = Window(otMaterializedViewLog);
     context.objectName = "TEA_ORDER";
-    EXPECT_EQ(AlterP(saved, current, context),
-              QStringLiteral("ALTER MATERIALIZED VIEW LOG ON TEASHOP.TEA_ORDER MOVE PARTITION P2 TABLESPACE USERS\n"
-                             "/"));
+    EXPECT_EQ(
+        AlterP(saved, current, context),
+        QStringLiteral("ALTER MATERIALIZED VIEW LOG ON TEASHOP.TEA_ORDER MOVE PARTITION P2 TABLESPACE USERS\n"
+                       "/"));
 }
 
 TEST_F(StorageSqlTest, MoveStatements)
 {
     const TStorageState plain = FilledDefault();
-    EXPECT_EQ(AlterM(plain, plain, Window(), true), QStringLiteral("ALTER TABLE TEASHOP.TEA_SALES MOVE ONLINE"));
+    EXPECT_EQ(AlterM(plain, plain, Window(), true),
+              QStringLiteral("ALTER TABLE TEASHOP.TEA_SALES MOVE ONLINE"));
     TStorageState moved = plain;
     moved.segment.tablespace = "TEA_DATA";
     moved.segment.pctFree = "5";

@@ -66,8 +66,9 @@ inline GTIMPTObjInf InMemory(bool used, const QString& sql = QString(), bool cha
 }
 
 // A partitioned state of the kind with the rows given (the trailing empty row is added).
-inline TStorageState PartitionedState(TStorageType kind, const QString& key, std::vector<TStoragePartRow> rows,
-                                      const QString& subKey = QString(), std::vector<TStoragePartRow> subRows = {})
+inline TStorageState PartitionedState(TStorageType kind, const QString& key,
+                                      std::vector<TStoragePartRow> rows, const QString& subKey = QString(),
+                                      std::vector<TStoragePartRow> subRows = {})
 {
     TStorageState state;
     state.kindCaption = StorageTypeCaption(kind);
