@@ -7,6 +7,7 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
 #include "shell/eabort.h"
 #include "shell/objectwindow.h"
 #include "shell/qzforms.h"
@@ -14,7 +15,6 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,14 +40,6 @@ const QStringList kUnits{QStringLiteral("TB"), QStringLiteral("GB"), QStringLite
                          QStringLiteral("KB"), QStringLiteral("B")};
 const QStringList kBufferPools{QStringLiteral("KEEP"), QStringLiteral("RECYCLE"), QStringLiteral("DEFAULT")};
 constexpr int kInMemoryVersion = 12010002;
-
-// The SQL-wait cursor for the length of a dictionary read, restored on every way out.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 TqzNumEdit* NumEdit(QWidget* parent, int width = 60)
 {
@@ -89,11 +81,6 @@ bool Shown(const QWidget* widget)
 TStorageSize SizeOf(const TqzNumEdit* edit, const TqzComboBox* unit)
 {
     return {edit->text(), unit->currentText()};
-}
-
-void ShowSize(const TStorageSize& size, TqzNumEdit* edit, TqzComboBox* unit)
-{
-    SetSizeEdit(size.value, edit, unit);
 }
 
 void SetBufferPool(TqzComboBox* box, const QString& value)
@@ -554,6 +541,47 @@ void TfraStorage::MarkModified()
         m_owner->SetModified(true);
 }
 
+TfraStorage::TSegmentControls TfraStorage::SegmentControls() const
+{
+    return {cmbTBS,  txtPctFree, txtPctUsed, txtTrnInit, txtTrnMax, txtInit,  cmbInit,   txtNext,
+            cmbNext, txtMin,     txtMax,     txtPctInc,  txtList,   txtListG, cmbBufPool};
+}
+
+TfraStorage::TSegmentControls TfraStorage::OverflowControls() const
+{
+    return {cmbIOTTBS,  txtIOTPctFree, txtIOTPctUsed, txtIOTTrnInit, txtIOTTrnMax,
+            txtIOTInit, cmbIOTInit,    txtIOTNext,    cmbIOTNext,    txtIOTMin,
+            txtIOTMax,  txtIOTPctInc,  txtIOTList,    txtIOTListG,   cmbIOTBufPool};
+}
+
+TStorageSegment TfraStorage::ReadSegment(const TSegmentControls& c)
+{
+    return {c.pctFree->text(),          c.pctUsed->text(),           c.trnInit->text(),
+            c.trnMax->text(),           c.tablespace->currentText(), SizeOf(c.initial, c.initialUnit),
+            SizeOf(c.next, c.nextUnit), c.minExtents->text(),        c.maxExtents->text(),
+            c.pctIncrease->text(),      c.freeLists->text(),         c.freeListGroups->text(),
+            c.bufferPool->currentText()};
+}
+
+// Sizes come from the dictionary in bytes and show in the largest unit that divides them.
+void TfraStorage::ShowSegment(const TSegmentControls& c, const TStorageSegment& segment)
+{
+    c.tablespace->setCurrentText(segment.tablespace);
+    c.pctFree->setText(segment.pctFree);
+    if (!segment.pctUsed.isEmpty())
+        c.pctUsed->setText(segment.pctUsed);
+    c.trnInit->setText(segment.trnInit);
+    c.trnMax->setText(segment.trnMax);
+    SetSizeEdit(segment.initial.value, c.initial, c.initialUnit);
+    SetSizeEdit(segment.next.value, c.next, c.nextUnit);
+    c.minExtents->setText(segment.minExtents);
+    c.maxExtents->setText(segment.maxExtents);
+    c.pctIncrease->setText(segment.pctIncrease);
+    c.freeLists->setText(segment.freeLists);
+    c.freeListGroups->setText(segment.freeListGroups);
+    SetBufferPool(c.bufferPool, segment.bufferPool);
+}
+
 // ---------------------------------------------------------------------------------------
 // Loading
 
@@ -678,7 +706,7 @@ void TfraStorage::ApplyLoad(const TStorageLoad& load)
 
 void TfraStorage::ShowDefine()
 {
-    TWaitCursor wait;
+    TqzSqlWaitCursor wait;
     TStorageLoadRequest request;
     request.schema = m_schema;
     request.objectName = m_objectName;
@@ -689,8 +717,7 @@ void TfraStorage::ShowDefine()
     std::tie(request.baseOwner, request.baseTable) = BaseTableNames();
     const TStorageLoad load = Loader().Load(request);
     TStorageType kind = load.kind;
-    if (IsPartitioned(kind) || kind == ptLocal || load.partitions.size() > 1 || !load.partItem.isEmpty())
-        ApplyLoad(load);
+    ApplyLoad(load);
     if (kind == ptCluster)
         ShowClusterColumns();
     if (kind == ptIndexOrganized) {
@@ -698,41 +725,17 @@ void TfraStorage::ShowDefine()
         chkOverFlow->setChecked(load.overflow);
         SetOverflowEnabled(load.overflow);
         if (load.overflow) {
-            const TStorageSegment& s = load.overflowSegment;
             txtPctThreshold->setText(load.pctThreshold);
-            cmbIOTTBS->setCurrentText(s.tablespace);
-            txtIOTPctFree->setText(s.pctFree);
-            txtIOTPctUsed->setText(s.pctUsed);
-            txtIOTTrnInit->setText(s.trnInit);
-            txtIOTTrnMax->setText(s.trnMax);
-            ShowSize(s.initial, txtIOTInit, cmbIOTInit);
-            ShowSize(s.next, txtIOTNext, cmbIOTNext);
-            txtIOTMin->setText(s.minExtents);
-            txtIOTMax->setText(s.maxExtents);
-            txtIOTPctInc->setText(s.pctIncrease);
-            txtIOTList->setText(s.freeLists);
-            txtIOTListG->setText(s.freeListGroups);
-            SetBufferPool(cmbIOTBufPool, s.bufferPool);
+            ShowSegment(OverflowControls(), load.overflowSegment);
         }
         if (load.topIndex) {
-            const TStorageSegment& s = load.topIndex->segment;
-            cmbTBS->setCurrentText(s.tablespace);
-            txtPctFree->setText(s.pctFree);
-            txtTrnInit->setText(s.trnInit);
-            txtTrnMax->setText(s.trnMax);
-            ShowSize(s.initial, txtInit, cmbInit);
-            ShowSize(s.next, txtNext, cmbNext);
-            txtMin->setText(s.minExtents);
-            txtMax->setText(s.maxExtents);
-            txtPctInc->setText(s.pctIncrease);
-            txtList->setText(s.freeLists);
-            txtListG->setText(s.freeListGroups);
-            SetBufferPool(cmbBufPool, s.bufferPool);
+            ShowSegment(SegmentControls(), load.topIndex->segment);
             chkLogging->setChecked(load.topIndex->logging);
         }
     }
     if (kind == ptTemp && (m_objType == otIndex || m_objType == otConstraint)) {
-        cmbStorageType->addItem(StorageTypeCaption(ptTemp));
+        if (cmbStorageType->findText(StorageTypeCaption(ptTemp)) < 0)
+            cmbStorageType->addItem(StorageTypeCaption(ptTemp));
         setEnabled(false);
     }
     {
@@ -746,7 +749,7 @@ void TfraStorage::ShowLocalPartInit()
 {
     if (GetStorageType() != ptLocal)
         return;
-    TWaitCursor wait;
+    TqzSqlWaitCursor wait;
     const auto [owner, table] = BaseTableNames();
     TStorageLoad load;
     Loader().LoadLocalPartitions(owner, table, BaseMode, load);
@@ -796,11 +799,7 @@ TStorageState TfraStorage::State() const
     s.logging = chkLogging->isChecked();
     s.rowMovement = chkRowMovement->isChecked();
     s.compress = chkCompress->isChecked();
-    s.segment = {txtPctFree->text(),       txtPctUsed->text(),    txtTrnInit->text(),
-                 txtTrnMax->text(),        cmbTBS->currentText(), SizeOf(txtInit, cmbInit),
-                 SizeOf(txtNext, cmbNext), txtMin->text(),        txtMax->text(),
-                 txtPctInc->text(),        txtList->text(),       txtListG->text(),
-                 cmbBufPool->currentText()};
+    s.segment = ReadSegment(SegmentControls());
     s.partItem = txtPartItem->text();
     s.partitions = ReadGrid(grdPartition, StoragePartCol::InMemory);
     s.subPartItem = txtSubPartItem->text();
@@ -813,12 +812,7 @@ TStorageState TfraStorage::State() const
     s.mapping = chkMapping->isChecked();
     s.overflow = chkOverFlow->isChecked();
     s.pctThreshold = txtPctThreshold->text();
-    s.overflowSegment = {
-        txtIOTPctFree->text(),          txtIOTPctUsed->text(),    txtIOTTrnInit->text(),
-        txtIOTTrnMax->text(),           cmbIOTTBS->currentText(), SizeOf(txtIOTInit, cmbIOTInit),
-        SizeOf(txtIOTNext, cmbIOTNext), txtIOTMin->text(),        txtIOTMax->text(),
-        txtIOTPctInc->text(),           txtIOTList->text(),       txtIOTListG->text(),
-        cmbIOTBufPool->currentText()};
+    s.overflowSegment = ReadSegment(OverflowControls());
     TStorageVisibility& v = s.visible;
     v.pctFree = Shown(txtPctFree);
     v.pctUsed = Shown(txtPctUsed);
@@ -908,25 +902,25 @@ void TfraStorage::GetSourceCreate(QStringList& source)
 {
     if (AppOption.flgCallFromTbl)
         m_owner->SourceMode = smShow;
-    TWaitCursor wait;
+    TqzSqlWaitCursor wait;
     BuildStorageCreate(State(), SqlContext(), source);
 }
 
 void TfraStorage::GetSourceAlterN(QStringList& source) const
 {
-    TWaitCursor wait;
+    TqzSqlWaitCursor wait;
     BuildStorageAlterN(m_saved, State(), SqlContext(), source);
 }
 
 void TfraStorage::GetSourceAlterP(QStringList& source) const
 {
-    TWaitCursor wait;
+    TqzSqlWaitCursor wait;
     BuildStorageAlterP(m_saved, State(), SqlContext(), source);
 }
 
 void TfraStorage::GetSourceAlterM(QStringList& source, bool moveOnline) const
 {
-    TWaitCursor wait;
+    TqzSqlWaitCursor wait;
     BuildStorageAlterM(m_saved, State(), SqlContext(), moveOnline, source);
 }
 

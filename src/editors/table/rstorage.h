@@ -171,6 +171,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls of one segment: the default page's, or the overflow group's.
+    struct TSegmentControls
+    {
+        TqzComboBox* tablespace;
+        TqzNumEdit* pctFree;
+        TqzNumEdit* pctUsed;
+        TqzNumEdit* trnInit;
+        TqzNumEdit* trnMax;
+        TqzNumEdit* initial;
+        TqzComboBox* initialUnit;
+        TqzNumEdit* next;
+        TqzComboBox* nextUnit;
+        TqzNumEdit* minExtents;
+        TqzNumEdit* maxExtents;
+        TqzNumEdit* pctIncrease;
+        TqzNumEdit* freeLists;
+        TqzNumEdit* freeListGroups;
+        TqzComboBox* bufferPool;
+    };
+    TSegmentControls SegmentControls() const;
+    TSegmentControls OverflowControls() const;
+    static TStorageSegment ReadSegment(const TSegmentControls& controls);
+    static void ShowSegment(const TSegmentControls& controls, const TStorageSegment& segment);
+
     void BuildControls();
     QWidget* BuildDefaultPage();
     QWidget* BuildPartitionPage();

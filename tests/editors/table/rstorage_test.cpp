@@ -274,3 +274,31 @@ TEST_F(StorageFrameTest, GeneratedCreateReloadsToTheSameFrameState)
     copy->GetSourceCreate(again);
     EXPECT_EQ(again, source);
 }
+
+TEST_F(StorageFrameTest, IndexOrganizedTableTakesItsStorageFromTheTopIndex)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    window->ExecuteSQL(QStringLiteral("CREATE TABLE TEA_STOCK_IOT (PRODUCT_ID NUMBER(6) PRIMARY KEY, NOTE "
+                                      "VARCHAR2(200)) ORGANIZATION INDEX TABLESPACE TEA_DATA PCTTHRESHOLD 20 "
+                                      "OVERFLOW TABLESPACE USERS"));
+    hosts.push_back(std::make_unique<StorageHost>(window, otTable));
+    TfraStorage* frame = hosts.back()->frame;
+    frame->Init(QStringLiteral("TEASHOP"), QStringLiteral("TEA_STOCK_IOT"), false);
+    frame->isIOT = true;
+    frame->ShowDefine();
+    frame->Save();
+    EXPECT_EQ(frame->cmbStorageType->currentText(), QStringLiteral("索引構成表"));
+    EXPECT_TRUE(frame->chkOverFlow->isChecked());
+    EXPECT_TRUE(frame->cmbIOTTBS->isEnabled());
+    EXPECT_EQ(frame->cmbIOTTBS->currentText(), QStringLiteral("USERS"));
+    EXPECT_EQ(frame->txtPctThreshold->text(), QStringLiteral("20"));
+    EXPECT_EQ(frame->cmbTBS->currentText(), QStringLiteral("TEA_DATA"));
+    EXPECT_FALSE(frame->IsCreate());
+    frame->txtPctThreshold->setText(QStringLiteral("30"));
+    EXPECT_TRUE(frame->IsCreate());
+
+    // Without a tablespace and not index-organized, a table is a temporary one.
+    TfraStorage* temp = Load(window, otTable, QStringLiteral("TEA_CATEGORY"));
+    EXPECT_EQ(temp->cmbStorageType->currentText(), QStringLiteral("一時表"));
+    EXPECT_EQ(temp->pagStorage->currentWidget(), temp->tabTemporary);
+}
