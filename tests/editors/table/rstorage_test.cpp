@@ -8,6 +8,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +32,12 @@ public:
 class StorageFrameTest : public ObjectWindowFixture
 {
 protected:
+    void SetUp() override
+    {
+        ObjectWindowFixture::SetUp();
+        AppOption.ShowStorageSource = true;
+        AppOption.flgCallFromTbl = false;
+    }
     void TearDown() override
     {
         TfraStorage::InMemoryDialog = nullptr;
@@ -254,7 +261,6 @@ TEST_F(StorageFrameTest, InMemoryDialogChangesAPartition)
 TEST_F(StorageFrameTest, GeneratedCreateReloadsToTheSameFrameState)
 {
     TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"), QStringLiteral("11.2.0.4.0"));
-    AppOption.ShowStorageSource = true;
     TfraStorage* frame = Load(window, otTable, QStringLiteral("TEA_SALES"), QStringLiteral("TEA_DATA"));
     QStringList source;
     frame->GetSourceCreate(source);
@@ -301,4 +307,24 @@ TEST_F(StorageFrameTest, IndexOrganizedTableTakesItsStorageFromTheTopIndex)
     TfraStorage* temp = Load(window, otTable, QStringLiteral("TEA_CATEGORY"));
     EXPECT_EQ(temp->cmbStorageType->currentText(), QStringLiteral("一時表"));
     EXPECT_EQ(temp->pagStorage->currentWidget(), temp->tabTemporary);
+}
+
+TEST_F(StorageFrameTest, TableInAClusterListsTheClusterColumns)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    window->ExecuteSQL(QStringLiteral("CREATE CLUSTER TEA_NOTE_CLU (SHOP_CODE CHAR(4))"));
+    hosts.push_back(std::make_unique<StorageHost>(window, otTable));
+    TfraStorage* frame = hosts.back()->frame;
+    frame->Init(QStringLiteral("TEASHOP"), QStringLiteral("TEA_NOTE"), false);
+    frame->cmbCluster->setCurrentText(QStringLiteral("TEA_NOTE_CLU"));
+    frame->ShowDefine();
+    frame->Save();
+    EXPECT_EQ(frame->cmbStorageType->currentText(), QStringLiteral("クラスタ"));
+    ASSERT_EQ(frame->lstColumn->topLevelItemCount(), 1);
+    EXPECT_EQ(frame->lstColumn->topLevelItem(0)->text(0), QStringLiteral("SHOP_CODE"));
+    QStringList source;
+    frame->GetSourceCreate(source);
+    EXPECT_EQ(source.value(0), QStringLiteral("CLUSTER TEA_NOTE_CLU (SHOP_CODE)"));
+    window->ExecuteSQL(QStringLiteral("CREATE TABLE TEA_NOTE (SHOP_CODE CHAR(4), NOTE VARCHAR2(100)) ") +
+                       source.value(0));
 }

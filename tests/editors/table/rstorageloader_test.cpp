@@ -206,3 +206,17 @@ TEST_F(StorageLoaderTest, GeneratedCreateRoundTrips)
             EXPECT_EQ(again.subPartitions[r].cells, load.subPartitions[r].cells) << r;
     }
 }
+
+TEST_F(StorageLoaderTest, ClusterColumns)
+{
+    OpenAt(QStringLiteral("19.0.0.0.0"));
+    session->ExecuteSQL(
+        QStringLiteral("CREATE CLUSTER TEA_NOTE_CLU (SHOP_CODE CHAR(4), NOTE_NO NUMBER(5,1))"));
+    const auto columns = Loader(otTable).ClusterColumns(
+        QStringLiteral("TEASHOP"), QStringLiteral("TEA_NOTE_CLU"), QStringLiteral("BYTE"));
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].name, QStringLiteral("SHOP_CODE"));
+    EXPECT_EQ(columns[0].dataType, QStringLiteral("CHAR"));
+    EXPECT_EQ(columns[0].size, QStringLiteral("4"));
+    EXPECT_EQ(columns[1].size, QStringLiteral("5,1"));
+}
