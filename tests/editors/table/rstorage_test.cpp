@@ -328,3 +328,30 @@ TEST_F(StorageFrameTest, TableInAClusterListsTheClusterColumns)
     window->ExecuteSQL(QStringLiteral("CREATE TABLE TEA_NOTE (SHOP_CODE CHAR(4), NOTE VARCHAR2(100)) ") +
                        source.value(0));
 }
+
+TEST_F(StorageFrameTest, KeyColumnsComeFromThePicker)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    QStringList offered;
+    bool accept = true;
+    TfraStorage::FieldListDialog = [&](IObjectWindow*, const QString& schema, const QString& table,
+                                       QStringList& columns) {
+        offered = QStringList{schema, table} + columns;
+        if (!accept)
+            return false;
+        columns = QStringList{QStringLiteral("B"), QStringLiteral("C")};
+        return true;
+    };
+    hosts.push_back(std::make_unique<StorageHost>(window, otTable));
+    TfraStorage* frame = hosts.back()->frame;
+    frame->Init(QStringLiteral("TEASHOP"), QStringLiteral("NEW_TABLE"), true);
+    frame->txtPartItem->setText(QStringLiteral("A, "));
+    accept = false;
+    frame->btnFieldClick(false);
+    EXPECT_EQ(offered, (QStringList{"TEASHOP", "NEW_TABLE", "A"}));
+    EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("A, "));
+    accept = true;
+    frame->btnFieldClick(false);
+    EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("B, C"));
+    TfraStorage::FieldListDialog = nullptr;
+}
