@@ -3,6 +3,8 @@
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 
+#include <QHash>
+
 namespace {
 
 const QString kIndent4(4, QLatin1Char(' '));
@@ -153,12 +155,34 @@ QStringList InMemoryLines(const GTIMPTObjInf& record, bool unusedLine)
     return {};
 }
 
+// The subpartition rows of each partition name (exact, as typed), in grid order: looked up
+// once per partition instead of walking the whole subpartition grid each time.
+class TSubpartitionIndex
+{
+public:
+    explicit TSubpartitionIndex(const TStorageState& state)
+    {
+        for (const TStoragePartRow& row : state.subPartitions)
+            if (!row.IsCellBlank(StorageSubCol::Partition))
+                m_rows[row.Cell(StorageSubCol::Partition)].push_back(&row);
+    }
+    const std::vector<const TStoragePartRow*>& Of(const QString& partition) const
+    {
+        const auto found = m_rows.constFind(partition);
+        return found == m_rows.constEnd() ? m_none : found.value();
+    }
+
+private:
+    QHash<QString, std::vector<const TStoragePartRow*>> m_rows;
+    std::vector<const TStoragePartRow*> m_none;
+};
+
 enum class TSubListMode { Create, Local, AddPartition };
 
 // The subpartitions of one partition as one text of several lines, without the comma and
 // line break after the last; empty when none belongs to the partition.
-QString SubpartitionList(const TStorageState& state, const QString& partitionName,
-                         const TStorageSqlContext& context, TSubListMode mode)
+QString SubpartitionList(const TStorageState& state, const TSubpartitionIndex& subs,
+                         const QString& partitionName, const TStorageSqlContext& context, TSubListMode mode)
 {
     using namespace StorageSubCol;
     if (!Gate(context, context.optStorage))
@@ -167,8 +191,9 @@ QString SubpartitionList(const TStorageState& state, const QString& partitionNam
     const bool rangeSub = kind == ptRangeRange || kind == ptListRange;
     const bool listSub = kind == ptRangeList || kind == ptListList;
     QString text;
-    for (const TStoragePartRow& row : state.subPartitions) {
-        if (row.IsCellBlank(Partition) || row.Cell(Partition) != partitionName || row.IsCellBlank(Name))
+    for (const TStoragePartRow* sub : subs.Of(partitionName)) {
+        const TStoragePartRow& row = *sub;
+        if (row.IsCellBlank(Name))
             continue;
         QString entry = kIndent12 + QStringLiteral("SUBPARTITION ") + Quoted(row.Cell(Name));
         if (mode == TSubListMode::Local) {
@@ -256,6 +281,7 @@ void BuildDefaultPage(const TStorageState& state, const TStorageSqlContext& cont
 void BuildRangeListPartitions(const TStorageState& state, const TStorageSqlContext& context,
                               QStringList& source)
 {
+    const TSubpartitionIndex subs(state);
     using namespace StoragePartCol;
     const TStorageType kind = state.Kind();
     const bool range = IsRangeMethod(kind);
@@ -284,8 +310,8 @@ void BuildRangeListPartitions(const TStorageState& state, const TStorageSqlConte
                 source << kIndent8 + line;
         AppendPartitionAttributes(row, state.visible, context, source);
         if (IsComposite(kind))
-            AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::Create),
-                                    source);
+            AppendSubpartitionBlock(
+                SubpartitionList(state, subs, row.Cell(Name), context, TSubListMode::Create), source);
         AppendCommaToLast(source);
     }
     CloseList(source);
@@ -316,6 +342,7 @@ void BuildHashPartitions(const TStorageState& state, const TStorageSqlContext& c
 
 void BuildLocalPartitions(const TStorageState& state, const TStorageSqlContext& context, QStringList& source)
 {
+    const TSubpartitionIndex subs(state);
     using namespace StoragePartCol;
     source << QStringLiteral("LOCAL (");
     for (const TStoragePartRow& row : state.partitions) {
@@ -325,8 +352,8 @@ void BuildLocalPartitions(const TStorageState& state, const TStorageSqlContext& 
         if (IsPartitioned(context.baseMode) && context.baseMode != ptHash)
             AppendPartitionAttributes(row, state.visible, context, source);
         if (IsComposite(context.baseMode))
-            AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::Local),
-                                    source);
+            AppendSubpartitionBlock(
+                SubpartitionList(state, subs, row.Cell(Name), context, TSubListMode::Local), source);
         AppendCommaToLast(source);
     }
     CloseList(source);
@@ -411,8 +438,9 @@ bool ChangedAndFilled(const TStoragePartRow* saved, const TStoragePartRow& row, 
 
 // The attribute lines of a partition added by ALTER ... ADD PARTITION (and by MOVE of an
 // added one), with the subpartition block of a composite kind.
-void AppendAddedPartitionLines(const TStorageState& state, const TStoragePartRow& row,
-                               const TStorageSqlContext& context, QStringList& source)
+void AppendAddedPartitionLines(const TStorageState& state, const TSubpartitionIndex& subs,
+                               const TStoragePartRow& row, const TStorageSqlContext& context,
+                               QStringList& source)
 {
     using namespace StoragePartCol;
     const TStorageVisibility& visible = state.visible;
@@ -434,8 +462,8 @@ void AppendAddedPartitionLines(const TStorageState& state, const TStoragePartRow
     if (!storage.isEmpty())
         source << kIndent8 + QStringLiteral("STORAGE(") + storage + QLatin1Char(')');
     if (IsComposite(state.Kind()))
-        AppendSubpartitionBlock(SubpartitionList(state, row.Cell(Name), context, TSubListMode::AddPartition),
-                                source);
+        AppendSubpartitionBlock(
+            SubpartitionList(state, subs, row.Cell(Name), context, TSubListMode::AddPartition), source);
 }
 
 // The head line of an added partition; empty for kinds that cannot add one.
@@ -452,15 +480,15 @@ QString AddPartitionHead(const QString& prefix, TStorageType kind, const TStorag
     return QString();
 }
 
-void AppendExistingSubpartitions(const TStorageState& saved, const TStorageState& state,
+void AppendExistingSubpartitions(const TStorageState& saved, const TSubpartitionIndex& subs,
                                  const TStoragePartRow& part, const QString& prefix,
                                  const TStorageSqlContext& context, QStringList& source)
 {
     using namespace StorageSubCol;
     const bool rebuild = IsIndexLike(context.objType);
-    for (const TStoragePartRow& row : state.subPartitions) {
-        if (row.tag == 0 || row.IsCellBlank(Partition) ||
-            row.Cell(Partition) != part.Cell(StoragePartCol::Name))
+    for (const TStoragePartRow* sub : subs.Of(part.Cell(StoragePartCol::Name))) {
+        const TStoragePartRow& row = *sub;
+        if (row.tag == 0)
             continue;
         const TStoragePartRow* before = SavedRowOf(saved.subPartitions, row);
         if (before && before->Cell(Name) != row.Cell(Name))
@@ -492,8 +520,8 @@ void AppendExistingSubpartitions(const TStorageState& saved, const TStorageState
 }
 
 void AppendExistingPartition(const TStorageState& saved, const TStorageState& state,
-                             const TStoragePartRow& row, const QString& prefix,
-                             const TStorageSqlContext& context, QStringList& source)
+                             const TSubpartitionIndex& subs, const TStoragePartRow& row,
+                             const QString& prefix, const TStorageSqlContext& context, QStringList& source)
 {
     using namespace StoragePartCol;
     const TStoragePartRow* before = SavedRowOf(saved.partitions, row);
@@ -553,14 +581,15 @@ void AppendExistingPartition(const TStorageState& saved, const TStorageState& st
         source << prefix + QStringLiteral(" MODIFY PARTITION ") + name << attributes << kSeparator;
     const TStorageType kind = state.Kind();
     if (IsComposite(kind) || kind == ptLocal)
-        AppendExistingSubpartitions(saved, state, row, prefix, context, source);
+        AppendExistingSubpartitions(saved, subs, row, prefix, context, source);
 }
 
-void AppendMoveSubpartitions(const TStorageState& saved, const TStorageState& state,
+void AppendMoveSubpartitions(const TStorageState& saved, const TSubpartitionIndex& subs,
                              const TStoragePartRow& row, const QString& moveHead, QStringList& source);
 
 void AppendMoveExistingPartition(const TStorageState& saved, const TStorageState& state,
-                                 const TStoragePartRow& row, const QString& moveHead, QStringList& source)
+                                 const TSubpartitionIndex& subs, const TStoragePartRow& row,
+                                 const QString& moveHead, QStringList& source)
 {
     using namespace StoragePartCol;
     const TStoragePartRow* before = SavedRowOf(saved.partitions, row);
@@ -609,16 +638,16 @@ void AppendMoveExistingPartition(const TStorageState& saved, const TStorageState
     }
     const TStorageType kind = state.Kind();
     if (IsComposite(kind) || kind == ptLocal)
-        AppendMoveSubpartitions(saved, state, row, moveHead, source);
+        AppendMoveSubpartitions(saved, subs, row, moveHead, source);
 }
 
-void AppendMoveSubpartitions(const TStorageState& saved, const TStorageState& state,
+void AppendMoveSubpartitions(const TStorageState& saved, const TSubpartitionIndex& subs,
                              const TStoragePartRow& row, const QString& moveHead, QStringList& source)
 {
     using namespace StorageSubCol;
-    for (const TStoragePartRow& sub : state.subPartitions) {
-        if (sub.IsCellBlank(Partition) || sub.Cell(Partition) != row.Cell(StoragePartCol::Name) ||
-            !sub.inMemory)
+    for (const TStoragePartRow* subRow : subs.Of(row.Cell(StoragePartCol::Name))) {
+        const TStoragePartRow& sub = *subRow;
+        if (!sub.inMemory)
             continue;
         const TStoragePartRow* subBefore = SavedRowOf(saved.subPartitions, sub);
         const bool subIm = sub.inMemory->bChanged;
@@ -731,11 +760,12 @@ void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current
     if (WritesNothing(context) || current.page != TStoragePage::tabPartition)
         return;
     const QString prefix = StatementPrefix(context, true);
+    const TSubpartitionIndex subs(current);
     for (const TStoragePartRow& row : current.partitions) {
         if (row.Cell(StoragePartCol::Name).isEmpty())
             continue;
         if (row.tag != 0) {
-            AppendExistingPartition(saved, current, row, prefix, context, source);
+            AppendExistingPartition(saved, current, subs, row, prefix, context, source);
             continue;
         }
         // Rows of a kind without an ADD PARTITION form (a local index) are left out: their
@@ -744,7 +774,7 @@ void BuildStorageAlterP(const TStorageState& saved, const TStorageState& current
         if (head.isEmpty())
             continue;
         source << head;
-        AppendAddedPartitionLines(current, row, context, source);
+        AppendAddedPartitionLines(current, subs, row, context, source);
         source << kSeparator;
     }
 }
@@ -765,15 +795,16 @@ void BuildStorageAlterM(const TStorageState& saved, const TStorageState& current
     if (WritesNothing(context))
         return;
     const QString moveHead = StatementPrefix(context, false) + QStringLiteral(" MOVE") + online;
+    const TSubpartitionIndex subs(current);
     for (const TStoragePartRow& row : current.partitions) {
         if (row.Cell(StoragePartCol::Name).isEmpty())
             continue;
         if (row.tag == 0) {
             source << moveHead << QStringLiteral("PARTITION ") + Quoted(row.Cell(StoragePartCol::Name));
-            AppendAddedPartitionLines(current, row, context, source);
+            AppendAddedPartitionLines(current, subs, row, context, source);
             source << kSeparator;
         } else {
-            AppendMoveExistingPartition(saved, current, row, moveHead, source);
+            AppendMoveExistingPartition(saved, current, subs, row, moveHead, source);
         }
     }
 }
