@@ -260,7 +260,7 @@ TEST_F(StorageFrameTest, InMemoryDialogChangesAPartition)
 // The CREATE clauses a loaded frame writes make a table that loads to the same frame.
 TEST_F(StorageFrameTest, GeneratedCreateReloadsToTheSameFrameState)
 {
-    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"), QStringLiteral("11.2.0.4.0"));
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
     TfraStorage* frame = Load(window, otTable, QStringLiteral("TEA_SALES"), QStringLiteral("TEA_DATA"));
     QStringList source;
     frame->GetSourceCreate(source);

@@ -168,10 +168,34 @@ TEST_F(StorageLoaderTest, TablesWithoutTablespace)
 // The generated CREATE runs on the database and the new table loads to the same rows.
 TEST_F(StorageLoaderTest, GeneratedCreateRoundTrips)
 {
-    for (const char* name : {"TEA_SALES", "TEA_PRICE_HISTORY"}) {
-        SCOPED_TRACE(name);
-        OpenAt(QStringLiteral("11.2.0.4.0"));
-        const TStorageLoad load = LoadTable(QString::fromLatin1(name));
+    const QString salesColumns =
+        QStringLiteral("(SALE_ID NUMBER(10), SOLD_ON DATE, SHOP_CODE CHAR(4), "
+                       "PRODUCT_ID NUMBER(6), QUANTITY NUMBER(5), AMOUNT NUMBER(10,2))");
+    const QString priceColumns = QStringLiteral(
+        "(PRODUCT_ID NUMBER(6), REGION VARCHAR2(20 CHAR), VALID_FROM DATE, PRICE NUMBER(8,2))");
+    const struct
+    {
+        const char* version;
+        const char* table;
+        QString columns;
+    } cases[] = {
+        {"11.2.0.4.0", "TEA_SALES", salesColumns},
+        {"11.2.0.4.0", "TEA_PRICE_HISTORY", priceColumns},
+        {"19.0.0.0.0", "TEA_SALES", salesColumns},
+        {"19.0.0.0.0", "TEA_PRICE_HISTORY", priceColumns},
+        {"19.0.0.0.0", "IM_SALES", QStringLiteral("(ID NUMBER, SOLD NUMBER(4))")},
+    };
+    int copies = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.table);
+        OpenAt(QString::fromLatin1(c.version));
+        if (QLatin1String(c.table) == QLatin1String("IM_SALES"))
+            session->ExecuteSQL(QStringLiteral(
+                "CREATE TABLE IM_SALES (ID NUMBER, SOLD NUMBER(4)) PARTITION BY RANGE (SOLD) SUBPARTITION BY "
+                "HASH "
+                "(ID) (PARTITION P1 VALUES LESS THAN (2025) INMEMORY PRIORITY HIGH (SUBPARTITION S1 INMEMORY "
+                "MEMCOMPRESS FOR DML, SUBPARTITION S2), PARTITION P2 VALUES LESS THAN (MAXVALUE))"));
+        const TStorageLoad load = LoadTable(QString::fromLatin1(c.table));
         TStorageState state;
         state.kindCaption = StorageTypeCaption(load.kind);
         state.page = TStoragePage::tabPartition;
@@ -185,26 +209,48 @@ TEST_F(StorageLoaderTest, GeneratedCreateRoundTrips)
         context.dbVerEx = session->DBVerEx;
         QStringList source;
         BuildStorageCreate(state, context, source);
-        const QString copy = QString::fromLatin1(name) + QStringLiteral("_COPY");
-        const QString columns =
-            QString::fromLatin1(name) == QLatin1String("TEA_SALES")
-                ? QStringLiteral("(SALE_ID NUMBER(10), SOLD_ON DATE, SHOP_CODE CHAR(4), "
-                                 "PRODUCT_ID NUMBER(6), QUANTITY NUMBER(5), AMOUNT NUMBER(10,2))")
-                : QStringLiteral("(PRODUCT_ID NUMBER(6), REGION VARCHAR2(20 CHAR), "
-                                 "VALID_FROM DATE, PRICE NUMBER(8,2))");
-        session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + copy + QLatin1Char(' ') + columns +
+        const QString copy = QString::fromLatin1(c.table) + QStringLiteral("_COPY%1").arg(++copies);
+        session->ExecuteSQL(QStringLiteral("CREATE TABLE ") + copy + QLatin1Char(' ') + c.columns +
                             QLatin1Char('\n') + source.join(QLatin1Char('\n')));
         const TStorageLoad again = LoadTable(copy);
         EXPECT_EQ(again.kind, load.kind);
         EXPECT_EQ(again.partItem, load.partItem);
         EXPECT_EQ(again.subPartItem, load.subPartItem);
         ASSERT_EQ(again.partitions.size(), load.partitions.size());
-        for (size_t r = 0; r < load.partitions.size(); ++r)
+        for (size_t r = 0; r < load.partitions.size(); ++r) {
             EXPECT_EQ(again.partitions[r].cells, load.partitions[r].cells) << r;
+            EXPECT_EQ(again.partitions[r].inMemory.has_value(), load.partitions[r].inMemory.has_value()) << r;
+            if (load.partitions[r].inMemory)
+                EXPECT_EQ(again.partitions[r].inMemory->tIMPTInf.sSQL,
+                          load.partitions[r].inMemory->tIMPTInf.sSQL);
+        }
         ASSERT_EQ(again.subPartitions.size(), load.subPartitions.size());
-        for (size_t r = 0; r < load.subPartitions.size(); ++r)
+        for (size_t r = 0; r < load.subPartitions.size(); ++r) {
             EXPECT_EQ(again.subPartitions[r].cells, load.subPartitions[r].cells) << r;
+            if (load.subPartitions[r].inMemory)
+                EXPECT_EQ(again.subPartitions[r].inMemory->tIMPTInf.sSQL,
+                          load.subPartitions[r].inMemory->tIMPTInf.sSQL);
+        }
     }
+}
+
+TEST_F(StorageLoaderTest, InMemorySettingsOfAPartition)
+{
+    OpenAt(QStringLiteral("19.0.0.0.0"));
+    session->ExecuteSQL(
+        QStringLiteral("CREATE TABLE IM_SALES (ID NUMBER, SOLD NUMBER(4)) PARTITION BY RANGE (SOLD) "
+                       "(PARTITION P1 VALUES LESS THAN (2025) INMEMORY PRIORITY HIGH DUPLICATE, "
+                       "PARTITION P2 VALUES LESS THAN (MAXVALUE))"));
+    const TStorageLoad load = LoadTable(QStringLiteral("IM_SALES"));
+    ASSERT_TRUE(load.partitions[0].inMemory.has_value());
+    const GTIMPTInf& info = load.partitions[0].inMemory->tIMPTInf;
+    EXPECT_TRUE(info.bUsed);
+    EXPECT_FALSE(load.partitions[0].inMemory->bChanged);
+    EXPECT_EQ(info.sPri, QStringLiteral("HIGH"));
+    EXPECT_EQ(info.sSQL, QStringLiteral("INMEMORY\r\nMEMCOMPRESS FOR QUERY LOW\r\nPRIORITY HIGH\r\n"
+                                        "DISTRIBUTE AUTO\r\nDUPLICATE"));
+    EXPECT_EQ(load.partitions[0].Cell(StoragePartCol::InMemory), QStringLiteral("使用"));
+    EXPECT_EQ(load.partitions[1].Cell(StoragePartCol::InMemory), QStringLiteral("未使用"));
 }
 
 TEST_F(StorageLoaderTest, ClusterColumns)

@@ -561,6 +561,11 @@ InMemory parseInMemory(Cursor& c)
 
 } // namespace
 
+InMemory ParseInMemory(Cursor& c)
+{
+    return parseInMemory(c);
+}
+
 bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
 {
     if (c.accept("TABLESPACE")) {

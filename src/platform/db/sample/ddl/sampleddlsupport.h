@@ -233,6 +233,9 @@ struct InMemory
     QString priority, distribute, compression, duplicate;
 };
 
+// The options after the word INMEMORY.
+InMemory ParseInMemory(Cursor& c);
+
 // Physical attributes of a table as CREATE or ALTER TABLE gives them; unset ones keep their
 // value (Oracle's default for a new table).
 struct TablePhysical
@@ -377,6 +380,7 @@ struct SubpartitionDef
 {
     QString name; // empty: a generated SYS_SUBP name
     QString tablespace;
+    std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
     int pos = 0;
 };
 
@@ -386,6 +390,7 @@ struct PartitionDef
     QStringList values;     // bound expressions as written; an empty one is MAXVALUE
     bool isDefault = false; // VALUES (DEFAULT)
     QString tablespace;
+    std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
     int subCount = 0; // SUBPARTITIONS n of this partition
     QStringList subTablespaces;
     std::vector<SubpartitionDef> subs;
