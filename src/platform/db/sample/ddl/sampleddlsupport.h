@@ -390,11 +390,11 @@ struct PartitionDef
     QStringList values;     // bound expressions as written; an empty one is MAXVALUE
     bool isDefault = false; // VALUES (DEFAULT)
     QString tablespace;
-    std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
     int subCount = 0; // SUBPARTITIONS n of this partition
     QStringList subTablespaces;
     std::vector<SubpartitionDef> subs;
     int pos = 0;
+    std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
 };
 
 struct Partitioning
