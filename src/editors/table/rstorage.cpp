@@ -8,6 +8,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "editors/table/framehost.h"
 #include "shell/eabort.h"
 #include "shell/objectwindow.h"
 #include "shell/qzforms.h"
@@ -374,7 +375,7 @@ QWidget* TfraStorage::BuildPartitionPage()
         if (row < 1)
             return;
         if (col == StoragePartCol::Tablespace) {
-            if (auto* window = dynamic_cast<TfrmObject*>(Window()))
+            if (auto* window = FrameObjectWindow(m_owner))
                 window->GetTBS(items);
         } else if (col == StoragePartCol::BufferPool) {
             items = kBufferPools;
@@ -390,7 +391,7 @@ QWidget* TfraStorage::BuildPartitionPage()
                     items << name;
             }
         } else if (col == StorageSubCol::Tablespace) {
-            if (auto* window = dynamic_cast<TfrmObject*>(Window()))
+            if (auto* window = FrameObjectWindow(m_owner))
                 window->GetTBS(items);
         }
     };
@@ -1078,7 +1079,7 @@ void TfraStorage::btnFieldClick(bool sub)
 
 void TfraStorage::cmbTBSDropDown(TqzComboBox* box)
 {
-    auto* window = dynamic_cast<TfrmObject*>(Window());
+    auto* window = FrameObjectWindow(m_owner);
     if (!window)
         return;
     QStringList names;
@@ -1091,7 +1092,7 @@ void TfraStorage::cmbTBSDropDown(TqzComboBox* box)
 
 void TfraStorage::cmbClusterDropDown()
 {
-    auto* window = dynamic_cast<TfrmObject*>(Window());
+    auto* window = FrameObjectWindow(m_owner);
     if (!window)
         return;
     QStringList names;
