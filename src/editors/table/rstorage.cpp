@@ -8,6 +8,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "editors/table/ffieldlist.h"
 #include "editors/table/framehost.h"
 #include "shell/eabort.h"
 #include "shell/objectwindow.h"
@@ -32,8 +33,21 @@
 
 #include <memory>
 
+namespace {
+
+bool ShowFieldList(IObjectWindow* window, const QString& schema, const QString& table, QStringList& columns)
+{
+    auto* objectWindow = window ? dynamic_cast<TfrmObject*>(window->Window()) : nullptr;
+    if (!objectWindow)
+        return false;
+    TfrmFieldList::ShowWindow(objectWindow, schema, table, columns);
+    return true;
+}
+
+} // namespace
+
 TfraStorage::TInMemoryDialog TfraStorage::InMemoryDialog;
-TfraStorage::TFieldListDialog TfraStorage::FieldListDialog;
+TfraStorage::TFieldListDialog TfraStorage::FieldListDialog = ShowFieldList;
 
 namespace {
 

@@ -44,7 +44,8 @@ public:
     using TInMemoryDialog = std::function<bool(
         QWidget* owner, int objType, const QString& schema, const QString& objectName,
         const QString& partition, const QString& subpartition, bool newObject, GTIMPTInf& settings)>;
-    // The column picker over a table's columns: true on OK with the chosen columns.
+    // The column picker over a table's columns (TfrmFieldList unless replaced): false when it
+    // could not be shown; the columns as chosen, unchanged on cancel.
     using TFieldListDialog = std::function<bool(IObjectWindow* window, const QString& schema,
                                                 const QString& table, QStringList& columns)>;
     static TInMemoryDialog InMemoryDialog;

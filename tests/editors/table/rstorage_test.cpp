@@ -334,6 +334,7 @@ TEST_F(StorageFrameTest, KeyColumnsComeFromThePicker)
     TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
     QStringList offered;
     bool accept = true;
+    const TfraStorage::TFieldListDialog picker = TfraStorage::FieldListDialog;
     TfraStorage::FieldListDialog = [&](IObjectWindow*, const QString& schema, const QString& table,
                                        QStringList& columns) {
         offered = QStringList{schema, table} + columns;
@@ -353,5 +354,5 @@ TEST_F(StorageFrameTest, KeyColumnsComeFromThePicker)
     accept = true;
     frame->btnFieldClick(false);
     EXPECT_EQ(frame->txtPartItem->text(), QStringLiteral("B, C"));
-    TfraStorage::FieldListDialog = nullptr;
+    TfraStorage::FieldListDialog = picker;
 }
