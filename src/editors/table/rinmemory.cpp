@@ -130,7 +130,7 @@ QWidget* TfraInMemory::CreateTableGroup()
 {
     m_grpTable = new QGroupBox(QStringLiteral(" "), this);
     m_grpTable->setObjectName(QStringLiteral("grpTable"));
-    m_grpTable->setFixedHeight(87);
+    m_grpTable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The check box stands on the group's caption line, as its title.
     m_chkTBLUse = new TqzCheckBox(m_grpTable);
     m_chkTBLUse->setObjectName(QStringLiteral("chkTBLUse"));
@@ -140,7 +140,7 @@ QWidget* TfraInMemory::CreateTableGroup()
     connect(m_chkTBLUse, &QCheckBox::toggled, this, [this] { UseClick(m_chkTBLUse); });
 
     auto* layout = new QHBoxLayout(m_grpTable);
-    layout->setContentsMargins(8, 18, 8, 4);
+    layout->setContentsMargins(8, 4, 8, 4);
     auto* choices = new QGridLayout;
     choices->setHorizontalSpacing(6);
     choices->setVerticalSpacing(4);
@@ -173,9 +173,9 @@ QWidget* TfraInMemory::CreateSizeGroup()
     m_grpSize = new QGroupBox(QStringLiteral("ステータス"), m_grpTable);
     m_grpSize->setObjectName(QStringLiteral("grpSize"));
     auto* grid = new QGridLayout(m_grpSize);
-    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setContentsMargins(6, 4, 6, 4);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(4);
     auto label = [this](const QString& text) { return new QLabel(text, m_grpSize); };
     m_lblRefSize = label(QStringLiteral(" - MB"));
     m_lblRefSize->setObjectName(QStringLiteral("lblRefSize"));
@@ -237,13 +237,13 @@ QWidget* TfraInMemory::CreateColumnGroup()
 {
     m_grpColumn = new QGroupBox(QStringLiteral(" "), this);
     m_grpColumn->setObjectName(QStringLiteral("grpColumn"));
-    m_grpColumn->setFixedHeight(50);
+    m_grpColumn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_chkCOLUse = new TqzCheckBox(this);
     m_chkCOLUse->setObjectName(QStringLiteral("chkCOLUse"));
     m_chkCOLUse->setText(QStringLiteral("【IM列ストア】列単位"));
     connect(m_chkCOLUse, &QCheckBox::toggled, this, [this] { UseClick(m_chkCOLUse); });
     auto* layout = new QHBoxLayout(m_grpColumn);
-    layout->setContentsMargins(8, 16, 8, 4);
+    layout->setContentsMargins(8, 4, 8, 4);
     auto button = [this](const QString& text, const QString& hint, const char* name) {
         auto* b = new QPushButton(text, m_grpColumn);
         b->setObjectName(QLatin1String(name));
@@ -311,7 +311,7 @@ void TfraInMemory::CreateGrid()
             return;
         painter->fillRect(rect, QColor(0xE6, 0xE6, 0xE6));
         painter->setPen(QColor(0x5A, 0x5A, 0x5A));
-        painter->drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, grid->Cells(col, row));
+        painter->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, grid->Cells(col, row));
     };
 }
 
