@@ -134,8 +134,9 @@ TEST_F(InMemoryDialog, EscAndCancelKeepTheCallersRecord)
         GTIMPTInf record = usedRecord();
         const bool ok = Show(record, [escape](TfrmInmemory& d) {
             QTest::mouseClick(d.fraInMemory()->chkTBLUse(), Qt::LeftButton);
+            // Esc reaches the dialog from the control that has the focus.
             if (escape)
-                QTest::keyClick(&d, Qt::Key_Escape);
+                QTest::keyClick(d.fraInMemory()->chkTBLUse(), Qt::Key_Escape);
             else
                 QTest::mouseClick(d.btnCancel(), Qt::LeftButton);
         });

@@ -342,3 +342,41 @@ TEST_F(InMemoryFrame, ARecreatedMaterializedViewWarnsThatItsColumnSettingsGo)
         EXPECT_EQ(lines.first(), "ALTER MATERIALIZED VIEW QSADMIN.IM_ORDERS");
     }
 }
+
+TEST_F(InMemoryFrame, AMaterializedViewListsItsOwnColumnsAndTakesItsAlter)
+{
+    Open(QStringLiteral("QSADMIN"));
+    window->ExecuteSQL(QStringLiteral("CREATE TABLE IM_BASE (ID NUMBER(6) NOT NULL, NAME VARCHAR2(30 CHAR) "
+                                      "DEFAULT 'x', PRICE NUMBER(8,2))"));
+    window->ExecuteSQL(QStringLiteral(
+        "CREATE MATERIALIZED VIEW IM_MV INMEMORY PRIORITY CRITICAL AS SELECT ID, NAME, PRICE FROM IM_BASE"));
+    window->ExecuteSQL(QStringLiteral("COMMENT ON COLUMN IM_MV.NAME IS 'mv name'"));
+    Load(TObjectType::MVIEW, QStringLiteral("QSADMIN"), QStringLiteral("IM_MV"));
+    EXPECT_EQ(GridRows(),
+              (QStringList{"1|ID|DEFAULT|NUMBER|6,0|1||", "1|NAME|DEFAULT|VARCHAR2|30 CHAR|||mv name",
+                           "1|PRICE|DEFAULT|NUMBER|8,2|||"}));
+    EXPECT_EQ(Choices(), "FOR QUERY LOW|CRITICAL|AUTO|NO DUPLICATE");
+    EXPECT_NO_THROW(frame->Check());
+
+    frame->cmbTBLPriority()->setCurrentText(QStringLiteral("LOW"));
+    const QString alter = Source();
+    EXPECT_EQ(alter,
+              "ALTER MATERIALIZED VIEW QSADMIN.IM_MV\nINMEMORY\nMEMCOMPRESS FOR QUERY LOW\nPRIORITY LOW\n"
+              "DISTRIBUTE AUTO\nNO DUPLICATE\n/");
+    RunScript(alter.split('\n'));
+    Load(TObjectType::MVIEW, QStringLiteral("QSADMIN"), QStringLiteral("IM_MV"));
+    EXPECT_EQ(Choices(), "FOR QUERY LOW|LOW|AUTO|NO DUPLICATE");
+}
+
+TEST_F(InMemoryFrame, TheRootOfAContainerDatabaseCountsItsOwnPoolsOnly)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.container = QStringLiteral("root");
+    database->setKnobs(knobs);
+    OpenOrders();
+    ASSERT_EQ(window->G_wDBType(), dbtCDB);
+    // The PDB's pools would double the allocation.
+    EXPECT_TRUE(frame->lblImAreaSize()->text().endsWith(QStringLiteral("/    252.00MB")))
+        << frame->lblImAreaSize()->text().toStdString();
+    EXPECT_EQ(frame->lblSize()->text(), "1.13MB");
+}
