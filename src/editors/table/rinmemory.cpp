@@ -741,11 +741,12 @@ void TfraInMemory::grdColumnSelectCell(TqzStringGrid* grid, int col, int row, bo
     }
 }
 
-void TfraInMemory::grdColumnSelectListItems(TqzStringGrid* grid, int col, int row, int)
+void TfraInMemory::grdColumnSelectListItems(TqzStringGrid* grid, int col, int row, int index)
 {
+    // The cell takes the chosen text only when its editor finishes; the choice is the item.
     if (col == colComp)
         grid->SetCells(colUse, row,
-                       grid->Cells(colComp, row) == kNoInMemory ? QString() : QStringLiteral("1"));
+                       L_sColCompLst.value(index) == kNoInMemory ? QString() : QStringLiteral("1"));
 }
 
 void TfraInMemory::grdColumnSetEditText(TqzStringGrid* grid, int col, int row, const QString& value)

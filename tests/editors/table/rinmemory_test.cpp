@@ -10,6 +10,7 @@
 #include "shell/eabort.h"
 #include "shell/qzstdctl.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -379,4 +380,30 @@ TEST_F(InMemoryFrame, TheRootOfAContainerDatabaseCountsItsOwnPoolsOnly)
     EXPECT_TRUE(frame->lblImAreaSize()->text().endsWith(QStringLiteral("/    252.00MB")))
         << frame->lblImAreaSize()->text().toStdString();
     EXPECT_EQ(frame->lblSize()->text(), "1.13MB");
+}
+
+TEST_F(InMemoryFrame, ACompressionChosenFromTheCellListPutsTheColumnInTheStore)
+{
+    OpenOrders();
+    host->show();
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    TqzStringGrid* grid = frame->grdColumn();
+    grid->setFocus();
+    grid->SetCurrentCell(2, 4); // CREATED, out of the store
+    TqzInplaceEditor* editor = grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->ListVisible());
+    EXPECT_EQ(editor->PickListItems().size(), 7);
+    // From the first item ("未指定") down to FOR DML.
+    editor->PickList()->setCurrentRow(0);
+    QTest::keyClick(editor->PickList(), Qt::Key_Down);
+    QTest::keyClick(editor->PickList(), Qt::Key_Down);
+    QTest::keyClick(editor->PickList(), Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(GridRows().last(), "1|CREATED|FOR DML|DATE||||");
+    // The name and type columns take no editor.
+    grid->SetCurrentCell(1, 4);
+    EXPECT_EQ(grid->InplaceEditor(), nullptr);
 }
