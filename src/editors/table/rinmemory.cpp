@@ -1,5 +1,7 @@
 #include "rinmemory.h"
 
+#include "editors/table/framehost.h"
+#include "editors/table/framequery.h"
 #include "editors/table/rinmemoryhost.h"
 
 #include "common/qzdbquery.h"
@@ -338,10 +340,7 @@ void TfraInMemory::FrameResize()
 
 TqzForm* TfraInMemory::OwnerForm() const
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* form = qobject_cast<TqzForm*>(w))
-            return form;
-    return nullptr;
+    return FrameHostForm(this);
 }
 
 IObjectWindow* TfraInMemory::ObjectWindow() const
@@ -379,18 +378,10 @@ void TfraInMemory::BindQuery(TqzQuery& query) const
 void TfraInMemory::OpenDictionary(TqzQuery& query, const QString& sql) const
 {
     BindQuery(query);
-    query.close();
-    query.setParamCreate(true);
-    query.setSQL(sql);
-    // The names go in as bind values, never into the text; an old client takes 8-bit strings.
-    const bool wide = OCIVersion >= 900000000;
-    auto bind = [&](const char* name, const QString& value) {
-        if (TqzParam* param = query.findParam(QLatin1String(name)))
-            wide ? param->setAsWideString(value) : param->setAsString(value);
-    };
-    bind("OWNER", FSchema);
-    bind("NAME", FObjName);
-    query.open();
+    // The tablespace query names the object alone; the others its owner, then its name.
+    OpenFrameQuery(query, sql,
+                   sql.contains(QLatin1String(":OWNER")) ? QStringList{FSchema, FObjName}
+                                                         : QStringList{FObjName});
 }
 
 // ---- properties -------------------------------------------------------------------------------
