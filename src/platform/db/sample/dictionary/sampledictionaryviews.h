@@ -47,6 +47,7 @@ void RegisterSchemaViews(DictionaryRegistry& registry);
 void RegisterStorageViews(DictionaryRegistry& registry);
 void RegisterProgramViews(DictionaryRegistry& registry);
 void RegisterStatisticsViews(DictionaryRegistry& registry);
+void RegisterBaseTableViews(DictionaryRegistry& registry);
 void RegisterInMemoryViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary
