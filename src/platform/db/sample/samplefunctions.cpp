@@ -1395,6 +1395,13 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_to_char_num", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
             return sqlite3_result_null(ctx);
+        // An integer kept as text beyond 64 bits (a sequence's limits) keeps all its digits.
+        if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+            static const QRegularExpression wideInteger(QStringLiteral("^-?[1-9][0-9]{18,37}$"));
+            const QString text = textOf(argv[0]);
+            if (wideInteger.match(text).hasMatch())
+                return resultText(ctx, text);
+        }
         const QVariant n = numberOf(argv[0]);
         if (argc == 1)
             return resultText(ctx, n.typeId() == QMetaType::LongLong
