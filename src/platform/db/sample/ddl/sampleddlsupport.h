@@ -231,6 +231,14 @@ struct InMemory
 {
     bool enabled = false;
     QString priority, distribute, compression, duplicate;
+    bool compressionGiven = false; // MEMCOMPRESS or NO MEMCOMPRESS was written
+};
+
+// The In-Memory setting of one column (INMEMORY ... (col), NO INMEMORY (col)): its compression,
+// "DEFAULT" (the table's) or "NO INMEMORY".
+struct InMemoryColumn
+{
+    QString name, compression;
 };
 
 // The options after the word INMEMORY.
@@ -247,6 +255,7 @@ struct TablePhysical
     QString bufferPool;
     std::optional<bool> logging, cache, compression, rowMovement;
     std::optional<InMemory> inMemory;
+    std::vector<InMemoryColumn> inMemoryColumns;
 };
 
 // One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
