@@ -9,6 +9,7 @@
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "editors/table/ffieldlist.h"
+#include "editors/table/finmemory.h"
 #include "editors/table/framehost.h"
 #include "shell/eabort.h"
 #include "shell/objectwindow.h"
@@ -46,7 +47,7 @@ bool ShowFieldList(IObjectWindow* window, const QString& schema, const QString& 
 
 } // namespace
 
-TfraStorage::TInMemoryDialog TfraStorage::InMemoryDialog;
+TfraStorage::TInMemoryDialog TfraStorage::InMemoryDialog = TfrmInmemory::ShowWindow;
 TfraStorage::TFieldListDialog TfraStorage::FieldListDialog = ShowFieldList;
 
 namespace {

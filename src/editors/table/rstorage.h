@@ -40,7 +40,7 @@ class TfraStorage : public QWidget
 
 public:
     // The In-Memory dialog of one partition or subpartition: true on OK with the settings in
-    // the record. The In-Memory editor installs it; without it the column cannot be edited.
+    // the record (TfrmInmemory unless replaced); without it the column cannot be edited.
     using TInMemoryDialog = std::function<bool(
         QWidget* owner, int objType, const QString& schema, const QString& objectName,
         const QString& partition, const QString& subpartition, bool newObject, GTIMPTInf& settings)>;

@@ -2,12 +2,18 @@
 #include "../../common/testprompter.h"
 
 #include "common/qzobjtype.h"
+#include "editors/table/finmemory.h"
+#include "editors/table/rinmemory.h"
 #include "editors/table/rstorage.h"
 #include "shell/eabort.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -37,15 +43,18 @@ protected:
         ObjectWindowFixture::SetUp();
         AppOption.ShowStorageSource = true;
         AppOption.flgCallFromTbl = false;
+        savedInMemoryDialog = TfraStorage::InMemoryDialog;
     }
     void TearDown() override
     {
-        TfraStorage::InMemoryDialog = nullptr;
+        TfraStorage::InMemoryDialog = savedInMemoryDialog;
         hosts.clear();
         ObjectWindowFixture::TearDown();
     }
 
     // The frame of an editor showing an existing object, loaded as its owner loads it.
+    TfraStorage::TInMemoryDialog savedInMemoryDialog;
+
     TfraStorage* Load(TfrmObject* window, int objType, const QString& name,
                       const QString& tablespace = QString())
     {
@@ -255,6 +264,33 @@ TEST_F(StorageFrameTest, InMemoryDialogChangesAPartition)
     frame->GetSourceAlterP(source);
     EXPECT_EQ(source, (QStringList{"ALTER TABLE TEASHOP.TEA_PRICE_HISTORY MODIFY PARTITION P_KANSAI",
                                    "    INMEMORY", "        PRIORITY HIGH", "/"}));
+}
+
+// Without a replacement the In-Memory cell opens the partition dialog itself.
+TEST_F(StorageFrameTest, InMemoryCellOpensThePartitionDialog)
+{
+    TfrmObject* window = OpenWindow(QStringLiteral("TEASHOP"));
+    TfraStorage* frame =
+        Load(window, otTable, QStringLiteral("TEA_PRICE_HISTORY"), QStringLiteral("TEA_DATA"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TfrmInmemory*>(w); dialog && dialog->isVisible()) {
+                shown = true;
+                QTest::mouseClick(dialog->fraInMemory()->chkTBLUse(), Qt::LeftButton);
+                QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+                return;
+            }
+    });
+    frame->grdPartition->SetCurrentCell(StoragePartCol::InMemory, 2);
+    frame->grdEditButtonClick(frame->grdPartition);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(frame->grdPartition->Cells(StoragePartCol::InMemory, 2), QStringLiteral("使用"));
+    QStringList source;
+    frame->GetSourceAlterP(source);
+    ASSERT_FALSE(source.isEmpty());
+    EXPECT_EQ(source.first(), "ALTER TABLE TEASHOP.TEA_PRICE_HISTORY MODIFY PARTITION P_KANSAI");
+    EXPECT_TRUE(source.contains("    INMEMORY")) << source.join('|').toStdString();
 }
 
 // The CREATE clauses a loaded frame writes make a table that loads to the same frame.
