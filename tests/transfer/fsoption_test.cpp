@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -266,6 +267,45 @@ TEST_F(ScriptOptionTest, OneScriptNamesAFileAndTurningItOffMakesTheFolderAgain)
         path, table));
     EXPECT_EQ(path, out + "all.sql/");
     EXPECT_EQ(ScriptOption.Path, out + "all.sql/");
+}
+
+TEST_F(ScriptOptionTest, TheBrowseButtonChoosesTheFileOfOneScriptOrTheFolder)
+{
+    ScriptOption.Path = out;
+    QDir(dir.path()).mkpath("picked");
+    QString path;
+    QString table;
+    QStringList titles;
+    const auto pick = [&](QFileDialog& chooser, const QString& chosen) {
+        titles << chooser.windowTitle();
+        chooser.selectFile(chosen);
+        static_cast<QDialog&>(chooser).accept();
+        return chooser.result();
+    };
+    ASSERT_TRUE(Show(
+        [&](TfrmScriptOption& d) {
+            Click(d.chkOneScript());
+            const TqzPrompter outer = SetPrompter([&](QDialog& chooser) {
+                return pick(static_cast<QFileDialog&>(chooser), dir.path() + "/all");
+            });
+            Click(d.btnDialog());
+            EXPECT_EQ(d.txtDir()->text(), dir.path() + "/all.sql") << "an unknown extension gets .sql";
+            SetPrompter([&](QDialog& chooser) {
+                return pick(static_cast<QFileDialog&>(chooser), dir.path() + "/notes.txt");
+            });
+            Click(d.btnDialog());
+            EXPECT_EQ(d.txtDir()->text(), dir.path() + "/notes.txt") << "a known one is kept";
+            Click(d.chkOneScript());
+            SetPrompter([&](QDialog& chooser) {
+                return pick(static_cast<QFileDialog&>(chooser), dir.path() + "/picked");
+            });
+            Click(d.btnDialog());
+            SetPrompter(outer);
+            return true;
+        },
+        path, table));
+    EXPECT_EQ(titles, (QStringList{"出力先の設定", "出力先の設定", "出力先を選択して下さい。"}));
+    EXPECT_EQ(path, dir.path() + "/picked/");
 }
 
 TEST_F(ScriptOptionTest, TheNameTableIsTriedBeforeTheDialogCloses)
