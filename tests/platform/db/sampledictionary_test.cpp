@@ -298,10 +298,8 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
             const char* type;
             QStringList names;
         } kinds[] = {
-            {"TRIGGER", {"TEA_ORDER_BIU", "TEA_PRODUCT_AUD"}},
-            {"CLUSTER", {"TEA_ORDER_CLU", "TEA_SHOP_CLU"}},
-            {"MATERIALIZED VIEW", {"TEA_SALES_MONTHLY_MV"}},
-            {"REFRESH GROUP", {"TEA_NIGHTLY_RG"}},
+            {"TRIGGER", {"TEA_ORDER_BIU", "TEA_PRODUCT_AUD"}}, {"CLUSTER", {"TEA_ORDER_CLU", "TEA_SHOP_CLU"}},
+            {"MATERIALIZED VIEW", {"TEA_SALES_MONTHLY_MV"}},   {"REFRESH GROUP", {"TEA_NIGHTLY_RG"}},
             {"MATERIALIZED VIEW LOG", {"TEA_ORDER"}},
         };
         for (const auto& kind : kinds) {
