@@ -1288,6 +1288,53 @@ void listaggFinal(sqlite3_context* ctx)
     resultText(ctx, text);
 }
 
+// MEDIAN and the statistics aggregates of Oracle over the non-NULL values of a group: none
+// gives NULL; the sample forms (VARIANCE, STDDEV) give 0 for one value, the _SAMP ones NULL.
+enum class Statistic { Median, Variance, VarPop, VarSamp, Stddev, StddevPop, StddevSamp };
+
+void statisticStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto** slot = static_cast<std::vector<double>**>(sqlite3_aggregate_context(ctx, sizeof(void*)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot)
+        *slot = new std::vector<double>;
+    if (!isNull(argv[0]))
+        (*slot)->push_back(doubleOf(argv[0]));
+}
+
+void statisticFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<std::vector<double>**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<std::vector<double>> values(*slot);
+    *slot = nullptr;
+    const size_t n = values->size();
+    const auto kind = static_cast<Statistic>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+    const bool sampleOnly = kind == Statistic::VarSamp || kind == Statistic::StddevSamp;
+    if (n == 0 || (n == 1 && sampleOnly))
+        return sqlite3_result_null(ctx);
+    // Fifteen digits, as the other arithmetic of the engine keeps.
+    auto result = [ctx](double d) { resultNumber(ctx, QString::number(d, 'g', 15).toDouble()); };
+    if (kind == Statistic::Median) {
+        std::sort(values->begin(), values->end());
+        return result(n % 2 ? (*values)[n / 2] : ((*values)[n / 2 - 1] + (*values)[n / 2]) / 2);
+    }
+    double mean = 0;
+    for (double v : *values)
+        mean += v;
+    mean /= static_cast<double>(n);
+    double squares = 0;
+    for (double v : *values)
+        squares += (v - mean) * (v - mean);
+    const bool population = kind == Statistic::VarPop || kind == Statistic::StddevPop;
+    const double variance = n == 1 ? 0 : squares / static_cast<double>(population ? n : n - 1);
+    const bool root =
+        kind == Statistic::Stddev || kind == Statistic::StddevPop || kind == Statistic::StddevSamp;
+    result(root ? std::sqrt(variance) : variance);
+}
+
 } // namespace
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
@@ -2061,6 +2108,15 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     });
     sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
                                listaggStep, listaggFinal, nullptr);
+    const std::pair<const char*, Statistic> statistics[] = {
+        {"ora_median", Statistic::Median},         {"ora_variance", Statistic::Variance},
+        {"ora_var_pop", Statistic::VarPop},        {"ora_var_samp", Statistic::VarSamp},
+        {"ora_stddev", Statistic::Stddev},         {"ora_stddev_pop", Statistic::StddevPop},
+        {"ora_stddev_samp", Statistic::StddevSamp}};
+    for (const auto& [name, kind] : statistics)
+        sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                   reinterpret_cast<void*>(static_cast<intptr_t>(kind)), nullptr,
+                                   statisticStep, statisticFinal, nullptr);
     // REGEXP_LIKE(text, pattern[, parameters])
     add(db, s, "ora_regexp_like", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))
