@@ -513,3 +513,27 @@ TEST_F(Dialect, DropOfMissingObjectsGivesEachKindsCode)
     main->rollback();
     EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT = 'X'"), QStringList{"pending"});
 }
+
+// Whole numbers beyond 64 bits stay exact to Oracle's 38 digits through + - * and TO_CHAR,
+// and compare as numbers.
+TEST_F(Dialect, WholeNumbersBeyond64BitsStayExact)
+{
+    run({
+        {"SELECT TO_CHAR(12345678901234567890 + 1) FROM DUAL", {"12345678901234567891"}, nullptr},
+        {"SELECT TO_CHAR(9223372036854775807 + 1), TO_CHAR(-9223372036854775807 - 10) FROM DUAL",
+         {"9223372036854775808|-9223372036854775817"},
+         nullptr},
+        {"SELECT TO_CHAR(123456789012345678 * 1000000000000) FROM DUAL",
+         {"123456789012345678000000000000"},
+         nullptr},
+        {"SELECT TO_CHAR(99999999999999999999999999999999999999 - 1) FROM DUAL",
+         {"99999999999999999999999999999999999998"},
+         nullptr},
+        {"SELECT 12345678901234567890 - 12345678901234567000 FROM DUAL", {"890"}, nullptr},
+        {"SELECT COUNT(*) FROM DUAL WHERE -12345678901234567890 * 2 < 0 AND 12345678901234567890 > 9",
+         {"1"},
+         nullptr},
+        // Fractions stay in double precision.
+        {"SELECT 1.5 + 2, 7 - 10, 3 * 0.5, 2 + NULL FROM DUAL", {"3.5|-3|1.5|<null>"}, nullptr},
+    });
+}

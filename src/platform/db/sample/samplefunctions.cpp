@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace sample {
 
@@ -817,6 +818,53 @@ double doubleOf(sqlite3_value* v)
     return numberOf(v).toDouble();
 }
 
+// Whole numbers beyond 64 bits, up to Oracle's 38 digits, are kept exact as decimal text;
+// 128 bits hold every one of them.
+using WideInteger = __int128;
+constexpr int kWideDigits = 38;
+
+std::optional<WideInteger> wideOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    static const QRegularExpression digits(QStringLiteral(R"(^\s*([+-]?)([0-9]{1,38})\s*$)"));
+    const QRegularExpressionMatch m = digits.match(textOf(v));
+    if (!m.hasMatch())
+        return std::nullopt;
+    WideInteger w = 0;
+    for (const QChar d : m.capturedView(2))
+        w = w * 10 + (d.unicode() - u'0');
+    return m.captured(1) == QLatin1String("-") ? -w : w;
+}
+
+QString wideText(WideInteger w)
+{
+    const bool negative = w < 0;
+    QString digits;
+    do {
+        const int d = static_cast<int>(w % 10);
+        digits.prepend(QChar(u'0' + (negative ? -d : d)));
+        w /= 10;
+    } while (w != 0);
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// An exact whole result: an integer within 64 bits, decimal text up to 38 digits, beyond
+// that a double as Oracle rounds to 38 digits.
+void resultWide(sqlite3_context* ctx, WideInteger w)
+{
+    if (w >= std::numeric_limits<qint64>::min() && w <= std::numeric_limits<qint64>::max())
+        return sqlite3_result_int64(ctx, static_cast<qint64>(w));
+    const QString text = wideText(w);
+    if (text.size() - (w < 0 ? 1 : 0) <= kWideDigits) {
+        const QByteArray u = text.toUtf8();
+        return sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+    }
+    sqlite3_result_double(ctx, static_cast<double>(w));
+}
+
 void resultText(sqlite3_context* ctx, const QString& text)
 {
     if (text.isEmpty()) {
@@ -1413,6 +1461,31 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     });
     add(db, s, "ora_num", 1, true,
         [](sqlite3_context* ctx, int, sqlite3_value** argv) { resultVariantNumber(ctx, numberOf(argv[0])); });
+    // + - * of NUMBER values: whole numbers exact to 38 digits, others in double precision.
+    const std::pair<const char*, char> arithmetic[] = {{"ora_add", '+'}, {"ora_sub", '-'}, {"ora_mul", '*'}};
+    for (const auto& [name, op] : arithmetic) {
+        add(db, s, name, 2, true, [op](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            if (isNull(argv[0]) || isNull(argv[1]))
+                return sqlite3_result_null(ctx);
+            const std::optional<WideInteger> a = wideOf(argv[0]);
+            const std::optional<WideInteger> b = wideOf(argv[1]);
+            WideInteger w = 0;
+            if (a && b &&
+                !(op == '+'   ? __builtin_add_overflow(*a, *b, &w)
+                  : op == '-' ? __builtin_sub_overflow(*a, *b, &w)
+                              : __builtin_mul_overflow(*a, *b, &w)))
+                return resultWide(ctx, w);
+            const double x = doubleOf(argv[0]);
+            const double y = doubleOf(argv[1]);
+            resultNumber(ctx, op == '+' ? x + y : op == '-' ? x - y : x * y);
+        });
+    }
+    // A NUMBER value as comparisons order it: a whole number kept as text becomes a number.
+    add(db, s, "ora_num_order", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            return sqlite3_result_double(ctx, doubleOf(argv[0]));
+        sqlite3_result_value(ctx, argv[0]);
+    });
     add(db, s, "ora_to_number", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
@@ -1442,6 +1515,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_to_char_num", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
             return sqlite3_result_null(ctx);
+        if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            if (const std::optional<WideInteger> w = wideOf(argv[0]))
+                return resultText(ctx, wideText(*w));
         const QVariant n = numberOf(argv[0]);
         if (argc == 1)
             return resultText(ctx, n.typeId() == QMetaType::LongLong
