@@ -1223,6 +1223,19 @@ void AlterTable(SampleSession& session, Cursor& c)
         c.take();
         return InDdl(session, [&](sqlite3* db) { AddTablePartition(session, table(db), c, pos); });
     }
+    if (c.at("COALESCE") && c.at("PARTITION", 1)) {
+        c.take();
+        c.take();
+        bool updateIndexes = false;
+        if (c.accept("UPDATE")) {
+            c.accept("GLOBAL");
+            c.expect("INDEXES");
+            updateIndexes = true;
+        }
+        c.expectEnd();
+        return InDdl(session,
+                     [&](sqlite3* db) { CoalesceTablePartition(session, table(db), updateIndexes, pos); });
+    }
     if ((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) {
         const bool truncate = c.take().is("TRUNCATE");
         c.take();

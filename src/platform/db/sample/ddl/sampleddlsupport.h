@@ -424,9 +424,14 @@ void DropPartitionObjects(sqlite3* db, qint64 baseId);
 void DropTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         bool updateIndexes, int pos);
 
-// ALTER TABLE ... ADD PARTITION (range and list; the cursor is after ADD PARTITION): the
-// partition, its subpartitions and the matching partitions of local indexes.
+// ALTER TABLE ... ADD PARTITION (the cursor is after ADD PARTITION): the partition, its
+// subpartitions and the matching partitions of local indexes. A range bound must be above the
+// last one, list values new; a hash partition takes a share of the rows, so global indexes
+// become UNUSABLE unless UPDATE INDEXES.
 void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos);
+// COALESCE PARTITION of a hash-partitioned table: its last partition and the matching
+// partitions of local indexes go; global indexes UNUSABLE unless `updateIndexes`.
+void CoalesceTablePartition(SampleSession& session, const Object& table, bool updateIndexes, int pos);
 // TRUNCATE PARTITION: the partition's rows; global indexes UNUSABLE unless `updateIndexes`.
 void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
                             bool updateIndexes, int pos);
