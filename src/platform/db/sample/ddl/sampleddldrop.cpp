@@ -1226,12 +1226,7 @@ void AlterTable(SampleSession& session, Cursor& c)
     if (c.at("COALESCE") && c.at("PARTITION", 1)) {
         c.take();
         c.take();
-        bool updateIndexes = false;
-        if (c.accept("UPDATE")) {
-            c.accept("GLOBAL");
-            c.expect("INDEXES");
-            updateIndexes = true;
-        }
+        const bool updateIndexes = AcceptUpdateIndexes(c);
         c.expectEnd();
         return InDdl(session,
                      [&](sqlite3* db) { CoalesceTablePartition(session, table(db), updateIndexes, pos); });
@@ -1243,9 +1238,7 @@ void AlterTable(SampleSession& session, Cursor& c)
         QString tablespace;
         bool updateIndexes = false;
         while (!c.atEnd()) {
-            if (c.accept("UPDATE")) {
-                c.accept("GLOBAL");
-                c.expect("INDEXES");
+            if (AcceptUpdateIndexes(c)) {
                 updateIndexes = true;
             } else if (truncate && (c.accept("DROP") || c.accept("REUSE"))) {
                 c.accept("ALL");
@@ -1270,12 +1263,8 @@ void AlterTable(SampleSession& session, Cursor& c)
         c.take();
         const bool sub = c.take().is("SUBPARTITION");
         const QString partition = c.name();
-        bool updateIndexes = false;
-        if (c.accept("UPDATE")) {
-            c.accept("GLOBAL");
-            c.expect("INDEXES");
-            updateIndexes = true;
-        } else if (c.accept("INVALIDATE")) {
+        const bool updateIndexes = AcceptUpdateIndexes(c);
+        if (!updateIndexes && c.accept("INVALIDATE")) {
             c.expect("GLOBAL");
             c.expect("INDEXES");
         }

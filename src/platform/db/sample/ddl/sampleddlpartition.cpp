@@ -812,12 +812,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     const QString defaultTablespace = tab.text(2);
     tab.reset();
     const PartitionDef part = parsePartition(c, p);
-    bool updateIndexes = false;
-    if (c.accept("UPDATE")) {
-        c.accept("GLOBAL");
-        c.expect("INDEXES");
-        updateIndexes = true;
-    }
+    const bool updateIndexes = AcceptUpdateIndexes(c);
     c.expectEnd();
     const auto def = LoadTableDef(db, table.id, table.owner, table.name);
     std::vector<std::pair<QString, SqlType>> columns;
@@ -965,6 +960,15 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     }
     rebuildRoutingTriggers(db, table.id);
     touch(session, db, table.id);
+}
+
+bool AcceptUpdateIndexes(Cursor& c)
+{
+    if (!c.accept("UPDATE"))
+        return false;
+    c.accept("GLOBAL");
+    c.expect("INDEXES");
+    return true;
 }
 
 void CoalesceTablePartition(SampleSession& session, const Object& table, bool updateIndexes, int pos)

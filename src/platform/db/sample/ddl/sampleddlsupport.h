@@ -429,6 +429,8 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
 // last one, list values new; a hash partition takes a share of the rows, so global indexes
 // become UNUSABLE unless UPDATE INDEXES.
 void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos);
+// UPDATE [GLOBAL] INDEXES of a partition operation: whether it is there.
+bool AcceptUpdateIndexes(Cursor& c);
 // COALESCE PARTITION of a hash-partitioned table: its last partition and the matching
 // partitions of local indexes go; global indexes UNUSABLE unless `updateIndexes`.
 void CoalesceTablePartition(SampleSession& session, const Object& table, bool updateIndexes, int pos);
