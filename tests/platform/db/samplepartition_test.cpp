@@ -555,3 +555,29 @@ TEST_F(Partitions, HashPartitionsAreAddedAndCoalesced)
     EXPECT_EQ(error("ALTER TABLE CARTS COALESCE PARTITION"),
               "ORA-14083: cannot drop the only partition of a partitioned table");
 }
+
+// MOVE SUBPARTITION changes one subpartition's tablespace; its local index subpartition and
+// the global indexes need rebuilding, as after MOVE PARTITION.
+TEST_F(Partitions, MoveSubpartition)
+{
+    exec(
+        "CREATE TABLE ORDERS (ID NUMBER CONSTRAINT ORDERS_PK PRIMARY KEY, SOLD DATE, SHOP NUMBER) "
+        "PARTITION BY RANGE (SOLD) SUBPARTITION BY HASH (SHOP) SUBPARTITIONS 2 ("
+        "PARTITION O2025 VALUES LESS THAN (DATE '2026-01-01') (SUBPARTITION O2025_A, SUBPARTITION O2025_B))");
+    exec("CREATE INDEX ORDERS_SHOP_IX ON ORDERS (SHOP) LOCAL");
+    exec("ALTER TABLE ORDERS MOVE SUBPARTITION O2025_B TABLESPACE TEA_ARCHIVE");
+    EXPECT_EQ(rows("SELECT SUBPARTITION_NAME, TABLESPACE_NAME FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = "
+                   "'ORDERS' ORDER BY SUBPARTITION_POSITION"),
+              (QStringList{"O2025_A|USERS", "O2025_B|TEA_ARCHIVE"}));
+    EXPECT_EQ(rows("SELECT SUBPARTITION_NAME, STATUS FROM USER_IND_SUBPARTITIONS WHERE INDEX_NAME = "
+                   "'ORDERS_SHOP_IX' ORDER BY SUBPARTITION_POSITION"),
+              (QStringList{"O2025_A|USABLE", "O2025_B|UNUSABLE"}));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'ORDERS_PK'"),
+              QStringList{"UNUSABLE"});
+    expectCases({
+        {"ALTER TABLE ORDERS MOVE SUBPARTITION NOPE TABLESPACE USERS",
+         {},
+         "ORA-14251: Specified subpartition does not exist"},
+        {"ALTER TABLE ORDERS MOVE SUBPARTITION O2025_A TABLESPACE NOPE", {}, "ORA-00959"},
+    });
+}

@@ -1231,9 +1231,10 @@ void AlterTable(SampleSession& session, Cursor& c)
         return InDdl(session,
                      [&](sqlite3* db) { CoalesceTablePartition(session, table(db), updateIndexes, pos); });
     }
-    if ((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) {
+    if (((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) ||
+        (c.at("MOVE") && c.at("SUBPARTITION", 1))) {
         const bool truncate = c.take().is("TRUNCATE");
-        c.take();
+        const bool sub = c.take().is("SUBPARTITION");
         const QString partition = c.name();
         QString tablespace;
         bool updateIndexes = false;
@@ -1256,7 +1257,7 @@ void AlterTable(SampleSession& session, Cursor& c)
             if (truncate)
                 TruncateTablePartition(session, t, partition, updateIndexes, pos);
             else
-                MoveTablePartition(session, t, partition, tablespace, updateIndexes, pos);
+                MoveTablePartition(session, t, partition, sub, tablespace, updateIndexes, pos);
         });
     }
     if (c.at("DROP") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {

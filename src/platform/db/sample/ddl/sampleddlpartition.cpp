@@ -1013,23 +1013,46 @@ void TruncateTablePartition(SampleSession& session, const Object& table, const Q
     touch(session, db, table.id);
 }
 
-void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition,
+void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         const QString& tablespace, bool updateIndexes, int pos)
 {
     sqlite3* db = session.connection();
-    const PartitionRow part = findTablePartition(db, table.id, partition, pos);
+    qint64 id = 0;
+    if (sub) {
+        if (partitioningType(db, table.id).isEmpty())
+            throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+        Sql find(db, QStringLiteral("SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                                    "P.OBJ_ID WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE SUBPARTITION' AND "
+                                    "O.SUBNAME = ?"));
+        find.bind(1, table.id).bind(2, partition);
+        if (!find.step())
+            throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
+        id = find.integer(0);
+    } else {
+        id = findTablePartition(db, table.id, partition, pos).id;
+    }
     if (!tablespace.isEmpty()) {
         CheckTablespace(db, tablespace);
+        // A partition's subpartitions move with it.
         Sql move(db, QStringLiteral("UPDATE \"SYS$PART\" SET TABLESPACE_NAME = ? WHERE OBJ_ID = ? OR "
-                                    "(BASE_OBJ_ID = ? AND PARENT_NAME = ?)"));
-        move.bind(1, tablespace).bind(2, part.id).bind(3, table.id).bind(4, partition).run();
+                                    "(? AND BASE_OBJ_ID = ? AND PARENT_NAME = ?)"));
+        move.bind(1, tablespace)
+            .bind(2, id)
+            .bind(3, qint64(sub ? 0 : 1))
+            .bind(4, table.id)
+            .bind(5, partition)
+            .run();
     }
-    // The moved rows get new ROWIDs: the local index partition and the global indexes go UNUSABLE.
-    Sql local(db, QStringLiteral(
-                      "UPDATE \"SYS$PART\" SET STATUS = 'UNUSABLE' WHERE BASE_OBJ_ID IN (SELECT OBJ_ID "
-                      "FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?) AND PARENT_NAME IS NULL AND OBJ_ID IN "
-                      "(SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'INDEX PARTITION' AND SUBNAME = ?)"));
-    local.bind(1, table.id).bind(2, partition).run();
+    // The moved rows get new ROWIDs: the matching local index (sub)partition and the global
+    // indexes go UNUSABLE.
+    Sql local(
+        db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'UNUSABLE' WHERE BASE_OBJ_ID IN (SELECT OBJ_ID "
+                           "FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?) AND OBJ_ID IN "
+                           "(SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));
+    local.bind(1, table.id)
+        .bind(2, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"))
+        .bind(3, partition)
+        .run();
     if (!updateIndexes)
         globalIndexesUnusable(db, table.id);
     touch(session, db, table.id);

@@ -437,9 +437,9 @@ void CoalesceTablePartition(SampleSession& session, const Object& table, bool up
 // TRUNCATE PARTITION: the partition's rows; global indexes UNUSABLE unless `updateIndexes`.
 void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
                             bool updateIndexes, int pos);
-// MOVE PARTITION [TABLESPACE t]: its local index partitions UNUSABLE, and the global indexes
-// unless `updateIndexes`.
-void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition,
+// MOVE [SUB]PARTITION [TABLESPACE t]: its local index (sub)partitions UNUSABLE, and the global
+// indexes unless `updateIndexes`.
+void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         const QString& tablespace, bool updateIndexes, int pos);
 
 // Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
