@@ -189,6 +189,7 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterStorageViews(registry);
     dictionary::RegisterProgramViews(registry);
     dictionary::RegisterStatisticsViews(registry);
+    dictionary::RegisterBaseTableViews(registry);
 }
 
 } // namespace sample

@@ -47,5 +47,6 @@ void RegisterSchemaViews(DictionaryRegistry& registry);
 void RegisterStorageViews(DictionaryRegistry& registry);
 void RegisterProgramViews(DictionaryRegistry& registry);
 void RegisterStatisticsViews(DictionaryRegistry& registry);
+void RegisterBaseTableViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary

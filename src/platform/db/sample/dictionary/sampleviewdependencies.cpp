@@ -62,7 +62,8 @@ void collect(const Select* sel, QList<QPair<QString, QString>>& out)
 
 void RefreshViewDependencies(SampleSession& session, const QString& sql)
 {
-    if (!sql.contains(QLatin1String("DEPENDENCIES"), Qt::CaseInsensitive))
+    if (!sql.contains(QLatin1String("DEPENDENCIES"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("DEPENDENCY$"), Qt::CaseInsensitive))
         return;
     sqlite3* db = session.connection();
     ExecSqlite(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"SYS$VIEWDEP\"(OBJ_ID INTEGER NOT NULL, "

@@ -1,8 +1,8 @@
 #pragma once
 
-// What each view depends on, for ALL_DEPENDENCIES: worked out from the views' stored text
-// into a temporary table of the session whenever a statement names a DEPENDENCIES view, so
-// that it always follows the views as they are now.
+// What each view depends on, for ALL_DEPENDENCIES and SYS.DEPENDENCY$: worked out from the
+// views' stored text into a temporary table of the session whenever a statement names either,
+// so that it always follows the views as they are now.
 
 #include <QString>
 
