@@ -1106,15 +1106,19 @@ bool TqzSqlRunner::set(const QString& options, QTextStream& out)
     } else if (QStringLiteral("SERVEROUTPUT").startsWith(option) && option.size() >= 9) {
         // ON [SIZE {n | UNLIMITED}] [FORMAT ...] | OFF; the server's buffer follows.
         static const QRegularExpression form(
-            QStringLiteral(
-                R"(^(ON|OFF)(?:\s+SIZE\s+(\d+|UNL(?:IMITED)?))?(?:\s+FOR(?:MAT)?\s+(?:WRA(?:PPED)?|)"
-                R"(WOR(?:D_WRAPPED)?|TRU(?:NCATED)?))?$)"),
+            QStringLiteral(R"(^(ON|OFF)(?:\s+SIZE\s+(\d+|UNL(?:IMITED)?))?(?:\s+FOR(?:MAT)?\s+(WRA(?:PPED)?|)"
+                           R"(WOR(?:D_WRAPPED)?|TRU(?:NCATED)?))?$)"),
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = form.match(value.simplified());
         ok = m.hasMatch();
         if (ok) {
             m_serverOutput = m.captured(1).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
             m_serverOutputSize = m.captured(2).toInt();
+            // The format is kept for SHOW; lines are printed as they come in any of them.
+            const QString format = m.captured(3).left(3).toUpper();
+            m_serverOutputFormat = format == QLatin1String("WRA")   ? QStringLiteral("WRAPPED")
+                                   : format == QLatin1String("TRU") ? QStringLiteral("TRUNCATED")
+                                                                    : QStringLiteral("WORD_WRAPPED");
             applyServerOutput(out);
         }
     } else {
@@ -1222,8 +1226,11 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
         return true;
     }
     if (QStringLiteral("SERVEROUTPUT").startsWith(word) && word.size() >= 9) {
-        write(out,
-              m_serverOutput ? QStringLiteral("serveroutput ON\n") : QStringLiteral("serveroutput OFF\n"));
+        write(out, !m_serverOutput ? QStringLiteral("serveroutput OFF\n")
+                                   : QStringLiteral("serveroutput ON SIZE %1 FORMAT %2\n")
+                                         .arg(m_serverOutputSize > 0 ? QString::number(m_serverOutputSize)
+                                                                     : QStringLiteral("UNLIMITED"),
+                                              m_serverOutputFormat));
         return true;
     }
     if (QStringLiteral("ERRORS").startsWith(word) && word.size() >= 3) {

@@ -127,6 +127,7 @@ private:
     QString m_nullText;
     bool m_serverOutput = false;
     int m_serverOutputSize = 0; // bytes; 0: unlimited
+    QString m_serverOutputFormat = QStringLiteral("WORD_WRAPPED");
     QHash<QString, ColumnFormat> m_columns;
     // The session's display formats of DATE and TIMESTAMP values, as ALTER SESSION last set them.
     QString m_dateFormat = QStringLiteral("RR-MM-DD");

@@ -230,14 +230,22 @@ TEST_F(SqlRunner, ServerOutputShowsDbmsOutputLines)
                                 "BEGIN DBMS_OUTPUT.PUT_LINE('lost'); END;\n/\n"
                                 "SET SERVEROUT ON SIZE 2000 FORMAT WRAPPED\n"
                                 "BEGIN DBMS_OUTPUT.PUT_LINE('again'); END;\n/\n"
-                                "SET SERVEROUTPUT sometimes\n"),
+                                "SET SERVEROUTPUT sometimes\n"
+                                "SHOW SERVEROUTPUT\n"
+                                "SET SERVEROUTPUT ON\n"
+                                "SHOW SERVEROUTPUT\n"
+                                "SET SERVEROUTPUT OFF\n"
+                                "SHOW SERVEROUTPUT\n"),
               "\nPL/SQL procedure successfully completed.\n\n"
               "hello\nab\n"
               "\nPL/SQL procedure successfully completed.\n\n"
               "\nPL/SQL procedure successfully completed.\n\n"
               "again\n"
               "\nPL/SQL procedure successfully completed.\n\n"
-              "SP2-0268: serveroutput option not a valid value\n");
+              "SP2-0268: serveroutput option not a valid value\n"
+              "serveroutput ON SIZE 2000 FORMAT WRAPPED\n"
+              "serveroutput ON SIZE UNLIMITED FORMAT WORD_WRAPPED\n"
+              "serveroutput OFF\n");
     // The buffer was emptied as it was shown.
     EXPECT_EQ(runScript(runner, "SELECT 1 N FROM DUAL;\n"), "\n         N\n----------\n         1\n\n");
 }
