@@ -1,11 +1,13 @@
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
+#include "browser/generatedentries.h"
 #include "common/qzcallrunner.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
+#include "editors/schema/schemaeditors.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -95,6 +97,8 @@ int main(int argc, char* argv[])
         RegisterSqlEditorWindows();
         RegisterSqlExecWindows();
         RegisterScriptRunner();
+        RegisterSchemaEditors();
+        InstallObjectWindowEntries(window);
         window.FormCreate();
         window.show();
 

@@ -135,6 +135,8 @@ void TfrmObject::Create(const TqzObjectLogon& logon)
         }
 
         BuildContents();
+        SetCommandList();
+        SetReportList();
         SetShortCut();
         CreateTaskButton();
     } catch (...) {
@@ -256,6 +258,9 @@ void TfrmObject::FormClose()
 
     m_session->CloseSessions();
     Unregister();
+    // The copy buffer may name this window's objects: closing any object window empties it.
+    CopiedObjects.clear();
+    CopiedObjectsChanged();
 }
 
 bool TfrmObject::event(QEvent* event)

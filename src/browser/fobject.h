@@ -172,6 +172,15 @@ public:
     void actConstEnableExecute() { ConstraintState(true); }
     void actConstDisableExecute() { ConstraintState(false); }
 
+    // User commands: the window's copy of the main window's command menu, and the run of the
+    // command that a menu entry's caption names (over the selection when its text holds "&").
+    void SetCommandList() override;
+    void UserCommandClick(QAction& sender);
+    // Reports: the window's copy of the main window's report menu, and the output of the
+    // report that an entry's caption names, of the kind in its data, for the selection.
+    void SetReportList() override;
+    void ReportClick(QAction& sender);
+
     // Index fragmentation: the column of index lists and the rebuild of the selected indexes.
     // The share of deleted leaf rows of an index, measured by validating its structure on the
     // main session; errors of either statement propagate.
@@ -208,8 +217,38 @@ public:
         int ObjectType = 0;
         QString Owner;
         QString Name;
+        // The window the object was copied in: its connection writes the object's DDL. The
+        // buffer empties whenever an object window closes, so it never outlives the window.
+        QPointer<TfrmObject> Source;
     };
     static QList<TqzCopiedObject> CopiedObjects;
+    // The buffer was filled or emptied: every object window's paste follows.
+    static void CopiedObjectsChanged();
+
+    // Copy and paste of objects: the copy fills the buffer and puts the names on the
+    // clipboard; the paste creates a copy of each buffered object in the tree's schema.
+    void actCopyExecute();
+    void actPasteExecute();
+    // The schema a paste creates its objects in: the selected user, else the login user or
+    // the owner above the selected type folder.
+    QString PasteTargetSchema() const;
+
+    // Script output of the selected objects into files, and their printing.
+    void actScriptExecute();
+    void actPrintExecute();
+    void PrintSelectedObjects();
+    // The script output dialog: true when started, with the output path (a folder, or the
+    // file of one-script output) and the script name table (empty for none). Without one the
+    // script output command stays disabled.
+    static std::function<bool(TfrmObject& owner, QString& scriptPath, QString& nameTable)>
+        ShowScriptOptionDialog;
+    // The SCRIPT_NAME the name table gives the object, when it is a bare file name; empty
+    // otherwise. A table name that is not [schema.]name is refused with an error.
+    QString LookupScriptName(const QString& nameTable, const QString& schema, const QString& objectName,
+                             const QString& typeName);
+
+    // Text search over the definitions of objects; the hits are left in the list.
+    void actGrepExecute();
 
     // What one step of the selection loop did with its item: done (the item is unselected),
     // removed (the object is gone: the item leaves the list), failed (it stays selected), or
@@ -226,6 +265,11 @@ public:
     // progress on the status line, no change events meanwhile. Everything is restored when it
     // ends, also by an exception, which then passes on with its item still selected.
     TqzLoopCounts SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidgetItem& item)>& step);
+    // The object-list report of the selected objects into the workbook file, from the
+    // report definition of the name: the objects are unselected as they are taken, and
+    // those not written are selected again. Shows its own errors; Done counts the objects
+    // written, Failed those not written.
+    TqzLoopCounts WriteObjectListReport(const QString& repName, const QString& fileName);
 
     // Rebuilds the tree of users and object types from the database's users, Disp, the
     // order and the options. The object list keeps what it shows.

@@ -3,6 +3,7 @@
 
 #include "browser/fobject.h"
 
+#include "browser/fobjectlistwork.h"
 #include "browser/objectcompile.h"
 #include "common/qzobjtype.h"
 #include "common/qzsubdialogs.h"
@@ -54,27 +55,6 @@ QString ItemKey(const QTreeWidgetItem& item)
 }
 
 } // namespace
-
-// An action holds the list's items: a rebuild or a close asked for meanwhile waits for it.
-class TqzListWork
-{
-public:
-    explicit TqzListWork(TfrmObject& window)
-        : m_w(window)
-    {
-        ++m_w.m_listWork;
-    }
-    ~TqzListWork()
-    {
-        --m_w.m_listWork;
-        m_w.ListWorkEnded();
-    }
-    TqzListWork(const TqzListWork&) = delete;
-    TqzListWork& operator=(const TqzListWork&) = delete;
-
-private:
-    TfrmObject& m_w;
-};
 
 TfrmObject::TqzLoopCounts
 TfrmObject::SelectionLoop(bool scroll, const std::function<TqzLoopStep(QTreeWidgetItem& item)>& step)

@@ -93,15 +93,22 @@ void TfrmObject::SaveAfterSource(const QString& schema, const QString& objectNam
 
 QString TfrmObject::BackupBaseName(const QString& schema, const QString& objectName, const QString& typeName)
 {
-    const QString table = ScriptNameTable(ScriptOption.NameTable, DatabaseName());
-    if (table.isEmpty())
-        return objectName;
+    const QString scriptName = LookupScriptName(ScriptNameTable(ScriptOption.NameTable, DatabaseName()),
+                                                schema, objectName, typeName);
+    return scriptName.isEmpty() ? objectName : scriptName;
+}
+
+QString TfrmObject::LookupScriptName(const QString& nameTable, const QString& schema,
+                                     const QString& objectName, const QString& typeName)
+{
+    if (nameTable.isEmpty())
+        return QString();
     // Only a [schema.]name goes into the statement; anything else would change what it does.
-    if (!IsTableNameText(table))
+    if (!IsTableNameText(nameTable))
         throw std::runtime_error(
-            QStringLiteral("スクリプト名テーブルの名前が正しくありません: %1").arg(table).toStdString());
-    TqzQuery* query = OpenSQLWithParams(ScriptNameQuery(table), {schema, objectName, typeName});
-    QString name = objectName;
+            QStringLiteral("スクリプト名テーブルの名前が正しくありません: %1").arg(nameTable).toStdString());
+    TqzQuery* query = OpenSQLWithParams(ScriptNameQuery(nameTable), {schema, objectName, typeName});
+    QString name;
     if (!query->eof()) {
         const QString scriptName = query->fields(0).asString();
         // A file name from the table never names another folder.

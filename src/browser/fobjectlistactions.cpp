@@ -62,6 +62,11 @@ const std::pair<const char*, void (TfrmObject::*)()> kListActions[] = {
     {"actIndexNoMonitoring", &TfrmObject::actIndexNoMonitoringExecute},
     {"actConstEnable", &TfrmObject::actConstEnableExecute},
     {"actConstDisable", &TfrmObject::actConstDisableExecute},
+    {"actCopy", &TfrmObject::actCopyExecute},
+    {"actPaste", &TfrmObject::actPasteExecute},
+    {"actScript", &TfrmObject::actScriptExecute},
+    {"actPrint", &TfrmObject::actPrintExecute},
+    {"actGrep", &TfrmObject::actGrepExecute},
 };
 
 } // namespace

@@ -4,17 +4,22 @@
 
 #include "browser/fobject.h"
 
+#include "browser/objecteditkeys.h"
+
 #include "common/qzobjtype.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/mainactions.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
+#include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
 #include "shell/qzworkspace.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QMenu>
+#include <QToolButton>
 
 #include <map>
 
@@ -290,6 +295,16 @@ void TfrmObject::CreateActions()
     run(Action(QStringLiteral("actCompile")), [this] { actCompileExecute(); });
 
     CreateMenus();
+    // Copy and paste of objects take the main window's copy and paste keys while the focus
+    // is in this window.
+    new TqzWindowEditKeys(this, {QStringLiteral("actCopy"), QStringLiteral("actPaste")});
+    // The text search also has its button right of the find box.
+    auto* btnGrep = new QToolButton(m_pnlFind);
+    btnGrep->setObjectName(QStringLiteral("btnGrep"));
+    btnGrep->setAutoRaise(true);
+    btnGrep->setDefaultAction(Action(QStringLiteral("actGrep")));
+    if (auto* findLayout = qobject_cast<QBoxLayout*>(m_pnlFind->layout()))
+        findLayout->insertWidget(findLayout->indexOf(m_cmbFind) + 1, btnGrep);
     connect(m_lstObject, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunCommand(this, [this] { actOpenExecute(); }); });
     mnuObjectClick();
@@ -426,6 +441,8 @@ void TfrmObject::mnuObjectClick()
     SetActionEnabled("actCompile", count > 0);
     for (const char* name : kSelectionCommands)
         SetActionEnabled(name, count > 0);
+    // Script output asks its settings in the script output dialog.
+    SetActionEnabled("actScript", count > 0 && ShowScriptOptionDialog);
     // The cross reference is a page of the objects' editors.
     SetActionEnabled("actCross", count > 0 && HasCrossEditor(selected));
 

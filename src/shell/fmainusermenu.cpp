@@ -82,6 +82,7 @@ void TfrmMain::SetCommandList()
         menu->insertAction(separator, entry);
         addAction(entry); // its shortcut works wherever the focus is
     }
+    ForEachObjectWindow([](IObjectWindow* w) { w->SetCommandList(); }, true);
 }
 
 void TfrmMain::SetReportList()
@@ -96,6 +97,7 @@ void TfrmMain::SetReportList()
         menu->insertAction(separator, entry);
     }
     actToolReportSetupUpdate();
+    ForEachObjectWindow([](IObjectWindow* w) { w->SetReportList(); }, true);
 }
 
 void TfrmMain::actToolReportSetupUpdate()

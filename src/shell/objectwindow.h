@@ -62,6 +62,10 @@ public:
     virtual void SetShortCut() = 0;
     // The connection's user has the directory privileges that Data Pump needs.
     virtual bool chkDirObjGrant() = 0;
+    // Copy the main window's user command and report entries into the window's own menus;
+    // the main window calls them after it rebuilt its menus.
+    virtual void SetCommandList() {}
+    virtual void SetReportList() {}
 
     // A read-only query on the main session with the values bound to its parameters in
     // order; owned by the object window. Database errors are thrown.

@@ -1,51 +1,14 @@
 #include "shell/qzusermenu.h"
 
-#include "common/qzconst.h"
 #include "common/qzxls.h"
+#include "shell/qzdocfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
-
-// The attributes of the first child element named `child` under an accepted "QZDOC" root;
-// nothing when the file cannot be read or is refused. A root without the child still counts
-// as accepted, with no attributes.
-std::optional<QXmlStreamAttributes> ReadDocElement(const QString& path, const QString& child)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QXmlStreamReader xml(&file);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("QZDOC"))
-        return std::nullopt;
-    bool ok = false;
-    double version = xml.attributes().value(QLatin1String("QZDOC-VERSION")).toDouble(&ok);
-    if (!ok)
-        version = DefaultDocVersion;
-    if (version > kMenuDocVersion)
-        return std::nullopt;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == child)
-            return xml.attributes();
-        xml.skipCurrentElement();
-    }
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        return std::nullopt;
-    return QXmlStreamAttributes();
-}
-
-int IntAttribute(const QXmlStreamAttributes& attributes, const char* name)
-{
-    bool ok = false;
-    const int value = attributes.value(QLatin1String(name)).toInt(&ok);
-    return ok ? value : 0;
-}
 
 // The files of the folder with the extension, case ignored, sorted by name.
 QFileInfoList DefinitionFiles(const QString& folder, const QString& pattern)
@@ -66,13 +29,13 @@ QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder)
 {
     QList<TqzUserCommandEntry> entries;
     for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.cmd"))) {
-        const auto command = ReadDocElement(file.filePath(), QStringLiteral("USERCMD"));
-        if (!command)
+        const TqzDocRead command = ReadQzDocument(file.filePath(), QStringLiteral("USERCMD"));
+        if (!command.Accepted())
             continue;
         TqzUserCommandEntry entry;
         entry.Name = file.completeBaseName();
-        entry.Seq = IntAttribute(*command, "SEQ");
-        entry.ShortCut = StoredShortCutToKeySequence(IntAttribute(*command, "SHORTCUT"));
+        entry.Seq = command.Element.IntAttributeDef("SEQ", 0);
+        entry.ShortCut = StoredShortCutToKeySequence(command.Element.IntAttributeDef("SHORTCUT", 0));
         entries << entry;
     }
     // The exchange sort, as the menu has always ordered equal SEQ values.
@@ -89,14 +52,14 @@ QList<TqzReportEntry> ReadReportEntries(const QString& folder)
 {
     QList<TqzReportEntry> entries;
     for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.def"))) {
-        const auto report = ReadDocElement(file.filePath(), QStringLiteral("XLSDEF"));
-        if (!report)
+        const TqzDocRead report = ReadQzDocument(file.filePath(), QStringLiteral("XLSDEF"));
+        if (!report.Accepted())
             continue;
         TqzReportEntry entry;
         entry.Name = file.completeBaseName();
-        const QString type = report->value(QLatin1String("TYPE")).toString();
+        const QString type = report.Element.Attribute("TYPE");
         if (!type.isEmpty() && LookupRepDataCaption(type, 1) > 0)
-            entry.Tag = IntAttribute(*report, "OUTPUTTYPE") + 1;
+            entry.Tag = report.Element.IntAttributeDef("OUTPUTTYPE", 0) + 1;
         entries << entry;
     }
     return entries;

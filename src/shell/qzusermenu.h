@@ -8,9 +8,6 @@
 // data folder. A file whose root is not "QZDOC", or whose version is missing or above the
 // one this program reads, is refused and gets no entry.
 
-// The highest definition-file version the menus accept.
-inline constexpr double kMenuDocVersion = 2.0;
-
 struct TqzUserCommandEntry
 {
     QString Name; // the file name without its extension

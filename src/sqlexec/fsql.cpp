@@ -1,6 +1,7 @@
 #include "sqlexec/fsql.h"
 
 #include "browser/fobject.h"
+#include "browser/usercommand.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "common/qzoracle.h"
@@ -746,5 +747,11 @@ void RegisterSqlExecWindows()
     TqzWindowRegistry::instance().RegisterCreator(QStringLiteral("TfrmSQL"), [](IObjectWindow*) {
         // A work folder that cannot be written stops the window with its message.
         RunCommand(frmMain, [] { new TfrmSQL(frmMain); });
+    });
+    // A user command's statement as the whole text of a new window, run at once.
+    SetUserCommandSqlWindow([](TfrmObject& owner, const QString& sql) {
+        auto* window = new TfrmSQL(&owner);
+        window->txtSQL()->Lines()->SetText(sql);
+        window->actExecExecute();
     });
 }

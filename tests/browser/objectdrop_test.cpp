@@ -3,6 +3,7 @@
 // already gone, errors that stop the run or are passed over, the further passes for objects
 // others depend on, another user's private link, and Escape.
 
+#include "escapeafterpumps.h"
 #include "objectlistfixture.h"
 
 #include "common/qzobjtype.h"
@@ -37,32 +38,6 @@ public:
     {
     }
     QStringList boxes;
-};
-
-// Posts Escape to the list once the event loop has been pumped `pumps` times: the selection
-// loop pumps once before each item, so Escape arrives before item pumps + 1.
-class EscapeAfterPumps : public QObject
-{
-public:
-    EscapeAfterPumps(QWidget* target, int pumps)
-        : m_target(target)
-        , m_left(pumps)
-    {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-    }
-
-protected:
-    void customEvent(QEvent*) override
-    {
-        if (--m_left > 0)
-            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-        else
-            QCoreApplication::postEvent(m_target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-    }
-
-private:
-    QWidget* m_target;
-    int m_left;
 };
 
 const QString kDone = QStringLiteral("オブジェクトが削除されました。");

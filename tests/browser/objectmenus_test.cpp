@@ -31,6 +31,8 @@ protected:
     {
         ObjectWindowFixture::SetUp();
         ShowMainWindow();
+        // Script output asks its settings first; the dialog is not part of these tests.
+        TfrmObject::ShowScriptOptionDialog = [](TfrmObject&, QString&, QString&) { return false; };
         for (int type = otTable; type <= otConstraint; ++type) {
             TqzObjectEditor editor;
             editor.Open = [](TfrmObject&, const TqzOpenRequest&) -> QWidget* { return nullptr; };
@@ -44,6 +46,7 @@ protected:
         for (const char* name : kRegisteredCommands)
             TfrmObject::UnregisterAction(QString::fromLatin1(name));
         TfrmObject::CopiedObjects.clear();
+        TfrmObject::ShowScriptOptionDialog = nullptr;
         ObjectWindowFixture::TearDown();
     }
 

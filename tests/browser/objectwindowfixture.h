@@ -185,21 +185,22 @@ protected:
     }
 
     // Works the execution window as a user would: goes on after each stop at an error, and
-    // closes it once everything has run, keeping its log.
-    void WorkExecutionWindow()
+    // closes it once everything has run, keeping its log; with everyWindow every later one too.
+    void WorkExecutionWindow(bool everyWindow = false)
     {
         auto* timer = new QTimer(main.get());
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, everyWindow] {
             TfrmDDLExec* exec = TfrmDDLExec::Current();
             if (!exec || !exec->isVisible())
                 return;
             if (exec->btnOK()->isEnabled()) {
                 exec->btnOK()->click();
             } else if (exec->btnCancel()->text() == QStringLiteral("終了(&X)")) {
-                executionLog = exec->LogLines();
+                executionLog = everyWindow ? executionLog + exec->LogLines() : exec->LogLines();
                 exec->btnCancel()->click();
-                timer->deleteLater();
+                if (!everyWindow)
+                    timer->deleteLater();
             }
         });
         timer->start();

@@ -34,4 +34,29 @@ void check(const QString& name, const QStringList& others)
         throw EExcelError(EExcelError::Kind::BadSheetName, problem);
 }
 
+QString usable(const QString& wanted, const QStringList& others)
+{
+    const auto cut = [](QString text, qsizetype length) {
+        text.truncate(length);
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+        return text;
+    };
+    QString name = wanted;
+    name.removeIf([](QChar c) { return QStringView(u":\\/?*[]").contains(c); });
+    name = cut(name, MaxLength);
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    if (name.isEmpty() || name.compare(QStringLiteral("History"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("Sheet");
+    const QString base = name;
+    for (int n = 2; !problemWith(name, others).isEmpty(); ++n) {
+        const QString tail = QStringLiteral("(%1)").arg(n);
+        name = cut(base, MaxLength - tail.size()) + tail;
+    }
+    return name;
+}
+
 } // namespace SheetNames

@@ -16,4 +16,9 @@ QString problemWith(const QString& name, const QStringList& others);
 // Throws EExcelError (BadSheetName) with the reason.
 void check(const QString& name, const QStringList& others);
 
+// A name Excel takes beside the others, made from `wanted`: the characters it refuses left
+// out, quotes dropped from both ends, cut to MaxLength, and, when that name is taken, its
+// end replaced by "(2)", "(3)" ... until it is free. "Sheet" stands for an empty result.
+QString usable(const QString& wanted, const QStringList& others);
+
 } // namespace SheetNames

@@ -32,6 +32,38 @@ TEST(SheetNames, ExcelsRulesAreEnforced)
     }
 }
 
+TEST(SheetNames, AUsableNameIsMadeFromAnyText)
+{
+    const QStringList others{QStringLiteral("Sheet1"), QStringLiteral("SCOTT.EMP"),
+                             QString(28, u'A') + QStringLiteral("(2)")};
+    const struct
+    {
+        QString wanted;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("SCOTT.DEPT"), QStringLiteral("SCOTT.DEPT")},
+        {QString(40, u'x'), QString(31, u'x')},
+        {QStringLiteral("a[1]:b/c"), QStringLiteral("a1bc")},
+        {QStringLiteral("'quoted'"), QStringLiteral("quoted")},
+        {QString(), QStringLiteral("Sheet")},
+        {QStringLiteral("History"), QStringLiteral("Sheet")},
+        // Taken names, case ignored, get a number within the 31 characters.
+        {QStringLiteral("scott.emp"), QStringLiteral("scott.emp(2)")},
+        {QString(40, u'A'), QString(31, u'A')},
+        {QString(31, u'A') + QStringLiteral("X"), QString(31, u'A')},
+        // A character outside the basic plane is never cut in half.
+        {QString(30, u'b') + QStringLiteral("😀"), QString(30, u'b')},
+    };
+    for (const auto& test : cases) {
+        const QString name = SheetNames::usable(test.wanted, others);
+        EXPECT_EQ(name, test.expected) << test.wanted.toStdString();
+        EXPECT_TRUE(SheetNames::problemWith(name, others).isEmpty()) << name.toStdString();
+    }
+    // The next free number when "(2)" is taken too.
+    EXPECT_EQ(SheetNames::usable(QString(31, u'A'), others + QStringList{QString(31, u'A')}),
+              QString(28, u'A') + QStringLiteral("(3)"));
+}
+
 TEST(SheetNames, TheWorkbookRefusesABadNameWithAClearError)
 {
     ExcelWorkbook book;

@@ -1015,6 +1015,17 @@ qint64 SampleDatabase::nextValue(qint64 objectId, const QString& owner, const QS
     return value;
 }
 
+std::optional<qint64> SampleDatabase::forgetSequence(qint64 objectId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_sequences.find(objectId);
+    if (it == m_sequences.end())
+        return std::nullopt;
+    const qint64 next = it->next;
+    m_sequences.erase(it);
+    return next;
+}
+
 bool SampleDatabase::hasUnsavedSequences() const
 {
     QMutexLocker lock(&m_mutex);

@@ -238,6 +238,9 @@ public:
     // NEXTVAL: shared by every session and never undone by ROLLBACK. ORA-08004 past the
     // limit of a sequence that does not cycle.
     qint64 nextValue(qint64 objectId, const QString& owner, const QString& name);
+    // ALTER SEQUENCE gives up what NEXTVAL keeps of a sequence: the value it would have handed
+    // out next, or nothing when no session has drawn from the sequence since it was read.
+    std::optional<qint64> forgetSequence(qint64 objectId);
     // Writes the high-water marks of the sequences used since the last call into the
     // catalog (LAST_NUMBER), on a connection inside its write transaction.
     void saveSequences(sqlite3* db);

@@ -1515,6 +1515,8 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_to_char_num", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
             return sqlite3_result_null(ctx);
+        // A whole number kept as text beyond 64 bits (a sequence's limits, exact arithmetic)
+        // keeps all its digits.
         if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
             if (const std::optional<WideInteger> w = wideOf(argv[0]))
                 return resultText(ctx, wideText(*w));

@@ -663,6 +663,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         }
         if (c.accept("CLUSTER"))
             return AlterCluster(session, c);
+        if (c.accept("SEQUENCE"))
+            return AlterSequence(session, c);
         if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
             c.take();
             return AlterTrigger(session, c);

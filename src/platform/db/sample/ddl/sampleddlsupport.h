@@ -336,6 +336,8 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
 void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force);
 void CreateSequence(SampleSession& session, Cursor& c);
+// ALTER SEQUENCE after its leading words.
+void AlterSequence(SampleSession& session, Cursor& c);
 void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPublic);
 void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic);
 void CreateUser(SampleSession& session, Cursor& c);

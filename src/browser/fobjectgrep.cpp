@@ -1,0 +1,124 @@
+// The text search over object definitions: the DDL each candidate's script writer produces
+// is searched for the word, and the list keeps the objects whose definition holds it.
+
+#include "browser/fobject.h"
+
+#include "browser/fgrep.h"
+#include "browser/fobjectlistwork.h"
+#include "browser/objectscripttext.h"
+#include "common/qzobjtype.h"
+#include "common/qzoption.h"
+#include "common/qzsubdialogs.h"
+#include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
+#include "shell/fmain.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzstdctl.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kOwnerColumn = 1;
+
+// Whether the text holds the word; without case the word comes upper-cased already.
+bool HoldsWord(const QString& text, const QString& word, bool charCase)
+{
+    return charCase ? text.contains(word) : QLocale().toUpper(text).contains(word);
+}
+
+} // namespace
+
+void TfrmObject::actGrepExecute()
+{
+    if (frmMain) {
+        const QMdiSubWindow* active = frmMain->MdiArea()->activeSubWindow();
+        if (!active || active->widget() != this)
+            return;
+    }
+    if (ListInUse())
+        return;
+    QString word = m_cmbFind->currentText();
+    int mode = SelectedObjectCount() > 0 ? TfrmGrep::gmSelected : TfrmGrep::gmListed;
+    bool charCase = false;
+    if (!TfrmGrep::ShowWindow(word, mode, charCase) || word.isEmpty())
+        return;
+
+    // Table scripts carry no rows while they are searched; everything comes back at the end.
+    struct EndSteps
+    {
+        TfrmObject* w;
+        bool insert;
+        explicit EndSteps(TfrmObject* window)
+            : w(window)
+            , insert(ScriptOption.Insert)
+        {
+            ScriptOption.Insert = false;
+        }
+        ~EndSteps()
+        {
+            ScriptOption.Insert = insert;
+            if (frmMain)
+                frmMain->SetDefMessage();
+            w->m_listChangeAttached = true;
+            w->m_treeChangeAttached = true;
+        }
+    } end(this);
+    const TqzSqlWaitCursor wait;
+
+    if (mode == TfrmGrep::gmAllObjects && m_lstTree->topLevelItemCount() > 0) {
+        // The database node, selected without the rebuild a tree change starts.
+        m_treeChangeAttached = false;
+        m_lstTree->setCurrentItem(m_lstTree->topLevelItem(0));
+        m_treeChangeDelay->stop();
+        m_treeChangeAttached = true;
+    }
+    if (mode == TfrmGrep::gmNodeObjects || mode == TfrmGrep::gmAllObjects)
+        ShowObject(true);
+
+    std::vector<std::unique_ptr<QTreeWidgetItem>> candidates;
+    for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_lstObject->topLevelItem(i);
+        if (mode != TfrmGrep::gmSelected || item->isSelected())
+            candidates.emplace_back(item->clone());
+    }
+    if (candidates.empty())
+        return;
+
+    m_listChangeAttached = false;
+    m_treeChangeAttached = false;
+    m_lstObject->clear();
+    const TqzListWork work(*this);
+    m_stopListWork = false;
+    const int total = static_cast<int>(candidates.size());
+    int n = 0;
+    for (const auto& candidate : candidates) {
+        QCoreApplication::processEvents();
+        // Escape (or a rebuild or close asked for) keeps the hits found so far.
+        if (m_stopListWork || IsEscapePressed()) {
+            m_stopListWork = false;
+            return;
+        }
+        ++n;
+        if (frmMain)
+            frmMain->SetLoopMessage(n, total);
+        const int type = candidate->data(kNameColumn, Qt::UserRole).toInt();
+        const QString name = candidate->text(kNameColumn);
+        bool hit =
+            HoldsWord(OutputScriptText(*this, type, candidate->text(kOwnerColumn), name), word, charCase);
+        // Java classes and resources have no script: their name is searched.
+        if ((type == otJavaClass || type == otJavaResource) && HoldsWord(name, word, charCase))
+            hit = true;
+        if (hit)
+            m_lstObject->addTopLevelItem(candidate->clone());
+    }
+    ShowMessageBox(QStringLiteral("検索を完了しました。"), MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "browser/fobject.h"
+
+// An action holds the list's items: a rebuild or a close asked for meanwhile waits for it.
+class TqzListWork
+{
+public:
+    explicit TqzListWork(TfrmObject& window)
+        : m_w(window)
+    {
+        ++m_w.m_listWork;
+    }
+    ~TqzListWork()
+    {
+        --m_w.m_listWork;
+        m_w.ListWorkEnded();
+    }
+    TqzListWork(const TqzListWork&) = delete;
+    TqzListWork& operator=(const TqzListWork&) = delete;
+
+private:
+    TfrmObject& m_w;
+};

@@ -1,0 +1,67 @@
+#include "browser/objectscripttext.h"
+
+#include "browser/fobject.h"
+#include "browser/objecteditors.h"
+#include "common/qzencoding.h"
+#include "common/qzobjtype.h"
+#include "common/qzsub.h"
+#include "platform/db/qzquery.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+namespace {
+
+// From 12.1 the constraint is looked up with the names as literals.
+constexpr int kVersion12_1 = 120100;
+
+} // namespace
+
+bool HasScriptWriter(int objectType)
+{
+    const TqzScriptDispatch dispatch = ScriptDispatch(objectType, TqzScriptRequest{});
+    const TqzObjectEditor* editor = TqzObjectEditors::Find(dispatch.EditorType);
+    return editor && editor->Script;
+}
+
+QString OutputScriptText(TfrmObject& window, int objectType, const QString& schema, const QString& objectName,
+                         const QString& newSchema, const QString& newObjectName)
+{
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    window.OutputScript(objectType, schema, objectName, stream, newSchema, newObjectName);
+    // A memory stream holds the script as UTF-16.
+    return TqzTextEncoding(TextEncodingKind::Utf16LE).decode(stream.data());
+}
+
+QStringList ScriptLines(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IsKeyConstraintIndex(TfrmObject& window, const QString& owner, const QString& name)
+{
+    TqzQuery* query =
+        window.DBVer() < kVersion12_1
+            ? window.OpenSQLWithParams(
+                  QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = :OWNER AND "
+                                 "CONSTRAINT_NAME = :NAME AND CONSTRAINT_TYPE in ('P', 'U')"),
+                  {owner, name})
+            : window.OpenSQL(QStringLiteral("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = ") +
+                             QuoteLiteral(owner) + QStringLiteral(" AND CONSTRAINT_NAME = ") +
+                             QuoteLiteral(name) + QStringLiteral(" AND CONSTRAINT_TYPE in ('P', 'U')"));
+    const bool found = !query->eof();
+    query->close();
+    return found;
+}
+
+bool WritesNoOwnScript(TfrmObject& window, int objectType, const QString& owner, const QString& name)
+{
+    if (objectType == otTablePartition || objectType == otIndexPartition)
+        return true;
+    return objectType == otIndex && IsKeyConstraintIndex(window, owner, name);
+}

@@ -1,0 +1,105 @@
+#include "shell/qzdocfile.h"
+
+#include "common/qzconst.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The element the reader stands on, with its attributes and the elements below it; the
+// reader is left on its end tag.
+TqzDocElement ReadElement(QXmlStreamReader& xml)
+{
+    TqzDocElement element;
+    element.Name = xml.name().toString();
+    element.Attributes = xml.attributes();
+    while (xml.readNextStartElement())
+        element.Children << ReadElement(xml);
+    return element;
+}
+
+} // namespace
+
+bool TqzDocElement::IntAttribute(const char* name, int& value) const
+{
+    const QStringView text = Attributes.value(QLatin1String(name));
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (ok)
+        value = number;
+    return ok;
+}
+
+int TqzDocElement::IntAttributeDef(const char* name, int fallback) const
+{
+    int value = fallback;
+    return IntAttribute(name, value) ? value : fallback;
+}
+
+bool TqzDocElement::HasAttribute(const char* name) const
+{
+    return Attributes.hasAttribute(QLatin1String(name));
+}
+
+QString TqzDocElement::Attribute(const char* name) const
+{
+    return Attributes.value(QLatin1String(name)).toString();
+}
+
+TqzDocRead ReadQzDocument(const QString& path, const QString& childName)
+{
+    TqzDocRead read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return read;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement()) {
+        read.DocStatus = TqzDocRead::Status::Malformed;
+        return read;
+    }
+    bool refused = xml.name() != QLatin1String("QZDOC");
+    if (!refused) {
+        bool ok = false;
+        double version = xml.attributes().value(QLatin1String("QZDOC-VERSION")).toDouble(&ok);
+        if (!ok)
+            version = DefaultDocVersion;
+        refused = version > kQzDocVersion;
+    }
+    while (xml.readNextStartElement()) {
+        if (!read.HasElement && xml.name() == childName) {
+            read.Element = ReadElement(xml);
+            read.HasElement = true;
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    // Whatever follows the root must be well-formed too.
+    while (!xml.atEnd())
+        xml.readNext();
+    if (xml.hasError()) {
+        read.DocStatus = TqzDocRead::Status::Malformed;
+        read.HasElement = false;
+        read.Element = {};
+        return read;
+    }
+    read.DocStatus = refused ? TqzDocRead::Status::Refused : TqzDocRead::Status::Accepted;
+    if (refused) {
+        read.HasElement = false;
+        read.Element = {};
+    }
+    return read;
+}
+
+QString QzDocRefusalText(TqzDocRead::Status status)
+{
+    return status == TqzDocRead::Status::Refused
+               ? QStringLiteral("このバージョンのファイルには対応していません。")
+               : QStringLiteral("指定されたファイルの形式を認識できません。");
+}
+
+EQzDocError QzDocError(const QString& reason, const QString& path)
+{
+    return EQzDocError(reason + QStringLiteral("\r\n") + QDir::toNativeSeparators(path));
+}
