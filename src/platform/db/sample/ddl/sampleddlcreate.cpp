@@ -509,6 +509,7 @@ InMemory parseInMemory(Cursor& c)
     m.duplicate = QStringLiteral("NO DUPLICATE");
     for (;;) {
         if (c.accept("MEMCOMPRESS")) {
+            m.compressionGiven = true;
             c.expect("FOR");
             if (c.accept("DML")) {
                 m.compression = QStringLiteral("FOR DML");
@@ -525,6 +526,7 @@ InMemory parseInMemory(Cursor& c)
             c.take();
             c.take();
             m.compression = QStringLiteral("NO MEMCOMPRESS");
+            m.compressionGiven = true;
         } else if (c.accept("PRIORITY")) {
             static const QStringList priorities = {QStringLiteral("NONE"), QStringLiteral("LOW"),
                                                    QStringLiteral("MEDIUM"), QStringLiteral("HIGH"),
@@ -560,6 +562,11 @@ InMemory parseInMemory(Cursor& c)
 }
 
 } // namespace
+
+InMemory ParseInMemory(Cursor& c)
+{
+    return parseInMemory(c);
+}
 
 bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
 {
@@ -599,15 +606,23 @@ bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
         // In-Memory came with 12.1.0.2; an older server does not know the word.
         if (!ServerAtLeast(session, "12.1.0.2"))
             c.fail(922, QStringLiteral("missing or invalid option"));
+        InMemory m;
         if (c.accept("NO")) {
             c.take();
-            p.inMemory = InMemory{};
         } else {
             c.take();
-            p.inMemory = parseInMemory(c);
+            m = parseInMemory(c);
         }
-        if (c.at("("))
-            throw Unimplemented(QStringLiteral("In-Memory column clauses"), c.pos());
+        // With a column list the clause sets those columns only, not the table.
+        if (c.at("(")) {
+            const QString compression = !m.enabled           ? QStringLiteral("NO INMEMORY")
+                                        : m.compressionGiven ? m.compression
+                                                             : QStringLiteral("DEFAULT");
+            for (const QString& column : c.nameList())
+                p.inMemoryColumns.push_back({column, compression});
+        } else {
+            p.inMemory = m;
+        }
     } else if (c.accept("PARALLEL")) {
         if (c.peek().kind == TokenKind::Number)
             c.integer();
@@ -680,6 +695,16 @@ void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p)
         set("SYS$TABX", "INMEMORY_DISTRIBUTE", m.enabled ? m.distribute : QString());
         set("SYS$TABX", "INMEMORY_COMPRESSION", m.enabled ? m.compression : QString());
         set("SYS$TABX", "INMEMORY_DUPLICATE", m.enabled ? m.duplicate : QString());
+    }
+    for (const InMemoryColumn& column : p.inMemoryColumns) {
+        Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$COL\" WHERE OBJ_ID = ? AND NAME = ?"));
+        find.bind(1, tableId).bind(2, column.name);
+        if (!find.step())
+            throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column.name));
+        find.reset();
+        Sql write(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$IMCOL\"(OBJ_ID, COLUMN_NAME, COMPRESSION) "
+                                     "VALUES(?, ?, ?)"));
+        write.bind(1, tableId).bind(2, column.name).bind(3, column.compression).run();
     }
 }
 

@@ -320,7 +320,8 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
     for (const char* sql :
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CLUSTERTAB\" WHERE TABLE_OBJ_ID = ?",
-          "DELETE FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?"})
+          "DELETE FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$IMCOL\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }

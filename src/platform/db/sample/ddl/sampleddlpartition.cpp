@@ -30,12 +30,19 @@ int positiveCount(Cursor& c)
     return static_cast<int>(n);
 }
 
-// TABLESPACE and the physical attributes a partition may carry; only the tablespace is kept.
-void parsePartitionAttributes(Cursor& c, QString& tablespace)
+// TABLESPACE and the physical attributes a partition may carry; the tablespace and the
+// INMEMORY clause are kept.
+void parsePartitionAttributes(Cursor& c, QString& tablespace, std::optional<InMemory>& inMemory)
 {
     for (;;) {
         if (c.accept("TABLESPACE")) {
             tablespace = c.name();
+        } else if (c.at("NO") && c.at("INMEMORY", 1)) {
+            c.take();
+            c.take();
+            inMemory = InMemory{};
+        } else if (c.accept("INMEMORY")) {
+            inMemory = ParseInMemory(c);
         } else if (c.accept("PCTFREE") || c.accept("PCTUSED") || c.accept("INITRANS") ||
                    c.accept("MAXTRANS")) {
             c.integer();
@@ -102,7 +109,7 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
         }
         c.expect(")");
     }
-    parsePartitionAttributes(c, part.tablespace);
+    parsePartitionAttributes(c, part.tablespace, part.inMemory);
     if (c.accept("SUBPARTITIONS")) {
         if (p.subType.isEmpty())
             c.fail(14020,
@@ -120,7 +127,7 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
             sub.pos = c.pos();
             if (!c.at("TABLESPACE") && !c.at(",") && !c.at(")"))
                 sub.name = c.name();
-            parsePartitionAttributes(c, sub.tablespace);
+            parsePartitionAttributes(c, sub.tablespace, sub.inMemory);
             part.subs.push_back(sub);
         } while (c.accept(","));
         c.expect(")");
@@ -231,6 +238,9 @@ qint64 addPart(SampleSession& session, const QString& owner, const QString& base
 {
     sqlite3* db = session.connection();
     const qint64 id = session.database().nextObjectId(db);
+    // Numbers of dropped objects come back: a new partition starts without an INMEMORY clause.
+    Sql forget(db, QStringLiteral("DELETE FROM \"SYS$PARTIM\" WHERE OBJ_ID = ?"));
+    forget.bind(1, id).run();
     if (name.isEmpty())
         name = sub ? subpartitionName(id) : tablePartitionName(id);
     {
@@ -266,6 +276,25 @@ qint64 addPart(SampleSession& session, const QString& owner, const QString& base
         .bind(5, highValue);
     part.bind(6, tablespace).run();
     return id;
+}
+
+// A partition's own INMEMORY clause; the word came with 12.1.0.2.
+void storePartitionInMemory(SampleSession& session, qint64 id, const std::optional<InMemory>& inMemory)
+{
+    if (!inMemory)
+        return;
+    if (!ServerAtLeast(session, "12.1.0.2"))
+        throw OraError(922, QStringLiteral("missing or invalid option"));
+    Sql row(
+        session.connection(),
+        QStringLiteral("INSERT INTO \"SYS$PARTIM\"(OBJ_ID, INMEMORY, INMEMORY_PRIORITY, INMEMORY_DISTRIBUTE, "
+                       "INMEMORY_COMPRESSION, INMEMORY_DUPLICATE) VALUES(?, ?, ?, ?, ?, ?)"));
+    row.bind(1, id).bind(2, inMemory->enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+    const QString values[] = {inMemory->priority, inMemory->distribute, inMemory->compression,
+                              inMemory->duplicate};
+    for (int i = 0; i < 4; ++i)
+        inMemory->enabled ? row.bind(3 + i, values[i]) : row.bindNull(3 + i);
+    row.run();
 }
 
 struct KeyColumn
@@ -600,6 +629,7 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
         const qint64 partId =
             addPart(session, owner, tableName, tableId, part.name, QStringLiteral("TABLE PARTITION"), 1,
                     QString(), position, highValue, partTablespace, false);
+        storePartitionInMemory(session, partId, part.inMemory);
         if (p.type != QLatin1String("HASH")) {
             Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
             b.bind(1, partId).bind(2, bound).run();
@@ -621,9 +651,12 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
         }
         int subPosition = 0;
         for (const SubpartitionDef& sub : subs)
-            addPart(session, owner, tableName, tableId, sub.name, QStringLiteral("TABLE SUBPARTITION"), 1,
-                    partName, ++subPosition, QString(),
-                    sub.tablespace.isEmpty() ? partTablespace : sub.tablespace, true);
+            storePartitionInMemory(session,
+                                   addPart(session, owner, tableName, tableId, sub.name,
+                                           QStringLiteral("TABLE SUBPARTITION"), 1, partName, ++subPosition,
+                                           QString(),
+                                           sub.tablespace.isEmpty() ? partTablespace : sub.tablespace, true),
+                                   sub.inMemory);
     }
     rebuildRoutingTriggers(db, tableId);
 }
@@ -915,6 +948,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     const qint64 partId =
         addPart(session, table.owner, table.name, table.id, part.name, QStringLiteral("TABLE PARTITION"), 1,
                 QString(), position, highValue, tablespace, false);
+    storePartitionInMemory(session, partId, part.inMemory);
     if (!hash) {
         Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
         b.bind(1, partId);
@@ -933,6 +967,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
         const qint64 subId = addPart(session, table.owner, table.name, table.id, sub.name,
                                      QStringLiteral("TABLE SUBPARTITION"), 1, partName, ++subPosition,
                                      QString(), sub.tablespace.isEmpty() ? tablespace : sub.tablespace, true);
+        storePartitionInMemory(session, subId, sub.inMemory);
         subNames.push_back(partitionName(db, subId));
     }
     // Local indexes gain the matching partition.

@@ -231,7 +231,18 @@ struct InMemory
 {
     bool enabled = false;
     QString priority, distribute, compression, duplicate;
+    bool compressionGiven = false; // MEMCOMPRESS or NO MEMCOMPRESS was written
 };
+
+// The In-Memory setting of one column (INMEMORY ... (col), NO INMEMORY (col)): its compression,
+// "DEFAULT" (the table's) or "NO INMEMORY".
+struct InMemoryColumn
+{
+    QString name, compression;
+};
+
+// The options after the word INMEMORY.
+InMemory ParseInMemory(Cursor& c);
 
 // Physical attributes of a table as CREATE or ALTER TABLE gives them; unset ones keep their
 // value (Oracle's default for a new table).
@@ -244,6 +255,7 @@ struct TablePhysical
     QString bufferPool;
     std::optional<bool> logging, cache, compression, rowMovement;
     std::optional<InMemory> inMemory;
+    std::vector<InMemoryColumn> inMemoryColumns;
 };
 
 // One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
@@ -379,6 +391,7 @@ struct SubpartitionDef
 {
     QString name; // empty: a generated SYS_SUBP name
     QString tablespace;
+    std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
     int pos = 0;
 };
 
@@ -392,6 +405,7 @@ struct PartitionDef
     QStringList subTablespaces;
     std::vector<SubpartitionDef> subs;
     int pos = 0;
+    std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
 };
 
 struct Partitioning

@@ -190,6 +190,7 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterProgramViews(registry);
     dictionary::RegisterStatisticsViews(registry);
     dictionary::RegisterBaseTableViews(registry);
+    dictionary::RegisterInMemoryViews(registry);
 }
 
 } // namespace sample

@@ -48,5 +48,6 @@ void RegisterStorageViews(DictionaryRegistry& registry);
 void RegisterProgramViews(DictionaryRegistry& registry);
 void RegisterStatisticsViews(DictionaryRegistry& registry);
 void RegisterBaseTableViews(DictionaryRegistry& registry);
+void RegisterInMemoryViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary
