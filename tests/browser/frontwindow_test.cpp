@@ -112,7 +112,7 @@ TEST_F(FrontWindowTest, StatusLineFollowsTheWindowInFront)
     EXPECT_TRUE(adminCount.endsWith("個のオブジェクトがあります。")) << adminCount.toStdString();
 
     teashop->TaskButton()->click();
-    EXPECT_EQ(main->MessageText(), "10個のオブジェクトがあります。");
+    EXPECT_EQ(main->MessageText(), "17個のオブジェクトがあります。");
     admin->TaskButton()->click();
     EXPECT_EQ(main->MessageText(), adminCount);
 
@@ -162,8 +162,8 @@ TEST_F(FrontWindowTest, ObjectListTakesTheMainWindowsEditKeys)
     QTRY_VERIFY(list->hasFocus());
 
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(list->selectedItems().size(), 10);
-    EXPECT_EQ(main->MessageText(), "10個中 10個のオブジェクトを選択中。");
+    EXPECT_EQ(list->selectedItems().size(), 17);
+    EXPECT_EQ(main->MessageText(), "17個中 17個のオブジェクトを選択中。");
 
     QApplication::clipboard()->clear();
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);

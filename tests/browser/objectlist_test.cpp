@@ -25,7 +25,7 @@ const char* const kCatalogFixture = R"(
 INSERT INTO "SYS$OBJ"(OBJ_ID, OWNER, NAME, SUBNAME, TYPE, CREATED, LAST_DDL_TIME, STATUS) VALUES
   (90001, 'TEASHOP', 'TEA_SALES_HIST', NULL, 'TABLE', '2026-01-05 09:00:00', '2026-01-05 09:00:00', 'VALID'),
   (90002, 'TEASHOP', 'TEA_SALES_HIST', 'P2025', 'TABLE PARTITION', '2026-01-05 09:00:00', '2026-01-05 09:00:00', 'VALID'),
-  (90003, 'TEASHOP', 'TEA_ORDER_BIU', NULL, 'TRIGGER', '2026-01-05 09:00:00', '2026-01-05 09:00:00', 'INVALID'),
+  (90003, 'TEASHOP', 'TEA_ORDER_AIU', NULL, 'TRIGGER', '2026-01-05 09:00:00', '2026-01-05 09:00:00', 'INVALID'),
   (90004, 'TEASHOP', 'TEA_CLU', NULL, 'CLUSTER', '2026-01-05 09:00:00', '2026-01-05 09:00:00', 'VALID'),
   (90005, 'TEASHOP', 'TEA_SALES_MV', NULL, 'MATERIALIZED VIEW', '2026-01-05 09:00:00', '2026-01-05 09:00:00', 'VALID');
 INSERT INTO "SYS$TAB"(OBJ_ID, TABLESPACE_NAME) VALUES(90001, 'TEA_DATA');
@@ -39,7 +39,7 @@ INSERT INTO "SYS$MVIEW"(OBJ_ID, QUERY, REFRESH_METHOD, LAST_REFRESH_DATE)
   VALUES(90005, 'SELECT * FROM TEA_ORDER', 'COMPLETE', '2026-01-06 10:00:00');
 INSERT INTO "SYS$MLOG"(LOG_OWNER, MASTER, LOG_TABLE) VALUES('TEASHOP', 'TEA_PRODUCT', 'MLOG$_TEA_PRODUCT');
 INSERT INTO "SYS$REFRESH"(REFGROUP, ROWNER, RNAME, NEXT_DATE, INTERVAL)
-  VALUES(1, 'TEASHOP', 'TEA_RG', '2026-01-07 00:00:00', 'SYSDATE + 1');
+  VALUES(90006, 'TEASHOP', 'TEA_RG', '2026-01-07 00:00:00', 'SYSDATE + 1');
 )";
 
 class ObjectListTest : public ObjectWindowFixture
@@ -78,9 +78,13 @@ protected:
     }
 };
 
-const QStringList kTeashopTables = {"CHAINED_ROWS",   "TEA_CATEGORY",      "TEA_CUSTOMER", "TEA_ORDER",
-                                    "TEA_ORDER_LINE", "TEA_PRICE_HISTORY", "TEA_PRODUCT",  "TEA_SALES",
-                                    "TEA_SHOP",       "TEA_STAFF"};
+// With the log of TEA_ORDER, the overflow segment of TEA_STOCK and the materialized view's
+// container, which Oracle lists as tables too.
+const QStringList kTeashopTables = {
+    "CHAINED_ROWS", "MLOG$_TEA_ORDER", "SYS_IOT_OVER_70085",   "TEA_CART_TMP",   "TEA_CATEGORY",
+    "TEA_CUSTOMER", "TEA_ORDER",       "TEA_ORDER_LINE",       "TEA_ORDER_MEMO", "TEA_PRICE_HISTORY",
+    "TEA_PRODUCT",  "TEA_SALES",       "TEA_SALES_MONTHLY_MV", "TEA_SHOP",       "TEA_SHOP_NOTE",
+    "TEA_STAFF",    "TEA_STOCK"};
 
 } // namespace
 
@@ -275,7 +279,7 @@ TEST_F(ObjectListTest, TypeSpecificListsAndTheirColumns)
     EXPECT_EQ(Item(w, "TEA_RG")->text(3), "  ");
     EXPECT_EQ(Item(w, "TEA_RG")->text(4), Item(w, "TEA_RG")->text(5));
     EXPECT_FALSE(Item(w, "TEA_RG")->text(4).isEmpty());
-    EXPECT_EQ(Item(w, "TEA_ORDER_BIU")->text(3), "*");
+    EXPECT_EQ(Item(w, "TEA_ORDER_AIU")->text(3), "*");
 
     Select(w, {"TEASHOP", "TABLE"});
     EXPECT_EQ(w->ViewType(), "TABLE");
@@ -302,11 +306,11 @@ TEST_F(ObjectListTest, TypeSpecificListsAndTheirColumns)
     EXPECT_EQ(index->text(12), "");
 
     Select(w, {"TEASHOP", "TRIGGER"});
-    EXPECT_EQ(Column(w, 0), QStringList{"TEA_ORDER_BIU"});
-    EXPECT_EQ(Item(w, "TEA_ORDER_BIU")->text(3), "BEFORE EACH ROW");
-    EXPECT_EQ(Item(w, "TEA_ORDER_BIU")->text(5), "TEA_ORDER");
+    EXPECT_EQ(Column(w, 0), (QStringList{"TEA_ORDER_AIU", "TEA_ORDER_BIU", "TEA_PRODUCT_AUD"}));
+    EXPECT_EQ(Item(w, "TEA_ORDER_AIU")->text(3), "BEFORE EACH ROW");
+    EXPECT_EQ(Item(w, "TEA_ORDER_AIU")->text(5), "TEA_ORDER");
     Select(w, {"TEASHOP", "CLUSTER"});
-    EXPECT_EQ(Column(w, 0), QStringList{"TEA_CLU"});
+    EXPECT_EQ(Column(w, 0), (QStringList{"TEA_CLU", "TEA_ORDER_CLU", "TEA_SHOP_CLU"}));
     Select(w, {"TEASHOP", "SEQUENCE"});
     EXPECT_EQ(Item(w, "TEA_ORDER_SEQ")->text(3), "1001");
     // Numbers sort as numbers in right-aligned columns.
@@ -319,7 +323,7 @@ TEST_F(ObjectListTest, TypeSpecificListsAndTheirColumns)
     EXPECT_EQ(w->ViewType(), "MATERIALIZED VIEW");
     EXPECT_EQ(Item(w, "TEA_SALES_MV")->text(5), "COMPLETE");
     Select(w, {"TEASHOP", "MATERIALIZED VIEW LOG"});
-    EXPECT_EQ(Column(w, 0), QStringList{"TEA_PRODUCT"});
+    EXPECT_EQ(Column(w, 0), (QStringList{"TEA_ORDER", "TEA_PRODUCT"}));
     EXPECT_EQ(Item(w, "TEA_PRODUCT")->text(3), "MLOG$_TEA_PRODUCT");
     Select(w, {"TEASHOP", "REFRESH GROUP"});
     EXPECT_EQ(w->ViewType(), "REFRESHGROUP");
@@ -340,7 +344,7 @@ TEST_F(ObjectListTest, TypeSpecificListsAndTheirColumns)
     EXPECT_EQ(Column(reader, 0), (QStringList{"PLAN_TABLE", "TEA_CATEGORY"}));
     TfrmObject* dba = OpenWindow("QSADMIN");
     Select(dba, {"TEASHOP", "MATERIALIZED VIEW LOG"});
-    EXPECT_EQ(Column(dba, 0), QStringList{"TEA_PRODUCT"});
+    EXPECT_EQ(Column(dba, 0), (QStringList{"TEA_ORDER", "TEA_PRODUCT"}));
 }
 
 TEST_F(ObjectListTest, InMemoryColumnIsEmptyBefore12102)
@@ -351,8 +355,10 @@ TEST_F(ObjectListTest, InMemoryColumnIsEmptyBefore12102)
         TfrmObject* w = OpenWindow("TEASHOP", QString::fromLatin1(version));
         Select(w, {"TEASHOP", "TABLE"});
         EXPECT_EQ(Captions(w).value(9), "IM列ストア");
-        EXPECT_EQ(Distinct(Column(w, 9)),
-                  QStringList{QString::fromLatin1(version) == "12.1.0.2.0" ? "DISABLED" : ""});
+        // The materialized view's container is the one table in memory.
+        EXPECT_EQ(Distinct(Column(w, 9)), QString::fromLatin1(version) == "12.1.0.2.0"
+                                              ? (QStringList{"DISABLED", "ENABLED"})
+                                              : QStringList{""});
         main->SubWindowOf(w)->close();
     }
 }
@@ -426,10 +432,10 @@ TEST_F(ObjectListTest, StatusLineCountsTheObjects)
 {
     TfrmObject* w = OpenWindow("TEASHOP");
     Select(w, {"TEASHOP", "TABLE"});
-    EXPECT_EQ(main->MessageText(), "10個のオブジェクトがあります。");
+    EXPECT_EQ(main->MessageText(), "17個のオブジェクトがあります。");
     w->lstObject()->topLevelItem(0)->setSelected(true);
     w->lstObject()->topLevelItem(2)->setSelected(true);
-    EXPECT_EQ(main->MessageText(), "10個中 2個のオブジェクトを選択中。");
+    EXPECT_EQ(main->MessageText(), "17個中 2個のオブジェクトを選択中。");
 }
 
 TEST_F(ObjectListTest, EscapeDuringTheFillKeepsTheRowsReadSoFar)

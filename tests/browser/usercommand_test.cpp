@@ -187,7 +187,7 @@ protected:
         const QStringList five = Column(w, 0).mid(Column(w, 0).indexOf("TEA_CUSTOMER"), 5);
         [&] {
             ASSERT_EQ(five.mid(0, 4),
-                      (QStringList{"TEA_CUSTOMER", "TEA_ORDER", "TEA_ORDER_LINE", "TEA_PRICE_HISTORY"}));
+                      (QStringList{"TEA_CUSTOMER", "TEA_ORDER", "TEA_ORDER_LINE", "TEA_ORDER_MEMO"}));
         }();
         w->ExecuteSQL(QStringLiteral("DROP TABLE TEA_ORDER_LINE"));
         SelectItems(five);
@@ -213,7 +213,7 @@ TEST_F(UserCommandRunTest, AFailingObjectStopsTheRunWithItsStatement)
     // The two before it were done and unselected; it and the two after it stay selected.
     EXPECT_EQ(SelectedNames(), five.mid(2));
     EXPECT_EQ(Comment(QStringLiteral("TEA_ORDER")), QStringLiteral("checked"));
-    EXPECT_EQ(Comment(QStringLiteral("TEA_PRICE_HISTORY")), QStringLiteral("地域別価格履歴"));
+    EXPECT_NE(Comment(five.at(3)), QStringLiteral("checked"));
 }
 
 TEST_F(UserCommandRunTest, WithErrorsIgnoredTheRunGoesOnAndCountsTheFailure)

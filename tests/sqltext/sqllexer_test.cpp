@@ -175,11 +175,15 @@ TEST(SqlLexer, QuotedValues)
         {"q'!a!'", "a"},
         {"q'[open", "open"},
         {"'a'''", "a'"},
+        // A quoted name holding a single quote is no string with a prefix.
+        {"\"a'b\"", "a'b"},
+        {"\"x\"\"y'z\"", "x\"y'z"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SqlQuotedValue(QString::fromUtf8(c.token)), QString::fromUtf8(c.value)) << c.token;
     EXPECT_EQ(SqlStringPrefix(u"nq'[a]'"), QStringLiteral("nq"));
     EXPECT_TRUE(SqlStringPrefix(u"'a'").isEmpty());
+    EXPECT_TRUE(SqlStringPrefix(u"\"a'b\"").isEmpty());
 }
 
 } // namespace

@@ -693,10 +693,13 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
             if (m_feedback > 0 && n >= m_feedback)
                 text += QStringLiteral("\n%1 rows selected.\n").arg(n);
             write(out, text + QLatin1Char('\n'));
+            printServerOutput(out);
             return true;
         }
         query.execSQL();
         const qint64 n = query.rowsAffected();
+        // What the statement put into the server's buffer comes before its message.
+        printServerOutput(out);
         switch (kind) {
         case qzdb::StatementKind::Insert:
             feedback(out, plural(n, "created"));
@@ -744,6 +747,7 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         }
         text += QStringLiteral("ERROR at line %1:\n%2\n\n").arg(errorLine).arg(e.message());
         write(out, text);
+        printServerOutput(out);
         return false;
     }
 }
@@ -1011,7 +1015,54 @@ bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
         return false;
     }
     write(out, QStringLiteral("Connected.\n"));
+    // The new session's buffer follows the setting, as SQL*Plus turns it on at each logon.
+    if (m_serverOutput)
+        applyServerOutput(out);
     return true;
+}
+
+void TqzSqlRunner::applyServerOutput(QTextStream& out)
+{
+    if (!m_connection.connected())
+        return;
+    TqzQuery query;
+    query.setConnection(&m_connection);
+    query.setParamCreate(false);
+    query.setSQL(!m_serverOutput ? QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;")
+                 : m_serverOutputSize > 0
+                     ? QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(%1); END;").arg(m_serverOutputSize)
+                     : QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); END;"));
+    try {
+        query.execSQL();
+    } catch (const EDatabaseError& e) {
+        write(out, QStringLiteral("%1\n").arg(e.message()));
+    }
+}
+
+void TqzSqlRunner::printServerOutput(QTextStream& out)
+{
+    if (!m_serverOutput || !m_connection.connected())
+        return;
+    TqzQuery query;
+    query.setConnection(&m_connection);
+    query.setSQL(QStringLiteral("BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;"));
+    query.paramByName(QStringLiteral("LINE")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("LINE")).setDataType(TFieldType::ftWideString);
+    query.paramByName(QStringLiteral("STATUS")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("STATUS")).setDataType(TFieldType::ftFloat);
+    QString text;
+    try {
+        while (true) {
+            query.execSQL();
+            if (query.paramByName(QStringLiteral("STATUS")).value().toInt() != 0)
+                break;
+            text += query.paramByName(QStringLiteral("LINE")).asString() + QLatin1Char('\n');
+        }
+    } catch (const EDatabaseError& e) {
+        text += e.message() + QLatin1Char('\n');
+    }
+    if (!text.isEmpty())
+        write(out, text);
 }
 
 bool TqzSqlRunner::set(const QString& options, QTextStream& out)
@@ -1053,10 +1104,23 @@ bool TqzSqlRunner::set(const QString& options, QTextStream& out)
     } else if (option == QLatin1String("NULL")) {
         m_nullText = unquoted(value);
     } else if (QStringLiteral("SERVEROUTPUT").startsWith(option) && option.size() >= 9) {
-        ok = onOff(m_serverOutput) || upperValue.startsWith(QLatin1String("ON ")) ||
-             upperValue.startsWith(QLatin1String("OFF "));
-        if (upperValue.startsWith(QLatin1String("ON ")))
-            m_serverOutput = true;
+        // ON [SIZE {n | UNLIMITED}] [FORMAT ...] | OFF; the server's buffer follows.
+        static const QRegularExpression form(
+            QStringLiteral(R"(^(ON|OFF)(?:\s+SIZE\s+(\d+|UNL(?:IMITED)?))?(?:\s+FOR(?:MAT)?\s+(WRA(?:PPED)?|)"
+                           R"(WOR(?:D_WRAPPED)?|TRU(?:NCATED)?))?$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = form.match(value.simplified());
+        ok = m.hasMatch();
+        if (ok) {
+            m_serverOutput = m.captured(1).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+            m_serverOutputSize = m.captured(2).toInt();
+            // The format is kept for SHOW; lines are printed as they come in any of them.
+            const QString format = m.captured(3).left(3).toUpper();
+            m_serverOutputFormat = format == QLatin1String("WRA")   ? QStringLiteral("WRAPPED")
+                                   : format == QLatin1String("TRU") ? QStringLiteral("TRUNCATED")
+                                                                    : QStringLiteral("WORD_WRAPPED");
+            applyServerOutput(out);
+        }
     } else {
         // Settings that change nothing in this runner's output.
         static const QStringList quiet = {
@@ -1162,8 +1226,11 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
         return true;
     }
     if (QStringLiteral("SERVEROUTPUT").startsWith(word) && word.size() >= 9) {
-        write(out,
-              m_serverOutput ? QStringLiteral("serveroutput ON\n") : QStringLiteral("serveroutput OFF\n"));
+        write(out, !m_serverOutput ? QStringLiteral("serveroutput OFF\n")
+                                   : QStringLiteral("serveroutput ON SIZE %1 FORMAT %2\n")
+                                         .arg(m_serverOutputSize > 0 ? QString::number(m_serverOutputSize)
+                                                                     : QStringLiteral("UNLIMITED"),
+                                              m_serverOutputFormat));
         return true;
     }
     if (QStringLiteral("ERRORS").startsWith(word) && word.size() >= 3) {

@@ -106,6 +106,10 @@ private:
     void feedback(QTextStream& out, const QString& message);
     // Keeps the DATE and TIMESTAMP display formats an ALTER SESSION statement sets.
     void noteSessionFormats(const QString& statement);
+    // SET SERVEROUTPUT: turns the session's DBMS_OUTPUT buffer on (with its size) or off.
+    void applyServerOutput(QTextStream& out);
+    // With SERVEROUTPUT ON, writes the lines a statement put into the buffer and empties it.
+    void printServerOutput(QTextStream& out);
 
     TqzConnection& m_connection;
     TqzSqlSplitter m_splitter;
@@ -122,6 +126,8 @@ private:
     int m_lineSize = 80;
     QString m_nullText;
     bool m_serverOutput = false;
+    int m_serverOutputSize = 0; // bytes; 0: unlimited
+    QString m_serverOutputFormat = QStringLiteral("WORD_WRAPPED");
     QHash<QString, ColumnFormat> m_columns;
     // The session's display formats of DATE and TIMESTAMP values, as ALTER SESSION last set them.
     QString m_dateFormat = QStringLiteral("RR-MM-DD");

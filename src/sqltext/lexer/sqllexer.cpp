@@ -425,8 +425,13 @@ QList<SqlToken> LexSql(QStringView text, bool sqlPlusRemarks)
 
 QStringView SqlStringPrefix(QStringView tokenText)
 {
-    const qsizetype quote = tokenText.indexOf(u'\'');
-    return quote <= 0 ? QStringView() : tokenText.left(quote);
+    // Only letters come before a string's quote: a quoted name ("a'b") may hold a single quote
+    // of its own and has no prefix.
+    qsizetype letters = 0;
+    while (letters < tokenText.size() && tokenText[letters].isLetter())
+        ++letters;
+    return letters > 0 && letters < tokenText.size() && tokenText[letters] == u'\'' ? tokenText.left(letters)
+                                                                                    : QStringView();
 }
 
 QString SqlQuotedValue(QStringView tokenText)

@@ -335,6 +335,21 @@ TEST_F(Dialect, GroupingAndAggregates)
          {"BLACK|1", "GREEN|2", "<null>|1"},
          nullptr},
         {"SELECT COUNT(*) FROM TEA WHERE COUNT(*) > 1", {}, "ORA-00934"},
+        // MEDIAN and the statistics skip NULLs; one value has a sample variance of 0 but no
+        // VAR_SAMP; no value gives NULL.
+        {"SELECT MEDIAN(PRICE), ROUND(VARIANCE(PRICE), 4), ROUND(VAR_POP(PRICE), 4), ROUND(STDDEV(PRICE), "
+         "4), "
+         "ROUND(STDDEV_POP(PRICE), 4), ROUND(VAR_SAMP(PRICE), 4), ROUND(STDDEV_SAMP(PRICE), 4) FROM TEA",
+         {"4|26.3958|17.5972|5.1377|4.1949|26.3958|5.1377"},
+         nullptr},
+        {"SELECT CAT, MEDIAN(PRICE), VARIANCE(PRICE), VAR_SAMP(PRICE), ROUND(STDDEV(DISTINCT PRICE), 4) FROM "
+         "TEA "
+         "GROUP BY CAT ORDER BY CAT",
+         {"BLACK|<null>|<null>|<null>|<null>", "GREEN|8.25|36.125|36.125|6.0104", "<null>|3.25|0|<null>|0"},
+         nullptr},
+        {"SELECT MEDIAN(DISTINCT PRICE) FROM TEA",
+         {},
+         "ORA-30482: DISTINCT option not allowed for this function"},
     });
 }
 
@@ -391,9 +406,9 @@ TEST_F(Dialect, UnsupportedConstructsFailNamingThem)
         {"SELECT * FROM TEA AS OF TIMESTAMP SYSDATE",
          {},
          "ORA-03001: unimplemented feature (sample database: flashback query)"},
-        {"SELECT MEDIAN(PRICE) FROM TEA",
+        {"SELECT WM_CONCAT(NAME) FROM TEA",
          {},
-         "ORA-03001: unimplemented feature (sample database: aggregate MEDIAN)"},
+         "ORA-03001: unimplemented feature (sample database: aggregate WM_CONCAT)"},
         {"SELECT COUNT(*) FROM DUAL@\"LINK\"", {}, "ORA-02019"},
         {"SET SERVEROUTPUT ON", {}, "ORA-00900: invalid SQL statement"},
     });
@@ -497,4 +512,28 @@ TEST_F(Dialect, DropOfMissingObjectsGivesEachKindsCode)
     // Each DDL committed the pending row first.
     main->rollback();
     EXPECT_EQ(rows("SELECT LABEL FROM CATEGORY WHERE CAT = 'X'"), QStringList{"pending"});
+}
+
+// Whole numbers beyond 64 bits stay exact to Oracle's 38 digits through + - * and TO_CHAR,
+// and compare as numbers.
+TEST_F(Dialect, WholeNumbersBeyond64BitsStayExact)
+{
+    run({
+        {"SELECT TO_CHAR(12345678901234567890 + 1) FROM DUAL", {"12345678901234567891"}, nullptr},
+        {"SELECT TO_CHAR(9223372036854775807 + 1), TO_CHAR(-9223372036854775807 - 10) FROM DUAL",
+         {"9223372036854775808|-9223372036854775817"},
+         nullptr},
+        {"SELECT TO_CHAR(123456789012345678 * 1000000000000) FROM DUAL",
+         {"123456789012345678000000000000"},
+         nullptr},
+        {"SELECT TO_CHAR(99999999999999999999999999999999999999 - 1) FROM DUAL",
+         {"99999999999999999999999999999999999998"},
+         nullptr},
+        {"SELECT 12345678901234567890 - 12345678901234567000 FROM DUAL", {"890"}, nullptr},
+        {"SELECT COUNT(*) FROM DUAL WHERE -12345678901234567890 * 2 < 0 AND 12345678901234567890 > 9",
+         {"1"},
+         nullptr},
+        // Fractions stay in double precision.
+        {"SELECT 1.5 + 2, 7 - 10, 3 * 0.5, 2 + NULL FROM DUAL", {"3.5|-3|1.5|<null>"}, nullptr},
+    });
 }

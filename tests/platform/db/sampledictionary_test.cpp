@@ -198,7 +198,9 @@ TEST_F(Dictionary, GenericListsOfOneType)
         const QStringList indexes = column(*owner, GenericIndexOrTrigger(q, "INDEX"), 1);
         EXPECT_TRUE(indexes.contains("TEA_ORDER_STATUS_BIX"));
         EXPECT_EQ(indexes.filter("BIN$").isEmpty(), q.dbVer >= 100000);
-        EXPECT_TRUE(rows(*owner, GenericIndexOrTrigger(q, "TRIGGER")).isEmpty());
+        QStringList triggers = column(*owner, GenericIndexOrTrigger(q, "TRIGGER"), 1);
+        triggers.sort();
+        EXPECT_EQ(triggers, (QStringList{"TEA_ORDER_BIU", "TEA_PRODUCT_AUD"}));
         QStringList sequences = column(*owner, GenericOther(q, "SEQUENCE"), 1);
         sequences.sort();
         EXPECT_EQ(sequences, (QStringList{"TEA_CUSTOMER_SEQ", "TEA_CYCLE_SEQ", "TEA_ORDER_SEQ"}));
@@ -241,7 +243,7 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
         EXPECT_EQ(column(*owner, TypeSpecific(q, "TABLE"), 7), QStringList{"<null>"});
         q.name = QStringLiteral("'%'");
         // Before 10.0 the list has no recycle-bin condition, so the seed's dropped table shows.
-        EXPECT_EQ(rows(*owner, TypeSpecific(q, "TABLE")).size(), c.dbVer >= 100000 ? 10 : 11);
+        EXPECT_EQ(rows(*owner, TypeSpecific(q, "TABLE")).size(), c.dbVer >= 100000 ? 17 : 18);
 
         // INDEX: usage columns from 9.0 (V$OBJECT_USAGE, USER_OBJECT_USAGE from 12.1).
         QStringList indexes = rows(*owner, TypeSpecific(q, "INDEX"));
@@ -290,12 +292,23 @@ TEST_F(Dictionary, TypeSpecificListsAtEachVersion)
         EXPECT_TRUE(constraints.contains("TEA_ORDER_LINE_PK"));
         EXPECT_EQ(constraints.filter("BIN$").isEmpty(), c.dbVer >= 100000);
 
-        // Kinds the seed does not hold yet answer with empty lists, not errors.
-        for (const char* type : {"TRIGGER", "CLUSTER", "MATERIALIZED VIEW", "REFRESH GROUP"})
-            EXPECT_TRUE(rows(*owner, TypeSpecific(q, QString::fromLatin1(type))).isEmpty()) << type;
-        EXPECT_TRUE(rows(*owner, TypeSpecific(q, "MATERIALIZED VIEW LOG")).isEmpty());
+        // The seed's triggers, clusters, materialized view, its log and refresh group.
+        const struct
+        {
+            const char* type;
+            QStringList names;
+        } kinds[] = {
+            {"TRIGGER", {"TEA_ORDER_BIU", "TEA_PRODUCT_AUD"}}, {"CLUSTER", {"TEA_ORDER_CLU", "TEA_SHOP_CLU"}},
+            {"MATERIALIZED VIEW", {"TEA_SALES_MONTHLY_MV"}},   {"REFRESH GROUP", {"TEA_NIGHTLY_RG"}},
+            {"MATERIALIZED VIEW LOG", {"TEA_ORDER"}},
+        };
+        for (const auto& kind : kinds) {
+            QStringList names = column(*owner, TypeSpecific(q, QString::fromLatin1(kind.type)), 1);
+            names.sort();
+            EXPECT_EQ(names, kind.names) << kind.type;
+        }
         q.dbaMode = true;
-        EXPECT_TRUE(rows(*admin, TypeSpecific(q, "MATERIALIZED VIEW LOG")).isEmpty());
+        EXPECT_EQ(column(*admin, TypeSpecific(q, "MATERIALIZED VIEW LOG"), 1), QStringList{"TEA_ORDER"});
     }
 }
 

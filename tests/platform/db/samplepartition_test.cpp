@@ -513,3 +513,71 @@ TEST_F(Partitions, AddTruncateAndMovePartitions)
                    "ORDER BY PARTITION_POSITION"),
               (QStringList{"P_EAST|'KT', 'TH'", "P_WEST|'KS', NULL", "P_REST|DEFAULT"}));
 }
+
+// A hash-partitioned table gains partitions at its end and coalesces its last one; its rows
+// stay, its local index partitions follow, and global indexes need maintaining either way.
+TEST_F(Partitions, HashPartitionsAreAddedAndCoalesced)
+{
+    exec("CREATE TABLE CARTS (ID NUMBER CONSTRAINT CARTS_PK PRIMARY KEY, ITEM VARCHAR2(20)) "
+         "PARTITION BY HASH (ID) (PARTITION C1, PARTITION C2)");
+    exec("CREATE INDEX CARTS_ITEM_IX ON CARTS (ITEM) LOCAL");
+    exec("INSERT INTO CARTS VALUES (1, 'sencha')");
+    exec("COMMIT");
+    const QString layout =
+        "SELECT PARTITION_NAME, PARTITION_POSITION, TABLESPACE_NAME FROM USER_TAB_PARTITIONS "
+        "WHERE TABLE_NAME = 'CARTS' ORDER BY PARTITION_POSITION";
+    const QString local = "SELECT PARTITION_NAME FROM USER_IND_PARTITIONS WHERE INDEX_NAME = 'CARTS_ITEM_IX' "
+                          "ORDER BY PARTITION_POSITION";
+    const QString global = "SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'CARTS_PK'";
+
+    exec("ALTER TABLE CARTS ADD PARTITION C3 TABLESPACE TEA_ARCHIVE UPDATE INDEXES");
+    EXPECT_EQ(rows(global), QStringList{"VALID"});
+    exec("ALTER TABLE CARTS ADD PARTITION");
+    EXPECT_EQ(rows(global), QStringList{"UNUSABLE"});
+    QStringList added = rows(layout);
+    ASSERT_EQ(added.size(), 4);
+    EXPECT_EQ(added.mid(0, 3), (QStringList{"C1|1|USERS", "C2|2|USERS", "C3|3|TEA_ARCHIVE"}));
+    EXPECT_TRUE(added[3].startsWith("SYS_P")) << added[3].toStdString();
+    EXPECT_EQ(rows(local).size(), 4);
+    exec("ALTER INDEX CARTS_PK REBUILD");
+
+    exec("ALTER TABLE CARTS COALESCE PARTITION UPDATE INDEXES");
+    exec("ALTER TABLE CARTS COALESCE PARTITION");
+    EXPECT_EQ(rows(layout), (QStringList{"C1|1|USERS", "C2|2|USERS"}));
+    EXPECT_EQ(rows(local), (QStringList{"C1", "C2"}));
+    EXPECT_EQ(rows(global), QStringList{"UNUSABLE"});
+    EXPECT_EQ(rows("SELECT ITEM FROM CARTS"), QStringList{"sencha"});
+    expectCases({
+        {"ALTER TABLE CARTS ADD PARTITION C1", {}, "ORA-14013"},
+        {"ALTER TABLE SALES COALESCE PARTITION", {}, "ORA-14259: table is not partitioned by Hash method"},
+    });
+    exec("ALTER TABLE CARTS COALESCE PARTITION");
+    EXPECT_EQ(error("ALTER TABLE CARTS COALESCE PARTITION"),
+              "ORA-14083: cannot drop the only partition of a partitioned table");
+}
+
+// MOVE SUBPARTITION changes one subpartition's tablespace; its local index subpartition and
+// the global indexes need rebuilding, as after MOVE PARTITION.
+TEST_F(Partitions, MoveSubpartition)
+{
+    exec(
+        "CREATE TABLE ORDERS (ID NUMBER CONSTRAINT ORDERS_PK PRIMARY KEY, SOLD DATE, SHOP NUMBER) "
+        "PARTITION BY RANGE (SOLD) SUBPARTITION BY HASH (SHOP) SUBPARTITIONS 2 ("
+        "PARTITION O2025 VALUES LESS THAN (DATE '2026-01-01') (SUBPARTITION O2025_A, SUBPARTITION O2025_B))");
+    exec("CREATE INDEX ORDERS_SHOP_IX ON ORDERS (SHOP) LOCAL");
+    exec("ALTER TABLE ORDERS MOVE SUBPARTITION O2025_B TABLESPACE TEA_ARCHIVE");
+    EXPECT_EQ(rows("SELECT SUBPARTITION_NAME, TABLESPACE_NAME FROM USER_TAB_SUBPARTITIONS WHERE TABLE_NAME = "
+                   "'ORDERS' ORDER BY SUBPARTITION_POSITION"),
+              (QStringList{"O2025_A|USERS", "O2025_B|TEA_ARCHIVE"}));
+    EXPECT_EQ(rows("SELECT SUBPARTITION_NAME, STATUS FROM USER_IND_SUBPARTITIONS WHERE INDEX_NAME = "
+                   "'ORDERS_SHOP_IX' ORDER BY SUBPARTITION_POSITION"),
+              (QStringList{"O2025_A|USABLE", "O2025_B|UNUSABLE"}));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_INDEXES WHERE INDEX_NAME = 'ORDERS_PK'"),
+              QStringList{"UNUSABLE"});
+    expectCases({
+        {"ALTER TABLE ORDERS MOVE SUBPARTITION NOPE TABLESPACE USERS",
+         {},
+         "ORA-14251: Specified subpartition does not exist"},
+        {"ALTER TABLE ORDERS MOVE SUBPARTITION O2025_A TABLESPACE NOPE", {}, "ORA-00959"},
+    });
+}

@@ -864,3 +864,35 @@ TEST_F(SchemaObjects, SegmentsOfTablesIndexesAndLobs)
               (QStringList{"ORDERS|TABLE|USERS|65536|8|1", "ORDERS_STATUS_IX|INDEX|USERS|65536|8|1",
                            "SYS_C|INDEX|USERS|65536|8|1"}));
 }
+
+// Refresh ON STATEMENT is a 12.2 clause, recorded as the refresh mode.
+TEST_F(SchemaObjects, MaterializedViewsRefreshedOnStatement)
+{
+    exec(*connect(QStringLiteral("ADMIN")), "GRANT CREATE MATERIALIZED VIEW TO SCOTT");
+    exec("CREATE MATERIALIZED VIEW LOG ON ORDERS WITH PRIMARY KEY");
+    exec("CREATE MATERIALIZED VIEW ORDERS_MV REFRESH FAST ON STATEMENT AS SELECT ID, STATUS FROM ORDERS");
+    EXPECT_EQ(rows("SELECT REFRESH_MODE, REFRESH_METHOD FROM USER_MVIEWS WHERE MVIEW_NAME = 'ORDERS_MV'"),
+              QStringList{"STATEMENT|FAST"});
+    database->setVersion(QStringLiteral("12.1.0.2.0"));
+    EXPECT_TRUE(error("CREATE MATERIALIZED VIEW ORDERS_MV2 REFRESH ON STATEMENT AS SELECT ID FROM ORDERS")
+                    .startsWith("ORA-00905"));
+}
+
+// Java needs a Java virtual machine, which the sample database lacks: every form is refused
+// plainly, whatever its body holds, and nothing is kept.
+TEST_F(SchemaObjects, JavaObjectsAreRefusedPlainly)
+{
+    const char* const forms[] = {
+        "CREATE JAVA SOURCE NAMED \"Hello\" AS public class Hello { }",
+        "CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED \"Hello\" AS public class Hello { "
+        "public static String hi() { return \"hi\"; } };",
+        "CREATE AND RESOLVE NOFORCE JAVA CLASS USING BFILE (TEA_EXPORT_DIR, 'Hello.class')",
+        "CREATE JAVA RESOURCE NAMED \"config.properties\" USING BFILE (TEA_EXPORT_DIR, 'config.properties')",
+    };
+    for (const char* form : forms)
+        EXPECT_EQ(error(QString::fromUtf8(form)), "ORA-03001: unimplemented feature (sample database: JAVA "
+                                                  "SOURCE, CLASS and RESOURCE, which need a "
+                                                  "Java virtual machine)")
+            << form;
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%'"), QStringList{"0"});
+}

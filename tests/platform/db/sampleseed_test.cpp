@@ -128,12 +128,12 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
         {"SELECT COUNT(*), COUNT(COMMENTS) FROM USER_COL_COMMENTS WHERE TABLE_NAME = 'TEA_PRODUCT'",
          {"11|4"}},
         {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS = ''", {"0"}},
-        {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NULL", {"5"}},
+        {"SELECT COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NULL", {"8"}},
         // NOT IN over a list holding NULL is never true.
         {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME NOT IN (SELECT DB_LINK FROM ALL_SYNONYMS)",
          {"0"}},
         {"SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME NOT IN (SELECT TABLE_NAME FROM USER_SYNONYMS)",
-         {"11"}},
+         {"18"}},
         // Grouping, HAVING, and a NULL group sorted last.
         {"SELECT CONSTRAINT_TYPE, COUNT(*) FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'TEA_ORDER' GROUP BY "
          "CONSTRAINT_TYPE ORDER BY 1",
@@ -145,7 +145,7 @@ TEST_F(Seed, QueriesOverTheDictionaryFollowOracle)
          "ORDER BY 1",
          {"TEA_HQ_LINK|1", "<null>|2"}},
         // Aggregates over no rows: one row, COUNT 0 and NULL.
-        {"SELECT COUNT(*), MAX(RNAME) FROM ALL_REFRESH", {"0|<null>"}},
+        {"SELECT COUNT(*), MAX(RNAME) FROM ALL_REFRESH WHERE ROWNER = 'TEAREAD'", {"0|<null>"}},
         // DECODE matches NULL with NULL; concatenation skips NULL.
         {"SELECT OBJECT_NAME || DECODE(SUBOBJECT_NAME, NULL, NULL, '.' || SUBOBJECT_NAME), DECODE(STATUS, "
          "'INVALID', '*', ' ') "

@@ -217,6 +217,39 @@ TEST_F(SqlRunner, UnknownCommandsAreSaidAndSwallowNothing)
     EXPECT_EQ(runner.failures(), 4);
 }
 
+// With SERVEROUTPUT ON, the lines a statement put with DBMS_OUTPUT come before its message;
+// OFF turns the server's buffer off, so nothing is kept for later.
+TEST_F(SqlRunner, ServerOutputShowsDbmsOutputLines)
+{
+    TqzSqlRunner runner(*main);
+    EXPECT_EQ(runScript(runner, "BEGIN DBMS_OUTPUT.PUT_LINE('not on'); END;\n/\n"
+                                "SET SERVEROUTPUT ON\n"
+                                "BEGIN\n  DBMS_OUTPUT.PUT_LINE('hello');\n  DBMS_OUTPUT.PUT('a');\n"
+                                "  DBMS_OUTPUT.PUT_LINE('b');\nEND;\n/\n"
+                                "SET SERVEROUTPUT OFF\n"
+                                "BEGIN DBMS_OUTPUT.PUT_LINE('lost'); END;\n/\n"
+                                "SET SERVEROUT ON SIZE 2000 FORMAT WRAPPED\n"
+                                "BEGIN DBMS_OUTPUT.PUT_LINE('again'); END;\n/\n"
+                                "SET SERVEROUTPUT sometimes\n"
+                                "SHOW SERVEROUTPUT\n"
+                                "SET SERVEROUTPUT ON\n"
+                                "SHOW SERVEROUTPUT\n"
+                                "SET SERVEROUTPUT OFF\n"
+                                "SHOW SERVEROUTPUT\n"),
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "hello\nab\n"
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "again\n"
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "SP2-0268: serveroutput option not a valid value\n"
+              "serveroutput ON SIZE 2000 FORMAT WRAPPED\n"
+              "serveroutput ON SIZE UNLIMITED FORMAT WORD_WRAPPED\n"
+              "serveroutput OFF\n");
+    // The buffer was emptied as it was shown.
+    EXPECT_EQ(runScript(runner, "SELECT 1 N FROM DUAL;\n"), "\n         N\n----------\n         1\n\n");
+}
+
 TEST_F(SqlRunner, SettingsColumnsPromptAndShow)
 {
     exec("CREATE TABLE T (NAME VARCHAR2(20), QTY NUMBER)");

@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace sample {
 
@@ -817,6 +818,53 @@ double doubleOf(sqlite3_value* v)
     return numberOf(v).toDouble();
 }
 
+// Whole numbers beyond 64 bits, up to Oracle's 38 digits, are kept exact as decimal text;
+// 128 bits hold every one of them.
+using WideInteger = __int128;
+constexpr int kWideDigits = 38;
+
+std::optional<WideInteger> wideOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    static const QRegularExpression digits(QStringLiteral(R"(^\s*([+-]?)([0-9]{1,38})\s*$)"));
+    const QRegularExpressionMatch m = digits.match(textOf(v));
+    if (!m.hasMatch())
+        return std::nullopt;
+    WideInteger w = 0;
+    for (const QChar d : m.capturedView(2))
+        w = w * 10 + (d.unicode() - u'0');
+    return m.captured(1) == QLatin1String("-") ? -w : w;
+}
+
+QString wideText(WideInteger w)
+{
+    const bool negative = w < 0;
+    QString digits;
+    do {
+        const int d = static_cast<int>(w % 10);
+        digits.prepend(QChar(u'0' + (negative ? -d : d)));
+        w /= 10;
+    } while (w != 0);
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// An exact whole result: an integer within 64 bits, decimal text up to 38 digits, beyond
+// that a double as Oracle rounds to 38 digits.
+void resultWide(sqlite3_context* ctx, WideInteger w)
+{
+    if (w >= std::numeric_limits<qint64>::min() && w <= std::numeric_limits<qint64>::max())
+        return sqlite3_result_int64(ctx, static_cast<qint64>(w));
+    const QString text = wideText(w);
+    if (text.size() - (w < 0 ? 1 : 0) <= kWideDigits) {
+        const QByteArray u = text.toUtf8();
+        return sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+    }
+    sqlite3_result_double(ctx, static_cast<double>(w));
+}
+
 void resultText(sqlite3_context* ctx, const QString& text)
 {
     if (text.isEmpty()) {
@@ -1288,6 +1336,53 @@ void listaggFinal(sqlite3_context* ctx)
     resultText(ctx, text);
 }
 
+// MEDIAN and the statistics aggregates of Oracle over the non-NULL values of a group: none
+// gives NULL; the sample forms (VARIANCE, STDDEV) give 0 for one value, the _SAMP ones NULL.
+enum class Statistic { Median, Variance, VarPop, VarSamp, Stddev, StddevPop, StddevSamp };
+
+void statisticStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto** slot = static_cast<std::vector<double>**>(sqlite3_aggregate_context(ctx, sizeof(void*)));
+    if (!slot)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*slot)
+        *slot = new std::vector<double>;
+    if (!isNull(argv[0]))
+        (*slot)->push_back(doubleOf(argv[0]));
+}
+
+void statisticFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<std::vector<double>**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<std::vector<double>> values(*slot);
+    *slot = nullptr;
+    const size_t n = values->size();
+    const auto kind = static_cast<Statistic>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+    const bool sampleOnly = kind == Statistic::VarSamp || kind == Statistic::StddevSamp;
+    if (n == 0 || (n == 1 && sampleOnly))
+        return sqlite3_result_null(ctx);
+    // Fifteen digits, as the other arithmetic of the engine keeps.
+    auto result = [ctx](double d) { resultNumber(ctx, QString::number(d, 'g', 15).toDouble()); };
+    if (kind == Statistic::Median) {
+        std::sort(values->begin(), values->end());
+        return result(n % 2 ? (*values)[n / 2] : ((*values)[n / 2 - 1] + (*values)[n / 2]) / 2);
+    }
+    double mean = 0;
+    for (double v : *values)
+        mean += v;
+    mean /= static_cast<double>(n);
+    double squares = 0;
+    for (double v : *values)
+        squares += (v - mean) * (v - mean);
+    const bool population = kind == Statistic::VarPop || kind == Statistic::StddevPop;
+    const double variance = n == 1 ? 0 : squares / static_cast<double>(population ? n : n - 1);
+    const bool root =
+        kind == Statistic::Stddev || kind == Statistic::StddevPop || kind == Statistic::StddevSamp;
+    result(root ? std::sqrt(variance) : variance);
+}
+
 } // namespace
 
 void RegisterFunctions(sqlite3* db, SessionContext* s)
@@ -1366,6 +1461,31 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     });
     add(db, s, "ora_num", 1, true,
         [](sqlite3_context* ctx, int, sqlite3_value** argv) { resultVariantNumber(ctx, numberOf(argv[0])); });
+    // + - * of NUMBER values: whole numbers exact to 38 digits, others in double precision.
+    const std::pair<const char*, char> arithmetic[] = {{"ora_add", '+'}, {"ora_sub", '-'}, {"ora_mul", '*'}};
+    for (const auto& [name, op] : arithmetic) {
+        add(db, s, name, 2, true, [op](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            if (isNull(argv[0]) || isNull(argv[1]))
+                return sqlite3_result_null(ctx);
+            const std::optional<WideInteger> a = wideOf(argv[0]);
+            const std::optional<WideInteger> b = wideOf(argv[1]);
+            WideInteger w = 0;
+            if (a && b &&
+                !(op == '+'   ? __builtin_add_overflow(*a, *b, &w)
+                  : op == '-' ? __builtin_sub_overflow(*a, *b, &w)
+                              : __builtin_mul_overflow(*a, *b, &w)))
+                return resultWide(ctx, w);
+            const double x = doubleOf(argv[0]);
+            const double y = doubleOf(argv[1]);
+            resultNumber(ctx, op == '+' ? x + y : op == '-' ? x - y : x * y);
+        });
+    }
+    // A NUMBER value as comparisons order it: a whole number kept as text becomes a number.
+    add(db, s, "ora_num_order", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            return sqlite3_result_double(ctx, doubleOf(argv[0]));
+        sqlite3_result_value(ctx, argv[0]);
+    });
     add(db, s, "ora_to_number", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
@@ -1395,13 +1515,11 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_to_char_num", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
             return sqlite3_result_null(ctx);
-        // An integer kept as text beyond 64 bits (a sequence's limits) keeps all its digits.
-        if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-            static const QRegularExpression wideInteger(QStringLiteral("^-?[1-9][0-9]{18,37}$"));
-            const QString text = textOf(argv[0]);
-            if (wideInteger.match(text).hasMatch())
-                return resultText(ctx, text);
-        }
+        // A whole number kept as text beyond 64 bits (a sequence's limits, exact arithmetic)
+        // keeps all its digits.
+        if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+            if (const std::optional<WideInteger> w = wideOf(argv[0]))
+                return resultText(ctx, wideText(*w));
         const QVariant n = numberOf(argv[0]);
         if (argc == 1)
             return resultText(ctx, n.typeId() == QMetaType::LongLong
@@ -2068,6 +2186,15 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     });
     sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
                                listaggStep, listaggFinal, nullptr);
+    const std::pair<const char*, Statistic> statistics[] = {
+        {"ora_median", Statistic::Median},         {"ora_variance", Statistic::Variance},
+        {"ora_var_pop", Statistic::VarPop},        {"ora_var_samp", Statistic::VarSamp},
+        {"ora_stddev", Statistic::Stddev},         {"ora_stddev_pop", Statistic::StddevPop},
+        {"ora_stddev_samp", Statistic::StddevSamp}};
+    for (const auto& [name, kind] : statistics)
+        sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                   reinterpret_cast<void*>(static_cast<intptr_t>(kind)), nullptr,
+                                   statisticStep, statisticFinal, nullptr);
     // REGEXP_LIKE(text, pattern[, parameters])
     add(db, s, "ora_regexp_like", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]) || isNull(argv[1]))

@@ -66,11 +66,7 @@ public:
                 throw OraError(1740, QStringLiteral("missing double quote in identifier"));
             if (t.length == 2)
                 throw OraError(1741, QStringLiteral("illegal zero-length identifier"));
-            // The text between the quotes, a doubled quote read as one; a single quote in it
-            // starts no literal.
-            push(TokenKind::QuotedIdent,
-                 raw.mid(1, raw.size() - 2).toString().replace(QLatin1String("\"\""), QLatin1String("\"")),
-                 t.start, t.end());
+            push(TokenKind::QuotedIdent, SqlQuotedValue(raw), t.start, t.end());
             return;
         case SqlTokenKind::String: {
             if (t.unterminated)

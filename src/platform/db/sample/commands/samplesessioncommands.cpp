@@ -28,7 +28,8 @@ enum class Command {
     Trigger,
     LockTable,
     AlterSystem,
-    Block
+    Block,
+    Java
 };
 
 Command commandOf(const QString& sql)
@@ -38,7 +39,8 @@ Command commandOf(const QString& sql)
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
             R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH)\b|)"
-            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER)\b))"),
+            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER)\b|)"
+            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:AND\s+(?:RESOLVE|COMPILE)\s+)?(?:NOFORCE\s+)?JAVA\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = words.match(sql);
     if (!m.hasMatch())
@@ -55,6 +57,8 @@ Command commandOf(const QString& sql)
         return Command::LockTable;
     if (first == QLatin1String("ALT"))
         return Command::AlterSystem;
+    if (m.captured(2).isEmpty())
+        return Command::Java;
     if (m.captured(2).compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0)
         return Command::Trigger;
     return Command::ProgramUnit;
@@ -419,6 +423,11 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
     case Command::AlterSystem:
         checkAlterSystem(session, sql);
         break;
+    case Command::Java:
+        // Java sources, classes and resources need a Java virtual machine to be compiled,
+        // resolved or loaded from files; the sample database has none and keeps none of them.
+        throw Unimplemented(
+            QStringLiteral("JAVA SOURCE, CLASS and RESOURCE, which need a Java virtual machine"), 1);
     case Command::ProgramUnit:
     case Command::Trigger:
     case Command::None:
@@ -467,6 +476,7 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
     case Command::Block:
         RunAnonymousBlock(session, sql, binds, row, result);
         return;
+    case Command::Java:
     case Command::None:
         break;
     }

@@ -1224,16 +1224,23 @@ void AlterTable(SampleSession& session, Cursor& c)
         c.take();
         return InDdl(session, [&](sqlite3* db) { AddTablePartition(session, table(db), c, pos); });
     }
-    if ((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) {
-        const bool truncate = c.take().is("TRUNCATE");
+    if (c.at("COALESCE") && c.at("PARTITION", 1)) {
         c.take();
+        c.take();
+        const bool updateIndexes = AcceptUpdateIndexes(c);
+        c.expectEnd();
+        return InDdl(session,
+                     [&](sqlite3* db) { CoalesceTablePartition(session, table(db), updateIndexes, pos); });
+    }
+    if (((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) ||
+        (c.at("MOVE") && c.at("SUBPARTITION", 1))) {
+        const bool truncate = c.take().is("TRUNCATE");
+        const bool sub = c.take().is("SUBPARTITION");
         const QString partition = c.name();
         QString tablespace;
         bool updateIndexes = false;
         while (!c.atEnd()) {
-            if (c.accept("UPDATE")) {
-                c.accept("GLOBAL");
-                c.expect("INDEXES");
+            if (AcceptUpdateIndexes(c)) {
                 updateIndexes = true;
             } else if (truncate && (c.accept("DROP") || c.accept("REUSE"))) {
                 c.accept("ALL");
@@ -1251,19 +1258,15 @@ void AlterTable(SampleSession& session, Cursor& c)
             if (truncate)
                 TruncateTablePartition(session, t, partition, updateIndexes, pos);
             else
-                MoveTablePartition(session, t, partition, tablespace, updateIndexes, pos);
+                MoveTablePartition(session, t, partition, sub, tablespace, updateIndexes, pos);
         });
     }
     if (c.at("DROP") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
         c.take();
         const bool sub = c.take().is("SUBPARTITION");
         const QString partition = c.name();
-        bool updateIndexes = false;
-        if (c.accept("UPDATE")) {
-            c.accept("GLOBAL");
-            c.expect("INDEXES");
-            updateIndexes = true;
-        } else if (c.accept("INVALIDATE")) {
+        const bool updateIndexes = AcceptUpdateIndexes(c);
+        if (!updateIndexes && c.accept("INVALIDATE")) {
             c.expect("GLOBAL");
             c.expect("INDEXES");
         }

@@ -82,7 +82,8 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
 {
     PartitionDef part;
     part.pos = c.pos();
-    if (!c.at("VALUES") && !c.at("TABLESPACE") && !c.at("(") && !c.at(",") && !c.at(")"))
+    if (!c.atEnd() && !c.at("VALUES") && !c.at("TABLESPACE") && !c.at("(") && !c.at(",") && !c.at(")") &&
+        !c.at("UPDATE"))
         part.name = c.name();
     if (p.type == QLatin1String("RANGE")) {
         c.expect("VALUES");
@@ -409,6 +410,37 @@ void rebuildRoutingTriggers(sqlite3* db, qint64 tableId)
                        .arg(updateName, column, table, fresh, old));
 }
 
+// Removes a table partition with its subpartitions and the matching partitions of local
+// indexes; the later partitions move up one place.
+void removePartitionObjects(sqlite3* db, qint64 tableId, const QString& partition, qint64 position)
+{
+    std::vector<qint64> doomed;
+    Sql parts(db, QStringLiteral(
+                      "SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                      "WHERE (P.BASE_OBJ_ID = ? OR P.BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE "
+                      "TABLE_OBJ_ID = ?)) "
+                      "AND ((O.TYPE IN ('TABLE PARTITION', 'INDEX PARTITION') AND O.SUBNAME = ?) "
+                      "OR (O.TYPE IN ('TABLE SUBPARTITION', 'INDEX SUBPARTITION') AND P.PARENT_NAME = ?))"));
+    parts.bind(1, tableId).bind(2, tableId).bind(3, partition).bind(4, partition);
+    while (parts.step())
+        doomed.push_back(parts.integer(0));
+    parts.reset();
+    for (qint64 id : doomed) {
+        for (const char* sql :
+             {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID = ?",
+              "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?"}) {
+            Sql del(db, QString::fromLatin1(sql));
+            del.bind(1, id).run();
+        }
+    }
+    Sql renumber(
+        db, QStringLiteral(
+                "UPDATE \"SYS$PART\" SET POSITION = POSITION - 1 WHERE PARENT_NAME IS NULL AND POSITION > ? "
+                "AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = "
+                "?))"));
+    renumber.bind(1, position).bind(2, tableId).bind(3, tableId).run();
+}
+
 // Deletes the rows of the partition at a position, as a segment and not row by row: the count
 // of deleted index keys stays. Whether there were any.
 bool emptyPartition(sqlite3* db, qint64 tableId, qint64 position, int pos)
@@ -729,33 +761,7 @@ void DropTablePartition(SampleSession& session, const Object& table, const QStri
     }
     const bool hadRows = emptyPartition(db, table.id, position, pos);
 
-    // The partition, its subpartitions, and the matching partitions of local indexes.
-    std::vector<qint64> doomed;
-    Sql parts(db, QStringLiteral(
-                      "SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
-                      "WHERE (P.BASE_OBJ_ID = ? OR P.BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE "
-                      "TABLE_OBJ_ID = ?)) "
-                      "AND ((O.TYPE IN ('TABLE PARTITION', 'INDEX PARTITION') AND O.SUBNAME = ?) "
-                      "OR (O.TYPE IN ('TABLE SUBPARTITION', 'INDEX SUBPARTITION') AND P.PARENT_NAME = ?))"));
-    parts.bind(1, table.id).bind(2, table.id).bind(3, partition).bind(4, partition);
-    while (parts.step())
-        doomed.push_back(parts.integer(0));
-    parts.reset();
-    for (qint64 id : doomed) {
-        for (const char* sql :
-             {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PARTBOUND\" WHERE OBJ_ID = ?",
-              "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?"}) {
-            Sql del(db, QString::fromLatin1(sql));
-            del.bind(1, id).run();
-        }
-    }
-    // Later partitions move up one place, in the table and in its local indexes.
-    Sql renumber(
-        db, QStringLiteral(
-                "UPDATE \"SYS$PART\" SET POSITION = POSITION - 1 WHERE PARENT_NAME IS NULL AND POSITION > ? "
-                "AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = "
-                "?))"));
-    renumber.bind(1, position).bind(2, table.id).bind(3, table.id).run();
+    removePartitionObjects(db, table.id, partition, position);
     rebuildRoutingTriggers(db, table.id);
 
     // Global indexes lose the dropped keys: unusable unless maintained or nothing was there.
@@ -805,6 +811,13 @@ void globalIndexesUnusable(sqlite3* db, qint64 tableId)
     unusable.bind(1, tableId).run();
 }
 
+bool tableHasRows(sqlite3* db, qint64 tableId)
+{
+    Sql any(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"O%1\")").arg(tableId));
+    any.step();
+    return any.integer(0) != 0;
+}
+
 void touch(SampleSession& session, sqlite3* db, qint64 id)
 {
     Sql touch(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
@@ -820,8 +833,8 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     p.type = partitioningType(db, table.id);
     if (p.type.isEmpty())
         throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
-    if (p.type == QLatin1String("HASH"))
-        throw Unimplemented(QStringLiteral("ADD PARTITION of a hash-partitioned table"), pos);
+    // A new hash partition takes a share of the rows, so global indexes need maintaining.
+    const bool hash = p.type == QLatin1String("HASH");
     Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME "
                                "FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
     tab.bind(1, table.id);
@@ -832,6 +845,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     const QString defaultTablespace = tab.text(2);
     tab.reset();
     const PartitionDef part = parsePartition(c, p);
+    const bool updateIndexes = AcceptUpdateIndexes(c);
     c.expectEnd();
     const auto def = LoadTableDef(db, table.id, table.owner, table.name);
     std::vector<std::pair<QString, SqlType>> columns;
@@ -860,7 +874,9 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     parts.reset();
     const QString column = QStringLiteral("?K");
     QString highValue, bound;
-    if (p.type == QLatin1String("RANGE")) {
+    if (hash) {
+        // Hash partitions have no bounds.
+    } else if (p.type == QLatin1String("RANGE")) {
         if (part.values.size() > 1)
             throw OraError(14017, QStringLiteral("partition bound list contains too many elements"),
                            part.pos);
@@ -933,10 +949,14 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
         addPart(session, table.owner, table.name, table.id, part.name, QStringLiteral("TABLE PARTITION"), 1,
                 QString(), position, highValue, tablespace, false);
     storePartitionInMemory(session, partId, part.inMemory);
-    Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
-    b.bind(1, partId);
-    bound.isEmpty() ? b.bindNull(2) : b.bind(2, bound);
-    b.run();
+    if (!hash) {
+        Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
+        b.bind(1, partId);
+        bound.isEmpty() ? b.bindNull(2) : b.bind(2, bound);
+        b.run();
+    }
+    if (hash && !updateIndexes && tableHasRows(db, table.id))
+        globalIndexesUnusable(db, table.id);
     const QString partName = partitionName(db, partId);
     std::vector<SubpartitionDef> subs = part.subs;
     if (!p.subType.isEmpty() && subs.empty())
@@ -977,6 +997,44 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     touch(session, db, table.id);
 }
 
+bool AcceptUpdateIndexes(Cursor& c)
+{
+    if (!c.accept("UPDATE"))
+        return false;
+    c.accept("GLOBAL");
+    c.expect("INDEXES");
+    return true;
+}
+
+void CoalesceTablePartition(SampleSession& session, const Object& table, bool updateIndexes, int pos)
+{
+    sqlite3* db = session.connection();
+    const QString type = partitioningType(db, table.id);
+    if (type.isEmpty())
+        throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+    if (type != QLatin1String("HASH"))
+        throw OraError(14259, QStringLiteral("table is not partitioned by Hash method"), pos);
+    // The last partition goes; its rows join the others.
+    Sql last(db,
+             QStringLiteral("SELECT O.SUBNAME, P.POSITION, (SELECT COUNT(*) FROM \"SYS$PART\" Q JOIN "
+                            "\"SYS$OBJ\" R ON R.OBJ_ID = Q.OBJ_ID WHERE Q.BASE_OBJ_ID = P.BASE_OBJ_ID AND "
+                            "R.TYPE = 'TABLE PARTITION') FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON "
+                            "O.OBJ_ID = P.OBJ_ID WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE PARTITION' "
+                            "ORDER BY P.POSITION DESC LIMIT 1"));
+    last.bind(1, table.id);
+    last.step();
+    const QString partition = last.text(0);
+    const qint64 position = last.integer(1);
+    const qint64 count = last.integer(2);
+    last.reset();
+    if (count == 1)
+        throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), pos);
+    removePartitionObjects(db, table.id, partition, position);
+    if (!updateIndexes && tableHasRows(db, table.id))
+        globalIndexesUnusable(db, table.id);
+    touch(session, db, table.id);
+}
+
 void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
                             bool updateIndexes, int pos)
 {
@@ -990,23 +1048,46 @@ void TruncateTablePartition(SampleSession& session, const Object& table, const Q
     touch(session, db, table.id);
 }
 
-void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition,
+void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         const QString& tablespace, bool updateIndexes, int pos)
 {
     sqlite3* db = session.connection();
-    const PartitionRow part = findTablePartition(db, table.id, partition, pos);
+    qint64 id = 0;
+    if (sub) {
+        if (partitioningType(db, table.id).isEmpty())
+            throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+        Sql find(db, QStringLiteral("SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                                    "P.OBJ_ID WHERE P.BASE_OBJ_ID = ? AND O.TYPE = 'TABLE SUBPARTITION' AND "
+                                    "O.SUBNAME = ?"));
+        find.bind(1, table.id).bind(2, partition);
+        if (!find.step())
+            throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
+        id = find.integer(0);
+    } else {
+        id = findTablePartition(db, table.id, partition, pos).id;
+    }
     if (!tablespace.isEmpty()) {
         CheckTablespace(db, tablespace);
+        // A partition's subpartitions move with it.
         Sql move(db, QStringLiteral("UPDATE \"SYS$PART\" SET TABLESPACE_NAME = ? WHERE OBJ_ID = ? OR "
-                                    "(BASE_OBJ_ID = ? AND PARENT_NAME = ?)"));
-        move.bind(1, tablespace).bind(2, part.id).bind(3, table.id).bind(4, partition).run();
+                                    "(? AND BASE_OBJ_ID = ? AND PARENT_NAME = ?)"));
+        move.bind(1, tablespace)
+            .bind(2, id)
+            .bind(3, qint64(sub ? 0 : 1))
+            .bind(4, table.id)
+            .bind(5, partition)
+            .run();
     }
-    // The moved rows get new ROWIDs: the local index partition and the global indexes go UNUSABLE.
-    Sql local(db, QStringLiteral(
-                      "UPDATE \"SYS$PART\" SET STATUS = 'UNUSABLE' WHERE BASE_OBJ_ID IN (SELECT OBJ_ID "
-                      "FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?) AND PARENT_NAME IS NULL AND OBJ_ID IN "
-                      "(SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'INDEX PARTITION' AND SUBNAME = ?)"));
-    local.bind(1, table.id).bind(2, partition).run();
+    // The moved rows get new ROWIDs: the matching local index (sub)partition and the global
+    // indexes go UNUSABLE.
+    Sql local(
+        db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'UNUSABLE' WHERE BASE_OBJ_ID IN (SELECT OBJ_ID "
+                           "FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?) AND OBJ_ID IN "
+                           "(SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));
+    local.bind(1, table.id)
+        .bind(2, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"))
+        .bind(3, partition)
+        .run();
     if (!updateIndexes)
         globalIndexesUnusable(db, table.id);
     touch(session, db, table.id);

@@ -440,15 +440,22 @@ void DropPartitionObjects(sqlite3* db, qint64 baseId);
 void DropTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         bool updateIndexes, int pos);
 
-// ALTER TABLE ... ADD PARTITION (range and list; the cursor is after ADD PARTITION): the
-// partition, its subpartitions and the matching partitions of local indexes.
+// ALTER TABLE ... ADD PARTITION (the cursor is after ADD PARTITION): the partition, its
+// subpartitions and the matching partitions of local indexes. A range bound must be above the
+// last one, list values new; a hash partition takes a share of the rows, so global indexes
+// become UNUSABLE unless UPDATE INDEXES.
 void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos);
+// UPDATE [GLOBAL] INDEXES of a partition operation: whether it is there.
+bool AcceptUpdateIndexes(Cursor& c);
+// COALESCE PARTITION of a hash-partitioned table: its last partition and the matching
+// partitions of local indexes go; global indexes UNUSABLE unless `updateIndexes`.
+void CoalesceTablePartition(SampleSession& session, const Object& table, bool updateIndexes, int pos);
 // TRUNCATE PARTITION: the partition's rows; global indexes UNUSABLE unless `updateIndexes`.
 void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
                             bool updateIndexes, int pos);
-// MOVE PARTITION [TABLESPACE t]: its local index partitions UNUSABLE, and the global indexes
-// unless `updateIndexes`.
-void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition,
+// MOVE [SUB]PARTITION [TABLESPACE t]: its local index (sub)partitions UNUSABLE, and the global
+// indexes unless `updateIndexes`.
+void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
                         const QString& tablespace, bool updateIndexes, int pos);
 
 // Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.

@@ -80,6 +80,7 @@ const Script scripts[] = {
     {"teashop_data.sql", seedscripts::teashopData},
     {"teashop_after.sql", seedscripts::teashopAfter},
     {"teashop_code.sql", seedscripts::teashopCode},
+    {"teashop_objects.sql", seedscripts::teashopObjects},
 };
 
 // Storage, undo and profiles are catalog rows: their DDL is not interpreted yet.

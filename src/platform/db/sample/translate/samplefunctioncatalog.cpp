@@ -49,6 +49,14 @@ Out aggregate(FunctionCall& call)
         a = call.translator.toNumber(a);
         o.sql = QStringLiteral("ora_num(%1(%2%3))").arg(name.toLower(), distinct, a.sql);
         o.type = SqlType::number();
+    } else if (name != QLatin1String("MIN") && name != QLatin1String("MAX")) {
+        // MEDIAN and the statistics: functions of the engine's own (ora_median ...).
+        if (name == QLatin1String("MEDIAN") && call.expr.distinct)
+            throw OraError(30482, QStringLiteral("DISTINCT option not allowed for this function"),
+                           call.expr.pos + 1);
+        a = call.translator.toNumber(a);
+        o.sql = QStringLiteral("ora_%1(%2%3)").arg(name.toLower(), distinct, a.sql);
+        o.type = SqlType::number();
     } else {
         o.sql = QStringLiteral("%1(%2%3)").arg(name.toLower(), distinct, a.sql);
         o.type = a.type;
@@ -633,11 +641,10 @@ std::vector<OracleFunction> catalogue()
     constexpr int Any = -1;
     std::vector<OracleFunction> f;
     // Aggregates.
-    for (const char* name : {"COUNT", "SUM", "AVG", "MIN", "MAX"})
+    for (const char* name : {"COUNT", "SUM", "AVG", "MIN", "MAX", "MEDIAN", "STDDEV", "STDDEV_POP",
+                             "STDDEV_SAMP", "VAR_POP", "VAR_SAMP", "VARIANCE"})
         f.push_back(special(name, 1, 1, {A::AsIs}, aggregate, FunctionKind::Aggregate));
-    for (const char* name :
-         {"MEDIAN", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VAR_POP", "VAR_SAMP", "VARIANCE", "WM_CONCAT"})
-        f.push_back(unimplemented(name, FunctionKind::UnimplementedAggregate));
+    f.push_back(unimplemented("WM_CONCAT", FunctionKind::UnimplementedAggregate));
 
     f.push_back(special("LISTAGG", 1, 2, {A::AsIs}, listagg, FunctionKind::Aggregate));
     f.push_back(special("GROUPING", 1, 1, {A::AsIs}, grouping, FunctionKind::Aggregate));

@@ -1,5 +1,7 @@
 #include "platform/db/sample/translate/sampletranslator_p.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace sample::translator {
@@ -154,6 +156,10 @@ Out Translator::compare(const QString& op, Out a, Out b)
         return r;
     }
     coerce(a, b);
+    // A whole number beyond 64 bits is text: it compares as a number.
+    for (Out* side : {&a, &b})
+        if (side->wideNumber)
+            side->sql = QStringLiteral("ora_num_order(%1)").arg(side->sql);
     Out r;
     r.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
     r.type = SqlType::number();
@@ -408,7 +414,12 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         bool isInt = false;
         const qint64 i = e.text.toLongLong(&isInt);
         o.sql = isInt ? QString::number(i) : OraNumberText(e.text.toDouble());
-        if (!isInt) {
+        static const QRegularExpression wide(QStringLiteral("^[0-9]{19,38}$"));
+        if (!isInt && wide.match(e.text).hasMatch()) {
+            // Beyond 64 bits a whole number stays exact as decimal text.
+            o.sql = QLatin1Char('\'') + e.text + QLatin1Char('\'');
+            o.wideNumber = true;
+        } else if (!isInt) {
             o.sql = QString::number(e.text.toDouble(), 'g', 17);
             if (!o.sql.contains(QLatin1Char('.')) && !o.sql.contains(QLatin1Char('e')))
                 o.sql += QStringLiteral(".0");
@@ -565,8 +576,13 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         if (op == QLatin1String("/"))
             o.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
         else
-            o.sql = QStringLiteral("ora_num(%1 %2 %3)").arg(a.sql, op, b.sql);
+            o.sql = QStringLiteral("%1(%2, %3)")
+                        .arg(op == QLatin1String("+")   ? QStringLiteral("ora_add")
+                             : op == QLatin1String("-") ? QStringLiteral("ora_sub")
+                                                        : QStringLiteral("ora_mul"),
+                             a.sql, b.sql);
         o.type = SqlType::number();
+        o.wideNumber = true;
         return o;
     }
     case ExprKind::Concat: {

@@ -46,6 +46,7 @@ struct Out
     bool isNullLiteral = false;
     bool isLiteral = false;
     bool isBind = false;
+    bool wideNumber = false; // NUMBER arithmetic or literal whose value may be a whole number kept as text
     int bindIndex = -1;
     QString rowidOf; // a ROWID: the SQLite rowid it encodes ("alias".rowid)
     qint64 rowidObject = 0;
