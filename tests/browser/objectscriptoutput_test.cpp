@@ -103,7 +103,7 @@ TEST_F(ScriptOutputTest, OneFilePerObjectWithoutAndWithSubfoldersInBothTreeOrder
     EXPECT_EQ(Run(names), QStringList{kDone});
     EXPECT_EQ(icons.front(), TqzMessageDialog::Icon::Information);
     EXPECT_TRUE(SelectedNames().isEmpty()) << "every item was done";
-    // A package body gets the "B" name beside its specification.
+    // A package body gets the "B" name beside its package.
     Select(w, {"TEASHOP", "PACKAGE BODY"});
     Run({"TEA_ORDER_PKG"});
     // The key's index is written with its table.

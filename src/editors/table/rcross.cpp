@@ -293,7 +293,7 @@ void TfraCross::ShowReferences(QTreeWidgetItem* Node, const QString& Owner, cons
         const int code = GetObjectTypeCode(query.fields(2).asString());
         if (!IsShown(code))
             continue;
-        // A package body's dependency on its own specification is not worth a line.
+        // A package body's dependency on its own package is not worth a line.
         if (code == otPackage && NodeType(Node) == otPackageBody && text == Node->text(0))
             continue;
         if (text.toUpper() == QLatin1String("SYS.STANDARD"))

@@ -84,7 +84,7 @@ protected:
 };
 
 // A small web of dependencies of its own, so that the trees do not move with the seed: a
-// table with two indexes, two views over it, a package whose specification and body refer to
+// table with two indexes, two views over it, a package whose declaration and body refer to
 // it, and a procedure calling the package.
 const char* const kFixture[] = {
     "CREATE TABLE XR_ITEM (ID NUMBER CONSTRAINT XR_ITEM_PK PRIMARY KEY, NAME VARCHAR2(20))",
@@ -146,7 +146,7 @@ TEST_F(CrossFrameTest, TableListsItsIndexesAndWhatRefersToIt)
         EXPECT_TRUE(ReferencedBy().contains(QString::fromUtf8(line))) << ReferencedBy().toStdString();
 }
 
-TEST_F(CrossFrameTest, PackageShowsItsBodyFirstAndTheBodyNotItsOwnSpecification)
+TEST_F(CrossFrameTest, PackageShowsItsBodyFirstAndTheBodyNotItsOwnPackage)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
