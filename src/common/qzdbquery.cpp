@@ -1,5 +1,6 @@
 #include "common/qzdbquery.h"
 
+#include "common/qzoracle.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
@@ -114,4 +115,48 @@ bool GetWordByteSizes(TqzQuery* query, std::vector<TGetStrByte>& items, int high
         query->next();
     }
     return true;
+}
+
+void SetClientString(TqzParam& param, const QString& value)
+{
+    if (OCIVersion >= 900000000)
+        param.setAsWideString(value);
+    else
+        param.setAsString(value);
+}
+
+namespace {
+
+void PrepareDictionaryQuery(TqzQuery& query, const QString& sql)
+{
+    query.close();
+    if (query.sql() != sql || !query.paramCreate()) {
+        query.setParamCreate(true);
+        query.setSQL(sql);
+    }
+}
+
+} // namespace
+
+void OpenDictionaryQuery(TqzQuery& query, const QString& sql, std::initializer_list<TqzDictionaryBind> binds)
+{
+    PrepareDictionaryQuery(query, sql);
+    for (const TqzDictionaryBind& bind : binds)
+        SetClientString(query.paramByName(QString::fromLatin1(bind.first)), bind.second);
+    query.open();
+}
+
+void OpenDictionaryQuery(TqzQuery& query, const QString& sql, const QStringList& values)
+{
+    PrepareDictionaryQuery(query, sql);
+    TqzParams& params = query.params();
+    for (int i = 0; i < params.count() && i < values.size(); ++i)
+        SetClientString(params[i], values[i]);
+    query.open();
+}
+
+bool DictionaryHasRow(TqzQuery& query, const QString& sql, std::initializer_list<TqzDictionaryBind> binds)
+{
+    OpenDictionaryQuery(query, sql, binds);
+    return !query.eof();
 }

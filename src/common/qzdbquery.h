@@ -4,10 +4,32 @@
 // SQL text, opens it, reads the answer and closes the query again.
 
 #include <QString>
+#include <QStringList>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
+class TqzParam;
 class TqzQuery;
+
+// Sets a bind value as the Oracle client takes text: a wide string from client 9.0 on.
+void SetClientString(TqzParam& param, const QString& value);
+
+// One named bind value of a dictionary statement.
+using TqzDictionaryBind = std::pair<const char*, QString>;
+
+// Runs a dictionary statement on the caller's query: the query is closed, takes the text
+// with parameter creation on (the same text again keeps the prepared statement), gets each
+// name as a bind value (SetClientString) and is opened. Names never go into the text
+// itself, so no name can change the statement. Database errors pass to the caller; the
+// query stays open on the result.
+void OpenDictionaryQuery(TqzQuery& query, const QString& sql, std::initializer_list<TqzDictionaryBind> binds);
+// The same with the values bound to the statement's parameters in order.
+void OpenDictionaryQuery(TqzQuery& query, const QString& sql, const QStringList& values);
+
+// The same, true when the result has a row.
+bool DictionaryHasRow(TqzQuery& query, const QString& sql, std::initializer_list<TqzDictionaryBind> binds);
 
 // A word and its size in bytes in the database character set.
 struct TGetStrByte

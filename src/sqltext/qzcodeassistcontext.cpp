@@ -1,6 +1,6 @@
 #include "sqltext/qzcodeassistcontext.h"
 
-#include "dictionaryquery.h"
+#include "common/qzdbquery.h"
 #include "sqltext/qzparse.h"
 
 #include <algorithm>

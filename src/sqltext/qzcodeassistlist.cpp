@@ -1,8 +1,8 @@
 #include "sqltext/qzcodeassistlist.h"
 
+#include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
-#include "dictionaryquery.h"
 #include "platform/db/qzquery.h"
 
 namespace {

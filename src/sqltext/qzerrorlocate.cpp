@@ -1,6 +1,6 @@
 #include "sqltext/qzerrorlocate.h"
 
-#include "dictionaryquery.h"
+#include "common/qzdbquery.h"
 #include "sqltext/qzcodeassistcontext.h"
 #include "sqltext/qzparse.h"
 

@@ -1,6 +1,6 @@
 #include "editors/table/dataquery.h"
 
-#include "common/qzoracle.h"
+#include "common/qzdbquery.h"
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
 #include "sqlexec/sqlscript.h"
@@ -231,11 +231,7 @@ void BindDataParams(TqzParams& params, const QList<TBindRow>& rows)
         const QString& value = rows.at(i).Value;
         param.setParamType(TParamType::ptInputOutput);
         param.setSize(BindVariableSize(value));
-        // Clients before version 9 take no wide strings.
-        if (OCIVersion < 900000000)
-            param.setAsString(value);
-        else
-            param.setAsWideString(value);
+        SetClientString(param, value);
         param.setDataType(TFieldType::ftWideString);
     }
 }

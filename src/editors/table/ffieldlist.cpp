@@ -1,10 +1,10 @@
 #include "editors/table/ffieldlist.h"
 
 #include "browser/fobject.h"
+#include "common/qzdbquery.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "editors/table/fieldchoice.h"
-#include "editors/table/framequery.h"
 #include "platform/db/qzquery.h"
 #include "shell/guisettings.h"
 #include "shell/qzimages.h"
@@ -255,7 +255,7 @@ void TfrmFieldList::LoadColumns(const QString& Schema, const QString& TableName,
 {
     m_lstAll->clear();
     m_lstSelect->clear();
-    OpenFrameQuery(*m_qryField, kColumnsSql, {Schema, TableName});
+    OpenDictionaryQuery(*m_qryField, kColumnsSql, {Schema, TableName});
     QStringList columns;
     for (; !m_qryField->eof(); m_qryField->next())
         columns << m_qryField->fields(0).asString();

@@ -1,12 +1,12 @@
 #include "editors/table/rcross.h"
 
 #include "browser/fobject.h"
+#include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzwaitcursor.h"
 #include "editors/table/crosssql.h"
 #include "editors/table/framehost.h"
-#include "editors/table/framequery.h"
 #include "platform/db/qzquery.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzforms.h"
@@ -285,7 +285,7 @@ void TfraCross::ShowReferences(QTreeWidgetItem* Node, const QString& Owner, cons
 {
     TqzQuery query;
     query.setConnection(FOwnerForm->dbsMain());
-    OpenFrameQuery(query, CrossReferencesSql(m_baseTables), {Owner, Name, GetObjectTypeName(TypeCode)});
+    OpenDictionaryQuery(query, CrossReferencesSql(m_baseTables), {Owner, Name, GetObjectTypeName(TypeCode)});
     for (; !query.eof(); query.next()) {
         const QString owner = query.fields(0).asString();
         const QString name = query.fields(1).asString();
@@ -322,7 +322,8 @@ void TfraCross::ShowReferencedBy(QTreeWidgetItem* Node, const QString& Owner, co
 {
     TqzQuery query;
     query.setConnection(FOwnerForm->dbsMain());
-    OpenFrameQuery(query, CrossReferencedBySql(m_baseTables), {Owner, Name, GetObjectTypeName(TypeCode)});
+    OpenDictionaryQuery(query, CrossReferencedBySql(m_baseTables),
+                        {Owner, Name, GetObjectTypeName(TypeCode)});
     for (; !query.eof(); query.next()) {
         const QString owner = query.fields(0).asString();
         const QString name = query.fields(1).asString();

@@ -1,10 +1,10 @@
 #include "editors/table/rgrant.h"
 
 #include "browser/fobject.h"
+#include "common/qzdbquery.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "editors/table/framehost.h"
-#include "editors/table/framequery.h"
 #include "editors/table/grantmarks.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -224,7 +224,7 @@ void TfraGrant::ReadGrants(const QString& sql)
     for (int column = PrivilegeCount(); column >= 1; --column)
         columns.insert(m_lstGrant->headerItem()->text(column), column);
 
-    OpenFrameQuery(*m_qryGrant, sql, {FSchema, FObjName});
+    OpenDictionaryQuery(*m_qryGrant, sql, {FSchema, FObjName});
     for (; !m_qryGrant->eof(); m_qryGrant->next()) {
         QTreeWidgetItem* item = grantees.value(m_qryGrant->fields(0).asString());
         const int column = columns.value(m_qryGrant->fields(1).asString());

@@ -1,7 +1,7 @@
 #include "rinmemory.h"
 
+#include "common/qzdbquery.h"
 #include "editors/table/framehost.h"
-#include "editors/table/framequery.h"
 #include "editors/table/rinmemoryhost.h"
 
 #include "common/qzdbquery.h"
@@ -379,9 +379,9 @@ void TfraInMemory::OpenDictionary(TqzQuery& query, const QString& sql) const
 {
     BindQuery(query);
     // The tablespace query names the object alone; the others its owner, then its name.
-    OpenFrameQuery(query, sql,
-                   sql.contains(QLatin1String(":OWNER")) ? QStringList{FSchema, FObjName}
-                                                         : QStringList{FObjName});
+    OpenDictionaryQuery(query, sql,
+                        sql.contains(QLatin1String(":OWNER")) ? QStringList{FSchema, FObjName}
+                                                              : QStringList{FObjName});
 }
 
 // ---- properties -------------------------------------------------------------------------------
