@@ -13,6 +13,8 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
@@ -608,4 +610,13 @@ bool TqzImageList::SaveCache() const
 int TqzImageList::DrawnCount() const
 {
     return m_store->DrawnCount();
+}
+
+QToolButton* AddImageToolButton(QToolBar* bar, int image, const QString& hint)
+{
+    auto* button = new QToolButton(bar);
+    button->setIcon(TqzImageList::instance().Icon(image));
+    button->setToolTip(hint);
+    bar->addWidget(button);
+    return button;
 }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QToolBar;
+class QToolButton;
 class TqzImageStore;
 
 // The main image list: one image per index, the index of an object type's image being its
@@ -46,3 +48,6 @@ private:
     QList<QIcon> m_icons;
     std::shared_ptr<TqzImageStore> m_store;
 };
+
+// A button with the list's image and a hint, added at the end of the tool bar.
+QToolButton* AddImageToolButton(QToolBar* bar, int image, const QString& hint);

@@ -35,15 +35,6 @@ const QString kShowBuild = QStringLiteral("ShowBuild");
 constexpr int kTableImage = 45;
 constexpr int kViewImage = 47;
 
-QToolButton* ToolButton(QToolBar* bar, int image, const QString& hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setIcon(TqzImageList::instance().Icon(image));
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-
 QFont FixedFont(const QString& name, int size)
 {
     QFont font(name.isEmpty() ? QFont().family() : name);
@@ -103,7 +94,7 @@ void TqzSQLBuildPane::CreateControls()
     auto* tolDesign = new QToolBar(m_pnlDesign);
     tolDesign->setOrientation(Qt::Vertical);
     tolDesign->setIconSize(QSize(16, 16));
-    m_btnSQLType = ToolButton(tolDesign, 10, QStringLiteral("SQLタイプ選択"));
+    m_btnSQLType = AddImageToolButton(tolDesign, 10, QStringLiteral("SQLタイプ選択"));
     m_btnInsTable = new QToolButton(tolDesign);
     m_btnInsTable->setDefaultAction(m_actInsTable);
     tolDesign->addWidget(m_btnInsTable);
@@ -123,10 +114,10 @@ void TqzSQLBuildPane::CreateControls()
     auto* tolColumn = new QToolBar(pnlColumn);
     tolColumn->setOrientation(Qt::Vertical);
     tolColumn->setIconSize(QSize(16, 16));
-    m_btnInsColumn = ToolButton(tolColumn, 39, QStringLiteral("列の追加"));
-    m_btnDelColumn = ToolButton(tolColumn, 40, QStringLiteral("列の削除"));
-    m_btnUpColumn = ToolButton(tolColumn, 35, QStringLiteral("上に移動"));
-    m_btnDownColumn = ToolButton(tolColumn, 36, QStringLiteral("下に移動"));
+    m_btnInsColumn = AddImageToolButton(tolColumn, 39, QStringLiteral("列の追加"));
+    m_btnDelColumn = AddImageToolButton(tolColumn, 40, QStringLiteral("列の削除"));
+    m_btnUpColumn = AddImageToolButton(tolColumn, 35, QStringLiteral("上に移動"));
+    m_btnDownColumn = AddImageToolButton(tolColumn, 36, QStringLiteral("下に移動"));
     columnLayout->addWidget(tolColumn);
     m_grdColumn = new TqzStringGrid(pnlColumn);
     m_grdColumn->setObjectName(QStringLiteral("grdColumn"));

@@ -104,15 +104,6 @@ void SetBufferPool(TqzComboBox* box, const QString& value)
     box->setCurrentIndex(box->findText(value.trimmed()));
 }
 
-QToolButton* ToolButton(QToolBar* bar, int image, const QString& hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setIcon(TqzImageList::instance().Icon(image));
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-
 } // namespace
 
 TfraStorage::TfraStorage(TqzForm* owner)
@@ -300,9 +291,9 @@ QWidget* TfraStorage::BuildPartitionPage()
         head->addWidget(key, 1);
         auto* bar = new QToolBar(panel);
         bar->setIconSize(QSize(16, 16));
-        field = ToolButton(bar, 12, QStringLiteral("項目一覧"));
-        ins = ToolButton(bar, 39, QStringLiteral("パーティションの追加"));
-        del = ToolButton(bar, 40, QStringLiteral("パーティションの削除"));
+        field = AddImageToolButton(bar, 12, QStringLiteral("項目一覧"));
+        ins = AddImageToolButton(bar, 39, QStringLiteral("パーティションの追加"));
+        del = AddImageToolButton(bar, 40, QStringLiteral("パーティションの削除"));
         head->addWidget(bar);
         layout->addLayout(head);
         grid = BuildGrid(header);

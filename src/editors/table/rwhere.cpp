@@ -58,12 +58,9 @@ void MakeNameColumnReadOnly(TqzStringGrid* grid)
 
 QToolButton* AddButton(QToolBar* bar, const char* name, int image, const QString& hint)
 {
-    auto* button = new QToolButton(bar);
+    QToolButton* button = AddImageToolButton(bar, image, hint);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(TqzImageList::instance().Icon(image));
-    button->setToolTip(hint);
     button->setAutoRaise(true);
-    bar->addWidget(button);
     return button;
 }
 
