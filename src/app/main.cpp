@@ -8,6 +8,7 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "editors/schema/schemaeditors.h"
+#include "editors/table/tableeditors.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
         RegisterSqlExecWindows();
         RegisterScriptRunner();
         RegisterSchemaEditors();
+        RegisterTableEditors();
         RegisterScriptOptionDialog();
         InstallObjectWindowEntries(window);
         window.FormCreate();
