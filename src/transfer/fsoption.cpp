@@ -30,21 +30,6 @@ namespace {
 
 constexpr int kHelpContext = 20300;
 
-// The box's list is read from the database each time it drops down.
-class TqzDropDownComboBox : public TqzComboBox
-{
-public:
-    using TqzComboBox::TqzComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        TqzComboBox::showPopup();
-    }
-};
-
 // A radio group of items side by side in a frame; the item ids are their indexes.
 QButtonGroup* RadioItems(QGroupBox* group, const QStringList& captions, bool vertical)
 {
