@@ -16,6 +16,7 @@
 #include "editors/table/tablecompile.h"
 #include "editors/table/tableddl.h"
 #include "shell/eabort.h"
+#include "shell/fprint.h"
 #include "shell/guisettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzgrid.h"
@@ -642,6 +643,18 @@ void TfrmTable::GetSourceDrop(QStringList& s, bool cascade)
 QString TfrmTable::GetPurgeClause() const
 {
     return AppOption.PurgeTable && Owner().DBVer() >= 100000 ? QStringLiteral(" PURGE") : QString();
+}
+
+void TfrmTable::PrintProc()
+{
+    TfrmPrint::BeginPrint();
+    struct End
+    {
+        ~End() { TfrmPrint::EndPrint(); }
+    } end;
+    QStringList source;
+    GetSourceCreate(source);
+    TfrmPrint::PrintSource(Schema() + QLatin1Char('.') + ObjectName(), source, true);
 }
 
 void TfrmTable::GetSourcePrivileges(QStringList& s)

@@ -106,6 +106,8 @@ public:
     void GetSourceAlter(QStringList& s) override;
     void GetSourceDrop(QStringList& s) override;
     void GetSourceDrop(QStringList& s, bool cascade);
+    // Prints the CREATE script (the print dialog's procedure).
+    void PrintProc();
     // " PURGE" when the options purge dropped tables and the database knows it.
     QString GetPurgeClause() const;
 

@@ -266,6 +266,8 @@ TEST_F(TableEditorTest, ADependentWithoutAScriptStopsTheRecreateBeforeAnythingRu
 {
     Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6), NAME VARCHAR2(20))");
     Execute("CREATE INDEX TEASHOP.QS_ITEM_NAME_IX ON TEASHOP.QS_ITEM (NAME)");
+    // The index's editor writes nothing for it.
+    StandIn(otIndex, {});
     TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
     ASSERT_NE(editor, nullptr);
     editor->grdColumn()->MoveRow(2, 1);
@@ -357,4 +359,49 @@ TEST_F(TableEditorTest, ThePartitionedSalesTableIsScriptedWithItsPartitions)
     EXPECT_TRUE(text.contains("P2024"));
     EXPECT_TRUE(text.contains("PMAX"));
     EXPECT_TRUE(text.contains("COMMENT ON TABLE TEASHOP.TEA_SALES IS '売上（年別パーティション）'"));
+}
+
+TEST_F(TableEditorTest, ANewTableIsCreatedWithItsCommentsAndOpensAsExisting)
+{
+    TfrmTable* editor = OpenTable(QString());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "TABLE - 新規");
+    EXPECT_FALSE(editor->pagObject()->isTabVisible(editor->pagObject()->indexOf(editor->tabData())));
+    editor->txtName()->setText(QStringLiteral("QS_NEW"));
+    editor->txtComment()->setText(QStringLiteral("新しい表"));
+    TqzStringGrid* grid = editor->grdColumn();
+    grid->SetRowCount(4);
+    const QStringList first{"ID", "NUMBER", "6", "1", "", "番号"};
+    const QStringList second{"LABEL", "VARCHAR2", "20", "", "'-'", ""};
+    for (int c = 0; c < 6; ++c) {
+        grid->SetCells(c, 1, first[c]);
+        grid->SetCells(c, 2, second[c]);
+    }
+    MarkChanged(editor);
+    EXPECT_EQ(editor->BuildScript(),
+              (QStringList{"CREATE TABLE TEASHOP.QS_NEW", "(", "    " + F("ID") + "NUMBER(6) NOT NULL,",
+                           "    " + F("LABEL") + "VARCHAR2(20) DEFAULT '-'", ")", "/",
+                           "COMMENT ON TABLE TEASHOP.QS_NEW IS '新しい表'", "/",
+                           "COMMENT ON COLUMN TEASHOP.QS_NEW.ID IS '番号'", "/"}));
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    EXPECT_FALSE(editor->IsNew());
+    EXPECT_EQ(editor->windowTitle(), "TABLE - TEASHOP.QS_NEW @ " + w->DatabaseName());
+    EXPECT_EQ(GridRows(editor),
+              (QStringList{"1|ID|NUMBER|6,0|1||番号", "2|LABEL|VARCHAR2|20||'-'|", "0||||||"}));
+    EXPECT_EQ(Rows("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_NEW'"),
+              QStringList{"新しい表"});
+}
+
+TEST_F(TableEditorTest, NothingChangedOnTheCrossReferencePageSaysSo)
+{
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"), omCross);
+    ASSERT_NE(editor, nullptr);
+    auto log = Note(editor);
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    editor->Compile(nullptr);
+    EXPECT_EQ(prompter.texts(), QStringList{"変更箇所が見つかりませんでした。"});
+    ASSERT_EQ(prompter.icons().size(), 1u);
+    EXPECT_EQ(prompter.icons().front(), TqzMessageDialog::Icon::Information);
+    EXPECT_TRUE(log->calls.isEmpty());
 }
