@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTabWidget>
@@ -55,9 +56,13 @@ int main(int argc, char* argv[])
                                 which == QLatin1String("source") ? omSource : omDefine));
         if (!table)
             return 3;
-        window.SubWindowOf(table)->showMaximized();
+        QMdiSubWindow* sub = window.SubWindowOf(table);
+        sub->showMaximized();
+        window.MdiArea()->setActiveSubWindow(sub);
+        window.ActivateChild(table);
+        // The editor's own window, whatever lies above it in the main window.
         const auto grab = [&] {
-            if (!window.screen()->grabWindow(0).save(output))
+            if (!sub->grab().save(output))
                 rc = 1;
         };
 
@@ -67,7 +72,8 @@ int main(int argc, char* argv[])
             SetPrompter([&](QDialog& dialog) {
                 dialog.show();
                 QTimer::singleShot(600, &dialog, [&] {
-                    grab();
+                    if (!dialog.grab().save(output))
+                        rc = 1;
                     dialog.accept();
                 });
                 return dialog.exec();
