@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -175,6 +176,14 @@ void TfrmView::BuildDefinePage()
     m_grdColumn->OnEditButtonClick = [this](TqzStringGrid*) {
         RunCommand(this, [this] { grdColumnEditButtonClick(); });
     };
+
+    // The comment column takes the width the others leave, also after one of them was
+    // dragged wider or narrower.
+    m_grdColumn->installEventFilter(this);
+    connect(m_grdColumn->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != vcComment)
+            ResizeColumns();
+    });
 
     auto* layout = new QVBoxLayout(tabDefine());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -528,11 +537,6 @@ void TfrmView::AppendTriggerScripts(QStringList& s)
     }
 }
 
-void TfrmView::Compile(QObject* sender)
-{
-    TqzObjEditor::Compile(sender);
-}
-
 void TfrmView::AfterCompile()
 {
     m_fraWhere->FShowFld().clear();
@@ -580,6 +584,10 @@ void TfrmView::grdColumnEditButtonClick()
 
 bool TfrmView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The viewport takes its new size after the grid's own handler ran.
+    if (watched == m_grdColumn && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(
+            this, [this] { ResizeColumns(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::FocusOut && (watched == txtName() || watched == cmbSchema()) && IsNew()) {
         auto* control = static_cast<QWidget*>(watched);
         RunCommand(this, [this, control] { txtNameExit(control); });

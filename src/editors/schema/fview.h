@@ -64,7 +64,6 @@ public:
     void actPrintExecute();
     void UpdateActions() override;
     void ChangedIsNew() override;
-    void Compile(QObject* sender) override;
 
     // IDataFrameHost
     TDataHostKind DataHostKind() const override { return TDataHostKind::ViewEditor; }

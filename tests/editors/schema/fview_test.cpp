@@ -217,7 +217,6 @@ TEST_F(ViewEditorTest, ReplacingFromTheSourcePageAppendsTheTriggerScripts)
     AddViewTrigger(QStringLiteral("DELETE"));
     TfrmView* editor = OpenView(kProductView, omSource);
     ASSERT_NE(editor, nullptr);
-    const QStringList source = editor->fraMemo()->txtSQL()->Lines()->Text().split(QStringLiteral("\r\n"));
     auto log = Record(editor);
     editor->actCompile()->trigger();
     ASSERT_EQ(log->calls, (QStringList{"preview", "before", "execute", "after"}));
@@ -236,7 +235,6 @@ TEST_F(ViewEditorTest, ReplacingFromTheSourcePageAppendsTheTriggerScripts)
     EXPECT_EQ(Rows("SELECT TRIGGERING_EVENT FROM ALL_TRIGGERS WHERE TRIGGER_NAME = 'TEA_PRODUCT_V_IOI'"),
               QStringList{"DELETE"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM TEASHOP.TEA_PRODUCT_V WHERE ROWNUM <= 1"), QStringList{"1"});
-    Q_UNUSED(source);
 }
 
 TEST_F(ViewEditorTest, ATriggerWhoseScriptCannotBeBuiltStopsTheApply)
@@ -299,6 +297,42 @@ TEST_F(ViewEditorTest, ANewViewStartsFromItsTemplateAndIsCreated)
     for (int i = 0; i < pages->count(); ++i)
         EXPECT_TRUE(pages->isTabVisible(i)) << i;
     EXPECT_TRUE(memo->Lines()->Text().startsWith("CREATE OR REPLACE VIEW TEASHOP.TEA_V2 AS"));
+}
+
+TEST_F(ViewEditorTest, TheSchemaChosenBeforeTheNameGoesIntoTheTemplateAndIsRenamedThere)
+{
+    w->actNewExecute(otView);
+    ASSERT_EQ(Editors<TfrmView>().size(), 1);
+    TfrmView* editor = Editors<TfrmView>().first();
+    TqzMemo* memo = editor->fraMemo()->txtSQL();
+    QLineEdit* schema = editor->cmbSchema()->lineEdit();
+    Retype(schema, QStringLiteral("qsadmin"));
+    QTest::keyClick(schema, Qt::Key_Tab);
+    EXPECT_EQ(memo->Lines()->Text().trimmed(), "CREATE VIEW QSADMIN. AS\r\nSELECT");
+    Retype(editor->txtName(), QStringLiteral("v1"));
+    QTest::keyClick(editor->txtName(), Qt::Key_Tab);
+    EXPECT_EQ(memo->Lines()->Text().trimmed(), "CREATE VIEW QSADMIN.V1 AS\r\nSELECT");
+    Retype(schema, QStringLiteral("TEASHOP"));
+    QTest::keyClick(schema, Qt::Key_Tab);
+    EXPECT_EQ(memo->Lines()->Text().trimmed(), "CREATE VIEW TEASHOP.V1 AS\r\nSELECT");
+    // A source without the old name is left alone.
+    memo->SetLines({QStringLiteral("CREATE VIEW X AS SELECT 1 A FROM DUAL")});
+    Retype(editor->txtName(), QStringLiteral("V3"));
+    QTest::keyClick(editor->txtName(), Qt::Key_Tab);
+    EXPECT_EQ(memo->Lines()->Text().trimmed(), "CREATE VIEW X AS SELECT 1 A FROM DUAL");
+}
+
+TEST_F(ViewEditorTest, TheFindBoxMovesToTheNextMatchingColumn)
+{
+    TfrmView* editor = OpenView(kProductView);
+    ASSERT_NE(editor, nullptr);
+    editor->txtFind()->setFocus();
+    QTest::keyClicks(editor->txtFind(), QStringLiteral("NAME"));
+    QTest::keyClick(editor->txtFind(), Qt::Key_Return);
+    EXPECT_EQ(editor->grdColumn()->Row(), 3);
+    EXPECT_TRUE(editor->txtFind()->hasFocus());
+    QTest::keyClick(editor->txtFind(), Qt::Key_Return);
+    EXPECT_EQ(editor->grdColumn()->Row(), 4); // CATEGORY_NAME
 }
 
 TEST_F(ViewEditorTest, TheDataPageShowsTheRowsAndThePlanPageThePlan)

@@ -15,6 +15,7 @@
 #include "editors/table/rwhere.h"
 #include "platform/db/sample/sampledriver.h"
 #include "platform/secrets/secretstore.h"
+#include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
