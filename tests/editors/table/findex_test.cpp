@@ -474,8 +474,9 @@ TEST_F(IndexEditorTest, EachScriptRunsAndReloadsToTheSameDefinition)
         EXPECT_EQ(after->TablespaceName, before->TablespaceName) << name.toStdString();
         EXPECT_EQ(LoadIndexExpressions(*session, "TEASHOP", name), expressions) << name.toStdString();
         // Key columns by name: a re-created expression may get another hidden column.
-        if (!keys.join(",").contains("SYS_NC"))
+        if (!keys.join(",").contains("SYS_NC")) {
             EXPECT_EQ(LoadIndexColumns(*session, "TEASHOP", name), keys) << name.toStdString();
+        }
     }
     EXPECT_TRUE(Editors<TfrmIndex>().isEmpty());
 }
