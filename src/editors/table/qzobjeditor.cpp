@@ -433,7 +433,7 @@ QStringList TqzObjEditor::BuildScript()
     const bool create = IsCreate();
     if (!IsNew() && create && DropsBeforeCreate())
         GetSourceDrop(s);
-    if (IsActive(m_tabDefine)) {
+    if (DefinitionPages().contains(m_activePage)) {
         if (create)
             GetSourceCreate(s);
         else

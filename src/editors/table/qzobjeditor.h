@@ -136,6 +136,9 @@ protected:
     virtual void GetSourceGrant(QStringList& /*s*/) {}
     // Pages that only an existing object has.
     virtual QList<QWidget*> ExistingOnlyPages() const;
+    // Pages whose compile builds CREATE or ALTER from the controls: the definition page,
+    // and any page of the editor's own that edits the same object.
+    virtual QList<QWidget*> DefinitionPages() const { return {m_tabDefine}; }
     // Aftercare of a compile whose statements all ran, before the reload.
     virtual void AfterCompile() {}
 

@@ -3,6 +3,7 @@
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
 #include "editors/table/ftable.h"
+#include "editors/table/findex.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
@@ -16,9 +17,18 @@ void RegisterTableEditors()
         TfrmTable::GetScript(owner, request, stream);
     };
     TqzObjectEditors::Register(otTable, std::move(table));
+    TqzObjectEditor index;
+    index.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmIndex::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    index.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmIndex::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otIndex, std::move(index));
 }
 
 void UnregisterTableEditors()
 {
     TqzObjectEditors::Unregister(otTable);
+    TqzObjectEditors::Unregister(otIndex);
 }

@@ -1552,9 +1552,16 @@ void createClusterIndex(SampleSession& session, Cursor& c, const QString& owner,
     if (kind)
         throw Unimplemented(QStringLiteral("unique or bitmap cluster index"), clusterPos);
     TablePhysical physical;
-    while (!c.atEnd())
-        if (!ParsePhysicalClause(session, c, physical))
+    bool invisible = false;
+    while (!c.atEnd()) {
+        if (c.at("INVISIBLE") || c.at("VISIBLE")) {
+            if (!ServerAtLeast(session, "11.1"))
+                c.fail(922, QStringLiteral("missing or invalid option"));
+            invisible = c.take().is("INVISIBLE");
+        } else if (!ParsePhysicalClause(session, c, physical)) {
             throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
+        }
+    }
     InDdl(session, [&](sqlite3* db) {
         const QString clusterOwner = clusterSchema.isEmpty() ? session.context().schema : clusterSchema;
         const auto cluster = FindObject(db, clusterOwner, clusterName, {QStringLiteral("CLUSTER")});
@@ -1572,9 +1579,11 @@ void createClusterIndex(SampleSession& session, Cursor& c, const QString& owner,
         const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
         Sql ind(db, QStringLiteral(
                         "INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, COLUMNS, "
-                        "TABLESPACE_NAME) VALUES(?, ?, 'CLUSTER', 'NONUNIQUE', ?, ?)"));
+                        "TABLESPACE_NAME, VISIBILITY) VALUES(?, ?, 'CLUSTER', 'NONUNIQUE', ?, ?, ?)"));
         ind.bind(1, id).bind(2, cluster->id).bind(3, ColumnNames(db, cluster->id).join(QLatin1Char(',')));
-        ind.bind(4, tablespace).run();
+        ind.bind(4, tablespace)
+            .bind(5, invisible ? QStringLiteral("INVISIBLE") : QStringLiteral("VISIBLE"))
+            .run();
     });
 }
 
