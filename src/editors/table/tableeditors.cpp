@@ -2,8 +2,8 @@
 
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
-#include "editors/table/ftable.h"
 #include "editors/table/findex.h"
+#include "editors/table/ftable.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
