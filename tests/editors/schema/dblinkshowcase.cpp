@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
         editor->OnChange();
         AppOption.ShowDDL = true;
 
-        // The preview is shown beside the editor, grabbed with it, then cancelled.
+        // The preview is shown over the editor, grabbed with it, then cancelled.
         SetPrompter([&](QDialog& dialog) {
             dialog.show();
             dialog.move(window.geometry().center() - QPoint(dialog.width() / 4, dialog.height() / 4));
@@ -65,6 +65,8 @@ int main(int argc, char* argv[])
         });
         QTimer::singleShot(500, &window, [&] {
             editor->actCompile()->trigger();
+            // Closed without the question about the changes.
+            editor->SetModified(false);
             app.quit();
         });
         app.exec();
