@@ -4,12 +4,12 @@
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "editors/schema/schemaform.h"
 #include "editors/schema/synonymddl.h"
 #include "shell/eabort.h"
 
 #include <QAction>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMenu>
 
 namespace {
@@ -54,6 +54,8 @@ void TfrmSynonym::GetScript(TfrmObject& owner, const QString& schema, const QStr
                                                  naming.RefPrefix(def->TableOwner, schema), false));
 }
 
+TfrmSynonym::~TfrmSynonym() = default;
+
 TfrmSynonym::TfrmSynonym(TfrmObject& owner)
     : TqzObjEditor(owner, EditorKind())
 {
@@ -69,9 +71,8 @@ void TfrmSynonym::BuildDefinePage()
     AddToolAction(m_actOpen);
     mnuObject()->insertAction(actDelete(), m_actOpen);
 
-    QWidget* page = tabDefine();
-    auto* pnlDefine = new QWidget(page);
-    pnlDefine->setObjectName(QStringLiteral("pnlDefine"));
+    QGridLayout* grid = AddDefinePanel(tabDefine());
+    QWidget* pnlDefine = grid->parentWidget();
     const auto combo = [this, pnlDefine](const char* name) {
         auto* box = new TqzDropDownComboBox(pnlDefine);
         box->setObjectName(QString::fromLatin1(name));
@@ -83,6 +84,7 @@ void TfrmSynonym::BuildDefinePage()
     };
     m_chkPublic = new TqzCheckBox(QStringLiteral("パブリック"), pnlDefine);
     m_chkPublic->setObjectName(QStringLiteral("chkPublic"));
+    m_public = std::make_unique<TqzPublicOwner>(m_chkPublic, cmbSchema());
     connect(m_chkPublic, &QAbstractButton::clicked, this, &TfrmSynonym::chkPublicClick);
     m_cmbTableOwner = combo("cmbTableOwner");
     m_cmbType = combo("cmbType");
@@ -92,28 +94,11 @@ void TfrmSynonym::BuildDefinePage()
     m_cmbTableName->OnDropDown = [this] { RunCommand(this, [this] { cmbTableNameDropDown(); }); };
     m_cmbDBLink->OnDropDown = [this] { RunCommand(this, [this] { cmbDBLinkDropDown(); }); };
 
-    auto* grid = new QGridLayout(pnlDefine);
-    grid->setContentsMargins(16, 16, 16, 16);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
     grid->addWidget(m_chkPublic, 0, 1);
-    const QList<std::pair<const char*, QWidget*>> rows{{"lblTableOwner", m_cmbTableOwner},
-                                                       {"lblType", m_cmbType},
-                                                       {"lblTableName", m_cmbTableName},
-                                                       {"lblDBLink", m_cmbDBLink}};
-    const QStringList captions{QStringLiteral("スキーマ"), QStringLiteral("タイプ"),
-                               QStringLiteral("オブジェクト"), QStringLiteral("ＤＢリンク")};
-    for (int i = 0; i < rows.size(); ++i) {
-        auto* label = new QLabel(captions.at(i), pnlDefine);
-        label->setObjectName(QString::fromLatin1(rows.at(i).first));
-        grid->addWidget(label, i + 1, 0);
-        grid->addWidget(rows.at(i).second, i + 1, 1);
-    }
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(rows.size() + 1, 1);
-    auto* layout = new QGridLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pnlDefine);
+    AddDefineRow(grid, 1, "lblTableOwner", QStringLiteral("スキーマ"), m_cmbTableOwner);
+    AddDefineRow(grid, 2, "lblType", QStringLiteral("タイプ"), m_cmbType);
+    AddDefineRow(grid, 3, "lblTableName", QStringLiteral("オブジェクト"), m_cmbTableName);
+    AddDefineRow(grid, 4, "lblDBLink", QStringLiteral("ＤＢリンク"), m_cmbDBLink);
 }
 
 void TfrmSynonym::PrepareQueries()
@@ -124,10 +109,7 @@ void TfrmSynonym::PrepareQueries()
 
 void TfrmSynonym::Preset(const QString& schema)
 {
-    m_chkPublic->setChecked(schema == kPublic);
-    cmbSchema()->setEnabled(!m_chkPublic->isChecked());
-    if (m_chkPublic->isChecked())
-        cmbSchema()->setCurrentText(kPublic);
+    m_public->Preset(schema);
 }
 
 bool TfrmSynonym::LoadDefine()
@@ -213,8 +195,7 @@ void TfrmSynonym::actOpenExecute()
 
 void TfrmSynonym::chkPublicClick()
 {
-    cmbSchema()->setEnabled(!m_chkPublic->isChecked());
-    cmbSchema()->setCurrentText(m_chkPublic->isChecked() ? kPublic : Owner().UserName());
+    m_public->Clicked(Owner().UserName());
     OnChange();
 }
 

@@ -9,12 +9,14 @@
 
 class QIODevice;
 class TqzCheckBox;
+class TqzPublicOwner;
 
 class TfrmSynonym : public TqzObjEditor
 {
     Q_OBJECT
 
 public:
+    ~TfrmSynonym() override;
     static const TqzEditorKind& EditorKind();
     // The editor of a synonym (empty name: a new one in `schema`, preset to the target given
     // by the last three arguments when a target name is given). When a window of that synonym
@@ -64,6 +66,7 @@ private:
     bool Replaces() const;
 
     TqzCheckBox* m_chkPublic = nullptr;
+    std::unique_ptr<TqzPublicOwner> m_public;
     TqzDropDownComboBox* m_cmbTableOwner = nullptr;
     TqzDropDownComboBox* m_cmbType = nullptr;
     TqzDropDownComboBox* m_cmbTableName = nullptr;

@@ -3,6 +3,11 @@
 #include "browser/objecteditors.h"
 #include "browser/objectreportwriters.h"
 #include "common/qzobjtype.h"
+#include "editors/schema/fdblink.h"
+#include "editors/schema/fdirectory.h"
+#include "editors/schema/fjava.h"
+#include "editors/schema/flibrary.h"
+#include "editors/schema/frefgroup.h"
 #include "editors/schema/fseq.h"
 #include "editors/schema/fsynonym.h"
 #include "editors/schema/fview.h"
@@ -46,6 +51,54 @@ void RegisterSchemaEditors()
     viewDocument.ExcelFile = WriteViewExcelFileInFolder;
     viewDocument.ExcelSheet = WriteViewExcelSheet;
     TqzObjectReportWriters::Register(otView, std::move(viewDocument));
+    TqzObjectEditor link;
+    link.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmDBLink::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    link.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmDBLink::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otDatabaseLink, std::move(link));
+
+    // Directories belong to no schema.
+    TqzObjectEditor directory;
+    directory.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmDir::Create(owner, request.ObjectName, request.OpenMode);
+    };
+    directory.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmDir::GetScript(owner, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otDirectory, std::move(directory));
+
+    TqzObjectEditor library;
+    library.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmLibrary::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    library.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmLibrary::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otLibrary, std::move(library));
+
+    // Script output writes nothing for Java classes and resources.
+    TqzObjectEditor javaClass;
+    javaClass.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmJavaC::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    TqzObjectEditors::Register(otJavaClass, std::move(javaClass));
+    TqzObjectEditor javaResource;
+    javaResource.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmJavaR::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    TqzObjectEditors::Register(otJavaResource, std::move(javaResource));
+
+    TqzObjectEditor refreshGroup;
+    refreshGroup.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmRefresh::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    refreshGroup.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmRefresh::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otRefreshGroup, std::move(refreshGroup));
 }
 
 void UnregisterSchemaEditors()
@@ -54,4 +107,6 @@ void UnregisterSchemaEditors()
     TqzObjectEditors::Unregister(otSynonym);
     TqzObjectEditors::Unregister(otView);
     TqzObjectReportWriters::Unregister(otView);
+    for (int type : {otDatabaseLink, otDirectory, otLibrary, otJavaClass, otJavaResource, otRefreshGroup})
+        TqzObjectEditors::Unregister(type);
 }

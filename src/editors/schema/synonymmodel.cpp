@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kLiteralNamesVersion = 120100;
-constexpr int kClientWideStrings = 900000000;
 constexpr int kTypesVersion = 80000;
 
 } // namespace
@@ -28,7 +26,7 @@ TqzBoundQuery SynonymQuery(bool dbaMode, int dbVer, int ociVersion, const QStrin
     const QString head = QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME, DB_LINK FROM ") +
                          (dbaMode ? QStringLiteral("DBA_SYNONYMS") : QStringLiteral("ALL_SYNONYMS")) +
                          QStringLiteral(" WHERE OWNER = ");
-    if (ociVersion >= kClientWideStrings && dbVer >= kLiteralNamesVersion)
+    if (NamesAsLiterals(dbVer, ociVersion))
         return {head + QuoteLiteral(owner) + QStringLiteral(" AND SYNONYM_NAME = ") + QuoteLiteral(name), {}};
     return {head + QStringLiteral(":AOWNER AND SYNONYM_NAME = :ANAME"), {owner, name}};
 }

@@ -3,6 +3,8 @@
 // A synonym as the dictionary holds it and as the synonym editor shows it, with the lookup of
 // the kind of object it stands for.
 
+#include "editors/schema/schemaquery.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,13 +27,6 @@ struct TqzSynonymDef
 
 // The kinds of target the editor offers, in the order offered; TYPE from version 8.0.
 QStringList SynonymTargetTypes(int dbVer);
-
-// A dictionary query with the values bound to its parameters in order.
-struct TqzBoundQuery
-{
-    QString Sql;
-    QStringList Params;
-};
 
 // The synonym's target: from DBA_SYNONYMS for a DBA, else ALL_SYNONYMS. From database
 // version 12.1, with a client of version 9 or later, owner and name stand in the text as

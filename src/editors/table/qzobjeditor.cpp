@@ -7,6 +7,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "editors/table/rgrant.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -211,6 +212,20 @@ void TqzObjEditor::AddToolAction(QAction* action)
 void TqzObjEditor::AddPage(QWidget* page, const QString& caption)
 {
     m_pagObject->addTab(page, caption);
+}
+
+TfraGrant* TqzObjEditor::AddPrivilegesPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabGrant"));
+    auto* frame = new TfraGrant;
+    frame->setObjectName(QStringLiteral("fraGrant"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    AddPage(page, QStringLiteral("権限"));
+    SetPrivilegesPage(page);
+    return frame;
 }
 
 void TqzObjEditor::WatchChanges(QWidget* control)
@@ -459,7 +474,7 @@ void TqzObjEditor::DoCompile()
 {
     ExitActiveControl();
     CheckCompile();
-    const TqzScriptTarget target{Schema(), ObjectName(), m_kind.ObjType, !IsNew()};
+    const TqzScriptTarget target{Schema(), ObjectName(), m_kind.ObjType, !IsNew(), ScriptSecrets()};
     switch (RunCompileScript(BuildScript(), target, *m_runner)) {
     case TqzCompileResult::NothingToRun:
         ShowMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), MB_OK | MB_ICONWARNING);
@@ -487,7 +502,7 @@ void TqzObjEditor::actDeleteExecute()
     {
         const TqzSqlWaitCursor wait;
         QStringList drop;
-        GetSourceDrop(drop);
+        GetSourceDelete(drop);
         const std::optional<QStringList> statement = TakeDDLBlock(drop);
         if (!statement)
             return;

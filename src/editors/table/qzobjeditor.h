@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TfraGrant;
 class TfraMemo;
 class TfrmObject;
 
@@ -82,7 +83,7 @@ public:
     bool pagObjectChanging();
     void pagObjectChange();
     // The statements a compile would run now, from the active page's pieces.
-    QStringList BuildScript();
+    virtual QStringList BuildScript();
     void actDeleteExecute();
     void actExitExecute();
     void cmbSchemaDropDown();
@@ -130,6 +131,8 @@ protected:
     virtual void GetSourceCreate(QStringList& s) = 0;
     virtual void GetSourceAlter(QStringList& /*s*/) {}
     virtual void GetSourceDrop(QStringList& s) = 0;
+    // The statement of the delete action; the DROP of a compile unless the editor says so.
+    virtual void GetSourceDelete(QStringList& s) { GetSourceDrop(s); }
     // The statements of the privileges page for its changed marks (that page active).
     virtual void GetSourcePrivileges(QStringList& /*s*/) {}
     // The privileges the object held, granted again after a re-create (any other page).
@@ -141,12 +144,17 @@ protected:
     virtual QList<QWidget*> DefinitionPages() const { return {m_tabDefine}; }
     // Aftercare of a compile whose statements all ran, before the reload.
     virtual void AfterCompile() {}
+    // The passwords that the built script holds, for the preview and the log to mask.
+    virtual QStringList ScriptSecrets() const { return {}; }
 
     // A page after the present ones; the editor's own pages.
     void AddPage(QWidget* page, const QString& caption);
     // The page whose statements come from GetSourcePrivileges; while it is active, no
     // privileges are granted again after a re-create.
     void SetPrivilegesPage(QWidget* page) { m_tabGrant = page; }
+    // Adds a privileges page "権限" holding a new privileges frame, which it returns.
+    TfraGrant* AddPrivilegesPage();
+    QWidget* PrivilegesPage() const { return m_tabGrant; }
     QAction* NewAction(const QString& name, const QString& caption, const QString& hint, int image);
     // A tool button placed after the compile button.
     void AddToolAction(QAction* action);

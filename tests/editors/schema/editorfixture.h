@@ -12,6 +12,8 @@
 
 #include <QBuffer>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -87,6 +89,40 @@ protected:
         QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(control, Qt::Key_Delete);
         QTest::keyClicks(control, text);
+    }
+
+    // Clicks the page's tab.
+    static void ShowPage(TqzObjEditor* editor, QWidget* page)
+    {
+        QTabWidget* tabs = editor->pagObject();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                          tabs->tabBar()->tabRect(tabs->indexOf(page)).center());
+    }
+    // Opens the object of that name in the object list's folder by a double click.
+    static void DoubleClickObject(TfrmObject* w, const QStringList& folder, const QString& name)
+    {
+        Select(w, folder);
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
+            if (w->lstObject()->topLevelItem(i)->text(0) == name)
+                item = w->lstObject()->topLevelItem(i);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        const QRect rect = w->lstObject()->visualItemRect(item);
+        QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // Answers every message with OK.
+    static ScriptedPrompter::Answer PressOK()
+    {
+        return [](QDialog& d) { return ScriptedPrompter::press(d, IDOK); };
+    }
+    // Answers a question with Yes, a message with OK.
+    static ScriptedPrompter::Answer PressYes()
+    {
+        return [](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+        };
     }
 
     std::shared_ptr<RecordingRunner::Log> Record(TqzObjEditor* editor, bool previewAnswer = true,

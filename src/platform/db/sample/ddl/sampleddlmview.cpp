@@ -672,38 +672,46 @@ EDatabaseError packageError(int code, const QString& message, const QString& pac
                   .arg(line));
 }
 
-PackageCall parseCall(const QString& sql)
+// The package calls of a block, in order: BEGIN, one or more calls, each perhaps followed by
+// COMMIT, END.
+QList<PackageCall> parseCalls(const QString& sql)
 {
     Cursor c(LexablePlsql(sql));
     c.expect("BEGIN");
-    if (c.at("SYS") && c.at(".", 1)) {
-        c.take();
-        c.take();
-    }
-    PackageCall call;
-    call.package = c.name();
-    c.expect(".");
-    call.procedure = c.name();
-    if (c.accept("(")) {
-        if (!c.at(")")) {
-            do {
-                if (c.peek().kind == TokenKind::Ident && c.at("=", 1) && c.at(">", 2)) {
-                    c.take();
-                    c.take();
-                    c.take();
-                }
-                call.arguments << c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
-            } while (c.accept(","));
+    QList<PackageCall> calls;
+    do {
+        if (c.accept("COMMIT")) {
+            c.expect("/");
+            continue;
         }
-        c.expect(")");
-    }
-    c.expect("/");
-    if (c.accept("COMMIT"))
+        if (c.at("SYS") && c.at(".", 1)) {
+            c.take();
+            c.take();
+        }
+        PackageCall call;
+        call.package = c.name();
+        c.expect(".");
+        call.procedure = c.name();
+        if (c.accept("(")) {
+            if (!c.at(")")) {
+                do {
+                    if (c.peek().kind == TokenKind::Ident && c.at("=", 1) && c.at(">", 2)) {
+                        c.take();
+                        c.take();
+                        c.take();
+                    }
+                    call.arguments << c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
+                } while (c.accept(","));
+            }
+            c.expect(")");
+        }
         c.expect("/");
+        calls << call;
+    } while (!c.at("END"));
     c.expect("END");
     c.accept("/");
     c.expectEnd();
-    return call;
+    return calls;
 }
 
 // A string argument's text ('A.B' → A.B); NULL gives an empty text.
@@ -758,9 +766,10 @@ bool IsRefreshBlock(const QString& sql)
     return block.match(sql).hasMatch();
 }
 
-void RunRefreshBlock(SampleSession& session, const QString& sql)
+namespace {
+
+void RunPackageCall(SampleSession& session, const PackageCall& call)
 {
-    const PackageCall call = parseCall(sql);
     const SessionContext& ctx = session.context();
     if (call.package == QLatin1String("DBMS_MVIEW") &&
         (call.procedure == QLatin1String("REFRESH") ||
@@ -873,6 +882,16 @@ void RunRefreshBlock(SampleSession& session, const QString& sql)
             child.bind(1, id).bind(2, memberOwner).bind(3, memberName).run();
         }
     });
+}
+
+} // namespace
+
+// A block of several calls runs them one after the other (each is a change of its own here,
+// where Oracle would undo the whole block on an error).
+void RunRefreshBlock(SampleSession& session, const QString& sql)
+{
+    for (const PackageCall& call : parseCalls(sql))
+        RunPackageCall(session, call);
 }
 
 } // namespace sample::ddl
