@@ -568,6 +568,11 @@ InMemory ParseInMemory(Cursor& c)
     return parseInMemory(c);
 }
 
+void ParseStorageClause(Cursor& c, TablePhysical& p)
+{
+    parseStorage(c, p);
+}
+
 bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
 {
     if (c.accept("TABLESPACE")) {
@@ -1805,7 +1810,7 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             if (existing->type != QLatin1String("VIEW") || !orReplace)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
             id = existing->id;
-            InvalidateDependentViews(db, owner, name);
+            InvalidateDependentViews(session, db, owner, name);
             for (const char* sql :
                  {"DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
                   "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?"}) {
