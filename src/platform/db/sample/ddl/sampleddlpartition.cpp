@@ -878,6 +878,41 @@ void touch(SampleSession& session, sqlite3* db, qint64 id)
     touch.bind(1, Now(session)).bind(2, id).run();
 }
 
+// The key column's type of a partitioned table.
+SqlType keyType(sqlite3* db, const Object& table, int pos)
+{
+    const auto def = LoadTableDef(db, table.id, table.owner, table.name);
+    std::vector<std::pair<QString, SqlType>> columns;
+    for (const ColumnDef& column : def->columns)
+        columns.emplace_back(column.name, column.type);
+    return keyColumns({partitionKey(db, table.id)}, columns, pos).front().type;
+}
+
+// How a partitioned table is partitioned: its kinds (no partitions in `p`), the default count
+// of subpartitions and the default tablespace of new partitions.
+struct PartitionSettings
+{
+    Partitioning p;
+    int subCount = 0;
+    QString defaultTablespace;
+};
+
+PartitionSettings partitionSettings(sqlite3* db, qint64 tableId)
+{
+    PartitionSettings settings;
+    settings.p.type = partitioningType(db, tableId);
+    Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME "
+                               "FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
+    tab.bind(1, tableId);
+    if (tab.step()) {
+        if (tab.text(0) != QLatin1String("NONE"))
+            settings.p.subType = tab.text(0);
+        settings.subCount = static_cast<int>(tab.integer(1));
+        settings.defaultTablespace = tab.text(2);
+    }
+    return settings;
+}
+
 // The subpartitions of a new partition of a composite table: those it names, else its own
 // count, else the table's (`defaultCount`, 0 for a table without subpartitions). Their names.
 std::vector<QString> addSubpartitions(SampleSession& session, const Object& table, const QString& partName,
@@ -938,29 +973,18 @@ void addLocalIndexPartitions(SampleSession& session, qint64 tableId, const QStri
 void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos)
 {
     sqlite3* db = session.connection();
-    Partitioning p;
-    p.type = partitioningType(db, table.id);
+    const PartitionSettings settings = partitionSettings(db, table.id);
+    const Partitioning& p = settings.p;
     if (p.type.isEmpty())
         throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
     // A new hash partition takes a share of the rows, so global indexes need maintaining.
     const bool hash = p.type == QLatin1String("HASH");
-    Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME "
-                               "FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
-    tab.bind(1, table.id);
-    tab.step();
-    if (tab.text(0) != QLatin1String("NONE"))
-        p.subType = tab.text(0);
-    const int subCount = static_cast<int>(tab.integer(1));
-    const QString defaultTablespace = tab.text(2);
-    tab.reset();
+    const int subCount = settings.subCount;
+    const QString& defaultTablespace = settings.defaultTablespace;
     const PartitionDef part = parsePartition(c, p);
     const bool updateIndexes = AcceptUpdateIndexes(c);
     c.expectEnd();
-    const auto def = LoadTableDef(db, table.id, table.owner, table.name);
-    std::vector<std::pair<QString, SqlType>> columns;
-    for (const ColumnDef& column : def->columns)
-        columns.emplace_back(column.name, column.type);
-    const auto key = keyColumns({partitionKey(db, table.id)}, columns, pos);
+    const SqlType key = keyType(db, table, pos);
 
     // The partitions there: the last range bound, the list values, a catch-all.
     Sql parts(
@@ -997,7 +1021,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
                     part.pos);
             highValue = QStringLiteral("MAXVALUE");
         } else {
-            const BoundValue v = evaluate(session, part.values.front(), key.front().type, part.pos);
+            const BoundValue v = evaluate(session, part.values.front(), key, part.pos);
             // The last bound is "?K < literal".
             const QString previous = lastBound.mid(column.size() + 3);
             Sql higher(db, QStringLiteral("SELECT %1 > %2").arg(v.literal, previous));
@@ -1019,7 +1043,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
         } else {
             QStringList literals, shown, conditions;
             for (const QString& value : part.values) {
-                const BoundValue v = evaluate(session, value, key.front().type, part.pos);
+                const BoundValue v = evaluate(session, value, key, part.pos);
                 // A value another partition holds already.
                 for (const auto& [name, other] : existing) {
                     Sql holds(db, QStringLiteral("SELECT %1").arg(withKey(other, v.literal)));
@@ -1281,16 +1305,6 @@ void shiftPartitions(sqlite3* db, qint64 tableId, qint64 from, qint64 delta)
     shift.bind(1, delta).bind(2, from).bind(3, tableId).bind(4, tableId).run();
 }
 
-// The key column's type of a partitioned table.
-SqlType keyType(sqlite3* db, const Object& table, int pos)
-{
-    const auto def = LoadTableDef(db, table.id, table.owner, table.name);
-    std::vector<std::pair<QString, SqlType>> columns;
-    for (const ColumnDef& column : def->columns)
-        columns.emplace_back(column.name, column.type);
-    return keyColumns({partitionKey(db, table.id)}, columns, pos).front().type;
-}
-
 // Sets the status of the local index (sub)partitions of a name.
 void setLocalIndexStatus(sqlite3* db, qint64 tableId, const QString& name, bool sub, const QString& status)
 {
@@ -1475,18 +1489,11 @@ void SplitTablePartition(SampleSession& session, const Object& table, const QStr
 {
     sqlite3* db = session.connection();
     const NamedPart part = findPart(db, table.id, partition, false, pos);
-    Partitioning p;
-    p.type = partitioningType(db, table.id);
+    const PartitionSettings settings = partitionSettings(db, table.id);
+    const Partitioning& p = settings.p;
     if (p.type == QLatin1String("HASH"))
         throw OraError(14255, QString::fromLatin1(notRangeOrList), pos);
-    Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT FROM \"SYS$PARTTAB\" "
-                               "WHERE OBJ_ID = ?"));
-    tab.bind(1, table.id);
-    tab.step();
-    if (tab.text(0) != QLatin1String("NONE"))
-        p.subType = tab.text(0);
-    const int subCount = static_cast<int>(tab.integer(1));
-    tab.reset();
+    const int subCount = settings.subCount;
     const bool range = p.type == QLatin1String("RANGE");
     // AT (bound) for range, VALUES (list) for list partitions.
     const int boundPos = c.pos();
