@@ -1,6 +1,6 @@
 // CREATE TYPE: object types (attributes, methods, NOT FINAL, subtypes), collections (nested
 // table and VARRAY types), incomplete types and type bodies, as ALL_TYPES, ALL_OBJECTS,
-// ALL_SOURCE and ALL_DEPENDENCIES show them.
+// ALL_SOURCE and ALL_DEPENDENCIES show them; object tables of those types.
 
 #include "sampletestenv.h"
 
@@ -63,4 +63,39 @@ TEST_F(Types, CreatingATypeInAnotherSchemaNeedsCreateAnyType)
     EXPECT_EQ(rows("SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE TYPE_NAME = 'READER_T'"), QStringList{});
     EXPECT_EQ(rows(*reader, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE TYPE_NAME = 'READER_T'"),
               QStringList{"READER|READER_T"});
+}
+
+TEST_F(Types, ObjectTablesHaveTheAttributesAsColumns)
+{
+    exec("CREATE TYPE NOTE_T AS OBJECT (NOTE_ID NUMBER(6), TASTE VARCHAR2(40), NOTED DATE, "
+         "MEMBER FUNCTION SHORT RETURN VARCHAR2)");
+    exec("CREATE TYPE NUM_TAB AS TABLE OF NUMBER");
+    exec("CREATE TABLE NOTES OF NOTE_T (NOTE_ID PRIMARY KEY, TASTE NOT NULL) PCTFREE 20 TABLESPACE TEA_DATA");
+    exec("CREATE TABLE SCOTT.MEMOS OF SCOTT.NOTE_T");
+    EXPECT_EQ(rows("SELECT TABLE_NAME, TABLESPACE_NAME, PCT_FREE, TABLE_TYPE_OWNER, TABLE_TYPE FROM "
+                   "USER_OBJECT_TABLES ORDER BY 1"),
+              (QStringList{"MEMOS|USERS|10|SCOTT|NOTE_T", "NOTES|TEA_DATA|20|SCOTT|NOTE_T"}));
+    // ALL_TABLES lists relational tables only, as on Oracle; ALL_OBJECTS has both.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME IN ('NOTES', 'MEMOS')"),
+              QStringList{"0"});
+    EXPECT_EQ(rows("SELECT OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_NAME = 'NOTES'"), QStringList{"TABLE"});
+    EXPECT_EQ(
+        rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_PRECISION, DATA_LENGTH, NULLABLE FROM USER_TAB_COLUMNS "
+             "WHERE TABLE_NAME = 'NOTES' ORDER BY COLUMN_ID"),
+        (QStringList{"NOTE_ID|NUMBER|6|22|N", "TASTE|VARCHAR2|<null>|40|N", "NOTED|DATE|<null>|7|Y"}));
+    EXPECT_EQ(rows("SELECT CONSTRAINT_TYPE FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'NOTES' ORDER BY 1"),
+              (QStringList{"C", "P"}));
+    exec("INSERT INTO NOTES (NOTE_ID, TASTE) VALUES (1, 'umami')");
+    EXPECT_TRUE(error("INSERT INTO NOTES (NOTE_ID, TASTE) VALUES (1, 'again')").startsWith("ORA-00001"));
+    // Dropped for good, the table leaves no row of its type behind for a later table.
+    exec("DROP TABLE MEMOS PURGE");
+    exec("CREATE TABLE MEMOS (ID NUMBER)");
+    EXPECT_EQ(rows("SELECT TABLE_NAME FROM USER_OBJECT_TABLES"), QStringList{"NOTES"});
+    EXPECT_EQ(rows("SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'MEMOS'"), QStringList{"MEMOS"});
+    expectCases({
+        {"CREATE TABLE X OF NOPE_T", {}, "ORA-00902: invalid datatype"},
+        {"CREATE TABLE X OF NUM_TAB", {}, "ORA-22913"},
+        {"CREATE TABLE X OF NOTE_T (NOPE NOT NULL)", {}, "ORA-00904: \"NOPE\": invalid identifier"},
+        {"CREATE TABLE NOTES OF NOTE_T", {}, "ORA-00955"},
+    });
 }

@@ -321,7 +321,7 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CLUSTERTAB\" WHERE TABLE_OBJ_ID = ?",
           "DELETE FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$IMCOL\" WHERE OBJ_ID = ?"})
+          "DELETE FROM \"SYS$IMCOL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJTAB\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }

@@ -43,6 +43,8 @@ public:
     // Raw text of a balanced span up to (not including) one of the stop words at depth 0,
     // or to the end.
     QString rawUntil(const QStringList& stopWords);
+    // The text from the next token to the end, as written; the cursor is then at the end.
+    QString rest();
     // Raw text inside the parentheses that start here.
     QString parenthesized();
     // A signed integer literal.
@@ -346,7 +348,10 @@ qint64 ParseSize(Cursor& c);
 
 // Entry points of the statement families.
 // CREATE [GLOBAL TEMPORARY] TABLE after its leading words.
-void CreateTable(SampleSession& session, Cursor& c, bool temporary);
+// `ofType`: the owner and name of the object type of an object table (CREATE TABLE ... OF),
+// whose attributes the statement in `c` already lists as columns.
+void CreateTable(SampleSession& session, Cursor& c, bool temporary,
+                 const std::pair<QString, QString>* ofType = nullptr);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
 void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force);
 void CreateSequence(SampleSession& session, Cursor& c);

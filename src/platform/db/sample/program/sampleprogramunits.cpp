@@ -407,6 +407,7 @@ struct TypeShape
 {
     QString typecode = QStringLiteral("OBJECT"); // OBJECT or COLLECTION
     int attributes = 0;
+    std::vector<std::pair<QString, QString>> attributeTypes; // name, type as written
     int methods = 0;
     bool final = true;
     bool instantiable = true;
@@ -437,23 +438,35 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
     // Attributes and methods, at the top level of the parenthesized list.
     c.expect("(");
     bool itemStart = true;
+    bool inAttribute = false;
     for (int depth = 1; depth > 0 && !c.atEnd();) {
         const Token t = c.take();
+        if (inAttribute && !(depth == 1 && (t.is(",") || t.is(")")))) {
+            QString& type = shape.attributeTypes.back().second;
+            type += (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
+                         ? QString()
+                         : QStringLiteral(" ")) +
+                    t.raw;
+        }
         if (t.is("(")) {
             ++depth;
         } else if (t.is(")")) {
             --depth;
+            inAttribute = inAttribute && depth > 0;
         } else if (depth == 1 && t.is(",")) {
             itemStart = true;
+            inAttribute = false;
             continue;
         } else if (depth == 1 && itemStart) {
             // A method starts with MEMBER, STATIC, CONSTRUCTOR, MAP or ORDER (after any
             // [NOT] OVERRIDING/FINAL/INSTANTIABLE words); anything else is an attribute.
             if (t.is("MEMBER") || t.is("STATIC") || t.is("CONSTRUCTOR") || t.is("MAP") || t.is("ORDER"))
                 ++shape.methods;
-            else if (!t.is("NOT") && !t.is("OVERRIDING") && !t.is("FINAL") && !t.is("INSTANTIABLE"))
+            else if (!t.is("NOT") && !t.is("OVERRIDING") && !t.is("FINAL") && !t.is("INSTANTIABLE")) {
                 ++shape.attributes;
-            else
+                shape.attributeTypes.emplace_back(t.text, QString());
+                inAttribute = true;
+            } else
                 continue;
         }
         itemStart = false;
@@ -628,10 +641,19 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
 // ALL_TYPES' row of a type: its kind and counts, none while it is only named.
 void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::optional<TypeShape>& shape)
 {
-    Sql clear(db, QStringLiteral("DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?"));
-    clear.bind(1, id).run();
+    for (const char* table : {"SYS$TYPE", "SYS$TYPEATTR"}) {
+        Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+        clear.bind(1, id).run();
+    }
     if (!shape)
         return;
+    Sql attribute(db, QStringLiteral("INSERT INTO \"SYS$TYPEATTR\"(OBJ_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE) "
+                                     "VALUES(?, ?, ?, ?)"));
+    qint64 number = 0;
+    for (const auto& [name, type] : shape->attributeTypes) {
+        attribute.bind(1, id).bind(2, ++number).bind(3, name).bind(4, type).run();
+        attribute.reset();
+    }
     Sql row(db,
             QStringLiteral("INSERT INTO \"SYS$TYPE\"(OBJ_ID, TYPECODE, ATTRIBUTES, METHODS, FINAL, "
                            "INSTANTIABLE, SUPERTYPE_OWNER, SUPERTYPE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
