@@ -1245,9 +1245,10 @@ void AlterTable(SampleSession& session, Cursor& c)
             } else if (truncate && (c.accept("DROP") || c.accept("REUSE"))) {
                 c.accept("ALL");
                 c.expect("STORAGE");
-            } else if (!truncate && (c.at("TABLESPACE") || c.at("PCTFREE") || c.at("PCTUSED") ||
-                                     c.at("INITRANS") || c.at("MAXTRANS") || c.at("STORAGE") ||
-                                     c.at("NOLOGGING") || c.at("LOGGING") || c.at("ONLINE"))) {
+            } else if (!truncate &&
+                       (c.at("TABLESPACE") || c.at("PCTFREE") || c.at("PCTUSED") || c.at("INITRANS") ||
+                        c.at("MAXTRANS") || c.at("STORAGE") || c.at("NOLOGGING") || c.at("LOGGING") ||
+                        c.at("ONLINE") || c.at("INMEMORY") || (c.at("NO") && c.at("INMEMORY", 1)))) {
                 ParsePhysicalClause(session, c, physical);
             } else if (!truncate && (c.accept("COMPRESS") || c.accept("NOCOMPRESS"))) {
             } else {

@@ -1182,6 +1182,11 @@ void MoveTablePartition(SampleSession& session, const Object& table, const QStri
             .run();
     }
     writePartitionPhysical(db, id, physical);
+    if (physical.inMemory) {
+        Sql forget(db, QStringLiteral("DELETE FROM \"SYS$PARTIM\" WHERE OBJ_ID = ?"));
+        forget.bind(1, id).run();
+        storePartitionInMemory(session, id, physical.inMemory);
+    }
     // The moved rows get new ROWIDs: the matching local index (sub)partition and the global
     // indexes go UNUSABLE.
     Sql local(
