@@ -53,9 +53,7 @@ TEST_F(Privileges, OwnerCreatesInItsOwnSchemaOnly)
         {"CREATE VIEW TS_V AS SELECT A FROM TS_T", ""},
         {"CREATE SEQUENCE TS_S", ""},
         {"CREATE SYNONYM TS_SYN FOR TS_T", ""},
-        // The privilege passes; the sample database then says what it does not take.
-        {"CREATE TYPE TS_TYPE AS OBJECT (A NUMBER)",
-         "ORA-03001: unimplemented feature (sample database: CREATE TYPE)"},
+        {"CREATE TYPE TS_TYPE AS OBJECT (A NUMBER)", ""},
         {"CREATE TYPE TEAREAD.TS_TYPE AS OBJECT (A NUMBER)", denied},
         {"CREATE PUBLIC SYNONYM TS_PSYN FOR TS_T", denied},
         {"CREATE TABLE TEAREAD.TS_T (A NUMBER)", denied},

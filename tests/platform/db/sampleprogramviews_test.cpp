@@ -210,6 +210,28 @@ TEST_F(ProgramViews, SourceAndDependenciesOfTheUnits)
               (QStringList{"TEA_PRODUCT_V", "TEA_SALES_SUMMARY_V"}));
 }
 
+TEST_F(ProgramViews, ViewDependenciesFollowEveryChangeOfTheViews)
+{
+    const QString depends =
+        QStringLiteral("SELECT REFERENCED_NAME FROM USER_DEPENDENCIES WHERE NAME = 'TEA_NAMES_V' ORDER BY 1");
+    exec(*owner, "CREATE VIEW TEA_NAMES_V AS SELECT NAME FROM TEA_PRODUCT");
+    EXPECT_EQ(rows(*owner, depends), QStringList{"TEA_PRODUCT"});
+    // Another session replaces the view: the next read sees the new query's tables.
+    auto other = connect(QStringLiteral("TEASHOP"));
+    exec(*other, "CREATE OR REPLACE VIEW TEA_NAMES_V AS SELECT C.NAME FROM TEA_CATEGORY C "
+                 "WHERE EXISTS (SELECT 1 FROM TEA_SHOP) ORDER BY (SELECT COUNT(*) FROM TEA_STAFF)");
+    // The subqueries of WHERE and ORDER BY are read too.
+    EXPECT_EQ(rows(*owner, depends), (QStringList{"TEA_CATEGORY", "TEA_SHOP", "TEA_STAFF"}));
+    // Read first inside a transaction that rolls back: the next read still has the rows.
+    exec(*other, "CREATE OR REPLACE VIEW TEA_NAMES_V AS SELECT NAME FROM TEA_CUSTOMER");
+    exec(*owner, "UPDATE TEA_SHOP SET SHOP_CODE = SHOP_CODE WHERE 1 = 0");
+    EXPECT_EQ(rows(*owner, depends), QStringList{"TEA_CUSTOMER"});
+    exec(*owner, "ROLLBACK");
+    EXPECT_EQ(rows(*owner, depends), QStringList{"TEA_CUSTOMER"});
+    exec(*owner, "DROP VIEW TEA_NAMES_V");
+    EXPECT_EQ(rows(*owner, depends), QStringList{});
+}
+
 TEST_F(ProgramViews, PrivilegesDecideWhatEachUserSees)
 {
     // The reader holds no grant on the package; TEA_TAX is granted to PUBLIC.

@@ -164,8 +164,9 @@ TEST_F(Schema, DirectoriesAndTheirGrants)
 
 TEST_F(Schema, TypesListPredefinedAndUserTypes)
 {
-    // The data-type list asks for user types only; the seed has none yet.
-    EXPECT_TRUE(rows(*owner, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO'").isEmpty());
+    // The data-type list asks for user types only: the seed's.
+    EXPECT_EQ(rows(*owner, "SELECT OWNER, TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED='NO' ORDER BY 2"),
+              (QStringList{"TEASHOP|TEA_CODE_VA", "TEASHOP|TEA_FLAVOR_T", "TEASHOP|TEA_NUM_TAB"}));
     EXPECT_EQ(rows(*owner, "SELECT OWNER, TYPE_NAME, TYPECODE, ATTRIBUTES FROM ALL_TYPES WHERE TYPE_NAME IN "
                            "('NUMBER', 'VARCHAR2') "
                            "ORDER BY 2"),
@@ -178,23 +179,18 @@ TEST_F(Schema, TypesListPredefinedAndUserTypes)
     database->setVersion("19.0.0.0.0");
 
     // User types: own, granted, and all for a DBA; USER_TYPES without the predefined ones.
-    catalog("INSERT INTO \"SYS$OBJ\"(OBJ_ID, OWNER, NAME, TYPE, NAMESPACE, CREATED, LAST_DDL_TIME) VALUES "
-            "(90001, 'TEASHOP', 'TEA_FLAVOR_T', 'TYPE', 1, '2026-04-01 10:00:00', '2026-04-01 10:00:00'), "
-            "(90002, 'TEASHOP', 'TEA_NUM_TAB', 'TYPE', 1, '2026-04-01 10:00:00', '2026-04-01 10:00:00'), "
-            "(90003, 'SCOTT', 'POINT_T', 'TYPE', 1, '2026-04-01 10:00:00', '2026-04-01 10:00:00');"
-            "INSERT INTO \"SYS$TYPE\"(OBJ_ID, TYPECODE, ATTRIBUTES, METHODS, FINAL) VALUES "
-            "(90001, 'OBJECT', 3, 1, 'NO'), (90002, 'COLLECTION', 0, 0, 'YES');"
-            "INSERT INTO \"SYS$TABPRIV\"(OBJ_ID, GRANTEE, PRIVILEGE, GRANTOR) VALUES (90001, "
-            "'TEASHOP_READER', 'EXECUTE', 'TEASHOP');");
+    exec("CREATE TYPE POINT_T");
+    exec(*owner, "GRANT EXECUTE ON TEA_FLAVOR_T TO TEASHOP_READER");
     EXPECT_EQ(rows(*owner, "SELECT OWNER, TYPE_NAME, TYPECODE, ATTRIBUTES, METHODS, FINAL FROM ALL_TYPES "
                            "WHERE PREDEFINED = 'NO' "
                            "ORDER BY 2"),
-              (QStringList{"TEASHOP|TEA_FLAVOR_T|OBJECT|3|1|NO", "TEASHOP|TEA_NUM_TAB|COLLECTION|0|0|YES"}));
+              (QStringList{"TEASHOP|TEA_CODE_VA|COLLECTION|0|0|YES", "TEASHOP|TEA_FLAVOR_T|OBJECT|3|1|NO",
+                           "TEASHOP|TEA_NUM_TAB|COLLECTION|0|0|YES"}));
     EXPECT_EQ(rows(*reader, "SELECT OWNER || '.' || TYPE_NAME FROM ALL_TYPES WHERE PREDEFINED = 'NO'"),
               QStringList{"TEASHOP.TEA_FLAVOR_T"});
-    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TYPES WHERE PREDEFINED = 'NO'"), QStringList{"3"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM ALL_TYPES WHERE PREDEFINED = 'NO'"), QStringList{"4"});
     EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TYPES WHERE OWNER = 'SCOTT'"), QStringList{"1"});
-    // A type without its definition row is only declared.
+    // A type without its definition is only declared.
     EXPECT_EQ(rows("SELECT TYPE_NAME, TYPECODE, PREDEFINED, INCOMPLETE FROM USER_TYPES"),
               QStringList{"POINT_T|OBJECT|NO|YES"});
     EXPECT_EQ(rows(*owner, "SELECT DISTINCT INCOMPLETE FROM USER_TYPES"), QStringList{"NO"});

@@ -4,6 +4,7 @@
 // per file or memory image, shared by its sessions.
 
 #include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/dictionary/sampleviewnames.h"
 #include "platform/db/sample/stats/samplestatistics.h"
 
 #include <QDateTime>
@@ -247,6 +248,8 @@ public:
     bool hasUnsavedSequences() const;
     quint64 catalogEpoch() const { return m_epoch.load(); }
     void catalogChanged();
+    // What the views' queries name, parsed once per view text.
+    ViewNamesCache& viewNames() { return m_viewNames; }
     // The catalog version a session read from the file (DDL of any process raises it): a
     // new one means cached definitions are stale.
     void noteCatalogVersion(qint64 version);
@@ -293,6 +296,7 @@ private:
     int m_nextSid = 20;
     QList<int> m_sids;
     SessionStatistics m_statistics;
+    ViewNamesCache m_viewNames;
 };
 
 // SQLite helpers shared by the engine.

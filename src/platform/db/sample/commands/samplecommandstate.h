@@ -38,6 +38,9 @@ struct SessionCommandState
 
     // The global temporary tables (ON COMMIT DELETE ROWS) whose rows end with the transaction.
     QSet<qint64> transactionTemporaryTables;
+
+    // The catalog epoch the session's table of view dependencies was filled at (0: never).
+    quint64 viewDependencyEpoch = 0;
 };
 
 } // namespace sample

@@ -39,7 +39,7 @@ Command commandOf(const QString& sql)
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
             R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH)\b|)"
-            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER)\b|)"
+            R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TYPE|TRIGGER)\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:AND\s+(?:RESOLVE|COMPILE)\s+)?(?:NOFORCE\s+)?JAVA\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = words.match(sql);

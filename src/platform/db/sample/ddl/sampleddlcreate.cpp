@@ -568,6 +568,11 @@ InMemory ParseInMemory(Cursor& c)
     return parseInMemory(c);
 }
 
+void ParseStorageClause(Cursor& c, TablePhysical& p)
+{
+    parseStorage(c, p);
+}
+
 bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p)
 {
     if (c.accept("TABLESPACE")) {
@@ -1125,16 +1130,66 @@ EDatabaseError notForTemporaryTables(int pos)
     return OraError(14451, QStringLiteral("unsupported feature with temporary table"), pos);
 }
 
+// CREATE TABLE t OF type [(constraints)] [...]: a table whose columns are the attributes of
+// an object type, made as the same statement with those columns written out.
+void createObjectTable(SampleSession& session, Cursor& c, const QString& owner, const QString& name,
+                       bool temporary)
+{
+    const int typePos = c.pos();
+    const auto [typeSchema, typeName] = c.qualified(902);
+    const std::optional<Object> type = FindObject(
+        session.connection(), typeSchema.isEmpty() ? owner : typeSchema, typeName, {QStringLiteral("TYPE")});
+    if (!type)
+        throw OraError(902, QStringLiteral("invalid datatype"), typePos);
+    QStringList names, columns;
+    Sql attributes(session.connection(), QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE FROM \"SYS$TYPEATTR\" "
+                                                        "WHERE OBJ_ID = ? ORDER BY ATTR_NO"));
+    attributes.bind(1, type->id);
+    while (attributes.step()) {
+        names << attributes.text(0);
+        columns << SqliteQuote(attributes.text(0)) + QLatin1Char(' ') + attributes.text(1);
+    }
+    attributes.reset();
+    // A collection or a type only named has no attributes to make rows of.
+    if (columns.isEmpty())
+        throw OraError(22913, QStringLiteral("must specify table name for nested table column or attribute"),
+                       typePos);
+    // In parentheses: constraints of the attributes (NAME NOT NULL) and of the table.
+    QStringList tableConstraints;
+    if (c.accept("(")) {
+        do {
+            const int itemPos = c.pos();
+            const QString item = c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
+            Cursor words(item);
+            if (AtTableConstraint(words)) {
+                tableConstraints << item;
+                continue;
+            }
+            const QString attribute = words.name();
+            const qsizetype column = names.indexOf(attribute);
+            if (column < 0)
+                throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(attribute), itemPos);
+            columns[column] += QLatin1Char(' ') + words.rest();
+        } while (c.accept(","));
+        c.expect(")");
+    }
+    const QString tail = c.rest();
+    const QString list = (columns + tableConstraints).join(QStringLiteral(", ")) + QLatin1Char(')');
+    Cursor again(QStringLiteral("%1.%2 (%3 %4").arg(SqliteQuote(owner), SqliteQuote(name), list, tail));
+    const std::pair<QString, QString> rowType{type->owner, type->name};
+    CreateTable(session, again, temporary, &rowType);
+}
+
 } // namespace
 
-void CreateTable(SampleSession& session, Cursor& c, bool temporary)
+void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::pair<QString, QString>* ofType)
 {
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(903);
     CheckNameLength(session, name, pos);
     const QString owner = CreationSchema(session, schema, QStringLiteral("TABLE"), pos);
-    if (c.at("OF"))
-        throw Unimplemented(QStringLiteral("CREATE TABLE OF type"), c.pos());
+    if (c.accept("OF"))
+        return createObjectTable(session, c, owner, name, temporary);
     if (!c.at("(") || namesOnly(c)) {
         // CREATE TABLE [(names with their constraints)] ... AS SELECT
         std::vector<ColumnDeclaration> named;
@@ -1297,6 +1352,11 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary)
         if (!tablespace.isEmpty())
             CheckTablespace(db, tablespace);
         const qint64 tableId = AddObject(session, owner, name, QStringLiteral("TABLE"), 1);
+        if (ofType) {
+            Sql row(db, QStringLiteral(
+                            "INSERT INTO \"SYS$OBJTAB\"(OBJ_ID, TYPE_OWNER, TYPE_NAME) VALUES(?, ?, ?)"));
+            row.bind(1, tableId).bind(2, ofType->first).bind(3, ofType->second).run();
+        }
         if (temporary) {
             Sql row(db, QStringLiteral("INSERT INTO \"SYS$TEMPTAB\"(OBJ_ID, DURATION) VALUES(?, ?)"));
             row.bind(1, tableId).bind(2, duration).run();
@@ -1814,7 +1874,7 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             if (existing->type != QLatin1String("VIEW") || !orReplace)
                 throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
             id = existing->id;
-            InvalidateDependentViews(db, owner, name);
+            InvalidateDependentViews(session, db, owner, name);
             for (const char* sql :
                  {"DELETE FROM \"SYS$COL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$VIEW\" WHERE OBJ_ID = ?",
                   "DELETE FROM \"SYS$CON\" WHERE OBJ_ID = ?"}) {

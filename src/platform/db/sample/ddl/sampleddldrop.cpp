@@ -200,7 +200,7 @@ void dropTable(SampleSession& session, Cursor& c)
                            pos);
         for (qint64 id : references)
             dropConstraintRows(db, id);
-        InvalidateDependentViews(db, table.owner, table.name);
+        InvalidateDependentViews(session, db, table.owner, table.name);
         // A temporary table skips the recycle bin: it has no rows to keep.
         Sql temporary(db, QStringLiteral("SELECT 1 FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?"));
         temporary.bind(1, table.id);
@@ -321,7 +321,7 @@ void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
          {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$CLUSTERTAB\" WHERE TABLE_OBJ_ID = ?",
           "DELETE FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$RECYCLEBIN\" WHERE OBJ_ID = ?",
-          "DELETE FROM \"SYS$IMCOL\" WHERE OBJ_ID = ?"})
+          "DELETE FROM \"SYS$IMCOL\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$OBJTAB\" WHERE OBJ_ID = ?"})
         deleteWhere(db, sql, objectId);
     dropPlainObject(db, objectId);
 }
@@ -372,7 +372,7 @@ void Drop(SampleSession& session, Cursor& c)
             }
             if (isPublic ? !ctx.isDba : owner != ctx.userName && !ctx.isDba)
                 throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
-            InvalidateDependentViews(db, owner, name);
+            InvalidateDependentViews(session, db, owner, name);
             dropPlainObject(db, synonym->id);
         });
     }
@@ -481,7 +481,7 @@ void Drop(SampleSession& session, Cursor& c)
                 throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
-            InvalidateDependentViews(db, owner, name);
+            InvalidateDependentViews(session, db, owner, name);
             if (object->type == QLatin1String("MATERIALIZED VIEW"))
                 DropMaterializedView(session, db, *object);
             if (object->type == QLatin1String("CLUSTER")) {
@@ -584,7 +584,7 @@ void renameObject(SampleSession& session, sqlite3* db, const QString& owner, con
                        pos);
     if (FindInNamespace(db, owner, to, 1))
         throw OraError(955, QStringLiteral("name is already used by an existing object"), pos);
-    InvalidateDependentViews(db, owner, from);
+    InvalidateDependentViews(session, db, owner, from);
     Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ?, LAST_DDL_TIME = ? WHERE OBJ_ID = ?"));
     rename.bind(1, to).bind(2, Now(session)).bind(3, object->id).run();
     RenamePartitionObjects(db, object->id, to);
@@ -831,7 +831,7 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
         touchTable(session, db, t.id);
         // Views name their columns when compiled: a new column leaves them valid from 11.1 on.
         if (!columns.empty() && !ServerAtLeast(session, "11.1"))
-            InvalidateDependentViews(db, owner, name);
+            InvalidateDependentViews(session, db, owner, name);
         Sql last(db, QStringLiteral("SELECT COALESCE(MAX(COL_ID), 0) FROM \"SYS$COL\" WHERE OBJ_ID = ?"));
         last.bind(1, t.id);
         last.step();
@@ -918,7 +918,7 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
-        InvalidateDependentViews(db, owner, name);
+        InvalidateDependentViews(session, db, owner, name);
         for (const Change& change : changes) {
             const int position = columnPosition(db, t.id, change.column);
             if (!position)
@@ -1023,7 +1023,7 @@ void dropColumns(SampleSession& session, Cursor& c, const QString& owner, const 
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
-        InvalidateDependentViews(db, owner, name);
+        InvalidateDependentViews(session, db, owner, name);
         for (const QString& column : columns) {
             if (!columnPosition(db, t.id, column))
                 throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(column), pos);
@@ -1102,7 +1102,7 @@ void renameColumn(SampleSession& session, Cursor& c, const QString& owner, const
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
-        InvalidateDependentViews(db, owner, name);
+        InvalidateDependentViews(session, db, owner, name);
         if (!columnPosition(db, t.id, from))
             throw OraError(904, QStringLiteral("\"%1\": invalid identifier").arg(from), pos);
         if (columnPosition(db, t.id, to))
@@ -1210,7 +1210,8 @@ void AlterTable(SampleSession& session, Cursor& c)
         c.take();
         return renameColumn(session, c, owner, name, pos);
     }
-    if (c.accept("RENAME")) {
+    if (c.at("RENAME") && !c.at("PARTITION", 1) && !c.at("SUBPARTITION", 1)) {
+        c.take();
         c.expect("TO");
         const QString to = c.name(903);
         c.expectEnd();
@@ -1232,12 +1233,11 @@ void AlterTable(SampleSession& session, Cursor& c)
         return InDdl(session,
                      [&](sqlite3* db) { CoalesceTablePartition(session, table(db), updateIndexes, pos); });
     }
-    if (((c.at("TRUNCATE") || c.at("MOVE")) && c.at("PARTITION", 1)) ||
-        (c.at("MOVE") && c.at("SUBPARTITION", 1))) {
+    if ((c.at("TRUNCATE") || c.at("MOVE")) && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
         const bool truncate = c.take().is("TRUNCATE");
         const bool sub = c.take().is("SUBPARTITION");
         const QString partition = c.name();
-        QString tablespace;
+        TablePhysical physical;
         bool updateIndexes = false;
         while (!c.atEnd()) {
             if (AcceptUpdateIndexes(c)) {
@@ -1245,21 +1245,49 @@ void AlterTable(SampleSession& session, Cursor& c)
             } else if (truncate && (c.accept("DROP") || c.accept("REUSE"))) {
                 c.accept("ALL");
                 c.expect("STORAGE");
-            } else if (!truncate && c.accept("TABLESPACE")) {
-                tablespace = c.name();
-            } else if (!truncate && (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING") ||
-                                     c.accept("COMPRESS") || c.accept("NOCOMPRESS"))) {
+            } else if (!truncate &&
+                       (c.at("TABLESPACE") || c.at("PCTFREE") || c.at("PCTUSED") || c.at("INITRANS") ||
+                        c.at("MAXTRANS") || c.at("STORAGE") || c.at("NOLOGGING") || c.at("LOGGING") ||
+                        c.at("ONLINE") || c.at("INMEMORY") || (c.at("NO") && c.at("INMEMORY", 1)))) {
+                ParsePhysicalClause(session, c, physical);
+            } else if (!truncate && (c.accept("COMPRESS") || c.accept("NOCOMPRESS"))) {
             } else {
                 throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw, c.pos());
             }
         }
         return InDdl(session, [&](sqlite3* db) {
             const Object t = table(db);
-            if (truncate)
+            if (truncate && sub)
+                TruncateTableSubpartition(session, t, partition, updateIndexes, pos);
+            else if (truncate)
                 TruncateTablePartition(session, t, partition, updateIndexes, pos);
             else
-                MoveTablePartition(session, t, partition, sub, tablespace, updateIndexes, pos);
+                MoveTablePartition(session, t, partition, sub, physical, updateIndexes, pos);
         });
+    }
+    if (c.at("RENAME") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
+        c.take();
+        const bool sub = c.take().is("SUBPARTITION");
+        const QString from = c.name();
+        c.expect("TO");
+        const QString to = c.name(903);
+        c.expectEnd();
+        return InDdl(session,
+                     [&](sqlite3* db) { RenameTablePartition(session, table(db), from, to, sub, pos); });
+    }
+    if (c.at("MODIFY") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
+        c.take();
+        const bool sub = c.take().is("SUBPARTITION");
+        const QString partition = c.name();
+        return InDdl(session,
+                     [&](sqlite3* db) { ModifyTablePartition(session, table(db), partition, sub, c, pos); });
+    }
+    if (c.at("SPLIT") && c.at("PARTITION", 1)) {
+        c.take();
+        c.take();
+        const QString partition = c.name();
+        return InDdl(session,
+                     [&](sqlite3* db) { SplitTablePartition(session, table(db), partition, c, pos); });
     }
     if (c.at("DROP") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
         c.take();

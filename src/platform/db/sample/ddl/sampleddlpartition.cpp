@@ -30,9 +30,9 @@ int positiveCount(Cursor& c)
     return static_cast<int>(n);
 }
 
-// TABLESPACE and the physical attributes a partition may carry; the tablespace and the
-// INMEMORY clause are kept.
-void parsePartitionAttributes(Cursor& c, QString& tablespace, std::optional<InMemory>& inMemory)
+// TABLESPACE, the INMEMORY clause and the physical attributes a partition may carry.
+void parsePartitionAttributes(Cursor& c, QString& tablespace, std::optional<InMemory>& inMemory,
+                              TablePhysical& physical)
 {
     for (;;) {
         if (c.accept("TABLESPACE")) {
@@ -43,12 +43,19 @@ void parsePartitionAttributes(Cursor& c, QString& tablespace, std::optional<InMe
             inMemory = InMemory{};
         } else if (c.accept("INMEMORY")) {
             inMemory = ParseInMemory(c);
-        } else if (c.accept("PCTFREE") || c.accept("PCTUSED") || c.accept("INITRANS") ||
-                   c.accept("MAXTRANS")) {
-            c.integer();
-        } else if (c.accept("LOGGING") || c.accept("NOLOGGING") || c.accept("NOCOMPRESS")) {
+        } else if (c.accept("PCTFREE")) {
+            physical.pctFree = c.integer().toLongLong();
+        } else if (c.accept("PCTUSED")) {
+            physical.pctUsed = c.integer().toLongLong();
+        } else if (c.accept("INITRANS")) {
+            physical.iniTrans = c.integer().toLongLong();
+        } else if (c.accept("MAXTRANS")) {
+            physical.maxTrans = c.integer().toLongLong();
+        } else if (c.at("LOGGING") || c.at("NOLOGGING")) {
+            physical.logging = c.take().is("LOGGING");
+        } else if (c.accept("NOCOMPRESS")) {
         } else if (c.accept("STORAGE")) {
-            c.parenthesized();
+            ParseStorageClause(c, physical);
         } else {
             return;
         }
@@ -77,6 +84,8 @@ void parseKind(Cursor& c, QString& kind)
     else
         c.fail(14151, QStringLiteral("invalid table partitioning method"));
 }
+
+void parsePartitionTail(Cursor& c, const Partitioning& p, PartitionDef& part);
 
 PartitionDef parsePartition(Cursor& c, const Partitioning& p)
 {
@@ -109,7 +118,14 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
         }
         c.expect(")");
     }
-    parsePartitionAttributes(c, part.tablespace, part.inMemory);
+    parsePartitionTail(c, p, part);
+    return part;
+}
+
+// What follows a partition's name and bound: its attributes and subpartitions.
+void parsePartitionTail(Cursor& c, const Partitioning& p, PartitionDef& part)
+{
+    parsePartitionAttributes(c, part.tablespace, part.inMemory, part.physical);
     if (c.accept("SUBPARTITIONS")) {
         if (p.subType.isEmpty())
             c.fail(14020,
@@ -127,12 +143,11 @@ PartitionDef parsePartition(Cursor& c, const Partitioning& p)
             sub.pos = c.pos();
             if (!c.at("TABLESPACE") && !c.at(",") && !c.at(")"))
                 sub.name = c.name();
-            parsePartitionAttributes(c, sub.tablespace, sub.inMemory);
+            parsePartitionAttributes(c, sub.tablespace, sub.inMemory, sub.physical);
             part.subs.push_back(sub);
         } while (c.accept(","));
         c.expect(")");
     }
-    return part;
 }
 
 // A constant of a partition bound in the key's type: the SQLite literal the key compares
@@ -239,8 +254,10 @@ qint64 addPart(SampleSession& session, const QString& owner, const QString& base
     sqlite3* db = session.connection();
     const qint64 id = session.database().nextObjectId(db);
     // Numbers of dropped objects come back: a new partition starts without an INMEMORY clause.
-    Sql forget(db, QStringLiteral("DELETE FROM \"SYS$PARTIM\" WHERE OBJ_ID = ?"));
-    forget.bind(1, id).run();
+    for (const char* table : {"SYS$PARTIM", "SYS$PARTPHYS"}) {
+        Sql forget(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+        forget.bind(1, id).run();
+    }
     if (name.isEmpty())
         name = sub ? subpartitionName(id) : tablePartitionName(id);
     {
@@ -276,6 +293,42 @@ qint64 addPart(SampleSession& session, const QString& owner, const QString& base
         .bind(5, highValue);
     part.bind(6, tablespace).run();
     return id;
+}
+
+// The physical attributes given to a partition (its tablespace is kept with the partition).
+void writePartitionPhysical(sqlite3* db, qint64 id, const TablePhysical& p)
+{
+    const std::pair<const char*, const std::optional<qint64>*> numbers[] = {
+        {"PCT_FREE", &p.pctFree},
+        {"PCT_USED", &p.pctUsed},
+        {"INI_TRANS", &p.iniTrans},
+        {"MAX_TRANS", &p.maxTrans},
+        {"INITIAL_EXTENT", &p.initialExtent},
+        {"NEXT_EXTENT", &p.nextExtent},
+        {"MIN_EXTENT", &p.minExtents},
+        {"MAX_EXTENT", &p.maxExtents},
+        {"PCT_INCREASE", &p.pctIncrease},
+        {"FREELISTS", &p.freelists},
+        {"FREELIST_GROUPS", &p.freelistGroups}};
+    std::vector<std::pair<QString, QVariant>> values;
+    for (const auto& [column, value] : numbers)
+        if (*value)
+            values.emplace_back(QLatin1String(column), **value);
+    if (!p.bufferPool.isEmpty())
+        values.emplace_back(QStringLiteral("BUFFER_POOL"), p.bufferPool);
+    if (p.logging)
+        values.emplace_back(QStringLiteral("LOGGING"),
+                            *p.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
+    if (values.empty())
+        return;
+    Sql row(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$PARTPHYS\"(OBJ_ID) VALUES(?)"));
+    row.bind(1, id).run();
+    for (const auto& [column, value] : values) {
+        Sql update(db, QStringLiteral("UPDATE \"SYS$PARTPHYS\" SET %1 = ? WHERE OBJ_ID = ?").arg(column));
+        value.typeId() == QMetaType::QString ? update.bind(1, value.toString())
+                                             : update.bind(1, value.toLongLong());
+        update.bind(2, id).run();
+    }
 }
 
 // A partition's own INMEMORY clause; the word came with 12.1.0.2.
@@ -630,6 +683,7 @@ void CreatePartitions(SampleSession& session, const QString& owner, const QStrin
             addPart(session, owner, tableName, tableId, part.name, QStringLiteral("TABLE PARTITION"), 1,
                     QString(), position, highValue, partTablespace, false);
         storePartitionInMemory(session, partId, part.inMemory);
+        writePartitionPhysical(db, partId, part.physical);
         if (p.type != QLatin1String("HASH")) {
             Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
             b.bind(1, partId).bind(2, bound).run();
@@ -824,34 +878,113 @@ void touch(SampleSession& session, sqlite3* db, qint64 id)
     touch.bind(1, Now(session)).bind(2, id).run();
 }
 
+// The key column's type of a partitioned table.
+SqlType keyType(sqlite3* db, const Object& table, int pos)
+{
+    const auto def = LoadTableDef(db, table.id, table.owner, table.name);
+    std::vector<std::pair<QString, SqlType>> columns;
+    for (const ColumnDef& column : def->columns)
+        columns.emplace_back(column.name, column.type);
+    return keyColumns({partitionKey(db, table.id)}, columns, pos).front().type;
+}
+
+// How a partitioned table is partitioned: its kinds (no partitions in `p`), the default count
+// of subpartitions and the default tablespace of new partitions.
+struct PartitionSettings
+{
+    Partitioning p;
+    int subCount = 0;
+    QString defaultTablespace;
+};
+
+PartitionSettings partitionSettings(sqlite3* db, qint64 tableId)
+{
+    PartitionSettings settings;
+    settings.p.type = partitioningType(db, tableId);
+    Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME "
+                               "FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
+    tab.bind(1, tableId);
+    if (tab.step()) {
+        if (tab.text(0) != QLatin1String("NONE"))
+            settings.p.subType = tab.text(0);
+        settings.subCount = static_cast<int>(tab.integer(1));
+        settings.defaultTablespace = tab.text(2);
+    }
+    return settings;
+}
+
+// The subpartitions of a new partition of a composite table: those it names, else its own
+// count, else the table's (`defaultCount`, 0 for a table without subpartitions). Their names.
+std::vector<QString> addSubpartitions(SampleSession& session, const Object& table, const QString& partName,
+                                      const PartitionDef& part, int defaultCount, const QString& tablespace)
+{
+    std::vector<SubpartitionDef> subs = part.subs;
+    if (defaultCount > 0 && subs.empty())
+        subs.resize(static_cast<size_t>(part.subCount > 0 ? part.subCount : defaultCount));
+    std::vector<QString> names;
+    int subPosition = 0;
+    for (const SubpartitionDef& sub : subs) {
+        const qint64 subId = addPart(session, table.owner, table.name, table.id, sub.name,
+                                     QStringLiteral("TABLE SUBPARTITION"), 1, partName, ++subPosition,
+                                     QString(), sub.tablespace.isEmpty() ? tablespace : sub.tablespace, true);
+        storePartitionInMemory(session, subId, sub.inMemory);
+        names.push_back(partitionName(session.connection(), subId));
+    }
+    return names;
+}
+
+// The local indexes of a table: id, owner, name.
+std::vector<std::tuple<qint64, QString, QString>> localIndexes(sqlite3* db, qint64 tableId)
+{
+    Sql locals(
+        db, QStringLiteral("SELECT DISTINCT I.OBJ_ID, O.OWNER, O.NAME FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O "
+                           "ON O.OBJ_ID = I.OBJ_ID JOIN \"SYS$PART\" P ON P.BASE_OBJ_ID = I.OBJ_ID "
+                           "WHERE I.TABLE_OBJ_ID = ?"));
+    locals.bind(1, tableId);
+    std::vector<std::tuple<qint64, QString, QString>> indexes;
+    while (locals.step())
+        indexes.emplace_back(locals.integer(0), locals.text(1), locals.text(2));
+    return indexes;
+}
+
+// Local indexes gain the partition (and subpartitions) matching a new table partition.
+void addLocalIndexPartitions(SampleSession& session, qint64 tableId, const QString& partName, int position,
+                             const QString& highValue, const QString& tablespace,
+                             const std::vector<QString>& subNames)
+{
+    sqlite3* db = session.connection();
+    for (const auto& [indexId, owner, name] : localIndexes(db, tableId)) {
+        const qint64 indexPart =
+            addPart(session, owner, name, indexId, partName, QStringLiteral("INDEX PARTITION"), 4, QString(),
+                    position, highValue, tablespace, false);
+        int n = 0;
+        for (const QString& subName : subNames)
+            addPart(session, owner, name, indexId, subName, QStringLiteral("INDEX SUBPARTITION"), 4, partName,
+                    ++n, QString(), tablespace, true);
+        if (!subNames.empty()) {
+            Sql composite(db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'N/A' WHERE OBJ_ID = ?"));
+            composite.bind(1, indexPart).run();
+        }
+    }
+}
+
 } // namespace
 
 void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, int pos)
 {
     sqlite3* db = session.connection();
-    Partitioning p;
-    p.type = partitioningType(db, table.id);
+    const PartitionSettings settings = partitionSettings(db, table.id);
+    const Partitioning& p = settings.p;
     if (p.type.isEmpty())
         throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
     // A new hash partition takes a share of the rows, so global indexes need maintaining.
     const bool hash = p.type == QLatin1String("HASH");
-    Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE, DEF_SUBPARTITION_COUNT, DEF_TABLESPACE_NAME "
-                               "FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
-    tab.bind(1, table.id);
-    tab.step();
-    if (tab.text(0) != QLatin1String("NONE"))
-        p.subType = tab.text(0);
-    const int subCount = static_cast<int>(tab.integer(1));
-    const QString defaultTablespace = tab.text(2);
-    tab.reset();
+    const int subCount = settings.subCount;
+    const QString& defaultTablespace = settings.defaultTablespace;
     const PartitionDef part = parsePartition(c, p);
     const bool updateIndexes = AcceptUpdateIndexes(c);
     c.expectEnd();
-    const auto def = LoadTableDef(db, table.id, table.owner, table.name);
-    std::vector<std::pair<QString, SqlType>> columns;
-    for (const ColumnDef& column : def->columns)
-        columns.emplace_back(column.name, column.type);
-    const auto key = keyColumns({partitionKey(db, table.id)}, columns, pos);
+    const SqlType key = keyType(db, table, pos);
 
     // The partitions there: the last range bound, the list values, a catch-all.
     Sql parts(
@@ -888,7 +1021,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
                     part.pos);
             highValue = QStringLiteral("MAXVALUE");
         } else {
-            const BoundValue v = evaluate(session, part.values.front(), key.front().type, part.pos);
+            const BoundValue v = evaluate(session, part.values.front(), key, part.pos);
             // The last bound is "?K < literal".
             const QString previous = lastBound.mid(column.size() + 3);
             Sql higher(db, QStringLiteral("SELECT %1 > %2").arg(v.literal, previous));
@@ -910,7 +1043,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
         } else {
             QStringList literals, shown, conditions;
             for (const QString& value : part.values) {
-                const BoundValue v = evaluate(session, value, key.front().type, part.pos);
+                const BoundValue v = evaluate(session, value, key, part.pos);
                 // A value another partition holds already.
                 for (const auto& [name, other] : existing) {
                     Sql holds(db, QStringLiteral("SELECT %1").arg(withKey(other, v.literal)));
@@ -957,42 +1090,11 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
     }
     if (hash && !updateIndexes && tableHasRows(db, table.id))
         globalIndexesUnusable(db, table.id);
+    writePartitionPhysical(db, partId, part.physical);
     const QString partName = partitionName(db, partId);
-    std::vector<SubpartitionDef> subs = part.subs;
-    if (!p.subType.isEmpty() && subs.empty())
-        subs.resize(static_cast<size_t>(std::max(1, part.subCount > 0 ? part.subCount : subCount)));
-    std::vector<QString> subNames;
-    int subPosition = 0;
-    for (const SubpartitionDef& sub : subs) {
-        const qint64 subId = addPart(session, table.owner, table.name, table.id, sub.name,
-                                     QStringLiteral("TABLE SUBPARTITION"), 1, partName, ++subPosition,
-                                     QString(), sub.tablespace.isEmpty() ? tablespace : sub.tablespace, true);
-        storePartitionInMemory(session, subId, sub.inMemory);
-        subNames.push_back(partitionName(db, subId));
-    }
-    // Local indexes gain the matching partition.
-    Sql locals(
-        db, QStringLiteral("SELECT DISTINCT I.OBJ_ID, O.OWNER, O.NAME FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O "
-                           "ON O.OBJ_ID = I.OBJ_ID JOIN \"SYS$PART\" P ON P.BASE_OBJ_ID = I.OBJ_ID "
-                           "WHERE I.TABLE_OBJ_ID = ?"));
-    locals.bind(1, table.id);
-    std::vector<std::tuple<qint64, QString, QString>> indexes;
-    while (locals.step())
-        indexes.emplace_back(locals.integer(0), locals.text(1), locals.text(2));
-    locals.reset();
-    for (const auto& [indexId, owner, name] : indexes) {
-        const qint64 indexPart =
-            addPart(session, owner, name, indexId, partName, QStringLiteral("INDEX PARTITION"), 4, QString(),
-                    position, highValue, tablespace, false);
-        int n = 0;
-        for (const QString& subName : subNames)
-            addPart(session, owner, name, indexId, subName, QStringLiteral("INDEX SUBPARTITION"), 4, partName,
-                    ++n, QString(), tablespace, true);
-        if (!subNames.empty()) {
-            Sql composite(db, QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = 'N/A' WHERE OBJ_ID = ?"));
-            composite.bind(1, indexPart).run();
-        }
-    }
+    const std::vector<QString> subNames = addSubpartitions(
+        session, table, partName, part, p.subType.isEmpty() ? 0 : std::max(1, subCount), tablespace);
+    addLocalIndexPartitions(session, table.id, partName, position, highValue, tablespace, subNames);
     rebuildRoutingTriggers(db, table.id);
     touch(session, db, table.id);
 }
@@ -1049,8 +1151,9 @@ void TruncateTablePartition(SampleSession& session, const Object& table, const Q
 }
 
 void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
-                        const QString& tablespace, bool updateIndexes, int pos)
+                        const TablePhysical& physical, bool updateIndexes, int pos)
 {
+    const QString& tablespace = physical.tablespace;
     sqlite3* db = session.connection();
     qint64 id = 0;
     if (sub) {
@@ -1078,6 +1181,12 @@ void MoveTablePartition(SampleSession& session, const Object& table, const QStri
             .bind(5, partition)
             .run();
     }
+    writePartitionPhysical(db, id, physical);
+    if (physical.inMemory) {
+        Sql forget(db, QStringLiteral("DELETE FROM \"SYS$PARTIM\" WHERE OBJ_ID = ?"));
+        forget.bind(1, id).run();
+        storePartitionInMemory(session, id, physical.inMemory);
+    }
     // The moved rows get new ROWIDs: the matching local index (sub)partition and the global
     // indexes go UNUSABLE.
     Sql local(
@@ -1088,6 +1197,513 @@ void MoveTablePartition(SampleSession& session, const Object& table, const QStri
         .bind(2, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"))
         .bind(3, partition)
         .run();
+    if (!updateIndexes)
+        globalIndexesUnusable(db, table.id);
+    touch(session, db, table.id);
+}
+
+namespace {
+
+const char* const notRangeOrList =
+    "table is not partitioned by Range, List, Composite Range or Composite List method";
+
+struct NamedPart
+{
+    qint64 id = 0;
+    qint64 position = 0;
+    QString parent; // a subpartition's partition
+};
+
+// A partition or subpartition of a table by name (ORA-14501, ORA-02149, ORA-14251).
+NamedPart findPart(sqlite3* db, qint64 tableId, const QString& name, bool sub, int pos)
+{
+    if (partitioningType(db, tableId).isEmpty())
+        throw OraError(14501, QStringLiteral("object is not partitioned"), pos);
+    Sql find(db, QStringLiteral(
+                     "SELECT P.OBJ_ID, P.POSITION, P.PARENT_NAME FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O "
+                     "ON O.OBJ_ID = P.OBJ_ID WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ? AND O.SUBNAME = ?"));
+    find.bind(1, tableId)
+        .bind(2, sub ? QStringLiteral("TABLE SUBPARTITION") : QStringLiteral("TABLE PARTITION"))
+        .bind(3, name);
+    if (!find.step()) {
+        if (sub)
+            throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
+        throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
+    }
+    return {find.integer(0), find.integer(1), find.text(2)};
+}
+
+// Whether the partition at a position holds rows.
+bool partitionHasRows(sqlite3* db, qint64 tableId, qint64 position)
+{
+    const QString key = partitionKey(db, tableId);
+    Sql rows(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"O%1\" WHERE %2 = %3)")
+                     .arg(QString::number(tableId), partitionExpression(db, tableId, SqliteQuote(key)),
+                          QString::number(position)));
+    rows.step();
+    return rows.integer(0) != 0;
+}
+
+// The subpartitions of a table's partition: id and name, in order.
+std::vector<std::pair<qint64, QString>> subpartitionsOf(sqlite3* db, qint64 baseId, const QString& partition)
+{
+    Sql find(db,
+             QStringLiteral("SELECT P.OBJ_ID, O.SUBNAME FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                            "P.OBJ_ID WHERE P.BASE_OBJ_ID = ? AND P.PARENT_NAME = ? ORDER BY P.POSITION"));
+    find.bind(1, baseId).bind(2, partition);
+    std::vector<std::pair<qint64, QString>> out;
+    while (find.step())
+        out.emplace_back(find.integer(0), find.text(1));
+    return out;
+}
+
+// The constants of a list partition's HIGH_VALUE as shown ('A', 'B', TO_DATE(...)), split at
+// the commas outside quotes and parentheses.
+QStringList shownValues(const QString& highValue)
+{
+    QStringList out;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (const QChar ch : highValue) {
+        if (ch == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && ch == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && ch == QLatin1Char(')'))
+            --depth;
+        if (!quoted && depth == 0 && ch == QLatin1Char(',')) {
+            out << current.trimmed();
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+// A list partition's HIGH_VALUE and routing condition from its values.
+std::pair<QString, QString> listBound(const std::vector<BoundValue>& values)
+{
+    QStringList literals, shown, conditions;
+    for (const BoundValue& v : values) {
+        shown << v.shown;
+        if (v.literal == QLatin1String("NULL"))
+            conditions << QStringLiteral("?K IS NULL");
+        else
+            literals << v.literal;
+    }
+    if (!literals.isEmpty())
+        conditions.prepend(QStringLiteral("?K IN (%1)").arg(literals.join(QStringLiteral(", "))));
+    return {shown.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))};
+}
+
+// Moves the table's partitions and those of its local indexes at or after a position.
+void shiftPartitions(sqlite3* db, qint64 tableId, qint64 from, qint64 delta)
+{
+    Sql shift(db,
+              QStringLiteral("UPDATE \"SYS$PART\" SET POSITION = POSITION + ? WHERE PARENT_NAME IS NULL AND "
+                             "POSITION >= ? AND (BASE_OBJ_ID = ? OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM "
+                             "\"SYS$IND\" WHERE TABLE_OBJ_ID = ?))"));
+    shift.bind(1, delta).bind(2, from).bind(3, tableId).bind(4, tableId).run();
+}
+
+// Sets the status of the local index (sub)partitions of a name.
+void setLocalIndexStatus(sqlite3* db, qint64 tableId, const QString& name, bool sub, const QString& status)
+{
+    Sql update(db,
+               QStringLiteral("UPDATE \"SYS$PART\" SET STATUS = ? WHERE STATUS <> 'N/A' AND BASE_OBJ_ID IN "
+                              "(SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?) AND OBJ_ID IN "
+                              "(SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = ? AND SUBNAME = ?)"));
+    update.bind(1, status)
+        .bind(2, tableId)
+        .bind(3, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"))
+        .bind(4, name)
+        .run();
+}
+
+} // namespace
+
+void RenameTablePartition(SampleSession& session, const Object& table, const QString& from, const QString& to,
+                          bool sub, int pos)
+{
+    sqlite3* db = session.connection();
+    const NamedPart part = findPart(db, table.id, from, sub, pos);
+    {
+        Sql taken(db, QStringLiteral("SELECT 1 FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                                     "WHERE P.BASE_OBJ_ID = ? AND O.SUBNAME = ?"));
+        taken.bind(1, table.id).bind(2, to);
+        if (taken.step())
+            throw OraError(sub ? 14159 : 14013,
+                           sub ? QStringLiteral("duplicate subpartition name")
+                               : QStringLiteral("duplicate partition name"),
+                           pos);
+    }
+    // The table's (sub)partition, and the local index (sub)partitions that carry its name: the
+    // index side is matched by name, so both keep the same one.
+    Sql rename(
+        db, QStringLiteral("UPDATE \"SYS$OBJ\" SET SUBNAME = ?1 WHERE TYPE = ?2 AND SUBNAME = ?3 AND OBJ_ID "
+                           "IN (SELECT OBJ_ID FROM \"SYS$PART\" WHERE BASE_OBJ_ID = ?4 OR BASE_OBJ_ID IN "
+                           "(SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?4))"));
+    const QStringList types =
+        sub ? QStringList{QStringLiteral("TABLE SUBPARTITION"), QStringLiteral("INDEX SUBPARTITION")}
+            : QStringList{QStringLiteral("TABLE PARTITION"), QStringLiteral("INDEX PARTITION")};
+    for (const QString& type : types) {
+        rename.bind(1, to).bind(2, type).bind(3, from).bind(4, table.id).run();
+        rename.reset();
+    }
+    if (!sub) {
+        Sql parent(db,
+                   QStringLiteral("UPDATE \"SYS$PART\" SET PARENT_NAME = ?1 WHERE PARENT_NAME = ?2 AND "
+                                  "(BASE_OBJ_ID = ?3 OR BASE_OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$IND\" WHERE "
+                                  "TABLE_OBJ_ID = ?3))"));
+        parent.bind(1, to).bind(2, from).bind(3, table.id).run();
+    }
+    touch(session, db, part.id);
+    touch(session, db, table.id);
+}
+
+void ModifyTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
+                          Cursor& c, int pos)
+{
+    sqlite3* db = session.connection();
+    const NamedPart part = findPart(db, table.id, partition, sub, pos);
+    if (!sub && c.at("ADD") && c.at("SUBPARTITION", 1)) {
+        c.take();
+        c.take();
+        Sql tab(db, QStringLiteral("SELECT SUBPARTITIONING_TYPE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?"));
+        tab.bind(1, table.id);
+        if (!tab.step() || tab.text(0) == QLatin1String("NONE"))
+            throw OraError(14253, QStringLiteral("table is not partitioned by Composite Range method"), pos);
+        tab.reset();
+        SubpartitionDef added;
+        if (!c.atEnd() && !c.at("TABLESPACE") && !c.at("UPDATE") && !c.at("INMEMORY") && !c.at("NO"))
+            added.name = c.name();
+        parsePartitionAttributes(c, added.tablespace, added.inMemory, added.physical);
+        const bool updateIndexes = AcceptUpdateIndexes(c);
+        c.expectEnd();
+        if (!added.tablespace.isEmpty())
+            CheckTablespace(db, added.tablespace);
+        const auto existing = subpartitionsOf(db, table.id, partition);
+        Sql where(db, QStringLiteral("SELECT TABLESPACE_NAME FROM \"SYS$PART\" WHERE OBJ_ID = ?"));
+        where.bind(1, part.id);
+        where.step();
+        const QString tablespace = added.tablespace.isEmpty() ? where.text(0) : added.tablespace;
+        where.reset();
+        const int position = static_cast<int>(existing.size()) + 1;
+        const qint64 subId = addPart(session, table.owner, table.name, table.id, added.name,
+                                     QStringLiteral("TABLE SUBPARTITION"), 1, partition, position, QString(),
+                                     tablespace, true);
+        storePartitionInMemory(session, subId, added.inMemory);
+        writePartitionPhysical(db, subId, added.physical);
+        const QString subName = partitionName(db, subId);
+        for (const auto& [indexId, owner, name] : localIndexes(db, table.id))
+            addPart(session, owner, name, indexId, subName, QStringLiteral("INDEX SUBPARTITION"), 4,
+                    partition, position, QString(), tablespace, true);
+        // The new hash subpartition takes a share of the partition's rows.
+        if (!updateIndexes && partitionHasRows(db, table.id, part.position))
+            globalIndexesUnusable(db, table.id);
+        touch(session, db, table.id);
+        return;
+    }
+    if (!sub && c.at("COALESCE") && c.at("SUBPARTITION", 1)) {
+        c.take();
+        c.take();
+        const bool updateIndexes = AcceptUpdateIndexes(c);
+        c.expectEnd();
+        const auto existing = subpartitionsOf(db, table.id, partition);
+        if (existing.empty())
+            throw OraError(14253, QStringLiteral("table is not partitioned by Composite Range method"), pos);
+        if (existing.size() == 1)
+            throw OraError(14629, QStringLiteral("cannot drop the only subpartition of a partition"), pos);
+        // The last subpartition goes; its rows join the others of the partition.
+        const QString last = existing.back().second;
+        Sql doomed(db, QStringLiteral(
+                           "SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID "
+                           "WHERE O.TYPE IN ('TABLE SUBPARTITION', 'INDEX SUBPARTITION') AND "
+                           "O.SUBNAME = ?1 AND (P.BASE_OBJ_ID = ?2 OR P.BASE_OBJ_ID IN (SELECT OBJ_ID "
+                           "FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ?2))"));
+        doomed.bind(1, last).bind(2, table.id);
+        std::vector<qint64> ids;
+        while (doomed.step())
+            ids.push_back(doomed.integer(0));
+        doomed.reset();
+        for (qint64 id : ids)
+            for (const char* sql :
+                 {"DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$PART\" WHERE OBJ_ID = ?",
+                  "DELETE FROM \"SYS$PARTIM\" WHERE OBJ_ID = ?",
+                  "DELETE FROM \"SYS$PARTPHYS\" WHERE OBJ_ID = ?"}) {
+                Sql del(db, QString::fromLatin1(sql));
+                del.bind(1, id).run();
+            }
+        if (!updateIndexes && partitionHasRows(db, table.id, part.position))
+            globalIndexesUnusable(db, table.id);
+        touch(session, db, table.id);
+        return;
+    }
+    TablePhysical physical;
+    std::optional<InMemory> inMemory;
+    std::optional<QString> localIndexStatus;
+    while (!c.atEnd()) {
+        if (c.at("TABLESPACE"))
+            throw OraError(
+                14020, QStringLiteral("this physical attribute may not be specified for a table partition"),
+                c.pos());
+        if (c.at("UNUSABLE") && c.at("LOCAL", 1)) {
+            c.take();
+            c.take();
+            c.expect("INDEXES");
+            localIndexStatus = QStringLiteral("UNUSABLE");
+            continue;
+        }
+        if (c.at("REBUILD") && c.at("UNUSABLE", 1)) {
+            c.take();
+            c.take();
+            c.expect("LOCAL");
+            c.expect("INDEXES");
+            localIndexStatus = QStringLiteral("USABLE");
+            continue;
+        }
+        QString ignored;
+        const int before = c.pos();
+        parsePartitionAttributes(c, ignored, inMemory, physical);
+        if (c.pos() == before)
+            throw Unimplemented(QStringLiteral("ALTER TABLE MODIFY PARTITION clause ") + c.peek().raw,
+                                c.pos());
+    }
+    if (inMemory) {
+        Sql forget(db, QStringLiteral("DELETE FROM \"SYS$PARTIM\" WHERE OBJ_ID = ?"));
+        forget.bind(1, part.id).run();
+        storePartitionInMemory(session, part.id, inMemory);
+    }
+    writePartitionPhysical(db, part.id, physical);
+    if (localIndexStatus) {
+        // A partition made of subpartitions: the status is its subpartitions'.
+        setLocalIndexStatus(db, table.id, partition, sub, *localIndexStatus);
+        if (!sub)
+            for (const auto& [id, name] : subpartitionsOf(db, table.id, partition))
+                setLocalIndexStatus(db, table.id, name, true, *localIndexStatus);
+    }
+    touch(session, db, table.id);
+}
+
+void SplitTablePartition(SampleSession& session, const Object& table, const QString& partition, Cursor& c,
+                         int pos)
+{
+    sqlite3* db = session.connection();
+    const NamedPart part = findPart(db, table.id, partition, false, pos);
+    const PartitionSettings settings = partitionSettings(db, table.id);
+    const Partitioning& p = settings.p;
+    if (p.type == QLatin1String("HASH"))
+        throw OraError(14255, QString::fromLatin1(notRangeOrList), pos);
+    const int subCount = settings.subCount;
+    const bool range = p.type == QLatin1String("RANGE");
+    // AT (bound) for range, VALUES (list) for list partitions.
+    const int boundPos = c.pos();
+    QStringList given;
+    if (c.accept("AT")) {
+        if (!range)
+            throw OraError(14310,
+                           QStringLiteral("VALUES LESS THAN or AT clause cannot be used with List "
+                                          "partitioned tables"),
+                           boundPos);
+    } else if (c.accept("VALUES")) {
+        if (range)
+            throw OraError(14311, QStringLiteral("Expecting VALUES LESS THAN or AT clause"), boundPos);
+    } else {
+        c.fail(14311, QStringLiteral("Expecting VALUES LESS THAN or AT clause"));
+    }
+    c.expect("(");
+    do
+        given << c.rawUntil({QStringLiteral(","), QStringLiteral(")")});
+    while (c.accept(","));
+    c.expect(")");
+    if (range && given.size() > 1)
+        throw OraError(14017, QStringLiteral("partition bound list contains too many elements"), boundPos);
+    PartitionDef first, second;
+    if (c.accept("INTO")) {
+        c.expect("(");
+        for (PartitionDef* into : {&first, &second}) {
+            if (into == &second)
+                c.expect(",");
+            c.expect("PARTITION");
+            into->pos = c.pos();
+            if (!c.at(",") && !c.at(")") && !c.at("TABLESPACE") && !c.at("VALUES"))
+                into->name = c.name();
+            if (c.at("VALUES"))
+                throw OraError(14041,
+                               QStringLiteral("partition bound may not be specified for resulting "
+                                              "partitions"),
+                               c.pos());
+            parsePartitionTail(c, p, *into);
+        }
+        c.expect(")");
+    }
+    const bool updateIndexes = AcceptUpdateIndexes(c);
+    c.expectEnd();
+    for (const PartitionDef* into : {&first, &second})
+        if (!into->tablespace.isEmpty())
+            CheckTablespace(db, into->tablespace);
+
+    // The partition being split: its bound, HIGH_VALUE and tablespace.
+    Sql read(db,
+             QStringLiteral("SELECT B.BOUND, P.HIGH_VALUE, P.TABLESPACE_NAME FROM \"SYS$PART\" P LEFT JOIN "
+                            "\"SYS$PARTBOUND\" B ON B.OBJ_ID = P.OBJ_ID WHERE P.OBJ_ID = ?"));
+    read.bind(1, part.id);
+    read.step();
+    const bool catchAll = read.isNull(0);
+    const QString oldBound = read.text(0);
+    const QString oldHighValue = read.text(1);
+    const QString tablespace = read.text(2);
+    read.reset();
+    const SqlType key = keyType(db, table, pos);
+    QString firstBound, firstHigh, secondBound = oldBound, secondHigh = oldHighValue;
+    if (range) {
+        const BoundValue v = evaluate(session, given.front(), key, boundPos);
+        if (v.literal == QLatin1String("NULL"))
+            throw OraError(14019,
+                           QStringLiteral("partition bound element must be one of: string, datetime or "
+                                          "interval literal, number, or MAXVALUE"),
+                           boundPos);
+        // Strictly inside the partition: above the one before, below its own bound.
+        bool inside = catchAll || [&] {
+            Sql below(db, QStringLiteral("SELECT %1").arg(withKey(oldBound, v.literal)));
+            below.step();
+            return below.integer(0) != 0;
+        }();
+        if (inside && part.position > 1) {
+            Sql previous(
+                db, QStringLiteral("SELECT B.BOUND FROM \"SYS$PART\" P JOIN \"SYS$PARTBOUND\" B ON "
+                                   "B.OBJ_ID = P.OBJ_ID JOIN \"SYS$OBJ\" O ON O.OBJ_ID = P.OBJ_ID AND "
+                                   "O.TYPE = 'TABLE PARTITION' WHERE P.BASE_OBJ_ID = ? AND P.POSITION = ?"));
+            previous.bind(1, table.id).bind(2, part.position - 1);
+            if (previous.step()) {
+                // The previous bound is "?K < literal".
+                Sql higher(db, QStringLiteral("SELECT %1 > %2")
+                                   .arg(v.literal, previous.text(0).mid(QStringLiteral("?K < ").size())));
+                higher.step();
+                inside = higher.integer(0) != 0;
+            }
+        }
+        if (!inside)
+            throw OraError(14080, QStringLiteral("partition cannot be split along the specified high bound"),
+                           boundPos);
+        firstBound = QStringLiteral("?K < %1").arg(v.literal);
+        firstHigh = v.shown;
+    } else {
+        std::vector<BoundValue> moved;
+        QSet<QString> movedLiterals;
+        for (const QString& value : given) {
+            const BoundValue v = evaluate(session, value, key, boundPos);
+            if (movedLiterals.contains(v.literal))
+                throw OraError(
+                    14313,
+                    QStringLiteral("Value %1 specified twice in partition %2").arg(v.shown, first.name),
+                    boundPos);
+            const auto holds = [&](const QString& bound) {
+                Sql test(db, QStringLiteral("SELECT %1").arg(withKey(bound, v.literal)));
+                test.step();
+                return test.integer(0) != 0;
+            };
+            if (catchAll) {
+                // Values for a new partition out of DEFAULT: no other partition may hold them.
+                Sql others(
+                    db, QStringLiteral("SELECT O.SUBNAME, B.BOUND FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON "
+                                       "O.OBJ_ID = P.OBJ_ID AND O.TYPE = 'TABLE PARTITION' JOIN "
+                                       "\"SYS$PARTBOUND\" B ON B.OBJ_ID = P.OBJ_ID WHERE P.BASE_OBJ_ID = ? "
+                                       "AND B.BOUND IS NOT NULL"));
+                others.bind(1, table.id);
+                while (others.step())
+                    if (holds(others.text(1)))
+                        throw OraError(14312,
+                                       QStringLiteral("Value %1 already exists in partition %2")
+                                           .arg(v.shown, others.text(0)),
+                                       boundPos);
+            } else if (!holds(oldBound)) {
+                throw OraError(
+                    14313, QStringLiteral("Value %1 does not exist in partition %2").arg(v.shown, partition),
+                    boundPos);
+            }
+            moved.push_back(v);
+            movedLiterals.insert(v.literal);
+        }
+        std::tie(firstHigh, firstBound) = listBound(moved);
+        if (!catchAll) {
+            std::vector<BoundValue> kept;
+            for (const QString& shown : shownValues(oldHighValue)) {
+                const BoundValue v = evaluate(session, shown, key, boundPos);
+                if (!movedLiterals.contains(v.literal))
+                    kept.push_back(v);
+            }
+            if (kept.empty())
+                throw OraError(14314,
+                               QStringLiteral("resulting List partition(s) must contain atleast 1 value"),
+                               boundPos);
+            std::tie(secondHigh, secondBound) = listBound(kept);
+        }
+    }
+
+    // The partition goes with its subpartitions and local index partitions; the two new ones
+    // take its place.
+    const bool hadRows = partitionHasRows(db, table.id, part.position);
+    removePartitionObjects(db, table.id, partition, part.position);
+    shiftPartitions(db, table.id, part.position, 2);
+    std::vector<QString> names;
+    const std::pair<const PartitionDef*, std::pair<QString, QString>> made[] = {
+        {&first, {firstHigh, firstBound}}, {&second, {secondHigh, secondBound}}};
+    int position = static_cast<int>(part.position);
+    for (const auto& [def, bound] : made) {
+        const QString partTablespace = def->tablespace.isEmpty() ? tablespace : def->tablespace;
+        const qint64 id =
+            addPart(session, table.owner, table.name, table.id, def->name, QStringLiteral("TABLE PARTITION"),
+                    1, QString(), position, bound.first, partTablespace, false);
+        storePartitionInMemory(session, id, def->inMemory);
+        writePartitionPhysical(db, id, def->physical);
+        Sql b(db, QStringLiteral("INSERT INTO \"SYS$PARTBOUND\"(OBJ_ID, BOUND) VALUES(?, ?)"));
+        b.bind(1, id);
+        bound.second.isEmpty() ? b.bindNull(2) : b.bind(2, bound.second);
+        b.run();
+        const QString name = partitionName(db, id);
+        const std::vector<QString> subNames = addSubpartitions(
+            session, table, name, *def, p.subType.isEmpty() ? 0 : std::max(1, subCount), partTablespace);
+        addLocalIndexPartitions(session, table.id, name, position, bound.first, partTablespace, subNames);
+        names.push_back(name);
+        ++position;
+    }
+    rebuildRoutingTriggers(db, table.id);
+    // Without UPDATE INDEXES, the new local index partitions that hold rows and the global
+    // indexes are left UNUSABLE.
+    if (!updateIndexes) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!partitionHasRows(db, table.id, part.position + static_cast<qint64>(i)))
+                continue;
+            setLocalIndexStatus(db, table.id, names[i], false, QStringLiteral("UNUSABLE"));
+            for (const auto& [id, sub] : subpartitionsOf(db, table.id, names[i]))
+                setLocalIndexStatus(db, table.id, sub, true, QStringLiteral("UNUSABLE"));
+        }
+        if (hadRows)
+            globalIndexesUnusable(db, table.id);
+    }
+    touch(session, db, table.id);
+}
+
+void TruncateTableSubpartition(SampleSession& session, const Object& table, const QString& subpartition,
+                               bool updateIndexes, int pos)
+{
+    sqlite3* db = session.connection();
+    const NamedPart sub = findPart(db, table.id, subpartition, true, pos);
+    const NamedPart parent = findPart(db, table.id, sub.parent, false, pos);
+    if (!partitionHasRows(db, table.id, parent.position))
+        return touch(session, db, table.id);
+    // Rows are kept per partition; a hash subpartition's share of them is not told apart, so
+    // only a partition's one subpartition can be emptied.
+    if (subpartitionsOf(db, table.id, sub.parent).size() > 1)
+        throw Unimplemented(QStringLiteral("TRUNCATE SUBPARTITION of a partition with several subpartitions "
+                                           "holding rows"),
+                            pos);
+    emptyPartition(db, table.id, parent.position, pos);
     if (!updateIndexes)
         globalIndexesUnusable(db, table.id);
     touch(session, db, table.id);

@@ -145,6 +145,16 @@ QString Cursor::rawUntil(const QStringList& stopWords)
     return m_sql.mid(from, to - from).trimmed();
 }
 
+QString Cursor::rest()
+{
+    if (atEnd())
+        return QString();
+    const int from = peek().pos;
+    while (!atEnd())
+        take();
+    return m_sql.mid(from).trimmed();
+}
+
 QString Cursor::parenthesized()
 {
     expect("(");

@@ -43,6 +43,8 @@ public:
     // Raw text of a balanced span up to (not including) one of the stop words at depth 0,
     // or to the end.
     QString rawUntil(const QStringList& stopWords);
+    // The text from the next token to the end, as written; the cursor is then at the end.
+    QString rest();
     // Raw text inside the parentheses that start here.
     QString parenthesized();
     // A signed integer literal.
@@ -261,6 +263,8 @@ struct TablePhysical
 // One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
 // MOVEMENT, [NO] INMEMORY ...); false when the next words are something else.
 bool ParsePhysicalClause(SampleSession& session, Cursor& c, TablePhysical& p);
+// The parenthesized list after STORAGE.
+void ParseStorageClause(Cursor& c, TablePhysical& p);
 // ORA-00959 for a tablespace the catalog does not have.
 void CheckTablespace(sqlite3* db, const QString& name);
 // Records the attributes given (the table's catalog rows are made when missing).
@@ -344,7 +348,10 @@ qint64 ParseSize(Cursor& c);
 
 // Entry points of the statement families.
 // CREATE [GLOBAL TEMPORARY] TABLE after its leading words.
-void CreateTable(SampleSession& session, Cursor& c, bool temporary);
+// `ofType`: the owner and name of the object type of an object table (CREATE TABLE ... OF),
+// whose attributes the statement in `c` already lists as columns.
+void CreateTable(SampleSession& session, Cursor& c, bool temporary,
+                 const std::pair<QString, QString>* ofType = nullptr);
 void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap);
 void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force);
 void CreateSequence(SampleSession& session, Cursor& c);
@@ -392,6 +399,7 @@ struct SubpartitionDef
     QString name; // empty: a generated SYS_SUBP name
     QString tablespace;
     std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
+    TablePhysical physical;           // PCTFREE, STORAGE (...) ... (not its tablespace)
     int pos = 0;
 };
 
@@ -406,6 +414,7 @@ struct PartitionDef
     std::vector<SubpartitionDef> subs;
     int pos = 0;
     std::optional<InMemory> inMemory; // its own [NO] INMEMORY clause
+    TablePhysical physical;           // PCTFREE, STORAGE (...) ... (not its tablespace)
 };
 
 struct Partitioning
@@ -453,17 +462,32 @@ void CoalesceTablePartition(SampleSession& session, const Object& table, bool up
 // TRUNCATE PARTITION: the partition's rows; global indexes UNUSABLE unless `updateIndexes`.
 void TruncateTablePartition(SampleSession& session, const Object& table, const QString& partition,
                             bool updateIndexes, int pos);
-// MOVE [SUB]PARTITION [TABLESPACE t]: its local index (sub)partitions UNUSABLE, and the global
-// indexes unless `updateIndexes`.
+// MOVE [SUB]PARTITION [TABLESPACE t] [physical attributes]: its local index (sub)partitions
+// UNUSABLE, and the global indexes unless `updateIndexes`.
 void MoveTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
-                        const QString& tablespace, bool updateIndexes, int pos);
+                        const TablePhysical& physical, bool updateIndexes, int pos);
+// RENAME [SUB]PARTITION a TO b (the local index (sub)partitions of the same name follow).
+void RenameTablePartition(SampleSession& session, const Object& table, const QString& from, const QString& to,
+                          bool sub, int pos);
+// MODIFY [SUB]PARTITION p (the cursor is after its name): physical attributes, [NO] INMEMORY,
+// and for a partition ADD SUBPARTITION and COALESCE SUBPARTITION.
+void ModifyTablePartition(SampleSession& session, const Object& table, const QString& partition, bool sub,
+                          Cursor& c, int pos);
+// SPLIT PARTITION p (the cursor is after its name) AT (bound) | VALUES (list) [INTO (PARTITION a,
+// PARTITION b)] [UPDATE INDEXES]: two partitions in its place, with their local index
+// partitions; the rows follow their keys.
+void SplitTablePartition(SampleSession& session, const Object& table, const QString& partition, Cursor& c,
+                         int pos);
+// TRUNCATE SUBPARTITION s: the rows of a subpartition.
+void TruncateTableSubpartition(SampleSession& session, const Object& table, const QString& subpartition,
+                               bool updateIndexes, int pos);
 
 // Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
 void CountDeletedKeys(sqlite3* db, qint64 tableId);
 
 // Marks INVALID the valid views that read the object (by name or through a synonym), and the
 // views over those: the object changed shape or went away.
-void InvalidateDependentViews(sqlite3* db, const QString& owner, const QString& name);
+void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString& owner, const QString& name);
 
 // Drops a table with its indexes and catalog rows for good.
 void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId);

@@ -4,6 +4,7 @@
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -14,47 +15,6 @@ namespace {
 
 using Name = std::pair<QString, QString>; // owner, name
 
-void namesIn(const Select* s, const QString& viewOwner, QSet<Name>& out);
-
-void namesIn(const Expr* e, const QString& viewOwner, QSet<Name>& out)
-{
-    if (!e)
-        return;
-    for (const auto& a : e->args)
-        namesIn(a.get(), viewOwner, out);
-    namesIn(e->sub.get(), viewOwner, out);
-}
-
-void namesIn(const TableRef* t, const QString& viewOwner, QSet<Name>& out)
-{
-    if (!t)
-        return;
-    if (t->kind == TableRef::Kind::Table && t->dbLink.isEmpty())
-        out.insert({t->schema.isEmpty() ? viewOwner : t->schema, t->name});
-    namesIn(t->sub.get(), viewOwner, out);
-    namesIn(t->left.get(), viewOwner, out);
-    namesIn(t->right.get(), viewOwner, out);
-    namesIn(t->on.get(), viewOwner, out);
-}
-
-void namesIn(const Select* s, const QString& viewOwner, QSet<Name>& out)
-{
-    if (!s)
-        return;
-    namesIn(s->left.get(), viewOwner, out);
-    namesIn(s->right.get(), viewOwner, out);
-    for (const SelectItem& item : s->items)
-        namesIn(item.expr.get(), viewOwner, out);
-    for (const auto& t : s->from)
-        namesIn(t.get(), viewOwner, out);
-    namesIn(s->where.get(), viewOwner, out);
-    for (const auto& g : s->groupBy)
-        namesIn(g.get(), viewOwner, out);
-    namesIn(s->having.get(), viewOwner, out);
-    for (const OrderItem& o : s->orderBy)
-        namesIn(o.expr.get(), viewOwner, out);
-}
-
 struct ValidView
 {
     qint64 id = 0;
@@ -62,7 +22,7 @@ struct ValidView
     QSet<Name> reads; // as named, and what synonyms among them stand for
 };
 
-std::vector<ValidView> validViews(sqlite3* db)
+std::vector<ValidView> validViews(SampleSession& session, sqlite3* db)
 {
     std::vector<ValidView> out;
     Sql find(db, QStringLiteral("SELECT O.OBJ_ID, O.OWNER, O.NAME, V.TEXT FROM \"SYS$OBJ\" O "
@@ -72,12 +32,11 @@ std::vector<ValidView> validViews(sqlite3* db)
         ValidView view;
         view.id = find.integer(0);
         view.name = {find.text(1), find.text(2)};
-        try {
-            const std::unique_ptr<Statement> statement = ParseStatement(find.text(3));
-            namesIn(statement->select.get(), view.name.first, view.reads);
-        } catch (const EDatabaseError&) {
+        const auto names = session.database().viewNames().namesOf(view.id, find.text(3));
+        if (!names)
             continue;
-        }
+        for (const auto& [schema, name] : *names)
+            view.reads.insert({schema.isEmpty() ? view.name.first : schema, name});
         out.push_back(std::move(view));
     }
     find.reset();
@@ -86,13 +45,22 @@ std::vector<ValidView> validViews(sqlite3* db)
                                    "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = S.OBJ_ID "
                                    "WHERE O.NAME = ? AND O.OWNER IN (?, 'PUBLIC') AND S.DB_LINK IS NULL "
                                    "ORDER BY O.OWNER = 'PUBLIC'"));
+    // Many views read the same names: each is looked up once.
+    QHash<Name, std::optional<Name>> targets;
     for (ValidView& view : out) {
         const QSet<Name> named = view.reads;
         for (const Name& n : named) {
-            synonym.bind(1, n.second).bind(2, n.first);
-            if (synonym.step())
-                view.reads.insert({synonym.text(0).isEmpty() ? n.first : synonym.text(0), synonym.text(1)});
-            synonym.reset();
+            auto target = targets.constFind(n);
+            if (target == targets.constEnd()) {
+                std::optional<Name> found;
+                synonym.bind(1, n.second).bind(2, n.first);
+                if (synonym.step())
+                    found = Name{synonym.text(0).isEmpty() ? n.first : synonym.text(0), synonym.text(1)};
+                synonym.reset();
+                target = targets.insert(n, found);
+            }
+            if (target.value())
+                view.reads.insert(*target.value());
         }
     }
     return out;
@@ -100,9 +68,9 @@ std::vector<ValidView> validViews(sqlite3* db)
 
 } // namespace
 
-void InvalidateDependentViews(sqlite3* db, const QString& owner, const QString& name)
+void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString& owner, const QString& name)
 {
-    std::vector<ValidView> views = validViews(db);
+    std::vector<ValidView> views = validViews(session, db);
     QSet<Name> changed{{owner, name}};
     std::vector<qint64> invalid;
     // Views over an invalid view are invalid too.

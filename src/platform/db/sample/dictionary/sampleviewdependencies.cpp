@@ -3,69 +3,38 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/samplesession.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <sqlite3.h>
 
 namespace sample {
 
-namespace {
-
-// The tables, views and synonyms a query names, as written (schema may be empty).
-void collect(const Select* sel, QList<QPair<QString, QString>>& out);
-
-void collect(const Expr* e, QList<QPair<QString, QString>>& out)
-{
-    if (!e)
-        return;
-    if (e->sub)
-        collect(e->sub.get(), out);
-    for (const ExprPtr& a : e->args)
-        collect(a.get(), out);
-}
-
-void collect(const TableRef* ref, QList<QPair<QString, QString>>& out)
-{
-    if (!ref)
-        return;
-    switch (ref->kind) {
-    case TableRef::Kind::Table:
-        if (ref->dbLink.isEmpty())
-            out.append({ref->schema, ref->name});
-        return;
-    case TableRef::Kind::Subquery:
-        collect(ref->sub.get(), out);
-        return;
-    case TableRef::Kind::Join:
-        collect(ref->left.get(), out);
-        collect(ref->right.get(), out);
-        collect(ref->on.get(), out);
-        return;
-    }
-}
-
-void collect(const Select* sel, QList<QPair<QString, QString>>& out)
-{
-    if (!sel)
-        return;
-    collect(sel->left.get(), out);
-    collect(sel->right.get(), out);
-    for (const auto& ref : sel->from)
-        collect(ref.get(), out);
-    for (const SelectItem& item : sel->items)
-        collect(item.expr.get(), out);
-    collect(sel->where.get(), out);
-    collect(sel->having.get(), out);
-}
-
-} // namespace
-
 void RefreshViewDependencies(SampleSession& session, const QString& sql)
 {
     if (!sql.contains(QLatin1String("DEPENDENCIES"), Qt::CaseInsensitive) &&
         !sql.contains(QLatin1String("DEPENDENCY$"), Qt::CaseInsensitive))
         return;
+    // The rows follow from the catalog alone: a session fills its table again only after DDL.
+    const quint64 epoch = session.database().catalogEpoch();
+    SessionCommandState& state = session.commandState();
+    if (state.viewDependencyEpoch == epoch)
+        return;
     sqlite3* db = session.connection();
+    // One write of the table for all its rows, not one per row (inside the session's
+    // transaction when one is open).
+    ExecSqlite(db, QStringLiteral("SAVEPOINT \"$VIEWDEP\""));
+    // A fill that fails leaves the table as it was and no savepoint behind.
+    struct Undo
+    {
+        sqlite3* db;
+        bool done = false;
+        ~Undo()
+        {
+            if (!done)
+                sqlite3_exec(db, "ROLLBACK TO \"$VIEWDEP\"; RELEASE \"$VIEWDEP\"", nullptr, nullptr, nullptr);
+        }
+    } undo{db};
     ExecSqlite(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"SYS$VIEWDEP\"(OBJ_ID INTEGER NOT NULL, "
                                   "REF_OWNER TEXT, REF_NAME TEXT NOT NULL, REF_TYPE TEXT NOT NULL); "
                                   "DELETE FROM temp.\"SYS$VIEWDEP\""));
@@ -85,33 +54,44 @@ void RefreshViewDependencies(SampleSession& session, const QString& sql)
     ddl::Sql insert(db,
                     QStringLiteral("INSERT INTO temp.\"SYS$VIEWDEP\"(OBJ_ID, REF_OWNER, REF_NAME, REF_TYPE) "
                                    "VALUES(?, ?, ?, ?)"));
+    QHash<QString, std::optional<ddl::Object>> resolved;
+    QSet<qint64> viewIds;
     for (const View& view : views) {
-        std::unique_ptr<Statement> parsed;
-        try {
-            parsed = ParseStatement(view.text);
-        } catch (const EDatabaseError&) {
+        viewIds.insert(view.id);
+        const auto names = session.database().viewNames().namesOf(view.id, view.text);
+        if (!names)
             continue; // a view that does not parse depends on nothing it can name
-        }
-        QList<QPair<QString, QString>> names;
-        collect(parsed->select.get(), names);
-        QSet<QString> done;
-        for (const auto& [schema, name] : names) {
-            // Resolved in the view owner's schema: its own object, else a public synonym.
-            std::optional<ddl::Object> object =
-                ddl::FindInNamespace(db, schema.isEmpty() ? view.owner : schema, name, 1);
-            if (!object && schema.isEmpty())
-                object = ddl::FindObject(db, QStringLiteral("PUBLIC"), name, {QStringLiteral("SYNONYM")});
+        QSet<qint64> done;
+        for (const auto& [schema, name] : *names) {
+            // Resolved in the view owner's schema: its own object, else a public synonym. Many
+            // views read the same tables: each name is looked up once per fill.
+            const QString lookupOwner = schema.isEmpty() ? view.owner : schema;
+            const QString key = lookupOwner + QLatin1Char('\n') + name + (schema.isEmpty() ? u'*' : u'.');
+            auto known = resolved.constFind(key);
+            if (known == resolved.constEnd()) {
+                std::optional<ddl::Object> found = ddl::FindInNamespace(db, lookupOwner, name, 1);
+                if (!found && schema.isEmpty())
+                    found = ddl::FindObject(db, QStringLiteral("PUBLIC"), name, {QStringLiteral("SYNONYM")});
+                known = resolved.insert(key, found);
+            }
+            const std::optional<ddl::Object>& object = known.value();
             if (!object || object->id == view.id)
                 continue;
-            const QString key = QString::number(object->id);
-            if (done.contains(key))
+            if (done.contains(object->id))
                 continue;
-            done.insert(key);
+            done.insert(object->id);
             insert.bind(1, view.id).bind(2, object->owner).bind(3, object->name).bind(4, object->type);
             insert.run();
             insert.reset();
         }
     }
+    insert.reset();
+    ExecSqlite(db, QStringLiteral("RELEASE \"$VIEWDEP\""));
+    undo.done = true;
+    session.database().viewNames().keepOnly(viewIds);
+    // Rows filled inside the session's transaction go if it rolls back: those are not kept.
+    if (!session.inTransaction())
+        state.viewDependencyEpoch = epoch;
 }
 
 } // namespace sample

@@ -401,9 +401,92 @@ private:
     const QHash<QString, TypeDecl>& m_types;
 };
 
+// What CREATE TYPE declares: an object type (its attributes and methods, a subtype UNDER
+// another) or a collection (TABLE OF, VARRAY); none for a type only named (CREATE TYPE t;).
+struct TypeShape
+{
+    QString typecode = QStringLiteral("OBJECT"); // OBJECT or COLLECTION
+    int attributes = 0;
+    std::vector<std::pair<QString, QString>> attributeTypes; // name, type as written
+    int methods = 0;
+    bool final = true;
+    bool instantiable = true;
+    QString supertypeOwner, supertypeName;
+};
+
+// The declaration after CREATE TYPE's name; the cursor is after the name.
+std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
+{
+    c.accept("FORCE");
+    while (!c.atEnd() && !c.at("AS") && !c.at("IS") && !c.at("UNDER"))
+        c.take(); // AUTHID ..., OID '...'
+    if (c.atEnd())
+        return std::nullopt;
+    TypeShape shape;
+    if (c.accept("UNDER")) {
+        const auto [schema, name] = c.qualified(903);
+        shape.supertypeOwner = schema.isEmpty() ? owner : schema;
+        shape.supertypeName = name;
+    } else {
+        c.take();
+        if (c.at("TABLE") || c.at("VARRAY") || c.at("VARYING")) {
+            shape.typecode = QStringLiteral("COLLECTION");
+            return shape;
+        }
+        c.expect("OBJECT");
+    }
+    // Attributes and methods, at the top level of the parenthesized list.
+    c.expect("(");
+    bool itemStart = true;
+    bool inAttribute = false;
+    for (int depth = 1; depth > 0 && !c.atEnd();) {
+        const Token t = c.take();
+        if (inAttribute && !(depth == 1 && (t.is(",") || t.is(")")))) {
+            QString& type = shape.attributeTypes.back().second;
+            type += (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
+                         ? QString()
+                         : QStringLiteral(" ")) +
+                    t.raw;
+        }
+        if (t.is("(")) {
+            ++depth;
+        } else if (t.is(")")) {
+            --depth;
+            inAttribute = inAttribute && depth > 0;
+        } else if (depth == 1 && t.is(",")) {
+            itemStart = true;
+            inAttribute = false;
+            continue;
+        } else if (depth == 1 && itemStart) {
+            // A method starts with MEMBER, STATIC, CONSTRUCTOR, MAP or ORDER (after any
+            // [NOT] OVERRIDING/FINAL/INSTANTIABLE words); anything else is an attribute.
+            if (t.is("MEMBER") || t.is("STATIC") || t.is("CONSTRUCTOR") || t.is("MAP") || t.is("ORDER"))
+                ++shape.methods;
+            else if (!t.is("NOT") && !t.is("OVERRIDING") && !t.is("FINAL") && !t.is("INSTANTIABLE")) {
+                ++shape.attributes;
+                shape.attributeTypes.emplace_back(t.text, QString());
+                inAttribute = true;
+            } else
+                continue;
+        }
+        itemStart = false;
+    }
+    while (!c.atEnd()) {
+        const bool negated = c.accept("NOT");
+        if (c.accept("FINAL"))
+            shape.final = !negated;
+        else if (c.accept("INSTANTIABLE"))
+            shape.instantiable = !negated;
+        else
+            c.take();
+    }
+    return shape;
+}
+
 struct UnitDecl
 {
-    QString kind; // PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY
+    QString kind; // PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY, TYPE, TYPE BODY
+    std::optional<TypeShape> typeShape;
     QString schema;
     QString name;
     int namePos = 0;
@@ -427,12 +510,16 @@ UnitDecl parseUnit(const QString& original)
         c.accept("NONEDITIONABLE");
     u.sourceStart = c.peek().pos;
     u.kind = c.take().text;
-    if (u.kind == QLatin1String("PACKAGE") && c.accept("BODY"))
-        u.kind = QStringLiteral("PACKAGE BODY");
+    if ((u.kind == QLatin1String("PACKAGE") || u.kind == QLatin1String("TYPE")) && c.accept("BODY"))
+        u.kind += QStringLiteral(" BODY");
     u.namePos = c.pos();
     std::tie(u.schema, u.name) = c.qualified(903);
-    if (u.kind == QLatin1String("PACKAGE BODY"))
+    if (u.kind == QLatin1String("PACKAGE BODY") || u.kind == QLatin1String("TYPE BODY"))
         return u; // the body's subprograms are those the package declares
+    if (u.kind == QLatin1String("TYPE")) {
+        u.typeShape = parseTypeShape(c, u.schema);
+        return u;
+    }
     if (u.kind != QLatin1String("PACKAGE")) {
         // A standalone unit: its header, under its own name.
         Cursor again(sql);
@@ -527,6 +614,8 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
     };
     if (u.kind == QLatin1String("PACKAGE BODY"))
         add(owner, u.name, QStringLiteral("PACKAGE"));
+    if (u.kind == QLatin1String("TYPE BODY"))
+        add(owner, u.name, QStringLiteral("TYPE"));
     add(QStringLiteral("SYS"), QStringLiteral("STANDARD"), QStringLiteral("PACKAGE"));
     std::vector<Token> tokens;
     try {
@@ -549,6 +638,38 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
     }
 }
 
+// ALL_TYPES' row of a type: its kind and counts, none while it is only named.
+void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::optional<TypeShape>& shape)
+{
+    for (const char* table : {"SYS$TYPE", "SYS$TYPEATTR"}) {
+        Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+        clear.bind(1, id).run();
+    }
+    if (!shape)
+        return;
+    Sql attribute(db, QStringLiteral("INSERT INTO \"SYS$TYPEATTR\"(OBJ_ID, ATTR_NO, ATTR_NAME, ATTR_TYPE) "
+                                     "VALUES(?, ?, ?, ?)"));
+    qint64 number = 0;
+    for (const auto& [name, type] : shape->attributeTypes) {
+        attribute.bind(1, id).bind(2, ++number).bind(3, name).bind(4, type).run();
+        attribute.reset();
+    }
+    Sql row(db,
+            QStringLiteral("INSERT INTO \"SYS$TYPE\"(OBJ_ID, TYPECODE, ATTRIBUTES, METHODS, FINAL, "
+                           "INSTANTIABLE, SUPERTYPE_OWNER, SUPERTYPE_NAME) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    row.bind(1, id).bind(2, shape->typecode).bind(3, static_cast<qint64>(shape->attributes));
+    row.bind(4, static_cast<qint64>(shape->methods));
+    row.bind(5, shape->final ? QStringLiteral("YES") : QStringLiteral("NO"));
+    row.bind(6, shape->instantiable ? QStringLiteral("YES") : QStringLiteral("NO"));
+    if (shape->supertypeName.isEmpty()) {
+        row.bindNull(7).bindNull(8);
+    } else {
+        row.bind(7, shape->supertypeOwner.isEmpty() ? owner : shape->supertypeOwner)
+            .bind(8, shape->supertypeName);
+    }
+    row.run();
+}
+
 // The unit's catalog rows, in the DDL transaction under way: a new unit, or one replaced
 // (also when ALTER ... COMPILE builds it again from its own source).
 void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QString& owner,
@@ -558,7 +679,7 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
     while (!source.isEmpty() && source.back().isSpace())
         source.chop(1);
     const bool body = u.kind == QLatin1String("PACKAGE BODY");
-    const int ns = body ? 2 : 1;
+    const int ns = body || u.kind == QLatin1String("TYPE BODY") ? 2 : 1;
     // A body without its package declaration is kept, but cannot be valid.
     std::vector<CompileError> errors;
     if (body && !ddl::FindObject(db, owner, u.name, {QStringLiteral("PACKAGE")})) {
@@ -589,6 +710,8 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
     }
     WriteCompileErrors(session, db, id, errors);
     WriteSource(db, id, source);
+    if (u.kind == QLatin1String("TYPE"))
+        writeTypeShape(db, id, owner, u.typeShape);
     writeDependencies(db, id, u, owner, sql);
     const QString package = u.kind == QLatin1String("PACKAGE") ? u.name : QString();
     ArgumentWriter writer(db, owner, package, u.types);
@@ -632,7 +755,10 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
 void CreateProgramUnit(SampleSession& session, const QString& sql)
 {
     const UnitDecl u = parseUnit(sql);
-    const QString owner = ddl::CreationSchema(session, u.schema, QStringLiteral("PROCEDURE"), u.namePos);
+    const QString owner = ddl::CreationSchema(
+        session, u.schema,
+        u.kind.startsWith(QLatin1String("TYPE")) ? QStringLiteral("TYPE") : QStringLiteral("PROCEDURE"),
+        u.namePos);
     ddl::CheckNameLength(session, u.name, u.namePos);
     ddl::InDdl(session, [&](sqlite3* db) { storeUnit(session, db, u, owner, sql); });
 }
