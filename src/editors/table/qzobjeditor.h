@@ -20,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QIODevice;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -94,7 +95,7 @@ public:
     void pagObjectChange();
     // The statements a compile would run now, from the active page's pieces.
     QStringList BuildScript();
-    void actDeleteExecute();
+    virtual void actDeleteExecute();
     void actExitExecute();
     void cmbSchemaDropDown();
     void OnChange();
@@ -118,6 +119,11 @@ protected:
     void Start(const QString& schema, const QString& name, TOpenMode mode);
     // Starts a just built editor; on failure the editor is deleted and the error passes on.
     static void Launch(TqzObjEditor* editor, const QString& schema, const QString& name, TOpenMode mode);
+    // Script output through a just built editor that is never shown: loads the object in
+    // script mode on the definition page and writes the CREATE text the loader put into the
+    // source editor. An object that is not found writes nothing. The editor is deleted.
+    static void WriteScript(TqzObjEditor* editor, const QString& schema, const QString& name,
+                            QIODevice& stream);
 
     // --- hooks ---
     virtual void PrepareQueries() {}
@@ -139,6 +145,9 @@ protected:
     virtual void GetSourceCreate(QStringList& s) = 0;
     virtual void GetSourceAlter(QStringList& /*s*/) {}
     virtual void GetSourceDrop(QStringList& s) = 0;
+    // Whether the active page is one whose settings GetSourceCreate/GetSourceAlter turn into
+    // statements (the definition page, and in some editors the storage page too).
+    virtual bool DefinitionPageActive() const { return IsActive(m_tabDefine); }
     // The statements of the privileges page for its changed marks (that page active).
     virtual void GetSourcePrivileges(QStringList& /*s*/) {}
     // The privileges the object held, granted again after a re-create (any other page).
