@@ -90,6 +90,7 @@ TEST_F(ClusterEditorTest, TheSeedHashClusterLoadsAndWritesItsCreateStatement)
     EXPECT_EQ(editor->grdColumn()->Cells(0, 2), "");
     EXPECT_EQ(editor->fraStorage()->cmbTBS->currentText(), "TEA_DATA");
     EXPECT_FALSE(editor->Modified());
+    Shot(editor, "cluster-define");
 
     const QString script = Script(w, otCluster, QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOP_CLU"));
     // Script output leaves out the schema of the login user's own cluster.

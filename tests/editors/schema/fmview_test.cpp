@@ -104,6 +104,14 @@ TEST_F(MViewEditorTest, DoubleClickOnTheSeedViewLoadsItsRefreshScheduleAndStorag
     EXPECT_TRUE(editor->actDelete()->isEnabled());
     EXPECT_FALSE(editor->actCompile()->isEnabled());
     EXPECT_TRUE(editor->pagObject()->isTabVisible(editor->pagObject()->indexOf(editor->tabInMemory())));
+    Shot(editor, "mview-define");
+    editor->pagObject()->setCurrentWidget(editor->tabStorage());
+    EXPECT_EQ(editor->ActivePage(), editor->tabStorage());
+    Shot(editor, "mview-storage");
+    editor->pagObject()->setCurrentWidget(editor->tabData());
+    EXPECT_TRUE(editor->fraData()->qryData().active());
+    Shot(editor, "mview-data");
+    editor->pagObject()->setCurrentWidget(editor->tabDefine());
 
     // The same view again brings the open window forward.
     QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());

@@ -72,6 +72,7 @@ TEST_F(MViewLogEditorTest, TheSeedLogLoadsItsMarksColumnsAndNewValues)
     EXPECT_TRUE(editor->chkNewValues()->isChecked());
     EXPECT_TRUE(editor->fraStorage()->TableName.startsWith("MLOG$_TEA_ORDER"));
     EXPECT_FALSE(editor->Modified());
+    Shot(editor, "mvlog-define");
 
     const QString script =
         Script(w, otMaterializedViewLog, QStringLiteral("TEASHOP"), QStringLiteral("TEA_ORDER"));
@@ -158,6 +159,7 @@ TEST_F(MViewLogEditorTest, TheLogPageShowsTheLoggedRows)
     ASSERT_TRUE(editor->qryLog()->active());
     editor->qryLog()->fetchAll();
     EXPECT_GE(editor->qryLog()->recordCount(), 1);
+    Shot(editor, "mvlog-log");
     editor->UpdateActions();
     EXPECT_FALSE(editor->actDelete()->isEnabled());
 }
