@@ -8,6 +8,9 @@
 #include "editors/schema/fjava.h"
 #include "editors/schema/flibrary.h"
 #include "editors/schema/frefgroup.h"
+#include "editors/schema/fcluster.h"
+#include "editors/schema/fmview.h"
+#include "editors/schema/fmvlog.h"
 #include "editors/schema/fseq.h"
 #include "editors/schema/fsynonym.h"
 #include "editors/schema/fview.h"
@@ -99,6 +102,33 @@ void RegisterSchemaEditors()
         TfrmRefresh::GetScript(owner, request.Schema, request.ObjectName, stream);
     };
     TqzObjectEditors::Register(otRefreshGroup, std::move(refreshGroup));
+    TqzObjectEditor mview;
+    mview.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmMView::Create(owner, request.Schema, request.ObjectName, request.OpenMode,
+                                 request.DefTopRecord);
+    };
+    mview.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmMView::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otMaterializedView, std::move(mview));
+
+    TqzObjectEditor mviewLog;
+    mviewLog.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmMViewlog::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    mviewLog.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmMViewlog::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otMaterializedViewLog, std::move(mviewLog));
+
+    TqzObjectEditor cluster;
+    cluster.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmCluster::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+    };
+    cluster.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmCluster::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otCluster, std::move(cluster));
 }
 
 void UnregisterSchemaEditors()
@@ -109,4 +139,7 @@ void UnregisterSchemaEditors()
     TqzObjectReportWriters::Unregister(otView);
     for (int type : {otDatabaseLink, otDirectory, otLibrary, otJavaClass, otJavaResource, otRefreshGroup})
         TqzObjectEditors::Unregister(type);
+    TqzObjectEditors::Unregister(otMaterializedView);
+    TqzObjectEditors::Unregister(otMaterializedViewLog);
+    TqzObjectEditors::Unregister(otCluster);
 }

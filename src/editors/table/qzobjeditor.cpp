@@ -74,6 +74,29 @@ void TqzObjEditor::Launch(TqzObjEditor* editor, const QString& schema, const QSt
     }
 }
 
+void TqzObjEditor::WriteScript(TqzObjEditor* editor, const QString& schema, const QString& name,
+                               QIODevice& stream)
+{
+    const std::unique_ptr<TqzObjEditor> owned(editor);
+    editor->m_switching = true;
+    editor->SetObjType(editor->m_kind.ObjType);
+    editor->PrepareQueries();
+    editor->m_cmbSchema->setCurrentText(schema);
+    editor->m_txtName->setText(name);
+    editor->Preset(schema);
+    editor->SourceMode = smText;
+    editor->m_pagObject->setCurrentWidget(editor->m_tabDefine);
+    editor->m_activePage = editor->m_tabDefine;
+    editor->m_switching = false;
+    try {
+        editor->ShowDefine();
+    } catch (const EAbort&) {
+        return;
+    }
+    WriteEditorScript(stream, editor->SourceLines());
+    editor->SetModified(false);
+}
+
 void TqzObjEditor::BuildControls()
 {
     const auto act = [this](const QString& name, const QString& caption, const QString& hint, int image,

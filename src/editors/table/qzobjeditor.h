@@ -20,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QIODevice;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -84,7 +85,7 @@ public:
     void pagObjectChange();
     // The statements a compile would run now, from the active page's pieces.
     virtual QStringList BuildScript();
-    void actDeleteExecute();
+    virtual void actDeleteExecute();
     void actExitExecute();
     void cmbSchemaDropDown();
     void OnChange();
@@ -110,6 +111,11 @@ protected:
     void Start(const QString& schema, const QString& name, TOpenMode mode);
     // Starts a just built editor; on failure the editor is deleted and the error passes on.
     static void Launch(TqzObjEditor* editor, const QString& schema, const QString& name, TOpenMode mode);
+    // Script output through a just built editor that is never shown: loads the object in
+    // script mode on the definition page and writes the CREATE text the loader put into the
+    // source editor. An object that is not found writes nothing. The editor is deleted.
+    static void WriteScript(TqzObjEditor* editor, const QString& schema, const QString& name,
+                            QIODevice& stream);
 
     // --- hooks ---
     virtual void PrepareQueries() {}

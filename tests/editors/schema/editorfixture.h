@@ -133,6 +133,18 @@ protected:
         return log;
     }
 
+    // A picture of an editor in its designed size, written when QS_EDITOR_SHOTS names a folder
+    // (for a look at the windows).
+    static void Shot(TqzObjEditor* editor, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("QS_EDITOR_SHOTS");
+        if (folder.isEmpty())
+            return;
+        editor->parentWidget()->resize(editor->Kind().DesignedSize + QSize(8, 30));
+        QTest::qWait(100);
+        TestEnv::grab(editor).save(folder + QLatin1Char('/') + QString::fromLatin1(name) + ".png");
+    }
+
     // The DDL that script output writes for an object, read back from UTF-16LE.
     static QString Script(TfrmObject* w, int type, const QString& schema, const QString& name)
     {
