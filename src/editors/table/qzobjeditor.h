@@ -108,6 +108,8 @@ public:
 
     // Replaces the preview, backups and execution window (tests).
     void SetDDLRunner(std::unique_ptr<TqzDDLRunner> runner);
+    // The runner the compile goes through (for an editor with a compile of its own).
+    TqzDDLRunner& DDLRunner() const { return *m_runner; }
 
 protected:
     TqzObjEditor(TfrmObject& owner, const TqzEditorKind& kind);

@@ -2,12 +2,23 @@
 
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
+#include "editors/table/ftable.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
 {
+    TqzObjectEditor table;
+    table.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmTable::Create(owner, request.Schema, request.ObjectName, request.OpenMode,
+                                 request.DefTopRecord);
+    };
+    table.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmTable::GetScript(owner, request, stream);
+    };
+    TqzObjectEditors::Register(otTable, std::move(table));
 }
 
 void UnregisterTableEditors()
 {
+    TqzObjectEditors::Unregister(otTable);
 }
