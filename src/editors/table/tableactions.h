@@ -6,6 +6,7 @@
 // through the object window or the editors' runner.
 
 #include "editors/table/tabledata.h"
+#include "editors/table/tablemodel.h"
 
 #include <QList>
 #include <QString>
@@ -18,10 +19,10 @@ class QWidget;
 class TqzDDLRunner;
 
 // The node images of the constraint tree.
-inline constexpr int kConstraintImage = 66;
-inline constexpr int kIndexImage = 46;
-inline constexpr int kInvisibleIndexImage = 115;
-inline constexpr int kTriggerImage = 57;
+inline constexpr int kConstraintImage = TableImage::Constraint;
+inline constexpr int kIndexImage = TableImage::Index;
+inline constexpr int kInvisibleIndexImage = TableImage::InvisibleIndex;
+inline constexpr int kTriggerImage = TableImage::Trigger;
 
 // One node of the constraint tree: level 0 are the groups, level 1 the objects.
 struct TConstNode

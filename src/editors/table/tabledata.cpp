@@ -8,6 +8,7 @@
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
+#include "editors/table/ftable.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 
@@ -23,6 +24,19 @@ QHash<QString, int>& startedGatheringFiles()
 {
     static QHash<QString, int> files;
     return files;
+}
+
+const QString kRowsPart = QStringLiteral("rows");
+const QString kIndexesPart = QStringLiteral("indexes");
+
+// The statements' table: the copy's in copy mode, else the table's own schema with the new
+// name when only that was given.
+QString RowsTarget(const TfrmTable& table, const TqzScriptRequest& request)
+{
+    if (!table.CopyTable.isEmpty())
+        return table.GetSchemaPrefix(table.CopySchema) + QuoteIdentifier(table.CopyTable);
+    const QString name = request.NewObjectName.isEmpty() ? request.ObjectName : request.NewObjectName;
+    return table.GetSchemaPrefix(request.Schema) + QuoteIdentifier(name);
 }
 
 QString linesText(const QStringList& lines)
@@ -149,4 +163,34 @@ void AppendIndexScripts(TfrmObject& owner, const QList<TTableIndexRef>& indexes,
             stream.write(&scratch == &memory ? memory.data() : fileBytes.Bytes());
     }
     AppOption.flgCallFromTbl = false;
+}
+
+void RegisterTableScriptParts()
+{
+    TfrmTable::AddScriptAppender(
+        kRowsPart, [](TfrmTable& table, const TqzScriptRequest& request, QIODevice& stream) {
+            if (!ScriptOption.Insert)
+                return;
+            QList<TInsertColumn> columns;
+            for (const TTableColumnRow& row : table.ColumnRows())
+                columns << TInsertColumn{row.Cell(TableCol::Name), row.IsVirtual()};
+            WriteTableRows(table.Owner(),
+                           {request.Schema, request.ObjectName, RowsTarget(table, request), columns},
+                           TTableDataSettings::FromOptions(table.Owner()), stream);
+        });
+    TfrmTable::AddScriptAppender(kIndexesPart,
+                                 [](TfrmTable& table, const TqzScriptRequest&, QIODevice& stream) {
+                                     if (!ScriptOption.Index)
+                                         return;
+                                     QList<TTableIndexRef> indexes;
+                                     for (const TTableConstNode& node : table.ConstTree().indexes)
+                                         indexes << TTableIndexRef{node.Sub(3), node.name};
+                                     AppendIndexScripts(table.Owner(), indexes, stream);
+                                 });
+}
+
+void UnregisterTableScriptParts()
+{
+    TfrmTable::RemoveScriptAppender(kRowsPart);
+    TfrmTable::RemoveScriptAppender(kIndexesPart);
 }

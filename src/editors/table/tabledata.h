@@ -79,3 +79,8 @@ struct TTableIndexRef
 // indexes. An index whose script fails is left out whole and the next one follows; without
 // an index editor nothing is written.
 void AppendIndexScripts(TfrmObject& owner, const QList<TTableIndexRef>& indexes, QIODevice& stream);
+
+// Script output of tables appends the rows (with the option for rows) and the index scripts
+// (with the option for indexes) after each CREATE script.
+void RegisterTableScriptParts();
+void UnregisterTableScriptParts();

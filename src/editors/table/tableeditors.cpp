@@ -3,6 +3,7 @@
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
 #include "editors/table/ftable.h"
+#include "editors/table/tabledata.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
@@ -16,9 +17,11 @@ void RegisterTableEditors()
         TfrmTable::GetScript(owner, request, stream);
     };
     TqzObjectEditors::Register(otTable, std::move(table));
+    RegisterTableScriptParts();
 }
 
 void UnregisterTableEditors()
 {
     TqzObjectEditors::Unregister(otTable);
+    UnregisterTableScriptParts();
 }
