@@ -28,17 +28,6 @@ class QToolBar;
 class TfraMemo;
 class TfrmObject;
 
-// A combo box that fills its list just before it drops down.
-class TqzDropDownComboBox : public TqzComboBox
-{
-    Q_OBJECT
-
-public:
-    using TqzComboBox::TqzComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override;
-};
-
 // What an editor class tells the base about itself.
 struct TqzEditorKind
 {
