@@ -242,6 +242,9 @@ public:
     // script output command stays disabled.
     static std::function<bool(TfrmObject& owner, QString& scriptPath, QString& nameTable)>
         ShowScriptOptionDialog;
+    // The window's current script output run, unique in the process (0 before the first), so
+    // that a file gathering the output of several objects knows the first write of a run.
+    int ScriptOutputRun() const { return m_scriptOutputRun; }
     // The SCRIPT_NAME the name table gives the object, when it is a bare file name; empty
     // otherwise. A table name that is not [schema.]name is refused with an error.
     QString LookupScriptName(const QString& nameTable, const QString& schema, const QString& objectName,
@@ -383,6 +386,7 @@ private:
     QSplitter* m_spl1 = nullptr;
     QWidget* m_pnlTree = nullptr;
     QToolButton* m_btnTree1 = nullptr;
+    int m_scriptOutputRun = 0;
     QToolButton* m_btnTree2 = nullptr;
     QToolButton* m_btnLevel0 = nullptr;
     QToolButton* m_btnLevel1 = nullptr;

@@ -73,6 +73,8 @@ void TfrmObject::actScriptExecute()
     QString nameTable;
     if (!ShowScriptOptionDialog(*this, path, nameTable))
         return;
+    static int runs = 0; // unique across windows
+    m_scriptOutputRun = ++runs;
 
     TqzScriptOutputSettings settings;
     settings.Path = path;

@@ -68,7 +68,7 @@ TqzOpenDispatch OpenDispatch(int objectType, const QString& schema, const QStrin
 {
     TqzOpenDispatch d;
     d.EditorType = objectType;
-    d.Request = {schema, objectName, mode, 0};
+    d.Request = {schema, objectName, mode, 0, QString()};
     switch (objectType) {
     case otLoginUser:
         d.EditorType = otUser;

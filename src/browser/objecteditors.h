@@ -22,6 +22,7 @@ struct TqzOpenRequest
     QString ObjectName;
     TOpenMode OpenMode = omDefine;
     int DefTopRecord = 0; // row limit of the data page (tables, views, materialized views)
+    QString TableName;    // a new index, constraint or trigger of this table
 };
 
 // What an editor writes the DDL of. NewSchema and NewObjectName, both given, make the

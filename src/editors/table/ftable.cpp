@@ -13,6 +13,7 @@
 #include "editors/table/rgrant.h"
 #include "editors/table/rinmemory.h"
 #include "editors/table/rstorage.h"
+#include "editors/table/tablecommands.h"
 #include "editors/table/tablecompile.h"
 #include "editors/table/tableddl.h"
 #include "shell/eabort.h"
@@ -73,6 +74,7 @@ TfrmTable* TfrmTable::Create(TfrmObject& owner, const QString& schema, const QSt
     auto* editor = new TfrmTable(owner);
     if (defTopRecord > 0)
         editor->m_defTopRecord = defTopRecord;
+    new TTableCommands(*editor); // the data page and the commands of a shown window
     Launch(editor, schema, name, mode);
     return editor;
 }

@@ -4,6 +4,7 @@
 #include "common/qzobjtype.h"
 #include "editors/table/findex.h"
 #include "editors/table/ftable.h"
+#include "editors/table/tabledata.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
@@ -25,10 +26,12 @@ void RegisterTableEditors()
         TfrmIndex::GetScript(owner, request.Schema, request.ObjectName, stream);
     };
     TqzObjectEditors::Register(otIndex, std::move(index));
+    RegisterTableScriptParts();
 }
 
 void UnregisterTableEditors()
 {
     TqzObjectEditors::Unregister(otTable);
     TqzObjectEditors::Unregister(otIndex);
+    UnregisterTableScriptParts();
 }
