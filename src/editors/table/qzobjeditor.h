@@ -93,7 +93,7 @@ public:
     bool pagObjectChanging();
     void pagObjectChange();
     // The statements a compile would run now, from the active page's pieces.
-    QStringList BuildScript();
+    virtual QStringList BuildScript();
     void actDeleteExecute();
     void actExitExecute();
     void cmbSchemaDropDown();

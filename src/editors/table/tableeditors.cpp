@@ -2,12 +2,33 @@
 
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
+#include "editors/table/fconstraint.h"
+#include "editors/table/ftrigger.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
 {
+    TqzObjectEditor constraint;
+    constraint.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmConst::Create(owner, request.Schema, request.ObjectName, QString());
+    };
+    constraint.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmConst::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otConstraint, std::move(constraint));
+
+    TqzObjectEditor trigger;
+    trigger.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmTrigger::Create(owner, request.Schema, request.ObjectName, request.OpenMode, QString());
+    };
+    trigger.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otTrigger, std::move(trigger));
 }
 
 void UnregisterTableEditors()
 {
+    TqzObjectEditors::Unregister(otConstraint);
+    TqzObjectEditors::Unregister(otTrigger);
 }
