@@ -388,3 +388,10 @@ TqzListBox::TqzListBox(QWidget* parent)
     // Rows of Japanese text would otherwise come out taller than rows of ASCII.
     setUniformItemSizes(true);
 }
+
+void TqzDropDownComboBox::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown();
+    TqzComboBox::showPopup();
+}

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <functional>
+
 // Input controls that remember the value they showed when the object was loaded, so an editor
 // emits a clause only for what the user changed. Enter and the arrow keys move between fields
 // as in a dialog, and the text-bearing controls grey their background when disabled.
@@ -132,6 +134,16 @@ private:
 
     QString m_saveValue;
     TEditCharCase m_charCase = TEditCharCase::ecNormal;
+};
+
+// A combo box that fills its list just before it drops down (a list read from the database).
+class TqzDropDownComboBox : public TqzComboBox
+{
+    Q_OBJECT
+public:
+    using TqzComboBox::TqzComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override;
 };
 
 class TqzCheckBox : public QCheckBox, public TqzFocusOptions

@@ -7,10 +7,12 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
+#include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
+#include "transfer/fnametbl.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -29,21 +31,6 @@
 namespace {
 
 constexpr int kHelpContext = 20300;
-
-// The box's list is read from the database each time it drops down.
-class TqzDropDownComboBox : public TqzComboBox
-{
-public:
-    using TqzComboBox::TqzComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        TqzComboBox::showPopup();
-    }
-};
 
 // A radio group of items side by side in a frame; the item ids are their indexes.
 QButtonGroup* RadioItems(QGroupBox* group, const QStringList& captions, bool vertical)
@@ -142,6 +129,9 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject* owner, QWidget* parent)
     m_lblNameTable->setBuddy(m_cmbNameTable);
     tableRow->addWidget(m_lblNameTable);
     tableRow->addWidget(m_cmbNameTable, 1);
+    m_btnNameTable = new QPushButton(QStringLiteral("設定"), output);
+    m_btnNameTable->setObjectName(QStringLiteral("btnNameTable"));
+    tableRow->addWidget(m_btnNameTable);
     outputLayout->addLayout(tableRow);
     layout->addWidget(output);
 
@@ -209,6 +199,9 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject* owner, QWidget* parent)
     connect(m_chkInsert, &QCheckBox::toggled, this, [this] { chkInsertClick(); });
     connect(m_chkGrant, &QCheckBox::toggled, this, [this] { chkGrantClick(); });
     connect(m_btnDialog, &QPushButton::clicked, this, [this] { btnDialogClick(); });
+    connect(m_btnNameTable, &QPushButton::clicked, this,
+            [this] { RunCommand(this, [this] { btnNameTableClick(); }); });
+    connect(m_cmbNameTable, &QComboBox::editTextChanged, this, [this] { cmbNameTableChange(); });
     connect(m_btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
@@ -296,6 +289,22 @@ void TfrmScriptOption::chkOneScriptClick()
         m_chkDir->setChecked(false);
     m_chkDir->setEnabled(!one);
     m_cmbNameTable->setEnabled(!one && HasOwner());
+    cmbNameTableChange();
+}
+
+void TfrmScriptOption::cmbNameTableChange()
+{
+    m_btnNameTable->setEnabled(!m_cmbNameTable->IsNull() && HasOwner());
+}
+
+void TfrmScriptOption::btnNameTableClick()
+{
+    if (!HasOwner())
+        return;
+    const QString database = FOwner->DatabaseName();
+    SetScriptNameTable(ScriptOption.NameTable, database, m_cmbNameTable->currentText());
+    TfrmNameTable::ShowWindow(*FOwner);
+    m_cmbNameTable->setEditText(ScriptNameTable(ScriptOption.NameTable, database));
 }
 
 void TfrmScriptOption::chkInsertClick()
@@ -428,6 +437,7 @@ bool TfrmScriptOption::ShowWindowAsOptions()
     dialog.OptionsToControls();
     dialog.m_lblNameTable->setEnabled(false);
     dialog.m_cmbNameTable->setEnabled(false);
+    dialog.m_btnNameTable->setEnabled(false);
     CentreOnScreen(dialog);
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;

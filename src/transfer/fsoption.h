@@ -54,6 +54,7 @@ public:
     TqzCheckBox* chkSameName() const { return m_chkSameName; }
     QLabel* lblNameTable() const { return m_lblNameTable; }
     TqzComboBox* cmbNameTable() const { return m_cmbNameTable; }
+    QPushButton* btnNameTable() const { return m_btnNameTable; }
     TqzCheckBox* chkIndex() const { return m_chkIndex; }
     TqzCheckBox* chkInsert() const { return m_chkInsert; }
     QGroupBox* rdoInsert() const { return m_grpInsert; }
@@ -80,11 +81,14 @@ public:
     void btnOkClick();
     void btnDialogClick();
     void cmbNameTableDropDown();
+    // Stores the box's table for the caller's database and opens the name table window.
+    void btnNameTableClick();
 
 private:
     void chkOneScriptClick();
     void chkInsertClick();
     void chkGrantClick();
+    void cmbNameTableChange();
     void btnHelpClick();
     // The name table box is the caller's database's only while there is a caller; its
     // tables are those of the caller's user.
@@ -101,6 +105,7 @@ private:
     TqzCheckBox* m_chkSameName = nullptr;
     QLabel* m_lblNameTable = nullptr;
     TqzComboBox* m_cmbNameTable = nullptr;
+    QPushButton* m_btnNameTable = nullptr;
     TqzCheckBox* m_chkIndex = nullptr;
     TqzCheckBox* m_chkInsert = nullptr;
     QGroupBox* m_grpInsert = nullptr;

@@ -32,13 +32,6 @@ constexpr int kToolButtonWidth = 78;
 
 } // namespace
 
-void TqzDropDownComboBox::showPopup()
-{
-    if (OnDropDown)
-        OnDropDown();
-    TqzComboBox::showPopup();
-}
-
 // ---------------------------------------------------------------------------------------
 
 TqzObjEditor::TqzObjEditor(TfrmObject& owner, const TqzEditorKind& kind)

@@ -28,17 +28,6 @@ class QToolBar;
 class TfraMemo;
 class TfrmObject;
 
-// A combo box that fills its list just before it drops down.
-class TqzDropDownComboBox : public TqzComboBox
-{
-    Q_OBJECT
-
-public:
-    using TqzComboBox::TqzComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override;
-};
-
 // What an editor class tells the base about itself.
 struct TqzEditorKind
 {
@@ -108,6 +97,8 @@ public:
 
     // Replaces the preview, backups and execution window (tests).
     void SetDDLRunner(std::unique_ptr<TqzDDLRunner> runner);
+    // The runner the compile goes through (for an editor with a compile of its own).
+    TqzDDLRunner& DDLRunner() const { return *m_runner; }
 
 protected:
     TqzObjEditor(TfrmObject& owner, const TqzEditorKind& kind);

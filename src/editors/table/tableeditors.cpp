@@ -3,11 +3,22 @@
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
 #include "editors/table/fconstraint.h"
+#include "editors/table/ftable.h"
 #include "editors/table/ftrigger.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
 {
+    TqzObjectEditor table;
+    table.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmTable::Create(owner, request.Schema, request.ObjectName, request.OpenMode,
+                                 request.DefTopRecord);
+    };
+    table.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmTable::GetScript(owner, request, stream);
+    };
+    TqzObjectEditors::Register(otTable, std::move(table));
+
     TqzObjectEditor constraint;
     constraint.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
         return TfrmConst::Create(owner, request.Schema, request.ObjectName, QString());
@@ -29,6 +40,7 @@ void RegisterTableEditors()
 
 void UnregisterTableEditors()
 {
+    TqzObjectEditors::Unregister(otTable);
     TqzObjectEditors::Unregister(otConstraint);
     TqzObjectEditors::Unregister(otTrigger);
 }

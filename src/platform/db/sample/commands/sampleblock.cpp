@@ -1,5 +1,6 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
+#include "platform/db/sample/commands/samplecursorloopblock.h"
 #include "platform/db/sample/commands/samplelobblock.h"
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/program/sampleplsqltext.h"
@@ -177,7 +178,7 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    if (IsLobAppendBlock(sql))
+    if (IsLobAppendBlock(sql) || IsCursorInsertLoopBlock(sql))
         return;
     parseBlock(sql, session.database().knobs().rds);
 }
@@ -187,6 +188,8 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
 {
     if (IsLobAppendBlock(sql))
         return RunLobAppendBlock(session, sql, binds, row);
+    if (IsCursorInsertLoopBlock(sql))
+        return RunCursorInsertLoopBlock(session, sql, binds, row);
     SessionCommandState::Output& out = session.commandState().output;
     auto addLine = [&](const QString& line) {
         if (!out.enabled)

@@ -1,0 +1,124 @@
+#include "editors/schema/viewdocument.h"
+
+#include "platform/excel/excelworkbook.h"
+#include "shell/qzdocfile.h"
+
+#include <algorithm>
+
+namespace {
+
+// The template block spans this many columns, as far as a template's formats reach.
+constexpr int kBlockColumns = 255;
+
+bool IsEmptyValue(const ExcelValue& value)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return true;
+    const QString* text = std::get_if<QString>(&value);
+    return text && text->isEmpty();
+}
+
+// Copies the cells of rows [from, from + rows) onto the rows from `to`.
+void CopyBlock(ExcelWorkbook& book, int sheet, int from, int rows, int to)
+{
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 1; c <= kBlockColumns; ++c) {
+            const ExcelValue value = book.cell(sheet, from + r, c);
+            if (!IsEmptyValue(value))
+                book.setCell(sheet, to + r, c, value);
+        }
+    }
+}
+
+} // namespace
+
+void CheckViewDocumentDefinition(const TqzReportDefinition& definition, const QString& path)
+{
+    bool usable = definition.LayoutComplete && definition.BodyTop >= 1 && definition.BodyCount >= 1;
+    for (const QList<TqzReportItem>* items : {&definition.Header, &definition.Body})
+        for (const TqzReportItem& item : *items)
+            usable = usable && item.Row >= 1 && item.Col >= 1;
+    if (!usable)
+        throw QzDocError(QzDocRefusalText(TqzDocRead::Status::Malformed), path);
+}
+
+std::pair<QString, QString> SplitColumnSize(const QString& size)
+{
+    const qsizetype comma = size.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {size, QString()};
+    return {size.left(comma), size.mid(comma + 1)};
+}
+
+std::optional<ExcelValue> ViewHeaderValue(TqzRepData item, const TqzViewDocument& document)
+{
+    switch (item) {
+    case rtSchema:
+        return document.Schema;
+    case rtComment:
+        return document.Comment;
+    case rtCross:
+        return document.Cross;
+    case rtCoverCross:
+        return document.CoverCross;
+    case rtViewName:
+        return document.Name;
+    case rtDDL:
+        return document.DDL;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<ExcelValue> ViewBodyValue(TqzRepData item, const TqzViewColumn& column, int position)
+{
+    switch (item) {
+    case rtSeq:
+        return double(position);
+    case rtComment:
+        // A text cell: a comment starting with "=" stays text and never becomes a formula.
+        return column.Comment;
+    case rtColumnName:
+        return column.Name;
+    case rtDataType:
+        return column.DataType;
+    case rtDataLength:
+        return SplitColumnSize(column.Size).first;
+    case rtDataScale:
+        return SplitColumnSize(column.Size).second;
+    case rtNotNull:
+        return column.NotNull ? QStringLiteral("Y") : QString();
+    case rtDefaultValue:
+        return column.Default;
+    default:
+        return std::nullopt;
+    }
+}
+
+void WriteViewDocument(ExcelWorkbook& book, int sheet, const TqzReportDefinition& definition,
+                       const TqzViewDocument& document)
+{
+    const int rowsPer = definition.RowsPerObject();
+    const int maxCol = definition.LastColumn();
+    const int columns = int(document.Columns.size());
+    const int blockRows = definition.BodyCount * rowsPer;
+    const int blocks = (columns + definition.BodyCount - 1) / definition.BodyCount;
+    for (int p = 1; p < blocks; ++p)
+        CopyBlock(book, sheet, definition.BodyTop, blockRows, definition.BodyTop + p * blockRows);
+
+    for (const TqzReportItem& item : definition.Header)
+        if (const std::optional<ExcelValue> value = ViewHeaderValue(item.Kind, document))
+            book.setCell(sheet, item.Row, item.Col, *value);
+
+    if (columns == 0)
+        return;
+    QList<QList<ExcelValue>> rows(columns * rowsPer, QList<ExcelValue>(maxCol));
+    for (const TqzReportItem& item : definition.Body) {
+        for (int i = 0; i < columns; ++i) {
+            if (const std::optional<ExcelValue> value =
+                    ViewBodyValue(item.Kind, document.Columns.at(i), i + 1))
+                rows[i * rowsPer + item.Row - 1][item.Col - 1] = *value;
+        }
+    }
+    book.setRange(sheet, definition.BodyTop, 1, rows);
+}

@@ -1,0 +1,159 @@
+#include "editors/schema/viewreport.h"
+
+#include "browser/fobject.h"
+#include "browser/reportdefinition.h"
+#include "common/qzdbquery.h"
+#include "common/qzobjtype.h"
+#include "common/qzoption.h"
+#include "common/qzsub.h"
+#include "editors/schema/viewddl.h"
+#include "editors/schema/viewdocument.h"
+#include "editors/schema/viewmodel.h"
+#include "editors/table/qzobjeditorrun.h"
+#include "editors/table/rcross.h"
+#include "platform/excel/excelworkbook.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzdocfile.h"
+#include "shell/qzforms.h"
+#include "shell/qzusermenu.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// What the script output reads of the view with the script options' naming.
+struct TqzLoadedView
+{
+    TqzViewDefinition Definition;
+    std::optional<QString> Text;
+};
+
+TqzLoadedView LoadView(TfrmObject& owner, const QString& schema, const QString& name)
+{
+    const TqzScriptNaming naming(owner);
+    TqzForm probe(&owner);
+    TqzQuery* lenSem = probe.CreateQuery();
+    const QString semantics = GetNLSLengthSemantics(lenSem);
+    TqzLoadedView view;
+    view.Definition =
+        LoadViewDefinition(owner.Session(), schema, name, semantics,
+                           [&](const QString& typeOwner) { return naming.RefPrefix(typeOwner, schema); });
+    view.Text = LoadViewText(owner.Session(), schema, name);
+    return view;
+}
+
+// The objects of one tree of the cross-reference frame, a line each, nesting shown by
+// ideographic spaces.
+QString CrossText(const QTreeWidget* tree)
+{
+    QStringList lines = TfraCross::TreeText(tree).split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        line.replace(QLatin1Char('\t'), QChar(0x3000));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool Uses(const TqzReportDefinition& definition, TqzRepData item)
+{
+    return std::any_of(definition.Header.begin(), definition.Header.end(),
+                       [item](const TqzReportItem& i) { return i.Kind == item; });
+}
+
+TqzReportDefinition UsableDefinition(const QString& repName)
+{
+    TqzReportDefinition definition = ReadReportDefinition(repName);
+    CheckViewDocumentDefinition(definition, ReportDefinitionPath(repName));
+    return definition;
+}
+
+// A template named with a folder would let a definition open any file: only the name
+// counts, looked up in the definition folder.
+QString DefinitionFolderTemplate(const QString& xlsFile)
+{
+    const QString fileName =
+        QFileInfo(QString(xlsFile).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    return ReportTemplatePath(fileName);
+}
+
+} // namespace
+
+QStringList ViewScriptLines(TfrmObject& owner, const QString& schema, const QString& name,
+                            const QString& newSchema, const QString& newName)
+{
+    const TqzLoadedView view = LoadView(owner, schema, name);
+    if (!view.Text)
+        return {};
+    const bool copy = !newSchema.isEmpty() && !newName.isEmpty();
+    const TqzScriptNaming naming(owner);
+    TqzViewDDL ddl;
+    ddl.Prefix = naming.Prefix(copy ? newSchema : schema);
+    ddl.Name = copy ? newName : name;
+    ddl.Force = ScriptOption.ViewForce;
+    ddl.ColumnList = ScriptOption.ViewCol;
+    ddl.Comment = view.Definition.Comment;
+    for (const TqzViewColumn& column : view.Definition.Columns)
+        ddl.Columns << TqzViewDDLColumn{column.Name, column.Comment, false};
+    return ViewCreateLines(ddl, *view.Text);
+}
+
+QStringList ViewReportNames()
+{
+    QStringList names;
+    for (const TqzReportEntry& entry : ReadReportEntries(DataDir + QStringLiteral("xlsdef"))) {
+        const TqzDocRead read = ReadQzDocument(ReportDefinitionPath(entry.Name), QStringLiteral("XLSDEF"));
+        if (read.Accepted() && read.HasElement &&
+            LookupRepDataCaption(read.Element.Attribute("TYPE"), 1) == rtView)
+            names << entry.Name;
+    }
+    return names;
+}
+
+void WriteViewExcelSheet(TfrmObject& owner, const QString& repName, const QString& schema,
+                         const QString& name, ExcelWorkbook& book, int sheet)
+{
+    const TqzReportDefinition definition = UsableDefinition(repName);
+    const TqzLoadedView view = LoadView(owner, schema, name);
+    TqzViewDocument document;
+    document.Schema = schema;
+    document.Name = name;
+    document.Comment = view.Definition.Comment;
+    document.Columns = view.Definition.Columns;
+    if (Uses(definition, rtDDL))
+        document.DDL = ViewScriptLines(owner, schema, name).join(QStringLiteral("\r\n"));
+    if (Uses(definition, rtCross) || Uses(definition, rtCoverCross)) {
+        // The frame works on an editor window of the view's type.
+        TqzForm host(&owner);
+        host.SetObjType(otView);
+        auto* cross = new TfraCross(&host);
+        cross->ShowData(schema, name);
+        document.Cross = CrossText(cross->lstTree1());
+        document.CoverCross = CrossText(cross->lstTree2());
+    }
+    WriteViewDocument(book, sheet, definition, document);
+}
+
+void WriteViewExcelFile(TfrmObject& owner, const QString& repName, const QString& schema, const QString& name,
+                        const QString& fileName)
+{
+    const TqzReportDefinition definition = UsableDefinition(repName);
+    const QString templatePath = DefinitionFolderTemplate(definition.XlsFile);
+    ExcelWorkbook book = templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(templatePath);
+    WriteViewExcelSheet(owner, repName, schema, name, book, book.activeSheet());
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    book.save(fileName);
+}
+
+void WriteViewExcelFileInFolder(TfrmObject& owner, const QString& repName, const QString& schema,
+                                const QString& name, const QString& folder)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    // Written as .xlsx whatever extension the option keeps.
+    WriteViewExcelFile(owner, repName, schema, name,
+                       GetUniqueFileName(path + CleanFileName(name) + QStringLiteral(".xlsx")));
+}

@@ -1,0 +1,360 @@
+// The TABLE editor in a main window on the sample database: opened from the object list,
+// loaded (columns, virtual column, defaults, constraint panel), a column added, previewed and
+// applied, a re-create that keeps rows, dependents and grants, a failing copy-back that keeps
+// the copy, and the CREATE script of script output.
+
+#include "tablefixture.h"
+
+#include "editors/table/rstorage.h"
+#include "shell/fddlpreview.h"
+#include "shell/qzgrid.h"
+#include "sqleditor/qzmemo.h"
+
+#include <QAction>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+namespace {
+
+class TableEditorTest : public TableEditorFixture
+{
+};
+
+void MarkChanged(TfrmTable* editor)
+{
+    editor->SetModified(true);
+    editor->UpdateActions();
+}
+
+QString F(const QString& name)
+{
+    return name.leftJustified(31);
+}
+
+// Types a text into a cell of the grid through its cell editor, as a user does.
+void TypeIntoCell(TqzStringGrid* grid, int col, int row, const QString& text)
+{
+    grid->setFocus();
+    grid->SetCurrentCell(col, row);
+    QApplication::processEvents();
+    QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
+    QTest::keyClicks(target, text);
+    QTest::keyClick(target, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
+{
+    Select(w, {"TEASHOP", "TABLE"});
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
+        if (w->lstObject()->topLevelItem(i)->text(0) == QLatin1String("TEA_PRODUCT"))
+            item = w->lstObject()->topLevelItem(i);
+    ASSERT_NE(item, nullptr);
+    const QRect rect = w->lstObject()->visualItemRect(item);
+    QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+
+    ASSERT_EQ(Editors().size(), 1);
+    TfrmTable* editor = Editors().first();
+    EXPECT_EQ(editor->windowTitle(), "TABLE - TEASHOP.TEA_PRODUCT @ " + w->DatabaseName());
+    EXPECT_EQ(editor->txtComment()->text(), "商品マスタ");
+    EXPECT_FALSE(editor->pnlName()->isEnabled());
+    EXPECT_FALSE(editor->Modified());
+    const QStringList grid = GridRows(editor);
+    ASSERT_EQ(grid.size(), 12) << grid.join('\n').toStdString();
+    EXPECT_EQ(grid[0], "1|PRODUCT_ID|NUMBER|6,0|1||");
+    EXPECT_EQ(grid[2], "3|NAME|VARCHAR2|60 CHAR|1||商品名");
+    EXPECT_EQ(grid[4], "5|UNIT_PRICE|NUMBER|8,2|1||単価（円）");
+    EXPECT_EQ(grid[5], "6|GRAMS|NUMBER|5,0|||");
+    EXPECT_EQ(grid[9], "10|CREATED_AT|DATE||1|SYSDATE|");
+    EXPECT_EQ(grid[10], "11|PRICE_WITH_TAX|VIRTUAL|||ROUND(\"UNIT_PRICE\"*1.08)|税込単価（円）");
+    EXPECT_EQ(grid[11], "0||||||"); // the empty last row
+    // The key indexes belong to their keys; the system's NOT NULL checks are not listed.
+    EXPECT_EQ(ConstNodes(editor),
+              (QStringList{
+                  "CONSTRAINT", "  TEA_PRODUCT_PK [66] PRIMARY KEY|(PRODUCT_ID)|ENABLED",
+                  "  TEA_PRODUCT_CATEGORY_FK [66] FOREIGN KEY|(CATEGORY_ID) REFERENCES TEASHOP.TEA_CATEGORY "
+                  "(CATEGORY_ID)|ENABLED|TEASHOP",
+                  "  TEA_PRODUCT_CODE_UK [66] UNIQUE|(PRODUCT_CODE)|ENABLED",
+                  "  TEA_PRODUCT_PRICE_CK [66] CHECK|(UNIT_PRICE >= 0)|ENABLED", "INDEX",
+                  "  TEA_PRODUCT_CATEGORY_IX [46] NONUNIQUE INDEX|CATEGORY_ID|VISIBLE|TEASHOP",
+                  "  TEA_PRODUCT_UPPER_NAME_IX [46] NONUNIQUE INDEX|UPPER(\"NAME\")|VISIBLE|TEASHOP",
+                  "TRIGGER", "  TEA_PRODUCT_AUD [57] TRIGGER||DISABLED|TEASHOP"}));
+    EXPECT_EQ(editor->FPrimary(), QStringList{"PRODUCT_ID"});
+
+    // The same table again opens nothing new.
+    QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(Editors().size(), 1);
+}
+
+TEST_F(TableEditorTest, AColumnTypedIntoTheLastRowIsPreviewedAndAdded)
+{
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_PRODUCT"));
+    ASSERT_NE(editor, nullptr);
+    TqzStringGrid* grid = editor->grdColumn();
+    const int last = grid->RowCount() - 1;
+    TypeIntoCell(grid, 0, last, QStringLiteral("LEAF_GRADE"));
+    TypeIntoCell(grid, 1, last, QStringLiteral("VARCHAR2"));
+    TypeIntoCell(grid, 2, last, QStringLiteral("10"));
+    EXPECT_EQ(grid->RowCount(), last + 2); // a new empty row follows
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_FALSE(editor->IsCreate());
+    const QStringList alter{"ALTER TABLE TEASHOP.TEA_PRODUCT", "ADD(" + F("LEAF_GRADE") + "VARCHAR2(10))",
+                            "/"};
+    EXPECT_EQ(editor->BuildScript(), alter);
+
+    // Preview on: the preview shows the statement and starts it.
+    AppOption.ShowDDL = true;
+    QStringList previewed;
+    {
+        ScriptedPrompter prompter([&previewed](QDialog& dialog) -> int {
+            auto* preview = qobject_cast<TfrmDDLPreview*>(&dialog);
+            EXPECT_NE(preview, nullptr);
+            if (!preview)
+                return QDialog::Rejected;
+            previewed = preview->txtLog()->Text().split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+            return QDialog::Accepted;
+        });
+        editor->actCompile()->trigger();
+        EXPECT_EQ(prompter.count(), 1);
+    }
+    AppOption.ShowDDL = false;
+    EXPECT_EQ(previewed, alter);
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    EXPECT_FALSE(editor->Modified());
+    // Reloaded: the column is the table's twelfth.
+    const QStringList rows = GridRows(editor);
+    ASSERT_EQ(rows.size(), 13);
+    EXPECT_EQ(rows[11], "12|LEAF_GRADE|VARCHAR2|10|||");
+    EXPECT_EQ(Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = "
+                   "'TEA_PRODUCT' AND COLUMN_ID = 12"),
+              QStringList{"LEAF_GRADE"});
+}
+
+TEST_F(TableEditorTest, ColumnChecksFocusTheCellAndStopQuietly)
+{
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    TqzStringGrid* grid = editor->grdColumn();
+    const int last = grid->RowCount() - 1;
+    struct Case
+    {
+        QStringList cells;
+        QString message;
+        int col;
+    };
+    const Case cases[] = {
+        {{"", "DATE"}, "列の名前を指定して下さい。", 0},
+        {{"NOTE", ""}, "列の型を指定して下さい。", 1},
+        {{"NOTE", "VARCHAR2"}, "列の長さを指定して下さい。", 2},
+        {{"NOTE", "RAW"}, "列の長さを指定して下さい。", 2},
+    };
+    for (const Case& c : cases) {
+        grid->SetCells(0, last, c.cells[0]);
+        grid->SetCells(1, last, c.cells[1]);
+        MarkChanged(editor);
+        auto log = Note(editor);
+        ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+        editor->actCompile()->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{c.message});
+        EXPECT_EQ(grid->Col(), c.col);
+        EXPECT_EQ(grid->Row(), last);
+        EXPECT_TRUE(log->calls.isEmpty());
+        EXPECT_TRUE(editor->Modified());
+    }
+}
+
+TEST_F(TableEditorTest, MovingAColumnRecreatesTheTableKeepingRowsDependentsAndGrants)
+{
+    Execute(
+        "CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6) NOT NULL, NAME VARCHAR2(20), QTY NUMBER(5) DEFAULT 1, "
+        "CONSTRAINT QS_ITEM_PK PRIMARY KEY (ID))");
+    Execute("INSERT INTO TEASHOP.QS_ITEM VALUES (1, '煎茶', 3)");
+    Execute("INSERT INTO TEASHOP.QS_ITEM VALUES (2, 'ほうじ茶', NULL)");
+    Execute("CREATE INDEX TEASHOP.QS_ITEM_NAME_IX ON TEASHOP.QS_ITEM (NAME)");
+    Execute("CREATE TABLE TEASHOP.QS_ITEM_NOTE (ID NUMBER(6), NOTE VARCHAR2(20), CONSTRAINT QS_ITEM_NOTE_FK "
+            "FOREIGN "
+            "KEY (ID) REFERENCES TEASHOP.QS_ITEM (ID))");
+    Execute("GRANT SELECT ON TEASHOP.QS_ITEM TO TEASHOP_READER");
+    Execute("GRANT UPDATE ON TEASHOP.QS_ITEM TO QSADMIN WITH GRANT OPTION");
+    StandIn(otIndex,
+            {{"QS_ITEM_NAME_IX", "CREATE INDEX TEASHOP.QS_ITEM_NAME_IX ON TEASHOP.QS_ITEM (NAME)\r\n/\r\n"}});
+    StandIn(otTrigger, {});
+    StandIn(otConstraint,
+            {{"QS_ITEM_NOTE_FK", "ALTER TABLE TEASHOP.QS_ITEM_NOTE ADD CONSTRAINT QS_ITEM_NOTE_FK "
+                                 "FOREIGN KEY (ID) REFERENCES TEASHOP.QS_ITEM (ID)\r\n/\r\n"}});
+    const auto grants = [this] {
+        return Rows("SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = 'TEASHOP' AND "
+                    "TABLE_NAME = "
+                    "'QS_ITEM' ORDER BY 1, 2");
+    };
+    const QStringList grantsBefore = grants();
+    ASSERT_EQ(grantsBefore.size(), 2);
+
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    // QTY moves above NAME and is renamed; the copy-back follows the loaded positions.
+    editor->grdColumn()->MoveRow(3, 2);
+    editor->grdColumn()->SetCells(0, 2, QStringLiteral("AMOUNT"));
+    MarkChanged(editor);
+    EXPECT_TRUE(editor->IsCreate());
+    auto log = Note(editor);
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    ASSERT_EQ(log->calls, (QStringList{"preview", "before", "execute", "after"}));
+
+    // The order: copy, drop, create, copy-back, dependents, grants.
+    QStringList script = log->script;
+    const QRegularExpression copyName("QS_ITEM_\\d{10}");
+    const QString copy = copyName.match(script.join('\n')).captured(0);
+    ASSERT_FALSE(copy.isEmpty());
+    script.replaceInStrings(copy, "COPY");
+    const QStringList expected{
+        "CREATE TABLE TEASHOP.COPY",
+        "  AS SELECT * FROM TEASHOP.QS_ITEM",
+        "/",
+        "DROP TABLE TEASHOP.QS_ITEM CASCADE CONSTRAINTS",
+        "/",
+        "CREATE TABLE TEASHOP.QS_ITEM",
+        "(",
+        "    " + F("ID") + "NUMBER(6,0) NOT NULL,",
+        "    " + F("AMOUNT") + "NUMBER(5,0) DEFAULT 1,",
+        "    " + F("NAME") + "VARCHAR2(20),",
+        "    CONSTRAINT QS_ITEM_PK PRIMARY KEY (ID)",
+        ")",
+    };
+    ASSERT_GE(script.size(), expected.size());
+    EXPECT_EQ(script.mid(0, expected.size()), expected) << script.join('\n').toStdString();
+    const int insert = script.indexOf("INSERT INTO TEASHOP.QS_ITEM");
+    ASSERT_GT(insert, 0);
+    EXPECT_EQ(
+        script.mid(insert),
+        (QStringList{
+            "INSERT INTO TEASHOP.QS_ITEM", "  (ID, NAME, AMOUNT)", "  SELECT ID, NAME, QTY FROM TEASHOP.COPY",
+            "/", "COMMIT", "/", "CREATE INDEX TEASHOP.QS_ITEM_NAME_IX ON TEASHOP.QS_ITEM (NAME)", "/",
+            "ALTER TABLE TEASHOP.QS_ITEM_NOTE ADD CONSTRAINT QS_ITEM_NOTE_FK FOREIGN KEY (ID) REFERENCES "
+            "TEASHOP.QS_ITEM (ID)",
+            "/", "GRANT UPDATE ON TEASHOP.QS_ITEM TO QSADMIN WITH GRANT OPTION", "/",
+            "GRANT SELECT ON TEASHOP.QS_ITEM TO TEASHOP_READER", "/"}));
+
+    // Every row, the index, the foreign key and the grants are back; the copy is gone.
+    EXPECT_EQ(Rows("SELECT ID, AMOUNT, NAME FROM TEASHOP.QS_ITEM ORDER BY ID"),
+              (QStringList{"1|3|煎茶", "2||ほうじ茶"}));
+    EXPECT_EQ(
+        Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_ITEM' "
+             "ORDER BY COLUMN_ID"),
+        (QStringList{"ID", "AMOUNT", "NAME"}));
+    EXPECT_EQ(grants(), grantsBefore);
+    EXPECT_EQ(Rows("SELECT INDEX_NAME FROM ALL_INDEXES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_ITEM' "
+                   "ORDER BY 1"),
+              (QStringList{"QS_ITEM_NAME_IX", "QS_ITEM_PK"}));
+    EXPECT_EQ(Rows("SELECT CONSTRAINT_NAME FROM ALL_CONSTRAINTS WHERE OWNER = 'TEASHOP' AND CONSTRAINT_TYPE "
+                   "= 'R' AND "
+                   "R_CONSTRAINT_NAME = 'QS_ITEM_PK'"),
+              QStringList{"QS_ITEM_NOTE_FK"});
+    EXPECT_TRUE(
+        Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = '" + copy + "'")
+            .isEmpty());
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(GridRows(editor)[1], "2|AMOUNT|NUMBER|5,0||1|");
+}
+
+TEST_F(TableEditorTest, ADependentWithoutAScriptStopsTheRecreateBeforeAnythingRuns)
+{
+    Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6), NAME VARCHAR2(20))");
+    Execute("CREATE INDEX TEASHOP.QS_ITEM_NAME_IX ON TEASHOP.QS_ITEM (NAME)");
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    editor->grdColumn()->MoveRow(2, 1);
+    MarkChanged(editor);
+    auto log = Note(editor);
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    editor->actCompile()->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().startsWith("INDEX TEASHOP.QS_ITEM_NAME_IX"));
+    EXPECT_TRUE(log->calls.isEmpty());
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(
+        Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_ITEM' "
+             "ORDER BY COLUMN_ID"),
+        (QStringList{"ID", "NAME"}));
+}
+
+TEST_F(TableEditorTest, AFailingCopyBackKeepsTheCopyAndNamesIt)
+{
+    Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6), NAME VARCHAR2(20))");
+    Execute("INSERT INTO TEASHOP.QS_ITEM VALUES (1, '玉露')");
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    // A mandatory column above the others: the copied rows have no value for it.
+    TqzStringGrid* grid = editor->grdColumn();
+    grid->InsertRow(1);
+    grid->SetCells(0, 1, "CODE");
+    grid->SetCells(1, 1, "NUMBER");
+    grid->SetCells(3, 1, "1");
+    grid->SetObjects(0, 1, 0);
+    MarkChanged(editor);
+    auto log = Note(editor);
+    WorkExecutionWindow();
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    editor->actCompile()->trigger();
+    EXPECT_EQ(log->calls, (QStringList{"preview", "before", "execute"}));
+    const QString copy = QRegularExpression("QS_ITEM_\\d{10}").match(log->script.join('\n')).captured(0);
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("TEASHOP." + copy))
+        << prompter.texts().first().toStdString();
+    EXPECT_EQ(Rows("SELECT ID, NAME FROM TEASHOP." + copy), QStringList{"1|玉露"});
+    EXPECT_TRUE(editor->Modified());
+}
+
+TEST_F(TableEditorTest, ScriptOutputWritesTheCreateScriptWithLobsAndVirtualColumn)
+{
+    const QStringList script = Script("TEASHOP", "TEA_PRODUCT");
+    ASSERT_GE(script.size(), 20) << script.join('\n').toStdString();
+    EXPECT_EQ(script.mid(0, 14),
+              (QStringList{
+                  "CREATE TABLE TEASHOP.TEA_PRODUCT",
+                  "(",
+                  "    " + F("PRODUCT_ID") + "NUMBER(6,0) NOT NULL,",
+                  "    " + F("PRODUCT_CODE") + "VARCHAR2(12) NOT NULL,",
+                  "    " + F("NAME") + "VARCHAR2(60 CHAR) NOT NULL,",
+                  "    " + F("CATEGORY_ID") + "NUMBER(4,0) NOT NULL,",
+                  "    " + F("UNIT_PRICE") + "NUMBER(8,2) NOT NULL,",
+                  "    " + F("GRAMS") + "NUMBER(5,0),",
+                  "    " + F("ORIGIN") + "VARCHAR2(40 CHAR),",
+                  "    " + F("DESCRIPTION") + "CLOB,",
+                  "    " + F("PHOTO") + "BLOB,",
+                  "    " + F("CREATED_AT") + "DATE DEFAULT SYSDATE NOT NULL,",
+                  "    " + F("PRICE_WITH_TAX") + "AS (ROUND(\"UNIT_PRICE\"*1.08)) VIRTUAL,",
+                  "    CONSTRAINT TEA_PRODUCT_PK PRIMARY KEY (PRODUCT_ID) USING INDEX,",
+              }))
+        << script.join('\n').toStdString();
+    const QString text = script.join('\n');
+    EXPECT_TRUE(text.contains("LOB (DESCRIPTION) STORE AS ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("LOB (PHOTO) STORE AS "));
+    EXPECT_TRUE(text.contains("COMMENT ON TABLE TEASHOP.TEA_PRODUCT IS '商品マスタ'\n/"));
+    EXPECT_TRUE(text.contains("COMMENT ON COLUMN TEASHOP.TEA_PRODUCT.UNIT_PRICE IS '単価（円）'\n/"));
+
+    // A copy names the copy and carries no constraint; a missing table writes nothing.
+    const QStringList copy = Script("TEASHOP", "TEA_PRODUCT", "QSADMIN", "PRODUCT_COPY");
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(copy.first(), "CREATE TABLE QSADMIN.PRODUCT_COPY");
+    EXPECT_FALSE(copy.join('\n').contains("CONSTRAINT"));
+    EXPECT_TRUE(Script("TEASHOP", "NO_SUCH_TABLE").isEmpty());
+}
+
+TEST_F(TableEditorTest, ThePartitionedSalesTableIsScriptedWithItsPartitions)
+{
+    const QStringList script = Script("TEASHOP", "TEA_SALES");
+    const QString text = script.join('\n');
+    ASSERT_FALSE(script.isEmpty());
+    EXPECT_EQ(script.first(), "CREATE TABLE TEASHOP.TEA_SALES");
+    EXPECT_TRUE(text.contains("PARTITION BY RANGE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("P2024"));
+    EXPECT_TRUE(text.contains("PMAX"));
+    EXPECT_TRUE(text.contains("COMMENT ON TABLE TEASHOP.TEA_SALES IS '売上（年別パーティション）'"));
+}
