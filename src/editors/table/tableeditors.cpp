@@ -2,8 +2,10 @@
 
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
+#include "editors/table/fconstraint.h"
 #include "editors/table/findex.h"
 #include "editors/table/ftable.h"
+#include "editors/table/ftrigger.h"
 #include "editors/table/tabledata.h"
 
 // Each editor of this folder adds its entry here and its removal below.
@@ -20,13 +22,33 @@ void RegisterTableEditors()
     TqzObjectEditors::Register(otTable, std::move(table));
     TqzObjectEditor index;
     index.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
-        return TfrmIndex::Create(owner, request.Schema, request.ObjectName, request.OpenMode);
+        return TfrmIndex::Create(owner, request.Schema, request.ObjectName, request.OpenMode,
+                                 request.TableName);
     };
     index.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
         TfrmIndex::GetScript(owner, request.Schema, request.ObjectName, stream);
     };
     TqzObjectEditors::Register(otIndex, std::move(index));
     RegisterTableScriptParts();
+
+    TqzObjectEditor constraint;
+    constraint.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmConst::Create(owner, request.Schema, request.ObjectName, request.TableName);
+    };
+    constraint.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmConst::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otConstraint, std::move(constraint));
+
+    TqzObjectEditor trigger;
+    trigger.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmTrigger::Create(owner, request.Schema, request.ObjectName, request.OpenMode,
+                                   request.TableName);
+    };
+    trigger.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmTrigger::GetScript(owner, request.Schema, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otTrigger, std::move(trigger));
 }
 
 void UnregisterTableEditors()
@@ -34,4 +56,6 @@ void UnregisterTableEditors()
     TqzObjectEditors::Unregister(otTable);
     TqzObjectEditors::Unregister(otIndex);
     UnregisterTableScriptParts();
+    TqzObjectEditors::Unregister(otConstraint);
+    TqzObjectEditors::Unregister(otTrigger);
 }

@@ -318,11 +318,29 @@ void parseState(Cursor& c, ConstraintDef& k)
         } else if (c.at("USING") && c.at("INDEX", 1)) {
             c.take();
             c.take();
-            while (c.accept("TABLESPACE") || c.accept("PCTFREE") || c.accept("INITRANS")) {
-                if (c.peek().kind == TokenKind::Number)
+            // The index's attributes are accepted and not kept.
+            for (;;) {
+                if (c.accept("TABLESPACE") || c.accept("PCTFREE") || c.accept("INITRANS") ||
+                    c.accept("MAXTRANS")) {
+                    if (c.peek().kind == TokenKind::Number)
+                        c.take();
+                    else
+                        c.name();
+                } else if (c.at("STORAGE") && c.at("(", 1)) {
                     c.take();
-                else
-                    c.name();
+                    int depth = 0;
+                    do {
+                        if (c.atEnd())
+                            c.expect(")");
+                        if (c.at("("))
+                            ++depth;
+                        else if (c.at(")"))
+                            --depth;
+                        c.take();
+                    } while (depth > 0);
+                } else if (!c.accept("LOGGING") && !c.accept("NOLOGGING")) {
+                    break;
+                }
             }
         } else {
             return;

@@ -1330,6 +1330,16 @@ void AlterTable(SampleSession& session, Cursor& c)
             touch.bind(1, Now(session)).bind(2, t.id).run();
         });
     }
+    // MODIFY CONSTRAINT name ENABLE | DISABLE switches the constraint as ENABLE | DISABLE
+    // CONSTRAINT name does.
+    QString modifiedConstraint;
+    if (c.at("MODIFY") && c.at("CONSTRAINT", 1)) {
+        c.take();
+        c.take();
+        modifiedConstraint = c.name();
+        if (!c.at("ENABLE") && !c.at("DISABLE"))
+            throw Unimplemented(QStringLiteral("ALTER TABLE MODIFY CONSTRAINT"), c.pos());
+    }
     QString action;
     bool validate = true;
     if (c.accept("DROP")) {
@@ -1353,14 +1363,15 @@ void AlterTable(SampleSession& session, Cursor& c)
             SetTableTriggersStatus(db, table(db).id, action == QLatin1String("ENABLE"));
         });
     }
-    if (action.isEmpty() || !c.at("CONSTRAINT")) {
+    if (modifiedConstraint.isEmpty() && (action.isEmpty() || !c.at("CONSTRAINT"))) {
         QString what = QStringLiteral("ALTER TABLE ") + action;
         if (!c.atEnd())
             what += QLatin1Char(' ') + c.peek().raw;
         throw Unimplemented(what.simplified(), c.pos());
     }
-    c.take();
-    const QString constraint = c.name();
+    if (modifiedConstraint.isEmpty())
+        c.take();
+    const QString constraint = modifiedConstraint.isEmpty() ? c.name() : modifiedConstraint;
     bool cascade = false;
     if (c.accept("CASCADE"))
         cascade = true;
