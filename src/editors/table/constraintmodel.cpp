@@ -111,14 +111,6 @@ TConstraintColumns LoadConstraintColumns(TqzObjectSession& session, const QStrin
     return columns;
 }
 
-QStringList LoadTableColumns(TqzObjectSession& session, const QString& owner, const QString& table)
-{
-    return FirstColumn(session,
-                       QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND "
-                                      "TABLE_NAME = :NAME ORDER BY COLUMN_ID"),
-                       {owner, table});
-}
-
 QStringList LoadTableIndexes(TqzObjectSession& session, const QString& owner, const QString& table)
 {
     return FirstColumn(

@@ -60,9 +60,6 @@ struct TConstraintColumns
 TConstraintColumns LoadConstraintColumns(TqzObjectSession& session, const QString& owner,
                                          const QString& name);
 
-// The columns of a table in COLUMN_ID order.
-QStringList LoadTableColumns(TqzObjectSession& session, const QString& owner, const QString& table);
-
 // The index names of a table, in the order the dictionary returns them.
 QStringList LoadTableIndexes(TqzObjectSession& session, const QString& owner, const QString& table);
 

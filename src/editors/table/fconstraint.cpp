@@ -6,6 +6,7 @@
 #include "common/qzsubwidgets.h"
 #include "editors/table/constraintddl.h"
 #include "editors/table/rstorage.h"
+#include "editors/table/tablecolumns.h"
 #include "shell/eabort.h"
 #include "shell/qzgrid.h"
 #include "shell/qzimages.h"

@@ -10,6 +10,7 @@
 #include "common/qzwaitcursor.h"
 #include "editors/table/indexddl.h"
 #include "editors/table/rstorage.h"
+#include "editors/table/tablecolumns.h"
 #include "shell/eabort.h"
 #include "shell/fprint.h"
 #include "shell/qzimages.h"

@@ -53,12 +53,6 @@ QString IndexQuery(const TqzVersionText& verStr, bool dbaMode)
                     : QStringLiteral("FROM ALL_INDEXES WHERE OWNER = :OWNER AND INDEX_NAME = :NAME"));
 }
 
-QString TableColumnQuery()
-{
-    return QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = :OWNER AND TABLE_NAME = "
-                          ":NAME ORDER BY COLUMN_ID");
-}
-
 QString IndexColumnQuery()
 {
     return QStringLiteral(
@@ -122,11 +116,6 @@ std::optional<TqzIndexRow> LoadIndexRow(TqzObjectSession& session, const QString
     for (int i = 0; i < static_cast<int>(std::size(fields)); ++i)
         *fields[i] = Field(*q, i);
     return row;
-}
-
-QStringList LoadTableColumns(TqzObjectSession& session, const QString& owner, const QString& table)
-{
-    return FirstColumn(session.OpenSQLWithParams(TableColumnQuery(), {owner, table}));
 }
 
 QStringList LoadIndexColumns(TqzObjectSession& session, const QString& schema, const QString& name)

@@ -64,7 +64,6 @@ using TqzVersionText = std::function<QString(int version, const QString& from, c
 // The index query: the columns older versions lack read as blanks; DBA_INDEXES for a DBA,
 // else ALL_INDEXES. Binds :OWNER and :NAME.
 QString IndexQuery(const TqzVersionText& verStr, bool dbaMode);
-QString TableColumnQuery();
 QString IndexColumnQuery();
 QString IndexExpressionQuery();
 
@@ -77,8 +76,6 @@ TqzIndexDef IndexDefFromRow(const TqzIndexRow& row);
 // The index's row; nothing when there is no such index.
 std::optional<TqzIndexRow> LoadIndexRow(TqzObjectSession& session, const QString& schema,
                                         const QString& name);
-// The columns of a table in column order.
-QStringList LoadTableColumns(TqzObjectSession& session, const QString& owner, const QString& table);
 // The key column names of an index in key order.
 QStringList LoadIndexColumns(TqzObjectSession& session, const QString& schema, const QString& name);
 // The key of a function index, a line per key column: a plain column as its quoted name, a
