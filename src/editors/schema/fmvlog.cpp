@@ -3,6 +3,7 @@
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
+#include "editors/schema/mvlogcell.h"
 #include "editors/schema/mvlogddl.h"
 #include "editors/table/rstorage.h"
 #include "grid/qzdbgrid.h"
@@ -151,15 +152,7 @@ void TfrmMViewlog::BuildPages()
     m_grdLog->setDataSource(m_dsrLog);
     m_grdLog->OnDrawColumnCell = [this](QPainter& painter, const QRect& rect, int dataCol, TColumn& column,
                                         TGridDrawState state) {
-        TqzField* field = column.Field();
-        if (AppOption.ShowNull && field && field->isNull()) {
-            painter.fillRect(rect, painter.brush());
-            painter.setPen(Qt::blue);
-            painter.drawText(rect.left() + 2, rect.top() + 2 + painter.fontMetrics().ascent(),
-                             QStringLiteral("(NULL)"));
-            return;
-        }
-        m_grdLog->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+        grdLogDrawColumnCell(painter, rect, dataCol, column, state);
     };
     auto* logLayout = new QVBoxLayout(m_tabLog);
     logLayout->setContentsMargins(0, 0, 0, 0);
@@ -175,6 +168,28 @@ void TfrmMViewlog::BuildPages()
     m_fraStorage->setParent(m_tabStorage);
     storageLayout->addWidget(m_fraStorage);
     AddPage(m_tabStorage, QStringLiteral("領域情報"));
+}
+
+void TfrmMViewlog::grdLogDrawColumnCell(QPainter& painter, const QRect& rect, int dataCol, TColumn& column,
+                                        TGridDrawState state)
+{
+    TqzField* field = column.Field();
+    const TMViewLogCell cell = field ? MViewLogCell(*field, AppOption.ShowNull) : TMViewLogCell{};
+    if (cell.Paint == TMViewLogCellPaint::Grid) {
+        m_grdLog->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+        return;
+    }
+    painter.fillRect(rect, painter.brush());
+    const QFontMetrics metrics = painter.fontMetrics();
+    int left = rect.left() + 2;
+    if (cell.Paint == TMViewLogCellPaint::Right)
+        left = rect.right() + 1 - metrics.horizontalAdvance(cell.Text) - 2;
+    painter.save();
+    if (cell.Paint == TMViewLogCellPaint::Null)
+        painter.setPen(Qt::blue);
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawText(left, rect.top() + 2 + metrics.ascent(), cell.Text);
+    painter.restore();
 }
 
 bool TfrmMViewlog::On122() const
@@ -299,6 +314,8 @@ void TfrmMViewlog::ShowPageData()
 void TfrmMViewlog::ShowLog()
 {
     SetModified(false);
+    // The log's rows are only shown: no cell editor.
+    m_grdLog->setOptions(m_grdLog->options() & ~(dgEditing | dgAlwaysShowEditor));
     m_qryLog->close();
     const QString owner = Schema();
     m_qryLog->setSQL(MViewLogRowsQuery(owner, m_fraStorage->TableName, ObjectName()));

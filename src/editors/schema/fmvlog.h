@@ -7,10 +7,14 @@
 
 #include "editors/schema/mvlogmodel.h"
 #include "editors/table/qzobjeditor.h"
+#include "grid/qzdbgridaxis.h"
 
 class QIODevice;
 class QLabel;
 class QListWidget;
+class QPainter;
+class QRect;
+class TColumn;
 class TfraStorage;
 class TqzDataSource;
 class TqzDBGridV;
@@ -47,6 +51,8 @@ public:
 
     void cmbTableOwnerDropDown();
     void cmbTableNameDropDown();
+    void grdLogDrawColumnCell(QPainter& painter, const QRect& rect, int dataCol, TColumn& column,
+                              TGridDrawState state);
     void UpdateActions() override;
     void ChangedIsNew() override;
 

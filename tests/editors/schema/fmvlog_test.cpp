@@ -1,20 +1,25 @@
 // The MATERIALIZED VIEW LOG editor in a main window on the sample database: the seed log of
 // TEA_ORDER loaded with its marks and recorded columns (and with the key choice before 12.2),
-// its CREATE text, a storage change altered, a move to another table, the log page, checks
-// and delete.
+// its CREATE text, a storage change altered, a move to another table, the log page and how
+// its grid writes each type, checks and delete.
 
 #include "editorfixture.h"
 
 #include "editors/schema/fmvlog.h"
+#include "editors/schema/mvlogcell.h"
 #include "editors/table/rstorage.h"
 #include "grid/qzdbgrid.h"
+#include "grid/qzdbgridbase.h"
 #include "platform/db/qzquery.h"
 #include "shell/fddlexec.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
+#include <QImage>
 #include <QListWidget>
+#include <QMap>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -162,6 +167,113 @@ TEST_F(MViewLogEditorTest, TheLogPageShowsTheLoggedRows)
     Shot(editor, "mvlog-log");
     editor->UpdateActions();
     EXPECT_FALSE(editor->actDelete()->isEnabled());
+}
+
+// The columns of the painted cell whose colour is not the cell's own background (its most
+// frequent colour): where the routine put the text.
+struct InkSpan
+{
+    int first = -1;
+    int last = -1;
+    bool blue = false;
+};
+
+InkSpan InkIn(const QImage& image, const QRect& cell)
+{
+    const QRect inner = cell.adjusted(1, 1, -1, -1);
+    QMap<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    InkSpan span;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.rgb() == background)
+                continue;
+            span.first = span.first < 0 ? x : std::min(span.first, x);
+            span.last = std::max(span.last, x);
+            span.blue = span.blue || (c.blue() > 150 && c.red() < 100 && c.green() < 100);
+        }
+    return span;
+}
+
+TEST_F(MViewLogEditorTest, TheLogGridWritesNumbersBytesAndNullsByTypeAndEditsNothing)
+{
+    for (const char* sql :
+         {"CREATE TABLE TEASHOP.LOG_CELL (ID NUMBER(5) PRIMARY KEY, BIG NUMBER(15), AMOUNT NUMBER, "
+          "CODE RAW(4), NOTE VARCHAR2(10))",
+          "CREATE MATERIALIZED VIEW LOG ON TEASHOP.LOG_CELL WITH PRIMARY KEY, ROWID (BIG, AMOUNT, CODE, "
+          "NOTE)",
+          "INSERT INTO TEASHOP.LOG_CELL VALUES (7, 123456789012, 2.5, HEXTORAW('0AFF'), NULL)", "COMMIT"})
+        w->ExecuteSQL(QString::fromLatin1(sql));
+    const auto restore = qScopeGuard([showNull = AppOption.ShowNull] { AppOption.ShowNull = showNull; });
+    AppOption.ShowNull = true;
+    TfrmMViewlog* editor = OpenLog(w, QStringLiteral("LOG_CELL"), omData);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->qryLog()->active());
+    editor->parentWidget()->resize(1200, 500);
+    QTest::qWait(50);
+    TqzDBGridV* grid = editor->grdLog();
+    EXPECT_EQ(grid->options() & (dgEditing | dgAlwaysShowEditor), 0);
+
+    struct Case
+    {
+        const char* column;
+        TMViewLogCellPaint paint;
+        const char* text;
+    };
+    const Case cases[] = {{"ID", TMViewLogCellPaint::Right, "7"},
+                          {"AMOUNT", TMViewLogCellPaint::Right, "2.5"},
+                          {"BIG", TMViewLogCellPaint::Left, "123456789012"},
+                          {"CODE", TMViewLogCellPaint::Left, "0AFF"},
+                          {"NOTE", TMViewLogCellPaint::Null, "(NULL)"},
+                          {"CHANGE_VECTOR$$", TMViewLogCellPaint::Left, "FE"},
+                          {"DMLTYPE$$", TMViewLogCellPaint::Grid, ""}};
+    const QImage image = grid->grab().toImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        int index = -1;
+        for (int i = 0; i < grid->FieldCount(); ++i)
+            if (grid->GetFields(i)->fieldName() == QLatin1String(c.column))
+                index = i;
+        ASSERT_GE(index, 0);
+        const TMViewLogCell cell = MViewLogCell(*grid->GetFields(index), true);
+        EXPECT_EQ(cell.Paint, c.paint);
+        EXPECT_EQ(cell.Text, QLatin1String(c.text));
+        const QRect rect = grid->GetCellRect(index + grid->IndicatorOffset(), grid->TitleOffset());
+        // The log's own columns lie past the grid's right edge, beyond the wide row address.
+        if (c.paint == TMViewLogCellPaint::Grid || !image.rect().contains(rect))
+            continue;
+        const InkSpan ink = InkIn(image, rect);
+        ASSERT_GE(ink.first, 0);
+        const int width = grid->fontMetrics().horizontalAdvance(QLatin1String(c.text));
+        if (c.paint == TMViewLogCellPaint::Right) {
+            EXPECT_GE(ink.last, rect.right() - 4);
+            EXPECT_GT(ink.first, rect.left() + 4);
+        } else {
+            EXPECT_LE(ink.first, rect.left() + 4);
+            EXPECT_LT(ink.last, rect.left() + 4 + width);
+        }
+        EXPECT_EQ(ink.blue, c.paint == TMViewLogCellPaint::Null);
+    }
+    // Without the null display the grid writes the empty value itself.
+    int note = -1;
+    for (int i = 0; i < grid->FieldCount(); ++i)
+        if (grid->GetFields(i)->fieldName() == QLatin1String("NOTE"))
+            note = i;
+    EXPECT_EQ(MViewLogCell(*grid->GetFields(note), false).Paint, TMViewLogCellPaint::Grid);
+
+    // Keys that open a cell editor elsewhere open none here.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(grid, Qt::Key_X);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_FALSE(editor->Modified());
 }
 
 TEST_F(MViewLogEditorTest, ANewLogNeedsOwnerAndTableThenIsCreated)
