@@ -462,3 +462,23 @@ void TqzForm::ShowFromTaskButton()
     if (frmMain)
         frmMain->ActivateChild(this);
 }
+
+bool FillConnectionBox(QComboBox& box, IObjectWindow* own)
+{
+    box.clear();
+    if (frmMain) {
+        const QComboBox* source = frmMain->cmbDBName();
+        for (int i = 0; i < source->count(); ++i)
+            box.addItem(source->itemText(i), source->itemData(i));
+    } else if (own) {
+        box.addItem(own->ConnectionText(), QVariant::fromValue<QObject*>(own->Window()));
+    }
+    // By the window rather than the session id: two databases can give a session the same id.
+    for (int i = 0; i < box.count(); ++i) {
+        if (own && box.itemData(i).value<QObject*>() == own->Window()) {
+            box.setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}

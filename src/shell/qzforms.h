@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class IObjectWindow;
+class QComboBox;
 class QMdiSubWindow;
 class QTabWidget;
 class TqzQuery;
@@ -53,6 +54,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 };
+
+// Fills a tool window's connection box with the main window's connections (or, without a main
+// window, the owner's alone) and selects the owner's entry. Returns whether the owner is among
+// them.
+bool FillConnectionBox(QComboBox& box, IObjectWindow* own);
 
 // Base of every editor and tool window: the owner object window whose connection it works
 // on, its task button, the new and modified flags with the question on closing, the

@@ -116,7 +116,7 @@ TfrmExecScript::TfrmExecScript(QWidget* owner)
     m_qryExec = CreateQuery();
     // ":name" in a script goes to the database as it stands.
     m_qryExec->setParamCreate(false);
-    fillConnections();
+    FillConnectionBox(*m_cmbDBName, OwnerForm());
     cmbDBNameChange();
     TfrmExecScript::LoadWindowSize();
 }
@@ -270,25 +270,6 @@ TfrmExecScript* TfrmExecScript::ShowWindow(IObjectWindow* owner)
 
 // --- connection -------------------------------------------------------------------------------
 
-void TfrmExecScript::fillConnections()
-{
-    const IObjectWindow* own = OwnerForm();
-    m_cmbDBName->clear();
-    if (frmMain) {
-        const QComboBox* source = frmMain->cmbDBName();
-        for (int i = 0; i < source->count(); ++i)
-            m_cmbDBName->addItem(source->itemText(i), source->itemData(i));
-    } else if (own) {
-        m_cmbDBName->addItem(OwnerForm()->ConnectionText(),
-                             QVariant::fromValue<QObject*>(OwnerForm()->Window()));
-    }
-    for (int i = 0; i < m_cmbDBName->count(); ++i) {
-        auto* window = dynamic_cast<IObjectWindow*>(m_cmbDBName->itemData(i).value<QObject*>());
-        if (own && window && window->MYSID() == own->MYSID())
-            m_cmbDBName->setCurrentIndex(i);
-    }
-}
-
 void TfrmExecScript::cmbDBNameChange()
 {
     if (auto* window = dynamic_cast<IObjectWindow*>(m_cmbDBName->currentData().value<QObject*>()))
@@ -304,14 +285,7 @@ void TfrmExecScript::cmbDBNameChange()
 
 void TfrmExecScript::DBChange(QObject* /*sender*/)
 {
-    const IObjectWindow* own = OwnerForm();
-    fillConnections();
-    bool present = false;
-    for (int i = 0; i < m_cmbDBName->count(); ++i) {
-        auto* window = dynamic_cast<IObjectWindow*>(m_cmbDBName->itemData(i).value<QObject*>());
-        present = present || (own && window && window->MYSID() == own->MYSID());
-    }
-    if (!present)
+    if (!FillConnectionBox(*m_cmbDBName, OwnerForm()))
         close();
 }
 

@@ -71,7 +71,6 @@ protected:
 
 private:
     void buildControls();
-    void fillConnections();
     // Exchanges the one selected entry with its neighbour above (-1) or below (1).
     void moveSelected(int step);
     // One statement of the buffer; true when the run is to stop.

@@ -202,7 +202,7 @@ void TfrmNameTable::ShowWindow(TfrmObject& AOwner)
     TfrmNameTable window(&AOwner);
     window.SetOwnerForm(&AOwner);
     window.CreateTaskButton();
-    window.fillConnections();
+    FillConnectionBox(*window.m_cmbDBName, &AOwner);
     RunCommand(&window, [&window] { window.cmbDBNameSelect(); });
     window.LoadWindowSize();
     window.ShowModal();
@@ -226,29 +226,6 @@ void TfrmNameTable::closeEvent(QCloseEvent* event)
     TqzForm::closeEvent(event);
     if (event->isAccepted() && m_loop)
         m_loop->quit();
-}
-
-void TfrmNameTable::fillConnections()
-{
-    const IObjectWindow* own = OwnerForm();
-    m_cmbDBName->clear();
-    if (frmMain) {
-        const QComboBox* source = frmMain->cmbDBName();
-        for (int i = 0; i < source->count(); ++i)
-            m_cmbDBName->addItem(source->itemText(i), source->itemData(i));
-    }
-    bool found = false;
-    for (int i = 0; i < m_cmbDBName->count() && !found; ++i) {
-        auto* window = dynamic_cast<IObjectWindow*>(m_cmbDBName->itemData(i).value<QObject*>());
-        found = own && window && window->MYSID() == own->MYSID();
-        if (found)
-            m_cmbDBName->setCurrentIndex(i);
-    }
-    // Without the main window's list (or with the owner not in it) the owner alone is offered.
-    if (!found && own) {
-        m_cmbDBName->addItem(own->ConnectionText(), QVariant::fromValue<QObject*>(OwnerForm()->Window()));
-        m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
-    }
 }
 
 void TfrmNameTable::cmbDBNameSelect()
@@ -298,15 +275,7 @@ void TfrmNameTable::Reload(QObject* /*sender*/)
 
 void TfrmNameTable::DBChange(QObject* /*sender*/)
 {
-    const IObjectWindow* own = OwnerForm();
-    const int sid = own ? own->MYSID() : -1;
-    fillConnections();
-    bool present = false;
-    for (int i = 0; i < m_cmbDBName->count(); ++i) {
-        auto* window = dynamic_cast<IObjectWindow*>(m_cmbDBName->itemData(i).value<QObject*>());
-        present = present || (own && window && window->MYSID() == sid);
-    }
-    if (!present)
+    if (!FillConnectionBox(*m_cmbDBName, OwnerForm()))
         close();
 }
 

@@ -63,7 +63,6 @@ protected:
 
 private:
     void buildControls();
-    void fillConnections();
     TfrmObject* Owner() const;
     // The table the boxes name exists (the query of ALL_OBJECTS).
     bool TableExists(const QString& schema, const QString& name);
