@@ -61,17 +61,6 @@ protected:
         QApplication::processEvents();
     }
 
-    void TypeIntoCell(int col, int row, const QString& text)
-    {
-        grid->setFocus();
-        grid->SetCurrentCell(col, row);
-        QApplication::processEvents();
-        QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
-        QTest::keyClicks(target, text);
-        QTest::keyClick(target, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-
     TfrmTable* editor = nullptr;
     TTableColumnGrid* tools = nullptr;
     TqzStringGrid* grid = nullptr;
@@ -85,9 +74,9 @@ TEST_F(TableColumnGridTest, InsertedMovedAndDeletedColumnsRecreateTheTableKeepin
     EXPECT_EQ(grid->Row(), 2);
     ASSERT_EQ(GridRows(editor), (QStringList{"1|ID|NUMBER|6,0|1||", "0||||||", "2|NAME|VARCHAR2|20|||",
                                              "3|OLD_FLAG|CHAR|1|||", "4|QTY|NUMBER|5,0|||", "0||||||"}));
-    TypeIntoCell(0, 2, QStringLiteral("GRADE"));
-    TypeIntoCell(1, 2, QStringLiteral("VARCHAR2"));
-    TypeIntoCell(2, 2, QStringLiteral("10"));
+    TypeIntoCell(grid, 0, 2, QStringLiteral("GRADE"));
+    TypeIntoCell(grid, 1, 2, QStringLiteral("VARCHAR2"));
+    TypeIntoCell(grid, 2, 2, QStringLiteral("10"));
 
     // QTY goes up above OLD_FLAG; OLD_FLAG is then deleted.
     ClickCell(0, 5);
