@@ -13,6 +13,7 @@
 #include "editors/table/rgrant.h"
 #include "editors/table/rinmemory.h"
 #include "editors/table/rstorage.h"
+#include "editors/table/tablecolumngrid.h"
 #include "editors/table/tablecommands.h"
 #include "editors/table/tablecompile.h"
 #include "editors/table/tableddl.h"
@@ -75,6 +76,7 @@ TfrmTable* TfrmTable::Create(TfrmObject& owner, const QString& schema, const QSt
     if (defTopRecord > 0)
         editor->m_defTopRecord = defTopRecord;
     new TTableCommands(*editor); // the data page and the commands of a shown window
+    new TTableColumnGrid(*editor);
     Launch(editor, schema, name, mode);
     return editor;
 }

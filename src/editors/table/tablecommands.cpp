@@ -11,12 +11,14 @@
 #include "editors/table/rstorage.h"
 #include "editors/table/tabledatapage.h"
 #include "shell/eabort.h"
+#include "shell/fprint.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QPalette>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -40,6 +42,19 @@ QAction* newAction(QObject* parent, const QString& name, const QString& caption,
     if (image >= 0)
         action->setIcon(TqzImageList::instance().Icon(image));
     return action;
+}
+
+// The selected node keeps its highlight while the tree has no focus, so that the node the
+// popup's commands act on stays plain to see.
+void HighlightSelectionAlways(QWidget* tree)
+{
+    QPalette palette = tree->palette();
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    tree->setPalette(palette);
 }
 
 } // namespace
@@ -112,6 +127,7 @@ void TTableCommands::buildConstMenu()
     connect(m_table.lstConst(), &QTreeWidget::itemDoubleClicked, this, [this] { mnuConstOpenClick(); });
     m_lstConst = m_table.lstConst();
     m_lstConst->installEventFilter(this);
+    HighlightSelectionAlways(m_table.lstConst());
 }
 
 void TTableCommands::buildActions()
@@ -128,10 +144,17 @@ void TTableCommands::buildActions()
                           QStringLiteral("オブジェクトの情報をファイルに保存します。"), -1);
     connect(m_actSave, &QAction::triggered, this, &TTableCommands::actSaveExecute);
 
+    m_actPrint = newAction(this, QStringLiteral("actPrint"), QStringLiteral("印刷(&P)"),
+                           QStringLiteral("オブジェクトの情報を印刷します。"), -1);
+    connect(m_actPrint, &QAction::triggered, this, &TTableCommands::actPrintExecute);
+
     QToolBar* tools = m_table.tolCmd();
     tools->insertAction(m_table.actExit(), m_actMove);
     auto* popOutput = new QMenu(&m_table);
     popOutput->setObjectName(QStringLiteral("popOutput"));
+    QAction* mnuOutputPrint = popOutput->addAction(m_actPrint->text());
+    mnuOutputPrint->setObjectName(QStringLiteral("mnuOutputPrint"));
+    connect(mnuOutputPrint, &QAction::triggered, m_actPrint, &QAction::trigger);
     QAction* mnuOutputSave = popOutput->addAction(m_actSave->text());
     mnuOutputSave->setObjectName(QStringLiteral("mnuOutputSave"));
     connect(mnuOutputSave, &QAction::triggered, m_actSave, &QAction::trigger);
@@ -145,6 +168,12 @@ void TTableCommands::buildActions()
     });
     connect(m_actSave, &QAction::changed, actOutput,
             [this, actOutput] { actOutput->setEnabled(m_actSave->isEnabled()); });
+    m_table.mnuObject()->addSeparator();
+    QAction* mnuPrint = m_table.mnuObject()->addAction(m_actPrint->text());
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    connect(mnuPrint, &QAction::triggered, m_actPrint, &QAction::trigger);
+    connect(m_actPrint, &QAction::changed, mnuPrint,
+            [this, mnuPrint] { mnuPrint->setEnabled(m_actPrint->isEnabled()); });
 }
 
 bool TTableCommands::tableExists() const
@@ -168,6 +197,7 @@ void TTableCommands::UpdateActions()
     m_table.actDelete()->setEnabled(tableExists() && m_table.ActivePage() != m_table.tabData());
     m_actMove->setEnabled(moveAllowed());
     m_actSave->setEnabled(tableExists() && !m_table.Modified());
+    m_actPrint->setEnabled(m_actSave->isEnabled());
 }
 
 std::optional<TConstNode> TTableCommands::selectedNode() const
@@ -312,6 +342,16 @@ void TTableCommands::actSaveExecute()
         QStringList lines;
         m_table.GetSourceCreate(lines);
         SaveTableScript(&m_table, m_table.Schema(), m_table.ObjectName(), lines);
+    });
+}
+
+void TTableCommands::actPrintExecute()
+{
+    if (!tableExists() || m_table.Modified())
+        return;
+    RunCommand(&m_table, [this] {
+        TfrmPrint::ShowWindow(m_table.Schema() + QLatin1Char('.') + m_table.ObjectName(),
+                              [this] { m_table.PrintProc(); });
     });
 }
 

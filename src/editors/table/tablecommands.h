@@ -2,7 +2,7 @@
 
 // The table editor's commands beyond the editor protocol, put on a TfrmTable when it is
 // built: the data page, the constraint panel's popup menu with its keys, the delete with the
-// table's options, the move to new segments and the save of the CREATE script. The statements
+// table's options, the move to new segments and the save and print of the CREATE script. The statements
 // and dialogs are in tableactions.h and fmovetable.h; this class ties them to the window.
 
 #include "editors/table/tableactions.h"
@@ -27,6 +27,7 @@ public:
     TTableDataPage* DataPage() const { return m_dataPage; }
     QAction* actMove() const { return m_actMove; }
     QAction* actSave() const { return m_actSave; }
+    QAction* actPrint() const { return m_actPrint; }
     QAction* mnuConstOpen() const { return m_mnuConstOpen; }
     QAction* mnuConstDelete() const { return m_mnuConstDelete; }
     QAction* mnuConstNew() const { return m_mnuConstNew; }
@@ -45,6 +46,7 @@ public:
     void actDeleteExecute();
     void actMoveExecute();
     void actSaveExecute();
+    void actPrintExecute();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,4 +72,5 @@ private:
     QAction* m_mnuConstDisable = nullptr;
     QAction* m_actMove = nullptr;
     QAction* m_actSave = nullptr;
+    QAction* m_actPrint = nullptr;
 };

@@ -31,18 +31,6 @@ QString F(const QString& name)
     return name.leftJustified(31);
 }
 
-// Types a text into a cell of the grid through its cell editor, as a user does.
-void TypeIntoCell(TqzStringGrid* grid, int col, int row, const QString& text)
-{
-    grid->setFocus();
-    grid->SetCurrentCell(col, row);
-    QApplication::processEvents();
-    QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
-    QTest::keyClicks(target, text);
-    QTest::keyClick(target, Qt::Key_Tab);
-    QApplication::processEvents();
-}
-
 } // namespace
 
 TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)

@@ -12,9 +12,11 @@
 #include "editors/table/ftable.h"
 #include "editors/table/tableeditors.h"
 #include "platform/db/qzquery.h"
+#include "shell/qzgrid.h"
 
 #include <QBuffer>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -164,6 +166,17 @@ protected:
         return lines;
     }
 
+    // Types a text into a cell of the grid through its cell editor, as a user does.
+    static void TypeIntoCell(TqzStringGrid* grid, int col, int row, const QString& text)
+    {
+        grid->setFocus();
+        grid->SetCurrentCell(col, row);
+        QApplication::processEvents();
+        QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
+        QTest::keyClicks(target, text);
+        QTest::keyClick(target, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
     // The grid's rows, each row's cells joined by "|" with the loaded position first.
     static QStringList GridRows(TfrmTable* editor)
     {
