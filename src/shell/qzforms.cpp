@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -448,6 +449,20 @@ void TqzForm::closeEvent(QCloseEvent* event)
     }
     LeaveConnectionRegistry();
     event->accept();
+    if (m_modalLoop)
+        m_modalLoop->quit();
+}
+
+void TqzForm::ShowModalWindow()
+{
+    if (frmMain)
+        move(frmMain->geometry().center() - rect().center());
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    show();
+    loop.exec();
+    m_modalLoop = nullptr;
 }
 
 void TqzForm::changeEvent(QEvent* event)

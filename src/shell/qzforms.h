@@ -7,6 +7,7 @@
 
 class IObjectWindow;
 class QComboBox;
+class QEventLoop;
 class QMdiSubWindow;
 class QTabWidget;
 class TqzQuery;
@@ -116,6 +117,9 @@ public:
     void Activate();
     // Puts the form into the main window's MDI area and shows it.
     QMdiSubWindow* ShowChild();
+    // Shows the form as an application-modal window over the main window and returns when it
+    // has closed (for the forms that are dialogs of another window).
+    void ShowModalWindow();
 
     // What descendants fill in.
     virtual void ChangedIsNew() {}
@@ -141,6 +145,7 @@ private:
     void LeaveConnectionRegistry();
 
     QPointer<QWidget> m_ownerForm;
+    QEventLoop* m_modalLoop = nullptr; // while ShowModalWindow waits
     int m_objType = 0;
     bool m_isNew = false;
     bool m_modified = false;

@@ -15,9 +15,7 @@
 #include "transfer/fsoption.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -205,27 +203,8 @@ void TfrmNameTable::ShowWindow(TfrmObject& AOwner)
     FillConnectionBox(*window.m_cmbDBName, &AOwner);
     RunCommand(&window, [&window] { window.cmbDBNameSelect(); });
     window.LoadWindowSize();
-    window.ShowModal();
+    window.ShowModalWindow();
     window.SaveWindowSize();
-}
-
-void TfrmNameTable::ShowModal()
-{
-    if (frmMain)
-        move(frmMain->geometry().center() - rect().center());
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    m_loop = &loop;
-    show();
-    loop.exec();
-    m_loop = nullptr;
-}
-
-void TfrmNameTable::closeEvent(QCloseEvent* event)
-{
-    TqzForm::closeEvent(event);
-    if (event->isAccepted() && m_loop)
-        m_loop->quit();
 }
 
 void TfrmNameTable::cmbDBNameSelect()

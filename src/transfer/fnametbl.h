@@ -7,7 +7,6 @@
 
 class QAction;
 class QComboBox;
-class QEventLoop;
 class QToolButton;
 class TfraData;
 class TfrmObject;
@@ -58,9 +57,6 @@ public:
     TqzDropDownComboBox* cmbName() const { return m_cmbName; }
     TfraData* fraData() const { return m_fraData; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildControls();
     TfrmObject* Owner() const;
@@ -68,7 +64,6 @@ private:
     bool TableExists(const QString& schema, const QString& name);
     // The table a public synonym stands for; empty names when there is none.
     TqzNameTableName PublicSynonymTarget(const QString& name);
-    void ShowModal();
     void cmbSchemaChange();
     void cmbSchemaDropDown();
     void cmbNameDropDown();
@@ -83,5 +78,4 @@ private:
     QToolButton* m_btnExit = nullptr;
     QAction* m_mnuInstData = nullptr;
     TfraData* m_fraData = nullptr;
-    QEventLoop* m_loop = nullptr;
 };

@@ -7,7 +7,6 @@
 #include "shell/qzstdctl.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -97,17 +96,8 @@ bool TfrmInmemory::ShowWindow(QWidget* AOwner, int CallObjType, const QString& S
 
 bool TfrmInmemory::ShowModal()
 {
-    if (frmMain) {
-        const QRect main = frmMain->geometry();
-        move(main.center() - rect().center());
-    }
-    setWindowModality(Qt::ApplicationModal);
     m_ok = false;
-    QEventLoop loop;
-    m_loop = &loop;
-    show();
-    loop.exec();
-    m_loop = nullptr;
+    ShowModalWindow();
     return m_ok;
 }
 
@@ -128,8 +118,6 @@ void TfrmInmemory::closeEvent(QCloseEvent* event)
     // The frame marks its host modified on every change; closing never asks to compile.
     SetModified(false);
     TqzForm::closeEvent(event);
-    if (event->isAccepted() && m_loop)
-        m_loop->quit();
 }
 
 void TfrmInmemory::keyPressEvent(QKeyEvent* event)

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 
-class QEventLoop;
 class QPushButton;
 class TfraInMemory;
 
@@ -55,5 +54,4 @@ private:
     QPushButton* m_btnOk;
     QPushButton* m_btnCancel;
     bool m_ok = false;
-    QEventLoop* m_loop = nullptr; // while ShowModal waits
 };
