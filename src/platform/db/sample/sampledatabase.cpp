@@ -558,10 +558,23 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     return db;
 }
 
+const char* SampleDatabase::vfs() const
+{
+#ifdef Q_OS_UNIX
+    // A memory database's file is private to this process, so its connections need no locks
+    // other processes can see: with "unix-excl" the process takes one lock on the file for
+    // good and its connections lock one another in memory (the WAL index lives on the heap).
+    // Otherwise every statement's read transaction costs file-locking system calls.
+    if (m_memory)
+        return "unix-excl";
+#endif
+    return nullptr;
+}
+
 bool SampleDatabase::initialize(const QByteArray* image)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
-    if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, vfs()) != SQLITE_OK) {
         const QString text = m_keeper ? QString::fromUtf8(sqlite3_errmsg(m_keeper)) : QString();
         sqlite3_close(m_keeper);
         m_keeper = nullptr;

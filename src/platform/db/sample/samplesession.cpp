@@ -22,7 +22,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     : m_database(std::move(database))
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(m_database->uri().toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_database->uri().toUtf8().constData(), &m_db, flags, m_database->vfs()) !=
+        SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -44,8 +45,13 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
             return requested.load(std::memory_order_relaxed) && requested.exchange(false) ? 1 : 0;
         },
         this);
-    if (m_database->isMemory())
+    if (m_database->isMemory()) {
         sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        // Pages read straight from the file's mapping: the file usually lives in memory
+        // already (the runtime folder), so the sessions share its pages instead of each
+        // copying them into a page cache with a read call per page.
+        sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    }
     m_context.userName = logon.userName;
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;
