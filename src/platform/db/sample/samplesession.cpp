@@ -117,11 +117,17 @@ void SampleSession::noticeCatalogChanges()
     m_database->noteCatalogVersion(catalogVersion());
 }
 
+void SampleSession::prepareFor(const CachedText& text)
+{
+    if (text.planTable)
+        PreparePlanTable(*this);
+    if (text.viewDependencies)
+        RefreshViewDependencies(*this);
+}
+
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
     noticeCatalogChanges();
-    PreparePlanTable(*this, sql);
-    RefreshViewDependencies(*this, sql);
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();
@@ -130,20 +136,28 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
     }
     auto it = m_translations.constFind(sql);
     if (it != m_translations.constEnd()) {
-        if (!it.value()->temporaryTables.empty())
-            PrepareTemporaryTables(*this, it.value()->temporaryTables);
-        return it.value();
+        const CachedText cached = it.value();
+        prepareFor(cached);
+        if (!cached.translation->temporaryTables.empty())
+            PrepareTemporaryTables(*this, cached.translation->temporaryTables);
+        return cached.translation;
     }
+    // The tables these texts read are made before the text is translated.
+    CachedText text;
+    text.planTable = NamesPlanTable(sql);
+    text.viewDependencies = NamesViewDependencies(sql);
+    prepareFor(text);
     m_context.statementTime = m_database->now();
-    std::shared_ptr<const Translation> t =
+    text.translation =
         IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
+    const std::shared_ptr<const Translation> t = text.translation;
     if (!t->recompiledViews.empty())
         markViewsValid(t->recompiledViews);
     if (!t->temporaryTables.empty())
         PrepareTemporaryTables(*this, t->temporaryTables);
     if (m_translations.size() > 500)
         m_translations.clear();
-    m_translations.insert(sql, t);
+    m_translations.insert(sql, std::move(text));
     return t;
 }
 
