@@ -708,18 +708,22 @@ QStringList SampleDatabase::statementLog() const
 
 QDateTime SampleDatabase::now() const
 {
-    Knobs k = knobs();
-    if (k.clock)
-        return *k.clock;
+    // Every statement asks: only the two knobs it needs are read.
+    QString tz;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_knobs.clock)
+            return *m_knobs.clock;
+        tz = m_knobs.timeZone;
+    }
     // Wall time in the database's zone, carried without a zone.
-    int offset = 0;
-    const QString tz = k.timeZone;
+    qint64 offset = 0;
     if (tz.size() == 6) {
-        offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
+        const QStringView view(tz);
+        offset = (view.mid(1, 2).toInt() * 3600 + view.mid(4, 2).toInt() * 60) *
                  (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    const QDateTime utc = QDateTime::currentDateTimeUtc().addSecs(offset);
-    return QDateTime(utc.date(), utc.time(), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + offset * 1000, Qt::UTC);
 }
 
 void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)
