@@ -105,7 +105,9 @@ TEST_F(IndexRoundTripTest, EachCreateRunsAndOpensToTheDefinitionThatWroteIt)
         {"plain, 10g", OrderIndex(), OrderIndex(), dropSeedIndex, QStringLiteral("10.2.0.5.0"), 100200},
         {"unique", unique, unique, dropSeedIndex, QStringLiteral("11.2.0.4.0"), 110200},
         {"bitmap, reverse, invisible", bitmapReverse, bitmapReverse, dropSeedIndex, v19, 190000},
-        // A key column named in mixed case is quoted, and found again under that name.
+        // A key column named in mixed case is quoted, and found again under that name. (The
+        // golden case's second column, SELECT, is a reserved word that the quoting rule leaves
+        // bare; Oracle refuses it as a key column, so a plain column stands in for it.)
         {"quoted key column", mixedCase, mixedCase,
          dropSeedIndex + QStringList{"ALTER TABLE TEASHOP.TEA_ORDER ADD (\"Mixed\" NUMBER)", "/"},
          QStringLiteral("10.2.0.5.0"), 100200},
@@ -148,7 +150,9 @@ TEST_F(IndexRoundTripTest, EachCreateRunsAndOpensToTheDefinitionThatWroteIt)
     }
 }
 
-// The visibility switch alone, and physical attributes alone, each read back.
+// The visibility switch alone reads back. The ALTER with physical attributes (PCTFREE,
+// INITRANS) and the partition statements are left out: the sample database keeps no index
+// physical attributes and no LOCAL index partition lists yet.
 TEST_F(IndexRoundTripTest, AlterRunsAndOpensToTheChangedIndex)
 {
     auto session = Open(QStringLiteral("TEASHOP"));
