@@ -147,6 +147,13 @@ LobStorage ParseLobStorage(Cursor& c)
                 c.take();
         } else if (c.accept("STORAGE")) {
             c.parenthesized();
+        } else if (c.accept("INDEX")) {
+            // The LOB index clause is accepted and ignored, as the server does: the index
+            // keeps its generated name (scripts of existing tables write it).
+            if (c.peek().kind == TokenKind::Ident || c.peek().kind == TokenKind::QuotedIdent)
+                c.name();
+            if (c.at("("))
+                c.parenthesized();
         } else if (c.accept("COMPRESS") || c.accept("NOCOMPRESS") || c.accept("DEDUPLICATE") ||
                    c.accept("KEEP_DUPLICATES")) {
             c.accept("HIGH") || c.accept("MEDIUM") || c.accept("LOW");
