@@ -3,6 +3,7 @@
 #include "common/qzsubwidgets.h"
 #include "grid/qzdbgridrecordtext.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/qzvaluetext.h"
 #include "shell/fmain.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,54 @@ QString OutputValueText(TqzField& field)
     if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes)
         return QString::fromLatin1(field.asBytes().toHex().toUpper());
     return field.asString();
+}
+
+void AppendOutputValueUtf8(std::string& out, TqzField& field, const qzdb::PackedValueView* value)
+{
+    using Kind = qzdb::PackedValueView::Kind;
+    const TFieldType type = field.dataType();
+    if (IsLargeValueType(type))
+        return;
+    char text[qzdb::kValueTextChars];
+    if (value && type != TFieldType::ftBytes && type != TFieldType::ftVarBytes) {
+        switch (value->kind) {
+        case Kind::Null:
+            return;
+        case Kind::Integer:
+            out.append(text, static_cast<size_t>(qzdb::IntegerTextChars(value->integer, text)));
+            return;
+        case Kind::Double:
+            out.append(text, static_cast<size_t>(qzdb::NumberTextChars(value->real, text)));
+            return;
+        case Kind::Utf8:
+            // Bytes that are no UTF-8 were read as replacement characters: the same here.
+            if (value->data.isValidUtf8()) {
+                out.append(value->data.data(), static_cast<size_t>(value->data.size()));
+            } else {
+                const QByteArray mended = QString::fromUtf8(value->data).toUtf8();
+                out.append(mended.constData(), static_cast<size_t>(mended.size()));
+            }
+            return;
+        case Kind::Utf16: {
+            const QByteArray utf8 =
+                QStringView(reinterpret_cast<const char16_t*>(value->data.data()), value->data.size() / 2)
+                    .toUtf8();
+            out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+            return;
+        }
+        case Kind::DateTime:
+            if (const int size = qzdb::DateTimeTextChars(qzdb::ViewDateTime(*value), text)) {
+                out.append(text, static_cast<size_t>(size));
+                return;
+            }
+            break;
+        case Kind::Other:
+            break;
+        }
+    }
+    // Bytes, LOB locators, dates beyond four-digit years and the like: the field's own way.
+    const QByteArray utf8 = OutputValueText(field).toUtf8();
+    out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 bool IsOutputStringType(TFieldType type)
@@ -104,6 +153,53 @@ void AppendCsvValue(QString& out, const QString& text, TCsvQuotation mode, bool 
         }
     }
     out += u'"';
+}
+
+bool CsvUtf8NeedsQuotes(std::string_view text)
+{
+    // As CsvTextNeedsQuotes; U+3000 is E3 80 80 in UTF-8, and no other character has those bytes.
+    for (size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case ',':
+        case '"':
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+            return true;
+        case '\xE3':
+            if (text.size() - i >= 3 && text[i + 1] == '\x80' && text[i + 2] == '\x80')
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void AppendCsvValueUtf8(std::string& out, std::string_view text, TCsvQuotation mode, bool quotable)
+{
+    const bool quoted = mode == TCsvQuotation::All || (mode == TCsvQuotation::StringTypes && quotable) ||
+                        (mode == TCsvQuotation::WhenNeeded && CsvUtf8NeedsQuotes(text));
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (size_t from = 0;;) {
+        const size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos) {
+            out += text.substr(from);
+            break;
+        }
+        out += text.substr(from, quote + 1 - from);
+        out += '"';
+        from = quote + 1;
+    }
+    out += '"';
 }
 
 QString CsvValue(const QString& text, TCsvQuotation mode, bool quotable)
@@ -192,7 +288,7 @@ TStreamTextFile::TStreamTextFile(const QString& path, const TqzTextEncoding& enc
         throw ETextFileError(m_file.errorString());
     // A UTF-8 file starts with its text; the UTF-16 ones need their mark to be read.
     if (encoding.kind() != TextEncodingKind::Utf8)
-        writeBytes(encoding.preamble());
+        writeEncoded(encoding.preamble());
 }
 
 TStreamTextFile::~TStreamTextFile()
@@ -204,16 +300,16 @@ TStreamTextFile::~TStreamTextFile()
 void TStreamTextFile::write(const QString& text)
 {
     if (m_encoding.kind() == TextEncodingKind::Utf8)
-        writeBytes(text.toUtf8());
+        writeEncoded(text.toUtf8());
     else
-        writeBytes(m_encoding.encode(text));
+        writeEncoded(m_encoding.encode(text));
 }
 
-void TStreamTextFile::writeBytes(const QByteArray& bytes)
+void TStreamTextFile::writeEncoded(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (m_file.write(bytes) != bytes.size())
+    if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
         throw ETextFileError(m_file.errorString());
     m_bytes += bytes.size();
 }
