@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,7 +77,7 @@ void CreateStoredTable(bench::MillionRows& data)
 }
 
 void Run(bench::MillionRows& data, const QString& where, const QString& file, int quotation,
-         bool prefetched = false, const QString& sql = kTenColumns)
+         bool prefetched = false, const QString& sql = kTenColumns, int encoding = 2)
 {
     BenchHost host;
     TfraData frame(&host);
@@ -91,7 +92,7 @@ void Run(bench::MillionRows& data, const QString& where, const QString& file, in
         if (auto* csv = qobject_cast<TfrmCSVSQL*>(&dialog)) {
             csv->txtSaveFile()->setText(file);
             csv->rdoQuotation()->button(quotation)->setChecked(true);
-            csv->cmbEncoding()->setCurrentIndex(2);
+            csv->cmbEncoding()->setCurrentIndex(encoding);
             csv->btnOk()->click();
             return dialog.result();
         }
@@ -106,12 +107,13 @@ void Run(bench::MillionRows& data, const QString& where, const QString& file, in
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double cpu = ThreadCpuSeconds() - cpuBefore;
     const double megabytes = QFileInfo(file).size() / 1e6;
-    std::printf(
-        "%-22s%s%s mode %d: %lld records, %.1f MB in %.2f s = %.1f MB/s (CPU %.2f s = %.1f MB/s); RSS before "
-        "%.1f MiB, peak %.1f MiB\n",
-        where.isEmpty() ? "1,000,000 rows" : "250,000 rows", sql == kStoredTable ? " (table)" : "",
-        prefetched ? " (held)" : "", quotation, (long long)frame.qryData().recordCount(), megabytes, seconds,
-        megabytes / seconds, cpu, megabytes / cpu, before, bench::statusMiB("VmHWM:"));
+    std::printf("%-22s%s%s mode %d%s: %lld records, %.1f MB in %.2f s = %.1f MB/s (CPU %.2f s = %.1f MB/s); "
+                "RSS before "
+                "%.1f MiB, peak %.1f MiB\n",
+                where.isEmpty() ? "1,000,000 rows" : "250,000 rows", sql == kStoredTable ? " (table)" : "",
+                prefetched ? " (held)" : "", quotation, encoding == 2 ? "" : " Shift-JIS",
+                (long long)frame.qryData().recordCount(), megabytes, seconds, megabytes / seconds, cpu,
+                megabytes / cpu, before, bench::statusMiB("VmHWM:"));
     SetPrompter({});
 }
 
@@ -166,5 +168,14 @@ int main(int argc, char* argv[])
     Run(data, QString(), folder.filePath("table.csv"), 2, false, kStoredTable);
     Run(data, QString(), folder.filePath("table0.csv"), 0, false, kStoredTable);
     Run(data, QString(), folder.filePath("tableheld.csv"), 2, true, kStoredTable);
-    return 0;
+
+    // The text is ASCII, so the Shift-JIS output (built as text, then encoded) must have the
+    // same bytes as the UTF-8 one (built as bytes from the fetched values).
+    Run(data, QString(), folder.filePath("tablesjis.csv"), 2, false, kStoredTable, 0);
+    QFile utf8(folder.filePath("table.csv"));
+    QFile sjis(folder.filePath("tablesjis.csv"));
+    const bool same =
+        utf8.open(QIODevice::ReadOnly) && sjis.open(QIODevice::ReadOnly) && utf8.readAll() == sjis.readAll();
+    std::printf("UTF-8 and Shift-JIS outputs of the table %s\n", same ? "are the same bytes" : "DIFFER");
+    return same ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 bool IsLargeValueType(TFieldType type)
@@ -39,6 +41,26 @@ public:
 
 private:
     TqzQuery& m_query;
+};
+
+// Every record is read: rows come from the driver in large batches while the scope lasts (a
+// batch is a driver call, and in the program a call through the call runner).
+class LargeBatches
+{
+public:
+    explicit LargeBatches(TqzQuery& query)
+        : m_query(query)
+        , m_rowsetSize(query.rowsetSize())
+    {
+        m_query.setRowsetSize(std::max(m_rowsetSize, 1000));
+    }
+    ~LargeBatches() { m_query.setRowsetSize(m_rowsetSize); }
+    LargeBatches(const LargeBatches&) = delete;
+    LargeBatches& operator=(const LargeBatches&) = delete;
+
+private:
+    TqzQuery& m_query;
+    int m_rowsetSize;
 };
 
 } // namespace
@@ -250,7 +272,10 @@ TOutputProgress WalkRecords(TqzQuery& query, int statusEvery, const std::functio
 {
     TOutputProgress progress;
     const DetachedControls detached(query);
-    query.fetchAll();
+    {
+        const LargeBatches batches(query);
+        query.fetchAll();
+    }
     progress.total = query.recordCount();
     query.first();
     for (int number = 0; !query.eof(); ++number) {
