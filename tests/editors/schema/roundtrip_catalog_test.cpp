@@ -148,6 +148,7 @@ TEST_F(CatalogRoundTrip, DatabaseLinksReadBackWithoutTheirPasswords)
          {false, "TEASHOP", "my link", "hq user", "p w", ""},
          "hq user",
          ""},
+        // Script output's placeholder comment for the password fails the same way by design.
         // A loaded link's blank password is written bare so that the statement fails: that
         // golden case is meant not to run.
     };
@@ -228,10 +229,16 @@ TEST_F(CatalogRoundTrip, RefreshGroupsReadBackWithTheirSettingsAndMembers)
          nightly,
          nightlyLoaded},
         {"blanks are nulls, no member", "RT_EMPTY_RG", {}, blanks, blanksLoaded},
+        {"members whose names need quotes",
+         "RT_QUOTED_RG",
+         {{"TEASHOP", "My MV"}, {"TEASHOP", "O'Brien"}},
+         TqzRefreshGroupDef{},
+         TqzRefreshGroupDef{}},
     };
-    ASSERT_TRUE(Run(
-        QStringLiteral("TEASHOP"),
-        {QStringLiteral("CREATE MATERIALIZED VIEW TEASHOP.RT_MV AS SELECT * FROM TEASHOP.TEA_SHOP"), "/"}));
+    ASSERT_TRUE(Run(QStringLiteral("TEASHOP"),
+                    {"CREATE MATERIALIZED VIEW TEASHOP.RT_MV AS SELECT * FROM TEASHOP.TEA_SHOP", "/",
+                     "CREATE MATERIALIZED VIEW TEASHOP.\"My MV\" AS SELECT * FROM TEASHOP.TEA_SHOP", "/",
+                     "CREATE MATERIALIZED VIEW TEASHOP.\"O'Brien\" AS SELECT * FROM TEASHOP.TEA_SHOP", "/"}));
     // A materialized view belongs to one group at a time: the seed's group lets it go.
     Prepare(QStringLiteral("TEASHOP"),
             {QStringLiteral("BEGIN SYS.DBMS_REFRESH.DESTROY('TEASHOP.TEA_NIGHTLY_RG');END;")});

@@ -100,10 +100,24 @@ TEST_F(MViewRoundTrip, CreateStatementsReadBackAsTheirDefinition)
          {"PCTFREE 5", "TABLESPACE USERS"},
          computed},
         {"on commit", commit, {}, {}, Def(0, TMViewMode::Commit)},
+        // A start expression reads back as the date it gave (the clock is fixed below).
+        {"a start an hour from now",
+         Def(2, TMViewMode::Demand, "SYSDATE + 1/24", "SYSDATE + 1"),
+         {},
+         {},
+         Def(2, TMViewMode::Demand, "2026/04/01 11:00:00", "SYSDATE + 1")},
+        {"a start at the next midnight",
+         Def(2, TMViewMode::Demand, "trunc(sysdate)+1", "SYSDATE + 1"),
+         {},
+         {},
+         Def(2, TMViewMode::Demand, "2026/04/02", "SYSDATE + 1")},
+        // A quote typed into a start date ends in an invalid date, never in a second statement:
+        // that golden case fails by design and is left out.
         // Without ON the server refreshes on demand.
         {"the method alone", Def(0, TMViewMode::None), {}, {}, Def(0, TMViewMode::Demand)},
     };
     ASSERT_TRUE(Run(QStringLiteral("TEASHOP"), {"CREATE MATERIALIZED VIEW LOG ON TEASHOP.RT_T", "/"}));
+    database->setClock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,10 +302,13 @@ TEST_F(ClusterRoundTrip, ClustersReadBackWithTheirKeyColumnsAndSize)
     hash.Columns = {{"SHOP_NO", "NUMBER", "4"}, {"SHOP_CODE", "CHAR", "4"}};
     TqzClusterDef index;
     index.Columns = {{"ORDER_ID", "NUMBER", ""}};
+    TqzClusterDef padded;
+    padded.Columns = {{QString(31, QLatin1Char('A')), "DATE", ""}, {"店舗", "CHAR", "4"}};
     const QList<Case> cases{
         {"hash cluster with size, storage and cache", hash, {"TABLESPACE USERS"}, true, "8192"},
         {"index cluster without size or cache clause", index, {}, false, ""},
         {"index cluster with NOCACHE", index, {}, true, ""},
+        {"padded names: one of 31 characters, one of double-width characters", padded, {}, false, ""},
     };
     int number = 0;
     for (const Case& c : cases) {
