@@ -225,10 +225,12 @@ QStringList expandAll(const QStringList& privileges, const Object& object)
     return privileges;
 }
 
-void checkObjectPrivilege(const QString& privilege, const Object& object, int pos)
+void checkObjectPrivilege(SampleSession& session, const QString& privilege, const Object& object, int pos)
 {
     if (object.type == QLatin1String("SEQUENCE")) {
-        if (privilege != QLatin1String("SELECT") && privilege != QLatin1String("ALTER"))
+        // KEEP SEQUENCE (for replays of Application Continuity) came with 12.1.
+        const bool keep = privilege == QLatin1String("KEEP SEQUENCE") && ServerAtLeast(session, "12.1");
+        if (privilege != QLatin1String("SELECT") && privilege != QLatin1String("ALTER") && !keep)
             throw OraError(2205, QStringLiteral("only SELECT and ALTER privileges are valid for sequences"),
                            pos);
         return;
@@ -345,7 +347,7 @@ void Grant(SampleSession& session, Cursor& c)
         }
         const QStringList list = expandAll(privileges, target.object);
         for (const QString& p : list)
-            checkObjectPrivilege(p, target.object, target.pos);
+            checkObjectPrivilege(session, p, target.object, target.pos);
         InDdl(session, [&](sqlite3* db) {
             for (const auto& [privilege, names] : columnGrants)
                 grantColumns(session, db, target.object, privilege, names, to, grantOption, target.pos);
