@@ -131,11 +131,12 @@ TEST_F(CatalogRoundTrip, DatabaseLinksReadBackWithoutTheirPasswords)
          {true, "PUBLIC", "TEA_ARCHIVE_LINK", "TEA_ARCHIVE", "archive", "QSARCH"},
          "TEA_ARCHIVE",
          "QSARCH"},
-        // A current-user link has no fixed user: the dictionary's USERNAME is NULL.
+        // The dictionary's USERNAME of a current-user link is CURRENT_USER, so the loaded
+        // link is written back as one.
         {"CURRENT_USER",
          "TEASHOP",
          {false, "TEASHOP", "RT_CU_LINK", " CURRENT_USER ", "ignored", "DB"},
-         "",
+         "CURRENT_USER",
          "DB"},
         {"no user, no connect string", "TEASHOP", {false, "TEASHOP", "RT_L.WORLD", "", "", "  "}, "", ""},
         {"inner quotes of the connect string",

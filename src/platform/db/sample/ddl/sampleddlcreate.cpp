@@ -2072,6 +2072,8 @@ void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic)
     if (c.accept("CONNECT")) {
         c.expect("TO");
         if (c.accept("CURRENT_USER")) {
+            // The dictionary names a current-user link's user so.
+            user = QStringLiteral("CURRENT_USER");
         } else {
             user = c.name();
             c.expect("IDENTIFIED");
