@@ -164,6 +164,10 @@ TEST_F(MViewLogEditorTest, TheLogPageShowsTheLoggedRows)
     ASSERT_TRUE(editor->qryLog()->active());
     editor->qryLog()->fetchAll();
     EXPECT_GE(editor->qryLog()->recordCount(), 1);
+    // The log joined with its master: the master's columns beside the log's.
+    EXPECT_NE(editor->qryLog()->findField(QStringLiteral("CUSTOMER_ID")), nullptr);
+    EXPECT_NE(editor->qryLog()->findField(QStringLiteral("DMLTYPE$$")), nullptr);
+    EXPECT_EQ(editor->qryLog()->findField(QStringLiteral("OLD_NEW$$")), nullptr);
     Shot(editor, "mvlog-log");
     editor->UpdateActions();
     EXPECT_FALSE(editor->actDelete()->isEnabled());
