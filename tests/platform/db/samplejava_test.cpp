@@ -84,9 +84,10 @@ TEST_F(Java, EachFormIsRecordedWithTheStatusOracleGivesIt)
         objects(),
         (QStringList{"TeaRate|JAVA CLASS|VALID", "TeaTax|JAVA CLASS|INVALID", "notes.txt|JAVA RESOURCE|VALID",
                      "tea/messages.properties|JAVA RESOURCE|VALID", "Plain|JAVA SOURCE|INVALID"}));
-    // Compiling later makes the source valid.
+    // Compiling later makes the source valid, and its class.
     exec("ALTER JAVA SOURCE \"Plain\" COMPILE");
-    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'Plain'"), QStringList{"VALID"});
+    EXPECT_EQ(rows("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'Plain' ORDER BY 1"),
+              (QStringList{"JAVA CLASS|VALID", "JAVA SOURCE|VALID"}));
 
     // Granted like other program objects; dropped by kind.
     exec("GRANT EXECUTE ON \"TeaTax\" TO READER");

@@ -1808,6 +1808,8 @@ void AlterCompile(SampleSession& session, Cursor& c)
                 CompileMaterializedView(session, db, *object);
             } else if (type == QLatin1String("TYPE") || type == QLatin1String("JAVA SOURCE") ||
                        type == QLatin1String("JAVA CLASS")) {
+                if (type == QLatin1String("JAVA SOURCE"))
+                    CompileJavaSource(session, db, object->id, owner, name, pos);
                 // Nothing of these is checked here: recompiling makes them valid.
                 Sql touch(db,
                           QStringLiteral(

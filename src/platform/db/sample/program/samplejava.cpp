@@ -231,6 +231,34 @@ void recordFile(sqlite3* db, qint64 id, qint64 sourceId, const QString& director
     row.bind(3, directory).bind(4, file).run();
 }
 
+void dropClassesOf(sqlite3* db, qint64 sourceId)
+{
+    for (qint64 derived : classesOf(db, sourceId))
+        for (const char* table : {"SYS$TABPRIV", "SYS$JAVA", "SYS$OBJ"}) {
+            Sql drop(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
+            drop.bind(1, derived).run();
+        }
+}
+
+// Compiling a source makes one class per top-level class of its text.
+void compileSource(SampleSession& session, sqlite3* db, const QString& owner, qint64 sourceId,
+                   const QString& sourceName, const QString& text, int pos)
+{
+    dropClassesOf(db, sourceId);
+    const int ns = javaNamespace(QStringLiteral("JAVA CLASS"));
+    for (const QString& name : declaredClasses(text)) {
+        // A class loaded on its own keeps its name; the source does not replace it.
+        if (ddl::FindInNamespace(db, owner, name, ns))
+            throw OraError(
+                29533,
+                QStringLiteral("attempt to overwrite class or resource %1 while defining or compiling %2.%3")
+                    .arg(name, owner, sourceName),
+                pos);
+        const qint64 classId = ddl::AddObject(session, owner, name, QStringLiteral("JAVA CLASS"), ns);
+        recordFile(db, classId, sourceId, QString(), QString());
+    }
+}
+
 void storeJava(SampleSession& session, sqlite3* db, const JavaDecl& d, const QString& owner)
 {
     if (!d.directory.isEmpty() &&
@@ -249,11 +277,7 @@ void storeJava(SampleSession& session, sqlite3* db, const JavaDecl& d, const QSt
         Sql touch(db,
                   QStringLiteral("UPDATE \"SYS$OBJ\" SET LAST_DDL_TIME = ?, STATUS = ? WHERE OBJ_ID = ?"));
         touch.bind(1, ddl::Now(session)).bind(2, status).bind(3, id).run();
-        for (qint64 derived : classesOf(db, id))
-            for (const char* table : {"SYS$TABPRIV", "SYS$JAVA", "SYS$OBJ"}) {
-                Sql drop(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
-                drop.bind(1, derived).run();
-            }
+        dropClassesOf(db, id);
     } else {
         id = ddl::AddObject(session, owner, d.name, d.type, ns, status);
     }
@@ -263,20 +287,8 @@ void storeJava(SampleSession& session, sqlite3* db, const JavaDecl& d, const QSt
     if (d.type != QLatin1String("JAVA SOURCE"))
         return;
     WriteSource(db, id, d.text);
-    if (!d.resolve)
-        return;
-    for (const QString& name : declaredClasses(d.text)) {
-        // A class loaded on its own keeps its name; the source does not replace it.
-        if (ddl::FindInNamespace(db, owner, name, javaNamespace(QStringLiteral("JAVA CLASS"))))
-            throw OraError(
-                29533,
-                QStringLiteral("attempt to overwrite class or resource %1 while defining or compiling %2.%3")
-                    .arg(name, owner, d.name),
-                d.namePos);
-        const qint64 classId = ddl::AddObject(session, owner, name, QStringLiteral("JAVA CLASS"),
-                                              javaNamespace(QStringLiteral("JAVA CLASS")));
-        recordFile(db, classId, id, QString(), QString());
-    }
+    if (d.resolve)
+        compileSource(session, db, owner, id, d.name, d.text, d.namePos);
 }
 
 } // namespace
@@ -297,6 +309,12 @@ void CreateJava(SampleSession& session, const QString& sql)
 std::vector<qint64> JavaClassesOfSource(sqlite3* db, qint64 sourceId)
 {
     return classesOf(db, sourceId);
+}
+
+void CompileJavaSource(SampleSession& session, sqlite3* db, qint64 sourceId, const QString& owner,
+                       const QString& name, int pos)
+{
+    compileSource(session, db, owner, sourceId, name, StoredSource(db, sourceId), pos);
 }
 
 } // namespace sample

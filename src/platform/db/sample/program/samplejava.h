@@ -23,4 +23,8 @@ void CreateJava(SampleSession& session, const QString& sql);
 // The classes a compiled source made, which go when the source is dropped.
 std::vector<qint64> JavaClassesOfSource(sqlite3* db, qint64 sourceId);
 
+// ALTER JAVA SOURCE ... COMPILE: the source's classes made again from its stored text.
+void CompileJavaSource(SampleSession& session, sqlite3* db, qint64 sourceId, const QString& owner,
+                       const QString& name, int pos);
+
 } // namespace sample
