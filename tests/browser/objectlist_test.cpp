@@ -81,7 +81,7 @@ protected:
 // With the log of TEA_ORDER, the overflow segment of TEA_STOCK and the materialized view's
 // container, which Oracle lists as tables too.
 const QStringList kTeashopTables = {
-    "CHAINED_ROWS", "MLOG$_TEA_ORDER", "SYS_IOT_OVER_70085",   "TEA_CART_TMP",   "TEA_CATEGORY",
+    "CHAINED_ROWS", "MLOG$_TEA_ORDER", "SYS_IOT_OVER_70088",   "TEA_CART_TMP",   "TEA_CATEGORY",
     "TEA_CUSTOMER", "TEA_ORDER",       "TEA_ORDER_LINE",       "TEA_ORDER_MEMO", "TEA_PRICE_HISTORY",
     "TEA_PRODUCT",  "TEA_SALES",       "TEA_SALES_MONTHLY_MV", "TEA_SHOP",       "TEA_SHOP_NOTE",
     "TEA_STAFF",    "TEA_STOCK"};

@@ -164,6 +164,10 @@ TEST_F(MViewLogEditorTest, TheLogPageShowsTheLoggedRows)
     ASSERT_TRUE(editor->qryLog()->active());
     editor->qryLog()->fetchAll();
     EXPECT_GE(editor->qryLog()->recordCount(), 1);
+    // The log joined with its master: the master's columns beside the log's.
+    EXPECT_NE(editor->qryLog()->findField(QStringLiteral("CUSTOMER_ID")), nullptr);
+    EXPECT_NE(editor->qryLog()->findField(QStringLiteral("DMLTYPE$$")), nullptr);
+    EXPECT_EQ(editor->qryLog()->findField(QStringLiteral("OLD_NEW$$")), nullptr);
     Shot(editor, "mvlog-log");
     editor->UpdateActions();
     EXPECT_FALSE(editor->actDelete()->isEnabled());
@@ -227,12 +231,12 @@ TEST_F(MViewLogEditorTest, TheLogGridWritesNumbersBytesAndNullsByTypeAndEditsNot
         TMViewLogCellPaint paint;
         const char* text;
     };
+    // The log joined with its master: the master's columns, then the log's change columns.
     const Case cases[] = {{"ID", TMViewLogCellPaint::Right, "7"},
                           {"AMOUNT", TMViewLogCellPaint::Right, "2.5"},
                           {"BIG", TMViewLogCellPaint::Left, "123456789012"},
                           {"CODE", TMViewLogCellPaint::Left, "0AFF"},
                           {"NOTE", TMViewLogCellPaint::Null, "(NULL)"},
-                          {"CHANGE_VECTOR$$", TMViewLogCellPaint::Left, "FE"},
                           {"DMLTYPE$$", TMViewLogCellPaint::Grid, ""}};
     const QImage image = grid->grab().toImage();
     for (const Case& c : cases) {

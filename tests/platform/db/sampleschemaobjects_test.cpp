@@ -878,21 +878,23 @@ TEST_F(SchemaObjects, MaterializedViewsRefreshedOnStatement)
                     .startsWith("ORA-00905"));
 }
 
-// Java needs a Java virtual machine, which the sample database lacks: every form is refused
-// plainly, whatever its body holds, and nothing is kept.
-TEST_F(SchemaObjects, JavaObjectsAreRefusedPlainly)
+// Java objects are recorded whatever their body holds, never compiled or run: the compiled
+// source's class takes the name a class loaded from a file would want.
+TEST_F(SchemaObjects, JavaObjectsAreRecordedWhateverTheirBodyHolds)
 {
-    const char* const forms[] = {
-        "CREATE JAVA SOURCE NAMED \"Hello\" AS public class Hello { }",
-        "CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED \"Hello\" AS public class Hello { "
-        "public static String hi() { return \"hi\"; } };",
-        "CREATE AND RESOLVE NOFORCE JAVA CLASS USING BFILE (TEA_EXPORT_DIR, 'Hello.class')",
-        "CREATE JAVA RESOURCE NAMED \"config.properties\" USING BFILE (TEA_EXPORT_DIR, 'config.properties')",
+    const std::pair<const char*, const char*> forms[] = {
+        {"CREATE JAVA SOURCE NAMED \"Hello\" AS public class Hello { }", ""},
+        {"CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED \"Hello\" AS public class Hello { "
+         "public static String hi() { return \"hi\"; } };",
+         ""},
+        {"CREATE AND RESOLVE NOFORCE JAVA CLASS USING BFILE (TEA_EXPORT_DIR, 'Hello.class')",
+         "ORA-00955: name is already used by an existing object"},
+        {"CREATE JAVA RESOURCE NAMED \"config.properties\" USING BFILE (TEA_EXPORT_DIR, 'config.properties')",
+         ""},
     };
-    for (const char* form : forms)
-        EXPECT_EQ(error(QString::fromUtf8(form)), "ORA-03001: unimplemented feature (sample database: JAVA "
-                                                  "SOURCE, CLASS and RESOURCE, which need a "
-                                                  "Java virtual machine)")
-            << form;
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%'"), QStringList{"0"});
+    for (const auto& [form, expected] : forms)
+        EXPECT_EQ(error(QString::fromUtf8(form)), QString::fromUtf8(expected)) << form;
+    EXPECT_EQ(
+        rows("SELECT OBJECT_NAME, OBJECT_TYPE FROM USER_OBJECTS WHERE OBJECT_TYPE LIKE 'JAVA%' ORDER BY 2"),
+        (QStringList{"Hello|JAVA CLASS", "config.properties|JAVA RESOURCE", "Hello|JAVA SOURCE"}));
 }

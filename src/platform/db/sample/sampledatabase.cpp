@@ -950,6 +950,14 @@ bool SampleDatabase::linkExists(const QString& user, const QString& name)
     return find.step();
 }
 
+bool SampleDatabase::typeExists(const QString& owner, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper, "SELECT 1 FROM \"SYS$OBJ\" WHERE TYPE = 'TYPE' AND OWNER = ? AND NAME = ?");
+    find.bind(1, owner).bind(2, name);
+    return find.step();
+}
+
 namespace {
 
 qint64 clampedNumber(const QString& text)

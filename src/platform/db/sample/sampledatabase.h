@@ -236,6 +236,8 @@ public:
     std::optional<SynonymDef> findSynonym(const QString& owner, const QString& name);
     // A database link the user may use: its own or a public one.
     bool linkExists(const QString& user, const QString& name);
+    // An object or collection type (its name used as a constructor).
+    bool typeExists(const QString& owner, const QString& name);
     bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
     std::optional<SequenceDef> findSequence(const QString& owner, const QString& name);
     // NEXTVAL: shared by every session and never undone by ROLLBACK. ORA-08004 past the

@@ -3,6 +3,7 @@
 #include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/plan/sampleplanner.h"
+#include "platform/db/sample/program/samplejava.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -424,10 +425,8 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
         checkAlterSystem(session, sql);
         break;
     case Command::Java:
-        // Java sources, classes and resources need a Java virtual machine to be compiled,
-        // resolved or loaded from files; the sample database has none and keeps none of them.
-        throw Unimplemented(
-            QStringLiteral("JAVA SOURCE, CLASS and RESOURCE, which need a Java virtual machine"), 1);
+        CheckJavaStatement(session, sql);
+        break;
     case Command::ProgramUnit:
     case Command::Trigger:
     case Command::None:
@@ -477,6 +476,8 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
         RunAnonymousBlock(session, sql, binds, row, result);
         return;
     case Command::Java:
+        CreateJava(session, sql);
+        return;
     case Command::None:
         break;
     }

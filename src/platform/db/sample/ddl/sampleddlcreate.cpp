@@ -1244,6 +1244,7 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
     c.expect("(");
     std::vector<ColumnDeclaration> columns;
     std::vector<ColumnTypeInfo> types;
+    std::vector<std::optional<UserTypeColumn>> userTypes;
     std::vector<ConstraintDef> constraints;
     QSet<QString> names;
     do {
@@ -1256,11 +1257,20 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
             throw OraError(957, QStringLiteral("duplicate column name"), col.pos + 1);
         names.insert(col.name);
         // A virtual column may leave its type to its expression.
-        if (!AtVirtualColumnClause(c))
-            ParseColumnType(c, col);
+        std::optional<UserTypeColumn> userType;
+        if (!AtVirtualColumnClause(c)) {
+            userType = ParseUserTypeColumn(session, c, owner);
+            if (userType)
+                col.typeName = userType->typeName;
+            else
+                ParseColumnType(c, col);
+        }
         if (AtVirtualColumnClause(c))
             ParseVirtualColumnClause(session, c, col);
-        types.push_back(col.typeName.isEmpty() ? ColumnTypeInfo{} : ResolveColumnType(col));
+        types.push_back(userType                 ? UserTypeColumnType()
+                        : col.typeName.isEmpty() ? ColumnTypeInfo{}
+                                                 : ResolveColumnType(col));
+        userTypes.push_back(userType);
         ParseColumnClauses(c, col, constraints);
         if (!col.virtualExpression.isEmpty() && !col.defaultText.isEmpty())
             throw OraError(54025, QStringLiteral("Virtual Columns cannot have a default value"), col.pos + 1);
@@ -1274,6 +1284,7 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
     std::optional<ClusterMembership> cluster;
     std::optional<IndexOrganization> iot;
     std::vector<LobStorage> lobs;
+    std::vector<NestedTableStorage> nestedTables;
     // A temporary table's rows last for the transaction unless kept for the session.
     QString duration = QStringLiteral("SYS$TRANSACTION");
     while (!c.atEnd()) {
@@ -1290,6 +1301,10 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
         } else if (c.at("LOB") && c.at("(", 1)) {
             c.take();
             lobs.push_back(ParseLobStorage(c));
+        } else if (c.at("NESTED") && c.at("TABLE", 1)) {
+            c.take();
+            c.take();
+            nestedTables.push_back(ParseNestedTableClause(session, c));
         } else if (!partitioning && c.at("PARTITION") && c.at("BY", 1)) {
             c.take();
             c.take();
@@ -1309,6 +1324,7 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
     }
     if (columns.empty())
         throw OraError(904, QStringLiteral("\"\": invalid identifier"), pos);
+    CheckNestedTables(columns, userTypes, nestedTables, name);
 
     int primaryKeys = 0;
     for (const ConstraintDef& k : constraints) {
@@ -1413,6 +1429,7 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
                            .arg(SqliteQuote(QStringLiteral("O%1").arg(tableId)),
                                 sqliteColumns.join(QStringLiteral(", "))));
         insertTableRow(db, tableId, tablespace, physical);
+        RecordUserTypeColumns(session, db, owner, tableId, tablespace, columns, userTypes, nestedTables);
         if (cluster)
             AddTableToCluster(db, owner, tableId, *cluster);
         if (partitioning) {
@@ -1729,7 +1746,9 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
     bool reverse = false;
     bool invisible = false;
     bool local = false;
-    TablePhysical physical;
+    std::vector<LocalPartitionSpec> localList;
+    IndexPhysical indexPhysical;
+    const TablePhysical& physical = indexPhysical.physical;
     while (!c.atEnd()) {
         if (c.accept("REVERSE")) {
             reverse = true;
@@ -1740,11 +1759,11 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         } else if (c.accept("LOCAL")) {
             local = true;
             if (c.at("("))
-                throw Unimplemented(QStringLiteral("partition list of a LOCAL index"), c.pos());
+                localList = ParseLocalPartitionList(session, c);
         } else if (c.accept("GLOBAL")) {
             if (c.at("PARTITION"))
                 throw Unimplemented(QStringLiteral("global partitioned index"), c.pos());
-        } else if (!ParsePhysicalClause(session, c, physical)) {
+        } else if (!ParseIndexPhysicalClause(session, c, indexPhysical)) {
             throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
         }
     }
@@ -1803,8 +1822,11 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
             physical.tablespace.isEmpty() ? defaultTablespace(db, owner) : physical.tablespace;
         CheckTablespace(db, tablespace);
         const qint64 id = AddObject(session, owner, name, QStringLiteral("INDEX"), 4);
+        WriteIndexPhysical(db, id, indexPhysical, true);
         if (local)
             CreateLocalIndexPartitions(session, owner, name, id, table->id, physical.tablespace);
+        if (!localList.empty())
+            ApplyLocalPartitionList(db, id, localList, pos);
         const QString sqliteName = QStringLiteral("I%1").arg(id);
         Sql ind(db, QStringLiteral("INSERT INTO \"SYS$IND\"(OBJ_ID, TABLE_OBJ_ID, INDEX_TYPE, UNIQUENESS, "
                                    "COLUMNS, TABLESPACE_NAME, "

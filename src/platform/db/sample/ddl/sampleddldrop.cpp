@@ -5,6 +5,7 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
 #include "platform/db/sample/commands/sampletemporarytables.h"
+#include "platform/db/sample/program/samplejava.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/program/sampletriggers.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -83,12 +84,8 @@ void dropIndexObject(sqlite3* db, qint64 indexId)
 
 std::vector<qint64> tableIndexes(sqlite3* db, qint64 tableId)
 {
-    std::vector<qint64> out;
-    Sql find(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ? ORDER BY OBJ_ID"));
-    find.bind(1, tableId);
-    while (find.step())
-        out.push_back(find.integer(0));
-    return out;
+    return SelectIds(
+        db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID = ? ORDER BY OBJ_ID"), tableId);
 }
 
 // Foreign keys of other tables that reference the keys of a table.
@@ -168,6 +165,14 @@ void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
     triggers.reset();
     for (const auto& [trigger, name] : onTable)
         add(trigger, name, QStringLiteral("TRIGGER"), QString(), false);
+    // The storage tables of its nested table columns.
+    for (qint64 storage : NestedStorageTables(db, table.id)) {
+        Sql name(db, QStringLiteral("SELECT NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        name.bind(1, storage);
+        name.step();
+        add(storage, name.text(0), QStringLiteral("NESTED TABLE"), tablespaceOf(db, storage, "SYS$TAB"),
+            false);
+    }
     add(table.id, table.name, QStringLiteral("TABLE"), tablespaceOf(db, table.id, "SYS$TAB"), true);
     // Constraints follow their table under BIN$ names.
     Sql cons(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ?"));
@@ -196,6 +201,8 @@ void dropTable(SampleSession& session, Cursor& c)
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {
         const Object table = TableToChange(session, db, owner, name, pos, QStringLiteral("DROP ANY TABLE"));
+        if (IsNestedStorageTable(db, table.id))
+            throw OraError(22914, QStringLiteral("DROP of nested tables not supported"), pos);
         const std::vector<qint64> references = referencingConstraints(db, table.id);
         if (!references.empty() && !cascade)
             throw OraError(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"),
@@ -274,6 +281,7 @@ void dropPlainObject(sqlite3* db, qint64 id)
           "DELETE FROM \"SYS$DIR\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$TYPE\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$LIBRARY\" WHERE OBJ_ID = ?",
+          "DELETE FROM \"SYS$JAVA\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$TRIGGERCOL\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$ERROR\" WHERE OBJ_ID = ?",
           "DELETE FROM \"SYS$PARTTAB\" WHERE OBJ_ID = ?",
@@ -290,8 +298,11 @@ void dropPlainObject(sqlite3* db, qint64 id)
 
 } // namespace
 
-void PurgeTable(SampleSession&, sqlite3* db, qint64 objectId)
+void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId)
 {
+    for (qint64 storage : NestedStorageTables(db, objectId))
+        PurgeTable(session, db, storage);
+    ForgetUserTypeColumns(db, objectId);
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
     // The table's triggers go with it.
@@ -503,6 +514,9 @@ void Drop(SampleSession& session, Cursor& c)
                 if (const auto body = FindObject(db, owner, name, {object->type + QStringLiteral(" BODY")}))
                     dropPlainObject(db, body->id);
             }
+            if (object->type == QLatin1String("JAVA SOURCE"))
+                for (qint64 derived : JavaClassesOfSource(db, object->id))
+                    dropPlainObject(db, derived);
             dropPlainObject(db, object->id);
         });
     }
@@ -1639,18 +1653,43 @@ void AlterIndex(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(953);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
-    enum class Action { Rebuild, Monitoring, NoMonitoring, Visible, Invisible, Unusable, Rename } action;
+    enum class Action {
+        Rebuild,
+        Monitoring,
+        NoMonitoring,
+        Visible,
+        Invisible,
+        Unusable,
+        Rename,
+        Physical
+    } action;
     QString tablespace, newName;
+    IndexPhysical attributes;
+    // The partition clauses work on one partition of the index.
+    auto partitionClause = [&](auto&& run) {
+        const auto index = FindObject(session.connection(), owner, name, {QStringLiteral("INDEX")});
+        if (!index)
+            throw OraError(1418, QStringLiteral("specified index does not exist"), pos);
+        CheckSchemaRights(session, owner, pos);
+        run(*index);
+    };
+    if (c.at("MODIFY") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
+        c.take();
+        return partitionClause([&](const Object& index) { ModifyIndexPartition(session, index, c, pos); });
+    }
+    if (c.at("RENAME") && (c.at("PARTITION", 1) || c.at("SUBPARTITION", 1))) {
+        c.take();
+        return partitionClause([&](const Object& index) { RenameIndexPartition(session, index, c, pos); });
+    }
     if (c.accept("REBUILD")) {
         action = Action::Rebuild;
         if (c.at("PARTITION") || c.at("SUBPARTITION")) {
             const bool sub = c.take().is("SUBPARTITION");
             const QString partition = c.name();
-            while (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING")) {
+            IndexPhysical partAttributes;
+            while (c.accept("ONLINE") || ParseIndexPhysicalClause(session, c, partAttributes)) {
             }
-            QString partTablespace;
-            if (c.accept("TABLESPACE"))
-                partTablespace = c.name();
+            const QString partTablespace = partAttributes.physical.tablespace;
             c.expectEnd();
             InDdl(session, [&](sqlite3* db) {
                 const auto index = FindObject(db, owner, name, {QStringLiteral("INDEX")});
@@ -1690,22 +1729,27 @@ void AlterIndex(SampleSession& session, Cursor& c)
                         throw OraError(14251, QStringLiteral("Specified subpartition does not exist"), pos);
                     throw OraError(2149, QStringLiteral("Specified partition does not exist"), pos);
                 }
+                Sql rebuilt(
+                    db, QStringLiteral("SELECT P.OBJ_ID FROM \"SYS$PART\" P JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                                       "P.OBJ_ID WHERE P.BASE_OBJ_ID = ? AND O.TYPE = ? AND O.SUBNAME = ?"));
+                rebuilt.bind(1, index->id)
+                    .bind(2, sub ? QStringLiteral("INDEX SUBPARTITION") : QStringLiteral("INDEX PARTITION"))
+                    .bind(3, partition);
+                if (rebuilt.step()) {
+                    const qint64 partId = rebuilt.integer(0);
+                    rebuilt.reset();
+                    WritePartitionPhysical(db, partId, partAttributes.physical);
+                }
             });
             return;
         }
         while (!c.atEnd()) {
-            if (c.accept("TABLESPACE"))
-                tablespace = c.name();
-            else if (c.accept("ONLINE") || c.accept("NOLOGGING") || c.accept("LOGGING") ||
-                     c.accept("COMPUTE") || c.accept("STATISTICS") || c.accept("NOREVERSE"))
+            if (c.accept("ONLINE") || c.accept("NOREVERSE"))
                 continue;
-            else if (c.accept("PCTFREE") || c.accept("INITRANS") || c.accept("PARALLEL"))
-                c.integer();
-            else if (c.accept("STORAGE"))
-                c.parenthesized();
-            else
+            if (!ParseIndexPhysicalClause(session, c, attributes))
                 c.fail(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
         }
+        tablespace = attributes.physical.tablespace;
     } else if (c.accept("MONITORING")) {
         c.expect("USAGE");
         action = Action::Monitoring;
@@ -1722,6 +1766,16 @@ void AlterIndex(SampleSession& session, Cursor& c)
         c.expect("TO");
         newName = c.name(953);
         action = Action::Rename;
+    } else if (c.at("INITRANS") || c.at("MAXTRANS") || c.at("STORAGE") || c.at("LOGGING") ||
+               c.at("NOLOGGING") || c.at("PARALLEL") || c.at("NOPARALLEL") || c.at("PCTFREE") ||
+               c.at("PCTUSED") || c.at("TABLESPACE")) {
+        // The free space and the tablespace of an index change only by REBUILD.
+        action = Action::Physical;
+        while (!c.atEnd()) {
+            if (c.at("PCTFREE") || c.at("PCTUSED") || c.at("TABLESPACE") ||
+                !ParseIndexPhysicalClause(session, c, attributes))
+                c.fail(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
+        }
     } else {
         throw Unimplemented(QStringLiteral("ALTER INDEX ") + c.peek().raw, c.pos());
     }
@@ -1764,10 +1818,16 @@ void AlterIndex(SampleSession& session, Cursor& c)
             if (!hidden && !CreateSqliteIndex(db, sqliteName, tableId, columns, unique))
                 throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), pos);
             update(QStringLiteral("STATUS = 'VALID', DEL_LF_ROWS = 0"), {});
-            if (!tablespace.isEmpty())
+            if (!tablespace.isEmpty()) {
+                CheckTablespace(db, tablespace);
                 update(QStringLiteral("TABLESPACE_NAME = ?"), {tablespace});
+            }
+            WriteIndexPhysical(db, index->id, attributes, false);
             break;
         }
+        case Action::Physical:
+            WriteIndexPhysical(db, index->id, attributes, false);
+            break;
         case Action::Monitoring:
             update(QStringLiteral(
                        "MONITORING = 'YES', USED = 'NO', START_MONITORING = ?, END_MONITORING = NULL"),
@@ -1881,6 +1941,8 @@ void AlterCompile(SampleSession& session, Cursor& c)
                 CompileMaterializedView(session, db, *object);
             } else if (type == QLatin1String("TYPE") || type == QLatin1String("JAVA SOURCE") ||
                        type == QLatin1String("JAVA CLASS")) {
+                if (type == QLatin1String("JAVA SOURCE"))
+                    CompileJavaSource(session, db, object->id, owner, name, pos);
                 // Nothing of these is checked here: recompiling makes them valid.
                 Sql touch(db,
                           QStringLiteral(

@@ -196,11 +196,12 @@ Target objectTarget(SampleSession& session, Cursor& c)
     }
     const auto [schema, name] = c.qualified(903);
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
-    const auto object =
-        FindObject(session.connection(), owner, name,
-                   {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
-                    QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
-                    QStringLiteral("TYPE"), QStringLiteral("MATERIALIZED VIEW")});
+    const auto object = FindObject(
+        session.connection(), owner, name,
+        {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"),
+         QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),
+         QStringLiteral("TYPE"), QStringLiteral("MATERIALIZED VIEW"), QStringLiteral("LIBRARY"),
+         QStringLiteral("JAVA CLASS"), QStringLiteral("JAVA SOURCE"), QStringLiteral("JAVA RESOURCE")});
     if (!object)
         throw OraError(942, QStringLiteral("table or view does not exist"), t.pos);
     t.object = *object;

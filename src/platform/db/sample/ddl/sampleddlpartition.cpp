@@ -517,6 +517,11 @@ bool emptyPartition(sqlite3* db, qint64 tableId, qint64 position, int pos)
 
 } // namespace
 
+void WritePartitionPhysical(sqlite3* db, qint64 partitionId, const TablePhysical& p)
+{
+    writePartitionPhysical(db, partitionId, p);
+}
+
 Partitioning ParsePartitioning(Cursor& c)
 {
     Partitioning p;

@@ -400,6 +400,16 @@ void CheckColumnDefault(SampleSession& session, const QString& defaultText, int 
         throw OraError(2287, QStringLiteral("sequence number not allowed here"), pos);
 }
 
+std::vector<qint64> SelectIds(sqlite3* db, const QString& sql, qint64 key)
+{
+    std::vector<qint64> ids;
+    Sql find(db, sql);
+    find.bind(1, key);
+    while (find.step())
+        ids.push_back(find.integer(0));
+    return ids;
+}
+
 QString Now(SampleSession& session)
 {
     return CanonicalDate(session.context().statementTime);

@@ -127,6 +127,9 @@ template <typename F> void InDdl(SampleSession& session, F&& work)
     session.endDdl(true);
 }
 
+// The ids a catalog query with one bound key gives, in its order.
+std::vector<qint64> SelectIds(sqlite3* db, const QString& sql, qint64 key);
+
 // The statement time as the catalog stores dates.
 QString Now(SampleSession& session);
 
@@ -441,6 +444,82 @@ bool IsPartitioned(sqlite3* db, qint64 tableId);
 // The partitions of a LOCAL index: those of its table, with the same names and bounds.
 void CreateLocalIndexPartitions(SampleSession& session, const QString& owner, const QString& indexName,
                                 qint64 indexId, qint64 tableId, const QString& tablespace);
+// A column of a user-defined object or collection type; a nested table (TABLE OF) needs a
+// NESTED TABLE ... STORE AS clause (ORA-22913).
+struct UserTypeColumn
+{
+    QString typeOwner, typeName;
+    bool nestedTable = false;
+    QString element; // a collection's element type as declared
+};
+// When the next words name a user-defined type, reads them (else the cursor stays).
+std::optional<UserTypeColumn> ParseUserTypeColumn(SampleSession& session, Cursor& c, const QString& owner);
+// Such a column's storage here: an opaque value.
+ColumnTypeInfo UserTypeColumnType();
+// NESTED TABLE col STORE AS name [(attributes)] [RETURN [AS] LOCATOR | VALUE], after NESTED TABLE.
+struct NestedTableStorage
+{
+    QString column, storageName, tablespace;
+    QString returnType = QStringLiteral("VALUE");
+    int pos = 0;
+};
+NestedTableStorage ParseNestedTableClause(SampleSession& session, Cursor& c);
+// ORA-22912 / ORA-22913 / ORA-00955 for storage clauses that do not fit the columns.
+void CheckNestedTables(const std::vector<ColumnDeclaration>& columns,
+                       const std::vector<std::optional<UserTypeColumn>>& userTypes,
+                       const std::vector<NestedTableStorage>& storages, const QString& tableName);
+// In the DDL transaction of CREATE TABLE: the columns' types and the storage tables.
+void RecordUserTypeColumns(SampleSession& session, sqlite3* db, const QString& owner, qint64 tableId,
+                           const QString& tablespace, const std::vector<ColumnDeclaration>& columns,
+                           const std::vector<std::optional<UserTypeColumn>>& userTypes,
+                           const std::vector<NestedTableStorage>& storages);
+// The storage tables of a table's nested table columns; whether a table is one of them.
+std::vector<qint64> NestedStorageTables(sqlite3* db, qint64 parentId);
+bool IsNestedStorageTable(sqlite3* db, qint64 tableId);
+// Removes a dropped table's rows of both.
+void ForgetUserTypeColumns(sqlite3* db, qint64 tableId);
+
+// The physical attributes given to one partition or subpartition (its tablespace is kept
+// with the partition).
+void WritePartitionPhysical(sqlite3* db, qint64 partitionId, const TablePhysical& p);
+
+// Physical attributes of an index: a table's, and the degree of PARALLEL ('DEFAULT' without
+// a number, '1' for NOPARALLEL).
+struct IndexPhysical
+{
+    TablePhysical physical;
+    QString degree;
+};
+// One attribute clause of CREATE or ALTER INDEX; false when the next words are something else.
+bool ParseIndexPhysicalClause(SampleSession& session, Cursor& c, IndexPhysical& p);
+// Records the attributes given; `fresh` forgets those of an earlier object with the same id.
+void WriteIndexPhysical(sqlite3* db, qint64 indexId, const IndexPhysical& p, bool fresh);
+
+// LOCAL (PARTITION [name] [attributes] [(SUBPARTITION [name] [TABLESPACE t], ...)], ...):
+// the names and attributes of a local index's partitions, in the table's partition order.
+struct LocalSubpartitionSpec
+{
+    QString name;
+    QString tablespace;
+};
+struct LocalPartitionSpec
+{
+    QString name;
+    QString tablespace;
+    TablePhysical physical;
+    std::vector<LocalSubpartitionSpec> subpartitions;
+    bool subpartitionsGiven = false;
+};
+std::vector<LocalPartitionSpec> ParseLocalPartitionList(SampleSession& session, Cursor& c);
+// Names the partitions CreateLocalIndexPartitions made after the list and gives them their
+// attributes: ORA-14024 / ORA-14186 when the counts differ from the table's.
+void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<LocalPartitionSpec>& list,
+                             int pos);
+// ALTER INDEX ... MODIFY [SUB]PARTITION p attributes | UNUSABLE (the cursor at [SUB]PARTITION).
+void ModifyIndexPartition(SampleSession& session, const Object& index, Cursor& c, int pos);
+// ALTER INDEX ... RENAME [SUB]PARTITION a TO b (the cursor at [SUB]PARTITION).
+void RenameIndexPartition(SampleSession& session, const Object& index, Cursor& c, int pos);
+
 // The partition objects of a table or index follow its name (recycle bin, RENAME).
 void RenamePartitionObjects(sqlite3* db, qint64 baseId, const QString& newName);
 // Removes every partition row of a table or index.

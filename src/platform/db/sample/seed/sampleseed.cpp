@@ -21,11 +21,12 @@ namespace sample {
 
 QStringList SplitScript(const QString& script)
 {
-    // A program unit or an anonymous block holds ";" of its own: it ends at a line holding
+    // A program unit, a Java source or an anonymous block holds ";" of its own: it ends at a line holding
     // only "/", and keeps its comments.
     static const QRegularExpression plsqlStart(
         QStringLiteral(
-            R"(\s*(CREATE\s+(OR\s+REPLACE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER|TYPE)\b|DECLARE\b|BEGIN\b))"),
+            R"(\s*(CREATE\s+(OR\s+REPLACE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TRIGGER|TYPE)\b|DECLARE\b|BEGIN\b|)"
+            R"(CREATE\s+(OR\s+REPLACE\s+)?(AND\s+(RESOLVE|COMPILE)\s+)?(NOFORCE\s+)?JAVA\b))"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression slashLine(QStringLiteral(R"(\n[ \t]*/[ \t]*(\n|$))"));
     QStringList out;

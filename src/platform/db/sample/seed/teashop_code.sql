@@ -102,5 +102,17 @@ BEGIN
 END TEA_TAX;
 /
 
+-- 価格を 10 円単位に丸める Java（コンパイル済み）と、外部の計算ライブラリ
+CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED "TeaPriceRounder" AS
+// 税込価格の端数処理
+public class TeaPriceRounder {
+  public static double round(double price) {
+    return Math.round(price / 10.0) * 10.0;
+  }
+}
+/
+
+CREATE OR REPLACE LIBRARY TEA_CALC_LIB AS '/u01/app/oracle/product/19.0.0/dbhome_1/lib/libteacalc.so';
+
 GRANT EXECUTE ON TEA_ORDER_PKG TO TEASHOP_WRITER;
 GRANT EXECUTE ON TEA_TAX TO PUBLIC;

@@ -19,6 +19,9 @@ Out Translator::function(const Expr& e, Scope& scope)
     if (!e.withinGroup.empty() && name != QLatin1String("LISTAGG"))
         throw Unimplemented(QStringLiteral("WITHIN GROUP of ") + name, e.pos + 1);
     const OracleFunction* f = FindOracleFunction(name);
+    // Values of object and collection types are opaque here: no constructor makes one.
+    if (!f && e.parts.size() == 1 && m_db.typeExists(m_session.schema, name))
+        throw Unimplemented(QStringLiteral("constructor of type ") + name, e.pos + 1);
     if (!f)
         throw OraError(904, invalidIdentifier({name}), e.pos + 1);
     if (f->kind == FunctionKind::Unimplemented)

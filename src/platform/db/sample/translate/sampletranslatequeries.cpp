@@ -305,6 +305,9 @@ void Translator::outerSources(const Expr& e, const Scope& scope, QSet<int>& mark
             const Source& src = scope.sources[i];
             if (e.parts.size() >= 2 && src.alias != e.parts.at(e.parts.size() - 2))
                 continue;
+            // A table's ROWID (B.ROWID(+)) marks that table as a column of it would.
+            if (name == QLatin1String("ROWID") && e.parts.size() == 2 && src.objectId != 0)
+                (e.outerMark ? marked : unmarked).insert(i);
             for (const ColumnDef& c : src.columns)
                 if (c.name == name)
                     (e.outerMark ? marked : unmarked).insert(i);
