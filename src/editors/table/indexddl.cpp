@@ -2,6 +2,8 @@
 
 #include "common/qzsub.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kVisibilityVersion = 110000;
@@ -76,6 +78,13 @@ QStringList IndexAlterLines(const QStringList& storageClauses, const QStringList
     // The visibility goes alone: Oracle takes no other clause beside it.
     if (dbVer >= kVisibilityVersion && clauses.join(QString()).isEmpty())
         clauses << VisibilityClause(visible);
+    // An index takes PCTFREE only when it is rebuilt (ORA-02243 otherwise); a rebuild takes
+    // the other physical attributes as well.
+    const bool pctFree = std::any_of(clauses.cbegin(), clauses.cend(), [](const QString& clause) {
+        return clause.trimmed().startsWith(QLatin1String("PCTFREE"));
+    });
+    if (pctFree)
+        clauses.prepend(QStringLiteral("REBUILD"));
     QStringList s;
     if (!clauses.isEmpty())
         s << QStringLiteral("ALTER INDEX ") + QualifiedName(schema, name) << clauses << kEnd;

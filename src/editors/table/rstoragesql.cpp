@@ -577,8 +577,11 @@ void AppendExistingPartition(const TStorageState& saved, const TStorageState& st
             storage += QString::fromLatin1(head) + row.Cell(col).trimmed() + QString::fromLatin1(tail);
     if (!storage.isEmpty())
         attributes << kIndent8 + QStringLiteral("STORAGE(") + storage + QLatin1Char(')');
+    // An index partition takes PCTFREE only when it is rebuilt (ORA-14050 otherwise).
+    const bool rebuildForPctFree = rebuild && ChangedAndFilled(before, row, PctFree);
     if (!attributes.isEmpty())
-        source << prefix + QStringLiteral(" MODIFY PARTITION ") + name << attributes << kSeparator;
+        source << prefix + (rebuildForPctFree ? segmentVerb : QStringLiteral(" MODIFY PARTITION ")) + name
+               << attributes << kSeparator;
     const TStorageType kind = state.Kind();
     if (IsComposite(kind) || kind == ptLocal)
         AppendExistingSubpartitions(saved, subs, row, prefix, context, source);

@@ -118,9 +118,12 @@ TEST(IndexDdl, AlterWritesStorageOrVisibility)
               (QStringList{"ALTER INDEX TEASHOP.TEA_ORDER_CUST_DATE_IX", "VISIBLE", "/"}));
     // Before 11g there is nothing to alter.
     EXPECT_TRUE(IndexAlterLines({}, {}, false, 100200, schema, name).isEmpty());
-    // Storage clauses go alone, without the visibility.
+    // Storage clauses go alone, without the visibility; PCTFREE only through a rebuild.
+    EXPECT_EQ(IndexAlterLines({"INITRANS 4"}, {}, false, 190000, schema, name),
+              (QStringList{"ALTER INDEX TEASHOP.TEA_ORDER_CUST_DATE_IX", "INITRANS 4", "/"}));
     EXPECT_EQ(IndexAlterLines({"PCTFREE 20", "INITRANS 4"}, {}, false, 190000, schema, name),
-              (QStringList{"ALTER INDEX TEASHOP.TEA_ORDER_CUST_DATE_IX", "PCTFREE 20", "INITRANS 4", "/"}));
+              (QStringList{"ALTER INDEX TEASHOP.TEA_ORDER_CUST_DATE_IX", "REBUILD", "PCTFREE 20",
+                           "INITRANS 4", "/"}));
     // Partition statements follow as they come.
     const QStringList partitions{"ALTER INDEX TEASHOP.TEA_SALES_SHOP_IX", "MODIFY PARTITION P1 PCTFREE 5",
                                  "/"};

@@ -150,9 +150,8 @@ TEST_F(IndexRoundTripTest, EachCreateRunsAndOpensToTheDefinitionThatWroteIt)
     }
 }
 
-// The visibility switch alone reads back. The ALTER with physical attributes (PCTFREE,
-// INITRANS) and the partition statements are left out: the sample database keeps no index
-// physical attributes and no LOCAL index partition lists yet.
+// The visibility switch alone reads back, and so do physical attributes (PCTFREE through a
+// rebuild).
 TEST_F(IndexRoundTripTest, AlterRunsAndOpensToTheChangedIndex)
 {
     auto session = Open(QStringLiteral("TEASHOP"));
@@ -169,4 +168,13 @@ TEST_F(IndexRoundTripTest, AlterRunsAndOpensToTheChangedIndex)
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->Edited().Visible);
     EXPECT_EQ(editor->Edited().Columns, OrderIndex().Columns);
+    editor->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(
+        RunScript(*session, IndexAlterLines({"PCTFREE 20", "INITRANS 4"}, {}, true, 190000, schema, kIndex)));
+    editor = Reopen(kIndex, QStringLiteral("19.0.0.0.0"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->fraStorage()->txtPctFree->text(), "20");
+    EXPECT_EQ(editor->fraStorage()->txtTrnInit->text(), "4");
 }

@@ -505,6 +505,26 @@ TEST_F(StorageSqlTest, AlterPModifiesAttributesAndInMemory)
                              "/"));
 }
 
+// An index partition takes PCTFREE only in a rebuild; its other attributes are modified.
+TEST_F(StorageSqlTest, AlterPRebuildsAnIndexPartitionForPctFree)
+{
+    const TStorageState saved = RangeTable();
+    TStorageSqlContext index = Window(otIndex);
+    index.objectName = "TEA_SALES_IX";
+    TStorageState current = saved;
+    current.partitions[0].cells[StoragePartCol::PctFree] = "5";
+    current.partitions[0].cells[StoragePartCol::Initial] = "128";
+    current.partitions[1].cells[StoragePartCol::IniTrans] = "4";
+    EXPECT_EQ(AlterP(saved, current, index),
+              QStringLiteral("ALTER INDEX TEASHOP.TEA_SALES_IX REBUILD PARTITION P1\n"
+                             "        PCTFREE 5\n"
+                             "        STORAGE(INITIAL 128K)\n"
+                             "/\n"
+                             "ALTER INDEX TEASHOP.TEA_SALES_IX MODIFY PARTITION P2\n"
+                             "        INITRANS 4\n"
+                             "/"));
+}
+
 TEST_F(StorageSqlTest, AddedPartitions)
 {
     const TStorageState saved = RangeTable();
