@@ -96,7 +96,7 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
             const char* canonical = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             if (const std::optional<QDateTime> dt =
                     ReadCanonicalDateTime(canonical, sqlite3_column_bytes(stmt, column)))
-                return sink.value(*dt);
+                return sink.dateTime(*dt);
         }
         const QString canonical = text();
         QDateTime dt = FromCanonical(canonical);
@@ -142,6 +142,7 @@ struct VariantSink
     void real(double v) { result = v; }
     void utf8(const char* text, int bytes) { result = QString::fromUtf8(text, bytes); }
     void bytes(const char* data, int size) { result = QByteArray(data, size); }
+    void dateTime(const QDateTime& v) { result = v; }
     void value(const QVariant& v) { result = v; }
 };
 
@@ -153,6 +154,7 @@ struct PackSink
     void real(double v) { rows.addDouble(v); }
     void utf8(const char* text, int bytes) { rows.addUtf8(text, bytes); }
     void bytes(const char* data, int size) { rows.addBytes(data, size); }
+    void dateTime(const QDateTime& v) { rows.addDateTime(v); } // no QVariant per date of a large result
     void value(const QVariant& v) { rows.addValue(v); }
 };
 
