@@ -80,6 +80,17 @@ int main(int argc, char* argv[])
     // Qt has taken its own options (-platform, -style ...) out of the arguments by now.
     const QStringList arguments = QApplication::arguments().mid(1);
     StartLogonAhead(ParseCommandLine(arguments).LogonRequest());
+    // The windows and editors register before the main window exists: each registration
+    // would otherwise recompute its commands' enabling, which the window does once anyway.
+    RegisterLogonDialog();
+    RegisterObjectListActions();
+    RegisterIndexFragment();
+    RegisterSqlEditorWindows();
+    RegisterSqlExecWindows();
+    RegisterScriptRunner();
+    RegisterSchemaEditors();
+    RegisterTableEditors();
+    RegisterScriptOptionDialog();
     int rc = 0;
     {
         TfrmMain window(arguments);
@@ -93,15 +104,6 @@ int main(int argc, char* argv[])
                 line->setText(text);
             ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         });
-        RegisterLogonDialog();
-        RegisterObjectListActions();
-        RegisterIndexFragment();
-        RegisterSqlEditorWindows();
-        RegisterSqlExecWindows();
-        RegisterScriptRunner();
-        RegisterSchemaEditors();
-        RegisterTableEditors();
-        RegisterScriptOptionDialog();
         InstallObjectWindowEntries(window);
         window.FormCreate();
         window.show();

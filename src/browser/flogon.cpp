@@ -13,8 +13,10 @@
 #include "common/qzreg.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qzlogonahead.h"
 #include "shell/cmdline.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -955,6 +957,11 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
             if (!direct.Load())
                 return false;
             direct.SaveWindowSize();
+            // The logon made ahead with these values has ended: the new window's first queries
+            // are short, and one that lasts shows the wait cursor through the call runner.
+            std::optional<TqzQuietWaitCursors> quiet;
+            if (LogonAheadEnded())
+                quiet.emplace();
             if (const std::optional<bool> done =
                     RunLogon([&] { PerformLogon(direct.Values()); }, [&] { direct.SaveLogonList(); }))
                 return *done;

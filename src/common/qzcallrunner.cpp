@@ -189,7 +189,7 @@ void TqzGuiCallRunner::Runner::waitInLoop(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     {
         const InputGate gate([this] { breakRunningCall(); });
-        const TqzSqlWaitCursor cursor;
+        const TqzSqlWaitCursor cursor(TqzSqlWaitCursor::Shown::Always);
         // The loop ends when the worker says so; an application quitting in between does not
         // end the call, so the loop is entered again until it has.
         for (;;) {

@@ -152,12 +152,39 @@ void TStoreComponent::WriteReg(const QString& Root, const QString& Section, cons
     WriteStreamToReg(SaveToStream(), Root, Section, Ident);
 }
 
+namespace {
+
+bool BeforeCaseInsensitive(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+void SortCaseInsensitive(QStringList& List)
+{
+    // Lists come in order or nearly so (stored lists are saved sorted; the built-in reserved
+    // words have one pair out of place), and the reserved words are sorted at every start: the
+    // few entries out of place are moved back one by one, each to after its equals, so that
+    // such a list costs one comparison per entry. A list with more out of place is sorted.
+    constexpr int kMovesBeforeSorting = 16;
+    int moves = 0;
+    for (auto it = List.begin(); it != List.end(); ++it) {
+        if (it == List.begin() || !BeforeCaseInsensitive(*it, *(it - 1)))
+            continue;
+        if (++moves > kMovesBeforeSorting) {
+            std::stable_sort(List.begin(), List.end(), BeforeCaseInsensitive);
+            return;
+        }
+        const auto place = std::upper_bound(List.begin(), it, *it, BeforeCaseInsensitive);
+        std::rotate(place, it, it + 1);
+    }
+}
+
 QStringList SortedCaseInsensitive(const QStringList& List)
 {
     QStringList result = List;
-    std::stable_sort(result.begin(), result.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    SortCaseInsensitive(result);
     auto last = std::unique(result.begin(), result.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) == 0;
     });

@@ -189,6 +189,8 @@ private:
     QStringList FFileExtList;
 };
 
+// Sorts without regard to case, keeping the order of entries that differ only in case.
+void SortCaseInsensitive(QStringList& List);
 // Sorts and removes duplicates the way the lists above keep their entries.
 QStringList SortedCaseInsensitive(const QStringList& List);
 bool SortedContains(const QStringList& SortedList, const QString& Value);

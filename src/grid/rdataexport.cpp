@@ -10,6 +10,7 @@
 #include "grid/outputdialogparts.h"
 #include "grid/outputfiledialog.h"
 #include "grid/rdataoutput.h"
+#include "grid/rdataoutputcsv.h"
 #include "platform/excel/excelerror.h"
 #include "platform/excel/excelworkbook.h"
 #include "shell/fmain.h"
@@ -27,9 +28,6 @@ namespace {
 const QString kNoResult = QStringLiteral("SQL が結果を返しませんでした。");
 const QString kCopied = QStringLiteral("クリップボードに出力しました。");
 constexpr int kStatusEvery = 1024;
-// Text handed to the CSV file at once: every 65,536 records, or sooner when it grows large.
-constexpr int kCsvRecordsPerWrite = 65536;
-constexpr qsizetype kCsvCharsPerWrite = 1 << 20;
 // The workbook layer writes .xlsx whatever extension the options name.
 const QString kWorkbookExtension = QStringLiteral(".xlsx");
 
@@ -226,9 +224,6 @@ void TfraData::btnCSVClick()
         return;
 
     StatusLineReset status;
-    QString text;
-    if (titles != tmNone)
-        text = HeadingLine(m_qryData, *m_host, titles, QStringLiteral(","), true) + lineBreak;
     // Quoting mode 1 encloses string fields, except a table editor's TIMESTAMP columns.
     const QList<TqzField*> fields = OutputFields(m_qryData);
     QList<bool> quotable;
@@ -247,19 +242,10 @@ void TfraData::btnCSVClick()
     TOutputProgress progress;
     try {
         TStreamTextFile file(fileName, GetFileEncoding());
-        text.reserve(kCsvCharsPerWrite + 4096);
-        progress = WalkRecords(m_qryData, kStatusEvery, [&](int number) {
-            if (number % kCsvRecordsPerWrite == 0 || text.size() >= kCsvCharsPerWrite) {
-                file.write(text);
-                text.truncate(0); // keeps the buffer for the next piece
-            }
-            for (qsizetype i = 0; i < fields.size(); ++i) {
-                if (i > 0)
-                    text += u',';
-                AppendCsvValue(text, OutputValueText(*fields.at(i)), quotation, quotable.at(i));
-            }
-            text += lineBreak;
-        });
+        TCsvRecordWriter lines(file, fields, quotable, quotation, lineBreak);
+        if (titles != tmNone)
+            lines.writeLine(HeadingLine(m_qryData, *m_host, titles, QStringLiteral(","), true) + lineBreak);
+        progress = WalkRecords(m_qryData, kStatusEvery, [&](int) { lines.writeRecord(m_qryData); });
         if (progress.stopped) {
             // The file dropped uncommitted: an existing one keeps its content.
             ShowMessageBox(QStringLiteral("CSVの出力を中止しました。ファイルは保存していません。\r\n") +
@@ -267,7 +253,7 @@ void TfraData::btnCSVClick()
                            MB_OK | MB_ICONWARNING);
             return;
         }
-        file.write(text);
+        lines.flush();
         file.commit();
     } catch (const std::exception&) {
         ShowMessageBox(ThreeReasonMessage(fileName), MB_OK | MB_ICONERROR);

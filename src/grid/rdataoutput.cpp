@@ -3,9 +3,12 @@
 #include "common/qzsubwidgets.h"
 #include "grid/qzdbgridrecordtext.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/qzvaluetext.h"
 #include "shell/fmain.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,26 @@ private:
     TqzQuery& m_query;
 };
 
+// Every record is read: rows come from the driver in large batches while the scope lasts (a
+// batch is a driver call, and in the program a call through the call runner).
+class LargeBatches
+{
+public:
+    explicit LargeBatches(TqzQuery& query)
+        : m_query(query)
+        , m_rowsetSize(query.rowsetSize())
+    {
+        m_query.setRowsetSize(std::max(m_rowsetSize, 1000));
+    }
+    ~LargeBatches() { m_query.setRowsetSize(m_rowsetSize); }
+    LargeBatches(const LargeBatches&) = delete;
+    LargeBatches& operator=(const LargeBatches&) = delete;
+
+private:
+    TqzQuery& m_query;
+    int m_rowsetSize;
+};
+
 } // namespace
 
 QString OutputValueText(TqzField& field)
@@ -50,6 +73,54 @@ QString OutputValueText(TqzField& field)
     if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes)
         return QString::fromLatin1(field.asBytes().toHex().toUpper());
     return field.asString();
+}
+
+void AppendOutputValueUtf8(std::string& out, TqzField& field, const qzdb::PackedValueView* value)
+{
+    using Kind = qzdb::PackedValueView::Kind;
+    const TFieldType type = field.dataType();
+    if (IsLargeValueType(type))
+        return;
+    char text[qzdb::kValueTextChars];
+    if (value && type != TFieldType::ftBytes && type != TFieldType::ftVarBytes) {
+        switch (value->kind) {
+        case Kind::Null:
+            return;
+        case Kind::Integer:
+            out.append(text, static_cast<size_t>(qzdb::IntegerTextChars(value->integer, text)));
+            return;
+        case Kind::Double:
+            out.append(text, static_cast<size_t>(qzdb::NumberTextChars(value->real, text)));
+            return;
+        case Kind::Utf8:
+            // Bytes that are no UTF-8 were read as replacement characters: the same here.
+            if (value->data.isValidUtf8()) {
+                out.append(value->data.data(), static_cast<size_t>(value->data.size()));
+            } else {
+                const QByteArray mended = QString::fromUtf8(value->data).toUtf8();
+                out.append(mended.constData(), static_cast<size_t>(mended.size()));
+            }
+            return;
+        case Kind::Utf16: {
+            const QByteArray utf8 =
+                QStringView(reinterpret_cast<const char16_t*>(value->data.data()), value->data.size() / 2)
+                    .toUtf8();
+            out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+            return;
+        }
+        case Kind::DateTime:
+            if (const int size = qzdb::DateTimeTextChars(qzdb::ViewDateTime(*value), text)) {
+                out.append(text, static_cast<size_t>(size));
+                return;
+            }
+            break;
+        case Kind::Other:
+            break;
+        }
+    }
+    // Bytes, LOB locators, dates beyond four-digit years and the like: the field's own way.
+    const QByteArray utf8 = OutputValueText(field).toUtf8();
+    out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 bool IsOutputStringType(TFieldType type)
@@ -106,6 +177,53 @@ void AppendCsvValue(QString& out, const QString& text, TCsvQuotation mode, bool 
     out += u'"';
 }
 
+bool CsvUtf8NeedsQuotes(std::string_view text)
+{
+    // As CsvTextNeedsQuotes; U+3000 is E3 80 80 in UTF-8, and no other character has those bytes.
+    for (size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case ',':
+        case '"':
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+            return true;
+        case '\xE3':
+            if (text.size() - i >= 3 && text[i + 1] == '\x80' && text[i + 2] == '\x80')
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void AppendCsvValueUtf8(std::string& out, std::string_view text, TCsvQuotation mode, bool quotable)
+{
+    const bool quoted = mode == TCsvQuotation::All || (mode == TCsvQuotation::StringTypes && quotable) ||
+                        (mode == TCsvQuotation::WhenNeeded && CsvUtf8NeedsQuotes(text));
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (size_t from = 0;;) {
+        const size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos) {
+            out += text.substr(from);
+            break;
+        }
+        out += text.substr(from, quote + 1 - from);
+        out += '"';
+        from = quote + 1;
+    }
+    out += '"';
+}
+
 QString CsvValue(const QString& text, TCsvQuotation mode, bool quotable)
 {
     QString value;
@@ -154,7 +272,10 @@ TOutputProgress WalkRecords(TqzQuery& query, int statusEvery, const std::functio
 {
     TOutputProgress progress;
     const DetachedControls detached(query);
-    query.fetchAll();
+    {
+        const LargeBatches batches(query);
+        query.fetchAll();
+    }
     progress.total = query.recordCount();
     query.first();
     for (int number = 0; !query.eof(); ++number) {
@@ -192,7 +313,7 @@ TStreamTextFile::TStreamTextFile(const QString& path, const TqzTextEncoding& enc
         throw ETextFileError(m_file.errorString());
     // A UTF-8 file starts with its text; the UTF-16 ones need their mark to be read.
     if (encoding.kind() != TextEncodingKind::Utf8)
-        writeBytes(encoding.preamble());
+        writeEncoded(encoding.preamble());
 }
 
 TStreamTextFile::~TStreamTextFile()
@@ -204,16 +325,16 @@ TStreamTextFile::~TStreamTextFile()
 void TStreamTextFile::write(const QString& text)
 {
     if (m_encoding.kind() == TextEncodingKind::Utf8)
-        writeBytes(text.toUtf8());
+        writeEncoded(text.toUtf8());
     else
-        writeBytes(m_encoding.encode(text));
+        writeEncoded(m_encoding.encode(text));
 }
 
-void TStreamTextFile::writeBytes(const QByteArray& bytes)
+void TStreamTextFile::writeEncoded(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (m_file.write(bytes) != bytes.size())
+    if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
         throw ETextFileError(m_file.errorString());
     m_bytes += bytes.size();
 }

@@ -8,6 +8,7 @@
 #include "common/qzoption.h"
 #include "grid/rdatahost.h"
 #include "platform/db/qzfieldtype.h"
+#include "platform/db/qzpackedrows.h"
 
 #include <QList>
 #include <QSaveFile>
@@ -15,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class TqzField;
 class TqzQuery;
@@ -25,6 +28,9 @@ enum class TCsvQuotation { All = 0, StringTypes = 1, WhenNeeded = 2 };
 // Large values are not output; bytes become upper-case hexadecimal; NULL is empty.
 QString OutputValueText(TqzField& field);
 bool IsOutputStringType(TFieldType type);
+// The same text in UTF-8, appended, from the field's value where it lies in the fetched record
+// (a value view of the field's record, or null to read it through the field).
+void AppendOutputValueUtf8(std::string& out, TqzField& field, const qzdb::PackedValueView* value);
 
 // The text in double quotes with inner quotes doubled.
 QString QuotedCsvText(const QString& text);
@@ -34,6 +40,9 @@ bool CsvTextNeedsQuotes(const QString& text);
 QString CsvValue(const QString& text, TCsvQuotation mode, bool quotable);
 // The same, appended to a line being built.
 void AppendCsvValue(QString& out, const QString& text, TCsvQuotation mode, bool quotable);
+// The same rules for text in UTF-8, appended to a line being built.
+bool CsvUtf8NeedsQuotes(std::string_view text);
+void AppendCsvValueUtf8(std::string& out, std::string_view text, TCsvQuotation mode, bool quotable);
 // The value as the clipboard and Excel blocks write it: a value holding TAB, CR, LF or a
 // quote (and with the comma separator also a comma) is quoted with its breaks as LF.
 QString ClipboardValue(const QString& text, bool commaSeparated);
@@ -80,12 +89,13 @@ public:
     // Pieces must end between characters that stand alone in the encoding (a line break
     // does), so that each can be encoded by itself.
     void write(const QString& text);
+    // Bytes already in the file's encoding.
+    void writeEncoded(QByteArrayView bytes);
+    const TqzTextEncoding& encoding() const { return m_encoding; }
     void commit();
     qint64 bytesWritten() const { return m_bytes; }
 
 private:
-    void writeBytes(const QByteArray& bytes);
-
     QSaveFile m_file;
     TqzTextEncoding m_encoding;
     qint64 m_bytes = 0;

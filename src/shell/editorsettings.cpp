@@ -4,6 +4,7 @@
 #include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "editor/hedtprop.h"
+#include "editor/henotify.h"
 #include "shell/sqleditorcommands.h"
 #include "sqltext/qzreserve.h"
 
@@ -419,12 +420,8 @@ QStringList LoadReserveWords(TqzRegistry& key)
     QStringList words = key.GetValueNames();
     if (words.isEmpty())
         FillReservedWords(words);
-    const auto before = [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    };
     // The stored names come in this order already (one each, whatever the case).
-    if (!std::is_sorted(words.begin(), words.end(), before))
-        std::sort(words.begin(), words.end(), before);
+    SortCaseInsensitive(words);
     return words;
 }
 

@@ -10,8 +10,10 @@
 #include "common/qzoracle.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qzlogonahead.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/secrets/secretstore.h"
 #include "platform/settings/settingsstore.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -36,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
@@ -1020,6 +1024,46 @@ TEST_F(SampleLogonTest, TheCommandLinesWrongPasswordIsToldAndTheDialogOffersItsV
     EXPECT_EQ(script.messages, QStringList({"ORA-01017: invalid username/password; logon denied"}));
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_TRUE(connections[0]->connected());
+}
+
+// The command line's logon made ahead and ended leaves nothing to wait for: the new window's
+// work sets no wait cursor (loading the cursor theme costs the start-up). Without it the
+// logon shows the wait cursor as before.
+TEST_F(SampleLogonTest, TheCommandLineLogonMadeAheadAndEndedSetsNoWaitCursor)
+{
+    std::vector<bool> cursorShown;
+    SetLogonPerformer([&](const TqzObjectLogon& logon) {
+        {
+            const TqzSqlWaitCursor wait;
+            cursorShown.push_back(QApplication::overrideCursor() != nullptr);
+        }
+        auto connection = std::make_unique<TqzConnection>();
+        connection->setParam(QStringLiteral("User_Name"), logon.UserID);
+        connection->setParam(QStringLiteral("Password"), logon.Password);
+        connection->setParam(QStringLiteral("Database"), logon.Database);
+        connection->open();
+        connections.push_back(std::move(connection));
+    });
+
+    TqzConnection ahead;
+    ahead.setParam(QStringLiteral("User_Name"), QStringLiteral("CLERK"));
+    ahead.setParam(QStringLiteral("Password"), QStringLiteral("counter"));
+    ahead.setParam(QStringLiteral("Database"), identifier);
+    ahead.openAhead();
+    // Waits for the worker's logon to end; a logon that never ends fails the test below.
+    for (int i = 0; i < 3000 && !LogonAheadEnded(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(LogonAheadEnded());
+    EXPECT_TRUE(Logon(CommandLine("CLERK", "counter", identifier)));
+    // The window's connection took the logon over.
+    EXPECT_FALSE(LogonAheadEnded());
+
+    EXPECT_TRUE(Logon(CommandLine("CLERK", "counter", identifier)));
+    EXPECT_EQ(cursorShown, (std::vector<bool>{false, true}));
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_TRUE(connections[0]->connected());
+    EXPECT_TRUE(connections[1]->connected());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SampleLogonTest, AnOracleIdentifierWithoutClientGivesTheClientLibraryMessage)

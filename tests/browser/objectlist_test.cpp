@@ -49,7 +49,7 @@ protected:
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open_v2(database->uri().toUtf8().constData(), &db,
-                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr),
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, database->vfs()),
                   SQLITE_OK);
         char* error = nullptr;
         const int rc = sqlite3_exec(db, kCatalogFixture, nullptr, nullptr, &error);

@@ -7,6 +7,7 @@
 
 #include "common/qzcallrunner.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
 #include "grid/qzdbgrid.h"
 #include "grid/rdata.h"
 #include "platform/db/qzblockingcall.h"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -190,6 +192,27 @@ TEST_F(CallRunner, TimersFireAndWindowsRepaintWhileTheCallRuns)
     EXPECT_GE(ticks, 5);
     EXPECT_GE(painted->paints - paintsBefore, 3);
     // The wait cursor is gone with the call.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Where the wait cursors are quiet (work known to be short), a call that lasts still shows
+// the wait cursor while the runner waits for it.
+TEST_F(CallRunner, ALongCallShowsTheWaitCursorWhereTheWaitCursorsAreQuiet)
+{
+    const BreakLater guard(*main, std::chrono::seconds(30));
+    const TqzQuietWaitCursors quiet;
+    {
+        const TqzSqlWaitCursor short_;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    std::optional<Qt::CursorShape> duringCall;
+    QTimer::singleShot(300, [&] {
+        if (const QCursor* cursor = QApplication::overrideCursor())
+            duringCall = cursor->shape();
+    });
+    escapeAfter(500);
+    EXPECT_EQ(openError(LongCount), Cancelled);
+    EXPECT_EQ(duringCall, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 struct Listener
@@ -100,6 +102,51 @@ TEST(FileExtComponent, FindsExtensionsInAnyCase)
     EXPECT_TRUE(c.HasExt(QStringLiteral(".SQL")));
     EXPECT_TRUE(c.HasExt(QStringLiteral(".pkb")));
     EXPECT_FALSE(c.HasExt(QStringLiteral(".txt")));
+}
+
+// Whatever path the sort takes (nothing to move, a few entries moved back, a full sort), the
+// result is the stable case-insensitive order.
+TEST(SortCaseInsensitive, GivesTheStableCaseInsensitiveOrder)
+{
+    QStringList many;
+    for (int i = 40; i > 0; --i)
+        many << QStringLiteral("W%1").arg(i, 2, 10, QLatin1Char('0'));
+    const struct
+    {
+        const char* Name;
+        QStringList Words;
+    } cases[] = {
+        {"empty", {}},
+        {"one", {QStringLiteral("x")}},
+        {"in order", {QStringLiteral("ABS"), QStringLiteral("add_months"), QStringLiteral("ADMIN")}},
+        {"one pair out of place",
+         {QStringLiteral("UNION"), QStringLiteral("URL"), QStringLiteral("UPPER"), QStringLiteral("USER")}},
+        {"last word first",
+         {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("A")}},
+        {"underscore between letters",
+         {QStringLiteral("ABCD"), QStringLiteral("ABC_D"), QStringLiteral("ABCE")}},
+        {"equal but for case keep their order",
+         {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("A"),
+          QStringLiteral("b")}},
+        {"reversed, more than a few out of place", many},
+    };
+    const auto before = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    for (const auto& c : cases) {
+        QStringList expected = c.Words;
+        std::stable_sort(expected.begin(), expected.end(), before);
+        QStringList sorted = c.Words;
+        SortCaseInsensitive(sorted);
+        EXPECT_EQ(sorted, expected) << c.Name;
+    }
+}
+
+TEST(SortedCaseInsensitive, KeepsTheFirstOfWordsEqualButForCase)
+{
+    EXPECT_EQ(SortedCaseInsensitive({QStringLiteral("sum"), QStringLiteral("Abs"), QStringLiteral("SUM"),
+                                     QStringLiteral("ABS"), QStringLiteral("avg")}),
+              (QStringList{QStringLiteral("Abs"), QStringLiteral("avg"), QStringLiteral("sum")}));
 }
 
 TEST(HexStrings, SplitsIntoLinesOf64DigitsAndReadsMalformedPairsAsZero)

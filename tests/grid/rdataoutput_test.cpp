@@ -314,6 +314,164 @@ TEST_F(DataOutput, CsvEncodingsWriteTheirBytesAndMarks)
     }
 }
 
+// Every kind of value the CSV lines write, each special character in a text of its own.
+class DataOutputValueKinds : public DataOutput
+{
+protected:
+    void SetUp() override
+    {
+        DataOutput::SetUp();
+        exec("CREATE TABLE MIX (N NUMBER(4), T VARCHAR2(40), V NUMBER, D DATE, S TIMESTAMP, B RAW(4))");
+        const QStringList texts = {"plain", "a b",   "a\tb",      "a,b",      "say \"hi\"",       "a\u3000b",
+                                   "cr\rx", "lf\nx", "crlf\r\nx", "vt\vff\f", "日本語のテキスト", "\"",
+                                   "",      "'q'"};
+        const auto whole = [](qlonglong n) { return QVariant::fromValue(n); };
+        const QList<QVariant> numbers = {12.5,     -0.5,    1.5e-7,     1e20,       whole(123456789),
+                                         whole(0), 2.0 / 3, -1234.5678, QVariant(), 99999999999999.9,
+                                         whole(7), 1e-5,    0.1,        QVariant()};
+        TqzQuery insert;
+        insert.setConnection(main.get());
+        insert.setSQL("INSERT INTO MIX (N, T, V, D, S, B) VALUES (:N, :T, :V, "
+                      "DATE '2024-02-29' + :N / 24, TIMESTAMP '1999-12-31 23:59:58' + :N, HEXTORAW('0A1B'))");
+        for (int i = 0; i < texts.size(); ++i) {
+            insert.paramByName("N").setAsInteger(i);
+            insert.paramByName("T").setAsString(texts.at(i));
+            insert.paramByName("V").setValue(numbers.at(i));
+            insert.execSQL();
+        }
+        exec("INSERT INTO MIX (N) VALUES (99)"); // NULL everywhere else
+        exec("COMMIT");
+    }
+
+    // The file as the value texts make it: each field's text quoted by the mode, the headings
+    // quoted, in the encoding with its mark.
+    QByteArray expectedCsv(const QString& sql, TCsvQuotation mode, int encoding, const QString& lineBreak)
+    {
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(sql);
+        query.open();
+        QStringList headings;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            headings << QuotedCsvText(query.fields(i).displayName());
+        QString text = headings.join(u',') + lineBreak;
+        for (; !query.eof(); query.next()) {
+            for (int i = 0; i < query.fieldCount(); ++i) {
+                TqzField& field = query.fields(i);
+                if (i > 0)
+                    text += u',';
+                text += CsvValue(OutputValueText(field), mode, IsOutputStringType(field.dataType()));
+            }
+            text += lineBreak;
+        }
+        const TqzTextEncoding encoder = TqzTextEncoding::fromOption(encoding);
+        return (encoder.kind() == TextEncodingKind::Utf8 ? QByteArray() : encoder.preamble()) +
+               encoder.encode(text);
+    }
+};
+
+const char* const kMix = "SELECT N, T, V, D, S, B FROM MIX ORDER BY N";
+
+TEST_F(DataOutputValueKinds, EveryModeAndEncodingWritesTheValueTextsOfEveryKind)
+{
+    open(kMix);
+    const QString file = work.filePath("mix.csv");
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int encoding = 0; encoding < 5; ++encoding) {
+            for (int lineBreak = 0; lineBreak < 2; ++lineBreak) {
+                SCOPED_TRACE(QStringLiteral("mode %1, encoding %2, line break %3")
+                                 .arg(mode)
+                                 .arg(encoding)
+                                 .arg(lineBreak)
+                                 .toStdString());
+                const QByteArray expected =
+                    expectedCsv(kMix, TCsvQuotation(mode), encoding,
+                                lineBreak == 1 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+                EXPECT_EQ(csv({file, mode, 0, encoding, lineBreak}), expected);
+            }
+        }
+    }
+}
+
+TEST_F(DataOutputValueKinds, Utf8LinesOfSpecialCharactersNumbersAndDates)
+{
+    open(kMix);
+    const QByteArray text = csv({work.filePath("mix.csv"), 2, 0, 2, 1});
+    const QList<QByteArray> lines = text.split('\n');
+    // Two values hold an LF; the file ends with one. A date with its time holds a blank.
+    ASSERT_EQ(lines.size(), 1 + 15 + 2 + 1) << text.toStdString();
+    EXPECT_EQ(lines.at(0), "\"N\",\"T\",\"V\",\"D\",\"S\",\"B\"");
+    EXPECT_EQ(lines.at(1), "0,plain,12.5,2024/02/29,\"1999/12/31 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(2), "1,\"a b\",-0.5,\"2024/02/29 1:00:00\",\"2000/01/01 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(3), "2,\"a\tb\",1.5e-07,\"2024/02/29 2:00:00\",\"2000/01/02 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(4), "3,\"a,b\",1e+20,\"2024/02/29 3:00:00\",\"2000/01/03 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(5),
+              "4,\"say \"\"hi\"\"\",123456789,\"2024/02/29 4:00:00\",\"2000/01/04 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(6), "5,\"a\xE3\x80\x80"
+                           "b\",0,\"2024/02/29 5:00:00\",\"2000/01/05 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(7),
+              "6,\"cr\rx\",0.666666666666667,\"2024/02/29 6:00:00\",\"2000/01/06 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(8), "7,\"lf");
+    EXPECT_EQ(lines.at(9), "x\",-1234.5678,\"2024/02/29 7:00:00\",\"2000/01/07 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(12),
+              "9,\"vt\vff\f\",99999999999999.9,\"2024/02/29 9:00:00\",\"2000/01/09 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(13), "10,日本語のテキスト,7,\"2024/02/29 10:00:00\",\"2000/01/10 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(14), "11,\"\"\"\",1e-05,\"2024/02/29 11:00:00\",\"2000/01/11 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(15), "12,,0.1,\"2024/02/29 12:00:00\",\"2000/01/12 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(16), "13,'q',,\"2024/02/29 13:00:00\",\"2000/01/13 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(17), "99,,,,,");
+    EXPECT_EQ(lines.at(18), "");
+}
+
+TEST_F(DataOutputValueKinds, AnEditedRecordIsWrittenWithItsNewValues)
+{
+    open("SELECT T, V, ROWID FROM MIX WHERE N < 2 ORDER BY N");
+    TqzQuery& query = frame->qryData();
+    query.setUpdateTableName(QStringLiteral("MIX"));
+    query.setReadOnly(false);
+    query.first();
+    query.edit();
+    query.fieldByName("T").setAsString(QStringLiteral("edited, now"));
+    query.fieldByName("V").setAsString(QStringLiteral("2.25"));
+    query.post();
+    query.fieldByName("ROWID").setVisible(false);
+    EXPECT_EQ(csv({work.filePath("edited.csv"), 2, 0, 2, 1}), QByteArray("\"T\",\"V\"\n"
+                                                                         "\"edited, now\",2.25\n"
+                                                                         "\"a b\",-0.5\n"));
+}
+
+TEST_F(DataOutputValueKinds, Utf8TextThatIsNoUtf8IsWrittenWithReplacementCharactersAsFieldsReadIt)
+{
+    open("SELECT T FROM MIX WHERE N = 0");
+    TqzField& field = frame->qryData().fields(0);
+    struct Case
+    {
+        QByteArray bytes;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"cut \xE3\x80", QString::fromUtf8("cut \xE3\x80").toUtf8()},
+        {"\xED\xA0\x80 surrogate", QString::fromUtf8("\xED\xA0\x80 surrogate").toUtf8()},
+        {"\xC0\xAF overlong", QString::fromUtf8("\xC0\xAF overlong").toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        qzdb::PackedValueView view;
+        view.kind = qzdb::PackedValueView::Kind::Utf8;
+        view.data = c.bytes;
+        std::string out = "x,";
+        AppendOutputValueUtf8(out, field, &view);
+        EXPECT_EQ(QByteArray::fromStdString(out).toHex(' '), ("x," + c.written).toHex(' '));
+        EXPECT_TRUE(QByteArray::fromStdString(out).isValidUtf8());
+    }
+}
+
 TEST_F(DataOutput, CsvHeadingsFromTheTableEditorsCommentsAndItsTimestampsUnquoted)
 {
     exec("CREATE TABLE STAMPED (NAME VARCHAR2(10), AT TIMESTAMP)");

@@ -500,9 +500,12 @@ void TfrmMView::GetSourceGrant(QStringList& s)
 
 void TfrmMView::AfterCompile()
 {
-    // The data page shows every column of what now stands in the database.
-    m_fraWhere->FShowFld().clear();
     m_fraInMemory->SetSave(true);
+}
+
+void TfrmMView::ResetShownColumns()
+{
+    m_fraWhere->FShowFld().clear();
 }
 
 void TfrmMView::actMVRefreshExecute()

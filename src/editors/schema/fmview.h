@@ -92,6 +92,7 @@ protected:
     void GetSourcePrivileges(QStringList& s) override;
     void GetSourceGrant(QStringList& s) override;
     void AfterCompile() override;
+    void ResetShownColumns() override;
 
 private:
     explicit TfrmMView(TfrmObject& owner);

@@ -537,7 +537,7 @@ void TfrmView::AppendTriggerScripts(QStringList& s)
     }
 }
 
-void TfrmView::AfterCompile()
+void TfrmView::ResetShownColumns()
 {
     m_fraWhere->FShowFld().clear();
 }

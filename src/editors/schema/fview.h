@@ -101,7 +101,7 @@ protected:
     void GetSourcePrivileges(QStringList& s) override;
     void GetSourceGrant(QStringList& s) override;
     bool DropsBeforeCreate() const override { return false; }
-    void AfterCompile() override;
+    void ResetShownColumns() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -13,6 +13,7 @@
 #include "editors/table/rgrant.h"
 #include "editors/table/rinmemory.h"
 #include "editors/table/rstorage.h"
+#include "editors/table/tableactions.h"
 #include "editors/table/tablecolumngrid.h"
 #include "editors/table/tablecommands.h"
 #include "editors/table/tablecompile.h"
@@ -285,10 +286,10 @@ void TfrmTable::ChangedIsNew()
     pagObject()->setTabVisible(pagObject()->indexOf(m_tabInMemory), Owner().DBVerEx() >= kInMemoryVersion);
 }
 
-void TfrmTable::GridTextSet(int /*col*/, int row)
+void TfrmTable::GridTextSet(int col, int row)
 {
-    // Typing into the empty last row makes the next empty row.
-    if (row == m_grdColumn->RowCount() - 1 && !m_grdColumn->Cells(TableCol::Name, row).isEmpty())
+    // Any text in a cell of the empty last row makes the next empty row.
+    if (row == m_grdColumn->RowCount() - 1 && !m_grdColumn->Cells(col, row).isEmpty())
         m_grdColumn->SetRowCount(m_grdColumn->RowCount() + 1);
     OnChange();
 }
@@ -585,9 +586,11 @@ void TfrmTable::GetSourceCreate(QStringList& s)
     in.constraints = m_constTree.constraints;
     in.keyStorage = AppOption.ShowStorageSource || SourceMode == smText;
     if (KeyStorageLines) {
+        // The keys are those of the table itself, also when a copy is written.
         TfrmObject* owner = &Owner();
-        in.keyStorageLines = [owner, this](const QString& constraint) {
-            return KeyStorageLines(*owner, Schema(), constraint);
+        const TSourceMode mode = SourceMode;
+        in.keyStorageLines = [owner, mode, schema](const QString& constraint) {
+            return KeyStorageLines(*owner, mode, schema, constraint);
         };
     }
     in.copyMode = copyMode;
@@ -666,6 +669,12 @@ void TfrmTable::GetSourcePrivileges(QStringList& s)
     m_fraGrant->GetSource(s);
 }
 
+void TfrmTable::ResetShownColumns()
+{
+    if (OnResetShownColumns)
+        OnResetShownColumns();
+}
+
 // ---------------------------------------------------------------------------------------
 // Compile
 
@@ -725,6 +734,13 @@ QStringList TfrmTable::DependentScripts(bool& hasDependents)
             Abort();
         }
         lines += *script;
+        // A trigger's script creates it enabled; one that did not fire keeps not firing.
+        if (object.disabled) {
+            const TConstNode node{1, kTriggerImage, object.name, QStringLiteral("DISABLED"), object.owner};
+            if (const std::optional<TConstCommand> disable =
+                    ConstNodeCommand(TConstAction::Disable, node, Schema(), ObjectName()))
+                lines << disable->Statement << QStringLiteral("/");
+        }
     }
     return lines;
 }
@@ -799,8 +815,7 @@ void TfrmTable::CompileTable()
 
     if (TrimWhiteSpace(script.join(QStringLiteral("\r\n"))).isEmpty()) {
         ShowMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), MB_OK | MB_ICONINFORMATION);
-        SetIsNew(false);
-        pagObjectChange();
+        EndCompile();
         return;
     }
 
@@ -849,7 +864,6 @@ void TfrmTable::CompileTable()
                                QStringLiteral(" に退避されています。"),
                            MB_OK | MB_ICONINFORMATION);
     }
-    SetIsNew(false);
     m_fraInMemory->SetSave(true);
-    pagObjectChange();
+    EndCompile();
 }

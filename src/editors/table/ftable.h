@@ -48,10 +48,11 @@ public:
     static void AddScriptAppender(const QString& key, TScriptAppender appender);
     static void RemoveScriptAppender(const QString& key);
 
-    // The index storage lines of a key written with USING INDEX (schema, constraint name);
-    // without it the key's index takes the database's defaults.
-    using TKeyStorageLines =
-        std::function<QStringList(TfrmObject& owner, const QString& schema, const QString& name)>;
+    // The index storage lines of a key written with USING INDEX (schema, constraint name),
+    // following the same options as the table's own text (`mode`); without it the key's
+    // index takes the database's defaults.
+    using TKeyStorageLines = std::function<QStringList(TfrmObject& owner, TSourceMode mode,
+                                                       const QString& schema, const QString& name)>;
     static TKeyStorageLines KeyStorageLines;
 
     ~TfrmTable() override;
@@ -97,6 +98,8 @@ public:
     std::function<void()> OnShowData;
     // Every load, after the column grid was filled (the data page keeps its conditions).
     std::function<void()> OnColumnsLoaded;
+    // The end of a compile: the data page forgets the columns chosen for it.
+    std::function<void()> OnResetShownColumns;
 
     // The column-grid check of a compile: a warning, the cell focused and the quiet stop.
     void CheckColumns();
@@ -129,6 +132,7 @@ protected:
     bool LoadDefine() override;
     void ShowPageData() override;
     void GetSourcePrivileges(QStringList& s) override;
+    void ResetShownColumns() override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

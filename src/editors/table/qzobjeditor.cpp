@@ -501,18 +501,23 @@ void TqzObjEditor::DoCompile()
     switch (RunCompileScript(BuildScript(), target, *m_runner)) {
     case TqzCompileResult::NothingToRun:
         ShowMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), MB_OK | MB_ICONWARNING);
-        SetIsNew(false);
-        pagObjectChange();
+        EndCompile();
         return;
     case TqzCompileResult::Cancelled:
     case TqzCompileResult::Failed:
         return;
     case TqzCompileResult::Applied:
         AfterCompile();
-        SetIsNew(false);
-        pagObjectChange();
+        EndCompile();
         return;
     }
+}
+
+void TqzObjEditor::EndCompile()
+{
+    SetIsNew(false);
+    ResetShownColumns();
+    pagObjectChange();
 }
 
 void TqzObjEditor::actDeleteExecute()

@@ -150,6 +150,9 @@ protected:
     virtual QList<QWidget*> DefinitionPages() const { return {m_tabDefine}; }
     // Aftercare of a compile whose statements all ran, before the reload.
     virtual void AfterCompile() {}
+    // Forgets the columns a data page was told to show: after a compile that ran its script
+    // or found nothing to run, the reload shows every column of what stands now.
+    virtual void ResetShownColumns() {}
     // The passwords that the built script holds, for the preview and the log to mask.
     virtual QStringList ScriptSecrets() const { return {}; }
 
@@ -171,6 +174,9 @@ protected:
     QStringList SourceLines() const;
     // Any edit of a control marks the editor modified.
     void WatchChanges(QWidget* control);
+    // The end of a compile that ran its script or found nothing to run: the object exists,
+    // the shown columns are forgotten and the active page loads again.
+    void EndCompile();
     // Replaces a drop-down list, keeping the box's text; not an edit.
     void FillDropDown(QComboBox* box, const QStringList& items);
 

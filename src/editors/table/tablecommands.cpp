@@ -100,6 +100,7 @@ void TTableCommands::buildDataPage()
             columns << TDataHostColumn{row.Cell(TableCol::Name), row.Cell(TableCol::Type), QString()};
         m_dataPage->SetColumns(columns);
     };
+    m_table.OnResetShownColumns = [this] { m_dataPage->FShowFld().clear(); };
     m_table.OnShowData = [this] {
         m_table.SetModified(false);
         m_dataPage->ShowData();

@@ -55,7 +55,8 @@ QList<TTableDependent> TableDependents(const TTableConstTree& tree,
     for (const TTableConstNode& node : tree.indexes)
         dependents << TTableDependent{otIndex, node.Sub(3), node.name};
     for (const TTableConstNode& node : tree.triggers)
-        dependents << TTableDependent{otTrigger, node.Sub(3), node.name};
+        dependents << TTableDependent{otTrigger, node.Sub(3), node.name,
+                                      node.Sub(2) == QLatin1String("DISABLED")};
     for (const auto& [owner, name] : referencingKeys)
         dependents << TTableDependent{otConstraint, owner, name};
     return dependents;

@@ -35,6 +35,7 @@ struct TTableDependent
     int objType = 0;
     QString owner;
     QString name;
+    bool disabled = false; // a trigger that does not fire
 };
 
 // The indexes and triggers of the constraint panel in panel order, then the foreign keys of

@@ -7,6 +7,7 @@
 #include "editors/table/ftable.h"
 #include "editors/table/ftrigger.h"
 #include "editors/table/tabledata.h"
+#include "shell/eabort.h"
 
 // Each editor of this folder adds its entry here and its removal below.
 void RegisterTableEditors()
@@ -39,6 +40,17 @@ void RegisterTableEditors()
         TfrmConst::GetScript(owner, request.Schema, request.ObjectName, stream);
     };
     TqzObjectEditors::Register(otConstraint, std::move(constraint));
+    // A table's CREATE text borrows the index storage of its keys from the constraint editor.
+    TfrmTable::KeyStorageLines = [](TfrmObject& owner, TSourceMode mode, const QString& schema,
+                                    const QString& name) {
+        QStringList lines;
+        try {
+            TfrmConst::GetStorageScript(owner, mode, schema, name, lines);
+        } catch (const EAbort&) {
+            // A key that cannot be loaded writes no storage.
+        }
+        return lines;
+    };
 
     TqzObjectEditor trigger;
     trigger.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
@@ -57,5 +69,6 @@ void UnregisterTableEditors()
     TqzObjectEditors::Unregister(otIndex);
     UnregisterTableScriptParts();
     TqzObjectEditors::Unregister(otConstraint);
+    TfrmTable::KeyStorageLines = nullptr;
     TqzObjectEditors::Unregister(otTrigger);
 }

@@ -23,6 +23,8 @@ QString EventLine(const TqzTriggerDef& def)
         line = QStringLiteral("INSTEAD OF ");
         break;
     case TTriggerTiming::None:
+        // A compound trigger's timing lies in its body; Oracle still wants FOR before the events.
+        line = QStringLiteral("FOR ");
         break;
     }
     if (def.Insert)

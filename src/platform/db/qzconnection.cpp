@@ -1,10 +1,12 @@
 #include "platform/db/qzconnection.h"
 
 #include "platform/db/qzblockingcall.h"
+#include "platform/db/qzlogonahead.h"
 #include "platform/db/qzquery.h"
 
 #include <QMutex>
 
+#include <chrono>
 #include <future>
 #include <optional>
 
@@ -156,6 +158,12 @@ void TqzConnection::dropLogonAhead()
 {
     if (std::optional<LogonAhead> ahead = takeLogonAhead())
         drop(*ahead);
+}
+
+bool LogonAheadEnded()
+{
+    QMutexLocker lock(&logonAheadMutex);
+    return logonAhead && logonAhead->session.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void TqzConnection::releaseStatements()

@@ -210,6 +210,18 @@ QVariant TqzQuery::recordValue(quint64 id, int column)
     return value;
 }
 
+bool TqzQuery::viewReadRecord(std::vector<qzdb::PackedValueView>& values)
+{
+    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
+    if (!m_active || index < 0 || index >= recordCount())
+        return false;
+    const quint64 id = m_order.idAt(index);
+    if (!m_changed.empty() && m_changed.count(id) != 0)
+        return false;
+    qzdb::ViewRow(m_fetched.row(static_cast<qint64>(id)), values);
+    return true;
+}
+
 std::vector<QVariant> TqzQuery::recordValues(quint64 id)
 {
     if (const auto changed = m_changed.find(id); changed != m_changed.end())

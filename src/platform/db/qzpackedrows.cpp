@@ -37,6 +37,18 @@ qint64 unzigzag(quint64 value)
     return static_cast<qint64>(value >> 1) ^ -static_cast<qint64>(value & 1);
 }
 
+QDateTime MakeDateTime(quint8 kind, qint64 msecs, int offsetSeconds)
+{
+    switch (kind) {
+    case DateTimeUtc:
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    case DateTimeOffset:
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offsetSeconds);
+    default:
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    }
+}
+
 // Reads a packed row value by value.
 class Reader
 {
@@ -127,6 +139,54 @@ public:
         }
     }
 
+    PackedValueView view()
+    {
+        PackedValueView v;
+        const uchar* start = m_at;
+        switch (tag()) {
+        case TagNull:
+            v.kind = PackedValueView::Kind::Null;
+            return v;
+        case TagInteger:
+            v.kind = PackedValueView::Kind::Integer;
+            v.integer = unzigzag(varint());
+            return v;
+        case TagDouble:
+            v.kind = PackedValueView::Kind::Double;
+            std::memcpy(&v.real, take(sizeof v.real), sizeof v.real);
+            return v;
+        case TagUtf8: {
+            v.kind = PackedValueView::Kind::Utf8;
+            const qsizetype size = static_cast<qsizetype>(varint());
+            v.data = QByteArrayView(take(size), size);
+            return v;
+        }
+        case TagUtf16: {
+            v.kind = PackedValueView::Kind::Utf16;
+            const qsizetype units = static_cast<qsizetype>(varint());
+            v.data = QByteArrayView(take(units * 2), units * 2);
+            return v;
+        }
+        case TagDateTime: {
+            const quint8 kind = byte();
+            if (kind == DateTimeInvalid)
+                break;
+            v.kind = PackedValueView::Kind::DateTime;
+            v.timeKind = kind;
+            v.integer = unzigzag(varint());
+            if (kind == DateTimeOffset)
+                v.offsetSeconds = static_cast<int>(unzigzag(varint()));
+            return v;
+        }
+        default:
+            break;
+        }
+        m_at = start;
+        skip();
+        v.kind = PackedValueView::Kind::Other;
+        return v;
+    }
+
 private:
     [[noreturn]] static void corrupt()
     {
@@ -169,15 +229,7 @@ private:
         if (kind == DateTimeInvalid)
             return QDateTime();
         const qint64 msecs = unzigzag(varint());
-        switch (kind) {
-        case DateTimeUtc:
-            return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-        case DateTimeOffset:
-            return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC,
-                                                  static_cast<int>(unzigzag(varint())));
-        default:
-            return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
-        }
+        return MakeDateTime(kind, msecs, kind == DateTimeOffset ? static_cast<int>(unzigzag(varint())) : 0);
     }
 
     const uchar* m_at;
@@ -380,6 +432,19 @@ std::vector<QVariant> UnpackRow(QByteArrayView row)
     while (!reader.atEnd())
         values.push_back(reader.value());
     return values;
+}
+
+QDateTime ViewDateTime(const PackedValueView& value)
+{
+    return MakeDateTime(value.timeKind, value.integer, value.offsetSeconds);
+}
+
+void ViewRow(QByteArrayView row, std::vector<PackedValueView>& values)
+{
+    values.clear();
+    Reader reader(row);
+    while (!reader.atEnd())
+        values.push_back(reader.view());
 }
 
 } // namespace qzdb

@@ -63,4 +63,21 @@ QVariant UnpackValue(QByteArrayView row, int column);
 // Every value of a packed row.
 std::vector<QVariant> UnpackRow(QByteArrayView row);
 
+// A value where it lies in a packed row, for readers that want its text or number without
+// making a QVariant of it. Values of other kinds are read through UnpackValue.
+struct PackedValueView
+{
+    enum class Kind : quint8 { Null, Integer, Double, Utf8, Utf16, DateTime, Other };
+    Kind kind = Kind::Null;
+    qint64 integer = 0; // Integer: the value; DateTime: milliseconds since the epoch
+    double real = 0;
+    QByteArrayView data; // Utf8: the bytes; Utf16: the units, two bytes each in machine order
+    quint8 timeKind = 0; // DateTime: how the value was kept (read it with ViewDateTime)
+    int offsetSeconds = 0;
+};
+// Every value of a packed row, into `values` (reused from row to row).
+void ViewRow(QByteArrayView row, std::vector<PackedValueView>& values);
+// The QDateTime of a DateTime view, as UnpackValue gives it.
+QDateTime ViewDateTime(const PackedValueView& value);
+
 } // namespace qzdb

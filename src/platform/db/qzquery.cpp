@@ -3,6 +3,7 @@
 #include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
+#include "platform/db/qzvaluetext.h"
 #include "sqltext/lexer/sqllexer.h"
 
 #include <QTimeZone>
@@ -144,15 +145,6 @@ bool TqzField::isNull() const
     return !v.isValid() || v.isNull();
 }
 
-namespace {
-QString numberText(double d)
-{
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-        return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', 15);
-}
-} // namespace
-
 QString TqzField::asString() const
 {
     const QVariant v = value();
@@ -160,13 +152,9 @@ QString TqzField::asString() const
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-        return numberText(v.toDouble());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("yyyy/MM/dd"));
-        return dt.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
-    }
+        return qzdb::NumberText(v.toDouble());
+    case QMetaType::QDateTime:
+        return qzdb::DateTimeText(v.toDateTime());
     case QMetaType::QByteArray:
         if (m_dataType == TFieldType::ftBytes || m_dataType == TFieldType::ftVarBytes)
             return QString::fromLatin1(v.toByteArray().toHex().toUpper());

@@ -109,6 +109,8 @@ public:
     // Position in the query's field list (the order controls show the fields in).
     int index() const;
     void setIndex(int index);
+    // Position of the value in a record (the field list's order can change, this does not).
+    int valueIndex() const { return m_column; }
     TqzQuery* dataSet() const { return m_query; }
     int size() const { return m_size; }
     int precision() const { return m_info.precision; }
@@ -304,6 +306,11 @@ public:
     // paints (-1 gives the current one back).
     void setReadRecord(int index) { m_readRecord = index; }
     int readRecord() const { return m_readRecord; }
+    // The values of the record the fields read, where they lie in the fetched rows, valid
+    // until the next call on the query: a reader that only wants text or numbers skips the
+    // QVariant of each value. Index them by TqzField::valueIndex(). False when there is no
+    // such record or it was edited or inserted (read its values through the fields then).
+    bool viewReadRecord(std::vector<qzdb::PackedValueView>& values);
 
 signals:
     void stateChanged();

@@ -3,6 +3,7 @@
 // by ALTER or by re-creating it with its privileges, the refresh and delete commands, the
 // data page and a new view.
 
+#include "../table/shownfields.h"
 #include "editorfixture.h"
 
 #include "editors/schema/fmview.h"
@@ -255,6 +256,25 @@ TEST_F(MViewEditorTest, TheDataPageShowsTheRows)
     editor->UpdateActions();
     EXPECT_FALSE(editor->actDelete()->isEnabled());
     EXPECT_FALSE(editor->fraData()->btnUpdate()->isEnabled());
+}
+
+TEST_F(MViewEditorTest, AnAppliedCompileShowsEveryColumnAgain)
+{
+    TfrmMView* editor = OpenMView(kMView, omData);
+    ASSERT_NE(editor, nullptr);
+    ChooseShownColumns(editor->fraWhere(), {QStringLiteral("SALES_MONTH")});
+    EXPECT_TRUE(editor->fraData()->SQL().startsWith("SELECT \"SALES_MONTH\" FROM"))
+        << editor->fraData()->SQL().toStdString();
+
+    ShowPage(editor, editor->tabDefine());
+    Retype(editor->txtNextDate(), QStringLiteral("SYSDATE + 7"));
+    editor->UpdateActions();
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    EXPECT_FALSE(editor->Modified());
+    ShowPage(editor, editor->tabData());
+    EXPECT_TRUE(editor->fraData()->SQL().startsWith("SELECT \"SHOP_CODE\", \"SALES_MONTH\""))
+        << editor->fraData()->SQL().toStdString();
 }
 
 TEST_F(MViewEditorTest, ANewViewIsCheckedThenCreated)

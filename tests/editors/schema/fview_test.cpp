@@ -7,6 +7,7 @@
 #include "editorfixture.h"
 
 #include "../../platform/excel/xlsxreader.h"
+#include "../table/shownfields.h"
 
 #include "browser/objecteditors.h"
 #include "common/qzoption.h"
@@ -373,6 +374,33 @@ TEST_F(ViewEditorTest, TheDataPageShowsTheRowsAndThePlanPageThePlan)
     EXPECT_TRUE(editor->tabExplan()->isAncestorOf(where));
     editor->pagObject()->setCurrentWidget(editor->tabData());
     EXPECT_TRUE(editor->tabData()->isAncestorOf(where));
+}
+
+TEST_F(ViewEditorTest, ACompileWithNothingToRunShowsEveryColumnAgain)
+{
+    TfrmView* editor = OpenView(kProductView, omData);
+    ASSERT_NE(editor, nullptr);
+    ChooseShownColumns(editor->fraWhere(), {QStringLiteral("UNIT_PRICE"), QStringLiteral("NAME")});
+    EXPECT_TRUE(editor->fraData()->SQL().startsWith("SELECT \"UNIT_PRICE\", \"NAME\" FROM"))
+        << editor->fraData()->SQL().toStdString();
+
+    // A comment changed and changed back: modified, and nothing to run.
+    ShowPage(editor, editor->tabDefine());
+    const QString comment = editor->grdColumn()->Cells(vcComment, 3);
+    TypeComment(editor, 3, QStringLiteral("x"));
+    TypeComment(editor, 3, comment);
+    EXPECT_TRUE(editor->Modified());
+    editor->UpdateActions();
+    {
+        ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+        editor->actCompile()->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("変更箇所が見つかりませんでした。")});
+    }
+    ShowPage(editor, editor->tabData());
+    EXPECT_EQ(editor->ActivePage(), editor->tabData());
+    EXPECT_TRUE(editor->fraData()->SQL().startsWith(
+        "SELECT \"PRODUCT_ID\", \"PRODUCT_CODE\", \"NAME\", \"CATEGORY_NAME\", \"UNIT_PRICE\" FROM"))
+        << editor->fraData()->SQL().toStdString();
 }
 
 TEST_F(ViewEditorTest, ScriptOutputWritesForceTheColumnsAndACopy)

@@ -8,6 +8,7 @@
 #include "editors/table/rstorage.h"
 #include "shell/fddlpreview.h"
 #include "shell/qzgrid.h"
+#include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
@@ -120,6 +121,34 @@ TEST_F(TableEditorTest, AColumnTypedIntoTheLastRowIsPreviewedAndAdded)
     EXPECT_EQ(Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = "
                    "'TEA_PRODUCT' AND COLUMN_ID = 12"),
               QStringList{"LEAF_GRADE"});
+}
+
+TEST_F(TableEditorTest, AnyCellTypedIntoTheLastRowOpensTheNextInputRow)
+{
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    TqzStringGrid* grid = editor->grdColumn();
+    struct Case
+    {
+        int col;
+        QString text; // empty: the check box, toggled with Space
+    };
+    const Case cases[] = {{1, "DATE"}, {2, "10"}, {3, ""}, {4, "SYSDATE"}, {5, "note"}};
+    for (const Case& c : cases) {
+        const int last = grid->RowCount() - 1;
+        if (c.text.isEmpty()) {
+            grid->setFocus();
+            grid->SetCurrentCell(c.col, last);
+            QTest::keyClick(grid, Qt::Key_Space);
+            QApplication::processEvents();
+        } else {
+            TypeIntoCell(grid, c.col, last, c.text);
+        }
+        EXPECT_EQ(grid->Cells(c.col, last), c.text.isEmpty() ? QStringLiteral("1") : c.text) << c.col;
+        ASSERT_EQ(grid->RowCount(), last + 2) << "column " << c.col;
+        EXPECT_EQ(GridRows(editor).last(), "0||||||") << c.col;
+    }
+    EXPECT_TRUE(editor->Modified());
 }
 
 TEST_F(TableEditorTest, ColumnChecksFocusTheCellAndStopQuietly)
@@ -250,6 +279,94 @@ TEST_F(TableEditorTest, MovingAColumnRecreatesTheTableKeepingRowsDependentsAndGr
     EXPECT_EQ(GridRows(editor)[1], "2|AMOUNT|NUMBER|5,0||1|");
 }
 
+TEST_F(TableEditorTest, RecreatingTheProductTableKeepsItsLobRowsDependentsAndGrants)
+{
+    // What the re-create must give back, read from the dictionary and the rows.
+    const auto state = [this] {
+        QStringList all;
+        const auto add = [&](const QString& what, const QString& sql) {
+            for (const QString& row : Rows(sql))
+                all << what + ": " + row;
+        };
+        add("row", "SELECT PRODUCT_ID, PRODUCT_CODE, NAME, CATEGORY_ID, UNIT_PRICE, GRAMS, ORIGIN, "
+                   "DBMS_LOB.SUBSTR(DESCRIPTION, 4000, 1), DBMS_LOB.GETLENGTH(PHOTO), "
+                   "RAWTOHEX(DBMS_LOB.SUBSTR(PHOTO, 2000, 1)), TO_CHAR(CREATED_AT, 'YYYY/MM/DD HH24:MI:SS'), "
+                   "PRICE_WITH_TAX FROM TEASHOP.TEA_PRODUCT ORDER BY PRODUCT_ID");
+        add("index", "SELECT I.INDEX_NAME, I.UNIQUENESS, C.COLUMN_NAME, C.COLUMN_POSITION FROM ALL_INDEXES I "
+                     "JOIN ALL_IND_COLUMNS C ON C.INDEX_OWNER = I.OWNER AND C.INDEX_NAME = I.INDEX_NAME "
+                     "WHERE I.TABLE_OWNER = 'TEASHOP' AND I.TABLE_NAME = 'TEA_PRODUCT' ORDER BY 1, 4");
+        add("constraint", "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS, R_CONSTRAINT_NAME, "
+                          "DELETE_RULE FROM ALL_CONSTRAINTS WHERE OWNER = 'TEASHOP' AND CONSTRAINT_NAME NOT "
+                          "LIKE 'SYS\\_%' ESCAPE '\\' AND (TABLE_NAME = 'TEA_PRODUCT' OR R_CONSTRAINT_NAME "
+                          "IN ('TEA_PRODUCT_PK', 'TEA_PRODUCT_CODE_UK')) ORDER BY 1");
+        add("trigger", "SELECT TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, STATUS FROM ALL_TRIGGERS WHERE "
+                       "TABLE_OWNER = 'TEASHOP' AND TABLE_NAME = 'TEA_PRODUCT' ORDER BY 1");
+        add("grant", "SELECT GRANTEE, PRIVILEGE, GRANTABLE FROM DBA_TAB_PRIVS WHERE OWNER = 'TEASHOP' AND "
+                     "TABLE_NAME = 'TEA_PRODUCT' ORDER BY 1, 2");
+        add("comment", "SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = 'TEASHOP' AND "
+                       "TABLE_NAME = 'TEA_PRODUCT' ORDER BY 1");
+        return all;
+    };
+    const QStringList before = state();
+    for (const char* what : {"row: ", "index: ", "trigger: ", "grant: "})
+        EXPECT_TRUE(before.join('\n').contains(what)) << what;
+    EXPECT_TRUE(before.join('\n').contains("|R|TEA_ORDER_LINE|")) << before.join('\n').toStdString();
+
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_PRODUCT"));
+    ASSERT_NE(editor, nullptr);
+    // ORIGIN moves above GRAMS: the table is created again.
+    editor->grdColumn()->MoveRow(7, 6);
+    MarkChanged(editor);
+    ASSERT_TRUE(editor->IsCreate());
+    auto log = Note(editor);
+    WorkExecutionWindow();
+    editor->actCompile()->trigger();
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << executionLog.join('\n').toStdString();
+    EXPECT_EQ(log->calls, (QStringList{"preview", "before", "execute", "after"}));
+
+    QStringList script = log->script;
+    const QString copy = QRegularExpression("TEA_PRODUCT_\\d+").match(script.join('\n')).captured(0);
+    ASSERT_FALSE(copy.isEmpty()) << script.join('\n').toStdString();
+    script.replaceInStrings(copy, "COPY");
+    EXPECT_EQ(script.mid(0, 6),
+              (QStringList{"CREATE TABLE TEASHOP.COPY", "  AS SELECT * FROM TEASHOP.TEA_PRODUCT", "/",
+                           "DROP TABLE TEASHOP.TEA_PRODUCT CASCADE CONSTRAINTS", "/",
+                           "CREATE TABLE TEASHOP.TEA_PRODUCT"}))
+        << script.join('\n').toStdString();
+    const int insert = script.indexOf("INSERT INTO TEASHOP.TEA_PRODUCT");
+    ASSERT_GT(insert, 0);
+    EXPECT_EQ(script.mid(insert, 6),
+              (QStringList{
+                  "INSERT INTO TEASHOP.TEA_PRODUCT",
+                  "  (PRODUCT_ID, PRODUCT_CODE, NAME, CATEGORY_ID, UNIT_PRICE, GRAMS, ORIGIN, DESCRIPTION, "
+                  "PHOTO, CREATED_AT)",
+                  "  SELECT PRODUCT_ID, PRODUCT_CODE, NAME, CATEGORY_ID, UNIT_PRICE, GRAMS, ORIGIN, "
+                  "DESCRIPTION, PHOTO, CREATED_AT FROM TEASHOP.COPY",
+                  "/", "COMMIT", "/"}))
+        << script.join('\n').toStdString();
+
+    // Every row with its LOBs, index, key, foreign key, trigger, grant and comment is back;
+    // the copy is gone.
+    const QStringList after = state();
+    QStringList lost, gained;
+    for (const QString& line : before)
+        if (!after.contains(line))
+            lost << line;
+    for (const QString& line : after)
+        if (!before.contains(line))
+            gained << line;
+    EXPECT_TRUE(lost.isEmpty() && gained.isEmpty()) << "lost:\n"
+                                                    << lost.join('\n').toStdString() << "\ngained:\n"
+                                                    << gained.join('\n').toStdString();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = "
+                   "'TEA_PRODUCT' AND COLUMN_ID IN (6, 7) ORDER BY COLUMN_ID"),
+              (QStringList{"ORIGIN", "GRAMS"}));
+    EXPECT_TRUE(
+        Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = '" + copy + "'")
+            .isEmpty());
+}
+
 TEST_F(TableEditorTest, ADependentWithoutAScriptStopsTheRecreateBeforeAnythingRuns)
 {
     Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6), NAME VARCHAR2(20))");
@@ -347,6 +464,80 @@ TEST_F(TableEditorTest, ThePartitionedSalesTableIsScriptedWithItsPartitions)
     EXPECT_TRUE(text.contains("P2024"));
     EXPECT_TRUE(text.contains("PMAX"));
     EXPECT_TRUE(text.contains("COMMENT ON TABLE TEASHOP.TEA_SALES IS '売上（年別パーティション）'"));
+}
+
+TEST_F(TableEditorTest, KeysCarryTheirIndexStorageInTheSourceAndInScriptOutput)
+{
+    Execute(
+        "CREATE TABLE TEASHOP.QS_KEYED (ID NUMBER(6), CODE VARCHAR2(8), CONSTRAINT QS_KEYED_PK PRIMARY KEY "
+        "(ID), CONSTRAINT QS_KEYED_UK UNIQUE (CODE))");
+    Execute("ALTER INDEX TEASHOP.QS_KEYED_PK REBUILD TABLESPACE TEA_INDEX");
+    // Each key's own index storage, between its USING INDEX and the next element.
+    const QStringList keys{"    CONSTRAINT QS_KEYED_PK PRIMARY KEY (ID) USING INDEX",
+                           "        TABLESPACE TEA_INDEX",
+                           "        ENABLE,",
+                           "    CONSTRAINT QS_KEYED_UK UNIQUE (CODE) USING INDEX",
+                           "        TABLESPACE TEA_DATA",
+                           "        ENABLE",
+                           ")"};
+    const auto keyLines = [&keys](const QStringList& script) {
+        const int at = script.indexOf(keys.first());
+        return at < 0 ? QStringList() : script.mid(at, keys.size());
+    };
+
+    ScriptOption.TBS = true;
+    const QStringList script = Script("TEASHOP", "QS_KEYED");
+    EXPECT_EQ(keyLines(script), keys) << script.join('\n').toStdString();
+    // Without a storage option the keys say USING INDEX alone.
+    ScriptOption.TBS = false;
+    const QStringList plain = Script("TEASHOP", "QS_KEYED");
+    EXPECT_EQ(plain.mid(plain.indexOf(keys.first() + ","), 2),
+              (QStringList{keys.first() + ",", "    CONSTRAINT QS_KEYED_UK UNIQUE (CODE) USING INDEX"}))
+        << plain.join('\n').toStdString();
+
+    // The source page of a window that shows storage clauses.
+    AppOption.ShowStorageSource = true;
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_KEYED"), omSource);
+    ASSERT_NE(editor, nullptr);
+    const QStringList source = editor->fraMemo()->txtSQL()->Lines()->Text().split(QStringLiteral("\r\n"));
+    AppOption.ShowStorageSource = false;
+    const QString storage =
+        "        STORAGE(INITIAL 64K NEXT 1M MINEXTENTS 1 MAXEXTENTS 2147483645 BUFFER_POOL DEFAULT)";
+    const QStringList shown{keys[0],
+                            "        PCTFREE 10",
+                            "        INITRANS 2",
+                            "        MAXTRANS 255",
+                            "        TABLESPACE TEA_INDEX",
+                            storage,
+                            "        LOGGING",
+                            "        ENABLE,",
+                            keys[3],
+                            "        PCTFREE 10",
+                            "        INITRANS 2",
+                            "        MAXTRANS 255",
+                            "        TABLESPACE TEA_DATA",
+                            storage,
+                            "        LOGGING",
+                            "        ENABLE",
+                            ")"};
+    const int at = source.indexOf(keys.first());
+    EXPECT_EQ(at < 0 ? QStringList() : source.mid(at, shown.size()), shown)
+        << source.join('\n').toStdString();
+
+    // The script builds the same keys in the database again.
+    Execute("DROP TABLE TEASHOP.QS_KEYED");
+    QString statement;
+    for (const QString& line : script) {
+        if (line != "/") {
+            statement += line + "\n";
+            continue;
+        }
+        Execute(statement);
+        statement.clear();
+    }
+    EXPECT_EQ(Rows("SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE FROM ALL_CONSTRAINTS WHERE OWNER = 'TEASHOP' AND "
+                   "TABLE_NAME = 'QS_KEYED' AND CONSTRAINT_TYPE IN ('P', 'U') ORDER BY 1"),
+              (QStringList{"QS_KEYED_PK|P", "QS_KEYED_UK|U"}));
 }
 
 TEST_F(TableEditorTest, ANewTableIsCreatedWithItsCommentsAndOpensAsExisting)

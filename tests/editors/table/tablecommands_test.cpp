@@ -2,12 +2,14 @@
 // index scripts, the data page reached by a click on its tab, the constraint panel's keys and
 // popup, and the delete with the table's options.
 
+#include "shownfields.h"
 #include "tablefixture.h"
 
 #include "editors/table/rwhere.h"
 #include "editors/table/tablecommands.h"
 #include "editors/table/tabledatapage.h"
 #include "grid/rdata.h"
+#include "shell/fddlexec.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzgrid.h"
 
@@ -16,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -41,6 +44,26 @@ protected:
         QTabBar* bar = editor->pagObject()->tabBar();
         const int index = editor->pagObject()->indexOf(page);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QApplication::processEvents();
+    }
+
+    // The columns the data page's query selects, its ROWID left out.
+    static QStringList ShownFields(TfrmTable* editor)
+    {
+        TqzQuery& query = Commands(editor)->DataPage()->fraData()->qryData();
+        QStringList names;
+        if (!query.active())
+            return names;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            if (query.fields(i).fieldName() != QLatin1String("ROWID"))
+                names << query.fields(i).fieldName();
+        return names;
+    }
+    static void ClickCompile(TfrmTable* editor)
+    {
+        editor->UpdateActions();
+        ASSERT_TRUE(editor->actCompile()->isEnabled());
+        QTest::mouseClick(editor->tolCmd()->widgetForAction(editor->actCompile()), Qt::LeftButton);
         QApplication::processEvents();
     }
 
@@ -98,6 +121,54 @@ TEST_F(TableCommandsWindowTest, TheDataTabShowsTheRowsWithTheGridsConditions)
     query.fetchAll();
     ASSERT_EQ(query.recordCount(), 1);
     EXPECT_EQ(query.fields(0).asString(), QStringLiteral("2"));
+}
+
+TEST_F(TableCommandsWindowTest, ACompileWithNothingToRunShowsEveryColumnAgain)
+{
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_T"));
+    ASSERT_NE(editor, nullptr);
+    ClickTab(editor, editor->tabData());
+    ChooseShownColumns(Commands(editor)->DataPage()->fraWhere(), {QStringLiteral("NAME")});
+    EXPECT_EQ(ShownFields(editor), QStringList{QStringLiteral("NAME")});
+
+    // A comment typed and taken back: the window counts as modified, the table is unchanged.
+    ClickTab(editor, editor->tabDefine());
+    editor->txtComment()->setFocus();
+    QTest::keyClicks(editor->txtComment(), QStringLiteral("x"));
+    QTest::keyClick(editor->txtComment(), Qt::Key_Backspace);
+    ASSERT_TRUE(editor->Modified());
+    {
+        ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+        ClickCompile(editor);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("変更箇所が見つかりませんでした。")});
+    }
+    ClickTab(editor, editor->tabData());
+    EXPECT_EQ(ShownFields(editor), (QStringList{"ID", "NAME", "TWICE"}));
+    EXPECT_EQ(Commands(editor)->DataPage()->FShowFld(), (QStringList{"ID", "NAME", "TWICE"}));
+}
+
+TEST_F(TableCommandsWindowTest, AnAppliedCompileShowsEveryColumnWithTheNewOne)
+{
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_T"));
+    ASSERT_NE(editor, nullptr);
+    ClickTab(editor, editor->tabData());
+    ChooseShownColumns(Commands(editor)->DataPage()->fraWhere(),
+                       {QStringLiteral("TWICE"), QStringLiteral("ID")});
+    EXPECT_EQ(ShownFields(editor), (QStringList{"TWICE", "ID"}));
+
+    ClickTab(editor, editor->tabDefine());
+    TqzStringGrid* grid = editor->grdColumn();
+    const int last = grid->RowCount() - 1;
+    TypeIntoCell(grid, 0, last, QStringLiteral("NOTE"));
+    TypeIntoCell(grid, 1, last, QStringLiteral("VARCHAR2"));
+    TypeIntoCell(grid, 2, last, QStringLiteral("10"));
+    ClickCompile(editor);
+    EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
+    EXPECT_EQ(Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_T' "
+                   "AND COLUMN_NAME = 'NOTE'"),
+              QStringList{"NOTE"});
+    ClickTab(editor, editor->tabData());
+    EXPECT_EQ(ShownFields(editor), (QStringList{"ID", "NAME", "TWICE", "NOTE"}));
 }
 
 TEST_F(TableCommandsWindowTest, DeleteKeyOnAnIndexDropsItAfterAskingWithNoAsDefault)

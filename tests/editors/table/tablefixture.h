@@ -172,6 +172,9 @@ protected:
         grid->setFocus();
         grid->SetCurrentCell(col, row);
         QApplication::processEvents();
+        // As a click into the cell does, also when another page was shown last.
+        if (!grid->InplaceEditor())
+            grid->SetEditorMode(true);
         QWidget* target = grid->InplaceEditor() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid;
         QTest::keyClicks(target, text);
         QTest::keyClick(target, Qt::Key_Tab);

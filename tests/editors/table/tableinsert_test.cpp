@@ -4,6 +4,8 @@
 
 #include "tablerowsfixture.h"
 
+#include "common/qzobjtype.h"
+#include "editors/table/tableeditors.h"
 #include "editors/table/tableinsert.h"
 
 namespace {
@@ -52,6 +54,31 @@ TEST_F(TableInsertTest, ScriptGivesTheSameRowsInAFreshDatabase)
     // No line of a value can close a statement early.
     const QStringList lines = script.split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.count(QStringLiteral("/")), 3);
+}
+
+TEST_F(TableInsertTest, TheTablesWholeScriptOutputGivesTheSameTableAndRowsInAFreshDatabase)
+{
+    RegisterTableEditors();
+    Insert(QStringLiteral("1, '新茶「八十八夜」''s', '茶葉の説明' || CHR(10) || '/' || CHR(10) || '終わり', "
+                          "TO_DATE('2025/05/02 08:08:08', 'YYYY/MM/DD HH24:MI:SS'), "
+                          "TO_TIMESTAMP('2025/05/02 08:08:08.125', 'YYYY/MM/DD HH24:MI:SS.FF'), "
+                          "NULL, HEXTORAW('CAFE'), 1080"));
+    Insert(QStringLiteral(
+        "2, NULL, EMPTY_CLOB(), NULL, "
+        "TO_TIMESTAMP('2024/12/31 23:59:59.999', 'YYYY/MM/DD HH24:MI:SS.FF'), NULL, NULL, NULL"));
+    ScriptOption.Insert = true;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    window->OutputScript(otTable, QStringLiteral("TEASHOP"), QStringLiteral("QS_ROWS"), buffer);
+    UnregisterTableEditors();
+    const QByteArray bytes = buffer.data();
+    const QString script =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    ASSERT_TRUE(script.startsWith(QStringLiteral("CREATE TABLE QS_ROWS"))) << script.toStdString();
+    ASSERT_TRUE(script.contains(QStringLiteral("INSERT INTO QS_ROWS("))) << script.toStdString();
+
+    // The script alone builds the table, its virtual columns included, and its rows.
+    EXPECT_EQ(RunIntoFreshDatabase(script, false), OwnRows()) << script.toStdString();
 }
 
 TEST_F(TableInsertTest, LongTextIsJoinedFromPiecesTheServerTakes)

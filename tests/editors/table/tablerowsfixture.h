@@ -96,15 +96,16 @@ protected:
     }
 
     // Runs the script's statements, block by block, in a fresh sample database that holds
-    // an empty QS_ROWS, and returns the rows they left there.
-    QString RunIntoFreshDatabase(const QString& script)
+    // an empty QS_ROWS (unless the script creates it), and returns the rows they left there.
+    QString RunIntoFreshDatabase(const QString& script, bool createTable = true)
     {
         const QString other = identifier + QStringLiteral("fresh");
         auto fresh = sample::SampleDatabase::open(other);
         TqzObjectLogon logon = Logon(QStringLiteral("TEASHOP"));
         logon.Database = other;
         auto session = Open(logon);
-        session->ExecuteSQL(kRowsTableDDL);
+        if (createTable)
+            session->ExecuteSQL(kRowsTableDDL);
         QStringList lines = script.split(QStringLiteral("\r\n"));
         while (const std::optional<QStringList> block = TakeDDLBlock(lines)) {
             const QString statement = block->join(QStringLiteral("\r\n")).trimmed();

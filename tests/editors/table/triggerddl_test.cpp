@@ -50,9 +50,9 @@ TEST(TriggerHeaderLines, StatementTriggersAndCompoundTriggers)
     // Correlation names alone still write REFERENCING.
     def.OldName = "O";
     EXPECT_EQ(TriggerHeaderLines(def, kExisting).last(), "REFERENCING OLD AS O NEW AS NEW");
-    // A compound trigger has no timing word.
+    // A compound trigger has no timing word, only FOR before its events.
     def.Timing = TTriggerTiming::None;
-    EXPECT_EQ(TriggerHeaderLines(def, kExisting).at(1), "DELETE OR UPDATE ");
+    EXPECT_EQ(TriggerHeaderLines(def, kExisting).at(1), "FOR DELETE OR UPDATE ");
 }
 
 TEST(TriggerCreateLines, EndsWithOneSlash)

@@ -84,6 +84,48 @@ TEST(PackedRows, EveryValueOfTheDriverContractComesBackAsItWent)
         << "a column beyond the row is NULL";
 }
 
+TEST(PackedRows, ViewsGiveNumbersAndTextInPlaceAndLeaveOtherKindsToTheVariants)
+{
+    using Kind = qzdb::PackedValueView::Kind;
+    PackedRows rows;
+    const QByteArray utf8 = QString::fromUtf8("お茶 7").toUtf8();
+    const QString utf16 = QStringLiteral("wide \u3000 text");
+    rows.addNull();
+    rows.addInteger(std::numeric_limits<qint64>::min());
+    rows.addDouble(-1.5e-7);
+    rows.addUtf8(utf8.constData(), utf8.size());
+    rows.addText(utf16);
+    rows.addDateTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    rows.addBytes("\x00\xff", 2);
+    rows.addUtf8("", 0);
+    rows.addValue(QVariant(true)); // streamed
+    rows.addInteger(42);           // after the kinds a view skips
+    rows.endRow();
+    std::vector<qzdb::PackedValueView> views{qzdb::PackedValueView{}}; // reused: emptied first
+    qzdb::ViewRow(rows.row(0), views);
+    ASSERT_EQ(views.size(), 10u);
+    EXPECT_EQ(views[0].kind, Kind::Null);
+    EXPECT_EQ(views[1].kind, Kind::Integer);
+    EXPECT_EQ(views[1].integer, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(views[2].kind, Kind::Double);
+    EXPECT_EQ(views[2].real, -1.5e-7);
+    EXPECT_EQ(views[3].kind, Kind::Utf8);
+    EXPECT_EQ(views[3].data, QByteArrayView(utf8));
+    EXPECT_EQ(views[4].kind, Kind::Utf16);
+    EXPECT_EQ(QStringView(reinterpret_cast<const char16_t*>(views[4].data.data()), views[4].data.size() / 2),
+              utf16);
+    EXPECT_EQ(views[5].kind, Kind::DateTime);
+    EXPECT_EQ(qzdb::ViewDateTime(views[5]), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(qzdb::ViewDateTime(views[5]).timeSpec(), Qt::UTC);
+    EXPECT_EQ(views[6].kind, Kind::Other);
+    EXPECT_EQ(views[7].kind, Kind::Utf8);
+    EXPECT_TRUE(views[7].data.isEmpty());
+    EXPECT_EQ(views[8].kind, Kind::Other);
+    EXPECT_EQ(views[9].kind, Kind::Integer);
+    EXPECT_EQ(views[9].integer, 42);
+    EXPECT_THROW(qzdb::ViewRow(QByteArrayView("\x03\x09", 2), views), EDatabaseError) << "a cut value";
+}
+
 TEST(PackedRows, DriverTextAndAFailedRowsTruncation)
 {
     PackedRows rows;

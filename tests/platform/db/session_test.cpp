@@ -64,6 +64,36 @@ TEST_F(Sessions, RollbackUndoesDmlOnly)
     EXPECT_EQ(rows(*other, "SELECT COUNT(*) FROM T"), QStringList{"2"});
 }
 
+// A session keeps each text's translation and SQLite statement: run again, the same text
+// still shows what others committed since, the catalog as it is now, and the tables it reads
+// made again after a rollback took them away.
+TEST_F(Sessions, RepeatedTextFollowsCommitsCatalogChangesAndRollbacks)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM T");
+    EXPECT_EQ(rows(*other, count), QStringList{"1"});
+    exec("INSERT INTO T VALUES (2, 'two')");
+    EXPECT_EQ(rows(*other, count), QStringList{"1"});
+    main->commit();
+    EXPECT_EQ(rows(*other, count), QStringList{"2"});
+
+    const QString dependencies =
+        QStringLiteral("SELECT NAME || '>' || REFERENCED_NAME FROM ALL_DEPENDENCIES WHERE OWNER = 'SCOTT'");
+    EXPECT_EQ(rows(*other, dependencies), QStringList{});
+    exec("CREATE VIEW TV AS SELECT ID FROM T");
+    EXPECT_EQ(rows(*other, dependencies), QStringList{"TV>T"});
+    exec("DROP VIEW TV");
+    EXPECT_EQ(rows(*other, dependencies), QStringList{});
+
+    // The plan table is made inside the pending transaction, so the rollback drops it.
+    const QString plans = QStringLiteral("SELECT COUNT(*) FROM PLAN_TABLE");
+    exec("INSERT INTO T VALUES (3, 'three')");
+    EXPECT_EQ(rows(plans), QStringList{"0"});
+    main->rollback();
+    EXPECT_EQ(rows(plans), QStringList{"0"});
+    exec("EXPLAIN PLAN FOR SELECT * FROM T");
+    EXPECT_NE(rows(plans), QStringList{"0"});
+}
+
 TEST_F(Sessions, FailingDdlStillCommitsPendingWork)
 {
     exec("INSERT INTO T VALUES (3, 'three')");

@@ -558,10 +558,23 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
     return db;
 }
 
+const char* SampleDatabase::vfs() const
+{
+#ifdef Q_OS_UNIX
+    // A memory database's file is private to this process, so its connections need no locks
+    // other processes can see: with "unix-excl" the process takes one lock on the file for
+    // good and its connections lock one another in memory (the WAL index lives on the heap).
+    // Otherwise every statement's read transaction costs file-locking system calls.
+    if (m_memory)
+        return "unix-excl";
+#endif
+    return nullptr;
+}
+
 bool SampleDatabase::initialize(const QByteArray* image)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
-    if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, vfs()) != SQLITE_OK) {
         const QString text = m_keeper ? QString::fromUtf8(sqlite3_errmsg(m_keeper)) : QString();
         sqlite3_close(m_keeper);
         m_keeper = nullptr;
@@ -695,18 +708,22 @@ QStringList SampleDatabase::statementLog() const
 
 QDateTime SampleDatabase::now() const
 {
-    Knobs k = knobs();
-    if (k.clock)
-        return *k.clock;
+    // Every statement asks: only the two knobs it needs are read.
+    QString tz;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_knobs.clock)
+            return *m_knobs.clock;
+        tz = m_knobs.timeZone;
+    }
     // Wall time in the database's zone, carried without a zone.
-    int offset = 0;
-    const QString tz = k.timeZone;
+    qint64 offset = 0;
     if (tz.size() == 6) {
-        offset = (tz.mid(1, 2).toInt() * 3600 + tz.mid(4, 2).toInt() * 60) *
+        const QStringView view(tz);
+        offset = (view.mid(1, 2).toInt() * 3600 + view.mid(4, 2).toInt() * 60) *
                  (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    const QDateTime utc = QDateTime::currentDateTimeUtc().addSecs(offset);
-    return QDateTime(utc.date(), utc.time(), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + offset * 1000, Qt::UTC);
 }
 
 void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)

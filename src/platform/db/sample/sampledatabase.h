@@ -210,6 +210,8 @@ public:
 
     const QString& uri() const { return m_uri; }
     bool isMemory() const { return m_memory; }
+    // The SQLite VFS every connection to the file opens it with (null: the default).
+    const char* vfs() const;
 
     // Knobs: set them before or between statements.
     Knobs knobs() const;

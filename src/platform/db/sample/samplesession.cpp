@@ -22,7 +22,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     : m_database(std::move(database))
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(m_database->uri().toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_database->uri().toUtf8().constData(), &m_db, flags, m_database->vfs()) !=
+        SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -44,8 +45,13 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
             return requested.load(std::memory_order_relaxed) && requested.exchange(false) ? 1 : 0;
         },
         this);
-    if (m_database->isMemory())
+    if (m_database->isMemory()) {
         sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        // Pages read straight from the file's mapping: the file usually lives in memory
+        // already (the runtime folder), so the sessions share its pages instead of each
+        // copying them into a page cache with a read call per page.
+        sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    }
     m_context.userName = logon.userName;
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;
@@ -111,11 +117,17 @@ void SampleSession::noticeCatalogChanges()
     m_database->noteCatalogVersion(catalogVersion());
 }
 
+void SampleSession::prepareFor(const CachedText& text)
+{
+    if (text.planTable)
+        PreparePlanTable(*this);
+    if (text.viewDependencies)
+        RefreshViewDependencies(*this);
+}
+
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
     noticeCatalogChanges();
-    PreparePlanTable(*this, sql);
-    RefreshViewDependencies(*this, sql);
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         m_translations.clear();
@@ -124,20 +136,28 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
     }
     auto it = m_translations.constFind(sql);
     if (it != m_translations.constEnd()) {
-        if (!it.value()->temporaryTables.empty())
-            PrepareTemporaryTables(*this, it.value()->temporaryTables);
-        return it.value();
+        const CachedText cached = it.value();
+        prepareFor(cached);
+        if (!cached.translation->temporaryTables.empty())
+            PrepareTemporaryTables(*this, cached.translation->temporaryTables);
+        return cached.translation;
     }
+    // The tables these texts read are made before the text is translated.
+    CachedText text;
+    text.planTable = NamesPlanTable(sql);
+    text.viewDependencies = NamesViewDependencies(sql);
+    prepareFor(text);
     m_context.statementTime = m_database->now();
-    std::shared_ptr<const Translation> t =
+    text.translation =
         IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
+    const std::shared_ptr<const Translation> t = text.translation;
     if (!t->recompiledViews.empty())
         markViewsValid(t->recompiledViews);
     if (!t->temporaryTables.empty())
         PrepareTemporaryTables(*this, t->temporaryTables);
     if (m_translations.size() > 500)
         m_translations.clear();
-    m_translations.insert(sql, t);
+    m_translations.insert(sql, std::move(text));
     return t;
 }
 

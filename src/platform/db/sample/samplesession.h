@@ -115,7 +115,15 @@ private:
     std::atomic<bool> m_breakRequested{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
     std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite
-    QHash<QString, std::shared_ptr<const Translation>> m_translations;
+    // What a text needs before it runs, decided once per text along with its translation.
+    struct CachedText
+    {
+        std::shared_ptr<const Translation> translation;
+        bool planTable = false;        // names the plan table
+        bool viewDependencies = false; // names the dependency views
+    };
+    void prepareFor(const CachedText& text);
+    QHash<QString, CachedText> m_translations;
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;

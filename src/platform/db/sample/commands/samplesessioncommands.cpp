@@ -483,10 +483,13 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
     throw Unimplemented(QStringLiteral("statement"));
 }
 
-void PreparePlanTable(SampleSession& session, const QString& sql)
+bool NamesPlanTable(const QString& sql)
 {
-    if (!sql.contains(QLatin1String("PLAN_TABLE"), Qt::CaseInsensitive))
-        return;
+    return sql.contains(QLatin1String("PLAN_TABLE"), Qt::CaseInsensitive);
+}
+
+void PreparePlanTable(SampleSession& session)
+{
     SessionCommandState& state = session.commandState();
     sqlite3* db = session.connection();
     if (!state.planTableLooked) {

@@ -30,6 +30,7 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
 // The session's own rows of the public plan table: a temporary table of the connection that
 // stands in for SYS.PLAN_TABLE$, as Oracle's global temporary table does. Made when a
 // statement names the plan table, not at logon: most sessions never explain anything.
-void PreparePlanTable(SampleSession& session, const QString& sql);
+bool NamesPlanTable(const QString& sql);
+void PreparePlanTable(SampleSession& session);
 
 } // namespace sample

@@ -147,6 +147,13 @@ LobStorage ParseLobStorage(Cursor& c)
                 c.take();
         } else if (c.accept("STORAGE")) {
             c.parenthesized();
+        } else if (c.accept("INDEX")) {
+            // The LOB index clause of older releases: the server names and keeps the LOB index
+            // itself, so its name and attributes are read and left.
+            if (!c.at("(") && (c.peek().kind == TokenKind::Ident || c.peek().kind == TokenKind::QuotedIdent))
+                c.name();
+            if (c.at("("))
+                c.parenthesized();
         } else if (c.accept("COMPRESS") || c.accept("NOCOMPRESS") || c.accept("DEDUPLICATE") ||
                    c.accept("KEEP_DUPLICATES")) {
             c.accept("HIGH") || c.accept("MEDIUM") || c.accept("LOW");
@@ -318,10 +325,11 @@ void parseState(Cursor& c, ConstraintDef& k)
         } else if (c.at("USING") && c.at("INDEX", 1)) {
             c.take();
             c.take();
-            // The index's attributes are accepted and not kept.
+            // The index's tablespace is kept; its other attributes are accepted and not kept.
             for (;;) {
-                if (c.accept("TABLESPACE") || c.accept("PCTFREE") || c.accept("INITRANS") ||
-                    c.accept("MAXTRANS")) {
+                if (c.accept("TABLESPACE")) {
+                    k.indexTablespace = c.name();
+                } else if (c.accept("PCTFREE") || c.accept("INITRANS") || c.accept("MAXTRANS")) {
                     if (c.peek().kind == TokenKind::Number)
                         c.take();
                     else
@@ -1506,8 +1514,13 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
                     keyColumnsNotNull(session, tableId, k->columns);
                 qint64 indexId = 0;
                 try {
-                    if (k->enabled)
-                        indexId = CreateKeyIndex(session, owner, tableId, conName, k->columns, tablespace);
+                    if (k->enabled) {
+                        if (!k->indexTablespace.isEmpty())
+                            CheckTablespace(db, k->indexTablespace);
+                        indexId =
+                            CreateKeyIndex(session, owner, tableId, conName, k->columns,
+                                           k->indexTablespace.isEmpty() ? tablespace : k->indexTablespace);
+                    }
                 } catch (const EDatabaseError& e) {
                     if (e.errorCode() == 2437 && k->type == QLatin1String("U"))
                         throw OraError(2299,

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -772,6 +774,55 @@ QString tablespaceOfTable(sqlite3* db, qint64 tableId)
 // ADD: columns and out-of-line constraints, alone or in a parenthesized list. The rows
 // already there must pass the new constraints.
 // A virtual column added: SQLite's generated column over the stored ones.
+// ADD or MODIFY of columns or table constraints (not of partitions or constraint states).
+bool atColumnClause(const Cursor& c)
+{
+    if (c.at("ADD"))
+        return !c.at("PARTITION", 1) && !c.at("SUPPLEMENTAL", 1);
+    return c.at("MODIFY") && !c.at("CONSTRAINT", 1) && !c.at("PARTITION", 1) && !c.at("SUBPARTITION", 1) &&
+           !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1);
+}
+
+// A virtual column's new expression: recorded, and the SQLite column computes it from now on
+// (a virtual column holds nothing that would have to be rewritten).
+void modifyVirtualColumn(SampleSession& session, sqlite3* db, const TableDef& table, const QString& column,
+                         const QString& expression, int pos)
+{
+    QStringList virtualColumns;
+    Sql existing(db, QStringLiteral("SELECT NAME FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ?"));
+    existing.bind(1, table.objectId);
+    while (existing.step())
+        virtualColumns << existing.text(0);
+    existing.reset();
+    if (!virtualColumns.contains(column))
+        throw Unimplemented(QStringLiteral("ALTER TABLE MODIFY of a stored column into a virtual one"), pos);
+    ColumnDeclaration declared;
+    declared.pos = pos - 1;
+    declared.name = column;
+    declared.virtualExpression = expression;
+    virtualColumns.removeAll(column);
+    CheckVirtualReferences(declared, virtualColumns);
+    RowExpression e;
+    try {
+        e = TranslateRowExpression(expression, table, session.database(), session.context());
+    } catch (EDatabaseError& error) {
+        error.setErrorOffset(pos);
+        throw;
+    }
+    QStringList names;
+    QString storage;
+    for (const ColumnDef& c : table.columns) {
+        names << c.name;
+        if (c.name == column)
+            storage = StorageType(c.type);
+    }
+    Sql update(db,
+               QStringLiteral("UPDATE \"SYS$VIRTUALCOL\" SET EXPRESSION = ? WHERE OBJ_ID = ? AND NAME = ?"));
+    update.bind(1, NormalisedExpression(expression, names)).bind(2, table.objectId).bind(3, column).run();
+    RedeclareSqliteColumn(db, table.objectId, column,
+                          QStringLiteral("%1 AS (%2) VIRTUAL").arg(storage, e.sql), std::nullopt);
+}
+
 void addVirtualColumn(SampleSession& session, sqlite3* db, const TableDef& table, NewColumn& col,
                       int position)
 {
@@ -812,20 +863,32 @@ void addVirtualColumn(SampleSession& session, sqlite3* db, const TableDef& table
                    .arg(tableName(table.objectId), SqliteQuote(declared.name), col.type.sqliteType, e.sql));
 }
 
-void addColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
+// The columns and constraints of an ADD clause.
+struct AddClause
 {
-    const bool list = c.accept("(");
     std::vector<NewColumn> columns;
     std::vector<ConstraintDef> constraints;
+};
+
+AddClause readAddClause(SampleSession& session, Cursor& c)
+{
+    AddClause clause;
+    const bool list = c.accept("(");
     do {
         if (AtTableConstraint(c))
-            constraints.push_back(ParseTableConstraint(c));
+            clause.constraints.push_back(ParseTableConstraint(c));
         else
-            columns.push_back(parseNewColumn(session, c, constraints));
+            clause.columns.push_back(parseNewColumn(session, c, clause.constraints));
     } while (list && c.accept(","));
     if (list)
         c.expect(")");
-    c.expectEnd();
+    return clause;
+}
+
+void addColumns(SampleSession& session, AddClause clause, const QString& owner, const QString& name, int pos)
+{
+    std::vector<NewColumn>& columns = clause.columns;
+    const std::vector<ConstraintDef>& constraints = clause.constraints;
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
@@ -871,23 +934,34 @@ void addColumns(SampleSession& session, Cursor& c, const QString& owner, const Q
     });
 }
 
-void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, const QString& name, int pos)
+// One column of a MODIFY clause.
+struct ColumnChange
 {
+    QString column;
+    int pos = 0;
+    std::optional<ColumnDeclaration> type;
+    QString virtualExpression; // AS (expression) of a virtual column
+    std::optional<QString> defaultText;
+    bool defaultOnNull = false;
+    int nullability = 0; // 1 NOT NULL, -1 NULL
+};
+
+std::vector<ColumnChange> readModifyClause(SampleSession& session, Cursor& c)
+{
+    using Change = ColumnChange;
     const bool list = c.accept("(");
-    struct Change
-    {
-        QString column;
-        int pos = 0;
-        std::optional<ColumnDeclaration> type;
-        std::optional<QString> defaultText;
-        int nullability = 0; // 1 NOT NULL, -1 NULL
-    };
     std::vector<Change> changes;
     do {
         Change change;
         change.pos = c.pos();
         change.column = c.name();
-        if (!c.at("DEFAULT") && !c.at("NOT") && !c.at("NULL")) {
+        if (AtVirtualColumnClause(c)) {
+            ColumnDeclaration declared;
+            declared.pos = change.pos - 1;
+            declared.name = change.column;
+            ParseVirtualColumnClause(session, c, declared);
+            change.virtualExpression = declared.virtualExpression;
+        } else if (!c.at("DEFAULT") && !c.at("NOT") && !c.at("NULL")) {
             ColumnDeclaration declared;
             declared.pos = change.pos - 1;
             declared.name = change.column;
@@ -896,6 +970,19 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
         }
         for (;;) {
             if (c.accept("DEFAULT")) {
+                if (c.at("ON") && c.at("NULL", 1)) {
+                    // DEFAULT ON NULL came with 12.1: an older server finds no expression.
+                    if (!ServerAtLeast(session, "12.1"))
+                        throw OraError(936, QStringLiteral("missing expression"), c.pos());
+                    c.take();
+                    c.take();
+                    change.defaultOnNull = true;
+                }
+                // DEFAULT NULL: the server keeps the word as the default's text.
+                if (c.accept("NULL")) {
+                    change.defaultText = QStringLiteral("NULL");
+                    continue;
+                }
                 const int at = c.pos();
                 change.defaultText = c.rawUntil({QStringLiteral("NOT"), QStringLiteral("NULL"),
                                                  QStringLiteral(","), QStringLiteral(")")});
@@ -914,7 +1001,13 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
     } while (list && c.accept(","));
     if (list)
         c.expect(")");
-    c.expectEnd();
+    return changes;
+}
+
+void modifyColumns(SampleSession& session, const std::vector<ColumnChange>& changes, const QString& owner,
+                   const QString& name, int pos)
+{
+    using Change = ColumnChange;
     InDdl(session, [&](sqlite3* db) {
         const Object t = TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
         touchTable(session, db, t.id);
@@ -927,6 +1020,8 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
             const auto def = LoadTableDef(db, t.id, owner, name);
             const SqlType& old = def->columns[static_cast<size_t>(position - 1)].type;
             const QString column = SqliteQuote(change.column);
+            if (!change.virtualExpression.isEmpty())
+                modifyVirtualColumn(session, db, *def, change.column, change.virtualExpression, change.pos);
             if (change.type) {
                 const ColumnTypeInfo info = ResolveColumnType(*change.type);
                 const bool sameFamily =
@@ -975,6 +1070,15 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
                     .bind(2, t.id)
                     .bind(3, qint64(position))
                     .run();
+                // A DEFAULT without ON NULL takes ON NULL away.
+                Sql forget(db,
+                           QStringLiteral("DELETE FROM \"SYS$DEFAULTONNULL\" WHERE OBJ_ID = ? AND NAME = ?"));
+                forget.bind(1, t.id).bind(2, change.column).run();
+                if (change.defaultOnNull) {
+                    Sql onNull(
+                        db, QStringLiteral("INSERT INTO \"SYS$DEFAULTONNULL\"(OBJ_ID, NAME) VALUES(?, ?)"));
+                    onNull.bind(1, t.id).bind(2, change.column).run();
+                }
             }
             Sql notNull(db,
                         QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE = 'C' AND "
@@ -982,7 +1086,8 @@ void modifyColumns(SampleSession& session, Cursor& c, const QString& owner, cons
             notNull.bind(1, t.id).bind(2, QStringLiteral("\"%1\" IS NOT NULL").arg(change.column));
             const qint64 existing = notNull.step() ? notNull.integer(0) : 0;
             notNull.reset();
-            if (change.nullability == 1) {
+            // DEFAULT ON NULL makes a nullable column NOT NULL.
+            if (change.nullability == 1 || (change.defaultOnNull && !existing)) {
                 if (existing)
                     throw OraError(1442,
                                    QStringLiteral("column to be modified to NOT NULL is already NOT NULL"),
@@ -1177,14 +1282,42 @@ void AlterTable(SampleSession& session, Cursor& c)
     auto table = [&](sqlite3* db) {
         return TableToChange(session, db, owner, name, pos, QStringLiteral("ALTER ANY TABLE"));
     };
-    if (c.at("ADD") && !c.at("PARTITION", 1) && !c.at("SUPPLEMENTAL", 1)) {
-        c.take();
-        return addColumns(session, c, owner, name, pos);
-    }
-    if (c.at("MODIFY") && !c.at("CONSTRAINT", 1) && !c.at("PARTITION", 1) && !c.at("SUBPARTITION", 1) &&
-        !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1)) {
-        c.take();
-        return modifyColumns(session, c, owner, name, pos);
+    // ADD and MODIFY clauses one after another, then physical attributes: all are read before
+    // any of them runs.
+    if (atColumnClause(c)) {
+        const QString tableName = name;
+        std::vector<std::function<void()>> steps;
+        while (atColumnClause(c)) {
+            // Shared: a step is copied into its std::function; the columns it holds are not.
+            if (c.take().is("ADD")) {
+                auto clause = std::make_shared<AddClause>(readAddClause(session, c));
+                steps.push_back([&session, &owner, &tableName, pos, clause] {
+                    addColumns(session, std::move(*clause), owner, tableName, pos);
+                });
+            } else {
+                auto changes = std::make_shared<std::vector<ColumnChange>>(readModifyClause(session, c));
+                steps.push_back([&session, &owner, &tableName, pos, changes] {
+                    modifyColumns(session, *changes, owner, tableName, pos);
+                });
+            }
+        }
+        TablePhysical physical;
+        bool anyPhysical = false;
+        while (!c.atEnd() && ParsePhysicalClause(session, c, physical))
+            anyPhysical = true;
+        c.expectEnd();
+        for (const std::function<void()>& step : steps)
+            step();
+        if (anyPhysical)
+            InDdl(session, [&](sqlite3* db) {
+                const Object t = table(db);
+                if (!physical.tablespace.isEmpty())
+                    throw OraError(
+                        14133, QStringLiteral("ALTER TABLE MOVE cannot be combined with other operations"),
+                        pos);
+                WriteTablePhysical(db, t.id, physical);
+            });
+        return;
     }
     if (c.at("DROP") && (c.at("COLUMN", 1) || c.at("(", 1))) {
         c.take();

@@ -318,10 +318,18 @@ QStringList columnDeclarations(const QString& body)
     QStringList out;
     QString current;
     bool quoted = false;
+    bool literal = false;
+    int depth = 0; // a generated column's expression has commas of its own
     for (const QChar ch : body) {
-        if (ch == QLatin1Char('"'))
+        if (ch == QLatin1Char('"') && !literal)
             quoted = !quoted;
-        if (ch == QLatin1Char(',') && !quoted) {
+        else if (ch == QLatin1Char('\'') && !quoted)
+            literal = !literal;
+        else if (!quoted && !literal && ch == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && !literal && ch == QLatin1Char(')'))
+            --depth;
+        if (ch == QLatin1Char(',') && !quoted && !literal && depth == 0) {
             out << current.trimmed();
             current.clear();
         } else {

@@ -204,6 +204,7 @@ struct ConstraintDef
     bool validated = true;
     bool deferrable = false;
     bool initiallyDeferred = false; // checked at COMMIT
+    QString indexTablespace;        // USING INDEX TABLESPACE of a key; empty: the table's
     int pos = 0;
 };
 

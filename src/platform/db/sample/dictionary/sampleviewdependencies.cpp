@@ -10,11 +10,14 @@
 
 namespace sample {
 
-void RefreshViewDependencies(SampleSession& session, const QString& sql)
+bool NamesViewDependencies(const QString& sql)
 {
-    if (!sql.contains(QLatin1String("DEPENDENCIES"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("DEPENDENCY$"), Qt::CaseInsensitive))
-        return;
+    return sql.contains(QLatin1String("DEPENDENCIES"), Qt::CaseInsensitive) ||
+           sql.contains(QLatin1String("DEPENDENCY$"), Qt::CaseInsensitive);
+}
+
+void RefreshViewDependencies(SampleSession& session)
+{
     // The rows follow from the catalog alone: a session fills its table again only after DDL.
     const quint64 epoch = session.database().catalogEpoch();
     SessionCommandState& state = session.commandState();

@@ -10,6 +10,9 @@ namespace sample {
 
 class SampleSession;
 
-void RefreshViewDependencies(SampleSession& session, const QString& sql);
+// Whether a statement's text names ALL_DEPENDENCIES or SYS.DEPENDENCY$ (decided once per text).
+bool NamesViewDependencies(const QString& sql);
+// Fills the session's table, unless it already holds the rows of the catalog as it is now.
+void RefreshViewDependencies(SampleSession& session);
 
 } // namespace sample

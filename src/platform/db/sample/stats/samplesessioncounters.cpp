@@ -40,6 +40,17 @@ void statValue(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_null(context);
 }
 
+// The text's size in UTF-8, counted without converting it (every call counts its text).
+qint64 utf8Size(QStringView text)
+{
+    qint64 size = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        size += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3; // a pair makes 4
+    }
+    return size;
+}
+
 } // namespace
 
 void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database)
@@ -58,7 +69,7 @@ void CountCall(SampleSession& session, const QString& sql)
                                                                 {S::ParseCountTotal, 1},
                                                                 {S::OpenedCursorsCumulative, 1},
                                                                 {S::Roundtrips, 1},
-                                                                {S::BytesReceived, sql.toUtf8().size() + 200},
+                                                                {S::BytesReceived, utf8Size(sql) + 200},
                                                                 {S::BytesSent, 250}});
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+// The text of fetched values as fields show them: integers in full, other numbers with up to
+// 15 significant digits (what a double holds reliably), dates as "yyyy/MM/dd" with
+// " H:mm:ss" unless at midnight. The character forms write ASCII into a buffer for output built
+// in UTF-8, and give the same characters as the QString forms.
+
+#include <QDateTime>
+#include <QString>
+
+namespace qzdb {
+
+// Room that every character form below fits in.
+constexpr int kValueTextChars = 40;
+
+QString NumberText(double value);
+// Each writes at `out` and returns the number of characters written.
+int NumberTextChars(double value, char* out);
+int IntegerTextChars(qint64 value, char* out);
+
+QString DateTimeText(const QDateTime& value);
+int DateTimeTextChars(const QDateTime& value, char* out);
+
+} // namespace qzdb
