@@ -56,13 +56,17 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
                 Sink& sink)
 {
     using qzdb::OraType;
-    const int type = sqlite3_column_type(stmt, column);
+    // One call into the statement per column; the value's own accessors skip the statement's
+    // bookkeeping each sqlite3_column_* call repeats (the session's connection serves one
+    // thread at a time, so the unprotected value is safe to read here).
+    sqlite3_value* const cell = sqlite3_column_value(stmt, column);
+    const int type = sqlite3_value_type(cell);
     if (type == SQLITE_NULL)
         return sink.null();
     // The pointer before the length, as SQLite asks.
     auto text = [&] {
-        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QString::fromUtf8(utf8, sqlite3_column_bytes(stmt, column));
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return QString::fromUtf8(utf8, sqlite3_value_bytes(cell));
     };
     switch (info.type) {
     case OraType::Number:
@@ -70,9 +74,9 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     case OraType::BinaryDouble:
     case OraType::BinaryFloat: {
         if (type == SQLITE_INTEGER)
-            return sink.integer(sqlite3_column_int64(stmt, column));
+            return sink.integer(sqlite3_value_int64(cell));
         if (type == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(stmt, column);
+            const double d = sqlite3_value_double(cell);
             if (d == std::floor(d) && std::fabs(d) < 9.0e15)
                 return sink.integer(static_cast<qint64>(d));
             return sink.real(d);
@@ -93,10 +97,10 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     case OraType::TimestampTz:
     case OraType::TimestampLtz: {
         if (type == SQLITE_TEXT && info.type != OraType::TimestampTz) {
-            const char* canonical = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            const char* canonical = reinterpret_cast<const char*>(sqlite3_value_text(cell));
             if (const std::optional<QDateTime> dt =
-                    ReadCanonicalDateTime(canonical, sqlite3_column_bytes(stmt, column)))
-                return sink.value(*dt);
+                    ReadCanonicalDateTime(canonical, sqlite3_value_bytes(cell)))
+                return sink.dateTime(*dt);
         }
         const QString canonical = text();
         QDateTime dt = FromCanonical(canonical);
@@ -114,23 +118,21 @@ void readColumn(sqlite3_stmt* stmt, int column, const qzdb::ColumnInfo& info, co
     case OraType::LongRaw:
     case OraType::Blob:
     case OraType::BFile: {
-        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return sink.bytes(data, sqlite3_column_bytes(stmt, column));
+        const char* data = static_cast<const char*>(sqlite3_value_blob(cell));
+        return sink.bytes(data, sqlite3_value_bytes(cell));
     }
     default:
         if (type == SQLITE_INTEGER)
-            return sink.value(OraNumberText(static_cast<qint64>(sqlite3_column_int64(stmt, column))));
+            return sink.value(OraNumberText(static_cast<qint64>(sqlite3_value_int64(cell))));
         if (type == SQLITE_FLOAT)
-            return sink.value(OraNumberText(sqlite3_column_double(stmt, column)));
+            return sink.value(OraNumberText(sqlite3_value_double(cell)));
         if (type == SQLITE_BLOB) {
-            const void* p = sqlite3_column_blob(stmt, column);
+            const void* p = sqlite3_value_blob(cell);
             return sink.value(QString::fromLatin1(
-                QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column))
-                    .toHex()
-                    .toUpper()));
+                QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(cell)).toHex().toUpper()));
         }
-        const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return sink.utf8(utf8, sqlite3_column_bytes(stmt, column));
+        const char* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return sink.utf8(utf8, sqlite3_value_bytes(cell));
     }
 }
 
@@ -142,6 +144,7 @@ struct VariantSink
     void real(double v) { result = v; }
     void utf8(const char* text, int bytes) { result = QString::fromUtf8(text, bytes); }
     void bytes(const char* data, int size) { result = QByteArray(data, size); }
+    void dateTime(const QDateTime& v) { result = v; }
     void value(const QVariant& v) { result = v; }
 };
 
@@ -153,6 +156,7 @@ struct PackSink
     void real(double v) { rows.addDouble(v); }
     void utf8(const char* text, int bytes) { rows.addUtf8(text, bytes); }
     void bytes(const char* data, int size) { rows.addBytes(data, size); }
+    void dateTime(const QDateTime& v) { rows.addDateTime(v); } // no QVariant per date of a large result
     void value(const QVariant& v) { rows.addValue(v); }
 };
 

@@ -2,9 +2,50 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sample::translator {
+
+namespace {
+
+// Whole numbers up to this many digits stay inside SQLite's 64-bit integers.
+constexpr int NativeIntegerDigits = 18;
+
+// Whether an expression is built only of integer literals, columns and + - * of them: the
+// nodes whose translation sets Out::integerDigits, so no other translation's copy of an
+// operand (a function returning its argument's Out with other SQL) can carry the count.
+bool integerShape(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Number:
+    case ExprKind::Column:
+        return true;
+    case ExprKind::Paren:
+        return integerShape(*e.args[0]);
+    case ExprKind::Unary:
+        return (e.text == QLatin1String("-") || e.text == QLatin1String("+")) && integerShape(*e.args[0]);
+    case ExprKind::Binary:
+        return (e.text == QLatin1String("+") || e.text == QLatin1String("-") ||
+                e.text == QLatin1String("*")) &&
+               integerShape(*e.args[0]) && integerShape(*e.args[1]);
+    default:
+        return false;
+    }
+}
+
+// Digits of the result of a + b, a - b or a * b of integers of those digits; 0 when it could
+// leave SQLite's 64-bit integers (SQLite would go on in floating point) or an operand is not
+// known to be such an integer.
+int nativeResultDigits(const QString& op, int a, int b)
+{
+    if (a <= 0 || b <= 0)
+        return 0;
+    const int digits = op == QLatin1String("*") ? a + b : std::max(a, b) + 1;
+    return digits <= NativeIntegerDigits ? digits : 0;
+}
+
+} // namespace
 
 int Translator::bindSlot(const QString& rawName)
 {
@@ -339,6 +380,12 @@ Out Translator::column(const Expr& e, Scope& scope)
                 o.sql = found->priorAlias + QLatin1Char('.') + quoteName(found->priorPrefix + name);
             } else {
                 o.sql = found->ref(name);
+                // A table's NUMBER(p) column holds integers: its values are rounded on the way
+                // in and stored with numeric affinity.
+                const SqlType& t = foundColumn->type;
+                if (found->objectId != 0 && t.type == OraType::Number && t.scale == 0 && t.precision > 0 &&
+                    t.precision <= NativeIntegerDigits)
+                    o.integerDigits = t.precision;
             }
             o.type = foundColumn->type;
             return o;
@@ -423,6 +470,8 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
             o.sql = QString::number(e.text.toDouble(), 'g', 17);
             if (!o.sql.contains(QLatin1Char('.')) && !o.sql.contains(QLatin1Char('e')))
                 o.sql += QStringLiteral(".0");
+        } else {
+            o.integerDigits = static_cast<int>(o.sql.size());
         }
         o.isLiteral = true;
         o.type = SqlType::number();
@@ -573,6 +622,15 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         }
         a = toNumber(a);
         b = toNumber(b);
+        // Integers whose result stays within 64 bits: SQLite's own operator gives Oracle's
+        // exact result without a function call per row.
+        if (const int digits =
+                integerShape(e) ? nativeResultDigits(op, a.integerDigits, b.integerDigits) : 0) {
+            o.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
+            o.type = SqlType::number();
+            o.integerDigits = digits;
+            return o;
+        }
         if (op == QLatin1String("/"))
             o.sql = QStringLiteral("ora_div(%1, %2)").arg(a.sql, b.sql);
         else

@@ -47,6 +47,9 @@ struct Out
     bool isLiteral = false;
     bool isBind = false;
     bool wideNumber = false; // NUMBER arithmetic or literal whose value may be a whole number kept as text
+    // An integer (or NULL) of at most this many digits, which SQLite's own integer arithmetic
+    // takes exactly; 0 when not known. Trusted only where integerShape() holds.
+    int integerDigits = 0;
     int bindIndex = -1;
     QString rowidOf; // a ROWID: the SQLite rowid it encodes ("alias".rowid)
     qint64 rowidObject = 0;
