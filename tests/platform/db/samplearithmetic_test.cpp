@@ -147,3 +147,33 @@ TEST_F(SampleArithmetic, DerivedColumnsAreNotBounded)
                    "SELECT I18 FROM T WHERE K = 5) X ORDER BY 1"),
               (QStringList{"12345600", "12345678901234567800"}));
 }
+
+// The precision of a column is checked exactly for whole numbers, up to its last digit.
+TEST_F(SampleArithmetic, WholeNumbersFillTheirPrecisionExactly)
+{
+    exec("CREATE TABLE W (N18 NUMBER(18), N3 NUMBER(3), N52 NUMBER(5,2))");
+    const QString tooLarge =
+        QStringLiteral("ORA-01438: value larger than specified precision allowed for this column");
+    const struct
+    {
+        const char* insert;
+        bool fits;
+    } cases[] = {
+        {"INSERT INTO W (N18) VALUES (999999999999999999)", true},
+        {"INSERT INTO W (N18) VALUES (-999999999999999999)", true},
+        {"INSERT INTO W (N18) VALUES (1000000000000000000)", false},
+        {"INSERT INTO W (N3) VALUES (-999)", true},
+        {"INSERT INTO W (N3) VALUES (1000)", false},
+        {"INSERT INTO W (N52) VALUES (999)", true},
+        {"INSERT INTO W (N52) VALUES (1000)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.insert);
+        const QString got = error(QString::fromLatin1(c.insert));
+        if (c.fits)
+            EXPECT_EQ(got, QString());
+        else
+            EXPECT_TRUE(got.startsWith(tooLarge)) << got.toStdString();
+    }
+    EXPECT_EQ(rows("SELECT TO_CHAR(N18) FROM W WHERE N18 > 0"), QStringList{"999999999999999999"});
+}

@@ -2424,7 +2424,21 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             if (source == 2 || source == 3)
                 throw OraError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
             QVariant n = numberOf(argv[0]);
-            if (type == OraType::Number && scale != -127) {
+            if (type == OraType::Number && scale != -127 && scale >= 0 && n.typeId() == QMetaType::LongLong) {
+                // A whole number is checked exactly: through a double, 18 nines would round up
+                // to 10^18 and be refused by NUMBER(18).
+                if (precision > 0 && precision - scale <= 18) {
+                    qint64 limit = 1;
+                    for (int i = 0; i < precision - scale; ++i)
+                        limit *= 10;
+                    const qint64 v = n.toLongLong();
+                    const quint64 magnitude = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+                    if (magnitude >= static_cast<quint64>(limit))
+                        throw OraError(
+                            1438,
+                            QStringLiteral("value larger than specified precision allowed for this column"));
+                }
+            } else if (type == OraType::Number && scale != -127) {
                 double d = decimalRound(n.toDouble(), scale, false);
                 if (precision > 0) {
                     const double limit = std::pow(10.0, precision - scale);
