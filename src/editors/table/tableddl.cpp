@@ -198,9 +198,10 @@ QStringList TableCreateLines(const TTableCreateInput& in)
     if (in.physicalClauses && in.dbVer >= 80000) {
         for (const TTableLobStorage& lob : in.lobs)
             AddLobClauses(s, lob);
+        // Both names come from the dictionary as stored: quoted like the column list's.
         for (const TTableNested& nested : in.nested)
-            s << QStringLiteral("NESTED TABLE ") + nested.column + QStringLiteral(" STORE AS ") +
-                     nested.storageTable;
+            s << QStringLiteral("NESTED TABLE ") + QuoteIdentifier(nested.column) +
+                     QStringLiteral(" STORE AS ") + QuoteIdentifier(nested.storageTable);
     }
     s += in.inMemoryLines;
     s += in.storageLines;

@@ -1,12 +1,16 @@
-// The synonym, database link, directory and refresh group editors' statements run on the
-// sample database and read back through each editor's loader.
+// The synonym, database link, directory, library, Java class and resource and refresh group
+// editors' statements run on the sample database and read back through each editor's loader
+// (for the Java objects, the object list).
 
 #include "roundtripfixture.h"
 
 #include "editors/schema/dblinkddl.h"
 #include "editors/schema/directoryddl.h"
+#include "editors/schema/javaddl.h"
+#include "editors/schema/libraryddl.h"
 #include "editors/schema/refgroupddl.h"
 #include "editors/schema/synonymddl.h"
+#include "platform/db/qzquery.h"
 
 void PrintTo(const TqzSynonymDef& d, std::ostream* os)
 {
@@ -195,8 +199,99 @@ TEST_F(CatalogRoundTrip, DirectoriesReadBackWithTheirPaths)
     }
 }
 
-// Library and Java cases: the sample database does not record libraries' file specs nor Java
-// classes and resources loaded from a BFILE yet; they are added once it does.
+TEST_F(CatalogRoundTrip, LibrariesReadBackWithTheirFiles)
+{
+    struct Case
+    {
+        const char* name;
+        const char* user; // who runs the statement: a library without a prefix is the runner's
+        const char* prefix;
+        QString library;
+        QString file;
+        bool replace;
+    };
+    const QList<Case> cases{
+        {"new, in another schema, a quote in the path", "QSADMIN", "TEASHOP.", "TEA_RT_LIB",
+         "/opt/lib/tea's calc.so", false},
+        {"replaced with another file", "QSADMIN", "TEASHOP.", "TEA_RT_LIB", "/opt/lib/tea_calc2.so", true},
+        {"the owner's own, a name that needs quotes", "TEASHOP", "", "tea rt lib", "C:\\lib\\tea.dll", false},
+        // The seed's library, replaced in place.
+        {"the seed's, replaced", "TEASHOP", "TEASHOP.", "TEA_CALC_LIB", "/u01/lib/libteacalc2.so", true},
+    };
+    Prepare(QStringLiteral("QSADMIN"), {QStringLiteral("GRANT CREATE LIBRARY TO TEASHOP")});
+    auto session = Open(QStringLiteral("QSADMIN"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            Run(QString::fromLatin1(c.user), LibraryCreateLines(c.prefix, c.library, c.file, c.replace)));
+        EXPECT_EQ(LoadLibraryFile(*session, "TEASHOP", c.library), c.file);
+    }
+    // Without OR REPLACE an existing library is not overwritten.
+    EXPECT_FALSE(Run(QStringLiteral("TEASHOP"), LibraryCreateLines("", "TEA_RT_LIB", "/x.so", false)));
+    EXPECT_EQ(LoadLibraryFile(*session, "TEASHOP", "TEA_RT_LIB"), QStringLiteral("/opt/lib/tea_calc2.so"));
+    for (const QString& name : {QStringLiteral("TEA_RT_LIB"), QStringLiteral("tea rt lib")}) {
+        ASSERT_TRUE(Run(QStringLiteral("QSADMIN"), LibraryDropLines("TEASHOP", name)));
+        EXPECT_FALSE(LoadLibraryFile(*session, "TEASHOP", name).has_value());
+    }
+}
+
+// A Java class or resource keeps no trace of the directory and file it was loaded from, on
+// Oracle as here, so their editors read nothing back: what shows is the object in the object
+// list, under the file's name for a class, with the status its load gives it.
+TEST_F(CatalogRoundTrip, JavaClassesAndResourcesAreListedUnderTheirNames)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList lines;
+        const char* folder;
+        const char* listed;
+        const char* status;
+    };
+    const QList<Case> cases{
+        {"class loaded alone", JavaClassCreateLines("", "TEA_EXPORT_DIR", "TeaTax.class", false, false),
+         "JAVA CLASS", "TeaTax", "INVALID"},
+        {"class replaced and compiled on load",
+         JavaClassCreateLines("TEASHOP", "TEA_EXPORT_DIR", "TeaTax.class", true, true), "JAVA CLASS",
+         "TeaTax", "VALID"},
+        {"new class compiled, a quote in the file name",
+         JavaClassCreateLines("TEASHOP", "TEA_EXPORT_DIR", "Tea'Rate.class", false, true), "JAVA CLASS",
+         "Tea'Rate", "VALID"},
+        {"resource with a path for a name",
+         JavaResourceCreateLines("TEASHOP.", "tea/app.properties", "TEA_EXPORT_DIR", "app.properties", false),
+         "JAVA RESOURCE", "tea/app.properties", "VALID"},
+        {"resource replaced",
+         JavaResourceCreateLines("", "tea/app.properties", "TEA_EXPORT_DIR", "app2.properties", true),
+         "JAVA RESOURCE", "tea/app.properties", "VALID"},
+    };
+    auto session = Open(QStringLiteral("TEASHOP"));
+    const auto status = [&](const QString& type, const QString& name) {
+        TqzQuery* q = session->OpenSQLWithParams(
+            QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = :T AND OBJECT_NAME = :N"),
+            {type, name});
+        const QString text = q->eof() ? QStringLiteral("<none>") : q->fields(0).asString();
+        q->close();
+        return text;
+    };
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run(QStringLiteral("TEASHOP"), c.lines));
+        EXPECT_EQ(status(c.folder, c.listed), c.status);
+        Select(w, {"TEASHOP", c.folder});
+        EXPECT_TRUE(Column(w, 0).contains(c.listed)) << Column(w, 0).join(',').toStdString();
+    }
+    // Without OR REPLACE a class of that name is not loaded again.
+    EXPECT_FALSE(Run(QStringLiteral("TEASHOP"),
+                     JavaClassCreateLines("", "TEA_EXPORT_DIR", "TeaTax.class", false, false)));
+    for (const auto& [type, name] : {std::pair{"JAVA CLASS", "TeaTax"}, std::pair{"JAVA CLASS", "Tea'Rate"},
+                                     std::pair{"JAVA RESOURCE", "tea/app.properties"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Run(QStringLiteral("TEASHOP"), JavaDropLines(type, "TEASHOP", name)));
+        EXPECT_EQ(status(type, name), "<none>");
+    }
+}
 
 TEST_F(CatalogRoundTrip, RefreshGroupsReadBackWithTheirSettingsAndMembers)
 {

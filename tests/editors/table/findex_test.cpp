@@ -449,7 +449,7 @@ TEST_F(IndexEditorTest, EachScriptRunsAndReloadsToTheSameDefinition)
     Exec(QStringLiteral("CREATE INDEX TEA_ORDER_DESC_IX ON TEA_ORDER (LOWER(STATUS), ORDERED_AT DESC)"));
     const QStringList names{"TEA_ORDER_CUST_DATE_IX", "TEA_ORDER_STATUS_BIX", "TEA_CUSTOMER_EMAIL_RIX",
                             "TEA_CUSTOMER_KANA_IX",   "TEA_ORDER_CLU_IX",     "TEA_PRODUCT_UPPER_NAME_IX",
-                            "TEA_ORDER_DESC_IX"};
+                            "TEA_ORDER_DESC_IX",      "TEA_SALES_SHOP_IX"};
     auto session = Open(QStringLiteral("TEASHOP"));
     for (const QString& name : names) {
         const std::optional<TqzIndexRow> before = LoadIndexRow(*session, "TEASHOP", name);
@@ -490,7 +490,7 @@ TEST_F(IndexEditorTest, ScriptOutputFollowsTheOwnerOptionAndSkipsMissingIndexes)
         << script.toStdString();
     ScriptOption.Owner = 0;
     EXPECT_EQ(Script(w, otIndex, "TEASHOP", "NO_SUCH_IX"), "");
-    // A local index lists its partitions (the sample database takes no such list back).
+    // A local index lists its partitions.
     const QString local = Script(w, otIndex, "TEASHOP", "TEA_SALES_SHOP_IX");
     EXPECT_TRUE(local.startsWith("CREATE INDEX TEASHOP.TEA_SALES_SHOP_IX\r\nON TEASHOP.TEA_SALES\r\n"
                                  "(SHOP_CODE, SOLD_ON)\r\nLOCAL (\r\n    PARTITION P2024\r\n"))

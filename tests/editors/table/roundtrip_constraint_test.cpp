@@ -129,8 +129,9 @@ TEST_F(ConstraintRoundTripTest, EachAddRunsAndOpensToTheDefinitionThatWroteIt)
         }
         EXPECT_EQ(shown.ForeignColumns, expected.ForeignColumns);
         if (c.storage && expected.Enabled) {
-            // PCTFREE 10 is also the default, and the sample database keeps no index physical
-            // attributes yet: only the tablespace tells.
+            // PCTFREE 10 is also the default, and the sample database keeps only the tablespace
+            // of a key's USING INDEX clause (CREATE and ALTER INDEX keep every attribute): the
+            // tablespace alone tells.
             EXPECT_EQ(editor->fraStorage()->cmbTBS->currentText(), "USERS");
         }
         EXPECT_FALSE(editor->Modified());

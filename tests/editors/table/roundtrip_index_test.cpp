@@ -11,6 +11,7 @@
 #include "editors/table/indexmodel.h"
 #include "editors/table/rstorage.h"
 #include "editors/table/tableeditors.h"
+#include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
 
 namespace {
@@ -177,4 +178,84 @@ TEST_F(IndexRoundTripTest, AlterRunsAndOpensToTheChangedIndex)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->fraStorage()->txtPctFree->text(), "20");
     EXPECT_EQ(editor->fraStorage()->txtTrnInit->text(), "4");
+}
+
+namespace {
+
+// The partition rows the storage page shows: name, tablespace, PCTFREE and INITRANS; the
+// subpartitions as partition.name and tablespace.
+QStringList Partitions(TfrmIndex* editor)
+{
+    const TStorageState state = editor->fraStorage()->State();
+    QStringList rows;
+    for (const TStoragePartRow& row : state.partitions)
+        if (!row.cells[StoragePartCol::Name].isEmpty())
+            rows << row.cells[StoragePartCol::Name] + "|" + row.cells[StoragePartCol::Tablespace] + "|" +
+                        row.cells[StoragePartCol::PctFree] + "|" + row.cells[StoragePartCol::IniTrans];
+    for (const TStoragePartRow& row : state.subPartitions)
+        if (!row.cells[StorageSubCol::Name].isEmpty())
+            rows << row.cells[StorageSubCol::Partition] + "." + row.cells[StorageSubCol::Name] + "|" +
+                        row.cells[StorageSubCol::Tablespace];
+    return rows;
+}
+
+} // namespace
+
+// A LOCAL index of a range-partitioned table: partition changes made in the storage page (a
+// rename, a tablespace and PCTFREE through rebuilds, INITRANS) run and read back; then the
+// editor's CREATE text with its LOCAL partition list runs after a drop and opens to the same
+// partitions. (On a composite-partitioned table Oracle rebuilds only subpartitions, ORA-14287,
+// which the storage page does not write: the seed's TEA_SALES_SHOP_IX is not used here.)
+TEST_F(IndexRoundTripTest, TheLocalPartitionsRunAndOpenAsEdited)
+{
+    const QString v19 = QStringLiteral("19.0.0.0.0");
+    const QString name = QStringLiteral("RT_SALES_IX");
+    auto session = Open(QStringLiteral("TEASHOP"));
+    ASSERT_TRUE(RunScript(
+        *session,
+        {"CREATE TABLE TEASHOP.RT_SALES (Y NUMBER(4), AMOUNT NUMBER) PARTITION BY RANGE (Y) ("
+         "PARTITION S2024 VALUES LESS THAN (2025), PARTITION S2025 VALUES LESS THAN (2026), "
+         "PARTITION SMAX VALUES LESS THAN (MAXVALUE))",
+         "/", "CREATE INDEX TEASHOP.RT_SALES_IX ON TEASHOP.RT_SALES (Y) TABLESPACE TEA_INDEX LOCAL", "/"}));
+    TfrmIndex* editor = Reopen(name, v19);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->fraStorage()->GetStorageType(), ptLocal);
+    ASSERT_EQ(Partitions(editor),
+              (QStringList{"S2024|TEA_INDEX|10|2", "S2025|TEA_INDEX|10|2", "SMAX|TEA_INDEX|10|2"}));
+
+    // Edited on the storage page, as a user does.
+    ShowPage(editor, editor->tabStorage());
+    TqzStringGrid* grid = editor->fraStorage()->grdPartition;
+    // Row 0 is the header.
+    grid->SetEditText(StoragePartCol::Name, 1, QStringLiteral("I2024"));
+    grid->SetEditText(StoragePartCol::Tablespace, 2, QStringLiteral("USERS"));
+    grid->SetEditText(StoragePartCol::PctFree, 3, QStringLiteral("5"));
+    grid->SetEditText(StoragePartCol::IniTrans, 3, QStringLiteral("4"));
+    const QStringList expected{"I2024|TEA_INDEX|10|2", "S2025|USERS|10|2", "SMAX|TEA_INDEX|5|4"};
+    ASSERT_EQ(Partitions(editor), expected);
+    const QStringList alter = editor->BuildScript();
+    editor->SetModified(false);
+    editor->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(RunScript(*session, alter));
+    editor = Reopen(name, v19);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Partitions(editor), expected) << alter.join('\n').toStdString();
+
+    // The CREATE text of the source page (a drop first), run.
+    editor->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"), v19);
+    ASSERT_NE(w, nullptr);
+    editor = qobject_cast<TfrmIndex*>(w->OpenObject(otIndex, QStringLiteral("TEASHOP"), name, omSource));
+    ASSERT_NE(editor, nullptr);
+    const QStringList create = editor->BuildScript();
+    editor->SetModified(false);
+    editor->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(create.join('\n').contains("LOCAL (")) << create.join('\n').toStdString();
+    ASSERT_TRUE(RunScript(*session, create));
+    editor = Reopen(name, v19);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Partitions(editor), expected) << create.join('\n').toStdString();
 }

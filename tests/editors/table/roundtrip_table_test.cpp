@@ -13,6 +13,8 @@
 #include "editors/table/tableddl.h"
 #include "editors/table/tableloader.h"
 #include "shell/qzstdctl.h"
+#include "sqleditor/fsourceframe.h"
+#include "sqleditor/qzmemo.h"
 
 namespace {
 
@@ -219,8 +221,7 @@ TEST_F(TableRoundTripTest, ObjectTablesReadBackTheirType)
     EXPECT_EQ(editor->FTypeName(), "PERSON_T");
 }
 
-// The LOB clause reads back through the loader's LOB storage. The golden case's nested table
-// is left out: the sample database has no nested tables yet.
+// The LOB clause reads back through the loader's LOB storage.
 TEST_F(TableRoundTripTest, TheLobClauseReadsBack)
 {
     TTableCreateInput in;
@@ -263,6 +264,57 @@ TEST_F(TableRoundTripTest, TheLobClauseReadsBack)
     EXPECT_EQ(read.maxExtents, "2147483645");
     // The LOB index keeps the name the server gives it; the clause's name is not kept.
     EXPECT_TRUE(read.index.startsWith("SYS_IL")) << read.index.toStdString();
+}
+
+// Nested table columns' storage tables read back through the loader, a name in mixed case
+// among them; the editor's source page writes the clauses again, and that text runs after a
+// drop to the same storage tables.
+TEST_F(TableRoundTripTest, TheNestedTableClausesReadBackAndRunAgain)
+{
+    ASSERT_TRUE(RunScript(*session, {"CREATE TYPE TEASHOP.TEA_SCORE_TAB AS TABLE OF NUMBER(4,1)", "/"}));
+    TTableCreateInput in;
+    in.createName = "TEASHOP.T";
+    in.dbVer = 190000;
+    in.columns = {Col("ID", "NUMBER", "", true), Col("ITEMS", "TEASHOP.TEA_SCORE_TAB"),
+                  Col("Tasting Notes", "TEASHOP.TEA_SCORE_TAB")};
+    in.nested = {TTableNested{"ITEMS", "ITEMS_NT"}, TTableNested{"Tasting Notes", "Tasting Notes NT"}};
+    in.physicalClauses = true;
+    ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
+
+    const auto nested = [this] {
+        const TTableLoader loader(
+            [this](const QString& sql, const QStringList& params) {
+                return session->OpenSQLWithParams(sql, params);
+            },
+            190000, 1900000000, false);
+        QStringList pairs;
+        for (const TTableNested& n : loader.LoadNested("TEASHOP", "T"))
+            pairs << n.column + "|" + n.storageTable;
+        pairs.sort();
+        return pairs;
+    };
+    const QStringList stored{"ITEMS|ITEMS_NT", "Tasting Notes|Tasting Notes NT"};
+    EXPECT_EQ(nested(), stored);
+    TfrmTable* editor = Reopen("T");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->FNested());
+    EXPECT_EQ(Columns(editor), (QStringList{"1|ID|NUMBER||1||", "2|ITEMS|TEASHOP.TEA_SCORE_TAB||||",
+                                            "3|Tasting Notes|TEASHOP.TEA_SCORE_TAB||||"}));
+
+    editor->SetModified(false);
+    editor->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    editor = OpenTable("T", omSource);
+    ASSERT_NE(editor, nullptr);
+    const QStringList source = editor->fraMemo()->txtSQL()->Lines()->Text().split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(source.contains("NESTED TABLE ITEMS STORE AS ITEMS_NT")) << source.join('\n').toStdString();
+    editor->SetModified(false);
+    editor->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(RunScript(*session, TableDropLines("TEASHOP", "T", false, true)));
+    EXPECT_EQ(nested(), QStringList{});
+    ASSERT_TRUE(RunScript(*session, source));
+    EXPECT_EQ(nested(), stored);
 }
 
 // An ALTER that modifies, adds, renames, comments and moves, run after the CREATE of the
