@@ -196,8 +196,8 @@ TEST_F(DBLinkEditorTest, ANewLinkWithCurrentUserNeedsNoPasswordAndShowsItsStored
     EXPECT_EQ(editor->txtName()->text(), "TEA_SELF_LINK");
     EXPECT_EQ(editor->cmbSchema()->currentText(), "TEASHOP");
     EXPECT_EQ(editor->windowTitle(), "DATABASE LINK - TEASHOP.TEA_SELF_LINK @ " + w->DatabaseName());
-    // The dictionary names no user for a CURRENT_USER link.
-    EXPECT_EQ(editor->cmbUser()->currentText(), "");
+    // The dictionary names a current-user link's user CURRENT_USER.
+    EXPECT_EQ(editor->cmbUser()->currentText(), "CURRENT_USER");
     EXPECT_EQ(editor->txtUsing()->text(), "QSSELF");
     EXPECT_FALSE(editor->chkPublic()->isEnabled());
 }
@@ -228,8 +228,8 @@ TEST_F(DBLinkEditorTest, AStoredNameThatCannotBeReadIsReportedAsAFailure)
     EXPECT_EQ(warn.icons().front(), TqzMessageDialog::Icon::Warning);
     QApplication::processEvents();
     EXPECT_TRUE(Editors<TfrmDBLink>().isEmpty()) << "the window closes";
-    // The statements ran: the link was made again without its user.
-    EXPECT_EQ(Stored("TEASHOP", "TEA_HQ_LINK")->User, "");
+    // The statements ran: the link was made again as a current-user link.
+    EXPECT_EQ(Stored("TEASHOP", "TEA_HQ_LINK")->User, "CURRENT_USER");
 }
 
 TEST_F(DBLinkEditorTest, AnotherUsersLinkCannotBeChanged)
