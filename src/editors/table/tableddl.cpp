@@ -64,9 +64,11 @@ QString LobStorageText(const TTableLobStorage& lob)
 
 void AddLobClauses(QStringList& s, const TTableLobStorage& lob)
 {
-    s << QStringLiteral("LOB (") + lob.column + QStringLiteral(") STORE AS ") + lob.segment;
+    // The names come from the dictionary as stored: quoted like the column list's.
+    s << QStringLiteral("LOB (") + QuoteIdentifier(lob.column) + QStringLiteral(") STORE AS ") +
+             QuoteIdentifier(lob.segment);
     s << QStringLiteral("(");
-    s << kIndent + QStringLiteral("TABLESPACE ") + lob.tablespace;
+    s << kIndent + QStringLiteral("TABLESPACE ") + QuoteIdentifier(lob.tablespace);
     s << kIndent + (lob.inRow == QLatin1String("YES") ? QStringLiteral("ENABLE STORAGE IN ROW")
                                                       : QStringLiteral("DISABLE STORAGE IN ROW"));
     if (!lob.chunk.isEmpty())
@@ -84,7 +86,7 @@ void AddLobClauses(QStringList& s, const TTableLobStorage& lob)
     const QString storage = LobStorageText(lob);
     if (!storage.isEmpty())
         s << kIndent + QStringLiteral("STORAGE( ") + storage + QLatin1Char(')');
-    s << kIndent + QStringLiteral("INDEX ") + lob.index;
+    s << kIndent + QStringLiteral("INDEX ") + QuoteIdentifier(lob.index);
     s << QStringLiteral(")");
 }
 
@@ -198,7 +200,6 @@ QStringList TableCreateLines(const TTableCreateInput& in)
     if (in.physicalClauses && in.dbVer >= 80000) {
         for (const TTableLobStorage& lob : in.lobs)
             AddLobClauses(s, lob);
-        // Both names come from the dictionary as stored: quoted like the column list's.
         for (const TTableNested& nested : in.nested)
             s << QStringLiteral("NESTED TABLE ") + QuoteIdentifier(nested.column) +
                      QStringLiteral(" STORE AS ") + QuoteIdentifier(nested.storageTable);

@@ -94,6 +94,9 @@ TEST_F(ConstraintRoundTripTest, EachAddRunsAndOpensToTheDefinitionThatWroteIt)
          QStringList{"PCTFREE 10", "TABLESPACE USERS"}, uniqueColumns},
         {"unique key with index storage", enabledUnique, QStringList{"PCTFREE 10", "TABLESPACE USERS"},
          uniqueColumns},
+        // PCTFREE 10 is also the default: another value tells that the key's index keeps it.
+        {"unique key with free space of its own", enabledUnique,
+         QStringList{"PCTFREE 25", "TABLESPACE USERS"}, uniqueColumns},
         {"foreign key, on delete cascade", cascade, std::nullopt, parentKey},
         {"foreign key, on delete set null", setNull, std::nullopt, parentKey},
         {"foreign key, no action", noAction, std::nullopt, parentKey},
@@ -129,9 +132,7 @@ TEST_F(ConstraintRoundTripTest, EachAddRunsAndOpensToTheDefinitionThatWroteIt)
         }
         EXPECT_EQ(shown.ForeignColumns, expected.ForeignColumns);
         if (c.storage && expected.Enabled) {
-            // PCTFREE 10 is also the default, and the sample database keeps only the tablespace
-            // of a key's USING INDEX clause (CREATE and ALTER INDEX keep every attribute): the
-            // tablespace alone tells.
+            EXPECT_EQ("PCTFREE " + editor->fraStorage()->txtPctFree->text(), c.storage->first());
             EXPECT_EQ(editor->fraStorage()->cmbTBS->currentText(), "USERS");
         }
         EXPECT_FALSE(editor->Modified());

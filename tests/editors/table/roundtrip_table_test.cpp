@@ -266,6 +266,33 @@ TEST_F(TableRoundTripTest, TheLobClauseReadsBack)
     EXPECT_TRUE(read.index.startsWith("SYS_IL")) << read.index.toStdString();
 }
 
+// A LOB column, segment and index whose names need quotes: the clause runs.
+TEST_F(TableRoundTripTest, TheLobClauseOfAQuotedColumnRuns)
+{
+    TTableCreateInput in;
+    in.createName = "TEASHOP.T";
+    in.dbVer = 190000;
+    in.columns = {Col("Doc Text", "CLOB")};
+    TTableLobStorage lob;
+    lob.column = "Doc Text";
+    lob.segment = "Doc Seg";
+    lob.tablespace = "USERS";
+    lob.inRow = "NO";
+    lob.index = "Doc Ix";
+    in.lobs = {lob};
+    in.physicalClauses = true;
+    ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
+    const TTableLoader loader(
+        [this](const QString& sql, const QStringList& params) {
+            return session->OpenSQLWithParams(sql, params);
+        },
+        190000, 1900000000, false);
+    const QList<TTableLobStorage> lobs = loader.LoadLobStorage("TEASHOP", "T");
+    ASSERT_EQ(lobs.size(), 1);
+    EXPECT_EQ(lobs.first().column, "Doc Text");
+    EXPECT_EQ(lobs.first().inRow, "NO");
+}
+
 // Nested table columns' storage tables read back through the loader, a name in mixed case
 // among them; the editor's source page writes the clauses again, and that text runs after a
 // drop to the same storage tables.

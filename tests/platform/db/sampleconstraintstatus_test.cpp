@@ -1,5 +1,5 @@
 // A constraint switched through MODIFY CONSTRAINT, and a key added with its index's
-// attributes after USING INDEX.
+// attributes after USING INDEX, which the index keeps.
 
 #include "sampletestenv.h"
 
@@ -43,4 +43,17 @@ TEST_F(ConstraintStatus, UsingIndexTakesTheIndexAttributes)
     EXPECT_EQ(error(*owner, "ALTER TABLE TEA_SHOP ADD CONSTRAINT TEA_SHOP_NAME_UK UNIQUE (NAME) USING INDEX "
                             "STORAGE(INITIAL 64K"),
               "ORA-00907: missing right parenthesis");
+    // An enabled key's index keeps them as CREATE INDEX does; a key added by CREATE TABLE too.
+    exec(*owner,
+         "ALTER TABLE TEA_SHOP ADD CONSTRAINT TEA_SHOP_NAME_UK UNIQUE (NAME) USING INDEX PCTFREE 25 "
+         "INITRANS 3 MAXTRANS 100 TABLESPACE TEA_DATA STORAGE (INITIAL 128K NEXT 2M BUFFER_POOL KEEP) "
+         "NOLOGGING");
+    exec(*owner, "CREATE TABLE RT_KEYED (ID NUMBER CONSTRAINT RT_KEYED_PK PRIMARY KEY USING INDEX PCTFREE 5 "
+                 "TABLESPACE TEA_INDEX, CODE NUMBER)");
+    EXPECT_EQ(rows(*owner,
+                   "SELECT INDEX_NAME, TABLESPACE_NAME, PCT_FREE, INI_TRANS, MAX_TRANS, INITIAL_EXTENT, "
+                   "NEXT_EXTENT, BUFFER_POOL, LOGGING FROM USER_INDEXES WHERE INDEX_NAME IN "
+                   "('TEA_SHOP_NAME_UK', 'RT_KEYED_PK') ORDER BY 1"),
+              (QStringList{"RT_KEYED_PK|TEA_INDEX|5|2|255|65536|1048576|DEFAULT|YES",
+                           "TEA_SHOP_NAME_UK|TEA_DATA|25|3|100|131072|2097152|KEEP|NO"}));
 }

@@ -325,28 +325,25 @@ void parseState(Cursor& c, ConstraintDef& k)
         } else if (c.at("USING") && c.at("INDEX", 1)) {
             c.take();
             c.take();
-            // The index's tablespace is kept; its other attributes are accepted and not kept.
+            // The key's index takes these attributes as CREATE INDEX would.
+            TablePhysical& p = k.indexPhysical;
             for (;;) {
                 if (c.accept("TABLESPACE")) {
                     k.indexTablespace = c.name();
-                } else if (c.accept("PCTFREE") || c.accept("INITRANS") || c.accept("MAXTRANS")) {
-                    if (c.peek().kind == TokenKind::Number)
-                        c.take();
-                    else
-                        c.name();
+                } else if (c.accept("PCTFREE")) {
+                    p.pctFree = c.integer().toLongLong();
+                } else if (c.accept("INITRANS")) {
+                    p.iniTrans = c.integer().toLongLong();
+                } else if (c.accept("MAXTRANS")) {
+                    p.maxTrans = c.integer().toLongLong();
                 } else if (c.at("STORAGE") && c.at("(", 1)) {
                     c.take();
-                    int depth = 0;
-                    do {
-                        if (c.atEnd())
-                            c.expect(")");
-                        if (c.at("("))
-                            ++depth;
-                        else if (c.at(")"))
-                            --depth;
-                        c.take();
-                    } while (depth > 0);
-                } else if (!c.accept("LOGGING") && !c.accept("NOLOGGING")) {
+                    ParseStorageClause(c, p);
+                } else if (c.accept("LOGGING")) {
+                    p.logging = true;
+                } else if (c.accept("NOLOGGING")) {
+                    p.logging = false;
+                } else {
                     break;
                 }
             }
@@ -518,6 +515,9 @@ void parseStorage(Cursor& c, TablePhysical& p)
         } else if (c.accept("MAXSIZE")) {
             if (!c.accept("UNLIMITED"))
                 ParseSize(c);
+        } else if (c.atEnd()) {
+            // The statement ends inside the list: a missing right parenthesis, as Oracle says.
+            c.expect(")");
         } else {
             c.fail(2143, QStringLiteral("invalid STORAGE option"));
         }
@@ -1537,6 +1537,7 @@ void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId
                         indexId =
                             CreateKeyIndex(session, owner, tableId, conName, k->columns,
                                            k->indexTablespace.isEmpty() ? tablespace : k->indexTablespace);
+                        WriteIndexPhysical(db, indexId, IndexPhysical{k->indexPhysical, {}}, true);
                     }
                 } catch (const EDatabaseError& e) {
                     if (e.errorCode() == 2437 && k->type == QLatin1String("U"))

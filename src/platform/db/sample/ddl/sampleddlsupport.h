@@ -193,45 +193,6 @@ void RecordDefaultOnNull(sqlite3* db, qint64 tableId, const ColumnDeclaration& c
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
                   bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText);
 
-// A constraint as CREATE TABLE or ALTER TABLE ... ADD declares it.
-struct ConstraintDef
-{
-    QString name; // empty: a generated SYS_C name
-    QString type; // P, U, R, C
-    QStringList columns;
-    QString condition; // C
-    QString refSchema, refTable;
-    QStringList refColumns;
-    QString deleteRule = QStringLiteral("NO ACTION");
-    bool enabled = true;
-    bool validated = true;
-    bool deferrable = false;
-    bool initiallyDeferred = false; // checked at COMMIT
-    QString indexTablespace;        // USING INDEX TABLESPACE of a key; empty: the table's
-    int pos = 0;
-};
-
-// A column's name where CREATE or ALTER TABLE declares it (ORA-00972 when too long).
-ColumnDeclaration ParseColumnName(SampleSession& session, Cursor& c);
-// Whether an out-of-line constraint starts here (in a column list of CREATE or ALTER TABLE).
-bool AtTableConstraint(const Cursor& c);
-// An out-of-line constraint: [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK, and
-// its state (ENABLE, NOVALIDATE ...).
-ConstraintDef ParseTableConstraint(Cursor& c);
-// What follows a column's type: DEFAULT, NULL / NOT NULL and the inline constraints, which
-// go to `constraints`.
-void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<ConstraintDef>& constraints);
-// How the rows already in a table meet its new constraints.
-enum class RowCheck {
-    None,     // a new, empty table
-    Validate, // ALTER TABLE ... ADD: ORA-01449, ORA-02437, ORA-02299, ORA-02298, ORA-02293
-    Inserted, // CREATE TABLE ... AS SELECT: as rows being inserted (ORA-01400, ORA-00001 ...)
-};
-// The catalog rows, key indexes and references of a table's new constraints, checked against
-// the rows already there as `rows` says.
-void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
-                    const std::vector<ConstraintDef>& constraints, RowCheck rows);
-
 // INMEMORY options of a table as the dictionary shows them; disabled: NO INMEMORY.
 struct InMemory
 {
@@ -263,6 +224,46 @@ struct TablePhysical
     std::optional<InMemory> inMemory;
     std::vector<InMemoryColumn> inMemoryColumns;
 };
+
+// A constraint as CREATE TABLE or ALTER TABLE ... ADD declares it.
+struct ConstraintDef
+{
+    QString name; // empty: a generated SYS_C name
+    QString type; // P, U, R, C
+    QStringList columns;
+    QString condition; // C
+    QString refSchema, refTable;
+    QStringList refColumns;
+    QString deleteRule = QStringLiteral("NO ACTION");
+    bool enabled = true;
+    bool validated = true;
+    bool deferrable = false;
+    bool initiallyDeferred = false; // checked at COMMIT
+    QString indexTablespace;        // USING INDEX TABLESPACE of a key; empty: the table's
+    TablePhysical indexPhysical;    // the other USING INDEX attributes of a key
+    int pos = 0;
+};
+
+// A column's name where CREATE or ALTER TABLE declares it (ORA-00972 when too long).
+ColumnDeclaration ParseColumnName(SampleSession& session, Cursor& c);
+// Whether an out-of-line constraint starts here (in a column list of CREATE or ALTER TABLE).
+bool AtTableConstraint(const Cursor& c);
+// An out-of-line constraint: [CONSTRAINT name] PRIMARY KEY | UNIQUE | FOREIGN KEY | CHECK, and
+// its state (ENABLE, NOVALIDATE ...).
+ConstraintDef ParseTableConstraint(Cursor& c);
+// What follows a column's type: DEFAULT, NULL / NOT NULL and the inline constraints, which
+// go to `constraints`.
+void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<ConstraintDef>& constraints);
+// How the rows already in a table meet its new constraints.
+enum class RowCheck {
+    None,     // a new, empty table
+    Validate, // ALTER TABLE ... ADD: ORA-01449, ORA-02437, ORA-02299, ORA-02298, ORA-02293
+    Inserted, // CREATE TABLE ... AS SELECT: as rows being inserted (ORA-01400, ORA-00001 ...)
+};
+// The catalog rows, key indexes and references of a table's new constraints, checked against
+// the rows already there as `rows` says.
+void AddConstraints(SampleSession& session, const QString& owner, qint64 tableId, const QString& tablespace,
+                    const std::vector<ConstraintDef>& constraints, RowCheck rows);
 
 // One physical clause (TABLESPACE, PCTFREE, STORAGE (...), LOGGING, CACHE, COMPRESS, ROW
 // MOVEMENT, [NO] INMEMORY ...); false when the next words are something else.
