@@ -797,17 +797,23 @@ bool atColumnClause(const Cursor& c)
            !c.at("PRIMARY", 1) && !c.at("UNIQUE", 1);
 }
 
+// The names of a table's virtual columns.
+static QStringList virtualColumnNames(sqlite3* db, qint64 objectId)
+{
+    QStringList names;
+    Sql existing(db, QStringLiteral("SELECT NAME FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ?"));
+    existing.bind(1, objectId);
+    while (existing.step())
+        names << existing.text(0);
+    return names;
+}
+
 // A virtual column's new expression: recorded, and the SQLite column computes it from now on
 // (a virtual column holds nothing that would have to be rewritten).
 void modifyVirtualColumn(SampleSession& session, sqlite3* db, const TableDef& table, const QString& column,
                          const QString& expression, int pos)
 {
-    QStringList virtualColumns;
-    Sql existing(db, QStringLiteral("SELECT NAME FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ?"));
-    existing.bind(1, table.objectId);
-    while (existing.step())
-        virtualColumns << existing.text(0);
-    existing.reset();
+    QStringList virtualColumns = virtualColumnNames(db, table.objectId);
     if (!virtualColumns.contains(column))
         throw Unimplemented(QStringLiteral("ALTER TABLE MODIFY of a stored column into a virtual one"), pos);
     ColumnDeclaration declared;
@@ -841,12 +847,7 @@ void addVirtualColumn(SampleSession& session, sqlite3* db, const TableDef& table
                       int position)
 {
     const ColumnDeclaration& declared = col.declared;
-    QStringList virtualColumns;
-    Sql existing(db, QStringLiteral("SELECT NAME FROM \"SYS$VIRTUALCOL\" WHERE OBJ_ID = ?"));
-    existing.bind(1, table.objectId);
-    while (existing.step())
-        virtualColumns << existing.text(0);
-    existing.reset();
+    const QStringList virtualColumns = virtualColumnNames(db, table.objectId);
     CheckVirtualReferences(declared, virtualColumns);
     RowExpression e;
     try {
