@@ -24,12 +24,12 @@ std::optional<QString> LoadLibraryFile(TqzObjectSession& session, const QString&
     return file;
 }
 
-QStringList LibraryCreateLines(const QString& prefix, const QString& name, const QString& fileSpec,
+QStringList LibraryCreateLines(const QString& prefix, const QString& name, const QString& filePath,
                                bool replace)
 {
     return {(replace ? QStringLiteral("CREATE OR REPLACE LIBRARY ") : QStringLiteral("CREATE LIBRARY ")) +
                 prefix + QuoteIdentifier(name),
-            QStringLiteral("AS ") + QuoteLiteral(fileSpec), QStringLiteral("/")};
+            QStringLiteral("AS ") + QuoteLiteral(filePath), QStringLiteral("/")};
 }
 
 QStringList LibraryDropLines(const QString& owner, const QString& name)

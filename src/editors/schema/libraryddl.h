@@ -19,6 +19,6 @@ TqzBoundQuery LibraryQuery(int dbVer, int ociVersion, const QString& owner, cons
 std::optional<QString> LoadLibraryFile(TqzObjectSession& session, const QString& owner, const QString& name);
 
 // CREATE [OR REPLACE] LIBRARY, its name after the caller's schema prefix; AS the file.
-QStringList LibraryCreateLines(const QString& prefix, const QString& name, const QString& fileSpec,
+QStringList LibraryCreateLines(const QString& prefix, const QString& name, const QString& filePath,
                                bool replace);
 QStringList LibraryDropLines(const QString& owner, const QString& name);

@@ -1747,7 +1747,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
     bool reverse = false;
     bool invisible = false;
     bool local = false;
-    std::vector<LocalPartitionSpec> localList;
+    std::vector<LocalPartitionDef> localList;
     IndexPhysical indexPhysical;
     const TablePhysical& physical = indexPhysical.physical;
     while (!c.atEnd()) {

@@ -133,44 +133,43 @@ void WriteIndexPhysical(sqlite3* db, qint64 indexId, const IndexPhysical& p, boo
     }
 }
 
-std::vector<LocalPartitionSpec> ParseLocalPartitionList(SampleSession& session, Cursor& c)
+std::vector<LocalPartitionDef> ParseLocalPartitionList(SampleSession& session, Cursor& c)
 {
-    std::vector<LocalPartitionSpec> list;
+    std::vector<LocalPartitionDef> list;
     c.expect("(");
     do {
         c.expect("PARTITION");
-        LocalPartitionSpec spec;
-        spec.name = optionalPartitionName(c);
+        LocalPartitionDef part;
+        part.name = optionalPartitionName(c);
         for (;;) {
             if (c.accept("TABLESPACE")) {
-                spec.tablespace = c.name();
+                part.tablespace = c.name();
             } else if (c.accept("UNUSABLE")) {
                 // Kept usable: the rows are the table's, which the index always reflects here.
-            } else if (!c.at("(") && ParsePhysicalClause(session, c, spec.physical)) {
+            } else if (!c.at("(") && ParsePhysicalClause(session, c, part.physical)) {
             } else {
                 break;
             }
         }
         if (c.accept("(")) {
-            spec.subpartitionsGiven = true;
+            part.subpartitionsGiven = true;
             do {
                 c.expect("SUBPARTITION");
-                LocalSubpartitionSpec sub;
+                LocalSubpartitionDef sub;
                 sub.name = optionalPartitionName(c);
                 if (c.accept("TABLESPACE"))
                     sub.tablespace = c.name();
-                spec.subpartitions.push_back(sub);
+                part.subpartitions.push_back(sub);
             } while (c.accept(","));
             c.expect(")");
         }
-        list.push_back(spec);
+        list.push_back(part);
     } while (c.accept(","));
     c.expect(")");
     return list;
 }
 
-void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<LocalPartitionSpec>& list,
-                             int pos)
+void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<LocalPartitionDef>& list, int pos)
 {
     const std::vector<PartRow> parts = indexParts(db, indexId, QStringLiteral("INDEX PARTITION"), QString());
     if (parts.size() != list.size())
@@ -188,15 +187,15 @@ void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<Loca
         subs.push_back(indexParts(db, indexId, QStringLiteral("INDEX SUBPARTITION"), part.name));
     QStringList subNames;
     for (size_t i = 0; i < parts.size(); ++i) {
-        const LocalPartitionSpec& spec = list[i];
-        if (spec.subpartitionsGiven && spec.subpartitions.size() != subs[i].size())
+        const LocalPartitionDef& part = list[i];
+        if (part.subpartitionsGiven && part.subpartitions.size() != subs[i].size())
             throw OraError(14186,
                            QStringLiteral("number of sub-partitions of LOCAL index must equal that of the "
                                           "underlying table"),
                            pos);
         for (size_t j = 0; j < subs[i].size(); ++j)
-            subNames << (spec.subpartitionsGiven && !spec.subpartitions[j].name.isEmpty()
-                             ? spec.subpartitions[j].name
+            subNames << (part.subpartitionsGiven && !part.subpartitions[j].name.isEmpty()
+                             ? part.subpartitions[j].name
                              : subs[i][j].name);
     }
     checkNoDuplicates(subNames, 14159, QStringLiteral("duplicate subpartition name"), pos);
@@ -208,15 +207,15 @@ void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<Loca
     }
     qsizetype k = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
-        const LocalPartitionSpec& spec = list[i];
+        const LocalPartitionDef& part = list[i];
         renamePart(db, parts[i].id, names[static_cast<qsizetype>(i)]);
         setParent(db, indexId, QStringLiteral("$%1").arg(i), names[static_cast<qsizetype>(i)]);
-        setTablespace(db, parts[i].id, spec.tablespace);
-        WritePartitionPhysical(db, parts[i].id, spec.physical);
+        setTablespace(db, parts[i].id, part.tablespace);
+        WritePartitionPhysical(db, parts[i].id, part.physical);
         for (size_t j = 0; j < subs[i].size(); ++j) {
             renamePart(db, subs[i][j].id, subNames[k++]);
-            if (spec.subpartitionsGiven)
-                setTablespace(db, subs[i][j].id, spec.subpartitions[j].tablespace);
+            if (part.subpartitionsGiven)
+                setTablespace(db, subs[i][j].id, part.subpartitions[j].tablespace);
         }
     }
 }

@@ -498,23 +498,23 @@ void WriteIndexPhysical(sqlite3* db, qint64 indexId, const IndexPhysical& p, boo
 
 // LOCAL (PARTITION [name] [attributes] [(SUBPARTITION [name] [TABLESPACE t], ...)], ...):
 // the names and attributes of a local index's partitions, in the table's partition order.
-struct LocalSubpartitionSpec
+struct LocalSubpartitionDef
 {
     QString name;
     QString tablespace;
 };
-struct LocalPartitionSpec
+struct LocalPartitionDef
 {
     QString name;
     QString tablespace;
     TablePhysical physical;
-    std::vector<LocalSubpartitionSpec> subpartitions;
+    std::vector<LocalSubpartitionDef> subpartitions;
     bool subpartitionsGiven = false;
 };
-std::vector<LocalPartitionSpec> ParseLocalPartitionList(SampleSession& session, Cursor& c);
+std::vector<LocalPartitionDef> ParseLocalPartitionList(SampleSession& session, Cursor& c);
 // Names the partitions CreateLocalIndexPartitions made after the list and gives them their
 // attributes: ORA-14024 / ORA-14186 when the counts differ from the table's.
-void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<LocalPartitionSpec>& list,
+void ApplyLocalPartitionList(sqlite3* db, qint64 indexId, const std::vector<LocalPartitionDef>& list,
                              int pos);
 // ALTER INDEX ... MODIFY [SUB]PARTITION p attributes | UNUSABLE (the cursor at [SUB]PARTITION).
 void ModifyIndexPartition(SampleSession& session, const Object& index, Cursor& c, int pos);

@@ -113,7 +113,7 @@ JavaDecl parseJava(const QString& sql)
         if (!c.accept("CURRENT_USER"))
             c.expect("DEFINER");
     }
-    // The resolver spec is kept by Oracle for resolving; nothing here resolves.
+    // Oracle keeps the RESOLVER clause for resolving; nothing here resolves.
     if (c.accept("RESOLVER"))
         c.parenthesized();
     c.expectEnd();
