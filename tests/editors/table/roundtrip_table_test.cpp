@@ -6,6 +6,7 @@
 
 #include "roundtripfixture.h"
 #include "tablefixture.h"
+#include "tablerows.h"
 
 #include "editors/table/constraintmodel.h"
 #include "editors/table/rstorage.h"
@@ -17,30 +18,6 @@
 #include "sqleditor/qzmemo.h"
 
 namespace {
-
-TTableColumnRow Col(const QString& name, const QString& type, const QString& size = QString(),
-                    bool notNull = false, const QString& def = QString(), const QString& comment = QString(),
-                    int pos = 0)
-{
-    TTableColumnRow row;
-    row.cells = {name, type, size, notNull ? QStringLiteral("1") : QString(), def, comment};
-    row.loadedPos = pos;
-    return row;
-}
-
-QList<QStringList> Loaded(const QList<TTableColumnRow>& rows)
-{
-    QList<QStringList> loaded;
-    for (const TTableColumnRow& row : rows)
-        loaded << row.cells;
-    return loaded;
-}
-
-TTableConstNode KeyNode(const QString& name, const QString& type, const QString& def,
-                        const QString& status = "ENABLED")
-{
-    return TTableConstNode{name, TableImage::Constraint, {type, def, status}};
-}
 
 class TableRoundTripTest : public TableEditorFixture
 {
@@ -98,10 +75,10 @@ TEST_F(TableRoundTripTest, CreateWithColumnsKeysCommentsAndStorage)
                   Col("CATEGORY_ID", "NUMBER", "4"),
                   Col("PRICE_WITH_TAX", "VIRTUAL", "", false, "ROUND(\"UNIT_PRICE\"*1.08)"),
                   Col("", "")};
-    in.constraints = {KeyNode("TEA_PRODUCT_PK", "PRIMARY KEY", "(PRODUCT_ID)"),
-                      KeyNode("TEA_PRODUCT_PRICE_CK", "CHECK", "(UNIT_PRICE >= 0)", "DISABLED"),
-                      KeyNode("TEA_PRODUCT_CATEGORY_FK", "FOREIGN KEY",
-                              "(CATEGORY_ID) REFERENCES TEASHOP.TEA_CATEGORY (CATEGORY_ID)")};
+    in.constraints = {ConstraintNode("TEA_PRODUCT_PK", "PRIMARY KEY", "(PRODUCT_ID)"),
+                      ConstraintNode("TEA_PRODUCT_PRICE_CK", "CHECK", "(UNIT_PRICE >= 0)", "DISABLED"),
+                      ConstraintNode("TEA_PRODUCT_CATEGORY_FK", "FOREIGN KEY",
+                                     "(CATEGORY_ID) REFERENCES TEASHOP.TEA_CATEGORY (CATEGORY_ID)")};
     in.storageLines = {"TABLESPACE TEA_DATA", "PCTFREE 15"};
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
 
@@ -136,7 +113,8 @@ TEST_F(TableRoundTripTest, KeysWithIndexStorageAndAnIndexOrganizedKey)
     in.createName = "TEASHOP.T";
     in.dbVer = 190000;
     in.columns = {Col("ID", "NUMBER", "", true), Col("CODE", "VARCHAR2", "10")};
-    in.constraints = {KeyNode("T_PK", "PRIMARY KEY", "(ID)"), KeyNode("T_UK", "UNIQUE", "(CODE)")};
+    in.constraints = {ConstraintNode("T_PK", "PRIMARY KEY", "(ID)"),
+                      ConstraintNode("T_UK", "UNIQUE", "(CODE)")};
     in.keyStorage = true;
     in.keyStorageLines = [](const QString&) { return QStringList{"TABLESPACE TEA_INDEX"}; };
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
@@ -151,7 +129,7 @@ TEST_F(TableRoundTripTest, KeysWithIndexStorageAndAnIndexOrganizedKey)
     }
 
     in.createName = "TEASHOP.T_IOT";
-    in.constraints = {KeyNode("T_IOT_PK", "PRIMARY KEY", "(ID)")};
+    in.constraints = {ConstraintNode("T_IOT_PK", "PRIMARY KEY", "(ID)")};
     in.indexOrganized = true;
     in.storageLines = {"ORGANIZATION INDEX"};
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
@@ -169,7 +147,8 @@ TEST_F(TableRoundTripTest, ACopyCarriesOnlyThePrimaryKeyWhenAskedFor)
     TTableCreateInput in;
     in.dbVer = 190000;
     in.columns = {Col("ID", "NUMBER", "", true)};
-    in.constraints = {KeyNode("T2_PK", "PRIMARY KEY", "(ID)"), KeyNode("T2_CK", "CHECK", "(ID > 0)")};
+    in.constraints = {ConstraintNode("T2_PK", "PRIMARY KEY", "(ID)"),
+                      ConstraintNode("T2_CK", "CHECK", "(ID > 0)")};
     in.copyMode = true;
     for (const bool copyIndex : {true, false}) {
         SCOPED_TRACE(copyIndex ? "with its key" : "without");
@@ -203,7 +182,7 @@ TEST_F(TableRoundTripTest, ObjectTablesReadBackTheirType)
 
     in.createName = "TEASHOP.PEOPLE_KEYED";
     in.columns[0].cells[TableCol::NotNull] = "1";
-    in.constraints = {KeyNode("PEOPLE_PK", "PRIMARY KEY", "(NAME)")};
+    in.constraints = {ConstraintNode("PEOPLE_PK", "PRIMARY KEY", "(NAME)")};
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
     editor = Reopen("PEOPLE_KEYED");
     ASSERT_NE(editor, nullptr);
@@ -214,7 +193,7 @@ TEST_F(TableRoundTripTest, ObjectTablesReadBackTheirType)
 
     in.createName = "TEASHOP.PEOPLE_TMP";
     in.temporary = true;
-    in.constraints = {KeyNode("PEOPLE_TMP_PK", "PRIMARY KEY", "(NAME)")};
+    in.constraints = {ConstraintNode("PEOPLE_TMP_PK", "PRIMARY KEY", "(NAME)")};
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
     editor = Reopen("PEOPLE_TMP");
     ASSERT_NE(editor, nullptr);

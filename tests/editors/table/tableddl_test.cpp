@@ -5,6 +5,8 @@
 #include "editors/table/tableddl.h"
 #include "editors/table/tablemodel.h"
 
+#include "tablerows.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -25,30 +27,6 @@ namespace {
 QString F(const QString& name)
 {
     return name.leftJustified(31);
-}
-
-TTableColumnRow Col(const QString& name, const QString& type, const QString& size = QString(),
-                    bool notNull = false, const QString& def = QString(), const QString& comment = QString(),
-                    int pos = 0)
-{
-    TTableColumnRow row;
-    row.cells = {name, type, size, notNull ? QStringLiteral("1") : QString(), def, comment};
-    row.loadedPos = pos;
-    return row;
-}
-
-QList<QStringList> Loaded(const QList<TTableColumnRow>& rows)
-{
-    QList<QStringList> loaded;
-    for (const TTableColumnRow& row : rows)
-        loaded << row.cells;
-    return loaded;
-}
-
-TTableConstNode Node(const QString& name, const QString& type, const QString& def,
-                     const QString& status = "ENABLED")
-{
-    return TTableConstNode{name, TableImage::Constraint, {type, def, status}};
 }
 
 } // namespace
@@ -125,10 +103,10 @@ TEST(TableDdl, CreateWritesColumnsKeysCommentsInOrder)
                   Col("CREATED_AT", "DATE", "", true, "SYSDATE", "", 4),
                   Col("PRICE_WITH_TAX", "VIRTUAL", "", false, "ROUND(\"UNIT_PRICE\"*1.08)", "", 5),
                   Col("", "", "", false, "", "", 0)};
-    in.constraints = {Node("TEA_PRODUCT_PK", "PRIMARY KEY", "(PRODUCT_ID)"),
-                      Node("TEA_PRODUCT_PRICE_CK", "CHECK", "(UNIT_PRICE >= 0)", "DISABLED"),
-                      Node("TEA_PRODUCT_CATEGORY_FK", "FOREIGN KEY",
-                           "(CATEGORY_ID) REFERENCES TEASHOP.TEA_CATEGORY (CATEGORY_ID)")};
+    in.constraints = {ConstraintNode("TEA_PRODUCT_PK", "PRIMARY KEY", "(PRODUCT_ID)"),
+                      ConstraintNode("TEA_PRODUCT_PRICE_CK", "CHECK", "(UNIT_PRICE >= 0)", "DISABLED"),
+                      ConstraintNode("TEA_PRODUCT_CATEGORY_FK", "FOREIGN KEY",
+                                     "(CATEGORY_ID) REFERENCES TEASHOP.TEA_CATEGORY (CATEGORY_ID)")};
     in.storageLines = {"TABLESPACE TEA_DATA", "PCTFREE 15"};
     const QStringList expected{
         "CREATE TABLE TEASHOP.TEA_PRODUCT",
@@ -165,7 +143,8 @@ TEST(TableDdl, KeysWithIndexStorageOrAsIndexOrganizedKey)
     in.createName = "S.T";
     in.dbVer = 190000;
     in.columns = {Col("ID", "NUMBER", "", true, "", "", 1)};
-    in.constraints = {Node("T_PK", "PRIMARY KEY", "(ID)", "DISABLED"), Node("T_UK", "UNIQUE", "(ID)")};
+    in.constraints = {ConstraintNode("T_PK", "PRIMARY KEY", "(ID)", "DISABLED"),
+                      ConstraintNode("T_UK", "UNIQUE", "(ID)")};
     in.keyStorage = true;
     in.keyStorageLines = [](const QString& name) { return QStringList{"TABLESPACE IDX_" + name}; };
     QStringList s = TableCreateLines(in);
@@ -187,7 +166,8 @@ TEST(TableDdl, CopyCarriesOnlyThePrimaryKeyWhenAskedFor)
     in.createName = "COPY.T2";
     in.dbVer = 190000;
     in.columns = {Col("ID", "NUMBER", "", true, "", "", 1)};
-    in.constraints = {Node("T_PK", "PRIMARY KEY", "(ID)"), Node("T_CK", "CHECK", "(ID > 0)")};
+    in.constraints = {ConstraintNode("T_PK", "PRIMARY KEY", "(ID)"),
+                      ConstraintNode("T_CK", "CHECK", "(ID > 0)")};
     in.copyMode = true;
     in.copyIndex = true;
     EXPECT_EQ(TableCreateLines(in),
@@ -207,7 +187,7 @@ TEST(TableDdl, ObjectTablesGetParenthesesOnlyForElements)
     in.columns = {Col("NAME", "VARCHAR2", "40"), Col("AGE", "NUMBER")};
     EXPECT_EQ(TableCreateLines(in), (QStringList{"CREATE TABLE S.PEOPLE OF S.PERSON_T", "/"}));
     in.columns[0].cells[TableCol::NotNull] = "1";
-    in.constraints = {Node("PEOPLE_PK", "PRIMARY KEY", "(NAME)")};
+    in.constraints = {ConstraintNode("PEOPLE_PK", "PRIMARY KEY", "(NAME)")};
     EXPECT_EQ(TableCreateLines(in),
               (QStringList{"CREATE TABLE S.PEOPLE OF S.PERSON_T", "(", "    " + F("NAME") + " NOT NULL,",
                            "    CONSTRAINT PEOPLE_PK PRIMARY KEY (NAME)", ")", "/"}));
