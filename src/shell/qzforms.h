@@ -122,6 +122,8 @@ public:
     void ShowModalWindow();
 
     // What descendants fill in.
+    // The user changed something on the form or on a frame it hosts.
+    virtual void OnChange() { SetModified(true); }
     virtual void ChangedIsNew() {}
     virtual void Compile(QObject* sender);
     virtual void Reload(QObject* sender);

@@ -88,7 +88,8 @@ public:
     virtual void actDeleteExecute();
     void actExitExecute();
     void cmbSchemaDropDown();
-    void OnChange();
+    // Marks the editor modified and brings its actions up to date.
+    void OnChange() override;
     virtual void UpdateActions();
 
     void ChangedIsNew() override;

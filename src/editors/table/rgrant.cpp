@@ -257,7 +257,7 @@ void TfraGrant::lstGrantSelectItem(QTreeWidgetItem* /*Item*/, bool Selected)
 void TfraGrant::chkGrantClick()
 {
     if (TqzForm* host = FrameHostForm(this))
-        host->SetModified(true);
+        host->OnChange();
     for (QTreeWidgetItem* item : m_lstGrant->selectedItems())
         for (int k = 0; k < PrivilegeCount() && k < m_chkGrant->count(); ++k)
             item->setText(

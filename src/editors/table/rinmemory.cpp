@@ -363,7 +363,7 @@ bool TfraInMemory::Supported() const
 void TfraInMemory::MarkModified()
 {
     if (TqzForm* form = OwnerForm())
-        form->SetModified(true);
+        form->OnChange();
 }
 
 void TfraInMemory::BindQuery(TqzQuery& query) const

@@ -545,7 +545,7 @@ bool TfraStorage::InMemoryUsable() const
 void TfraStorage::MarkModified()
 {
     if (m_owner)
-        m_owner->SetModified(true);
+        m_owner->OnChange();
 }
 
 TfraStorage::TSegmentControls TfraStorage::SegmentControls() const

@@ -108,6 +108,22 @@ TEST_F(IndexEditorTest, DoubleClickOnASeedIndexOpensItsEditorOnce)
     EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget(), editor);
 }
 
+// A change typed on the storage page makes the index ready to compile at once, as a change on
+// the definition page does.
+TEST_F(IndexEditorTest, AStorageChangeEnablesTheCompile)
+{
+    OpenWindowOn();
+    TfrmIndex* editor = OpenIndex(QStringLiteral("TEA_ORDER_CUST_DATE_IX"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->actCompile()->isEnabled());
+    editor->pagObject()->setCurrentWidget(editor->tabStorage());
+    TqzNumEdit* pctFree = editor->fraStorage()->txtPctFree;
+    pctFree->selectAll();
+    QTest::keyClicks(pctFree, QStringLiteral("20"));
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_TRUE(editor->actCompile()->isEnabled());
+}
+
 TEST_F(IndexEditorTest, TheSeedsIndexKindsLoad)
 {
     OpenWindowOn();
