@@ -3,12 +3,12 @@
 // Usage: printbench [output.pdf]   (QT_QPA_PLATFORM=offscreen without a display)
 #include "common/qzoption.h"
 #include "shell/fprint.h"
+#include "shell/printdevice.h"
 #include "shell/qzprinter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -23,10 +23,9 @@ int main(int argc, char** argv)
         PrintOption.MMBottomMargin = 20;
     PrintOption.FontName = QStringLiteral("Noto Sans Mono CJK JP");
     PrintOption.FontSize = 10;
-    QPrinter& printer = AppPrinter().Printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    TqzPrintDevice& printer = AppPrinter().Printer();
+    printer.SetPdf(path);
+    printer.Device().setPageSize(QPageSize(QPageSize::A4));
     AppPrinter().Refresh();
 
     QStringList lines;
@@ -46,10 +45,10 @@ int main(int argc, char** argv)
     TfrmPrint::EndPrint();
     const qint64 layout = timer.restart();
 
-    QPainter painter(&printer);
+    QPainter painter(&printer.Device());
     for (int page = 0; page < TfrmPrint::prtData().PageCount(); ++page) {
         if (page > 0)
-            printer.newPage();
+            printer.Device().newPage();
         TfrmPrint::prtData().GetPage(page).Draw(painter);
     }
     painter.end();

@@ -5,6 +5,7 @@
 #include "common/qzsubdialogs.h"
 #include "shell/fmain.h"
 #include "shell/fpreview.h"
+#include "shell/printdevice.h"
 #include "shell/qzhhelp.h"
 #include "shell/qzprinter.h"
 #include "shell/qzstdctl.h"
@@ -19,9 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -276,18 +274,17 @@ TfrmPrint::TfrmPrint(QWidget* owner, const QString& title)
 
     QStringList fonts = QFontDatabase::families();
     m_lstFontName->addItems(fonts);
-    m_cmbPrinterName->addItems(QPrinterInfo::availablePrinterNames());
+    TqzPrintDevice& printer = AppPrinter().Printer();
+    m_cmbPrinterName->addItems(printer.AvailablePrinterNames());
     m_cmbPrinterName->addItem(PdfPrinterName());
-    QPrinter& printer = AppPrinter().Printer();
-    const int current = printer.outputFormat() == QPrinter::PdfFormat
-                            ? m_cmbPrinterName->count() - 1
-                            : m_cmbPrinterName->findText(printer.printerName());
+    const int current =
+        printer.IsPdf() ? m_cmbPrinterName->count() - 1 : m_cmbPrinterName->findText(printer.PrinterName());
     m_cmbPrinterName->setCurrentIndex(current >= 0 ? current : m_cmbPrinterName->count() - 1);
-    m_txtOutputFile->setText(
-        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-            ? printer.outputFileName()
-            : DocumentsDir + CleanFileName(title.isEmpty() ? QStringLiteral("印刷") : title) +
-                  QStringLiteral(".pdf"));
+    m_txtOutputFile->setText(printer.IsPdf() && !printer.OutputFileName().isEmpty()
+                                 ? printer.OutputFileName()
+                                 : DocumentsDir +
+                                       CleanFileName(title.isEmpty() ? QStringLiteral("印刷") : title) +
+                                       QStringLiteral(".pdf"));
     SelectPrinter();
     LoadPrintOptions();
     UpdateRangeAndCollate();
@@ -452,10 +449,9 @@ void TfrmPrint::SelectPrinter()
     TqzPrinter& printer = AppPrinter();
     const int orientation = printer.Orientation();
     if (IsPdf()) {
-        printer.Printer().setOutputFormat(QPrinter::PdfFormat);
-        printer.Printer().setOutputFileName(m_txtOutputFile->text());
+        printer.Printer().SetPdf(m_txtOutputFile->text());
     } else {
-        printer.Printer().setOutputFormat(QPrinter::NativeFormat);
+        printer.Printer().SetNative();
         printer.SetPrinterIndex(m_cmbPrinterName->currentIndex());
     }
     printer.SetOrientation(orientation);
@@ -495,9 +491,9 @@ void TfrmPrint::ApplyPrinterSettings()
     TqzPrinter& printer = AppPrinter();
     printer.SetOrientation(m_rdoLandscape->isChecked() ? 1 : 0);
     if (printer.SupportCollate())
-        printer.Printer().setCollateCopies(m_chkCollate->isChecked());
+        printer.Printer().SetCollateCopies(m_chkCollate->isChecked());
     if (printer.SupportCopies())
-        printer.Printer().setCopyCount(
+        printer.Printer().SetCopyCount(
             m_chkCollate->isChecked() && !printer.SupportCollate() ? 1 : m_txtCopies->value());
     printer.Refresh();
 }
@@ -517,15 +513,13 @@ void TfrmPrint::btnPropertyClick()
 {
     SelectPrinter();
     AppPrinter().SetOrientation(m_rdoLandscape->isChecked() ? 1 : 0);
-    QPrintDialog setup(&AppPrinter().Printer(), this);
-    if (RunModalDialog(setup) != QDialog::Accepted)
+    if (!AppPrinter().Printer().RunSetupDialog(this, [](QDialog& setup) { return RunModalDialog(setup); }))
         return;
-    QPrinter& chosen = AppPrinter().Printer();
-    const int index = chosen.outputFormat() == QPrinter::PdfFormat
-                          ? m_cmbPrinterName->count() - 1
-                          : m_cmbPrinterName->findText(chosen.printerName());
-    if (chosen.outputFormat() == QPrinter::PdfFormat)
-        m_txtOutputFile->setText(chosen.outputFileName());
+    TqzPrintDevice& chosen = AppPrinter().Printer();
+    const int index =
+        chosen.IsPdf() ? m_cmbPrinterName->count() - 1 : m_cmbPrinterName->findText(chosen.PrinterName());
+    if (chosen.IsPdf())
+        m_txtOutputFile->setText(chosen.OutputFileName());
     if (index >= 0)
         m_cmbPrinterName->setCurrentIndex(index);
     SelectPrinter();
@@ -550,8 +544,9 @@ void TfrmPrint::PrintPages()
         PrintPageOrder(prtData().PageCount(), m_txtCopies->value(), m_chkCollate->isChecked(),
                        printer.SupportCollate(), printer.SupportCopies(), range);
 
-    QPrinter& device = printer.Printer();
-    device.setDocName(QStringLiteral("DO14V - ") + FTitle);
+    TqzPrintDevice& job = printer.Printer();
+    job.SetDocName(QStringLiteral("DO14V - ") + FTitle);
+    QPagedPaintDevice& device = job.Device();
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error(QStringLiteral("プリンタを開けません。").toStdString());
@@ -565,7 +560,7 @@ void TfrmPrint::PrintPages()
             painter.restore();
         }
     } catch (...) {
-        device.abort();
+        job.Abort();
         painter.end();
         throw;
     }

@@ -1,7 +1,7 @@
 #include "shell/qzprinter.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
+#include "platform/loader/programlibrary.h"
+#include "shell/printdevice.h"
 
 #include <cmath>
 
@@ -12,10 +12,19 @@ constexpr int kScreenDPI = 96;
 constexpr int kDefaultMaxCopies = 999;
 constexpr int kCanvasPointSize = 9;
 
+std::unique_ptr<TqzPrintDevice> newPrintDevice()
+{
+    static TProgramLibrary library(QStringLiteral("qs_shell_print"), QStringLiteral(QS_PRINT_LIBRARY));
+    const auto make = library.Find<NewPrintDeviceFunction>(NewPrintDeviceName);
+    if (!make)
+        throw std::runtime_error(library.ErrorText().toStdString());
+    return std::unique_ptr<TqzPrintDevice>(make());
+}
+
 } // namespace
 
 TqzPrinter::TqzPrinter()
-    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : m_printer(newPrintDevice())
 {
 }
 
@@ -23,13 +32,13 @@ TqzPrinter::~TqzPrinter() = default;
 
 void TqzPrinter::Refresh()
 {
-    QPrinter& printer = *m_printer;
-    m_dpi = QSize(printer.logicalDpiX(), printer.logicalDpiY());
+    TqzPrintDevice& printer = *m_printer;
+    m_dpi = QSize(printer.Device().logicalDpiX(), printer.Device().logicalDpiY());
     if (m_dpi.width() <= 0 || m_dpi.height() <= 0)
-        m_dpi = QSize(printer.resolution(), printer.resolution());
+        m_dpi = QSize(printer.Resolution(), printer.Resolution());
 
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toAlignedRect();
-    const QRect page = printer.pageRect(QPrinter::DevicePixel).toAlignedRect();
+    const QRect paper = printer.PaperRect();
+    const QRect page = printer.PageRect();
     m_paperSize = paper.size();
     m_printableSize = page.size();
     m_leftMargin = page.left() - paper.left();
@@ -46,13 +55,8 @@ void TqzPrinter::Refresh()
 
     m_scaleFactor = 100;
 
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        m_supportColor = true;
-    } else {
-        const QPrinterInfo info(printer);
-        m_supportColor = info.supportedColorModes().contains(QPrinter::Color);
-    }
-    m_supportCopies = printer.supportsMultipleCopies();
+    m_supportColor = printer.SupportsColor();
+    m_supportCopies = printer.SupportsMultipleCopies();
     // Collation only means something for a printer that makes the copies itself.
     m_supportCollate = m_supportCopies;
     m_maxCopies = kDefaultMaxCopies;
@@ -60,29 +64,28 @@ void TqzPrinter::Refresh()
 
 int TqzPrinter::PrinterIndex() const
 {
-    if (m_printer->outputFormat() != QPrinter::NativeFormat)
+    if (m_printer->IsPdf())
         return -1;
-    return int(QPrinterInfo::availablePrinterNames().indexOf(m_printer->printerName()));
+    return int(m_printer->AvailablePrinterNames().indexOf(m_printer->PrinterName()));
 }
 
 void TqzPrinter::SetPrinterIndex(int index)
 {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QStringList names = m_printer->AvailablePrinterNames();
     if (index < 0 || index >= names.size() || index == PrinterIndex())
         return;
-    m_printer =
-        std::make_unique<QPrinter>(QPrinterInfo::printerInfo(names.at(index)), QPrinter::HighResolution);
+    m_printer->SelectPrinter(names.at(index));
     Refresh();
 }
 
 int TqzPrinter::Orientation() const
 {
-    return m_printer->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    return m_printer->Device().pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
 }
 
 void TqzPrinter::SetOrientation(int orientation)
 {
-    m_printer->setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    m_printer->Device().setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 int TqzPrinter::MMToDPIX(double mm) const

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-class QPrinter;
+class TqzPrintDevice;
 
 // The printer's measures (resolution, paper, unprintable margins, capabilities) and the
 // conversion between millimetres and printer dots. Values are read by Refresh from the
@@ -19,6 +19,8 @@ class QPrinter;
 class TqzPrinter
 {
 public:
+    // Loads the printing library when it is not loaded yet; throws std::runtime_error saying
+    // why when it cannot be.
     TqzPrinter();
     ~TqzPrinter();
     TqzPrinter(const TqzPrinter&) = delete;
@@ -26,7 +28,7 @@ public:
 
     // The printer whose measures are read; settings (printer name, paper, orientation,
     // copies, output file) are made on it directly, then Refresh is called.
-    QPrinter& Printer() { return *m_printer; }
+    TqzPrintDevice& Printer() { return *m_printer; }
 
     void Refresh();
 
@@ -82,7 +84,7 @@ public:
 private:
     QSizeF scaled(const QSizeF& size) const { return size * (m_scaleFactor / 100.0); }
 
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<TqzPrintDevice> m_printer;
     QSize m_dpi{1, 1};
     QSize m_printableSize;
     QSize m_paperSize;

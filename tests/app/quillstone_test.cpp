@@ -111,6 +111,36 @@ TEST(Program, TheWebCheckLibraryStandsBesideTheProgram)
     EXPECT_EQ(library.absolutePath(), QFileInfo(QStringLiteral(QS_PROGRAM)).absolutePath());
 }
 
+// The libraries that only some commands need are loaded when first used, from beside the
+// program.
+TEST(Program, LibrariesLoadedOnFirstUseStandBesideTheProgram)
+{
+    for (const char* path : {QS_ZIP_LIBRARY, QS_KEYCHAIN_LIBRARY, QS_PRINT_LIBRARY}) {
+        const QFileInfo library(QString::fromUtf8(path));
+        EXPECT_TRUE(library.isFile()) << path;
+        EXPECT_EQ(library.absolutePath(), QFileInfo(QStringLiteral(QS_PROGRAM)).absolutePath()) << path;
+    }
+}
+
+// A start up to the logged-on main window loads neither the zip library of workbooks, nor the
+// secret store's, nor Qt's printing library: the dynamic loader's list of the files it loads,
+// at start and later, names neither them nor the program's libraries that wrap them.
+TEST(Program, ALoggedOnStartLoadsNoZipKeychainOrPrintingLibrary)
+{
+    const QMap<QString, QString> environment{
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+        {QStringLiteral("QUILLSTONE_STARTUP_PROBE"), QStringLiteral("1")},
+        {QStringLiteral("LD_DEBUG"), QStringLiteral("files")}};
+    const ProgramRun run = RunProgram({QStringLiteral("/U=TEASHOP/teashop@sample:memory")}, environment);
+    ASSERT_TRUE(run.finished && run.exitCode == 0) << run.err.toStdString();
+    ASSERT_TRUE(run.out.contains(QStringLiteral("ready "))) << run.out.toStdString();
+    ASSERT_TRUE(run.err.contains(QStringLiteral("file=libQt6Widgets")))
+        << "the loader's list was not written";
+    for (const char* name : {"quazip", "keychain", "PrintSupport", "cups", "qs_platform_excel_zip",
+                             "qs_platform_secrets_keychain", "qs_shell_print"})
+        EXPECT_FALSE(run.err.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
+}
+
 // The images a start draws are kept in the user's cache folder, readable by the user only, and
 // a second start that shows the same window finds them all there (it writes nothing).
 TEST(Program, ASecondStartTakesTheImagesFromTheCacheFolder)

@@ -8,11 +8,11 @@
 #include "shell/fpreview.h"
 #include "shell/fprint.h"
 #include "shell/fsupport.h"
+#include "shell/printdevice.h"
 #include "shell/qzprinter.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -40,10 +40,9 @@ int main(int argc, char** argv)
         PrintOption.MMBottomMargin = 20;
     PrintOption.FontName = QStringLiteral("Noto Sans Mono CJK JP");
     PrintOption.FontSize = 10;
-    QPrinter& printer = AppPrinter().Printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(out + QStringLiteral("/printshowcase.pdf"));
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    TqzPrintDevice& printer = AppPrinter().Printer();
+    printer.SetPdf(out + QStringLiteral("/printshowcase.pdf"));
+    printer.Device().setPageSize(QPageSize(QPageSize::A4));
     AppPrinter().Refresh();
 
     const auto picture = [&](QWidget& w, const QString& name) {

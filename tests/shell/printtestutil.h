@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shell/printdevice.h"
 #include "shell/qzprinter.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -138,12 +138,11 @@ inline QStringList PdfPageTexts(const QString& file)
 inline void UsePdfPrinter(const QString& file)
 {
     TqzPrinter& printer = AppPrinter();
-    QPrinter& pdf = printer.Printer();
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file);
-    pdf.setResolution(600);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Portrait);
-    pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Point);
+    TqzPrintDevice& pdf = printer.Printer();
+    pdf.SetPdf(file);
+    pdf.SetResolution(600);
+    pdf.Device().setPageSize(QPageSize(QPageSize::A4));
+    pdf.Device().setPageOrientation(QPageLayout::Portrait);
+    pdf.Device().setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Point);
     printer.Refresh();
 }

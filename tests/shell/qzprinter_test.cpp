@@ -1,9 +1,10 @@
 #include "shell/qzprinter.h"
 
+#include "shell/printdevice.h"
+
 #include "support/testenv.h"
 
 #include <QImage>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -16,13 +17,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QPrinter& pdf = printer.Printer();
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-        pdf.setResolution(600);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(QPageLayout::Portrait);
-        pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Point);
+        TqzPrintDevice& pdf = printer.Printer();
+        pdf.SetPdf(dir.filePath(QStringLiteral("out.pdf")));
+        pdf.SetResolution(600);
+        pdf.Device().setPageSize(QPageSize(QPageSize::A4));
+        pdf.Device().setPageOrientation(QPageLayout::Portrait);
+        pdf.Device().setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Point);
         printer.Refresh();
     }
 
@@ -115,9 +115,9 @@ TEST_F(PdfPrinterTest, PagesStayAfterTheDocumentUntilTheNextOne)
     EXPECT_THROW(store.GetPage(-1), std::out_of_range);
 
     // Sent to the PDF printer: one PDF page per stored page.
-    QPainter painter(&printer.Printer());
+    QPainter painter(&printer.Printer().Device());
     store.GetPage(0).Draw(painter);
-    printer.Printer().newPage();
+    printer.Printer().Device().newPage();
     store.GetPage(1).Draw(painter);
     painter.end();
     const QByteArray pdf = TestEnv::readFile(dir.filePath(QStringLiteral("out.pdf")));

@@ -19,6 +19,7 @@ public:
         LastSheet,    // deleting the only sheet of a workbook
         BadCell,      // a row or column outside the sheet
         SaveFailed,   // the file could not be written; an old file stays as it was
+        Unavailable,  // the program's own zip library could not be loaded
     };
 
     EExcelError(Kind kind, const QString& message);

@@ -1,8 +1,9 @@
 #include "platform/excel/xlsxpackage.h"
 
 #include "platform/excel/excelerror.h"
+#include "platform/excel/zipmodule.h"
+#include "platform/loader/programlibrary.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -10,13 +11,20 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
-
-#include <zlib.h>
-
 namespace {
+
+TProgramLibrary& zipLibrary()
+{
+    static TProgramLibrary library(QStringLiteral("qs_platform_excel_zip"), QStringLiteral(QS_ZIP_LIBRARY));
+    return library;
+}
+
+template <typename Fn> Fn zipFunction(const char* name)
+{
+    if (const Fn found = zipLibrary().Find<Fn>(name))
+        return found;
+    throw EExcelError(EExcelError::Kind::Unavailable, zipLibrary().ErrorText());
+}
 
 const QString kContentTypesPart = QStringLiteral("[Content_Types].xml");
 
@@ -91,35 +99,10 @@ XlsxPackage XlsxPackage::read(const QString& path)
             throw EExcelError::missingFile(path);
         throw EExcelError::notWorkbook(path);
     }
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        throw EExcelError::damaged(path);
-
+    const auto unzip = zipFunction<XlsxUnzipFunction>(XlsxUnzipName);
     XlsxPackage package;
     package.m_source = path;
-    qint64 total = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 entry;
-        if (!zip.getCurrentFileInfo(&entry))
-            throw EExcelError::damaged(path);
-        if (entry.name.endsWith(u'/'))
-            continue;
-        if (entry.uncompressedSize > quint64(MaxPartSize) || package.m_parts.contains(entry.name))
-            throw EExcelError::damaged(path);
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EExcelError::damaged(path);
-        // The sizes in the zip's directory may lie; the reading itself is bounded too.
-        const QByteArray bytes = file.read(MaxPartSize + 1);
-        const bool complete = file.atEnd();
-        file.close();
-        total += bytes.size();
-        if (bytes.size() > MaxPartSize || !complete || file.getZipError() != UNZ_OK || total > MaxTotalSize)
-            throw EExcelError::damaged(path);
-        package.m_order.append(entry.name);
-        package.m_parts.insert(entry.name, bytes);
-    }
-    if (zip.getZipError() != UNZ_OK)
+    if (!unzip(&path, MaxPartSize, MaxTotalSize, &package.m_order, &package.m_parts))
         throw EExcelError::damaged(path);
     if (!package.has(kContentTypesPart))
         throw EExcelError::notWorkbook(path);
@@ -153,31 +136,10 @@ QString XlsxPackage::unusedName(const QString& pattern) const
 
 QByteArray XlsxPackage::zipped() const
 {
+    const auto zip = zipFunction<XlsxZipFunction>(XlsxZipName);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QuaZip zip(&buffer);
-    const auto fail = [] {
-        return EExcelError(EExcelError::Kind::SaveFailed, QStringLiteral("ブックを圧縮できませんでした。"));
-    };
-    if (!zip.open(QuaZip::mdCreate))
-        throw fail();
-    for (const QString& name : m_order) {
-        const QByteArray& content = m_parts[name];
-        QuaZipFile file(&zip);
-        // The fastest level: large sheets dominate the save time, and their XML still
-        // shrinks to a fraction.
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, Z_BEST_SPEED))
-            throw fail();
-        if (file.write(content) != content.size())
-            throw fail();
-        file.close();
-        if (file.getZipError() != ZIP_OK)
-            throw fail();
-    }
-    zip.close();
-    if (zip.getZipError() != ZIP_OK)
-        throw fail();
+    if (!zip(&m_order, &m_parts, &bytes))
+        throw EExcelError(EExcelError::Kind::SaveFailed, QStringLiteral("ブックを圧縮できませんでした。"));
     return bytes;
 }
 

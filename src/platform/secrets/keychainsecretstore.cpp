@@ -1,58 +1,42 @@
 #include "platform/secrets/keychainsecretstore.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include "platform/loader/programlibrary.h"
+#include "platform/secrets/keychainmodule.h"
 
-#include <qt6keychain/keychain.h>
+#include <QEventLoop>
 
 #include <optional>
 
 namespace {
 
-struct JobOutcome
+TProgramLibrary& keychainLibrary()
 {
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString text;
-};
+    static TProgramLibrary library(QStringLiteral("qs_platform_secrets_keychain"),
+                                   QStringLiteral(QS_KEYCHAIN_LIBRARY));
+    return library;
+}
 
-using JobFinished = std::function<void(const JobOutcome&)>;
-
-// Starts the job; finished is called exactly once, with the job's answer or, when none came in
-// time, with a timeout. The job deletes itself when it finishes; one that has not finished in
-// time is left to finish on its own and its late answer is dropped.
-void startJob(QKeychain::Job* job, int timeoutMs, JobFinished finished)
+// Starts the job in the keychain library; a library that cannot be loaded answers at once
+// that the store is unavailable, with the reason.
+void startJob(KeychainJobKind kind, const QString& service, const QString& key, const QString& secret,
+              int timeoutMs, KeychainAnswered answered)
 {
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    auto pending = std::make_shared<JobFinished>(std::move(finished));
-    auto* timer = new QTimer(job);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, job, [pending, timeoutMs] {
-        if (const JobFinished call = std::exchange(*pending, nullptr))
-            call({QKeychain::OtherError,
-                  QStringLiteral("no answer from the secret store within %1 ms").arg(timeoutMs),
-                  {}});
-    });
-    QObject::connect(job, &QKeychain::Job::finished, job, [pending, timer](QKeychain::Job* done) {
-        timer->stop();
-        JobOutcome outcome{done->error(), done->errorString(), {}};
-        if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            outcome.text = reader->textData();
-        if (const JobFinished call = std::exchange(*pending, nullptr))
-            call(outcome);
-    });
-    timer->start(timeoutMs);
-    job->start();
+    const auto start = keychainLibrary().Find<KeychainStartFunction>(KeychainStartName);
+    if (!start) {
+        answered({KeychainAnswer::Code::Failed, keychainLibrary().ErrorText(), {}});
+        return;
+    }
+    start(kind, &service, &key, &secret, timeoutMs, &answered);
 }
 
 // Waits for the job in a local loop that takes no user input.
-JobOutcome runJob(QKeychain::Job* job, int timeoutMs)
+KeychainAnswer runJob(KeychainJobKind kind, const QString& service, const QString& key, const QString& secret,
+                      int timeoutMs)
 {
-    std::optional<JobOutcome> result;
+    std::optional<KeychainAnswer> result;
     QEventLoop loop;
-    startJob(job, timeoutMs, [&](const JobOutcome& outcome) {
-        result = outcome;
+    startJob(kind, service, key, secret, timeoutMs, [&](const KeychainAnswer& answer) {
+        result = answer;
         loop.quit();
     });
     if (!result)
@@ -60,24 +44,24 @@ JobOutcome runJob(QKeychain::Job* job, int timeoutMs)
     return *result;
 }
 
-bool isUnavailable(QKeychain::Error error)
+SecretStore::ReadResult readResult(const KeychainAnswer& answer)
 {
-    return error != QKeychain::NoError && error != QKeychain::EntryNotFound;
-}
-
-SecretStore::ReadResult readResult(const JobOutcome& outcome)
-{
-    if (outcome.error == QKeychain::NoError)
-        return {SecretStore::Status::Ok, outcome.text, {}};
-    if (outcome.error == QKeychain::EntryNotFound)
+    switch (answer.code) {
+    case KeychainAnswer::Code::Ok:
+        return {SecretStore::Status::Ok, answer.text, {}};
+    case KeychainAnswer::Code::NotFound:
         return {SecretStore::Status::NotFound, {}, {}};
-    return {SecretStore::Status::Unavailable, {}, outcome.errorString};
+    case KeychainAnswer::Code::Failed:
+        break;
+    }
+    return {SecretStore::Status::Unavailable, {}, answer.errorString};
 }
 
 // Writing, and removing an entry that is not there, are done as far as the caller is concerned.
-SecretStore::Status writeStatus(const JobOutcome& outcome)
+SecretStore::Status writeStatus(const KeychainAnswer& answer)
 {
-    return isUnavailable(outcome.error) ? SecretStore::Status::Unavailable : SecretStore::Status::Ok;
+    return answer.code == KeychainAnswer::Code::Failed ? SecretStore::Status::Unavailable
+                                                       : SecretStore::Status::Ok;
 }
 
 } // namespace
@@ -88,71 +72,49 @@ KeychainSecretStore::KeychainSecretStore(const QString& service, int timeoutMs)
 {
 }
 
-QKeychain::Job* KeychainSecretStore::readJob(const QString& key) const
-{
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(key);
-    return job;
-}
-
-QKeychain::Job* KeychainSecretStore::writeJob(const QString& key, const QString& secret) const
-{
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(secret);
-    return job;
-}
-
-QKeychain::Job* KeychainSecretStore::removeJob(const QString& key) const
-{
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    return job;
-}
-
 SecretStore::ReadResult KeychainSecretStore::read(const QString& key)
 {
-    return readResult(runJob(readJob(key), m_timeoutMs));
+    return readResult(runJob(KeychainJobKind::Read, m_service, key, {}, m_timeoutMs));
 }
 
 SecretStore::Status KeychainSecretStore::write(const QString& key, const QString& secret, QString* error)
 {
-    const JobOutcome outcome = runJob(writeJob(key, secret), m_timeoutMs);
-    if (error && isUnavailable(outcome.error))
+    const KeychainAnswer outcome = runJob(KeychainJobKind::Write, m_service, key, secret, m_timeoutMs);
+    if (error && outcome.code == KeychainAnswer::Code::Failed)
         *error = outcome.errorString;
     return writeStatus(outcome);
 }
 
 SecretStore::Status KeychainSecretStore::remove(const QString& key, QString* error)
 {
-    const JobOutcome outcome = runJob(removeJob(key), m_timeoutMs);
-    if (error && isUnavailable(outcome.error))
+    const KeychainAnswer outcome = runJob(KeychainJobKind::Remove, m_service, key, {}, m_timeoutMs);
+    if (error && outcome.code == KeychainAnswer::Code::Failed)
         *error = outcome.errorString;
     return writeStatus(outcome);
 }
 
 void KeychainSecretStore::startRead(const QString& key, QObject* context, ReadDone done)
 {
-    startJob(readJob(key), m_timeoutMs,
+    startJob(KeychainJobKind::Read, m_service, key, {}, m_timeoutMs,
              [guard = QPointer<QObject>(context), hadContext = context != nullptr, done = std::move(done)](
-                 const JobOutcome& outcome) { answer(guard, hadContext, done, readResult(outcome)); });
+                 const KeychainAnswer& outcome) { answer(guard, hadContext, done, readResult(outcome)); });
 }
 
 void KeychainSecretStore::startWrite(const QString& key, const QString& secret, QObject* context,
                                      WriteDone done)
 {
-    startJob(writeJob(key, secret), m_timeoutMs,
+    startJob(KeychainJobKind::Write, m_service, key, secret, m_timeoutMs,
              [guard = QPointer<QObject>(context), hadContext = context != nullptr,
-              done = std::move(done)](const JobOutcome& outcome) {
+              done = std::move(done)](const KeychainAnswer& outcome) {
                  answer(guard, hadContext, done, writeStatus(outcome), outcome.errorString);
              });
 }
 
 void KeychainSecretStore::startRemove(const QString& key, QObject* context, WriteDone done)
 {
-    startJob(removeJob(key), m_timeoutMs,
+    startJob(KeychainJobKind::Remove, m_service, key, {}, m_timeoutMs,
              [guard = QPointer<QObject>(context), hadContext = context != nullptr,
-              done = std::move(done)](const JobOutcome& outcome) {
+              done = std::move(done)](const KeychainAnswer& outcome) {
                  answer(guard, hadContext, done, writeStatus(outcome), outcome.errorString);
              });
 }

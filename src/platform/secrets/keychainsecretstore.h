@@ -2,14 +2,11 @@
 
 #include "platform/secrets/secretstore.h"
 
-namespace QKeychain {
-class Job;
-}
-
 // The desktop's secret store through QtKeychain (Secret Service on Linux, the Credential
-// Manager on Windows). QtKeychain answers asynchronously: the start... calls pass its answer
-// on, the plain calls wait for it in a local loop. Either way a service that does not answer
-// within the timeout is reported as unavailable rather than waited for.
+// Manager on Windows), whose library is loaded when the store is first asked. QtKeychain
+// answers asynchronously: the start... calls pass its answer on, the plain calls wait for it
+// in a local loop. Either way a service that does not answer within the timeout, or a
+// keychain library that cannot be loaded, is reported as unavailable rather than waited for.
 class KeychainSecretStore : public SecretStore
 {
 public:
@@ -29,10 +26,6 @@ public:
     QString service() const { return m_service; }
 
 private:
-    QKeychain::Job* readJob(const QString& key) const;
-    QKeychain::Job* writeJob(const QString& key, const QString& secret) const;
-    QKeychain::Job* removeJob(const QString& key) const;
-
     QString m_service;
     int m_timeoutMs;
 };

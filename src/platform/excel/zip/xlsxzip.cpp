@@ -1,0 +1,69 @@
+// The zip library's part of the workbook layer, loaded when first used (see zipmodule.h).
+
+#include "platform/excel/zipmodule.h"
+
+#include <QBuffer>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <zlib.h>
+
+extern "C" Q_DECL_EXPORT bool qsXlsxUnzip(const QString* path, qint64 maxPart, qint64 maxTotal,
+                                          QStringList* order, QHash<QString, QByteArray>* parts)
+{
+    static_assert(std::is_same_v<decltype(&qsXlsxUnzip), XlsxUnzipFunction>);
+    QuaZip zip(*path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    qint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 entry;
+        if (!zip.getCurrentFileInfo(&entry))
+            return false;
+        if (entry.name.endsWith(u'/'))
+            continue;
+        if (entry.uncompressedSize > quint64(maxPart) || parts->contains(entry.name))
+            return false;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        // The sizes in the zip's directory may lie; the reading itself is bounded too.
+        const QByteArray bytes = file.read(maxPart + 1);
+        const bool complete = file.atEnd();
+        file.close();
+        total += bytes.size();
+        if (bytes.size() > maxPart || !complete || file.getZipError() != UNZ_OK || total > maxTotal)
+            return false;
+        order->append(entry.name);
+        parts->insert(entry.name, bytes);
+    }
+    return zip.getZipError() == UNZ_OK;
+}
+
+extern "C" Q_DECL_EXPORT bool qsXlsxZip(const QStringList* order, const QHash<QString, QByteArray>* parts,
+                                        QByteArray* bytes)
+{
+    static_assert(std::is_same_v<decltype(&qsXlsxZip), XlsxZipFunction>);
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const QString& name : *order) {
+        const QByteArray& content = (*parts)[name];
+        QuaZipFile file(&zip);
+        // The fastest level: large sheets dominate the save time, and their XML still
+        // shrinks to a fraction.
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, Z_BEST_SPEED))
+            return false;
+        if (file.write(content) != content.size())
+            return false;
+        file.close();
+        if (file.getZipError() != ZIP_OK)
+            return false;
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
