@@ -154,6 +154,25 @@ function(qs_use_internals target)
     endforeach()
 endfunction()
 
+# A library of the program that is loaded when first used (platform/loader/programlibrary.h),
+# so that what it links costs nothing to a start that does not need it. Built beside the
+# program, where the loader looks first; USER is the module that loads it: it is built with it
+# and gets the library's built path as the definition DEFINE (where tests find it). The
+# library's sources may include USER's headers, which declare its functions.
+#   qs_add_loaded_library(<target> USER <module target> DEFINE <name> SOURCES ... LIBRARIES ...)
+function(qs_add_loaded_library target)
+    cmake_parse_arguments(ARG "" "USER;DEFINE" "SOURCES;LIBRARIES" ${ARGN})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+    target_include_directories(${target} PRIVATE ${QS_INCLUDE_ROOT}/${ARG_USER}/public
+                                                 ${QS_INCLUDE_ROOT}/${ARG_USER}/private)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
+    qs_apply_warnings(${target})
+    qs_apply_sanitizers(${target})
+    add_dependencies(${ARG_USER} ${target})
+    target_compile_definitions(${ARG_USER} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${target}>")
+endfunction()
+
 function(qs_apply_program_options target)
     qs_apply_warnings(${target})
     qs_apply_sanitizers(${target})

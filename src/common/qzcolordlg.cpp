@@ -3,10 +3,9 @@
 #include "common/qzoption.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
+#include "platform/loader/programlibrary.h"
 
 #include <QColorDialog>
-#include <QCoreApplication>
-#include <QLibrary>
 #include <QUrl>
 
 namespace {
@@ -28,20 +27,15 @@ QString valueName(int slot)
 // The network half of the check, a library of its own (web/qzcolordlgweb.cpp) loaded when
 // first used: the network library costs every start several milliseconds otherwise. Looked
 // for beside the program, then where the build made it.
-QLibrary& WebLibrary()
+TProgramLibrary& WebLibrary()
 {
-    static QLibrary* const library = [] {
-        auto* found = new QLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/qs_common_web"));
-        if (!found->load())
-            found->setFileName(QStringLiteral(QS_WEB_LIBRARY));
-        return found;
-    }();
-    return *library;
+    static TProgramLibrary library(QStringLiteral("qs_common_web"), QStringLiteral(QS_WEB_LIBRARY));
+    return library;
 }
 
 template <typename Function> Function WebFunction(const char* name)
 {
-    return reinterpret_cast<Function>(WebLibrary().resolve(name));
+    return WebLibrary().Find<Function>(name);
 }
 
 } // namespace
