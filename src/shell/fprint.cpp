@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -242,6 +243,14 @@ void TfrmPrint::ShowWindow(const QString& title, const TPrintProc& printProc)
 {
     if (!printProc)
         return;
+    // The printer, and with it the printing library, is made before the dialog: a library
+    // that cannot be loaded is told to the user instead of ending the command midway.
+    try {
+        AppPrinter();
+    } catch (const std::runtime_error& error) {
+        ShowMessageBox(QString::fromStdString(error.what()), MB_OK | MB_ICONERROR);
+        return;
+    }
     ModeGuard guard;
     g_mode = 1;
     while (g_mode != 0) {
