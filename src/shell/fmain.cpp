@@ -8,6 +8,7 @@
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
+#include "platform/db/qzlogonahead.h"
 #include "shell/eabort.h"
 #include "shell/editcommands.h"
 #include "shell/editorsettings.h"
@@ -870,7 +871,10 @@ void TfrmMain::FormActivate()
     ForcedDBVersion = m_commandLine.ForcedDBVersion;
     ForceDebug = m_commandLine.ForceDebug;
     if (m_commandLine.HasLogon()) {
-        QCoreApplication::processEvents();
+        // The window paints before a logon that takes time; one made ahead that has ended
+        // takes none, and the paint after it would draw everything again.
+        if (!LogonAheadEnded())
+            QCoreApplication::processEvents();
         const TqzLogonRequest request = m_commandLine.LogonRequest();
         RunCommand(this, [&] { TqzWindowRegistry::instance().Logon(request); });
     } else {

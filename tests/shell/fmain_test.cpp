@@ -10,6 +10,9 @@
 #include "shellfixture.h"
 #include "support/testenv.h"
 
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzlogonahead.h"
+#include "platform/db/sample/sampledriver.h"
 #include "platform/settings/settingsstore.h"
 
 #include <QComboBox>
@@ -24,6 +27,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -126,6 +130,42 @@ TEST_F(MainWindowTest, StartUpLoadsOptionsRestoresLayoutThenLogsOn)
     EXPECT_EQ(seen.Mode, 1);
     EXPECT_TRUE(seen.AutoPass);
     ForcedDBVersion = 0;
+}
+
+// Before the command line's logon the window handles what is waiting (its first paint), so
+// it shows while a logon takes time; a logon made ahead that has already ended takes none,
+// and the window is drawn once, after it.
+TEST_F(MainWindowTest, PendingWorkIsHandledBeforeTheCommandLineLogonUnlessTheLogonAheadEnded)
+{
+    qzdb::registerSampleDriver();
+    const QStringList args{QStringLiteral("/U=TEASHOP/teashop@sample:memory:fmainahead")};
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "logon made ahead and ended" : "no logon made ahead");
+        if (ahead) {
+            TqzConnection connection;
+            connection.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+            connection.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+            connection.setParam(QStringLiteral("Database"), QStringLiteral("sample:memory:fmainahead"));
+            connection.openAhead();
+            ASSERT_TRUE(QTest::qWaitFor([] { return LogonAheadEnded(); }, 30000));
+        }
+        bool launched = false;
+        TqzWindowRegistry::instance().SetLogonLauncher([&](const TqzLogonRequest&) {
+            launched = true;
+            return true;
+        });
+        TfrmMain main(args);
+        main.FormCreate();
+        main.show();
+        // Queued after the window's activation, which starts the logon.
+        bool handledBeforeLogon = false;
+        QTimer::singleShot(0, &main, [&] { handledBeforeLogon = !launched; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launched; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(handledBeforeLogon, !ahead);
+        TqzConnection::dropLogonAhead();
+        EXPECT_FALSE(LogonAheadEnded());
+    }
 }
 
 TEST_F(MainWindowTest, LogonDialogOpensWhenNoCompleteLogonIsGiven)
