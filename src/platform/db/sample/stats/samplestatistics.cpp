@@ -72,12 +72,6 @@ std::shared_ptr<SessionStatistics::Counters> SessionStatistics::counters(int sid
     return it == m_sessions.end() ? nullptr : it->second;
 }
 
-void SessionStatistics::add(int sid, std::initializer_list<std::pair<Stat, qint64>> deltas)
-{
-    if (const std::shared_ptr<Counters> counters = this->counters(sid))
-        counters->add(deltas);
-}
-
 SessionStatistics::Values SessionStatistics::session(int sid) const
 {
     const std::shared_ptr<Counters> counters = this->counters(sid);

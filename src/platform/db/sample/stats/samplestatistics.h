@@ -78,7 +78,6 @@ public:
     void logoff(int sid); // its counts stay in the system totals
     // A live session's counters (null for an unknown session), for it to move.
     std::shared_ptr<Counters> counters(int sid) const;
-    void add(int sid, std::initializer_list<std::pair<Stat, qint64>> deltas);
 
     // One session's counters (zeros for an unknown session), every live session's, and the
     // totals of the instance.
