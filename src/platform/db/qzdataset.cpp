@@ -266,6 +266,11 @@ void TqzQuery::removeRecord(int index)
 
 void TqzQuery::clearRecords()
 {
+    if (m_fetched.rowCount() == 0 && m_order.count() == 0 && m_changed.empty() && m_readLobs.empty()) {
+        m_insertedCount = 0;
+        m_editCopied = false;
+        return; // nothing held (a query opened again after close)
+    }
     m_fetched.clear();
     m_order.clear();
     m_changed.clear();

@@ -94,6 +94,7 @@ public:
 
     QVariant value()
     {
+        const uchar* start = m_at;
         switch (tag()) {
         case TagNull:
             return QVariant();
@@ -104,16 +105,10 @@ public:
             std::memcpy(&d, take(sizeof d), sizeof d);
             return d;
         }
-        case TagUtf8: {
-            const qsizetype size = static_cast<qsizetype>(varint());
-            return QString::fromUtf8(reinterpret_cast<const char*>(take(size)), size);
-        }
-        case TagUtf16: {
-            const qsizetype units = static_cast<qsizetype>(varint());
-            QString text(units, Qt::Uninitialized);
-            std::memcpy(text.data(), take(units * 2), static_cast<size_t>(units) * 2);
-            return text;
-        }
+        case TagUtf8:
+        case TagUtf16:
+            m_at = start;
+            return ViewText(view());
         case TagDateTime:
             return dateTime();
         case TagBytes: {
@@ -432,6 +427,27 @@ std::vector<QVariant> UnpackRow(QByteArrayView row)
     while (!reader.atEnd())
         values.push_back(reader.value());
     return values;
+}
+
+void ViewValue(QByteArrayView row, int column, PackedValueView& value)
+{
+    Reader reader(row);
+    for (int c = 0; c < column; ++c) {
+        if (reader.atEnd())
+            break;
+        reader.skip();
+    }
+    value = reader.atEnd() ? PackedValueView() : reader.view();
+}
+
+QString ViewText(const PackedValueView& value)
+{
+    if (value.kind == PackedValueView::Kind::Utf8)
+        return QString::fromUtf8(value.data.data(), value.data.size());
+    const qsizetype units = value.data.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    std::memcpy(text.data(), value.data.data(), static_cast<size_t>(units) * 2);
+    return text;
 }
 
 QDateTime ViewDateTime(const PackedValueView& value)

@@ -77,6 +77,10 @@ struct PackedValueView
 };
 // Every value of a packed row, into `values` (reused from row to row).
 void ViewRow(QByteArrayView row, std::vector<PackedValueView>& values);
+// The value in `column` of a packed row (Null when the row has fewer columns).
+void ViewValue(QByteArrayView row, int column, PackedValueView& value);
+// The text of a Utf8 or Utf16 view, as UnpackValue gives it.
+QString ViewText(const PackedValueView& value);
 // The QDateTime of a DateTime view, as UnpackValue gives it.
 QDateTime ViewDateTime(const PackedValueView& value);
 

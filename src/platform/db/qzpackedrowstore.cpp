@@ -151,7 +151,12 @@ QByteArrayView PackedRowStore::row(qint64 index)
 void PackedRowStore::clear()
 {
     m_chunks.clear();
-    m_open = PackedRows();
+    // A small block keeps its room for the next result (a query opened again and again);
+    // a large one is let go.
+    if (m_open.footprint() <= std::min(KeptOpenBytes, m_limits.memoryBytes))
+        m_open.clear();
+    else
+        m_open = PackedRows();
     m_rowCount = 0;
     m_memoryBytes = 0;
     m_useClock = 0;

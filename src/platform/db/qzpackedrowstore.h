@@ -61,6 +61,7 @@ private:
         qint64 fileBytes = 0;
         quint64 lastUse = 0;
     };
+    static constexpr qsizetype KeptOpenBytes = 16 * 1024;
     void closeOpenChunk();
     void keepWithinBudget(const Chunk* keep);
     bool writeOut(Chunk& chunk);

@@ -6,7 +6,10 @@
 #include "platform/db/qzvaluetext.h"
 #include "sqltext/lexer/sqllexer.h"
 
+#include <QScopeGuard>
 #include <QTimeZone>
+
+#include <algorithm>
 
 #include <cmath>
 #include <functional>
@@ -71,43 +74,43 @@ void TqzParam::setValueAt(int row, const QVariant& value)
 void TqzParam::setAsString(const QString& value)
 {
     m_dataType = TFieldType::ftString;
-    setValue(value);
+    setFirst(value);
 }
 
 void TqzParam::setAsWideString(const QString& value)
 {
     m_dataType = TFieldType::ftWideString;
-    setValue(value);
+    setFirst(value);
 }
 
 void TqzParam::setAsInteger(qint64 value)
 {
     m_dataType = TFieldType::ftLargeint;
-    setValue(QVariant::fromValue<qlonglong>(value));
+    setFirst(qlonglong(value));
 }
 
 void TqzParam::setAsFloat(double value)
 {
     m_dataType = TFieldType::ftFloat;
-    setValue(value);
+    setFirst(value);
 }
 
 void TqzParam::setAsDateTime(const QDateTime& value)
 {
     m_dataType = TFieldType::ftDateTime;
-    setValue(value);
+    setFirst(value);
 }
 
 void TqzParam::setAsBytes(const QByteArray& value)
 {
     m_dataType = TFieldType::ftBlob;
-    setValue(value);
+    setFirst(value);
 }
 
 void TqzParam::setAsMemo(const QString& value)
 {
     m_dataType = TFieldType::ftWideMemo;
-    setValue(value);
+    setFirst(value);
 }
 
 TqzParam* TqzParams::findParam(const QString& name) const
@@ -147,6 +150,25 @@ bool TqzField::isNull() const
 
 QString TqzField::asString() const
 {
+    // Text and numbers straight from the fetched record, without a QVariant between.
+    qzdb::PackedValueView view;
+    if (m_query && m_query->viewCurrentValue(m_column, view)) {
+        switch (view.kind) {
+        case qzdb::PackedValueView::Kind::Null:
+            return QString();
+        case qzdb::PackedValueView::Kind::Integer:
+            return QString::number(view.integer);
+        case qzdb::PackedValueView::Kind::Double:
+            return qzdb::NumberText(view.real);
+        case qzdb::PackedValueView::Kind::Utf8:
+        case qzdb::PackedValueView::Kind::Utf16:
+            return qzdb::ViewText(view);
+        case qzdb::PackedValueView::Kind::DateTime:
+            return qzdb::DateTimeText(qzdb::ViewDateTime(view));
+        case qzdb::PackedValueView::Kind::Other:
+            break;
+        }
+    }
     const QVariant v = value();
     if (!v.isValid() || v.isNull())
         return QString();
@@ -247,16 +269,81 @@ void TqzQuery::releaseStatement()
     m_eof = m_bof = true;
     m_row = -1;
     clearRecords();
+    m_closedFields.clear(); // they describe the statement's columns
     if (m_statement)
         statementCall([this] { m_statement.reset(); });
 }
 
-void TqzQuery::statementCall(const std::function<void()>& call)
+template <typename Call> void TqzQuery::runWithReconnect(Call&& call)
 {
-    if (m_connection)
-        RunShortCall(*m_connection, call);
-    else
+    if (!m_connection)
+        throw layerError(QStringLiteral("Query has no connection."));
+    // A control of this query asking for more while its own call runs: the outer call owns
+    // the statement until it ends.
+    if (m_busy)
+        throw layerError(QStringLiteral("Query is busy."));
+    bool pending = false;
+    try {
+        runStatementCall(call, pending);
+    } catch (const EDatabaseError& e) {
+        if (!e.connectionLost() || !m_connection->autoReconnect())
+            throw;
+        m_connection->reconnect();
+        if (pending)
+            throw; // the transaction is gone with the session: never repeat silently
+        runStatementCall(call, pending);
+    }
+}
+
+template <typename Call> void TqzQuery::runStatementCall(Call& call, bool& pending)
+{
+    // The logon tells its listeners, so it happens here; only the driver's work goes to the
+    // runner, and the statement it prepares is taken over here.
+    if (!m_connection->connected())
+        m_connection->open();
+    qzdb::Session* const session = m_connection->session();
+    qzdb::Statement* statement = m_statement.get();
+    std::unique_ptr<qzdb::Statement> prepared;
+    const QString sql = m_sql;
+    auto adopt = [&] {
+        if (prepared)
+            m_statement = std::move(prepared);
+    };
+    try {
+        driverCall([&] {
+            pending = session->inTransaction();
+            if (!statement) {
+                std::unique_ptr<qzdb::Statement> fresh = session->createStatement();
+                fresh->prepare(sql);
+                prepared = std::move(fresh);
+                statement = prepared.get();
+            }
+            call(*statement);
+        });
+    } catch (...) {
+        adopt();
+        throw;
+    }
+    adopt();
+    if (m_statement.get() != statement)
+        throw layerError(QStringLiteral("The statement was closed while it ran."));
+}
+
+template <typename Call> void TqzQuery::driverCall(Call&& call)
+{
+    TqzBlockingCallRunner* const runner = BlockingCallRunner();
+    if (!runner) {
         call();
+        return;
+    }
+    m_busy = true;
+    try {
+        RunBlockingCall(*m_connection, call);
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
 }
 
 void TqzQuery::prepare()
@@ -359,26 +446,34 @@ qzdb::BindDirection directionFor(TParamType type)
 std::vector<qzdb::BindVariable> TqzQuery::buildBinds(int rows, int offset) const
 {
     std::vector<qzdb::BindVariable> binds;
-    binds.reserve(m_params.count());
+    fillBinds(binds, rows, offset);
+    return binds;
+}
+
+void TqzQuery::fillBinds(std::vector<qzdb::BindVariable>& binds, int rows, int offset) const
+{
+    binds.resize(static_cast<size_t>(m_params.count()));
     for (int i = 0; i < m_params.count(); ++i) {
         const TqzParam& p = m_params[i];
-        qzdb::BindVariable b;
+        qzdb::BindVariable& b = binds[static_cast<size_t>(i)];
         b.name = p.name();
         b.direction = directionFor(p.paramType());
-        b.type = bindTypeFor(p.dataType(), p.value());
+        b.type = bindTypeFor(p.dataType(), p.m_values.front());
         if (b.type == qzdb::OraType::Unmappable)
             throw EDatabaseError(0, unknownTypeMessage(), EDatabaseError::Kind::UnknownDataType);
         b.maxSize = p.size();
-        b.values.reserve(rows);
+        b.values.resize(static_cast<size_t>(rows));
         for (int r = 0; r < rows; ++r) {
-            QVariant v = p.valueAt(offset + r);
+            QVariant& v = b.values[static_cast<size_t>(r)];
+            const size_t row = static_cast<size_t>(offset + r);
+            if (offset + r >= 0 && row < p.m_values.size())
+                v = p.m_values[row];
+            else
+                v = QVariant();
             if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
                 v = QVariant();
-            b.values.push_back(v);
         }
-        binds.push_back(std::move(b));
     }
-    return binds;
 }
 
 void TqzQuery::copyOutValues(const std::vector<qzdb::BindVariable>& binds, int offset)
@@ -392,78 +487,6 @@ void TqzQuery::copyOutValues(const std::vector<qzdb::BindVariable>& binds, int o
         for (size_t r = 0; r < b.values.size(); ++r)
             p->setValueAt(offset + static_cast<int>(r), b.values[r]);
     }
-}
-
-void TqzQuery::runWithReconnect(const std::function<void(qzdb::Statement&)>& call)
-{
-    if (!m_connection)
-        throw layerError(QStringLiteral("Query has no connection."));
-    // A control of this query asking for more while its own call runs: the outer call owns
-    // the statement until it ends.
-    if (m_busy)
-        throw layerError(QStringLiteral("Query is busy."));
-    bool pending = false;
-    try {
-        runStatementCall(call, pending);
-    } catch (const EDatabaseError& e) {
-        if (!e.connectionLost() || !m_connection->autoReconnect())
-            throw;
-        m_connection->reconnect();
-        if (pending)
-            throw; // the transaction is gone with the session: never repeat silently
-        runStatementCall(call, pending);
-    }
-}
-
-void TqzQuery::runStatementCall(const std::function<void(qzdb::Statement&)>& call, bool& pending)
-{
-    // The logon tells its listeners, so it happens here; only the driver's work goes to the
-    // runner, and the statement it prepares is taken over here.
-    if (!m_connection->connected())
-        m_connection->open();
-    qzdb::Session* const session = m_connection->session();
-    qzdb::Statement* statement = m_statement.get();
-    std::unique_ptr<qzdb::Statement> prepared;
-    const QString sql = m_sql;
-    auto adopt = [&] {
-        if (prepared)
-            m_statement = std::move(prepared);
-    };
-    try {
-        driverCall([&] {
-            pending = session->inTransaction();
-            if (!statement) {
-                std::unique_ptr<qzdb::Statement> fresh = session->createStatement();
-                fresh->prepare(sql);
-                prepared = std::move(fresh);
-                statement = prepared.get();
-            }
-            call(*statement);
-        });
-    } catch (...) {
-        adopt();
-        throw;
-    }
-    adopt();
-    if (m_statement.get() != statement)
-        throw layerError(QStringLiteral("The statement was closed while it ran."));
-}
-
-void TqzQuery::driverCall(const std::function<void()>& call)
-{
-    TqzBlockingCallRunner* const runner = BlockingCallRunner();
-    if (!runner) {
-        call();
-        return;
-    }
-    m_busy = true;
-    try {
-        runner->run(*m_connection, call);
-    } catch (...) {
-        m_busy = false;
-        throw;
-    }
-    m_busy = false;
 }
 
 namespace {
@@ -557,32 +580,78 @@ int defaultDisplayWidth(const TqzField& field)
 
 } // namespace
 
+namespace {
+
+bool sameColumn(const qzdb::ColumnInfo& a, const qzdb::ColumnInfo& b)
+{
+    return a.type == b.type && a.byteSize == b.byteSize && a.charLength == b.charLength &&
+           a.charSemantics == b.charSemantics && a.precision == b.precision && a.scale == b.scale &&
+           a.nullable == b.nullable && a.name == b.name && a.typeName == b.typeName;
+}
+
+} // namespace
+
 void TqzQuery::describeFields()
 {
     m_fields.clear();
     const auto& columns = m_statement->columns();
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const qzdb::ColumnInfo& c = columns[i];
-        if (c.type == qzdb::OraType::Unmappable)
+    for (const qzdb::ColumnInfo& c : columns)
+        if (c.type == qzdb::OraType::Unmappable) {
+            m_closedFields.clear();
             throw EDatabaseError(0, unknownTypeMessage(), EDatabaseError::Kind::UnknownDataType);
-        auto field = std::make_unique<TqzField>();
-        field->m_query = this;
-        field->m_column = static_cast<int>(i);
-        field->m_info = c;
-        field->m_dataType = m_connection->mapFieldType(fieldTypeFor(c));
-        if (qzdb::isCharacterType(c.type) && c.type != qzdb::OraType::Long)
-            field->m_size = UserQueryOpening ? c.charLength : c.byteSize;
-        else if (c.type == qzdb::OraType::RowId || c.type == qzdb::OraType::Raw)
-            field->m_size = c.byteSize;
-        else if (c.type == qzdb::OraType::Long)
-            field->m_size = UserQueryOpening ? c.charLength : 0;
-        field->m_required = !c.nullable;
-        field->m_readOnly = c.type == qzdb::OraType::RowId;
-        field->m_displayWidth = defaultDisplayWidth(*field);
-        field->m_alignment =
-            IsNumericFieldType(field->m_dataType) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
-        m_fields.push_back(std::move(field));
+        }
+    if (!reuseClosedFields(columns)) {
+        m_fields.reserve(columns.size());
+        for (const qzdb::ColumnInfo& c : columns) {
+            m_fields.push_back(std::make_unique<TqzField>());
+            m_fields.back()->m_info = c;
+        }
     }
+    // A kept field starts again as a new one would: presentation set by callers of the last
+    // open does not carry over.
+    for (size_t i = 0; i < columns.size(); ++i) {
+        m_fields[i]->m_query = this;
+        describeField(*m_fields[i], static_cast<int>(i));
+    }
+}
+
+bool TqzQuery::reuseClosedFields(const std::vector<qzdb::ColumnInfo>& columns)
+{
+    // Callers may have moved fields: they go back to column order.
+    if (!std::is_sorted(m_closedFields.begin(), m_closedFields.end(),
+                        [](const auto& a, const auto& b) { return a->m_column < b->m_column; }))
+        std::sort(m_closedFields.begin(), m_closedFields.end(),
+                  [](const auto& a, const auto& b) { return a->m_column < b->m_column; });
+    bool same = m_closedFields.size() == columns.size();
+    for (size_t i = 0; same && i < columns.size(); ++i)
+        same = m_closedFields[i]->m_column == static_cast<int>(i) &&
+               sameColumn(m_closedFields[i]->m_info, columns[i]);
+    if (same)
+        m_fields.swap(m_closedFields); // both lists keep their room
+    m_closedFields.clear();
+    return same;
+}
+
+void TqzQuery::describeField(TqzField& field, int column) const
+{
+    const qzdb::ColumnInfo& c = field.m_info;
+    field.m_column = column;
+    field.m_dataType = m_connection->mapFieldType(fieldTypeFor(c));
+    if (qzdb::isCharacterType(c.type) && c.type != qzdb::OraType::Long)
+        field.m_size = UserQueryOpening ? c.charLength : c.byteSize;
+    else if (c.type == qzdb::OraType::RowId || c.type == qzdb::OraType::Raw)
+        field.m_size = c.byteSize;
+    else if (c.type == qzdb::OraType::Long)
+        field.m_size = UserQueryOpening ? c.charLength : 0;
+    else
+        field.m_size = 0;
+    field.m_required = !c.nullable;
+    field.m_readOnly = c.type == qzdb::OraType::RowId;
+    field.m_displayLabel.clear();
+    field.m_displayWidth = defaultDisplayWidth(field);
+    field.m_alignment =
+        IsNumericFieldType(field.m_dataType) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+    field.m_visible = true;
 }
 
 void TqzQuery::open()
@@ -590,19 +659,32 @@ void TqzQuery::open()
     if (m_active)
         return;
     m_warning = {};
-    std::vector<qzdb::BindVariable> binds = buildBinds(1, 0);
+    // The binds and the first batch's buffers of the last open are used again; taken out of
+    // the query while the call runs, so that an open reached from inside it has its own.
+    std::vector<qzdb::BindVariable> binds = std::move(m_openBinds);
+    fillBinds(binds, 1, 0);
+    // The driver writes only out binds back (its contract), so only they need a copy that
+    // a repeated call after a reconnect starts from again.
+    const bool writesBack = std::any_of(binds.begin(), binds.end(), [](const qzdb::BindVariable& b) {
+        return b.direction != qzdb::BindDirection::In;
+    });
     // The first batch comes in the same call; an error of that fetch is the first fetch's,
     // reported once the query is open, as a later fetch would.
-    qzdb::PackedRows firstBatch;
+    qzdb::PackedRows firstBatch = std::move(m_openBatch);
+    firstBatch.clear();
     int firstGot = 0;
     std::exception_ptr fetchFailure;
     const bool fetchLobs = m_fetchBlobs;
     const int rowsetSize = m_rowsetSize;
-    runWithReconnect([&](qzdb::Statement& statement) {
-        std::vector<qzdb::BindVariable> run = binds;
+    auto run = [&](qzdb::Statement& statement) {
         statement.setFetchLobs(fetchLobs);
-        statement.execute(run, 1);
-        binds = std::move(run);
+        if (writesBack) {
+            std::vector<qzdb::BindVariable> written = binds;
+            statement.execute(written, 1);
+            binds = std::move(written);
+        } else {
+            statement.execute(binds, 1);
+        }
         if (statement.columns().empty())
             return;
         try {
@@ -611,7 +693,9 @@ void TqzQuery::open()
             firstBatch.clear();
             fetchFailure = std::current_exception();
         }
-    });
+    };
+    const auto keep = qScopeGuard([&] { keepOpenBuffers(binds, firstBatch); });
+    runWithReconnect(run);
     m_warning = m_statement->warning();
     copyOutValues(binds, 0);
     if (m_statement->columns().empty()) {
@@ -673,11 +757,27 @@ bool TqzQuery::fetchMore()
     return takeBatch(batch, got);
 }
 
+void TqzQuery::keepOpenBuffers(std::vector<qzdb::BindVariable>& binds, qzdb::PackedRows& batch)
+{
+    // Texts and bytes are let go (a large bound text or LOB is not held on to), the room
+    // stays.
+    for (qzdb::BindVariable& bind : binds)
+        for (QVariant& value : bind.values)
+            if (const int type = value.typeId(); type == QMetaType::QString || type == QMetaType::QByteArray)
+                value = QVariant();
+    m_openBinds = std::move(binds);
+    batch.clear();
+    if (batch.footprint() <= KeptBatchBytes)
+        m_openBatch = std::move(batch);
+}
+
 bool TqzQuery::takeBatch(qzdb::PackedRows& batch, int got)
 {
     qzdb::PackedRows& rows = m_fetched.openChunk();
     if (rows.isEmpty()) {
-        rows = std::move(batch);
+        // The store's empty block goes back to the caller, room and all.
+        std::swap(rows, batch);
+        batch.clear();
     } else {
         for (int i = 0; i < batch.rowCount(); ++i)
             rows.appendRow(batch.row(i));
@@ -721,6 +821,9 @@ void TqzQuery::close()
     if (m_statement)
         closeStatement();
     dataEvent(TDataEvent::deActiveChange);
+    m_closedFields.clear();
+    if (m_sources.empty())
+        m_closedFields.swap(m_fields);
     m_fields.clear();
     emit stateChanged();
 }
@@ -801,6 +904,20 @@ TqzField& TqzQuery::fieldByName(const QString& name)
     if (!found)
         throw layerError(QStringLiteral("Field '%1' not found").arg(name));
     return *found;
+}
+
+bool TqzQuery::viewCurrentValue(int column, qzdb::PackedValueView& view)
+{
+    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
+    if (!m_active || index < 0 || index >= recordCount() || column < 0) {
+        view.kind = qzdb::PackedValueView::Kind::Null;
+        return true;
+    }
+    const quint64 id = m_order.idAt(index);
+    if (!m_changed.empty() && m_changed.count(id) != 0)
+        return false;
+    qzdb::ViewValue(m_fetched.row(static_cast<qint64>(id)), column, view);
+    return view.kind != qzdb::PackedValueView::Kind::Other;
 }
 
 QVariant TqzQuery::currentValue(int column)

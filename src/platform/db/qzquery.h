@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/qzblockingcall.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzdbdriver.h"
@@ -68,6 +69,9 @@ public:
     void setArraySize(int size) { m_values.resize(size > 0 ? size : 1); }
 
 private:
+    friend class TqzQuery; // reads the values in place to bind them
+    // Row 0's value, written in place where it has that type already (a lookup's key).
+    template <typename T> void setFirst(T&& value) { m_values.front().setValue(std::forward<T>(value)); }
     QString m_name;
     TFieldType m_dataType = TFieldType::ftUnknown;
     TParamType m_paramType = TParamType::ptInput;
@@ -339,22 +343,40 @@ private:
 
     void releaseStatement();
     std::vector<qzdb::BindVariable> buildBinds(int rows, int offset) const;
+    // The binds of `rows` execution rows from `offset` into `binds`, reusing what it holds.
+    void fillBinds(std::vector<qzdb::BindVariable>& binds, int rows, int offset) const;
     void copyOutValues(const std::vector<qzdb::BindVariable>& binds, int offset);
-    // Runs `call` on the statement, prepared first when needed, logging on again once when
-    // the session was lost.
-    void runWithReconnect(const std::function<void(qzdb::Statement&)>& call);
-    void runStatementCall(const std::function<void(qzdb::Statement&)>& call, bool& pending);
+    // Runs `call(statement)` on the statement, prepared first when needed, logging on again
+    // once when the session was lost. Templates, so that a call costs no std::function
+    // where no runner is installed.
+    template <typename Call> void runWithReconnect(Call&& call);
+    template <typename Call> void runStatementCall(Call& call, bool& pending);
     // A blocking driver call through the process's runner (see qzblockingcall.h); the query
     // is busy meanwhile.
-    void driverCall(const std::function<void()>& call);
+    template <typename Call> void driverCall(Call&& call);
     // A short call on the statement that must still wait for a call of its connection.
-    void statementCall(const std::function<void()>& call);
+    template <typename Call> void statementCall(Call&& call)
+    {
+        if (m_connection)
+            RunShortCall(*m_connection, std::forward<Call>(call));
+        else
+            std::forward<Call>(call)();
+    }
     void closeStatement();
     void describeFields();
+    // Everything of a field that follows from its column (m_info) and the connection.
+    void describeField(TqzField& field, int column) const;
+    // Takes the fields of the last open back when they describe `columns`.
+    bool reuseClosedFields(const std::vector<qzdb::ColumnInfo>& columns);
     bool fetchMore();
     bool takeBatch(qzdb::PackedRows& batch, int got); // rows fetched elsewhere into the store
-    bool recordBatch(int got);                        // the store's newest rows become records
+    // Keeps the binds and first-batch block of an open for the next one.
+    void keepOpenBuffers(std::vector<qzdb::BindVariable>& binds, qzdb::PackedRows& batch);
+    bool recordBatch(int got); // the store's newest rows become records
     QVariant currentValue(int column);
+    // The value currentValue gives, where it lies in the fetched record (Null without one);
+    // false when it must be read through currentValue (an edited record, a LOB, bytes ...).
+    bool viewCurrentValue(int column, qzdb::PackedValueView& view);
     void commitWhenAutoCommit();
 
     QPointer<TqzConnection> m_connection;
@@ -376,6 +398,14 @@ private:
     std::vector<qint64> m_rowsAffectedByRow;
     qzdb::ServerWarning m_warning;
     std::vector<std::unique_ptr<TqzField>> m_fields;
+    // The fields of the last open of this prepared statement, kept for the next open of the
+    // same columns: a field is a QObject, costly to make for every lookup. Only kept while no
+    // data source is attached, since controls hold fields through QPointer and take a closed
+    // query's fields as gone.
+    std::vector<std::unique_ptr<TqzField>> m_closedFields;
+    std::vector<qzdb::BindVariable> m_openBinds; // reused from open to open
+    qzdb::PackedRows m_openBatch;                // room for the first batch, reused likewise
+    static constexpr qsizetype KeptBatchBytes = 16 * 1024;
     // Records: fetched ones packed in the store (their id is their fetch number), edited and
     // inserted ones as values; the order holds the ids in data-set order.
     qzdb::PackedRowStore m_fetched;

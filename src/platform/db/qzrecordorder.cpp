@@ -30,6 +30,8 @@ int TqzRecordOrder::runAt(int position) const
 quint64 TqzRecordOrder::idAt(int position) const
 {
     Q_ASSERT(position >= 0 && position < m_count);
+    if (m_runs.size() == 1) // records as fetched, no index needed
+        return m_runs.front().first + static_cast<quint64>(position);
     const int run = runAt(position);
     return m_runs[run].first + static_cast<quint64>(position - m_starts[run]);
 }
