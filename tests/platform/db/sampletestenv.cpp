@@ -104,6 +104,11 @@ QStringList SampleFixture::rows(TqzConnection& connection, const QString& sql)
     query.setParamCreate(false);
     query.setSQL(sql);
     query.open();
+    return rowsOf(query);
+}
+
+QStringList rowsOf(TqzQuery& query)
+{
     QStringList out;
     while (!query.eof()) {
         QStringList cells;

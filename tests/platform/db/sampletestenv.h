@@ -84,5 +84,7 @@ protected:
 };
 
 QString cellText(const QVariant& value);
+// Every row of an open query from where it stands, as rows() gives them.
+QStringList rowsOf(TqzQuery& query);
 
 } // namespace dbtest

@@ -192,9 +192,10 @@ private:
 } // namespace
 
 SampleCursor::SampleCursor(SampleSession* session, std::shared_ptr<const Translation> translation,
-                           sqlite3_stmt* stmt)
+                           std::shared_ptr<SessionText> text, sqlite3_stmt* stmt)
     : m_session(session)
     , m_translation(std::move(translation))
+    , m_text(std::move(text))
     , m_stmt(stmt)
     , m_statementTime(session->context().statementTime)
 {
@@ -205,19 +206,13 @@ SampleCursor::~SampleCursor()
     release();
 }
 
-bool SampleCursor::step(qzdb::PackedRows& rows)
+bool SampleCursor::advance()
 {
     if (!m_stmt)
         return false;
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) {
-        const std::vector<qzdb::ColumnInfo>& columns = m_translation->columns;
-        PackSink sink{rows};
-        for (size_t c = 0; c < columns.size(); ++c)
-            readColumn(m_stmt, static_cast<int>(c), columns[c], m_session->context(), sink);
-        rows.endRow();
+    if (rc == SQLITE_ROW)
         return true;
-    }
     if (rc == SQLITE_DONE) {
         release();
         return false;
@@ -228,23 +223,50 @@ bool SampleCursor::step(qzdb::PackedRows& rows)
     throw e;
 }
 
+void SampleCursor::packRow(qzdb::PackedRows& rows)
+{
+    const std::vector<qzdb::ColumnInfo>& columns = m_translation->columns;
+    PackSink sink{rows};
+    for (size_t c = 0; c < columns.size(); ++c)
+        readColumn(m_stmt, static_cast<int>(c), columns[c], m_session->context(), sink);
+    rows.endRow();
+}
+
+bool SampleCursor::step(qzdb::PackedRows& rows)
+{
+    if (!advance())
+        return false;
+    packRow(rows);
+    return true;
+}
+
+bool SampleCursor::takePendingRow(qzdb::PackedRows& rows)
+{
+    if (!m_rowPending)
+        return false;
+    m_rowPending = false;
+    packRow(rows);
+    return true;
+}
+
 void SampleCursor::readFirstRow()
 {
-    StatementTimeScope time(m_session->context(), m_statementTime);
-    if (step(m_buffered.openChunk()))
-        m_buffered.appended();
+    // The open has just set the session's statement time to the cursor's.
+    m_rowPending = advance();
 }
 
 int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
 {
     int taken = 0;
-    while (taken < maxRows && m_nextBuffered < m_buffered.rowCount()) {
-        rows.appendRow(m_buffered.row(m_nextBuffered++));
-        ++taken;
-    }
-    if (m_nextBuffered > 0 && m_nextBuffered == m_buffered.rowCount()) {
-        m_buffered.clear();
-        m_nextBuffered = 0;
+    if (m_buffered) {
+        while (taken < maxRows && m_nextBuffered < m_buffered->rowCount()) {
+            rows.appendRow(m_buffered->row(m_nextBuffered++));
+            ++taken;
+        }
+        if (m_nextBuffered == m_buffered->rowCount()) {
+            m_buffered.reset();
+            m_nextBuffered = 0;
+        }
     }
     if (taken < maxRows && m_pendingError) {
         const EDatabaseError e = *m_pendingError;
@@ -253,6 +275,8 @@ int SampleCursor::fetchPacked(qzdb::PackedRows& rows, int maxRows)
     }
     m_session->beginCall();
     StatementTimeScope time(m_session->context(), m_statementTime);
+    if (taken < maxRows && takePendingRow(rows))
+        ++taken;
     while (taken < maxRows && step(rows))
         ++taken;
     return taken;
@@ -271,9 +295,11 @@ void SampleCursor::detach()
 {
     // The rest goes to a row store, which keeps a large remainder out of memory.
     StatementTimeScope time(m_session->context(), m_statementTime);
+    bufferPendingRow();
+    qzdb::PackedRowStore& buffered = *m_buffered;
     try {
-        while (step(m_buffered.openChunk()))
-            m_buffered.appended();
+        while (step(buffered.openChunk()))
+            buffered.appended();
     } catch (const EDatabaseError& e) {
         m_pendingError = e;
     }
@@ -285,13 +311,23 @@ void SampleCursor::release()
         return;
     sqlite3_stmt* stmt = m_stmt;
     m_stmt = nullptr;
-    m_session->cursorFinished(this, m_translation->sql, stmt);
+    m_session->cursorFinished(this, m_text.get(), m_translation->sql, stmt);
+}
+
+void SampleCursor::bufferPendingRow()
+{
+    if (!m_buffered)
+        m_buffered = std::make_unique<qzdb::PackedRowStore>();
+    if (takePendingRow(m_buffered->openChunk()))
+        m_buffered->appended();
 }
 
 void SampleCursor::abandon()
 {
     if (!m_stmt)
         return;
+    // The row read at the open still comes before the error.
+    bufferPendingRow();
     sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     EDatabaseError e = OraError(3114, QStringLiteral("not connected to ORACLE"));

@@ -2,6 +2,7 @@
 
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzpackedrowstore.h"
+#include "platform/db/sample/samplesessiontext.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QDateTime>
@@ -47,22 +48,32 @@ public:
 
 private:
     friend class SampleSession;
-    SampleCursor(SampleSession* session, std::shared_ptr<const Translation> translation, sqlite3_stmt* stmt);
+    // `text`, when the query's text is one of the session's cache, takes the statement back.
+    SampleCursor(SampleSession* session, std::shared_ptr<const Translation> translation,
+                 std::shared_ptr<SessionText> text, sqlite3_stmt* stmt);
 
-    // Steps to the first row at once, so an error of the query's start shows at its open.
+    // Steps to the first row at once, so an error of the query's start shows at its open;
+    // the row is packed when it is fetched (or the cursor detaches).
     void readFirstRow();
     // Steps once and packs the row; false when the result is done. Throws the row's error.
     // Callers set the session's statement time to the cursor's around it.
     bool step(qzdb::PackedRows& rows);
-    void detach();  // reads the rest into memory, then lets go of SQLite
-    void release(); // hands the SQLite statement back to the session
-    void abandon(); // the session is closing: drop the statement
+    bool advance(); // steps: true on a row, false when done (released); throws the error
+    void packRow(qzdb::PackedRows& rows);
+    // The row the statement stands on, stepped to by readFirstRow and not yet packed.
+    bool takePendingRow(qzdb::PackedRows& rows);
+    void bufferPendingRow(); // into the rows read ahead
+    void detach();           // reads the rest into memory, then lets go of SQLite
+    void release();          // hands the SQLite statement back to the session
+    void abandon();          // the session is closing: drop the statement
 
     SampleSession* m_session;
     std::shared_ptr<const Translation> m_translation;
+    std::shared_ptr<SessionText> m_text;
     sqlite3_stmt* m_stmt;
-    QDateTime m_statementTime;       // SYSDATE stays the open's value for every row
-    qzdb::PackedRowStore m_buffered; // rows read ahead by detach()
+    bool m_rowPending = false;
+    QDateTime m_statementTime;                        // SYSDATE stays the open's value for every row
+    std::unique_ptr<qzdb::PackedRowStore> m_buffered; // rows read ahead by detach(), if it ran
     qint64 m_nextBuffered = 0;
     std::optional<EDatabaseError> m_pendingError; // met while detaching; raised after the rows
 };

@@ -189,6 +189,15 @@ std::shared_ptr<const DictionaryView> DictionaryRegistry::find(const QString& na
 
 // --- SQLite helpers -------------------------------------------------------------------------
 
+void ConfigureSqlite()
+{
+    static const bool configured = [] {
+        // SQLITE_MISUSE once SQLite is initialized: then its defaults hold, which only cost time.
+        return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    }();
+    Q_UNUSED(configured);
+}
+
 void ExecSqlite(sqlite3* db, const QString& sql)
 {
     char* message = nullptr;
@@ -365,6 +374,7 @@ void configureConnection(sqlite3* db)
 
 const QByteArray& CatalogImage()
 {
+    ConfigureSqlite();
     static const QByteArray image = [] {
         sqlite3* db = nullptr;
         sqlite3_open(":memory:", &db);
@@ -472,10 +482,25 @@ QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 
 // --- SampleDatabase -------------------------------------------------------------------------
 
+namespace {
+
+// "+09:00" as seconds east of UTC; 0 for a text of another shape.
+qint64 ZoneOffsetSeconds(const QString& zone)
+{
+    if (zone.size() != 6)
+        return 0;
+    const QStringView view(zone);
+    return (view.mid(1, 2).toInt() * 3600 + view.mid(4, 2).toInt() * 60) *
+           (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+}
+
+} // namespace
+
 SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memory)
     : m_key(key)
     , m_uri(uri)
     , m_memory(memory)
+    , m_zoneOffsetSeconds(ZoneOffsetSeconds(m_knobs.timeZone))
 {
 }
 
@@ -491,6 +516,7 @@ SampleDatabase::~SampleDatabase()
 
 std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
 {
+    ConfigureSqlite();
     QString rest = identifier.trimmed().mid(7); // after "sample:"
     QString options;
     const int q = rest.indexOf(QLatin1Char('?'));
@@ -651,6 +677,7 @@ void SampleDatabase::setKnobs(const Knobs& knobs)
 {
     QMutexLocker lock(&m_mutex);
     m_knobs = knobs;
+    m_zoneOffsetSeconds = ZoneOffsetSeconds(m_knobs.timeZone);
     m_epoch++;
 }
 
@@ -708,21 +735,15 @@ QStringList SampleDatabase::statementLog() const
 
 QDateTime SampleDatabase::now() const
 {
-    // Every statement asks: only the two knobs it needs are read.
-    QString tz;
+    // Every statement asks: the zone's offset is worked out when the knobs change.
+    qint64 offset = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (m_knobs.clock)
             return *m_knobs.clock;
-        tz = m_knobs.timeZone;
+        offset = m_zoneOffsetSeconds;
     }
     // Wall time in the database's zone, carried without a zone.
-    qint64 offset = 0;
-    if (tz.size() == 6) {
-        const QStringView view(tz);
-        offset = (view.mid(1, 2).toInt() * 3600 + view.mid(4, 2).toInt() * 60) *
-                 (tz.startsWith(QLatin1Char('-')) ? -1 : 1);
-    }
     return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + offset * 1000, Qt::UTC);
 }
 

@@ -282,6 +282,7 @@ private:
     sqlite3* m_keeper = nullptr; // keeps a memory image alive and serves catalog reads
     mutable QMutex m_mutex;
     Knobs m_knobs;
+    qint64 m_zoneOffsetSeconds = 0; // of m_knobs.timeZone, for now()
     std::vector<InjectedError> m_injected;
     QStringList m_log;
     std::atomic<quint64> m_epoch{1};
@@ -304,6 +305,11 @@ private:
 };
 
 // SQLite helpers shared by the engine.
+// Process-wide SQLite settings, made once before SQLite's first use (every way into the
+// sample database passes here): no memory-statistics counting, whose global mutex every
+// allocation of every connection would otherwise take. When other code of the process
+// has started SQLite already, the settings stay SQLite's defaults and nothing else changes.
+void ConfigureSqlite();
 void ExecSqlite(sqlite3* db, const QString& sql);
 QString SqliteQuote(const QString& identifier); // "name" with quotes doubled
 // Starts a write transaction, waiting up to timeoutMs for the lock (then ORA-00054).

@@ -24,6 +24,7 @@ public:
     {
         m_sql = sql;
         m_kind = ClassifyStatement(sql);
+        m_held = {};
         close();
     }
 
@@ -36,13 +37,14 @@ public:
         m_rowsAffected = 0;
         m_rowCounts.clear();
         m_warning = {};
-        std::shared_ptr<const Translation> translation = m_session->translate(m_sql);
+        const std::shared_ptr<SessionText> text = m_session->translate(m_sql, m_held);
+        const std::shared_ptr<const Translation>& translation = text->translation;
         if (translation->type == StatementType::Select) {
             if (arraySize > 1)
                 throw OraError(1007, QStringLiteral("variable not in select list"));
-            m_cursor = m_session->open(m_sql, translation, binds);
-            m_columns = m_cursor->columns();
-            if (m_fetchLobs && std::any_of(m_columns.begin(), m_columns.end(), [](const qzdb::ColumnInfo& c) {
+            m_cursor = m_session->open(m_sql, text, binds);
+            m_described = translation;
+            if (m_fetchLobs && std::any_of(columns().begin(), columns().end(), [](const qzdb::ColumnInfo& c) {
                     return qzdb::isLobType(c.type);
                 })) {
                 if (auto injected = m_session->database().takeInjectedError(m_sql, true)) {
@@ -72,7 +74,11 @@ public:
         }
     }
 
-    const std::vector<qzdb::ColumnInfo>& columns() const override { return m_columns; }
+    const std::vector<qzdb::ColumnInfo>& columns() const override
+    {
+        static const std::vector<qzdb::ColumnInfo> none;
+        return m_described ? m_described->columns : none;
+    }
 
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override
     {
@@ -90,7 +96,7 @@ public:
     {
         // LOBs left with the statement get locators in place of their values: the general way.
         const bool deferred =
-            !m_fetchLobs && std::any_of(m_columns.begin(), m_columns.end(),
+            !m_fetchLobs && std::any_of(columns().begin(), columns().end(),
                                         [](const qzdb::ColumnInfo& c) { return qzdb::isLobType(c.type); });
         if (!m_cursor || deferred)
             return qzdb::Statement::fetchPacked(rows, maxRows);
@@ -116,7 +122,7 @@ public:
     void close() override
     {
         m_cursor.reset();
-        m_columns.clear();
+        m_described.reset();
         m_lobs.clear();
     }
 
@@ -137,8 +143,9 @@ private:
     // LOB values of the fetched rows stay with the statement; the rows get locators.
     void deferLobs(std::vector<std::vector<QVariant>>& rows, size_t first)
     {
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            if (!qzdb::isLobType(m_columns[c].type))
+        const std::vector<qzdb::ColumnInfo>& columns = this->columns();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (!qzdb::isLobType(columns[c].type))
                 continue;
             for (size_t r = first; r < rows.size(); ++r) {
                 QVariant& value = rows[r][c];
@@ -146,7 +153,7 @@ private:
                     continue;
                 qzdb::LobLocator locator;
                 locator.id = static_cast<qint64>(m_lobs.size());
-                locator.type = m_columns[c].type;
+                locator.type = columns[c].type;
                 m_lobs.push_back(value);
                 value = QVariant::fromValue(locator);
             }
@@ -155,9 +162,10 @@ private:
 
     SampleSession* m_session;
     QString m_sql;
+    HeldText m_held; // the session's entry of m_sql, kept from run to run
     qzdb::StatementKind m_kind = qzdb::StatementKind::Unknown;
     std::unique_ptr<SampleCursor> m_cursor;
-    std::vector<qzdb::ColumnInfo> m_columns;
+    std::shared_ptr<const Translation> m_described; // the open query's: its columns
     std::vector<QVariant> m_lobs;
     qint64 m_rowsAffected = 0;
     std::vector<qint64> m_rowCounts;
@@ -266,6 +274,8 @@ SampleSession* SampleSessionOf(qzdb::Session* session)
 
 void qzdb::registerSampleDriver()
 {
+    // Before anything else of the program can start SQLite.
+    sample::ConfigureSqlite();
     qzdb::Driver* driver = sample::SampleDriver();
     registerDriver(driver->name(), driver);
 }

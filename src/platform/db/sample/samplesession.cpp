@@ -59,6 +59,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.dictionary = logon.dictionary || logon.dba;
     m_context.sysdba = logon.sysdba;
     m_context.sid = m_database->nextSid();
+    m_counters = m_database->statistics().counters(m_context.sid);
     const Knobs knobs = m_database->knobs();
     m_context.timeZone = knobs.timeZone;
     if (knobs.container == QLatin1String("root")) {
@@ -85,6 +86,7 @@ SampleSession::~SampleSession()
     // Sequence values handed out stay used: their high-water mark reaches the catalog at
     // close too.
     saveSequencesOutsideTransaction();
+    dropTranslations();
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);
@@ -117,7 +119,7 @@ void SampleSession::noticeCatalogChanges()
     m_database->noteCatalogVersion(catalogVersion());
 }
 
-void SampleSession::prepareFor(const CachedText& text)
+void SampleSession::prepareFor(const SessionText& text)
 {
     if (text.planTable)
         PreparePlanTable(*this);
@@ -125,40 +127,69 @@ void SampleSession::prepareFor(const CachedText& text)
         RefreshViewDependencies(*this);
 }
 
+void SampleSession::dropTranslations()
+{
+    for (const std::shared_ptr<SessionText>& text : std::as_const(m_translations)) {
+        text->retired = true;
+        if (text->idle)
+            sqlite3_finalize(std::exchange(text->idle, nullptr));
+    }
+    m_translations.clear();
+    ++m_translationGeneration;
+}
+
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
+{
+    HeldText once;
+    return translate(sql, once)->translation;
+}
+
+std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldText& held)
 {
     noticeCatalogChanges();
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
-        m_translations.clear();
+        dropTranslations();
         m_translationEpoch = epoch;
         m_translationSchema = m_context.schema;
     }
-    auto it = m_translations.constFind(sql);
-    if (it != m_translations.constEnd()) {
-        const CachedText cached = it.value();
-        prepareFor(cached);
-        if (!cached.translation->temporaryTables.empty())
-            PrepareTemporaryTables(*this, cached.translation->temporaryTables);
-        return cached.translation;
+    // Taken before the tables the text needs are made: making them may drop the cache
+    // again, and then the entry is not to be held past this run.
+    const quint64 generation = m_translationGeneration;
+    std::shared_ptr<SessionText> text;
+    if (held.text && held.generation == generation) {
+        text = held.text;
+    } else {
+        const auto it = m_translations.constFind(sql);
+        if (it != m_translations.constEnd())
+            text = it.value();
+    }
+    if (text) {
+        prepareFor(*text);
+        if (!text->translation->temporaryTables.empty())
+            PrepareTemporaryTables(*this, text->translation->temporaryTables);
+        held = {generation, text};
+        return text;
     }
     // The tables these texts read are made before the text is translated.
-    CachedText text;
-    text.planTable = NamesPlanTable(sql);
-    text.viewDependencies = NamesViewDependencies(sql);
-    prepareFor(text);
+    auto made = std::make_shared<SessionText>();
+    made->planTable = NamesPlanTable(sql);
+    made->viewDependencies = NamesViewDependencies(sql);
+    prepareFor(*made);
+    made->textBytes = Utf8Size(sql);
     m_context.statementTime = m_database->now();
-    text.translation =
+    made->translation =
         IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
-    const std::shared_ptr<const Translation> t = text.translation;
-    if (!t->recompiledViews.empty())
-        markViewsValid(t->recompiledViews);
-    if (!t->temporaryTables.empty())
-        PrepareTemporaryTables(*this, t->temporaryTables);
+    const Translation& t = *made->translation;
+    if (!t.recompiledViews.empty())
+        markViewsValid(t.recompiledViews);
+    if (!t.temporaryTables.empty())
+        PrepareTemporaryTables(*this, t.temporaryTables);
     if (m_translations.size() > 500)
-        m_translations.clear();
-    m_translations.insert(sql, std::move(text));
-    return t;
+        dropTranslations();
+    m_translations.insert(sql, made);
+    held = {m_translationGeneration == generation ? generation : 0, made};
+    return made;
 }
 
 sqlite3_stmt* SampleSession::checkOut(const QString& sql)
@@ -198,12 +229,17 @@ sqlite3_stmt* SampleSession::prepared(const QString& sql)
     return stmt;
 }
 
-void SampleSession::cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt)
+void SampleSession::cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql,
+                                   sqlite3_stmt* stmt)
 {
     m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
     CountQueryWork(*this, stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    if (text && !text->retired && !text->idle) {
+        text->idle = stmt;
+        return;
+    }
     // Two cursors of one text each had their own statement; one of them is kept.
     if (m_statements.contains(sql) || m_statements.size() > 500)
         sqlite3_finalize(stmt);
@@ -272,7 +308,7 @@ void SampleSession::alterSession(const Statement& statement)
     m_context = next;
     // Translations carry the session's settings (formats of implicit conversions, the
     // rows of the NLS views): translate again.
-    m_translations.clear();
+    dropTranslations();
 }
 
 void SampleSession::runCached(const QString& sql)
@@ -497,12 +533,14 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
         const BindSlot& slot = translation.binds[i];
         const qzdb::BindVariable* bind = nullptr;
         for (const qzdb::BindVariable& b : binds)
-            if (b.name.compare(slot.name, Qt::CaseInsensitive) == 0)
+            if (b.name.size() == slot.name.size() &&
+                (b.name == slot.name || b.name.compare(slot.name, Qt::CaseInsensitive) == 0))
                 bind = &b;
         if (!bind)
             throw OraError(1008, QStringLiteral("not all variables bound"));
         const int index = static_cast<int>(i) + 1;
-        QVariant v = row < static_cast<int>(bind->values.size()) ? bind->values[row] : QVariant();
+        static const QVariant none;
+        const QVariant& v = row < static_cast<int>(bind->values.size()) ? bind->values[row] : none;
         if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
             sqlite3_bind_null(stmt, index);
             continue;
@@ -582,7 +620,7 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
     }
 }
 
-void SampleSession::beginStatement(const QString& sql)
+void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
 {
     if (m_killed) {
         EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
@@ -598,20 +636,36 @@ void SampleSession::beginStatement(const QString& sql)
     m_database->recordStatement(m_context.sid, sql);
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
-    CountCall(*this, sql);
+    CountCall(*this, textBytes);
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
                                                   std::shared_ptr<const Translation> translation,
                                                   const std::vector<qzdb::BindVariable>& binds)
 {
-    beginStatement(sql);
+    return openCursor(sql, Utf8Size(sql), std::move(translation), nullptr, binds);
+}
+
+std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
+                                                  const std::shared_ptr<SessionText>& text,
+                                                  const std::vector<qzdb::BindVariable>& binds)
+{
+    return openCursor(sql, text->textBytes, text->translation, text, binds);
+}
+
+std::unique_ptr<SampleCursor> SampleSession::openCursor(const QString& sql, qint64 textBytes,
+                                                        std::shared_ptr<const Translation> translation,
+                                                        std::shared_ptr<SessionText> text,
+                                                        const std::vector<qzdb::BindVariable>& binds)
+{
+    beginStatement(sql, textBytes);
     if (translation->forUpdate)
         beginWrite(translation->noWait);
-    sqlite3_stmt* stmt = checkOut(translation->sql);
-    std::unique_ptr<SampleCursor> cursor(new SampleCursor(this, translation, stmt));
+    sqlite3_stmt* stmt = text && text->idle ? std::exchange(text->idle, nullptr) : checkOut(translation->sql);
+    std::unique_ptr<SampleCursor> cursor(
+        new SampleCursor(this, std::move(translation), std::move(text), stmt));
     m_cursors.push_back(cursor.get());
-    bindValues(stmt, *translation, binds, 0);
+    bindValues(stmt, *cursor->m_translation, binds, 0);
     cursor->readFirstRow();
     return cursor;
 }
@@ -635,7 +689,7 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         result.rowsAffected = static_cast<qint64>(result.rows.size());
         return;
     }
-    beginStatement(sql);
+    beginStatement(sql, Utf8Size(sql));
     // Writes, transaction ends and DDL must not change what an open query of this session
     // shows.
     if (translation.type != StatementType::AlterSession)
@@ -643,11 +697,11 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
 
     switch (translation.type) {
     case StatementType::Commit:
-        m_database->statistics().add(m_context.sid, {{SessionStatistics::UserCommits, 1}});
+        m_counters->add({{SessionStatistics::UserCommits, 1}});
         commit();
         return;
     case StatementType::Rollback:
-        m_database->statistics().add(m_context.sid, {{SessionStatistics::UserRollbacks, 1}});
+        m_counters->add({{SessionStatistics::UserRollbacks, 1}});
         rollback();
         return;
     case StatementType::AlterSession:

@@ -4,6 +4,7 @@
 #include "platform/db/sample/commands/samplecommandstate.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/samplesessiontext.h"
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QHash>
@@ -33,6 +34,8 @@ public:
     SampleDatabase& database() { return *m_database; }
     SessionContext& context() { return m_context; }
     sqlite3* connection() { return m_db; }
+    // Its V$SESSTAT counters, moved by its calls.
+    SessionStatistics::Counters& counters() { return *m_counters; }
 
     struct Result
     {
@@ -45,6 +48,9 @@ public:
 
     // Parses, resolves and emits once per text (and schema and catalog state).
     std::shared_ptr<const Translation> translate(const QString& sql);
+    // The same, for a caller that keeps the text between runs: while `held` is still valid
+    // its entry serves without a lookup; otherwise `held` is refilled.
+    std::shared_ptr<SessionText> translate(const QString& sql, HeldText& held);
 
     // Runs one statement with the values of execution row `row` of the binds. A query's
     // rows are all read into the result.
@@ -54,6 +60,9 @@ public:
     // Opens a query (the first row is read at once, so that its errors come here); the
     // cursor reads the rest as it is fetched.
     std::unique_ptr<SampleCursor> open(const QString& sql, std::shared_ptr<const Translation> translation,
+                                       const std::vector<qzdb::BindVariable>& binds);
+    // The same for a text of the session's cache: its idle SQLite statement serves.
+    std::unique_ptr<SampleCursor> open(const QString& sql, const std::shared_ptr<SessionText>& text,
                                        const std::vector<qzdb::BindVariable>& binds);
 
     void commit();
@@ -88,11 +97,15 @@ public:
 
 private:
     friend class SampleCursor;
-    void beginStatement(const QString& sql);
+    void beginStatement(const QString& sql, qint64 textBytes);
+    std::unique_ptr<SampleCursor> openCursor(const QString& sql, qint64 textBytes,
+                                             std::shared_ptr<const Translation> translation,
+                                             std::shared_ptr<SessionText> text,
+                                             const std::vector<qzdb::BindVariable>& binds);
     void noticeCatalogChanges();
     qint64 catalogVersion();
     void detachCursors();
-    void cursorFinished(SampleCursor* cursor, const QString& sql, sqlite3_stmt* stmt);
+    void cursorFinished(SampleCursor* cursor, SessionText* text, const QString& sql, sqlite3_stmt* stmt);
     sqlite3_stmt* checkOut(const QString& sql);
     void beginWrite(bool noWait);
     void runCached(const QString& sql); // transaction-control statements
@@ -109,21 +122,19 @@ private:
     std::shared_ptr<SampleDatabase> m_database;
     sqlite3* m_db = nullptr;
     SessionContext m_context;
+    std::shared_ptr<SessionStatistics::Counters> m_counters;
     bool m_inTransaction = false;
     bool m_compilationErrors = false;
     std::atomic<bool> m_killed{false};
     std::atomic<bool> m_breakRequested{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
     std::vector<SampleCursor*> m_cursors;       // open queries still reading from SQLite
-    // What a text needs before it runs, decided once per text along with its translation.
-    struct CachedText
-    {
-        std::shared_ptr<const Translation> translation;
-        bool planTable = false;        // names the plan table
-        bool viewDependencies = false; // names the dependency views
-    };
-    void prepareFor(const CachedText& text);
-    QHash<QString, CachedText> m_translations;
+    // Makes the tables a text reads that exist only on demand (plan table, dependency views).
+    void prepareFor(const SessionText& text);
+    // Empties the cache of texts (their idle statements finalized) and starts a generation.
+    void dropTranslations();
+    QHash<QString, std::shared_ptr<SessionText>> m_translations;
+    quint64 m_translationGeneration = 1; // HeldText's 0 never matches
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;

@@ -228,6 +228,7 @@ private:
 
 const QByteArray& SeedImage()
 {
+    ConfigureSqlite();
     static const QByteArray image = [] {
         Builder builder;
         for (const Script& script : scripts)

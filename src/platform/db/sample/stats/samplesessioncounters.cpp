@@ -40,8 +40,9 @@ void statValue(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_null(context);
 }
 
-// The text's size in UTF-8, counted without converting it (every call counts its text).
-qint64 utf8Size(QStringView text)
+} // namespace
+
+qint64 Utf8Size(QStringView text)
 {
     qint64 size = 0;
     for (const QChar c : text) {
@@ -51,8 +52,6 @@ qint64 utf8Size(QStringView text)
     return size;
 }
 
-} // namespace
-
 void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database)
 {
     sqlite3_create_function_v2(db, "ora_stat_sid", 1, SQLITE_UTF8, &database, statSid, nullptr, nullptr,
@@ -61,16 +60,16 @@ void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database)
                                nullptr);
 }
 
-void CountCall(SampleSession& session, const QString& sql)
+void CountCall(SampleSession& session, qint64 textBytes)
 {
     using S = SessionStatistics;
-    session.database().statistics().add(session.context().sid, {{S::UserCalls, 1},
-                                                                {S::ExecuteCount, 1},
-                                                                {S::ParseCountTotal, 1},
-                                                                {S::OpenedCursorsCumulative, 1},
-                                                                {S::Roundtrips, 1},
-                                                                {S::BytesReceived, utf8Size(sql) + 200},
-                                                                {S::BytesSent, 250}});
+    session.counters().add({{S::UserCalls, 1},
+                            {S::ExecuteCount, 1},
+                            {S::ParseCountTotal, 1},
+                            {S::OpenedCursorsCumulative, 1},
+                            {S::Roundtrips, 1},
+                            {S::BytesReceived, textBytes + 200},
+                            {S::BytesSent, 250}});
 }
 
 void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
@@ -80,20 +79,20 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
     const qint64 scanned = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
     const qint64 sorts = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
     const qint64 reads = 1 + scanned;
-    session.database().statistics().add(session.context().sid, {{S::ConsistentGets, reads},
-                                                                {S::SessionLogicalReads, reads},
-                                                                {S::TableScanRowsGotten, scanned},
-                                                                {S::SortsMemory, sorts}});
+    session.counters().add({{S::ConsistentGets, reads},
+                            {S::SessionLogicalReads, reads},
+                            {S::TableScanRowsGotten, scanned},
+                            {S::SortsMemory, sorts}});
 }
 
 void CountRowChanges(SampleSession& session, qint64 rows)
 {
     using S = SessionStatistics;
-    session.database().statistics().add(session.context().sid, {{S::DbBlockGets, rows},
-                                                                {S::DbBlockChanges, 2 * rows},
-                                                                {S::SessionLogicalReads, 1 + rows},
-                                                                {S::ConsistentGets, 1},
-                                                                {S::RedoSize, rows ? 100 + 150 * rows : 0}});
+    session.counters().add({{S::DbBlockGets, rows},
+                            {S::DbBlockChanges, 2 * rows},
+                            {S::SessionLogicalReads, 1 + rows},
+                            {S::ConsistentGets, 1},
+                            {S::RedoSize, rows ? 100 + 150 * rows : 0}});
 }
 
 } // namespace sample

@@ -4,6 +4,7 @@
 // SQLite reports for a finished query, the rows a DML statement changed.
 
 #include <QString>
+#include <QStringView>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,9 +18,13 @@ class SampleSession;
 // frozen into a cached translation): ora_stat_sid(x), the first live session id above x or
 // NULL; ora_stat_value(sid, statistic#), a session's counter, or the instance's total for a
 // NULL sid.
+// A text's size in UTF-8, counted without converting it.
+qint64 Utf8Size(QStringView text);
+
 void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database);
 
-void CountCall(SampleSession& session, const QString& sql);
+// A call of a statement whose text is textBytes long in UTF-8 (see Utf8Size).
+void CountCall(SampleSession& session, qint64 textBytes);
 // Before the statement is reset: its full-scan steps and sorts.
 void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt);
 void CountRowChanges(SampleSession& session, qint64 rows);

@@ -36,50 +36,54 @@ const std::array<SessionStatistics::Definition, SessionStatistics::Count>& Sessi
     return list;
 }
 
+SessionStatistics::Values SessionStatistics::Counters::values() const
+{
+    Values out;
+    for (int i = 0; i < Count; ++i)
+        out[i] = m_values[i].load(std::memory_order_relaxed);
+    return out;
+}
+
 void SessionStatistics::logon(int sid)
 {
+    auto counters = std::make_shared<Counters>();
+    counters->add({{LogonsCumulative, 1}, {LogonsCurrent, 1}});
     QMutexLocker lock(&m_mutex);
-    Values v{};
-    v[LogonsCumulative] = 1;
-    v[LogonsCurrent] = 1;
-    m_sessions.insert(sid, v);
+    m_sessions[sid] = std::move(counters);
 }
 
 void SessionStatistics::logoff(int sid)
 {
     QMutexLocker lock(&m_mutex);
-    const auto it = m_sessions.constFind(sid);
-    if (it == m_sessions.constEnd())
-        return;
-    for (int i = 0; i < Count; ++i)
-        if (i != LogonsCurrent)
-            m_closed[i] += it.value()[i];
-    m_sessions.erase(it);
-}
-
-void SessionStatistics::add(int sid, std::initializer_list<std::pair<Stat, qint64>> deltas)
-{
-    QMutexLocker lock(&m_mutex);
     const auto it = m_sessions.find(sid);
     if (it == m_sessions.end())
         return;
-    for (const auto& [stat, delta] : deltas)
-        it.value()[stat] += delta;
+    const Values values = it->second->values();
+    for (int i = 0; i < Count; ++i)
+        if (i != LogonsCurrent)
+            m_closed[i] += values[i];
+    m_sessions.erase(it);
+}
+
+std::shared_ptr<SessionStatistics::Counters> SessionStatistics::counters(int sid) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_sessions.find(sid);
+    return it == m_sessions.end() ? nullptr : it->second;
 }
 
 SessionStatistics::Values SessionStatistics::session(int sid) const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_sessions.value(sid, Values{});
+    const std::shared_ptr<Counters> counters = this->counters(sid);
+    return counters ? counters->values() : Values{};
 }
 
 std::vector<std::pair<int, SessionStatistics::Values>> SessionStatistics::sessions() const
 {
     QMutexLocker lock(&m_mutex);
     std::vector<std::pair<int, Values>> out;
-    for (auto it = m_sessions.constBegin(); it != m_sessions.constEnd(); ++it)
-        out.emplace_back(it.key(), it.value());
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [sid, counters] : m_sessions)
+        out.emplace_back(sid, counters->values());
     return out;
 }
 
@@ -87,9 +91,11 @@ SessionStatistics::Values SessionStatistics::system() const
 {
     QMutexLocker lock(&m_mutex);
     Values total = m_closed;
-    for (const Values& v : m_sessions)
+    for (const auto& [sid, counters] : m_sessions) {
+        const Values values = counters->values();
         for (int i = 0; i < Count; ++i)
-            total[i] += v[i];
+            total[i] += values[i];
+    }
     return total;
 }
 

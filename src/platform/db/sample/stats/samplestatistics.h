@@ -3,12 +3,14 @@
 // Per-session statistics of a sample database (V$SESSTAT, V$MYSTAT, V$SYSSTAT): counters
 // that the session's calls move, readable from any session of the database.
 
-#include <QHash>
 #include <QMutex>
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -55,9 +57,27 @@ public:
 
     using Values = std::array<qint64, Count>;
 
+    // One session's counters. Only that session's calls move them, one call at a time, so
+    // a move needs no lock; any session reads them.
+    class Counters
+    {
+    public:
+        void add(std::initializer_list<std::pair<Stat, qint64>> deltas)
+        {
+            for (const auto& [stat, delta] : deltas)
+                m_values[stat].store(m_values[stat].load(std::memory_order_relaxed) + delta,
+                                     std::memory_order_relaxed);
+        }
+        Values values() const;
+
+    private:
+        std::array<std::atomic<qint64>, Count> m_values{};
+    };
+
     void logon(int sid);
     void logoff(int sid); // its counts stay in the system totals
-    void add(int sid, std::initializer_list<std::pair<Stat, qint64>> deltas);
+    // A live session's counters (null for an unknown session), for it to move.
+    std::shared_ptr<Counters> counters(int sid) const;
 
     // One session's counters (zeros for an unknown session), every live session's, and the
     // totals of the instance.
@@ -67,8 +87,8 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    QHash<int, Values> m_sessions;
-    Values m_closed{}; // counts of sessions that have ended
+    std::map<int, std::shared_ptr<Counters>> m_sessions; // by SID, V$SESSTAT's order
+    Values m_closed{};                                   // counts of sessions that have ended
 };
 
 } // namespace sample

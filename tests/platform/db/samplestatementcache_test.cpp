@@ -1,0 +1,209 @@
+// A query run again and again through one statement reuses its session's translation and
+// SQLite statement: each run still shows what a fresh statement would (other sessions'
+// commits, its own pending work, the catalog after DDL, the clock and the session's
+// settings of that moment), and counts as a call of its own.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+#include "platform/db/sample/sampledriver.h"
+#include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/stats/samplestatistics.h"
+
+#include <functional>
+
+using namespace dbtest;
+
+namespace {
+
+class StatementCache : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE T (ID NUMBER PRIMARY KEY, V VARCHAR2(10), D DATE)");
+        exec("INSERT INTO T VALUES (1, 'one', DATE '2026-01-02')");
+        exec("INSERT INTO T VALUES (2, 'two', DATE '2026-03-04')");
+        exec("COMMIT");
+        other = connect(QStringLiteral("SCOTT"));
+    }
+
+    void TearDown() override
+    {
+        other.reset();
+        SampleFixture::TearDown();
+    }
+
+    // Every row of one run of the held query.
+    static QStringList run(TqzQuery& query)
+    {
+        query.open();
+        const QStringList rows = rowsOf(query);
+        query.close();
+        return rows;
+    }
+
+    std::unique_ptr<TqzConnection> other;
+};
+
+struct RerunCase
+{
+    const char* name;
+    const char* sql;
+    QStringList first;
+    std::function<void()> between;
+    QStringList second;
+};
+
+} // namespace
+
+TEST_F(StatementCache, EachRunShowsTheStateOfItsOwnMoment)
+{
+    const QDateTime clock(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC);
+    const std::vector<RerunCase> cases = {
+        {"another session's commit",
+         "SELECT V FROM T WHERE ID = 1",
+         {"one"},
+         [this] {
+             exec(*other, "UPDATE T SET V = 'uno' WHERE ID = 1");
+             exec(*other, "COMMIT");
+         },
+         {"uno"}},
+        {"another session's pending work",
+         "SELECT V FROM T WHERE ID = 1",
+         {"uno"},
+         [this] { exec(*other, "UPDATE T SET V = 'ichi' WHERE ID = 1"); },
+         {"uno"}},
+        {"that work rolled back",
+         "SELECT V FROM T WHERE ID = 1",
+         {"uno"},
+         [this] { exec(*other, "ROLLBACK"); },
+         {"uno"}},
+        {"its own pending work",
+         "SELECT COUNT(*) FROM T",
+         {"2"},
+         [this] { exec("INSERT INTO T VALUES (3, 'three', NULL)"); },
+         {"3"}},
+        {"its own rollback", "SELECT COUNT(*) FROM T", {"3"}, [this] { exec("ROLLBACK"); }, {"2"}},
+        {"a column added",
+         "SELECT * FROM T WHERE ID = 2",
+         {"2|two|2026-03-04 00:00:00"},
+         [this] { exec("ALTER TABLE T ADD (W NUMBER DEFAULT 7)"); },
+         {"2|two|2026-03-04 00:00:00|7"}},
+        {"the table made anew",
+         "SELECT * FROM T WHERE ID = 2",
+         {"2|two|2026-03-04 00:00:00|7"},
+         [this] {
+             exec("DROP TABLE T");
+             exec("CREATE TABLE T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(10))");
+             exec("INSERT INTO T VALUES (2, 'deux')");
+             exec("COMMIT");
+         },
+         {"2|deux"}},
+        {"another session's DDL",
+         "SELECT * FROM T WHERE ID = 2",
+         {"2|deux"},
+         [this] { exec(*other, "ALTER TABLE T ADD (EXTRA NUMBER)"); },
+         {"2|deux|<null>"}},
+        {"the clock set anew",
+         "SELECT TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL",
+         {"2026-12-14 10:30:15"},
+         [this, clock] { database->setClock(clock.addDays(1).addSecs(5)); },
+         {"2026-12-15 10:30:20"}},
+        {"the date format changed",
+         "SELECT TO_CHAR(DATE '2026-05-06') FROM DUAL",
+         {"26-05-06"},
+         [this] { exec("ALTER SESSION SET NLS_DATE_FORMAT = 'DD.MM.YYYY'"); },
+         {"06.05.2026"}},
+        {"another current schema",
+         "SELECT COUNT(*) FROM T",
+         {"1"},
+         [this] {
+             const std::unique_ptr<TqzConnection> admin = connect(QStringLiteral("ADMIN"));
+             exec(*admin, "CREATE TABLE T (ID NUMBER)");
+             exec(*admin, "GRANT SELECT ON T TO SCOTT");
+             exec("ALTER SESSION SET CURRENT_SCHEMA = ADMIN");
+         },
+         {"0"}},
+    };
+    for (const RerunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setParamCreate(false);
+        query.setSQL(QString::fromUtf8(c.sql));
+        EXPECT_EQ(run(query), c.first);
+        EXPECT_EQ(run(query), c.first); // the second run is the first served from the cache
+        c.between();
+        EXPECT_EQ(run(query), c.second);
+    }
+}
+
+TEST_F(StatementCache, TwoOpenRunsOfOneTextEachReadTheirOwnRows)
+{
+    // The first statement still reads when the second opens: each has a SQLite statement.
+    auto first = main->session()->createStatement();
+    auto second = main->session()->createStatement();
+    const QString sql = QStringLiteral("SELECT ID FROM T WHERE ID >= :LOW ORDER BY ID");
+    std::vector<qzdb::BindVariable> low(1);
+    low[0].name = QStringLiteral("LOW");
+    low[0].values = {QVariant::fromValue<qlonglong>(1)};
+    std::vector<qzdb::BindVariable> high = low;
+    high[0].values = {QVariant::fromValue<qlonglong>(2)};
+    auto ids = [](qzdb::Statement& statement) {
+        std::vector<std::vector<QVariant>> rows;
+        statement.fetch(rows, 10);
+        QStringList out;
+        for (const auto& row : rows)
+            out << cellText(row.at(0));
+        return out;
+    };
+    first->prepare(sql);
+    second->prepare(sql);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        first->execute(low);
+        second->execute(high);
+        EXPECT_EQ(ids(*second), QStringList{"2"});
+        EXPECT_EQ(ids(*first), (QStringList{"1", "2"}));
+    }
+}
+
+TEST_F(StatementCache, AFirstRowNotYetFetchedKeepsTheMomentItOpened)
+{
+    // The open steps to the first row; the session's own write before the fetch must not
+    // change it (nor the rows after it).
+    auto statement = main->session()->createStatement();
+    statement->prepare(QStringLiteral("SELECT V FROM T ORDER BY ID"));
+    std::vector<qzdb::BindVariable> none;
+    statement->execute(none);
+    exec("UPDATE T SET V = 'changed'");
+    std::vector<std::vector<QVariant>> fetched;
+    statement->fetch(fetched, 10);
+    ASSERT_EQ(fetched.size(), 2u);
+    EXPECT_EQ(cellText(fetched[0][0]), "one");
+    EXPECT_EQ(cellText(fetched[1][0]), "two");
+    EXPECT_EQ(rows("SELECT V FROM T WHERE ID = 1"), QStringList{"changed"});
+}
+
+TEST_F(StatementCache, EveryRunCountsAsACallWithItsText)
+{
+    using S = sample::SessionStatistics;
+    const int sid = sample::SampleSessionOf(main->session())->context().sid;
+    const QString sql = QStringLiteral("SELECT V FROM T WHERE ID = 1 AND V <> 'ü'");
+    TqzQuery query;
+    query.setConnection(main.get());
+    query.setParamCreate(false);
+    query.setSQL(sql);
+    run(query);
+    const S::Values before = database->statistics().session(sid);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run(query), QStringList{"one"});
+    const S::Values after = database->statistics().session(sid);
+    const qint64 textBytes = sql.toUtf8().size();
+    EXPECT_EQ(after[S::ExecuteCount] - before[S::ExecuteCount], 3);
+    EXPECT_EQ(after[S::UserCalls] - before[S::UserCalls], 3);
+    EXPECT_EQ(after[S::BytesReceived] - before[S::BytesReceived], 3 * (textBytes + 200));
+    EXPECT_GE(after[S::ConsistentGets] - before[S::ConsistentGets], 3); // a block at least per run
+}
