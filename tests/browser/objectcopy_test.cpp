@@ -557,7 +557,7 @@ TEST_F(ObjectCopyTest, TheCopyAndPasteKeysCopyObjectsInTheWindowAndTextElsewhere
     w->mnuObjectClick();
     int prompts = 0;
     {
-        ScriptedPrompter prompter([&prompts](QDialog& dialog) {
+        ScriptedPrompter prompter([&prompts](QDialog&) {
             ++prompts;
             return static_cast<int>(QDialog::Rejected);
         });

@@ -193,7 +193,7 @@ TEST_F(ObjectMenusTest, CommandsCarriedOutElsewhereStayDisabledUntilRegistered)
 {
     TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
     ASSERT_NE(w, nullptr);
-    TfrmObject::CopiedObjects.append({otTable, QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOP")});
+    TfrmObject::CopiedObjects.append({otTable, QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOP"), {}});
     Show(w, {"TEASHOP", "TABLE"}, QStringLiteral("TEA_SHOP"));
     for (const char* name :
          {"actCopy", "actPaste", "actDelete", "actRename", "actScript", "actGrep", "actExportdp"})
@@ -350,7 +350,7 @@ TEST_F(ObjectMenusTest, PasteFollowsTheBufferInEveryWindow)
         Show(w, {}, QString());
         EXPECT_EQ(State(w, "actPaste"), "-actPaste");
     }
-    TfrmObject::CopiedObjects.append({otTable, QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOP")});
+    TfrmObject::CopiedObjects.append({otTable, QStringLiteral("TEASHOP"), QStringLiteral("TEA_SHOP"), {}});
     for (TfrmObject* w : {first, second}) {
         Show(w, {}, QString());
         EXPECT_EQ(State(w, "actPaste"), "actPaste");

@@ -181,14 +181,16 @@ TEST_F(LobEditor, EachValueOpensOnItsPageWithTheOtherPageOnlyForBlobs)
             for (TLobPage picture : {TLobPage::Bmp, TLobPage::Jpeg})
                 EXPECT_EQ(lob.pagData()->isTabVisible(lob.pagData()->indexOf(lob.page(picture))),
                           picture == c.page);
-            if (c.page == TLobPage::Bmp)
+            if (c.page == TLobPage::Bmp) {
                 EXPECT_EQ(lob.bitmap().size(), QSize(40, 30));
+            }
             if (c.page == TLobPage::Jpeg) {
                 EXPECT_EQ(lob.jpeg().size(), QSize(40, 30));
                 EXPECT_FALSE(lob.imgJpeg()->pixmap().isNull());
             }
-            if (c.page == TLobPage::Text && c.id == 1)
+            if (c.page == TLobPage::Text && c.id == 1) {
                 EXPECT_EQ(lob.txtData()->Text(), "plain text");
+            }
             return int(QDialog::Rejected);
         });
         QByteArray stream;
@@ -222,8 +224,9 @@ TEST_F(LobEditor, TheDumpAsksFrom5000BytesOnAndNoLeavesItEmpty)
             EXPECT_EQ(lob.pagData()->currentWidget(), lob.page(TLobPage::Binary));
             EXPECT_TRUE(lob.txtBinary()->ReadOnly());
             EXPECT_EQ(lob.txtBinary()->ListCount(), c.lines);
-            if (c.lines > 0)
+            if (c.lines > 0) {
                 EXPECT_TRUE(lob.txtBinary()->Text().startsWith("00 01 02 03"));
+            }
             return int(QDialog::Rejected);
         });
         QByteArray stream;

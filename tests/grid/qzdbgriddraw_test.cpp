@@ -120,8 +120,9 @@ TEST(CellBitmap, LivesWhileAnyGridHoldsIt)
     EXPECT_NE(CellBitmap(), nullptr);
     second.reset();
     EXPECT_EQ(CellBitmapUsers(), before);
-    if (before == 0)
+    if (before == 0) {
         EXPECT_EQ(CellBitmap(), nullptr);
+    }
 }
 
 TEST(GridError, CarriesItsText)

@@ -265,8 +265,9 @@ protected:
     {
         QSignalSpy finished(&check, &TqzInfoCheck::Finished);
         check.Start(url, true);
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(20000));
+        }
     }
 };
 

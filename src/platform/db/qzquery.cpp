@@ -374,11 +374,16 @@ namespace {
 
 qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
 {
-    if (IsNumericFieldType(type))
-        return qzdb::OraType::Number;
     switch (type) {
     case TFieldType::ftUnknown:
         break;
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return qzdb::OraType::Number;
     case TFieldType::ftString:
     case TFieldType::ftFixedChar:
         return qzdb::OraType::Varchar2;

@@ -87,8 +87,9 @@ TEST_F(RatioTable, HoldsTheMeasuredGridInItsOrder)
                     else
                         EXPECT_TRUE(e.eCompRate >= 1.2 && e.eCompRate <= 9.13) << e.eCompRate;
                     // NUMBER and DATE are the same under every method.
-                    if (t >= 4)
+                    if (t >= 4) {
                         EXPECT_EQ(e.eCompRate, at(0, 40 * t, l, n).eCompRate);
+                    }
                 }
             }
         }

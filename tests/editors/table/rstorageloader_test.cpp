@@ -220,16 +220,18 @@ TEST_F(StorageLoaderTest, GeneratedCreateRoundTrips)
         for (size_t r = 0; r < load.partitions.size(); ++r) {
             EXPECT_EQ(again.partitions[r].cells, load.partitions[r].cells) << r;
             EXPECT_EQ(again.partitions[r].inMemory.has_value(), load.partitions[r].inMemory.has_value()) << r;
-            if (load.partitions[r].inMemory)
+            if (load.partitions[r].inMemory) {
                 EXPECT_EQ(again.partitions[r].inMemory->tIMPTInf.sSQL,
                           load.partitions[r].inMemory->tIMPTInf.sSQL);
+            }
         }
         ASSERT_EQ(again.subPartitions.size(), load.subPartitions.size());
         for (size_t r = 0; r < load.subPartitions.size(); ++r) {
             EXPECT_EQ(again.subPartitions[r].cells, load.subPartitions[r].cells) << r;
-            if (load.subPartitions[r].inMemory)
+            if (load.subPartitions[r].inMemory) {
                 EXPECT_EQ(again.subPartitions[r].inMemory->tIMPTInf.sSQL,
                           load.subPartitions[r].inMemory->tIMPTInf.sSQL);
+            }
         }
     }
 }

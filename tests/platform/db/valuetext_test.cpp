@@ -47,8 +47,9 @@ void ExpectSameDateTimeText(const QDateTime& value)
     EXPECT_EQ(qzdb::DateTimeText(value), expected);
     char chars[qzdb::kValueTextChars];
     const int size = qzdb::DateTimeTextChars(value, chars);
-    if (size > 0)
+    if (size > 0) {
         EXPECT_EQ(QString::fromLatin1(chars, size), expected);
+    }
 }
 
 } // namespace

@@ -1360,7 +1360,8 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
         QStringList virtualColumns;
         for (size_t i = 0; i < columns.size(); ++i) {
             if (columns[i].virtualExpression.isEmpty())
-                stored.columns.push_back(ColumnDef{columns[i].name, types[i].type, QString()});
+                stored.columns.push_back(
+                    ColumnDef{columns[i].name, types[i].type, QString(), false, QString()});
             else
                 virtualColumns << columns[i].name;
         }
