@@ -508,7 +508,7 @@ void TfrmView::AppendTriggerScripts(QStringList& s)
     const QList<QStringList> triggers = LoadViewTriggers(Owner().Session(), Schema(), ObjectName());
     for (const QStringList& trigger : triggers) {
         const TqzScriptDispatch dispatch =
-            ScriptDispatch(otTrigger, TqzScriptRequest{trigger.at(0), trigger.at(1)});
+            ScriptDispatch(otTrigger, TqzScriptRequest{trigger.at(0), trigger.at(1), {}, {}, false});
         const TqzObjectEditor* editor =
             dispatch.EditorType >= 0 ? TqzObjectEditors::Find(dispatch.EditorType) : nullptr;
         QBuffer buffer;

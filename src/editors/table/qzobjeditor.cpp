@@ -171,6 +171,7 @@ void TqzObjEditor::BuildControls()
     m_pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));
     m_pnlPersonalColor->setAutoFillBackground(true);
     auto* header = new QWidget(this);
+    m_pnlHeader = header;
     header->setObjectName(QStringLiteral("pnlToolbarPersonalizeHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -287,9 +288,11 @@ void TqzObjEditor::Start(const QString& schema, const QString& name, TOpenMode m
     pagObjectChange();
 
     if (QMdiSubWindow* sub = ShowChild()) {
-        // Until a size is stored the window opens with its designed client size.
+        // Until a size is stored the window opens with its designed client size, widened
+        // where this platform's fonts make the tool bar and the name wider than designed.
         const QSize frame = sub->size() - size();
-        sub->resize(m_sizeStored ? m_windowSize : m_kind.DesignedSize + frame);
+        const QSize designed = m_kind.DesignedSize.expandedTo(QSize(m_pnlHeader->sizeHint().width(), 0));
+        sub->resize(m_sizeStored ? m_windowSize : designed + frame);
         frmMain->PlaceChildWindow(sub);
     }
     if (IsNew())

@@ -206,6 +206,7 @@ private:
     TqzDropDownComboBox* m_cmbSchema = nullptr;
     TqzStrEdit* m_txtName = nullptr;
     QWidget* m_pnlPersonalColor = nullptr;
+    QWidget* m_pnlHeader = nullptr; // tool bar, name panel and colour mark
     QAction* m_actCompile = nullptr;
     QAction* m_actRefresh = nullptr;
     QAction* m_actDelete = nullptr;

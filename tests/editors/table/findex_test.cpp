@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 namespace {
 
@@ -106,6 +107,28 @@ TEST_F(IndexEditorTest, DoubleClickOnASeedIndexOpensItsEditorOnce)
         nullptr);
     EXPECT_EQ(Editors<TfrmIndex>().size(), 1);
     EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget(), editor);
+}
+
+// This platform's fonts are wider than the designed window allowed for: a first opening widens
+// the window so that every tool bar button and the name box keep their room.
+TEST_F(IndexEditorTest, TheFirstOpeningShowsEveryToolButtonAndTheName)
+{
+    OpenWindowOn();
+    main->resize(1400, 900);
+    TfrmIndex* editor = OpenIndex(QStringLiteral("TEA_CATEGORY_PK"));
+    ASSERT_NE(editor, nullptr);
+    QTest::qWait(50);
+    for (QAction* action : editor->tolCmd()->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QWidget* button = editor->tolCmd()->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+    }
+    EXPECT_GE(editor->txtName()->width(), editor->txtName()->sizeHint().width());
+    const QString name = editor->txtName()->text();
+    EXPECT_LT(editor->txtName()->fontMetrics().horizontalAdvance(name),
+              editor->txtName()->contentsRect().width());
 }
 
 // A change typed on the storage page makes the index ready to compile at once, as a change on
