@@ -374,16 +374,9 @@ namespace {
 
 qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
 {
-    switch (type) {
-    case TFieldType::ftUnknown:
-        break;
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
+    if (IsNumericFieldType(type))
         return qzdb::OraType::Number;
+    switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftFixedChar:
         return qzdb::OraType::Varchar2;
@@ -413,6 +406,8 @@ qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
     case TFieldType::ftObject:
     case TFieldType::ftCursor:
         return qzdb::OraType::Unmappable;
+    default: // unknown; the numeric types were taken above
+        break;
     }
     // No declared type: take it from the value.
     switch (sample.typeId()) {

@@ -43,6 +43,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return OpenTable(name);
     }
+    // The table editor's loader on the test's session, for a 19c database.
+    TTableLoader Loader() const
+    {
+        return TTableLoader(
+            [this](const QString& sql, const QStringList& params) {
+                return session->OpenSQLWithParams(sql, params);
+            },
+            190000, 1900000000, false);
+    }
     // The grid's data rows without the empty last one.
     static QStringList Columns(TfrmTable* editor)
     {
@@ -207,29 +216,14 @@ TEST_F(TableRoundTripTest, TheLobClauseReadsBack)
     in.createName = "TEASHOP.T";
     in.dbVer = 190000;
     in.columns = {Col("DOC", "CLOB")};
-    TTableLobStorage lob;
-    lob.column = "DOC";
-    lob.segment = "SYS_LOB0001";
-    lob.tablespace = "USERS";
-    lob.inRow = "YES";
-    lob.chunk = "8192";
-    lob.cache = "CACHEREADS";
-    lob.logging = "NO";
-    lob.initial = "64";
-    lob.maxExtents = "2147483645";
-    lob.index = "SYS_IL0001";
-    in.lobs = {lob};
+    in.lobs = {DocLobStorage()};
     in.physicalClauses = true;
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
 
     TfrmTable* editor = Reopen("T");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Columns(editor), QStringList{"1|DOC|CLOB||||"});
-    const TTableLoader loader(
-        [this](const QString& sql, const QStringList& params) {
-            return session->OpenSQLWithParams(sql, params);
-        },
-        190000, 1900000000, false);
+    const TTableLoader loader = Loader();
     const QList<TTableLobStorage> lobs = loader.LoadLobStorage("TEASHOP", "T");
     ASSERT_EQ(lobs.size(), 1);
     const TTableLobStorage& read = lobs.first();
@@ -261,11 +255,7 @@ TEST_F(TableRoundTripTest, TheLobClauseOfAQuotedColumnRuns)
     in.lobs = {lob};
     in.physicalClauses = true;
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
-    const TTableLoader loader(
-        [this](const QString& sql, const QStringList& params) {
-            return session->OpenSQLWithParams(sql, params);
-        },
-        190000, 1900000000, false);
+    const TTableLoader loader = Loader();
     const QList<TTableLobStorage> lobs = loader.LoadLobStorage("TEASHOP", "T");
     ASSERT_EQ(lobs.size(), 1);
     EXPECT_EQ(lobs.first().column, "Doc Text");
@@ -288,11 +278,7 @@ TEST_F(TableRoundTripTest, TheNestedTableClausesReadBackAndRunAgain)
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
 
     const auto nested = [this] {
-        const TTableLoader loader(
-            [this](const QString& sql, const QStringList& params) {
-                return session->OpenSQLWithParams(sql, params);
-            },
-            190000, 1900000000, false);
+        const TTableLoader loader = Loader();
         QStringList pairs;
         for (const TTableNested& n : loader.LoadNested("TEASHOP", "T"))
             pairs << n.column + "|" + n.storageTable;
@@ -415,11 +401,7 @@ TEST_F(TableRoundTripTest, VirtualColumnsReadBackByExpression)
 TEST_F(TableRoundTripTest, DropLeavesNothingToLoad)
 {
     ASSERT_TRUE(RunScript(*session, {"CREATE TABLE TEASHOP.\"my t\" (ID NUMBER)", "/"}));
-    const TTableLoader loader(
-        [this](const QString& sql, const QStringList& params) {
-            return session->OpenSQLWithParams(sql, params);
-        },
-        190000, 1900000000, false);
+    const TTableLoader loader = Loader();
     ASSERT_TRUE(loader.LoadHead("TEASHOP", "my t").has_value());
     ASSERT_TRUE(RunScript(*session, TableDropLines("TEASHOP", "my t", true, true)));
     EXPECT_FALSE(loader.LoadHead("TEASHOP", "my t").has_value());

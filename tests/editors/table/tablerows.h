@@ -2,6 +2,7 @@
 // tests of its statement builders.
 #pragma once
 
+#include "editors/table/tableloader.h"
 #include "editors/table/tablemodel.h"
 
 #include <QList>
@@ -31,4 +32,21 @@ inline TTableConstNode ConstraintNode(const QString& name, const QString& type, 
                                       const QString& status = QStringLiteral("ENABLED"))
 {
     return TTableConstNode{name, TableImage::Constraint, {type, def, status}};
+}
+
+// The storage of a CLOB column DOC with every clause set.
+inline TTableLobStorage DocLobStorage()
+{
+    TTableLobStorage lob;
+    lob.column = QStringLiteral("DOC");
+    lob.segment = QStringLiteral("SYS_LOB0001");
+    lob.tablespace = QStringLiteral("USERS");
+    lob.inRow = QStringLiteral("YES");
+    lob.chunk = QStringLiteral("8192");
+    lob.cache = QStringLiteral("CACHEREADS");
+    lob.logging = QStringLiteral("NO");
+    lob.initial = QStringLiteral("64");
+    lob.maxExtents = QStringLiteral("2147483645");
+    lob.index = QStringLiteral("SYS_IL0001");
+    return lob;
 }
