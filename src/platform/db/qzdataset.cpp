@@ -210,15 +210,20 @@ QVariant TqzQuery::recordValue(quint64 id, int column)
     return value;
 }
 
-bool TqzQuery::viewReadRecord(std::vector<qzdb::PackedValueView>& values)
+std::optional<quint64> TqzQuery::readRecordId() const
 {
     const int index = m_readRecord >= 0 ? m_readRecord : m_row;
     if (!m_active || index < 0 || index >= recordCount())
+        return std::nullopt;
+    return m_order.idAt(index);
+}
+
+bool TqzQuery::viewReadRecord(std::vector<qzdb::PackedValueView>& values)
+{
+    const std::optional<quint64> id = readRecordId();
+    if (!id || isEdited(*id))
         return false;
-    const quint64 id = m_order.idAt(index);
-    if (!m_changed.empty() && m_changed.count(id) != 0)
-        return false;
-    qzdb::ViewRow(m_fetched.row(static_cast<qint64>(id)), values);
+    qzdb::ViewRow(m_fetched.row(static_cast<qint64>(*id)), values);
     return true;
 }
 
@@ -399,10 +404,8 @@ void TqzQuery::moveTo(int index)
 TBookmark TqzQuery::bookmark() const
 {
     // A control painting its rows asks for the bookmark of the record it points at.
-    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
-    if (!m_active || index < 0 || index >= recordCount())
-        return TBookmark();
-    return bookmarkOf(m_order.idAt(index));
+    const std::optional<quint64> id = readRecordId();
+    return id ? bookmarkOf(*id) : TBookmark();
 }
 
 bool TqzQuery::bookmarkValid(const TBookmark& bookmark) const

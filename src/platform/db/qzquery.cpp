@@ -908,22 +908,21 @@ TqzField& TqzQuery::fieldByName(const QString& name)
 
 bool TqzQuery::viewCurrentValue(int column, qzdb::PackedValueView& view)
 {
-    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
-    if (!m_active || index < 0 || index >= recordCount() || column < 0) {
+    const std::optional<quint64> id = readRecordId();
+    if (!id || column < 0) {
         view.kind = qzdb::PackedValueView::Kind::Null;
         return true;
     }
-    const quint64 id = m_order.idAt(index);
-    if (!m_changed.empty() && m_changed.count(id) != 0)
-        return false;
-    qzdb::ViewValue(m_fetched.row(static_cast<qint64>(id)), column, view);
+    if (isEdited(*id))
+        return false; // its values are read as QVariants
+    qzdb::ViewValue(m_fetched.row(static_cast<qint64>(*id)), column, view);
     return view.kind != qzdb::PackedValueView::Kind::Other;
 }
 
 QVariant TqzQuery::currentValue(int column)
 {
-    const int index = m_readRecord >= 0 ? m_readRecord : m_row;
-    if (!m_active || index < 0 || index >= recordCount() || column < 0)
+    const std::optional<quint64> id = readRecordId();
+    if (!id || column < 0)
         return QVariant();
-    return recordValue(m_order.idAt(index), column);
+    return recordValue(*id, column);
 }

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -328,6 +329,11 @@ private:
     void dataEvent(TDataEvent event, qintptr info = 0);
     void scrolled(int from);
     quint64 currentId() const;
+    // The id of the record being read (a control's read record, else the current one); none
+    // when the data set is closed or that record does not exist.
+    std::optional<quint64> readRecordId() const;
+    // Whether the record's values were changed since the fetch (then they are held apart).
+    bool isEdited(quint64 id) const { return !m_changed.empty() && m_changed.count(id) != 0; }
     QVariant recordValue(quint64 id, int column);
     std::vector<QVariant> recordValues(quint64 id); // LOB values read
     QVariant lobValue(quint64 id, int column, const qzdb::LobLocator& locator);
