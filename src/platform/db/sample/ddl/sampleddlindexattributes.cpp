@@ -110,7 +110,7 @@ void WriteIndexPhysical(sqlite3* db, qint64 indexId, const IndexPhysical& p, boo
         {"NEXT_EXTENT", &t.nextExtent}, {"MIN_EXTENTS", &t.minExtents},
         {"MAX_EXTENTS", &t.maxExtents}, {"PCT_INCREASE", &t.pctIncrease},
         {"FREELISTS", &t.freelists},    {"FREELIST_GROUPS", &t.freelistGroups}};
-    std::vector<std::pair<QString, QVariant>> values;
+    PhysicalValues values;
     for (const auto& [column, value] : numbers)
         if (*value)
             values.emplace_back(QLatin1String(column), **value);
@@ -121,16 +121,7 @@ void WriteIndexPhysical(sqlite3* db, qint64 indexId, const IndexPhysical& p, boo
                             *t.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
     if (!p.degree.isEmpty())
         values.emplace_back(QStringLiteral("DEGREE"), p.degree);
-    if (values.empty())
-        return;
-    Sql row(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$INDPHYS\"(OBJ_ID) VALUES(?)"));
-    row.bind(1, indexId).run();
-    for (const auto& [column, value] : values) {
-        Sql update(db, QStringLiteral("UPDATE \"SYS$INDPHYS\" SET %1 = ? WHERE OBJ_ID = ?").arg(column));
-        value.typeId() == QMetaType::QString ? update.bind(1, value.toString())
-                                             : update.bind(1, value.toLongLong());
-        update.bind(2, indexId).run();
-    }
+    StorePhysicalValues(db, QStringLiteral("SYS$INDPHYS"), indexId, values);
 }
 
 std::vector<LocalPartitionDef> ParseLocalPartitionList(SampleSession& session, Cursor& c)

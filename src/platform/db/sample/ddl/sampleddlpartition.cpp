@@ -310,7 +310,7 @@ void writePartitionPhysical(sqlite3* db, qint64 id, const TablePhysical& p)
         {"PCT_INCREASE", &p.pctIncrease},
         {"FREELISTS", &p.freelists},
         {"FREELIST_GROUPS", &p.freelistGroups}};
-    std::vector<std::pair<QString, QVariant>> values;
+    PhysicalValues values;
     for (const auto& [column, value] : numbers)
         if (*value)
             values.emplace_back(QLatin1String(column), **value);
@@ -319,16 +319,7 @@ void writePartitionPhysical(sqlite3* db, qint64 id, const TablePhysical& p)
     if (p.logging)
         values.emplace_back(QStringLiteral("LOGGING"),
                             *p.logging ? QStringLiteral("YES") : QStringLiteral("NO"));
-    if (values.empty())
-        return;
-    Sql row(db, QStringLiteral("INSERT OR IGNORE INTO \"SYS$PARTPHYS\"(OBJ_ID) VALUES(?)"));
-    row.bind(1, id).run();
-    for (const auto& [column, value] : values) {
-        Sql update(db, QStringLiteral("UPDATE \"SYS$PARTPHYS\" SET %1 = ? WHERE OBJ_ID = ?").arg(column));
-        value.typeId() == QMetaType::QString ? update.bind(1, value.toString())
-                                             : update.bind(1, value.toLongLong());
-        update.bind(2, id).run();
-    }
+    StorePhysicalValues(db, QStringLiteral("SYS$PARTPHYS"), id, values);
 }
 
 // A partition's own INMEMORY clause; the word came with 12.1.0.2.

@@ -532,6 +532,20 @@ QString firstWord(const QString& sql)
 
 } // namespace
 
+void StorePhysicalValues(sqlite3* db, const QString& table, qint64 objectId, const PhysicalValues& values)
+{
+    if (values.empty())
+        return;
+    Sql row(db, QStringLiteral("INSERT OR IGNORE INTO \"%1\"(OBJ_ID) VALUES(?)").arg(table));
+    row.bind(1, objectId).run();
+    for (const auto& [column, value] : values) {
+        Sql update(db, QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE OBJ_ID = ?").arg(table, column));
+        value.typeId() == QMetaType::QString ? update.bind(1, value.toString())
+                                             : update.bind(1, value.toLongLong());
+        update.bind(2, objectId).run();
+    }
+}
+
 } // namespace ddl
 
 bool IsInterpretedDdl(const QString& sql)

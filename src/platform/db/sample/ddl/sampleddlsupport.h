@@ -274,6 +274,11 @@ void ParseStorageClause(Cursor& c, TablePhysical& p);
 void CheckTablespace(sqlite3* db, const QString& name);
 // Records the attributes given (the table's catalog rows are made when missing).
 void WriteTablePhysical(sqlite3* db, qint64 tableId, const TablePhysical& p);
+// Column values of a catalog table of physical attributes keyed by OBJ_ID.
+using PhysicalValues = std::vector<std::pair<QString, QVariant>>;
+// Sets the given columns of the object's row of `table`, making the row when missing; columns
+// not given keep what an earlier statement set. Values are texts or whole numbers.
+void StorePhysicalValues(sqlite3* db, const QString& table, qint64 objectId, const PhysicalValues& values);
 
 // A table made from a query's result columns (CREATE TABLE ... AS SELECT, a materialized
 // view's container); `fill` copies the rows. `more` runs in the same DDL transaction with the
