@@ -39,6 +39,86 @@ function(qs_apply_sanitizers target)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
+    # Every target that takes the shared compile options also takes the shared precompiled
+    # headers, which need exactly those options.
+    qs_apply_precompiled_headers(${target})
+endfunction()
+
+# Precompiled headers: the Qt and standard headers nearly every file includes are compiled
+# once for the code and once more with Google Test for the tests, and every target reuses one
+# of the two (all targets compile with the same options, which a reused header needs). A
+# target that links Google Test takes the tests' one.
+set(QS_PRECOMPILED_HEADERS
+    <algorithm> <array> <functional> <map> <memory> <optional> <stdexcept> <string> <utility>
+    <vector>
+    <QAction> <QApplication> <QByteArray> <QCheckBox> <QComboBox> <QCoreApplication>
+    <QDateTime> <QDialog> <QDir> <QFile> <QFileInfo> <QGridLayout> <QGroupBox> <QHBoxLayout>
+    <QHash> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QList> <QListWidget> <QMenu>
+    <QObject> <QPainter> <QPointer> <QPushButton> <QRegularExpression> <QSet> <QSplitter>
+    <QString> <QStringList> <QTabWidget> <QTimer> <QToolBar> <QToolButton> <QVBoxLayout>
+    <QVariant> <QWidget>)
+
+function(qs_add_precompiled_header_targets)
+    if(NOT QS_PRECOMPILE_HEADERS)
+        return()
+    endif()
+    set(empty ${CMAKE_BINARY_DIR}/qs_pch/empty.cpp)
+    file(CONFIGURE OUTPUT ${empty} CONTENT "// The precompiled headers' own translation unit.\n")
+    set(headers)
+    foreach(header IN LISTS QS_PRECOMPILED_HEADERS)
+        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    # The headers' own targets take the include folders of what they include but none of its
+    # definitions: a definition made while the headers compile must be made in every user too,
+    # and a module that uses Qt Core only has no QT_GUI_LIB.
+    set(qt_folders)
+    foreach(qt IN ITEMS Qt6::Platform Qt6::Core Qt6::Gui Qt6::Widgets)
+        if(TARGET ${qt})
+            list(APPEND qt_folders $<TARGET_PROPERTY:${qt},INTERFACE_INCLUDE_DIRECTORIES>)
+        endif()
+    endforeach()
+    add_library(qs_pch_code OBJECT ${empty})
+    target_include_directories(qs_pch_code SYSTEM PRIVATE ${qt_folders})
+    target_precompile_headers(qs_pch_code PRIVATE ${headers})
+    set(targets qs_pch_code)
+    if(TARGET GTest::gtest)
+        # Every test defines what Google Test's target defines.
+        add_library(qs_pch_tests OBJECT ${empty})
+        target_include_directories(qs_pch_tests SYSTEM PRIVATE ${qt_folders}
+            $<TARGET_PROPERTY:GTest::gtest,INTERFACE_INCLUDE_DIRECTORIES>
+            $<TARGET_PROPERTY:GTest::gmock,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(qs_pch_tests PRIVATE
+            $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
+        target_compile_options(qs_pch_tests PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+        target_precompile_headers(qs_pch_tests PRIVATE ${headers}
+            "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+            "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+        list(APPEND targets qs_pch_tests)
+    endif()
+    foreach(target IN LISTS targets)
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+        qs_apply_warnings(${target})
+        if(QS_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+            target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+        endif()
+    endforeach()
+endfunction()
+
+function(qs_apply_precompiled_headers target)
+    if(NOT TARGET qs_pch_code)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    set(donor qs_pch_code)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(TARGET qs_pch_tests AND libraries AND
+       ("GTest::gtest" IN_LIST libraries OR "qs_testsupport" IN_LIST libraries))
+        set(donor qs_pch_tests)
+    endif()
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${donor})
 endfunction()
 
 # Absolute paths of the headers among the given files of the current folder (generated files

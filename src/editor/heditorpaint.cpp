@@ -16,11 +16,6 @@
 
 namespace {
 
-QColor Or(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
-
 // Column offsets of every code unit of an expanded row text, consistent with its column
 // code string: a double-width character takes two, each half of a surrogate pair as many
 // as the character.
@@ -207,8 +202,8 @@ static void PaintTokens(TEditor& Ed, const TEditorRenderer& R, QPainter& P, cons
         const int len = std::min(Parser.TokenLength(), int(Text.size()) - pos);
         const TFountainColor* fc = Parser.TokenToFountainColor();
         const TFontStyles style = fc ? fc->Style() : 0;
-        QColor fg = TP.Selected ? TP.SelFg : Or(fc ? fc->Color() : QColor(), FontColor);
-        const QColor bk = TP.Selected ? TP.SelBk : Or(fc ? fc->BkColor() : QColor(), EditorColor);
+        QColor fg = TP.Selected ? TP.SelFg : ColorOr(fc ? fc->Color() : QColor(), FontColor);
+        const QColor bk = TP.Selected ? TP.SelBk : ColorOr(fc ? fc->BkColor() : QColor(), EditorColor);
         int x = TP.X + Cols[size_t(pos)] * cw;
         const int endCol = Cols[size_t(std::min<qsizetype>(pos + len, S.size()))];
         const int xEnd = TP.X + endCol * cw + (pos + len > S.size() ? (pos + len - int(S.size())) * cw : 0);
@@ -233,7 +228,7 @@ static void PaintTokens(TEditor& Ed, const TEditorRenderer& R, QPainter& P, cons
                     units = 2;
                 while (p + units < pos + len && IsCombiningChar(Text.at(p + units).unicode()))
                     ++units;
-                const QColor c = inHit ? Or(hitFg, fg) : fg;
+                const QColor c = inHit ? ColorOr(hitFg, fg) : fg;
                 R.DrawText(P, TP.Rect, x, TP.Y, QStringView(Text).mid(p, units), c, style, bk);
                 const qsizetype next = std::min<qsizetype>(p + units, S.size());
                 x = TP.X + Cols[size_t(next)] * cw + int(std::max<qsizetype>(0, p + units - S.size())) * cw;
@@ -331,8 +326,8 @@ void TEditor::DrawSelectedRow(const QRect& Rect, int X, int Y, const QString& S0
     S.replace(QChar(0x1B), QLatin1Char(' '));
     const TRowAttributeData data = PaintRowState(Index);
     const TEditorColor* sel = HitSelected() ? FView->Colors()->Hit() : FView->Colors()->Select();
-    const QColor selBk = Or(sel->BkColor(), FFontColor);
-    const QColor selFg = Or(sel->Color(), FColor);
+    const QColor selBk = ColorOr(sel->BkColor(), FFontColor);
+    const QColor selFg = ColorOr(sel->Color(), FColor);
     P.fillRect(Rect, selBk);
     const int cw = FFontWidth;
     const std::vector<int> cols = ColumnTable(FRenderer, S);
@@ -502,7 +497,7 @@ void TEditor::DrawTabArrows(int X, int Y, const QByteArray& Codes, bool IsSelect
 QColor TEditor::SelectionMarkColor() const
 {
     const TEditorColor* c = HitSelected() ? FView->Colors()->Hit() : FView->Colors()->Select();
-    return Or(c->Color(), FColor);
+    return ColorOr(c->Color(), FColor);
 }
 
 namespace {
@@ -523,7 +518,8 @@ void TEditor::DrawEof(int X, int Y)
         viewport()->update(r);
         return;
     }
-    FRenderer.DrawText(*FCanvas, r, X, Y, u"[EOF]", Or(FMarks->EofMark()->Color(), FFontColor), 0, FColor);
+    FRenderer.DrawText(*FCanvas, r, X, Y, u"[EOF]", ColorOr(FMarks->EofMark()->Color(), FFontColor), 0,
+                       FColor);
 }
 
 static void RetArrow(QPainter& P, const QColor& C, int X, int Y, int FontHeight, int ColWidth)
@@ -544,7 +540,7 @@ void TEditor::DrawRetMark(int X, int Y)
 {
     if (X < LeftMargin() || !FCanvas)
         return;
-    RetArrow(*FCanvas, Or(FMarks->RetMark()->Color(), FFontColor), X, Y, FFontHeight, FFontWidth);
+    RetArrow(*FCanvas, ColorOr(FMarks->RetMark()->Color(), FFontColor), X, Y, FFontHeight, FFontWidth);
 }
 
 void TEditor::DrawRetMarkSelected(int X, int Y)
@@ -575,7 +571,7 @@ void TEditor::DrawWrapMark(int X, int Y)
 {
     if (X < LeftMargin() || !FCanvas)
         return;
-    Chevron(*FCanvas, Or(FMarks->WrapMark()->Color(), FFontColor), X, Y, FFontHeight, FFontWidth, true);
+    Chevron(*FCanvas, ColorOr(FMarks->WrapMark()->Color(), FFontColor), X, Y, FFontHeight, FFontWidth, true);
 }
 
 void TEditor::DrawWrapMarkSelected(int X, int Y)
@@ -589,7 +585,7 @@ void TEditor::DrawHideMark(int X, int Y)
 {
     if (X < LeftMargin() || !FCanvas)
         return;
-    Chevron(*FCanvas, Or(FMarks->HideMark()->Color(), FFontColor), X, Y, FFontHeight, FFontWidth, false);
+    Chevron(*FCanvas, ColorOr(FMarks->HideMark()->Color(), FFontColor), X, Y, FFontHeight, FFontWidth, false);
 }
 
 void TEditor::DrawHideMarkSelected(int X, int Y)
@@ -608,7 +604,7 @@ void TEditor::DrawTabArrow(int X, int Y, bool IsSelected)
     const int y = Y + FFontHeight - 2 * e;
     QPainter& P = *FCanvas;
     P.save();
-    P.setPen(QPen(IsSelected ? SelectionMarkColor() : Or(FMarks->TabMark()->Color(), FFontColor), 1));
+    P.setPen(QPen(IsSelected ? SelectionMarkColor() : ColorOr(FMarks->TabMark()->Color(), FFontColor), 1));
     Line(P, X + 2, y, X + FFontWidth - 1, y);
     Line(P, X + FFontWidth - 1, y, X + FFontWidth - f - 1, y - f);
     P.restore();
@@ -713,7 +709,7 @@ void TEditor::DrawUnderline(int ARow)
         return;
     }
     FCanvas->save();
-    FCanvas->setPen(QPen(Or(FMarks->Underline()->Color(), FFontColor), 1));
+    FCanvas->setPen(QPen(ColorOr(FMarks->Underline()->Color(), FFontColor), 1));
     FCanvas->drawLine(LeftMargin(), u, viewport()->width(), u);
     FCanvas->restore();
 }

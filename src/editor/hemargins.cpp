@@ -10,11 +10,6 @@
 
 namespace {
 
-QColor Or(const QColor& c, const QColor& fallback)
-{
-    return c.isValid() ? c : fallback;
-}
-
 // 4-by-7 digit glyphs of the ruler, one string of 28 pixels per digit ('#' ink).
 const char* const RulerGlyphs[10] = {
     ".##.#..##..##..##..##..#.##.", // 0
@@ -45,17 +40,17 @@ int ScreenWidth()
 
 QColor TEditorMarginPainter::LeftbarBk(const TMarginMetrics& M)
 {
-    return Or(M.Leftbar->BkColor(), M.Color);
+    return ColorOr(M.Leftbar->BkColor(), M.Color);
 }
 
 QColor TEditorMarginPainter::RulerBk(const TMarginMetrics& M)
 {
-    return Or(M.Ruler->BkColor(), M.Color);
+    return ColorOr(M.Ruler->BkColor(), M.Color);
 }
 
 QColor TEditorMarginPainter::RulerFg(const TMarginMetrics& M)
 {
-    return Or(M.Ruler->Color(), M.FontColor);
+    return ColorOr(M.Ruler->Color(), M.FontColor);
 }
 
 // --- image bar ---
@@ -99,7 +94,7 @@ void TEditorMarginPainter::PaintLeftbarEdge(const TMarginMetrics& M)
             FLeftbarEdge.setPixelColor(1, y, heGray());
     } else {
         FLeftbarEdge.fill(LeftbarBk(M));
-        const QColor fg = Or(M.Leftbar->Color(), M.FontColor);
+        const QColor fg = ColorOr(M.Leftbar->Color(), M.FontColor);
         for (int y = 0; y < h; ++y)
             FLeftbarEdge.setPixelColor(1, y, fg);
     }
@@ -111,7 +106,7 @@ void TEditorMarginPainter::DrawLeftbar(QPainter& P, const TMarginMetrics& M, con
     const TEditorLeftbar& bar = *M.Leftbar;
     const int x0 = M.Imagebar->Visible() ? M.ImagebarWidth : 0;
     const QColor bk = LeftbarBk(M);
-    const QColor fg = Or(bar.Color(), M.FontColor);
+    const QColor fg = ColorOr(bar.Color(), M.FontColor);
     P.drawImage(x0 + M.LeftbarWidth - 2, M.TopMargin, FLeftbarEdge);
     const int n = List.Count();
     const bool endRow = n == 0 || List.Rows(n - 1) != raEof;
@@ -205,7 +200,7 @@ void TEditorMarginPainter::ColorRulerDigits(const TMarginMetrics& M)
         return img;
     };
     FRulerDigit = strip(RulerFg(M), RulerBk(M));
-    FRulerMarkDigit = strip(RulerBk(M), Or(M.Ruler->MarkColor(), M.FontColor));
+    FRulerMarkDigit = strip(RulerBk(M), ColorOr(M.Ruler->MarkColor(), M.FontColor));
 }
 
 void TEditorMarginPainter::PaintRulerGauge(const TMarginMetrics& M, int BaseWidth)
@@ -251,7 +246,7 @@ void TEditorMarginPainter::PaintRulerBase(const TMarginMetrics& M)
     const int limit = M.ColumnLimit;
     const int h = FRulerBase.height();
     const int edgeBottom = h - (M.Ruler->Edge() ? 2 : 1);
-    const QColor markColor = Or(M.Ruler->MarkColor(), M.FontColor);
+    const QColor markColor = ColorOr(M.Ruler->MarkColor(), M.FontColor);
     QPainter base(&FRulerBase);
     base.drawImage(0, 0, FRulerGauge);
     FRulerMarkBase.fill(markColor);

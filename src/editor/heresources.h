@@ -2,11 +2,18 @@
 // Drawing resources the editor units share: the box-selection clipboard format, the row-mark
 // images and the two cursor shapes of the editor. Made once per process on first use.
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QString>
 
 #include <vector>
+
+// A color of the settings, or the fallback where it is not set.
+inline QColor ColorOr(const QColor& c, const QColor& fallback)
+{
+    return c.isValid() ? c : fallback;
+}
 
 // The clipboard format that marks a box (rectangular) selection.
 QString BoxTypeClipboardFormat();

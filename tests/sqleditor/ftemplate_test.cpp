@@ -165,19 +165,18 @@ TEST_F(TemplateWindowTest, ChoosingATemplateShowsItsTextAndReferences)
     QTreeWidgetItem* join = tree->topLevelItem(1)->child(0);
     ASSERT_EQ(join->text(0), QStringLiteral("JOIN"));
     tree->setCurrentItem(join);
-    QTest::qWait(120); // the preview follows after its delay
-    EXPECT_EQ(window->txtSQL()->Text(),
-              QStringList({kTemplates[3], kTemplates[4], kTemplates[5], kTemplates[6]})
-                  .join(QStringLiteral("\r\n")));
+    // The preview follows after its delay.
+    const QString joinText = QStringList({kTemplates[3], kTemplates[4], kTemplates[5], kTemplates[6]})
+                                 .join(QStringLiteral("\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->txtSQL()->Text() == joinText; }, 10000))
+        << window->txtSQL()->Text().toStdString();
     EXPECT_EQ(window->txtSQL()->Row(), 0);
     // A root-level template previews nothing.
     tree->setCurrentItem(tree->topLevelItem(0));
-    QTest::qWait(120);
-    EXPECT_EQ(window->txtSQL()->Text(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->txtSQL()->Text().isEmpty(); }, 10000));
     // The second "order" shows the first one's text.
     tree->setCurrentItem(tree->topLevelItem(2)->child(0));
-    QTest::qWait(120);
-    EXPECT_TRUE(window->txtSQL()->Text().startsWith(kTemplates[7]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->txtSQL()->Text().startsWith(kTemplates[7]); }, 10000));
 }
 
 TEST_F(TemplateWindowTest, FindBoxNarrowsTheTreeOnLeaving)

@@ -16,11 +16,6 @@
 
 namespace {
 
-EDatabaseError layerError(const QString& text)
-{
-    return EDatabaseError(0, text, EDatabaseError::Kind::Layer);
-}
-
 QString unknownTypeMessage()
 {
     return QStringLiteral("扱うことのできないデータ型が含まれています");
@@ -125,7 +120,7 @@ TqzParam& TqzParams::paramByName(const QString& name) const
 {
     TqzParam* found = findParam(name);
     if (!found)
-        throw layerError(QStringLiteral("Parameter [%1] not found").arg(name));
+        throw EDatabaseError::layer(QStringLiteral("Parameter [%1] not found").arg(name));
     return *found;
 }
 
@@ -277,11 +272,11 @@ void TqzQuery::releaseStatement()
 template <typename Call> void TqzQuery::runWithReconnect(Call&& call)
 {
     if (!m_connection)
-        throw layerError(QStringLiteral("Query has no connection."));
+        throw EDatabaseError::layer(QStringLiteral("Query has no connection."));
     // A control of this query asking for more while its own call runs: the outer call owns
     // the statement until it ends.
     if (m_busy)
-        throw layerError(QStringLiteral("Query is busy."));
+        throw EDatabaseError::layer(QStringLiteral("Query is busy."));
     bool pending = false;
     try {
         runStatementCall(call, pending);
@@ -326,7 +321,7 @@ template <typename Call> void TqzQuery::runStatementCall(Call& call, bool& pendi
     }
     adopt();
     if (m_statement.get() != statement)
-        throw layerError(QStringLiteral("The statement was closed while it ran."));
+        throw EDatabaseError::layer(QStringLiteral("The statement was closed while it ran."));
 }
 
 template <typename Call> void TqzQuery::driverCall(Call&& call)
@@ -700,7 +695,7 @@ void TqzQuery::open()
     copyOutValues(binds, 0);
     if (m_statement->columns().empty()) {
         closeStatement();
-        throw layerError(QStringLiteral("Cannot open a statement that returns no result set."));
+        throw EDatabaseError::layer(QStringLiteral("Cannot open a statement that returns no result set."));
     }
     try {
         describeFields();
@@ -753,7 +748,7 @@ bool TqzQuery::fetchMore()
     const int rowsetSize = m_rowsetSize;
     driverCall([&] { got = statement->fetchPacked(batch, rowsetSize); });
     if (m_statement.get() != statement || m_cursorDone)
-        throw layerError(QStringLiteral("The statement was closed while it ran."));
+        throw EDatabaseError::layer(QStringLiteral("The statement was closed while it ran."));
     return takeBatch(batch, got);
 }
 
@@ -902,7 +897,7 @@ TqzField& TqzQuery::fieldByName(const QString& name)
 {
     TqzField* found = findField(name);
     if (!found)
-        throw layerError(QStringLiteral("Field '%1' not found").arg(name));
+        throw EDatabaseError::layer(QStringLiteral("Field '%1' not found").arg(name));
     return *found;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kMainNs = QString::fromUtf16(XlsxXml::MainNs);
+const QString kSheetMainNs = QString::fromUtf16(XlsxXml::MainNs);
 
 QString numberText(double value)
 {
@@ -318,7 +318,7 @@ private:
             ref = QStringLiteral("A1");
         else if (used.bottom != used.top || used.right != used.left)
             ref += u':' + ExcelCells::cellName(used.bottom, used.right);
-        m_writer.writeEmptyElement(kMainNs, QStringLiteral("dimension"));
+        m_writer.writeEmptyElement(kSheetMainNs, QStringLiteral("dimension"));
         m_writer.writeAttribute(QStringLiteral("ref"), ref);
     }
 
@@ -374,7 +374,7 @@ private:
         std::sort(columns.begin(), columns.end(),
                   [](const Column& a, const Column& b) { return a.min < b.min; });
 
-        m_writer.writeStartElement(kMainNs, QStringLiteral("cols"));
+        m_writer.writeStartElement(kSheetMainNs, QStringLiteral("cols"));
         for (const Column& entry : columns) {
             std::map<QString, QString> replaced{{QStringLiteral("min"), QString::number(entry.min)},
                                                 {QStringLiteral("max"), QString::number(entry.max)}};
@@ -389,7 +389,7 @@ private:
                         QString::number(m_styles.derive(base, XlsxStyles::Text));
                 }
             }
-            m_writer.writeEmptyElement(kMainNs, QStringLiteral("col"));
+            m_writer.writeEmptyElement(kSheetMainNs, QStringLiteral("col"));
             m_writer.writeAttribute(QStringLiteral("min"), replaced[QStringLiteral("min")]);
             m_writer.writeAttribute(QStringLiteral("max"), replaced[QStringLiteral("max")]);
             for (const auto& attribute : entry.attributes) {
@@ -412,7 +412,7 @@ private:
 
     void writeSheetData()
     {
-        m_writer.writeStartElement(kMainNs, QStringLiteral("sheetData"));
+        m_writer.writeStartElement(kSheetMainNs, QStringLiteral("sheetData"));
         auto written = m_sheet.m_rows.begin();
         const auto end = m_sheet.m_rows.end();
         int previousRow = 0;
@@ -443,7 +443,7 @@ private:
 
     void writeNewRow(int row, const Row& cells)
     {
-        m_writer.writeStartElement(kMainNs, QStringLiteral("row"));
+        m_writer.writeStartElement(kSheetMainNs, QStringLiteral("row"));
         m_writer.writeAttribute(QStringLiteral("r"), QString::number(row));
         for (const WrittenCell& cell : cells)
             writeCell(row, cell, columnStyle(cell.column));
@@ -534,23 +534,23 @@ private:
         if (isEmpty && style == 0)
             return;
 
-        m_writer.writeStartElement(kMainNs, QStringLiteral("c"));
+        m_writer.writeStartElement(kSheetMainNs, QStringLiteral("c"));
         m_writer.writeAttribute(QStringLiteral("r"), ExcelCells::cellName(row, cell.column));
         if (style != 0)
             m_writer.writeAttribute(QStringLiteral("s"), QString::number(style));
         if (serial) {
-            m_writer.writeTextElement(kMainNs, QStringLiteral("v"), numberText(*serial));
+            m_writer.writeTextElement(kSheetMainNs, QStringLiteral("v"), numberText(*serial));
         } else if (number) {
             if (std::isfinite(*number)) {
-                m_writer.writeTextElement(kMainNs, QStringLiteral("v"), numberText(*number));
+                m_writer.writeTextElement(kSheetMainNs, QStringLiteral("v"), numberText(*number));
             } else {
                 m_writer.writeAttribute(QStringLiteral("t"), QStringLiteral("e"));
-                m_writer.writeTextElement(kMainNs, QStringLiteral("v"), QStringLiteral("#NUM!"));
+                m_writer.writeTextElement(kSheetMainNs, QStringLiteral("v"), QStringLiteral("#NUM!"));
             }
         } else if (!isEmpty) {
             m_writer.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-            m_writer.writeStartElement(kMainNs, QStringLiteral("is"));
-            m_writer.writeStartElement(kMainNs, QStringLiteral("t"));
+            m_writer.writeStartElement(kSheetMainNs, QStringLiteral("is"));
+            m_writer.writeStartElement(kSheetMainNs, QStringLiteral("t"));
             const QString stored = ExcelCells::escapeText(text);
             if (stored.front().isSpace() || stored.back().isSpace())
                 m_writer.writeAttribute(QString::fromUtf16(XlsxXml::XmlNs), QStringLiteral("space"),

@@ -6,6 +6,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -410,6 +411,45 @@ TEST(SqlTool, TwoToolsInterleaveOnOneFile)
         tool->closeWriteChannel();
         EXPECT_TRUE(tool->waitForFinished(30000));
         EXPECT_EQ(tool->exitCode(), 0);
+    }
+}
+
+// Two tools that make one new sample file at the same moment: one copies the seed, the other
+// waits for it, so neither replaces the other's file and both tables stay with their rows.
+TEST(SqlTool, TwoToolsMakingOneNewFileShareIt)
+{
+    TestEnv::TempFolders folders;
+    for (int round = 0; round < 8; ++round) {
+        const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + folders.root() +
+                              QStringLiteral("/made%1.db").arg(round);
+        QProcess tools[2];
+        for (int i = 0; i < 2; ++i) {
+            tools[i].start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+            ASSERT_TRUE(tools[i].waitForStarted());
+        }
+        for (int i = 0; i < 2; ++i) {
+            tools[i].write(
+                QStringLiteral("CREATE TABLE MADE_%1 (N NUMBER);\nINSERT INTO MADE_%1 VALUES (%1);\n"
+                               "COMMIT;\n")
+                    .arg(i + 1)
+                    .toUtf8());
+            tools[i].closeWriteChannel();
+        }
+        for (QProcess& tool : tools) {
+            ASSERT_TRUE(tool.waitForFinished(60000));
+            const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+            EXPECT_EQ(tool.exitCode(), 0) << output.toStdString();
+            EXPECT_TRUE(output.contains("Commit complete.")) << output.toStdString();
+        }
+        QProcess check;
+        check.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+        check.write("SELECT N FROM MADE_1 UNION ALL SELECT N FROM MADE_2 ORDER BY 1;\n");
+        check.closeWriteChannel();
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const QString seen = QString::fromUtf8(check.readAllStandardOutput());
+        EXPECT_TRUE(seen.contains(QRegularExpression("\n +1\n +2\n")))
+            << "round " << round << ": " << seen.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folders.root() + QStringLiteral("/made%1.db-making.lock").arg(round)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <mutex>
 
@@ -613,13 +615,26 @@ bool SampleDatabase::initialize(const QByteArray* image)
     // for the disk, not even while the seed is copied in.
     if (m_memory)
         sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    bool hasCatalog = false;
-    try {
-        Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
-        hasCatalog = check.step();
-    } catch (const EDatabaseError&) {
-        throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
-                                 .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
+    const auto catalogPresent = [this] {
+        try {
+            Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
+            return check.step();
+        } catch (const EDatabaseError&) {
+            throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
+                                     .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
+        }
+    };
+    bool hasCatalog = catalogPresent();
+    // Copying the seed replaces the whole file, so making a new file is exclusive between
+    // processes: the one holding the lock copies, the others wait and then find the catalog.
+    std::optional<QLockFile> making;
+    if (!hasCatalog && image && !m_memory) {
+        making.emplace(m_uri + QLatin1String("-making.lock"));
+        making->setStaleLockTime(0);
+        if (!making->lock())
+            throw OraError(
+                1034, QStringLiteral("ORACLE not available (sample database %1: cannot lock)").arg(m_uri));
+        hasCatalog = catalogPresent();
     }
     if (!hasCatalog) {
         qint64 objects = 0;
