@@ -13,6 +13,11 @@
 
 namespace {
 
+EDatabaseError datasetError(const QString& text)
+{
+    return EDatabaseError(0, text, EDatabaseError::Kind::Layer);
+}
+
 // Text a field of the given type takes; an empty text is NULL.
 QVariant convertText(const TqzField& field, const QString& text)
 {
@@ -26,7 +31,7 @@ QVariant convertText(const TqzField& field, const QString& text)
         bool ok = false;
         const qlonglong value = trimmed.toLongLong(&ok);
         if (!ok)
-            throw EDatabaseError::layer(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            throw datasetError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         return value;
     }
     case TFieldType::ftFloat:
@@ -35,7 +40,7 @@ QVariant convertText(const TqzField& field, const QString& text)
         bool ok = false;
         const double value = trimmed.toDouble(&ok);
         if (!ok || !std::isfinite(value))
-            throw EDatabaseError::layer(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            throw datasetError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
         if (value == std::floor(value) && std::fabs(value) < 9.0e15)
             return static_cast<qlonglong>(value);
         return value;
@@ -54,14 +59,14 @@ QVariant convertText(const TqzField& field, const QString& text)
                 return value;
             }
         }
-        throw EDatabaseError::layer(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw datasetError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     }
     case TFieldType::ftBytes:
     case TFieldType::ftVarBytes: {
         const QByteArray hex = trimmed.toLatin1();
         const QByteArray bytes = QByteArray::fromHex(hex);
         if (bytes.toHex().compare(hex, Qt::CaseInsensitive) != 0)
-            throw EDatabaseError::layer(QStringLiteral("'%1' is not a valid hexadecimal value").arg(text));
+            throw datasetError(QStringLiteral("'%1' is not a valid hexadecimal value").arg(text));
         return bytes;
     }
     case TFieldType::ftBlob:
@@ -152,7 +157,7 @@ void TqzField::setVisible(bool on)
 void TqzField::setValue(const QVariant& value)
 {
     if (!m_query)
-        throw EDatabaseError::layer(QStringLiteral("Field '%1' has no data set").arg(fieldName()));
+        throw datasetError(QStringLiteral("Field '%1' has no data set").arg(fieldName()));
     QVariant stored = value;
     if (stored.typeId() == QMetaType::QString && stored.toString().isEmpty())
         stored = QVariant();
@@ -297,7 +302,7 @@ void TqzQuery::fetchAll()
 void TqzQuery::requireBrowsable() const
 {
     if (!m_active)
-        throw EDatabaseError::layer(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw datasetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TqzQuery::scrolled(int from)
@@ -435,7 +440,7 @@ void TqzQuery::gotoBookmark(const TBookmark& bookmark)
     checkBrowseMode();
     const int position = positionOf(bookmark);
     if (position < 0)
-        throw EDatabaseError::layer(QStringLiteral("Record not found"));
+        throw datasetError(QStringLiteral("Record not found"));
     const int from = m_row;
     m_row = position;
     m_bof = m_eof = false;
@@ -464,7 +469,7 @@ void TqzQuery::edit()
         return;
     requireBrowsable();
     if (!canModify())
-        throw EDatabaseError::layer(QStringLiteral("Cannot modify a read-only dataset"));
+        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
     if (isEmpty()) {
         insert();
         return;
@@ -485,7 +490,7 @@ void TqzQuery::insert()
     requireBrowsable();
     checkBrowseMode();
     if (!canModify())
-        throw EDatabaseError::layer(QStringLiteral("Cannot modify a read-only dataset"));
+        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
     const int index = std::max(m_row, 0);
     insertRecord(index, std::vector<QVariant>(m_fields.size()));
     m_row = index;
@@ -508,7 +513,7 @@ void TqzQuery::append()
     m_row = recordCount(); // insert() places it after the last
     if (!canModify()) {
         m_row = recordCount() - 1;
-        throw EDatabaseError::layer(QStringLiteral("Cannot modify a read-only dataset"));
+        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
     }
     insert();
 }
@@ -516,9 +521,9 @@ void TqzQuery::append()
 void TqzQuery::writeValue(TqzField& field, const QVariant& value)
 {
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
-        throw EDatabaseError::layer(QStringLiteral("Dataset not in edit or insert mode"));
+        throw datasetError(QStringLiteral("Dataset not in edit or insert mode"));
     if (field.readOnly())
-        throw EDatabaseError::layer(QStringLiteral("Field '%1' cannot be modified").arg(field.fieldName()));
+        throw datasetError(QStringLiteral("Field '%1' cannot be modified").arg(field.fieldName()));
     m_changed[currentId()][field.m_column] = value;
     m_assigned[field.m_column] = true;
     m_modified = true;
@@ -594,9 +599,9 @@ void TqzQuery::deleteRecord()
         return;
     }
     if (isEmpty())
-        throw EDatabaseError::layer(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw datasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!canModify())
-        throw EDatabaseError::layer(QStringLiteral("Cannot modify a read-only dataset"));
+        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
     dataEvent(TDataEvent::deCheckBrowseMode);
     if (m_state == TDataSetState::dsEdit)
         cancel();

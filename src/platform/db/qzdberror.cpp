@@ -12,8 +12,3 @@ EDatabaseError EDatabaseError::ora(int code, const QString& text)
 {
     return EDatabaseError(code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text));
 }
-
-EDatabaseError EDatabaseError::layer(const QString& text)
-{
-    return EDatabaseError(0, text, Kind::Layer);
-}

@@ -21,8 +21,6 @@ public:
 
     // "ORA-nnnnn: message" built from the code and Oracle's wording.
     static EDatabaseError ora(int code, const QString& text);
-    // A misuse of the data-access layer.
-    static EDatabaseError layer(const QString& text);
 
     const QString& message() const { return m_message; }
     int errorCode() const { return m_code; }

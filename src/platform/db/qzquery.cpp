@@ -16,6 +16,11 @@
 
 namespace {
 
+EDatabaseError layerError(const QString& text)
+{
+    return EDatabaseError(0, text, EDatabaseError::Kind::Layer);
+}
+
 QString unknownTypeMessage()
 {
     return QStringLiteral("扱うことのできないデータ型が含まれています");
@@ -120,7 +125,7 @@ TqzParam& TqzParams::paramByName(const QString& name) const
 {
     TqzParam* found = findParam(name);
     if (!found)
-        throw EDatabaseError::layer(QStringLiteral("Parameter [%1] not found").arg(name));
+        throw layerError(QStringLiteral("Parameter [%1] not found").arg(name));
     return *found;
 }
 
@@ -272,11 +277,11 @@ void TqzQuery::releaseStatement()
 template <typename Call> void TqzQuery::runWithReconnect(Call&& call)
 {
     if (!m_connection)
-        throw EDatabaseError::layer(QStringLiteral("Query has no connection."));
+        throw layerError(QStringLiteral("Query has no connection."));
     // A control of this query asking for more while its own call runs: the outer call owns
     // the statement until it ends.
     if (m_busy)
-        throw EDatabaseError::layer(QStringLiteral("Query is busy."));
+        throw layerError(QStringLiteral("Query is busy."));
     bool pending = false;
     try {
         runStatementCall(call, pending);
@@ -321,7 +326,7 @@ template <typename Call> void TqzQuery::runStatementCall(Call& call, bool& pendi
     }
     adopt();
     if (m_statement.get() != statement)
-        throw EDatabaseError::layer(QStringLiteral("The statement was closed while it ran."));
+        throw layerError(QStringLiteral("The statement was closed while it ran."));
 }
 
 template <typename Call> void TqzQuery::driverCall(Call&& call)
@@ -695,7 +700,7 @@ void TqzQuery::open()
     copyOutValues(binds, 0);
     if (m_statement->columns().empty()) {
         closeStatement();
-        throw EDatabaseError::layer(QStringLiteral("Cannot open a statement that returns no result set."));
+        throw layerError(QStringLiteral("Cannot open a statement that returns no result set."));
     }
     try {
         describeFields();
@@ -748,7 +753,7 @@ bool TqzQuery::fetchMore()
     const int rowsetSize = m_rowsetSize;
     driverCall([&] { got = statement->fetchPacked(batch, rowsetSize); });
     if (m_statement.get() != statement || m_cursorDone)
-        throw EDatabaseError::layer(QStringLiteral("The statement was closed while it ran."));
+        throw layerError(QStringLiteral("The statement was closed while it ran."));
     return takeBatch(batch, got);
 }
 
@@ -897,7 +902,7 @@ TqzField& TqzQuery::fieldByName(const QString& name)
 {
     TqzField* found = findField(name);
     if (!found)
-        throw EDatabaseError::layer(QStringLiteral("Field '%1' not found").arg(name));
+        throw layerError(QStringLiteral("Field '%1' not found").arg(name));
     return *found;
 }
 

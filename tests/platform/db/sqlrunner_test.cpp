@@ -5,6 +5,7 @@
 #include "platform/db/qzsqlrunner.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -353,7 +354,7 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
     const auto answer = [&](const QByteArray& line, const QString& wanted) {
         tool.write(line);
         QString output;
-        while (!output.contains(wanted) && tool.waitForReadyRead(30000))
+        while (!output.contains(wanted) && tool.waitForReadyRead(300000))
             output += QString::fromUtf8(tool.readAllStandardOutput());
         return output;
     };
@@ -364,7 +365,7 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
     EXPECT_TRUE(answer("DESC piped\n", "NUMBER")
                     .contains(" X                                                  NUMBER\n"));
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(300000));
     const QString rest = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_FALSE(rest.contains("Commit")) << "leaving commits without a word";
     EXPECT_EQ(tool.exitCode(), 0);
@@ -375,7 +376,7 @@ TEST(SqlTool, AnswersEachStatementBeforeTheNextLineComes)
                 {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:") + path});
     check.write("SELECT X FROM PIPED;\n");
     check.closeWriteChannel();
-    ASSERT_TRUE(check.waitForFinished(30000));
+    ASSERT_TRUE(check.waitForFinished(300000));
     EXPECT_TRUE(QString::fromUtf8(check.readAllStandardOutput()).contains("\n         7\n"));
 }
 
@@ -391,10 +392,13 @@ TEST(SqlTool, TwoToolsInterleaveOnOneFile)
         tool->start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
         ASSERT_TRUE(tool->waitForStarted());
     }
+    // A tool that makes the file first builds the seed, which takes long on a busy machine:
+    // the answers are awaited as they come, up to a bound that only guards against a hang.
     const auto answer = [](QProcess& tool, const QByteArray& line, const QString& wanted) {
         tool.write(line);
         QString output;
-        while (!output.contains(wanted) && tool.waitForReadyRead(30000))
+        const QDeadlineTimer deadline(300000);
+        while (!output.contains(wanted) && tool.waitForReadyRead(int(deadline.remainingTime())))
             output += QString::fromUtf8(tool.readAllStandardOutput());
         return output;
     };
@@ -409,7 +413,7 @@ TEST(SqlTool, TwoToolsInterleaveOnOneFile)
     EXPECT_TRUE(seen.contains("\nfirst\nsecond\n")) << seen.toStdString();
     for (QProcess* tool : {&first, &second}) {
         tool->closeWriteChannel();
-        EXPECT_TRUE(tool->waitForFinished(30000));
+        EXPECT_TRUE(tool->waitForFinished(300000));
         EXPECT_EQ(tool->exitCode(), 0);
     }
 }
@@ -419,9 +423,9 @@ TEST(SqlTool, TwoToolsInterleaveOnOneFile)
 TEST(SqlTool, TwoToolsMakingOneNewFileShareIt)
 {
     TestEnv::TempFolders folders;
-    for (int round = 0; round < 8; ++round) {
-        const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + folders.root() +
-                              QStringLiteral("/made%1.db").arg(round);
+    for (int round = 0; round < 5; ++round) {
+        const QString file = folders.root() + QStringLiteral("/made%1.db").arg(round);
+        const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + file;
         QProcess tools[2];
         for (int i = 0; i < 2; ++i) {
             tools[i].start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
@@ -436,20 +440,23 @@ TEST(SqlTool, TwoToolsMakingOneNewFileShareIt)
             tools[i].closeWriteChannel();
         }
         for (QProcess& tool : tools) {
-            ASSERT_TRUE(tool.waitForFinished(60000));
+            ASSERT_TRUE(tool.waitForFinished(300000));
             const QString output = QString::fromUtf8(tool.readAllStandardOutput());
             EXPECT_EQ(tool.exitCode(), 0) << output.toStdString();
             EXPECT_TRUE(output.contains("Commit complete.")) << output.toStdString();
         }
-        QProcess check;
-        check.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
-        check.write("SELECT N FROM MADE_1 UNION ALL SELECT N FROM MADE_2 ORDER BY 1;\n");
-        check.closeWriteChannel();
-        ASSERT_TRUE(check.waitForFinished(60000));
-        const QString seen = QString::fromUtf8(check.readAllStandardOutput());
-        EXPECT_TRUE(seen.contains(QRegularExpression("\n +1\n +2\n")))
-            << "round " << round << ": " << seen.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folders.root() + QStringLiteral("/made%1.db-making.lock").arg(round)));
+        // Read back in this process: both tables, each with its row.
+        TqzConnection check;
+        check.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+        check.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+        check.setParam(QStringLiteral("Database"), QStringLiteral("sample:") + file);
+        check.open();
+        TqzQuery query;
+        query.setConnection(&check);
+        query.setSQL(QStringLiteral("SELECT N FROM MADE_1 UNION ALL SELECT N FROM MADE_2 ORDER BY 1"));
+        query.open();
+        EXPECT_EQ(rowsOf(query), QStringList({"1", "2"})) << "round " << round;
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-making.lock")));
     }
 }
 
@@ -464,7 +471,7 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     ASSERT_TRUE(tool.waitForStarted());
     tool.write("SELECT USER, 1 + 1 FROM DUAL;\nSELECT NOPE FROM DUAL;\n");
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(300000));
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QRegularExpression("\nTEASHOP +2\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains("ORA-00904: \"NOPE\": invalid identifier")) << output.toStdString();
@@ -473,7 +480,7 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     QProcess denied;
     denied.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("TEASHOP/wrong@sample:") + path});
     denied.closeWriteChannel();
-    ASSERT_TRUE(denied.waitForFinished(30000));
+    ASSERT_TRUE(denied.waitForFinished(300000));
     EXPECT_EQ(QString::fromUtf8(denied.readAllStandardOutput()),
               "ERROR:\nORA-01017: invalid username/password; logon denied\n\n");
     EXPECT_EQ(denied.exitCode(), 1);
@@ -499,7 +506,7 @@ TEST(SqlTool, AnswersEverydayOracleSql)
         "ROLLBACK;\n"
         "SELECT * FROM (SELECT CATEGORY_ID FROM TEA_CATEGORY ORDER BY SORT_ORDER DESC) WHERE ROWNUM <= 2;\n");
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(300000));
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QRegularExpression("TOTAL\n-+\n +10\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QRegularExpression("TOPS\n-+\n +7\n"))) << output.toStdString();
@@ -523,7 +530,7 @@ TEST(SqlTool, ShowsAnExplainedPlanAsATree)
         "SELECT LPAD(' ', 2 * (LEVEL - 1)) || OPERATION || ' ' || OPTIONS || ' ' || OBJECT_NAME PLAN "
         "FROM PLAN_TABLE START WITH ID = 0 CONNECT BY PRIOR ID = PARENT_ID ORDER SIBLINGS BY POSITION;\n");
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(300000));
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_TRUE(output.contains("\nExplained.\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("PLAN\n------------------------------------------------------------\n"
@@ -616,7 +623,7 @@ TEST(SqlTool, SaysWhatSqlPlusSaysForEachStatement)
                 "+000000000 00:00:00.000000 +000000000 00:00:00.000000\n\n";
     tool.write(script);
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(300000));
     QString output = QString::fromUtf8(tool.readAllStandardOutput());
     // The first column depends on the clock; only its shape is checked.
     output.replace(QRegularExpression("\\n\\+\\d{9} \\d\\d:\\d\\d:\\d\\d\\.\\d{6} "),

@@ -12,10 +12,10 @@ namespace sample {
 
 namespace {
 
-class Statement final : public qzdb::Statement
+class DriverStatement final : public qzdb::Statement
 {
 public:
-    explicit Statement(SampleSession* session)
+    explicit DriverStatement(SampleSession* session)
         : m_session(session)
     {
     }
@@ -184,7 +184,7 @@ public:
     std::unique_ptr<qzdb::Statement> createStatement() override
     {
         require();
-        return std::make_unique<Statement>(m_session.get());
+        return std::make_unique<DriverStatement>(m_session.get());
     }
     void commit() override { require().commit(); }
     void rollback() override { require().rollback(); }
