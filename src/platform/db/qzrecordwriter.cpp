@@ -171,17 +171,17 @@ void TqzRecordWriter::runOnOneRow(Statement& statement, const std::vector<QVaria
         const qint64 rows = query.fields(0).asInteger();
         query.close();
         if (rows > 1)
-            throw EDatabaseError(0,
-                                 QStringLiteral("The record to %1 cannot be told apart from %2 identical rows of "
-                                                "the table; nothing was changed.")
-                                     .arg(action)
-                                     .arg(rows - 1),
-                                 EDatabaseError::Kind::Layer);
+            throw EDatabaseError(
+                0,
+                QStringLiteral("The record to %1 cannot be told apart from %2 identical rows of "
+                               "the table; nothing was changed.")
+                    .arg(action)
+                    .arg(rows - 1),
+                EDatabaseError::Kind::Layer);
     }
-    throw EDatabaseError(0,
-                         QStringLiteral("The record to %1 was not found: another user changed or deleted it.")
-                             .arg(action),
-                         EDatabaseError::Kind::Layer);
+    throw EDatabaseError(
+        0, QStringLiteral("The record to %1 was not found: another user changed or deleted it.").arg(action),
+        EDatabaseError::Kind::Layer);
 }
 
 namespace {

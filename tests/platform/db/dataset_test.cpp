@@ -197,7 +197,8 @@ TEST_F(DataSet, AnotherSessionsDeleteAndInsertNeverRedirectAnEditOrDelete)
         exec(*other, QStringLiteral("DELETE FROM %1 WHERE ID = 3").arg(table));
         exec(*other, QStringLiteral("INSERT INTO %1 (ID, V) VALUES (4, 'other')").arg(table));
         exec(*other, "COMMIT");
-        EXPECT_NE(rows(QStringLiteral("SELECT ROWID FROM %1 WHERE ID = 4").arg(table)), QStringList({oldRowId}))
+        EXPECT_NE(rows(QStringLiteral("SELECT ROWID FROM %1 WHERE ID = 4").arg(table)),
+                  QStringList({oldRowId}))
             << "a deleted row's ROWID is not handed to the next row";
 
         query.edit();
