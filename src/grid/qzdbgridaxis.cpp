@@ -1,6 +1,7 @@
 #include "grid/qzdbgridaxis.h"
 
 #include "common/qzoption.h"
+#include "common/qzwaitcursor.h"
 #include "grid/qzdbgriddatalink.h"
 #include "grid/qzdbgriddraw.h"
 #include "grid/qzdbgridinplace.h"
@@ -1117,6 +1118,21 @@ void TqzAxisDBGrid::ClearRowSelection()
         return;
     selectedRecords().Clear();
     m_selecting = false;
+    update();
+}
+
+void TqzAxisDBGrid::SelectAllRecords()
+{
+    TqzQuery* query = dataLink().dataSet();
+    if (!query || !query->active())
+        return;
+    const TqzSqlWaitCursor cursor;
+    {
+        const TAutoCommitBracket bracket(query->connection());
+        selectedRecords().SelectAll();
+    }
+    setFieldRangeStart(0);
+    setFieldRangeEnd(FieldCount());
     update();
 }
 

@@ -11,6 +11,7 @@
 #include "grid/qzdbgridbase.h"
 #include "grid/qzdbgridcolumns.h"
 #include "platform/db/qzquery.h"
+#include "shell/editcommands.h"
 
 #include <QPoint>
 #include <QRect>
@@ -29,7 +30,7 @@ using TGridDrawState = int;
 // Where the records of a grid go.
 enum class TGridAxis { RecordsAsRows, RecordsAsColumns };
 
-class TqzAxisDBGrid : public TqzCustomDBGrid
+class TqzAxisDBGrid : public TqzCustomDBGrid, public TqzRecordGridSelection
 {
     Q_OBJECT
 
@@ -79,6 +80,9 @@ public:
     void GoToPriorRecord(bool select);
     void MoveWithSelection(bool select, int distance);
     void ClearRowSelection();
+    // Selects every record, and every field line as the selected range (the edit menu's
+    // select all), with the hourglass shown.
+    void SelectAllRecords() override;
     bool ConfirmDelete();
     bool EditorMode() const;
     void setEditorMode(bool on);

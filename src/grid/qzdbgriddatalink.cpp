@@ -259,6 +259,22 @@ void TBookmarkList::Clear()
     m_grid->update();
 }
 
+void TBookmarkList::SelectAll()
+{
+    TqzQuery* query = dataSet();
+    if (!query || !query->active())
+        return;
+    std::vector<TBookmark> all;
+    {
+        ControlsDisabled disabled(query);
+        for (query->first(); !query->eof(); query->next())
+            all.push_back(query->bookmark());
+    }
+    m_list = std::move(all); // in record order already
+    listChanged();
+    m_grid->update();
+}
+
 void TBookmarkList::Delete()
 {
     TqzQuery* query = dataSet();

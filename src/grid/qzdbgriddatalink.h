@@ -69,6 +69,9 @@ public:
     bool CurrentRowSelected();
     void setCurrentRowSelected(bool selected);
     void Clear();
+    // Lists every record of the result: walks them all from the first (fetching the whole
+    // result) with the controls detached, and stays on the last.
+    void SelectAll();
     // Deletes every selected record from the data set, last first. A failure stops the
     // loop; the records not yet deleted stay listed.
     void Delete();

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -227,6 +228,15 @@ void TDBGridInplaceEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
+void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    const QPointF at = mapTo(m_grid, event->position().toPoint());
+    QMouseEvent forwarded(QEvent::MouseButtonDblClick, at, mapToGlobal(event->position()), event->button(),
+                          event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(m_grid, &forwarded);
+}
+
 void TDBGridInplaceEdit::copyRequest()
 {
     if (m_grid->selectedRecords().Count() > 0)
@@ -237,6 +247,7 @@ void TDBGridInplaceEdit::copyRequest()
 
 void TDBGridInplaceEdit::pasteRequest()
 {
+    const bool typed = m_grid->dataLink().isModified();
     if (!m_grid->canEditModify())
         return;
     const QString text = QGuiApplication::clipboard()->text();
@@ -244,6 +255,10 @@ void TDBGridInplaceEdit::pasteRequest()
         paste();
         return;
     }
+    // The cell's text is no edit unless the user typed it: taken for one, it would be written
+    // into the first pasted record when that one is posted.
+    if (!typed)
+        m_grid->dataLink().Reset();
     pasteRecords(text);
 }
 

@@ -49,6 +49,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A double click is the grid's too: it opens the cell's value editor.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void buttonClicked();

@@ -26,7 +26,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -212,6 +215,7 @@ TfraData::TfraData(IDataFrameHost* host, QWidget* parent)
 TfraData::~TfraData()
 {
     try {
+        m_qryData.cancel(); // nothing is written while the frame goes away
         closeData();
     } catch (const std::exception&) {
         // A frame going away keeps its old widths when the file cannot be written.
@@ -325,8 +329,18 @@ void TfraData::setTableName(const QString& name)
 
 // --- prepare and open -------------------------------------------------------------------------
 
+void TfraData::postPendingEdit()
+{
+    const TDataSetState state = m_qryData.state();
+    if (!m_qryData.active() || (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert))
+        return;
+    const TAutoCommitBracket bracket(m_qryData.connection());
+    m_qryData.checkBrowseMode();
+}
+
 void TfraData::closeData()
 {
+    postPendingEdit();
     if (m_qryData.active()) {
         saveColumnWidths();
         m_qryData.close();
@@ -341,17 +355,39 @@ void TfraData::Prepare()
     const bool sentWithoutSemicolon = m_host->DataHostKind() == TDataHostKind::SQLWindow;
     m_qryData.setSQL(
         BuildDataStatement(sentWithoutSemicolon ? TrimFinalSemicolon(FSQL) : FSQL, FSort, FDesc));
+    useWritableForm();
     const bool readOnly = !m_btnUpdate->isChecked();
     m_qryData.setReadOnly(readOnly);
+    setGridsEditing(!readOnly);
+}
+
+void TfraData::setGridsEditing(bool on)
+{
     for (TqzAxisDBGrid* grid :
          {static_cast<TqzAxisDBGrid*>(m_grdData1), static_cast<TqzAxisDBGrid*>(m_grdData2)}) {
-        if (readOnly) {
+        if (!on) {
             grid->setOptions(grid->options() & ~(dgEditing | dgAlwaysShowEditor));
             grid->setEditorMode(false);
         } else {
             grid->setOptions(grid->options() | dgEditing | dgAlwaysShowEditor);
         }
     }
+}
+
+void TfraData::useWritableForm()
+{
+    if (m_host->DataHostKind() != TDataHostKind::SQLWindow)
+        return;
+    m_qryData.setUpdateTableName(QString());
+    if (!m_btnUpdate->isChecked())
+        return;
+    const std::optional<TWritableSelect> writable = MakeWritableSelect(m_qryData.sql());
+    if (!writable)
+        return;
+    const std::vector<ParamValue> binds = TakeParams(m_qryData);
+    m_qryData.setSQL(writable->statement);
+    RestoreParams(m_qryData, binds);
+    m_qryData.setUpdateTableName(writable->table);
 }
 
 void TfraData::Open()
@@ -403,9 +439,18 @@ void TfraData::qryDataAfterOpenClose()
     m_mnuPaste->setEnabled(writable);
     if (!open)
         return;
+    if (m_btnUpdate->isChecked() && !writable) {
+        // The toggle never stays down over a result that cannot be written.
+        m_btnUpdate->setChecked(false);
+        m_qryData.setReadOnly(true);
+        setGridsEditing(false);
+    }
     const TDataHostKind kind = m_host->DataHostKind();
-    // The table editor's query appends each record's ROWID for its own use.
-    if (kind == TDataHostKind::TableEditor && m_qryData.fieldCount() > 0)
+    // The table editor's query, and a writable one of the SQL window, append each record's
+    // ROWID for their own use.
+    const bool rowIdAdded = kind == TDataHostKind::TableEditor ||
+                            (kind == TDataHostKind::SQLWindow && !m_qryData.updateTableName().isEmpty());
+    if (rowIdAdded && m_qryData.fieldCount() > 0)
         m_qryData.fields(m_qryData.fieldCount() - 1).setVisible(false);
     for (int i = 0; i < m_qryData.fieldCount(); ++i) {
         TqzField& field = m_qryData.fields(i);
@@ -479,11 +524,13 @@ void TfraData::setEditButtons(bool lobTypesOnly)
 
 // --- sort, direction, edit toggle, navigation -------------------------------------------------
 
-void TfraData::sortBy(int itemIndex, TqzField* field)
+void TfraData::sortBy(TqzField* field)
 {
     if (!m_qryData.active() || !field || IsUnsortable(field->dataType()))
         return;
-    const QString key = QString::number(itemIndex + 1);
+    postPendingEdit();
+    // The field's place in the statement: the grid's order may have been changed by the user.
+    const QString key = QString::number(field->valueIndex() + 1);
     if (FSort == key) {
         FDesc = !FDesc;
     } else {
@@ -499,13 +546,13 @@ void TfraData::sortBy(int itemIndex, TqzField* field)
 void TfraData::grdData1TitleClick(TColumn* column)
 {
     if (column)
-        sortBy(column->index(), column->Field());
+        sortBy(column->Field());
 }
 
 void TfraData::grdData2TitleClick(TRow* row)
 {
     if (row)
-        sortBy(row->index(), row->Field());
+        sortBy(row->Field());
 }
 
 void TfraData::btnGridTypeClick()
@@ -520,12 +567,19 @@ void TfraData::btnUpdateClick()
 {
     if (!m_qryData.active())
         return;
+    const bool wanted = m_btnUpdate->isChecked();
+    try {
+        postPendingEdit();
+    } catch (...) {
+        m_btnUpdate->setChecked(!wanted); // the edit stays, and so does the mode
+        throw;
+    }
     const std::vector<ParamValue> binds = TakeParams(m_qryData);
     closeData();
     Prepare();
     RestoreParams(m_qryData, binds);
     Open();
-    if (m_btnUpdate->isChecked() && !m_qryData.canModify()) {
+    if (wanted && !m_qryData.canModify()) {
         ShowMessageBox(QStringLiteral("この結果セットには書き込み出来ません。"), MB_ICONWARNING);
         m_btnUpdate->setChecked(false);
     }
@@ -840,8 +894,18 @@ void TfraData::editDate(TqzAxisDBGrid& grid, TqzField& field)
     connect(m_dtpInputDate, &QDateTimeEdit::dateTimeChanged, this,
             [this] { runCommand([this] { dtpInputdateChange(); }); });
     m_dtpInputDate->setFocus();
-    QKeyEvent dropDown(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-    QApplication::sendEvent(m_dtpInputDate, &dropDown);
+    // The calendar drops down from a press on the picker's arrow; no key opens it.
+    QStyleOptionComboBox option;
+    option.initFrom(m_dtpInputDate);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPointF arrow =
+        m_dtpInputDate->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, m_dtpInputDate)
+            .center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, m_dtpInputDate->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dtpInputDate, &press);
 }
 
 void TfraData::dtpInputdateChange()

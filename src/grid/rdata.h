@@ -59,6 +59,9 @@ public:
     void Open();
     // The states that follow the query's open state (buttons, read-only fields, widths).
     void qryDataAfterOpenClose();
+    // In the SQL window with the edit toggle down: a query of one table is made to select
+    // its ROWID and gets that table to write to; any other stays without one.
+    void useWritableForm();
 
     TqzQuery& qryData() { return m_qryData; }
     TqzQuery& qryLob() { return m_qryLob; }
@@ -138,10 +141,14 @@ private:
     void buildToolBar();
     void buildMenus();
     void attachGrid(TqzAxisDBGrid& grid);
-    void sortBy(int itemIndex, TqzField* field);
+    void sortBy(TqzField* field);
     void setEditButtons(bool lobTypesOnly);
     void applyColumnWidths();
     void saveColumnWidths();
+    // Posts a record being edited or inserted under the auto-commit bracket, as leaving it
+    // does; a refusal raises and leaves it being edited.
+    void postPendingEdit();
+    void setGridsEditing(bool on);
     void closeData();
     void clearVisibleSelection();
     void navigate(void (TqzQuery::*move)());

@@ -63,6 +63,26 @@ private:
     int m_rowsetSize;
 };
 
+// Digits of the fraction of a second a TIMESTAMP column shows (its declared scale), else 0.
+int FractionDigits(const TqzField& field)
+{
+    const qzdb::OraType type = field.oracleType();
+    if (type != qzdb::OraType::Timestamp && type != qzdb::OraType::TimestampLtz)
+        return 0;
+    return field.scale() < 0 ? 6 : std::min(field.scale(), 9);
+}
+
+// "." and the fraction in `digits` digits; the value holds milliseconds, so further digits
+// are zeros. Empty for a value at midnight, which shows as a date alone.
+QByteArray FractionText(const QTime& time, int digits)
+{
+    if (digits <= 0 || time == QTime(0, 0))
+        return {};
+    QByteArray fraction = QByteArray::number(time.msec()).rightJustified(3, '0');
+    fraction = digits <= 3 ? fraction.left(digits) : fraction + QByteArray(digits - 3, '0');
+    return '.' + fraction;
+}
+
 } // namespace
 
 QString OutputValueText(TqzField& field)
@@ -72,6 +92,11 @@ QString OutputValueText(TqzField& field)
         return QString();
     if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes)
         return QString::fromLatin1(field.asBytes().toHex().toUpper());
+    if (const int digits = FractionDigits(field); digits > 0 && !field.isNull()) {
+        const QDateTime value = field.asDateTime();
+        if (value.isValid())
+            return qzdb::DateTimeText(value) + QString::fromLatin1(FractionText(value.time(), digits));
+    }
     return field.asString();
 }
 
@@ -108,12 +133,16 @@ void AppendOutputValueUtf8(std::string& out, TqzField& field, const qzdb::Packed
             out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
             return;
         }
-        case Kind::DateTime:
-            if (const int size = qzdb::DateTimeTextChars(qzdb::ViewDateTime(*value), text)) {
+        case Kind::DateTime: {
+            const QDateTime dateTime = qzdb::ViewDateTime(*value);
+            if (const int size = qzdb::DateTimeTextChars(dateTime, text)) {
                 out.append(text, static_cast<size_t>(size));
+                const QByteArray fraction = FractionText(dateTime.time(), FractionDigits(field));
+                out.append(fraction.constData(), static_cast<size_t>(fraction.size()));
                 return;
             }
             break;
+        }
         case Kind::Other:
             break;
         }

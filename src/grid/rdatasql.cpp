@@ -24,7 +24,161 @@ QString StripComments(const QString& sql)
     return lines.join(DataLineBreak) + DataLineBreak;
 }
 
+struct Word
+{
+    SqlToken token;
+    QString text; // upper case for a plain name, as written otherwise
+};
+
+std::vector<Word> MeaningfulTokens(const QString& text)
+{
+    std::vector<Word> words;
+    SqlLexer lexer(text);
+    SqlToken token;
+    while (lexer.next(token)) {
+        if (token.isTrivia())
+            continue;
+        QString word = text.mid(token.start, token.length);
+        if (token.kind == SqlTokenKind::Identifier)
+            word = ToHalfWidth(word).toUpper();
+        words.push_back({token, word});
+    }
+    return words;
+}
+
+bool IsName(const Word& word)
+{
+    // Names that stand for values, not columns.
+    static const QStringList pseudo = {QStringLiteral("ROWID"),
+                                       QStringLiteral("ROWNUM"),
+                                       QStringLiteral("LEVEL"),
+                                       QStringLiteral("SYSDATE"),
+                                       QStringLiteral("SYSTIMESTAMP"),
+                                       QStringLiteral("USER"),
+                                       QStringLiteral("UID"),
+                                       QStringLiteral("CURRENT_DATE"),
+                                       QStringLiteral("CURRENT_TIMESTAMP"),
+                                       QStringLiteral("NULL"),
+                                       QStringLiteral("LOCALTIMESTAMP"),
+                                       QStringLiteral("ORA_ROWSCN"),
+                                       QStringLiteral("DBTIMEZONE"),
+                                       QStringLiteral("SESSIONTIMEZONE"),
+                                       QStringLiteral("DISTINCT"),
+                                       QStringLiteral("UNIQUE"),
+                                       QStringLiteral("FROM"),
+                                       QStringLiteral("SELECT")};
+    if (word.token.kind == SqlTokenKind::QuotedIdentifier)
+        return !word.token.unterminated;
+    return word.token.kind == SqlTokenKind::Identifier && !pseudo.contains(word.text);
+}
+
+bool IsOperator(const Word& word, QStringView op)
+{
+    return word.token.kind == SqlTokenKind::Operator && word.text == op;
+}
+
+// One item of a select list: "*", "q.*", or a column name with up to two qualifiers.
+bool IsPlainColumn(const std::vector<Word>& words, size_t from, size_t to)
+{
+    if (to - from == 1 && IsOperator(words[from], u"*"))
+        return true;
+    size_t i = from;
+    for (;;) {
+        if (i >= to || !IsName(words[i]))
+            return false;
+        if (++i == to)
+            return true;
+        if (!IsOperator(words[i], u".") || ++i >= to)
+            return false;
+        if (i + 1 == to && IsOperator(words[i], u"*"))
+            return true;
+    }
+}
+
 } // namespace
+
+std::optional<TWritableSelect> MakeWritableSelect(const QString& sql)
+{
+    const QString text = RemoveTrailingSemicolon(StripComments(sql));
+    const std::vector<Word> words = MeaningfulTokens(text);
+    if (words.empty() || words[0].token.kind != SqlTokenKind::Identifier || words[0].text != u"SELECT")
+        return std::nullopt;
+    // The select list, split at its top-level commas, up to the top-level FROM.
+    size_t i = 1;
+    if (i < words.size() && words[i].token.kind == SqlTokenKind::Identifier && words[i].text == u"ALL")
+        ++i;
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t itemStart = i;
+    int depth = 0;
+    for (; i < words.size(); ++i) {
+        const Word& word = words[i];
+        if (IsOperator(word, u"("))
+            ++depth;
+        else if (IsOperator(word, u")"))
+            --depth;
+        else if (depth == 0 && IsOperator(word, u",")) {
+            items.emplace_back(itemStart, i);
+            itemStart = i + 1;
+        } else if (depth == 0 && word.token.kind == SqlTokenKind::Identifier && word.text == u"FROM")
+            break;
+    }
+    if (i >= words.size())
+        return std::nullopt;
+    items.emplace_back(itemStart, i);
+    const size_t from = i;
+    for (const auto& [first, last] : items)
+        if (first >= last || !IsPlainColumn(words, first, last))
+            return std::nullopt;
+    // One table: [owner.]name and an optional alias.
+    size_t t = from + 1;
+    if (t >= words.size() || !IsName(words[t]))
+        return std::nullopt;
+    const qsizetype tableStart = words[t].token.start;
+    QString qualifier = words[t].text;
+    ++t;
+    if (t + 1 < words.size() && IsOperator(words[t], u".") && IsName(words[t + 1])) {
+        qualifier = words[t + 1].text;
+        t += 2;
+    }
+    const QString table = text.mid(tableStart, words[t - 1].token.end() - tableStart);
+    static const QStringList clauses = {QStringLiteral("WHERE"), QStringLiteral("ORDER"),
+                                        QStringLiteral("FOR")};
+    if (t < words.size() && IsName(words[t]) && !clauses.contains(words[t].text)) {
+        qualifier = words[t].text; // the alias
+        ++t;
+    }
+    // What may follow at the top level: WHERE, ORDER BY and FOR UPDATE.
+    static const QStringList refused = {
+        QStringLiteral("GROUP"),     QStringLiteral("HAVING"), QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),  QStringLiteral("EXCEPT"),
+        QStringLiteral("CONNECT"),   QStringLiteral("START"),  QStringLiteral("JOIN"),
+        QStringLiteral("MODEL"),     QStringLiteral("PIVOT"),  QStringLiteral("UNPIVOT"),
+        QStringLiteral("PARTITION"), QStringLiteral("SAMPLE"), QStringLiteral("AS")};
+    if (t < words.size() &&
+        !(words[t].token.kind == SqlTokenKind::Identifier && clauses.contains(words[t].text)))
+        return std::nullopt;
+    depth = 0;
+    for (size_t k = t; k < words.size(); ++k) {
+        const Word& word = words[k];
+        if (IsOperator(word, u"("))
+            ++depth;
+        else if (IsOperator(word, u")"))
+            --depth;
+        else if (depth == 0 && (IsOperator(word, u",") || IsOperator(word, u"@") ||
+                                (word.token.kind == SqlTokenKind::Identifier && refused.contains(word.text))))
+            return std::nullopt;
+    }
+    if (depth != 0)
+        return std::nullopt;
+    // "*" alone cannot stand beside another column: it becomes the table's "q.*".
+    QString statement = text;
+    statement.insert(words[from].token.start, QStringLiteral(", ROWID "));
+    if (items.size() == 1 && IsOperator(words[items[0].first], u"*")) {
+        const SqlToken& star = words[items[0].first].token;
+        statement.replace(star.start, star.length, qualifier + QStringLiteral(".*"));
+    }
+    return TWritableSelect{statement, table};
+}
 
 qsizetype FindOrderByClause(const QString& text)
 {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Line break of the statements the frame builds: every line of a statement ends with it.
 inline const QString DataLineBreak = QStringLiteral("\r\n");
 
@@ -37,6 +39,19 @@ QString WrapRowLimit(const QString& statement, const QString& limitText);
 // "SELECT <function>(<quoted column>) FROM (<sql without its trailing ;>)"; function is
 // COUNT, SUM, AVG, MAX or MIN.
 QString BuildAggregateStatement(const QString& function, const QString& fieldName, const QString& sql);
+
+// A query of the SQL window made writable: the statement with the table's ROWID added as its
+// last column, and the table as written in it (the update table).
+struct TWritableSelect
+{
+    QString statement;
+    QString table;
+};
+
+// A SELECT of plain columns (or "*") from one table, without join, grouping, DISTINCT, set
+// operator, hierarchy or database link, made to select ROWID too; nothing for any other
+// statement, whose result cannot be written back row by row.
+std::optional<TWritableSelect> MakeWritableSelect(const QString& sql);
 
 // Owner "." table (split at the first ".") or a bare table name, each part quoted when it
 // needs it.

@@ -290,6 +290,7 @@ void TfrmSQL::TRun::OpenQuery(TfraData& frame, TqzQuery& query)
         }
     }
     ReplaceStatementText(query, StatementTextToSend(qzdb::StatementKind::Select, query.sql()));
+    frame.useWritableForm();
 
     UserQueryOpening = true;
     const auto sized = qScopeGuard([] { UserQueryOpening = false; });

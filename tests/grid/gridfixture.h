@@ -114,6 +114,7 @@ protected:
         AllColumnsSelected = false;
         AllRowsSelected = false;
         grid.setDataSource(nullptr);
+        query.cancel(); // a close would post a record left being edited
         query.close();
         SampleFixture::TearDown();
     }

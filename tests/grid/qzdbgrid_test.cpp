@@ -7,6 +7,7 @@
 #include "grid/qzdbgrid.h"
 #include "grid/qzdbgriddatalink.h"
 #include "grid/qzdbgridinplace.h"
+#include "shell/editcommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,6 +70,31 @@ protected:
 
     QStringList asked;
 };
+
+// --- select all -------------------------------------------------------------------------------
+
+TEST_F(RecordGrid, SelectAllMarksEveryRecordOfALargeResultAndEveryColumn)
+{
+    exec("CREATE TABLE BIG (N NUMBER(6), T VARCHAR2(20))");
+    exec("INSERT INTO BIG SELECT LEVEL, 'row ' || LEVEL FROM DUAL CONNECT BY LEVEL <= 100000");
+    exec("COMMIT");
+    // A small memory budget: most of the result lies in the store's file.
+    query.setRecordStoreLimits({512, 16 * 1024, 64 * 1024});
+    query.setSQL("SELECT N, T FROM BIG ORDER BY N");
+    query.open();
+    grid.setFocus();
+    // With the cell editor's whole text selected, as the first Ctrl+A leaves it.
+    QLineEdit* cell = grid.InplaceEditor();
+    cell->selectAll();
+    TqzEditCommands(cell->isVisible() ? static_cast<QWidget*>(cell) : &grid).SelectAll();
+    EXPECT_EQ(grid.SelectedRows().Count(), 100000);
+    EXPECT_EQ(grid.ColStart(), 0);
+    EXPECT_EQ(grid.ColEnd(), 2);
+    EXPECT_FALSE(query.controlsDisabled());
+    query.moveTo(54321);
+    EXPECT_TRUE(grid.SelectedRows().CurrentRowSelected());
+    EXPECT_LT(query.recordStore().memoryBytes(), 1024 * 1024);
+}
 
 // --- layout ---------------------------------------------------------------------------------
 

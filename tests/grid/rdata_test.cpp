@@ -10,6 +10,7 @@
 #include "editor/heditor.h"
 #include "grid/flob.h"
 #include "grid/qzdbgriddatalink.h"
+#include "grid/qzdbgridinplace.h"
 #include "grid/qzlobstream.h"
 #include "grid/rdata.h"
 #include "grid/rdatacolwidth.h"
@@ -19,9 +20,11 @@
 #include "shell/objectwindow.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -422,10 +425,21 @@ TEST_F(DataFrame, TheDirectionToggleSwitchesGridsOnTheSameRecord)
     EXPECT_EQ(frame->qryData().recordIndex(), 0);
 }
 
+TEST_F(DataFrame, ATitleClickAfterAColumnMoveSortsByThatColumn)
+{
+    make(TDataHostKind::SQLWindow);
+    openFrame("SELECT NAME, PRICE FROM FRUIT");
+    TqzDBGridV& grid = *frame->grdData1();
+    grid.Columns().GetColumn(1).setIndex(0);
+    ASSERT_EQ(grid.Columns().GetColumn(0).Field()->fieldName(), "PRICE");
+    clickTitle(grid, 0);
+    EXPECT_EQ(values(0), QStringList({"apple", "kiwi", "pear", "fig"})) << "sorted by PRICE";
+}
+
 TEST_F(DataFrame, TheEditToggleOnAResultThatCannotBeWrittenIsReleasedWithAWarning)
 {
     make(TDataHostKind::SQLWindow);
-    openFrame("SELECT NAME FROM FRUIT");
+    openFrame("SELECT F.NAME FROM FRUIT F, FRUIT G WHERE F.NAME = G.NAME");
     EXPECT_FALSE(frame->grdData1()->options() & dgEditing);
     frame->btnUpdate()->click();
     EXPECT_FALSE(frame->btnUpdate()->isChecked());
@@ -682,6 +696,91 @@ TEST_F(DataFrameEditing, TheRecordMenuCopiesAndPastesThroughTheFocusedControl)
     EXPECT_EQ(rows("SELECT PRICE FROM FRUIT WHERE NAME = 'lime'"), QStringList({"1"}));
 }
 
+TEST_F(DataFrameEditing, PastedRecordsCarryThePastedValueInTheColumnOfTheCursor)
+{
+    AppOption.UpdateToCommit = true;
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    TqzDBGridV& grid = *frame->grdData1();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    grid.setFocus();
+    frame->qryData().moveTo(3); // pear, 3
+    grid.setSelectedIndex(1);
+    QApplication::clipboard()->setText("plum\t4\r\nlime\t1\r\n");
+    frame->mnuPasteClick();
+    EXPECT_EQ(rows(*other, "SELECT NAME || '/' || PRICE FROM FRUIT ORDER BY NAME"),
+              QStringList({"apple/.5", "fig/", "kiwi/2", "lime/1", "pear/3", "plum/4"}));
+}
+
+TEST_F(DataFrameEditing, ATitleClickPostsTheValueBeingTypedBeforeItSorts)
+{
+    AppOption.UpdateToCommit = true;
+    openWritable("SELECT NAME, PRICE, ROWID FROM FRUIT ORDER BY NAME");
+    TqzDBGridV& grid = *frame->grdData1();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    grid.setFocus();
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      grid.GetCellRect(1 + grid.IndicatorOffset(), grid.TitleOffset()).center());
+    ASSERT_EQ(frame->qryData().fieldByName("NAME").asString(), "apple");
+    QLineEdit* cell = grid.InplaceEditor();
+    ASSERT_TRUE(cell->isVisible());
+    cell->selectAll();
+    QTest::keyClicks(cell, "9");
+    clickTitle(grid, 1);
+    EXPECT_EQ(rows(*other, "SELECT PRICE FROM FRUIT WHERE NAME = 'apple'"), QStringList({"9"}));
+    EXPECT_EQ(values(0), QStringList({"kiwi", "pear", "apple", "fig"}));
+}
+
+TEST_F(DataFrameEditing, TheSqlWindowWritesAQueryOfOneTableAndReleasesTheToggleOverAJoin)
+{
+    AppOption.UpdateToCommit = true;
+    make(TDataHostKind::SQLWindow);
+    openFrame("SELECT * FROM FRUIT ORDER BY NAME");
+    frame->btnUpdate()->click();
+    ASSERT_TRUE(frame->btnUpdate()->isChecked());
+    TqzQuery& query = frame->qryData();
+    ASSERT_TRUE(query.canModify());
+    EXPECT_FALSE(query.fields(query.fieldCount() - 1).visible()) << "the ROWID added is hidden";
+    EXPECT_TRUE(messages.isEmpty());
+    query.moveTo(0);
+    query.edit();
+    query.fieldByName("PRICE").setAsString("7");
+    {
+        const TAutoCommitBracket bracket(main.get());
+        query.post();
+    }
+    EXPECT_EQ(rows(*other, "SELECT PRICE FROM FRUIT WHERE NAME = 'apple'"), QStringList({"7"}));
+
+    // A join run with the toggle down is read-only, and the toggle comes up.
+    const QString join = "SELECT F.NAME, G.PRICE FROM FRUIT F, FRUIT G WHERE F.NAME = G.NAME";
+    openFrame(join);
+    EXPECT_FALSE(query.canModify());
+    EXPECT_FALSE(frame->btnUpdate()->isChecked());
+    EXPECT_FALSE(frame->grdData1()->options() & dgEditing);
+}
+
+TEST_F(DataFrameEditing, ADoubleClickOnTheCurrentCellOpensTheStringEditor)
+{
+    openWritable("SELECT NAME, ROWID FROM FRUIT ORDER BY NAME");
+    TqzDBGridV& grid = *frame->grdData1();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    grid.setFocus();
+    QString shown;
+    editor = [&shown](QDialog& dialog) {
+        if (auto* memo = qobject_cast<TfrmMemo*>(&dialog))
+            shown = memo->txtComment()->Text();
+        return int(QDialog::Rejected);
+    };
+    const QPoint cell = grid.GetCellRect(grid.IndicatorOffset(), grid.TitleOffset()).center();
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, cell);
+    QLineEdit* inplace = grid.InplaceEditor();
+    ASSERT_TRUE(inplace->isVisible());
+    QTest::mouseDClick(inplace, Qt::LeftButton, {}, inplace->mapFrom(&grid, cell));
+    EXPECT_EQ(shown, "apple");
+}
+
 TEST_F(DataFrameEditing, TheStringEditorEditsARowOfATableWhoseNameNeedsQuoting)
 {
     exec("CREATE TABLE \"odd-table\" (\"nick name\" VARCHAR2(40))");
@@ -744,6 +843,10 @@ TEST_F(DataFrameEditing, AnEmptyDateCellOpensThePickerOnTodayAndTheFirstChangeWr
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
     EXPECT_EQ(picker->displayFormat(), "yyyy/MM/dd HH:mm:ss");
+    const auto* calendar = picker->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible()) << "the calendar drops down";
+    calendar->window()->hide();
 
     picker->setDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_EQ(frame->qryData().state(), TDataSetState::dsEdit);

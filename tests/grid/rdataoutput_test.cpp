@@ -401,24 +401,25 @@ TEST_F(DataOutputValueKinds, Utf8LinesOfSpecialCharactersNumbersAndDates)
     // Two values hold an LF; the file ends with one. A date with its time holds a blank.
     ASSERT_EQ(lines.size(), 1 + 15 + 2 + 1) << text.toStdString();
     EXPECT_EQ(lines.at(0), "\"N\",\"T\",\"V\",\"D\",\"S\",\"B\"");
-    EXPECT_EQ(lines.at(1), "0,plain,12.5,2024/02/29,\"1999/12/31 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(2), "1,\"a b\",-0.5,\"2024/02/29 1:00:00\",\"2000/01/01 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(3), "2,\"a\tb\",1.5e-07,\"2024/02/29 2:00:00\",\"2000/01/02 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(4), "3,\"a,b\",1e+20,\"2024/02/29 3:00:00\",\"2000/01/03 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(1), "0,plain,12.5,2024/02/29,\"1999/12/31 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(2), "1,\"a b\",-0.5,\"2024/02/29 1:00:00\",\"2000/01/01 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(3), "2,\"a\tb\",1.5e-07,\"2024/02/29 2:00:00\",\"2000/01/02 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(4), "3,\"a,b\",1e+20,\"2024/02/29 3:00:00\",\"2000/01/03 23:59:58.000000\",0A1B");
     EXPECT_EQ(lines.at(5),
-              "4,\"say \"\"hi\"\"\",123456789,\"2024/02/29 4:00:00\",\"2000/01/04 23:59:58\",0A1B");
+              "4,\"say \"\"hi\"\"\",123456789,\"2024/02/29 4:00:00\",\"2000/01/04 23:59:58.000000\",0A1B");
     EXPECT_EQ(lines.at(6), "5,\"a\xE3\x80\x80"
-                           "b\",0,\"2024/02/29 5:00:00\",\"2000/01/05 23:59:58\",0A1B");
+                           "b\",0,\"2024/02/29 5:00:00\",\"2000/01/05 23:59:58.000000\",0A1B");
     EXPECT_EQ(lines.at(7),
-              "6,\"cr\rx\",0.666666666666667,\"2024/02/29 6:00:00\",\"2000/01/06 23:59:58\",0A1B");
+              "6,\"cr\rx\",0.666666666666667,\"2024/02/29 6:00:00\",\"2000/01/06 23:59:58.000000\",0A1B");
     EXPECT_EQ(lines.at(8), "7,\"lf");
-    EXPECT_EQ(lines.at(9), "x\",-1234.5678,\"2024/02/29 7:00:00\",\"2000/01/07 23:59:58\",0A1B");
+    EXPECT_EQ(lines.at(9), "x\",-1234.5678,\"2024/02/29 7:00:00\",\"2000/01/07 23:59:58.000000\",0A1B");
     EXPECT_EQ(lines.at(12),
-              "9,\"vt\vff\f\",99999999999999.9,\"2024/02/29 9:00:00\",\"2000/01/09 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(13), "10,日本語のテキスト,7,\"2024/02/29 10:00:00\",\"2000/01/10 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(14), "11,\"\"\"\",1e-05,\"2024/02/29 11:00:00\",\"2000/01/11 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(15), "12,,0.1,\"2024/02/29 12:00:00\",\"2000/01/12 23:59:58\",0A1B");
-    EXPECT_EQ(lines.at(16), "13,'q',,\"2024/02/29 13:00:00\",\"2000/01/13 23:59:58\",0A1B");
+              "9,\"vt\vff\f\",99999999999999.9,\"2024/02/29 9:00:00\",\"2000/01/09 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(13),
+              "10,日本語のテキスト,7,\"2024/02/29 10:00:00\",\"2000/01/10 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(14), "11,\"\"\"\",1e-05,\"2024/02/29 11:00:00\",\"2000/01/11 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(15), "12,,0.1,\"2024/02/29 12:00:00\",\"2000/01/12 23:59:58.000000\",0A1B");
+    EXPECT_EQ(lines.at(16), "13,'q',,\"2024/02/29 13:00:00\",\"2000/01/13 23:59:58.000000\",0A1B");
     EXPECT_EQ(lines.at(17), "99,,,,,");
     EXPECT_EQ(lines.at(18), "");
 }
@@ -545,6 +546,26 @@ TEST_F(DataOutput, ACsvFileThatCannotBeWrittenIsReportedWithTheThreeReasons)
         << messages.last().toStdString();
     EXPECT_EQ(icons.last(), TqzMessageDialog::Icon::Error);
     EXPECT_TRUE(QFileInfo(folder + "/x.csv").isDir());
+}
+
+TEST_F(DataOutput, TimestampFractionsKeepTheColumnsDigitsInCsvAndOnTheClipboard)
+{
+    exec("CREATE TABLE STAMP (N NUMBER, T3 TIMESTAMP(3), T0 TIMESTAMP(0), T6 TIMESTAMP)");
+    exec("INSERT INTO STAMP VALUES (1, TIMESTAMP '2024-05-06 10:20:30.123', TIMESTAMP '2024-05-06 10:20:30', "
+         "TIMESTAMP '2024-05-06 10:20:30.5')");
+    exec("INSERT INTO STAMP VALUES (2, TIMESTAMP '2024-05-06 00:00:00', NULL, TIMESTAMP '2024-05-06 "
+         "00:00:00.007')");
+    exec("COMMIT");
+    open("SELECT N, T3, T0, T6 FROM STAMP ORDER BY N");
+    EXPECT_EQ(
+        csv({work.filePath("stamp.csv"), 2, 2, 2, 1}),
+        QByteArray("1,\"2024/05/06 10:20:30.123\",\"2024/05/06 10:20:30\",\"2024/05/06 10:20:30.500000\"\n"
+                   "2,2024/05/06,,\"2024/05/06 0:00:00.007000\"\n"));
+    AppOption.PasteTitle = tmNone;
+    QTest::mouseClick(frame->btnCopy(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("1\t2024/05/06 10:20:30.123\t2024/05/06 10:20:30\t2024/05/06 10:20:30.500000\r\n"
+                             "2\t2024/05/06\t\t2024/05/06 0:00:00.007000\r\n"));
 }
 
 // --- clipboard --------------------------------------------------------------------------------

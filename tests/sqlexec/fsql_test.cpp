@@ -4,6 +4,9 @@
 #include "sqlwindowfixture.h"
 
 #include "common/qzcallrunner.h"
+#include "common/qzoption.h"
+#include "grid/qzdbgridbase.h"
+#include "grid/rdata.h"
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqlexec/qzsqlbld.h"
@@ -274,6 +277,34 @@ TEST_F(SqlWindow, TheResultFramesOwnReRunsSendTheQueryWithoutItsSemicolon)
     window->fraData()->grdData1TitleClick(&window->fraData()->grdData1()->Columns().GetColumn(1));
     window->fraData()->grdData1TitleClick(&window->fraData()->grdData1()->Columns().GetColumn(1));
     EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"3", "2", "1"}));
+}
+
+TEST_F(SqlWindow, AQueryOfOneTableIsWritableWithTheToggleDownAndAJoinReleasesTheToggle)
+{
+    const bool savedUpdateToCommit = AppOption.UpdateToCommit;
+    AppOption.UpdateToCommit = true;
+    TfraData& frame = *window->fraData();
+    frame.btnUpdate()->setChecked(true);
+    SetText(*window, QStringLiteral("SELECT * FROM T ORDER BY A;"));
+    Run(*window);
+    TqzQuery& query = frame.qryData();
+    ASSERT_TRUE(frame.btnUpdate()->isChecked());
+    ASSERT_TRUE(query.canModify());
+    EXPECT_EQ(FirstColumn(frame), (QStringList{"1", "2", "3"}));
+    query.edit();
+    query.fieldByName(QStringLiteral("B")).setAsString(QStringLiteral("edited"));
+    {
+        const TAutoCommitBracket bracket(query.connection());
+        query.post();
+    }
+    EXPECT_FALSE(query.connection()->inTransaction()) << "committed by the option";
+
+    SetText(*window, QStringLiteral("SELECT X.B FROM T X, T Y WHERE X.A = Y.A AND X.A = 1"));
+    Run(*window);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"edited"});
+    EXPECT_FALSE(window->fraData()->qryData().canModify());
+    EXPECT_FALSE(window->fraData()->btnUpdate()->isChecked()) << "never down over a read-only result";
+    AppOption.UpdateToCommit = savedUpdateToCommit;
 }
 
 TEST_F(SqlWindow, OnlyTheSelectionRunsWhileTheHistoryKeepsTheWholeText)

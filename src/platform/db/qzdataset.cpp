@@ -535,7 +535,9 @@ TqzRecordWriter TqzQuery::recordWriter() const
     std::vector<const TqzField*> byColumn(m_fields.size());
     for (const auto& field : m_fields)
         byColumn[field->m_column] = field.get();
-    return TqzRecordWriter(m_connection, m_updateTable, std::move(byColumn));
+    if (!m_keyColumns)
+        m_keyColumns = TqzRecordWriter::primaryKeyColumns(m_connection, m_updateTable);
+    return TqzRecordWriter(m_connection, m_updateTable, std::move(byColumn), *m_keyColumns);
 }
 
 void TqzQuery::post()

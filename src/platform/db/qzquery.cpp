@@ -221,6 +221,7 @@ TqzQuery::TqzQuery(QObject* parent)
 
 TqzQuery::~TqzQuery()
 {
+    cancel(); // nothing is written while the query goes away
     close();
     for (TqzDataSource* source : std::vector<TqzDataSource*>(m_sources))
         source->setDataSet(nullptr);
@@ -808,7 +809,11 @@ void TqzQuery::close()
 {
     if (!m_active)
         return;
+    // A record being edited is posted, never dropped; a refused post keeps the query open
+    // with the edit.
+    checkBrowseMode();
     m_active = false;
+    m_keyColumns.reset();
     clearRecords();
     m_savedValues.clear();
     m_assigned.clear();

@@ -265,7 +265,11 @@ public:
     // The table that edits are written to (as SQL text: [schema.]name); without one the
     // result cannot be modified.
     const QString& updateTableName() const { return m_updateTable; }
-    void setUpdateTableName(const QString& table) { m_updateTable = table; }
+    void setUpdateTableName(const QString& table)
+    {
+        m_updateTable = table;
+        m_keyColumns.reset();
+    }
     bool canModify() const;
 
     // 0-based position of the current record, -1 when there is none.
@@ -429,6 +433,8 @@ private:
     bool m_editCopied = false; // edit() made the record's value copy
     TDataSetState m_state = TDataSetState::dsInactive;
     QString m_updateTable;
+    // The update table's primary key columns, read from the dictionary on the first write.
+    mutable std::optional<QStringList> m_keyColumns;
     std::vector<QVariant> m_savedValues; // the record before edit
     std::vector<bool> m_assigned;        // fields given a value since edit or insert
     bool m_modified = false;

@@ -4,12 +4,76 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 
+#include <algorithm>
+
 TqzRecordWriter::TqzRecordWriter(TqzConnection* connection, const QString& table,
-                                 std::vector<const TqzField*> fields)
+                                 std::vector<const TqzField*> fields, QStringList keyColumns)
     : m_connection(connection)
     , m_table(table)
     , m_fields(std::move(fields))
+    , m_keyColumns(std::move(keyColumns))
 {
+}
+
+namespace {
+
+// The parts of a dotted SQL name as the dictionary holds them: a quoted part as written
+// (doubled quotes made single), a plain one in upper case.
+QStringList NameParts(const QString& text)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                part += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                part += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'.') {
+            parts << part;
+            part.clear();
+        } else if (!c.isSpace()) {
+            part += c.toUpper();
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+} // namespace
+
+QStringList TqzRecordWriter::primaryKeyColumns(TqzConnection* connection, const QString& table)
+{
+    const QStringList parts = NameParts(table);
+    if (!connection || parts.size() > 2 || parts.last().isEmpty())
+        return {};
+    QStringList columns;
+    try {
+        TqzQuery query;
+        query.setConnection(connection);
+        query.setSQL(QStringLiteral("SELECT C.COLUMN_NAME FROM ALL_CONSTRAINTS K, ALL_CONS_COLUMNS C "
+                                    "WHERE K.OWNER = %1 AND K.TABLE_NAME = :T AND K.CONSTRAINT_TYPE = 'P' "
+                                    "AND C.OWNER = K.OWNER AND C.CONSTRAINT_NAME = K.CONSTRAINT_NAME "
+                                    "ORDER BY C.POSITION")
+                         .arg(parts.size() == 2 ? QStringLiteral(":O") : QStringLiteral("USER")));
+        if (parts.size() == 2)
+            query.paramByName(QStringLiteral("O")).setAsWideString(parts.first());
+        query.paramByName(QStringLiteral("T")).setAsWideString(parts.last());
+        query.open();
+        for (; !query.eof(); query.next())
+            columns << query.fields(0).asString();
+    } catch (const EDatabaseError&) {
+        return {}; // every comparable column finds the row then
+    }
+    return columns;
 }
 
 QString TqzRecordWriter::quotedName(const QString& name)
@@ -34,25 +98,30 @@ bool TqzRecordWriter::comparable(const TqzField* field) const
            type != qzdb::OraType::RowId;
 }
 
-QString TqzRecordWriter::whereClause(const std::vector<QVariant>& values, Statement& statement) const
+QString TqzRecordWriter::whereClause(const std::vector<QVariant>& values, Statement& statement,
+                                     const QString& tag) const
 {
+    const QString prefix = QStringLiteral("QZ_") + tag;
+    QStringList terms;
     const int rowId = rowIdColumn();
     if (rowId >= 0) {
-        statement.binds.emplace_back(QStringLiteral("QZ_K0"), m_fields[rowId]);
+        terms << QStringLiteral("ROWID = :") + prefix + QLatin1Char('R');
+        statement.binds.emplace_back(prefix + QLatin1Char('R'), m_fields[rowId]);
         statement.values.push_back(values[rowId]);
-        return QStringLiteral(" WHERE ROWID = :QZ_K0");
     }
-    QStringList terms;
-    for (size_t i = 0; i < m_fields.size(); ++i) {
+    std::vector<size_t> compared = keyPositions();
+    if (compared.empty())
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            if (comparable(m_fields[i]))
+                compared.push_back(i);
+    for (const size_t i : compared) {
         const TqzField* field = m_fields[i];
-        if (!comparable(field))
-            continue;
         const QString column = quotedName(field->fieldName());
         if (!values[i].isValid() || values[i].isNull()) {
             terms << column + QStringLiteral(" IS NULL");
             continue;
         }
-        const QString name = QStringLiteral("QZ_K%1").arg(i);
+        const QString name = prefix + QString::number(i);
         terms << column + QStringLiteral(" = :") + name;
         statement.binds.emplace_back(name, field);
         statement.values.push_back(values[i]);
@@ -60,7 +129,59 @@ QString TqzRecordWriter::whereClause(const std::vector<QVariant>& values, Statem
     if (terms.isEmpty())
         throw EDatabaseError(0, QStringLiteral("The record has no column to find it by."),
                              EDatabaseError::Kind::Layer);
-    return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    return terms.join(QStringLiteral(" AND "));
+}
+
+std::vector<size_t> TqzRecordWriter::keyPositions() const
+{
+    std::vector<size_t> positions;
+    for (const QString& key : m_keyColumns) {
+        const auto found = std::find_if(m_fields.begin(), m_fields.end(), [&](const TqzField* field) {
+            return field->fieldName() == key && comparable(field);
+        });
+        if (found == m_fields.end())
+            return {};
+        positions.push_back(static_cast<size_t>(found - m_fields.begin()));
+    }
+    return positions;
+}
+
+void TqzRecordWriter::runOnOneRow(Statement& statement, const std::vector<QVariant>& oldValues,
+                                  const QString& action)
+{
+    statement.sql += QStringLiteral(" WHERE ") + whereClause(oldValues, statement, QStringLiteral("K"));
+    // A ROWID or the whole key finds one row at most. Otherwise identical rows cannot be
+    // told apart: the statement then reaches a row only when its condition finds exactly one.
+    const bool unique = rowIdColumn() >= 0 || !keyPositions().empty();
+    if (!unique)
+        statement.sql += QStringLiteral(" AND (SELECT COUNT(*) FROM %1 WHERE %2) = 1")
+                             .arg(m_table, whereClause(oldValues, statement, QStringLiteral("C")));
+    if (run(statement) != 0)
+        return;
+    if (!unique) {
+        Statement count;
+        count.sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(m_table) +
+                    whereClause(oldValues, count, QStringLiteral("K"));
+        TqzQuery query;
+        query.setConnection(m_connection);
+        query.setParamCreate(false);
+        query.setSQL(count.sql);
+        bindAll(query, count);
+        query.open();
+        const qint64 rows = query.fields(0).asInteger();
+        query.close();
+        if (rows > 1)
+            throw EDatabaseError(
+                0,
+                QStringLiteral("The record to %1 cannot be told apart from %2 identical rows of "
+                               "the table; nothing was changed.")
+                    .arg(action)
+                    .arg(rows - 1),
+                EDatabaseError::Kind::Layer);
+    }
+    throw EDatabaseError(
+        0, QStringLiteral("The record to %1 was not found: another user changed or deleted it.").arg(action),
+        EDatabaseError::Kind::Layer);
 }
 
 namespace {
@@ -77,17 +198,22 @@ TFieldType bindTypeOf(const TqzField* field)
 
 } // namespace
 
+void TqzRecordWriter::bindAll(TqzQuery& query, const Statement& statement)
+{
+    for (size_t i = 0; i < statement.binds.size(); ++i) {
+        TqzParam& param = query.params().add(statement.binds[i].first);
+        param.setDataType(bindTypeOf(statement.binds[i].second));
+        param.setValue(statement.values[i]);
+    }
+}
+
 qint64 TqzRecordWriter::run(const Statement& statement, QVariant* returnedRowId)
 {
     TqzQuery query;
     query.setConnection(m_connection);
     query.setParamCreate(false);
     query.setSQL(statement.sql);
-    for (size_t i = 0; i < statement.binds.size(); ++i) {
-        TqzParam& param = query.params().add(statement.binds[i].first);
-        param.setDataType(bindTypeOf(statement.binds[i].second));
-        param.setValue(statement.values[i]);
-    }
+    bindAll(query, statement);
     if (returnedRowId) {
         TqzParam& param = query.params().add(QStringLiteral("QZ_ROWID"));
         param.setDataType(TFieldType::ftString);
@@ -151,22 +277,12 @@ void TqzRecordWriter::update(const std::vector<QVariant>& oldValues, const std::
     if (sets.isEmpty())
         return;
     statement.sql = QStringLiteral("UPDATE %1 SET %2").arg(m_table, sets.join(QStringLiteral(", ")));
-    statement.sql += whereClause(oldValues, statement);
-    if (run(statement) == 0)
-        throw EDatabaseError(0,
-                             QStringLiteral("The record to update was not found: another user changed or "
-                                            "deleted it."),
-                             EDatabaseError::Kind::Layer);
+    runOnOneRow(statement, oldValues, QStringLiteral("update"));
 }
 
 void TqzRecordWriter::remove(const std::vector<QVariant>& values)
 {
     Statement statement;
     statement.sql = QStringLiteral("DELETE FROM %1").arg(m_table);
-    statement.sql += whereClause(values, statement);
-    if (run(statement) == 0)
-        throw EDatabaseError(0,
-                             QStringLiteral("The record to delete was not found: another user changed or "
-                                            "deleted it."),
-                             EDatabaseError::Kind::Layer);
+    runOnOneRow(statement, values, QStringLiteral("delete"));
 }

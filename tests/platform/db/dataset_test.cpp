@@ -179,6 +179,92 @@ TEST_F(DataSet, EditsAreWrittenBackByTheOldValues)
     EXPECT_EQ(rows("SELECT A || '|' || B FROM ITEM_NOKEY"), QStringList({"z|"}));
 }
 
+TEST_F(DataSet, AnotherSessionsDeleteAndInsertNeverRedirectAnEditOrDelete)
+{
+    exec("CREATE TABLE KEYED (ID NUMBER(6) PRIMARY KEY, V VARCHAR2(10))");
+    exec("CREATE TABLE LOOSE (ID NUMBER(6), V VARCHAR2(10))");
+    for (const char* table : {"KEYED", "LOOSE"}) {
+        SCOPED_TRACE(table);
+        exec(QStringLiteral("INSERT INTO %1 (ID, V) VALUES (1, 'a')").arg(table));
+        exec(QStringLiteral("INSERT INTO %1 (ID, V) VALUES (3, 'c')").arg(table));
+        exec("COMMIT");
+        query.setSQL(QStringLiteral("SELECT ID, V, ROWID FROM %1 ORDER BY ID").arg(table));
+        query.setUpdateTableName(table);
+        query.open();
+        query.next();
+        const QString oldRowId = query.fieldByName("ROWID").asString();
+        auto other = connect("SCOTT");
+        exec(*other, QStringLiteral("DELETE FROM %1 WHERE ID = 3").arg(table));
+        exec(*other, QStringLiteral("INSERT INTO %1 (ID, V) VALUES (4, 'other')").arg(table));
+        exec(*other, "COMMIT");
+        EXPECT_NE(rows(QStringLiteral("SELECT ROWID FROM %1 WHERE ID = 4").arg(table)),
+                  QStringList({oldRowId}))
+            << "a deleted row's ROWID is not handed to the next row";
+
+        query.edit();
+        query.fieldByName("V").setAsString("EDITED");
+        try {
+            query.post();
+            ADD_FAILURE() << "the edit was written somewhere";
+        } catch (const EDatabaseError& error) {
+            EXPECT_TRUE(error.message().contains("another user")) << error.message().toStdString();
+        }
+        query.cancel();
+        EXPECT_THROW(query.deleteRecord(), EDatabaseError);
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID || ':' || V FROM %1 ORDER BY ID").arg(table)),
+                  QStringList({"1:a", "4:other"}));
+        query.close();
+    }
+}
+
+TEST_F(DataSet, AWriteThatWouldReachSeveralIdenticalRowsChangesNothing)
+{
+    exec("INSERT INTO ITEM_NOKEY (A, B) VALUES ('x', 1)");
+    exec("COMMIT");
+    main->setAutoCommit(true);
+    query.setSQL("SELECT A, B FROM ITEM_NOKEY ORDER BY A");
+    query.setUpdateTableName("ITEM_NOKEY");
+    query.open();
+    const QStringList before = {"x|1", "x|1", "y|<null>"};
+    query.edit();
+    query.fieldByName("A").setAsString("w");
+    try {
+        query.post();
+        ADD_FAILURE() << "both rows were written";
+    } catch (const EDatabaseError& error) {
+        EXPECT_TRUE(error.message().contains("identical")) << error.message().toStdString();
+    }
+    query.cancel();
+    EXPECT_THROW(query.deleteRecord(), EDatabaseError);
+    EXPECT_EQ(rows("SELECT A, B FROM ITEM_NOKEY ORDER BY A"), before);
+
+    // A row of its own is still found by its values.
+    query.last();
+    query.edit();
+    query.fieldByName("A").setAsString("z");
+    query.post();
+    main->setAutoCommit(false);
+    EXPECT_EQ(rows("SELECT A, B FROM ITEM_NOKEY ORDER BY A"), QStringList({"x|1", "x|1", "z|<null>"}));
+}
+
+TEST_F(DataSet, ClosingPostsARecordBeingEdited)
+{
+    openItems();
+    query.edit();
+    query.fieldByName("NAME").setAsString("kept");
+    query.close();
+    EXPECT_EQ(rows("SELECT NAME FROM ITEM WHERE ID = 1"), QStringList({"kept"}));
+
+    // A refused post keeps the query open with its edit.
+    openItems();
+    query.edit();
+    query.fieldByName("ID").setAsString("2");
+    EXPECT_THROW(query.close(), EDatabaseError);
+    EXPECT_TRUE(query.active());
+    EXPECT_EQ(query.state(), TDataSetState::dsEdit);
+    query.cancel();
+}
+
 TEST_F(DataSet, CancelRestoresAndAnUntouchedInsertLeavesNothing)
 {
     openItems();

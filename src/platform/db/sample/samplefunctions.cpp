@@ -16,7 +16,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace sample {
@@ -2142,6 +2144,19 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         if (argc > 0)
             session->mergeMark = sqlite3_value_int64(argv[0]);
         sqlite3_result_int64(ctx, session->mergeMark);
+    });
+    // The rowid of a row inserted into the table `object` whose highest rowid is the second
+    // argument: above it and above every rowid handed out before, so that the rowid of a
+    // deleted row is not handed out again (SQLite would reuse the highest).
+    add(db, s, "ora_next_rowid", 2, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        static std::mutex guard;
+        static std::map<std::pair<std::string, qint64>, qint64> handed;
+        const char* file = sqlite3_db_filename(sqlite3_context_db_handle(ctx), "main");
+        const std::pair<std::string, qint64> key(file ? file : "", sqlite3_value_int64(argv[0]));
+        const std::lock_guard<std::mutex> lock(guard);
+        qint64& last = handed[key];
+        last = std::max(last, sqlite3_value_int64(argv[1])) + 1;
+        sqlite3_result_int64(ctx, last);
     });
     // ROWID text: object id (6), file (3), block (6) and row (3) in Oracle's base 64.
     add(db, s, "ora_rowid", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
