@@ -8,9 +8,11 @@
 #include "browser/objectlistview.h"
 #include "common/qzobjectdrag.h"
 #include "common/qzobjtype.h"
+#include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
 #include "common/testprompter.h"
 #include "shell/qzstdctl.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QTest>
 
@@ -159,6 +162,33 @@ TEST_F(ObjectListInputTest, RenameUpperCasesSendsOnlyChangesAndKeepsTheOldCaptio
     TypeCaption("OTHER", Qt::Key_Escape);
     EXPECT_EQ(item->text(0), "REN_NEW");
     EXPECT_EQ(Changes().size(), sent);
+}
+
+TEST_F(ObjectListInputTest, NamesThatNeedQuotesAreRenamedByTheirOwnNamesAndEdgeBlanksAreDropped)
+{
+    for (const HostileName& h : kHostileNames)
+        w->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+    Select(w, {"TEASHOP"});
+    for (const HostileName& h : kHostileNames) {
+        QTreeWidgetItem* item = Pick(h.name());
+        ASSERT_NE(item, nullptr) << h.Name;
+        // The caption left as it was, lower case and all: nothing is sent.
+        QTest::keyClick(list, Qt::Key_F2);
+        TypeCaption(QString());
+        EXPECT_TRUE(Changes().isEmpty()) << h.Name;
+        EXPECT_EQ(item->text(0), h.name());
+
+        // Blanks typed at the ends are no part of the new name.
+        const int sent = static_cast<int>(Changes().size());
+        const QString renamed = QLocale().toUpper(h.name() + QStringLiteral("_2"));
+        QTest::keyClick(list, Qt::Key_F2);
+        TypeCaption(QStringLiteral("  ") + h.name() + QStringLiteral("_2 "));
+        ASSERT_EQ(Changes().size(), sent + 1) << h.Name;
+        EXPECT_EQ(Changes().last(), "RENAME " + h.quoted() + " TO " + QuoteIdentifier(renamed));
+        EXPECT_EQ(item->text(0), renamed);
+        EXPECT_TRUE(Exists(renamed)) << h.Name;
+        EXPECT_FALSE(Exists(h.name())) << h.Name;
+    }
 }
 
 TEST_F(ObjectListInputTest, WithLowerCaseNamesTheTypedCaseIsKeptAndQuoted)
