@@ -49,10 +49,12 @@ QString SkippedPasteText(const QStringList& skipped, const QStringList& unwritte
 {
     QStringList parts;
     if (!skipped.isEmpty())
-        parts << QStringLiteral("スクリプトを作成できない種類のため、次のオブジェクトは貼り付けませんでした。\r\n") +
+        parts << QStringLiteral(
+                     "スクリプトを作成できない種類のため、次のオブジェクトは貼り付けませんでした。\r\n") +
                      skipped.join(QStringLiteral("\r\n"));
     if (!unwritten.isEmpty())
-        parts << QStringLiteral("スクリプトを作成できなかったため、次のオブジェクトは貼り付けませんでした。\r\n") +
+        parts << QStringLiteral(
+                     "スクリプトを作成できなかったため、次のオブジェクトは貼り付けませんでした。\r\n") +
                      unwritten.join(QStringLiteral("\r\n"));
     return parts.join(QStringLiteral("\r\n"));
 }
@@ -179,7 +181,7 @@ void TfrmObject::actPasteExecute()
         // An object whose script cannot be written is named at the end, never passed over.
         if (!written || text.isEmpty()) {
             unwritten << GetObjectTypeName(entry.ObjectType) + QLatin1Char(' ') + entry.Owner +
-                           QLatin1Char('.') + entry.Name;
+                             QLatin1Char('.') + entry.Name;
             continue;
         }
         if (entry.ObjectType == otConstraint)

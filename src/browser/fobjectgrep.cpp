@@ -167,6 +167,8 @@ void TfrmObject::actGrepExecute()
         if (type == otJavaClass || type == otJavaResource) {
             // Java classes and resources have no script: their name is searched.
             hit = HoldsWord(name, word, charCase);
+        } else if (type == otTablePartition || type == otIndexPartition || type == otTableSubpartition) {
+            // A partition has no definition apart from its table's or index's.
         } else {
             QString text;
             if (GrepText(type, owner, name, text))
@@ -183,7 +185,10 @@ void TfrmObject::actGrepExecute()
         return;
     }
     // A definition that could not be read was not searched: the user is told which.
-    ShowMessageBox(done + QStringLiteral("\r\n定義を読み込めなかったオブジェクト: ") +
-                       unread.join(QStringLiteral("、")),
+    constexpr qsizetype kNamed = 20;
+    QString names = unread.mid(0, kNamed).join(QStringLiteral("、"));
+    if (unread.size() > kNamed)
+        names += QStringLiteral("、ほか %1 件").arg(unread.size() - kNamed);
+    ShowMessageBox(done + QStringLiteral("\r\n定義を読み込めなかったオブジェクト: ") + names,
                    MB_OK | MB_ICONWARNING);
 }

@@ -152,7 +152,8 @@ void TfrmObject::actScriptExecute()
     const bool complete = counts.Failed == 0 && counts.Unprocessed == 0;
     QString text = complete ? done : LoopOutcomeText(done, counts.Done, counts.Failed, counts.Unprocessed);
     if (!failed.isEmpty())
-        text += QStringLiteral("\r\nスクリプトを出力できなかったオブジェクト: ") + failed.join(QStringLiteral("、"));
+        text += QStringLiteral("\r\nスクリプトを出力できなかったオブジェクト: ") +
+                failed.join(QStringLiteral("、"));
     if (!skipped.IsEmpty())
         text += QStringLiteral("\r\n") + skipped.Text();
     ShowMessageBox(text, MB_OK | (complete && skipped.IsEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
@@ -50,7 +51,17 @@ protected:
         QLineEdit* editor = Editor();
         ASSERT_NE(editor, nullptr) << "no caption editor";
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        // Key clicks carry Latin-1 only: other text arrives as an input method commits it.
+        bool latin1 = true;
+        for (const QChar c : text)
+            latin1 = latin1 && c.unicode() < 0x100;
+        if (latin1) {
+            QTest::keyClicks(editor, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(editor, &commit);
+        }
         QTest::keyClick(editor, end);
         // Enter ends the edit through a queued call.
         QTRY_VERIFY(!qobject_cast<TqzObjectListView*>(list)->IsEditing());
@@ -173,13 +184,14 @@ TEST_F(ObjectListInputTest, NamesThatNeedQuotesAreRenamedByTheirOwnNamesAndEdgeB
         QTreeWidgetItem* item = Pick(h.name());
         ASSERT_NE(item, nullptr) << h.Name;
         // The caption left as it was, lower case and all: nothing is sent.
+        const qsizetype before = Changes().size();
         QTest::keyClick(list, Qt::Key_F2);
         TypeCaption(QString());
-        EXPECT_TRUE(Changes().isEmpty()) << h.Name;
+        EXPECT_EQ(Changes().size(), before) << h.Name;
         EXPECT_EQ(item->text(0), h.name());
 
         // Blanks typed at the ends are no part of the new name.
-        const int sent = static_cast<int>(Changes().size());
+        const qsizetype sent = Changes().size();
         const QString renamed = QLocale().toUpper(h.name() + QStringLiteral("_2"));
         QTest::keyClick(list, Qt::Key_F2);
         TypeCaption(QStringLiteral("  ") + h.name() + QStringLiteral("_2 "));

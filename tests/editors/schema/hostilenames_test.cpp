@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -120,8 +121,9 @@ TEST_F(HostileNamesTest, EachObjectOpensInItsEditorUnderItsOwnName)
         EXPECT_EQ(editors.front()->ObjectName(), h.name());
         EXPECT_EQ(editors.front()->Schema(), kOwner);
         EXPECT_FALSE(editors.front()->IsNew()) << h.Name;
-        editors.front()->parentWidget()->close();
-        delete editors.front()->parentWidget();
+const QPointer<TqzObjEditor> guard(editors.front());
+        editors.front()->actExit()->trigger();
+        QTRY_VERIFY(guard.isNull());
     }
 }
 
@@ -157,7 +159,8 @@ TEST_F(HostileNamesTest, EveryScriptIsWrittenInItsOwnFileAndCreatesTheSameObject
         return a.contains(QStringLiteral("CREATE TABLE")) && !b.contains(QStringLiteral("CREATE TABLE"));
     });
     for (const QString& script : scripts) {
-        EXPECT_NO_THROW(session->ExecuteSQLScript(script.split(QRegularExpression(QStringLiteral("\r?\n"))), false))
+        EXPECT_NO_THROW(
+            session->ExecuteSQLScript(script.split(QRegularExpression(QStringLiteral("\r?\n"))), false))
             << script.toStdString();
     }
     for (const HostileName& h : kHostileNames)
