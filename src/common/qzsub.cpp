@@ -362,6 +362,9 @@ void writeCondition(IniFile& ini, const QString& key, QString condition)
 
 } // namespace
 
+// A plain name goes bare: upper case, letters of any script, digits, "_", "$" and "#", a
+// letter first, not a reserved word. Anything else is quoted, a "." included: it belongs to
+// the one name (a qualified name is built from its parts).
 QString QuoteIdentifier(const QString& name)
 {
     bool quote = false;
