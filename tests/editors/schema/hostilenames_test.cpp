@@ -6,6 +6,7 @@
 
 #include "browser/fgrep.h"
 #include "browser/fobjectlistactions.h"
+#include "common/qzencoding.h"
 #include "editors/table/tableeditors.h"
 #include "platform/db/qzquery.h"
 #include "shell/fddlpreview.h"
@@ -77,13 +78,17 @@ protected:
     // Whether the owner has an object of the name and type, asked on the database given.
     bool Exists(const QString& databaseId, const QString& owner, const HostileName& h)
     {
+        return Exists(databaseId, owner, h.name(), TypeWord(h));
+    }
+    bool Exists(const QString& databaseId, const QString& owner, const QString& name, const QString& type)
+    {
         TqzObjectLogon logon = Logon(kOwner);
         logon.Database = databaseId;
         auto check = Open(logon);
         TqzQuery* q = check->OpenSQLWithParams(
             QStringLiteral("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = :O AND OBJECT_NAME = :N AND "
                            "OBJECT_TYPE = :T"),
-            {owner, h.name(), TypeWord(h)});
+            {owner, name, type});
         const bool found = q->fields(0).asInteger() == 1;
         q->close();
         return found;
@@ -115,13 +120,22 @@ TEST_F(HostileNamesTest, EachObjectOpensInItsEditorUnderItsOwnName)
 {
     for (const HostileName& h : kHostileNames) {
         ScriptedPrompter noMessage; // "定義情報を読み込めませんでした。" would fail the test
-        DoubleClickObject(w, {kOwner}, h.name());
+        Select(w, {kOwner});
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < w->lstObject()->topLevelItemCount(); ++i)
+            if (w->lstObject()->topLevelItem(i)->text(0) == h.name())
+                item = w->lstObject()->topLevelItem(i);
+        ASSERT_NE(item, nullptr) << h.Name;
+        w->lstObject()->scrollToItem(item);
+        const QRect rect = w->lstObject()->visualItemRect(item);
+        QTest::mouseClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
         const QList<TqzObjEditor*> editors = Editors<TqzObjEditor>();
         ASSERT_EQ(editors.size(), 1) << h.Name;
         EXPECT_EQ(editors.front()->ObjectName(), h.name());
         EXPECT_EQ(editors.front()->Schema(), kOwner);
         EXPECT_FALSE(editors.front()->IsNew()) << h.Name;
-const QPointer<TqzObjEditor> guard(editors.front());
+        const QPointer<TqzObjEditor> guard(editors.front());
         editors.front()->actExit()->trigger();
         QTRY_VERIFY(guard.isNull());
     }
@@ -151,7 +165,7 @@ TEST_F(HostileNamesTest, EveryScriptIsWrittenInItsOwnFileAndCreatesTheSameObject
     for (const QString& file : files) {
         QFile f(QDir(dir.path()).filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
+        const QString text = GetFileEncoding().decode(f.readAll());
         EXPECT_FALSE(text.trimmed().isEmpty()) << file.toStdString();
         scripts << text;
     }
@@ -193,7 +207,7 @@ TEST_F(HostileNamesTest, AnObjectWhoseScriptComesBackEmptyIsNamedAndStaysSelecte
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"社員.SQL"});
 }
 
-TEST_F(HostileNamesTest, CopiesArePastedIntoAnotherSchemaUnderTheSameNames)
+TEST_F(HostileNamesTest, CopiesArePastedUnderNewNames)
 {
     AppOption.ShowDDL = true;
     WorkExecutionWindow(true);
@@ -201,9 +215,9 @@ TEST_F(HostileNamesTest, CopiesArePastedIntoAnotherSchemaUnderTheSameNames)
     SelectItems(w, AllNames());
     w->Action("actCopy")->trigger();
     ASSERT_EQ(TfrmObject::CopiedObjects.size(), static_cast<int>(kHostileNames.size()));
-    Select(w, {"TEASHOP"});
 
     QStringList messages;
+    QStringList offered;
     int previews = 0;
     {
         ScriptedPrompter prompter([&](QDialog& dialog) -> int {
@@ -215,7 +229,10 @@ TEST_F(HostileNamesTest, CopiesArePastedIntoAnotherSchemaUnderTheSameNames)
                 messages << box->text();
                 return ScriptedPrompter::press(dialog, IDOK);
             }
-            // The name prompt offers the copied name as it is; indexes and rows as offered.
+            // The name prompt offers the copied name as it is; the copy gets "_2" after it.
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("Edit"));
+            offered << edit->text();
+            edit->setText(edit->text() + QStringLiteral("_2"));
             for (QPushButton* button : dialog.findChildren<QPushButton*>())
                 if (button->text() == QStringLiteral("OK"))
                     button->click();
@@ -224,9 +241,13 @@ TEST_F(HostileNamesTest, CopiesArePastedIntoAnotherSchemaUnderTheSameNames)
         w->Action("actPaste")->trigger();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    QStringList names = AllNames();
+    names.sort();
+    offered.sort();
+    EXPECT_EQ(offered, names);
     EXPECT_EQ(previews, static_cast<int>(kHostileNames.size()));
     for (const HostileName& h : kHostileNames)
-        EXPECT_TRUE(Exists(identifier, QStringLiteral("TEASHOP"), h)) << h.Name;
+        EXPECT_TRUE(Exists(identifier, kOwner, h.name() + QStringLiteral("_2"), TypeWord(h))) << h.Name;
 }
 
 TEST_F(HostileNamesTest, TheTextSearchReadsTablesByTheirScriptsAndProgramUnitsByTheirSource)
