@@ -129,8 +129,10 @@ public:
     QWidget* OpenObject(int objectType, const QString& schema, const QString& objectName, TOpenMode mode,
                         bool showRefObject = false, int defTopRecord = 0) override;
     // Writes the object's DDL into `stream` at its position; new names, both given, script a
-    // copy of a table or view. Never raises: a failing editor leaves what it wrote.
-    void OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
+    // copy of a table or view. Never raises: a failing editor leaves what it wrote. True when
+    // the writer ran to its end and wrote something; false when there is no writer, it failed
+    // or it wrote nothing (the object could not be read).
+    bool OutputScript(int objectType, const QString& schema, const QString& objectName, QIODevice& stream,
                       const QString& newSchema = QString(), const QString& newObjectName = QString());
     // Writes the GRANT statements of the object privileges on the object, each followed by a
     // line "/", in the text-file encoding. Database errors propagate.
@@ -252,6 +254,9 @@ public:
 
     // Text search over the definitions of objects; the hits are left in the list.
     void actGrepExecute();
+    // The definition the text search reads: the script, or a program unit's source; false
+    // when it could not be read.
+    bool GrepText(int type, const QString& owner, const QString& name, QString& text);
 
     // What one step of the selection loop did with its item: done (the item is unselected),
     // removed (the object is gone: the item leaves the list), failed (it stays selected), or

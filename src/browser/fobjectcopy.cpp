@@ -45,11 +45,18 @@ private:
     TScriptOption m_saved;
 };
 
-QString SkippedPasteText(const QStringList& objects)
+QString SkippedPasteText(const QStringList& skipped, const QStringList& unwritten)
 {
-    return QStringLiteral(
-               "スクリプトを作成できない種類のため、次のオブジェクトは貼り付けませんでした。\r\n") +
-           objects.join(QStringLiteral("\r\n"));
+    QStringList parts;
+    if (!skipped.isEmpty())
+        parts << QStringLiteral(
+                     "スクリプトを作成できない種類のため、次のオブジェクトは貼り付けませんでした。\r\n") +
+                     skipped.join(QStringLiteral("\r\n"));
+    if (!unwritten.isEmpty())
+        parts << QStringLiteral(
+                     "スクリプトを作成できなかったため、次のオブジェクトは貼り付けませんでした。\r\n") +
+                     unwritten.join(QStringLiteral("\r\n"));
+    return parts.join(QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -118,6 +125,7 @@ void TfrmObject::actPasteExecute()
     const QList<TqzCopiedObject> entries = CopiedObjects;
     bool created = false;
     QStringList skipped;
+    QStringList unwritten;
     for (const TqzCopiedObject& entry : entries) {
         // Nothing is asked for an object whose type has no script writer yet.
         if (!HasScriptWriter(entry.ObjectType)) {
@@ -167,10 +175,15 @@ void TfrmObject::actPasteExecute()
             }
         }
 
+        bool written = false;
         const QString text = OutputScriptText(*source, entry.ObjectType, entry.Owner, entry.Name,
-                                              request.Names.NewSchema, request.Names.NewName);
-        if (text.isEmpty())
+                                              request.Names.NewSchema, request.Names.NewName, &written);
+        // An object whose script cannot be written is named at the end, never passed over.
+        if (!written || text.isEmpty()) {
+            unwritten << GetObjectTypeName(entry.ObjectType) + QLatin1Char(' ') + entry.Owner +
+                             QLatin1Char('.') + entry.Name;
             continue;
+        }
         if (entry.ObjectType == otConstraint)
             request.ConstraintType = source->GetConstraintType(entry.Owner, entry.Name);
         QStringList script = BuildPasteScript(ScriptLines(text), request);
@@ -186,8 +199,8 @@ void TfrmObject::actPasteExecute()
         }
     }
 
-    if (!skipped.isEmpty())
-        ShowMessageBox(SkippedPasteText(skipped), MB_OK | MB_ICONWARNING);
+    if (!skipped.isEmpty() || !unwritten.isEmpty())
+        ShowMessageBox(SkippedPasteText(skipped, unwritten), MB_OK | MB_ICONWARNING);
     // The list shows the new objects once one of them was created.
     if (created) {
         QWidget* active = frmMain && frmMain->MdiArea()->activeSubWindow()

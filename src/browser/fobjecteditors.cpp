@@ -50,19 +50,23 @@ QWidget* TfrmObject::OpenObject(int objectType, const QString& schema, const QSt
     return opened;
 }
 
-void TfrmObject::OutputScript(int objectType, const QString& schema, const QString& objectName,
+bool TfrmObject::OutputScript(int objectType, const QString& schema, const QString& objectName,
                               QIODevice& stream, const QString& newSchema, const QString& newObjectName)
 {
     TqzScriptRequest request{schema, objectName, newSchema, newObjectName, ScriptOption.Index};
     const TqzScriptDispatch dispatch = ScriptDispatch(objectType, request);
     const TqzObjectEditor* editor = TqzObjectEditors::Find(dispatch.EditorType);
     if (!editor || !editor->Script)
-        return;
+        return false;
+    const qint64 start = stream.pos();
     try {
         editor->Script(*this, dispatch.Request, stream);
     } catch (...) {
-        // Every script ends with the quiet stop; a failing one leaves what it wrote.
+        // A failing writer leaves what it wrote; the caller counts the object as failed.
+        return false;
     }
+    // A writer that finds no such object writes nothing.
+    return stream.pos() > start;
 }
 
 void TfrmObject::OutputGrant(const QString& schema, const QString& objectName, QIODevice& stream)

@@ -11,6 +11,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "platform/db/qzquery.h"
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
@@ -22,12 +23,31 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kNameColumn = 0;
 constexpr int kOwnerColumn = 1;
+
+// Types whose definition is their source text in ALL_SOURCE.
+bool IsSourceType(int type)
+{
+    switch (type) {
+    case otProcedure:
+    case otFunction:
+    case otPackage:
+    case otPackageBody:
+    case otType:
+    case otTypeBody:
+    case otTrigger:
+    case otJavaSource:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Whether the text holds the word; without case the word comes upper-cased already.
 bool HoldsWord(const QString& text, const QString& word, bool charCase)
@@ -36,6 +56,35 @@ bool HoldsWord(const QString& text, const QString& word, bool charCase)
 }
 
 } // namespace
+
+bool TfrmObject::GrepText(int type, const QString& owner, const QString& name, QString& text)
+{
+    // A type with a script writer is searched in the script the output would write.
+    if (HasScriptWriter(type)) {
+        bool written = false;
+        text = OutputScriptText(*this, type, owner, name, QString(), QString(), &written);
+        return written;
+    }
+    if (!IsSourceType(type))
+        return false;
+    // A program unit is searched in its source.
+    text.clear();
+    try {
+        TqzQuery* query = OpenSQLWithParams(
+            QStringLiteral("SELECT TEXT FROM ALL_SOURCE WHERE OWNER = :OWNER AND NAME = :NAME AND TYPE = "
+                           ":TYPE ORDER BY LINE"),
+            {owner, name, GetObjectTypeName(type)});
+        bool found = false;
+        for (; !query->eof(); query->next()) {
+            text += query->fields(0).asString();
+            found = true;
+        }
+        query->close();
+        return found;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 void TfrmObject::actGrepExecute()
 {
@@ -100,6 +149,7 @@ void TfrmObject::actGrepExecute()
     m_stopListWork = false;
     const int total = static_cast<int>(candidates.size());
     int n = 0;
+    QStringList unread;
     for (const auto& candidate : candidates) {
         QCoreApplication::processEvents();
         // Escape (or a rebuild or close asked for) keeps the hits found so far.
@@ -111,14 +161,34 @@ void TfrmObject::actGrepExecute()
         if (frmMain)
             frmMain->SetLoopMessage(n, total);
         const int type = candidate->data(kNameColumn, Qt::UserRole).toInt();
+        const QString owner = candidate->text(kOwnerColumn);
         const QString name = candidate->text(kNameColumn);
-        bool hit =
-            HoldsWord(OutputScriptText(*this, type, candidate->text(kOwnerColumn), name), word, charCase);
-        // Java classes and resources have no script: their name is searched.
-        if ((type == otJavaClass || type == otJavaResource) && HoldsWord(name, word, charCase))
-            hit = true;
+        bool hit = false;
+        if (type == otJavaClass || type == otJavaResource) {
+            // Java classes and resources have no script: their name is searched.
+            hit = HoldsWord(name, word, charCase);
+        } else if (type == otTablePartition || type == otIndexPartition || type == otTableSubpartition) {
+            // A partition has no definition apart from its table's or index's.
+        } else {
+            QString text;
+            if (GrepText(type, owner, name, text))
+                hit = HoldsWord(text, word, charCase);
+            else
+                unread << owner + QLatin1Char('.') + name;
+        }
         if (hit)
             m_lstObject->addTopLevelItem(candidate->clone());
     }
-    ShowMessageBox(QStringLiteral("検索を完了しました。"), MB_OK | MB_ICONINFORMATION);
+    const QString done = QStringLiteral("検索を完了しました。");
+    if (unread.isEmpty()) {
+        ShowMessageBox(done, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // A definition that could not be read was not searched: the user is told which.
+    constexpr qsizetype kNamed = 20;
+    QString names = unread.mid(0, kNamed).join(QStringLiteral("、"));
+    if (unread.size() > kNamed)
+        names += QStringLiteral("、ほか %1 件").arg(unread.size() - kNamed);
+    ShowMessageBox(done + QStringLiteral("\r\n定義を読み込めなかったオブジェクト: ") + names,
+                   MB_OK | MB_ICONWARNING);
 }

@@ -115,7 +115,12 @@ bool TfrmObject::lstObjectEditing(const QTreeWidgetItem& item) const
 void TfrmObject::lstObjectEdited(QTreeWidgetItem& item, const QString& text)
 {
     const QString oldName = item.text(kNameColumn);
-    const QString newName = AppOption.UseLowerName ? text : QLocale().toUpper(text);
+    // Blanks at the ends are never meant as part of a name; a caption left as it was, say a
+    // lower-case one, is no rename.
+    const QString typed = TrimBlanksAndControls(text);
+    if (typed.isEmpty() || typed == oldName)
+        return;
+    const QString newName = AppOption.UseLowerName ? typed : QLocale().toUpper(typed);
     if (newName == oldName)
         return;
     // On failure the item keeps its old caption and the error reaches the user.

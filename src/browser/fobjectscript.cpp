@@ -92,6 +92,7 @@ void TfrmObject::actScriptExecute()
             QFile::remove(path);
     }
     TqzSkippedTypes skipped;
+    QStringList failed;
     const TqzLoopCounts counts = SelectionLoop(true, [&](QTreeWidgetItem& listItem) {
         const TqzScriptItem item = ScriptItem(listItem);
         if (WritesNoOwnScript(*this, item.ObjectType, item.Owner, item.Name))
@@ -103,6 +104,13 @@ void TfrmObject::actScriptExecute()
             return TqzLoopStep::Pending;
         }
 
+        // The script is gathered first: an object whose writer fails or writes nothing
+        // gets no file and stays selected.
+        TqzFileBytes script;
+        if (!OutputScript(code, item.Owner, item.Name, script)) {
+            failed << item.Owner + QLatin1Char('.') + item.Name;
+            return TqzLoopStep::Failed;
+        }
         QString scriptPath = path;
         QString fileName;
         if (!settings.OneScript) {
@@ -111,10 +119,9 @@ void TfrmObject::actScriptExecute()
                                LookupScriptName(nameTable, item.Owner, item.Name, GetObjectTypeName(code)));
             const QString folder = ScriptFolder(settings, item);
             MakeScriptFolder(folder, path);
-            scriptPath = QDir(folder).filePath(fileName);
+            scriptPath = files.Claim(QDir(folder).filePath(fileName));
+            fileName = QFileInfo(scriptPath).fileName();
         }
-        TqzFileBytes script;
-        OutputScript(code, item.Owner, item.Name, script);
         if (settings.Grant && item.ObjectType != otMaterializedViewLog) {
             if (settings.GrantMode == 0 || settings.OneScript) {
                 OutputGrant(item.Owner, item.Name, script);
@@ -144,6 +151,9 @@ void TfrmObject::actScriptExecute()
     const QString done = QStringLiteral("スクリプトが出力されました。");
     const bool complete = counts.Failed == 0 && counts.Unprocessed == 0;
     QString text = complete ? done : LoopOutcomeText(done, counts.Done, counts.Failed, counts.Unprocessed);
+    if (!failed.isEmpty())
+        text += QStringLiteral("\r\nスクリプトを出力できなかったオブジェクト: ") +
+                failed.join(QStringLiteral("、"));
     if (!skipped.IsEmpty())
         text += QStringLiteral("\r\n") + skipped.Text();
     ShowMessageBox(text, MB_OK | (complete && skipped.IsEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));

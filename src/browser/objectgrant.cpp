@@ -33,7 +33,7 @@ QStringList GrantLines(const QList<TqzGrantRow>& rows, const QString& schema, bo
     for (const TqzGrantRow& row : rows) {
         QString line = QStringLiteral("GRANT ") + GrantPrivilege(row.Privilege) + QStringLiteral(" ON ") +
                        prefix + QuoteIdentifier(row.TableName) + QStringLiteral(" TO ") +
-                       QuoteIdentifier(row.Grantee);
+                       (row.Grantee == QLatin1String("PUBLIC") ? row.Grantee : QuoteIdentifier(row.Grantee));
         if (row.Grantable == QLatin1String("YES"))
             line += QStringLiteral(" WITH GRANT OPTION");
         lines << line << QStringLiteral("/");

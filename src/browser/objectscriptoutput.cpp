@@ -63,6 +63,19 @@ void TqzScriptFiles::Append(const QString& path, const QByteArray& bytes, bool f
         Save(path, bytes, true);
 }
 
+QString TqzScriptFiles::Claim(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    QString candidate = path;
+    for (int counter = 1; m_claimed.contains(candidate.toLower()); ++counter)
+        candidate = stem + QStringLiteral("%1").arg(counter, 2, 10, QLatin1Char('0')) + ext;
+    m_claimed.insert(candidate.toLower());
+    return candidate;
+}
+
 void TqzScriptFiles::Save(const QString& path, const QByteArray& bytes, bool append)
 {
     m_written.insert(path);

@@ -54,12 +54,17 @@ public:
     void Append(const QString& path, const QByteArray& bytes, bool fresh);
     // Whether this run has written the file already.
     bool Written(const QString& path) const { return m_written.contains(path); }
+    // The path an object's script takes in this run: the path itself the first time, else
+    // (two names cleaned to one file name, X/Y and XY) the first free one with a two-digit
+    // counter before the extension, so that no object's script replaces another's.
+    QString Claim(const QString& path);
 
 private:
     void Save(const QString& path, const QByteArray& bytes, bool append);
 
     TqzScriptOutputSettings m_settings;
     QSet<QString> m_written;
+    QSet<QString> m_claimed; // in lower case: a file system may ignore case
 };
 
 // Makes the folder and checks that it lies inside the output folder; raises ETextFileError.

@@ -25,11 +25,13 @@ bool HasScriptWriter(int objectType)
 }
 
 QString OutputScriptText(TfrmObject& window, int objectType, const QString& schema, const QString& objectName,
-                         const QString& newSchema, const QString& newObjectName)
+                         const QString& newSchema, const QString& newObjectName, bool* written)
 {
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
-    window.OutputScript(objectType, schema, objectName, stream, newSchema, newObjectName);
+    const bool done = window.OutputScript(objectType, schema, objectName, stream, newSchema, newObjectName);
+    if (written)
+        *written = done;
     // A memory stream holds the script as UTF-16.
     return TqzTextEncoding(TextEncodingKind::Utf16LE).decode(stream.data());
 }

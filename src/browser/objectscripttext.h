@@ -11,9 +11,11 @@ class TfrmObject;
 // Whether an editor that writes scripts is registered for the objects of the type code.
 bool HasScriptWriter(int objectType);
 
-// The object's DDL as the window's script writers produce it (empty when there is none).
+// The object's DDL as the window's script writers produce it (empty when there is none);
+// written, when given, tells whether the writer wrote the script (TfrmObject::OutputScript).
 QString OutputScriptText(TfrmObject& window, int objectType, const QString& schema, const QString& objectName,
-                         const QString& newSchema = QString(), const QString& newObjectName = QString());
+                         const QString& newSchema = QString(), const QString& newObjectName = QString(),
+                         bool* written = nullptr);
 
 // The lines of a script text; a line break at its end starts no further line.
 QStringList ScriptLines(const QString& text);

@@ -109,10 +109,10 @@ QString DropStatement(const TqzDropTarget& t, const TqzDropOptions& options, con
                QStringLiteral(");COMMIT;END;");
     case otDatabaseLink:
         if (t.Owner == kPublic)
-            return QStringLiteral("DROP PUBLIC DATABASE LINK ") + QuoteIdentifier(t.Name);
+            return QStringLiteral("DROP PUBLIC DATABASE LINK ") + QuoteLinkName(t.Name);
         if (IsForeignDatabaseLink(t, logonUser))
             return QString();
-        return QStringLiteral("DROP DATABASE LINK ") + QuoteIdentifier(t.Name);
+        return QStringLiteral("DROP DATABASE LINK ") + QuoteLinkName(t.Name);
     case otConstraint:
         return QStringLiteral("ALTER TABLE ") + QuoteIdentifier(t.Owner) + QLatin1Char('.') +
                QuoteIdentifier(t.TableName) + QStringLiteral(" DROP CONSTRAINT ") + QuoteIdentifier(t.Name);

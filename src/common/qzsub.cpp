@@ -3,6 +3,7 @@
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "platform/folders/folders.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,21 +59,15 @@ bool isWellFormedQuotedName(const QString& name)
 bool isNameCharacter(char32_t c)
 {
     return QChar::isLetter(c) || QChar::isMark(c) || QChar::category(c) == QChar::Number_DecimalDigit ||
-           c == U'_' || c == U'$' || c == U'#' || c == U'.';
+           c == U'_' || c == U'$' || c == U'#';
 }
 
+// Whether the name, written bare, would not name itself: lower case (or blanks at the ends),
+// a character other than a letter of any script, a digit, "_", "$" or "#" (a "." included,
+// which would make it two names), a first character that is not a letter, or a reserved word.
 bool needsQuotesAsUnquotedName(const QString& name)
 {
-    QString trimmed = name;
-    qsizetype begin = 0;
-    qsizetype end = trimmed.size();
-    while (begin < end && isBlankOrControl(trimmed.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrControl(trimmed.at(end - 1)))
-        --end;
-    trimmed = trimmed.mid(begin, end - begin);
-
-    if (trimmed != name.toUpper() || name.contains(QLatin1Char('-')) || AppOption.UseLowerName)
+    if (TrimBlanksAndControls(name) != name.toUpper() || AppOption.UseLowerName)
         return true;
     bool first = true;
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -83,12 +78,11 @@ bool needsQuotesAsUnquotedName(const QString& name)
         }
         if (!isNameCharacter(c))
             return true;
-        if (first &&
-            (QChar::category(c) == QChar::Number_DecimalDigit || c == U'_' || c == U'$' || c == U'#'))
+        if (first && !QChar::isLetter(c))
             return true;
         first = false;
     }
-    return false;
+    return IsSqlReservedWord(name);
 }
 
 bool holdsSeparator(const QString& name)
@@ -368,6 +362,9 @@ void writeCondition(IniFile& ini, const QString& key, QString condition)
 
 } // namespace
 
+// A plain name goes bare: upper case, letters of any script, digits, "_", "$" and "#", a
+// letter first, not a reserved word. Anything else is quoted, a "." included: it belongs to
+// the one name (a qualified name is built from its parts).
 QString QuoteIdentifier(const QString& name)
 {
     bool quote = false;
@@ -380,6 +377,21 @@ QString QuoteIdentifier(const QString& name)
     QString inner = name;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString QuoteLinkName(const QString& name)
+{
+    QString quoted;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name.at(i) != QLatin1Char('.') && name.at(i) != QLatin1Char('@'))
+            continue;
+        quoted += QuoteIdentifier(name.mid(start, i - start));
+        if (i < name.size())
+            quoted += name.at(i);
+        start = i + 1;
+    }
+    return quoted;
 }
 
 QString QuoteLiteral(const QString& text)

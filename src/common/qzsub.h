@@ -13,6 +13,9 @@
 // name or already one well-formed quoted name. A name that is quoted this way can never
 // change the statement it is put into.
 QString QuoteIdentifier(const QString& name);
+// A database link's name: its global name's parts between "." and "@" each through
+// QuoteIdentifier, the separators kept (LINK.WORLD stays LINK.WORLD).
+QString QuoteLinkName(const QString& name);
 // The text between single quotes with every single quote inside doubled.
 QString QuoteLiteral(const QString& text);
 

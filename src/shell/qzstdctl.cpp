@@ -178,6 +178,14 @@ void TqzStrEdit::SetCharCase(TEditCharCase value)
         setText(text());
 }
 
+void TqzStrEdit::SetTextAsIs(const QString& text)
+{
+    const QValidator* rule = validator();
+    setValidator(nullptr);
+    setText(text);
+    setValidator(rule);
+}
+
 // ---- TqzNumEdit
 
 TqzNumEdit::TqzNumEdit(QWidget* parent)
@@ -267,6 +275,17 @@ void TqzComboBox::SetCharCase(TEditCharCase value)
 {
     m_charCase = value;
     applyCharCase();
+}
+
+void TqzComboBox::SetCurrentTextAsIs(const QString& text)
+{
+    QLineEdit* edit = lineEdit();
+    const QValidator* rule = edit ? edit->validator() : nullptr;
+    if (edit)
+        edit->setValidator(nullptr);
+    setCurrentText(text);
+    if (edit)
+        edit->setValidator(rule);
 }
 
 void TqzComboBox::applyCharCase()

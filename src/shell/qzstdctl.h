@@ -68,6 +68,9 @@ public:
 
     TEditCharCase CharCase() const { return m_charCase; }
     void SetCharCase(TEditCharCase value);
+    // Text the program puts in, such as a name read from the dictionary, kept as it is: the
+    // case rule is for what the user types.
+    void SetTextAsIs(const QString& text);
 
 private:
     TEditCharCase m_charCase = TEditCharCase::ecNormal;
@@ -120,6 +123,8 @@ public:
     // Free text in an editable box follows the case; a drop-down list has no free text.
     TEditCharCase CharCase() const { return m_charCase; }
     void SetCharCase(TEditCharCase value);
+    // As TqzStrEdit::SetTextAsIs, for the box's text.
+    void SetCurrentTextAsIs(const QString& text);
 
     // The box lets the user type (the Windows drop-down style) rather than only choose.
     void SetEditable(bool editable);

@@ -75,7 +75,7 @@ QString ListSelectionText(const std::vector<TqzRefSearchHit>& hits, const QStrin
         else
             text += QuoteIdentifier(hit.RefName);
         if (!hit.DbLink.isEmpty())
-            text += QLatin1Char('@') + QuoteIdentifier(hit.DbLink);
+            text += QLatin1Char('@') + QuoteLinkName(hit.DbLink);
     }
     return text;
 }

@@ -508,7 +508,7 @@ void TqzSQLDesigner::TableRemoved(TqzSQLBuildTable* table)
     if (FDestroying)
         return;
     if (FGrid) {
-        const QString prefix = table->Alias() + QLatin1Char('.');
+        const QString prefix = table->RefAlias() + QLatin1Char('.');
         for (int row = FGrid->RowCount() - 1; row >= 1; --row)
             if (FGrid->Cells(SQLBuildCol::Expr, row).trimmed().startsWith(prefix, Qt::CaseInsensitive)) {
                 if (FGrid->RowCount() > 2)

@@ -184,7 +184,7 @@ TqzSQLBuildTable::TqzSQLBuildTable(TqzSQLDesigner* owner, const QString& alias)
     FAlias->installEventFilter(this);
     layout->addWidget(FAlias);
     connect(FAlias, &QLineEdit::textChanged, this, [this] {
-        const QString alias = Alias();
+        const QString alias = RefAlias();
         if (alias != FPrevAliasName && !FPrevAliasName.isEmpty())
             FOwner->AliasChanged(FPrevAliasName, alias);
         FPrevAliasName = alias;
@@ -238,6 +238,14 @@ QString TqzSQLBuildTable::TypedAlias() const
     return FAlias->text();
 }
 
+QString TqzSQLBuildTable::RefAlias() const
+{
+    // Without an alias the table's own name qualifies its columns, written as a name.
+    if (!FAlias->text().isEmpty())
+        return FAlias->text();
+    return IsInlineView() ? FTableName : QuoteIdentifier(FTableName);
+}
+
 bool TqzSQLBuildTable::IsInlineView() const
 {
     const QString name = TrimWhiteSpace(FTableName);
@@ -256,7 +264,7 @@ QString TqzSQLBuildTable::GetRefName() const
 {
     const TqzSQLType kind = FOwner->SQLType();
     if (kind == sqltSelect || kind == sqltCreateView)
-        return Alias() + QLatin1Char('.');
+        return RefAlias() + QLatin1Char('.');
     return TypedAlias().isEmpty() ? QString() : TypedAlias() + QLatin1Char('.');
 }
 
@@ -264,8 +272,8 @@ QString TqzSQLBuildTable::TableClause() const
 {
     // A subquery is the user's own text and goes back as it was read.
     QString clause = IsInlineView() ? FTableName : GetSchema() + QuoteIdentifier(FTableName);
-    if (Alias() != FTableName)
-        clause += QLatin1Char(' ') + Alias();
+    if (!TypedAlias().isEmpty() && TypedAlias() != FTableName)
+        clause += QLatin1Char(' ') + TypedAlias();
     return clause;
 }
 
@@ -377,7 +385,7 @@ bool TqzSQLBuildTable::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FAlias) {
         if (event->type() == QEvent::FocusIn) {
-            FPrevAliasName = Alias();
+            FPrevAliasName = RefAlias();
             QTimer::singleShot(0, FAlias, [edit = FAlias] { edit->selectAll(); });
         } else if (event->type() == QEvent::MouseButtonPress) {
             FOwner->SetSelected(this);

@@ -73,6 +73,9 @@ public:
     QString Alias() const;
     void SetAlias(const QString& value);
     QString TypedAlias() const;
+    // What qualifies the table's columns in the text: the typed alias, else the table name
+    // as a name (quoted where it needs it).
+    QString RefAlias() const;
     // Whether the table is a subquery in parentheses.
     bool IsInlineView() const;
 

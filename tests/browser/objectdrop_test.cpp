@@ -8,6 +8,7 @@
 
 #include "common/qzobjtype.h"
 #include "common/testprompter.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -135,6 +136,32 @@ TEST_F(ObjectDropTest, StatementsPerTypeRunAndTheListFollows)
     Run({"TEA_PRODUCT_CODE_UK"});
     EXPECT_EQ(Changes().last(), "ALTER TABLE TEASHOP.TEA_PRODUCT DROP CONSTRAINT TEA_PRODUCT_CODE_UK");
     EXPECT_EQ(again.texts().last(), kDone);
+}
+
+TEST_F(ObjectDropTest, ObjectsWhoseNamesNeedQuotesAreDroppedByTheirOwnNames)
+{
+    QStringList names;
+    QStringList expected;
+    for (const HostileName& h : kHostileNames) {
+        w->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+        names << h.name();
+        const char* word = h.ObjectKind == HostileName::Table      ? "TABLE"
+                           : h.ObjectKind == HostileName::Sequence ? "SEQUENCE"
+                                                                   : "SYNONYM";
+        expected << QStringLiteral("DROP %1 TEASHOP.").arg(QLatin1String(word)) + h.quoted();
+    }
+    Select(w, {"TEASHOP"});
+    DropPrompter prompter;
+    Run(names);
+    EXPECT_EQ(prompter.texts(), (QStringList{"オブジェクトを削除しますか？", kDone}));
+    QStringList changes = Changes();
+    changes.sort();
+    expected.sort();
+    EXPECT_EQ(changes, expected);
+    for (const HostileName& h : kHostileNames) {
+        EXPECT_FALSE(Exists(h.name())) << h.Name;
+        EXPECT_EQ(Item(h.name()), nullptr) << h.Name;
+    }
 }
 
 TEST_F(ObjectDropTest, ObjectsAlreadyGoneLeaveTheListSilently)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -151,7 +152,15 @@ TEST_F(ObjectGrepTest, AllObjectsOfTheDatabaseAndJavaClassesByName)
     Grep(QStringLiteral("g_last_order_id"), TfrmGrep::gmAllObjects);
     EXPECT_EQ(Hits(), (QStringList{"PACKAGE TEA_ORDER_PKG", "PACKAGE BODY TEA_ORDER_PKG"}));
     EXPECT_EQ(w->lstTree()->Selected(), w->lstTree()->topLevelItem(0)) << "the database node";
-    EXPECT_EQ(messages, QStringList{kDone});
+    // Tables have no script writer here: they were not searched, and the message says so.
+    // Program units without one (types) are read from their source and not named.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages.front().startsWith(kDone + QStringLiteral("\r\n定義を読み込めなかったオブジェクト: ")))
+        << messages.front().toStdString();
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("TEASHOP.CHAINED_ROWS")));
+    EXPECT_TRUE(messages.front().contains(QRegularExpression(QStringLiteral("、ほか \\d+ 件$"))));
+    EXPECT_FALSE(messages.front().contains(QStringLiteral("TEA_FLAVOR_T")));
 
     // A Java class writes no script: its name is searched.
     Select(w, {"TEASHOP", "VIEW"});

@@ -8,16 +8,20 @@
 #include "browser/objectlistview.h"
 #include "common/qzobjectdrag.h"
 #include "common/qzobjtype.h"
+#include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
 #include "common/testprompter.h"
 #include "shell/qzstdctl.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QTest>
 
@@ -47,7 +51,17 @@ protected:
         QLineEdit* editor = Editor();
         ASSERT_NE(editor, nullptr) << "no caption editor";
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        // Key clicks carry Latin-1 only: other text arrives as an input method commits it.
+        bool latin1 = true;
+        for (const QChar c : text)
+            latin1 = latin1 && c.unicode() < 0x100;
+        if (latin1) {
+            QTest::keyClicks(editor, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(editor, &commit);
+        }
         QTest::keyClick(editor, end);
         // Enter ends the edit through a queued call.
         QTRY_VERIFY(!qobject_cast<TqzObjectListView*>(list)->IsEditing());
@@ -159,6 +173,34 @@ TEST_F(ObjectListInputTest, RenameUpperCasesSendsOnlyChangesAndKeepsTheOldCaptio
     TypeCaption("OTHER", Qt::Key_Escape);
     EXPECT_EQ(item->text(0), "REN_NEW");
     EXPECT_EQ(Changes().size(), sent);
+}
+
+TEST_F(ObjectListInputTest, NamesThatNeedQuotesAreRenamedByTheirOwnNamesAndEdgeBlanksAreDropped)
+{
+    for (const HostileName& h : kHostileNames)
+        w->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+    Select(w, {"TEASHOP"});
+    for (const HostileName& h : kHostileNames) {
+        QTreeWidgetItem* item = Pick(h.name());
+        ASSERT_NE(item, nullptr) << h.Name;
+        // The caption left as it was, lower case and all: nothing is sent.
+        const qsizetype before = Changes().size();
+        QTest::keyClick(list, Qt::Key_F2);
+        TypeCaption(QString());
+        EXPECT_EQ(Changes().size(), before) << h.Name;
+        EXPECT_EQ(item->text(0), h.name());
+
+        // Blanks typed at the ends are no part of the new name.
+        const qsizetype sent = Changes().size();
+        const QString renamed = QLocale().toUpper(h.name() + QStringLiteral("_2"));
+        QTest::keyClick(list, Qt::Key_F2);
+        TypeCaption(QStringLiteral("  ") + h.name() + QStringLiteral("_2 "));
+        ASSERT_EQ(Changes().size(), sent + 1) << h.Name;
+        EXPECT_EQ(Changes().last(), "RENAME " + h.quoted() + " TO " + QuoteIdentifier(renamed));
+        EXPECT_EQ(item->text(0), renamed);
+        EXPECT_TRUE(Exists(renamed)) << h.Name;
+        EXPECT_FALSE(Exists(h.name())) << h.Name;
+    }
 }
 
 TEST_F(ObjectListInputTest, WithLowerCaseNamesTheTypedCaseIsKeptAndQuoted)

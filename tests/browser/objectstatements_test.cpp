@@ -5,6 +5,7 @@
 #include "browser/objectstatements.h"
 #include "common/qzobjtype.h"
 #include "common/qzoption.h"
+#include "support/hostilenames.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,22 @@ TEST(DropStatementTest, OneStatementPerType)
 
 TEST(DropStatementTest, HostileNamesAreQuoted)
 {
+    for (const HostileName& h : kHostileNames) {
+        const int type = h.ObjectKind == HostileName::Table      ? otTable
+                         : h.ObjectKind == HostileName::Sequence ? otSequence
+                                                                 : otSynonym;
+        const QString word = h.ObjectKind == HostileName::Table      ? QStringLiteral("TABLE")
+                             : h.ObjectKind == HostileName::Sequence ? QStringLiteral("SEQUENCE")
+                                                                     : QStringLiteral("SYNONYM");
+        EXPECT_EQ(DropStatement({type, QStringLiteral("TEASHOP"), h.name(), {}}, kNone, kLogonUser),
+                  QStringLiteral("DROP ") + word + QStringLiteral(" TEASHOP.") + h.quoted())
+            << h.Name;
+        // A name is also a schema's name.
+        EXPECT_EQ(DropStatement({otView, h.name(), QStringLiteral("V"), {}}, kNone, kLogonUser),
+                  QStringLiteral("DROP VIEW ") + h.quoted() + QStringLiteral(".V"))
+            << h.Name;
+    }
     const DropCase cases[] = {
-        {otTable, "TEASHOP", "A B", "", kNone, "DROP TABLE TEASHOP.\"A B\""},
         {otTable, "TEASHOP", "x\"; DROP USER SYS --", "", kNone,
          "DROP TABLE TEASHOP.\"x\"\"; DROP USER SYS --\""},
         {otTable, "TEASHOP", "O'BRIEN", "", kNone, "DROP TABLE TEASHOP.\"O'BRIEN\""},
@@ -150,6 +165,8 @@ TEST(ObjectStatementsTest, RenameMonitoringAndConstraints)
 {
     EXPECT_EQ(RenameStatement("EMP", "STAFF"), "RENAME EMP TO STAFF");
     EXPECT_EQ(RenameStatement("EMP", "a b"), "RENAME EMP TO \"a b\"");
+    for (const HostileName& h : kHostileNames)
+        EXPECT_EQ(RenameStatement(h.name(), "NEW_NAME"), "RENAME " + h.quoted() + " TO NEW_NAME") << h.Name;
     EXPECT_EQ(IndexMonitoringStatement("EMP_IX", true), "ALTER INDEX EMP_IX MONITORING USAGE");
     EXPECT_EQ(IndexMonitoringStatement("emp ix", false), "ALTER INDEX \"emp ix\" NOMONITORING USAGE");
     EXPECT_EQ(ConstraintEnableStatement("TEASHOP", "EMP", "emp_ck", false),

@@ -8,6 +8,7 @@
 #include "browser/usercommand.h"
 #include "common/testprompter.h"
 #include "shell/qzdocfile.h"
+#include "support/hostilenames.h"
 
 #include <QAction>
 #include <QDir>
@@ -214,6 +215,22 @@ TEST_F(UserCommandRunTest, AFailingObjectStopsTheRunWithItsStatement)
     EXPECT_EQ(SelectedNames(), five.mid(2));
     EXPECT_EQ(Comment(QStringLiteral("TEA_ORDER")), QStringLiteral("checked"));
     EXPECT_NE(Comment(five.at(3)), QStringLiteral("checked"));
+}
+
+TEST_F(UserCommandRunTest, TablesWhoseNamesNeedQuotesAreCommentedByTheirOwnNames)
+{
+    WriteCommand(QStringLiteral("comment"), Command("COMMENT ON TABLE &amp;OWNER.&amp;NAME IS 'checked'"));
+    const QStringList tables = HostileNamesOf(HostileName::Table);
+    for (const HostileName& h : kHostileNames)
+        w->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+    Select(w, {"TEASHOP", "TABLE"});
+    SelectItems(tables);
+    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    Entry(QStringLiteral("comment"))->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("コマンドを実行しました。")});
+    EXPECT_TRUE(SelectedNames().isEmpty());
+    for (const QString& table : tables)
+        EXPECT_EQ(Comment(table), QStringLiteral("checked")) << table.toStdString();
 }
 
 TEST_F(UserCommandRunTest, WithErrorsIgnoredTheRunGoesOnAndCountsTheFailure)

@@ -47,7 +47,19 @@ TEST(QuoteIdentifier, QuotesEveryNameThatIsNotAPlainUpperCaseName)
         {QStringLiteral("SCOTT"), QStringLiteral("SCOTT")},
         {QStringLiteral("EMP_2$#"), QStringLiteral("EMP_2$#")},
         {QStringLiteral("社員"), QStringLiteral("社員")},
-        {QStringLiteral("LINK.WORLD"), QStringLiteral("LINK.WORLD")},
+        // A point inside one name is part of the name, not a schema's.
+        {QStringLiteral("A.B"), QStringLiteral("\"A.B\"")},
+        {QStringLiteral("LINK.WORLD"), QStringLiteral("\"LINK.WORLD\"")},
+        {QStringLiteral("emp_lower"), QStringLiteral("\"emp_lower\"")},
+        {QStringLiteral("X/Y"), QStringLiteral("\"X/Y\"")},
+        {QStringLiteral("ÄÖ_1"), QStringLiteral("ÄÖ_1")},
+        {QStringLiteral("社員1"), QStringLiteral("社員1")},
+        {QStringLiteral("1社員"), QStringLiteral("\"1社員\"")},
+        {QStringLiteral("$A"), QStringLiteral("\"$A\"")},
+        // Reserved words name nothing bare; other keywords do.
+        {QStringLiteral("SELECT"), QStringLiteral("\"SELECT\"")},
+        {QStringLiteral("TABLE"), QStringLiteral("\"TABLE\"")},
+        {QStringLiteral("NAME"), QStringLiteral("NAME")},
         {QStringLiteral("emp"), QStringLiteral("\"emp\"")},
         {QStringLiteral("Emp"), QStringLiteral("\"Emp\"")},
         {QStringLiteral("MY-TAB"), QStringLiteral("\"MY-TAB\"")},
@@ -76,6 +88,15 @@ TEST(QuoteIdentifier, QuotesEveryNameThatIsNotAPlainUpperCaseName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuoteIdentifier(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(QuoteIdentifier, LinkNamesQuoteEachPartOfTheGlobalName)
+{
+    AppOption.UseLowerName = false;
+    EXPECT_EQ(QuoteLinkName(QStringLiteral("LINK.WORLD")), QStringLiteral("LINK.WORLD"));
+    EXPECT_EQ(QuoteLinkName(QStringLiteral("LINK.WORLD@HR")), QStringLiteral("LINK.WORLD@HR"));
+    EXPECT_EQ(QuoteLinkName(QStringLiteral("my link.World")), QStringLiteral("\"my link\".\"World\""));
+    EXPECT_EQ(QuoteLinkName(QStringLiteral("L\";X")), QStringLiteral("\"L\"\";X\""));
 }
 
 TEST(QuoteIdentifier, LowerCaseNamesOptionQuotesEveryUnquotedName)

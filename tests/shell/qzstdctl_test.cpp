@@ -305,6 +305,25 @@ TEST_F(FormTest, ComboBoxTracksTheTextAndFollowsItsCharCase)
     EXPECT_EQ(combo->currentText(), QStringLiteral("NUM")) << "no completion to NUMBER";
 }
 
+TEST_F(FormTest, TheCaseRuleIsForTypedTextNotForANameTheProgramPutsIn)
+{
+    str->SetCharCase(TEditCharCase::ecUpperCase);
+    str->SetTextAsIs(QStringLiteral("emp_lower"));
+    EXPECT_EQ(str->text(), QStringLiteral("emp_lower"));
+    str->clear();
+    str->setFocus();
+    QTest::keyClicks(str, QStringLiteral("emp"));
+    EXPECT_EQ(str->text(), QStringLiteral("EMP"));
+
+    combo->SetEditable(true);
+    combo->SetCharCase(TEditCharCase::ecUpperCase);
+    combo->SetCurrentTextAsIs(QStringLiteral("mixedCase"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("mixedCase"));
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo, QStringLiteral("ab"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("AB"));
+}
+
 TEST_F(FormTest, DisabledFieldsShowTheButtonFace)
 {
     const QColor face = form.palette().color(QPalette::Button);

@@ -1,5 +1,7 @@
 #include "sqlbldfixture.h"
 
+#include "support/hostilenames.h"
+
 #include "common/qzsubdialogs.h"
 #include "shell/editorsettings.h"
 #include "sqltext/qzformat.h"
@@ -514,6 +516,34 @@ TEST_F(SQLBuildTest, RenamingAnAliasRewritesColumnsAndConditions)
     QTest::keyClick(shop->AliasEdit(), Qt::Key_Backspace);
     EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("TEA_SHOP.NAME"));
     EXPECT_EQ(grid->Cells(6, 2), QStringLiteral("<> TEA_SHOP.NAME"));
+}
+
+TEST_F(SQLBuildTest, TableAndColumnNamesThatNeedQuotesAreWrittenQuotedWithAndWithoutAnAlias)
+{
+    Open();
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.Name);
+        window->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+        window->ExecuteSQL(QStringLiteral("INSERT INTO TEASHOP.") + h.quoted() +
+                           QStringLiteral(" VALUES (1, 'n')"));
+        design->SetSQLType(sqltNone);
+        design->SetSQLType(sqltSelect);
+        TqzSQLBuildTable* table = design->AddTable(QStringLiteral("TEASHOP.") + h.name());
+        ASSERT_EQ(table->TableName(), h.name());
+        for (int i = 0; i < table->ItemList()->count(); ++i)
+            table->ItemList()->item(i)->setSelected(table->ItemList()->item(i)->text() ==
+                                                    QStringLiteral("NOTE"));
+        design->AddGridEntries(table->ItemList(), false);
+        EXPECT_EQ(Rows(Statement()), QStringList{QStringLiteral("n")}) << Statement().toStdString();
+        // The alias cleared: the table's own name qualifies the column, quoted as a name.
+        QTest::mouseClick(table->AliasEdit(), Qt::LeftButton);
+        QTest::keyClick(table->AliasEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(table->AliasEdit(), Qt::Key_Backspace);
+        EXPECT_EQ(grid->Cells(0, 1), h.quoted() + QStringLiteral(".NOTE"));
+        EXPECT_EQ(Rows(Statement()), QStringList{QStringLiteral("n")}) << Statement().toStdString();
+    }
 }
 
 TEST_F(SQLBuildTest, RemovingATableRemovesItsRowsAndJoins)

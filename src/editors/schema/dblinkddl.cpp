@@ -12,7 +12,7 @@ QString HeadLine(const TqzDBLinkDef& def)
 {
     return (def.Public ? QStringLiteral("CREATE PUBLIC DATABASE LINK ")
                        : QStringLiteral("CREATE DATABASE LINK ")) +
-           QuoteIdentifier(def.Name);
+           QuoteLinkName(def.Name);
 }
 
 // CONNECT TO, IDENTIFIED BY (its text given), USING: the lines after the head.
@@ -74,8 +74,8 @@ QStringList DBLinkScriptLines(const TqzDBLinkDef& def)
 QStringList DBLinkDropLines(const QString& owner, const QString& name)
 {
     const QString statement = owner == kPublic
-                                  ? QStringLiteral("DROP PUBLIC DATABASE LINK ") + QuoteIdentifier(name)
-                                  : QStringLiteral("DROP DATABASE LINK ") + QuoteIdentifier(name);
+                                  ? QStringLiteral("DROP PUBLIC DATABASE LINK ") + QuoteLinkName(name)
+                                  : QStringLiteral("DROP DATABASE LINK ") + QuoteLinkName(name);
     return {statement, QStringLiteral("/")};
 }
 
@@ -94,5 +94,5 @@ bool HasBlankIdentifiedBy(const QStringList& lines)
 
 QString DBLinkTestQuery(const QString& name)
 {
-    return QStringLiteral("SELECT COUNT(*) FROM DUAL@") + QuoteIdentifier(name);
+    return QStringLiteral("SELECT COUNT(*) FROM DUAL@") + QuoteLinkName(name);
 }

@@ -192,9 +192,9 @@ void TfrmDBLink::AfterCompile()
         if (name != name.toUpper() && stored.section(QLatin1Char('.'), 0, 0) == name.toUpper())
             ShowMessageBox(QStringLiteral("名前に小文字が含まれた為、大文字に変換しました。"),
                            MB_OK | MB_ICONWARNING);
-        txtName()->setText(stored);
+        txtName()->SetTextAsIs(stored);
     }
-    cmbSchema()->setCurrentText(owner);
+    cmbSchema()->SetCurrentTextAsIs(owner);
 }
 
 void TfrmDBLink::CloseAfterCompile()

@@ -352,8 +352,7 @@ void TfrmMViewlog::CheckCompile()
         m_fraStorage->Check();
     // A new log is named by the table it is made on (the preview and the backups).
     if (IsNew()) {
-        cmbSchema()->setCurrentText(m_cmbTableOwner->currentText());
-        txtName()->setText(m_cmbTableName->currentText());
+        ShowName(m_cmbTableOwner->currentText(), m_cmbTableName->currentText());
     }
 }
 
@@ -384,8 +383,7 @@ void TfrmMViewlog::GetSourceDrop(QStringList& s)
 void TfrmMViewlog::AfterCompile()
 {
     // A log moved to another table is from now on the log of that table.
-    cmbSchema()->setCurrentText(m_cmbTableOwner->currentText());
-    txtName()->setText(m_cmbTableName->currentText());
+    ShowName(m_cmbTableOwner->currentText(), m_cmbTableName->currentText());
 }
 
 void TfrmMViewlog::cmbTableOwnerDropDown()

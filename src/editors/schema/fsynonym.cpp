@@ -33,7 +33,7 @@ TfrmSynonym* TfrmSynonym::Create(TfrmObject& owner, const QString& schema, const
     auto* editor = new TfrmSynonym(owner);
     Launch(editor, schema, name, mode);
     if (editor->IsNew()) {
-        editor->txtName()->setText(tableName);
+        editor->txtName()->SetTextAsIs(tableName);
         editor->m_cmbTableOwner->setCurrentText(tableSchema);
         editor->m_cmbTableName->setCurrentText(tableName);
         editor->m_cmbType->setCurrentText(objectType);

@@ -23,7 +23,7 @@ QStringList SynonymCreateLines(const TqzSynonymDef& def, const QString& ownPrefi
                              : create + QStringLiteral("SYNONYM ") + ownPrefix + QuoteIdentifier(def.Name);
     QString target = QStringLiteral(" FOR ") + targetPrefix + QuoteIdentifier(def.TableName);
     if (!TrimBlanksAndControls(def.DBLink).isEmpty())
-        target += QLatin1Char('@') + QuoteIdentifier(def.DBLink);
+        target += QLatin1Char('@') + QuoteLinkName(def.DBLink);
     return {head, target, QStringLiteral("/")};
 }
 

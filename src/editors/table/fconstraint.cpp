@@ -101,8 +101,7 @@ void TfrmConst::GetScript(TfrmObject& owner, const QString& schema, const QStrin
     TfrmConst editor(owner);
     editor.SetObjType(otConstraint);
     editor.SourceMode = smText;
-    editor.cmbSchema()->setCurrentText(schema);
-    editor.txtName()->setText(name);
+    editor.ShowName(schema, name);
     if (!editor.LoadDefine())
         return;
     QStringList lines;
@@ -116,8 +115,7 @@ void TfrmConst::GetStorageScript(TfrmObject& owner, TSourceMode mode, const QStr
     TfrmConst editor(owner);
     editor.SetObjType(otConstraint);
     editor.SourceMode = mode;
-    editor.cmbSchema()->setCurrentText(schema);
-    editor.txtName()->setText(name);
+    editor.ShowName(schema, name);
     if (!editor.LoadDefine() || !editor.IsKey())
         return;
     QStringList lines;

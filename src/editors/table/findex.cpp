@@ -63,8 +63,7 @@ void TfrmIndex::GetScript(TfrmObject& owner, const QString& schema, const QStrin
     // storage clauses follow the script options and the prefixes the script-output option.
     TfrmIndex editor(owner);
     editor.SourceMode = smText;
-    editor.cmbSchema()->setCurrentText(schema);
-    editor.txtName()->setText(name);
+    editor.ShowName(schema, name);
     if (!editor.LoadDefine())
         return;
     QStringList lines;

@@ -98,8 +98,7 @@ void TfrmTable::GetScript(TfrmObject& owner, const TqzScriptRequest& request, QI
     std::unique_ptr<TfrmTable> table(new TfrmTable(owner));
     table->SetObjType(otTable);
     table->PrepareQueries();
-    table->cmbSchema()->setCurrentText(request.Schema);
-    table->txtName()->setText(request.ObjectName);
+    table->ShowName(request.Schema, request.ObjectName);
     if (!request.NewSchema.isEmpty() && !request.NewObjectName.isEmpty()) {
         table->CopySchema = request.NewSchema;
         table->CopyTable = request.NewObjectName;
@@ -563,14 +562,12 @@ void TfrmTable::GetSourceCreate(QStringList& s)
         ~Restore()
         {
             if (active) {
-                t.cmbSchema()->setCurrentText(schema);
-                t.txtName()->setText(name);
+                t.ShowName(schema, name);
             }
         }
     } restore{*this, schema, name, copyMode};
     if (copyMode) {
-        cmbSchema()->setCurrentText(CopySchema);
-        txtName()->setText(CopyTable);
+        ShowName(CopySchema, CopyTable);
     }
 
     TTableCreateInput in;

@@ -81,8 +81,7 @@ void TqzObjEditor::WriteScript(TqzObjEditor* editor, const QString& schema, cons
     editor->m_switching = true;
     editor->SetObjType(editor->m_kind.ObjType);
     editor->PrepareQueries();
-    editor->m_cmbSchema->setCurrentText(schema);
-    editor->m_txtName->setText(name);
+    editor->ShowName(schema, name);
     editor->Preset(schema);
     editor->SourceMode = smText;
     editor->m_pagObject->setCurrentWidget(editor->m_tabDefine);
@@ -272,8 +271,7 @@ void TqzObjEditor::Start(const QString& schema, const QString& name, TOpenMode m
     CreateTaskButton();
     SetObjType(m_kind.ObjType);
     PrepareQueries();
-    m_cmbSchema->setCurrentText(schema);
-    m_txtName->setText(name);
+    ShowName(schema, name);
     Preset(schema);
     QWidget* opening = OpeningPage(mode);
     m_pagObject->setCurrentWidget(opening);
@@ -298,6 +296,12 @@ void TqzObjEditor::Start(const QString& schema, const QString& name, TOpenMode m
     if (IsNew())
         m_txtName->setFocus();
     UpdateActions();
+}
+
+void TqzObjEditor::ShowName(const QString& schema, const QString& name)
+{
+    m_cmbSchema->SetCurrentTextAsIs(schema);
+    m_txtName->SetTextAsIs(name);
 }
 
 QWidget* TqzObjEditor::OpeningPage(TOpenMode mode) const

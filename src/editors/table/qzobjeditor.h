@@ -78,6 +78,8 @@ public:
     QWidget* ActivePage() const { return m_activePage; }
     QString Schema() const;
     QString ObjectName() const;
+    // Puts an object's schema and name into the name panel as the dictionary holds them.
+    void ShowName(const QString& schema, const QString& name);
 
     // The protocol's steps, public so that the object window and tests can drive them.
     void ShowDefine();

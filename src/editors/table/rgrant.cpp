@@ -269,7 +269,9 @@ void TfraGrant::GetSource(QStringList& S) const
     const QString object = GrantObjectText(FObjType, FSchema, FObjName);
     for (int i = 0; i < m_lstGrant->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_lstGrant->topLevelItem(i);
-        const QString grantee = QuoteIdentifier(item->text(0));
+        // PUBLIC is the word for every user, not a name.
+        const QString grantee =
+            item->text(0) == QLatin1String("PUBLIC") ? item->text(0) : QuoteIdentifier(item->text(0));
         for (int column = 1; column <= PrivilegeCount(); ++column) {
             const QString statement =
                 GrantChangeStatement(m_lstGrant->headerItem()->text(column), object, grantee,

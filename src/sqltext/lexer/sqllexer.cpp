@@ -1,5 +1,7 @@
 #include "sqltext/lexer/sqllexer.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace {
@@ -136,6 +138,32 @@ bool IsSqlIdentifierStart(QChar c)
 bool IsSqlIdentifierChar(QChar c)
 {
     return identChar(c.unicode());
+}
+
+bool IsSqlReservedWord(QStringView upperWord)
+{
+    using namespace Qt::StringLiterals;
+    static const QSet<QString> words = {
+        u"ACCESS"_s,   u"ADD"_s,        u"ALL"_s,       u"ALTER"_s,     u"AND"_s,        u"ANY"_s,
+        u"AS"_s,       u"ASC"_s,        u"AUDIT"_s,     u"BETWEEN"_s,   u"BY"_s,         u"CHAR"_s,
+        u"CHECK"_s,    u"CLUSTER"_s,    u"COLUMN"_s,    u"COMMENT"_s,   u"COMPRESS"_s,   u"CONNECT"_s,
+        u"CREATE"_s,   u"CURRENT"_s,    u"DATE"_s,      u"DECIMAL"_s,   u"DEFAULT"_s,    u"DELETE"_s,
+        u"DESC"_s,     u"DISTINCT"_s,   u"DROP"_s,      u"ELSE"_s,      u"EXCLUSIVE"_s,  u"EXISTS"_s,
+        u"FILE"_s,     u"FLOAT"_s,      u"FOR"_s,       u"FROM"_s,      u"GRANT"_s,      u"GROUP"_s,
+        u"HAVING"_s,   u"IDENTIFIED"_s, u"IMMEDIATE"_s, u"IN"_s,        u"INCREMENT"_s,  u"INDEX"_s,
+        u"INITIAL"_s,  u"INSERT"_s,     u"INTEGER"_s,   u"INTERSECT"_s, u"INTO"_s,       u"IS"_s,
+        u"LEVEL"_s,    u"LIKE"_s,       u"LOCK"_s,      u"LONG"_s,      u"MAXEXTENTS"_s, u"MINUS"_s,
+        u"MLSLABEL"_s, u"MODE"_s,       u"MODIFY"_s,    u"NOAUDIT"_s,   u"NOCOMPRESS"_s, u"NOT"_s,
+        u"NOWAIT"_s,   u"NULL"_s,       u"NUMBER"_s,    u"OF"_s,        u"OFFLINE"_s,    u"ON"_s,
+        u"ONLINE"_s,   u"OPTION"_s,     u"OR"_s,        u"ORDER"_s,     u"PCTFREE"_s,    u"PRIOR"_s,
+        u"PUBLIC"_s,   u"RAW"_s,        u"RENAME"_s,    u"RESOURCE"_s,  u"REVOKE"_s,     u"ROW"_s,
+        u"ROWID"_s,    u"ROWNUM"_s,     u"ROWS"_s,      u"SELECT"_s,    u"SESSION"_s,    u"SET"_s,
+        u"SHARE"_s,    u"SIZE"_s,       u"SMALLINT"_s,  u"START"_s,     u"SUCCESSFUL"_s, u"SYNONYM"_s,
+        u"SYSDATE"_s,  u"TABLE"_s,      u"THEN"_s,      u"TO"_s,        u"TRIGGER"_s,    u"UID"_s,
+        u"UNION"_s,    u"UNIQUE"_s,     u"UPDATE"_s,    u"USER"_s,      u"VALIDATE"_s,   u"VALUES"_s,
+        u"VARCHAR"_s,  u"VARCHAR2"_s,   u"VIEW"_s,      u"WHENEVER"_s,  u"WHERE"_s,      u"WITH"_s,
+    };
+    return words.contains(upperWord.toString());
 }
 
 SqlLexer::SqlLexer(QStringView text, bool sqlPlusRemarks)

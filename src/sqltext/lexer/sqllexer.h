@@ -85,6 +85,8 @@ QList<SqlToken> LexSql(QStringView text, bool sqlPlusRemarks = false);
 // Character classes of unquoted names (any script's letters count as letters).
 bool IsSqlIdentifierStart(QChar c);
 bool IsSqlIdentifierChar(QChar c);
+// Oracle's reserved words (upper case), which name nothing unless quoted.
+bool IsSqlReservedWord(QStringView upperWord);
 
 // The value of a String or QuotedIdentifier token: without its prefix and quotes, a doubled
 // quote made single (a q-quoted text is taken as it stands).

@@ -3,8 +3,6 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "sqltext/lexer/sqllexer.h"
 
-#include <QSet>
-
 namespace sample {
 
 bool Token::is(const char* word) const
@@ -152,44 +150,7 @@ std::vector<Token> Tokenize(const QString& sql)
 
 bool IsReservedWord(const QString& w)
 {
-    static const QSet<QString> words = {
-        QStringLiteral("ACCESS"),    QStringLiteral("ADD"),        QStringLiteral("ALL"),
-        QStringLiteral("ALTER"),     QStringLiteral("AND"),        QStringLiteral("ANY"),
-        QStringLiteral("AS"),        QStringLiteral("ASC"),        QStringLiteral("AUDIT"),
-        QStringLiteral("BETWEEN"),   QStringLiteral("BY"),         QStringLiteral("CHAR"),
-        QStringLiteral("CHECK"),     QStringLiteral("CLUSTER"),    QStringLiteral("COLUMN"),
-        QStringLiteral("COMMENT"),   QStringLiteral("COMPRESS"),   QStringLiteral("CONNECT"),
-        QStringLiteral("CREATE"),    QStringLiteral("CURRENT"),    QStringLiteral("DATE"),
-        QStringLiteral("DECIMAL"),   QStringLiteral("DEFAULT"),    QStringLiteral("DELETE"),
-        QStringLiteral("DESC"),      QStringLiteral("DISTINCT"),   QStringLiteral("DROP"),
-        QStringLiteral("ELSE"),      QStringLiteral("EXCLUSIVE"),  QStringLiteral("EXISTS"),
-        QStringLiteral("FILE"),      QStringLiteral("FLOAT"),      QStringLiteral("FOR"),
-        QStringLiteral("FROM"),      QStringLiteral("GRANT"),      QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"),    QStringLiteral("IDENTIFIED"), QStringLiteral("IMMEDIATE"),
-        QStringLiteral("IN"),        QStringLiteral("INCREMENT"),  QStringLiteral("INDEX"),
-        QStringLiteral("INITIAL"),   QStringLiteral("INSERT"),     QStringLiteral("INTEGER"),
-        QStringLiteral("INTERSECT"), QStringLiteral("INTO"),       QStringLiteral("IS"),
-        QStringLiteral("LEVEL"),     QStringLiteral("LIKE"),       QStringLiteral("LOCK"),
-        QStringLiteral("LONG"),      QStringLiteral("MAXEXTENTS"), QStringLiteral("MINUS"),
-        QStringLiteral("MLSLABEL"),  QStringLiteral("MODE"),       QStringLiteral("MODIFY"),
-        QStringLiteral("NOAUDIT"),   QStringLiteral("NOCOMPRESS"), QStringLiteral("NOT"),
-        QStringLiteral("NOWAIT"),    QStringLiteral("NULL"),       QStringLiteral("NUMBER"),
-        QStringLiteral("OF"),        QStringLiteral("OFFLINE"),    QStringLiteral("ON"),
-        QStringLiteral("ONLINE"),    QStringLiteral("OPTION"),     QStringLiteral("OR"),
-        QStringLiteral("ORDER"),     QStringLiteral("PCTFREE"),    QStringLiteral("PRIOR"),
-        QStringLiteral("PUBLIC"),    QStringLiteral("RAW"),        QStringLiteral("RENAME"),
-        QStringLiteral("RESOURCE"),  QStringLiteral("REVOKE"),     QStringLiteral("ROW"),
-        QStringLiteral("ROWID"),     QStringLiteral("ROWNUM"),     QStringLiteral("ROWS"),
-        QStringLiteral("SELECT"),    QStringLiteral("SESSION"),    QStringLiteral("SET"),
-        QStringLiteral("SHARE"),     QStringLiteral("SIZE"),       QStringLiteral("SMALLINT"),
-        QStringLiteral("START"),     QStringLiteral("SUCCESSFUL"), QStringLiteral("SYNONYM"),
-        QStringLiteral("SYSDATE"),   QStringLiteral("TABLE"),      QStringLiteral("THEN"),
-        QStringLiteral("TO"),        QStringLiteral("TRIGGER"),    QStringLiteral("UID"),
-        QStringLiteral("UNION"),     QStringLiteral("UNIQUE"),     QStringLiteral("UPDATE"),
-        QStringLiteral("USER"),      QStringLiteral("VALIDATE"),   QStringLiteral("VALUES"),
-        QStringLiteral("VARCHAR"),   QStringLiteral("VARCHAR2"),   QStringLiteral("VIEW"),
-        QStringLiteral("WHENEVER"),  QStringLiteral("WHERE"),      QStringLiteral("WITH")};
-    return words.contains(w);
+    return IsSqlReservedWord(w);
 }
 
 } // namespace sample
