@@ -286,6 +286,9 @@ void TfrmRefresh::GetSourceDelete(QStringList& s)
 QStringList TfrmRefresh::BuildScript()
 {
     QStringList s;
+    // An emptied source runs nothing: the group is never destroyed without its MAKE.
+    if (SourceEmptied())
+        return s;
     if (IsActive(tabDefine())) {
         if (IsNew())
             GetSourceCreate(s);

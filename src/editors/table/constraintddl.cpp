@@ -54,8 +54,15 @@ QStringList ConstraintAddLines(const TqzConstraintDef& def, const TConstraintTar
     switch (def.Kind) {
     case TConstKind::Check: {
         QStringList lines = ConditionLines(def.Condition);
+        while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+            lines.removeLast();
         lines.first().prepend(QStringLiteral("CHECK ("));
-        lines.last().append(QLatin1Char(')'));
+        // After a "--" the ")" goes on a line of its own, out of the comment's reach; elsewhere
+        // it closes the last line, as the database keeps the condition's text as written.
+        if (lines.last().contains(QStringLiteral("--")))
+            lines << QStringLiteral(")");
+        else
+            lines.last().append(QLatin1Char(')'));
         s += lines;
         break;
     }

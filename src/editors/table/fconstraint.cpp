@@ -3,10 +3,12 @@
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
+#include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "editors/table/constraintddl.h"
 #include "editors/table/rstorage.h"
 #include "editors/table/tablecolumns.h"
+#include "editors/table/tablecompile.h"
 #include "shell/eabort.h"
 #include "shell/qzgrid.h"
 #include "shell/qzimages.h"
@@ -711,10 +713,31 @@ QStringList TfrmConst::BuildScript()
         GetSourceAlter(s);
         return s;
     }
-    if (!IsNew())
+    m_restore.clear();
+    if (!IsNew()) {
+        // The constraint as the dictionary holds it, added again when the new ADD fails.
+        const TSchemaNamedScripts named;
+        m_restore = RegisteredScript(Owner(), TTableDependent{otConstraint, Schema(), ObjectName()})
+                        .value_or(QStringList());
         GetSourceDrop(s);
+    }
     GetSourceCreate(s);
     return s;
+}
+
+void TfrmConst::CompileFailed()
+{
+    // The DROP may have run before the ADD failed: the old constraint is added again.
+    if (m_restore.isEmpty() || LoadConstraint(Owner().Session(), Schema(), ObjectName()))
+        return;
+    QStringList restore = m_restore;
+    if (DDLRunner().Execute(restore).Succeeded())
+        ShowMessageBox(QStringLiteral("制約の変更に失敗したため、元の制約を作成し直しました。"),
+                       MB_OK | MB_ICONWARNING);
+    else
+        ShowMessageBox(QStringLiteral("制約の変更に失敗し、元の制約も作成し直せませんでした。\r\n制約 ") +
+                           Schema() + QLatin1Char('.') + ObjectName() + QStringLiteral(" は失われています。"),
+                       MB_OK | MB_ICONWARNING);
 }
 
 void TfrmConst::CheckCompile()

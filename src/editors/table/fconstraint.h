@@ -74,6 +74,7 @@ public:
     void btnDelAllClick();
     void btnTFindClick();
     QStringList BuildScript() override;
+    void CompileFailed() override;
     void ChangedIsNew() override;
 
 protected:
@@ -110,6 +111,8 @@ private:
     void Handle(const std::function<void()>& handler);
 
     TqzConstraintDef m_loaded;
+    // The loaded constraint's ADD, for the recovery of a failed change.
+    QStringList m_restore;
     QString m_shownTable; // the table whose columns lstTabCol lists
     QString m_shownSchema;
     QString m_shownRefKey; // "owner.key" whose columns the foreign-key grid lists

@@ -572,7 +572,7 @@ bool TfrmIndex::DropsBeforeCreate() const
 {
     // An emptied source text runs nothing at all: the index is never dropped without the
     // statement that creates it again.
-    return !(IsActive(tabSource()) && TrimWhiteSpace(SourceLines().join(QStringLiteral("\r\n"))).isEmpty());
+    return !SourceEmptied();
 }
 
 QList<QWidget*> TfrmIndex::DefinitionPages() const

@@ -9,6 +9,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "editors/table/qzobjeditorrun.h"
 #include "editors/table/rcross.h"
 #include "editors/table/rgrant.h"
 #include "editors/table/rinmemory.h"
@@ -386,7 +387,24 @@ bool TfrmTable::LoadDefine()
     m_grdColumn->Save();
     if (IsActive(tabSource()) || SourceMode == smText)
         LoadInMemory();
+    if (!IsNew() && SourceMode != smText)
+        WarnLeftoverCopy();
     return true;
+}
+
+void TfrmTable::WarnLeftoverCopy()
+{
+    const QString truncated = TruncateTmpTableName(ObjectName(), CreateQuery());
+    for (const QString& name : Loader().TablesStartingWith(Schema(), truncated)) {
+        if (!IsTableCopyName(truncated, name))
+            continue;
+        ShowMessageBox(QStringLiteral("テーブル ") + QuoteIdentifier(Schema()) + QLatin1Char('.') +
+                           QuoteIdentifier(ObjectName()) +
+                           QStringLiteral(" の再作成が完了していない可能性があります。\r\n既存のデータは ") +
+                           QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(name) +
+                           QStringLiteral(" に退避されています。"),
+                       MB_OK | MB_ICONWARNING);
+    }
 }
 
 void TfrmTable::ShowHead(const TTableHead& head)
@@ -742,6 +760,138 @@ QStringList TfrmTable::DependentScripts(bool& hasDependents)
     return lines;
 }
 
+QStringList TfrmTable::LoadedCreateLines(TfrmObject& owner, const QString& schema, const QString& name)
+{
+    // Building an editor clears the flag of the compile that asks: it is set back after.
+    const bool calledFromTable = AppOption.flgCallFromTbl;
+    struct Restore
+    {
+        bool value;
+        ~Restore() { AppOption.flgCallFromTbl = value; }
+    } restore{calledFromTable};
+    std::unique_ptr<TfrmTable> table(new TfrmTable(owner));
+    table->SetObjType(otTable);
+    table->PrepareQueries();
+    table->cmbSchema()->setCurrentText(schema);
+    table->txtName()->setText(name);
+    table->SourceMode = smText;
+    try {
+        table->ShowDefine();
+    } catch (const EAbort&) {
+        return {};
+    }
+    QStringList lines = table->SourceLines();
+    if (TrimWhiteSpace(lines.join(QStringLiteral("\r\n"))).isEmpty())
+        return {};
+    // The text ends its last statement without a "/" line.
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().trimmed() != QLatin1String("/"))
+        lines << QStringLiteral("/");
+    return lines;
+}
+
+void TfrmTable::DropCopy(const QString& copy)
+{
+    try {
+        Owner().ExecuteSQL(QStringLiteral("DROP TABLE ") + QuoteIdentifier(Schema()) + QLatin1Char('.') +
+                           QuoteIdentifier(copy) + GetPurgeClause());
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("退避用のテーブル ") + QuoteIdentifier(Schema()) + QLatin1Char('.') +
+                           QuoteIdentifier(copy) + QStringLiteral(" を削除できませんでした。"),
+                       MB_OK | MB_ICONWARNING);
+    }
+}
+
+void TfrmTable::ReloadPanels()
+{
+    // The edits stay; what the dictionary now holds is shown beside them.
+    try {
+        ShowConstTree();
+        ShowPageData();
+    } catch (const EAbort&) {
+    }
+}
+
+QList<QPair<QString, QString>> TfrmTable::TableIndexes() const
+{
+    return Loader().TableIndexes(Schema(), ObjectName());
+}
+
+bool TfrmTable::TableExists() const
+{
+    return Loader().LoadHead(Schema(), ObjectName()).has_value();
+}
+
+bool TfrmTable::RunRebuild(const QStringList& script, const TTableRebuild& rebuild,
+                           const TqzScriptTarget& target)
+{
+    TqzDDLRunner& runner = DDLRunner();
+    if (!runner.Preview(rebuild.copyLines + script, target))
+        return false;
+    runner.SaveBefore(target);
+    const QString table = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(ObjectName());
+    const QString copyTable = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(rebuild.copy);
+    const bool copies = !rebuild.copy.isEmpty();
+    const auto fail = [this](const QString& message) {
+        ShowMessageBox(message, MB_OK | MB_ICONWARNING);
+        ReloadPanels();
+        return false;
+    };
+
+    // The copy first: without it nothing else runs.
+    if (copies) {
+        QStringList lines = rebuild.copyLines;
+        if (!runner.Execute(lines).Succeeded()) {
+            if (Loader().LoadHead(Schema(), rebuild.copy))
+                DropCopy(rebuild.copy);
+            return fail(QStringLiteral("退避用のテーブルを作成できませんでした。\r\nテーブル ") + table +
+                        QStringLiteral(" は変更されていません。"));
+        }
+    }
+
+    QStringList lines = script;
+    const TqzDDLOutcome outcome = runner.Execute(lines);
+    if (outcome.Succeeded()) {
+        runner.SaveAfter(target);
+        return true;
+    }
+
+    // Nothing ran, or only the DROP that failed: the table stands as it was.
+    const bool dropFailed = outcome.FailedBlocks.contains(0);
+    if (outcome.Blocks == 0 || (dropFailed && (outcome.Blocks == 1 || !copies))) {
+        if (copies)
+            DropCopy(rebuild.copy);
+        return fail(QStringLiteral("実行中にエラーが発生しました。\r\nテーブル ") + table +
+                    QStringLiteral(" は変更されていません。"));
+    }
+
+    // The table is created again as it was and filled from the copy.
+    QStringList restore;
+    if (TableExists())
+        restore += TableDropLines(Schema(), ObjectName(), true, !GetPurgeClause().isEmpty());
+    restore += rebuild.original;
+    if (copies)
+        restore += TableRestoreLines(Schema(), ObjectName(), rebuild.copy, rebuild.stored);
+    restore += rebuild.dependents;
+    if (runner.Execute(restore).Succeeded()) {
+        if (copies) {
+            DropCopy(rebuild.copy);
+            return fail(QStringLiteral("テーブルの再作成に失敗しました。\r\nテーブル ") + table +
+                        QStringLiteral(" は元の定義とデータに戻しました。"));
+        }
+        return fail(QStringLiteral("テーブルの再作成に失敗しました。\r\nテーブル ") + table +
+                    QStringLiteral(" は元の定義に戻しましたが、データは失われました。"));
+    }
+    if (copies)
+        return fail(QStringLiteral("テーブルの再作成に失敗し、元に戻すこともできませんでした。\r\n"
+                                   "テーブル ") +
+                    table + QStringLiteral(" は不完全な状態です。既存のデータは ") + copyTable +
+                    QStringLiteral(" に退避されています。"));
+    return fail(QStringLiteral("テーブルの再作成に失敗し、元に戻すこともできませんでした。\r\nテーブル ") +
+                table + QStringLiteral(" は不完全な状態です。"));
+}
+
 QStringList TfrmTable::CopyBackLines(const QString& copyName) const
 {
     return TableCopyBackLines(Schema(), ObjectName(), copyName,
@@ -777,6 +927,13 @@ void TfrmTable::CompileTable()
         }
     }
 
+    // An emptied source runs nothing: the table is never dropped without its CREATE.
+    if (IsActive(tabSource()) && TrimWhiteSpace(SourceLines().join(QStringLiteral("\r\n"))).isEmpty()) {
+        ShowMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), MB_OK | MB_ICONWARNING);
+        EndCompile();
+        return;
+    }
+
     const bool temporary = m_fraStorage->GetStorageType() == ptTemp;
     const bool create = IsCreate();
     const bool recreate = !IsNew() && create;
@@ -784,17 +941,29 @@ void TfrmTable::CompileTable()
     const bool hasLong = !IsNew() && Loader().HasLongColumn(Schema(), ObjectName());
     const bool copies = keepData && !hasLong;
 
+    TTableRebuild rebuild;
     QStringList script;
-    QStringList dependents;
-    QString copyName;
     if (recreate) {
+        // Everything that puts the table back is read before anything runs, with the
+        // owner's schema named in every statement.
+        const TSchemaNamedScripts named;
         bool hasDependents = false;
-        dependents = DependentScripts(hasDependents);
-        dependents += GrantLines(LoadObjectGrants(Owner().Session(), Schema(), ObjectName()), Schema(), true);
+        rebuild.dependents = DependentScripts(hasDependents);
+        rebuild.dependents +=
+            GrantLines(LoadObjectGrants(Owner().Session(), Schema(), ObjectName()), Schema(), true);
+        rebuild.original = LoadedCreateLines(Owner(), Schema(), ObjectName());
+        if (rebuild.original.isEmpty()) {
+            ShowMessageBox(
+                QStringLiteral("TABLE ") + Schema() + QLatin1Char('.') + ObjectName() +
+                    QStringLiteral(" のスクリプトを作成できませんでした。\r\nテーブルの再作成を中止します。"),
+                MB_OK | MB_ICONWARNING);
+            Abort();
+        }
+        rebuild.stored = Loader().StoredColumns(Schema(), ObjectName());
         if (copies) {
-            copyName = TableCopyName(TruncateTmpTableName(ObjectName(), CreateQuery()),
-                                     QDateTime::currentDateTime());
-            script += TableCopyLines(Schema(), ObjectName(), copyName);
+            rebuild.copy = TableCopyName(TruncateTmpTableName(ObjectName(), CreateQuery()),
+                                         QDateTime::currentDateTime());
+            rebuild.copyLines = TableCopyLines(Schema(), ObjectName(), rebuild.copy);
         }
         GetSourceDrop(script, hasDependents);
     }
@@ -818,14 +987,12 @@ void TfrmTable::CompileTable()
 
     if (recreate) {
         if (copies && PageBuildsTable())
-            script += CopyBackLines(copyName);
-        script += dependents;
+            script += CopyBackLines(rebuild.copy);
+        script += rebuild.dependents;
     }
 
-    const QString lostRows =
-        QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。\r\n"
-                       "また、テーブルの作成に失敗しても、テーブルは削除されますのでご注意ください。\r\n"
-                       "処理を続行しますか？");
+    const QString lostRows = QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。\r\n"
+                                            "処理を続行しますか？");
     const auto ask = [](const QString& message) {
         if (ShowMessageBox(message, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             Abort();
@@ -838,24 +1005,25 @@ void TfrmTable::CompileTable()
             "処理を続行しますか？"));
 
     const TqzScriptTarget target{Schema(), ObjectName(), ObjType(), !IsNew(), {}};
-    const QString copyTable = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(copyName);
-    switch (RunCompileScript(script, target, DDLRunner())) {
-    case TqzCompileResult::Cancelled:
+    if (!recreate) {
+        switch (RunCompileScript(script, target, DDLRunner())) {
+        case TqzCompileResult::Cancelled:
+            return;
+        case TqzCompileResult::Failed:
+            ReloadPanels();
+            return;
+        case TqzCompileResult::NothingToRun:
+        case TqzCompileResult::Applied:
+            break;
+        }
+    } else if (!RunRebuild(script, rebuild, target)) {
         return;
-    case TqzCompileResult::Failed:
-        // The copy may hold the only rows left: it stays, and the user learns where.
-        if (copies)
-            ShowMessageBox(QStringLiteral("実行中にエラーが発生しました。\r\n既存のデータは ") + copyTable +
-                               QStringLiteral(" に退避されています。"),
-                           MB_OK | MB_ICONWARNING);
-        return;
-    case TqzCompileResult::NothingToRun:
-    case TqzCompileResult::Applied:
-        break;
     }
     if (copies) {
+        const QString copyTable =
+            QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(rebuild.copy);
         if (PageBuildsTable())
-            Owner().ExecuteSQL(QStringLiteral("DROP TABLE ") + copyTable + GetPurgeClause());
+            DropCopy(rebuild.copy);
         else
             ShowMessageBox(QStringLiteral("既存のデータは ") + copyTable +
                                QStringLiteral(" に退避されています。"),

@@ -25,6 +25,7 @@ class TqzStringGrid;
 class TqzTreeNode;
 class TqzTreeView;
 struct TqzScriptRequest;
+struct TqzScriptTarget;
 
 class TfrmTable : public TqzObjEditor, public IInMemoryHost
 {
@@ -92,6 +93,8 @@ public:
     QList<TTableColumnRow> ColumnRows(bool withLast = false) const;
     // The rows as loaded, by loaded position.
     QList<QStringList> LoadedRows() const;
+    // Every index on the table, a key's index included (OWNER, INDEX_NAME).
+    QList<QPair<QString, QString>> TableIndexes() const;
     // Rebuilds the constraint panel from the dictionary.
     void ShowConstTree();
     // The data page's load when that page is shown (after the definition is loaded).
@@ -153,6 +156,24 @@ private:
     bool PageBuildsTable() const;
     QStringList DependentScripts(bool& hasDependents);
     QStringList CopyBackLines(const QString& copyName) const;
+    // What a re-create reads before it runs, to put the table back when it fails.
+    struct TTableRebuild
+    {
+        QString copy;          // the copy's name; empty when no copy is kept
+        QStringList copyLines; // its CREATE ... AS SELECT
+        QStringList original;  // the table's CREATE script as the dictionary holds it
+        QList<QPair<QString, int>> stored;
+        QStringList dependents; // indexes, triggers, other tables' keys, grants
+    };
+    static QStringList LoadedCreateLines(TfrmObject& owner, const QString& schema, const QString& name);
+    // Runs the copy, then the re-create; a failure puts the table back from the copy. False
+    // when the re-create did not happen.
+    bool RunRebuild(const QStringList& script, const TTableRebuild& rebuild, const TqzScriptTarget& target);
+    void DropCopy(const QString& copy);
+    void ReloadPanels();
+    bool TableExists() const;
+    // Tells of a copy left by a re-create that did not end.
+    void WarnLeftoverCopy();
 
     int m_defTopRecord = 0;
     bool m_nested = false;

@@ -475,6 +475,10 @@ void TqzObjEditor::Refuse(const QString& message, QWidget* focus)
 QStringList TqzObjEditor::BuildScript()
 {
     QStringList s;
+    // An emptied source runs nothing: the object is never dropped without the statement that
+    // creates it again.
+    if (SourceEmptied())
+        return s;
     const bool create = IsCreate();
     if (!IsNew() && create && DropsBeforeCreate())
         GetSourceDrop(s);
@@ -511,13 +515,20 @@ void TqzObjEditor::DoCompile()
         EndCompile();
         return;
     case TqzCompileResult::Cancelled:
+        return;
     case TqzCompileResult::Failed:
+        CompileFailed();
         return;
     case TqzCompileResult::Applied:
         AfterCompile();
         EndCompile();
         return;
     }
+}
+
+bool TqzObjEditor::SourceEmptied() const
+{
+    return IsActive(m_tabSource) && TrimWhiteSpace(SourceLines().join(QStringLiteral("\r\n"))).isEmpty();
 }
 
 void TqzObjEditor::EndCompile()

@@ -153,6 +153,8 @@ protected:
     virtual QList<QWidget*> DefinitionPages() const { return {m_tabDefine}; }
     // Aftercare of a compile whose statements all ran, before the reload.
     virtual void AfterCompile() {}
+    // Aftercare of a compile that failed or was stopped (the edits stay).
+    virtual void CompileFailed() {}
     // Forgets the columns a data page was told to show: after a compile that ran its script
     // or found nothing to run, the reload shows every column of what stands now.
     virtual void ResetShownColumns() {}
@@ -175,6 +177,8 @@ protected:
     bool IsActive(const QWidget* page) const { return page && page == m_activePage; }
     // The lines of the source editor.
     QStringList SourceLines() const;
+    // The source page is shown and its text holds only blanks.
+    bool SourceEmptied() const;
     // Any edit of a control marks the editor modified.
     void WatchChanges(QWidget* control);
     // The end of a compile that ran its script or found nothing to run: the object exists,

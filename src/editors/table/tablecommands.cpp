@@ -314,16 +314,10 @@ void TTableCommands::actMoveExecute()
     RunCommand(&m_table, [&] {
         QStringList lines;
         storage.GetSourceAlterM(lines, choice->Online);
+        // Every index goes UNUSABLE with the move, the key's index too.
         QList<TTableIndexRef> indexes;
-        QTreeWidget* tree = m_table.lstConst();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* group = tree->topLevelItem(i);
-            for (int j = 0; j < group->childCount(); ++j) {
-                const auto* node = static_cast<const TqzTreeNode*>(group->child(j));
-                if (isIndexImage(node->data(0, Qt::UserRole).toInt()))
-                    indexes << TTableIndexRef{node->SubItems().value(3), node->text(0)};
-            }
-        }
+        for (const auto& [owner, name] : m_table.TableIndexes())
+            indexes << TTableIndexRef{owner, name};
         const QStringList script = MoveTableScript(lines, indexes, choice->Indexes);
         if (script.isEmpty()) {
             ShowMessageBox(QStringLiteral("移動と同時に変更できる箇所が見つかりませんでした。"),

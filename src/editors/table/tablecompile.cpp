@@ -2,6 +2,7 @@
 
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
+#include "common/qzoption.h"
 #include "common/qzsub.h"
 
 #include <QBuffer>
@@ -9,6 +10,18 @@
 QString TableCopyName(const QString& truncatedName, const QDateTime& now)
 {
     return truncatedName + QLatin1Char('_') + now.toString(QStringLiteral("MMddhhmmss"));
+}
+
+bool IsTableCopyName(const QString& truncatedName, const QString& candidate)
+{
+    const qsizetype stamp = candidate.size() - 10;
+    if (stamp != truncatedName.size() + 1 || !candidate.startsWith(truncatedName) ||
+        candidate.at(truncatedName.size()) != QLatin1Char('_'))
+        return false;
+    for (qsizetype i = stamp; i < candidate.size(); ++i)
+        if (candidate.at(i) < QLatin1Char('0') || candidate.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 QStringList TableCopyLines(const QString& schema, const QString& table, const QString& copy)
@@ -46,6 +59,36 @@ QStringList TableCopyBackLines(const QString& schema, const QString& table, cons
             QStringLiteral("/"),
             QStringLiteral("COMMIT"),
             QStringLiteral("/")};
+}
+
+QStringList TableRestoreLines(const QString& schema, const QString& table, const QString& copy,
+                              const QList<QPair<QString, int>>& stored)
+{
+    QStringList columns;
+    for (const auto& entry : stored)
+        columns << QuoteIdentifier(entry.first);
+    if (columns.isEmpty())
+        return {};
+    const QString list = columns.join(QStringLiteral(", "));
+    return {QStringLiteral("INSERT INTO ") + QuoteIdentifier(schema) + QLatin1Char('.') +
+                QuoteIdentifier(table),
+            QStringLiteral("  (") + list + QLatin1Char(')'),
+            QStringLiteral("  SELECT ") + list + QStringLiteral(" FROM ") + QuoteIdentifier(schema) +
+                QLatin1Char('.') + QuoteIdentifier(copy),
+            QStringLiteral("/"),
+            QStringLiteral("COMMIT"),
+            QStringLiteral("/")};
+}
+
+TSchemaNamedScripts::TSchemaNamedScripts()
+    : m_owner(ScriptOption.Owner)
+{
+    ScriptOption.Owner = 0;
+}
+
+TSchemaNamedScripts::~TSchemaNamedScripts()
+{
+    ScriptOption.Owner = m_owner;
 }
 
 QList<TTableDependent> TableDependents(const TTableConstTree& tree,

@@ -20,6 +20,9 @@ class TfrmObject;
 // month, day, hour, minutes and seconds.
 QString TableCopyName(const QString& truncatedName, const QDateTime& now);
 
+// Whether `candidate` is a copy a re-create of the table named it (TableCopyName's form).
+bool IsTableCopyName(const QString& truncatedName, const QString& candidate);
+
 // CREATE TABLE schema.copy AS SELECT * FROM schema.table.
 QStringList TableCopyLines(const QString& schema, const QString& table, const QString& copy);
 
@@ -28,6 +31,25 @@ QStringList TableCopyLines(const QString& schema, const QString& table, const QS
 // present name. Nothing when no column is kept.
 QStringList TableCopyBackLines(const QString& schema, const QString& table, const QString& copy,
                                const QList<QPair<QString, int>>& stored, const QList<TTableColumnRow>& rows);
+
+// INSERT of every stored column (by name) from the copy back into a table created again as it
+// was, and COMMIT. Nothing when no column is stored.
+QStringList TableRestoreLines(const QString& schema, const QString& table, const QString& copy,
+                              const QList<QPair<QString, int>>& stored);
+
+// While it lives, script output names every object's schema: the statements of a re-create
+// run on the editor's session, which may be another user's.
+class TSchemaNamedScripts
+{
+public:
+    TSchemaNamedScripts();
+    ~TSchemaNamedScripts();
+    TSchemaNamedScripts(const TSchemaNamedScripts&) = delete;
+    TSchemaNamedScripts& operator=(const TSchemaNamedScripts&) = delete;
+
+private:
+    int m_owner;
+};
 
 // A dependent object of a table that is dropped with it and must be created again.
 struct TTableDependent

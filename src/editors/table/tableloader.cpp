@@ -445,6 +445,40 @@ QList<QPair<QString, QString>> TTableLoader::ReferencingForeignKeys(const QStrin
     return keys;
 }
 
+QList<QPair<QString, QString>> TTableLoader::TableIndexes(const QString& schema, const QString& name) const
+{
+    const QString head = QStringLiteral("SELECT OWNER, INDEX_NAME FROM ALL_INDEXES WHERE TABLE_OWNER = ");
+    const QString tail = QStringLiteral(" AND INDEX_TYPE <> 'LOB' ORDER BY OWNER, INDEX_NAME");
+    const QList<Row> rows =
+        UsesLiterals()
+            ? Rows(head + Literal(schema) + QStringLiteral(" AND TABLE_NAME = ") + Literal(name) + tail, {})
+            : Rows(head + QStringLiteral(":OWNER AND TABLE_NAME = :NAME") + tail, {schema, name});
+    QList<QPair<QString, QString>> indexes;
+    for (const Row& r : rows)
+        indexes << qMakePair(r.Text(0), r.Text(1));
+    return indexes;
+}
+
+QStringList TTableLoader::TablesStartingWith(const QString& schema, const QString& prefix) const
+{
+    QString pattern = prefix;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    pattern += QLatin1Char('%');
+    const QString head = QStringLiteral("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = ");
+    const QString tail = QStringLiteral(" ESCAPE '\\' ORDER BY TABLE_NAME");
+    const QList<Row> rows =
+        UsesLiterals()
+            ? Rows(head + Literal(schema) + QStringLiteral(" AND TABLE_NAME LIKE ") + Literal(pattern) + tail,
+                   {})
+            : Rows(head + QStringLiteral(":OWNER AND TABLE_NAME LIKE :NAME") + tail, {schema, pattern});
+    QStringList names;
+    for (const Row& r : rows)
+        names << r.Text(0);
+    return names;
+}
+
 QList<QPair<QString, int>> TTableLoader::StoredColumns(const QString& schema, const QString& name) const
 {
     const QString sql =

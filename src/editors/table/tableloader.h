@@ -81,6 +81,10 @@ public:
     bool HasLongColumn(const QString& schema, const QString& name) const;
     // Owner and name of every foreign key of any table that refers to a key of this table.
     QList<QPair<QString, QString>> ReferencingForeignKeys(const QString& schema, const QString& name) const;
+    // OWNER and INDEX_NAME of every index on the table but LOB indexes, a key's index included.
+    QList<QPair<QString, QString>> TableIndexes(const QString& schema, const QString& name) const;
+    // The schema's tables whose names begin with `prefix`.
+    QStringList TablesStartingWith(const QString& schema, const QString& prefix) const;
     // COLUMN_NAME and COLUMN_ID of the stored columns that hold data (neither hidden nor
     // virtual, from 11.0).
     QList<QPair<QString, int>> StoredColumns(const QString& schema, const QString& name) const;

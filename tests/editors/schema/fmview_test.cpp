@@ -333,3 +333,22 @@ TEST_F(MViewEditorTest, DeleteDropsTheView)
 }
 
 } // namespace
+
+// An emptied source page runs nothing: the materialized view is never dropped alone.
+TEST_F(MViewEditorTest, AnEmptiedSourceIsRefusedAndDropsNothing)
+{
+    const QString exists =
+        "SELECT MVIEW_NAME FROM ALL_MVIEWS WHERE OWNER = 'TEASHOP' AND MVIEW_NAME = '" + kMView + "'";
+    ASSERT_EQ(Rows(exists), QStringList{kMView});
+    TfrmMView* editor = OpenMView(kMView, omSource);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->ActivePage(), editor->tabSource());
+    editor->fraMemo()->txtSQL()->Lines()->Clear();
+    editor->OnChange();
+    auto log = Record(editor);
+    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    editor->Compile(nullptr);
+    EXPECT_EQ(prompter.texts(), QStringList{"変更箇所が見つかりませんでした。"});
+    EXPECT_TRUE(log->calls.isEmpty());
+    EXPECT_EQ(Rows(exists), QStringList{kMView});
+}

@@ -8,6 +8,7 @@
 #include "editors/schema/seqmodel.h"
 #include "editors/table/rcross.h"
 #include "editors/table/rgrant.h"
+#include "platform/db/qzquery.h"
 #include "shell/qzchklst.h"
 #include "shell/qzcomctrls.h"
 #include "sqleditor/fsourceframe.h"
@@ -401,3 +402,49 @@ TEST_F(SequenceEditorTest, TheCrossReferencePageShowsWhatUsesTheSequence)
 }
 
 } // namespace
+
+// An emptied source page runs nothing: the sequence, the database link and the refresh group
+// are never dropped without the statement that creates them again.
+TEST_F(SequenceEditorTest, AnEmptiedSourceIsRefusedByEveryEditorAndDropsNothing)
+{
+    struct Case
+    {
+        int type;
+        const char* name;
+        const char* exists;
+    };
+    const Case cases[] = {
+        {otSequence, "TEA_CYCLE_SEQ",
+         "SELECT 1 FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = 'TEASHOP' AND "
+         "SEQUENCE_NAME = 'TEA_CYCLE_SEQ'"},
+        {otDatabaseLink, "TEA_HQ_LINK",
+         "SELECT 1 FROM ALL_DB_LINKS WHERE OWNER = 'TEASHOP' AND DB_LINK LIKE "
+         "'TEA\\_HQ\\_LINK%' ESCAPE '\\'"},
+        {otRefreshGroup, "TEA_NIGHTLY_RG",
+         "SELECT 1 FROM ALL_REFRESH WHERE ROWNER = 'TEASHOP' AND RNAME = "
+         "'TEA_NIGHTLY_RG'"},
+    };
+    auto session = Open(QStringLiteral("QSADMIN"));
+    const auto exists = [&session](const char* sql) {
+        TqzQuery* query = session->OpenSQL(QString::fromUtf8(sql));
+        const bool found = !query->eof();
+        query->close();
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exists(c.exists));
+        auto* editor = qobject_cast<TqzObjEditor*>(w->OpenObject(c.type, "TEASHOP", c.name, omSource));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->ActivePage(), editor->tabSource());
+        editor->fraMemo()->txtSQL()->Lines()->Clear();
+        editor->OnChange();
+        EXPECT_TRUE(editor->BuildScript().isEmpty()) << editor->BuildScript().join('\n').toStdString();
+        auto log = Record(editor);
+        const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        editor->Compile(nullptr);
+        EXPECT_EQ(prompter.texts(), QStringList{"変更箇所が見つかりませんでした。"});
+        EXPECT_TRUE(log->calls.isEmpty());
+        EXPECT_TRUE(exists(c.exists));
+    }
+}

@@ -79,6 +79,20 @@ TEST(ConstraintAddLines, CheckConditionKeepsItsLineBreaks)
     EXPECT_EQ(ConstraintAddLines(def, kTarget, std::nullopt).at(1), "CHECK (UNIT_PRICE >= 0)");
 }
 
+// A "--" comment on the condition's last line would swallow the ")" closing it.
+TEST(ConstraintAddLines, ACommentEndingTheConditionLeavesTheParenthesisOnItsOwnLine)
+{
+    TqzConstraintDef def;
+    def.Kind = TConstKind::Check;
+    for (const QString& condition : {QStringLiteral("PRICE > 0 -- keep positive"),
+                                     QStringLiteral("PRICE > 0 -- keep positive\r\n\r\n")}) {
+        def.Condition = condition;
+        EXPECT_EQ(ConstraintAddLines(def, kTarget, std::nullopt),
+                  (QStringList{"ALTER TABLE TEASHOP.TEA_ORDER_LINE ADD CONSTRAINT TEA_OL_KEY",
+                               "CHECK (PRICE > 0 -- keep positive", ")", "ENABLE", "/"}));
+    }
+}
+
 TEST(ConstraintDropAndStatusLines, AlwaysNameTheSchemaAndQuoteWhereNeeded)
 {
     EXPECT_EQ(ConstraintDropLines("TEASHOP", "TEA_ORDER", "tea pk"),

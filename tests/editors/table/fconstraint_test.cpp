@@ -380,3 +380,40 @@ TEST_F(ConstraintEditorTest, ScriptOutputWritesTheAddStatementOnly)
 }
 
 } // namespace
+
+// A CHECK changed so that its condition ends in a "--" comment is dropped and added again as
+// typed; when the ADD fails after the DROP, the old constraint is added back.
+TEST_F(ConstraintEditorTest, AChangedCheckEndingInACommentRunsAndAFailingAddKeepsTheOldOne)
+{
+    const QString original = "STATUS IN ('NEW', 'PAID', 'SHIPPED', 'CANCELLED')";
+    ASSERT_EQ(Stored("TEA_ORDER_STATUS_CK")->Condition, original);
+    const QString commented = "STATUS IN ('NEW', 'PAID', 'SHIPPED', 'CANCELLED', 'HELD') -- keep known";
+    {
+        TfrmConst* editor = OpenConst(QStringLiteral("TEA_ORDER_STATUS_CK"));
+        ASSERT_NE(editor, nullptr);
+        editor->fraCheck()->txtSQL()->Lines()->SetText(commented);
+        editor->OnChange();
+        const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        editor->Compile(nullptr);
+        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('\n').toStdString();
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << Log().toStdString();
+        ASSERT_TRUE(Stored("TEA_ORDER_STATUS_CK").has_value());
+        // The sample database keeps the condition without its comment.
+        EXPECT_TRUE(Stored("TEA_ORDER_STATUS_CK")->Condition.startsWith(commented.section(" --", 0, 0)));
+        editor->SetModified(false);
+        editor->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TfrmConst* editor = OpenConst(QStringLiteral("TEA_ORDER_STATUS_CK"));
+    ASSERT_NE(editor, nullptr);
+    editor->fraCheck()->txtSQL()->Lines()->SetText(original);
+    editor->OnChange();
+    database->injectError({QStringLiteral("ADD CONSTRAINT TEA_ORDER_STATUS_CK"), 2293, 1, QString()});
+    const ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    editor->Compile(nullptr);
+    EXPECT_EQ(prompter.texts(), QStringList{"制約の変更に失敗したため、元の制約を作成し直しました。"});
+    ASSERT_TRUE(Stored("TEA_ORDER_STATUS_CK").has_value());
+    EXPECT_TRUE(Stored("TEA_ORDER_STATUS_CK")->Condition.startsWith(commented.section(" --", 0, 0)));
+    EXPECT_TRUE(editor->Modified());
+}

@@ -1,11 +1,16 @@
 // The TABLE editor in a main window on the sample database: opened from the object list,
 // loaded (columns, virtual column, defaults, constraint panel), a column added, previewed and
-// applied, a re-create that keeps rows, dependents and grants, a failing copy-back that keeps
-// the copy, and the CREATE script of script output.
+// applied, a re-create that keeps rows, dependents and grants, a re-create failing at any of its
+// statements that puts the table back, an emptied source, a leftover copy named on opening, a
+// move that rebuilds every index, and the CREATE script of script output.
 
+#include "roundtripfixture.h"
 #include "tablefixture.h"
 
 #include "editors/table/rstorage.h"
+#include "editors/table/tableactions.h"
+#include "editors/table/tabledata.h"
+#include "shell/ddlscript.h"
 #include "shell/fddlpreview.h"
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
@@ -19,6 +24,64 @@ namespace {
 
 class TableEditorTest : public TableEditorFixture
 {
+protected:
+    // QS_ITEM with rows, a key, a unique index, a trigger, grants, comments and a child's
+    // foreign key.
+    void MakeItemTable()
+    {
+        Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6) NOT NULL, NAME VARCHAR2(20), QTY NUMBER(5), "
+                "CONSTRAINT QS_ITEM_PK PRIMARY KEY (ID))");
+        Execute("INSERT INTO TEASHOP.QS_ITEM VALUES (1, '煎茶', 3)");
+        Execute("INSERT INTO TEASHOP.QS_ITEM VALUES (2, 'ほうじ茶', NULL)");
+        Execute("CREATE UNIQUE INDEX TEASHOP.QS_ITEM_NAME_UX ON TEASHOP.QS_ITEM (NAME)");
+        Execute("CREATE TRIGGER TEASHOP.QS_ITEM_TRG BEFORE INSERT ON TEASHOP.QS_ITEM FOR EACH ROW\n"
+                "BEGIN\n  :NEW.QTY := NVL(:NEW.QTY, 0);\nEND;");
+        Execute("GRANT SELECT ON TEASHOP.QS_ITEM TO TEASHOP_READER");
+        Execute("GRANT UPDATE ON TEASHOP.QS_ITEM TO QSADMIN");
+        Execute("COMMENT ON TABLE TEASHOP.QS_ITEM IS '品目'");
+        Execute("COMMENT ON COLUMN TEASHOP.QS_ITEM.NAME IS '名前'");
+        Execute(
+            "CREATE TABLE TEASHOP.QS_ITEM_NOTE (ID NUMBER(6), CONSTRAINT QS_ITEM_NOTE_FK FOREIGN KEY (ID) "
+            "REFERENCES TEASHOP.QS_ITEM (ID))");
+    }
+    // Everything a re-create must give back.
+    QStringList ItemState()
+    {
+        QStringList all;
+        const auto add = [&](const QString& what, const QString& sql) {
+            for (const QString& row : Rows(sql))
+                all << what + ": " + row;
+        };
+        add("column",
+            "SELECT COLUMN_NAME, DATA_TYPE, NULLABLE FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND "
+            "TABLE_NAME = 'QS_ITEM' ORDER BY COLUMN_ID");
+        add("row", "SELECT ID, NAME, QTY FROM TEASHOP.QS_ITEM ORDER BY ID");
+        add("index",
+            "SELECT INDEX_NAME, UNIQUENESS, STATUS FROM ALL_INDEXES WHERE TABLE_OWNER = 'TEASHOP' AND "
+            "TABLE_NAME = 'QS_ITEM' ORDER BY 1");
+        add("constraint",
+            "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS FROM ALL_CONSTRAINTS WHERE "
+            "OWNER = 'TEASHOP' AND CONSTRAINT_NAME LIKE 'QS\\_ITEM%' ESCAPE '\\' ORDER BY 1");
+        add("trigger", "SELECT TRIGGER_NAME, STATUS FROM ALL_TRIGGERS WHERE TABLE_OWNER = 'TEASHOP' AND "
+                       "TABLE_NAME = 'QS_ITEM' ORDER BY 1");
+        add("grant", "SELECT GRANTEE, PRIVILEGE FROM DBA_TAB_PRIVS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = "
+                     "'QS_ITEM' ORDER BY 1, 2");
+        add("comment",
+            "SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_ITEM'");
+        add("colcomment", "SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS WHERE OWNER = 'TEASHOP' AND "
+                          "TABLE_NAME = 'QS_ITEM' AND COMMENTS IS NOT NULL ORDER BY 1");
+        add("table", "SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME LIKE "
+                     "'QS\\_ITEM%' ESCAPE '\\' ORDER BY 1");
+        return all;
+    }
+    // The statements (blocks) of a script in run order.
+    static QStringList Blocks(QStringList lines)
+    {
+        QStringList blocks;
+        while (const std::optional<QStringList> block = TakeDDLBlock(lines))
+            blocks << block->join('\n');
+        return blocks;
+    }
 };
 
 void MarkChanged(TfrmTable* editor)
@@ -221,7 +284,8 @@ TEST_F(TableEditorTest, MovingAColumnRecreatesTheTableKeepingRowsDependentsAndGr
     auto log = Note(editor);
     editor->actCompile()->trigger();
     EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0);
-    ASSERT_EQ(log->calls, (QStringList{"preview", "before", "execute", "after"}));
+    // The copy runs first, on its own; then the re-create.
+    ASSERT_EQ(log->calls, (QStringList{"preview", "before", "execute", "execute", "after"}));
 
     // The order: copy, drop, create, copy-back, dependents, grants.
     QStringList script = log->script;
@@ -322,7 +386,7 @@ TEST_F(TableEditorTest, RecreatingTheProductTableKeepsItsLobRowsDependentsAndGra
     WorkExecutionWindow();
     editor->actCompile()->trigger();
     EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << executionLog.join('\n').toStdString();
-    EXPECT_EQ(log->calls, (QStringList{"preview", "before", "execute", "after"}));
+    EXPECT_EQ(log->calls, (QStringList{"preview", "before", "execute", "execute", "after"}));
 
     QStringList script = log->script;
     const QString copy = QRegularExpression("TEA_PRODUCT_\\d+").match(script.join('\n')).captured(0);
@@ -390,7 +454,7 @@ TEST_F(TableEditorTest, ADependentWithoutAScriptStopsTheRecreateBeforeAnythingRu
         (QStringList{"ID", "NAME"}));
 }
 
-TEST_F(TableEditorTest, AFailingCopyBackKeepsTheCopyAndNamesIt)
+TEST_F(TableEditorTest, AFailingCopyBackPutsTheTableBackAndDropsTheCopy)
 {
     Execute("CREATE TABLE TEASHOP.QS_ITEM (ID NUMBER(6), NAME VARCHAR2(20))");
     Execute("INSERT INTO TEASHOP.QS_ITEM VALUES (1, '玉露')");
@@ -405,16 +469,25 @@ TEST_F(TableEditorTest, AFailingCopyBackKeepsTheCopyAndNamesIt)
     grid->SetObjects(0, 1, 0);
     MarkChanged(editor);
     auto log = Note(editor);
-    WorkExecutionWindow();
+    WorkExecutionWindow(true);
     ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
     editor->actCompile()->trigger();
-    EXPECT_EQ(log->calls, (QStringList{"preview", "before", "execute"}));
+    // The copy, the re-create that fails, the table put back.
+    EXPECT_EQ(log->calls, (QStringList{"preview", "before", "execute", "execute", "execute"}));
     const QString copy = QRegularExpression("QS_ITEM_\\d{10}").match(log->script.join('\n')).captured(0);
     ASSERT_FALSE(copy.isEmpty());
     ASSERT_EQ(prompter.texts().size(), 1);
-    EXPECT_TRUE(prompter.texts().first().contains("TEASHOP." + copy))
-        << prompter.texts().first().toStdString();
-    EXPECT_EQ(Rows("SELECT ID, NAME FROM TEASHOP." + copy), QStringList{"1|玉露"});
+    EXPECT_EQ(
+        prompter.texts().first(),
+        "テーブルの再作成に失敗しました。\r\nテーブル TEASHOP.QS_ITEM は元の定義とデータに戻しました。");
+    EXPECT_EQ(Rows("SELECT ID, NAME FROM TEASHOP.QS_ITEM"), QStringList{"1|玉露"});
+    EXPECT_EQ(
+        Rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'QS_ITEM' "
+             "ORDER BY COLUMN_ID"),
+        (QStringList{"ID", "NAME"}));
+    EXPECT_TRUE(
+        Rows("SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = '" + copy + "'")
+            .isEmpty());
     EXPECT_TRUE(editor->Modified());
 }
 
@@ -583,4 +656,141 @@ TEST_F(TableEditorTest, NothingChangedOnTheCrossReferencePageSaysSo)
     ASSERT_EQ(prompter.icons().size(), 1u);
     EXPECT_EQ(prompter.icons().front(), TqzMessageDialog::Icon::Information);
     EXPECT_TRUE(log->calls.isEmpty());
+}
+
+// A re-create made to fail at each of its statements, run by the owner and by a DBA, puts the
+// table back as it was: rows, key, unique index, trigger, grants, comments and the child's key.
+TEST_F(TableEditorTest, ARecreateFailingAtAnyStatementPutsTheTableBack)
+{
+    MakeItemTable();
+    const QStringList before = ItemState();
+    for (const char* what :
+         {"row: 2|", "index: QS_ITEM_NAME_UX|UNIQUE", "trigger: QS_ITEM_TRG|ENABLED",
+          "grant: TEASHOP_READER|SELECT", "comment: 品目", "constraint: QS_ITEM_NOTE_FK|R"})
+        ASSERT_TRUE(before.join('\n').contains(what)) << what << "\n" << before.join('\n').toStdString();
+
+    WorkExecutionWindow(true);
+    for (const QString& user : {QStringLiteral("TEASHOP"), QStringLiteral("QSADMIN")}) {
+        TfrmObject* window = user == QLatin1String("TEASHOP") ? w : OpenWindow(user);
+        ASSERT_NE(window, nullptr);
+        const auto open = [&] {
+            for (TfrmTable* editor : Editors()) {
+                editor->SetModified(false);
+                editor->parentWidget()->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* editor =
+                qobject_cast<TfrmTable*>(window->OpenObject(otTable, "TEASHOP", "QS_ITEM", omDefine));
+            if (editor) {
+                editor->grdColumn()->MoveRow(3, 2); // QTY above NAME: created again
+                MarkChanged(editor);
+            }
+            return editor;
+        };
+        // The script as it would run, not run.
+        TfrmTable* editor = open();
+        ASSERT_NE(editor, nullptr);
+        auto dry = Note(editor, false);
+        editor->actCompile()->trigger();
+        const QStringList blocks = Blocks(dry->script);
+        ASSERT_GE(blocks.size(), 8) << dry->script.join('\n').toStdString();
+        ASSERT_TRUE(blocks.first().startsWith("CREATE TABLE TEASHOP.QS_ITEM_"));
+        for (const QString& block : blocks)
+            EXPECT_TRUE(block == "COMMIT" || block.contains("TEASHOP."))
+                << user.toStdString() << ": " << block.toStdString();
+
+        // Each statement after the copy fails in turn.
+        for (int i = 1; i < blocks.size(); ++i) {
+            SCOPED_TRACE((user + ": " + blocks.at(i)).toStdString());
+            QString pattern;
+            for (const QString& line : blocks.at(i).split('\n')) {
+                bool earlier = false;
+                for (int j = 0; j < i; ++j)
+                    earlier = earlier || blocks.at(j).contains(line, Qt::CaseInsensitive);
+                if (!earlier && line.trimmed().size() > 3) {
+                    pattern = line;
+                    break;
+                }
+            }
+            ASSERT_FALSE(pattern.isEmpty());
+            editor = open();
+            ASSERT_NE(editor, nullptr);
+            auto log = Note(editor);
+            database->injectError({pattern, 1031, 1, QString()});
+            ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+            editor->actCompile()->trigger();
+            ASSERT_EQ(prompter.texts().size(), 1);
+            EXPECT_TRUE(prompter.texts().first().contains("は元の定義とデータに戻しました。"))
+                << prompter.texts().first().toStdString();
+            EXPECT_EQ(ItemState(), before);
+            EXPECT_TRUE(editor->Modified());
+            // The constraint panel shows what stands now.
+            EXPECT_EQ(editor->ConstTree().triggers.size(), 1);
+            EXPECT_EQ(editor->ConstTree().indexes.size(), 1);
+        }
+    }
+}
+
+TEST_F(TableEditorTest, AnEmptiedSourceIsRefusedAndDropsNothing)
+{
+    MakeItemTable();
+    const QStringList before = ItemState();
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"), omSource);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->ActivePage(), editor->tabSource());
+    editor->fraMemo()->txtSQL()->Lines()->Clear();
+    MarkChanged(editor);
+    auto log = Note(editor);
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    editor->actCompile()->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_EQ(prompter.texts().first(), "変更箇所が見つかりませんでした。");
+    EXPECT_TRUE(log->calls.isEmpty());
+    EXPECT_EQ(ItemState(), before);
+}
+
+TEST_F(TableEditorTest, ALeftoverCopyIsNamedOnOpening)
+{
+    MakeItemTable();
+    Execute("CREATE TABLE TEASHOP.QS_ITEM_1215130028 AS SELECT * FROM TEASHOP.QS_ITEM");
+    // Names that are not a re-create's copy say nothing.
+    Execute("CREATE TABLE TEASHOP.QS_ITEM_12151300 (ID NUMBER)");
+    Execute("CREATE TABLE TEASHOP.QS_ITEMX1215130028 (ID NUMBER)");
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains("TEASHOP.QS_ITEM_1215130028 に退避されています"))
+        << prompter.texts().first().toStdString();
+    TfrmTable* note = OpenTable(QStringLiteral("QS_ITEM_NOTE"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(prompter.texts().size(), 1);
+}
+
+// A move with index rebuild rebuilds every index, the key's too: the table takes rows after.
+// Without the key's rebuild the sample database refuses the insert, as Oracle does.
+TEST_F(TableEditorTest, AMoveRebuildsEveryIndexTheKeysIncluded)
+{
+    MakeItemTable();
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_ITEM"));
+    ASSERT_NE(editor, nullptr);
+    QList<TTableIndexRef> indexes;
+    for (const auto& [owner, name] : editor->TableIndexes())
+        indexes << TTableIndexRef{owner, name};
+    ASSERT_EQ(indexes.size(), 2);
+    EXPECT_EQ(indexes.at(0).Name, "QS_ITEM_NAME_UX");
+    EXPECT_EQ(indexes.at(1).Name, "QS_ITEM_PK");
+    const QStringList move{"ALTER TABLE TEASHOP.QS_ITEM MOVE", "/"};
+    auto session = Open(QStringLiteral("TEASHOP"));
+    ASSERT_TRUE(RunScript(*session, MoveTableScript(move, indexes.mid(0, 1), TIndexMove::Rebuild)));
+    EXPECT_THROW(session->ExecuteSQL("INSERT INTO TEASHOP.QS_ITEM (ID, NAME) VALUES (3, '玉露')"),
+                 EDatabaseError);
+    ASSERT_TRUE(RunScript(*session, MoveTableScript(move, indexes, TIndexMove::Rebuild)));
+    EXPECT_EQ(
+        Rows("SELECT INDEX_NAME, STATUS FROM ALL_INDEXES WHERE TABLE_OWNER = 'TEASHOP' AND TABLE_NAME = "
+             "'QS_ITEM' ORDER BY 1"),
+        (QStringList{"QS_ITEM_NAME_UX|VALID", "QS_ITEM_PK|VALID"}));
+    session->ExecuteSQL("INSERT INTO TEASHOP.QS_ITEM (ID, NAME) VALUES (3, '玉露')");
+    session->ExecuteSQL("COMMIT");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TEASHOP.QS_ITEM"), QStringList{"3"});
 }

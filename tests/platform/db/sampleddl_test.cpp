@@ -246,6 +246,30 @@ TEST_F(Ddl, DropOfEveryKindAndItsDoesNotExistCode)
     EXPECT_EQ(error("SELECT * FROM DEPT"), "ORA-00942: table or view does not exist");
 }
 
+// DML that must maintain a unique index left UNUSABLE is refused as on Oracle (ORA-01502);
+// a non-unique one is skipped (SKIP_UNUSABLE_INDEXES), and a rebuild lets the rows in again.
+TEST_F(Ddl, DmlThatMustMaintainAnUnusableUniqueIndexFails)
+{
+    exec("CREATE TABLE QS_U (ID NUMBER, NAME VARCHAR2(10), NOTE VARCHAR2(10))");
+    exec("CREATE UNIQUE INDEX QS_U_ID_UX ON QS_U (ID)");
+    exec("CREATE INDEX QS_U_NAME_IX ON QS_U (NAME)");
+    exec("INSERT INTO QS_U VALUES (1, 'a', 'x')");
+    exec("ALTER INDEX QS_U_NAME_IX UNUSABLE");
+    exec("INSERT INTO QS_U VALUES (2, 'b', 'y')");
+    exec("ALTER INDEX QS_U_ID_UX UNUSABLE");
+    for (const char* sql :
+         {"INSERT INTO QS_U VALUES (3, 'c', 'z')", "INSERT INTO QS_U SELECT 4, 'd', 'e' FROM DUAL",
+          "DELETE FROM QS_U WHERE ID = 1", "UPDATE QS_U SET ID = 5 WHERE ID = 1",
+          "MERGE INTO QS_U T USING DUAL ON (T.ID = 1) WHEN MATCHED THEN UPDATE SET NOTE = 'm'"})
+        EXPECT_TRUE(error(sql).startsWith("ORA-01502")) << sql << ": " << error(sql).toStdString();
+    EXPECT_TRUE(error("INSERT INTO QS_U VALUES (3, 'c', 'z')").contains("QS_U_ID_UX"));
+    // An UPDATE of columns outside the index does not maintain it.
+    exec("UPDATE QS_U SET NOTE = 'w' WHERE ID = 1");
+    exec("ALTER INDEX QS_U_ID_UX REBUILD");
+    exec("INSERT INTO QS_U VALUES (3, 'c', 'z')");
+    EXPECT_EQ(rows("SELECT ID, NOTE FROM QS_U ORDER BY ID"), (QStringList{"1|w", "2|y", "3|z"}));
+}
+
 TEST_F(Ddl, DroppedTablesGoToTheRecycleBinUntilPurged)
 {
     const QString empId = rows("SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'EMP'").value(0);

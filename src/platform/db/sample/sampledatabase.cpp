@@ -930,6 +930,13 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
     indexes.bind(1, def->objectId);
     while (indexes.step())
         def->uniqueKeys.emplace_back(indexes.text(0), indexes.text(1).split(QLatin1Char(',')));
+    Stmt unusable(db,
+                  "SELECT O.OWNER, O.NAME, I.COLUMNS FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                  "I.OBJ_ID WHERE I.TABLE_OBJ_ID = ? AND I.UNIQUENESS = 'UNIQUE' AND I.STATUS = 'UNUSABLE'");
+    unusable.bind(1, def->objectId);
+    while (unusable.step())
+        def->unusableUniqueIndexes.emplace_back(unusable.text(0) + QLatin1Char('.') + unusable.text(1),
+                                                unusable.text(2).split(QLatin1Char(',')));
     return def;
 }
 

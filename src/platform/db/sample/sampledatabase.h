@@ -68,6 +68,9 @@ struct TableDef
     std::vector<ColumnDef> columns;
     // Primary and unique keys: constraint name and its columns, for ORA-00001.
     std::vector<std::pair<QString, QStringList>> uniqueKeys;
+    // Unique indexes left UNUSABLE ("OWNER"."NAME" and columns): DML that must maintain one
+    // fails with ORA-01502 (SKIP_UNUSABLE_INDEXES skips only non-unique indexes).
+    std::vector<std::pair<QString, QStringList>> unusableUniqueIndexes;
     int columnIndex(const QString& name) const;
 };
 

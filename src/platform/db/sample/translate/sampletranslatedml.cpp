@@ -49,6 +49,26 @@ QString Translator::storeCall(const Out& value, const ColumnDef& column, const T
     return QStringLiteral("ora_store(%1, %2, %3)").arg(value.sql, numbers, quoteLiteral(qualified));
 }
 
+namespace {
+
+// DML that must maintain a unique index left UNUSABLE fails as on Oracle. An UPDATE maintains
+// only the indexes on the columns it sets (null `sets`: every index).
+void checkUsableIndexes(const TableDef& table, const std::vector<SetClause>* sets, int pos)
+{
+    for (const auto& [name, columns] : table.unusableUniqueIndexes) {
+        bool maintained = !sets;
+        for (size_t i = 0; sets && i < sets->size() && !maintained; ++i)
+            for (const QString& column : sets->at(i).columns)
+                maintained = maintained || columns.contains(column, Qt::CaseInsensitive);
+        if (maintained)
+            throw OraError(
+                1502, QStringLiteral("index '%1' or partition of such index is in unusable state").arg(name),
+                pos + 1);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<const TableDef> Translator::dmlTarget(const TableRef& ref, const QString& privilege)
 {
     QString body;
@@ -102,6 +122,7 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
     if (!st.intos.empty())
         return insertAll(st);
     auto table = dmlTarget(*st.target, QStringLiteral("INSERT"));
+    checkUsableIndexes(*table, nullptr, st.target->pos);
     m_out->target = table;
     const InsertShape shape = insertShape(*table, st.insertColumns, st.insertColumnPositions);
     const std::vector<int>& targetColumns = shape.targetColumns;
@@ -168,6 +189,7 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
     QStringList steps;
     for (const InsertInto& into : st.intos) {
         auto table = dmlTarget(*into.target, QStringLiteral("INSERT"));
+        checkUsableIndexes(*table, nullptr, into.target->pos);
         if (!m_out->target)
             m_out->target = table;
         const InsertShape shape = insertShape(*table, into.columns, into.columnPositions);
@@ -283,6 +305,7 @@ QString Translator::returningClause(const Statement& st, const TableDef& table)
 std::shared_ptr<Translation> Translator::update(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("UPDATE"));
+    checkUsableIndexes(*table, &st.sets, st.target->pos);
     m_out->target = table;
     Scope scope = targetScope(*st.target, *table);
     const Source& s = scope.sources.front();
@@ -298,6 +321,7 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
 std::shared_ptr<Translation> Translator::remove(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("DELETE"));
+    checkUsableIndexes(*table, nullptr, st.target->pos);
     m_out->target = table;
     Scope scope = targetScope(*st.target, *table);
     const Source& s = scope.sources.front();
@@ -344,6 +368,7 @@ void onColumns(const Expr& e, const Source& target, const Source& source, QSet<Q
 std::shared_ptr<Translation> Translator::merge(const Statement& st)
 {
     auto table = dmlTarget(*st.target, st.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"));
+    checkUsableIndexes(*table, nullptr, st.target->pos);
     m_out->target = table;
     Scope sourceScope;
     const QString source = fromItem(*st.source, sourceScope, nullptr);
