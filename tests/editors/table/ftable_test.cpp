@@ -584,3 +584,25 @@ TEST_F(TableEditorTest, NothingChangedOnTheCrossReferencePageSaysSo)
     EXPECT_EQ(prompter.icons().front(), TqzMessageDialog::Icon::Information);
     EXPECT_TRUE(log->calls.isEmpty());
 }
+
+// An editor opened while the window in front is maximised opens maximised too, and its
+// contents fill the area rather than keeping the designed size in a corner.
+TEST_F(TableEditorTest, OpenedWhileTheFrontWindowIsMaximisedItFillsTheArea)
+{
+    QMdiSubWindow* front = main->SubWindowOf(w);
+    ASSERT_NE(front, nullptr);
+    front->showMaximized();
+    QApplication::processEvents();
+    TfrmTable* editor = OpenTable("TEA_PRODUCT");
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main->SubWindowOf(editor);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    const QRect area = main->MdiArea()->viewport()->rect();
+    EXPECT_EQ(sub->geometry(), area);
+    // The editor reaches the area's right and bottom edges (inside the frame's border).
+    const QRect placed(editor->mapTo(main->MdiArea()->viewport(), QPoint(0, 0)), editor->size());
+    EXPECT_GE(placed.right(), area.right() - 8) << placed.width() << " of " << area.width();
+    EXPECT_GE(placed.bottom(), area.bottom() - 8) << placed.height() << " of " << area.height();
+}
