@@ -166,13 +166,11 @@ void TfrmObject::ShowObject(bool isGrep)
     };
     if (AppRegistry.OpenKey(LayoutKey(), true)) {
         for (int i = 0; i < query.Columns.size(); ++i) {
-            const QString name = query.ViewType + QString::number(i);
-            // A designed width never cuts the caption in this platform's font; a width the
-            // user gave is kept as it is.
-            const int width =
-                AppRegistry.ValueExists(name)
-                    ? AppRegistry.GetInteger(name, query.Columns.at(i).Width)
-                    : std::max(query.Columns.at(i).Width, captionWidth(query.Columns.at(i).Caption));
+            // The widths are kept by position, so a width kept for another caption (the status
+            // column before the fragmentation column came in) never cuts this one.
+            const int width = std::max(
+                AppRegistry.GetInteger(query.ViewType + QString::number(i), query.Columns.at(i).Width),
+                captionWidth(query.Columns.at(i).Caption));
             m_lstObject->setColumnWidth(i, width);
         }
         AppRegistry.CloseKey();

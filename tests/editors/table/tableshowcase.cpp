@@ -62,14 +62,19 @@ int main(int argc, char* argv[])
         if (!table)
             return 3;
         QMdiSubWindow* sub = window.SubWindowOf(table);
-        if (!maximised) {
+        if (!maximised)
             sub->showMaximized();
-            window.MdiArea()->setActiveSubWindow(sub);
-            window.ActivateChild(table);
-        }
+        window.MdiArea()->setActiveSubWindow(sub);
+        window.ActivateChild(table);
         // The editor's own window, whatever lies above it in the main window; the whole main
         // window when the editor opened maximised.
         const auto grab = [&] {
+            if (maximised) {
+                // The object window's late tree load brings it forward again.
+                window.MdiArea()->setActiveSubWindow(sub);
+                for (int i = 0; i < 20; ++i)
+                    QApplication::processEvents();
+            }
             if (!(maximised ? window.grab() : sub->grab()).save(output))
                 rc = 1;
         };
