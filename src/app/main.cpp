@@ -16,6 +16,7 @@
 #include "platform/settings/settingsstore.h"
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
+#include "shell/qttranslations.h"
 #include "shell/qzwinreg.h"
 #include "sqleditor/ftemplate.h"
 #include "sqlexec/fexecscr.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Quillstone for Oracle"));
     QApplication::setApplicationVersion(QStringLiteral(QS_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Harrowgate"));
+    InstallQtTranslations(app);
     // The first window's texts are Japanese with Latin letters.
     const FontDatabaseAhead fontDatabase(fontConfiguration, QStringLiteral("ファイル(F) 表示 準備完了"));
 

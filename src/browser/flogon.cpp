@@ -257,16 +257,15 @@ public:
             return false;
         }
         m_list.Load();
-        // A saved logon of this user and database supplies the comment, password, character
-        // set and colour; the mode and access point stay as asked.
+        // A saved logon of this user and database supplies the comment, character set and
+        // colour; the mode, access point and the password given on the command line stay as
+        // asked (the secret store is not asked at all).
         const int match = m_list.LastMatch(m_values.UserID, m_values.Database);
         if (match >= 0) {
             const SavedLogon& logon = m_list.At(match);
             m_values.Comment = logon.Comment.left(kMaxText);
             SelectCharSet(logon.CharSet);
             m_values.BackgroundColor = logon.BackgroundColor;
-            m_values.Password.clear();
-            TakeOverPassword(match);
         }
         SelectCharSet(m_requestedCharSet);
         m_layout.Load();
@@ -315,22 +314,6 @@ private:
     {
         if (LogonCharacterSets().contains(name))
             m_values.CharSet = name;
-    }
-
-    // As the dialog: the logon waits for the secret store's answer, with no window shown.
-    void TakeOverPassword(int row)
-    {
-        bool pending = true;
-        QEventLoop loop;
-        QObject context;
-        m_list.RequestPassword(row, &context, [&](const QString& password) {
-            pending = false;
-            if (!m_os)
-                m_values.Password = password.left(kMaxText);
-            loop.quit();
-        });
-        if (pending)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
     LogonValuesToSave m_values;
@@ -433,7 +416,11 @@ TfrmLogon::TfrmLogon(QWidget* parent)
     FormCreate();
 }
 
-TfrmLogon::~TfrmLogon() = default;
+TfrmLogon::~TfrmLogon()
+{
+    if (m_passwordPending)
+        ShowStoreWait(false);
+}
 
 void TfrmLogon::FormCreate()
 {
@@ -623,16 +610,26 @@ void TfrmLogon::TakeOverPassword(int row)
 {
     const quint64 request = ++m_passwordRequest;
     m_passwordPending = true;
+    // The store may take a moment (or not answer at all): the status bar says what is awaited.
+    ShowStoreWait(true);
     m_logons->List().RequestPassword(row, this, [this, request](const QString& password) {
         if (request != m_passwordRequest)
             return; // another logon was taken over since
         m_passwordPending = false;
+        ShowStoreWait(false);
         // A box typed into keeps its text; one disabled by OS authentication stays empty.
         if (!txtPassword->isModified() && txtPassword->isEnabled())
             txtPassword->setText(password);
         if (m_passwordWaiter)
             m_passwordWaiter->quit();
     });
+}
+
+void TfrmLogon::ShowStoreWait(bool waiting)
+{
+    if (frmMain)
+        frmMain->ShowMessage(waiting ? QStringLiteral("パスワード保管庫の応答を待っています...") : QString(),
+                             nullptr);
 }
 
 void TfrmLogon::WaitForPassword()
@@ -1002,6 +999,9 @@ bool TfrmLogon::ShowWindow(const QString& DBName, const QString& UserID, const Q
         dialog.SelectCharSet(charSet);
         dialog.LoadWindowSize();
         dialog.cmbDatabase->lineEdit()->deselect();
+        // With no saved logon to pick, typing starts in the user box.
+        if (dialog.m_logons->rowCount() == 0)
+            dialog.txtUserID->setFocus();
 
         if (request.AutoPass)
             dialog.WaitForPassword();

@@ -136,6 +136,8 @@ private:
     // the box was typed into or another logon was taken over meanwhile.
     void TakeOverPassword(int row);
     // Waits until the password asked for has come (the logon goes on without the dialog).
+    // The main window's status bar while the secret store is asked.
+    static void ShowStoreWait(bool waiting);
     void WaitForPassword();
     TqzObjectLogon LogonValues() const;
 

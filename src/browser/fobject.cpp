@@ -3,12 +3,17 @@
 #include "browser/fobjectlogon.h"
 #include "common/qzcommondata.h"
 #include "common/qzreg.h"
+#include "common/qzsubdialogs.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/qzquery.h"
 #include "shell/cmdline.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzforms.h"
 #include "shell/qzimages.h"
 #include "shell/qzmessages.h"
+#include "shell/settleevent.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -201,6 +206,54 @@ void TfrmObject::SetShortCut()
     }
 }
 
+namespace {
+
+// The main session has a transaction open, as the session itself says; false when it is not
+// connected or cannot be asked (a lost session has nothing left to commit).
+bool HasOpenTransaction(TqzConnection& session)
+{
+    if (!session.connected())
+        return false;
+    try {
+        TqzQuery query;
+        query.setConnection(&session);
+        query.setParamCreate(false);
+        query.setSQL(QStringLiteral("SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL"));
+        query.open();
+        const bool open = !query.eof() && !query.fields(0).isNull();
+        query.close();
+        return open;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+// Before the connection closes, its open work is committed or rolled back as the user answers
+// once; false when the user keeps the connection (or the answer could not be carried out).
+bool SettleOpenTransaction(TfrmObject& window)
+{
+    if (!HasOpenTransaction(*window.Session().dbsMain))
+        return true;
+    const int answer = ShowMessageBox(
+        QStringLiteral("データベース [ %1 ] に COMMIT されていない変更があります。\n"
+                       "COMMIT してから切断しますか？\n\n"
+                       "はい: COMMIT して切断\nいいえ: ROLLBACK して切断\nキャンセル: 切断しない")
+            .arg(window.ConnectionText()),
+        MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer != IDYES && answer != IDNO)
+        return false;
+    try {
+        window.ExecuteSQL(answer == IDYES ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    } catch (const EDatabaseError& e) {
+        // The connection stays open: the work is not lost without the user knowing.
+        ShowMessageBox(e.message(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<QWidget*> TfrmObject::OwnedWindows() const
 {
     QList<QWidget*> owned;
@@ -269,6 +322,10 @@ bool TfrmObject::event(QEvent* event)
         RunCommand(this, [this] { ShowObject(false); });
         return true;
     }
+    if (event->type() == TqzSettleTransactionEvent::Type()) {
+        static_cast<TqzSettleTransactionEvent*>(event)->Refused = !m_closed && !SettleOpenTransaction(*this);
+        return true;
+    }
     return QWidget::event(event);
 }
 
@@ -288,7 +345,7 @@ void TfrmObject::closeEvent(QCloseEvent* event)
         });
         return;
     }
-    if (!m_closed && !FormCloseQuery()) {
+    if (!m_closed && (!FormCloseQuery() || !SettleOpenTransaction(*this))) {
         event->ignore();
         return;
     }

@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -156,10 +157,22 @@ void TfrmObject::ShowObject(bool isGrep)
     for (const TObjectListColumn& column : query.Columns)
         captions << column.Caption;
     m_lstObject->setHeaderLabels(captions);
+    // The caption's text, the section's margins and room for the sort mark.
+    const auto captionWidth = [this](const QString& caption) {
+        const QHeaderView* header = m_lstObject->header();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+        return header->fontMetrics().horizontalAdvance(caption) + 4 * margin + mark;
+    };
     if (AppRegistry.OpenKey(LayoutKey(), true)) {
-        for (int i = 0; i < query.Columns.size(); ++i)
-            m_lstObject->setColumnWidth(
-                i, AppRegistry.GetInteger(query.ViewType + QString::number(i), query.Columns.at(i).Width));
+        for (int i = 0; i < query.Columns.size(); ++i) {
+            // The widths are kept by position, so a width kept for another caption (the status
+            // column before the fragmentation column came in) never cuts this one.
+            const int width = std::max(
+                AppRegistry.GetInteger(query.ViewType + QString::number(i), query.Columns.at(i).Width),
+                captionWidth(query.Columns.at(i).Caption));
+            m_lstObject->setColumnWidth(i, width);
+        }
         AppRegistry.CloseKey();
     }
     for (int i = 0; i < query.Columns.size(); ++i)

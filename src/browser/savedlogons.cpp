@@ -3,6 +3,7 @@
 #include "common/qzcommondata.h"
 #include "common/qzoption.h"
 #include "common/qzreg.h"
+#include "common/qzregshared.h"
 #include "platform/secrets/secretstore.h"
 
 #include <QObject>
@@ -279,6 +280,23 @@ void SavedLogonList::WriteOrder(const LogonValuesToSave* connected)
 }
 
 void SavedLogonList::SaveEntry(const LogonValuesToSave& values, bool connected)
+{
+    // Another running copy may have saved logons since this list was read: the match and the
+    // name of a new key come from the settings as they are now, and are written at once.
+    // This list (shown in the dialog) keeps its rows; only the saved row's mode follows.
+    UpdateSharedSettings(KeyPath(), [&] {
+        SavedLogonList current;
+        current.Load();
+        current.SaveEntryLoaded(values, connected);
+    });
+    const int match = FirstSaveMatch(values.UserID, values.Database);
+    if (match >= 0) {
+        m_rows[match].Mode = values.Mode;
+        m_legacyPasswords.erase(m_rows[match].KeyName);
+    }
+}
+
+void SavedLogonList::SaveEntryLoaded(const LogonValuesToSave& values, bool connected)
 {
     TqzRegistry reg;
     const int match = FirstSaveMatch(values.UserID, values.Database);

@@ -111,6 +111,8 @@ public:
     static QString KeyPath();
 
 private:
+    void SaveEntryLoaded(const LogonValuesToSave& values, bool connected);
+
     QList<SavedLogon> m_rows;
     // Scrambled passwords of an earlier version, by key name, until moved to the store.
     std::map<QString, QString> m_legacyPasswords;

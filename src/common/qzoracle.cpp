@@ -22,6 +22,8 @@ const QString kLoadFailed = QStringLiteral("OCI.DLL のバージョンが無効�
                                            "Oracleクライアントがインストールされているか、Oracleクライアント"
                                            "とQZのbit数が一致しているかご確認ください。");
 const QString kUnbalanced = QStringLiteral("内部エラー($156)");
+// Far above any real tnsnames.ora.
+constexpr qint64 kMaxTnsNamesBytes = 8 * 1024 * 1024;
 
 #ifdef Q_OS_WIN
 const char kLibrarySearchVariable[] = "PATH";
@@ -251,9 +253,16 @@ void GetTnsNames(QStringList& list)
     list.clear();
     if (TnsNamesPath.isEmpty())
         return;
+    // Only a regular file of a sane size: opening a FIFO or a device would wait forever.
+    const QFileInfo info(TnsNamesPath);
+    if (!info.isFile() || info.size() > kMaxTnsNamesBytes)
+        throw ETnsNamesOpenError(TnsNamesPath);
     QFile file(TnsNamesPath);
     if (!file.open(QIODevice::ReadOnly))
         throw ETnsNamesOpenError(TnsNamesPath);
-    if (!ScanTnsNames(file.readAll(), list))
+    const QByteArray text = file.read(kMaxTnsNamesBytes + 1);
+    if (text.size() > kMaxTnsNamesBytes)
+        throw ETnsNamesOpenError(TnsNamesPath);
+    if (!ScanTnsNames(text, list))
         throw EOracleClientError(kUnbalanced);
 }

@@ -1,4 +1,5 @@
 #include "common/qzreg.h"
+#include "common/qzregshared.h"
 
 #include "platform/settings/settingsstore.h"
 
@@ -50,6 +51,15 @@ SettingsStore& TqzRegistry::store() const
 {
     // Never cached: the roots can be reloaded (tests point them at other folders).
     return m_root == RegistryRoot::CurrentUser ? SettingsStore::currentUser() : SettingsStore::localMachine();
+}
+
+bool UpdateSharedSettings(const QString& key, const std::function<void()>& change)
+{
+    QString error;
+    if (SettingsStore::currentUser().updateLocked(SettingsStore::normalizeKeyPath(key), change, &error))
+        return true;
+    reportSettingsWriteFailure(SettingsStore::currentUser().filePath(), error);
+    return false;
 }
 
 void TqzRegistry::SetRootKey(RegistryRoot root)

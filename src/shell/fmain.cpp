@@ -26,6 +26,7 @@
 #include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
 #include "shell/qzworkspace.h"
+#include "shell/settleevent.h"
 #include "shell/windowplacement.h"
 
 #include <QActionGroup>
@@ -930,6 +931,17 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     } catch (const EAbort&) {
         event->ignore();
         return;
+    }
+    // Then each connection with open work, once: committed, rolled back, or the exit is off.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (dynamic_cast<IObjectWindow*>(sub->widget())) {
+            TqzSettleTransactionEvent settle;
+            QCoreApplication::sendEvent(sub->widget(), &settle);
+            if (settle.Refused) {
+                event->ignore();
+                return;
+            }
+        }
     }
     m_closing = true;
     QList<QWidget*> objectWindows;

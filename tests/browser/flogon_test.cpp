@@ -27,6 +27,8 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +42,8 @@
 #include <memory>
 #include <ostream>
 #include <vector>
+
+#include <sys/stat.h>
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
@@ -286,6 +290,13 @@ TEST_F(LogonDialogTest, FirstStartOffersEmptyBoxesAndTheNetServiceNamesThenTheSa
         EXPECT_EQ(items, QStringList({"ORCL", "PROD.EXAMPLE", "sample:"}));
         // Nothing to log on with yet.
         EXPECT_FALSE(dialog.btnOk->isEnabled());
+        // With the list empty, what is typed goes into the user box.
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (const char c : {'s', 'c', 'o', 't', 't'})
+            QTest::keyClick(dialog.windowHandle(), c);
+        EXPECT_EQ(dialog.txtUserID->text(), "scott");
         PressCancel(dialog);
     });
     EXPECT_FALSE(Logon());
@@ -649,7 +660,9 @@ TEST_F(LogonDialogTest, WithoutASecretStoreTheLogonIsSavedWithoutItsPasswordAndT
 
 TEST_F(LogonDialogTest, TheCommandLineLogsOnWithoutTheDialog)
 {
-    Save({"DB000", "SCOTT", "ORCL", "from list", 1, "0", "JA16SJIS", 1, 12180223, "listpw"});
+    // A saved logon of the same user and database without a password: the command line's
+    // password is used as given.
+    Save({"DB000", "SCOTT", "ORCL", "from list", 1, "0", "JA16SJIS", 1, 12180223});
     DialogScript script; // no dialog expected
     TqzLogonRequest request = CommandLine(" SCOTT ", "cmdpw", "ORCL");
     EXPECT_TRUE(Logon(request));
@@ -658,7 +671,7 @@ TEST_F(LogonDialogTest, TheCommandLineLogsOnWithoutTheDialog)
     const TqzObjectLogon& logon = logons[0];
     EXPECT_EQ(logon.UserID, "SCOTT");
     EXPECT_EQ(logon.Comment, "from list");
-    EXPECT_EQ(logon.Password, "listpw");
+    EXPECT_EQ(logon.Password, "cmdpw");
     EXPECT_EQ(logon.CharSet, "JA16SJIS");
     EXPECT_EQ(logon.BackgroundColor, 12180223u);
     // Mode and access point stay as the command line asked.
@@ -669,6 +682,13 @@ TEST_F(LogonDialogTest, TheCommandLineLogsOnWithoutTheDialog)
     request.CharSet = "ZHS16GBK";
     EXPECT_TRUE(Logon(request));
     EXPECT_EQ(logons.back().CharSet, "ZHS16GBK");
+
+    // A saved password does not replace the one given either, and the store is not asked.
+    secrets->write(TfrmLogon::SecretKey("SCOTT", "ORCL", 1), "listpw");
+    secrets->setAvailable(false);
+    EXPECT_TRUE(Logon(request));
+    EXPECT_EQ(logons.back().Password, "cmdpw");
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 // The command line's logon goes on without the dialog, but keeps in the settings what the
@@ -750,7 +770,7 @@ TEST_F(LogonDialogTest, AFailedCommandLineLogonOffersTheDialogWithItsValues)
     ASSERT_EQ(logons.size(), 2u);
     const TqzObjectLogon& first = logons[0];
     EXPECT_EQ(first.UserID, "SCOTT");
-    EXPECT_EQ(first.Password, "listpw");
+    EXPECT_EQ(first.Password, "cmdpw");
     EXPECT_EQ(first.Database, "ORCL");
     EXPECT_EQ(first.Mode, 2);
     EXPECT_EQ(first.CharSet, "ZHS16GBK");
@@ -942,6 +962,24 @@ TEST_F(TnsNamesLogonTest, TheNamesOfTheFileComeBeforeTheSampleDatabase)
 
 TEST_F(TnsNamesLogonTest, AMissingOrUnreadableFileQuietlyOffersOnlyTheSampleDatabase)
 {
+    EXPECT_EQ(OfferedDatabases(), QStringList({"sample:"}));
+}
+
+// Opening a FIFO would wait for a writer forever; a huge file is no tnsnames.ora either.
+TEST_F(TnsNamesLogonTest, OnlyARegularFileOfASaneSizeIsRead)
+{
+    const QByteArray path = QFile::encodeName(folders.root() + "/tnsnames.ora");
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    EXPECT_EQ(OfferedDatabases(), QStringList({"sample:"}));
+    ASSERT_TRUE(QFile::remove(folders.root() + "/tnsnames.ora"));
+
+    QDir(folders.root()).mkdir("tnsnames.ora");
+    EXPECT_EQ(OfferedDatabases(), QStringList({"sample:"}));
+    QDir(folders.root()).rmdir("tnsnames.ora");
+
+    QByteArray big = "ORCL = (DESCRIPTION = (HOST = db1))\n";
+    big += QByteArray(9 * 1024 * 1024, ' ');
+    WriteTnsNames(big);
     EXPECT_EQ(OfferedDatabases(), QStringList({"sample:"}));
 }
 

@@ -3,11 +3,13 @@
 #include "browserfixture.h"
 
 #include "browser/fobject.h"
+#include "browser/qzobjectsession.h"
 #include "common/qzcommondata.h"
 #include "common/qzreg.h"
 #include "common/qzsubdialogs.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qzquery.h"
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
 #include "shell/qzforms.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -254,4 +257,106 @@ TEST_F(ObjectWindowTest, ActivationSelectsTheConnectionAndItsButton)
 
     // A child window of the connection runs on its main session.
     EXPECT_EQ(first->dbsMain(), first->Session().dbsMain);
+}
+
+namespace {
+
+enum class CloseRoad { Window, Logoff, Exit };
+
+struct TransactionCloseCase
+{
+    CloseRoad road;
+    bool pending;          // an UPDATE not yet committed
+    int answer;            // to the one question, when asked
+    const char* seenLater; // the shop's name a second session reads afterwards
+    bool closed;
+};
+
+} // namespace
+
+// A connection with open work is not closed without a word: the close asks once whether to
+// COMMIT, ROLLBACK or stay connected, after the windows' own questions; with nothing pending
+// it asks nothing.
+TEST_F(ObjectWindowTest, AnOpenTransactionIsCommittedRolledBackOrKeptAsTheCloseAnswers)
+{
+    const TransactionCloseCase cases[] = {
+        {CloseRoad::Window, true, IDYES, "変更後", true},
+        {CloseRoad::Window, true, IDNO, "東京本店", true},
+        {CloseRoad::Window, true, IDCANCEL, "東京本店", false},
+        {CloseRoad::Window, false, 0, "東京本店", true},
+        {CloseRoad::Logoff, true, IDYES, "変更後", true},
+        {CloseRoad::Logoff, true, IDNO, "東京本店", true},
+        {CloseRoad::Logoff, true, IDCANCEL, "東京本店", false},
+        {CloseRoad::Logoff, false, 0, "東京本店", true},
+        {CloseRoad::Exit, true, IDYES, "変更後", true},
+        {CloseRoad::Exit, true, IDNO, "東京本店", true},
+        {CloseRoad::Exit, true, IDCANCEL, "東京本店", false},
+        {CloseRoad::Exit, false, 0, "東京本店", true},
+    };
+    const QString read = "SELECT NAME FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'";
+    for (const TransactionCloseCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << int(c.road) << " answer " << c.answer);
+        TfrmObject* window = CreateObjectWindow(Logon(QStringLiteral("TEASHOP")));
+        if (c.pending)
+            window->ExecuteSQL("UPDATE TEA_SHOP SET NAME = '変更後' WHERE SHOP_CODE = 'TKY1'");
+
+        QStringList questions;
+        SetPrompter([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<TqzMessageDialog*>(&dialog))
+                questions << box->text();
+            return c.answer;
+        });
+        QPointer<TfrmObject> guard(window);
+        switch (c.road) {
+        case CloseRoad::Window:
+            main->SubWindowOf(window)->close();
+            break;
+        case CloseRoad::Logoff:
+            main->Action("actDBLogoff")->trigger();
+            break;
+        case CloseRoad::Exit:
+            main->show();
+            main->close();
+            break;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetPrompter({});
+
+        EXPECT_EQ(questions.size(), c.pending ? 1 : 0) << questions.join('\n').toStdString();
+        if (c.pending && !questions.isEmpty()) {
+            EXPECT_TRUE(questions.first().contains("TEASHOP @ " + identifier))
+                << questions.first().toStdString();
+        }
+        EXPECT_EQ(!guard, c.closed);
+        if (c.road == CloseRoad::Exit) {
+            EXPECT_EQ(main->isVisible(), !c.closed);
+        }
+        std::unique_ptr<TqzObjectSession> other;
+        try {
+            other = Open(QStringLiteral("QSADMIN"));
+        } catch (const EDatabaseError& e) {
+            FAIL() << "second session: " << e.message().toStdString();
+        }
+        TqzQuery* query = other->OpenSQL(read);
+        EXPECT_EQ(query->fields(0).asString(), QString::fromUtf8(c.seenLater));
+        query->close();
+
+        // Back to the seed's name, and a fresh main window after an exit.
+        if (guard) {
+            SetPrompter([](QDialog&) { return IDNO; });
+            main->SubWindowOf(guard)->close();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            SetPrompter({});
+            ASSERT_FALSE(guard);
+        }
+        other->ExecuteSQL("UPDATE TEASHOP.TEA_SHOP SET NAME = '東京本店' WHERE SHOP_CODE = 'TKY1'");
+        other->ExecuteSQL("COMMIT");
+        if (c.road == CloseRoad::Exit) {
+            main.reset();
+            main = std::make_unique<TfrmMain>(QStringList{});
+            main->FormCreate();
+        }
+    }
 }

@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -308,9 +310,17 @@ TEST_F(IndexFragmentTest, TheButtonIsUsableOnIndexListsOnly)
 
 TEST_F(IndexFragmentTest, TheColumnShowsEachIndexsRatioAndGoesWithTheButton)
 {
+    // A large font, in which the designed width of 100 would cut the caption.
+    QFont large = w->lstObject()->header()->font();
+    large.setPixelSize(26);
+    w->lstObject()->header()->setFont(large);
     ListWithFragmentation();
     EXPECT_EQ(Captions(w).mid(0, 5),
               (QStringList{"オブジェクト名", "所有者", "タイプ", "断片化割合", "状態"}));
+    // Its caption shows whole in this platform's font.
+    const QHeaderView* header = w->lstObject()->header();
+    EXPECT_GT(w->lstObject()->columnWidth(3), header->fontMetrics().horizontalAdvance("断片化割合") +
+                                                  2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin));
     EXPECT_EQ(Ratio("FR_T_IX"), "0.29");
     EXPECT_EQ(Ratio("FR_EMPTY_IX"), "0");
     EXPECT_EQ(Ratio("FR_RANGE_A_IX"), "0");

@@ -377,12 +377,13 @@ TEST_F(ObjectListTest, ColumnWidthsAreSavedAndRestoredPerViewType)
     ASSERT_EQ(w->lstObject()->columnCount(), 11);
     EXPECT_EQ(w->lstObject()->columnWidth(0), 200);
     EXPECT_EQ(w->lstObject()->columnWidth(10), 200);
+    // Widths wider than the captions: a narrower one is widened to its caption.
     for (int i = 0; i < 11; ++i)
-        w->lstObject()->setColumnWidth(i, 50 + i);
+        w->lstObject()->setColumnWidth(i, 150 + i);
 
     Select(w, {"TEASHOP", "PROCEDURE"});
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(LayoutValue(QStringLiteral("TABLE%1").arg(i)), 50 + i) << i;
+        EXPECT_EQ(LayoutValue(QStringLiteral("TABLE%1").arg(i)), 150 + i) << i;
     EXPECT_EQ(LayoutValue("TABLE11"), -1);
     EXPECT_EQ(w->ViewType(), "SOURCE");
     QList<int> widths;
@@ -396,7 +397,7 @@ TEST_F(ObjectListTest, ColumnWidthsAreSavedAndRestoredPerViewType)
     EXPECT_EQ(LayoutValue("SOURCE6"), 333);
     TfrmObject* again = OpenWindow("TEASHOP");
     Select(again, {"TEASHOP", "TABLE"});
-    EXPECT_EQ(again->lstObject()->columnWidth(4), 54);
+    EXPECT_EQ(again->lstObject()->columnWidth(4), 154);
     Select(again, {"TEASHOP", "VIEW"});
     EXPECT_EQ(again->lstObject()->columnWidth(6), 333);
 }

@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -241,17 +242,49 @@ TEST_F(SavedLogonsTest, AnAnswerAfterTheDialogIsGoneIsDropped)
     EXPECT_TRUE(secrets->AnswerNext()); // must not touch the dialog
 }
 
-TEST_F(SavedLogonsTest, TheCommandLineLogonWaitsForTheSavedPassword)
+TEST_F(SavedLogonsTest, TheCommandLineLogonUsesItsOwnPasswordWithoutAskingTheStore)
 {
     SaveOld(QStringLiteral("DB000"), QStringLiteral("SCOTT"), QStringLiteral("ORCL"));
     secrets->write(SavedLogonList::SecretKey("SCOTT", "ORCL", 0), QStringLiteral("listpw"));
-    // The store answers from the event loop, as a real one does.
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] { secrets->AnswerNext(); });
-    answerer.start(5);
+    // A store that never answers: the logon does not wait for it.
     EXPECT_TRUE(TfrmLogon::ShowWindow("ORCL", "SCOTT", "cmdpw", 0, {}, false, true, 0));
     ASSERT_EQ(logons.size(), 1u);
-    EXPECT_EQ(logons[0].Password, "listpw");
+    EXPECT_EQ(logons[0].Password, "cmdpw");
+    EXPECT_EQ(secrets->reads, 0);
+}
+
+// Two running copies each save a new logon at the same moment, both having read the list
+// before: neither takes the other's key, and both are kept.
+TEST_F(SavedLogonsTest, TwoRunningCopiesSavingALogonAtOnceKeepBoth)
+{
+    SaveOld(QStringLiteral("DB000"), QStringLiteral("HR"), QStringLiteral("ORCL"));
+    ASSERT_TRUE(SettingsStore::currentUser().flush());
+    const QString go = folders.root() + QStringLiteral("/go");
+    QProcess first;
+    QProcess second;
+    for (QProcess* copy : {&first, &second})
+        copy->setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(LOGON_SAVER), {QStringLiteral("SCOTT"), go});
+    second.start(QStringLiteral(LOGON_SAVER), {QStringLiteral("ADAMS"), go});
+    ASSERT_TRUE(first.waitForReadyRead(30000)); // each says "loaded" once it read the list
+    ASSERT_TRUE(second.waitForReadyRead(30000));
+    TestEnv::writeFile(go, "go");
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+
+    SettingsStore::resetRoots();
+    SavedLogonList list;
+    list.Load();
+    QStringList saved;
+    for (int row = 0; row < list.Count(); ++row)
+        saved << list.At(row).KeyName + QLatin1Char(':') + list.At(row).UserID;
+    saved.sort();
+    EXPECT_EQ(saved.size(), 3) << saved.join(' ').toStdString();
+    EXPECT_EQ(saved.first(), "DB000:HR");
+    EXPECT_EQ(list.FirstSaveMatch("SCOTT", "ORCL") >= 0, true) << saved.join(' ').toStdString();
+    EXPECT_EQ(list.FirstSaveMatch("ADAMS", "ORCL") >= 0, true) << saved.join(' ').toStdString();
 }
 
 TEST_F(SavedLogonsTest, WithoutAStoreTheUserIsToldOnceWhenAPasswordIsReadNotAtStartUp)

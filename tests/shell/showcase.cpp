@@ -3,6 +3,7 @@
 //   shell_showcase OUTPUT_FOLDER
 
 #include "common/qzsubdialogs.h"
+#include "shell/qttranslations.h"
 #include "shell/qzchklst.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzgrid.h"
@@ -10,6 +11,8 @@
 #include "shell/qzstsbar.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -221,6 +224,16 @@ int main(int argc, char** argv)
                          {{QStringLiteral("依存オブジェクトを再コンパイル"), &compile}}, false);
         InputQueryList(QStringLiteral("オブジェクトの種類"), QStringLiteral("種類を選択してください:"), 1,
                        {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("INDEX")});
+        // Qt's own file dialog, in Japanese as the program loads it.
+        InstallQtTranslations(app);
+        QFileDialog files(&window, QStringLiteral("開く"), QDir::homePath(),
+                          QStringLiteral("SQL ファイル (*.sql);;すべてのファイル (*)"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.move(40, 40);
+        files.show();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        files.grab().save(out + QStringLiteral("/showcase-filedialog.png"));
         app.quit();
     });
     return app.exec();

@@ -285,7 +285,10 @@ void TqzObjEditor::Start(const QString& schema, const QString& name, TOpenMode m
     m_switching = false;
     pagObjectChange();
 
-    if (QMdiSubWindow* sub = ShowChild()) {
+    QMdiSubWindow* sub = ShowChild();
+    // A window opened maximised (as the one in front was) fills the area: a size given now
+    // would shrink it inside its maximised frame.
+    if (sub && !sub->isMaximized() && !sub->isMinimized()) {
         // Until a size is stored the window opens with its designed client size, widened
         // where this platform's fonts make the tool bar and the name wider than designed.
         const QSize frame = sub->size() - size();

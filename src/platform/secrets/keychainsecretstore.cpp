@@ -3,7 +3,13 @@
 #include "platform/loader/programlibrary.h"
 #include "platform/secrets/keychainmodule.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 #include <optional>
 
@@ -16,17 +22,96 @@ TProgramLibrary& keychainLibrary()
     return library;
 }
 
-// Starts the job in the keychain library; a library that cannot be loaded answers at once
-// that the store is unavailable, with the reason.
+// The secret service is asked on a thread of its own: a service that hangs (a bus that
+// accepts and stays silent, a keyring waiting for its unlock prompt) can hold a call there
+// for the bus's own timeout, never the windows. The answer comes back to the asking thread
+// through its event loop; once the timeout passes there, the store is reported unavailable
+// and a late answer is dropped.
+class KeychainThread
+{
+public:
+    KeychainThread()
+        : m_thread(new QThread)
+        , m_worker(new QObject)
+    {
+        m_thread->setObjectName(QStringLiteral("secret store"));
+        m_worker->moveToThread(m_thread);
+        m_thread->start();
+    }
+    ~KeychainThread()
+    {
+        m_thread->quit();
+        if (m_thread->wait(1000)) {
+            delete m_worker;
+            delete m_thread;
+            return;
+        }
+        // A job stuck in a call to the service cannot be stopped; the process ends without it.
+        static QThread* abandoned = nullptr;
+        static QObject* abandonedWorker = nullptr;
+        abandoned = m_thread;
+        abandonedWorker = m_worker;
+    }
+    KeychainThread(const KeychainThread&) = delete;
+    KeychainThread& operator=(const KeychainThread&) = delete;
+
+    template <typename Job> void run(Job job) { QMetaObject::invokeMethod(m_worker, std::move(job)); }
+
+private:
+    QThread* m_thread;
+    QObject* m_worker;
+};
+
+KeychainThread& keychainThread()
+{
+    static KeychainThread thread;
+    return thread;
+}
+
+// One question on its way, answered once: by the service or by the timeout, whichever comes
+// first on the asking thread.
+struct PendingAnswer
+{
+    KeychainAnswered answered;
+    bool done = false;
+
+    void give(const KeychainAnswer& answer)
+    {
+        if (std::exchange(done, true))
+            return;
+        // Moved out first: the answer may ask the store again.
+        const KeychainAnswered call = std::move(answered);
+        call(answer);
+    }
+};
+
+// Starts the job; `answered` is called once on the program's main thread. A library that
+// cannot be loaded answers at once that the store is unavailable, with the reason.
 void startJob(KeychainJobKind kind, const QString& service, const QString& key, const QString& secret,
               int timeoutMs, KeychainAnswered answered)
 {
+    QCoreApplication* app = QCoreApplication::instance();
     const auto start = keychainLibrary().Find<KeychainStartFunction>(KeychainStartName);
-    if (!start) {
-        answered({KeychainAnswer::Code::Failed, keychainLibrary().ErrorText(), {}});
+    if (!start || !app) {
+        answered({KeychainAnswer::Code::Failed,
+                  start ? QStringLiteral("no event loop to answer on") : keychainLibrary().ErrorText(),
+                  {}});
         return;
     }
-    start(kind, &service, &key, &secret, timeoutMs, &answered);
+    auto pending = std::make_shared<PendingAnswer>();
+    pending->answered = std::move(answered);
+    QTimer::singleShot(timeoutMs, app, [pending, timeoutMs] {
+        pending->give({KeychainAnswer::Code::Failed,
+                       QStringLiteral("no answer from the secret store within %1 ms").arg(timeoutMs),
+                       {}});
+    });
+    keychainThread().run([start, kind, service, key, secret, timeoutMs, app, pending] {
+        KeychainAnswered back = [app, pending](const KeychainAnswer& answer) {
+            QMetaObject::invokeMethod(
+                app, [pending, answer] { pending->give(answer); }, Qt::QueuedConnection);
+        };
+        start(kind, &service, &key, &secret, timeoutMs, &back);
+    });
 }
 
 // Waits for the job in a local loop that takes no user input.

@@ -3,15 +3,17 @@
 #include "platform/secrets/secretstore.h"
 
 // The desktop's secret store through QtKeychain (Secret Service on Linux, the Credential
-// Manager on Windows), whose library is loaded when the store is first asked. QtKeychain
-// answers asynchronously: the start... calls pass its answer on, the plain calls wait for it
-// in a local loop. Either way a service that does not answer within the timeout, or a
-// keychain library that cannot be loaded, is reported as unavailable rather than waited for.
+// Manager on Windows), whose library is loaded when the store is first asked. The service is
+// asked on a thread of its own, so no call to it ever holds the windows; the answer comes
+// back through the main thread's event loop: the start... calls pass it on, the plain calls
+// wait for it in a local loop. Either way a service that does not answer within the timeout,
+// or a keychain library that cannot be loaded, is reported as unavailable rather than waited
+// for.
 class KeychainSecretStore : public SecretStore
 {
 public:
     // A secret service answers in milliseconds; one that takes seconds is not going to.
-    static constexpr int kDefaultTimeoutMs = 5000;
+    static constexpr int kDefaultTimeoutMs = 3000;
 
     explicit KeychainSecretStore(const QString& service, int timeoutMs = kDefaultTimeoutMs);
 

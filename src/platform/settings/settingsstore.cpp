@@ -239,7 +239,33 @@ bool SettingsStore::flush()
     return false;
 }
 
-bool SettingsStore::writeMerged(QString* error)
+bool SettingsStore::updateLocked(const QString& keyPath, const std::function<void()>& change, QString* error)
+{
+    QString reason;
+    m_writeTimer->stop();
+    const QString path = normalizeKeyPath(keyPath);
+    bool ran = false;
+    const bool written = !isReadOnly() && writeMerged(&reason, [&](const SettingsTree& merged) {
+        // The key as the file has it now: another copy's subkeys and values come in, not as
+        // this store's changes.
+        m_tree.replaceKey(path, merged);
+        ran = true;
+        change();
+    });
+    if (isReadOnly())
+        reason = QStringLiteral("設定ファイルは読み取り専用です。");
+    // Not lost when the file could not be read: made on what this copy knows.
+    if (!ran)
+        change();
+    if (!written && error)
+        *error = reason;
+    if (!written && isDirty())
+        scheduleWrite();
+    return written;
+}
+
+bool SettingsStore::writeMerged(QString* error,
+                                const std::function<void(const SettingsTree& merged)>& lockedChange)
 {
     if (!Folders::ensurePrivateDir(QFileInfo(m_filePath).absolutePath())) {
         *error = QStringLiteral("設定ファイルのフォルダを作成できません。");
@@ -253,7 +279,7 @@ bool SettingsStore::writeMerged(QString* error)
 
     // Another copy may have written since this one read the file: its values are the base,
     // and only this store's own changes go on top.
-    SettingsTree merged = m_tree;
+    std::optional<SettingsTree> onDisk;
     QFile current(m_filePath);
     if (current.exists()) {
         if (!current.open(QIODevice::ReadOnly)) {
@@ -262,10 +288,8 @@ bool SettingsStore::writeMerged(QString* error)
             return false;
         }
         QString parseError;
-        if (std::optional<SettingsTree> onDisk = SettingsTree::parse(current.readAll(), &parseError)) {
-            merged = std::move(*onDisk);
-            apply(merged);
-        } else {
+        onDisk = SettingsTree::parse(current.readAll(), &parseError);
+        if (!onDisk) {
             current.close();
             // Damaged since it was loaded: kept aside, and this copy's view is written.
             const QString warning = setAsideDamagedFile(parseError);
@@ -274,6 +298,16 @@ bool SettingsStore::writeMerged(QString* error)
                 return false;
             }
         }
+    }
+    if (lockedChange) {
+        SettingsTree seen = onDisk ? *onDisk : SettingsTree();
+        apply(seen);
+        lockedChange(seen);
+    }
+    SettingsTree merged = m_tree;
+    if (onDisk) {
+        merged = std::move(*onDisk);
+        apply(merged);
     }
     if (!SaveWholeFile(m_filePath, merged.serialize(), SavedFileAccess::OwnerOnly, error))
         return false;

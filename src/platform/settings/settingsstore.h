@@ -68,6 +68,13 @@ public:
     // Writes pending changes now. Returns false (and keeps the old file and the changes)
     // when the write fails; the failure handler is told.
     bool flush();
+
+    // A change that depends on what the file holds now (a new key named after the keys that
+    // exist): under the file's lock, the key `keyPath` is read anew from the file (this
+    // store's own pending changes on top), `change` runs against it, and everything is
+    // written at once. Returns false when the file could not be locked, read or written; the
+    // changes `change` made then stay pending like any other.
+    bool updateLocked(const QString& keyPath, const std::function<void()>& change, QString* error = nullptr);
     bool isDirty() const { return !m_changes.empty(); }
 
     // Non-empty once after a damaged file was set aside; cleared by the call.
@@ -91,8 +98,9 @@ private:
     void record(Change change);
     void scheduleWrite();
     // The file as it is now with this store's changes applied; false when it cannot be
-    // read or replaced.
-    bool writeMerged(QString* error);
+    // read or replaced. `lockedChange` runs under the lock, after the file was read.
+    bool writeMerged(QString* error,
+                     const std::function<void(const SettingsTree& merged)>& lockedChange = {});
     void apply(SettingsTree& tree) const;
 
     QString m_filePath;

@@ -136,6 +136,21 @@ bool SettingsTree::deleteKey(const QString& path)
     return true;
 }
 
+void SettingsTree::replaceKey(const QString& path, const SettingsTree& source)
+{
+    const QString lowerPath = lowered(path);
+    const auto inside = [&](const QString& lower) { return lower == lowerPath || isUnder(lower, lowerPath); };
+    for (auto it = m_keys.begin(); it != m_keys.end();)
+        it = inside(it->first) && !lowerPath.isEmpty() ? m_keys.erase(it) : std::next(it);
+    for (const auto& [lower, key] : source.m_keys) {
+        if (inside(lower))
+            m_keys[lower] = key;
+    }
+    // A key copied in has its parents too.
+    if (keyExists(path) && !path.isEmpty())
+        ensureKey(parentPath(path));
+}
+
 std::optional<SettingsTree> SettingsTree::parse(const QByteArray& text, QString* error)
 {
     QJsonParseError parseError{};

@@ -47,6 +47,8 @@ public:
     bool deleteValue(const QString& path, const QString& name);
     // Deletes the key with all its subkeys; the root cannot be deleted.
     bool deleteKey(const QString& path);
+    // The key and its subkeys become as `source` has them (gone when `source` has none).
+    void replaceKey(const QString& path, const SettingsTree& source);
 
 private:
     struct Value

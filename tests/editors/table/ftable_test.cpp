@@ -124,7 +124,7 @@ TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
     EXPECT_EQ(grid[9], "10|CREATED_AT|DATE||1|SYSDATE|");
     EXPECT_EQ(grid[10], "11|PRICE_WITH_TAX|VIRTUAL|||ROUND(\"UNIT_PRICE\"*1.08)|税込単価（円）");
     EXPECT_EQ(grid[11], "0||||||"); // the empty last row
-    // The key indexes belong to their keys; the system's NOT NULL checks are not listed.
+    // The keys' indexes are listed with the other indexes; the system's NOT NULL checks are not.
     EXPECT_EQ(ConstNodes(editor),
               (QStringList{
                   "CONSTRAINT", "  TEA_PRODUCT_PK [66] PRIMARY KEY|(PRODUCT_ID)|ENABLED",
@@ -133,6 +133,8 @@ TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
                   "  TEA_PRODUCT_CODE_UK [66] UNIQUE|(PRODUCT_CODE)|ENABLED",
                   "  TEA_PRODUCT_PRICE_CK [66] CHECK|(UNIT_PRICE >= 0)|ENABLED", "INDEX",
                   "  TEA_PRODUCT_CATEGORY_IX [46] NONUNIQUE INDEX|CATEGORY_ID|VISIBLE|TEASHOP",
+                  "  TEA_PRODUCT_CODE_UK [46] UNIQUE INDEX|PRODUCT_CODE|VISIBLE|TEASHOP",
+                  "  TEA_PRODUCT_PK [46] UNIQUE INDEX|PRODUCT_ID|VISIBLE|TEASHOP",
                   "  TEA_PRODUCT_UPPER_NAME_IX [46] NONUNIQUE INDEX|UPPER(\"NAME\")|VISIBLE|TEASHOP",
                   "TRIGGER", "  TEA_PRODUCT_AUD [57] TRIGGER||DISABLED|TEASHOP"}));
     EXPECT_EQ(editor->FPrimary(), QStringList{"PRODUCT_ID"});
@@ -793,4 +795,28 @@ TEST_F(TableEditorTest, AMoveRebuildsEveryIndexTheKeysIncluded)
     session->ExecuteSQL("INSERT INTO TEASHOP.QS_ITEM (ID, NAME) VALUES (3, '玉露')");
     session->ExecuteSQL("COMMIT");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM TEASHOP.QS_ITEM"), QStringList{"3"});
+}
+
+// An editor opened while the window in front is maximised opens maximised too, and its
+// contents fill the area rather than keeping the designed size in a corner.
+TEST_F(TableEditorTest, OpenedWhileTheFrontWindowIsMaximisedItFillsTheArea)
+{
+    // An area larger than the editor's designed size, so a designed size would show.
+    main->resize(1500, 1150);
+    QMdiSubWindow* front = main->SubWindowOf(w);
+    ASSERT_NE(front, nullptr);
+    front->showMaximized();
+    QApplication::processEvents();
+    TfrmTable* editor = OpenTable("TEA_PRODUCT");
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main->SubWindowOf(editor);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    const QRect area = main->MdiArea()->viewport()->rect();
+    EXPECT_EQ(sub->geometry(), area);
+    // The editor reaches the area's right and bottom edges (inside the frame's border).
+    const QRect placed(editor->mapTo(main->MdiArea()->viewport(), QPoint(0, 0)), editor->size());
+    EXPECT_GE(placed.right(), area.right() - 8) << placed.width() << " of " << area.width();
+    EXPECT_GE(placed.bottom(), area.bottom() - 8) << placed.height() << " of " << area.height();
 }

@@ -1,6 +1,7 @@
 // The TABLE editor on TEASHOP.TEA_PRODUCT of the sample database, to look at under Xvfb; not
 // run by CTest. The first argument chooses the stage ("define", "source", "storage",
-// "preview": a column added and its ALTER in the preview, "applied": the same after the run),
+// "preview": a column added and its ALTER in the preview, "applied": the same after the run,
+// "maximised": opened while the object window is maximised, the whole main window pictured),
 // the second names the PNG file written. Point QUILLSTONE_CONFIG_DIR and QUILLSTONE_DATA_DIR
 // at scratch folders.
 
@@ -49,6 +50,10 @@ int main(int argc, char* argv[])
         TfrmObject* objects = CreateObjectWindow(logon);
         if (!objects)
             return 2;
+        // "maximised": the object window is maximised first; the editor opens as it is.
+        const bool maximised = which == QLatin1String("maximised");
+        if (maximised)
+            window.SubWindowOf(objects)->showMaximized();
         AppOption.ShowDDL = which == QLatin1String("preview");
         AppOption.CloseDDL = true;
         auto* table = qobject_cast<TfrmTable*>(
@@ -57,12 +62,20 @@ int main(int argc, char* argv[])
         if (!table)
             return 3;
         QMdiSubWindow* sub = window.SubWindowOf(table);
-        sub->showMaximized();
+        if (!maximised)
+            sub->showMaximized();
         window.MdiArea()->setActiveSubWindow(sub);
         window.ActivateChild(table);
-        // The editor's own window, whatever lies above it in the main window.
+        // The editor's own window, whatever lies above it in the main window; the whole main
+        // window when the editor opened maximised.
         const auto grab = [&] {
-            if (!sub->grab().save(output))
+            if (maximised) {
+                // The object window's late tree load brings it forward again.
+                window.MdiArea()->setActiveSubWindow(sub);
+                for (int i = 0; i < 20; ++i)
+                    QApplication::processEvents();
+            }
+            if (!(maximised ? window.grab() : sub->grab()).save(output))
                 rc = 1;
         };
 

@@ -460,6 +460,28 @@ TEST_F(Dialect, DmlAndColumnChecks)
               (QStringList{"%2 off|8", "a%1b|6"}));
 }
 
+// What a close asks before it ends a session: is a transaction open?
+TEST_F(Dialect, LocalTransactionIdIsSetOnlyWhileATransactionIsOpen)
+{
+    const QString ask = "SELECT DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL";
+    EXPECT_EQ(rows(ask), QStringList{"<null>"});
+    EXPECT_EQ(rows("SELECT SYS.DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL"), QStringList{"<null>"});
+    exec("UPDATE TEA SET NAME = 'x' WHERE ID = 1");
+    const QStringList first = rows(ask);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_NE(first.first(), "<null>");
+    EXPECT_EQ(rows(ask), first); // the same transaction
+    main->commit();
+    EXPECT_EQ(rows(ask), QStringList{"<null>"});
+    exec("DELETE FROM TEA WHERE ID = 1");
+    EXPECT_NE(rows(ask).first(), "<null>");
+    main->rollback();
+    EXPECT_EQ(rows(ask), QStringList{"<null>"});
+    // Any other name of the package is still an unknown identifier.
+    EXPECT_THROW(rows("SELECT DBMS_TRANSACTION.OTHER_ID FROM DUAL"), EDatabaseError);
+    EXPECT_THROW(rows("SELECT HR.DBMS_TRANSACTION.LOCAL_TRANSACTION_ID FROM DUAL"), EDatabaseError);
+}
+
 TEST_F(Dialect, AlterSessionChangesSessionState)
 {
     exec("INSERT INTO TEA (ID, NAME) VALUES (50, 'x')");

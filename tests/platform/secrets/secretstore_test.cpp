@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -138,8 +139,16 @@ TEST(KeychainSecretStoreChild, AnswersWithoutService)
     // The same asked without waiting: the event loop keeps running (a timer keeps ticking)
     // until the answers come.
     int ticks = 0;
+    // The longest time the event loop went without running a timer: a store that held the
+    // thread (waiting on the bus) would show here.
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
     ticker.start(10);
     std::optional<SecretStore::Status> laterWrite;
     std::optional<SecretStore::Status> laterRead;
@@ -156,6 +165,7 @@ TEST(KeychainSecretStoreChild, AnswersWithoutService)
     poll.start(5);
     loop.exec();
     std::printf("later write=%d read=%d ticking=%d\n", int(*laterWrite), int(*laterRead), ticks > 0);
+    std::printf("held=%d\n", longestGap >= qEnvironmentVariableIntValue("QS_SECRET_TIMEOUT"));
 }
 
 struct ChildRun
@@ -219,6 +229,8 @@ TEST(KeychainSecretStore, ServiceThatNeverAnswersTimesOut)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("write=2 read=2")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("later write=2 read=2 ticking=1")) << run.output.toStdString();
+    // Asked off the main thread: the windows' event loop never waited on the silent bus.
+    EXPECT_TRUE(run.output.contains("held=0")) << run.output.toStdString();
     EXPECT_LT(run.elapsedMs, 30000) << run.output.toStdString();
 }
 

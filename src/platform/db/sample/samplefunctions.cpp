@@ -1895,6 +1895,14 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     });
     add(db, s, "ora_user", 0, false,
         [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->userName); });
+    // DBMS_TRANSACTION.LOCAL_TRANSACTION_ID: NULL unless the session has a transaction open.
+    // The session's write transaction is the one SQLite transaction left open between
+    // statements.
+    add(db, s, "ora_local_transaction_id", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        if (sqlite3_get_autocommit(sqlite3_context_db_handle(ctx)))
+            return sqlite3_result_null(ctx);
+        resultText(ctx, QStringLiteral("%1.0.1").arg(sessionOf(ctx)->sid));
+    });
     add(db, s, "ora_uid", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
         sqlite3_result_int64(ctx, sessionOf(ctx)->userId);
     });

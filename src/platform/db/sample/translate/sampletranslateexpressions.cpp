@@ -391,6 +391,15 @@ Out Translator::column(const Expr& e, Scope& scope)
             return o;
         }
     }
+    // The one package function called without parentheses that the program asks for.
+    if (parts.size() >= 2 && name == QLatin1String("LOCAL_TRANSACTION_ID") &&
+        parts.at(parts.size() - 2) == QLatin1String("DBMS_TRANSACTION") &&
+        (parts.size() == 2 || parts.first() == QLatin1String("SYS"))) {
+        Out o;
+        o.sql = QStringLiteral("ora_local_transaction_id()");
+        o.type = SqlType::varchar2(200);
+        return o;
+    }
     throw OraError(904, invalidIdentifier(parts), e.pos + 1);
 }
 
