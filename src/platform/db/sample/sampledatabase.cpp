@@ -762,14 +762,28 @@ QDateTime SampleDatabase::now() const
     return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + offset * 1000, Qt::UTC);
 }
 
+QByteArray SampleDatabase::randomBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    QMutexLocker lock(&m_randomMutex);
+    QRandomGenerator* source = m_fixedRandom ? m_fixedRandom.get() : QRandomGenerator::system();
+    for (char& b : bytes)
+        b = static_cast<char>(source->bounded(256));
+    return bytes;
+}
+
+void SampleDatabase::fixRandomness(quint32 seed)
+{
+    QMutexLocker lock(&m_randomMutex);
+    m_fixedRandom = std::make_unique<QRandomGenerator>(seed);
+}
+
 void SampleDatabase::createUser(const QString& name, const QString& password, const UserOptions& options)
 {
     // The database clock (fixed while the seed is built), taken before the lock.
     const QString created = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QByteArray salt = randomBytes(16);
     QMutexLocker lock(&m_mutex);
-    QByteArray salt(16, '\0');
-    for (char& c : salt)
-        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
     QString status = QStringLiteral("OPEN");
     if (options.locked && options.expired)
         status = QStringLiteral("EXPIRED & LOCKED");

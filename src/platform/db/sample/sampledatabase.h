@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
@@ -227,6 +228,10 @@ public:
     void recordStatement(int sid, const QString& sql);
     QStringList statementLog() const;
     QDateTime now() const; // the database clock, wall time in the database's zone
+    // Random bytes for password salts and recycle-bin names: the system's, or a fixed sequence
+    // once fixed (the seed is built so, and is then the same in every process).
+    QByteArray randomBytes(int count);
+    void fixRandomness(quint32 seed);
 
     // Users and logons.
     void createUser(const QString& name, const QString& password, const UserOptions& options = {});
@@ -284,6 +289,8 @@ private:
     bool m_memory;
     sqlite3* m_keeper = nullptr; // keeps a memory image alive and serves catalog reads
     mutable QMutex m_mutex;
+    QMutex m_randomMutex;
+    std::unique_ptr<QRandomGenerator> m_fixedRandom;
     Knobs m_knobs;
     qint64 m_zoneOffsetSeconds = 0; // of m_knobs.timeZone, for now()
     std::vector<InjectedError> m_injected;

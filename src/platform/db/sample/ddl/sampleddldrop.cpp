@@ -132,7 +132,7 @@ void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
     const qint64 dropScn = scn.integer(0);
     auto add = [&](qint64 id, const QString& original, const QString& type, const QString& ts,
                    bool canUndrop) {
-        const QString bin = RecycleBinName();
+        const QString bin = RecycleBinName(session.database());
         Sql rename(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET NAME = ? WHERE OBJ_ID = ?"));
         rename.bind(1, bin).bind(2, id).run();
         RenamePartitionObjects(db, id, bin);
@@ -182,7 +182,7 @@ void recycleTable(SampleSession& session, sqlite3* db, const Object& table)
         ids.push_back(cons.integer(0));
     for (qint64 id : ids) {
         Sql rename(db, QStringLiteral("UPDATE \"SYS$CON\" SET NAME = ? WHERE CON_ID = ?"));
-        rename.bind(1, RecycleBinName()).bind(2, id).run();
+        rename.bind(1, RecycleBinName(session.database())).bind(2, id).run();
     }
 }
 

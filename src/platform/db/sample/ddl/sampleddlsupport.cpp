@@ -8,7 +8,6 @@
 #include "platform/db/sample/sampletranslator.h"
 
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -512,11 +511,9 @@ qint64 ParseSize(Cursor& c)
     return value;
 }
 
-QString RecycleBinName()
+QString RecycleBinName(SampleDatabase& database)
 {
-    QByteArray bytes(16, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    const QByteArray bytes = database.randomBytes(16);
     return QStringLiteral("BIN$") + QString::fromLatin1(bytes.toBase64()) + QStringLiteral("$0");
 }
 

@@ -154,7 +154,7 @@ bool ServerAtLeast(SampleSession& session, const char* since);
 void CheckNameLength(SampleSession& session, const QString& name, int pos);
 
 // The recycle bin's name of a dropped object: BIN$ + 24 characters + $0.
-QString RecycleBinName();
+QString RecycleBinName(SampleDatabase& database);
 
 // A column DEFAULT naming a sequence value: ORA-02287 before 12.1, as on those servers.
 void CheckColumnDefault(SampleSession& session, const QString& defaultText, int pos);

@@ -1,21 +1,37 @@
-// The seed: Oracle SQL scripts run through the engine once per process on a database of
-// their own, kept as a serialized image that every new sample database copies.
+// The seed: Oracle SQL scripts run through the engine on a database of their own, kept as a
+// serialized image that every new sample database copies.
 //
 // Built on first use rather than at build time: the scripts exercise the same DDL
 // interpreter and SQL pipeline as the program, so the image always matches the engine it
-// runs on, and copying the image (not running the scripts) is what each open costs.
+// runs on, and copying the image (not running the scripts) is what each open costs. The
+// image is kept on disk for the next process of the same engine build, so that only the
+// first start after a build pays for the scripts.
 
 #include "platform/db/sample/seed/sampleseed.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/folders/folders.h"
+#include "platform/folders/wholefilesave.h"
 
 #include "sampleseedscripts.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
 
 #include <sqlite3.h>
+
+#if defined(Q_OS_LINUX)
+#include <elf.h>
+#include <link.h>
+#endif
 
 namespace sample {
 
@@ -151,6 +167,8 @@ public:
         m_database = SampleDatabase::open(QStringLiteral("sample:memory:$SEED$BUILD"));
         // A fixed clock makes the seed's dates the same in every process.
         m_database->setClock(QDateTime(QDate(2026, 4, 1), QTime(10, 0), Qt::UTC));
+        // So are its salts and recycle-bin names: a build gives the same image every time.
+        m_database->fixRandomness(20260401);
         LogonInfo sys;
         sys.userId = 0;
         sys.userName = QStringLiteral("SYS");
@@ -226,14 +244,167 @@ private:
 
 } // namespace
 
+QByteArray BuildSeedImage()
+{
+    ConfigureSqlite();
+    Builder builder;
+    for (const Script& script : scripts)
+        builder.run(script);
+    return builder.image();
+}
+
+// --- SeedImageCache -------------------------------------------------------------------------
+
+namespace {
+
+constexpr char cacheMagic[] = "QSSEED01";
+constexpr qsizetype magicSize = sizeof(cacheMagic) - 1;
+constexpr qsizetype digestSize = 32;
+// Images of other builds are removed once this old: a build in use keeps its own fresh.
+constexpr qint64 staleSeconds = 2 * 24 * 3600;
+
+#if defined(Q_OS_LINUX)
+// The GNU build id of the loaded object holding this code: it changes with every build
+// whose code or compiled-in seed scripts differ.
+QByteArray moduleBuildId()
+{
+    struct Search
+    {
+        ElfW(Addr) address;
+        QByteArray id;
+    } search{reinterpret_cast<ElfW(Addr)>(&moduleBuildId), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            auto* s = static_cast<Search*>(data);
+            bool holds = false;
+            for (int i = 0; i < info->dlpi_phnum && !holds; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                const ElfW(Addr) start = info->dlpi_addr + ph.p_vaddr;
+                holds = ph.p_type == PT_LOAD && s->address >= start && s->address < start + ph.p_memsz;
+            }
+            if (!holds)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_NOTE)
+                    continue;
+                const char* note = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                const char* end = note + ph.p_memsz;
+                while (note + sizeof(ElfW(Nhdr)) <= end) {
+                    const auto* header = reinterpret_cast<const ElfW(Nhdr)*>(note);
+                    const char* name = note + sizeof(ElfW(Nhdr));
+                    const char* desc = name + ((header->n_namesz + 3) & ~3u);
+                    if (desc + header->n_descsz > end)
+                        break;
+                    if (header->n_type == NT_GNU_BUILD_ID && header->n_namesz == 4 &&
+                        memcmp(name, "GNU", 4) == 0) {
+                        s->id = QByteArray(desc, static_cast<qsizetype>(header->n_descsz));
+                        return 1;
+                    }
+                    note = desc + ((header->n_descsz + 3) & ~3u);
+                }
+            }
+            return 1;
+        },
+        &search);
+    return search.id;
+}
+#else
+QByteArray moduleBuildId()
+{
+    return {};
+}
+#endif
+
+QByteArray digest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+SeedImageCache::SeedImageCache(const QString& folder, const QByteArray& key)
+    : m_folder(folder)
+    , m_key(key)
+{
+}
+
+QByteArray SeedImageCache::currentKey()
+{
+    static const QByteArray key = [] {
+        const QByteArray id = moduleBuildId();
+        if (id.isEmpty())
+            return QByteArray();
+        return id.toHex() + '-' + QByteArray::number(sqlite3_libversion_number());
+    }();
+    return key;
+}
+
+QString SeedImageCache::defaultFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/Harrowgate/DO14V");
+}
+
+QString SeedImageCache::path() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("sample-seed-%1.img").arg(QString::fromLatin1(m_key)));
+}
+
+QByteArray SeedImageCache::load() const
+{
+    if (m_folder.isEmpty() || m_key.isEmpty())
+        return {};
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype head = magicSize + 4 + m_key.size() + digestSize;
+    if (bytes.size() <= head || !bytes.startsWith(cacheMagic))
+        return {};
+    const auto keySize = qFromLittleEndian<quint32>(bytes.constData() + magicSize);
+    if (keySize != static_cast<quint32>(m_key.size()) ||
+        QByteArrayView(bytes).sliced(magicSize + 4, m_key.size()) != m_key)
+        return {};
+    const QByteArrayView image = QByteArrayView(bytes).sliced(head);
+    if (digest(image) != QByteArrayView(bytes).sliced(head - digestSize, digestSize))
+        return {};
+    return image.toByteArray();
+}
+
+bool SeedImageCache::store(const QByteArray& image) const
+{
+    if (m_folder.isEmpty() || m_key.isEmpty() || !Folders::ensurePrivateDir(m_folder))
+        return false;
+    QByteArray bytes(cacheMagic, magicSize);
+    char size[4];
+    qToLittleEndian<quint32>(static_cast<quint32>(m_key.size()), size);
+    bytes.append(size, 4).append(m_key).append(digest(image)).append(image);
+    QString error;
+    if (!SaveWholeFile(path(), bytes, SavedFileAccess::OwnerOnly, &error))
+        return false;
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-staleSeconds);
+    const QString own = QFileInfo(path()).fileName();
+    for (const QFileInfo& other :
+         QDir(m_folder).entryInfoList({QStringLiteral("sample-seed-*.img")}, QDir::Files)) {
+        if (other.fileName() != own && other.lastModified() < stale)
+            QFile::remove(other.filePath());
+    }
+    return true;
+}
+
 const QByteArray& SeedImage()
 {
     ConfigureSqlite();
     static const QByteArray image = [] {
-        Builder builder;
-        for (const Script& script : scripts)
-            builder.run(script);
-        return builder.image();
+        const SeedImageCache cache(SeedImageCache::defaultFolder(), SeedImageCache::currentKey());
+        QByteArray kept = cache.load();
+        if (!kept.isEmpty())
+            return kept;
+        QByteArray built = BuildSeedImage();
+        // A cache that cannot be written costs the next start the build, nothing more.
+        cache.store(built);
+        return built;
     }();
     return image;
 }
