@@ -1004,7 +1004,7 @@ void TfrmTable::CompileTable()
             "ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。\r\n"
             "処理を続行しますか？"));
 
-    const TqzScriptTarget target{Schema(), ObjectName(), ObjType(), !IsNew(), {}};
+    const TqzScriptTarget target{Schema(), ObjectName(), ObjType(), !IsNew()};
     if (!recreate) {
         switch (RunCompileScript(script, target, DDLRunner())) {
         case TqzCompileResult::Cancelled:
