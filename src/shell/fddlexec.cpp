@@ -29,7 +29,7 @@ QPointer<TfrmDDLExec> g_current;
 
 } // namespace
 
-TfrmDDLExec::TfrmDDLExec(IObjectWindow* owner, QStringList& sql, const QStringList& secrets)
+TfrmDDLExec::TfrmDDLExec(IObjectWindow* owner, QStringList& sql)
     : QWidget(frmMain, Qt::Window)
     , m_txtLog(NewSqlEditor(this))
     , m_chkErrorStop(new TqzCheckBox(QStringLiteral("エラー発生時に処理を中断する"), this))
@@ -38,7 +38,6 @@ TfrmDDLExec::TfrmDDLExec(IObjectWindow* owner, QStringList& sql, const QStringLi
     , FOwner(owner->Window())
     , m_owner(owner)
     , FSQL(sql)
-    , m_secrets(secrets)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
     setWindowTitle(QStringLiteral("スクリプト実行"));
@@ -76,12 +75,12 @@ TfrmDDLExec::TfrmDDLExec(IObjectWindow* owner, QStringList& sql, const QStringLi
 
 TfrmDDLExec::~TfrmDDLExec() = default;
 
-TqzDDLOutcome TfrmDDLExec::ShowWindow(IObjectWindow* owner, QStringList& sql, const QStringList& secrets)
+TqzDDLOutcome TfrmDDLExec::ShowWindow(IObjectWindow* owner, QStringList& sql)
 {
     if (!owner)
         return {0, 0, true, {}};
     g_errorCount = 0;
-    QPointer<TfrmDDLExec> window = new TfrmDDLExec(owner, sql, secrets);
+    QPointer<TfrmDDLExec> window = new TfrmDDLExec(owner, sql);
     g_current = window;
     if (frmMain) {
         frmMain->setCursor(Qt::WaitCursor);
@@ -150,7 +149,7 @@ void TfrmDDLExec::Run()
             break;
         }
         m_txtLog->setFocus();
-        AppendLog(MaskSecrets(*block, m_secrets));
+        AppendLog(MaskSecrets(*block));
         ++m_outcome.Blocks;
         try {
             m_owner->ExecuteSQL(block->join(QLatin1Char('\n')));
@@ -160,7 +159,7 @@ void TfrmDDLExec::Run()
             ++m_outcome.Failed;
             m_outcome.FailedBlocks << m_outcome.Blocks - 1;
             AppendLog(QStringList{QStringLiteral("《エラー》")} +
-                      MaskSecrets(QString::fromUtf8(e.what()), m_secrets).split(QLatin1Char('\n')) +
+                      MaskSecrets(QString::fromUtf8(e.what())).split(QLatin1Char('\n')) +
                       QStringList{QString()});
             if (m_chkErrorStop->isChecked()) {
                 // Stopped at the error: "継続" goes on with the next block.

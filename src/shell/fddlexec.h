@@ -20,9 +20,9 @@ class TfrmDDLExec : public QWidget
 
 public:
     // Runs `sql` (consumed from the front: after a stop it holds the lines not run) and
-    // returns, with what the run came to, once the window has closed. Passwords in `secrets`
-    // show masked in the log; the database gets the statements as built.
-    static TqzDDLOutcome ShowWindow(IObjectWindow* owner, QStringList& sql, const QStringList& secrets = {});
+    // returns, with what the run came to, once the window has closed. Password operands show
+    // masked in the log (MaskSecrets); the database gets the statements as built.
+    static TqzDDLOutcome ShowWindow(IObjectWindow* owner, QStringList& sql);
     // Returns when no execution window is open.
     static void WaitProc();
     // Failed blocks of the latest run.
@@ -44,7 +44,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TfrmDDLExec(IObjectWindow* owner, QStringList& sql, const QStringList& secrets);
+    TfrmDDLExec(IObjectWindow* owner, QStringList& sql);
     ~TfrmDDLExec() override;
 
     void Run();
@@ -60,7 +60,6 @@ private:
     QPointer<QWidget> FOwner; // the object window; the run stops when it goes
     IObjectWindow* m_owner;
     QStringList& FSQL;
-    QStringList m_secrets;
     QStringList m_log;
     bool FEndProc = false;
     bool m_finished = false;     // every block has run

@@ -81,8 +81,7 @@ QString TfrmDDLPreview::DefaultFileName() const
     return (FSchema.isEmpty() ? QString() : FSchema + QLatin1Char('.')) + FObjName + QStringLiteral(".sql");
 }
 
-bool TfrmDDLPreview::ShowWindow(const QStringList& sql, const QString& schema, const QString& objName,
-                                const QStringList& secrets)
+bool TfrmDDLPreview::ShowWindow(const QStringList& sql, const QString& schema, const QString& objName)
 {
     if (!AppOption.ShowDDL)
         return true;
@@ -96,7 +95,7 @@ bool TfrmDDLPreview::ShowWindow(const QStringList& sql, const QString& schema, c
     dialog.m_txtLog->SetScrollBars(ssVertical);
     dialog.m_txtLog->SetWordWrap(false);
     dialog.m_txtLog->SetReadOnly(false);
-    dialog.m_lines = MaskSecrets(sql, secrets);
+    dialog.m_lines = MaskSecrets(sql);
     dialog.m_txtLog->SetLines(dialog.m_lines);
     dialog.m_txtLog->SetReadOnly(true);
     const bool accepted = RunModalDialog(dialog) == QDialog::Accepted;

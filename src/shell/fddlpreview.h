@@ -7,16 +7,15 @@ class QPushButton;
 class TEditor;
 
 // The statements of a change, shown before anything runs when the options ask for previews:
-// the user starts them, cancels, or saves them as an SQL file. Passwords the builder put into
-// the statements are shown, and saved, masked; the caller's own lines are what runs.
+// the user starts them, cancels, or saves them as an SQL file. Password operands are shown, and
+// saved, masked (MaskSecrets); the caller's own lines are what runs.
 class TfrmDDLPreview : public QDialog
 {
     Q_OBJECT
 
 public:
     // True to go ahead; at once, without a window, when previews are off (ShowDDL).
-    static bool ShowWindow(const QStringList& sql, const QString& schema, const QString& objName,
-                           const QStringList& secrets = {});
+    static bool ShowWindow(const QStringList& sql, const QString& schema, const QString& objName);
 
     explicit TfrmDDLPreview(QWidget* parent = nullptr);
 

@@ -168,8 +168,16 @@ TEST_F(DDLSampleTest, AbortAnsweredNoLeavesTheRunWhereItWas)
 
 TEST_F(DDLSampleTest, ASuccessfulRunReportsSuccessAndSecretsStayOutOfTheLog)
 {
-    // The database gets the secret as built; the log shows it masked.
-    QStringList sql = {QStringLiteral("CREATE TABLE DDL_T2 (ID NUMBER)"), QStringLiteral("/"),
+    // The database gets the password as built; the log shows the operand masked, and a comment
+    // that holds the same text as it is.
+    sample::Knobs knobs = database->knobs();
+    knobs.statementLog = true;
+    database->setKnobs(knobs);
+    QStringList sql = {QStringLiteral("CREATE DATABASE LINK DDL_L2 CONNECT TO HQ_READER"),
+                       QStringLiteral("IDENTIFIED BY \"Secret1\" USING 'QSHQ'"),
+                       QStringLiteral("/"),
+                       QStringLiteral("CREATE TABLE DDL_T2 (ID NUMBER)"),
+                       QStringLiteral("/"),
                        QStringLiteral("COMMENT ON TABLE DDL_T2 IS 'Secret1'")};
     AppOption.CloseDDL = false;
     QStringList log;
@@ -178,11 +186,13 @@ TEST_F(DDLSampleTest, ASuccessfulRunReportsSuccessAndSecretsStayOutOfTheLog)
                  log = e.LogLines();
                  e.close();
              }}});
-    TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql, {QStringLiteral("Secret1")});
+    TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql);
     EXPECT_TRUE(outcome.Succeeded()) << log.join('\n').toStdString();
-    EXPECT_EQ(outcome.Blocks, 2) << "the text after the last \"/\" is a block";
-    EXPECT_TRUE(log.contains("COMMENT ON TABLE DDL_T2 IS '********'"));
-    EXPECT_FALSE(log.join('\n').contains("Secret1"));
+    EXPECT_EQ(outcome.Blocks, 3) << "the text after the last \"/\" is a block";
+    EXPECT_TRUE(log.contains("IDENTIFIED BY \"********\" USING 'QSHQ'")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("COMMENT ON TABLE DDL_T2 IS 'Secret1'"));
+    EXPECT_EQ(log.join('\n').count("Secret1"), 1);
+    EXPECT_TRUE(database->statementLog().join('\n').contains("IDENTIFIED BY \"Secret1\" USING 'QSHQ'"));
     TqzQuery* q = window->OpenSQLWithParams(
         QStringLiteral("SELECT COMMENTS FROM ALL_TAB_COMMENTS WHERE OWNER = 'TEASHOP' AND TABLE_NAME = :T"),
         {QStringLiteral("DDL_T2")});

@@ -25,13 +25,76 @@ TEST(DDLBlocks, OnlyALineOfExactlyASlashEndsABlock)
     EXPECT_TRUE(lines.isEmpty());
 }
 
-TEST(DDLBlocks, SecretsAreMasked)
+// Only the operand is masked, found as SQL: a password equal to a name, or to a letter of one,
+// leaves the names readable; a word or literal that only looks like one stays.
+TEST(DDLBlocks, SecretOperandsAreMaskedAndNothingElse)
 {
-    EXPECT_EQ(
-        MaskSecrets(QStringLiteral("CREATE USER U IDENTIFIED BY \"pw\""), {QStringLiteral("pw"), QString()}),
-        QStringLiteral("CREATE USER U IDENTIFIED BY \"********\""));
-    EXPECT_EQ(MaskSecrets(QStringList{"a", "pw pw"}, {QStringLiteral("pw")}),
-              (QStringList{"a", "******** ********"}));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"quoted, keeping its quotes", "CREATE USER U IDENTIFIED BY \"pw\"",
+         "CREATE USER U IDENTIFIED BY \"********\""},
+        {"equal to the user name",
+         "CREATE DATABASE LINK HQ\nCONNECT TO HQ_READER\nIDENTIFIED BY \"HQ_READER\"\nUSING 'HQ_READER'",
+         "CREATE DATABASE LINK HQ\nCONNECT TO HQ_READER\nIDENTIFIED BY \"********\"\nUSING 'HQ_READER'"},
+        {"one letter of the link name", "CREATE DATABASE LINK NEW_LINK CONNECT TO N IDENTIFIED BY \"N\"",
+         "CREATE DATABASE LINK NEW_LINK CONNECT TO N IDENTIFIED BY \"********\""},
+        {"unquoted, as typed on a source page", "create user n identified by n;",
+         "create user n identified by ********;"},
+        {"quotes inside", "CREATE USER U IDENTIFIED BY \"a'b\"\"c\" DEFAULT TABLESPACE USERS",
+         "CREATE USER U IDENTIFIED BY \"********\" DEFAULT TABLESPACE USERS"},
+        {"split by the lexer, on the next line, after a comment",
+         "ALTER USER U IDENTIFIED /* x */ BY\n  abc-123#x QUOTA 1M ON T",
+         "ALTER USER U IDENTIFIED /* x */ BY\n  ******** QUOTA 1M ON T"},
+        {"the old password after REPLACE", "ALTER USER U IDENTIFIED BY \"new\" REPLACE old",
+         "ALTER USER U IDENTIFIED BY \"********\" REPLACE ********"},
+        {"a hash after VALUES", "ALTER USER U IDENTIFIED BY VALUES 'S:ABC'",
+         "ALTER USER U IDENTIFIED BY VALUES '********'"},
+        {"role and PDB admin",
+         "CREATE ROLE R IDENTIFIED BY r1\n/\nCREATE PLUGGABLE DATABASE P ADMIN USER A IDENTIFIED BY A",
+         "CREATE ROLE R IDENTIFIED BY ********\n/\nCREATE PLUGGABLE DATABASE P ADMIN USER A IDENTIFIED BY "
+         "********"},
+        {"a missing password is no operand", "CONNECT TO U\nIDENTIFIED BY          \nUSING 'DB'",
+         "CONNECT TO U\nIDENTIFIED BY          \nUSING 'DB'"},
+        {"a comment standing in for it", "IDENTIFIED BY /* パスワード */\nUSING 'DB'",
+         "IDENTIFIED BY /* パスワード */\nUSING 'DB'"},
+        {"the ten-blank placeholder hides nothing", "IDENTIFIED BY \"          \"",
+         "IDENTIFIED BY \"          \""},
+        {"other words, comments and literals stay",
+         "-- IDENTIFIED BY x\nSELECT 'IDENTIFIED BY y', identified FROM by",
+         "-- IDENTIFIED BY x\nSELECT 'IDENTIFIED BY y', identified FROM by"},
+        {"credential, named",
+         "DBMS_CREDENTIAL.CREATE_CREDENTIAL(\n credential_name => 'C'\n,username        => 'pw'\n"
+         ",password        => 'pw'\n,comments        => 'pw');",
+         "DBMS_CREDENTIAL.CREATE_CREDENTIAL(\n credential_name => 'C'\n,username        => 'pw'\n"
+         ",password        => '********'\n,comments        => 'pw');"},
+        {"credential, positional, with quotes",
+         "DBMS_SCHEDULER.CREATE_CREDENTIAL('C', 'U', 'it''s', comments => 'x');",
+         "DBMS_SCHEDULER.CREATE_CREDENTIAL('C', 'U', '********', comments => 'x');"},
+        {"credential without a password",
+         "DBMS_CREDENTIAL.CREATE_CREDENTIAL(credential_name => 'C', password => NULL);",
+         "DBMS_CREDENTIAL.CREATE_CREDENTIAL(credential_name => 'C', password => NULL);"},
+        {"credential password attribute",
+         "DBMS_CREDENTIAL.UPDATE_CREDENTIAL(\n CREDENTIAL_NAME =>  '\"A\".\"C\"'\n,ATTRIBUTE       =>  "
+         "'PASSWORD'\n"
+         ",VALUE           =>  'PASSWORD');",
+         "DBMS_CREDENTIAL.UPDATE_CREDENTIAL(\n CREDENTIAL_NAME =>  '\"A\".\"C\"'\n,ATTRIBUTE       =>  "
+         "'PASSWORD'\n"
+         ",VALUE           =>  '********');"},
+        {"other credential attributes stay", "DBMS_CREDENTIAL.UPDATE_CREDENTIAL('C', 'USERNAME', 'pw');",
+         "DBMS_CREDENTIAL.UPDATE_CREDENTIAL('C', 'USERNAME', 'pw');"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MaskSecrets(QString::fromUtf8(c.text)).toStdString(), c.masked);
+    }
+    // Lines: masked as one text, so that an operand on the line after IDENTIFIED BY is found.
+    EXPECT_EQ(MaskSecrets(QStringList{"CREATE USER PW", "IDENTIFIED BY", "PW", "/", "DROP USER PW"}),
+              (QStringList{"CREATE USER PW", "IDENTIFIED BY", "********", "/", "DROP USER PW"}));
+    EXPECT_EQ(MaskSecrets(QStringList{}), QStringList{});
 }
 
 class DDLPreviewTest : public ShellTest
@@ -79,7 +142,7 @@ TEST_F(DDLPreviewTest, StartCancelAndSaveMasked)
             (start ? preview->btnOK() : preview->btnCancel())->click();
             return preview->result();
         });
-        EXPECT_EQ(TfrmDDLPreview::ShowWindow(sql, "SCOTT", "U", {QStringLiteral("Secret1")}), start);
+        EXPECT_EQ(TfrmDDLPreview::ShowWindow(sql, "SCOTT", "U"), start);
         QFile saved(file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();

@@ -47,17 +47,13 @@ bool IsValidLinkPassword(const QString& password)
     return !password.contains(QLatin1Char('"'));
 }
 
-TqzLinkScript DBLinkCreateLines(const TqzDBLinkDef& def)
+QStringList DBLinkCreateLines(const TqzDBLinkDef& def)
 {
-    TqzLinkScript script;
     const bool blank = IsBlankPassword(def.Password);
     const QString identifiedBy =
         blank ? kIdentifiedBy + QLatin1Char(' ') + def.Password
               : kIdentifiedBy + QStringLiteral(" \"") + def.Password + QLatin1Char('"');
-    script.Lines << HeadLine(def) << BodyLines(def, identifiedBy) << QStringLiteral("/");
-    if (!blank && LinkNeedsPassword(def.User))
-        script.Secrets << def.Password;
-    return script;
+    return QStringList() << HeadLine(def) << BodyLines(def, identifiedBy) << QStringLiteral("/");
 }
 
 QStringList DBLinkScriptLines(const TqzDBLinkDef& def)

@@ -1,19 +1,13 @@
 #pragma once
 
 // The statements of the database link editor: pure text, each statement followed by a line
-// "/". The password is written in double quotes, keeping its case, and handed back apart so
-// that the preview and the log can mask it.
+// "/". The password is written in double quotes, keeping its case; the preview and the log
+// mask it as the operand of IDENTIFIED BY.
 
 #include "editors/schema/dblinkmodel.h"
 
 #include <QString>
 #include <QStringList>
-
-struct TqzLinkScript
-{
-    QStringList Lines;
-    QStringList Secrets; // the passwords the lines hold
-};
 
 // A password text that holds only blanks and control characters (the ten blanks of a loaded
 // link among them) counts as none.
@@ -26,7 +20,7 @@ bool IsValidLinkPassword(const QString& password);
 // CREATE [PUBLIC] DATABASE LINK, CONNECT TO, IDENTIFIED BY on the next line, USING. A blank
 // password is written as the keyword and the blanks, as the source page
 // shows a loaded link, so that compiling it unchanged is refused.
-TqzLinkScript DBLinkCreateLines(const TqzDBLinkDef& def);
+QStringList DBLinkCreateLines(const TqzDBLinkDef& def);
 // The same for script output, which never knows the password: a comment stands in its place,
 // so that the statement fails until someone supplies it, and a first comment line says so.
 QStringList DBLinkScriptLines(const TqzDBLinkDef& def);

@@ -155,19 +155,12 @@ void TfrmDBLink::CheckCompile()
 
 void TfrmDBLink::GetSourceCreate(QStringList& s)
 {
-    s += DBLinkCreateLines(Edited()).Lines;
+    s += DBLinkCreateLines(Edited());
 }
 
 void TfrmDBLink::GetSourceDrop(QStringList& s)
 {
     s += DBLinkDropLines(Schema(), ObjectName());
-}
-
-QStringList TfrmDBLink::ScriptSecrets() const
-{
-    if (!IsActive(tabDefine()))
-        return {};
-    return DBLinkCreateLines(Edited()).Secrets;
 }
 
 void TfrmDBLink::AfterCompile()

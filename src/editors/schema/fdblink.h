@@ -49,7 +49,6 @@ protected:
     void CheckCompile() override;
     void GetSourceCreate(QStringList& s) override;
     void GetSourceDrop(QStringList& s) override;
-    QStringList ScriptSecrets() const override;
     void AfterCompile() override;
 
 private:

@@ -840,7 +840,7 @@ void TfrmTable::CompileTable()
             "ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。\r\n"
             "処理を続行しますか？"));
 
-    const TqzScriptTarget target{Schema(), ObjectName(), ObjType(), !IsNew(), {}};
+    const TqzScriptTarget target{Schema(), ObjectName(), ObjType(), !IsNew()};
     const QString copyTable = QuoteIdentifier(Schema()) + QLatin1Char('.') + QuoteIdentifier(copyName);
     switch (RunCompileScript(script, target, DDLRunner())) {
     case TqzCompileResult::Cancelled:

@@ -500,7 +500,7 @@ void TqzObjEditor::DoCompile()
 {
     ExitActiveControl();
     CheckCompile();
-    const TqzScriptTarget target{Schema(), ObjectName(), m_kind.ObjType, !IsNew(), ScriptSecrets()};
+    const TqzScriptTarget target{Schema(), ObjectName(), m_kind.ObjType, !IsNew()};
     switch (RunCompileScript(BuildScript(), target, *m_runner)) {
     case TqzCompileResult::NothingToRun:
         ShowMessageBox(QStringLiteral("変更箇所が見つかりませんでした。"), MB_OK | MB_ICONWARNING);

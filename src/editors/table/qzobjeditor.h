@@ -155,7 +155,6 @@ protected:
     // or found nothing to run, the reload shows every column of what stands now.
     virtual void ResetShownColumns() {}
     // The passwords that the built script holds, for the preview and the log to mask.
-    virtual QStringList ScriptSecrets() const { return {}; }
 
     // A page after the present ones; the editor's own pages.
     void AddPage(QWidget* page, const QString& caption);

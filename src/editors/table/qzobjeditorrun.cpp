@@ -10,7 +10,7 @@
 
 bool TqzWindowDDLRunner::Preview(const QStringList& script, const TqzScriptTarget& target)
 {
-    return TfrmDDLPreview::ShowWindow(script, target.Schema, target.Name, target.Secrets);
+    return TfrmDDLPreview::ShowWindow(script, target.Schema, target.Name);
 }
 
 void TqzWindowDDLRunner::SaveBefore(const TqzScriptTarget& target)
@@ -20,12 +20,7 @@ void TqzWindowDDLRunner::SaveBefore(const TqzScriptTarget& target)
 
 TqzDDLOutcome TqzWindowDDLRunner::Execute(QStringList& script)
 {
-    return ExecuteMasked(script, {});
-}
-
-TqzDDLOutcome TqzWindowDDLRunner::ExecuteMasked(QStringList& script, const QStringList& secrets)
-{
-    const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(&m_owner, script, secrets);
+    const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(&m_owner, script);
     TfrmDDLExec::WaitProc();
     return outcome;
 }
@@ -45,7 +40,7 @@ TqzCompileResult RunCompileScript(QStringList script, const TqzScriptTarget& tar
         runner.SaveBefore(target);
     // A failed or stopped run leaves the editor as it was: the database may hold part of the
     // change, and only a reload the user asks for shows it.
-    if (!runner.ExecuteMasked(script, target.Secrets).Succeeded())
+    if (!runner.Execute(script).Succeeded())
         return TqzCompileResult::Failed;
     runner.SaveAfter(target);
     return TqzCompileResult::Applied;

@@ -22,8 +22,6 @@ struct TqzScriptTarget
     QString Name;
     int ObjType = 0;
     bool Existing = false; // only an existing object gets a backup before the change
-    // Passwords the builder put into the statements: masked wherever the script is shown.
-    QStringList Secrets;
 };
 
 // The windows and services a compile goes through, in the order the compile calls them.
@@ -36,11 +34,6 @@ public:
     virtual void SaveBefore(const TqzScriptTarget& target) = 0;
     // Runs the script (consumed) and returns once the run is over.
     virtual TqzDDLOutcome Execute(QStringList& script) = 0;
-    // The same for a script that carries passwords, which the log shows masked.
-    virtual TqzDDLOutcome ExecuteMasked(QStringList& script, const QStringList& /*secrets*/)
-    {
-        return Execute(script);
-    }
     virtual void SaveAfter(const TqzScriptTarget& target) = 0;
 };
 
@@ -56,7 +49,6 @@ public:
     bool Preview(const QStringList& script, const TqzScriptTarget& target) override;
     void SaveBefore(const TqzScriptTarget& target) override;
     TqzDDLOutcome Execute(QStringList& script) override;
-    TqzDDLOutcome ExecuteMasked(QStringList& script, const QStringList& secrets) override;
     void SaveAfter(const TqzScriptTarget& target) override;
 
 private:

@@ -1,5 +1,5 @@
-// The database link editor's statements as exact text: the password quoted with its case and
-// handed back for masking, the script-output placeholder, DROP by public flag.
+// The database link editor's statements as exact text: the password quoted with its case, the
+// script-output placeholder, DROP by public flag.
 
 #include "editors/schema/dblinkddl.h"
 
@@ -19,45 +19,35 @@ TEST(DBLinkDDL, CreateStatements)
         const char* name;
         TqzDBLinkDef def;
         QStringList lines;
-        QStringList secrets;
     };
     const QList<Case> cases{
         {"private with user, password keeping its case, connect string",
          Link(false, "TEA_HQ_LINK", "HQ_READER", "Secret1", "QSHQ"),
          {"CREATE DATABASE LINK TEA_HQ_LINK", "CONNECT TO HQ_READER", "IDENTIFIED BY \"Secret1\"",
-          "USING 'QSHQ'", "/"},
-         {"Secret1"}},
+          "USING 'QSHQ'", "/"}},
         {"public, never a schema prefix",
          Link(true, "TEA_ARCHIVE_LINK", "TEA_ARCHIVE", "archive", "QSARCH"),
          {"CREATE PUBLIC DATABASE LINK TEA_ARCHIVE_LINK", "CONNECT TO TEA_ARCHIVE",
-          "IDENTIFIED BY \"archive\"", "USING 'QSARCH'", "/"},
-         {"archive"}},
+          "IDENTIFIED BY \"archive\"", "USING 'QSARCH'", "/"}},
         {"CURRENT_USER needs no password",
          Link(false, "L", " CURRENT_USER ", "ignored", "DB"),
-         {"CREATE DATABASE LINK L", "CONNECT TO CURRENT_USER", "USING 'DB'", "/"},
-         {}},
+         {"CREATE DATABASE LINK L", "CONNECT TO CURRENT_USER", "USING 'DB'", "/"}},
         {"no user, no connect string",
          Link(false, "L.WORLD", "", "", "  "),
-         {"CREATE DATABASE LINK L.WORLD", "/"},
-         {}},
+         {"CREATE DATABASE LINK L.WORLD", "/"}},
         {"inner quotes of the connect string doubled",
          Link(false, "L", "", "", "(HOST='a')"),
-         {"CREATE DATABASE LINK L", "USING '(HOST=''a'')'", "/"},
-         {}},
+         {"CREATE DATABASE LINK L", "USING '(HOST=''a'')'", "/"}},
         {"a loaded link's blank password stays bare, so that it is seen as missing",
          Link(false, "L", "U", "          ", "DB"),
-         {"CREATE DATABASE LINK L", "CONNECT TO U", "IDENTIFIED BY           ", "USING 'DB'", "/"},
-         {}},
+         {"CREATE DATABASE LINK L", "CONNECT TO U", "IDENTIFIED BY           ", "USING 'DB'", "/"}},
         {"names that need quoting",
          Link(false, "my link", "hq user", "p w", ""),
-         {"CREATE DATABASE LINK \"my link\"", "CONNECT TO \"hq user\"", "IDENTIFIED BY \"p w\"", "/"},
-         {"p w"}},
+         {"CREATE DATABASE LINK \"my link\"", "CONNECT TO \"hq user\"", "IDENTIFIED BY \"p w\"", "/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TqzLinkScript script = DBLinkCreateLines(c.def);
-        EXPECT_EQ(script.Lines, c.lines);
-        EXPECT_EQ(script.Secrets, c.secrets);
+        EXPECT_EQ(DBLinkCreateLines(c.def), c.lines);
     }
 }
 

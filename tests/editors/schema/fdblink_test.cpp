@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,6 +172,122 @@ TEST_F(DBLinkEditorTest, ThePasswordIsMaskedWhereShownSentToTheDatabaseAndNeverW
     EXPECT_EQ(editor->txtUsing()->text(), "QSHQ2");
     EXPECT_EQ(editor->txtPassword()->text(), QString(10, ' '));
     EXPECT_EQ(Stored("TEASHOP", "TEA_HQ_LINK")->Using, "QSHQ2");
+}
+
+// A password typed on either page: the preview, the log and the saved file show its operand as
+// "********" and every other character as it was, even where the password equals a name or a
+// letter of one; the database gets the text as typed.
+TEST_F(DBLinkEditorTest, OnlyThePasswordOperandIsMaskedWhicheverPageItIsTypedOn)
+{
+    AppOption.ShowDDL = true;
+    AppOption.CloseDDL = false;
+    AppOption.Encoding = 2;
+    sample::Knobs knobs = database->knobs();
+    knobs.statementLog = true;
+    database->setKnobs(knobs);
+    const struct
+    {
+        const char* name;
+        bool source;
+        const char* typed;   // into the password box, or after IDENTIFIED BY on the source page
+        const char* operand; // as the statement holds it
+        const char* masked;
+    } cases[] = {
+        {"equal to the user name", false, "HQ_READER", "\"HQ_READER\"", "\"********\""},
+        {"part of the link name", false, "HQ", "\"HQ\"", "\"********\""},
+        {"one letter", false, "N", "\"N\"", "\"********\""},
+        {"with a quote", false, "it's", "\"it's\"", "\"********\""},
+        {"source page, one letter", true, "\"N\"", "\"N\"", "\"********\""},
+        {"source page, unquoted, equal to the user name", true, "HQ_READER", "HQ_READER", "********"},
+        {"source page, part of the link name", true, "LINK", "LINK", "********"},
+        {"source page, with quotes", true, "\"a'b\"", "\"a'b\"", "\"********\""},
+    };
+    TfrmDBLink* editor = OpenLink(w, "TEASHOP", "TEA_HQ_LINK");
+    ASSERT_NE(editor, nullptr);
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString identifiedBy = QStringLiteral("IDENTIFIED BY ");
+        if (c.source) {
+            ShowPage(editor, editor->tabSource());
+            ASSERT_EQ(editor->ActivePage(), editor->tabSource());
+            TqzMemo* memo = editor->fraMemo()->txtSQL();
+            const int row = MemoLines(editor).indexOf(identifiedBy + QString(10, ' '));
+            ASSERT_GE(row, 0) << MemoLines(editor).join('|').toStdString();
+            memo->setFocus();
+            memo->SetRowCol(row, 0);
+            QTest::keyClick(memo, Qt::Key_End);
+            for (int i = 0; i < 10; ++i)
+                QTest::keyClick(memo, Qt::Key_Backspace);
+            QTest::keyClicks(memo, QString::fromUtf8(c.typed));
+            ASSERT_EQ(MemoLines(editor).value(row), identifiedBy + QString::fromUtf8(c.typed));
+        } else {
+            ShowPage(editor, editor->tabDefine());
+            ASSERT_EQ(editor->ActivePage(), editor->tabDefine());
+            Retype(editor->txtPassword(), QString::fromUtf8(c.typed));
+        }
+        const QStringList script = editor->BuildScript();
+        const QString real = identifiedBy + QString::fromUtf8(c.operand);
+        ASSERT_EQ(script.count(real), 1) << script.join('|').toStdString();
+        QStringList masked = script;
+        masked[script.indexOf(real)] = identifiedBy + QString::fromUtf8(c.masked);
+        // The CREATE statement as the log shows it, and as the database gets it.
+        const qsizetype create = script.indexOf(QStringLiteral("CREATE DATABASE LINK TEA_HQ_LINK"));
+        ASSERT_GE(create, 0);
+        const qsizetype createEnd = script.indexOf(QStringLiteral("/"), create);
+        const QStringList maskedCreate = masked.mid(create, createEnd - create);
+        const QStringList realCreate = script.mid(create, createEnd - create);
+
+        const QString file = folders.root() + QStringLiteral("/masked%1.sql").arg(++run);
+        QString previewText;
+        const ScriptedPrompter preview([&](QDialog& d) {
+            if (auto* save = qobject_cast<QFileDialog*>(&d)) {
+                save->selectFile(file);
+                static_cast<QDialog*>(save)->accept();
+                return save->result();
+            }
+            if (qobject_cast<TqzMessageDialog*>(&d))
+                return ScriptedPrompter::press(d, IDOK);
+            auto* window = qobject_cast<TfrmDDLPreview*>(&d);
+            EXPECT_NE(window, nullptr);
+            if (!window)
+                return 0;
+            previewText = window->txtLog()->Text();
+            QTest::mouseClick(window->btnSave(), Qt::LeftButton);
+            window->btnOK()->click();
+            return window->result();
+        });
+        QStringList execLog;
+        auto* timer = new QTimer(main.get());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [&execLog, timer] {
+            TfrmDDLExec* exec = TfrmDDLExec::Current();
+            if (exec && exec->btnCancel()->text() == QStringLiteral("終了(&X)")) {
+                execLog = exec->LogLines();
+                timer->deleteLater();
+                exec->close();
+            }
+        });
+        timer->start();
+        editor->actCompile()->trigger();
+
+        EXPECT_EQ(TfrmDDLExec::ErrorCount(), 0) << execLog.join('\n').toStdString();
+        EXPECT_EQ(previewText, masked.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(saved.readAll()),
+                  masked.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        const qsizetype logged = execLog.indexOf(maskedCreate.first());
+        ASSERT_GE(logged, 0) << execLog.join('\n').toStdString();
+        EXPECT_EQ(execLog.mid(logged, maskedCreate.size()), maskedCreate);
+        EXPECT_FALSE(execLog.contains(real));
+        // Each entry of the statement log is the session's number and the text sent.
+        const QStringList sent = database->statementLog();
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QString& entry) {
+            return entry.endsWith(QStringLiteral(": ") + realCreate.join('\n'));
+        })) << sent.join("\n--\n").toStdString();
+        EXPECT_FALSE(editor->Modified());
+    }
 }
 
 TEST_F(DBLinkEditorTest, ANewLinkWithCurrentUserNeedsNoPasswordAndShowsItsStoredName)

@@ -162,7 +162,7 @@ TEST_F(CatalogRoundTrip, DatabaseLinksReadBackWithoutTheirPasswords)
     auto session = Open(QStringLiteral("QSADMIN"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Run(QString::fromLatin1(c.user), DBLinkCreateLines(c.def).Lines));
+        ASSERT_TRUE(Run(QString::fromLatin1(c.user), DBLinkCreateLines(c.def)));
         const std::optional<TqzDBLinkDef> loaded = LoadDBLink(*session, c.def.Owner, c.def.Name);
         ASSERT_TRUE(loaded.has_value());
         const TqzDBLinkDef expected{c.def.Public, c.def.Owner,          c.def.Name,
