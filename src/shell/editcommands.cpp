@@ -64,6 +64,16 @@ void RunEditSlot(QWidget* focus, const char* slot)
         QMetaObject::invokeMethod(edit, slot);
 }
 
+// Not blank: looked for row by row, as the states are read after every key.
+bool HasText(const TEditor& editor)
+{
+    for (int row = 0; row < editor.ListCount(); ++row) {
+        if (!editor.RowString(row).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString Converted(const QString& text, TqzEditCommands::Conversion conversion)
 {
     switch (conversion) {
@@ -116,7 +126,7 @@ TqzEditorState TqzEditCommands::State(bool clipboardHasText) const
         state.ReadOnly = m_editor->ReadOnly();
         state.HasSelection = m_editor->Selected();
         state.BoxMode = m_editor->SelectionMode() == smBox;
-        state.HasText = !m_editor->Text().trimmed().isEmpty();
+        state.HasText = HasText(*m_editor);
         if (m_commands) {
             state.SqlEditorCommands = true;
             if (const TqzMacroList* macro = m_commands->SharedMacro()) {

@@ -9,6 +9,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "platform/db/qzlogonahead.h"
+#include "shell/commandfocus.h"
 #include "shell/eabort.h"
 #include "shell/editcommands.h"
 #include "shell/editorsettings.h"
@@ -425,6 +426,8 @@ TfrmMain::~TfrmMain()
     m_mdi->disconnect(this);
     m_cmbDBName->disconnect(this);
     qApp->disconnect(this);
+    if (m_commandFocus)
+        m_commandFocus->disconnect(this);
     QGuiApplication::clipboard()->disconnect(this);
     TqzWindowRegistry::instance().disconnect(this);
     delete m_mdi;
@@ -771,7 +774,8 @@ void TfrmMain::ConnectHandlers()
 {
     connect(m_cmbDBName, &QComboBox::currentIndexChanged, this, [this] { cmbDBNameChange(); });
     connect(&TqzWindowRegistry::instance(), &TqzWindowRegistry::changed, this, [this] { UpdateActions(); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    m_commandFocus = new TqzCommandFocus(this);
+    connect(m_commandFocus, &TqzCommandFocus::Changed, this, [this] { UpdateActions(); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::ChildActivated);
 
@@ -1463,7 +1467,7 @@ void TfrmMain::UpdateActions()
     connection.Current = CurrentForm();
 
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    const TqzEditCommands edit(QApplication::focusWidget());
+    const TqzEditCommands edit(CommandFocus());
     const TqzEditorState editor = edit.State(clip && clip->hasText());
     Action(QStringLiteral("actEditSelectMode"))->setChecked(editor.IsSqlEditor && editor.BoxMode);
     // The record command ends a recording in progress, and says so.
@@ -1581,9 +1585,16 @@ void TfrmMain::ExecuteCommand(const QString& name)
             ShowAbout();
         else if (name.startsWith(QLatin1String("actEdit"))) {
             if (!ListEditOperation(name))
-                TqzEditCommands(QApplication::focusWidget()).Execute(name, CurrentForm());
+                TqzEditCommands(CommandFocus()).Execute(name, CurrentForm());
+            // A command that changes no text (a macro recording begun or ended) moves the states too.
+            UpdateActions();
         }
     });
+}
+
+QWidget* TfrmMain::CommandFocus() const
+{
+    return m_commandFocus ? m_commandFocus->Widget() : QApplication::focusWidget();
 }
 
 void TfrmMain::ApplyEditorOptions(QObject* sender)
@@ -1601,7 +1612,7 @@ void TfrmMain::ApplyEditorOptions(QObject* sender)
 
 bool TfrmMain::ListEditOperation(const QString& name)
 {
-    auto* list = qobject_cast<TqzListView*>(QApplication::focusWidget());
+    auto* list = qobject_cast<TqzListView*>(CommandFocus());
     if (!list)
         return false;
     if (name == QLatin1String("actEditCopy"))

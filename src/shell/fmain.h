@@ -22,6 +22,7 @@ class QMenu;
 class QScrollArea;
 class QStatusBar;
 class THTMLHelp;
+class TqzCommandFocus;
 class QSplitter;
 class QToolBar;
 class TqzInfoCheck;
@@ -221,6 +222,9 @@ private:
     QPointer<QWidget> m_messageOwner;
     QPointer<QAction> m_mergedMenu;
     THTMLHelp* m_help = nullptr;
+    // The control the edit commands act on; their states follow it.
+    TqzCommandFocus* m_commandFocus = nullptr;
+    QWidget* CommandFocus() const;
 
     void CreateWorkSpace();
     QList<IObjectWindow*> ObjectWindows() const;

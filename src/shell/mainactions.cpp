@@ -158,7 +158,7 @@ const TqzActionDef kActions[] = {
      "キーマクロを開く|キーボードマクロをファイルから開きます。", nullptr, 159, R::EdMacroLoad, nullptr, 0,
      true},
     {"actEditJumpDefine", kEdit, "定義情報ジャンプ",
-     "定義情報ジャンプ|選択中の文字列を元にオブジェクト定義画面を開きます。", nullptr, 152, R::EdSel},
+     "定義情報ジャンプ|選択中の文字列を元にオブジェクト定義画面を開きます。", nullptr, 152, R::EdJumpDefine},
 
     // Object list: the place where the object windows' shortcuts are configured.
     {"actOpen", kList, "開く(&O)", nullptr, nullptr, 17, R::ObjectList},
@@ -281,6 +281,9 @@ bool RuleAllows(const TqzActionDef& def, const TqzConnectionState& c, const TqzE
         return NotReadOnlyEditor(e) && e.HasMacro;
     case R::EdMacroExec:
         return NotReadOnlyEditor(e) && e.MacroReady;
+    case R::EdJumpDefine:
+        // It reads the selected name of an SQL editor and asks the current connection.
+        return NotReadOnlyEditor(e) && e.HasSelection && cur != nullptr;
     }
     return false;
 }

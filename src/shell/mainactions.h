@@ -31,6 +31,7 @@ enum class TqzEnableRule {
     EdMacroRec,    // as EdReplace and with a key macro
     EdMacroExec,   // as EdReplace, with recorded events, waiting
     EdMacroLoad,   // as EdReplace
+    EdJumpDefine,  // an SQL editor with a selection, not read-only, and a current connection
 };
 
 // One row per action of the main window.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
 
 #include <functional>
 
+class QObject;
 class QWidget;
 class TEditor;
 class TqzMacroList;
@@ -24,6 +26,10 @@ public:
     // The key macro every editor shares; the display options hand it over.
     virtual TqzMacroList* SharedMacro() const = 0;
     virtual void SetSharedMacro(TqzMacroList* macro) = 0;
+
+    // Calls `slot` after every change of the text, the selection or the caret, for as long as
+    // `context` lives: the main window's command states follow the editor by it.
+    virtual QMetaObject::Connection ConnectStateChanged(QObject* context, std::function<void()> slot) = 0;
 };
 
 // The editor the shell's own windows show SQL in (the DDL preview and execution log, the

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
@@ -225,6 +226,8 @@ void TqzCodeAssist::Accept(QChar Key)
 
 void TqzCodeAssist::SendToBuffer(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
+    // A key the buffer ignores goes on to its parent, this popup: m_forwarding stops it there.
+    const QScopedValueRollback forwarding(m_forwarding, true);
     SendKey(m_buf, key, modifiers, text);
 }
 
@@ -240,7 +243,7 @@ void TqzCodeAssist::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers();
     const QString text = event->text();
     event->accept();
-    if (Closed())
+    if (m_forwarding || Closed())
         return;
     switch (key) {
     case Qt::Key_PageDown:

@@ -83,6 +83,7 @@ private:
 
     QPointer<TqzMemo> m_editor;
     QLineEdit* m_buf;
+    bool m_forwarding = false; // a key is on its way to the buffer
     QWidget* m_grip;
 };
 

@@ -711,6 +711,30 @@ void TqzMemo::DoChange()
 {
     TEditor::DoChange();
     emit TextChanged();
+    emit StateChanged();
+}
+
+void TqzMemo::DoCaretMoved()
+{
+    TEditor::DoCaretMoved();
+    emit StateChanged();
+}
+
+void TqzMemo::DoSelectionChange(bool IsSelected)
+{
+    TEditor::DoSelectionChange(IsSelected);
+    emit StateChanged();
+}
+
+void TqzMemo::DoSelectionModeChange()
+{
+    TEditor::DoSelectionModeChange();
+    emit StateChanged();
+}
+
+QMetaObject::Connection TqzMemo::ConnectStateChanged(QObject* context, std::function<void()> slot)
+{
+    return connect(this, &TqzMemo::StateChanged, context, std::move(slot));
 }
 
 bool TqzMemo::event(QEvent* Event)

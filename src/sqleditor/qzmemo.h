@@ -106,6 +106,7 @@ public:
     bool ExecuteEditorCommand(const QString& actionName) override;
     TqzMacroList* SharedMacro() const override { return FMacroList; }
     void SetSharedMacro(TqzMacroList* macro) override { FMacroList = macro; }
+    QMetaObject::Connection ConnectStateChanged(QObject* context, std::function<void()> slot) override;
 
     // The parent that receives a code-assist request and owns the popup: the frame or form
     // that holds the editor.
@@ -114,9 +115,14 @@ public:
 signals:
     // The text changed (the frame around the editor follows it with its commands).
     void TextChanged();
+    // The text, the selection, its mode or the caret changed.
+    void StateChanged();
 
 protected:
     void DoChange() override;
+    void DoCaretMoved() override;
+    void DoSelectionChange(bool IsSelected) override;
+    void DoSelectionModeChange() override;
     bool event(QEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;

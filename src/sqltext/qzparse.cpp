@@ -338,7 +338,8 @@ class StatementScanner
 public:
     StatementScanner(QStringView text, TqzParseList& selectItems, TqzParseList& tables,
                      TqzParseList& orderItems, QStringList& whereWords, QStringList& groupItems,
-                     QStringList& havingWords, const QString& errorMessage, QString& viewName)
+                     QStringList& havingWords, const QString& errorMessage, QString& viewName,
+                     bool inner = false)
         : m_text(text)
         , m_selectItems(selectItems)
         , m_tables(tables)
@@ -349,12 +350,14 @@ public:
         , m_errorMessage(errorMessage)
         , m_viewName(viewName)
         , m_tolerant(errorMessage.isEmpty())
+        , m_innerScan(inner)
         , m_tokens(text)
     {
     }
 
     TqzSQLType run();
-    // Where an inner statement begins (tolerant mode), or -1.
+    // Where the scan goes on (tolerant mode): an inner statement begins there, or the text
+    // behind a subquery's closing parenthesis; -1 when the text is done.
     qsizetype nestedAt() const { return m_nestedAt; }
 
 private:
@@ -399,6 +402,7 @@ private:
     const QString& m_errorMessage;
     QString& m_viewName;
     const bool m_tolerant;
+    const bool m_innerScan; // within a statement's parentheses: a ")" of its own may close them
     TokenCursor m_tokens;
 
     TqzSQLType m_kind = sqltNone;
@@ -777,8 +781,15 @@ TqzSQLType StatementScanner::run()
                 break;
             }
         } else if (u == u')') {
-            if (--m_depth < 0)
-                raise();
+            if (--m_depth < 0) {
+                if (!m_innerScan)
+                    raise();
+                // The parenthesis closes the subquery this scan began in: its items are complete
+                // here, and the text behind it is scanned on.
+                m_depth = 0;
+                m_nestedAt = p + 1;
+                break;
+            }
             if (m_depth == 0) {
                 if (m_clause == Clause::Where || m_clause == Clause::Having) {
                     addClauseWord(m_w, p + 1);
@@ -887,7 +898,7 @@ TqzSQLType ParseSQLStatement(const QString& sqlText, TqzParseList& selectItems, 
         rest = rest.mid(nested);
         viewName.clear();
         StatementScanner inner(rest, selectItems, tables, orderItems, whereWords, groupItems, havingWords,
-                               errorMessage, viewName);
+                               errorMessage, viewName, true);
         inner.run();
         nested = inner.nestedAt();
     }

@@ -145,4 +145,20 @@ TEST(MainActions, EditRulesFollowTheFocusedControl)
     EXPECT_TRUE(Allows("actEditCopy", none, editor));
 }
 
+TEST(MainActions, JumpToADefinitionNeedsAnEditorsSelectionAndAConnection)
+{
+    FakeObjectWindow window;
+    const TqzConnectionState current{true, &window};
+    const TqzConnectionState none;
+    TqzEditorState editor;
+    editor.IsSqlEditor = true;
+    editor.HasSelection = true;
+    EXPECT_TRUE(Allows("actEditJumpDefine", current, editor));
+    EXPECT_FALSE(Allows("actEditJumpDefine", none, editor)) << "no connection to ask";
+    editor.HasSelection = false;
+    EXPECT_FALSE(Allows("actEditJumpDefine", current, editor)) << "no name selected";
+    EXPECT_FALSE(Allows("actEditJumpDefine", current, TqzEditorState{})) << "not an SQL editor";
+    EXPECT_TRUE(Allows("actEditUpperCase", current, TqzEditorState{})) << "a plain edit converts";
+}
+
 } // namespace

@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -101,6 +104,78 @@ TEST_F(MainWindowCommandsTest, RecordAndPlayAMacroThroughTheirKeys)
     ASSERT_TRUE(main->Action("actEditMacroExec")->isEnabled());
     Press("actEditMacroExec");
     EXPECT_EQ(memo->Text(), QStringLiteral("abab"));
+}
+
+// The states follow keys alone: no mouse click, no call to bring them up to date.
+TEST_F(MainWindowCommandsTest, CommandStatesFollowKeyboardOnlyEdits)
+{
+    const char* conversions[] = {"actEditUpperCase", "actEditLowerCase", "actEditHanToZen",
+                                 "actEditZenToHan"};
+    const auto enabled = [&](const char* name) {
+        QApplication::processEvents();
+        return main->Action(name)->isEnabled();
+    };
+    const auto conversionsEnabled = [&](bool expected) {
+        for (const char* name : conversions)
+            EXPECT_EQ(enabled(name), expected) << name;
+    };
+    memo->Lines()->SetText(QString());
+    EXPECT_FALSE(enabled("actEditFormat")) << "nothing to format";
+    QTest::keyClicks(memo, QStringLiteral("select 1"));
+    EXPECT_TRUE(enabled("actEditFormat"));
+    conversionsEnabled(false);
+    Press("actEditSelectAll");
+    conversionsEnabled(true);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    EXPECT_FALSE(enabled("actEditFormat"));
+    conversionsEnabled(false);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    EXPECT_TRUE(enabled("actEditFormat"));
+    conversionsEnabled(false);
+    QTest::keyPress(memo, Qt::Key_Shift);
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyRelease(memo, Qt::Key_Shift);
+    conversionsEnabled(true);
+    QTest::keyClick(memo, Qt::Key_Right);
+    conversionsEnabled(false);
+    // The jump to a definition needs an SQL editor's selection and a connection: here, none.
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_FALSE(enabled("actEditJumpDefine"));
+    // Another control: the commands of an SQL editor go off, and the jump too.
+    auto* line = new QLineEdit(form);
+    form->layout()->addWidget(line);
+    line->setFocus();
+    QTRY_VERIFY(line->hasFocus());
+    EXPECT_FALSE(enabled("actEditJumpDefine"));
+    EXPECT_FALSE(enabled("actEditFormat"));
+}
+
+// While a key macro records, the 編集 menu shows the recording's commands: the menu has the
+// focus then, and the states still come from the editor below it.
+TEST_F(MainWindowCommandsTest, TheOpenEditMenuShowsTheStatesOfTheRecordingEditor)
+{
+    memo->Lines()->SetText(QString());
+    Press("actEditMacroRec");
+    ASSERT_EQ(MacroList->Status(), msRecording);
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    QMenu* edit = main->Menu(QStringLiteral("mnuEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->popup(main->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(edit->isVisible());
+    edit->setFocus(); // where the platform puts the focus of an open menu
+    QApplication::processEvents();
+    EXPECT_EQ(main->Action("actEditMacroRec")->text(), QStringLiteral("マクロ記録終了"));
+    EXPECT_TRUE(main->Action("actEditMacroRec")->isEnabled());
+    EXPECT_FALSE(main->Action("actEditMacroExec")->isEnabled()) << "nothing to run while recording";
+    EXPECT_FALSE(main->Action("actEditUpperCase")->isEnabled()) << "the editor has no selection";
+    EXPECT_TRUE(main->Action("actEditFind")->isEnabled()) << "an SQL editor's own command";
+    // Ending the recording from the open menu acts on that editor.
+    main->Action("actEditMacroRec")->trigger();
+    edit->close();
+    EXPECT_EQ(MacroList->Status(), msWaiting);
+    QApplication::processEvents();
+    EXPECT_NE(main->Action("actEditMacroRec")->text(), QStringLiteral("マクロ記録終了"));
+    EXPECT_TRUE(main->Action("actEditMacroExec")->isEnabled());
 }
 
 TEST_F(MainWindowCommandsTest, TheShellsOwnSqlPanesBecomeSqlEditors)

@@ -2,6 +2,7 @@
 #include "sqleditorfixture.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 
 namespace {
@@ -48,6 +49,56 @@ protected:
     }
     QStringList reserved{QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("Dual")};
 };
+
+// Keys that type nothing pressed and released on their own while the popup has the focus (the
+// bare modifiers, a key nothing handles): none of them goes round between the popup and its
+// buffer, and the popup and the text stay as they were. Then upper-case letters, typed as a
+// user does with Shift held, go through the popup into the editor.
+TEST_F(CodeAssistTest, BareModifiersAndIgnoredKeysNeitherLoopNorChangeAnything)
+{
+    SetText(QStringLiteral("SELECT * FROM "));
+    memo->SetRowCol(0, 14);
+    TqzCodeAssist* popup = Open(ListSource({{QStringLiteral("EMP"), {}, 45},
+                                            {QStringLiteral("emp_hist"), {}, 45},
+                                            {QStringLiteral("DEPT"), {}, 45}}));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->hasFocus());
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers held; // while it is down
+    } keys[] = {
+        {Qt::Key_Shift, Qt::ShiftModifier}, {Qt::Key_Control, Qt::ControlModifier},
+        {Qt::Key_Alt, Qt::AltModifier},     {Qt::Key_Meta, Qt::MetaModifier},
+        {Qt::Key_AltGr, Qt::NoModifier},    {Qt::Key_CapsLock, Qt::NoModifier},
+        {Qt::Key_F13, Qt::NoModifier},      {Qt::Key_unknown, Qt::NoModifier},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        QTest::simulateEvent(popup, true, k.key, k.held, QString(), false);
+        QTest::simulateEvent(popup, false, k.key, Qt::NoModifier, QString(), false);
+        EXPECT_EQ(memo->CodeAssist, popup);
+        EXPECT_EQ(memo->Text(), QStringLiteral("SELECT * FROM "));
+        EXPECT_EQ(popup->topLevelItemCount(), 3);
+    }
+    // Ctrl with a letter the buffer does not take goes nowhere either.
+    QTest::simulateEvent(popup, true, Qt::Key_Control, Qt::ControlModifier, QString(), false);
+    QTest::simulateEvent(popup, true, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"), false);
+    QTest::simulateEvent(popup, false, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"), false);
+    QTest::simulateEvent(popup, false, Qt::Key_Control, Qt::NoModifier, QString(), false);
+    EXPECT_EQ(memo->CodeAssist, popup);
+
+    QTest::simulateEvent(popup, true, Qt::Key_Shift, Qt::ShiftModifier, QString(), false);
+    for (const auto& [key, text] : {std::pair{Qt::Key_E, "E"}, std::pair{Qt::Key_M, "M"}}) {
+        QTest::simulateEvent(popup, true, key, Qt::ShiftModifier, QString::fromLatin1(text), false);
+        QTest::simulateEvent(popup, false, key, Qt::ShiftModifier, QString::fromLatin1(text), false);
+    }
+    QTest::simulateEvent(popup, false, Qt::Key_Shift, Qt::NoModifier, QString(), false);
+    EXPECT_EQ(memo->Text(), QStringLiteral("SELECT * FROM EM"));
+    EXPECT_EQ(popup->Buffer(), QStringLiteral("EM"));
+    EXPECT_EQ(popup->topLevelItemCount(), 2);
+    EXPECT_EQ(memo->CodeAssist, popup);
+}
 
 TEST_F(CodeAssistTest, PagesHundredRowsThenEightThenAll)
 {

@@ -9,6 +9,7 @@
 #include "grid/rdata.h"
 #include "shell/qzgrid.h"
 #include "sqleditor/fsourceframe.h"
+#include "sqleditor/qzcodeassist.h"
 #include "sqlexec/qzsqlbld.h"
 #include "sqlexec/qzsqlbldpane.h"
 #include "sqlexec/rexplan.h"
@@ -24,6 +25,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +70,94 @@ TEST_F(SqlWindow, AQueryOnOneLineShowsInTheFirstTabWithTheElapsedTimeAndNoMessag
     EXPECT_TRUE(StatusText().startsWith(QStringLiteral("処理時間(HH:MM:SS.Ms)：00:00:")))
         << StatusText().toStdString();
     EXPECT_EQ(window->SQLCount(), 1);
+}
+
+// A few thousand random keys where the user's keys go while the code-assist popup lists the
+// columns of an alias: modifiers pressed and released on their own, letters with and without
+// Shift, keys that move, delete, accept or close. Nothing may loop or crash; a closed popup
+// is opened again on the statement.
+TEST_F(SqlWindow, RandomKeysWithTheCodeAssistPopupOpenNeitherLoopNorCrash)
+{
+    AppOption.CodeAssist = true;
+    TqzMemo* memo = window->txtSQL();
+    memo->CodeAssistCallOfDot = true;
+    memo->CodeAssistDelayShow = false;
+    const QString statement = QStringLiteral("SELECT * FROM TEA_SHOP S WHERE S.");
+    const auto open = [&] {
+        memo->setFocus();
+        memo->Lines()->SetText(statement);
+        memo->SetSelIndex(0, static_cast<int>(statement.size()));
+        QTest::simulateEvent(memo, true, Qt::Key_Control, Qt::ControlModifier, QString(), false);
+        QTest::simulateEvent(memo, true, Qt::Key_Space, Qt::ControlModifier, QString(), false);
+        QTest::simulateEvent(memo, false, Qt::Key_Space, Qt::ControlModifier, QString(), false);
+        QTest::simulateEvent(memo, false, Qt::Key_Control, Qt::NoModifier, QString(), false);
+    };
+    open();
+    ASSERT_NE(memo->CodeAssist, nullptr);
+    ASSERT_GT(memo->CodeAssist->topLevelItemCount(), 1) << "the columns of TEA_SHOP";
+
+    const std::pair<Qt::Key, Qt::KeyboardModifier> modifiers[] = {{Qt::Key_Shift, Qt::ShiftModifier},
+                                                                  {Qt::Key_Control, Qt::ControlModifier},
+                                                                  {Qt::Key_Alt, Qt::AltModifier},
+                                                                  {Qt::Key_Meta, Qt::MetaModifier}};
+    const Qt::Key others[] = {Qt::Key_Left,   Qt::Key_Right,     Qt::Key_Up,       Qt::Key_Down,
+                              Qt::Key_Home,   Qt::Key_End,       Qt::Key_PageUp,   Qt::Key_PageDown,
+                              Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return,   Qt::Key_Tab,
+                              Qt::Key_Escape, Qt::Key_Space,     Qt::Key_F13,      Qt::Key_CapsLock,
+                              Qt::Key_Period, Qt::Key_Comma,     Qt::Key_Semicolon};
+    QRandomGenerator random(20261215); // fixed: a failure comes back the same
+    Qt::KeyboardModifiers held;
+    int reopened = 0;
+    for (int i = 0; i < 4000; ++i) {
+        if (!memo->CodeAssist) {
+            for (const auto& [key, modifier] : modifiers) {
+                if (held & modifier) {
+                    held &= ~modifier;
+                    QTest::simulateEvent(memo, false, key, held, QString(), false);
+                }
+            }
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            open();
+            ASSERT_NE(memo->CodeAssist, nullptr) << "after " << i << " keys";
+            ++reopened;
+            continue;
+        }
+        QWidget* target = memo->CodeAssist;
+        if (random.bounded(3) == 0) {
+            const auto& [key, modifier] = modifiers[random.bounded(4)];
+            if (held & modifier) {
+                held &= ~modifier;
+                QTest::simulateEvent(target, false, key, held, QString(), false);
+            } else {
+                held |= modifier;
+                QTest::simulateEvent(target, true, key, held, QString(), false);
+            }
+            continue;
+        }
+        // Letters and digits, unless Ctrl, Alt or Meta is down: those are the shortcuts of
+        // commands that open dialogs. Return with Ctrl runs the statement.
+        const bool command = held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        Qt::Key key = others[random.bounded(static_cast<int>(std::size(others)))];
+        QString text;
+        if (!command && random.bounded(2) == 0) {
+            const int letter = random.bounded(36);
+            key = letter < 26 ? Qt::Key(Qt::Key_A + letter) : Qt::Key(Qt::Key_0 + letter - 26);
+            text = letter < 26 ? QString(QChar(((held & Qt::ShiftModifier) ? 'A' : 'a') + letter))
+                               : QString(QChar('0' + letter - 26));
+        } else if (command && key == Qt::Key_Return) {
+            key = Qt::Key_Down;
+        } else if (!command) {
+            const QHash<int, QString> typed = {{Qt::Key_Return, "\r"},    {Qt::Key_Tab, "\t"},
+                                               {Qt::Key_Escape, "\x1b"},  {Qt::Key_Space, " "},
+                                               {Qt::Key_Backspace, "\b"}, {Qt::Key_Period, "."},
+                                               {Qt::Key_Comma, ","},      {Qt::Key_Semicolon, ";"}};
+            text = typed.value(key);
+        }
+        QTest::simulateEvent(target, true, key, held, text, false);
+        QTest::simulateEvent(memo->CodeAssist ? static_cast<QWidget*>(memo->CodeAssist) : memo, false, key,
+                             held, text, false);
+    }
+    EXPECT_GT(reopened, 10) << "the keys closed the popup in many ways, and it came back each time";
 }
 
 TEST_F(SqlWindow, AnInsertIsSentWithoutItsSemicolonAndReportsItsRowCountBeforeTheQueryShows)

@@ -207,6 +207,37 @@ TEST(ParseSQLStatement, TolerantModeParsesAnInnerStatementIntoTheSameLists)
     EXPECT_EQ(joined.tables, QStringLiteral("t1|a; t2|b"));
     EXPECT_EQ(joined.where, QStringLiteral("a.k; IN; ("));
 
+    // A closed subquery gives its tables and aliases at its parenthesis, and the scan goes on
+    // behind it to the next one.
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* tables;
+    } closed[] = {
+        {"closed at once", "SELECT * FROM t1 a WHERE a.k IN (SELECT q. FROM t2 q)", "t1|a; t2|q"},
+        {"text behind it", "SELECT * FROM t1 a WHERE a.k IN (SELECT q. FROM t2 q) AND a.j = 1 ORDER BY a.k",
+         "t1|a; t2|q"},
+        {"two of them",
+         "SELECT * FROM t1 a WHERE a.k IN (SELECT q.k FROM t2 q WHERE (q.j = 1)) AND a.j IN "
+         "(SELECT r. FROM t3 r)",
+         "t1|a; t2|q; t3|r"},
+        {"a function call inside", "SELECT * FROM t1 a WHERE a.k IN (SELECT NVL(q.k, 0) FROM t2 q)",
+         "t1|a; t2|q"},
+        {"nested",
+         "SELECT * FROM t1 a WHERE a.k IN (SELECT q.k FROM t2 q WHERE q.j IN (SELECT r.j FROM t3 r))",
+         "t1|a; t2|q; t3|r"},
+    };
+    for (const auto& c : closed) {
+        SCOPED_TRACE(c.name);
+        const Parsed r = parse(QString::fromUtf8(c.text), false);
+        EXPECT_FALSE(r.raised);
+        EXPECT_EQ(r.kind, sqltSelect);
+        EXPECT_EQ(r.tables, QString::fromUtf8(c.tables));
+    }
+    // Strict mode still refuses a parenthesis that closes nothing.
+    EXPECT_TRUE(parse(QStringLiteral("SELECT a) FROM t"), true).raised);
+
     // Strict mode does not look inside parentheses at all.
     const Parsed strict =
         parse(QStringLiteral("SELECT * FROM t1 a WHERE a.k IN ( SELECT b.k FROM t2 b )"), true);

@@ -110,7 +110,7 @@ TEST(CompileSequence, StepsInOrderAndWhereEachOutcomeStops)
         FakeRunner runner;
         runner.previewAnswer = c.previewAnswer;
         runner.outcome = c.outcome;
-        const TqzScriptTarget target{QStringLiteral("S"), QStringLiteral("Q"), 58, c.existing, {}};
+        const TqzScriptTarget target{QStringLiteral("S"), QStringLiteral("Q"), 58, c.existing};
         EXPECT_EQ(RunCompileScript(c.script, target, runner), c.result);
         EXPECT_EQ(runner.calls, c.calls);
         if (c.calls.contains(QStringLiteral("execute"))) {
@@ -126,7 +126,7 @@ TEST(CompileSequence, ABackupFailureBeforeTheChangeStopsIt)
     public:
         void SaveBefore(const TqzScriptTarget&) override { throw std::runtime_error("disk full"); }
     } runner;
-    EXPECT_THROW(RunCompileScript(kScript, {QStringLiteral("S"), QStringLiteral("Q"), 58, true, {}}, runner),
+    EXPECT_THROW(RunCompileScript(kScript, {QStringLiteral("S"), QStringLiteral("Q"), 58, true}, runner),
                  std::runtime_error);
     EXPECT_FALSE(runner.calls.contains(QStringLiteral("execute")));
 }
