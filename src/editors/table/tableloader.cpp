@@ -352,7 +352,14 @@ TTableConstTree TTableLoader::LoadConstTree(const QString& schema, const QString
     for (const Row& r : Rows(IndexQuery(), {schema, name})) {
         const QString owner = r.Text(0);
         const QString index = r.Text(1);
-        // The index that enforces a key is listed too: it is one of the table's indexes.
+        // The index that enforces a key of the same owner is the key's, not a node of its own.
+        bool keyIndex = false;
+        for (const TTableConstNode& c : std::as_const(tree.constraints))
+            if (c.name == index &&
+                (c.Sub(0) == QLatin1String("PRIMARY KEY") || c.Sub(0) == QLatin1String("UNIQUE")))
+                keyIndex = owner == schema;
+        if (keyIndex)
+            continue;
         const QString visibility = m_dbVer >= 110000 ? r.Text(4) : QStringLiteral("ENABLED");
         TTableConstNode node{index,
                              visibility == QLatin1String("INVISIBLE") ? TableImage::InvisibleIndex
