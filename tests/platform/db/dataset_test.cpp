@@ -6,6 +6,7 @@
 
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzdberror.h"
+#include "platform/db/qzrecordwriter.h"
 
 using namespace dbtest;
 
@@ -245,6 +246,42 @@ TEST_F(DataSet, AWriteThatWouldReachSeveralIdenticalRowsChangesNothing)
     query.post();
     main->setAutoCommit(false);
     EXPECT_EQ(rows("SELECT A, B FROM ITEM_NOKEY ORDER BY A"), QStringList({"x|1", "x|1", "z|<null>"}));
+}
+
+TEST_F(DataSet, RecordsOfTablesWithHostileNamesAreWrittenByTheirKey)
+{
+    const auto quoted = [](QString name) { return '"' + name.replace('"', "\"\"") + '"'; };
+    const QStringList names = {"a b", "x\"; DROP TABLE ITEM --", "O'BRIEN", "部署 表", "select"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString table = quoted(name);
+        const QString key = quoted(name + " k");
+        exec(QStringLiteral("CREATE TABLE %1 (%2 NUMBER(4) PRIMARY KEY, \"v'x\" VARCHAR2(10))")
+                 .arg(table, key));
+        exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'same')").arg(table));
+        exec(QStringLiteral("INSERT INTO %1 VALUES (2, 'same')").arg(table));
+        exec("COMMIT");
+        for (const QString& updateTable : {table, QStringLiteral("SCOTT.") + table}) {
+            query.setSQL(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+            query.setUpdateTableName(updateTable);
+            query.open();
+            query.last();
+            query.edit();
+            query.fields(1).setAsString("changed");
+            query.post();
+            query.first();
+            query.deleteRecord();
+            EXPECT_EQ(rows(QStringLiteral("SELECT * FROM %1").arg(table)), QStringList({"2|changed"}));
+            query.close();
+            exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'same')").arg(table));
+            exec(QStringLiteral("UPDATE %1 SET \"v'x\" = 'same'").arg(table));
+            exec("COMMIT");
+        }
+        EXPECT_EQ(TqzRecordWriter::primaryKeyColumns(main.get(), table), QStringList({name + " k"}));
+        EXPECT_EQ(TqzRecordWriter::primaryKeyColumns(main.get(), "SCOTT." + table),
+                  QStringList({name + " k"}));
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList({"120"}));
 }
 
 TEST_F(DataSet, ClosingPostsARecordBeingEdited)
