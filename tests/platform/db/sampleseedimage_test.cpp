@@ -20,6 +20,11 @@ TEST(SeedImage, ImageInUseEqualsAFreshBuildOfTheScripts)
     ASSERT_FALSE(built.isEmpty());
     EXPECT_EQ(inUse.size(), built.size());
     EXPECT_TRUE(inUse == built);
+    // And after a trip through a cache file.
+    QTemporaryDir dir;
+    const SeedImageCache cache(dir.path(), "this-build");
+    ASSERT_TRUE(cache.store(inUse));
+    EXPECT_TRUE(cache.load() == built);
 }
 
 TEST(SeedImage, ThisBuildHasAKey)

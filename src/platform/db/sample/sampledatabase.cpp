@@ -601,6 +601,14 @@ const char* SampleDatabase::vfs() const
 
 bool SampleDatabase::initialize(const QByteArray* image)
 {
+    // A new memory database's file is still empty: the image is a database file as it
+    // stands, so it is written in one go rather than copied in page by page.
+    if (m_memory && image && QFileInfo(m_uri).size() == 0) {
+        QFile file(m_uri);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(*image) != image->size())
+            throw OraError(1034, QStringLiteral("ORACLE not available (sample database %1: %2)")
+                                     .arg(m_uri, file.errorString()));
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(m_uri.toUtf8().constData(), &m_keeper, flags, vfs()) != SQLITE_OK) {
         const QString text = m_keeper ? QString::fromUtf8(sqlite3_errmsg(m_keeper)) : QString();
