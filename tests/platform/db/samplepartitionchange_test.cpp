@@ -75,11 +75,13 @@ TEST_F(PartitionChanges, SplitRangePartitionPutsTwoInItsPlace)
     // The rows follow their keys into the new partitions.
     exec("ALTER TABLE SALES TRUNCATE PARTITION P2025H1");
     EXPECT_EQ(rows("SELECT ID FROM SALES ORDER BY ID"), (QStringList{"1", "4", "5"}));
+    // The unusable key refuses rows (ORA-01502) until it is rebuilt.
+    EXPECT_TRUE(error("INSERT INTO SALES VALUES (6, DATE '2025-02-01', 60)").startsWith("ORA-01502"));
+    exec("ALTER INDEX SALES_PK REBUILD");
     exec("INSERT INTO SALES VALUES (6, DATE '2025-02-01', 60)");
     exec("COMMIT");
 
     // Maintained indexes stay usable; without INTO the new partitions get generated names.
-    exec("ALTER INDEX SALES_PK REBUILD");
     exec("ALTER TABLE SALES SPLIT PARTITION P2026 AT (DATE '2026-06-01') UPDATE GLOBAL INDEXES");
     const QStringList split =
         rows("SELECT PARTITION_NAME FROM USER_TAB_PARTITIONS WHERE TABLE_NAME = 'SALES' "
