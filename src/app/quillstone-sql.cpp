@@ -1,8 +1,9 @@
 // quillstone-sql: runs Oracle SQL and SQL*Plus line commands from standard input or a file
 // against a connect identifier and prints what SQL*Plus prints.
 //
+//   quillstone-sql [-S] user@identifier [script.sql]            (asks "Enter password:")
 //   quillstone-sql [-S] user/password@identifier [script.sql]
-//   quillstone-sql [-S] "user/password@identifier as sysdba" [script.sql]
+//   quillstone-sql [-S] "user@identifier as sysdba" [script.sql]
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -15,12 +16,81 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Keeps a terminal on standard input from echoing while it lives, so that a typed password
+// is not shown; nothing when standard input is a pipe or a file.
+class EchoOff
+{
+public:
+    EchoOff()
+    {
+#ifdef Q_OS_WIN
+        m_input = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD mode = 0;
+        if (GetConsoleMode(m_input, &mode)) {
+            m_saved = mode;
+            m_active = SetConsoleMode(m_input, mode & ~ENABLE_ECHO_INPUT) != 0;
+        }
+#else
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+#endif
+    }
+    ~EchoOff()
+    {
+        if (!m_active)
+            return;
+#ifdef Q_OS_WIN
+        SetConsoleMode(m_input, m_saved);
+#else
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+#endif
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+    // Whether a terminal's echo was turned off (its Enter then shows no line break).
+    bool active() const
+    {
+        return m_active;
+    }
+
+private:
+    bool m_active = false;
+#ifdef Q_OS_WIN
+    HANDLE m_input = nullptr;
+    DWORD m_saved = 0;
+#else
+    termios m_saved{};
+#endif
+};
+
+// One line of standard input without its line break; empty at its end.
+QString readInputLine(QFile& in)
+{
+    QString text = QString::fromUtf8(in.readLine());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
 
 int usage()
 {
     QTextStream err(stderr);
-    err << "Usage: quillstone-sql [-S] user/password@identifier [script.sql]\n";
+    err << "Usage: quillstone-sql [-S] user[/password]@identifier [script.sql]\n";
     return 2;
 }
 
@@ -43,14 +113,34 @@ int main(int argc, char* argv[])
     if (!logon || logon->database.isEmpty())
         return usage();
 
+    QTextStream out(stdout);
+    // Standard input gives the password first, when it is asked for, and then the statements.
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 1;
+    QString password = logon->password;
+    if (!logon->passwordGiven) {
+        out << "Enter password: ";
+        out.flush();
+        {
+            const EchoOff quiet;
+            password = readInputLine(in);
+            if (quiet.active())
+                out << "\n";
+        }
+        if (password.isEmpty()) {
+            out << "ERROR:\nORA-01005: null password given; logon denied\n\n";
+            return 1;
+        }
+    }
+
     TqzConnection connection;
     connection.setParam(QStringLiteral("User_Name"), logon->user);
-    connection.setParam(QStringLiteral("Password"), logon->password);
+    connection.setParam(QStringLiteral("Password"), password);
     connection.setParam(QStringLiteral("Database"), logon->database);
     connection.setParam(QStringLiteral("AuthMode"), logon->authMode);
     connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
 
-    QTextStream out(stdout);
     try {
         connection.open();
     } catch (const EDatabaseError& e) {
@@ -71,9 +161,6 @@ int main(int argc, char* argv[])
     } else {
         // Each statement runs as soon as its last line has come, so that the tool can be
         // driven through a pipe by something that waits for each answer.
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return 1;
         while (true) {
             const QByteArray line = in.readLine();
             if (line.isEmpty())

@@ -529,6 +529,11 @@ void TfrmExecScript::actExecExecute()
                 }
             } else {
                 buffer << line;
+                // A script written for SQL*Plus ends its SQL statements with ";" alone.
+                if (CutAtStatementEnd(buffer) && ExecuteScriptStatement(buffer, entry)) {
+                    stopped = true;
+                    break;
+                }
             }
         }
         if (!escaped && !stopped)

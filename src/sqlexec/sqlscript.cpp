@@ -2,6 +2,7 @@
 
 #include "common/qzsub.h"
 #include "grid/rdatasql.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <algorithm>
 
@@ -99,6 +100,24 @@ void StripRemarkLines(QStringList& lines)
         return;
     for (QString& line : lines)
         line.replace(u'\t', u' ');
+}
+
+bool CutAtStatementEnd(QStringList& lines)
+{
+    if (lines.isEmpty())
+        return false;
+    QString& last = lines.last();
+    qsizetype end = last.size() - 1;
+    while (end >= 0 && IsWhiteSpace(last.at(end)))
+        --end;
+    if (end < 0 || last.at(end) != u';')
+        return false;
+    const QString text = lines.join(u'\n');
+    const qsizetype semicolon = SqlStatementEnd(text);
+    if (semicolon != text.size() - last.size() + end)
+        return false;
+    last.truncate(end);
+    return true;
 }
 
 QList<TSqlScriptStatement> SplitSqlScript(const QStringList& lines)

@@ -27,6 +27,12 @@ void StripScriptRemarkLines(QStringList& lines);
 // (the SQL window's rule).
 void StripRemarkLines(QStringList& lines);
 
+// Whether the lines, the last just added, end a SQL statement as SQL*Plus ends one: that
+// line's last character is a ";" outside literals, comments and PL/SQL blocks or program
+// units (those wait for their "/" line). When they do, that ";" is dropped from the last
+// line (the script runner's rule for scripts written for SQL*Plus).
+bool CutAtStatementEnd(QStringList& lines);
+
 // One statement of a script: its lines (the "/" line not among them), the index of its first
 // line in the script and of the "/" line that ends it, or of the script's last line for the
 // lines after the last "/" line.

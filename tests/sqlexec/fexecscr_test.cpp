@@ -128,6 +128,55 @@ TEST_F(ScriptRunner, AFolderOfFourScriptsIsLoggedFileByFileAndStatementByStateme
     EXPECT_EQ(window->FinishedFlag(3), 0);
 }
 
+// A script written for SQL*Plus: each SQL statement ends at its final ";" and is sent without
+// it (its lines joined by CR LF, as the runner sends them); a ";" in a literal or a comment ends nothing, and
+// a PL/SQL block waits for its "/".
+TEST_F(ScriptRunner, ScriptsWrittenForSqlPlusRunStatementByStatement)
+{
+    const QString plus = script("plus.sql", "CREATE TABLE PLUS_LOG (N NUMBER, NOTE VARCHAR2(20));\n"
+                                            "INSERT INTO PLUS_LOG VALUES (1, 'a;\nb;');\n"
+                                            "INSERT INTO PLUS_LOG -- not yet;\nVALUES (2, 'two');\n"
+                                            "/\n"
+                                            "BEGIN\n  DBMS_OUTPUT.PUT_LINE('in;');\nEND;\n/\n"
+                                            "INSERT INTO PLUS_LOG VALUES (4, 'last');\n");
+    window->AddScripts({plus});
+    window->actExecExecute();
+    EXPECT_EQ(logLines(), QStringList({"", "スクリプト実行 [ " + plus + " ]", "《正常終了》", "《正常終了》",
+                                       "《正常終了》", "《正常終了》", "《正常終了》", ""}));
+    EXPECT_EQ(messages.last(), QStringLiteral("スクリプトの実行を終了しました。"));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM PLUS_LOG ORDER BY N"),
+              QStringList({"1|a;\r\nb;", "2|two", "4|last"}));
+}
+
+TEST(ScriptLines, AFinalTopLevelSemicolonEndsASqlStatement)
+{
+    struct Case
+    {
+        QStringList lines;
+        bool ends;
+        QString lastAfter;
+    };
+    const Case cases[] = {
+        {{"SELECT 1 FROM DUAL;"}, true, "SELECT 1 FROM DUAL"},
+        {{"SELECT 1", "FROM DUAL ;  "}, true, "FROM DUAL "},
+        {{"SELECT 'x;"}, false, "SELECT 'x;"},
+        {{"SELECT 1 FROM DUAL -- c;"}, false, "SELECT 1 FROM DUAL -- c;"},
+        {{"SELECT 1 FROM DUAL; -- c"}, false, "SELECT 1 FROM DUAL; -- c"},
+        {{"BEGIN", "  NULL;"}, false, "  NULL;"},
+        {{"CREATE OR REPLACE PROCEDURE P IS", "BEGIN", "  NULL;", "END;"}, false, "END;"},
+        {{"CREATE FORCE VIEW V AS SELECT 1 X FROM DUAL;"},
+         true,
+         "CREATE FORCE VIEW V AS SELECT 1 X FROM DUAL"},
+        {{"REM note;"}, false, "REM note;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join('|').toStdString());
+        QStringList lines = c.lines;
+        EXPECT_EQ(CutAtStatementEnd(lines), c.ends);
+        EXPECT_EQ(lines.last(), c.lastAfter);
+    }
+}
+
 TEST_F(ScriptRunner, StopAtTheFirstErrorButNotAtAnEmptyFileAndCleanTheListAfterwards)
 {
     const QString empty = script("a_empty.sql", "  \n\n");

@@ -3,6 +3,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
+#include "sqltext/lexer/sqllexer.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,28 +11,27 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <cmath>
 
 namespace {
 
-bool isPlsqlStart(const QString& upperText)
+const QRegularExpression& blanks()
 {
-    static const QRegularExpression unit(QStringLiteral(
-        "^\\s*(<<\\w+>>\\s*)*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|"
-        "FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"));
-    return unit.match(upperText).hasMatch();
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    return spaces;
 }
 
 QString firstWord(const QString& line)
 {
-    return line.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+    return line.trimmed().section(blanks(), 0, 0).toUpper();
 }
 
 QString restOf(const QString& line)
 {
-    return line.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 1);
+    return line.trimmed().section(blanks(), 1);
 }
 
 // SQL*Plus commands by full name and shortest abbreviation.
@@ -71,7 +71,7 @@ QString commandName(const QString& word)
 // Words that begin a SQL statement or PL/SQL block.
 bool isSqlStart(const QString& line)
 {
-    static const QStringList words = {
+    static const QSet<QString> words = {
         QStringLiteral("SELECT"),    QStringLiteral("INSERT"),       QStringLiteral("UPDATE"),
         QStringLiteral("DELETE"),    QStringLiteral("MERGE"),        QStringLiteral("CREATE"),
         QStringLiteral("ALTER"),     QStringLiteral("DROP"),         QStringLiteral("GRANT"),
@@ -87,8 +87,15 @@ bool isSqlStart(const QString& line)
     if (trimmed.startsWith(QLatin1Char('(')) || trimmed.startsWith(QLatin1String("/*")) ||
         trimmed.startsWith(QLatin1String("<<")))
         return true;
-    const QString word = trimmed.section(QRegularExpression(QStringLiteral("[^A-Za-z_$#]")), 0, 0).toUpper();
-    if (words.contains(word))
+    // The leading word: the letters and "_", "$", "#" before anything else.
+    qsizetype end = 0;
+    while (end < trimmed.size()) {
+        const char16_t c = trimmed.at(end).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'$' || c == u'#'))
+            break;
+        ++end;
+    }
+    if (words.contains(trimmed.left(end).toUpper()))
         return true;
     // SET TRANSACTION, SET ROLE and SET CONSTRAINT(S) are SQL; other SETs are SQL*Plus's.
     static const QRegularExpression sqlSet(QStringLiteral("^SET\\s+(TRANSACTION|ROLE|CONSTRAINTS?)\\b"),
@@ -495,11 +502,21 @@ std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::feed(const QString& rawLine
     if (trimmed == QLatin1String("/"))
         return finish();
     m_buffer << line;
-    if (m_buffer.size() == 1 || !m_plsql)
-        m_plsql = isPlsqlStart(m_buffer.join(QLatin1Char('\n')).toUpper());
+    // Only a line that ends with ";" can end a SQL statement; the lexer tells whether that ";"
+    // stands outside literals, comments and PL/SQL blocks. Once the buffer is known to be a
+    // block it waits for its "/" line without being read again.
     if (!m_plsql && trimmed.endsWith(QLatin1Char(';'))) {
-        m_buffer.last() = line.left(line.lastIndexOf(QLatin1Char(';')));
-        return finish();
+        const QString text = m_buffer.join(QLatin1Char('\n'));
+        const qsizetype end = SqlStatementEnd(text, &m_plsql);
+        // The ";" must be the line's last character: one before a comment ends nothing.
+        qsizetype last = text.size() - 1;
+        while (last >= 0 && text.at(last).isSpace())
+            --last;
+        if (end >= 0 && end == last) {
+            m_buffer.clear();
+            m_plsql = false;
+            return Piece{text.left(end), m_startLine, false};
+        }
     }
     return std::nullopt;
 }
@@ -572,6 +589,15 @@ void TqzSqlRunner::runPiece(const Piece& piece, QTextStream& out)
     const bool ok = piece.command ? runCommand(piece.text, out) : runStatement(piece, out);
     if (!ok)
         ++m_failures;
+    if (!m_spoolError.isEmpty()) {
+        // A spool file that cannot take what was written (a full disk) is a failure of its
+        // own; spooling stops rather than leaving a file cut short without a word.
+        const QString path = m_spool ? m_spool->fileName() : QString();
+        m_spool.reset();
+        out << QStringLiteral("SP2-0308: cannot write spool file \"%1\": %2\n").arg(path, m_spoolError);
+        m_spoolError.clear();
+        ++m_failures;
+    }
 }
 
 void TqzSqlRunner::endSession(QTextStream& out)
@@ -595,8 +621,11 @@ void TqzSqlRunner::endSession(QTextStream& out)
 void TqzSqlRunner::write(QTextStream& out, const QString& text)
 {
     out << text;
-    if (m_spool)
-        m_spool->write(text.toUtf8());
+    if (m_spool && m_spoolError.isEmpty()) {
+        const QByteArray bytes = text.toUtf8();
+        if (m_spool->write(bytes) != bytes.size())
+            m_spoolError = m_spool->errorString();
+    }
 }
 
 void TqzSqlRunner::feedback(QTextStream& out, const QString& message)
@@ -724,6 +753,13 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
             if (kind == qzdb::StatementKind::Set && upper.startsWith(QLatin1String("ALTER")))
                 noteSessionFormats(piece.text);
             QString message = statementFeedback(piece.text);
+            if (query.warning().code == 24344 && (message.endsWith(QLatin1String(" created.")) ||
+                                                  message.endsWith(QLatin1String(" altered.")))) {
+                // A unit or FORCE view created invalid: SQL*Plus says so whatever FEEDBACK is.
+                message.chop(1);
+                write(out, QStringLiteral("\nWarning: %1 with compilation errors.\n\n").arg(message));
+                break;
+            }
             if (message.isEmpty())
                 message = kind == qzdb::StatementKind::Execute
                               ? QStringLiteral("PL/SQL procedure successfully completed.")
@@ -758,9 +794,15 @@ bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
         return runScript(line.mid(2).trimmed(), true, out);
     if (line.startsWith(QLatin1Char('@')))
         return runScript(line.mid(1).trimmed(), false, out);
-    const QString word = firstWord(line);
+    // A command may end with ";" as in SQL*Plus (SET SERVEROUTPUT ON;), save the text of
+    // PROMPT and REMARK, which is taken as it stands.
+    QString bare = line.trimmed();
+    if (bare.endsWith(QLatin1Char(';')))
+        bare.chop(1);
+    const QString word = firstWord(bare);
     const QString name = commandName(word);
-    const QString rest = restOf(line);
+    const bool literal = name == QLatin1String("REMARK") || name == QLatin1String("PROMPT");
+    const QString rest = restOf(literal ? line : bare);
     if (name == QLatin1String("REMARK"))
         return true;
     if (name == QLatin1String("PROMPT")) {
@@ -812,8 +854,7 @@ bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
 void TqzSqlRunner::exit(const QString& arguments)
 {
     m_exited = true;
-    for (const QString& word :
-         arguments.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& word : arguments.toUpper().split(blanks(), Qt::SkipEmptyParts)) {
         bool isNumber = false;
         const int code = word.toInt(&isNumber);
         if (isNumber)
@@ -979,9 +1020,21 @@ std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text)
                              : QStringLiteral("SysOper");
         logon = logon.left(m.capturedStart());
     }
-    const qsizetype slash = logon.indexOf(QLatin1Char('/'));
     const qsizetype at = logon.lastIndexOf(QLatin1Char('@'));
-    if (slash <= 0)
+    qsizetype slash = logon.indexOf(QLatin1Char('/'));
+    if (at >= 0 && slash > at)
+        slash = -1; // a "/" of the identifier (sample:/path/file.db), not of a password
+    if (slash < 0) {
+        // "user[@identifier]": the password is asked for.
+        parts.user = at >= 0 ? logon.left(at) : logon;
+        if (parts.user.isEmpty() || parts.user.contains(QLatin1Char(' ')))
+            return std::nullopt;
+        if (at >= 0)
+            parts.database = logon.mid(at + 1);
+        parts.passwordGiven = false;
+        return parts;
+    }
+    if (slash == 0)
         return std::nullopt;
     parts.user = logon.left(slash);
     parts.password = at > slash ? logon.mid(slash + 1, at - slash - 1) : logon.mid(slash + 1);
@@ -993,7 +1046,8 @@ std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text)
 bool TqzSqlRunner::connect(const QString& logonText, QTextStream& out)
 {
     const std::optional<TqzSqlPlusLogon> logon = ParseSqlPlusLogon(logonText);
-    if (!logon) {
+    // A script has no one to ask a password of.
+    if (!logon || !logon->passwordGiven) {
         write(out, QStringLiteral(
                        "SP2-0306: Invalid option.\nUsage: CONN[ECT] username/password[@connect_identifier] "
                        "[AS SYSDBA|SYSOPER]\n"));
@@ -1294,9 +1348,11 @@ bool TqzSqlRunner::spool(const QString& arguments, QTextStream& out)
         write(out, QStringLiteral("SP2-0771: File \"%1\" already exists.\n").arg(path));
         return false;
     }
-    const QIODevice::OpenMode mode = how == QLatin1String("APPEND") || how == QLatin1String("APP")
-                                         ? QIODevice::WriteOnly | QIODevice::Append
-                                         : QIODevice::WriteOnly | QIODevice::Truncate;
+    // Unbuffered: a write that fails is known at once, not when the file is closed.
+    const QIODevice::OpenMode mode =
+        QIODevice::Unbuffered | (how == QLatin1String("APPEND") || how == QLatin1String("APP")
+                                     ? QIODevice::WriteOnly | QIODevice::Append
+                                     : QIODevice::WriteOnly | QIODevice::Truncate);
     if (!file->open(mode)) {
         write(out, QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"\n").arg(path));
         return false;

@@ -17,10 +17,10 @@ class QTextStream;
 class TqzConnection;
 
 // Cuts input lines into statements and line commands as SQL*Plus does: ";" at the end of a
-// line ends a SQL statement, a line of only "/" ends any statement (PL/SQL blocks and program
-// units end only there), and a SQL*Plus command (or a line that is neither SQL nor a command)
-// is one line of its own. Lines come one at a time, so a statement is known to be complete
-// as soon as its last line has come.
+// line ends a SQL statement (not one inside a literal or a comment), a line of only "/" ends
+// any statement (PL/SQL blocks and program units end only there), and a SQL*Plus command (or a line that is
+// neither SQL nor a command) is one line of its own. Lines come one at a time, so a statement is known to be
+// complete as soon as its last line has come.
 class TqzSqlSplitter
 {
 public:
@@ -43,7 +43,7 @@ private:
     bool m_plsql = false;
 };
 
-// A SQL*Plus logon "user/password[@identifier] [AS SYSDBA|SYSOPER]" in its parts; AuthMode
+// A SQL*Plus logon "user[/password][@identifier] [AS SYSDBA|SYSOPER]" in its parts; AuthMode
 // is "Normal", "SysDBA" or "SysOper", and database is empty when no identifier was given.
 struct TqzSqlPlusLogon
 {
@@ -51,8 +51,9 @@ struct TqzSqlPlusLogon
     QString password;
     QString database;
     QString authMode;
+    bool passwordGiven = true; // false for "user@identifier": the password is to be asked for
 };
-// Empty when the text has no "user/" in front.
+// Empty when the text names no user.
 std::optional<TqzSqlPlusLogon> ParseSqlPlusLogon(const QString& text);
 
 class TqzSqlRunner
@@ -134,4 +135,5 @@ private:
     QString m_timestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
 
     std::unique_ptr<QFile> m_spool;
+    QString m_spoolError; // why the spool file took no more, until reported
 };

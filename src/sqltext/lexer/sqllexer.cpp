@@ -393,16 +393,22 @@ void SqlLexer::followCommand(const SqlToken& token)
     const auto is = [&](const char* w) { return word && equalsWordNoCase(text, token.length, w); };
     switch (m_command) {
     case Command::Start:
-        if (is("declare") || is("begin"))
+        if (token.kind == SqlTokenKind::Operator && token.length == 2 && text[0] == u'<' && text[1] == u'<')
+            m_command = Command::Label; // <<label>> before a block
+        else if (is("declare") || is("begin"))
             m_command = Command::Plsql;
         else if (is("create"))
             m_command = Command::CreateHead;
         else
             m_command = Command::Sql;
         break;
+    case Command::Label:
+        if (token.kind == SqlTokenKind::Operator && token.length == 2 && text[0] == u'>' && text[1] == u'>')
+            m_command = Command::Start;
+        return;
     case Command::CreateHead:
         if (is("or") || is("replace") || is("editionable") || is("noneditionable") || is("force") ||
-            is("noforce"))
+            is("noforce") || is("and") || is("compile") || is("resolve"))
             break;
         if (is("function") || is("procedure") || is("package") || is("trigger") || is("type") ||
             is("library") || is("java"))
@@ -487,4 +493,25 @@ QString SqlQuotedValue(QStringView tokenText)
             ++i;
     }
     return value;
+}
+
+qsizetype SqlStatementEnd(QStringView text, bool* plsql)
+{
+    SqlLexer lexer(text, true);
+    SqlToken token;
+    qsizetype last = -1;
+    bool lastIsSemicolon = false;
+    while (lexer.next(token)) {
+        // A block is known by its first words and holds no "/" line: no need to read on.
+        if (lexer.inPlsql())
+            break;
+        if (token.isTrivia())
+            continue;
+        last = token.start;
+        lastIsSemicolon =
+            token.kind == SqlTokenKind::Operator && token.length == 1 && text[token.start] == u';';
+    }
+    if (plsql)
+        *plsql = lexer.inPlsql();
+    return lastIsSemicolon && !lexer.inPlsql() ? last : -1;
 }

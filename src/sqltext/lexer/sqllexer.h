@@ -58,9 +58,12 @@ public:
 
     // The next token; false at the end of the text.
     bool next(SqlToken& token);
+    // With sqlPlusRemarks: whether the tokens read so far stand in a PL/SQL block or program
+    // unit, whose ";" are its own and which only a "/" line ends.
+    bool inPlsql() const { return m_command == Command::Plsql; }
 
 private:
-    enum class Command { Start, CreateHead, Sql, Plsql };
+    enum class Command { Start, Label, CreateHead, Sql, Plsql };
 
     qsizetype scan(SqlTokenKind& kind, bool& unterminated);
     qsizetype quotedEnd(qsizetype open, char16_t quote, bool& unterminated) const;
@@ -81,6 +84,13 @@ private:
 
 // Every token of the text.
 QList<SqlToken> LexSql(QStringView text, bool sqlPlusRemarks = false);
+
+// Whether a SQL*Plus buffer ends with the ";" that ends a SQL statement: its last token,
+// comments and white space aside, is a ";" outside literals, comments and PL/SQL blocks or
+// program units (those end only at a "/" line, which a buffer does not hold). Gives the
+// ";"'s offset, or -1 when the buffer does not end so; `plsql` tells whether the buffer is a
+// PL/SQL block or unit (known from its first words, so a block is not read to its end).
+qsizetype SqlStatementEnd(QStringView text, bool* plsql = nullptr);
 
 // Character classes of unquoted names (any script's letters count as letters).
 bool IsSqlIdentifierStart(QChar c);

@@ -588,3 +588,121 @@ TEST(SqlTool, SaysWhatSqlPlusSaysForEachStatement)
     EXPECT_EQ(output, expected);
     EXPECT_EQ(tool.exitCode(), 0);
 }
+
+// A ";" ends a statement only where the lexer sees it: at the end of the line, outside a
+// literal, a comment and a PL/SQL block.
+TEST(SqlRunnerSplit, OnlyATopLevelSemicolonEndsAStatement)
+{
+    const QString script =
+        "INSERT INTO T VALUES ('one;\ntwo;');\n"
+        "SELECT 1 -- not the end;\nFROM DUAL;\n"
+        "SELECT 2 /* still;\nnot; */ FROM DUAL;\n"
+        "SELECT 3 FROM DUAL; -- said after the end\n"
+        "/\n"
+        "DECLARE\n  X NUMBER;\nBEGIN\n  X := 1;\nEND;\n/\n"
+        "<<lbl>>\nBEGIN\n  NULL;\nEND;\n/\n"
+        "CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED \"J\" AS\nclass J { int x; }\n/\n";
+    QStringList seen;
+    for (const auto& piece : TqzSqlRunner::split(script))
+        seen << piece.text;
+    EXPECT_EQ(seen, (QStringList{
+                        "INSERT INTO T VALUES ('one;\ntwo;')", "SELECT 1 -- not the end;\nFROM DUAL",
+                        "SELECT 2 /* still;\nnot; */ FROM DUAL", "SELECT 3 FROM DUAL; -- said after the end",
+                        "DECLARE\n  X NUMBER;\nBEGIN\n  X := 1;\nEND;", "<<lbl>>\nBEGIN\n  NULL;\nEND;",
+                        "CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED \"J\" AS\nclass J { int x; }"}));
+}
+
+// SQL*Plus takes a ";" after its own commands; PROMPT keeps it as text.
+TEST_F(SqlRunner, CommandsTakeATrailingSemicolon)
+{
+    TqzSqlRunner runner(*main);
+    const QString output = runScript(runner, "SET SERVEROUTPUT ON;\n"
+                                             "SET FEEDBACK OFF;\n"
+                                             "SHOW SERVEROUTPUT;\n"
+                                             "PROMPT kept;\n"
+                                             "BEGIN DBMS_OUTPUT.PUT_LINE('out'); END;\n/\n"
+                                             "EXIT 4;\n");
+    EXPECT_EQ(output, "serveroutput ON SIZE UNLIMITED FORMAT WORD_WRAPPED\nkept;\nout\n");
+    EXPECT_EQ(runner.failures(), 0);
+    EXPECT_EQ(runner.exitCode(), 4);
+}
+
+// A spool file that takes nothing more (a full disk) is reported and counted as a failure,
+// and spooling stops.
+TEST_F(SqlRunner, SpoolWriteFailuresAreReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString full = dir.filePath("full.lst");
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    TqzSqlRunner runner(*main);
+    const QString output = runScript(
+        runner, QStringLiteral("SPOOL \"%1\"\nSELECT 'x' AS W FROM DUAL;\nPROMPT after\n").arg(full));
+    EXPECT_TRUE(output.contains(QStringLiteral("SP2-0308: cannot write spool file \"%1\"").arg(full)))
+        << output.toStdString();
+    EXPECT_TRUE(output.endsWith("after\n"));
+    EXPECT_EQ(runner.failures(), 1);
+    EXPECT_EQ(runScript(runner, "SPOOL\n"), "not spooling currently\n");
+}
+
+// A FORCE view on a missing table is made invalid with SQL*Plus's warning.
+TEST_F(SqlRunner, ForceViewWarnsOfCompilationErrors)
+{
+    TqzSqlRunner runner(*main);
+    EXPECT_EQ(runScript(runner, "CREATE FORCE VIEW LATER_V AS SELECT * FROM NOT_YET;\n"
+                                "SET FEEDBACK OFF\n"
+                                "CREATE OR REPLACE FORCE VIEW LATER_V AS SELECT * FROM NOT_YET;\n"
+                                "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'LATER_V';\n"),
+              "\nWarning: View created with compilation errors.\n\n"
+              "\nWarning: View created with compilation errors.\n\n"
+              "\nSTATUS\n-------\nINVALID\n\n");
+    EXPECT_EQ(runner.failures(), 0);
+}
+
+// "user@identifier" asks for the password as SQL*Plus does, and reads it from standard
+// input; it never appears in the output.
+TEST(SqlTool, AsksForAPasswordNotGiven)
+{
+    TestEnv::TempFolders folders;
+    const QString logon = QStringLiteral("TEASHOP@sample:") + folders.root() + QStringLiteral("/asked.db");
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {logon});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write("teashop\nSELECT USER FROM DUAL;\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(output.startsWith("Enter password: Connected.\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("\nTEASHOP\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains("teashop"));
+    EXPECT_EQ(tool.exitCode(), 0);
+
+    for (const auto& [input, expected] :
+         {std::pair{QByteArray("wrong\n"), QStringLiteral("ORA-01017: invalid username/password")},
+          std::pair{QByteArray(""), QStringLiteral("ORA-01005: null password given; logon denied")}}) {
+        QProcess denied;
+        denied.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("-S"), logon});
+        denied.write(input);
+        denied.closeWriteChannel();
+        ASSERT_TRUE(denied.waitForFinished(30000));
+        const QString said = QString::fromUtf8(denied.readAllStandardOutput());
+        EXPECT_TRUE(said.contains(expected)) << said.toStdString();
+        EXPECT_EQ(denied.exitCode(), 1);
+    }
+}
+
+// SPOOL to a full disk through the tool: a message and a failing exit code.
+TEST(SqlTool, SpoolToAFullDiskFails)
+{
+    TestEnv::TempFolders folders;
+    const QString full = folders.root() + QStringLiteral("/full.lst");
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL),
+               {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory")});
+    tool.write(QStringLiteral("SPOOL \"%1\"\nSELECT 'x' FROM DUAL;\n").arg(full).toUtf8());
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardOutput()).contains("SP2-0308"));
+    EXPECT_EQ(tool.exitCode(), 1);
+}

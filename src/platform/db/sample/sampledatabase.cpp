@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -484,6 +485,16 @@ QHash<QString, std::weak_ptr<SampleDatabase>>& openDatabases()
 
 // --- SampleDatabase -------------------------------------------------------------------------
 
+QString MachineTimeZone()
+{
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 namespace {
 
 // "+09:00" as seconds east of UTC; 0 for a text of another shape.
@@ -938,6 +949,13 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
         const int index = def->columnIndex(onNull.text(0));
         if (index >= 0)
             def->columns[static_cast<size_t>(index)].defaultOnNull = true;
+    }
+    Stmt always(db, "SELECT NAME FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ? AND GENERATION = 'ALWAYS'");
+    always.bind(1, def->objectId);
+    while (always.step()) {
+        const int index = def->columnIndex(always.text(0));
+        if (index >= 0)
+            def->columns[static_cast<size_t>(index)].identityAlways = true;
     }
     Stmt temporary(db, "SELECT 1 FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?");
     temporary.bind(1, def->objectId);

@@ -53,8 +53,9 @@ struct ColumnDef
     QString name;
     SqlType type;
     QString defaultText;
-    bool defaultOnNull = false; // an explicit NULL takes the default too
-    QString since;              // dictionary columns: first server version having it
+    bool defaultOnNull = false;  // an explicit NULL takes the default too
+    QString since;               // dictionary columns: first server version having it
+    bool identityAlways = false; // GENERATED ALWAYS AS IDENTITY: no value may be given
 };
 
 // A table (or anything the resolver reads like one: a dictionary view body).
@@ -176,6 +177,10 @@ struct LogonInfo
     bool dictionary = false;
 };
 
+// The machine's own offset from UTC now, "+HH:MM": the zone of a database server's SYSDATE
+// and, read from the client's TZ, of its sessions.
+QString MachineTimeZone();
+
 // Knobs that tests and manual use set per database.
 struct Knobs
 {
@@ -184,7 +189,7 @@ struct Knobs
     QString container = QStringLiteral("none"); // none, root, pdb
     bool rds = false;
     std::optional<QDateTime> clock; // fixed wall clock (no time zone)
-    QString timeZone = QStringLiteral("+09:00");
+    QString timeZone = MachineTimeZone();
     int lockTimeoutMs = 10000;
     QString undoManagement = QStringLiteral("AUTO");
     bool statementLog = false;

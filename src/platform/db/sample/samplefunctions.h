@@ -40,7 +40,7 @@ struct SessionContext
     bool sysdba = false;
     QString nlsDateFormat = QStringLiteral("RR-MM-DD");
     QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
-    QString timeZone = QStringLiteral("+09:00");
+    QString timeZone = QStringLiteral("+00:00"); // the database's knob, taken at logon
     QString nlsLengthSemantics = QStringLiteral("BYTE");
     QDateTime statementTime; // wall time of the database at statement start
     QString dbName = QStringLiteral("QSDEMO");

@@ -60,14 +60,15 @@ public:
             push(TokenKind::Ident, raw.toString().toUpper(), t.start, t.end());
             return;
         case SqlTokenKind::QuotedIdentifier:
-            if (t.unterminated)
+            // Oracle's text ends at a NUL: a name or literal holding one is left open.
+            if (t.unterminated || raw.contains(QChar(u'\0')))
                 throw OraError(1740, QStringLiteral("missing double quote in identifier"));
             if (t.length == 2)
                 throw OraError(1741, QStringLiteral("illegal zero-length identifier"));
             push(TokenKind::QuotedIdent, SqlQuotedValue(raw), t.start, t.end());
             return;
         case SqlTokenKind::String: {
-            if (t.unterminated)
+            if (t.unterminated || raw.contains(QChar(u'\0')))
                 throw OraError(1756, QStringLiteral("quoted string not properly terminated"));
             const QStringView prefix = SqlStringPrefix(raw);
             const bool national = !prefix.isEmpty() && prefix.front().toLower() == u'n';

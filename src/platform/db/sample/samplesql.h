@@ -200,6 +200,8 @@ struct ColumnDeclaration
     QString defaultText;
     bool defaultOnNull = false; // DEFAULT ON NULL: an explicit NULL takes the default too
     QString virtualExpression;  // [GENERATED ALWAYS] AS (expression) [VIRTUAL]
+    QString identity;           // an identity column's generation: "ALWAYS" or "BY DEFAULT"
+    QString identityOptions;    // its sequence's options, as written between the parentheses
     int pos = 0;
 };
 

@@ -242,6 +242,44 @@ void ParseVirtualColumnClause(SampleSession& session, Cursor& c, ColumnDeclarati
     }
 }
 
+bool AtIdentityClause(const Cursor& c)
+{
+    if (!c.at("GENERATED"))
+        return false;
+    int k = 1;
+    if (c.at("ALWAYS", k)) {
+        k += 1;
+    } else if (c.at("BY", k) && c.at("DEFAULT", k + 1)) {
+        k += 2;
+        if (c.at("ON", k) && c.at("NULL", k + 1))
+            k += 2;
+    }
+    return c.at("AS", k) && c.at("IDENTITY", k + 1);
+}
+
+void ParseIdentityClause(SampleSession& session, Cursor& c, ColumnDeclaration& col)
+{
+    // Identity columns came with 12.1: an older server takes GENERATED for a virtual column.
+    if (!ServerAtLeast(session, "12.1"))
+        ParseVirtualColumnClause(session, c, col);
+    c.expect("GENERATED");
+    col.identity = QStringLiteral("ALWAYS");
+    if (c.accept("BY")) {
+        c.expect("DEFAULT");
+        col.identity = QStringLiteral("BY DEFAULT");
+        if (c.accept("ON")) {
+            c.expect("NULL");
+            col.defaultOnNull = true;
+        }
+    } else {
+        c.accept("ALWAYS");
+    }
+    c.expect("AS");
+    c.expect("IDENTITY");
+    if (c.at("("))
+        col.identityOptions = c.parenthesized();
+}
+
 void InsertColumn(sqlite3* db, qint64 objectId, int position, const QString& name, const SqlType& t,
                   bool hasPrecision, bool hasScale, bool notNull, const QString& defaultText)
 {
@@ -450,8 +488,8 @@ void ParseColumnClauses(Cursor& c, ColumnDeclaration& col, std::vector<Constrain
         constraints.push_back(k);
         pendingName.clear();
     }
-    // DEFAULT ON NULL makes the column NOT NULL, with a constraint of its own.
-    if (col.defaultOnNull && !col.notNull) {
+    // DEFAULT ON NULL and an identity make the column NOT NULL, with a constraint of its own.
+    if ((col.defaultOnNull || !col.identity.isEmpty()) && !col.notNull) {
         ConstraintDef k;
         k.pos = col.pos + 1;
         k.type = QStringLiteral("C");
@@ -1208,6 +1246,91 @@ void createObjectTable(SampleSession& session, Cursor& c, const QString& owner, 
 
 } // namespace
 
+namespace {
+
+// A sequence's options as CREATE SEQUENCE (or an identity column) gives them, checked.
+struct SequenceOptions
+{
+    QString increment = QStringLiteral("1");
+    QString start;
+    QString minValue;
+    QString maxValue;
+    bool cycle = false;
+    bool order = false;
+    qint64 cache = 20;
+};
+
+SequenceOptions parseSequenceOptions(Cursor& c)
+{
+    SequenceOptions o;
+    while (!c.atEnd()) {
+        if (c.accept("INCREMENT")) {
+            c.expect("BY");
+            o.increment = c.integer();
+        } else if (c.accept("START")) {
+            c.expect("WITH");
+            o.start = c.integer();
+        } else if (c.accept("MAXVALUE")) {
+            o.maxValue = c.integer();
+        } else if (c.accept("MINVALUE")) {
+            o.minValue = c.integer();
+        } else if (c.accept("NOMAXVALUE")) {
+            o.maxValue.clear();
+        } else if (c.accept("NOMINVALUE")) {
+            o.minValue.clear();
+        } else if (c.accept("CYCLE")) {
+            o.cycle = true;
+        } else if (c.accept("NOCYCLE")) {
+            o.cycle = false;
+        } else if (c.accept("CACHE")) {
+            o.cache = c.integer().toLongLong();
+            if (o.cache < 2)
+                c.fail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+        } else if (c.accept("NOCACHE")) {
+            o.cache = 0;
+        } else if (c.accept("ORDER")) {
+            o.order = true;
+        } else if (c.accept("NOORDER")) {
+            o.order = false;
+        } else {
+            c.fail(933, QStringLiteral("SQL command not properly ended"));
+        }
+    }
+    const long double step = o.increment.toDouble();
+    if (step == 0)
+        throw OraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+    if (o.minValue.isEmpty())
+        o.minValue = step > 0 ? QStringLiteral("1") : QStringLiteral("-99999999999999999999999999");
+    if (o.maxValue.isEmpty())
+        o.maxValue = step > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1");
+    if (o.start.isEmpty())
+        o.start = step > 0 ? o.minValue : o.maxValue;
+    if (o.minValue.toDouble() >= o.maxValue.toDouble())
+        throw OraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+    if (o.start.toDouble() < o.minValue.toDouble())
+        throw OraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+    if (o.start.toDouble() > o.maxValue.toDouble())
+        throw OraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
+    return o;
+}
+
+qint64 writeSequence(SampleSession& session, sqlite3* db, const QString& owner, const QString& name,
+                     const SequenceOptions& o)
+{
+    const qint64 id = AddObject(session, owner, name, QStringLiteral("SEQUENCE"), 1);
+    Sql seq(db,
+            QStringLiteral(
+                "INSERT INTO \"SYS$SEQ\"(OBJ_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
+                "CACHE_SIZE, LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    seq.bind(1, id).bind(2, o.minValue).bind(3, o.maxValue).bind(4, o.increment.toLongLong());
+    seq.bind(5, o.cycle ? QStringLiteral("Y") : QStringLiteral("N"))
+        .bind(6, o.order ? QStringLiteral("Y") : QStringLiteral("N"));
+    seq.bind(7, o.cache).bind(8, o.start).run();
+    return id;
+}
+
+} // namespace
+
 void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::pair<QString, QString>* ofType)
 {
     const int pos = c.pos();
@@ -1247,6 +1370,8 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
     std::vector<std::optional<UserTypeColumn>> userTypes;
     std::vector<ConstraintDef> constraints;
     QSet<QString> names;
+    std::vector<SequenceOptions> identityOptions; // of the identity column, if any
+    int identityColumn = -1;
     do {
         if (AtTableConstraint(c)) {
             constraints.push_back(ParseTableConstraint(c));
@@ -1265,13 +1390,28 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
             else
                 ParseColumnType(c, col);
         }
-        if (AtVirtualColumnClause(c))
+        if (AtIdentityClause(c))
+            ParseIdentityClause(session, c, col);
+        else if (AtVirtualColumnClause(c))
             ParseVirtualColumnClause(session, c, col);
         types.push_back(userType                 ? UserTypeColumnType()
                         : col.typeName.isEmpty() ? ColumnTypeInfo{}
                                                  : ResolveColumnType(col));
         userTypes.push_back(userType);
+        const bool identity = !col.identity.isEmpty();
         ParseColumnClauses(c, col, constraints);
+        if (identity) {
+            if (types.back().type.type != OraType::Number && types.back().type.type != OraType::Float)
+                throw OraError(30675, QStringLiteral("identity column must be a numeric type"), col.pos + 1);
+            if (!col.defaultText.isEmpty())
+                throw OraError(30674, QStringLiteral("identity column cannot have a default value"),
+                               col.pos + 1);
+            if (identityColumn >= 0)
+                throw OraError(30669, QStringLiteral("table can have only one identity column"), col.pos + 1);
+            Cursor options(col.identityOptions);
+            identityOptions = {parseSequenceOptions(options)};
+            identityColumn = static_cast<int>(columns.size());
+        }
         if (!col.virtualExpression.isEmpty() && !col.defaultText.isEmpty())
             throw OraError(54025, QStringLiteral("Virtual Columns cannot have a default value"), col.pos + 1);
         CheckColumnDefault(session, col.defaultText, col.pos + 1);
@@ -1410,8 +1550,20 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
             columnNames << col.name;
         for (size_t i = 0; i < columns.size(); ++i) {
             const ColumnDeclaration& col = columns[i];
+            QString defaultText = col.defaultText;
+            if (static_cast<int>(i) == identityColumn) {
+                // The identity's values come from a sequence named after the table's object id.
+                const QString sequence = QStringLiteral("ISEQ$$_%1").arg(tableId);
+                const qint64 sequenceId =
+                    writeSequence(session, db, owner, sequence, identityOptions.front());
+                defaultText = QStringLiteral("\"%1\".\"%2\".nextval").arg(owner, sequence);
+                Sql row(db,
+                        QStringLiteral("INSERT INTO \"SYS$IDENTITY\"(OBJ_ID, NAME, GENERATION, SEQ_OBJ_ID) "
+                                       "VALUES(?, ?, ?, ?)"));
+                row.bind(1, tableId).bind(2, col.name).bind(3, col.identity).bind(4, sequenceId).run();
+            }
             InsertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
-                         types[i].hasScale, col.notNull, col.defaultText);
+                         types[i].hasScale, col.notNull, defaultText);
             RecordDefaultOnNull(db, tableId, col);
             QString generatedAs;
             if (!col.virtualExpression.isEmpty()) {
@@ -1910,7 +2062,9 @@ void CreateView(SampleSession& session, Cursor& c, bool orReplace, bool force)
             moved.setErrorOffset(e.errorOffset() > 0 ? e.errorOffset() + queryPos - 1 : 0);
             throw moved;
         }
+        // FORCE: the view is made invalid, and the statement succeeds with Oracle's warning.
         status = QStringLiteral("INVALID");
+        session.noteCompilationErrors();
     }
     if (!columns.empty() && !aliases.isEmpty() && static_cast<int>(columns.size()) != aliases.size())
         throw OraError(1730, QStringLiteral("invalid number of column names specified"));
@@ -1968,69 +2122,8 @@ void CreateSequence(SampleSession& session, Cursor& c)
     const auto [schema, name] = c.qualified(903);
     CheckNameLength(session, name, pos);
     const QString owner = CreationSchema(session, schema, QStringLiteral("SEQUENCE"), pos);
-    QString increment = QStringLiteral("1"), start, minValue, maxValue;
-    bool cycle = false, order = false;
-    qint64 cache = 20;
-    while (!c.atEnd()) {
-        if (c.accept("INCREMENT")) {
-            c.expect("BY");
-            increment = c.integer();
-        } else if (c.accept("START")) {
-            c.expect("WITH");
-            start = c.integer();
-        } else if (c.accept("MAXVALUE")) {
-            maxValue = c.integer();
-        } else if (c.accept("MINVALUE")) {
-            minValue = c.integer();
-        } else if (c.accept("NOMAXVALUE")) {
-            maxValue.clear();
-        } else if (c.accept("NOMINVALUE")) {
-            minValue.clear();
-        } else if (c.accept("CYCLE")) {
-            cycle = true;
-        } else if (c.accept("NOCYCLE")) {
-            cycle = false;
-        } else if (c.accept("CACHE")) {
-            cache = c.integer().toLongLong();
-            if (cache < 2)
-                c.fail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
-        } else if (c.accept("NOCACHE")) {
-            cache = 0;
-        } else if (c.accept("ORDER")) {
-            order = true;
-        } else if (c.accept("NOORDER")) {
-            order = false;
-        } else {
-            c.fail(933, QStringLiteral("SQL command not properly ended"));
-        }
-    }
-    const long double step = increment.toDouble();
-    if (step == 0)
-        throw OraError(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
-    if (minValue.isEmpty())
-        minValue = step > 0 ? QStringLiteral("1") : QStringLiteral("-99999999999999999999999999");
-    if (maxValue.isEmpty())
-        maxValue = step > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1");
-    if (start.isEmpty())
-        start = step > 0 ? minValue : maxValue;
-    if (minValue.toDouble() >= maxValue.toDouble())
-        throw OraError(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
-    if (start.toDouble() < minValue.toDouble())
-        throw OraError(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
-    if (start.toDouble() > maxValue.toDouble())
-        throw OraError(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
-    InDdl(session, [&](sqlite3* db) {
-        const qint64 id = AddObject(session, owner, name, QStringLiteral("SEQUENCE"), 1);
-        Sql seq(
-            db,
-            QStringLiteral(
-                "INSERT INTO \"SYS$SEQ\"(OBJ_ID, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, "
-                "CACHE_SIZE, LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-        seq.bind(1, id).bind(2, minValue).bind(3, maxValue).bind(4, increment.toLongLong());
-        seq.bind(5, cycle ? QStringLiteral("Y") : QStringLiteral("N"))
-            .bind(6, order ? QStringLiteral("Y") : QStringLiteral("N"));
-        seq.bind(7, cache).bind(8, start).run();
-    });
+    const SequenceOptions options = parseSequenceOptions(c);
+    InDdl(session, [&](sqlite3* db) { writeSequence(session, db, owner, name, options); });
 }
 
 namespace {

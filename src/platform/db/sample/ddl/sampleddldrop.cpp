@@ -302,6 +302,16 @@ void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId)
 {
     for (qint64 storage : NestedStorageTables(db, objectId))
         PurgeTable(session, db, storage);
+    // An identity column's sequence goes with its table.
+    std::vector<qint64> sequences;
+    Sql identity(db, QStringLiteral("SELECT SEQ_OBJ_ID FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ?"));
+    identity.bind(1, objectId);
+    while (identity.step())
+        sequences.push_back(identity.integer(0));
+    identity.reset();
+    for (qint64 sequence : sequences)
+        dropPlainObject(db, sequence);
+    deleteWhere(db, "DELETE FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ?", objectId);
     ForgetUserTypeColumns(db, objectId);
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);

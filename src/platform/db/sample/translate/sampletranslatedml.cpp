@@ -99,8 +99,16 @@ Translator::InsertShape Translator::insertShape(const TableDef& table, const QSt
             shape.targetColumns.push_back(index);
         }
     }
-    for (int index : shape.targetColumns)
-        shape.names << quoteName(table.columns[index].name);
+    for (size_t i = 0; i < shape.targetColumns.size(); ++i) {
+        const ColumnDef& c = table.columns[shape.targetColumns[i]];
+        if (c.identityAlways) {
+            const QString text = QStringLiteral("cannot insert into a generated always identity column");
+            if (columns.isEmpty())
+                throw OraError(32795, text);
+            throw OraError(32795, text, positions[i] + 1);
+        }
+        shape.names << quoteName(c.name);
+    }
     // Columns left out take their defaults.
     Scope empty;
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -266,6 +274,9 @@ QStringList Translator::setList(const std::vector<SetClause>& sets, const TableD
             throw OraError(957, QStringLiteral("duplicate column name"), set.positions.front() + 1);
         seen.insert(index);
         const ColumnDef& c = table.columns[index];
+        if (c.identityAlways)
+            throw OraError(32796, QStringLiteral("cannot update a generated always identity column"),
+                           set.positions.front() + 1);
         Out v = expr(*set.value, scope);
         if (v.isBind)
             setBindContext(v, c.type);
@@ -302,6 +313,41 @@ QString Translator::returningClause(const Statement& st, const TableDef& table)
     return QStringLiteral(" RETURNING ") + values.join(QStringLiteral(", "));
 }
 
+// ROWNUM numbers the rows that pass the other conditions, so "ROWNUM op constant" keeps a
+// first run of them: the rows are picked by rowid from the target, limited as in a query block.
+QString Translator::dmlWhere(const Statement& st, const TableDef& table, Scope& scope)
+{
+    if (!st.where)
+        return QString();
+    if (!mentionsRownum(*st.where))
+        return QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
+    std::vector<const Expr*> conjuncts;
+    std::function<void(const Expr&)> split = [&](const Expr& x) {
+        if (x.kind == ExprKind::And) {
+            split(*x.args[0]);
+            split(*x.args[1]);
+        } else {
+            conjuncts.push_back(&x);
+        }
+    };
+    split(*st.where);
+    QStringList bounds;
+    QStringList conditions;
+    for (const Expr* c : conjuncts) {
+        if (rownumBound(*c, scope, bounds))
+            continue;
+        if (mentionsRownum(*c))
+            throw Unimplemented(QStringLiteral("ROWNUM in this condition"), c->pos + 1);
+        conditions << expr(*c, scope).sql;
+    }
+    const QString alias = scope.sources.front().emitAlias;
+    return QStringLiteral(" WHERE %1.rowid IN (SELECT %1.rowid FROM %2 AS %1%3 LIMIT ora_rownum_limit(%4))")
+        .arg(alias, quoteName(table.sqliteName),
+             conditions.isEmpty() ? QString()
+                                  : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+             bounds.join(QStringLiteral(", ")));
+}
+
 std::shared_ptr<Translation> Translator::update(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("UPDATE"));
@@ -312,8 +358,7 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
     const QStringList sets = setList(st.sets, *table, scope);
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
                       .arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
-    if (st.where)
-        sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
+    sql += dmlWhere(st, *table, scope);
     m_out->sql = sql + returningClause(st, *table);
     return m_out;
 }
@@ -326,8 +371,7 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     Scope scope = targetScope(*st.target, *table);
     const Source& s = scope.sources.front();
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(quoteName(table->sqliteName), s.emitAlias);
-    if (st.where)
-        sql += QStringLiteral(" WHERE ") + expr(*st.where, scope).sql;
+    sql += dmlWhere(st, *table, scope);
     m_out->sql = sql + returningClause(st, *table);
     return m_out;
 }

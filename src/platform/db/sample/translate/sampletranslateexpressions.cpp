@@ -499,7 +499,9 @@ Out Translator::exprNode(const Expr& e, Scope& scope)
         return column(e, scope);
     case ExprKind::Paren: {
         o = expr(*e.args[0], scope);
-        o.sql = QLatin1Char('(') + o.sql + QLatin1Char(')');
+        // A pair around a pair adds nothing, and SQLite's parser is less deep than Oracle's.
+        if (e.args[0]->kind != ExprKind::Paren)
+            o.sql = QLatin1Char('(') + o.sql + QLatin1Char(')');
         o.isLiteral = false;
         return o;
     }

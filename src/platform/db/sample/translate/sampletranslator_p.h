@@ -192,6 +192,8 @@ private:
     InsertShape insertShape(const TableDef& table, const QStringList& columns,
                             const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
+    // " WHERE ..." of an UPDATE or DELETE on `table` (empty without one), ROWNUM bounds kept.
+    QString dmlWhere(const Statement& st, const TableDef& table, Scope& scope);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
     // The value an INSERT stores in a column (DEFAULT ON NULL replaces a NULL).
     QString insertedValue(const Out& value, const ColumnDef& column, const TableDef& table);
