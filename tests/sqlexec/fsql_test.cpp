@@ -243,6 +243,53 @@ TEST_F(SqlWindow, ABindVariableIsAskedForFirstAndBoundOnTheSecondRun)
     EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"3"});
 }
 
+// Counts the rows of T the session sees where the condition holds.
+int RowsOfT(TfrmObject* session, const QString& condition)
+{
+    TqzQuery query;
+    query.setConnection(session->dbsMain());
+    query.setSQL(QStringLiteral("SELECT COUNT(*) FROM T WHERE ") + condition);
+    query.open();
+    return query.fields(0).asString().toInt();
+}
+
+TEST_F(SqlWindow, BindsOfAnyStatementAreAskedForBeforeTheFirstRunsAndEachRunsOnce)
+{
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, true); });
+    SetText(*window, QStringLiteral("INSERT INTO T (A, B) VALUES (10, 'ten')\r\n/\r\n"
+                                    "UPDATE T SET B = 'u' WHERE A = 1\r\n/\r\n"
+                                    "UPDATE T SET B = :VAL WHERE A = :num\r\n/\r\n"
+                                    "INSERT INTO T (A, B) VALUES (11, :Val)"));
+    const qsizetype from = LogSize();
+    Run(*window);
+    TqzStringGrid* grid = window->grdParam();
+    EXPECT_FALSE(grid->isHidden());
+    ASSERT_EQ(grid->RowCount(), 3) << "one row a name, whatever the statements and the case";
+    EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("VAL"));
+    EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("num"));
+    EXPECT_EQ(StatusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    EXPECT_TRUE(Sent(owner, from).isEmpty()) << Sent(owner, from).join(u'\n').toStdString();
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A >= 10 OR B = 'u'")), 0) << "nothing ran";
+    EXPECT_EQ(prompter.count(), 0);
+
+    grid->SetCells(1, 1, QStringLiteral("v"));
+    grid->SetCells(1, 2, QStringLiteral("2"));
+    Run(*window);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 10")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 1 AND B = 'u'")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 2 AND B = 'v'")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 11 AND B = 'v'")), 1);
+    EXPECT_FALSE(grid->isHidden()) << "a statement without binds keeps the grid";
+
+    // The next run asks nothing again and runs every statement once more.
+    owner->ExecuteSQL(QStringLiteral("DELETE FROM T WHERE A >= 10"));
+    const qsizetype again = LogSize();
+    Run(*window);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 10")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 11")), 1);
+    EXPECT_EQ(Sent(owner, again).filter(QStringLiteral("INSERT INTO T")).size(), 2);
+}
+
 TEST_F(SqlWindow, ACreateStatementMakesNoBindVariablesOfItsColons)
 {
     ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
