@@ -149,8 +149,16 @@ void TfrmSQL::actExecExecute(QObject* /*sender*/)
     const TqzSqlWaitCursor cursor;
     const auto end = qScopeGuard([this] { ResetSelectionMode(); });
     if (m_txtSQL->Modified() && AppOption.SQLBuf > 0) {
-        if (AddSQLHistory(EditorLines()))
-            FLog = 0;
+        // A history that cannot be written is told once; the statements run all the same.
+        try {
+            if (AddSQLHistory(EditorLines()))
+                FLog = 0;
+        } catch (const ETextFileError& error) {
+            if (FirstSQLHistoryWriteFailure())
+                ShowMessageBox(QStringLiteral("SQL履歴を書き込めませんでした。\r\n") +
+                                   QString::fromUtf8(error.what()),
+                               MB_ICONWARNING);
+        }
     }
     m_txtSQL->SetModified(false);
     FreeLastResults();

@@ -4,10 +4,12 @@
 #include "common/qzsub.h"
 #include "platform/folders/folders.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,8 @@ struct IndexState
     QString path;
     bool unreadable = false;
     TqzTextEncoding encoding{TextEncodingKind::Ansi};
+    QString notice; // a damaged index set aside, not yet told
+    bool writeFailureTold = false;
 };
 
 IndexState& StateOf(TSQLLogPage page)
@@ -75,9 +79,20 @@ IndexState& CheckIndex(TSQLLogPage page)
     try {
         IndexList(page) = LoadLinesFromFile(path, fallback);
         state.encoding = MarkedEncoding(path);
-    } catch (const ETextFileError&) {
-        state.unreadable = true;
+    } catch (const ETextFileError& error) {
         IndexList(page).clear();
+        // Set aside, the history starts anew; left where it is, it is never written over.
+        const QString aside = path + QStringLiteral(".damaged-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::remove(aside);
+        if (QFile::rename(path, aside)) {
+            state.notice = QStringLiteral("%1 を読み込めなかったため %2 に退避しました。(%3)")
+                               .arg(path, aside, QString::fromUtf8(error.what()));
+        } else {
+            state.unreadable = true;
+            state.notice = QStringLiteral("%1 を読み込めないため、書き込みません。(%2)")
+                               .arg(path, QString::fromUtf8(error.what()));
+        }
     }
     return state;
 }
@@ -228,4 +243,21 @@ void SaveSQLLogIndexesOnWindowOpen()
 bool SQLLogIndexUnreadable(TSQLLogPage page)
 {
     return CheckIndex(page).unreadable;
+}
+
+QStringList TakeSQLLogNotices()
+{
+    QStringList notices;
+    for (const TSQLLogPage page : {slpHistory, slpFavorite}) {
+        IndexState& state = CheckIndex(page);
+        if (!state.notice.isEmpty())
+            notices << std::exchange(state.notice, QString());
+    }
+    return notices;
+}
+
+bool FirstSQLHistoryWriteFailure()
+{
+    IndexState& state = CheckIndex(slpHistory);
+    return !std::exchange(state.writeFailureTold, true);
 }

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -288,6 +289,58 @@ TEST_F(SqlWindow, BindsOfAnyStatementAreAskedForBeforeTheFirstRunsAndEachRunsOnc
     EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 10")), 1);
     EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 11")), 1);
     EXPECT_EQ(Sent(owner, again).filter(QStringLiteral("INSERT INTO T")).size(), 2);
+}
+
+TEST_F(SqlWindowTest, AHistoryFolderThatCannotBeWrittenIsToldOnceAndStatementsRun)
+{
+    // A file where the folder should be: no one can make the folder.
+    const QString blocker = folders.root() + QStringLiteral("/blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    AppOption.TempDir = blocker + QStringLiteral("/work/");
+    TfrmObject* owner = Logon(QStringLiteral("TEASHOP"));
+    ASSERT_NE(owner, nullptr);
+    owner->ExecuteSQL(QStringLiteral("CREATE TABLE T (A NUMBER(4))"));
+
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    TfrmSQL* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(prompter.icons(), std::vector{TqzMessageDialog::Icon::Warning})
+        << "the window opens, told once";
+    for (int n = 1; n <= 2; ++n) {
+        SetText(*window, QStringLiteral("INSERT INTO T (A) VALUES (%1)").arg(n));
+        Run(*window);
+    }
+    EXPECT_EQ(prompter.icons(),
+              (std::vector{TqzMessageDialog::Icon::Warning, TqzMessageDialog::Icon::Information,
+                           TqzMessageDialog::Icon::Information}))
+        << prompter.texts().join(u'\n').toStdString();
+    TqzQuery query;
+    query.setConnection(owner->dbsMain());
+    query.setSQL(QStringLiteral("SELECT COUNT(*) FROM T"));
+    query.open();
+    EXPECT_EQ(query.fields(0).asString(), QStringLiteral("2")) << "both statements ran";
+}
+
+TEST_F(SqlWindowTest, ADamagedHistoryIndexIsSetAsideAndTheWindowWorks)
+{
+    // A folder by the index's name: it exists but cannot be read, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("SQLLOG.IDX")));
+    TfrmObject* owner = Logon(QStringLiteral("TEASHOP"));
+    ASSERT_NE(owner, nullptr);
+
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    TfrmSQL* window = OpenWindow();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains(QStringLiteral("退避しました")))
+        << prompter.texts().first().toStdString();
+    SetText(*window, QStringLiteral("SELECT 1 FROM DUAL"));
+    Run(*window);
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(u'\n').toStdString();
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"1"});
+    EXPECT_EQ(SQLHistoryIndex, QStringList{"SQLLOG1.SQL"});
+    EXPECT_EQ(QDir(work).entryList({QStringLiteral("SQLLOG.IDX.damaged-*")}, QDir::AllEntries).size(), 1);
 }
 
 TEST_F(SqlWindow, ACreateStatementMakesNoBindVariablesOfItsColons)

@@ -144,7 +144,7 @@ TEST_F(SQLLogTest, OpeningAnSQLWindowWritesTheHistoryInTheEncodingItWasReadIn)
     }
 }
 
-TEST_F(SQLLogTest, AnUnreadableIndexIsNeverWrittenOver)
+TEST_F(SQLLogTest, AnUnreadableIndexIsSetAsideWithOneNoticeAndTheHistoryStartsAnew)
 {
     WriteHistory(Names({2, 1}));
     Write("SQLLOGF.IDX", {"SQLLOGF1.SQL 売上"});
@@ -153,19 +153,45 @@ TEST_F(SQLLogTest, AnUnreadableIndexIsNeverWrittenOver)
     if (!MakeUnreadable("SQLLOG.IDX"))
         GTEST_SKIP() << "the file stays readable for this process";
 
-    EXPECT_TRUE(SQLLogIndexUnreadable(slpHistory));
-    EXPECT_THROW(AddSQLHistory({"SELECT 3 FROM DUAL"}), ETextFileError);
-    EXPECT_TRUE(SQLHistoryIndex.isEmpty());
-    EXPECT_FALSE(Exists("SQLLOG3.SQL"));
-    // A new SQL window still writes the favourites.
-    SaveSQLLogIndexesOnWindowOpen();
-    EXPECT_EQ(FavoriteSQLIndex, QStringList{"SQLLOGF1.SQL 売上"});
-    EXPECT_EQ(Lines("SQLLOGF.IDX"), QStringList{"SQLLOGF1.SQL 売上"});
+    EXPECT_FALSE(SQLLogIndexUnreadable(slpHistory));
+    const QStringList notices = TakeSQLLogNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("退避しました"))) << notices.first().toStdString();
+    EXPECT_TRUE(TakeSQLLogNotices().isEmpty()) << "told once";
+    RestoreFileAccess();
+    const QStringList aside =
+        QDir(work).entryList({QStringLiteral("SQLLOG.IDX.damaged-*")}, QDir::Files | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    QFile::setPermissions(Path(aside.first()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Bytes(aside.first()), before) << "the set-aside index keeps its entries";
 
+    EXPECT_TRUE(AddSQLHistory({"SELECT 3 FROM DUAL"}));
+    EXPECT_EQ(SQLHistoryIndex, Names({1}));
+    EXPECT_EQ(Lines("SQLLOG.IDX"), Names({1}));
+    EXPECT_EQ(Lines("SQLLOG1.SQL"), QStringList{"SELECT 3 FROM DUAL"});
+    EXPECT_EQ(FavoriteSQLIndex, QStringList{"SQLLOGF1.SQL 売上"});
+}
+
+TEST_F(SQLLogTest, AnUnreadableIndexThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    WriteHistory(Names({2, 1}));
+    const QByteArray before = Bytes("SQLLOG.IDX");
+    if (!MakeUnreadable("SQLLOG.IDX"))
+        GTEST_SKIP() << "the file stays readable for this process";
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(SQLLogIndexUnreadable(slpHistory));
+    EXPECT_EQ(TakeSQLLogNotices().size(), 1);
+    EXPECT_THROW(AddSQLHistory({"SELECT 3 FROM DUAL"}), ETextFileError);
+    EXPECT_TRUE(FirstSQLHistoryWriteFailure());
+    EXPECT_FALSE(FirstSQLHistoryWriteFailure()) << "a failed write is reported once";
+    EXPECT_TRUE(SQLHistoryIndex.isEmpty());
+
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     RestoreFileAccess();
     QFile::setPermissions(Path("SQLLOG.IDX"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(Bytes("SQLLOG.IDX"), before) << "the index keeps the entries it could not give";
-    EXPECT_EQ(Lines("SQLLOG1.SQL"), QStringList{"SELECT 'SQLLOG1.SQL' FROM DUAL"});
+    EXPECT_FALSE(Exists("SQLLOG3.SQL"));
 }
 
 TEST_F(SQLLogTest, AMissingFavouritesIndexStartsEmptyBesideAReadableHistory)
