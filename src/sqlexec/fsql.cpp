@@ -529,6 +529,8 @@ void TfrmSQL::actOpenExecute()
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     ReplaceTextByFiles(dialog.selectedFiles());
+    // The opened script is new to the history: its first run writes it there.
+    m_txtSQL->SetModified(true);
 }
 
 void TfrmSQL::actSaveExecute()

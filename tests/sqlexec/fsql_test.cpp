@@ -489,6 +489,29 @@ TEST_F(SqlWindow, DroppedFilesAreReadInTheOrderOfTheirPaths)
     EXPECT_TRUE(window->actExec()->isEnabled());
 }
 
+TEST_F(SqlWindow, AnOpenedScriptRunUnchangedIsWrittenToTheHistoryOnce)
+{
+    SetText(*window, QStringLiteral("SELECT 'typed' FROM DUAL"));
+    Run(*window);
+    ASSERT_EQ(SQLHistoryIndex.size(), 1);
+    TestEnv::writeFile(work + QStringLiteral("opened.sql"), "SELECT 'opened' FROM DUAL\r\n");
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(work + QStringLiteral("opened.sql"));
+            return int(QDialog::Accepted);
+        }
+        return ScriptedPrompter::press(dialog, IDOK);
+    });
+    window->actOpen()->trigger();
+    ASSERT_EQ(window->txtSQL()->Lines()->Get(0), QStringLiteral("SELECT 'opened' FROM DUAL"));
+    Run(*window);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"opened"});
+    ASSERT_EQ(SQLHistoryIndex.size(), 2);
+    EXPECT_EQ(LoadSQLLogEntry(slpHistory, 0), (QStringList{"SELECT 'opened' FROM DUAL"}));
+    Run(*window);
+    EXPECT_EQ(SQLHistoryIndex.size(), 2) << "a second unchanged run adds nothing";
+}
+
 TEST_F(SqlWindow, SavedScriptsGetTheExtensionOfTheChosenFilterAndNoByteOrderMark)
 {
     SetText(*window, QStringLiteral("SELECT 'あ' FROM DUAL\r\n/"));
