@@ -3,7 +3,14 @@
 
 #include "sqllogfixture.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -276,4 +283,55 @@ TEST_F(SQLLogTest, RenameMoveAndDeleteWriteTheIndexAndLeaveTheFiles)
     EXPECT_EQ(Lines("SQLLOGF.IDX"), QStringList{"SQLLOGF1.SQL 一"});
     for (int n : {1, 2, 3})
         EXPECT_TRUE(Exists(QStringLiteral("SQLLOGF%1.SQL").arg(n)));
+}
+
+// Run only as a child of the test below: says it is ready, waits for the start, then adds
+// thirty entries tagged with its name to the history of the folder it is given.
+TEST_F(SQLLogTest, DISABLED_ChildAddsEntries)
+{
+    const QString folder = qEnvironmentVariable("QS_SQLLOG_CHILD_DIR");
+    const QString tag = qEnvironmentVariable("QS_SQLLOG_CHILD_TAG");
+    AppOption.TempDir = folder;
+    AppOption.SQLBuf = 100;
+    TestEnv::writeFile(folder + QStringLiteral("ready-") + tag, "");
+    for (int wait = 0; wait < 60000 && !QFile::exists(folder + QStringLiteral("go")); ++wait)
+        QThread::msleep(1);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(AddSQLHistory({QStringLiteral("SELECT '%1 %2' FROM DUAL").arg(tag).arg(i)}));
+}
+
+TEST_F(SQLLogTest, TwoRunningCopiesAddingAtOnceKeepEachOthersEntries)
+{
+    QDir().mkpath(work);
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char* tag : {"A", "B"}) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QS_SQLLOG_CHILD_DIR"), work);
+        environment.insert(QStringLiteral("QS_SQLLOG_CHILD_TAG"), QString::fromLatin1(tag));
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=SQLLogTest.DISABLED_ChildAddsEntries"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        children.push_back(std::move(child));
+    }
+    // Both start adding at the same moment.
+    for (int wait = 0; wait < 60000 && !(Exists("ready-A") && Exists("ready-B")); ++wait)
+        QThread::msleep(1);
+    TestEnv::writeFile(Path("go"), "");
+    for (const auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        EXPECT_EQ(child->exitCode(), 0);
+    }
+    const QStringList index = Lines("SQLLOG.IDX");
+    EXPECT_EQ(index.size(), 60) << index.join(u' ').toStdString();
+    QSet<QString> texts;
+    for (const QString& name : index)
+        texts.insert(Lines(name).join(u'\n'));
+    for (const char* tag : {"A", "B"})
+        for (int i = 0; i < 30; ++i)
+            EXPECT_TRUE(
+                texts.contains(QStringLiteral("SELECT '%1 %2' FROM DUAL").arg(QLatin1String(tag)).arg(i)))
+                << tag << i;
 }
