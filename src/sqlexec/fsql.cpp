@@ -83,8 +83,15 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     : TqzForm(owner, QStringLiteral("EXECSQL"))
     , m_laterFramesHost(std::make_unique<LaterFramesHost>(this))
 {
-    // Written first: a work folder that cannot be written stops the window before it shows.
-    SaveSQLLogIndexesOnWindowOpen();
+    // The history never keeps the window from working: a failure is told once.
+    QStringList historyNotices;
+    try {
+        SaveSQLLogIndexesOnWindowOpen();
+    } catch (const ETextFileError& error) {
+        if (FirstSQLHistoryWriteFailure())
+            historyNotices << QString::fromUtf8(error.what());
+    }
+    historyNotices = TakeSQLLogNotices() + historyNotices;
     setWindowTitle(kCaption);
     m_qrySQL = CreateQuery();
     CreateActions();
@@ -114,6 +121,8 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     ShowChild();
     SetIconIndex(10);
     m_txtSQL->setFocus();
+    for (const QString& notice : historyNotices)
+        ShowMessageBox(notice, MB_ICONWARNING);
 }
 
 TfrmSQL::~TfrmSQL()
@@ -520,6 +529,8 @@ void TfrmSQL::actOpenExecute()
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     ReplaceTextByFiles(dialog.selectedFiles());
+    // The opened script is new to the history: its first run writes it there.
+    m_txtSQL->SetModified(true);
 }
 
 void TfrmSQL::actSaveExecute()

@@ -144,6 +144,11 @@ private:
     // Builds or checks the bind grid for the parameters and assigns its values to them; a
     // quiet stop (EAbort) after it asked for values.
     void BindParameters(TqzParams& params);
+    // The bind grid for these names (those of every statement of a run); a quiet stop (EAbort)
+    // when it had to ask for values.
+    void AskForBindValues(const QStringList& names);
+    // The grid's values given to the parameters of the same names.
+    void AssignBindValues(TqzParams& params);
     void FreeLastResults();
     TfraData* NewResultFrame();
 

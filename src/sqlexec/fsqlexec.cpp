@@ -92,6 +92,15 @@ void ReplaceStatementText(TqzQuery& query, const QString& text)
         query.params()[i] = values[static_cast<size_t>(i)];
 }
 
+// The text a statement is run with, remark lines left out; empty when nothing is left to run.
+QString StatementText(const TSqlScriptStatement& statement)
+{
+    QStringList buffer = statement.Lines;
+    StripRemarkLines(buffer);
+    const QString text = buffer.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return TrimBlanksAndControls(text).isEmpty() ? QString() : text;
+}
+
 bool IsReadOnlyFieldType(TFieldType type)
 {
     return type == TFieldType::ftBytes || type == TFieldType::ftOraBlob || type == TFieldType::ftOraClob;
@@ -140,8 +149,16 @@ void TfrmSQL::actExecExecute(QObject* /*sender*/)
     const TqzSqlWaitCursor cursor;
     const auto end = qScopeGuard([this] { ResetSelectionMode(); });
     if (m_txtSQL->Modified() && AppOption.SQLBuf > 0) {
-        if (AddSQLHistory(EditorLines()))
-            FLog = 0;
+        // A history that cannot be written is told once; the statements run all the same.
+        try {
+            if (AddSQLHistory(EditorLines()))
+                FLog = 0;
+        } catch (const ETextFileError& error) {
+            if (FirstSQLHistoryWriteFailure())
+                ShowMessageBox(QStringLiteral("SQL履歴を書き込めませんでした。\r\n") +
+                                   QString::fromUtf8(error.what()),
+                               MB_ICONWARNING);
+        }
     }
     m_txtSQL->SetModified(false);
     FreeLastResults();
@@ -191,7 +208,24 @@ TfraData* TfrmSQL::NewResultFrame()
 void TfrmSQL::TRun::ExecuteScript()
 {
     w.FIsSelect = false;
-    for (const TSqlScriptStatement& statement : SplitSqlScript(m_lines)) {
+    const QList<TSqlScriptStatement> statements = SplitSqlScript(m_lines);
+    // Every value the run needs is asked for before its first statement runs.
+    QStringList names;
+    for (const TSqlScriptStatement& statement : statements) {
+        const QString text = StatementText(statement);
+        if (text.isEmpty() || !CreatesBindVariables(text))
+            continue;
+        for (const QString& name : ParseParamNames(text))
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+    }
+    try {
+        w.AskForBindValues(names);
+    } catch (const EAbort&) {
+        w.ShowResultPane(false);
+        return;
+    }
+    for (const TSqlScriptStatement& statement : statements) {
         if (ExecuteOneStatement(statement))
             break;
     }
@@ -205,10 +239,8 @@ void TfrmSQL::TRun::ExecuteScript()
 
 bool TfrmSQL::TRun::ExecuteOneStatement(const TSqlScriptStatement& statement)
 {
-    QStringList buffer = statement.Lines;
-    StripRemarkLines(buffer);
-    const QString text = buffer.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    if (TrimBlanksAndControls(text).isEmpty())
+    const QString text = StatementText(statement);
+    if (text.isEmpty())
         return false;
 
     bool stop = false;
@@ -242,7 +274,7 @@ void TfrmSQL::TRun::RunStatement(TfraData& frame, const QString& text, int lastL
     query.setParamCreate(CreatesBindVariables(text));
     query.close();
     query.setSQL(text);
-    w.BindParameters(query.params());
+    w.AssignBindValues(query.params());
 
     QElapsedTimer timer;
     timer.start();
@@ -334,8 +366,12 @@ void TfrmSQL::TRun::ExecuteOther(TqzQuery& query, qzdb::StatementKind kind)
         query.execSQL();
     }
     // Values the statement set (out binds) show in the grid.
-    for (int i = 0; i < query.params().count() && i + 1 < w.m_grdParam->RowCount(); ++i)
-        w.m_grdParam->SetCells(1, i + 1, query.params()[i].asString());
+    for (int i = 0; i < query.params().count(); ++i) {
+        const TqzParam& param = query.params()[i];
+        for (int row = 1; row < w.m_grdParam->RowCount(); ++row)
+            if (w.m_grdParam->Cells(0, row).compare(param.name(), Qt::CaseInsensitive) == 0)
+                w.m_grdParam->SetCells(1, row, param.asString());
+    }
 }
 
 void TfrmSQL::TRun::LocateError(int firstLine, int lastLine, const QString& message)
@@ -378,7 +414,16 @@ void TfrmSQL::TRun::ExplainFirstStatement()
 
 void TfrmSQL::BindParameters(TqzParams& params)
 {
-    if (params.isEmpty()) {
+    QStringList names;
+    for (int i = 0; i < params.count(); ++i)
+        names.append(params[i].name());
+    AskForBindValues(names);
+    AssignBindValues(params);
+}
+
+void TfrmSQL::AskForBindValues(const QStringList& names)
+{
+    if (names.isEmpty()) {
         ShowBindGrid(false);
         return;
     }
@@ -392,8 +437,8 @@ void TfrmSQL::BindParameters(TqzParams& params)
             m_grdParam->SetColWidths(col, width / m_grdParam->ColCount() - 2);
         changed = true;
     }
-    if (m_grdParam->RowCount() != params.count() + 1) {
-        m_grdParam->SetRowCount(params.count() + 1);
+    if (m_grdParam->RowCount() != names.size() + 1) {
+        m_grdParam->SetRowCount(static_cast<int>(names.size()) + 1);
         changed = true;
     }
     m_grdParam->SetCells(0, 0, QStringLiteral("バインド変数名"));
@@ -401,7 +446,7 @@ void TfrmSQL::BindParameters(TqzParams& params)
     m_grdParam->SetCells(2, 0, QStringLiteral("型"));
     m_grdParam->SetEditStyles(2, TqzGridEditStyle::gePickList);
     for (int row = 1; row < m_grdParam->RowCount(); ++row) {
-        const QString& name = params[row - 1].name();
+        const QString& name = names.at(row - 1);
         if (m_grdParam->Cells(0, row) != name) {
             m_grdParam->SetCells(1, row, QString());
             changed = true;
@@ -415,8 +460,18 @@ void TfrmSQL::BindParameters(TqzParams& params)
         ShowStatusText(QStringLiteral("バインド変数値を入力して下さい。"));
         Abort();
     }
-    for (int row = 1; row < m_grdParam->RowCount(); ++row) {
-        TqzParam& param = params[row - 1];
+}
+
+void TfrmSQL::AssignBindValues(TqzParams& params)
+{
+    for (int i = 0; i < params.count(); ++i) {
+        TqzParam& param = params[i];
+        int row = 1;
+        while (row < m_grdParam->RowCount() &&
+               m_grdParam->Cells(0, row).compare(param.name(), Qt::CaseInsensitive) != 0)
+            ++row;
+        if (row >= m_grdParam->RowCount())
+            continue;
         const QString value = m_grdParam->Cells(1, row);
         const QString type = m_grdParam->Cells(2, row);
         param.setParamType(TParamType::ptInputOutput);

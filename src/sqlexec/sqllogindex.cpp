@@ -4,10 +4,13 @@
 #include "common/qzsub.h"
 #include "platform/folders/folders.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,9 @@ struct IndexState
     QString path;
     bool unreadable = false;
     TqzTextEncoding encoding{TextEncodingKind::Ansi};
+    QString notice; // a damaged index set aside, not yet told
+    bool writeFailureTold = false;
+    QStringList dropped; // oldest entries let go in memory since the index was last written
 };
 
 IndexState& StateOf(TSQLLogPage page)
@@ -75,9 +81,20 @@ IndexState& CheckIndex(TSQLLogPage page)
     try {
         IndexList(page) = LoadLinesFromFile(path, fallback);
         state.encoding = MarkedEncoding(path);
-    } catch (const ETextFileError&) {
-        state.unreadable = true;
+    } catch (const ETextFileError& error) {
         IndexList(page).clear();
+        // Set aside, the history starts anew; left where it is, it is never written over.
+        const QString aside = path + QStringLiteral(".damaged-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::remove(aside);
+        if (QFile::rename(path, aside)) {
+            state.notice = QStringLiteral("%1 を読み込めなかったため %2 に退避しました。(%3)")
+                               .arg(path, aside, QString::fromUtf8(error.what()));
+        } else {
+            state.unreadable = true;
+            state.notice = QStringLiteral("%1 を読み込めないため、書き込みません。(%2)")
+                               .arg(path, QString::fromUtf8(error.what()));
+        }
     }
     return state;
 }
@@ -94,7 +111,34 @@ void WriteIndex(TSQLLogPage page, const TqzTextEncoding& encoding)
     RequireWritable(page);
     Folders::ensurePrivateDir(AppOption.TempDir);
     SaveLinesToFile(IndexList(page), IndexPath(page), encoding, true, SavedFileAccess::OwnerOnly);
+    StateOf(page).dropped.clear();
 }
+
+// Every running copy writes the history under the index's lock, having read the index anew:
+// an entry another copy added stays, and its file is never taken for a new one.
+class LockedIndex
+{
+public:
+    explicit LockedIndex(TSQLLogPage page)
+        : m_lock(IndexPath(page) + QStringLiteral(".lock"))
+    {
+        Folders::ensurePrivateDir(AppOption.TempDir);
+        m_lock.setStaleLockTime(30000);
+        if (!m_lock.tryLock(5000))
+            throw ETextFileError(QStringLiteral("%1 をロックできません。").arg(IndexPath(page)));
+        const QString path = IndexPath(page);
+        if (!CheckIndex(page).unreadable && QFileInfo::exists(path)) {
+            QStringList lines = LoadLinesFromFile(
+                path, page == slpFavorite ? GetFileEncoding() : TqzTextEncoding(TextEncodingKind::Ansi));
+            for (const QString& name : StateOf(page).dropped)
+                lines.removeAll(name);
+            IndexList(page) = lines;
+        }
+    }
+
+private:
+    QLockFile m_lock;
+};
 
 void WriteEntryFile(const QString& fileName, const QStringList& text)
 {
@@ -143,10 +187,11 @@ bool AddSQLHistory(const QStringList& text)
     if (buffer <= 0)
         return false;
     RequireWritable(slpHistory);
+    const LockedIndex locked(slpHistory);
     QStringList& index = IndexList(slpHistory);
     // One line per entry written: after SQLBuf was lowered the list shrinks run by run.
     if (index.size() >= buffer)
-        index.removeLast();
+        StateOf(slpHistory).dropped << index.takeLast();
     for (int n = 1; n <= buffer; ++n) {
         const QString name = QStringLiteral("SQLLOG%1.SQL").arg(n);
         if (index.contains(name, Qt::CaseInsensitive))
@@ -219,8 +264,10 @@ void SaveSQLLogIndexesOnWindowOpen()
 {
     Folders::ensurePrivateDir(AppOption.TempDir);
     const IndexState& history = CheckIndex(slpHistory);
-    if (!history.unreadable)
+    if (!history.unreadable) {
+        const LockedIndex locked(slpHistory);
         WriteIndex(slpHistory, history.encoding);
+    }
     if (!CheckIndex(slpFavorite).unreadable)
         WriteIndex(slpFavorite, GetFileEncoding());
 }
@@ -228,4 +275,21 @@ void SaveSQLLogIndexesOnWindowOpen()
 bool SQLLogIndexUnreadable(TSQLLogPage page)
 {
     return CheckIndex(page).unreadable;
+}
+
+QStringList TakeSQLLogNotices()
+{
+    QStringList notices;
+    for (const TSQLLogPage page : {slpHistory, slpFavorite}) {
+        IndexState& state = CheckIndex(page);
+        if (!state.notice.isEmpty())
+            notices << std::exchange(state.notice, QString());
+    }
+    return notices;
+}
+
+bool FirstSQLHistoryWriteFailure()
+{
+    IndexState& state = CheckIndex(slpHistory);
+    return !std::exchange(state.writeFailureTold, true);
 }

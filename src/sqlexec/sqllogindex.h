@@ -12,8 +12,9 @@
 // lists goes through these routines, which write the files whole and readable by their
 // owner only.
 //
-// An index that exists but cannot be read is never written over: its entries would be lost.
-// Its list stays empty, and a routine that would have to rewrite it raises ETextFileError.
+// An index that exists but cannot be read is renamed "<name>.damaged-<time>" and its list
+// starts empty; one that cannot be renamed either is never written over: its list stays
+// empty, and a routine that would have to rewrite it raises ETextFileError.
 
 // The two lists of the list dialog, numbered as its pages are.
 enum TSQLLogPage { slpHistory = 1, slpFavorite = 2 };
@@ -31,7 +32,8 @@ QString SQLLogEntryFile(TSQLLogPage page, int index);
 // ETextFileError.
 QStringList LoadSQLLogEntry(TSQLLogPage page, int index);
 
-// Writes a new history entry with the text: the oldest entry is dropped when the history
+// Writes a new history entry with the text, under the index's lock with the index read anew
+// (so the entries another running copy added stay): the oldest entry is dropped when the history
 // holds SQLBuf entries, the new one takes the lowest free number up to SQLBuf and goes
 // first. Returns false when nothing was written (SQLBuf 0 or below, or no free number after
 // SQLBuf was lowered). Raises ETextFileError when a file cannot be written or the index could
@@ -61,3 +63,8 @@ void SaveSQLLogIndexesOnWindowOpen();
 
 // Whether a page's index file exists but could not be read.
 bool SQLLogIndexUnreadable(TSQLLogPage page);
+
+// What the user is told once: the indexes of the work folder set aside or left unread.
+QStringList TakeSQLLogNotices();
+// True the first time a history write failed in the work folder: only that one is reported.
+bool FirstSQLHistoryWriteFailure();

@@ -89,6 +89,28 @@ TSqlPlusLogon TSqlPlusLogon::FromConnection(const TqzConnection& connection)
     return logon;
 }
 
+namespace {
+
+// A logon part as CONNECT reads it: in double quotes unless made of letters, digits, "_", "$"
+// and "#" only (so "@", "/" and blanks stay inside the part); a user name keeps its case rule.
+QString ConnectPart(const QString& part)
+{
+    bool plain = true;
+    for (const QChar c : part)
+        plain = plain && (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#');
+    return plain ? part : u'"' + part + u'"';
+}
+
+// A line break would end the CONNECT line and a double quote its quoted part: what follows
+// would run as SQL*Plus commands.
+void RequireConnectable(const QString& part)
+{
+    if (part.contains(u'"') || part.contains(u'\n') || part.contains(u'\r'))
+        throw ETextFileError(QStringLiteral("ログオン情報に SQL*Plus に渡せない文字が含まれています。"));
+}
+
+} // namespace
+
 QString SqlPlusConnectCommand(const TSqlPlusLogon& logon)
 {
     const bool local = logon.Database.contains(QLatin1String("<LOCAL>"), Qt::CaseInsensitive);
@@ -96,7 +118,8 @@ QString SqlPlusConnectCommand(const TSqlPlusLogon& logon)
     if (logon.OSAuthent.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0)
         text = local ? QStringLiteral("/") : QStringLiteral("/@") + logon.Database;
     else
-        text = logon.UserName + u'/' + logon.Password + (local ? QString() : u'@' + logon.Database);
+        text = ConnectPart(logon.UserName) + u'/' + ConnectPart(logon.Password) +
+               (local ? QString() : u'@' + logon.Database);
     if (logon.AuthMode.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
         text += QStringLiteral(" AS SYSDBA");
     else if (logon.AuthMode.compare(QLatin1String("SYSOPER"), Qt::CaseInsensitive) == 0)
@@ -132,6 +155,8 @@ QString FindSQLPlusProgram(const QString& oracleHome)
 
 bool StartSqlPlus(const QString& program, const QStringList& script, const TSqlPlusLogon& logon)
 {
+    for (const QString& part : {logon.UserName, logon.Password, logon.Database})
+        RequireConnectable(part);
     const QString nlsLang = EffectiveToolNlsLang(QString());
     Wrapper().Remove();
     Folders::ensurePrivateDir(AppOption.TempDir);

@@ -24,7 +24,8 @@ struct TSqlPlusLogon
 };
 
 // The CONNECT command of the logon: "/" for operating-system authentication, else user "/"
-// password; "@" and the database unless the database names the local one ("<LOCAL>");
+// password, each in double quotes unless made of letters, digits, "_", "$" and "#"; "@" and
+// the database unless the database names the local one ("<LOCAL>");
 // " AS SYSDBA" or " AS SYSOPER" for those modes.
 QString SqlPlusConnectCommand(const TSqlPlusLogon& logon);
 
@@ -43,7 +44,7 @@ QString FindSQLPlusProgram(const QString& oracleHome);
 // starts `program` with the wrapper in the program's own folder, with NLS_LANG set for it
 // alone. Both files are written in the character set of that NLS_LANG and readable by their
 // owner only. Returns false when the program could not be started. A file that cannot be
-// written raises ETextFileError.
+// written, or a logon part holding a line break or a double quote, raises ETextFileError.
 bool StartSqlPlus(const QString& program, const QStringList& script, const TSqlPlusLogon& logon);
 
 // The wrapper of the last hand-over, empty when none is left.

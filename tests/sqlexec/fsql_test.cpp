@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -336,6 +337,105 @@ TEST_F(SqlWindow, ABindVariableIsAskedForFirstAndBoundOnTheSecondRun)
     EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"3"});
 }
 
+// Counts the rows of T the session sees where the condition holds.
+int RowsOfT(TfrmObject* session, const QString& condition)
+{
+    TqzQuery query;
+    query.setConnection(session->dbsMain());
+    query.setSQL(QStringLiteral("SELECT COUNT(*) FROM T WHERE ") + condition);
+    query.open();
+    return query.fields(0).asString().toInt();
+}
+
+TEST_F(SqlWindow, BindsOfAnyStatementAreAskedForBeforeTheFirstRunsAndEachRunsOnce)
+{
+    ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, true); });
+    SetText(*window, QStringLiteral("INSERT INTO T (A, B) VALUES (10, 'ten')\r\n/\r\n"
+                                    "UPDATE T SET B = 'u' WHERE A = 1\r\n/\r\n"
+                                    "UPDATE T SET B = :VAL WHERE A = :num\r\n/\r\n"
+                                    "INSERT INTO T (A, B) VALUES (11, :Val)"));
+    const qsizetype from = LogSize();
+    Run(*window);
+    TqzStringGrid* grid = window->grdParam();
+    EXPECT_FALSE(grid->isHidden());
+    ASSERT_EQ(grid->RowCount(), 3) << "one row a name, whatever the statements and the case";
+    EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("VAL"));
+    EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("num"));
+    EXPECT_EQ(StatusText(), QStringLiteral("バインド変数値を入力して下さい。"));
+    EXPECT_TRUE(Sent(owner, from).isEmpty()) << Sent(owner, from).join(u'\n').toStdString();
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A >= 10 OR B = 'u'")), 0) << "nothing ran";
+    EXPECT_EQ(prompter.count(), 0);
+
+    grid->SetCells(1, 1, QStringLiteral("v"));
+    grid->SetCells(1, 2, QStringLiteral("2"));
+    Run(*window);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 10")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 1 AND B = 'u'")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 2 AND B = 'v'")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 11 AND B = 'v'")), 1);
+    EXPECT_FALSE(grid->isHidden()) << "a statement without binds keeps the grid";
+
+    // The next run asks nothing again and runs every statement once more.
+    owner->ExecuteSQL(QStringLiteral("DELETE FROM T WHERE A >= 10"));
+    const qsizetype again = LogSize();
+    Run(*window);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 10")), 1);
+    EXPECT_EQ(RowsOfT(owner, QStringLiteral("A = 11")), 1);
+    EXPECT_EQ(Sent(owner, again).filter(QStringLiteral("INSERT INTO T")).size(), 2);
+}
+
+TEST_F(SqlWindowTest, AHistoryFolderThatCannotBeWrittenIsToldOnceAndStatementsRun)
+{
+    // A file where the folder should be: no one can make the folder.
+    const QString blocker = folders.root() + QStringLiteral("/blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    AppOption.TempDir = blocker + QStringLiteral("/work/");
+    TfrmObject* owner = Logon(QStringLiteral("TEASHOP"));
+    ASSERT_NE(owner, nullptr);
+    owner->ExecuteSQL(QStringLiteral("CREATE TABLE T (A NUMBER(4))"));
+
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    TfrmSQL* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(prompter.icons(), std::vector{TqzMessageDialog::Icon::Warning})
+        << "the window opens, told once";
+    for (int n = 1; n <= 2; ++n) {
+        SetText(*window, QStringLiteral("INSERT INTO T (A) VALUES (%1)").arg(n));
+        Run(*window);
+    }
+    EXPECT_EQ(prompter.icons(),
+              (std::vector{TqzMessageDialog::Icon::Warning, TqzMessageDialog::Icon::Information,
+                           TqzMessageDialog::Icon::Information}))
+        << prompter.texts().join(u'\n').toStdString();
+    TqzQuery query;
+    query.setConnection(owner->dbsMain());
+    query.setSQL(QStringLiteral("SELECT COUNT(*) FROM T"));
+    query.open();
+    EXPECT_EQ(query.fields(0).asString(), QStringLiteral("2")) << "both statements ran";
+}
+
+TEST_F(SqlWindowTest, ADamagedHistoryIndexIsSetAsideAndTheWindowWorks)
+{
+    // A folder by the index's name: it exists but cannot be read, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("SQLLOG.IDX")));
+    TfrmObject* owner = Logon(QStringLiteral("TEASHOP"));
+    ASSERT_NE(owner, nullptr);
+
+    ScriptedPrompter prompter([](QDialog& dialog) { return ScriptedPrompter::press(dialog, IDOK); });
+    TfrmSQL* window = OpenWindow();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts().first().contains(QStringLiteral("退避しました")))
+        << prompter.texts().first().toStdString();
+    SetText(*window, QStringLiteral("SELECT 1 FROM DUAL"));
+    Run(*window);
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(u'\n').toStdString();
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"1"});
+    EXPECT_EQ(SQLHistoryIndex, QStringList{"SQLLOG1.SQL"});
+    EXPECT_EQ(QDir(work).entryList({QStringLiteral("SQLLOG.IDX.damaged-*")}, QDir::AllEntries).size(), 1);
+}
+
 TEST_F(SqlWindow, ACreateStatementMakesNoBindVariablesOfItsColons)
 {
     ScriptedPrompter prompter([](QDialog& dialog) { return Answer(dialog, false); });
@@ -508,6 +608,29 @@ TEST_F(SqlWindow, DroppedFilesAreReadInTheOrderOfTheirPaths)
               window->txtSQL()->Lines()->Text().indexOf(QStringLiteral("'b'")));
     EXPECT_EQ(window->txtSQL()->Row(), 0);
     EXPECT_TRUE(window->actExec()->isEnabled());
+}
+
+TEST_F(SqlWindow, AnOpenedScriptRunUnchangedIsWrittenToTheHistoryOnce)
+{
+    SetText(*window, QStringLiteral("SELECT 'typed' FROM DUAL"));
+    Run(*window);
+    ASSERT_EQ(SQLHistoryIndex.size(), 1);
+    TestEnv::writeFile(work + QStringLiteral("opened.sql"), "SELECT 'opened' FROM DUAL\r\n");
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(work + QStringLiteral("opened.sql"));
+            return int(QDialog::Accepted);
+        }
+        return ScriptedPrompter::press(dialog, IDOK);
+    });
+    window->actOpen()->trigger();
+    ASSERT_EQ(window->txtSQL()->Lines()->Get(0), QStringLiteral("SELECT 'opened' FROM DUAL"));
+    Run(*window);
+    EXPECT_EQ(FirstColumn(*window->fraData()), QStringList{"opened"});
+    ASSERT_EQ(SQLHistoryIndex.size(), 2);
+    EXPECT_EQ(LoadSQLLogEntry(slpHistory, 0), (QStringList{"SELECT 'opened' FROM DUAL"}));
+    Run(*window);
+    EXPECT_EQ(SQLHistoryIndex.size(), 2) << "a second unchanged run adds nothing";
 }
 
 TEST_F(SqlWindow, SavedScriptsGetTheExtensionOfTheChosenFilterAndNoByteOrderMark)

@@ -3,7 +3,14 @@
 
 #include "sqllogfixture.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -144,7 +151,7 @@ TEST_F(SQLLogTest, OpeningAnSQLWindowWritesTheHistoryInTheEncodingItWasReadIn)
     }
 }
 
-TEST_F(SQLLogTest, AnUnreadableIndexIsNeverWrittenOver)
+TEST_F(SQLLogTest, AnUnreadableIndexIsSetAsideWithOneNoticeAndTheHistoryStartsAnew)
 {
     WriteHistory(Names({2, 1}));
     Write("SQLLOGF.IDX", {"SQLLOGF1.SQL 売上"});
@@ -153,19 +160,45 @@ TEST_F(SQLLogTest, AnUnreadableIndexIsNeverWrittenOver)
     if (!MakeUnreadable("SQLLOG.IDX"))
         GTEST_SKIP() << "the file stays readable for this process";
 
-    EXPECT_TRUE(SQLLogIndexUnreadable(slpHistory));
-    EXPECT_THROW(AddSQLHistory({"SELECT 3 FROM DUAL"}), ETextFileError);
-    EXPECT_TRUE(SQLHistoryIndex.isEmpty());
-    EXPECT_FALSE(Exists("SQLLOG3.SQL"));
-    // A new SQL window still writes the favourites.
-    SaveSQLLogIndexesOnWindowOpen();
-    EXPECT_EQ(FavoriteSQLIndex, QStringList{"SQLLOGF1.SQL 売上"});
-    EXPECT_EQ(Lines("SQLLOGF.IDX"), QStringList{"SQLLOGF1.SQL 売上"});
+    EXPECT_FALSE(SQLLogIndexUnreadable(slpHistory));
+    const QStringList notices = TakeSQLLogNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("退避しました"))) << notices.first().toStdString();
+    EXPECT_TRUE(TakeSQLLogNotices().isEmpty()) << "told once";
+    RestoreFileAccess();
+    const QStringList aside =
+        QDir(work).entryList({QStringLiteral("SQLLOG.IDX.damaged-*")}, QDir::Files | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    QFile::setPermissions(Path(aside.first()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Bytes(aside.first()), before) << "the set-aside index keeps its entries";
 
+    EXPECT_TRUE(AddSQLHistory({"SELECT 3 FROM DUAL"}));
+    EXPECT_EQ(SQLHistoryIndex, Names({1}));
+    EXPECT_EQ(Lines("SQLLOG.IDX"), Names({1}));
+    EXPECT_EQ(Lines("SQLLOG1.SQL"), QStringList{"SELECT 3 FROM DUAL"});
+    EXPECT_EQ(FavoriteSQLIndex, QStringList{"SQLLOGF1.SQL 売上"});
+}
+
+TEST_F(SQLLogTest, AnUnreadableIndexThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    WriteHistory(Names({2, 1}));
+    const QByteArray before = Bytes("SQLLOG.IDX");
+    if (!MakeUnreadable("SQLLOG.IDX"))
+        GTEST_SKIP() << "the file stays readable for this process";
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(SQLLogIndexUnreadable(slpHistory));
+    EXPECT_EQ(TakeSQLLogNotices().size(), 1);
+    EXPECT_THROW(AddSQLHistory({"SELECT 3 FROM DUAL"}), ETextFileError);
+    EXPECT_TRUE(FirstSQLHistoryWriteFailure());
+    EXPECT_FALSE(FirstSQLHistoryWriteFailure()) << "a failed write is reported once";
+    EXPECT_TRUE(SQLHistoryIndex.isEmpty());
+
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     RestoreFileAccess();
     QFile::setPermissions(Path("SQLLOG.IDX"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(Bytes("SQLLOG.IDX"), before) << "the index keeps the entries it could not give";
-    EXPECT_EQ(Lines("SQLLOG1.SQL"), QStringList{"SELECT 'SQLLOG1.SQL' FROM DUAL"});
+    EXPECT_FALSE(Exists("SQLLOG3.SQL"));
 }
 
 TEST_F(SQLLogTest, AMissingFavouritesIndexStartsEmptyBesideAReadableHistory)
@@ -250,4 +283,55 @@ TEST_F(SQLLogTest, RenameMoveAndDeleteWriteTheIndexAndLeaveTheFiles)
     EXPECT_EQ(Lines("SQLLOGF.IDX"), QStringList{"SQLLOGF1.SQL 一"});
     for (int n : {1, 2, 3})
         EXPECT_TRUE(Exists(QStringLiteral("SQLLOGF%1.SQL").arg(n)));
+}
+
+// Run only as a child of the test below: says it is ready, waits for the start, then adds
+// thirty entries tagged with its name to the history of the folder it is given.
+TEST_F(SQLLogTest, DISABLED_ChildAddsEntries)
+{
+    const QString folder = qEnvironmentVariable("QS_SQLLOG_CHILD_DIR");
+    const QString tag = qEnvironmentVariable("QS_SQLLOG_CHILD_TAG");
+    AppOption.TempDir = folder;
+    AppOption.SQLBuf = 100;
+    TestEnv::writeFile(folder + QStringLiteral("ready-") + tag, "");
+    for (int wait = 0; wait < 60000 && !QFile::exists(folder + QStringLiteral("go")); ++wait)
+        QThread::msleep(1);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(AddSQLHistory({QStringLiteral("SELECT '%1 %2' FROM DUAL").arg(tag).arg(i)}));
+}
+
+TEST_F(SQLLogTest, TwoRunningCopiesAddingAtOnceKeepEachOthersEntries)
+{
+    QDir().mkpath(work);
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char* tag : {"A", "B"}) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QS_SQLLOG_CHILD_DIR"), work);
+        environment.insert(QStringLiteral("QS_SQLLOG_CHILD_TAG"), QString::fromLatin1(tag));
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=SQLLogTest.DISABLED_ChildAddsEntries"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        children.push_back(std::move(child));
+    }
+    // Both start adding at the same moment.
+    for (int wait = 0; wait < 60000 && !(Exists("ready-A") && Exists("ready-B")); ++wait)
+        QThread::msleep(1);
+    TestEnv::writeFile(Path("go"), "");
+    for (const auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        EXPECT_EQ(child->exitCode(), 0);
+    }
+    const QStringList index = Lines("SQLLOG.IDX");
+    EXPECT_EQ(index.size(), 60) << index.join(u' ').toStdString();
+    QSet<QString> texts;
+    for (const QString& name : index)
+        texts.insert(Lines(name).join(u'\n'));
+    for (const char* tag : {"A", "B"})
+        for (int i = 0; i < 30; ++i)
+            EXPECT_TRUE(
+                texts.contains(QStringLiteral("SELECT '%1 %2' FROM DUAL").arg(QLatin1String(tag)).arg(i)))
+                << tag << i;
 }

@@ -3,6 +3,7 @@
 
 #include "sqlwindowfixture.h"
 
+#include "common/qzencoding.h"
 #include "sqlexec/sqlplushandover.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -27,6 +30,12 @@ TEST(SqlPlusLogon, ConnectCommands)
         {{"OPS", "pw", "orcl", "sysoper", ""}, "CONNECT OPS/pw@orcl AS SYSOPER"},
         {{"", "", "ORCL", "Normal", "YES"}, "CONNECT /@ORCL"},
         {{"", "", "x<local>y", "SYSDBA", "yes"}, "CONNECT / AS SYSDBA"},
+        // Parts holding what CONNECT reads as separators are quoted.
+        {{"SCOTT", "p@ss/w rd", "ORCL", "Normal", "No"}, "CONNECT SCOTT/\"p@ss/w rd\"@ORCL"},
+        {{"SCOTT", "a/b", "<LOCAL>", "Normal", "No"}, "CONNECT SCOTT/\"a/b\""},
+        {{"A B", "x@y", "ORCL", "SYSDBA", "No"}, "CONNECT \"A B\"/\"x@y\"@ORCL AS SYSDBA"},
+        {{"O'BRIEN", "pw", "ORCL", "Normal", "No"}, "CONNECT \"O'BRIEN\"/pw@ORCL"},
+        {{"社員", "pw$#_1", "ORCL", "Normal", "No"}, "CONNECT 社員/pw$#_1@ORCL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SqlPlusConnectCommand(c.logon), QString::fromUtf8(c.command)) << c.command;
@@ -36,6 +45,20 @@ TEST(SqlPlusLogon, ConnectCommands)
               (QStringList{"CONNECT SCOTT/tiger@ORCL", "@\"/home/u/my work/SQLPLUS.SQL\""}));
     EXPECT_EQ(SqlPlusWrapperLines(logon, QString()), QStringList{"CONNECT SCOTT/tiger@ORCL"});
     EXPECT_EQ(SqlPlusArguments("/w/a b.SQL"), (QStringList{"/nolog", "@/w/a b.SQL"}));
+}
+
+TEST(SqlPlusLogon, APartThatWouldEndItsLineOrQuoteIsRefusedBeforeAnythingStarts)
+{
+    const TestEnv::TempFolders folders;
+    const QString savedTempDir = std::exchange(AppOption.TempDir, folders.root() + QStringLiteral("/work/"));
+    const QString program = folders.root() + QStringLiteral("/never-started");
+    for (const TSqlPlusLogon& logon : {TSqlPlusLogon{"SCOTT", "x\nHOST rm -rf ~", "ORCL", "Normal", "No"},
+                                       TSqlPlusLogon{"SCOTT", "a\" \"b", "ORCL", "Normal", "No"},
+                                       TSqlPlusLogon{"SCOTT\r", "pw", "ORCL", "Normal", "No"}}) {
+        EXPECT_THROW(StartSqlPlus(program, {"SELECT 1 FROM DUAL;"}, logon), ETextFileError);
+        EXPECT_TRUE(SqlPlusWrapperPath().isEmpty()) << "no wrapper written";
+    }
+    AppOption.TempDir = savedTempDir;
 }
 
 TEST(SqlPlusProgram, FoundInTheBinFolderOfTheOracleHome)
