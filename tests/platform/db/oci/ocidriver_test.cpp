@@ -1277,10 +1277,17 @@ TEST_F(OciDriverTest, TheStandInRecordsWhatTheReferenceForbids)
 TEST_F(OciDriverTest, TheDataSetWritesRecordsBackByRowId)
 {
     const char* select = "SELECT ID, NAME, ROWID FROM T";
-    const char* update = "UPDATE T SET \"NAME\" = :QZ_V1 WHERE ROWID = :QZ_K0";
+    // T has no primary key: a row is found by its ROWID and the old values of its columns.
+    const char* keyColumns =
+        "SELECT C.COLUMN_NAME FROM ALL_CONSTRAINTS K, ALL_CONS_COLUMNS C WHERE K.OWNER = USER AND "
+        "K.TABLE_NAME = :T AND K.CONSTRAINT_TYPE = 'P' AND C.OWNER = K.OWNER AND C.CONSTRAINT_NAME = "
+        "K.CONSTRAINT_NAME ORDER BY C.POSITION";
+    const char* update =
+        "UPDATE T SET \"NAME\" = :QZ_V1 WHERE ROWID = :QZ_KR AND \"ID\" = :QZ_K0 AND \"NAME\" = :QZ_K1";
     const char* insert =
         "INSERT INTO T (\"ID\", \"NAME\") VALUES (:QZ_V0, :QZ_V1) RETURNING ROWID INTO :QZ_ROWID";
-    const char* remove = "DELETE FROM T WHERE ROWID = :QZ_K0";
+    const char* remove = "DELETE FROM T WHERE ROWID = :QZ_KR AND \"ID\" = :QZ_K0 AND \"NAME\" = :QZ_K1";
+    script(keyColumns, STMT_SELECT).columns = {{"COLUMN_NAME", SQLT_CHR, 128, 0, 0, SQLCS_IMPLICIT, false, 128}};
     {
         Result& r = script(select, STMT_SELECT);
         r.columns = {{"ID", SQLT_NUM, 22, 6, 0},
@@ -1305,7 +1312,8 @@ TEST_F(OciDriverTest, TheDataSetWritesRecordsBackByRowId)
         query.edit();
         query.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("b"));
         query.post();
-        EXPECT_EQ(bound("QZ_K0").rows.at(0), std::optional<std::string>("AAAR3sAAEAAAACXAAA"));
+        EXPECT_EQ(bound("QZ_KR").rows.at(0), std::optional<std::string>("AAAR3sAAEAAAACXAAA"));
+        EXPECT_EQ(bound("QZ_K1").rows.at(0), std::optional<std::string>("a"));
         EXPECT_EQ(bound("QZ_V1").rows.at(0), std::optional<std::string>("b"));
 
         query.insert();
@@ -1316,7 +1324,7 @@ TEST_F(OciDriverTest, TheDataSetWritesRecordsBackByRowId)
                   QStringLiteral("AAAR3sAAEAAAACXAAB"));
 
         query.deleteRecord();
-        EXPECT_EQ(bound("QZ_K0").rows.at(0), std::optional<std::string>("AAAR3sAAEAAAACXAAB"));
+        EXPECT_EQ(bound("QZ_KR").rows.at(0), std::optional<std::string>("AAAR3sAAEAAAACXAAB"));
         EXPECT_EQ(query.recordCount(), 1);
         EXPECT_EQ(query.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("b"));
     }
