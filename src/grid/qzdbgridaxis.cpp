@@ -1272,11 +1272,14 @@ void TqzAxisDBGrid::keyPressEvent(QKeyEvent* event)
         key != Qt::Key_Escape && !enter) {
         // A typed character opens the editor with it.
         showEditor();
-        if (m_editorShown) {
+        if (m_editorShown && !m_forwardingKey) {
             m_editor->setFocus();
             m_editor->selectAll();
+            // A read-only editor ignores the character and Qt hands it back up to the grid.
+            m_forwardingKey = true;
             QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
             QApplication::sendEvent(m_editor, &forwarded);
+            m_forwardingKey = false;
         }
     }
     if (handled && enter && !(options() & dgAlwaysShowEditor)) {

@@ -244,6 +244,7 @@ private:
     int m_updateLock = 0;
     bool m_inFieldExit = false;
     bool m_editorShown = false;
+    bool m_forwardingKey = false; // a typed character on its way to the cell editor
     bool m_defaultDrawing = true;
     int m_fieldStart = 0;
     int m_fieldEnd = 0;

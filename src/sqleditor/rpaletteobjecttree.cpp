@@ -94,6 +94,8 @@ QString TreeSelectionText(QList<TNodeSelInfo> nodes)
             prefix = QuoteIdentifier(node.sText);
             if (nodes.at(i + 1).nObjType == otUser)
                 text += prefix + QLatin1Char(' ');
+        } else if (node.nLevel == 2) {
+            text += node.sText; // a type node's caption is a keyword, not a name
         } else {
             text += QuoteIdentifier(node.sText);
         }

@@ -43,7 +43,9 @@ QString Unquoted(QString part)
 
 QString QualifiedName(const QString& schema, const QString& name)
 {
-    return QuoteIdentifier(schema) + QLatin1Char('.') + QuoteIdentifier(name);
+    // PUBLIC is a reserved word, but as the owner of public synonyms it is written bare.
+    const QString owner = schema == QLatin1String("PUBLIC") ? schema : QuoteIdentifier(schema);
+    return owner + QLatin1Char('.') + QuoteIdentifier(name);
 }
 
 bool IsPublic(const QString& schema)

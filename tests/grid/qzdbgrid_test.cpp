@@ -395,6 +395,21 @@ TEST_F(RecordGrid, TypingEditsTheCellAndDownPostsItCommittedWithTheOption)
     EXPECT_FALSE(main->autoCommit());
 }
 
+// A read-only column's editor ignores typed characters; they must not bounce between the
+// editor and the grid.
+TEST_F(RecordGrid, TypingIntoAReadOnlyColumnChangesNothingAndEnds)
+{
+    openQuad();
+    query.fieldByName("A").setReadOnly(true);
+    key(Qt::Key_Right);
+    QTest::keyPress(&grid, Qt::Key_Shift);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ShiftModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
+    EXPECT_EQ(query.state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(query.fieldByName("A").asString(), QStringLiteral("a1"));
+}
+
 TEST_F(RecordGrid, EscapeOnceDropsTheCellEditAndTwiceCancelsTheRecordEdit)
 {
     openQuad();

@@ -481,6 +481,7 @@ TEST_F(SqlWindow, AQueryOfOneTableIsWritableWithTheToggleDownAndAJoinReleasesThe
     ASSERT_TRUE(frame.btnUpdate()->isChecked());
     ASSERT_TRUE(query.canModify());
     EXPECT_EQ(FirstColumn(frame), (QStringList{"1", "2", "3"}));
+    query.first(); // reading the column left the cursor at the end
     query.edit();
     query.fieldByName(QStringLiteral("B")).setAsString(QStringLiteral("edited"));
     {

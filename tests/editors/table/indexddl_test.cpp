@@ -76,7 +76,7 @@ TEST(IndexDdl, CreateByKindAndVersion)
         {"quoted key columns",
          lowerCase,
          100000,
-         {"CREATE INDEX TEASHOP.TEA_ORDER_CUST_DATE_IX", "ON TEASHOP.TEA_ORDER", "(\"Mixed\", SELECT)",
+         {"CREATE INDEX TEASHOP.TEA_ORDER_CUST_DATE_IX", "ON TEASHOP.TEA_ORDER", "(\"Mixed\", \"SELECT\")",
           "TABLESPACE TEA_INDEX", "/"}},
         {"cluster",
          cluster,
