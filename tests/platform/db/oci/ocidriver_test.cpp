@@ -1287,7 +1287,8 @@ TEST_F(OciDriverTest, TheDataSetWritesRecordsBackByRowId)
     const char* insert =
         "INSERT INTO T (\"ID\", \"NAME\") VALUES (:QZ_V0, :QZ_V1) RETURNING ROWID INTO :QZ_ROWID";
     const char* remove = "DELETE FROM T WHERE ROWID = :QZ_KR AND \"ID\" = :QZ_K0 AND \"NAME\" = :QZ_K1";
-    script(keyColumns, STMT_SELECT).columns = {{"COLUMN_NAME", SQLT_CHR, 128, 0, 0, SQLCS_IMPLICIT, false, 128}};
+    script(keyColumns, STMT_SELECT).columns = {
+        {"COLUMN_NAME", SQLT_CHR, 128, 0, 0, SQLCS_IMPLICIT, false, 128}};
     {
         Result& r = script(select, STMT_SELECT);
         r.columns = {{"ID", SQLT_NUM, 22, 6, 0},
