@@ -303,35 +303,20 @@ void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId)
     for (qint64 storage : NestedStorageTables(db, objectId))
         PurgeTable(session, db, storage);
     // An identity column's sequence goes with its table.
-    std::vector<qint64> sequences;
-    Sql identity(db, QStringLiteral("SELECT SEQ_OBJ_ID FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ?"));
-    identity.bind(1, objectId);
-    while (identity.step())
-        sequences.push_back(identity.integer(0));
-    identity.reset();
-    for (qint64 sequence : sequences)
+    for (qint64 sequence :
+         SelectIds(db, QStringLiteral("SELECT SEQ_OBJ_ID FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ?"), objectId))
         dropPlainObject(db, sequence);
     deleteWhere(db, "DELETE FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ?", objectId);
     ForgetUserTypeColumns(db, objectId);
     for (qint64 index : tableIndexes(db, objectId))
         dropIndexObject(db, index);
     // The table's triggers go with it.
-    std::vector<qint64> triggers;
-    Sql onTable(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ?"));
-    onTable.bind(1, objectId);
-    while (onTable.step())
-        triggers.push_back(onTable.integer(0));
-    onTable.reset();
-    for (qint64 trigger : triggers)
+    for (qint64 trigger :
+         SelectIds(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ?"), objectId))
         dropPlainObject(db, trigger);
     // An index-organized table's overflow segment goes with it.
-    std::vector<qint64> overflows;
-    Sql overflow(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IOT\" WHERE IOT_OBJ_ID = ?"));
-    overflow.bind(1, objectId);
-    while (overflow.step())
-        overflows.push_back(overflow.integer(0));
-    overflow.reset();
-    for (qint64 segment : overflows) {
+    for (qint64 segment :
+         SelectIds(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IOT\" WHERE IOT_OBJ_ID = ?"), objectId)) {
         for (const char* sql :
              {"DELETE FROM \"SYS$TAB\" WHERE OBJ_ID = ?", "DELETE FROM \"SYS$TABX\" WHERE OBJ_ID = ?",
               "DELETE FROM \"SYS$IOT\" WHERE OBJ_ID = ?"})
