@@ -6,6 +6,7 @@
 
 #include "processmemory.h"
 
+#include "benchlogon.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/qzquery.h"
@@ -41,14 +42,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     qzdb::registerSampleDriver();
     const QString identifier = QStringLiteral("sample:memory:firstrow");
-    auto database = sample::SampleDatabase::open(identifier);
-    database->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
-
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
-    connection.setParam(QStringLiteral("Database"), identifier);
-    connection.open();
+    const auto database = OpenBenchConnection(connection, identifier);
 
     // 1,000 rows by array insert, then doubled by INSERT ... SELECT up to a million.
     QElapsedTimer timer;

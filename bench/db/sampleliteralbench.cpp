@@ -7,6 +7,7 @@
 
 #include "processmemory.h"
 
+#include "benchlogon.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/qzsqlrunner.h"
@@ -49,13 +50,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     qzdb::registerSampleDriver();
     const QString identifier = QStringLiteral("sample:memory:literal");
-    auto database = sample::SampleDatabase::open(identifier);
-    database->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
-    connection.setParam(QStringLiteral("Database"), identifier);
-    connection.open();
+    const auto database = OpenBenchConnection(connection, identifier);
     {
         TqzQuery create;
         create.setConnection(&connection);

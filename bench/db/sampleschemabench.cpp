@@ -5,6 +5,7 @@
 //
 // Build: cmake --build <dir> --target sampleschemabench; run: <dir>/bench/db/sampleschemabench [tables]
 
+#include "benchlogon.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
@@ -42,13 +43,8 @@ int main(int argc, char* argv[])
     const int tables = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     const QString identifier = QStringLiteral("sample:") + dir.filePath(QStringLiteral("schema.db"));
-    auto database = sample::SampleDatabase::open(identifier);
-    database->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
     TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
-    connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
-    connection.setParam(QStringLiteral("Database"), identifier);
-    connection.open();
+    const auto database = OpenBenchConnection(connection, identifier);
     TqzQuery ddl;
     ddl.setConnection(&connection);
     ddl.setParamCreate(false);
