@@ -80,8 +80,9 @@ public:
                 i = IdentifiedBy(i + 2) - 1;
             else if (IsCall(i, QLatin1StringView("CREATE_CREDENTIAL")))
                 CreateCredential(i + 2);
-            else if (IsCall(i, QLatin1StringView("UPDATE_CREDENTIAL")))
-                UpdateCredential(i + 2);
+            else if (IsCall(i, QLatin1StringView("UPDATE_CREDENTIAL")) ||
+                     IsCall(i, QLatin1StringView("SET_ATTRIBUTE")))
+                PasswordAttribute(i + 2);
         }
         std::sort(m_edits.begin(), m_edits.end(),
                   [](const Edit& a, const Edit& b) { return a.start < b.start; });
@@ -242,8 +243,9 @@ private:
             MaskValue(*password);
     }
 
-    // UPDATE_CREDENTIAL(credential_name, attribute, value): the value of the attribute PASSWORD.
-    void UpdateCredential(qsizetype at)
+    // UPDATE_CREDENTIAL(credential_name, attribute, value) and SET_ATTRIBUTE(name, attribute,
+    // value), which sets a credential's attributes on older servers: the value of PASSWORD.
+    void PasswordAttribute(qsizetype at)
     {
         const QList<Argument> arguments = Arguments(at);
         const Argument* attribute = Find(arguments, QLatin1StringView("ATTRIBUTE"), 1);

@@ -86,6 +86,15 @@ TEST(DDLBlocks, SecretOperandsAreMaskedAndNothingElse)
          ",VALUE           =>  '********');"},
         {"other credential attributes stay", "DBMS_CREDENTIAL.UPDATE_CREDENTIAL('C', 'USERNAME', 'pw');",
          "DBMS_CREDENTIAL.UPDATE_CREDENTIAL('C', 'USERNAME', 'pw');"},
+        {"credential password set as a scheduler attribute",
+         "DBMS_SCHEDULER.SET_ATTRIBUTE(\n NAME      =>  'C'\n,ATTRIBUTE =>  'PASSWORD'\n,VALUE     =>  "
+         "'it''s');",
+         "DBMS_SCHEDULER.SET_ATTRIBUTE(\n NAME      =>  'C'\n,ATTRIBUTE =>  'PASSWORD'\n,VALUE     =>  "
+         "'********');"},
+        {"other scheduler attributes stay", "DBMS_SCHEDULER.SET_ATTRIBUTE('PASSWORD', 'COMMENTS', 'pw');",
+         "DBMS_SCHEDULER.SET_ATTRIBUTE('PASSWORD', 'COMMENTS', 'pw');"},
+        {"an emptied password stays NULL", "DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'PASSWORD', NULL);",
+         "DBMS_SCHEDULER.SET_ATTRIBUTE('C', 'PASSWORD', NULL);"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
