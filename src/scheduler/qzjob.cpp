@@ -284,6 +284,11 @@ QString ActionText(const TActionInf& action, bool program)
     }
     if (action.sObject.isEmpty())
         return action.sRemote;
+    return ProcedureName(action);
+}
+
+QString ProcedureName(const TActionInf& action)
+{
     if (action.sPackage.isEmpty())
         return BareName(action.sSchema, action.sObject);
     const QString schema = BareName(QString(), action.sSchema);

@@ -151,7 +151,7 @@ private:
                 if (type && oa.sRemote.isEmpty())
                     Text(saJOB_TYPE, JobTypeText(typSTORED_PROCEDURE));
                 if (type || action || oa.sSchema != na.sSchema || oa.sObject != na.sObject) {
-                    Text(saJOB_ACTION, ActionText(na, false));
+                    Text(saJOB_ACTION, ProcedureName(na));
                     ArgumentCount();
                 }
             } else if (!na.sRemote.isEmpty()) {
@@ -204,8 +204,13 @@ private:
     {
         if (all || O.sStDate != N.sStDate)
             Expr(saSTART_DATE, N.sStDate);
-        if (all || O.sEdDate != N.sEdDate)
+        // An emptied end date is cleared; a new timing without one has none to set.
+        if (N.sEdDate.isEmpty()) {
+            if (!all && !O.sEdDate.isEmpty())
+                Add(NullAttributeSQL(N.sSchema, N.sObject, saEND_DATE));
+        } else if (all || O.sEdDate != N.sEdDate) {
             Expr(saEND_DATE, N.sEdDate);
+        }
     }
 
     void Timing()

@@ -29,6 +29,8 @@ QString QuotedName(const QString& owner, const QString& name);
 QString BoolWord(bool value);
 // The action text of a job (or of a program, which has none for a chain).
 QString ActionText(const TActionInf& action, bool program);
+// The stored procedure or chain of an action: [owner "."] [package "."] name.
+QString ProcedureName(const TActionInf& action);
 QString QueueSpec(const TJobInf& job);
 QString QueueSpec(const TScheduleInf& schedule);
 QString LogLevelConstant(TJobLevel level);

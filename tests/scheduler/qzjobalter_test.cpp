@@ -220,6 +220,36 @@ TEST_F(JobAlter, TimingAndAutoDrop)
               S(Crlf({TextPairAttributeSQL("BATCH", "J", saEVENT_SPEC, "x = 1", "O.Q, A")})));
 }
 
+TEST_F(JobAlter, AnEmptiedEndDateIsClearedNotSetToNothing)
+{
+    TJobInf o = RepeatJob();
+    o.sEdDate = Q("SYSTIMESTAMP + 2");
+    TJobInf n = o;
+    n.sEdDate.clear();
+    EXPECT_EQ(S(AlterJob(n, o)), S(Crlf({NullAttributeSQL("BATCH", "J", saEND_DATE)})));
+    // A new timing without an end date has none to set.
+    o = RepeatJob();
+    o.wRunTimeType = rttONETIME;
+    n = RepeatJob();
+    EXPECT_EQ(S(AlterJob(n, o)), S(Crlf({NullAttributeSQL("BATCH", "J", saSTART_DATE),
+                                         TextAttributeSQL("BATCH", "J", saREPEAT_INTERVAL, "FREQ=DAILY"),
+                                         ExprAttributeSQL("BATCH", "J", saSTART_DATE, "SYSTIMESTAMP")})));
+}
+
+TEST_F(JobAlter, AProcedureActionIsWrittenWithItsPackage)
+{
+    TJobInf o = RepeatJob();
+    o.wJobType = typSTORED_PROCEDURE;
+    o.wAction.wActionType = actSTORED_PROCEDURE;
+    o.wAction.sSchema = Q("BATCH");
+    o.wAction.sObject = Q("OLD_PROC");
+    TJobInf n = o;
+    n.wAction.sPackage = Q("PKG");
+    n.wAction.sObject = Q("NEW_PROC");
+    EXPECT_EQ(S(AlterJob(n, o)), S(Crlf({TextAttributeSQL("BATCH", "J", saJOB_ACTION, "BATCH.PKG.NEW_PROC"),
+                                         IntAttributeSQL("BATCH", "J", saNUMBER_OF_ARGUMENTS, 0)})));
+}
+
 // The other objects.
 
 TEST_F(JobAlter, JobClass)
