@@ -5,6 +5,8 @@
 
 #include "common/qzsub.h"
 
+#include <algorithm>
+
 namespace {
 
 bool In(int v, std::initializer_list<int> set)
