@@ -222,6 +222,12 @@ TEST_F(OptionDialogTest, ThePagesInOrderWithTheFormattingPageHidden)
         EXPECT_EQ(captions, (QStringList{"オブジェクトリスト", "定義情報", "SQL実行", "データ", "キー操作",
                                          "外部出力", "外部出力2", "詳細設定", "詳細設定2"}));
         EXPECT_EQ(Control<QComboBox>(dialog, "cmbSQLLeft")->count(), 256);
+        EXPECT_EQ(dialog.focusWidget(), dialog.btnOk());
+        EXPECT_EQ(dialog.lstShortCut()->topLevelItemCount(), 6);
+        int actions = 0;
+        for (int i = 0; i < dialog.lstShortCut()->topLevelItemCount(); ++i)
+            actions += dialog.lstShortCut()->topLevelItem(i)->childCount();
+        EXPECT_EQ(actions, 83);
         QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
     });
 }
@@ -305,9 +311,13 @@ TEST_F(OptionDialogTest, OkStoresTheNormalisedValues)
         {"txtCSVDir", " /tmp/csv", [] { return AppOption.CSVDir; }, "/tmp/csv/"},
         {"cmbTimeFormat", "H:mm:ss", [] { return AppOption.TimeOracle; }, "H:mi:ss"},
         {"cmbTimeFormat", "hh:mm", [] { return AppOption.TimeOracle; }, "hh24:mi"},
+        {"txtDataFontSize", "12",
+         [] { return AppOption.DataFontName + QString::number(AppOption.DataFontSize); },
+         "Not An Installed Font12"},
         {"cmbSQLLeft", "AD", [] { return QString::number(AppOption.ExcelLeft); }, "29"},
         {"cmbSQLLeft", "IV", [] { return QString::number(AppOption.ExcelLeft); }, "255"},
     };
+    AppOption.DataFontName = QStringLiteral("Not An Installed Font");
     for (const Case& c : cases) {
         OpenFromMenu([&](TfrmOption& dialog) {
             if (auto* list = dialog.findChild<QComboBox*>(QString::fromLatin1(c.box))) {
@@ -420,6 +430,8 @@ TEST_F(OptionDialogTest, ANewShortcutWorksInTheMainWindowAtOnceAndIsSaved)
     const auto press = [](QWidget* target, bool down, Qt::Key key, Qt::KeyboardModifiers held) {
         QTest::simulateEvent(target, down, key, held, QString(), false);
     };
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
+    ASSERT_NE(w, nullptr);
     OpenFromMenu([&](TfrmOption& dialog) {
         Page(dialog, "キー操作");
         TqzShortCutTree* tree = dialog.lstShortCut();
@@ -449,8 +461,12 @@ TEST_F(OptionDialogTest, ANewShortcutWorksInTheMainWindowAtOnceAndIsSaved)
         press(tree, true, Qt::Key_Space, Qt::NoModifier);
         press(tree, false, Qt::Key_Space, Qt::NoModifier);
         EXPECT_EQ(tree->Row(QStringLiteral("actDelete"))->text(1), "");
+        tree->setCurrentItem(tree->Row(QStringLiteral("actOpen")));
+        QTest::keyClick(tree, Qt::Key_K, Qt::ShiftModifier | Qt::ControlModifier);
         QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
     });
+    EXPECT_EQ(w->Action("actOpen")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_K))
+        << "the object window takes the main window's shortcuts at once";
     EXPECT_EQ(main->Action("actToolOption")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O));
     EXPECT_TRUE(main->Action("actDelete")->shortcut().isEmpty());
 
@@ -509,6 +525,59 @@ TEST_F(OptionDialogTest, ADuplicateIsRefusedAndCancelDiscardsTheAssignments)
     });
     EXPECT_EQ(messages, QStringList{"同じショートカットが既に存在しています。"});
     EXPECT_EQ(main->Action("actEditCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
+// Opening completes a SQL*Plus program that does not exist from the Oracle home, or clears
+// it, even when the dialog is then cancelled.
+TEST_F(OptionDialogTest, OpeningLooksForSQLPlusBelowTheOracleHome)
+{
+    const QString home = dir.path() + QStringLiteral("/oracle");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/bin")));
+    QFile program(home + QStringLiteral("/bin/sqlplus"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    const QString savedHome = OracleHomePath;
+    OracleHomePath = home;
+    AppOption.SQLPlus = dir.path() + QStringLiteral("/gone/sqlplus");
+    OpenFromMenu([](TfrmOption& dialog) { QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton); });
+    EXPECT_EQ(QDir::fromNativeSeparators(AppOption.SQLPlus), home + QStringLiteral("/bin/sqlplus"));
+
+    OracleHomePath = dir.path() + QStringLiteral("/nothing");
+    AppOption.SQLPlus = dir.path() + QStringLiteral("/gone/sqlplus");
+    OpenFromMenu([](TfrmOption& dialog) {
+        EXPECT_EQ(Control<QLineEdit>(dialog, "txtSQLPlus")->text(), "");
+        QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+    });
+    EXPECT_EQ(AppOption.SQLPlus, "");
+    OracleHomePath = savedHome;
+}
+
+// The pickers change nothing when cancelled; a template box loses its trailing separator as
+// soon as its button is pressed.
+TEST_F(OptionDialogTest, CancelledPickersLeaveTheBoxes)
+{
+    OpenFromMenu([this](TfrmOption& dialog) {
+        QStringList titles;
+        ScriptedPrompter pickers([&titles](QDialog& picker) {
+            titles << picker.windowTitle();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        Page(dialog, "外部出力");
+        auto* form = Control<QLineEdit>(dialog, "txtFormSQL");
+        form->setText(dir.path() + QStringLiteral("/forms/"));
+        QTest::mouseClick(Control<QWidget>(dialog, "btnFormSQL"), Qt::LeftButton);
+        EXPECT_EQ(form->text(), dir.path() + QStringLiteral("/forms"));
+        auto* excelDir = Control<QLineEdit>(dialog, "txtExcelDir");
+        const QString before = excelDir->text();
+        QTest::mouseClick(Control<QWidget>(dialog, "btnExcelDir"), Qt::LeftButton);
+        EXPECT_EQ(excelDir->text(), before);
+        Page(dialog, "詳細設定");
+        QTest::mouseClick(Control<QWidget>(dialog, "btnOracleHome"), Qt::LeftButton);
+        QTest::mouseClick(Control<QWidget>(dialog, "btnSQLPlus"), Qt::LeftButton);
+        EXPECT_EQ(titles, (QStringList{"フォームファイルの選択", "出力先を選択して下さい。",
+                                       "ORACLE_HOME を選択して下さい。", "SQL*Plusの選択"}));
+        QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+    });
 }
 
 } // namespace
