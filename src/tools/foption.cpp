@@ -209,7 +209,8 @@ TfrmOption::TfrmOption(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("オプション"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A title without the window menu and its close box: the buttons below close it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     m_pagOption = new QTabWidget;
     m_pagOption->setObjectName(QStringLiteral("pagOption"));
