@@ -580,4 +580,21 @@ TEST_F(OptionDialogTest, CancelledPickersLeaveTheBoxes)
     });
 }
 
+// Without the SQL builder its group is hidden and its font sizes, which the user cannot see,
+// are not checked.
+TEST_F(OptionDialogTest, WithoutTheSqlBuilderItsFontsAreNeitherShownNorChecked)
+{
+    AppOption.ShowSqlBuilder = false;
+    AppOption.DiagramFontSize = 0;
+    OpenFromMenu([](TfrmOption& dialog) {
+        Page(dialog, "SQL実行");
+        EXPECT_FALSE(Control<QWidget>(dialog, "grpSqlBuilder")->isVisible());
+        EXPECT_TRUE(Control<QWidget>(dialog, "grpSQLPlus")->isVisible());
+        QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(AppOption.DiagramFontSize, 0) << "written back as shown";
+}
+
 } // namespace
