@@ -22,6 +22,7 @@
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
+#include "tools/foption.h"
 #include "transfer/fsoption.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     RegisterSchemaEditors();
     RegisterTableEditors();
     RegisterScriptOptionDialog();
+    RegisterOptionDialog();
     int rc = 0;
     {
         TfrmMain window(arguments);

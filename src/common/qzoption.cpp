@@ -666,13 +666,6 @@ QStringList optionKeyOrder(bool loading)
     return keys;
 }
 
-QString timeFormatInOracleNotation(QString format)
-{
-    format.replace(QStringLiteral("hh"), QStringLiteral("hh24"), Qt::CaseInsensitive);
-    format.replace(QStringLiteral("mm"), QStringLiteral("mi"), Qt::CaseInsensitive);
-    return format;
-}
-
 template <typename T> void resetRecord(T& record)
 {
     record = T();
@@ -825,6 +818,13 @@ void FinalizeCommonServices()
     LastAutoSave = 0;
 }
 
+QString TimeFormatInOracleNotation(QString format)
+{
+    format.replace(QStringLiteral("hh"), QStringLiteral("hh24"), Qt::CaseInsensitive);
+    format.replace(QStringLiteral("mm"), QStringLiteral("mi"), Qt::CaseInsensitive);
+    return format;
+}
+
 void LoadOptions()
 {
     TqzRegistry& reg = AppRegistry;
@@ -851,7 +851,7 @@ void LoadOptions()
 
     const std::vector<TqzOptionGroup> groups = OptionGroups();
     loadGroupValues(reg, groups.front(), checkInternetTakenOver ? &AppOption.CheckInternet : nullptr);
-    AppOption.TimeOracle = timeFormatInOracleNotation(AppOption.TimeFormat);
+    AppOption.TimeOracle = TimeFormatInOracleNotation(AppOption.TimeFormat);
     AppOption.CodeAssist = true;
     AppOption.DebugCompile = false;
     AppOption.flgCallFromTbl = false;

@@ -408,6 +408,9 @@ QStringList TakeStartNotices();
 // this version takes one value over from the previous one and drops the window layouts of
 // older settings.
 void LoadOptions();
+// The time format in Oracle's notation: every "hh" becomes "hh24", then every "mm" "mi",
+// without regard to case ("HH:mm:ss" gives "hh24:mi:ss").
+QString TimeFormatInOracleNotation(QString format);
 // Writes the option records back; raises ERegistryException when the settings refuse.
 void SaveOptions();
 

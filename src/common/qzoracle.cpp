@@ -82,6 +82,13 @@ QString OracleClientLibraryName()
 #endif
 }
 
+QStringList OracleClientLibraryCandidates(const QString& home)
+{
+    const QDir folder(home);
+    const QString library = OracleClientLibraryName();
+    return {folder.filePath(kLibraryFolder + QLatin1Char('/') + library), folder.filePath(library)};
+}
+
 qint32 PackVersion(int major, int minor, int update, int patch, int portUpdate)
 {
     qint64 packed = 0;
@@ -148,9 +155,7 @@ void FindOracleHome()
     // A relative home (from a typed option) is not trusted either.
     if (QDir::isRelativePath(OracleHomePath))
         return;
-    const QDir home(OracleHomePath);
-    for (const QString& candidate :
-         {home.filePath(kLibraryFolder + QLatin1Char('/') + library), home.filePath(library)}) {
+    for (const QString& candidate : OracleClientLibraryCandidates(OracleHomePath)) {
         if (isFile(candidate)) {
             OracleOCIPath = QDir::cleanPath(candidate);
             return;

@@ -77,3 +77,6 @@ bool ScanTnsNames(const QByteArray& data, QStringList& names);
 
 // The client library's file name on this system.
 QString OracleClientLibraryName();
+// Where a home holds the client library, in the order looked at: its library folder, then
+// the home itself (an instant client).
+QStringList OracleClientLibraryCandidates(const QString& home);

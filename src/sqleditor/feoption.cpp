@@ -9,6 +9,7 @@
 #include "shell/fmain.h"
 #include "shell/qzhhelp.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/shortcuttree.h"
 #include "sqltext/qzreserve.h"
 
 #include <QAction>
@@ -19,9 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +29,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,56 +43,6 @@ const QString kFormatText = QStringLiteral(
     "/* 表示サンプル */\r\nBEGIN SELECT S01.COL01, S01.COL02 FROM SAMPLE01 S01, SMAPLE02 S02 "
     "WHERE S01.COL01 = S02.COL1 AND S01.COL2 IS NOT NULL GROUP BY COL1 HAVING COL1 > 1 AND COL2 "
     "IS NOT NULL ORDER BY COL1, COL2 DESC; END;");
-
-struct ShortCutCategory
-{
-    const char* caption;
-    std::vector<const char*> actions;
-};
-
-// The commands whose shortcuts the user may change, by menu.
-const std::vector<ShortCutCategory>& ShortCutCategories()
-{
-    static const std::vector<ShortCutCategory> categories = {
-        {"ファイルメニュー", {"actDBCommit", "actDBRollback", "actDBLogon", "actDBLogoff", "actFileExit"}},
-        {"編集メニュー",
-         {"actEditUndo",      "actEditRedo",      "actEditCut",        "actEditCopy",      "actEditPaste",
-          "actEditDelete",    "actEditSelectAll", "actEditSelectMode", "actEditFind",      "actEditFindNext",
-          "actEditFindPrev",  "actEditFindClear", "actEditReplace",    "actEditJump",      "actEditUpperCase",
-          "actEditLowerCase", "actEditHanToZen",  "actEditZenToHan",   "actEditIndentF",   "actEditIndentR",
-          "actEditComment",   "actEditFormat",    "actEditMacroRec",   "actEditMacroExec", "actEditMacroSave",
-          "actEditMacroLoad", "actEditJumpDefine"}},
-        {"オブジェクトリストメニュー",
-         {"actNew",         "actOpen",   "actRename",   "actOpenDefine", "actOpenSource", "actOpenData",
-          "actOpenDataTop", "actExec",   "actCompile",  "actScript",     "actPrint",      "actSynonym",
-          "actCross",       "actMatrix", "actGrant",    "actAnalyze",    "actComment",    "actDelete",
-          "actGrep",        "actExport", "actExportdp", "actLoad"}},
-        {"表示メニュー", {"actViewSQL", "actViewScript", "actViewField", "actViewTemplate"}},
-        {"管理メニュー",
-         {"actAdminUser", "actAdminStorage", "actAdminSession", "actAdminLock", "actAdminDatabase",
-          "actAdminCDB", "actAdminInMemory", "actAdminPerform", "actAdminDustBox", "actAdminExport",
-          "actAdminExportdp", "actAdminImport", "actAdminImportdp", "actAdminLoad", "actAdminStatsPack"}},
-        {"ツールメニュー",
-         {"actToolCommandSetup", "actToolReportSetup", "actViewComp", "actToolIndexAdviser",
-          "actViewSQLCatch", "actViewSQLCRUD", "actToolDBTest", "actToolOption", "actToolEditorOption",
-          "actToolScriptOption"}},
-    };
-    return categories;
-}
-
-// Punctuation keys of the keyboard (what the shortcut page accepts besides letters, digits and
-// F1 to F10).
-bool IsPunctuationKey(int key)
-{
-    static const int keys[] = {Qt::Key_Semicolon,  Qt::Key_Colon,      Qt::Key_Equal,    Qt::Key_Plus,
-                               Qt::Key_Comma,      Qt::Key_Less,       Qt::Key_Minus,    Qt::Key_Underscore,
-                               Qt::Key_Period,     Qt::Key_Greater,    Qt::Key_Slash,    Qt::Key_Question,
-                               Qt::Key_QuoteLeft,  Qt::Key_AsciiTilde, Qt::Key_At,       Qt::Key_BracketLeft,
-                               Qt::Key_BraceLeft,  Qt::Key_Backslash,  Qt::Key_Bar,      Qt::Key_BracketRight,
-                               Qt::Key_BraceRight, Qt::Key_Apostrophe, Qt::Key_QuoteDbl, Qt::Key_AsciiCircum,
-                               Qt::Key_yen};
-    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
-}
 
 QSpinBox* NewSpin(int minimum, int maximum, int step = 1)
 {
@@ -126,7 +74,6 @@ void CheckId(QButtonGroup* group, int id)
         button->setChecked(true);
 }
 
-const int kActionRole = Qt::UserRole;
 const int kHelpContext = 50200;
 const int kBasicPage = 0;
 const int kColorPage = 1;
@@ -261,7 +208,7 @@ TfrmEditorOption::TfrmEditorOption(TEditorProp& editorProp, ActionLookup actions
     L_wEditorProp.AssignTo(*m_txtSample);
     m_txtSample->SetText(kSampleText);
     FillFontNames();
-    BuildShortCutTree();
+    m_lstShortCut->Build(m_actions);
     ReadControls();
     m_lstColors->setCurrentRow(ceBasic);
     lstColorsClick();
@@ -603,26 +550,8 @@ QWidget* TfrmEditorOption::BuildFormatPage()
 
 QWidget* TfrmEditorOption::BuildKeyPage()
 {
-    auto* page = new QWidget;
-    m_lstShortCut = new QTreeWidget;
-    m_lstShortCut->setColumnCount(2);
-    m_lstShortCut->setHeaderLabels({QStringLiteral("機能"), QStringLiteral("ショートカット")});
-    m_lstShortCut->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lstShortCut->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lstShortCut->header()->resizeSection(0, 300);
-    m_lstShortCut->installEventFilter(this);
-    // The selected row stays marked while the keys are typed elsewhere.
-    QPalette palette = m_lstShortCut->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    m_lstShortCut->setPalette(palette);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral(
-        "項目を選択し、割り当てたいショートカットキーを入力して下さい。(削除したい場合はSPACEキー)")));
-    layout->addWidget(m_lstShortCut);
-    return page;
+    m_lstShortCut = new TqzShortCutTree;
+    return NewShortCutPage(m_lstShortCut);
 }
 
 void TfrmEditorOption::FillFontNames()
@@ -633,24 +562,6 @@ void TfrmEditorOption::FillFontNames()
             names << family;
     names << QStringLiteral("MS UI Gothic");
     m_lstFontName->addItems(names);
-}
-
-void TfrmEditorOption::BuildShortCutTree()
-{
-    for (const ShortCutCategory& category : ShortCutCategories()) {
-        auto* parent = new QTreeWidgetItem(m_lstShortCut, {QString::fromUtf8(category.caption)});
-        for (const char* name : category.actions) {
-            QAction* action = m_actions ? m_actions(QString::fromLatin1(name)) : nullptr;
-            if (!action)
-                continue;
-            auto* row = new QTreeWidgetItem(
-                parent, {action->text().remove(QLatin1Char('&')), ShortCutToText(action->shortcut())});
-            row->setData(0, kActionRole, QString::fromLatin1(name));
-        }
-    }
-    m_lstShortCut->expandAll();
-    if (m_lstShortCut->topLevelItemCount() > 0)
-        m_lstShortCut->scrollToItem(m_lstShortCut->topLevelItem(0));
 }
 
 void TfrmEditorOption::ReadControls()
@@ -775,58 +686,6 @@ void TfrmEditorOption::btnInitReservewordClick()
     m_txtReserve->setPlainText(words.join(QLatin1Char('\n')));
 }
 
-bool TfrmEditorOption::eventFilter(QObject* watched, QEvent* event)
-{
-    // While a command row is selected its keys are taken before any shortcut (F1 included),
-    // so that they can be assigned.
-    if (watched == m_lstShortCut && event->type() == QEvent::ShortcutOverride) {
-        QTreeWidgetItem* row = m_lstShortCut->currentItem();
-        if (row && row->parent()) {
-            event->accept();
-            return true;
-        }
-    }
-    if (watched == m_lstShortCut && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (lstShortCutKey(key->key(), key->modifiers()))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TfrmEditorOption::lstShortCutKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    QTreeWidgetItem* row = m_lstShortCut->currentItem();
-    if (!row || !row->parent())
-        return false;
-    if (key == Qt::Key_Space) {
-        row->setText(1, QString());
-        return true;
-    }
-    const Qt::KeyboardModifiers chord =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool letterOrDigit =
-        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
-    const bool accepted = (letterOrDigit && chord != Qt::NoModifier) ||
-                          (key >= Qt::Key_F1 && key <= Qt::Key_F10) || IsPunctuationKey(key);
-    if (!accepted)
-        return false;
-    const QString text = ShortCutToText(QKeySequence(QKeyCombination(chord, Qt::Key(key))));
-    for (int i = 0; i < m_lstShortCut->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = m_lstShortCut->topLevelItem(i);
-        for (int j = 0; j < category->childCount(); ++j) {
-            QTreeWidgetItem* other = category->child(j);
-            if (other != row && other->text(1) == text) {
-                ShowMessageBoxFmt(QStringLiteral("同じ%sが既に存在しています。"),
-                                  {QStringLiteral("ショートカット")}, MB_OK | MB_ICONWARNING);
-                return true;
-            }
-        }
-    }
-    row->setText(1, text);
-    return true;
-}
-
 bool TfrmEditorOption::ValidateInput()
 {
     const int delay = m_spnCodeAssistDelayTime->value();
@@ -886,14 +745,7 @@ void TfrmEditorOption::ApplySettings()
 
     FormatOption = DialogFormatOption();
 
-    for (int i = 0; i < m_lstShortCut->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = m_lstShortCut->topLevelItem(i);
-        for (int j = 0; j < category->childCount(); ++j) {
-            QTreeWidgetItem* row = category->child(j);
-            if (QAction* action = m_actions(row->data(0, kActionRole).toString()))
-                action->setShortcut(TextToShortCut(row->text(1)));
-        }
-    }
+    m_lstShortCut->Apply(m_actions);
 }
 
 bool TfrmEditorOption::ShowWindow(TEditorProp& io_wEditorProp, QObject* sender)

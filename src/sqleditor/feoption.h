@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqleditor/shortcuttree.h"
 #include "sqltext/qzformat.h"
 
 #include <QDialog>
@@ -17,8 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TEditorProp;
 class TqzMemo;
 
@@ -70,15 +69,12 @@ public:
     QButtonGroup* rdoCommaPos() const { return m_rdoCommaPos; }
     QButtonGroup* rdoAndPos() const { return m_rdoAndPos; }
     QButtonGroup* rdoReserveTran() const { return m_rdoReserveTran; }
-    QTreeWidget* lstShortCut() const { return m_lstShortCut; }
+    TqzShortCutTree* lstShortCut() const { return m_lstShortCut; }
     QPushButton* btnOk() const { return m_btnOk; }
     QPushButton* btnCancel() const { return m_btnCancel; }
 
     // The formatter options the page "SQL整形" shows.
     TqzFormatOption DialogFormatOption() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildBasicPage();
@@ -88,7 +84,6 @@ private:
     QWidget* BuildFormatPage();
     QWidget* BuildKeyPage();
     void FillFontNames();
-    void BuildShortCutTree();
     void ReadControls();
     void DoOptionChange();
     void pagEditorChange(int index);
@@ -100,8 +95,6 @@ private:
     void DoFormatChange();
     void btnInitReservewordClick();
     void btnOkClick();
-    // Handles a key typed on a command row; true when the key was taken.
-    bool lstShortCutKey(int key, Qt::KeyboardModifiers modifiers);
     // The checks of OK, with the dialog still open: false after a warning.
     bool ValidateInput();
     void ApplySettings();
@@ -157,7 +150,7 @@ private:
     QButtonGroup* m_rdoReserveTran;
     QButtonGroup* m_rdoItemTran;
     QButtonGroup* m_rdoReservePos;
-    QTreeWidget* m_lstShortCut;
+    TqzShortCutTree* m_lstShortCut;
     QPushButton* m_btnOk;
     QPushButton* m_btnCancel;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class QAction;
+
+// The shortcut page's tree of the main window's commands whose keys the user may change: one
+// row per menu, the commands below it with their caption and shortcut text. The keys typed on
+// a command row assign or clear its shortcut in the tree; Apply hands the texts to the commands.
+class TqzShortCutTree : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    // The command of a name ("actEditFind"), or null.
+    using ActionLookup = std::function<QAction*(const QString& name)>;
+    // The row data holding the command's name.
+    static constexpr int ActionRole = Qt::UserRole;
+
+    explicit TqzShortCutTree(QWidget* parent = nullptr);
+
+    // Fills the tree from the commands' current shortcuts, fully expanded, the top in view.
+    void Build(const ActionLookup& actions);
+    // Every command row's text becomes its command's shortcut (empty text: none).
+    void Apply(const ActionLookup& actions) const;
+    // The row of a command, or null.
+    QTreeWidgetItem* Row(const QString& actionName) const;
+
+    // A key typed with the modifiers held, as on the selected row: Space clears; letters and
+    // digits with Shift, Ctrl or Alt, F1 to F10 and the punctuation keys assign, unless another
+    // row shows the same text (a warning). True when the key was taken.
+    bool TypeKey(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The page "キー操作": its instruction above the tree.
+QWidget* NewShortCutPage(TqzShortCutTree* tree);
