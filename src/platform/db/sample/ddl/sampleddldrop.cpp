@@ -751,6 +751,7 @@ void dropConstraintTriggers(sqlite3* db, qint64 tableId)
     find.reset();
     for (const QString& n : names)
         ExecSqlite(db, QStringLiteral("DROP TRIGGER %1").arg(SqliteQuote(n)));
+    NoteConstraintTableChange(db, tableId);
 }
 
 NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<ConstraintDef>& constraints)

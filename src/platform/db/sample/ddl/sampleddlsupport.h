@@ -103,8 +103,15 @@ qint64 AddObject(SampleSession& session, const QString& owner, const QString& na
                  int ns, const QString& status = QStringLiteral("VALID"));
 
 // Brings the SQLite triggers that enforce the enabled CHECK, NOT NULL and foreign-key
-// constraints in line with the catalog (after every DDL).
+// constraints in line with the catalog after every DDL: those of the tables, constraints and
+// indexes whose catalog rows the DDL changed (logged once TrackConstraintChanges has run on
+// the connection), or all of them once NoteAllConstraintsChanged asked for it.
+void TrackConstraintChanges(sqlite3* db);
 void SyncConstraintTriggers(SampleSession& session);
+void SyncAllConstraintTriggers(SampleSession& session);
+// A table whose constraint triggers are to be made again although its catalog rows stay.
+void NoteConstraintTableChange(sqlite3* db, qint64 tableId);
+void NoteAllConstraintsChanged(sqlite3* db);
 // The SQLite index of a catalog index. SQLite refuses no duplicate itself (the constraint
 // triggers check unique keys when a statement has run); false, and no index, when a unique
 // index finds duplicate keys among the rows already there.
@@ -118,6 +125,7 @@ template <typename F> void InDdl(SampleSession& session, F&& work)
 {
     session.beginDdl();
     try {
+        TrackConstraintChanges(session.connection());
         work(session.connection());
         SyncConstraintTriggers(session);
     } catch (...) {
