@@ -346,8 +346,8 @@ std::map<QString, QString> constraintTriggers(sqlite3* db)
 {
     std::map<QString, QString> out;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT NAME, SQL FROM sqlite_master WHERE TYPE = 'trigger' AND NAME GLOB 'K$*'", -1,
-                       &stmt, nullptr);
+    sqlite3_prepare_v2(db, "SELECT NAME, SQL FROM sqlite_master WHERE TYPE = 'trigger' AND NAME GLOB 'K$*'",
+                       -1, &stmt, nullptr);
     while (sqlite3_step(stmt) == SQLITE_ROW)
         out[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))] =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
@@ -368,7 +368,8 @@ TEST_F(Constraints, TriggersMadeAfterEachDdlMatchAFullRebuild)
     const char* const statements[] = {
         "CREATE TABLE K_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(10) NOT NULL UNIQUE, "
         "QTY NUMBER CHECK (QTY > 0))",
-        "CREATE TABLE K_CHILD (ID NUMBER PRIMARY KEY, PARENT_ID NUMBER REFERENCES K_PARENT ON DELETE CASCADE, "
+        "CREATE TABLE K_CHILD (ID NUMBER PRIMARY KEY, PARENT_ID NUMBER REFERENCES K_PARENT ON DELETE "
+        "CASCADE, "
         "CODE VARCHAR2(10), CONSTRAINT K_CHILD_CODE_FK FOREIGN KEY (CODE) REFERENCES K_PARENT (CODE))",
         "ALTER TABLE K_CHILD ADD CONSTRAINT K_CHILD_ID_CK CHECK (ID < 1000)",
         "ALTER TABLE K_PARENT RENAME COLUMN QTY TO AMOUNT",

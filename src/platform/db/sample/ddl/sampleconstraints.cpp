@@ -120,7 +120,8 @@ QString idFilter(const QString& column, const std::optional<QSet<qint64>>& ids)
 }
 
 // The enforced constraints, all of them or those of the given ids.
-std::vector<Constraint> enforcedConstraints(sqlite3* db, const std::optional<QSet<qint64>>& ids = std::nullopt)
+std::vector<Constraint> enforcedConstraints(sqlite3* db,
+                                            const std::optional<QSet<qint64>>& ids = std::nullopt)
 {
     QSet<qint64> tables;
     if (!ids) {
@@ -191,16 +192,15 @@ std::vector<UniqueIndex> enforcedUniqueIndexes(sqlite3* db,
     const QString present = ids ? QString()
                                 : QStringLiteral("JOIN sqlite_master M ON M.TYPE = 'index' AND "
                                                  "M.NAME = I.SQLITE_NAME ");
-    Sql find(db, QStringLiteral(
-                     "SELECT I.OBJ_ID, I.TABLE_OBJ_ID, I.COLUMNS, COALESCE(C.OWNER, O.OWNER), "
-                     "COALESCE(C.NAME, O.NAME), I.SQLITE_NAME FROM \"SYS$IND\" I "
-                     "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID %1"
-                     "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
-                     "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
-                     "WHERE I.UNIQUENESS = 'UNIQUE' "
-                     "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
-                     "AND NOT EXISTS (SELECT 1 FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = X.CON_ID "
-                     "AND D.DEFERRED = 'DEFERRED')%2 ORDER BY I.OBJ_ID")
+    Sql find(db, QStringLiteral("SELECT I.OBJ_ID, I.TABLE_OBJ_ID, I.COLUMNS, COALESCE(C.OWNER, O.OWNER), "
+                                "COALESCE(C.NAME, O.NAME), I.SQLITE_NAME FROM \"SYS$IND\" I "
+                                "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID %1"
+                                "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
+                                "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
+                                "WHERE I.UNIQUENESS = 'UNIQUE' "
+                                "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
+                                "AND NOT EXISTS (SELECT 1 FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = X.CON_ID "
+                                "AND D.DEFERRED = 'DEFERRED')%2 ORDER BY I.OBJ_ID")
                      .arg(present, idFilter(QStringLiteral("I.OBJ_ID"), ids)));
     std::vector<UniqueIndex> out;
     while (find.step()) {
@@ -536,7 +536,9 @@ void SyncConstraintTriggers(SampleSession& session)
             if (kind == QLatin1String("*"))
                 all = true;
             else
-                (kind == QLatin1String("T") ? tables : kind == QLatin1String("C") ? constraints : indexes)
+                (kind == QLatin1String("T")   ? tables
+                 : kind == QLatin1String("C") ? constraints
+                                              : indexes)
                     .insert(log.integer(1));
         }
     }
@@ -553,12 +555,14 @@ void SyncConstraintTriggers(SampleSession& session)
     // changed key, and the unique indexes of those tables and keys.
     if (!tables.isEmpty()) {
         const QString t = idList(tables);
-        collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID IN (%1)").arg(t), constraints);
-        collect(db,
-                QStringLiteral("SELECT X.CON_ID FROM \"SYS$CON\" R JOIN \"SYS$CONX\" X ON X.R_CON_ID = R.CON_ID "
-                               "WHERE R.OBJ_ID IN (%1)")
-                    .arg(t),
+        collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID IN (%1)").arg(t),
                 constraints);
+        collect(
+            db,
+            QStringLiteral("SELECT X.CON_ID FROM \"SYS$CON\" R JOIN \"SYS$CONX\" X ON X.R_CON_ID = R.CON_ID "
+                           "WHERE R.OBJ_ID IN (%1)")
+                .arg(t),
+            constraints);
         collect(db,
                 QStringLiteral("SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID IN (%1) OR OBJ_ID IN (%1)")
                     .arg(t),
@@ -566,7 +570,8 @@ void SyncConstraintTriggers(SampleSession& session)
     }
     if (!constraints.isEmpty()) {
         const QString k = idList(constraints);
-        collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID IN (%1)").arg(k), constraints);
+        collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID IN (%1)").arg(k),
+                constraints);
         collect(db,
                 QStringLiteral("SELECT INDEX_OBJ_ID FROM \"SYS$CONX\" WHERE CON_ID IN (%1) "
                                "AND INDEX_OBJ_ID IS NOT NULL")
