@@ -194,6 +194,22 @@ bool AtVirtualColumnClause(const Cursor& c);
 void ParseVirtualColumnClause(SampleSession& session, Cursor& c, ColumnDeclaration& col);
 // ORA-54012 when a virtual column's expression names a virtual column.
 void CheckVirtualReferences(const ColumnDeclaration& col, const QStringList& virtualColumns);
+// GENERATED [ALWAYS | BY DEFAULT [ON NULL]] AS IDENTITY [(options)] after a column's type.
+bool AtIdentityClause(const Cursor& c);
+void ParseIdentityClause(SampleSession& session, Cursor& c, ColumnDeclaration& col);
+// ORA-30675 / ORA-30674 and the sequence options' own errors for an identity column.
+void CheckIdentityColumn(const ColumnDeclaration& col, const SqlType& type);
+// The identity's sequence (ISEQ$$_ and the table's id) and its dictionary row: the column's
+// default that draws from it, and its first value and step. `rowsBefore` rows already there
+// have taken the first values (ORA-08004 when the sequence has not that many).
+struct IdentitySequence
+{
+    QString defaultText;
+    qint64 start = 1;
+    qint64 increment = 1;
+};
+IdentitySequence AddIdentitySequence(SampleSession& session, sqlite3* db, const QString& owner,
+                                     qint64 tableId, const ColumnDeclaration& col, qint64 rowsBefore);
 // DEFAULT ON NULL: refused before 12.1 as those servers do; recorded for the table's column.
 void CheckDefaultOnNull(SampleSession& session, const ColumnDeclaration& col);
 void RecordDefaultOnNull(sqlite3* db, qint64 tableId, const ColumnDeclaration& col);
