@@ -4,6 +4,13 @@
 
 #include "sampletestenv.h"
 
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/samplesession.h"
+
+#include <sqlite3.h>
+
+#include <map>
+
 using namespace dbtest;
 
 namespace {
@@ -330,4 +337,72 @@ TEST_F(Constraints, DeferredConstraintsAreCheckedAtCommit)
         "ORA-02091: transaction rolled back\nORA-00001: unique constraint (TEASHOP.DEF_PARENT_PK) violated");
     EXPECT_EQ(error(*owner, "CREATE TABLE DEF_X (ID NUMBER PRIMARY KEY INITIALLY DEFERRED)"),
               "ORA-02447: cannot defer a constraint that is not deferrable");
+}
+
+namespace {
+
+// The constraint triggers SQLite holds, by name.
+std::map<QString, QString> constraintTriggers(sqlite3* db)
+{
+    std::map<QString, QString> out;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT NAME, SQL FROM sqlite_master WHERE TYPE = 'trigger' AND NAME GLOB 'K$*'",
+                       -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))] =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+} // namespace
+
+// After each DDL only the triggers of what it changed are made again: the result is the
+// same set a rebuild of every constraint trigger gives.
+TEST_F(Constraints, TriggersMadeAfterEachDdlMatchAFullRebuild)
+{
+    sample::LogonInfo sys;
+    sys.userName = QStringLiteral("SYS");
+    sys.dba = true;
+    sample::SampleSession session(database, sys);
+    const char* const statements[] = {
+        "CREATE TABLE K_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(10) NOT NULL UNIQUE, "
+        "QTY NUMBER CHECK (QTY > 0))",
+        "CREATE TABLE K_CHILD (ID NUMBER PRIMARY KEY, PARENT_ID NUMBER REFERENCES K_PARENT ON DELETE "
+        "CASCADE, "
+        "CODE VARCHAR2(10), CONSTRAINT K_CHILD_CODE_FK FOREIGN KEY (CODE) REFERENCES K_PARENT (CODE))",
+        "ALTER TABLE K_CHILD ADD CONSTRAINT K_CHILD_ID_CK CHECK (ID < 1000)",
+        "ALTER TABLE K_PARENT RENAME COLUMN QTY TO AMOUNT",
+        "ALTER TABLE K_PARENT RENAME TO K_PARENT2",
+        "ALTER TABLE K_CHILD DISABLE CONSTRAINT K_CHILD_CODE_FK",
+        "ALTER TABLE K_CHILD ENABLE CONSTRAINT K_CHILD_CODE_FK",
+        "ALTER TABLE K_PARENT2 MODIFY (AMOUNT NUMBER(10,2))",
+        "CREATE UNIQUE INDEX K_CHILD_CODE_UX ON K_CHILD (CODE)",
+        "DROP INDEX K_CHILD_CODE_UX",
+        "ALTER TABLE K_CHILD DROP CONSTRAINT K_CHILD_ID_CK",
+        "ALTER TABLE K_CHILD DROP COLUMN CODE",
+        "ALTER TABLE K_CHILD ADD CONSTRAINT K_CHILD_LATE_UK UNIQUE (PARENT_ID) DEFERRABLE INITIALLY DEFERRED",
+        "CREATE TABLE K_OTHER (ID NUMBER PRIMARY KEY REFERENCES K_PARENT2)",
+        "DROP TABLE K_PARENT2 CASCADE CONSTRAINTS",
+        "DROP TABLE K_CHILD",
+        "PURGE RECYCLEBIN",
+        "DROP TABLE K_OTHER PURGE",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        ASSERT_EQ(error(*owner, QString::fromUtf8(sql)), QString());
+        const auto made = constraintTriggers(session.connection());
+        session.beginDdl();
+        sample::ddl::SyncAllConstraintTriggers(session);
+        session.endDdl(true);
+        EXPECT_EQ(constraintTriggers(session.connection()), made);
+    }
+    // Still enforced after all that: the seed's tables and a new one.
+    EXPECT_EQ(error(*owner, "INSERT INTO TEA_SHOP (SHOP_CODE, NAME) VALUES ('TKY1', 'again')"),
+              "ORA-00001: unique constraint (TEASHOP.TEA_SHOP_PK) violated");
+    exec(*owner, "CREATE TABLE K_LAST (ID NUMBER PRIMARY KEY, N NUMBER CHECK (N > 0))");
+    EXPECT_TRUE(error(*owner, "INSERT INTO K_LAST VALUES (1, 0)")
+                    .startsWith(QStringLiteral("ORA-02290: check constraint (TEASHOP.SYS_C")));
+    EXPECT_EQ(error(*owner, "INSERT INTO K_LAST VALUES (NULL, 1)"),
+              "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"K_LAST\".\"ID\")");
 }

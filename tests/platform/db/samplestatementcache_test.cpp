@@ -207,3 +207,46 @@ TEST_F(StatementCache, EveryRunCountsAsACallWithItsText)
     EXPECT_EQ(after[S::BytesReceived] - before[S::BytesReceived], 3 * (textBytes + 200));
     EXPECT_GE(after[S::ConsistentGets] - before[S::ConsistentGets], 3); // a block at least per run
 }
+
+// INSERTs that differ only in their literals share one translation with the literals bound,
+// and each stores and refuses what its own text would.
+TEST_F(StatementCache, InsertsOfOneShapeShareATranslationAndKeepTheirOwnLiterals)
+{
+    exec("CREATE TABLE S (ID NUMBER(20) PRIMARY KEY, NAME VARCHAR2(5), PRICE NUMBER(8,2))");
+    const SqlCase cases[] = {
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (1, 'a', 1.5)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (2, 'it''s', 0.125)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (3, 'b', 12)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (4, '?1', 1e2)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (-9, 'w', .5)", {}},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (5, 'toolong', 1)",
+         {},
+         "ORA-12899: value too large for column \"SCOTT\".\"S\".\"NAME\" (actual: 7, maximum: 5)"},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (6, 'c', 'x')", {}, "ORA-01722: invalid number"},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (7, 'd', 1234567.5)", {}, "ORA-01438"},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (1, 'e', 1)", {}, "ORA-00001"},
+        {"INSERT INTO S (ID, NAME, PRICE) VALUES (8, '', 2)", {}},
+        {"SELECT ID || '|' || NVL(NAME, '-') || '|' || PRICE FROM S ORDER BY ID",
+         {"-9|w|.5", "1|a|1.5", "2|it's|.13", "3|b|12", "4|?1|100", "8|-|2"}},
+    };
+    for (const SqlCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.error) {
+            EXPECT_TRUE(error(c.sql).startsWith(QString::fromUtf8(c.error))) << error(c.sql).toStdString();
+        } else if (c.rows.isEmpty()) {
+            EXPECT_EQ(error(c.sql), QString());
+        } else {
+            EXPECT_EQ(rows(c.sql), c.rows);
+        }
+    }
+    // The texts share the SQLite text of their shape; only the literals differ.
+    sample::SampleSession& session = *sample::SampleSessionOf(main->session());
+    const auto one =
+        session.translate(QStringLiteral("INSERT INTO S (ID, NAME, PRICE) VALUES (10, 'x', 1.25)"));
+    const auto two =
+        session.translate(QStringLiteral("INSERT INTO S (ID, NAME, PRICE) VALUES (11, 'y', 2.5)"));
+    EXPECT_EQ(one->sql, two->sql);
+    EXPECT_FALSE(one->sql.contains(QStringLiteral("'x'")));
+    ASSERT_EQ(two->literals.size(), 3u);
+    EXPECT_EQ(two->literals[1].toString(), "y");
+}

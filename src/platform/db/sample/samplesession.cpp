@@ -1,5 +1,7 @@
 #include "platform/db/sample/samplesession.h"
 
+#include "platform/db/sample/samplestatementshape.h"
+
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
@@ -138,6 +140,11 @@ void SampleSession::dropTranslations()
     ++m_translationGeneration;
 }
 
+void SampleSession::dropShapes()
+{
+    m_shapes.clear();
+}
+
 std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 {
     HeldText once;
@@ -150,6 +157,7 @@ std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldTe
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
         dropTranslations();
+        dropShapes();
         m_translationEpoch = epoch;
         m_translationSchema = m_context.schema;
     }
@@ -178,8 +186,21 @@ std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldTe
     prepareFor(*made);
     made->textBytes = Utf8Size(sql);
     m_context.statementTime = m_database->now();
-    made->translation =
-        IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql) : Translate(sql, *m_database, m_context);
+    // A text of a known shape takes the shape's translation with its own literals.
+    const std::optional<StatementShape> shape = ShapeOf(sql);
+    const auto shared = shape ? m_shapes.constFind(shape->key) : m_shapes.constEnd();
+    if (shared != m_shapes.constEnd() && *shared)
+        made->translation = WithLiterals(**shared, *shape);
+    else
+        made->translation = IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql)
+                                                  : Translate(sql, *m_database, m_context);
+    if (shape && shared == m_shapes.constEnd()) {
+        if (m_shapes.size() > 500)
+            m_shapes.clear();
+        m_shapes.insert(shape->key, ShapeTranslation(sql, *shape, [this](const QString& text) {
+                            return Translate(text, *m_database, m_context);
+                        }));
+    }
     const Translation& t = *made->translation;
     if (!t.recompiledViews.empty())
         markViewsValid(t.recompiledViews);
@@ -309,6 +330,7 @@ void SampleSession::alterSession(const Statement& statement)
     // Translations carry the session's settings (formats of implicit conversions, the
     // rows of the NLS views): translate again.
     dropTranslations();
+    dropShapes();
 }
 
 void SampleSession::runCached(const QString& sql)
@@ -616,6 +638,19 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
                 bindText(FormatDateTime(asDateTime(), m_context.nlsDateFormat, 0));
             else
                 bindText(v.toString());
+        }
+    }
+    // The literals of a text of a shared shape, as SQLite would read them from the text.
+    int index = static_cast<int>(translation.binds.size());
+    for (const QVariant& literal : translation.literals) {
+        ++index;
+        if (literal.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(stmt, index, literal.toLongLong());
+        } else if (literal.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, index, literal.toDouble());
+        } else {
+            const QByteArray u = literal.toString().toUtf8();
+            sqlite3_bind_text(stmt, index, u.constData(), u.size(), SQLITE_TRANSIENT);
         }
     }
 }

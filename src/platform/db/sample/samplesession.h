@@ -134,6 +134,9 @@ private:
     // Empties the cache of texts (their idle statements finalized) and starts a generation.
     void dropTranslations();
     QHash<QString, std::shared_ptr<SessionText>> m_translations;
+    // Translations shared by the texts of one shape, by its key (none: the shape has none).
+    void dropShapes();
+    QHash<QString, std::shared_ptr<const Translation>> m_shapes;
     quint64 m_translationGeneration = 1; // HeldText's 0 never matches
     quint64 m_translationEpoch = 0;
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked

@@ -48,6 +48,8 @@ struct Translation
     std::shared_ptr<Statement> statement;   // DDL, interpreted at execution
     std::vector<qint64> recompiledViews;    // INVALID views that compiled when read
     std::vector<qint64> temporaryTables;    // global temporary tables the statement reads or writes
+    // The literals of a text that shares its statement's shape: parameters after the binds.
+    std::vector<QVariant> literals;
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 
 namespace sample::ddl {
 
@@ -91,15 +92,49 @@ QString notNullColumn(const Constraint& k)
     return QString();
 }
 
-std::vector<Constraint> enforcedConstraints(sqlite3* db)
+// Whether SQLite holds a table or an index (read from its schema in memory, not by a scan of
+// sqlite_master).
+bool sqliteTableExists(sqlite3* db, qint64 tableId)
+{
+    const QByteArray name = QByteArrayLiteral("O") + QByteArray::number(tableId);
+    return sqlite3_table_column_metadata(db, "main", name.constData(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
+bool sqliteIndexExists(sqlite3* db, const QString& name)
+{
+    Sql find(db, QStringLiteral("SELECT 1 FROM pragma_index_info(?) LIMIT 1"));
+    find.bind(1, name);
+    return find.step();
+}
+
+// "IN (1, 2, 3)" of a set of ids; all ids when `ids` is empty.
+QString idFilter(const QString& column, const std::optional<QSet<qint64>>& ids)
+{
+    if (!ids)
+        return QString();
+    QStringList list;
+    for (qint64 id : *ids)
+        list << QString::number(id);
+    return QStringLiteral(" AND %1 IN (%2)").arg(column, list.join(QStringLiteral(", ")));
+}
+
+// The enforced constraints, all of them or those of the given ids.
+std::vector<Constraint> enforcedConstraints(sqlite3* db,
+                                            const std::optional<QSet<qint64>>& ids = std::nullopt)
 {
     QSet<qint64> tables;
-    {
+    if (!ids) {
         Sql present(db, QStringLiteral(
                             "SELECT NAME FROM sqlite_master WHERE TYPE = 'table' AND NAME GLOB 'O[0-9]*'"));
         while (present.step())
             tables.insert(present.text(0).mid(1).toLongLong());
     }
+    const auto present = [&](qint64 id) {
+        if (ids && !tables.contains(id) && sqliteTableExists(db, id))
+            tables.insert(id);
+        return tables.contains(id);
+    };
     // Constraints of tables in the recycle bin, and keys referring to them, are not enforced.
     Sql find(db, QStringLiteral(
                      "SELECT C.CON_ID, C.OWNER, C.NAME, C.TYPE, C.OBJ_ID, O.OWNER, O.NAME, C.COLUMNS, "
@@ -111,8 +146,9 @@ std::vector<Constraint> enforcedConstraints(sqlite3* db)
                      "WHERE C.STATUS = 'ENABLED' AND C.TYPE IN ('C', 'R') "
                      "AND C.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
                      "AND (C.TYPE = 'C' OR (R.OBJ_ID IS NOT NULL AND "
-                     "R.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\"))) "
-                     "ORDER BY C.CON_ID"));
+                     "R.OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\")))%1 "
+                     "ORDER BY C.CON_ID")
+                     .arg(idFilter(QStringLiteral("C.CON_ID"), ids)));
     std::vector<Constraint> out;
     while (find.step()) {
         Constraint k;
@@ -129,7 +165,7 @@ std::vector<Constraint> enforcedConstraints(sqlite3* db)
         k.parentId = find.isNull(10) ? 0 : find.integer(10);
         k.parentColumns = find.text(11).split(QLatin1Char(','), Qt::SkipEmptyParts);
         k.deferred = find.text(12) == QLatin1String("DEFERRED");
-        if (!tables.contains(k.tableId) || (k.type == QLatin1String("R") && !tables.contains(k.parentId)))
+        if (!present(k.tableId) || (k.type == QLatin1String("R") && !present(k.parentId)))
             continue;
         if (k.type == QLatin1String("R") && k.columns.size() != k.parentColumns.size())
             continue;
@@ -148,20 +184,28 @@ struct UniqueIndex
     QString reportedName; // OWNER.NAME
 };
 
-std::vector<UniqueIndex> enforcedUniqueIndexes(sqlite3* db)
+// The enforced unique indexes, all of them or those of the given ids.
+std::vector<UniqueIndex> enforcedUniqueIndexes(sqlite3* db,
+                                               const std::optional<QSet<qint64>>& ids = std::nullopt)
 {
-    Sql find(db, QStringLiteral(
-                     "SELECT I.OBJ_ID, I.TABLE_OBJ_ID, I.COLUMNS, COALESCE(C.OWNER, O.OWNER), "
-                     "COALESCE(C.NAME, O.NAME) FROM \"SYS$IND\" I JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID "
-                     "JOIN sqlite_master M ON M.TYPE = 'index' AND M.NAME = I.SQLITE_NAME "
-                     "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
-                     "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
-                     "WHERE I.UNIQUENESS = 'UNIQUE' "
-                     "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
-                     "AND NOT EXISTS (SELECT 1 FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = X.CON_ID "
-                     "AND D.DEFERRED = 'DEFERRED') ORDER BY I.OBJ_ID"));
+    // All of them: one join with SQLite's schema; a few: a look-up of each index.
+    const QString present = ids ? QString()
+                                : QStringLiteral("JOIN sqlite_master M ON M.TYPE = 'index' AND "
+                                                 "M.NAME = I.SQLITE_NAME ");
+    Sql find(db, QStringLiteral("SELECT I.OBJ_ID, I.TABLE_OBJ_ID, I.COLUMNS, COALESCE(C.OWNER, O.OWNER), "
+                                "COALESCE(C.NAME, O.NAME), I.SQLITE_NAME FROM \"SYS$IND\" I "
+                                "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID %1"
+                                "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
+                                "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
+                                "WHERE I.UNIQUENESS = 'UNIQUE' "
+                                "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
+                                "AND NOT EXISTS (SELECT 1 FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = X.CON_ID "
+                                "AND D.DEFERRED = 'DEFERRED')%2 ORDER BY I.OBJ_ID")
+                     .arg(present, idFilter(QStringLiteral("I.OBJ_ID"), ids)));
     std::vector<UniqueIndex> out;
     while (find.step()) {
+        if (ids && !sqliteIndexExists(db, find.text(5)))
+            continue;
         UniqueIndex u;
         u.id = find.integer(0);
         u.tableId = find.integer(1);
@@ -357,7 +401,80 @@ private:
 
 } // namespace
 
-void SyncConstraintTriggers(SampleSession& session)
+namespace {
+
+// What a DDL changed in the catalog, as the session's own connection writes it: tables ('T'),
+// constraints ('C') and indexes ('X'), logged by temporary triggers on the catalog tables so
+// that the constraint triggers of those alone are made again; '*' asks for all of them. An
+// entry may come more than once (a key would take the outer statement's conflict rule).
+const char* const changeLog = R"(
+CREATE TEMP TABLE IF NOT EXISTS "K$CHANGED"(KIND TEXT NOT NULL, ID INTEGER NOT NULL);
+)";
+
+struct Logged
+{
+    const char* table;
+    const char* entries; // ('T', ROW.OBJ_ID), ... with ROW for NEW or OLD
+};
+
+const Logged loggedTables[] = {
+    {"SYS$OBJ", "('T', ROW.OBJ_ID)"},
+    {"SYS$COL", "('T', ROW.OBJ_ID)"},
+    {"SYS$CON", "('C', ROW.CON_ID), ('T', ROW.OBJ_ID)"},
+    {"SYS$CONX", "('C', ROW.CON_ID), ('C', COALESCE(ROW.R_CON_ID, 0)), ('X', COALESCE(ROW.INDEX_OBJ_ID, 0))"},
+    {"SYS$IND", "('X', ROW.OBJ_ID), ('T', ROW.TABLE_OBJ_ID)"},
+    {"SYS$CONDEFER", "('C', ROW.CON_ID)"},
+    {"SYS$RECYCLEBIN", "('T', ROW.OBJ_ID)"},
+};
+
+QString changeTriggers()
+{
+    QString sql = QString::fromLatin1(changeLog);
+    for (const Logged& t : loggedTables) {
+        const QString entries = QString::fromLatin1(t.entries);
+        const QString table = QString::fromLatin1(t.table);
+        const auto add = [&](const char* event, const char* suffix, const char* row) {
+            QString values = entries;
+            values.replace(QStringLiteral("ROW."), QLatin1String(row) + QLatin1Char('.'));
+            sql += QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"K$LOG$%1$%2\" AFTER %3 ON main.\"%1\" "
+                                  "BEGIN INSERT INTO \"K$CHANGED\"(KIND, ID) VALUES %4; END;\n")
+                       .arg(table, QLatin1String(suffix), QLatin1String(event), values);
+        };
+        add("INSERT", "I", "NEW");
+        add("DELETE", "D", "OLD");
+        add("UPDATE", "U", "OLD");
+        add("UPDATE", "V", "NEW");
+    }
+    return sql;
+}
+
+// The ids a query gives, one column.
+void collect(sqlite3* db, const QString& sql, QSet<qint64>& into)
+{
+    Sql find(db, sql);
+    while (find.step())
+        into.insert(find.integer(0));
+}
+
+QString idList(const QSet<qint64>& ids)
+{
+    QStringList list;
+    for (qint64 id : ids)
+        list << QString::number(id);
+    return list.join(QStringLiteral(", "));
+}
+
+// Makes the triggers that are wanted, dropping first any of the given names.
+void replaceTriggers(sqlite3* db, const QStringList& drop, const TriggerSet& wanted)
+{
+    for (const QString& name : drop)
+        ExecSqlite(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
+    for (const auto& [name, sql] : wanted.triggers())
+        ExecSqlite(db, sql);
+}
+
+// All constraint triggers compared with the catalog.
+void syncAll(SampleSession& session)
 {
     sqlite3* db = session.connection();
     TriggerSet wanted(session);
@@ -383,6 +500,105 @@ void SyncConstraintTriggers(SampleSession& session)
         if (it == existing.end() || it->second != sql)
             ExecSqlite(db, sql);
     }
+}
+
+} // namespace
+
+void TrackConstraintChanges(sqlite3* db)
+{
+    if (sqlite3_table_column_metadata(db, "temp", "K$CHANGED", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK)
+        return;
+    static const QString sql = changeTriggers();
+    ExecSqlite(db, sql);
+}
+
+void NoteConstraintTableChange(sqlite3* db, qint64 tableId)
+{
+    Sql note(db, QStringLiteral("INSERT INTO temp.\"K$CHANGED\"(KIND, ID) VALUES('T', ?)"));
+    note.bind(1, tableId).run();
+}
+
+void NoteAllConstraintsChanged(sqlite3* db)
+{
+    ExecSqlite(db, QStringLiteral("INSERT INTO temp.\"K$CHANGED\"(KIND, ID) VALUES('*', 0)"));
+}
+
+void SyncConstraintTriggers(SampleSession& session)
+{
+    sqlite3* db = session.connection();
+    QSet<qint64> tables, constraints, indexes;
+    bool all = false;
+    {
+        Sql log(db, QStringLiteral("SELECT KIND, ID FROM temp.\"K$CHANGED\""));
+        while (log.step()) {
+            const QString kind = log.text(0);
+            if (kind == QLatin1String("*"))
+                all = true;
+            else
+                (kind == QLatin1String("T")   ? tables
+                 : kind == QLatin1String("C") ? constraints
+                                              : indexes)
+                    .insert(log.integer(1));
+        }
+    }
+    ExecSqlite(db, QStringLiteral("DELETE FROM temp.\"K$CHANGED\""));
+    if (all) {
+        syncAll(session);
+        return;
+    }
+    constraints.remove(0);
+    indexes.remove(0);
+    if (tables.isEmpty() && constraints.isEmpty() && indexes.isEmpty())
+        return;
+    // The constraints of the changed tables, the foreign keys that refer to them or to a
+    // changed key, and the unique indexes of those tables and keys.
+    if (!tables.isEmpty()) {
+        const QString t = idList(tables);
+        collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID IN (%1)").arg(t),
+                constraints);
+        collect(
+            db,
+            QStringLiteral("SELECT X.CON_ID FROM \"SYS$CON\" R JOIN \"SYS$CONX\" X ON X.R_CON_ID = R.CON_ID "
+                           "WHERE R.OBJ_ID IN (%1)")
+                .arg(t),
+            constraints);
+        collect(db,
+                QStringLiteral("SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID IN (%1) OR OBJ_ID IN (%1)")
+                    .arg(t),
+                indexes);
+    }
+    if (!constraints.isEmpty()) {
+        const QString k = idList(constraints);
+        collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID IN (%1)").arg(k),
+                constraints);
+        collect(db,
+                QStringLiteral("SELECT INDEX_OBJ_ID FROM \"SYS$CONX\" WHERE CON_ID IN (%1) "
+                               "AND INDEX_OBJ_ID IS NOT NULL")
+                    .arg(idList(constraints)),
+                indexes);
+    }
+    QStringList drop;
+    for (qint64 id : std::as_const(constraints))
+        for (const char* event : {"I", "U", "PU", "PD"})
+            drop << trigger(id, event);
+    for (qint64 id : std::as_const(indexes))
+        for (const char* event : {"I", "U"})
+            drop << uniqueTrigger(id, event);
+    TriggerSet wanted(session);
+    if (!constraints.isEmpty())
+        for (const Constraint& k : enforcedConstraints(db, constraints))
+            if (!k.deferred)
+                wanted.add(k);
+    if (!indexes.isEmpty())
+        for (const UniqueIndex& u : enforcedUniqueIndexes(db, indexes))
+            wanted.add(u);
+    replaceTriggers(db, drop, wanted);
+}
+
+void SyncAllConstraintTriggers(SampleSession& session)
+{
+    syncAll(session);
 }
 
 bool CreateSqliteIndex(sqlite3* db, const QString& sqliteName, qint64 tableId, const QStringList& columns,
@@ -528,6 +744,7 @@ void EnsureConstraintTriggers(SampleSession& session)
             ExecSqlite(db,
                        QStringLiteral("INSERT OR REPLACE INTO \"SYS$CONFIG\"(NAME, VALUE) "
                                       "VALUES('CONSTRAINT_TRIGGERS', '1'), ('DEFERRED_UNIQUE_KEYS', '1')"));
+            ddl::NoteAllConstraintsChanged(db);
         });
     } catch (const EDatabaseError&) {
         // A file that cannot be written now (read-only, or another writer holds it) tries

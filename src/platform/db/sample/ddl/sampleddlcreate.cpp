@@ -1331,6 +1331,45 @@ qint64 writeSequence(SampleSession& session, sqlite3* db, const QString& owner, 
 
 } // namespace
 
+void CheckIdentityColumn(const ColumnDeclaration& col, const SqlType& type)
+{
+    if (type.type != OraType::Number && type.type != OraType::Float)
+        throw OraError(30675, QStringLiteral("identity column must be a numeric type"), col.pos + 1);
+    if (!col.defaultText.isEmpty())
+        throw OraError(30674, QStringLiteral("identity column cannot have a default value"), col.pos + 1);
+    Cursor options(col.identityOptions);
+    parseSequenceOptions(options);
+}
+
+IdentitySequence AddIdentitySequence(SampleSession& session, sqlite3* db, const QString& owner,
+                                     qint64 tableId, const ColumnDeclaration& col, qint64 rowsBefore)
+{
+    // The identity's values come from a sequence named after the table's object id.
+    const QString sequence = QStringLiteral("ISEQ$$_%1").arg(tableId);
+    Cursor options(col.identityOptions);
+    SequenceOptions o = parseSequenceOptions(options);
+    IdentitySequence out;
+    out.start = o.start.toLongLong();
+    out.increment = o.increment.toLongLong();
+    // Rows already there have taken the first values.
+    if (rowsBefore > 0) {
+        const qint64 next = out.start + rowsBefore * out.increment;
+        const qint64 last = next - out.increment;
+        if ((out.increment > 0 && last > o.maxValue.toDouble()) ||
+            (out.increment < 0 && last < o.minValue.toDouble()))
+            throw OraError(8004,
+                           QStringLiteral("sequence %1.NEXTVAL exceeds %2 and cannot be instantiated")
+                               .arg(sequence, QLatin1String(out.increment > 0 ? "MAXVALUE" : "MINVALUE")));
+        o.start = QString::number(next);
+    }
+    const qint64 sequenceId = writeSequence(session, db, owner, sequence, o);
+    Sql row(db, QStringLiteral("INSERT INTO \"SYS$IDENTITY\"(OBJ_ID, NAME, GENERATION, SEQ_OBJ_ID) "
+                               "VALUES(?, ?, ?, ?)"));
+    row.bind(1, tableId).bind(2, col.name).bind(3, col.identity).bind(4, sequenceId).run();
+    out.defaultText = QStringLiteral("\"%1\".\"%2\".nextval").arg(owner, sequence);
+    return out;
+}
+
 void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::pair<QString, QString>* ofType)
 {
     const int pos = c.pos();
@@ -1370,7 +1409,6 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
     std::vector<std::optional<UserTypeColumn>> userTypes;
     std::vector<ConstraintDef> constraints;
     QSet<QString> names;
-    std::vector<SequenceOptions> identityOptions; // of the identity column, if any
     int identityColumn = -1;
     do {
         if (AtTableConstraint(c)) {
@@ -1401,15 +1439,9 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
         const bool identity = !col.identity.isEmpty();
         ParseColumnClauses(c, col, constraints);
         if (identity) {
-            if (types.back().type.type != OraType::Number && types.back().type.type != OraType::Float)
-                throw OraError(30675, QStringLiteral("identity column must be a numeric type"), col.pos + 1);
-            if (!col.defaultText.isEmpty())
-                throw OraError(30674, QStringLiteral("identity column cannot have a default value"),
-                               col.pos + 1);
+            CheckIdentityColumn(col, types.back().type);
             if (identityColumn >= 0)
                 throw OraError(30669, QStringLiteral("table can have only one identity column"), col.pos + 1);
-            Cursor options(col.identityOptions);
-            identityOptions = {parseSequenceOptions(options)};
             identityColumn = static_cast<int>(columns.size());
         }
         if (!col.virtualExpression.isEmpty() && !col.defaultText.isEmpty())
@@ -1551,17 +1583,8 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
         for (size_t i = 0; i < columns.size(); ++i) {
             const ColumnDeclaration& col = columns[i];
             QString defaultText = col.defaultText;
-            if (static_cast<int>(i) == identityColumn) {
-                // The identity's values come from a sequence named after the table's object id.
-                const QString sequence = QStringLiteral("ISEQ$$_%1").arg(tableId);
-                const qint64 sequenceId =
-                    writeSequence(session, db, owner, sequence, identityOptions.front());
-                defaultText = QStringLiteral("\"%1\".\"%2\".nextval").arg(owner, sequence);
-                Sql row(db,
-                        QStringLiteral("INSERT INTO \"SYS$IDENTITY\"(OBJ_ID, NAME, GENERATION, SEQ_OBJ_ID) "
-                                       "VALUES(?, ?, ?, ?)"));
-                row.bind(1, tableId).bind(2, col.name).bind(3, col.identity).bind(4, sequenceId).run();
-            }
+            if (static_cast<int>(i) == identityColumn)
+                defaultText = AddIdentitySequence(session, db, owner, tableId, col, 0).defaultText;
             InsertColumn(db, tableId, static_cast<int>(i) + 1, col.name, types[i].type, types[i].hasPrecision,
                          types[i].hasScale, col.notNull, defaultText);
             RecordDefaultOnNull(db, tableId, col);

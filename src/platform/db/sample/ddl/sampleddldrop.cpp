@@ -489,6 +489,12 @@ void Drop(SampleSession& session, Cursor& c)
                 throw OraError(kind.code, notFoundMessage(kind, shown), pos);
             }
             CheckSchemaRights(session, owner, pos);
+            // An identity column's sequence goes only with its table.
+            if (object->type == QLatin1String("SEQUENCE") &&
+                !SelectIds(db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$IDENTITY\" WHERE SEQ_OBJ_ID = ?"),
+                           object->id)
+                     .empty())
+                throw OraError(32794, QStringLiteral("cannot drop a system-generated sequence"));
             InvalidateDependentViews(session, db, owner, name);
             if (object->type == QLatin1String("MATERIALIZED VIEW"))
                 DropMaterializedView(session, db, *object);
@@ -751,6 +757,7 @@ void dropConstraintTriggers(sqlite3* db, qint64 tableId)
     find.reset();
     for (const QString& n : names)
         ExecSqlite(db, QStringLiteral("DROP TRIGGER %1").arg(SqliteQuote(n)));
+    NoteConstraintTableChange(db, tableId);
 }
 
 NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<ConstraintDef>& constraints)
@@ -759,11 +766,15 @@ NewColumn parseNewColumn(SampleSession& session, Cursor& c, std::vector<Constrai
     col.declared = ParseColumnName(session, c);
     if (!AtVirtualColumnClause(c))
         ParseColumnType(c, col.declared);
-    if (AtVirtualColumnClause(c))
+    if (AtIdentityClause(c))
+        ParseIdentityClause(session, c, col.declared);
+    else if (AtVirtualColumnClause(c))
         ParseVirtualColumnClause(session, c, col.declared);
     if (!col.declared.typeName.isEmpty())
         col.type = ResolveColumnType(col.declared);
     ParseColumnClauses(c, col.declared, constraints);
+    if (!col.declared.identity.isEmpty())
+        CheckIdentityColumn(col.declared, col.type.type);
     if (!col.declared.virtualExpression.isEmpty() && !col.declared.defaultText.isEmpty())
         throw OraError(54025, QStringLiteral("Virtual Columns cannot have a default value"),
                        col.declared.pos + 1);
@@ -919,6 +930,21 @@ void addColumns(SampleSession& session, AddClause clause, const QString& owner, 
                 addVirtualColumn(session, db, *def, col, ++position);
                 continue;
             }
+            // An identity numbers the rows already there from its sequence, in their order.
+            std::optional<IdentitySequence> identity;
+            if (!col.declared.identity.isEmpty()) {
+                if (!SelectIds(db, QStringLiteral("SELECT SEQ_OBJ_ID FROM \"SYS$IDENTITY\" WHERE OBJ_ID = ?"),
+                               t.id)
+                         .empty())
+                    throw OraError(30669, QStringLiteral("table can have only one identity column"),
+                                   col.declared.pos + 1);
+                Sql count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(tableName(t.id)));
+                count.step();
+                const qint64 rows = count.integer(0);
+                count.reset();
+                identity = AddIdentitySequence(session, db, owner, t.id, col.declared, rows);
+                col.declared.defaultText = identity->defaultText;
+            }
             if (col.notNull && col.declared.defaultText.isEmpty() && tableHasRows(db, t.id))
                 throw OraError(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"),
                                col.declared.pos + 1);
@@ -927,8 +953,14 @@ void addColumns(SampleSession& session, AddClause clause, const QString& owner, 
             RecordDefaultOnNull(db, t.id, col.declared);
             ExecSqlite(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                .arg(tableName(t.id), SqliteQuote(col.declared.name), col.type.sqliteType));
-            // Rows already there take the default, as on the server.
-            if (!col.declared.defaultText.isEmpty()) {
+            if (identity) {
+                Sql number(db, QStringLiteral("UPDATE %1 SET %2 = X.V FROM (SELECT rowid AS R, ?1 + ?2 * "
+                                              "(ROW_NUMBER() OVER (ORDER BY rowid) - 1) AS V FROM %1) AS X "
+                                              "WHERE %1.rowid = X.R")
+                                   .arg(tableName(t.id), SqliteQuote(col.declared.name)));
+                number.bind(1, identity->start).bind(2, identity->increment).run();
+            } else if (!col.declared.defaultText.isEmpty()) {
+                // Rows already there take the default, as on the server.
                 const QString value =
                     TranslateRowCondition(col.declared.defaultText, *def, QStringLiteral("NEW"),
                                           session.database(), session.context());

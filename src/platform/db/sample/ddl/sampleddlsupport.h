@@ -103,8 +103,15 @@ qint64 AddObject(SampleSession& session, const QString& owner, const QString& na
                  int ns, const QString& status = QStringLiteral("VALID"));
 
 // Brings the SQLite triggers that enforce the enabled CHECK, NOT NULL and foreign-key
-// constraints in line with the catalog (after every DDL).
+// constraints in line with the catalog after every DDL: those of the tables, constraints and
+// indexes whose catalog rows the DDL changed (logged once TrackConstraintChanges has run on
+// the connection), or all of them once NoteAllConstraintsChanged asked for it.
+void TrackConstraintChanges(sqlite3* db);
 void SyncConstraintTriggers(SampleSession& session);
+void SyncAllConstraintTriggers(SampleSession& session);
+// A table whose constraint triggers are to be made again although its catalog rows stay.
+void NoteConstraintTableChange(sqlite3* db, qint64 tableId);
+void NoteAllConstraintsChanged(sqlite3* db);
 // The SQLite index of a catalog index. SQLite refuses no duplicate itself (the constraint
 // triggers check unique keys when a statement has run); false, and no index, when a unique
 // index finds duplicate keys among the rows already there.
@@ -118,6 +125,7 @@ template <typename F> void InDdl(SampleSession& session, F&& work)
 {
     session.beginDdl();
     try {
+        TrackConstraintChanges(session.connection());
         work(session.connection());
         SyncConstraintTriggers(session);
     } catch (...) {
@@ -186,6 +194,22 @@ bool AtVirtualColumnClause(const Cursor& c);
 void ParseVirtualColumnClause(SampleSession& session, Cursor& c, ColumnDeclaration& col);
 // ORA-54012 when a virtual column's expression names a virtual column.
 void CheckVirtualReferences(const ColumnDeclaration& col, const QStringList& virtualColumns);
+// GENERATED [ALWAYS | BY DEFAULT [ON NULL]] AS IDENTITY [(options)] after a column's type.
+bool AtIdentityClause(const Cursor& c);
+void ParseIdentityClause(SampleSession& session, Cursor& c, ColumnDeclaration& col);
+// ORA-30675 / ORA-30674 and the sequence options' own errors for an identity column.
+void CheckIdentityColumn(const ColumnDeclaration& col, const SqlType& type);
+// The identity's sequence (ISEQ$$_ and the table's id) and its dictionary row: the column's
+// default that draws from it, and its first value and step. `rowsBefore` rows already there
+// have taken the first values (ORA-08004 when the sequence has not that many).
+struct IdentitySequence
+{
+    QString defaultText;
+    qint64 start = 1;
+    qint64 increment = 1;
+};
+IdentitySequence AddIdentitySequence(SampleSession& session, sqlite3* db, const QString& owner,
+                                     qint64 tableId, const ColumnDeclaration& col, qint64 rowsBefore);
 // DEFAULT ON NULL: refused before 12.1 as those servers do; recorded for the table's column.
 void CheckDefaultOnNull(SampleSession& session, const ColumnDeclaration& col);
 void RecordDefaultOnNull(sqlite3* db, qint64 tableId, const ColumnDeclaration& col);
