@@ -94,6 +94,7 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     historyNotices = TakeSQLLogNotices() + historyNotices;
     setWindowTitle(kCaption);
     m_qrySQL = CreateQuery();
+    setProperty("helpContext", 30100);
     CreateActions();
     CreateControls();
     setAcceptDrops(true);
@@ -227,6 +228,9 @@ void TfrmSQL::CreateControls()
     m_cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     m_cmbDBName->setItemDelegate(new TqzConnectionItemDelegate(m_cmbDBName));
     m_cmbDBName->setMinimumContentsLength(24);
+    // As wide as its longest connection: a database named by its path is not cut.
+    m_cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cmbDBName->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(m_cmbDBName, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { cmbDBNameSelect(); }); });
     headerLayout->addWidget(m_tolCmd);

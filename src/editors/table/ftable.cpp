@@ -66,7 +66,7 @@ TfrmTable::TKeyStorageLines TfrmTable::KeyStorageLines;
 
 const TqzEditorKind& TfrmTable::EditorKind()
 {
-    static const TqzEditorKind kind{QStringLiteral("TABLE"), otTable, kSizeKey, 0, QSize(900, 600)};
+    static const TqzEditorKind kind{QStringLiteral("TABLE"), otTable, kSizeKey, 10200, QSize(900, 600)};
     return kind;
 }
 
