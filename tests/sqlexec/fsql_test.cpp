@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSplitter>
 #include <QStyleOption>
 #include <QTest>
 #include <QTimer>
@@ -837,4 +838,37 @@ TEST_F(SqlWindowTest, ConnectionBoxesAreWideEnoughForTheirText)
         EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(text))
             << text.toStdString() << " in " << field.width();
     }
+}
+
+// A maximised SQL window's builder is enlarged by dragging the splitter below it, and its
+// design part grows with it.
+TEST_F(SqlWindowTest, TheBuilderOfAMaximisedWindowGrowsWithItsSplitter)
+{
+    ASSERT_NE(Logon(QStringLiteral("TEASHOP")), nullptr);
+    TfrmSQL* window = OpenWindow();
+    QMdiSubWindow* sub = main->SubWindowOf(window);
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    QApplication::processEvents();
+    TqzSQLBuildPane* pane = window->pnlBuild();
+    QTest::mouseClick(pane->btnShowDesign(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(pane->isHidden());
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splBuild"));
+    ASSERT_NE(splitter, nullptr);
+    const int paneBefore = pane->height();
+    const int designBefore = pane->SQLDesign()->height();
+
+    QWidget* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 80));
+    QTest::mouseMove(handle, grip + QPoint(0, 160));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 160));
+    QApplication::processEvents();
+    EXPECT_GE(pane->height(), paneBefore + 140) << paneBefore << " -> " << pane->height();
+    EXPECT_GT(pane->SQLDesign()->height(), designBefore + 40)
+        << designBefore << " -> " << pane->SQLDesign()->height();
+    // The window's contents fill the maximised area.
+    EXPECT_GE(window->height(), main->MdiArea()->viewport()->height() - 40);
 }

@@ -139,6 +139,10 @@ TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
                   "  TEA_PRODUCT_UPPER_NAME_IX [46] NONUNIQUE INDEX|UPPER(\"NAME\")|VISIBLE|TEASHOP",
                   "TRIGGER", "  TEA_PRODUCT_AUD [57] TRIGGER||DISABLED|TEASHOP"}));
     EXPECT_EQ(editor->FPrimary(), QStringList{"PRODUCT_ID"});
+    // The longest name and kind are shown whole.
+    const QFontMetrics metrics = editor->lstConst()->fontMetrics();
+    EXPECT_GT(editor->lstConst()->columnWidth(0), metrics.horizontalAdvance("TEA_PRODUCT_UPPER_NAME_IX"));
+    EXPECT_GT(editor->lstConst()->columnWidth(1), metrics.horizontalAdvance("NONUNIQUE INDEX"));
 
     // The same table again opens nothing new.
     QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
