@@ -33,6 +33,8 @@
 
 namespace {
 
+std::vector<double> g_made; // milliseconds until each window was made, before its drawing
+
 // Notes the first paint of a widget inside the window being opened.
 class FirstPaint : public QObject
 {
@@ -59,6 +61,7 @@ double TimeOpening(FirstPaint& probe, const std::function<void()>& open,
     QElapsedTimer timer;
     timer.start();
     open();
+    g_made.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     while (!probe.seen && timer.elapsed() < 20000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -169,6 +172,11 @@ int main(int argc, char* argv[])
         }
         app.removeEventFilter(&probe);
 
+        std::printf("SQL window openings in turn (ms):");
+        for (const double ms : sql)
+            std::printf(" %.0f", ms);
+        std::printf("; windows left in the area: %lld\n",
+                    static_cast<long long>(main.MdiArea()->subWindowList().size()));
         const std::vector<double> sqlWarm(sql.begin() + 1, sql.end());
         const std::vector<double> bareWarm(bare.begin() + 1, bare.end());
         std::printf("first opening: SQL window %.1f ms, bare window %.1f ms\n", sql.front(), bare.front());
@@ -176,6 +184,11 @@ int main(int argc, char* argv[])
                     "(worst %.1f)\n",
                     rounds - 1, Median(sqlWarm), *std::max_element(sqlWarm.begin(), sqlWarm.end()),
                     Median(bareWarm), *std::max_element(bareWarm.begin(), bareWarm.end()));
+        std::vector<double> sqlMade;
+        for (size_t i = 3; i < g_made.size(); i += 2)
+            sqlMade.push_back(g_made[i]);
+        std::printf("of which the SQL window's making (command to constructed): median %.1f ms\n",
+                    Median(sqlMade));
         std::printf("ratio SQL window / bare window (medians): %.1f\n",
                     Median(bareWarm) > 0 ? Median(sqlWarm) / Median(bareWarm) : 0.0);
         std::printf("worst SQL window opening of all: %.1f ms (goal 300 ms)\n",
