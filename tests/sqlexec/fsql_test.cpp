@@ -850,6 +850,11 @@ TEST_F(SqlWindowTest, TheBuilderOfAMaximisedWindowGrowsWithItsSplitter)
     ASSERT_NE(sub, nullptr);
     sub->showMaximized();
     QApplication::processEvents();
+    // With a query's result shown below the editor.
+    SetText(*window, QStringLiteral("SELECT * FROM TEA_SHOP"));
+    Run(*window);
+    EXPECT_TRUE(window->pagData()->isVisible());
+
     TqzSQLBuildPane* pane = window->pnlBuild();
     QTest::mouseClick(pane->btnShowDesign(), Qt::LeftButton);
     QApplication::processEvents();
