@@ -72,6 +72,7 @@ TfrmObject::TfrmObject()
     , m_windowKey(TqzConectionMgr::NewWindowKey())
 {
     setObjectName(QStringLiteral("frmObject"));
+    setProperty("helpContext", 10100);
     setWindowIcon(TqzImageList::instance().Icon(kObjectWindowIcon));
     CreateControls();
     CreateActions();

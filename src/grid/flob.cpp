@@ -130,6 +130,7 @@ TfrmLob::TfrmLob(TqzField* field, QByteArray& stream, bool readOnly, int dbVer, 
     , m_btnHelp(new QPushButton(QStringLiteral("ヘルプ"), this))
 {
     setObjectName(QStringLiteral("frmLob"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QStringLiteral("値の入力"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);

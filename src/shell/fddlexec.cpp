@@ -40,6 +40,7 @@ TfrmDDLExec::TfrmDDLExec(IObjectWindow* owner, QStringList& sql)
     , FSQL(sql)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
+    setProperty("helpContext", 50700);
     setWindowTitle(QStringLiteral("スクリプト実行"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
     setWindowIcon(TqzImageList::instance().Icon(10));

@@ -34,6 +34,7 @@ TfrmDDLPreview::TfrmDDLPreview(QWidget* parent)
     , m_btnCancel(new QPushButton(QStringLiteral("キャンセル"), this))
 {
     setObjectName(QStringLiteral("frmDDLPreview"));
+    setProperty("helpContext", 50800);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
     setWindowIcon(TqzImageList::instance().Icon(10));
     m_txtLog->setObjectName(QStringLiteral("txtLog"));

@@ -352,6 +352,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    setProperty("helpContext", 100);
     setWindowTitle(QApplication::applicationName());
     setWindowIcon(TqzImageList::instance().Icon(0));
 
@@ -673,8 +674,9 @@ void TfrmMain::CreateToolBars()
 
     m_cmbDBName = new QComboBox(this);
     m_cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    // At least its designed width, wider for a connection that would not fit.
     m_cmbDBName->setMinimumWidth(181);
-    m_cmbDBName->setMaximumWidth(181);
+    m_cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmbDBName->setToolTip(QStringLiteral("現行データベース"));
     m_cmbDBName->setFocusPolicy(Qt::ClickFocus);
     m_cmbDBName->setItemDelegate(new TqzConnectionItemDelegate(m_cmbDBName));

@@ -54,6 +54,7 @@ TfrmPreview::TfrmPreview(QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmPreview"));
+    setProperty("helpContext", 20500);
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     const TqzImageList& images = TqzImageList::instance();
     setWindowIcon(images.Icon(99));

@@ -278,6 +278,7 @@ TfrmPrint::TfrmPrint(QWidget* owner, const QString& title)
     , FTitle(title)
 {
     setObjectName(QStringLiteral("frmPrint"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QStringLiteral("印刷"));
     CreateControls();
 

@@ -3,9 +3,11 @@
 #include "common/qzsubdialogs.h"
 #include "platform/folders/folders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,7 +24,25 @@ QUrl pageUrl(const QString& folder, const QString& page)
     return QFileInfo(path).isFile() ? QUrl::fromLocalFile(path) : QUrl();
 }
 
+// F1 alone: with Shift, Ctrl, Alt or Meta it is another key.
+bool IsHelpKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers chord =
+        key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return key.key() == Qt::Key_F1 && chord == Qt::NoModifier;
+}
+
 } // namespace
+
+int HelpContextOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const int context = w->property("helpContext").toInt();
+        if (context > 0)
+            return context;
+    }
+    return 0;
+}
 
 THelpViewer::THelpViewer(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -73,6 +93,8 @@ THTMLHelp::THTMLHelp(QObject* owner)
     OpenUrl = [this](const QUrl& url) { return showInViewer(url); };
     ShowPopup = [](const QPoint& pos, const QString& text) { QWhatsThis::showText(pos, text); };
     ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 QString THTMLHelp::helpFile() const
@@ -142,6 +164,39 @@ bool THTMLHelp::showPage(const QUrl& url, const QString& expectedPage)
         ShowError(kOpenFailed.arg(url.toString()));
         return false;
     }
+    return true;
+}
+
+bool THTMLHelp::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !IsHelpKey(*key))
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        // The override climbs from the focused control to its window; arriving at the window
+        // unaccepted means no control wants F1 for itself.
+        m_helpKeyFrom = nullptr;
+        if (widget->isWindow()) {
+            QWidget* focus = QApplication::focusWidget();
+            m_helpKeyFrom = focus && focus->window() == widget ? focus : widget;
+        }
+        return false;
+    }
+    // The key press comes only when no shortcut took F1.
+    if (!m_helpKeyFrom)
+        return false;
+    const int context = HelpContextOf(m_helpKeyFrom);
+    m_helpKeyFrom = nullptr;
+    bool callHelp = true;
+    if (context > 0)
+        OnApplicationHelp(HELP_CONTEXT, context, callHelp);
+    else
+        OnApplicationHelp(HELP_CONTENTS, 0, callHelp);
+    key->accept();
     return true;
 }
 

@@ -11,6 +11,10 @@
 
 class QTextBrowser;
 
+// The help context of a widget: its "helpContext" property, else the nearest one up its
+// parents; 0 when none carries one.
+int HelpContextOf(const QWidget* widget);
+
 // The help window: shows the pages of the help folder, follows their links, and goes back,
 // forward and to the contents. Links to anything but a local page go to the desktop.
 class THelpViewer : public QWidget
@@ -71,6 +75,10 @@ public:
     // The help window once a page has been shown in it.
     THelpViewer* Viewer() const { return m_viewer; }
 
+    // F1 pressed in any window and claimed by no control and no shortcut asks for the page of
+    // the focused control's help context (the contents when none has one).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // How a page is opened, a pop-up shown and a failure reported. They default to the
     // help window, a "What's this" pop-up and a message box.
     std::function<bool(const QUrl&)> OpenUrl;
@@ -85,4 +93,6 @@ private:
     QString m_helpFile;
     QPoint m_popupPos;
     QPointer<THelpViewer> m_viewer;
+    // The widget whose unclaimed F1 is on its way as a key press.
+    QPointer<QWidget> m_helpKeyFrom;
 };

@@ -172,6 +172,7 @@ TfrmEditorOption::TfrmEditorOption(TEditorProp& editorProp, ActionLookup actions
 {
     setWindowTitle(QStringLiteral("エディタオプション"));
     setObjectName(QStringLiteral("frmEditorOption"));
+    setProperty("helpContext", kHelpContext);
     resize(534, 452);
 
     m_pagEditor = new QTabWidget;

@@ -62,6 +62,7 @@ TfrmTemplate::TfrmTemplate(QWidget* owner)
     , m_changeDelay(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmTemplate"));
+    setProperty("helpContext", 30400);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SQL テンプレート"));
     setWindowIcon(TqzImageList::instance().Icon(kWindowImage));

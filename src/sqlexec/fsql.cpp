@@ -52,6 +52,9 @@
 
 namespace {
 
+// The least height the editor and the result pages keep below the builder.
+constexpr int kSqueezedPartHeight = 60;
+
 const QString kCaption = QStringLiteral("SQL 実行");
 const QStringList kFileFilters{QStringLiteral("SQLファイル(*.sql)"),
                                QStringLiteral("テキストファイル(*.txt)"),
@@ -94,6 +97,7 @@ TfrmSQL::TfrmSQL(QWidget* owner)
     historyNotices = TakeSQLLogNotices() + historyNotices;
     setWindowTitle(kCaption);
     m_qrySQL = CreateQuery();
+    setProperty("helpContext", 30100);
     CreateActions();
     CreateControls();
     setAcceptDrops(true);
@@ -227,6 +231,9 @@ void TfrmSQL::CreateControls()
     m_cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     m_cmbDBName->setItemDelegate(new TqzConnectionItemDelegate(m_cmbDBName));
     m_cmbDBName->setMinimumContentsLength(24);
+    // As wide as its longest connection: a database named by its path is not cut.
+    m_cmbDBName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cmbDBName->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(m_cmbDBName, &QComboBox::activated, this,
             [this] { RunCommand(this, [this] { cmbDBNameSelect(); }); });
     headerLayout->addWidget(m_tolCmd);
@@ -270,6 +277,10 @@ void TfrmSQL::CreateControls()
     m_pagExplan->addTab(m_fraExplan, QStringLiteral("実行計画"));
     m_splResult->addWidget(m_pagExplan);
     m_splResult->setStretchFactor(0, 1);
+    // The editor and the result pages give way to a builder being enlarged: each keeps a few
+    // lines instead of the whole height its layout asks for.
+    for (QWidget* part : {m_pnlSQL, static_cast<QWidget*>(m_pagData), static_cast<QWidget*>(m_pagExplan)})
+        part->setMinimumHeight(kSqueezedPartHeight);
     m_splBuild->addWidget(m_splResult);
     m_splBuild->setStretchFactor(1, 1);
     root->addWidget(m_splBuild, 1);

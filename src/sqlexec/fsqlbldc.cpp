@@ -40,6 +40,7 @@ TfrmSQLBldConnect::TfrmSQLBldConnect(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSQLBldConnect"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QStringLiteral("結合"));
     auto* layout = new QVBoxLayout(this);
     auto* tables = new QHBoxLayout;

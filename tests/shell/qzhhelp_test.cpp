@@ -3,12 +3,20 @@
 #include "common/testprompter.h"
 #include "support/testenv.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -223,6 +231,224 @@ TEST(ShippedHelp, EveryPageNamesItsWindowAndTheContentsLinkThemAll)
     EXPECT_TRUE(pages.contains(QStringLiteral("100.html")));
     EXPECT_TRUE(pages.contains(QStringLiteral("200.html")));
     EXPECT_TRUE(pages.contains(QStringLiteral("10100.html")));
+}
+
+// The help context numbers the program's sources give their windows and help buttons: the
+// "helpContext" property, the help requests, the editors' kind tables and the constants they
+// name. A name the scan cannot resolve to a number fails, so none slips by unchecked.
+QMap<int, QStringList> HelpContextsInTheSources(QStringList& unresolved)
+{
+    const QRegularExpression uses(QStringLiteral(
+        R"re(setProperty\(\s*"helpContext"\s*,\s*([\w.]+)\s*\)|HELP_CONTEXT\s*,\s*([\w.]+)\s*,)re"));
+    const QRegularExpression kinds(
+        QStringLiteral(R"re(TqzEditorKind\s+\w+\s*\{[^;]*?,\s*(\d+)\s*,\s*QSize)re"));
+    QMap<int, QStringList> found;
+    QDirIterator files(QStringLiteral(QS_PROGRAM_SOURCE_DIR),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString text = QString::fromUtf8(TestEnv::readFile(path));
+        const QString name = QFileInfo(path).fileName();
+        for (auto m = kinds.globalMatch(text); m.hasNext();)
+            found[m.next().captured(1).toInt()] << name;
+        for (auto m = uses.globalMatch(text); m.hasNext();) {
+            const auto use = m.next();
+            const QString value = use.captured(1).isEmpty() ? use.captured(2) : use.captured(1);
+            if (value == QLatin1String("context") || value.contains(QLatin1Char('.')) ||
+                value == QLatin1String("data"))
+                continue; // passed on from a caller or a kind table, checked where it is given
+            bool number = false;
+            int context = value.toInt(&number);
+            if (!number) {
+                const auto constant = QRegularExpression(QRegularExpression::escape(value) +
+                                                         QStringLiteral(R"(\s*=\s*(\d+)\s*;)"))
+                                          .match(text);
+                if (!constant.hasMatch()) {
+                    unresolved << name + QStringLiteral(": ") + value;
+                    continue;
+                }
+                context = constant.captured(1).toInt();
+            }
+            found[context] << name;
+        }
+    }
+    return found;
+}
+
+TEST(ShippedHelp, EveryHelpContextTheProgramUsesHasAPage)
+{
+    QStringList unresolved;
+    const QMap<int, QStringList> contexts = HelpContextsInTheSources(unresolved);
+    EXPECT_TRUE(unresolved.isEmpty()) << unresolved.join(QLatin1Char('\n')).toStdString();
+    // The scan sees the windows it must: the main window, the SQL window, a kind table's
+    // editor, a help button's constant.
+    for (const int known : {100, 30100, 10200, 20400, 50})
+        EXPECT_TRUE(contexts.contains(known)) << known;
+    THTMLHelp help;
+    help.setHelpFile(QStringLiteral(QS_HELP_SOURCE_DIR));
+    QList<QUrl> opened;
+    QStringList errors;
+    help.OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    help.ShowError = [&](const QString& text) { errors << text; };
+    for (auto it = contexts.cbegin(); it != contexts.cend(); ++it) {
+        errors.clear();
+        bool callHelp = true;
+        help.OnApplicationHelp(THTMLHelp::HELP_CONTEXT, it.key(), callHelp);
+        EXPECT_TRUE(errors.isEmpty())
+            << it.key() << " (" << it.value().join(QStringLiteral(", ")).toStdString() << ") has no page";
+    }
+    EXPECT_EQ(opened.size(), contexts.size());
+    EXPECT_GE(opened.size(), 30);
+}
+
+// F1 in a window of the program, the main window with a child window and a modal dialog on
+// top, reaches the help as the platform's help key: alone it opens the page of the control's
+// window; with a modifier, or taken by a control or a shortcut, it does not.
+class HelpKeyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        help.OpenUrl = [this](const QUrl& url) {
+            opened << QFileInfo(url.toLocalFile()).fileName();
+            return true;
+        };
+        help.ShowError = [this](const QString& text) { errors << text; };
+        for (const char* page : {"index.html", "100.html", "30100.html", "51100.html"})
+            TestEnv::writeFile(dir.filePath(QString::fromLatin1(page)), "<html></html>");
+        help.setHelpFile(dir.path());
+        main.setProperty("helpContext", 100);
+        main.setCentralWidget(mdi);
+        child->setProperty("helpContext", 30100);
+        editor = new QLineEdit(child);
+        mdi->addSubWindow(child)->show();
+        main.resize(800, 600);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    }
+
+    // F1 as a keyboard sends it: the modifiers pressed first and let go last.
+    static void PressF1(QWidget* target, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QList<QPair<Qt::Key, Qt::KeyboardModifier>> held;
+        Qt::KeyboardModifiers down;
+        for (const auto& [key, modifier] :
+             {QPair<Qt::Key, Qt::KeyboardModifier>{Qt::Key_Shift, Qt::ShiftModifier},
+              {Qt::Key_Control, Qt::ControlModifier},
+              {Qt::Key_Alt, Qt::AltModifier}}) {
+            if (modifiers & modifier) {
+                down |= modifier;
+                QTest::keyPress(target, key, down);
+                held.prepend({key, modifier});
+            }
+        }
+        QTest::keyPress(target, Qt::Key_F1, down);
+        QTest::keyRelease(target, Qt::Key_F1, down);
+        for (const auto& [key, modifier] : held) {
+            down &= ~modifier;
+            QTest::keyRelease(target, key, down);
+        }
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    THTMLHelp help;
+    QMainWindow main;
+    QMdiArea* mdi = new QMdiArea;
+    QWidget* child = new QWidget;
+    QLineEdit* editor = nullptr;
+    QStringList opened;
+    QStringList errors;
+};
+
+TEST_F(HelpKeyTest, F1AloneOpensThePageOfTheFocusedControlsWindow)
+{
+    editor->setFocus();
+    PressF1(editor);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("30100.html")});
+
+    // Without a focused control inside a child window, the main window's own page.
+    main.setFocus();
+    PressF1(&main);
+    EXPECT_EQ(opened.value(1), QStringLiteral("100.html"));
+
+    // A context nobody carries: the contents.
+    main.setProperty("helpContext", QVariant());
+    PressF1(&main);
+    EXPECT_EQ(opened.value(2), QStringLiteral("index.html"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(HelpKeyTest, WithAModifierF1IsAnotherKey)
+{
+    editor->setFocus();
+    const Qt::KeyboardModifiers chords[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                            Qt::ShiftModifier | Qt::ControlModifier};
+    for (const Qt::KeyboardModifiers chord : chords)
+        PressF1(editor, chord);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(',').toStdString();
+    PressF1(editor);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("30100.html")});
+}
+
+TEST_F(HelpKeyTest, AModalDialogOpensItsOwnPageOrItsOwnersPage)
+{
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        auto* field = dialog->findChild<QLineEdit*>();
+        field->setFocus();
+        PressF1(field);
+        seen = opened;
+        // Without a context of its own, the dialog's owner's.
+        dialog->setProperty("helpContext", QVariant());
+        PressF1(field);
+        seen = opened;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    QDialog dialog(child);
+    dialog.setProperty("helpContext", 51100);
+    new QLineEdit(&dialog);
+    dialog.exec();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("51100.html"), QStringLiteral("30100.html")}));
+}
+
+TEST_F(HelpKeyTest, AControlOrAShortcutThatTakesF1KeepsIt)
+{
+    // A control that claims the key before the shortcuts, as a key assignment list does.
+    struct Claim : QObject
+    {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+    } claim;
+    editor->installEventFilter(&claim);
+    editor->setFocus();
+    PressF1(editor);
+    EXPECT_TRUE(opened.isEmpty());
+    editor->removeEventFilter(&claim);
+
+    // A command the user put on F1.
+    int fired = 0;
+    QShortcut shortcut(QKeySequence(Qt::Key_F1), &main);
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++fired; });
+    PressF1(editor);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "grid/qzdbgridbase.h"
 #include "grid/rdata.h"
 #include "shell/qzgrid.h"
+#include "shell/qzhhelp.h"
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzcodeassist.h"
 #include "sqlexec/qzsqlbld.h"
@@ -15,11 +16,13 @@
 #include "sqlexec/rexplan.h"
 #include "sqlexec/sqllogindex.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,8 +30,11 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSplitter>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -732,4 +738,142 @@ TEST_F(SqlWindow, EscapeStopsALongQueryAndTheNextRunWorks)
     Run(*window);
     EXPECT_EQ(prompter.count(), 1);
     EXPECT_EQ(FirstColumn(*window->fraData()), (QStringList{"b1", "b2", "b3"}));
+}
+
+// F1 in the program's windows opens the page of the window in front: the SQL window from its
+// editor (which takes every other key), the object window from its list, the history list
+// dialog (no page of its own) its SQL window's page; Ctrl+F1 and Shift+F1 open nothing.
+TEST_F(SqlWindowTest, F1OpensThePageOfTheWindowInFront)
+{
+    TfrmObject* owner = Logon(QStringLiteral("TEASHOP"));
+    ASSERT_NE(owner, nullptr);
+    TfrmSQL* window = OpenWindow();
+    SetText(*window, QStringLiteral("SELECT 1 FROM DUAL")); // a history entry for the list dialog
+    Run(*window);
+    const QString pages = folders.root() + QStringLiteral("/help");
+    ASSERT_TRUE(QDir().mkpath(pages));
+    for (const char* page : {"index.html", "100.html", "10100.html", "30100.html"})
+        TestEnv::writeFile(pages + QLatin1Char('/') + QString::fromLatin1(page), "<html></html>");
+    main->HTMLHelp()->setHelpFile(pages);
+    QStringList opened;
+    main->HTMLHelp()->OpenUrl = [&](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    };
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const auto pressF1 = [](QWidget* target, Qt::Key modifierKey = Qt::Key_unknown,
+                            Qt::KeyboardModifiers modifier = Qt::NoModifier) {
+        if (modifierKey != Qt::Key_unknown)
+            QTest::keyPress(target, modifierKey, modifier);
+        QTest::keyPress(target, Qt::Key_F1, modifier);
+        QTest::keyRelease(target, Qt::Key_F1, modifier);
+        if (modifierKey != Qt::Key_unknown)
+            QTest::keyRelease(target, modifierKey, Qt::NoModifier);
+        QApplication::processEvents();
+    };
+
+    main->MdiArea()->setActiveSubWindow(main->SubWindowOf(window));
+    window->txtSQL()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->txtSQL());
+    pressF1(window->txtSQL(), Qt::Key_Control, Qt::ControlModifier);
+    pressF1(window->txtSQL(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(',').toStdString();
+    pressF1(window->txtSQL());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("30100.html")});
+
+    main->MdiArea()->setActiveSubWindow(main->SubWindowOf(owner));
+    QWidget* list = owner->findChild<QAbstractItemView*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    pressF1(list);
+    EXPECT_EQ(opened.value(1), QStringLiteral("10100.html"));
+
+    main->MdiArea()->setActiveSubWindow(main->SubWindowOf(window));
+    bool inDialog = false;
+    ScriptedPrompter prompter([&](QDialog& dialog) {
+        inDialog = true;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* list = nullptr;
+        for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->focusPolicy() != Qt::NoFocus)
+                list = view;
+        if (!list) {
+            ADD_FAILURE() << "no list in the dialog";
+            return int(QDialog::Rejected);
+        }
+        list->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        pressF1(list);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    window->actLog()->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(inDialog);
+    EXPECT_EQ(opened.value(2), QStringLiteral("30100.html"));
+    EXPECT_EQ(opened.size(), 3);
+}
+
+// The connection boxes of the main window and the SQL window show a connection whose database
+// name is long in full.
+TEST_F(SqlWindowTest, ConnectionBoxesAreWideEnoughForTheirText)
+{
+    ASSERT_NE(Logon(QStringLiteral("TEASHOP")), nullptr);
+    TfrmSQL* window = OpenWindow();
+    QApplication::processEvents();
+    auto* ownBox = window->findChild<QComboBox*>(QStringLiteral("cmbDBName"));
+    auto* mainBox =
+        main->ToolBar(QStringLiteral("pnlDB"))->findChild<QComboBox*>(QStringLiteral("cmbDBName"));
+    for (QComboBox* box : {ownBox, mainBox}) {
+        ASSERT_NE(box, nullptr);
+        const QString text = box->currentText();
+        ASSERT_TRUE(text.contains(identifier)) << text.toStdString();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(text))
+            << text.toStdString() << " in " << field.width();
+    }
+}
+
+// A maximised SQL window's builder is enlarged by dragging the splitter below it, and its
+// design part grows with it.
+TEST_F(SqlWindowTest, TheBuilderOfAMaximisedWindowGrowsWithItsSplitter)
+{
+    ASSERT_NE(Logon(QStringLiteral("TEASHOP")), nullptr);
+    TfrmSQL* window = OpenWindow();
+    QMdiSubWindow* sub = main->SubWindowOf(window);
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    QApplication::processEvents();
+    // With a query's result shown below the editor.
+    SetText(*window, QStringLiteral("SELECT * FROM TEA_SHOP"));
+    Run(*window);
+    EXPECT_TRUE(window->pagData()->isVisible());
+
+    TqzSQLBuildPane* pane = window->pnlBuild();
+    QTest::mouseClick(pane->btnShowDesign(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(pane->isHidden());
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splBuild"));
+    ASSERT_NE(splitter, nullptr);
+    const int paneBefore = pane->height();
+    const int designBefore = pane->SQLDesign()->height();
+
+    QWidget* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 80));
+    QTest::mouseMove(handle, grip + QPoint(0, 160));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 160));
+    QApplication::processEvents();
+    EXPECT_GE(pane->height(), paneBefore + 140) << paneBefore << " -> " << pane->height();
+    EXPECT_GT(pane->SQLDesign()->height(), designBefore + 40)
+        << designBefore << " -> " << pane->SQLDesign()->height();
+    // The window's contents fill the maximised area.
+    EXPECT_GE(window->height(), main->MdiArea()->viewport()->height() - 40);
 }

@@ -29,6 +29,7 @@ TfrmInmemory::TfrmInmemory(QWidget* owner)
     , m_btnCancel(new QPushButton(QStringLiteral("キャンセル")))
 {
     setObjectName(QStringLiteral("frmInmemory"));
+    setProperty("helpContext", 50900);
     setWindowTitle(QStringLiteral("IM列ストアの設定"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);

@@ -36,6 +36,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kInMemoryVersion = 12010002;
@@ -66,7 +68,7 @@ TfrmTable::TKeyStorageLines TfrmTable::KeyStorageLines;
 
 const TqzEditorKind& TfrmTable::EditorKind()
 {
-    static const TqzEditorKind kind{QStringLiteral("TABLE"), otTable, kSizeKey, 0, QSize(900, 600)};
+    static const TqzEditorKind kind{QStringLiteral("TABLE"), otTable, kSizeKey, 10200, QSize(900, 600)};
     return kind;
 }
 
@@ -485,6 +487,12 @@ void TfrmTable::ShowConstNodes()
     group(QStringLiteral("CONSTRAINT"), TableImage::Constraint, m_constTree.constraints);
     group(QStringLiteral("INDEX"), TableImage::Index, m_constTree.indexes);
     group(QStringLiteral("TRIGGER"), TableImage::Trigger, m_constTree.triggers);
+    // Names and kinds are never cut: those columns widen to their longest text.
+    for (const int column : {0, 1}) {
+        const int width = m_lstConst->columnWidth(column);
+        m_lstConst->resizeColumnToContents(column);
+        m_lstConst->setColumnWidth(column, std::max(width, m_lstConst->columnWidth(column)));
+    }
     m_lstConst->scrollToTop();
     m_lstConst->setUpdatesEnabled(true);
 }

@@ -96,7 +96,8 @@ QList<TTableDependent> TableDependents(const TTableConstTree& tree,
 {
     QList<TTableDependent> dependents;
     for (const TTableConstNode& node : tree.indexes)
-        dependents << TTableDependent{otIndex, node.Sub(3), node.name};
+        if (!node.keyIndex)
+            dependents << TTableDependent{otIndex, node.Sub(3), node.name};
     for (const TTableConstNode& node : tree.triggers)
         dependents << TTableDependent{otTrigger, node.Sub(3), node.name,
                                       node.Sub(2) == QLatin1String("DISABLED")};

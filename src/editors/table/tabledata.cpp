@@ -184,7 +184,8 @@ void RegisterTableScriptParts()
                                          return;
                                      QList<TTableIndexRef> indexes;
                                      for (const TTableConstNode& node : table.ConstTree().indexes)
-                                         indexes << TTableIndexRef{node.Sub(3), node.name};
+                                         if (!node.keyIndex)
+                                             indexes << TTableIndexRef{node.Sub(3), node.name};
                                      AppendIndexScripts(table.Owner(), indexes, stream);
                                  });
 }

@@ -352,14 +352,12 @@ TTableConstTree TTableLoader::LoadConstTree(const QString& schema, const QString
     for (const Row& r : Rows(IndexQuery(), {schema, name})) {
         const QString owner = r.Text(0);
         const QString index = r.Text(1);
-        // The index that enforces a key of the same owner is the key's, not a node of its own.
+        // The index that enforces a key of the same owner is listed, marked as the key's.
         bool keyIndex = false;
         for (const TTableConstNode& c : std::as_const(tree.constraints))
             if (c.name == index &&
                 (c.Sub(0) == QLatin1String("PRIMARY KEY") || c.Sub(0) == QLatin1String("UNIQUE")))
                 keyIndex = owner == schema;
-        if (keyIndex)
-            continue;
         const QString visibility = m_dbVer >= 110000 ? r.Text(4) : QStringLiteral("ENABLED");
         TTableConstNode node{index,
                              visibility == QLatin1String("INVISIBLE") ? TableImage::InvisibleIndex
@@ -367,6 +365,7 @@ TTableConstTree TTableLoader::LoadConstTree(const QString& schema, const QString
                              {r.Text(2) + QStringLiteral(" INDEX"),
                               IndexColumns(owner, index, r.Text(3).contains(QLatin1String("FUNCTION-BASED"))),
                               visibility, owner}};
+        node.keyIndex = keyIndex;
         tree.indexes << node;
     }
 

@@ -46,6 +46,9 @@ struct TTableConstNode
     QString name;
     int image = 0;
     QStringList subItems;
+    // An index that enforces a key of the table: shown with the indexes, but made by the key's
+    // own statement, so never scripted or re-created on its own.
+    bool keyIndex = false;
 
     QString Sub(int i) const { return subItems.value(i); }
 };

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
     EXPECT_EQ(grid[9], "10|CREATED_AT|DATE||1|SYSDATE|");
     EXPECT_EQ(grid[10], "11|PRICE_WITH_TAX|VIRTUAL|||ROUND(\"UNIT_PRICE\"*1.08)|税込単価（円）");
     EXPECT_EQ(grid[11], "0||||||"); // the empty last row
-    // The key indexes belong to their keys; the system's NOT NULL checks are not listed.
+    // The keys' indexes are listed with the other indexes; the system's NOT NULL checks are not.
     EXPECT_EQ(ConstNodes(editor),
               (QStringList{
                   "CONSTRAINT", "  TEA_PRODUCT_PK [66] PRIMARY KEY|(PRODUCT_ID)|ENABLED",
@@ -133,9 +134,15 @@ TEST_F(TableEditorTest, DoubleClickInTheObjectListOpensTheTableOnce)
                   "  TEA_PRODUCT_CODE_UK [66] UNIQUE|(PRODUCT_CODE)|ENABLED",
                   "  TEA_PRODUCT_PRICE_CK [66] CHECK|(UNIT_PRICE >= 0)|ENABLED", "INDEX",
                   "  TEA_PRODUCT_CATEGORY_IX [46] NONUNIQUE INDEX|CATEGORY_ID|VISIBLE|TEASHOP",
+                  "  TEA_PRODUCT_CODE_UK [46] UNIQUE INDEX|PRODUCT_CODE|VISIBLE|TEASHOP",
+                  "  TEA_PRODUCT_PK [46] UNIQUE INDEX|PRODUCT_ID|VISIBLE|TEASHOP",
                   "  TEA_PRODUCT_UPPER_NAME_IX [46] NONUNIQUE INDEX|UPPER(\"NAME\")|VISIBLE|TEASHOP",
                   "TRIGGER", "  TEA_PRODUCT_AUD [57] TRIGGER||DISABLED|TEASHOP"}));
     EXPECT_EQ(editor->FPrimary(), QStringList{"PRODUCT_ID"});
+    // The longest name and kind are shown whole.
+    const QFontMetrics metrics = editor->lstConst()->fontMetrics();
+    EXPECT_GT(editor->lstConst()->columnWidth(0), metrics.horizontalAdvance("TEA_PRODUCT_UPPER_NAME_IX"));
+    EXPECT_GT(editor->lstConst()->columnWidth(1), metrics.horizontalAdvance("NONUNIQUE INDEX"));
 
     // The same table again opens nothing new.
     QTest::mouseDClick(w->lstObject()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -726,7 +733,11 @@ TEST_F(TableEditorTest, ARecreateFailingAtAnyStatementPutsTheTableBack)
             EXPECT_TRUE(editor->Modified());
             // The constraint panel shows what stands now.
             EXPECT_EQ(editor->ConstTree().triggers.size(), 1);
-            EXPECT_EQ(editor->ConstTree().indexes.size(), 1);
+            // The name index and the key's own index, marked so that it is never re-created alone.
+            ASSERT_EQ(editor->ConstTree().indexes.size(), 2);
+            EXPECT_EQ(std::count_if(editor->ConstTree().indexes.cbegin(), editor->ConstTree().indexes.cend(),
+                                    [](const TTableConstNode& node) { return node.keyIndex; }),
+                      1);
         }
     }
 }

@@ -101,12 +101,12 @@ TEST_F(TableRoundTripTest, CreateWithColumnsKeysCommentsAndStorage)
                            "5|UNIT_PRICE|NUMBER|8,2|1||", "6|CATEGORY_ID|NUMBER|4,0|||",
                            "7|PRICE_WITH_TAX|VIRTUAL|||ROUND(\"UNIT_PRICE\"*1.08)|"}));
     // The panel lists the kinds in its own order: keys, foreign keys, checks.
-    EXPECT_EQ(
-        ConstNodes(editor),
-        (QStringList{"CONSTRAINT", "  TEA_PRODUCT_PK [66] PRIMARY KEY|(PRODUCT_ID)|ENABLED",
-                     "  TEA_PRODUCT_CATEGORY_FK [66] FOREIGN KEY|(CATEGORY_ID) REFERENCES "
-                     "TEASHOP.TEA_CATEGORY (CATEGORY_ID)|ENABLED|TEASHOP",
-                     "  TEA_PRODUCT_PRICE_CK [66] CHECK|(UNIT_PRICE >= 0)|DISABLED", "INDEX", "TRIGGER"}));
+    EXPECT_EQ(ConstNodes(editor),
+              (QStringList{"CONSTRAINT", "  TEA_PRODUCT_PK [66] PRIMARY KEY|(PRODUCT_ID)|ENABLED",
+                           "  TEA_PRODUCT_CATEGORY_FK [66] FOREIGN KEY|(CATEGORY_ID) REFERENCES "
+                           "TEASHOP.TEA_CATEGORY (CATEGORY_ID)|ENABLED|TEASHOP",
+                           "  TEA_PRODUCT_PRICE_CK [66] CHECK|(UNIT_PRICE >= 0)|DISABLED", "INDEX",
+                           "  TEA_PRODUCT_PK [46] UNIQUE INDEX|PRODUCT_ID|VISIBLE|TEASHOP", "TRIGGER"}));
     EXPECT_EQ(editor->fraStorage()->cmbTBS->currentText(), "TEA_DATA");
     EXPECT_EQ(editor->fraStorage()->txtPctFree->text(), "15");
     EXPECT_FALSE(editor->Modified());
@@ -129,8 +129,11 @@ TEST_F(TableRoundTripTest, KeysWithIndexStorageAndAnIndexOrganizedKey)
     ASSERT_TRUE(RunScript(*session, TableCreateLines(in)));
     TfrmTable* editor = Reopen("T");
     ASSERT_NE(editor, nullptr);
+    // The keys' indexes are listed with the table's indexes.
     EXPECT_EQ(ConstNodes(editor), (QStringList{"CONSTRAINT", "  T_PK [66] PRIMARY KEY|(ID)|ENABLED",
-                                               "  T_UK [66] UNIQUE|(CODE)|ENABLED", "INDEX", "TRIGGER"}));
+                                               "  T_UK [66] UNIQUE|(CODE)|ENABLED", "INDEX",
+                                               "  T_PK [46] UNIQUE INDEX|ID|VISIBLE|TEASHOP",
+                                               "  T_UK [46] UNIQUE INDEX|CODE|VISIBLE|TEASHOP", "TRIGGER"}));
     for (const QString key : {"T_PK", "T_UK"}) {
         const std::optional<TConstraintIndex> index = LoadConstraintIndex(*session, "TEASHOP", key);
         ASSERT_TRUE(index.has_value()) << key.toStdString();
@@ -145,7 +148,8 @@ TEST_F(TableRoundTripTest, KeysWithIndexStorageAndAnIndexOrganizedKey)
     editor = Reopen("T_IOT");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(ConstNodes(editor),
-              (QStringList{"CONSTRAINT", "  T_IOT_PK [66] PRIMARY KEY|(ID)|ENABLED", "INDEX", "TRIGGER"}));
+              (QStringList{"CONSTRAINT", "  T_IOT_PK [66] PRIMARY KEY|(ID)|ENABLED", "INDEX",
+                           "  T_IOT_PK [46] UNIQUE INDEX|ID|VISIBLE|TEASHOP", "TRIGGER"}));
     EXPECT_EQ(Rows("SELECT IOT_TYPE FROM ALL_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = 'T_IOT'"),
               QStringList{"IOT"});
 }
@@ -167,7 +171,8 @@ TEST_F(TableRoundTripTest, ACopyCarriesOnlyThePrimaryKeyWhenAskedFor)
         TfrmTable* editor = Reopen(copyIndex ? "T2" : "T3");
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Columns(editor), QStringList{"1|ID|NUMBER||1||"});
-        const QStringList keys{"CONSTRAINT", "  T2_PK [66] PRIMARY KEY|(ID)|ENABLED", "INDEX", "TRIGGER"};
+        const QStringList keys{"CONSTRAINT", "  T2_PK [66] PRIMARY KEY|(ID)|ENABLED", "INDEX",
+                               "  T2_PK [46] UNIQUE INDEX|ID|VISIBLE|TEASHOP", "TRIGGER"};
         EXPECT_EQ(ConstNodes(editor), copyIndex ? keys : (QStringList{"CONSTRAINT", "INDEX", "TRIGGER"}));
     }
 }
@@ -198,7 +203,8 @@ TEST_F(TableRoundTripTest, ObjectTablesReadBackTheirType)
     EXPECT_EQ(editor->FTypeName(), "PERSON_T");
     EXPECT_EQ(Columns(editor), (QStringList{"1|NAME|VARCHAR2|40|1||", "2|AGE|NUMBER||||"}));
     EXPECT_EQ(ConstNodes(editor),
-              (QStringList{"CONSTRAINT", "  PEOPLE_PK [66] PRIMARY KEY|(NAME)|ENABLED", "INDEX", "TRIGGER"}));
+              (QStringList{"CONSTRAINT", "  PEOPLE_PK [66] PRIMARY KEY|(NAME)|ENABLED", "INDEX",
+                           "  PEOPLE_PK [46] UNIQUE INDEX|NAME|VISIBLE|TEASHOP", "TRIGGER"}));
 
     in.createName = "TEASHOP.PEOPLE_TMP";
     in.temporary = true;

@@ -101,6 +101,37 @@ TEST_F(TableCommandsWindowTest, ScriptOutputAppendsTheRowsAndTheIndexScripts)
     EXPECT_FALSE(plain.join('\n').contains(QStringLiteral("QS_T_IX ON")));
 }
 
+// The key's own index is listed with the table's indexes but made only by the key's clause:
+// the script output never adds a second statement for it.
+TEST_F(TableCommandsWindowTest, TheKeysIndexIsListedButScriptedOnlyByItsKey)
+{
+    w->ExecuteSQL(QStringLiteral("CREATE TABLE QS_K (ID NUMBER, NAME VARCHAR2(10), CONSTRAINT QS_K_PK "
+                                 "PRIMARY KEY (ID))"));
+    w->ExecuteSQL(QStringLiteral("CREATE INDEX QS_K_IX ON QS_K(NAME)"));
+    StandIn(otIndex, {{QStringLiteral("QS_K_IX"),
+                       QStringLiteral("CREATE INDEX TEASHOP.QS_K_IX ON TEASHOP.QS_K (NAME)\r\n/\r\n")},
+                      {QStringLiteral("QS_K_PK"),
+                       QStringLiteral("CREATE UNIQUE INDEX TEASHOP.QS_K_PK ON TEASHOP.QS_K (ID)\r\n/\r\n")}});
+    TfrmTable* editor = OpenTable(QStringLiteral("QS_K"));
+    ASSERT_NE(editor, nullptr);
+    const QStringList nodes = ConstNodes(editor);
+    const qsizetype indexGroup = nodes.indexOf(QStringLiteral("INDEX"));
+    ASSERT_GT(indexGroup, 0) << nodes.join('\n').toStdString();
+    EXPECT_EQ(nodes.mid(indexGroup),
+              (QStringList{QStringLiteral("INDEX"),
+                           QStringLiteral("  QS_K_IX [46] NONUNIQUE INDEX|NAME|VISIBLE|TEASHOP"),
+                           QStringLiteral("  QS_K_PK [46] UNIQUE INDEX|ID|VISIBLE|TEASHOP"),
+                           QStringLiteral("TRIGGER")}));
+
+    ScriptOption.Index = true;
+    const QStringList lines = Script(QStringLiteral("TEASHOP"), QStringLiteral("QS_K"));
+    ScriptOption.Index = false;
+    const QString text = lines.join('\n');
+    EXPECT_EQ(text.count(QStringLiteral("CREATE INDEX TEASHOP.QS_K_IX")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("PRIMARY KEY")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CREATE UNIQUE INDEX"))) << text.toStdString();
+}
+
 TEST_F(TableCommandsWindowTest, TheDataTabShowsTheRowsWithTheGridsConditions)
 {
     TfrmTable* editor = OpenTable(QStringLiteral("QS_T"));
