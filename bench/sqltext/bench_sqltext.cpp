@@ -17,6 +17,10 @@
 //   bind-name scan            270 MB/s   300 MB/s
 // Goals: lexer at least 100 MB/s, formatter at least 20 MB/s.
 //
+// With --first-pass [MB] it formats a script of that size (10 MB unless given) once, in this
+// fresh process, as a user formatting a large script does, and then hands the same script to
+// python3-sqlparse (sqlparse.format, reindent) when the system's python3 has it.
+//
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_sqltext && build/release/bench/sqltext/bench_sqltext
@@ -32,8 +36,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,20 +109,69 @@ double best(const std::function<void()>& run)
 
 qsizetype g_sink = 0; // keeps the work from being optimised away
 
+QString mixedScript()
+{
+    QString mix = readFile(QStringLiteral(QS_BENCH_DATA "/mixed_script.sql"));
+    const QDir corpus(QStringLiteral(QS_BENCH_DATA "/corpus"));
+    for (const QString& name : corpus.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        mix += u'\n' + readFile(corpus.filePath(name));
+    return mix;
+}
+
+// The formatter's first pass in this process, next to python3-sqlparse on the same script.
+int firstPass(double megabytes)
+{
+    const QString mix = mixedScript();
+    if (mix.size() < 1000)
+        return 1;
+    const QString script = buildScript(mix, qsizetype(megabytes * 1024 * 1024));
+    const QByteArray utf8 = script.toUtf8();
+    const double mb = utf8.size() / (1024.0 * 1024.0);
+    TqzFormatOption options;
+    QElapsedTimer timer;
+    timer.start();
+    g_sink += FormatSQL(script, options).size();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("first pass, %.1f MB: formatter %.3f s, %.1f MB/s\n", mb, seconds, mb / seconds);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.sql"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size())
+        return 1;
+    file.close();
+    QProcess peer;
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, time, sqlparse\n"
+                               "text = open(sys.argv[1], encoding='utf-8').read()\n"
+                               "start = time.time()\n"
+                               "sqlparse.format(text, reindent=True, keyword_case='upper')\n"
+                               "print(time.time() - start)\n"),
+                path});
+    if (!peer.waitForFinished(-1) || peer.exitCode() != 0) {
+        std::printf("python3-sqlparse: not run (%s)\n", peer.readAllStandardError().trimmed().constData());
+        return g_sink == 42 ? 1 : 0;
+    }
+    const double peerSeconds = peer.readAllStandardOutput().trimmed().toDouble();
+    std::printf("python3-sqlparse: %.3f s, %.2f MB/s; formatter %.1fx as fast\n", peerSeconds,
+                mb / peerSeconds, peerSeconds / seconds);
+    return g_sink == 42 ? 1 : 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--first-pass")
+        return firstPass(argc > 2 ? QByteArray(argv[2]).toDouble() : 10.0);
 #ifdef __GLIBC__
     // Keep freed memory in the process, so that the figures measure the code rather than the
     // kernel handing out fresh pages for each large buffer.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
-    QString mix = readFile(QStringLiteral(QS_BENCH_DATA "/mixed_script.sql"));
-    const QDir corpus(QStringLiteral(QS_BENCH_DATA "/corpus"));
-    for (const QString& name : corpus.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        mix += u'\n' + readFile(corpus.filePath(name));
+    const QString mix = mixedScript();
     if (mix.size() < 1000) {
         std::fprintf(stderr, "cannot read the corpus under %s\n", QS_BENCH_DATA);
         return 1;

@@ -4,6 +4,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "editor/heditor.h"
+#include "editor/helines.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/objectwindow.h"
@@ -186,8 +187,9 @@ void TfrmDDLExec::Run()
 void TfrmDDLExec::AppendLog(const QStringList& lines)
 {
     m_log += lines;
+    // Only the new lines go to the editor: the log grows by its end, never laid out again.
     m_txtLog->SetReadOnly(false);
-    m_txtLog->SetLines(m_log);
+    m_txtLog->Lines()->Add(lines.join(QStringLiteral("\r\n")));
     m_txtLog->SetReadOnly(true);
     m_txtLog->SetRowCol(m_txtLog->ListCount() - 1, 0);
     m_txtLog->ScrollCaretIntoView();

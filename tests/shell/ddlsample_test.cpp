@@ -5,6 +5,8 @@
 
 #include "common/qzobjtype.h"
 #include "common/testprompter.h"
+#include "editor/heditor.h"
+#include "editor/helines.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "shell/editcommands.h"
@@ -83,15 +85,19 @@ TEST_F(DDLSampleTest, WithoutErrorStopEveryBlockRunsAndFailuresAreCounted)
 {
     QStringList sql = kScript;
     QStringList log;
+    QString shown;
     // Cleared while the first statement runs; the window then waits for the user.
     Script({{[](TfrmDDLExec& e) { return e.chkErrorStop()->isChecked(); },
              [](TfrmDDLExec& e) { e.chkErrorStop()->setChecked(false); }},
             {[](TfrmDDLExec& e) { return e.btnCancel()->text() == QStringLiteral("終了(&X)"); },
-             [&log](TfrmDDLExec& e) {
+             [&log, &shown](TfrmDDLExec& e) {
                  log = e.LogLines();
+                 shown = e.txtLog()->Lines()->Text();
                  e.btnCancel()->click();
              }}});
     const TqzDDLOutcome outcome = TfrmDDLExec::ShowWindow(window, sql);
+    // The editor shows every line of the log, once, in order.
+    EXPECT_EQ(shown, log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     EXPECT_EQ(outcome.Blocks, 3);
     EXPECT_EQ(outcome.Failed, 1);
     EXPECT_FALSE(outcome.Aborted) << "the window stayed open because of the error, then was ended";

@@ -727,6 +727,8 @@ void ExcelWorkbook::save(const QString& path) const
     XlsxPackage out = d->package;
     XlsxStyles styles(out, d->stylesPart);
     bool changed = d->structureChanged;
+    // Changed sheets are written straight into the zip as they are made, never held whole.
+    QHash<QString, std::function<bool(QIODevice&)>> streamed;
     for (int i = 0; i < sheetCount(); ++i) {
         const SheetEntry& entry = d->sheets[i];
         if (!entry.worksheet)
@@ -734,23 +736,39 @@ void ExcelWorkbook::save(const QString& path) const
         // Excel groups every selected tab, so a sheet that is not active loses the mark; the
         // active one keeps what it has (Excel selects it on opening either way).
         const bool selected = i == d->active && entry.worksheet->isSelectedInOriginal();
-        changed = changed || entry.worksheet->isChanged(selected);
-        out.setPart(entry.part, entry.worksheet->bytes(styles, out, entry.part, selected));
+        if (!entry.worksheet->isChanged(selected))
+            continue;
+        changed = true;
+        const XlsxSheet* sheet = &*entry.worksheet;
+        const QString part = entry.part;
+        streamed.insert(part, [sheet, part, selected, &styles, &out](QIODevice& file) {
+            return sheet->write(file, styles, out, part, selected);
+        });
     }
-    if (styles.isChanged())
-        out.setPart(d->stylesPart, styles.bytes());
     if (d->structureChanged)
         out.setPart(d->workbookPart, d->workbookXml());
     if (changed)
         d->dropCalculationChain(out);
     if (d->sheetDeleted)
         d->dropUnreachableParts(out);
-    const QByteArray bytes = out.zipped();
+    QStringList order = out.partNames();
+    if (!streamed.isEmpty()) {
+        // The sheets add the formats of their dates and texts as they are written: the
+        // styles follow them.
+        order.removeAll(d->stylesPart);
+        order.append(d->stylesPart);
+        streamed.insert(d->stylesPart, [&](QIODevice& file) {
+            const QByteArray bytes = styles.isChanged() ? styles.bytes() : out.part(d->stylesPart);
+            return file.write(bytes) == bytes.size();
+        });
+    }
 
     if (!QDir().mkpath(target.absolutePath()))
         throw failed(QStringLiteral("フォルダ %1 を作成できません。")
                          .arg(QDir::toNativeSeparators(target.absolutePath())));
     QString error;
-    if (!SaveWholeFile(path, bytes, SavedFileAccess::Keep, &error))
+    if (!SaveWholeFileWith(
+            path, SavedFileAccess::Keep, [&](QIODevice& file) { return out.zipTo(file, order, streamed); },
+            &error))
         throw failed(error);
 }

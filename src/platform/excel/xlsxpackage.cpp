@@ -134,13 +134,11 @@ QString XlsxPackage::unusedName(const QString& pattern) const
     }
 }
 
-QByteArray XlsxPackage::zipped() const
+bool XlsxPackage::zipTo(QIODevice& out, const QStringList& order,
+                        const QHash<QString, std::function<bool(QIODevice&)>>& streamed) const
 {
     const auto zip = zipFunction<XlsxZipFunction>(XlsxZipName);
-    QByteArray bytes;
-    if (!zip(&m_order, &m_parts, &bytes))
-        throw EExcelError(EExcelError::Kind::SaveFailed, QStringLiteral("ブックを圧縮できませんでした。"));
-    return bytes;
+    return zip(&order, &m_parts, &streamed, &out);
 }
 
 QString XlsxPackage::relationsPartOf(const QString& part)

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QIODevice;
 class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -44,8 +47,10 @@ public:
     // The first unused name of the pattern, whose "%1" counts up from 1.
     QString unusedName(const QString& pattern) const;
 
-    // The zip file's bytes. Throws EExcelError (SaveFailed) when zipping fails.
-    QByteArray zipped() const;
+    // Zips the parts of `order` into `out` (open for writing, seekable); those in `streamed`
+    // are written by their writers in place of their bytes. False when zipping fails.
+    bool zipTo(QIODevice& out, const QStringList& order,
+               const QHash<QString, std::function<bool(QIODevice&)>>& streamed) const;
 
     // "xl/_rels/workbook.xml.rels" for "xl/workbook.xml"; "_rels/.rels" for the package.
     static QString relationsPartOf(const QString& part);

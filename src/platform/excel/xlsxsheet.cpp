@@ -1,7 +1,10 @@
 #include "platform/excel/xlsxsheet.h"
 
+#include "platform/excel/xlsxcelllog.h"
 #include "platform/excel/xlsxpackage.h"
 #include "platform/excel/xlsxstyles.h"
+
+#include <QIODevice>
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -30,11 +33,90 @@ struct Column
     QXmlStreamAttributes attributes;
 };
 
+// Gathers the many small writes of the XML writer into large ones.
+class ChunkedSink : public QIODevice
+{
+public:
+    explicit ChunkedSink(QIODevice& target)
+        : m_target(target)
+    {
+        m_chunk.reserve(kChunk);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // False when the target refused a byte.
+    bool finish()
+    {
+        flushChunk();
+        close();
+        return m_ok;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_chunk.append(data, size);
+        if (m_chunk.size() >= kChunk)
+            flushChunk();
+        return m_ok ? size : -1;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 256 * 1024;
+
+    void flushChunk()
+    {
+        if (m_ok && !m_chunk.isEmpty())
+            m_ok = m_target.write(m_chunk) == m_chunk.size();
+        m_chunk.clear();
+    }
+
+    QIODevice& m_target;
+    QByteArray m_chunk;
+    bool m_ok = true;
+};
+
 } // namespace
 
 XlsxSheet::XlsxSheet(const QByteArray& xml)
     : m_xml(xml)
 {
+}
+
+XlsxSheet::XlsxSheet(const XlsxSheet& other)
+{
+    copyFrom(other);
+}
+
+XlsxSheet& XlsxSheet::operator=(const XlsxSheet& other)
+{
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+XlsxSheet::XlsxSheet(XlsxSheet&&) noexcept = default;
+XlsxSheet& XlsxSheet::operator=(XlsxSheet&&) noexcept = default;
+XlsxSheet::~XlsxSheet() = default;
+
+void XlsxSheet::copyFrom(const XlsxSheet& other)
+{
+    m_xml = other.m_xml;
+    m_rows = other.m_rows;
+    m_widths = other.m_widths;
+    m_textColumns = other.m_textColumns;
+    m_textRanges = other.m_textRanges;
+    m_log.reset();
+    if (!other.m_log || other.m_log->empty())
+        return;
+    m_log = std::make_unique<XlsxCellLog>();
+    XlsxCellLog::Reader reader(*other.m_log);
+    int row = 0;
+    int column = 0;
+    ExcelValue value;
+    while (reader.next(row, column, value))
+        m_log->append(row, column, value);
 }
 
 void XlsxSheet::check(const XlsxPackage& package, const QString& part) const
@@ -58,6 +140,14 @@ QByteArray XlsxSheet::emptyXml()
 
 void XlsxSheet::put(int row, const WrittenCell& cell)
 {
+    if (!cell.formatOnly && (m_rows.empty() || row > m_rows.rbegin()->first)) {
+        if (!m_log)
+            m_log = std::make_unique<XlsxCellLog>();
+        if (m_log->follows(row, cell.column)) {
+            m_log->append(row, cell.column, cell.value);
+            return;
+        }
+    }
     Row& cells = m_rows[row];
     if (cells.empty() || cells.back().column < cell.column) {
         cells.push_back(cell);
@@ -114,7 +204,7 @@ bool XlsxSheet::isSelectedInOriginal() const
 
 bool XlsxSheet::isChanged(bool selected) const
 {
-    return !m_rows.empty() || !m_widths.empty() || !m_textColumns.empty() ||
+    return !m_rows.empty() || (m_log && !m_log->empty()) || !m_widths.empty() || !m_textColumns.empty() ||
            selected != isSelectedInOriginal();
 }
 
@@ -128,16 +218,79 @@ bool XlsxSheet::isTextFormatted(int row, int column) const
 
 std::optional<ExcelValue> XlsxSheet::writtenValue(int row, int column) const
 {
-    const auto found = m_rows.find(row);
-    if (found == m_rows.end())
-        return std::nullopt;
-    const Row& cells = found->second;
-    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
-                                     [](const WrittenCell& c, int col) { return c.column < col; });
-    if (at == cells.end() || at->column != column || at->formatOnly)
-        return std::nullopt;
-    return at->value;
+    if (const auto found = m_rows.find(row); found != m_rows.end()) {
+        const Row& cells = found->second;
+        const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                         [](const WrittenCell& c, int col) { return c.column < col; });
+        if (at != cells.end() && at->column == column && !at->formatOnly)
+            return at->value;
+    }
+    return m_log ? m_log->find(row, column) : std::nullopt;
 }
+
+// The written rows in order, those of the cell log merged with those of m_rows.
+class XlsxSheet::RowFeed
+{
+public:
+    explicit RowFeed(const XlsxSheet& sheet)
+        : m_map(sheet.m_rows.begin())
+        , m_mapEnd(sheet.m_rows.end())
+    {
+        if (sheet.m_log && !sheet.m_log->empty()) {
+            m_reader.emplace(*sheet.m_log);
+            m_pending = m_reader->next(m_row, m_column, m_value);
+        }
+    }
+
+    bool atEnd() const { return !m_pending && m_map == m_mapEnd; }
+    int row() const
+    {
+        if (!m_pending)
+            return m_map->first;
+        return m_map == m_mapEnd ? m_row : std::min(m_row, m_map->first);
+    }
+    // The cells of row(), then on to the next row.
+    Row take()
+    {
+        const int current = row();
+        Row logged;
+        while (m_pending && m_row == current) {
+            logged.push_back({m_column, false, std::move(m_value)});
+            m_pending = m_reader->next(m_row, m_column, m_value);
+        }
+        if (m_map == m_mapEnd || m_map->first != current)
+            return logged;
+        const Row& later = (m_map++)->second;
+        if (logged.empty())
+            return later;
+        // A cell written later takes the place of a logged one; a format alone keeps its value.
+        Row merged;
+        merged.reserve(logged.size() + later.size());
+        auto a = logged.begin();
+        auto b = later.begin();
+        while (a != logged.end() || b != later.end()) {
+            if (b == later.end() || (a != logged.end() && a->column < b->column)) {
+                merged.push_back(std::move(*a++));
+            } else if (a == logged.end() || b->column < a->column) {
+                merged.push_back(*b++);
+            } else {
+                merged.push_back(b->formatOnly ? std::move(*a) : *b);
+                ++a;
+                ++b;
+            }
+        }
+        return merged;
+    }
+
+private:
+    std::map<int, Row>::const_iterator m_map;
+    std::map<int, Row>::const_iterator m_mapEnd;
+    std::optional<XlsxCellLog::Reader> m_reader;
+    bool m_pending = false;
+    int m_row = 0;
+    int m_column = 0;
+    ExcelValue m_value;
+};
 
 ExcelValue XlsxSheet::originalValue(int row, int column, const QStringList& sharedStrings,
                                     const XlsxPackage& package, const QString& part) const
@@ -210,20 +363,20 @@ class XlsxSheet::Writer
 {
 public:
     Writer(const XlsxSheet& sheet, XlsxStyles& styles, const XlsxPackage& package, const QString& part,
-           bool selected)
+           bool selected, QIODevice& out)
         : m_sheet(sheet)
         , m_selected(selected)
         , m_styles(styles)
         , m_package(package)
         , m_part(part)
         , m_reader(sheet.m_xml)
+        , m_out(out)
         , m_writer(&m_out)
     {
     }
 
-    QByteArray run()
+    bool run()
     {
-        m_out.reserve(m_sheet.m_xml.size() + qsizetype(m_sheet.m_rows.size()) * 256);
         int depth = 0;
         bool colsDone = false;
         while (next()) {
@@ -259,7 +412,7 @@ public:
             }
             XlsxXml::copyToken(m_reader, m_writer);
         }
-        return m_out;
+        return !m_writer.hasError() && m_out.finish();
     }
 
 private:
@@ -311,6 +464,10 @@ private:
                 include(row, cells.front().column);
                 include(row, cells.back().column);
             }
+        }
+        if (const XlsxCellLog* log = m_sheet.m_log.get(); log && !log->empty()) {
+            include(log->firstRow(), log->minColumn());
+            include(log->lastRow(), log->maxColumn());
         }
         m_reader.skipCurrentElement();
         QString ref = ExcelCells::cellName(used.top, used.left);
@@ -413,8 +570,7 @@ private:
     void writeSheetData()
     {
         m_writer.writeStartElement(kSheetMainNs, QStringLiteral("sheetData"));
-        auto written = m_sheet.m_rows.begin();
-        const auto end = m_sheet.m_rows.end();
+        RowFeed written(m_sheet);
         int previousRow = 0;
         while (next() && !m_reader.isEndElement()) {
             if (!m_reader.isStartElement())
@@ -428,16 +584,17 @@ private:
             const int r = attributes.value(QLatin1StringView("r")).toInt();
             const int row = r > 0 ? r : previousRow + 1;
             previousRow = row;
-            for (; written != end && written->first < row; ++written)
-                writeNewRow(written->first, written->second);
-            static const Row noCells;
-            const bool hasWritten = written != end && written->first == row;
-            writeRow(row, attributes, hasWritten ? written->second : noCells);
-            if (hasWritten)
-                ++written;
+            while (!written.atEnd() && written.row() < row) {
+                const int newRow = written.row();
+                writeNewRow(newRow, written.take());
+            }
+            const bool hasWritten = !written.atEnd() && written.row() == row;
+            writeRow(row, attributes, hasWritten ? written.take() : Row());
         }
-        for (; written != end; ++written)
-            writeNewRow(written->first, written->second);
+        while (!written.atEnd()) {
+            const int newRow = written.row();
+            writeNewRow(newRow, written.take());
+        }
         m_writer.writeEndElement();
     }
 
@@ -568,16 +725,16 @@ private:
     const XlsxPackage& m_package;
     const QString& m_part;
     QXmlStreamReader m_reader;
-    QByteArray m_out;
+    ChunkedSink m_out;
     QXmlStreamWriter m_writer;
     std::vector<Column> m_columns;
     QString m_defaultWidth = QStringLiteral("8.43");
 };
 
-QByteArray XlsxSheet::bytes(XlsxStyles& styles, const XlsxPackage& package, const QString& part,
-                            bool selected) const
+bool XlsxSheet::write(QIODevice& out, XlsxStyles& styles, const XlsxPackage& package, const QString& part,
+                      bool selected) const
 {
     if (!isChanged(selected))
-        return m_xml;
-    return Writer(*this, styles, package, part, selected).run();
+        return out.write(m_xml) == m_xml.size();
+    return Writer(*this, styles, package, part, selected, out).run();
 }

@@ -14,6 +14,19 @@ QString reasonOf(const QSaveFile& file)
 
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, SavedFileAccess access, QString* error)
 {
+    return SaveWholeFileWith(
+        path, access,
+        [&](QIODevice& device) {
+            // The size once flushed too: a short final write leaves no error of its own.
+            auto& file = static_cast<QFileDevice&>(device); // the QSaveFile below
+            return file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+        },
+        error);
+}
+
+bool SaveWholeFileWith(const QString& path, SavedFileAccess access,
+                       const std::function<bool(QIODevice&)>& write, QString* error)
+{
     QSaveFile file(path);
     const auto fail = [&](const QString& reason) {
         if (error)
@@ -27,13 +40,11 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, SavedFileAccess
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(file.errorString());
     // commit() alone is not enough: after a short write or a failed final flush it can
-    // still rename the truncated file over the good one. So every count is checked here,
-    // and the bytes are pushed out of the buffer before commit() is allowed to rename.
-    if (file.write(bytes) != bytes.size())
+    // still rename the truncated file over the good one. So every write is checked, and
+    // the bytes are pushed out of the buffer before commit() is allowed to rename.
+    if (!write(file))
         return fail(reasonOf(file));
     if (!file.flush() || file.error() != QFileDevice::NoError)
-        return fail(reasonOf(file));
-    if (file.size() != bytes.size())
         return fail(reasonOf(file));
     if (!file.commit()) {
         if (error)

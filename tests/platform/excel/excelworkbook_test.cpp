@@ -324,6 +324,54 @@ TEST_F(ExcelWorkbookTest, ASaveReplacesAnOldFileAndMakesItsFolder)
               QStringList{QStringLiteral("out.xlsx")});
 }
 
+// Rows written in order go to a cell log that moves to a temporary file past a few
+// megabytes; cells written out of order later still win, and a format alone keeps the value.
+TEST_F(ExcelWorkbookTest, ALargeSheetWrittenInOrderReadsBackWithItsLaterChanges)
+{
+    constexpr int Rows = 50000;
+    const auto text = [](int r) {
+        return QStringLiteral("明細行 %1 のテキスト、圧縮されても消えない長さにする %2").arg(r).arg(r * 7919);
+    };
+    ExcelWorkbook book;
+    for (int r = 1; r <= Rows; ++r)
+        book.setRow(0, r, 1, {text(r), double(r)});
+    book.setCell(0, 10, 2, QStringLiteral("changed"));
+    book.setCell(0, 20, 5, 7.0);
+    book.setCell(0, 20, 1, {});
+    book.setRangeTextFormat(0, {30, 1, 30, 2});
+    book.setRow(0, Rows + 1, 1, {QStringLiteral("last")});
+    const int copy = book.copySheet(0, -1, QStringLiteral("Copy"));
+    book.setCell(copy, 10, 2, QStringLiteral("only in the copy"));
+
+    for (const int sheet : {0, copy}) {
+        EXPECT_EQ(book.cell(sheet, 1, 1), ExcelValue(text(1)));
+        EXPECT_EQ(book.cell(sheet, Rows, 2), ExcelValue(double(Rows)));
+        EXPECT_EQ(book.cell(sheet, 20, 5), ExcelValue(7.0));
+        EXPECT_EQ(book.cell(sheet, 30, 2), ExcelValue(30.0));
+        EXPECT_EQ(book.cell(sheet, Rows + 1, 1), ExcelValue(QStringLiteral("last")));
+    }
+    EXPECT_EQ(book.cell(0, 10, 2), ExcelValue(QStringLiteral("changed")));
+    EXPECT_EQ(book.cell(copy, 10, 2), ExcelValue(QStringLiteral("only in the copy")));
+    book.save(path(QStringLiteral("large.xlsx")));
+
+    const QJsonObject read = XlsxReader::read(path(QStringLiteral("large.xlsx")));
+    for (const int sheet : {0, 1}) {
+        const QJsonObject cells = read[u"sheets"].toArray()[sheet].toObject()[u"cells"].toObject();
+        EXPECT_EQ(cells.size(), Rows * 2 + 2 - 1) << "every cell once, the emptied one gone, one added";
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("A12345"))[u"value"].toString(), text(12345));
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("B%1").arg(Rows))[u"value"].toDouble(), double(Rows));
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("E20"))[u"value"].toDouble(), 7.0);
+        EXPECT_TRUE(cellOf(read, sheet, QStringLiteral("A20")).isEmpty());
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("B30"))[u"value"].toDouble(), 30.0);
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("B30"))[u"format"].toString(), QStringLiteral("@"));
+        EXPECT_EQ(cellOf(read, sheet, QStringLiteral("A%1").arg(Rows + 1))[u"value"].toString(),
+                  QStringLiteral("last"));
+    }
+    EXPECT_EQ(cellOf(read, 0, QStringLiteral("B10"))[u"value"].toString(), QStringLiteral("changed"));
+    EXPECT_EQ(cellOf(read, 1, QStringLiteral("B10"))[u"value"].toString(),
+              QStringLiteral("only in the copy"));
+}
+
 TEST(ExcelWorkbookSave, AFailedSaveLeavesTheOldFileWhole)
 {
     ConstrainedFolder folder;

@@ -2,7 +2,7 @@
 
 #include "platform/excel/zipmodule.h"
 
-#include <QBuffer>
+#include <QIODevice>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -43,23 +43,27 @@ extern "C" Q_DECL_EXPORT bool qsXlsxUnzip(const QString* path, qint64 maxPart, q
 }
 
 extern "C" Q_DECL_EXPORT bool qsXlsxZip(const QStringList* order, const QHash<QString, QByteArray>* parts,
-                                        QByteArray* bytes)
+                                        const QHash<QString, XlsxPartWriter>* streamed, QIODevice* out)
 {
     static_assert(std::is_same_v<decltype(&qsXlsxZip), XlsxZipFunction>);
-    QBuffer buffer(bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QuaZip zip(&buffer);
+    QuaZip zip(out);
+    zip.setAutoClose(false);
     if (!zip.open(QuaZip::mdCreate))
         return false;
     for (const QString& name : *order) {
-        const QByteArray& content = (*parts)[name];
         QuaZipFile file(&zip);
         // The fastest level: large sheets dominate the save time, and their XML still
         // shrinks to a fraction.
         if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, Z_BEST_SPEED))
             return false;
-        if (file.write(content) != content.size())
-            return false;
+        if (const auto writer = streamed->constFind(name); writer != streamed->cend()) {
+            if (!(*writer)(file))
+                return false;
+        } else {
+            const QByteArray& content = (*parts)[name];
+            if (file.write(content) != content.size())
+                return false;
+        }
         file.close();
         if (file.getZipError() != ZIP_OK)
             return false;
