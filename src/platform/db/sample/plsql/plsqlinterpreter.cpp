@@ -17,35 +17,33 @@ namespace sample::plsql {
 
 // --- values -------------------------------------------------------------------------------------
 
-bool Type::isInteger() const
+Type::Category Type::category() const
 {
-    return kind == Kind::Scalar &&
-           (base == QLatin1String("INTEGER") || base == QLatin1String("INT") ||
-            base == QLatin1String("PLS_INTEGER") || base == QLatin1String("BINARY_INTEGER") ||
-            base == QLatin1String("NATURAL") || base == QLatin1String("POSITIVE") ||
-            base == QLatin1String("SIMPLE_INTEGER") || base == QLatin1String("SMALLINT") ||
-            (base == QLatin1String("NUMBER") && precision > 0 && scale <= 0));
-}
-
-bool Type::isNumber() const
-{
-    return kind == Kind::Scalar &&
-           (isInteger() || base == QLatin1String("NUMBER") || base == QLatin1String("FLOAT") ||
-            base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC") ||
-            base == QLatin1String("REAL") || base.startsWith(QLatin1String("BINARY_")) ||
-            base == QLatin1String("DOUBLE"));
-}
-
-bool Type::isText() const
-{
-    return kind == Kind::Scalar && (base.contains(QLatin1String("CHAR")) || base == QLatin1String("STRING") ||
-                                    base == QLatin1String("LONG") || base.endsWith(QLatin1String("CLOB")) ||
-                                    base == QLatin1String("ROWID") || base == QLatin1String("UROWID"));
-}
-
-bool Type::isDate() const
-{
-    return kind == Kind::Scalar && (base == QLatin1String("DATE") || base == QLatin1String("TIMESTAMP"));
+    if (m_category != Category::Unknown)
+        return m_category;
+    auto any = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (base == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (kind != Kind::Scalar)
+        m_category = Category::Other;
+    else if (any({"INTEGER", "INT", "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIMPLE_INTEGER",
+                  "SMALLINT"}) ||
+             (base == QLatin1String("NUMBER") && precision > 0 && scale <= 0))
+        m_category = Category::Integer;
+    else if (any({"NUMBER", "FLOAT", "DECIMAL", "NUMERIC", "REAL", "DOUBLE"}) ||
+             base.startsWith(QLatin1String("BINARY_")))
+        m_category = Category::Number;
+    else if (base.contains(QLatin1String("CHAR")) || base.endsWith(QLatin1String("CLOB")) ||
+             any({"STRING", "LONG", "ROWID", "UROWID"}))
+        m_category = Category::Text;
+    else if (any({"DATE", "TIMESTAMP"}))
+        m_category = Category::Date;
+    else
+        m_category = Category::Other;
+    return m_category;
 }
 
 int RecordData::field(const QString& name) const

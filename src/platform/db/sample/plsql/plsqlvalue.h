@@ -31,10 +31,16 @@ struct Type
     Declaration::Collection collection = Declaration::Collection::IndexBy;
     bool stringKey = false;
     int limit = 0;
-    bool isInteger() const;
-    bool isNumber() const;
-    bool isText() const;
-    bool isDate() const;
+    bool isInteger() const { return category() == Category::Integer; }
+    bool isNumber() const { return category() == Category::Integer || category() == Category::Number; }
+    bool isText() const { return category() == Category::Text; }
+    bool isDate() const { return category() == Category::Date; }
+
+private:
+    // What assignments convert to, worked out once from the base name.
+    enum class Category { Unknown, Integer, Number, Text, Date, Other };
+    Category category() const;
+    mutable Category m_category = Category::Unknown;
 };
 
 struct RecordData
