@@ -403,9 +403,10 @@ qzdb::OraType bindTypeFor(TFieldType type, const QVariant& sample)
     case TFieldType::ftWideMemo:
     case TFieldType::ftOraClob:
         return qzdb::OraType::Clob;
+    case TFieldType::ftCursor:
+        return qzdb::OraType::Cursor; // an out REF CURSOR: its rows become the query's result
     case TFieldType::ftDataSet:
     case TFieldType::ftObject:
-    case TFieldType::ftCursor:
         return qzdb::OraType::Unmappable;
     default: // unknown; the numeric types were taken above
         break;

@@ -41,17 +41,17 @@ struct CommandName
     int Shortest;
 };
 
-const CommandName kCommands[] = {{"DESCRIBE", 4},  {"CONNECT", 4}, {"COLUMN", 3}, {"SHOW", 3},
-                                 {"SPOOL", 3},     {"START", 3},   {"PROMPT", 3}, {"EXECUTE", 4},
-                                 {"REMARK", 3},    {"EXIT", 4},    {"QUIT", 4},   {"SET", 3},
-                                 {"DISCONNECT", 4}};
+const CommandName kCommands[] = {{"DESCRIBE", 4},   {"CONNECT", 4},  {"COLUMN", 3}, {"SHOW", 3},
+                                 {"SPOOL", 3},      {"START", 3},    {"PROMPT", 3}, {"EXECUTE", 4},
+                                 {"REMARK", 3},     {"EXIT", 4},     {"QUIT", 4},   {"SET", 3},
+                                 {"DISCONNECT", 4}, {"VARIABLE", 3}, {"PRINT", 3}};
 
 // SQL*Plus commands that this runner does not carry out.
 const char* const kOtherCommands[] = {
-    "ACCEPT",   "APPEND", "ARCHIVE", "ATTRIBUTE", "BREAK",     "BTITLE",    "CHANGE",   "CLEAR", "COMPUTE",
-    "COPY",     "DEFINE", "DEL",     "EDIT",      "GET",       "HELP",      "HOST",     "INPUT", "LIST",
-    "PASSWORD", "PAUSE",  "PRINT",   "RECOVER",   "REPFOOTER", "REPHEADER", "RUN",      "SAVE",  "SHUTDOWN",
-    "STARTUP",  "STORE",  "TIMING",  "TTITLE",    "UNDEFINE",  "VARIABLE",  "WHENEVER", "XQUERY"};
+    "ACCEPT",   "APPEND", "ARCHIVE", "ATTRIBUTE", "BREAK",     "BTITLE", "CHANGE", "CLEAR",    "COMPUTE",
+    "COPY",     "DEFINE", "DEL",     "EDIT",      "GET",       "HELP",   "HOST",   "INPUT",    "LIST",
+    "PASSWORD", "PAUSE",  "RECOVER", "REPFOOTER", "REPHEADER", "RUN",    "SAVE",   "SHUTDOWN", "STARTUP",
+    "STORE",    "TIMING", "TTITLE",  "UNDEFINE",  "WHENEVER",  "XQUERY"};
 
 // The full name of the SQL*Plus command a word names, or empty.
 QString commandName(const QString& word)
@@ -654,78 +654,58 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
         write(out, QStringLiteral("SP2-0640: Not connected\n"));
         return false;
     }
-    TqzQuery query;
+    auto owned = std::make_shared<TqzQuery>();
+    TqzQuery& query = *owned;
     query.setConnection(&m_connection);
     query.setParamCreate(false);
     query.setSQL(piece.text);
+    // VARIABLE binds: in/out values; a REFCURSOR receives the rows of the cursor opened for it.
+    QStringList bound;
+    bool cursorBound = false;
+    for (const QString& name : ParseParamNames(piece.text)) {
+        auto it = m_variables.find(name.toUpper());
+        if (it == m_variables.end())
+            continue;
+        TqzParam& p = query.params().add(name);
+        if (it->type == QLatin1String("REFCURSOR")) {
+            p.setParamType(TParamType::ptOutput);
+            p.setDataType(TFieldType::ftCursor);
+            cursorBound = true;
+        } else {
+            p.setParamType(TParamType::ptInputOutput);
+            p.setDataType(it->type == QLatin1String("NUMBER") ? TFieldType::ftFloat
+                                                              : TFieldType::ftWideString);
+            p.setValue(it->value);
+        }
+        bound << name;
+    }
+    auto keepValues = [&] {
+        for (const QString& name : bound) {
+            Variable& v = m_variables[name.toUpper()];
+            if (v.type == QLatin1String("REFCURSOR"))
+                v.cursor = query.fieldCount() > 0 ? owned : nullptr;
+            else
+                v.value = query.paramByName(name).value();
+        }
+    };
     try {
         const qzdb::StatementKind kind = query.commandKind();
         if (kind == qzdb::StatementKind::Select || kind == qzdb::StatementKind::SelectForLock) {
             query.open();
             query.fetchAll();
-            if (query.recordCount() == 0) {
-                write(out, QStringLiteral("\nno rows selected\n\n"));
-                return true;
-            }
-            std::vector<int> widths;
-            QStringList names;
-            for (int c = 0; c < query.fieldCount(); ++c) {
-                const TqzField& f = query.fields(c);
-                const ColumnFormat format = m_columns.value(f.fieldName().toUpper());
-                const QString name = format.heading.isEmpty() ? f.fieldName() : format.heading;
-                int w;
-                if (isNumeric(f))
-                    w = std::max(10, static_cast<int>(name.size()));
-                else if (format.width > 0)
-                    w = format.width;
-                else if (f.oracleType() == qzdb::OraType::Date)
-                    w = std::max(
-                        static_cast<int>(
-                            oracleDateText(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), m_dateFormat)
-                                .size()),
-                        static_cast<int>(name.size()));
-                else if (f.oracleType() == qzdb::OraType::IntervalDS ||
-                         f.oracleType() == qzdb::OraType::IntervalYM)
-                    w = std::max(intervalWidth(f.columnInfo()), static_cast<int>(name.size()));
-                else if (qzdb::isLobType(f.oracleType()) || f.oracleType() == qzdb::OraType::Long)
-                    w = 80;
-                else
-                    w = std::max(1, f.columnInfo().byteSize);
-                widths.push_back(w);
-                names << name;
-            }
-            QString text = QStringLiteral("\n");
-            if (m_heading && m_pageSize > 0) {
-                QStringList heads, rules;
-                for (int c = 0; c < query.fieldCount(); ++c) {
-                    const bool numeric = isNumeric(query.fields(c));
-                    const QString name = numeric ? names[c] : names[c].left(widths[c]);
-                    heads << (numeric ? padLeft(name, widths[c]) : padRight(name, widths[c]));
-                    rules << QString(widths[c], QLatin1Char('-'));
-                }
-                text += trimEnd(heads.join(QLatin1Char(' '))) + QLatin1Char('\n') +
-                        rules.join(QLatin1Char(' ')) + QLatin1Char('\n');
-            }
-            query.first();
-            while (!query.eof()) {
-                QStringList cells;
-                for (int c = 0; c < query.fieldCount(); ++c) {
-                    const TqzField& f = query.fields(c);
-                    const QString value =
-                        f.isNull() ? m_nullText : valueText(f, m_dateFormat, m_timestampFormat);
-                    cells << (isNumeric(f) ? padLeft(value, widths[c]) : padRight(value, widths[c]));
-                }
-                text += trimEnd(cells.join(QLatin1Char(' '))) + QLatin1Char('\n');
-                query.next();
-            }
-            const int n = query.recordCount();
-            if (m_feedback > 0 && n >= m_feedback)
-                text += QStringLiteral("\n%1 rows selected.\n").arg(n);
-            write(out, text + QLatin1Char('\n'));
+            printRows(query, out);
             printServerOutput(out);
             return true;
         }
+        if (cursorBound) {
+            query.open();
+            keepValues();
+            printServerOutput(out);
+            feedback(out, QStringLiteral("PL/SQL procedure successfully completed."));
+            return true;
+        }
         query.execSQL();
+        keepValues();
         const qint64 n = query.rowsAffected();
         // What the statement put into the server's buffer comes before its message.
         printServerOutput(out);
@@ -788,6 +768,149 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
     }
 }
 
+void TqzSqlRunner::printRows(TqzQuery& query, QTextStream& out)
+{
+    if (query.recordCount() == 0) {
+        write(out, QStringLiteral("\nno rows selected\n\n"));
+        return;
+    }
+    std::vector<int> widths;
+    QStringList names;
+    for (int c = 0; c < query.fieldCount(); ++c) {
+        const TqzField& f = query.fields(c);
+        const ColumnFormat format = m_columns.value(f.fieldName().toUpper());
+        const QString name = format.heading.isEmpty() ? f.fieldName() : format.heading;
+        int w;
+        if (isNumeric(f))
+            w = std::max(10, static_cast<int>(name.size()));
+        else if (format.width > 0)
+            w = format.width;
+        else if (f.oracleType() == qzdb::OraType::Date)
+            w = std::max(
+                static_cast<int>(
+                    oracleDateText(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), m_dateFormat).size()),
+                static_cast<int>(name.size()));
+        else if (f.oracleType() == qzdb::OraType::IntervalDS || f.oracleType() == qzdb::OraType::IntervalYM)
+            w = std::max(intervalWidth(f.columnInfo()), static_cast<int>(name.size()));
+        else if (qzdb::isLobType(f.oracleType()) || f.oracleType() == qzdb::OraType::Long)
+            w = 80;
+        else
+            w = std::max(1, f.columnInfo().byteSize);
+        widths.push_back(w);
+        names << name;
+    }
+    QString text = QStringLiteral("\n");
+    if (m_heading && m_pageSize > 0) {
+        QStringList heads, rules;
+        for (int c = 0; c < query.fieldCount(); ++c) {
+            const bool numeric = isNumeric(query.fields(c));
+            const QString name = numeric ? names[c] : names[c].left(widths[c]);
+            heads << (numeric ? padLeft(name, widths[c]) : padRight(name, widths[c]));
+            rules << QString(widths[c], QLatin1Char('-'));
+        }
+        text += trimEnd(heads.join(QLatin1Char(' '))) + QLatin1Char('\n') + rules.join(QLatin1Char(' ')) +
+                QLatin1Char('\n');
+    }
+    query.first();
+    while (!query.eof()) {
+        QStringList cells;
+        for (int c = 0; c < query.fieldCount(); ++c) {
+            const TqzField& f = query.fields(c);
+            const QString value = f.isNull() ? m_nullText : valueText(f, m_dateFormat, m_timestampFormat);
+            cells << (isNumeric(f) ? padLeft(value, widths[c]) : padRight(value, widths[c]));
+        }
+        text += trimEnd(cells.join(QLatin1Char(' '))) + QLatin1Char('\n');
+        query.next();
+    }
+    const int n = query.recordCount();
+    if (m_feedback > 0 && n >= m_feedback)
+        text += QStringLiteral("\n%1 rows selected.\n").arg(n);
+    write(out, text + QLatin1Char('\n'));
+}
+
+bool TqzSqlRunner::variable(const QString& arguments, QTextStream& out)
+{
+    static const QRegularExpression form(
+        QStringLiteral(
+            R"(^([A-Za-z][A-Za-z0-9_$#]*)(?:\s+(NUMBER|REFCURSOR|VARCHAR2|CHAR)\s*(?:\(\s*(\d+)\s*(?:CHAR|BYTE)?\s*\))?)?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = form.match(arguments.trimmed());
+    if (!m.hasMatch()) {
+        write(out, QStringLiteral("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |\n"
+                                  "                    VARCHAR2 (n [CHAR|BYTE]) | REFCURSOR ] ]\n"));
+        return false;
+    }
+    const QString name = m.captured(1).toUpper();
+    if (m.captured(2).isEmpty()) {
+        const auto it = m_variables.constFind(name);
+        if (it == m_variables.constEnd()) {
+            write(out, QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.\n").arg(name));
+            return false;
+        }
+        const QString type = it->size > 0 ? QStringLiteral("%1(%2)").arg(it->type).arg(it->size) : it->type;
+        write(out, QStringLiteral("variable   %1\ndatatype   %2\n").arg(name, type));
+        return true;
+    }
+    Variable v;
+    v.type = m.captured(2).toUpper();
+    if (v.type == QLatin1String("CHAR"))
+        v.type = QStringLiteral("VARCHAR2");
+    v.size = v.type == QLatin1String("VARCHAR2") ? (m.captured(3).isEmpty() ? 1 : m.captured(3).toInt()) : 0;
+    m_variables.insert(name, v);
+    return true;
+}
+
+bool TqzSqlRunner::print(const QString& names, QTextStream& out)
+{
+    QStringList list =
+        names.toUpper().split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    for (QString& name : list)
+        if (name.startsWith(QLatin1Char(':')))
+            name = name.mid(1);
+    if (list.isEmpty()) {
+        list = m_variables.keys();
+        list.sort();
+    }
+    bool ok = true;
+    for (const QString& name : list) {
+        auto it = m_variables.find(name);
+        if (it == m_variables.end()) {
+            write(out, QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.\n").arg(name));
+            ok = false;
+            continue;
+        }
+        if (it->type == QLatin1String("REFCURSOR")) {
+            // The rows are shown once; the cursor is then closed.
+            if (!it->cursor) {
+                write(out, QStringLiteral("SP2-0625: Error printing variable \"%1\"\n").arg(name));
+                ok = false;
+                continue;
+            }
+            const std::shared_ptr<TqzQuery> cursor = std::exchange(it->cursor, nullptr);
+            cursor->fetchAll();
+            printRows(*cursor, out);
+            continue;
+        }
+        const bool number = it->type == QLatin1String("NUMBER");
+        const int width = number ? std::max(10, static_cast<int>(name.size()))
+                                 : std::max(it->size, static_cast<int>(name.size()));
+        QString value = m_nullText;
+        if (it->value.isValid() &&
+            !(it->value.typeId() == QMetaType::QString && it->value.toString().isEmpty()))
+            value = !number ? it->value.toString()
+                    : it->value.typeId() == QMetaType::Double
+                        ? sqlPlusNumber(QString::number(it->value.toDouble(), 'g', 15))
+                        : sqlPlusNumber(it->value.toString());
+        QString text = QStringLiteral("\n");
+        if (m_heading)
+            text += trimEnd(number ? padLeft(name, width) : padRight(name, width)) + QLatin1Char('\n') +
+                    QString(width, QLatin1Char('-')) + QLatin1Char('\n');
+        text += trimEnd(number ? padLeft(value, width) : padRight(value, width)) + QStringLiteral("\n\n");
+        write(out, text);
+    }
+    return ok;
+}
+
 bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
 {
     if (line.startsWith(QLatin1String("@@")))
@@ -815,6 +938,10 @@ bool TqzSqlRunner::runCommand(const QString& line, QTextStream& out)
     }
     if (name == QLatin1String("DESCRIBE"))
         return describe(rest, out);
+    if (name == QLatin1String("VARIABLE"))
+        return variable(rest, out);
+    if (name == QLatin1String("PRINT"))
+        return print(rest, out);
     if (name == QLatin1String("CONNECT"))
         return connect(rest, out);
     if (name == QLatin1String("DISCONNECT")) {

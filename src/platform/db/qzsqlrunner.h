@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 class QFile;
 class QTextStream;
 class TqzConnection;
+class TqzQuery;
 
 // Cuts input lines into statements and line commands as SQL*Plus does: ";" at the end of a
 // line ends a SQL statement (not one inside a literal or a comment), a line of only "/" ends
@@ -90,12 +92,25 @@ private:
         int width = 0; // FORMAT An
         QString heading;
     };
+    // A bind variable of VARIABLE: NUMBER, VARCHAR2(n) or REFCURSOR. A cursor keeps the
+    // query that received its rows until PRINT shows them.
+    struct Variable
+    {
+        QString type;
+        int size = 0;
+        QVariant value;
+        std::shared_ptr<TqzQuery> cursor;
+    };
 
     void runPiece(const Piece& piece, QTextStream& out);
     bool runStatement(const Piece& piece, QTextStream& out);
     bool runCommand(const QString& line, QTextStream& out);
     bool runScript(const QString& fileName, bool relative, QTextStream& out);
     bool describe(const QString& name, QTextStream& out);
+    bool variable(const QString& arguments, QTextStream& out);
+    bool print(const QString& names, QTextStream& out);
+    // Writes the rows of an open query as SQL*Plus lays them out.
+    void printRows(TqzQuery& query, QTextStream& out);
     bool connect(const QString& logon, QTextStream& out);
     bool set(const QString& options, QTextStream& out);
     bool column(const QString& arguments, QTextStream& out);
@@ -130,6 +145,7 @@ private:
     int m_serverOutputSize = 0; // bytes; 0: unlimited
     QString m_serverOutputFormat = QStringLiteral("WORD_WRAPPED");
     QHash<QString, ColumnFormat> m_columns;
+    QHash<QString, Variable> m_variables; // by upper-case name
     // The session's display formats of DATE and TIMESTAMP values, as ALTER SESSION last set them.
     QString m_dateFormat = QStringLiteral("RR-MM-DD");
     QString m_timestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");

@@ -299,14 +299,13 @@ TEST_F(Lobs, DbmsOutputLinesComeBackThroughGetLine)
     exec(*owner, "BEGIN DBMS_OUTPUT.ENABLE(2000); END;");
     EXPECT_EQ(error(*owner, "BEGIN DBMS_OUTPUT.PUT_LINE(RPAD('x', 1500, 'x')); "
                             "DBMS_OUTPUT.PUT_LINE(RPAD('y', 1500, 'y')); END;"),
-              "ORA-20000: ORU-10027: buffer overflow, limit of 2000 bytes");
+              "ORA-20000: ORU-10027: buffer overflow, limit of 2000 bytes\nORA-06512: at line 1");
     exec(*owner, "BEGIN DBMS_OUTPUT.DISABLE; END;");
     EXPECT_EQ(getLine(line), 1);
 
-    // Other PL/SQL is refused clearly, never ignored.
-    EXPECT_EQ(
-        error(*owner, "BEGIN UPDATE TEA_SHOP SET PHONE = NULL; END;"),
-        "ORA-03001: unimplemented feature (sample database: PL/SQL block other than DBMS_OUTPUT calls)");
+    // PL/SQL beyond the runner is refused clearly, never ignored.
+    EXPECT_EQ(error(*owner, "BEGIN GOTO done; END;"),
+              "ORA-03001: unimplemented feature (sample database: GOTO)");
     EXPECT_TRUE(error(*owner, "BEGIN DBMS_OUTPUT.PUT_LINE('x') END;").startsWith("ORA-06550"));
 }
 

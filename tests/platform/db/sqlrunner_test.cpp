@@ -251,6 +251,40 @@ TEST_F(SqlRunner, ServerOutputShowsDbmsOutputLines)
     EXPECT_EQ(runScript(runner, "SELECT 1 N FROM DUAL;\n"), "\n         N\n----------\n         1\n\n");
 }
 
+// VARIABLE, EXEC and PRINT as in SQL*Plus: NUMBER and VARCHAR2 binds in and out of a
+// block, a REFCURSOR whose rows PRINT shows once.
+TEST_F(SqlRunner, VariablesExecAndPrint)
+{
+    exec("CREATE TABLE SHOP (ID NUMBER(4), NAME VARCHAR2(12))");
+    exec("INSERT INTO SHOP VALUES (1, 'Kyoto')");
+    exec("INSERT INTO SHOP VALUES (2, 'Nara')");
+    TqzSqlRunner runner(*main);
+    EXPECT_EQ(runScript(runner,
+                        "VARIABLE n NUMBER\n"
+                        "VARIABLE s VARCHAR2(10)\n"
+                        "VAR rc REFCURSOR\n"
+                        "EXEC :n := 40 + 2\n"
+                        "BEGIN :s := 'n=' || :n; END;\n/\n"
+                        "PRINT n s\n"
+                        "EXEC OPEN :rc FOR SELECT ID, NAME FROM SHOP WHERE ID >= :n - 41 ORDER BY ID\n"
+                        "PRINT rc\n"
+                        "PRINT rc\n"
+                        "SELECT NAME FROM SHOP WHERE ID = :n - 40;\n"
+                        "VARIABLE n\n"
+                        "VARIABLE x DATE\n"),
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "\n         N\n----------\n        42\n\n"
+              "\nS\n----------\nn=42\n\n"
+              "\nPL/SQL procedure successfully completed.\n\n"
+              "\n        ID NAME\n---------- ------------\n         1 Kyoto\n         2 Nara\n\n"
+              "SP2-0625: Error printing variable \"RC\"\n"
+              "\nNAME\n------------\nNara\n\n"
+              "variable   N\ndatatype   NUMBER\n"
+              "Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |\n"
+              "                    VARCHAR2 (n [CHAR|BYTE]) | REFCURSOR ] ]\n");
+}
+
 TEST_F(SqlRunner, SettingsColumnsPromptAndShow)
 {
     exec("CREATE TABLE T (NAME VARCHAR2(20), QTY NUMBER)");

@@ -1041,6 +1041,22 @@ bool SampleDatabase::typeExists(const QString& owner, const QString& name)
     return find.step();
 }
 
+QString SampleDatabase::storedFunctionType(const QString& owner, const QString& package, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(m_keeper,
+              package.isEmpty()
+                  ? "SELECT A.DATA_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID "
+                    "WHERE O.TYPE = 'FUNCTION' AND O.OWNER = ? AND O.NAME = ? AND A.POSITION = 0 "
+                    "AND A.DATA_LEVEL = 0 AND ? IS NOT NULL"
+                  : "SELECT A.DATA_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$PROC\" P ON P.OBJ_ID = O.OBJ_ID "
+                    "JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID AND A.SUBPROGRAM_ID = P.SUBPROGRAM_ID "
+                    "WHERE O.TYPE = 'PACKAGE' AND O.OWNER = ? AND O.NAME = ? AND P.PROCEDURE_NAME = ? "
+                    "AND A.POSITION = 0 AND A.DATA_LEVEL = 0");
+    find.bind(1, owner).bind(2, package.isEmpty() ? name : package).bind(3, name);
+    return find.step() ? find.text(0) : QString();
+}
+
 namespace {
 
 qint64 clampedNumber(const QString& text)

@@ -251,6 +251,9 @@ public:
     bool linkExists(const QString& user, const QString& name);
     // An object or collection type (its name used as a constructor).
     bool typeExists(const QString& owner, const QString& name);
+    // A stored function SQL may call (OWNER.NAME, or a package's OWNER.PACKAGE.NAME): the
+    // DATA_TYPE of its result, empty when there is no such function.
+    QString storedFunctionType(const QString& owner, const QString& package, const QString& name);
     bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
     std::optional<SequenceDef> findSequence(const QString& owner, const QString& name);
     // NEXTVAL: shared by every session and never undone by ROLLBACK. ORA-08004 past the

@@ -72,18 +72,23 @@ public:
             m_warning = result.warning;
             copyOutValues(result, binds, row);
         }
+        // A block that opened a REF CURSOR for an out bind: its rows are the result.
+        if (!result.columns.empty()) {
+            m_blockColumns = std::move(result.columns);
+            m_blockRows = std::move(result.rows);
+            m_blockNext = 0;
+        }
     }
 
     const std::vector<qzdb::ColumnInfo>& columns() const override
     {
-        static const std::vector<qzdb::ColumnInfo> none;
-        return m_described ? m_described->columns : none;
+        return m_described ? m_described->columns : m_blockColumns;
     }
 
     int fetch(std::vector<std::vector<QVariant>>& rows, int maxRows) override
     {
         if (!m_cursor)
-            return 0;
+            return fetchBlockRows(rows, maxRows);
         const size_t first = rows.size();
         const int taken = m_cursor->fetch(rows, maxRows);
         if (!m_fetchLobs)
@@ -124,9 +129,22 @@ public:
         m_cursor.reset();
         m_described.reset();
         m_lobs.clear();
+        m_blockColumns.clear();
+        m_blockRows.clear();
     }
 
 private:
+    int fetchBlockRows(std::vector<std::vector<QVariant>>& rows, int maxRows)
+    {
+        int taken = 0;
+        while (taken < maxRows && m_blockNext < m_blockRows.size()) {
+            rows.push_back(std::move(m_blockRows[m_blockNext++]));
+            ++taken;
+        }
+        m_rowsAffected += taken;
+        return taken;
+    }
+
     static void copyOutValues(const SampleSession::Result& result, std::vector<qzdb::BindVariable>& binds,
                               int row)
     {
@@ -167,6 +185,10 @@ private:
     std::unique_ptr<SampleCursor> m_cursor;
     std::shared_ptr<const Translation> m_described; // the open query's: its columns
     std::vector<QVariant> m_lobs;
+    // The rows of a REF CURSOR a block returned through an out bind.
+    std::vector<qzdb::ColumnInfo> m_blockColumns;
+    std::vector<std::vector<QVariant>> m_blockRows;
+    size_t m_blockNext = 0;
     qint64 m_rowsAffected = 0;
     std::vector<qint64> m_rowCounts;
     qzdb::ServerWarning m_warning;

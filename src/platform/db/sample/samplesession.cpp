@@ -5,6 +5,7 @@
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
+#include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
@@ -74,6 +75,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.statementTime = m_database->now();
     m_context.database = m_database.get();
     RegisterFunctions(m_db, &m_context);
+    plsql::RegisterSqlCalls(m_db, this);
     EnsureConstraintTriggers(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
 }

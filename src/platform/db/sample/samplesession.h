@@ -83,6 +83,8 @@ public:
     // savepoint gives ORA-01086.
     void setSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
+    // Forgets a savepoint and the ones after it, their work kept (a PL/SQL call's own).
+    void releaseSavepoint(const QString& name);
     SessionCommandState& commandState() { return m_commandState; }
 
     // For the DDL interpreter: begin the DDL's own transaction (pending work is committed

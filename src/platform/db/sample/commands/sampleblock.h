@@ -1,11 +1,8 @@
 #pragma once
 
-// Anonymous PL/SQL blocks made of DBMS_OUTPUT calls (ENABLE, DISABLE, PUT, PUT_LINE,
-// NEW_LINE, GET_LINE) and NULL, as the SQL window sends them before stored programs can
-// run, the LOB append block of older servers (samplelobblock.h) and the cursor loop that
-// fills a table from a query (samplecursorloopblock.h). A call of a package the
-// database lacks (DBMS_DEBUG; RDSADMIN off RDS) fails as on the server, with ORA-06550 and
-// PLS-00201; anything else in a block with ORA-03001.
+// Anonymous PL/SQL blocks: the LOB append block of older servers (samplelobblock.h) and the
+// cursor loop that fills a table from a query (samplecursorloopblock.h) as fixed shapes,
+// every other block through the PL/SQL interpreter (plsql/plsqlinterpreter.h).
 
 #include "platform/db/sample/samplesession.h"
 

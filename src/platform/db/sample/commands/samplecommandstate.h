@@ -7,9 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace sample {
+
+namespace plsql {
+class SessionState;
+} // namespace plsql
 
 struct SessionCommandState
 {
@@ -41,6 +46,9 @@ struct SessionCommandState
 
     // The catalog epoch the session's table of view dependencies was filled at (0: never).
     quint64 viewDependencyEpoch = 0;
+
+    // PL/SQL: package state and the parsed units and blocks.
+    std::shared_ptr<plsql::SessionState> plsql;
 };
 
 } // namespace sample

@@ -554,4 +554,16 @@ void SampleSession::rollbackToSavepoint(const QString& name)
     list.resize(keep);
 }
 
+void SampleSession::releaseSavepoint(const QString& name)
+{
+    auto& list = m_commandState.savepoints;
+    auto it = std::find_if(list.rbegin(), list.rend(),
+                           [&](const SessionCommandState::Savepoint& s) { return s.name == name; });
+    if (it == list.rend())
+        return; // gone with a COMMIT or ROLLBACK
+    if (it->inTransaction && m_inTransaction)
+        runCached(QStringLiteral("RELEASE ") + SqliteQuote(QStringLiteral("SP$") + name));
+    list.resize(static_cast<size_t>(list.rend() - it) - 1);
+}
+
 } // namespace sample

@@ -2,7 +2,7 @@
 
 // Statements the session runs itself rather than through the SQL translator or the DDL
 // interpreter: SAVEPOINT, ROLLBACK TO, EXPLAIN PLAN and the declarations of stored program
-// units, and anonymous blocks of DBMS_OUTPUT calls. None of them commits pending work.
+// units, and anonymous PL/SQL blocks. None of them commits pending work of its own.
 
 #include "platform/db/qzdbdriver.h"
 #include "platform/db/sample/samplesession.h"

@@ -10,6 +10,9 @@ Out Translator::function(const Expr& e, Scope& scope)
     const QString name = e.parts.size() == 3 && e.parts.first() == QLatin1String("SYS")
                              ? e.parts.mid(1).join(QLatin1Char('.'))
                              : e.text;
+    if (!FindOracleFunction(name) && !e.over)
+        if (std::optional<Out> stored = storedFunction(e, scope))
+            return *stored;
     if (e.parts.size() > 1 && !FindOracleFunction(name))
         throw Unimplemented(QStringLiteral("function ") + e.text, e.pos + 1);
     if (e.over)

@@ -171,6 +171,8 @@ private:
     Out rowid(const Expr& e, Scope& scope);
     Out sequenceValue(const Expr& e); // S.NEXTVAL, S.CURRVAL
     Out function(const Expr& e, Scope& scope);
+    // A call of a stored function (plsql/plsqlsqlcall.h); nothing when the name is none.
+    std::optional<Out> storedFunction(const Expr& e, Scope& scope);
     Out compare(const QString& op, Out a, Out b);
     Out intervalArithmetic(const Expr& e, Out a, Out b);
     int bindSlot(const QString& name);

@@ -1,0 +1,2920 @@
+#include "platform/db/sample/plsql/plsqlinterpreter.h"
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/plsql/plsqlvalue.h"
+#include "platform/db/sample/program/sampleprogramunits.h"
+#include "platform/db/sample/samplecursor.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctioncatalog.h"
+#include "platform/db/sample/samplefunctions.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace sample::plsql {
+
+// --- values -------------------------------------------------------------------------------------
+
+Type::Category Type::category() const
+{
+    if (m_category != Category::Unknown)
+        return m_category;
+    auto any = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (base == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (kind != Kind::Scalar)
+        m_category = Category::Other;
+    else if (any({"INTEGER", "INT", "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIMPLE_INTEGER",
+                  "SMALLINT"}) ||
+             (base == QLatin1String("NUMBER") && precision > 0 && scale <= 0))
+        m_category = Category::Integer;
+    else if (any({"NUMBER", "FLOAT", "DECIMAL", "NUMERIC", "REAL", "DOUBLE"}) ||
+             base.startsWith(QLatin1String("BINARY_")))
+        m_category = Category::Number;
+    else if (base.contains(QLatin1String("CHAR")) || base.endsWith(QLatin1String("CLOB")) ||
+             any({"STRING", "LONG", "ROWID", "UROWID"}))
+        m_category = Category::Text;
+    else if (any({"DATE", "TIMESTAMP"}))
+        m_category = Category::Date;
+    else
+        m_category = Category::Other;
+    return m_category;
+}
+
+int RecordData::field(const QString& name) const
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Value Value::copy() const
+{
+    Value v;
+    v.scalar = scalar;
+    v.cursor = cursor;
+    if (record) {
+        v.record = std::make_shared<RecordData>();
+        v.record->names = record->names;
+        for (const Value& f : record->values)
+            v.record->values.push_back(f.copy());
+    }
+    if (collection) {
+        v.collection = std::make_shared<CollectionData>();
+        v.collection->type = collection->type;
+        v.collection->atomicNull = collection->atomicNull;
+        for (const auto& [k, item] : collection->items)
+            v.collection->items.emplace(k, item.copy());
+    }
+    return v;
+}
+
+Value DefaultValue(const TypeP& type)
+{
+    Value v;
+    if (!type)
+        return v;
+    switch (type->kind) {
+    case Type::Kind::Record:
+        v.record = std::make_shared<RecordData>();
+        for (const auto& [name, fieldType] : type->fields) {
+            v.record->names.push_back(name);
+            v.record->values.push_back(DefaultValue(fieldType));
+        }
+        break;
+    case Type::Kind::Collection:
+        v.collection = std::make_shared<CollectionData>();
+        v.collection->type = type;
+        v.collection->atomicNull = type->collection != Declaration::Collection::IndexBy;
+        break;
+    case Type::Kind::RefCursor:
+        v.cursor = std::make_shared<CursorData>();
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+namespace {
+
+// --- errors -------------------------------------------------------------------------------------
+
+// An exception in flight: Oracle's code and text, the user exception it is (0: none), and
+// the ORA-06512 lines gathered as it leaves the frames.
+struct Raised
+{
+    int code = 0;
+    QString message; // "ORA-nnnnn: text" (may hold several lines)
+    int userId = 0;
+    QStringList stack;
+    bool compile = false; // a compile error: no ORA-06512 lines
+};
+
+Raised oraRaised(int code, const QString& text)
+{
+    return Raised{code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text), 0, {}};
+}
+
+Raised valueError(const QString& detail)
+{
+    return oraRaised(6502, QStringLiteral("PL/SQL: numeric or value error") +
+                               (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+}
+
+QString lineAndColumn(const QString& sql, int pos)
+{
+    const int line = static_cast<int>(sql.left(pos).count(QLatin1Char('\n'))) + 1;
+    const int lineStart = pos > 0 ? static_cast<int>(sql.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0;
+    return QStringLiteral("line %1, column %2:\n").arg(line).arg(pos - lineStart + 1);
+}
+
+struct Predefined
+{
+    const char* name;
+    int code;
+};
+constexpr Predefined kPredefined[] = {{"NO_DATA_FOUND", 1403},
+                                      {"TOO_MANY_ROWS", 1422},
+                                      {"ZERO_DIVIDE", 1476},
+                                      {"VALUE_ERROR", 6502},
+                                      {"INVALID_NUMBER", 1722},
+                                      {"DUP_VAL_ON_INDEX", 1},
+                                      {"CURSOR_ALREADY_OPEN", 6511},
+                                      {"INVALID_CURSOR", 1001},
+                                      {"CASE_NOT_FOUND", 6592},
+                                      {"SUBSCRIPT_BEYOND_COUNT", 6533},
+                                      {"SUBSCRIPT_OUTSIDE_LIMIT", 6532},
+                                      {"COLLECTION_IS_NULL", 6531},
+                                      {"PROGRAM_ERROR", 6501},
+                                      {"STORAGE_ERROR", 6500},
+                                      {"LOGIN_DENIED", 1017},
+                                      {"NOT_LOGGED_ON", 1012},
+                                      {"TIMEOUT_ON_RESOURCE", 51},
+                                      {"ROWTYPE_MISMATCH", 6504},
+                                      {"ACCESS_INTO_NULL", 6530},
+                                      {"SYS_INVALID_ROWID", 1410},
+                                      {"SELF_IS_NULL", 30625}};
+
+int predefinedCode(const QString& name)
+{
+    QString n = name;
+    if (n.startsWith(QLatin1String("STANDARD.")))
+        n = n.mid(9);
+    for (const Predefined& p : kPredefined)
+        if (n == QLatin1String(p.name))
+            return p.code;
+    return -1;
+}
+
+// --- conversions --------------------------------------------------------------------------------
+
+bool isNumeric(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Int;
+}
+
+QVariant toNumber(const QVariant& v)
+{
+    if (!v.isValid() || isNumeric(v))
+        return v.typeId() == QMetaType::Int ? QVariant(v.toLongLong()) : v;
+    if (v.typeId() == QMetaType::QString) {
+        try {
+            return ParseOraNumber(v.toString().trimmed());
+        } catch (const EDatabaseError&) {
+            throw valueError(QStringLiteral("character to number conversion error"));
+        }
+    }
+    if (v.typeId() == QMetaType::Bool)
+        throw valueError(QString());
+    throw valueError(QString());
+}
+
+// A double that is whole and fits becomes an integer, as the drivers carry numbers.
+QVariant normalNumber(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return QVariant(static_cast<qint64>(d));
+    return QVariant(d);
+}
+
+} // namespace
+
+// --- session state ------------------------------------------------------------------------------
+
+struct Scope;
+
+struct SubprogramRef
+{
+    std::shared_ptr<Subprogram> sub;
+    Scope* scope = nullptr; // where it is declared
+    const Unit* unit = nullptr;
+    QString unitName; // "OWNER.NAME" of the stored unit, empty in a block
+};
+
+struct ExceptionInfo
+{
+    int id = 0;
+    int code = 0; // EXCEPTION_INIT
+};
+
+struct Variable
+{
+    Value value;
+    TypeP type;
+    bool constant = false;
+    bool notNull = false;
+    const Declaration* cursor = nullptr; // an explicit cursor
+};
+
+struct PackageInstance;
+
+struct Scope
+{
+    Scope* parent = nullptr;
+    std::unordered_map<QString, Variable> vars;
+    QHash<QString, TypeP> types;
+    QHash<QString, ExceptionInfo> exceptions;
+    QMultiHash<QString, SubprogramRef> subprograms;
+    PackageInstance* package = nullptr;
+};
+
+struct PackageInstance
+{
+    QString owner, name;
+    qint64 specId = 0, bodyId = 0;
+    QString key; // what the stored units looked like when the state was made
+    std::shared_ptr<Unit> spec, body;
+    Scope scope;
+    bool hasState = false;
+    bool ready = false;
+};
+
+class SessionState
+{
+public:
+    std::map<QString, std::unique_ptr<PackageInstance>> packages; // by "OWNER.NAME"
+    struct CachedUnit
+    {
+        QString key;
+        std::shared_ptr<Unit> unit;
+    };
+    QHash<qint64, CachedUnit> units;
+    QHash<QString, std::shared_ptr<Unit>> blocks; // anonymous blocks by text
+    int nextExceptionId = 1;
+    int depth = 0;
+    int inQuery = 0; // functions running for a SQL statement: no DML, no transaction control
+};
+
+namespace {
+
+// --- the interpreter ----------------------------------------------------------------------------
+
+enum class Flow { Normal, Exit, Continue, Return };
+
+struct Frame
+{
+    const Unit* unit = nullptr;
+    QString name; // "OWNER.NAME"; empty for the anonymous block
+    int pos = 0;  // the statement running
+};
+
+// An assignment target.
+struct LRef
+{
+    Value* value = nullptr;
+    TypeP type;
+    QString bind; // a client bind
+};
+
+class Interpreter
+{
+public:
+    Interpreter(SampleSession& session, SessionState& state, const std::vector<qzdb::BindVariable>& binds,
+                int row)
+        : m_session(session)
+        , m_state(state)
+        , m_binds(binds)
+        , m_row(row)
+    {
+    }
+
+    void runBlock(const Unit& unit, SampleSession::Result& result)
+    {
+        Frame frame{&unit, QString(), unit.block->pos};
+        m_frame = &frame;
+        Scope top;
+        try {
+            const Flow flow = runBlockIn(*unit.block, &top);
+            (void)flow;
+        } catch (Raised& r) {
+            if (!r.compile)
+                r.stack << QStringLiteral("ORA-06512: at line %1").arg(unit.lineOf(frame.pos));
+            throw toError(r);
+        }
+        for (const auto& [name, value] : m_outBinds)
+            result.outValues.emplace_back(name, value);
+        // A REF CURSOR handed to an out bind: its rows go back as the call's result set.
+        for (const qzdb::BindVariable& b : m_binds) {
+            if (b.type != qzdb::OraType::Cursor || b.direction == qzdb::BindDirection::In)
+                continue;
+            auto it = m_cursorBinds.find(b.name.toUpper());
+            if (it == m_cursorBinds.end() || !it->second->open)
+                continue;
+            CursorData& c = *it->second;
+            result.columns = c.columns;
+            result.rows.assign(c.rows.begin() + static_cast<qsizetype>(c.next), c.rows.end());
+            c.open = false;
+            break;
+        }
+    }
+
+    // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
+    QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
+                         const std::vector<QVariant>& args)
+    {
+        Unit unit;
+        Frame frame{&unit, QString(), 0};
+        m_frame = &frame;
+        Scope scope;
+        std::vector<SubprogramRef> subs;
+        try {
+            if (packageName.isEmpty()) {
+                if (auto ref = storedSubprogram(owner, name, 0))
+                    subs.push_back(*ref);
+            } else if (PackageInstance* p = package(owner, packageName, 0, true)) {
+                for (auto it = p->scope.subprograms.constFind(name);
+                     it != p->scope.subprograms.constEnd() && it.key() == name; ++it)
+                    subs.push_back(it.value());
+            }
+            if (subs.empty())
+                throw oraRaised(904, QStringLiteral("\"%1\": invalid identifier").arg(name));
+            Expr e;
+            e.kind = ExprKind::Path;
+            Segment call;
+            call.name = name;
+            call.hasArgs = true;
+            for (const QVariant& v : args) {
+                Arg a;
+                a.value = std::make_unique<Expr>();
+                a.value->literal = v;
+                call.args.push_back(std::move(a));
+            }
+            e.path.push_back(std::move(call));
+            ++m_state.inQuery;
+            struct Guard
+            {
+                int& n;
+                ~Guard() { --n; }
+            } guard{m_state.inQuery};
+            const Value v = invoke(subs, e.path[0], e, 1, &scope, true, name);
+            if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
+                throw oraRaised(902, QStringLiteral("invalid datatype"));
+            return v.scalar;
+        } catch (const Raised& r) {
+            if (r.code == 1403 && !r.userId)
+                return QVariant();
+            throw toError(r);
+        }
+    }
+
+    static EDatabaseError toError(const Raised& r)
+    {
+        QString text = r.message;
+        int code = r.code;
+        if (r.userId && r.code == 1) {
+            code = 6510;
+            text = QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception");
+        }
+        for (const QString& line : r.stack)
+            text += QLatin1Char('\n') + line;
+        return EDatabaseError(code, text);
+    }
+
+private:
+    // --- scopes ---------------------------------------------------------------------------------
+
+    Variable* findVar(Scope* scope, const QString& name)
+    {
+        for (Scope* s = scope; s; s = s->parent) {
+            auto it = s->vars.find(name);
+            if (it != s->vars.end())
+                return &it->second;
+        }
+        return nullptr;
+    }
+
+    TypeP findType(Scope* scope, const QString& name)
+    {
+        for (Scope* s = scope; s; s = s->parent) {
+            auto it = s->types.constFind(name);
+            if (it != s->types.constEnd())
+                return *it;
+        }
+        return nullptr;
+    }
+
+    std::vector<SubprogramRef> findSubprograms(Scope* scope, const QString& name)
+    {
+        for (Scope* s = scope; s; s = s->parent) {
+            if (s->subprograms.contains(name)) {
+                std::vector<SubprogramRef> list;
+                for (auto it = s->subprograms.constFind(name);
+                     it != s->subprograms.constEnd() && it.key() == name; ++it)
+                    list.push_back(it.value());
+                return list;
+            }
+        }
+        return {};
+    }
+
+    [[noreturn]] void undeclared(const QString& name, int pos)
+    {
+        const QString& src = m_frame->unit->source;
+        Raised r =
+            oraRaised(6550, lineAndColumn(src, pos) +
+                                QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name) +
+                                QStringLiteral("\nORA-06550: ") + lineAndColumn(src, m_frame->pos) +
+                                QStringLiteral("PL/SQL: Statement ignored"));
+        r.compile = true;
+        throw r;
+    }
+
+    [[noreturn]] void compileError(int pos, const QString& message)
+    {
+        const QString& src = m_frame->unit->source;
+        Raised r = oraRaised(6550, lineAndColumn(src, pos) + message + QStringLiteral("\nORA-06550: ") +
+                                       lineAndColumn(src, m_frame->pos) +
+                                       QStringLiteral("PL/SQL: Statement ignored"));
+        r.compile = true;
+        throw r;
+    }
+
+    [[noreturn]] void unsupported(const QString& what)
+    {
+        throw Raised{3001,
+                     QStringLiteral("ORA-03001: unimplemented feature (sample database: %1)").arg(what),
+                     0,
+                     {},
+                     true};
+    }
+
+    // --- types ----------------------------------------------------------------------------------
+
+    TypeP scalarType(const QString& base, int length = -1, int precision = -1, int scale = -1)
+    {
+        auto t = std::make_shared<Type>();
+        t->kind = base == QLatin1String("BOOLEAN")         ? Type::Kind::Boolean
+                  : base == QLatin1String("SYS_REFCURSOR") ? Type::Kind::RefCursor
+                                                           : Type::Kind::Scalar;
+        t->base = base;
+        t->name = base;
+        t->length = length;
+        t->precision = precision;
+        t->scale = scale;
+        return t;
+    }
+
+    TypeP typeOfColumn(const qzdb::ColumnInfo& c)
+    {
+        QString base = c.typeName.section(QLatin1Char('('), 0, 0);
+        if (base.isEmpty())
+            base = QStringLiteral("VARCHAR2");
+        const bool text = qzdb::isCharacterType(c.type);
+        return scalarType(base, text ? (c.charLength > 0 ? c.charLength : c.byteSize) : -1,
+                          c.type == qzdb::OraType::Number && c.precision > 0 ? c.precision : -1,
+                          c.type == qzdb::OraType::Number && c.precision > 0 ? c.scale : -1);
+    }
+
+    TypeP recordOfColumns(const std::vector<qzdb::ColumnInfo>& columns)
+    {
+        auto t = std::make_shared<Type>();
+        t->kind = Type::Kind::Record;
+        for (const qzdb::ColumnInfo& c : columns)
+            t->fields.emplace_back(c.name, typeOfColumn(c));
+        return t;
+    }
+
+    std::vector<qzdb::ColumnInfo> describeQuery(const QString& sql)
+    {
+        try {
+            return m_session.translate(sql)->columns;
+        } catch (const EDatabaseError& e) {
+            throw Raised{e.errorCode(), e.message(), 0, {}};
+        }
+    }
+
+    static QString quoted(const QStringList& path)
+    {
+        QStringList parts;
+        for (const QString& p : path)
+            parts << SqliteQuote(p);
+        return parts.join(QLatin1Char('.'));
+    }
+
+    TypeP resolveType(const TypeRef& ref, Scope* scope)
+    {
+        switch (ref.kind) {
+        case TypeRef::Kind::Scalar:
+            return scalarType(ref.base, ref.length, ref.precision, ref.scale);
+        case TypeRef::Kind::Named: {
+            if (ref.path.size() == 1)
+                if (TypeP t = findType(scope, ref.path[0]))
+                    return t;
+            if (ref.path.size() == 2)
+                if (PackageInstance* p = package(m_session.context().schema, ref.path[0], ref.pos, false))
+                    if (TypeP t = p->scope.types.value(ref.path[1]))
+                        return t;
+            if (ref.path.size() == 3)
+                if (PackageInstance* p = package(ref.path[0], ref.path[1], ref.pos, false))
+                    if (TypeP t = p->scope.types.value(ref.path[2]))
+                        return t;
+            if (ref.path.size() <= 2 &&
+                ddl::FindObject(m_session.connection(),
+                                ref.path.size() == 2 ? ref.path[0] : m_session.context().schema,
+                                ref.path.last(), {QStringLiteral("TYPE")}))
+                unsupported(QStringLiteral("object and collection types of the schema in PL/SQL"));
+            undeclared(ref.path.join(QLatin1Char('.')), ref.pos);
+        }
+        case TypeRef::Kind::TypeOf: {
+            // variable%TYPE, record.field%TYPE, table.column%TYPE, schema.table.column%TYPE
+            if (Variable* v = findVar(scope, ref.path[0])) {
+                TypeP t = v->type;
+                for (int i = 1; i < ref.path.size() && t; ++i) {
+                    TypeP next;
+                    for (const auto& [name, ft] : t->fields)
+                        if (name == ref.path[i])
+                            next = ft;
+                    t = next;
+                }
+                if (t)
+                    return t;
+            }
+            if (ref.path.size() == 2)
+                if (PackageInstance* p = package(m_session.context().schema, ref.path[0], ref.pos, false)) {
+                    auto it = p->scope.vars.find(ref.path[1]);
+                    if (it != p->scope.vars.end())
+                        return it->second.type;
+                }
+            if (ref.path.size() >= 2) {
+                const QStringList table = ref.path.mid(0, ref.path.size() - 1);
+                try {
+                    const auto columns = m_session
+                                             .translate(QStringLiteral("SELECT %1 FROM %2")
+                                                            .arg(SqliteQuote(ref.path.last()), quoted(table)))
+                                             ->columns;
+                    if (!columns.empty())
+                        return typeOfColumn(columns.front());
+                } catch (const EDatabaseError&) {
+                }
+            }
+            undeclared(ref.path.join(QLatin1Char('.')), ref.pos);
+        }
+        case TypeRef::Kind::RowTypeOf: {
+            if (ref.path.size() == 1)
+                if (Variable* v = findVar(scope, ref.path[0]); v && v->cursor) {
+                    const QString sql = cursorSql(*v->cursor, scope);
+                    auto t = recordOfColumns(describeQuery(sql));
+                    return t;
+                }
+            try {
+                auto t = recordOfColumns(
+                    m_session.translate(QStringLiteral("SELECT * FROM %1").arg(quoted(ref.path)))->columns);
+                return t;
+            } catch (const EDatabaseError&) {
+            }
+            undeclared(ref.path.join(QLatin1Char('.')), ref.pos);
+        }
+        }
+        return nullptr;
+    }
+
+    // --- declarations ---------------------------------------------------------------------------
+
+    void declare(const std::vector<Declaration>& list, Scope* scope, const Unit* unit,
+                 const QString& unitName)
+    {
+        for (const Declaration& d : list) {
+            m_frame->pos = d.pos;
+            switch (d.kind) {
+            case Declaration::Kind::Variable:
+            case Declaration::Kind::Constant: {
+                Variable v;
+                v.type = resolveType(d.type, scope);
+                v.constant = d.kind == Declaration::Kind::Constant;
+                v.notNull = d.notNull;
+                v.value = DefaultValue(v.type);
+                if (d.value)
+                    v.value = convert(eval(*d.value, scope), v.type);
+                if ((v.notNull || v.constant) && !d.value)
+                    compileError(d.pos, QStringLiteral("PLS-00218: a variable declared NOT NULL must have an "
+                                                       "initialization assignment"));
+                if (scope->package)
+                    scope->package->hasState = true;
+                scope->vars[d.name] = std::move(v);
+                break;
+            }
+            case Declaration::Kind::Exception: {
+                ExceptionInfo e;
+                e.id = m_state.nextExceptionId++;
+                scope->exceptions.insert(d.name, e);
+                break;
+            }
+            case Declaration::Kind::Pragma:
+                if (!d.name.isEmpty() && d.code != 0) {
+                    auto it = scope->exceptions.find(d.name);
+                    if (it == scope->exceptions.end())
+                        undeclared(d.name, d.pos);
+                    it->code = d.code < 0 ? -d.code : d.code;
+                    if (d.code == 100)
+                        it->code = 1403;
+                }
+                break;
+            case Declaration::Kind::Cursor: {
+                Variable v;
+                v.cursor = &d;
+                v.value.cursor = std::make_shared<CursorData>();
+                scope->vars[d.name] = std::move(v);
+                break;
+            }
+            case Declaration::Kind::RecordType: {
+                auto t = std::make_shared<Type>();
+                t->kind = Type::Kind::Record;
+                t->name = d.name;
+                for (const auto& [name, ref] : d.fields)
+                    t->fields.emplace_back(name, resolveType(ref, scope));
+                scope->types.insert(d.name, t);
+                break;
+            }
+            case Declaration::Kind::CollectionType: {
+                auto t = std::make_shared<Type>();
+                t->kind = Type::Kind::Collection;
+                t->name = d.name;
+                t->element = resolveType(d.type, scope);
+                t->collection = d.collection;
+                t->stringKey = d.stringKey;
+                t->limit = d.limit;
+                scope->types.insert(d.name, t);
+                break;
+            }
+            case Declaration::Kind::RefCursorType: {
+                auto t = scalarType(QStringLiteral("SYS_REFCURSOR"));
+                scope->types.insert(d.name, t);
+                break;
+            }
+            case Declaration::Kind::Subtype:
+                scope->types.insert(d.name, resolveType(d.type, scope));
+                break;
+            case Declaration::Kind::Subprogram: {
+                // A body replaces the declaration of the same signature made before it.
+                auto range = scope->subprograms.equal_range(d.name);
+                bool replaced = false;
+                for (auto it = range.first; it != range.second; ++it) {
+                    if (!it->sub->block && it->sub->parameters.size() == d.subprogram->parameters.size() &&
+                        it->sub->function == d.subprogram->function) {
+                        bool same = true;
+                        for (size_t i = 0; i < it->sub->parameters.size(); ++i)
+                            same = same && it->sub->parameters[i].name == d.subprogram->parameters[i].name;
+                        if (same && d.subprogram->block) {
+                            it->sub = d.subprogram;
+                            it->unit = unit;
+                            it->unitName = unitName;
+                            replaced = true;
+                            break;
+                        }
+                    }
+                }
+                if (!replaced)
+                    scope->subprograms.insert(d.name, SubprogramRef{d.subprogram, scope, unit, unitName});
+                break;
+            }
+            case Declaration::Kind::Unsupported:
+                unsupported(d.what);
+            }
+        }
+    }
+
+    // --- blocks and statements ------------------------------------------------------------------
+
+    Flow runBlockIn(const Block& block, Scope* parent)
+    {
+        Scope scope;
+        scope.parent = parent;
+        scope.package = nullptr;
+        try {
+            declare(block.declarations, &scope, m_frame->unit, m_frame->name);
+            const Flow flow = runList(block.body, &scope);
+            return flow;
+        } catch (Raised& r) {
+            if (block.handlers.empty())
+                throw;
+            // Handlers see the block's scope: an error raised in the declarations goes to the
+            // enclosing block instead (as Oracle does), which the caller's handlers take.
+            const ExceptionHandler* handler = findHandler(block.handlers, r, &scope);
+            if (!handler)
+                throw;
+            Raised saved = m_current;
+            m_current = r;
+            m_current.stack.clear();
+            m_haveCurrent = true;
+            const Flow flow = runList(handler->body, &scope);
+            m_current = saved;
+            return flow;
+        }
+    }
+
+    const ExceptionHandler* findHandler(const std::vector<ExceptionHandler>& handlers, const Raised& r,
+                                        Scope* scope)
+    {
+        for (const ExceptionHandler& h : handlers)
+            for (const QString& name : h.names) {
+                if (name == QLatin1String("OTHERS"))
+                    return &h;
+                if (matches(name, r, scope))
+                    return &h;
+            }
+        return nullptr;
+    }
+
+    bool matches(const QString& name, const Raised& r, Scope* scope)
+    {
+        if (const ExceptionInfo* e = findException(scope, name))
+            return (e->id && e->id == r.userId) || (e->code && e->code == r.code && !r.userId) ||
+                   (e->code && r.userId == 0 && e->code == r.code);
+        const int code = predefinedCode(name);
+        return code >= 0 && code == r.code && !r.userId;
+    }
+
+    const ExceptionInfo* findException(Scope* scope, const QString& name)
+    {
+        const int dot = static_cast<int>(name.indexOf(QLatin1Char('.')));
+        if (dot > 0) {
+            if (PackageInstance* p =
+                    package(m_session.context().schema, name.left(dot), m_frame->pos, false)) {
+                auto it = p->scope.exceptions.constFind(name.mid(dot + 1));
+                if (it != p->scope.exceptions.constEnd())
+                    return &*it;
+            }
+            return nullptr;
+        }
+        for (Scope* s = scope; s; s = s->parent) {
+            auto it = s->exceptions.constFind(name);
+            if (it != s->exceptions.constEnd())
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    Flow runList(const std::vector<StmtP>& list, Scope* scope)
+    {
+        for (const StmtP& s : list) {
+            const Flow flow = run(*s, scope);
+            if (flow != Flow::Normal)
+                return flow;
+        }
+        return Flow::Normal;
+    }
+
+    bool truth(const Value& v)
+    {
+        if (!v.scalar.isValid())
+            return false;
+        if (v.scalar.typeId() != QMetaType::Bool)
+            compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        return v.scalar.toBool();
+    }
+
+    // EXIT/CONTINUE leaving the loop named (or the innermost one).
+    bool loopControl(Flow flow, const QString& label, bool& stop)
+    {
+        stop = false;
+        if (flow == Flow::Normal)
+            return false;
+        if (flow == Flow::Return) {
+            stop = true;
+            return true;
+        }
+        if (!m_flowLabel.isEmpty() && m_flowLabel != label) {
+            stop = true; // for an outer loop
+            return true;
+        }
+        m_flowLabel.clear();
+        stop = flow == Flow::Exit;
+        return true;
+    }
+
+    Flow run(const Stmt& s, Scope* scope)
+    {
+        m_frame->pos = s.pos;
+        if (m_session.killed())
+            throw oraRaised(28, QStringLiteral("your session has been killed"));
+        switch (s.kind) {
+        case StmtKind::Null:
+            return Flow::Normal;
+        case StmtKind::Assign: {
+            Value v = eval(*s.value, scope);
+            assign(*s.target, std::move(v), scope);
+            return Flow::Normal;
+        }
+        case StmtKind::Call:
+            callStatement(*s.value, scope);
+            return Flow::Normal;
+        case StmtKind::If:
+            for (size_t i = 0; i < s.conditions.size(); ++i)
+                if (truth(eval(*s.conditions[i], scope)))
+                    return runList(s.branches[i], scope);
+            if (s.hasElse)
+                return runList(s.branches.back(), scope);
+            return Flow::Normal;
+        case StmtKind::Case: {
+            Value operand;
+            if (s.caseOperand)
+                operand = eval(*s.caseOperand, scope);
+            for (size_t i = 0; i < s.conditions.size(); ++i) {
+                const Value w = eval(*s.conditions[i], scope);
+                const bool hit = s.caseOperand ? compare(operand.scalar, w.scalar) == 0 &&
+                                                     operand.scalar.isValid() && w.scalar.isValid()
+                                               : truth(w);
+                if (hit)
+                    return runList(s.branches[i], scope);
+            }
+            if (s.hasElse)
+                return runList(s.branches.back(), scope);
+            throw oraRaised(6592, QStringLiteral("CASE not found while executing CASE statement"));
+        }
+        case StmtKind::Loop:
+            for (;;) {
+                const Flow flow = runList(s.body, scope);
+                bool stop = false;
+                if (loopControl(flow, s.label, stop) && stop)
+                    return flow == Flow::Exit && m_flowLabel.isEmpty() ? Flow::Normal : flow;
+            }
+        case StmtKind::While:
+            while (truth(eval(*s.value, scope))) {
+                const Flow flow = runList(s.body, scope);
+                bool stop = false;
+                if (loopControl(flow, s.label, stop) && stop)
+                    return flow == Flow::Exit && m_flowLabel.isEmpty() ? Flow::Normal : flow;
+                m_frame->pos = s.pos;
+            }
+            return Flow::Normal;
+        case StmtKind::ForRange: {
+            const QVariant lowV = toNumber(eval(*s.low, scope).scalar);
+            const QVariant highV = toNumber(eval(*s.high, scope).scalar);
+            if (!lowV.isValid() || !highV.isValid())
+                throw valueError(QString());
+            const qint64 low = qRound64(lowV.toDouble()), high = qRound64(highV.toDouble());
+            Scope loop;
+            loop.parent = scope;
+            Variable& var = loop.vars[s.name];
+            var.type = scalarType(QStringLiteral("PLS_INTEGER"));
+            var.constant = true;
+            for (qint64 i = s.reverse ? high : low; s.reverse ? i >= low : i <= high; s.reverse ? --i : ++i) {
+                var.value.scalar = QVariant(i);
+                const Flow flow = runList(s.body, &loop);
+                bool stop = false;
+                if (loopControl(flow, s.label, stop) && stop)
+                    return flow == Flow::Exit && m_flowLabel.isEmpty() ? Flow::Normal : flow;
+            }
+            return Flow::Normal;
+        }
+        case StmtKind::ForCursor: {
+            std::shared_ptr<CursorData> cursor;
+            if (s.sql) {
+                cursor = std::make_shared<CursorData>();
+                openQuery(*cursor, *s.sql, scope);
+            } else {
+                const Expr& c = *s.value;
+                Variable* v = c.path.size() == 1 ? findVar(scope, c.path[0].name) : nullptr;
+                if (!v || !v->cursor)
+                    undeclared(c.path.empty() ? QString() : c.path[0].name, c.pos);
+                openCursor(*v, c.path[0], scope);
+                cursor = v->value.cursor;
+            }
+            Scope loop;
+            loop.parent = scope;
+            Variable& var = loop.vars[s.name];
+            var.type = recordOfColumns(cursor->columns);
+            Flow result = Flow::Normal;
+            while (cursor->open && cursor->next < cursor->rows.size()) {
+                var.value = DefaultValue(var.type);
+                const auto& row = cursor->rows[cursor->next++];
+                ++cursor->rowCount;
+                cursor->found = 1;
+                for (size_t i = 0; i < row.size() && i < var.value.record->values.size(); ++i)
+                    var.value.record->values[i].scalar = row[i];
+                const Flow flow = runList(s.body, &loop);
+                bool stop = false;
+                if (loopControl(flow, s.label, stop) && stop) {
+                    result = flow == Flow::Exit && m_flowLabel.isEmpty() ? Flow::Normal : flow;
+                    break;
+                }
+            }
+            cursor->open = false;
+            cursor->rows.clear();
+            return result;
+        }
+        case StmtKind::Exit:
+        case StmtKind::Continue:
+            if (s.value && !truth(eval(*s.value, scope)))
+                return Flow::Normal;
+            m_flowLabel = s.label;
+            return s.kind == StmtKind::Exit ? Flow::Exit : Flow::Continue;
+        case StmtKind::Block: {
+            const Flow flow = runBlockIn(*s.block, scope);
+            if ((flow == Flow::Exit || flow == Flow::Continue) && !m_flowLabel.isEmpty() &&
+                m_flowLabel == s.block->label) {
+                m_flowLabel.clear();
+                return Flow::Normal;
+            }
+            return flow;
+        }
+        case StmtKind::Return:
+            m_returnValue = s.value ? eval(*s.value, scope) : Value();
+            m_hasReturnValue = static_cast<bool>(s.value);
+            return Flow::Return;
+        case StmtKind::Raise:
+            raise(s, scope);
+        case StmtKind::Sql:
+            runSql(s, scope);
+            return Flow::Normal;
+        case StmtKind::Open: {
+            const Expr& c = *s.value;
+            Variable* v = c.path.size() == 1 ? findVar(scope, c.path[0].name) : nullptr;
+            if (!v || !v->cursor)
+                undeclared(c.path.empty() ? QString() : c.path[0].name, c.pos);
+            if (v->value.cursor->open)
+                throw oraRaised(6511, QStringLiteral("PL/SQL: cursor already open"));
+            openCursor(*v, c.path[0], scope);
+            return Flow::Normal;
+        }
+        case StmtKind::OpenFor: {
+            LRef target = lref(*s.value, scope);
+            if (target.bind.isEmpty() &&
+                (!target.value || !target.type || target.type->kind != Type::Kind::RefCursor))
+                compileError(s.value->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            auto cursor = std::make_shared<CursorData>();
+            if (s.sql) {
+                openQuery(*cursor, *s.sql, scope);
+            } else {
+                const QString text = textOf(eval(*s.low, scope).scalar);
+                openDynamic(*cursor, text, s, scope);
+            }
+            if (!target.bind.isEmpty()) {
+                Value v;
+                v.cursor = cursor;
+                store(target, std::move(v));
+            } else {
+                target.value->cursor = cursor;
+            }
+            return Flow::Normal;
+        }
+        case StmtKind::Fetch:
+            fetch(s, scope);
+            return Flow::Normal;
+        case StmtKind::Close: {
+            const Value v = eval(*s.value, scope);
+            if (!v.cursor || !v.cursor->open)
+                throw oraRaised(1001, QStringLiteral("invalid cursor"));
+            v.cursor->open = false;
+            v.cursor->rows.clear();
+            return Flow::Normal;
+        }
+        case StmtKind::ExecuteImmediate:
+            executeImmediate(s, scope);
+            return Flow::Normal;
+        case StmtKind::Commit:
+            transactionControl();
+            guard([&] { m_session.commit(); });
+            return Flow::Normal;
+        case StmtKind::Rollback:
+            transactionControl();
+            guard([&] { m_session.rollback(); });
+            return Flow::Normal;
+        case StmtKind::Savepoint:
+            transactionControl();
+            guard([&] { m_session.setSavepoint(s.name); });
+            return Flow::Normal;
+        case StmtKind::RollbackTo:
+            transactionControl();
+            guard([&] { m_session.rollbackToSavepoint(s.name); });
+            return Flow::Normal;
+        case StmtKind::Unsupported:
+            unsupported(s.name);
+        }
+        return Flow::Normal;
+    }
+
+    void transactionControl()
+    {
+        if (m_state.inQuery > 0)
+            throw oraRaised(14552,
+                            QStringLiteral("cannot perform a DDL, commit or rollback inside a query or DML"));
+    }
+
+    template <typename F> void guard(F&& work)
+    {
+        try {
+            work();
+        } catch (const EDatabaseError& e) {
+            throw Raised{e.errorCode(), e.message(), 0, {}};
+        }
+    }
+
+    [[noreturn]] void raise(const Stmt& s, Scope* scope)
+    {
+        if (s.name.isEmpty()) {
+            if (!m_haveCurrent)
+                compileError(s.pos,
+                             QStringLiteral("PLS-00367: a RAISE statement with no exception name must be "
+                                            "inside an exception handler"));
+            Raised r = m_current;
+            r.stack.clear();
+            throw r;
+        }
+        if (const ExceptionInfo* e = findException(scope, s.name)) {
+            if (e->code)
+                throw oraRaised(e->code,
+                                e->code >= 20000 ? QString() : QStringLiteral("User-Defined Exception"));
+            throw Raised{1, QStringLiteral("User-Defined Exception"), e->id, {}};
+        }
+        const int code = predefinedCode(s.name);
+        if (code < 0)
+            undeclared(s.name, s.pos);
+        static const QHash<int, QString> texts = {
+            {1403, QStringLiteral("no data found")},
+            {1422, QStringLiteral("exact fetch returns more than requested number of rows")},
+            {1476, QStringLiteral("divisor is equal to zero")},
+            {6502, QStringLiteral("PL/SQL: numeric or value error")},
+            {1722, QStringLiteral("invalid number")},
+            {1, QStringLiteral("unique constraint violated")},
+            {6511, QStringLiteral("PL/SQL: cursor already open")},
+            {1001, QStringLiteral("invalid cursor")},
+            {6592, QStringLiteral("CASE not found while executing CASE statement")},
+            {6533, QStringLiteral("Subscript beyond count")},
+            {6532, QStringLiteral("Subscript outside of limit")},
+            {6531, QStringLiteral("Reference to uninitialized collection")},
+            {6501, QStringLiteral("PL/SQL: program error")},
+            {6500, QStringLiteral("PL/SQL: storage error")},
+            {6504, QStringLiteral("PL/SQL: Return types of Result Set variables or query do not match")},
+            {6530, QStringLiteral("Reference to uninitialized composite")},
+        };
+        throw oraRaised(code, texts.value(code, QStringLiteral("PL/SQL: error")));
+    }
+
+    // --- SQL ------------------------------------------------------------------------------------
+
+    bool isPlsqlValue(const Expr& e, Scope* scope)
+    {
+        if (e.kind == ExprKind::Bind)
+            return true;
+        if (e.kind != ExprKind::Path || e.path.empty())
+            return false;
+        const Segment& head = e.path[0];
+        if (Variable* v = findVar(scope, head.name))
+            return !v->cursor;
+        if (e.path.size() >= 2 && !head.hasArgs && !e.path[1].hasArgs) {
+            if (PackageInstance* p = package(m_session.context().schema, head.name, head.pos, false))
+                return p->scope.vars.count(e.path[1].name) > 0;
+        }
+        return false;
+    }
+
+    void buildSql(SqlText& text, Scope* scope)
+    {
+        if (text.built)
+            return;
+        const QString& src = m_frame->unit->source;
+        QString sql;
+        int at = text.start;
+        size_t ci = 0, cut = 0;
+        int returning = 0;
+        std::vector<const Expr*> binds;
+        auto nextStart = [&]() {
+            const int a = ci < text.candidates.size() ? text.candidates[ci].start : INT_MAX;
+            const int b = cut < text.cuts.size() ? text.cuts[cut].start : INT_MAX;
+            return std::min(a, b);
+        };
+        while (at < text.end) {
+            const int next = std::min(nextStart(), text.end);
+            sql += src.mid(at, next - at);
+            at = next;
+            if (at >= text.end)
+                break;
+            if (cut < text.cuts.size() && text.cuts[cut].start == at) {
+                const SqlText::Cut& c = text.cuts[cut++];
+                if (c.returning) {
+                    QStringList names;
+                    for (size_t k = 0; k < m_pendingReturning; ++k)
+                        names << QStringLiteral(":R%1").arg(++returning);
+                    sql += QStringLiteral(" INTO ") + names.join(QStringLiteral(", ")) + QLatin1Char(' ');
+                } else {
+                    sql += QLatin1Char(' ');
+                }
+                at = c.end;
+                while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                    ++ci;
+                continue;
+            }
+            const SqlText::Candidate& c = text.candidates[ci++];
+            if (!isPlsqlValue(*c.expr, scope)) {
+                // A column, table or function: its text stays, names inside it are looked at.
+                const int next = std::min(nextStart(), text.end);
+                sql += src.mid(at, next - at);
+                at = next;
+                continue;
+            }
+            binds.push_back(c.expr.get());
+            sql += QStringLiteral(":B%1").arg(binds.size());
+            at = c.end;
+            while (ci < text.candidates.size() && text.candidates[ci].start < at)
+                ++ci;
+        }
+        text.sql = sql.trimmed();
+        text.binds = std::move(binds);
+        text.built = true;
+    }
+
+    static qzdb::BindVariable bindOf(const QString& name, const QVariant& value)
+    {
+        qzdb::BindVariable b;
+        b.name = name;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            b.type = qzdb::OraType::Number;
+            break;
+        case QMetaType::QDateTime:
+            b.type = qzdb::OraType::Date;
+            break;
+        case QMetaType::QByteArray:
+            b.type = qzdb::OraType::Raw;
+            break;
+        default:
+            b.type = qzdb::OraType::Varchar2;
+        }
+        b.values = {value};
+        return b;
+    }
+
+    std::vector<qzdb::BindVariable> bindsOf(const SqlText& text, Scope* scope)
+    {
+        std::vector<qzdb::BindVariable> binds;
+        binds.reserve(text.binds.size());
+        for (size_t i = 0; i < text.binds.size(); ++i) {
+            const Value v = eval(*text.binds[i], scope);
+            if (v.record || v.collection || v.cursor)
+                compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            QVariant scalar = v.scalar;
+            if (scalar.typeId() == QMetaType::Bool)
+                compileError(text.binds[i]->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            binds.push_back(bindOf(QStringLiteral("B%1").arg(i + 1), scalar));
+        }
+        return binds;
+    }
+
+    void runSql(const Stmt& s, Scope* scope)
+    {
+        SqlText& text = *s.sql;
+        m_pendingReturning = s.returningInto.size();
+        buildSql(text, scope);
+        std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
+        for (size_t i = 0; i < s.returningInto.size(); ++i) {
+            qzdb::BindVariable b;
+            b.name = QStringLiteral("R%1").arg(i + 1);
+            b.direction = qzdb::BindDirection::Out;
+            b.values = {QVariant()};
+            binds.push_back(std::move(b));
+        }
+        SampleSession::Result r;
+        const bool query = !s.into.empty();
+        try {
+            const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+            if (m_state.inQuery > 0 && t->translation->type != StatementType::Select)
+                throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            if (query && t->translation->type == StatementType::Select) {
+                std::unique_ptr<SampleCursor> cursor = m_session.open(text.sql, t, binds);
+                r.columns = cursor->columns();
+                // Two rows tell TOO_MANY_ROWS; BULK COLLECT takes all.
+                while (cursor->fetch(r.rows, s.bulk ? 1000 : 2) > 0 && (s.bulk || r.rows.size() < 2)) {
+                }
+            } else {
+                m_session.execute(text.sql, *t->translation, binds, 0, r);
+            }
+        } catch (const EDatabaseError& e) {
+            throw Raised{e.errorCode(), e.message(), 0, {}};
+        }
+        if (query) {
+            if (s.bulk) {
+                bulkInto(s.into, r.rows, scope);
+                setSqlAttributes(static_cast<qint64>(r.rows.size()));
+                return;
+            }
+            if (r.rows.empty())
+                throw oraRaised(1403, QStringLiteral("no data found"));
+            if (r.rows.size() > 1)
+                throw oraRaised(1422,
+                                QStringLiteral("exact fetch returns more than requested number of rows"));
+            intoTargets(s.into, r.rows.front(), scope);
+            setSqlAttributes(1);
+            return;
+        }
+        setSqlAttributes(r.rowsAffected);
+        for (size_t i = 0; i < s.returningInto.size(); ++i) {
+            QVariant v;
+            for (const auto& [name, value] : r.outValues)
+                if (name.compare(QStringLiteral("R%1").arg(i + 1), Qt::CaseInsensitive) == 0)
+                    v = value;
+            assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
+        }
+    }
+
+    void setSqlAttributes(qint64 rows)
+    {
+        m_sqlRowCount = rows;
+        m_sqlFound = rows > 0 ? 1 : 0;
+    }
+
+    void intoTargets(const std::vector<ExprP>& into, const std::vector<QVariant>& row, Scope* scope)
+    {
+        if (into.size() == 1) {
+            LRef target = lref(*into[0], scope);
+            if (target.type && target.type->kind == Type::Kind::Record) {
+                Value rec = DefaultValue(target.type);
+                if (rec.record->values.size() != row.size())
+                    compileError(into[0]->pos,
+                                 QStringLiteral("PLS-00494: coercion into multiple record targets "
+                                                "not supported"));
+                for (size_t i = 0; i < row.size(); ++i)
+                    rec.record->values[i] = convert(Value{row[i], {}, {}, {}}, target.type->fields[i].second);
+                store(target, std::move(rec));
+                return;
+            }
+        }
+        if (into.size() != row.size())
+            throw oraRaised(into.size() < row.size() ? 6550 : 6550,
+                            lineAndColumn(m_frame->unit->source, m_frame->pos) +
+                                QStringLiteral("PL/SQL: ORA-00947: not enough values"));
+        for (size_t i = 0; i < into.size(); ++i)
+            assign(*into[i], Value{row[i], {}, {}, {}}, scope);
+    }
+
+    void bulkInto(const std::vector<ExprP>& into, const std::vector<std::vector<QVariant>>& rows,
+                  Scope* scope)
+    {
+        for (size_t t = 0; t < into.size(); ++t) {
+            LRef target = lref(*into[t], scope);
+            if (!target.type || target.type->kind != Type::Kind::Collection)
+                compileError(into[t]->pos,
+                             QStringLiteral("PLS-00497: cannot mix between single row and multi-row "
+                                            "(BULK) in INTO list"));
+            Value coll = DefaultValue(target.type);
+            coll.collection->atomicNull = false;
+            const TypeP& element = target.type->element;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                Value item;
+                if (element && element->kind == Type::Kind::Record && into.size() == 1) {
+                    item = DefaultValue(element);
+                    for (size_t c = 0; c < rows[r].size() && c < item.record->values.size(); ++c)
+                        item.record->values[c] =
+                            convert(Value{rows[r][c], {}, {}, {}}, element->fields[c].second);
+                } else {
+                    item = convert(Value{t < rows[r].size() ? rows[r][t] : QVariant(), {}, {}, {}}, element);
+                }
+                coll.collection->items.emplace(Key{static_cast<qint64>(r + 1), {}}, std::move(item));
+            }
+            store(target, std::move(coll));
+        }
+    }
+
+    QString cursorSql(const Declaration& d, Scope* scope)
+    {
+        Scope params;
+        params.parent = scope;
+        for (const Parameter& p : d.parameters) {
+            Variable v;
+            v.type = resolveType(p.type, scope);
+            params.vars[p.name] = std::move(v);
+        }
+        buildSql(*d.query, &params);
+        return d.query->sql;
+    }
+
+    void openCursor(Variable& v, const Segment& call, Scope* scope)
+    {
+        const Declaration& d = *v.cursor;
+        Scope params;
+        params.parent = scope;
+        size_t position = 0;
+        for (const Parameter& p : d.parameters) {
+            Variable pv;
+            pv.type = resolveType(p.type, scope);
+            const Expr* given = nullptr;
+            for (size_t i = 0; i < call.args.size(); ++i)
+                if ((call.args[i].name.isEmpty() && i == position) || call.args[i].name == p.name)
+                    given = call.args[i].value.get();
+            ++position;
+            if (given)
+                pv.value = convert(eval(*given, scope), pv.type);
+            else if (p.defaultValue)
+                pv.value = convert(eval(*p.defaultValue, scope), pv.type);
+            else
+                compileError(call.pos,
+                             QStringLiteral("PLS-00306: wrong number or types of arguments in call to "
+                                            "'%1'")
+                                 .arg(d.name));
+            params.vars[p.name] = std::move(pv);
+        }
+        if (v.value.cursor->open)
+            throw oraRaised(6511, QStringLiteral("PL/SQL: cursor already open"));
+        v.value.cursor = std::make_shared<CursorData>();
+        openQuery(*v.value.cursor, *d.query, &params);
+    }
+
+    void openQuery(CursorData& cursor, SqlText& text, Scope* scope)
+    {
+        m_pendingReturning = 0;
+        buildSql(text, scope);
+        const std::vector<qzdb::BindVariable> binds = bindsOf(text, scope);
+        guard([&] {
+            const std::shared_ptr<SessionText> t = m_session.translate(text.sql, text.held);
+            std::unique_ptr<SampleCursor> c = m_session.open(text.sql, t, binds);
+            cursor.columns = c->columns();
+            while (c->fetch(cursor.rows, 1000) > 0) {
+            }
+        });
+        cursor.open = true;
+        cursor.next = 0;
+        cursor.rowCount = 0;
+        cursor.found = -1;
+    }
+
+    // Binds of a dynamic text: USING values by position of the distinct names.
+    std::vector<qzdb::BindVariable> dynamicBinds(const QString& text, const Stmt& s, Scope* scope,
+                                                 std::vector<QString>& outNames)
+    {
+        QStringList names;
+        for (const Token& t : Tokenize(text))
+            if (t.kind == TokenKind::Bind && !names.contains(t.text.toUpper()))
+                names << t.text.toUpper();
+        std::vector<qzdb::BindVariable> binds;
+        if (static_cast<int>(s.usingArgs.size() + s.returningInto.size()) < names.size())
+            throw oraRaised(1008, QStringLiteral("not all variables bound"));
+        for (int i = 0; i < names.size(); ++i) {
+            if (i < static_cast<int>(s.usingArgs.size())) {
+                const Parameter::Mode mode = s.usingModes[i];
+                QVariant v = mode == Parameter::Mode::Out ? QVariant() : eval(*s.usingArgs[i], scope).scalar;
+                qzdb::BindVariable b = bindOf(names[i], v);
+                if (mode != Parameter::Mode::In) {
+                    b.direction =
+                        mode == Parameter::Mode::Out ? qzdb::BindDirection::Out : qzdb::BindDirection::InOut;
+                    outNames.push_back(names[i]);
+                } else {
+                    outNames.push_back(QString());
+                }
+                binds.push_back(std::move(b));
+            } else {
+                qzdb::BindVariable b;
+                b.name = names[i];
+                b.direction = qzdb::BindDirection::Out;
+                b.values = {QVariant()};
+                binds.push_back(std::move(b));
+                outNames.push_back(names[i]);
+            }
+        }
+        return binds;
+    }
+
+    void openDynamic(CursorData& cursor, const QString& text, const Stmt& s, Scope* scope)
+    {
+        std::vector<QString> outNames;
+        const std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
+        guard([&] {
+            const auto t = m_session.translate(text);
+            if (t->type != StatementType::Select)
+                throw OraError(6550,
+                               QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in dynamic SQL "
+                                              "OPEN statement"));
+            std::unique_ptr<SampleCursor> c = m_session.open(text, t, binds);
+            cursor.columns = c->columns();
+            while (c->fetch(cursor.rows, 1000) > 0) {
+            }
+        });
+        cursor.open = true;
+    }
+
+    void executeImmediate(const Stmt& s, Scope* scope)
+    {
+        QString text = textOf(eval(*s.value, scope).scalar).trimmed();
+        if (text.isEmpty())
+            throw oraRaised(900, QStringLiteral("invalid SQL statement"));
+        // A trailing ";" belongs to a block only.
+        const QString upper = text.left(8).toUpper();
+        if (text.endsWith(QLatin1Char(';')) && !upper.startsWith(QLatin1String("BEGIN")) &&
+            !upper.startsWith(QLatin1String("DECLARE")) && !upper.startsWith(QLatin1String("CREATE")))
+            throw oraRaised(911, QStringLiteral("invalid character"));
+        std::vector<QString> outNames;
+        std::vector<qzdb::BindVariable> binds = dynamicBinds(text, s, scope, outNames);
+        SampleSession::Result r;
+        guard([&] {
+            const auto t = m_session.translate(text);
+            if (m_state.inQuery > 0 && t->type != StatementType::Select)
+                throw OraError(14551, QStringLiteral("cannot perform a DML operation inside a query"));
+            m_session.execute(text, *t, binds, 0, r);
+        });
+        if (!s.into.empty()) {
+            if (s.bulk) {
+                bulkInto(s.into, r.rows, scope);
+                return;
+            }
+            if (r.rows.empty())
+                throw oraRaised(1403, QStringLiteral("no data found"));
+            if (r.rows.size() > 1)
+                throw oraRaised(1422,
+                                QStringLiteral("exact fetch returns more than requested number of rows"));
+            intoTargets(s.into, r.rows.front(), scope);
+            setSqlAttributes(1);
+            return;
+        }
+        setSqlAttributes(r.rowsAffected);
+        auto outValue = [&](const QString& name) {
+            for (const auto& [n, value] : r.outValues)
+                if (n.compare(name, Qt::CaseInsensitive) == 0)
+                    return value;
+            return QVariant();
+        };
+        size_t returning = 0;
+        for (size_t i = 0; i < outNames.size(); ++i) {
+            if (outNames[i].isEmpty())
+                continue;
+            if (i < s.usingArgs.size())
+                assign(*s.usingArgs[i], Value{outValue(outNames[i]), {}, {}, {}}, scope);
+            else if (returning < s.returningInto.size())
+                assign(*s.returningInto[returning++], Value{outValue(outNames[i]), {}, {}, {}}, scope);
+        }
+    }
+
+    void fetch(const Stmt& s, Scope* scope)
+    {
+        const Value c = eval(*s.value, scope);
+        if (!c.cursor || !c.cursor->open)
+            throw oraRaised(1001, QStringLiteral("invalid cursor"));
+        CursorData& cursor = *c.cursor;
+        if (s.bulk) {
+            qint64 limit = -1;
+            if (s.high)
+                limit = toNumber(eval(*s.high, scope).scalar).toLongLong();
+            std::vector<std::vector<QVariant>> rows;
+            while (cursor.next < cursor.rows.size() &&
+                   (limit < 0 || static_cast<qint64>(rows.size()) < limit))
+                rows.push_back(cursor.rows[cursor.next++]);
+            cursor.rowCount += static_cast<qint64>(rows.size());
+            cursor.found = rows.empty() ? 0 : 1;
+            bulkInto(s.into, rows, scope);
+            return;
+        }
+        if (cursor.next >= cursor.rows.size()) {
+            cursor.found = 0;
+            return;
+        }
+        const std::vector<QVariant> row = cursor.rows[cursor.next++];
+        ++cursor.rowCount;
+        cursor.found = 1;
+        intoTargets(s.into, row, scope);
+    }
+
+    // --- assignment -----------------------------------------------------------------------------
+
+    void assign(const Expr& target, Value value, Scope* scope)
+    {
+        LRef ref = lref(target, scope);
+        store(ref, std::move(value));
+    }
+
+    void store(const LRef& ref, Value value)
+    {
+        if (!ref.bind.isEmpty()) {
+            m_outBinds[ref.bind] = value.scalar;
+            if (value.cursor)
+                m_cursorBinds[ref.bind] = value.cursor;
+            return;
+        }
+        *ref.value = convert(std::move(value), ref.type);
+    }
+
+    LRef lref(const Expr& e, Scope* scope)
+    {
+        if (e.kind == ExprKind::Bind) {
+            LRef r;
+            r.bind = e.op;
+            return r;
+        }
+        if (e.kind != ExprKind::Path)
+            compileError(m_frame->pos,
+                         QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target")
+                             .arg(m_frame->unit->source.mid(e.pos, e.end - e.pos)));
+        LRef r;
+        size_t i = 1;
+        const Segment& head = e.path[0];
+        Variable* var = findVar(scope, head.name);
+        if (!var && e.path.size() >= 2) {
+            PackageInstance* p = package(m_session.context().schema, head.name, head.pos, false);
+            if (p) {
+                auto it = p->scope.vars.find(e.path[1].name);
+                if (it == p->scope.vars.end())
+                    undeclared(head.name + QLatin1Char('.') + e.path[1].name, e.path[1].pos);
+                var = &it->second;
+                i = 2;
+                if (head.hasArgs)
+                    undeclared(head.name, head.pos);
+            }
+        }
+        if (!var)
+            undeclared(head.name, head.pos);
+        if (var->constant)
+            compileError(e.pos,
+                         QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target")
+                             .arg(m_frame->unit->source.mid(e.pos, e.end - e.pos)));
+        r.value = &var->value;
+        r.type = var->type;
+        // t(i) on the head itself
+        auto element = [&](const Segment& seg) {
+            if (!r.type || r.type->kind != Type::Kind::Collection || seg.args.size() != 1)
+                compileError(seg.pos,
+                             QStringLiteral("PLS-00308: this construct is not allowed as the origin of an "
+                                            "assignment"));
+            CollectionData* c = r.value->collection.get();
+            if (!c || c->atomicNull)
+                throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+            const Key key = keyOf(eval(*seg.args[0].value, scope), *r.type);
+            auto it = c->items.find(key);
+            if (it == c->items.end()) {
+                if (r.type->collection != Declaration::Collection::IndexBy) {
+                    if (key.number < 1 || (r.type->limit > 0 && key.number > r.type->limit))
+                        throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
+                    throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
+                }
+                it = c->items.emplace(key, DefaultValue(r.type->element)).first;
+            }
+            r.value = &it->second;
+            r.type = r.type->element;
+        };
+        if (head.hasArgs && i == 1)
+            element(head);
+        for (; i < e.path.size(); ++i) {
+            const Segment& seg = e.path[i];
+            if (!seg.name.isEmpty()) {
+                if (!r.type || r.type->kind != Type::Kind::Record)
+                    undeclared(head.name + QLatin1Char('.') + seg.name, seg.pos);
+                int f = -1;
+                for (size_t k = 0; k < r.type->fields.size(); ++k)
+                    if (r.type->fields[k].first == seg.name)
+                        f = static_cast<int>(k);
+                if (f < 0)
+                    compileError(seg.pos,
+                                 QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+                if (!r.value->record)
+                    *r.value = DefaultValue(r.type);
+                r.value = &r.value->record->values[f];
+                r.type = r.type->fields[f].second;
+            }
+            if (seg.hasArgs)
+                element(seg);
+        }
+        return r;
+    }
+
+    Key keyOf(const Value& v, const Type& type)
+    {
+        if (!v.scalar.isValid())
+            throw valueError(QStringLiteral("NULL index table key value"));
+        if (type.stringKey)
+            return Key{0, textOf(v.scalar)};
+        return Key{qRound64(toNumber(v.scalar).toDouble()), {}};
+    }
+
+    // A value made to fit a type: conversions, NOT NULL, lengths and scales.
+    Value convert(Value v, const TypeP& type)
+    {
+        if (!type)
+            return v;
+        switch (type->kind) {
+        case Type::Kind::Boolean:
+            if (v.scalar.isValid() && v.scalar.typeId() != QMetaType::Bool)
+                compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            return v;
+        case Type::Kind::Record:
+        case Type::Kind::Collection:
+            if (v.isNull())
+                return DefaultValue(type);
+            if ((type->kind == Type::Kind::Record && !v.record) ||
+                (type->kind == Type::Kind::Collection && !v.collection))
+                compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            if (type->kind == Type::Kind::Record && v.record->names.size() != type->fields.size())
+                compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+            if (type->kind == Type::Kind::Record) {
+                Value out = v.copy();
+                out.record->names.clear();
+                for (size_t i = 0; i < type->fields.size(); ++i) {
+                    out.record->names.push_back(type->fields[i].first);
+                    out.record->values[i] = convert(std::move(out.record->values[i]), type->fields[i].second);
+                }
+                return out;
+            }
+            return v.copy();
+        case Type::Kind::RefCursor:
+            return v;
+        case Type::Kind::Scalar:
+            break;
+        }
+        if (v.record || v.collection || v.cursor)
+            compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        QVariant& s = v.scalar;
+        if (!s.isValid())
+            return v;
+        if (s.typeId() == QMetaType::Bool)
+            compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        if (type->isNumber()) {
+            s = toNumber(s);
+            if (type->isInteger() || type->scale >= 0) {
+                const int scale = type->isInteger() && type->scale < 0 ? 0 : type->scale;
+                if (s.typeId() == QMetaType::Double || scale < 0) {
+                    const double factor = std::pow(10.0, scale);
+                    const double d = std::round(s.toDouble() * factor) / factor;
+                    s = normalNumber(d);
+                }
+                if (type->precision > 0) {
+                    const double limit = std::pow(10.0, type->precision - std::max(scale, 0));
+                    if (std::fabs(s.toDouble()) >= limit)
+                        throw valueError(QStringLiteral("number precision too large"));
+                }
+            }
+            return v;
+        }
+        if (type->isText()) {
+            QString text = textOf(s);
+            if (type->length > 0) {
+                const bool chars = m_session.context().nlsLengthSemantics == QLatin1String("CHAR");
+                const qint64 size = chars ? text.size() : text.toUtf8().size();
+                if (size > type->length)
+                    throw valueError(QStringLiteral("character string buffer too small"));
+                if (type->base == QLatin1String("CHAR") || type->base == QLatin1String("NCHAR"))
+                    text = text.leftJustified(static_cast<int>(type->length - (size - text.size())),
+                                              QLatin1Char(' '));
+            }
+            s = text.isEmpty() ? QVariant() : QVariant(text);
+            return v;
+        }
+        if (type->isDate() && s.typeId() == QMetaType::QString) {
+            // The stored form, as SQL hands dates over.
+            const QDateTime canonical = FromCanonical(s.toString());
+            if (canonical.isValid()) {
+                s = canonical;
+                return v;
+            }
+            try {
+                const QDateTime dt = ParseDateTime(s.toString(),
+                                                   type->base == QLatin1String("DATE")
+                                                       ? m_session.context().nlsDateFormat
+                                                       : m_session.context().nlsTimestampFormat,
+                                                   m_session.database().now());
+                s = dt;
+            } catch (const EDatabaseError& e) {
+                throw Raised{e.errorCode(), e.message(), 0, {}};
+            }
+        }
+        return v;
+    }
+
+    QString textOf(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return OraNumberText(v.toLongLong());
+        case QMetaType::Double:
+            return OraNumberText(v.toDouble());
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            const bool fraction = dt.time().msec() != 0;
+            return FormatDateTime(dt, fraction ? m_session.context().nlsTimestampFormat
+                                               : m_session.context().nlsDateFormat);
+        }
+        case QMetaType::Bool:
+            compileError(m_frame->pos,
+                         QStringLiteral("PLS-00306: wrong number or types of arguments in call to "
+                                        "'||'"));
+        case QMetaType::QByteArray:
+            return QString::fromLatin1(v.toByteArray().toHex().toUpper());
+        default:
+            return v.toString();
+        }
+    }
+
+    // --- expressions ----------------------------------------------------------------------------
+
+    int compare(const QVariant& a, const QVariant& b)
+    {
+        if (isNumeric(a) || isNumeric(b)) {
+            const QVariant x = toNumber(a), y = toNumber(b);
+            if (x.typeId() == QMetaType::LongLong && y.typeId() == QMetaType::LongLong)
+                return x.toLongLong() < y.toLongLong() ? -1 : x.toLongLong() > y.toLongLong() ? 1 : 0;
+            const double dx = x.toDouble(), dy = y.toDouble();
+            return dx < dy ? -1 : dx > dy ? 1 : 0;
+        }
+        if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
+            const QDateTime x =
+                a.typeId() == QMetaType::QDateTime
+                    ? a.toDateTime()
+                    : convert(Value{a, {}, {}, {}}, scalarType(QStringLiteral("DATE"))).scalar.toDateTime();
+            const QDateTime y =
+                b.typeId() == QMetaType::QDateTime
+                    ? b.toDateTime()
+                    : convert(Value{b, {}, {}, {}}, scalarType(QStringLiteral("DATE"))).scalar.toDateTime();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
+            return a.toBool() == b.toBool() ? 0 : (a.toBool() ? 1 : -1);
+        const int c = textOf(a).compare(textOf(b));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+
+    static Value scalar(QVariant v) { return Value{std::move(v), {}, {}, {}}; }
+
+    Value arithmetic(const QString& op, const QVariant& a, const QVariant& b)
+    {
+        if (op == QLatin1String("||")) {
+            const QString text =
+                (a.isValid() ? textOf(a) : QString()) + (b.isValid() ? textOf(b) : QString());
+            return scalar(text.isEmpty() ? QVariant() : QVariant(text));
+        }
+        if (!a.isValid() || !b.isValid())
+            return Value();
+        if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) {
+            if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime &&
+                op == QLatin1String("-"))
+                return scalar(normalNumber(b.toDateTime().msecsTo(a.toDateTime()) / 86400000.0));
+            const QDateTime d = a.typeId() == QMetaType::QDateTime ? a.toDateTime() : b.toDateTime();
+            double days = toNumber(a.typeId() == QMetaType::QDateTime ? b : a).toDouble();
+            if (op == QLatin1String("-"))
+                days = -days;
+            return scalar(d.addMSecs(static_cast<qint64>(std::llround(days * 86400000.0))));
+        }
+        const QVariant x = toNumber(a), y = toNumber(b);
+        if (x.typeId() == QMetaType::LongLong && y.typeId() == QMetaType::LongLong) {
+            const qint64 i = x.toLongLong(), j = y.toLongLong();
+            qint64 out = 0;
+            if (op == QLatin1String("+") && !__builtin_add_overflow(i, j, &out))
+                return scalar(out);
+            if (op == QLatin1String("-") && !__builtin_sub_overflow(i, j, &out))
+                return scalar(out);
+            if (op == QLatin1String("*") && !__builtin_mul_overflow(i, j, &out))
+                return scalar(out);
+            if (op == QLatin1String("/")) {
+                if (j == 0)
+                    throw oraRaised(1476, QStringLiteral("divisor is equal to zero"));
+                if (i % j == 0)
+                    return scalar(i / j);
+            }
+            if (op == QLatin1String("MOD"))
+                return scalar(j == 0 ? i : i % j);
+        }
+        const double i = x.toDouble(), j = y.toDouble();
+        if (op == QLatin1String("+"))
+            return scalar(normalNumber(i + j));
+        if (op == QLatin1String("-"))
+            return scalar(normalNumber(i - j));
+        if (op == QLatin1String("*"))
+            return scalar(normalNumber(i * j));
+        if (op == QLatin1String("/")) {
+            if (j == 0)
+                throw oraRaised(1476, QStringLiteral("divisor is equal to zero"));
+            return scalar(normalNumber(i / j));
+        }
+        if (op == QLatin1String("**"))
+            return scalar(normalNumber(std::pow(i, j)));
+        if (op == QLatin1String("MOD"))
+            return scalar(normalNumber(j == 0 ? i : i - j * std::floor(i / j)));
+        unsupported(QStringLiteral("operator ") + op);
+    }
+
+    static QVariant boolean(int v) // -1 NULL
+    {
+        return v < 0 ? QVariant() : QVariant(v == 1);
+    }
+
+    int tri(const Value& v)
+    {
+        if (!v.scalar.isValid())
+            return -1;
+        if (v.scalar.typeId() != QMetaType::Bool)
+            compileError(m_frame->pos, QStringLiteral("PLS-00382: expression is of wrong type"));
+        return v.scalar.toBool() ? 1 : 0;
+    }
+
+    Value eval(const Expr& e, Scope* scope)
+    {
+        switch (e.kind) {
+        case ExprKind::Literal:
+            return scalar(e.literal);
+        case ExprKind::Bind: {
+            auto out = m_outBinds.find(e.op);
+            if (out != m_outBinds.end())
+                return scalar(out->second);
+            for (const qzdb::BindVariable& b : m_binds)
+                if (b.name.compare(e.op, Qt::CaseInsensitive) == 0) {
+                    const QVariant v =
+                        m_row < static_cast<int>(b.values.size()) ? b.values[m_row] : QVariant();
+                    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+                        return Value();
+                    return scalar(v);
+                }
+            throw oraRaised(1008, QStringLiteral("not all variables bound"));
+        }
+        case ExprKind::Path:
+            return evalPath(e, scope);
+        case ExprKind::Unary: {
+            const Value v = eval(*e.args[0], scope);
+            if (e.op == QLatin1String("+") || !v.scalar.isValid())
+                return v;
+            const QVariant n = toNumber(v.scalar);
+            if (n.typeId() == QMetaType::LongLong)
+                return scalar(-n.toLongLong());
+            return scalar(normalNumber(-n.toDouble()));
+        }
+        case ExprKind::Binary:
+            return arithmetic(e.op, eval(*e.args[0], scope).scalar, eval(*e.args[1], scope).scalar);
+        case ExprKind::Compare: {
+            const Value a = eval(*e.args[0], scope), b = eval(*e.args[1], scope);
+            if (!a.scalar.isValid() || !b.scalar.isValid())
+                return Value();
+            const int c = compare(a.scalar, b.scalar);
+            bool r = false;
+            if (e.op == QLatin1String("="))
+                r = c == 0;
+            else if (e.op == QLatin1String("<>"))
+                r = c != 0;
+            else if (e.op == QLatin1String("<"))
+                r = c < 0;
+            else if (e.op == QLatin1String(">"))
+                r = c > 0;
+            else if (e.op == QLatin1String("<="))
+                r = c <= 0;
+            else
+                r = c >= 0;
+            return scalar(r);
+        }
+        case ExprKind::And: {
+            const int a = tri(eval(*e.args[0], scope));
+            if (a == 0)
+                return scalar(false);
+            const int b = tri(eval(*e.args[1], scope));
+            if (b == 0)
+                return scalar(false);
+            return scalar(boolean(a == 1 && b == 1 ? 1 : -1));
+        }
+        case ExprKind::Or: {
+            const int a = tri(eval(*e.args[0], scope));
+            if (a == 1)
+                return scalar(true);
+            const int b = tri(eval(*e.args[1], scope));
+            if (b == 1)
+                return scalar(true);
+            return scalar(boolean(a == 0 && b == 0 ? 0 : -1));
+        }
+        case ExprKind::Not: {
+            const int a = tri(eval(*e.args[0], scope));
+            return scalar(boolean(a < 0 ? -1 : 1 - a));
+        }
+        case ExprKind::IsNull: {
+            const Value v = eval(*e.args[0], scope);
+            bool null = !v.scalar.isValid();
+            if (v.collection)
+                null = v.collection->atomicNull;
+            else if (v.record)
+                null = false;
+            return scalar(e.negated ? !null : null);
+        }
+        case ExprKind::Between: {
+            const QVariant v = eval(*e.args[0], scope).scalar, lo = eval(*e.args[1], scope).scalar,
+                           hi = eval(*e.args[2], scope).scalar;
+            if (!v.isValid() || !lo.isValid() || !hi.isValid())
+                return Value();
+            const bool in = compare(v, lo) >= 0 && compare(v, hi) <= 0;
+            return scalar(e.negated ? !in : in);
+        }
+        case ExprKind::In: {
+            const QVariant v = eval(*e.args[0], scope).scalar;
+            if (!v.isValid())
+                return Value();
+            bool sawNull = false;
+            for (size_t i = 1; i < e.args.size(); ++i) {
+                const QVariant item = eval(*e.args[i], scope).scalar;
+                if (!item.isValid()) {
+                    sawNull = true;
+                    continue;
+                }
+                if (compare(v, item) == 0)
+                    return scalar(!e.negated);
+            }
+            return sawNull ? Value() : scalar(e.negated);
+        }
+        case ExprKind::Like: {
+            const QVariant v = eval(*e.args[0], scope).scalar, p = eval(*e.args[1], scope).scalar;
+            if (!v.isValid() || !p.isValid())
+                return Value();
+            QChar escape;
+            if (e.args.size() > 2)
+                escape = textOf(eval(*e.args[2], scope).scalar).front();
+            QString pattern;
+            const QString pt = textOf(p);
+            for (qsizetype i = 0; i < pt.size(); ++i) {
+                const QChar ch = pt[i];
+                if (!escape.isNull() && ch == escape && i + 1 < pt.size()) {
+                    pattern += QRegularExpression::escape(QString(pt[++i]));
+                } else if (ch == QLatin1Char('%')) {
+                    pattern += QStringLiteral(".*");
+                } else if (ch == QLatin1Char('_')) {
+                    pattern += QLatin1Char('.');
+                } else {
+                    pattern += QRegularExpression::escape(QString(ch));
+                }
+            }
+            const QRegularExpression re(QRegularExpression::anchoredPattern(pattern),
+                                        QRegularExpression::DotMatchesEverythingOption);
+            const bool match = re.match(textOf(v)).hasMatch();
+            return scalar(e.negated ? !match : match);
+        }
+        case ExprKind::Case: {
+            size_t i = 0;
+            QVariant operand;
+            if (e.simpleCase)
+                operand = eval(*e.args[i++], scope).scalar;
+            const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
+            for (; i + 1 < pairsEnd + 1 && i < pairsEnd; i += 2) {
+                const Value w = eval(*e.args[i], scope);
+                const bool hit =
+                    e.simpleCase ? operand.isValid() && w.scalar.isValid() && compare(operand, w.scalar) == 0
+                                 : tri(w) == 1;
+                if (hit)
+                    return eval(*e.args[i + 1], scope);
+            }
+            if (e.hasElse)
+                return eval(*e.args.back(), scope);
+            return Value();
+        }
+        case ExprKind::Attribute:
+            return attribute(e, scope);
+        case ExprKind::SqlCode:
+            if (!m_haveCurrent)
+                return scalar(qint64(0));
+            return scalar(qint64(m_current.userId ? 1 : m_current.code == 1403 ? 100 : -m_current.code));
+        case ExprKind::SqlErrm: {
+            if (!e.args.empty()) {
+                const qint64 code = toNumber(eval(*e.args[0], scope).scalar).toLongLong();
+                if (code == 0)
+                    return scalar(QStringLiteral("ORA-0000: normal, successful completion"));
+                if (code == 100 || code == -1403)
+                    return scalar(QStringLiteral("ORA-01403: no data found"));
+                return scalar(QStringLiteral("ORA-%1: Message %2 not found;  product=RDBMS; facility=ORA")
+                                  .arg(-code, 5, 10, QLatin1Char('0'))
+                                  .arg(-code));
+            }
+            if (!m_haveCurrent)
+                return scalar(QStringLiteral("ORA-0000: normal, successful completion"));
+            return scalar(m_current.message);
+        }
+        }
+        return Value();
+    }
+
+    Value attribute(const Expr& e, Scope* scope)
+    {
+        if (e.path.empty()) {
+            // SQL%...
+            if (e.op == QLatin1String("ROWCOUNT"))
+                return m_sqlFound < 0 ? Value() : scalar(m_sqlRowCount);
+            if (e.op == QLatin1String("FOUND"))
+                return m_sqlFound < 0 ? Value() : scalar(m_sqlFound == 1);
+            if (e.op == QLatin1String("NOTFOUND"))
+                return m_sqlFound < 0 ? Value() : scalar(m_sqlFound == 0);
+            if (e.op == QLatin1String("ISOPEN"))
+                return scalar(false);
+            unsupported(QStringLiteral("SQL%") + e.op);
+        }
+        Expr path;
+        path.kind = ExprKind::Path;
+        path.pos = e.pos;
+        for (const Segment& s : e.path) {
+            Segment copy;
+            copy.name = s.name;
+            copy.pos = s.pos;
+            path.path.push_back(std::move(copy));
+        }
+        const Value v = evalPath(path, scope);
+        if (!v.cursor)
+            compileError(e.pos,
+                         QStringLiteral("PLS-00324: cursor attribute may not be applied to non-cursor '%1'")
+                             .arg(e.path[0].name));
+        const CursorData& c = *v.cursor;
+        if (e.op == QLatin1String("ISOPEN"))
+            return scalar(c.open);
+        if (!c.open)
+            throw oraRaised(1001, QStringLiteral("invalid cursor"));
+        if (e.op == QLatin1String("ROWCOUNT"))
+            return scalar(c.rowCount);
+        if (e.op == QLatin1String("FOUND"))
+            return c.found < 0 ? Value() : scalar(c.found == 1);
+        if (e.op == QLatin1String("NOTFOUND"))
+            return c.found < 0 ? Value() : scalar(c.found == 0);
+        unsupported(QStringLiteral("cursor attribute ") + e.op);
+    }
+
+    // Steps after a value: fields, elements, collection methods.
+    Value applySteps(Value v, TypeP type, const Expr& e, size_t i, Scope* scope)
+    {
+        for (; i < e.path.size(); ++i) {
+            const Segment& seg = e.path[i];
+            if (!seg.name.isEmpty()) {
+                if (v.collection || (type && type->kind == Type::Kind::Collection)) {
+                    return collectionMethod(v, type, seg, scope, i + 1 < e.path.size());
+                }
+                if (!v.record)
+                    compileError(seg.pos,
+                                 QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+                const int f = v.record->field(seg.name);
+                if (f < 0)
+                    compileError(seg.pos,
+                                 QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+                Value next = v.record->values[f];
+                TypeP nextType;
+                if (type && type->kind == Type::Kind::Record && f < static_cast<int>(type->fields.size()))
+                    nextType = type->fields[f].second;
+                v = std::move(next);
+                type = nextType;
+            }
+            if (seg.hasArgs)
+                v = elementOf(v, type, seg, scope, type);
+        }
+        return v;
+    }
+
+    Value elementOf(const Value& v, const TypeP& type, const Segment& seg, Scope* scope, TypeP& typeOut)
+    {
+        if (!v.collection || !type || seg.args.size() != 1)
+            compileError(
+                seg.pos,
+                QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(seg.name));
+        if (v.collection->atomicNull)
+            throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+        const Key key = keyOf(eval(*seg.args[0].value, scope), *type);
+        auto it = v.collection->items.find(key);
+        typeOut = type->element;
+        if (it == v.collection->items.end()) {
+            if (type->collection == Declaration::Collection::IndexBy)
+                throw oraRaised(1403, QStringLiteral("no data found"));
+            if (key.number < 1 || (type->limit > 0 && key.number > type->limit))
+                throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
+            throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
+        }
+        return it->second;
+    }
+
+    Value collectionMethod(Value& v, const TypeP& type, const Segment& seg, Scope* scope, bool more)
+    {
+        (void)more;
+        CollectionData* c = v.collection.get();
+        const QString& m = seg.name;
+        auto arg = [&](size_t k) { return eval(*seg.args.at(k).value, scope); };
+        if (!c || c->atomicNull) {
+            if (m == QLatin1String("EXISTS"))
+                return scalar(false);
+            throw oraRaised(6531, QStringLiteral("Reference to uninitialized collection"));
+        }
+        auto keyValue = [&](const Key& k) { return type->stringKey ? scalar(k.text) : scalar(k.number); };
+        if (m == QLatin1String("COUNT"))
+            return scalar(static_cast<qint64>(c->items.size()));
+        if (m == QLatin1String("FIRST"))
+            return c->items.empty() ? Value() : keyValue(c->items.begin()->first);
+        if (m == QLatin1String("LAST"))
+            return c->items.empty() ? Value() : keyValue(c->items.rbegin()->first);
+        if (m == QLatin1String("LIMIT"))
+            return type->collection == Declaration::Collection::Varray ? scalar(qint64(type->limit))
+                                                                       : Value();
+        if (m == QLatin1String("EXISTS")) {
+            const Value k = arg(0);
+            if (!k.scalar.isValid())
+                return scalar(false);
+            return scalar(c->items.count(keyOf(k, *type)) > 0);
+        }
+        if (m == QLatin1String("NEXT") || m == QLatin1String("PRIOR")) {
+            const Value k = arg(0);
+            if (!k.scalar.isValid())
+                return Value();
+            const Key key = keyOf(k, *type);
+            if (m == QLatin1String("NEXT")) {
+                auto it = c->items.upper_bound(key);
+                return it == c->items.end() ? Value() : keyValue(it->first);
+            }
+            auto it = c->items.lower_bound(key);
+            if (it == c->items.begin())
+                return Value();
+            return keyValue(std::prev(it)->first);
+        }
+        if (m == QLatin1String("EXTEND")) {
+            const qint64 n = seg.args.empty() ? 1 : toNumber(arg(0).scalar).toLongLong();
+            qint64 last = c->items.empty() ? 0 : c->items.rbegin()->first.number;
+            if (type->collection == Declaration::Collection::Varray && last + n > type->limit)
+                throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
+            Value fill;
+            if (seg.args.size() > 1)
+                fill = c->items.at(Key{toNumber(arg(1).scalar).toLongLong(), {}});
+            for (qint64 k = 0; k < n; ++k)
+                c->items.emplace(Key{++last, {}},
+                                 seg.args.size() > 1 ? fill.copy() : DefaultValue(type->element));
+            return Value();
+        }
+        if (m == QLatin1String("TRIM")) {
+            qint64 n = seg.args.empty() ? 1 : toNumber(arg(0).scalar).toLongLong();
+            if (n > static_cast<qint64>(c->items.size()))
+                throw oraRaised(6533, QStringLiteral("Subscript beyond count"));
+            while (n-- > 0)
+                c->items.erase(std::prev(c->items.end()));
+            return Value();
+        }
+        if (m == QLatin1String("DELETE")) {
+            if (seg.args.empty()) {
+                c->items.clear();
+            } else if (seg.args.size() == 1) {
+                c->items.erase(keyOf(arg(0), *type));
+            } else {
+                const Key lo = keyOf(arg(0), *type), hi = keyOf(arg(1), *type);
+                for (auto it = c->items.lower_bound(lo); it != c->items.end() && !(hi < it->first);)
+                    it = c->items.erase(it);
+            }
+            return Value();
+        }
+        compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(m));
+    }
+
+    Value evalPath(const Expr& e, Scope* scope)
+    {
+        const Segment& head = e.path[0];
+        if (Variable* v = findVar(scope, head.name)) {
+            if (e.path.size() == 1 && !head.hasArgs)
+                return v->value; // the common case, without copies of the steps
+            Value value = v->value;
+            TypeP type = v->type;
+            if (head.hasArgs) {
+                if (type && type->kind == Type::Kind::Collection)
+                    value = elementOf(v->value, type, head, scope, type);
+                else
+                    compileError(head.pos,
+                                 QStringLiteral("PLS-00222: no function with name '%1' exists in this "
+                                                "scope")
+                                     .arg(head.name));
+            }
+            // Methods that change the collection act on the variable itself.
+            if (e.path.size() == 2 && v->value.collection && !e.path[1].name.isEmpty() && !head.hasArgs)
+                return collectionMethod(v->value, v->type, e.path[1], scope, false);
+            return applySteps(std::move(value), type, e, 1, scope);
+        }
+        return call(e, scope, true);
+    }
+
+    void callStatement(const Expr& e, Scope* scope)
+    {
+        if (e.kind != ExprKind::Path)
+            compileError(e.pos, QStringLiteral("PLS-00221: this is not a procedure or is undefined"));
+        const Segment& head = e.path[0];
+        if (Variable* v = findVar(scope, head.name)) {
+            // t.EXTEND, t.DELETE(i), t.TRIM
+            if (e.path.size() == 2 && v->value.collection) {
+                collectionMethod(v->value, v->type, e.path[1], scope, false);
+                return;
+            }
+            compileError(e.pos,
+                         QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(head.name));
+        }
+        call(e, scope, false);
+    }
+
+    // --- calls ----------------------------------------------------------------------------------
+
+    // A name that is not a variable: a subprogram of the block, the package or the schema, a
+    // package member, a built-in, a type's constructor.
+    Value call(const Expr& e, Scope* scope, bool wantValue)
+    {
+        const Segment& head = e.path[0];
+        // Local and package-level subprograms
+        std::vector<SubprogramRef> local = findSubprograms(scope, head.name);
+        if (!local.empty())
+            return invoke(local, head, e, 1, scope, wantValue, head.name);
+        // Types: collection constructors
+        if (TypeP t = findType(scope, head.name))
+            return construct(t, head, e, scope);
+        // Built-in procedures
+        if (head.name == QLatin1String("RAISE_APPLICATION_ERROR") && e.path.size() == 1) {
+            raiseApplicationError(head, scope);
+        }
+        if (e.path.size() >= 2 && head.name == QLatin1String("DBMS_OUTPUT") && !head.hasArgs)
+            return dbmsOutput(e.path[1], scope);
+        if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
+            e.path[1].name == QLatin1String("RDSADMIN_UTIL") &&
+            e.path[2].name == QLatin1String("CREATE_DIRECTORY") && m_session.database().knobs().rds) {
+            if (e.path[2].args.size() != 1)
+                wrongArguments(e.path[2].pos, QStringLiteral("CREATE_DIRECTORY"));
+            const QString text = textOf(eval(*e.path[2].args[0].value, scope).scalar);
+            guard([&] {
+                ddl::Cursor name(text);
+                const QString directory = name.name();
+                name.expectEnd();
+                ddl::CreateRdsDirectory(m_session, directory);
+            });
+            return Value();
+        }
+        const QString& schema = m_session.context().schema;
+        // Package members: PKG.X, SCHEMA.PKG.X
+        if (e.path.size() >= 2 && !head.hasArgs) {
+            if (PackageInstance* p = package(schema, head.name, head.pos, false))
+                return member(*p, e, 1, scope, wantValue);
+            if (e.path.size() >= 3 && !e.path[1].hasArgs)
+                if (PackageInstance* p = package(head.name, e.path[1].name, e.path[1].pos, false))
+                    return member(*p, e, 2, scope, wantValue);
+        }
+        // Stored procedures and functions: NAME, SCHEMA.NAME
+        if (auto unit = storedSubprogram(schema, head.name, head.pos))
+            return invoke({*unit}, head, e, 1, scope, wantValue, head.name);
+        if (e.path.size() >= 2 && !head.hasArgs)
+            if (auto unit = storedSubprogram(head.name, e.path[1].name, e.path[1].pos))
+                return invoke({*unit}, e.path[1], e, 2, scope, wantValue, e.path[1].name);
+        // SQL functions and pseudo-columns, through the SQL engine
+        if (wantValue && e.path.size() <= 2)
+            if (auto v = sqlFunction(e, scope))
+                return *v;
+        QStringList names;
+        for (const Segment& s : e.path)
+            if (!s.name.isEmpty())
+                names << s.name;
+        // Oracle's own packages beyond the sample database (DBMS_DEBUG stays unknown, as
+        // before its stage; RDSADMIN exists on RDS only).
+        QString package = head.name;
+        if (package == QLatin1String("SYS") && e.path.size() > 2)
+            package = e.path[1].name;
+        if (e.path.size() >= 2 && package != QLatin1String("DBMS_DEBUG") &&
+            (package.startsWith(QLatin1String("DBMS_")) || package.startsWith(QLatin1String("UTL_")) ||
+             package == QLatin1String("STATSPACK") ||
+             (package == QLatin1String("RDSADMIN") && m_session.database().knobs().rds)))
+            unsupported(names.join(QLatin1Char('.')));
+        undeclared(names.join(QLatin1Char('.')), head.pos);
+    }
+
+    std::optional<Value> sqlFunction(const Expr& e, Scope* scope)
+    {
+        const Segment& head = e.path[0];
+        static const QStringList pseudo = {
+            QStringLiteral("SYSDATE"),        QStringLiteral("SYSTIMESTAMP"),
+            QStringLiteral("USER"),           QStringLiteral("UID"),
+            QStringLiteral("CURRENT_DATE"),   QStringLiteral("CURRENT_TIMESTAMP"),
+            QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("SESSIONTIMEZONE"),
+            QStringLiteral("DBTIMEZONE")};
+        QString sql;
+        std::vector<qzdb::BindVariable> binds;
+        if (e.path.size() == 2 && !head.hasArgs &&
+            (e.path[1].name == QLatin1String("NEXTVAL") || e.path[1].name == QLatin1String("CURRVAL"))) {
+            sql = QStringLiteral("SELECT %1.%2 FROM DUAL").arg(SqliteQuote(head.name), e.path[1].name);
+        } else if (e.path.size() == 1 && !head.hasArgs && pseudo.contains(head.name)) {
+            sql = QStringLiteral("SELECT %1 FROM DUAL").arg(head.name);
+        } else if (e.path.size() == 1 && head.hasArgs) {
+            const OracleFunction* f = FindOracleFunction(head.name);
+            if (!f || f->kind != FunctionKind::Scalar)
+                return std::nullopt;
+            QStringList args;
+            for (size_t i = 0; i < head.args.size(); ++i) {
+                if (!head.args[i].name.isEmpty())
+                    return std::nullopt;
+                const Value v = eval(*head.args[i].value, scope);
+                if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
+                    wrongArguments(head.pos, head.name);
+                // Binds carry no type into the translation: dates go as their canonical text.
+                if (v.scalar.typeId() == QMetaType::QDateTime) {
+                    const QDateTime dt = v.scalar.toDateTime();
+                    const bool fraction = dt.time().msec() != 0;
+                    args << QStringLiteral("%1(:A%2, '%3')")
+                                .arg(fraction ? QStringLiteral("TO_TIMESTAMP") : QStringLiteral("TO_DATE"))
+                                .arg(i + 1)
+                                .arg(fraction ? QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF6")
+                                              : QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
+                    binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1),
+                                           fraction ? CanonicalTimestamp(dt) : CanonicalDate(dt)));
+                    continue;
+                }
+                args << QStringLiteral(":A%1").arg(i + 1);
+                binds.push_back(bindOf(QStringLiteral("A%1").arg(i + 1), v.scalar));
+            }
+            sql = head.name == QLatin1String("REGEXP_LIKE")
+                      ? QStringLiteral(
+                            "SELECT CASE WHEN REGEXP_LIKE(%1) THEN 1 WHEN NOT REGEXP_LIKE(%1) THEN 0 END "
+                            "FROM DUAL")
+                            .arg(args.join(QStringLiteral(", ")))
+                      : QStringLiteral("SELECT %1(%2) FROM DUAL")
+                            .arg(head.name, args.join(QStringLiteral(", ")));
+        } else {
+            return std::nullopt;
+        }
+        SampleSession::Result r;
+        guard([&] {
+            const auto t = m_session.translate(sql);
+            m_session.execute(sql, *t, binds, 0, r);
+        });
+        QVariant value = r.rows.empty() || r.rows.front().empty() ? QVariant() : r.rows.front().front();
+        // A condition in SQL, a BOOLEAN function in PL/SQL.
+        if (head.name == QLatin1String("REGEXP_LIKE") && value.isValid())
+            value = QVariant(value.toLongLong() != 0);
+        return scalar(value);
+    }
+
+    Value construct(const TypeP& t, const Segment& head, const Expr& e, Scope* scope)
+    {
+        if (t->kind != Type::Kind::Collection || t->collection == Declaration::Collection::IndexBy)
+            compileError(
+                head.pos,
+                QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(head.name));
+        if (t->collection == Declaration::Collection::Varray && static_cast<int>(head.args.size()) > t->limit)
+            throw oraRaised(6532, QStringLiteral("Subscript outside of limit"));
+        Value v = DefaultValue(t);
+        v.collection->atomicNull = false;
+        qint64 k = 0;
+        for (const Arg& a : head.args)
+            v.collection->items.emplace(Key{++k, {}}, convert(eval(*a.value, scope), t->element));
+        return applySteps(std::move(v), t, e, 1, scope);
+    }
+
+    [[noreturn]] void wrongArguments(int pos, const QString& name)
+    {
+        compileError(
+            pos, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
+    }
+
+    [[noreturn]] void raiseApplicationError(const Segment& head, Scope* scope)
+    {
+        if (head.args.size() < 2 || head.args.size() > 3)
+            wrongArguments(head.pos, QStringLiteral("RAISE_APPLICATION_ERROR"));
+        const qint64 code = toNumber(eval(*head.args[0].value, scope).scalar).toLongLong();
+        const QString text = textOf(eval(*head.args[1].value, scope).scalar);
+        if (code > -20000 || code < -20999)
+            throw oraRaised(21000,
+                            QStringLiteral("error number argument to raise_application_error of %1 is out "
+                                           "of range")
+                                .arg(code));
+        throw oraRaised(static_cast<int>(-code), text);
+    }
+
+    Value member(PackageInstance& p, const Expr& e, size_t i, Scope* scope, bool wantValue)
+    {
+        const Segment& seg = e.path[i];
+        auto var = p.scope.vars.find(seg.name);
+        if (var != p.scope.vars.end() && isPublic(p, seg.name)) {
+            Value v = var->second.value;
+            TypeP type = var->second.type;
+            if (seg.hasArgs)
+                v = elementOf(var->second.value, type, seg, scope, type);
+            return applySteps(std::move(v), type, e, i + 1, scope);
+        }
+        std::vector<SubprogramRef> subs;
+        for (auto it = p.scope.subprograms.constFind(seg.name);
+             it != p.scope.subprograms.constEnd() && it.key() == seg.name; ++it)
+            if (isPublic(p, seg.name))
+                subs.push_back(it.value());
+        if (!subs.empty())
+            return invoke(subs, seg, e, i + 1, scope, wantValue, p.name + QLatin1Char('.') + seg.name);
+        compileError(seg.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(seg.name));
+    }
+
+    static bool isPublic(const PackageInstance& p, const QString& name)
+    {
+        for (const Declaration& d : p.spec->declarations)
+            if (d.name == name)
+                return true;
+        return false;
+    }
+
+    // Chooses the overload the arguments fit (count, names, then kinds of the values).
+    const SubprogramRef* choose(const std::vector<SubprogramRef>& candidates, const Segment& call,
+                                const std::vector<Value>& values, const QString& name)
+    {
+        const SubprogramRef* best = nullptr;
+        int bestScore = -1;
+        int fits = 0;
+        for (const SubprogramRef& c : candidates) {
+            const auto& params = c.sub->parameters;
+            if (call.args.size() > params.size())
+                continue;
+            std::vector<bool> given(params.size(), false);
+            bool ok = true;
+            int score = 0;
+            for (size_t i = 0; i < call.args.size() && ok; ++i) {
+                size_t k = i;
+                if (!call.args[i].name.isEmpty()) {
+                    k = params.size();
+                    for (size_t j = 0; j < params.size(); ++j)
+                        if (params[j].name == call.args[i].name)
+                            k = j;
+                    if (k == params.size()) {
+                        ok = false;
+                        break;
+                    }
+                }
+                given[k] = true;
+                score += kindFits(params[k].type, values[i]);
+            }
+            for (size_t j = 0; j < params.size() && ok; ++j)
+                if (!given[j] && !params[j].defaultValue)
+                    ok = false;
+            if (!ok)
+                continue;
+            ++fits;
+            if (score > bestScore) {
+                bestScore = score;
+                best = &c;
+            }
+        }
+        if (!best)
+            wrongArguments(call.pos, name.section(QLatin1Char('.'), -1));
+        (void)fits;
+        return best;
+    }
+
+    // How well a value suits a declared parameter type (higher is better).
+    int kindFits(const TypeRef& ref, const Value& v)
+    {
+        const bool composite = v.record || v.collection;
+        if (ref.kind == TypeRef::Kind::Named || ref.kind == TypeRef::Kind::RowTypeOf)
+            return composite ? 3 : 0;
+        if (composite)
+            return 0;
+        if (ref.kind != TypeRef::Kind::Scalar || !v.scalar.isValid())
+            return 1;
+        const QString& b = ref.base;
+        const bool number = b.contains(QLatin1String("INT")) || b == QLatin1String("NUMBER") ||
+                            b == QLatin1String("FLOAT") || b == QLatin1String("NATURAL") ||
+                            b == QLatin1String("POSITIVE");
+        const bool text = b.contains(QLatin1String("CHAR")) || b == QLatin1String("STRING") ||
+                          b.endsWith(QLatin1String("CLOB"));
+        switch (v.scalar.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            return number ? 3 : text ? 1 : 0;
+        case QMetaType::QString:
+            return text ? 3 : 1;
+        case QMetaType::QDateTime:
+            return b == QLatin1String("DATE") || b == QLatin1String("TIMESTAMP") ? 3 : 1;
+        case QMetaType::Bool:
+            return b == QLatin1String("BOOLEAN") ? 3 : 0;
+        default:
+            return 1;
+        }
+    }
+
+    Value invoke(const std::vector<SubprogramRef>& candidates, const Segment& call, const Expr& e,
+                 size_t next, Scope* scope, bool wantValue, const QString& name)
+    {
+        // Argument values in the caller (OUT arguments are evaluated as targets later).
+        std::vector<Value> values;
+        values.reserve(call.args.size());
+        for (const Arg& a : call.args) {
+            if (a.value->kind == ExprKind::Path || a.value->kind == ExprKind::Bind) {
+                try {
+                    values.push_back(eval(*a.value, scope));
+                } catch (const Raised& r) {
+                    // an OUT argument's variable may well hold nothing yet; an index-by
+                    // element not yet there reads as no data
+                    if (r.code != 1403)
+                        throw;
+                    values.push_back(Value());
+                }
+            } else {
+                values.push_back(eval(*a.value, scope));
+            }
+        }
+        const SubprogramRef& ref = *choose(candidates, call, values, name);
+        const Subprogram& sub = *ref.sub;
+        if (wantValue && !sub.function)
+            compileError(
+                call.pos,
+                QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(sub.name));
+        if (!wantValue && sub.function)
+            compileError(call.pos,
+                         QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(sub.name));
+        if (!sub.block)
+            throw oraRaised(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"")
+                                      .arg(ref.unitName.isEmpty() ? sub.name : ref.unitName));
+        if (++m_state.depth > 200) {
+            --m_state.depth;
+            throw oraRaised(6500, QStringLiteral("PL/SQL: storage error"));
+        }
+        struct DepthGuard
+        {
+            int& d;
+            ~DepthGuard() { --d; }
+        } depthGuard{m_state.depth};
+
+        // The callee's scope: parameters, then its own declarations.
+        Scope params;
+        params.parent = ref.scope;
+        std::vector<std::pair<const Expr*, const Parameter*>> outs;
+        for (size_t j = 0; j < sub.parameters.size(); ++j) {
+            const Parameter& p = sub.parameters[j];
+            const Expr* given = nullptr;
+            const Value* value = nullptr;
+            for (size_t i = 0; i < call.args.size(); ++i)
+                if ((call.args[i].name.isEmpty() && i == j) || call.args[i].name == p.name) {
+                    given = call.args[i].value.get();
+                    value = &values[i];
+                }
+            Variable v;
+            v.type = resolveType(p.type, ref.scope);
+            v.constant = p.mode == Parameter::Mode::In;
+            if (p.mode == Parameter::Mode::Out) {
+                v.value = DefaultValue(v.type);
+            } else if (value) {
+                v.value = convert(value->copy(), v.type);
+            } else {
+                Frame* saved = m_frame;
+                v.value = convert(eval(*p.defaultValue, &params), v.type);
+                m_frame = saved;
+            }
+            if (p.mode != Parameter::Mode::In) {
+                if (!given || (given->kind != ExprKind::Path && given->kind != ExprKind::Bind))
+                    compileError(call.pos, QStringLiteral("PLS-00363: expression '%1' cannot be used as an "
+                                                          "assignment target")
+                                               .arg(given ? m_frame->unit->source.mid(given->pos,
+                                                                                      given->end - given->pos)
+                                                          : p.name));
+                outs.emplace_back(given, &p);
+            }
+            params.vars[p.name] = std::move(v);
+        }
+        Frame frame{ref.unit, ref.unitName, sub.pos};
+        Frame* caller = m_frame;
+        m_frame = &frame;
+        const bool savedHaveCurrent = m_haveCurrent;
+        const Raised savedCurrent = m_current;
+        m_haveCurrent = false;
+        Value result;
+        try {
+            const Flow flow = runBlockIn(*sub.block, &params);
+            if (sub.function) {
+                if (flow != Flow::Return || !m_hasReturnValue)
+                    throw oraRaised(6503, QStringLiteral("PL/SQL: Function returned without value"));
+                result = convert(std::move(m_returnValue), resolveType(sub.returns, ref.scope));
+                m_returnValue = Value();
+                m_hasReturnValue = false;
+            }
+        } catch (Raised& r) {
+            if (r.compile)
+                ;
+            else if (ref.unit && !ref.unitName.isEmpty())
+                r.stack << QStringLiteral("ORA-06512: at \"%1\", line %2")
+                               .arg(ref.unitName)
+                               .arg(ref.unit->lineOf(frame.pos));
+            else if (ref.unit)
+                r.stack << QStringLiteral("ORA-06512: at line %1").arg(ref.unit->lineOf(frame.pos));
+            m_frame = caller;
+            m_haveCurrent = savedHaveCurrent;
+            m_current = savedCurrent;
+            throw;
+        }
+        m_frame = caller;
+        m_haveCurrent = savedHaveCurrent;
+        m_current = savedCurrent;
+        // OUT and IN OUT values go back to the caller's targets.
+        for (const auto& [target, p] : outs)
+            assign(*target, params.vars[p->name].value, scope);
+        if (!wantValue)
+            return Value();
+        TypeP rt = resolveType(sub.returns, ref.scope);
+        return applySteps(std::move(result), rt, e, next, scope);
+    }
+
+    // --- stored units ---------------------------------------------------------------------------
+
+    // A stored unit's key: what changes when it is compiled again.
+    QString unitKey(qint64 id)
+    {
+        ddl::Sql q(m_session.connection(),
+                   QStringLiteral("SELECT O.LAST_DDL_TIME || '/' || O.STATUS || '/' || "
+                                  "(SELECT COUNT(*) || ':' || TOTAL(LENGTH(S.TEXT)) FROM \"SYS$SOURCE\" S "
+                                  "WHERE S.OBJ_ID = O.OBJ_ID) FROM \"SYS$OBJ\" O WHERE O.OBJ_ID = ?"));
+        q.bind(1, id);
+        return q.step() ? q.text(0) : QString();
+    }
+
+    std::shared_ptr<Unit> loadUnit(const ddl::Object& object, Unit::Kind kind)
+    {
+        const QString key = unitKey(object.id);
+        auto it = m_state.units.find(object.id);
+        if (it != m_state.units.end() && it->key == key)
+            return it->unit;
+        const QString source = StoredSource(m_session.connection(), object.id);
+        std::shared_ptr<Unit> unit;
+        try {
+            unit = ParseUnit(source, kind);
+        } catch (const EDatabaseError&) {
+            invalidUnit(object);
+        }
+        unit->owner = object.owner;
+        unit->name = object.name;
+        m_state.units.insert(object.id, SessionState::CachedUnit{key, unit});
+        return unit;
+    }
+
+    [[noreturn]] void invalidUnit(const ddl::Object& object)
+    {
+        const QString kind = object.type.toLower();
+        const QString full = QStringLiteral("%1.%2").arg(object.owner, object.name);
+        if (m_frame->name.isEmpty())
+            compileError(m_frame->pos, QStringLiteral("PLS-00905: object %1 is invalid").arg(full));
+        throw oraRaised(4063,
+                        QStringLiteral("%1 \"%2\" has errors").arg(kind, full) +
+                            QStringLiteral("\nORA-06508: PL/SQL: could not find program unit being called: "
+                                           "\"%1\"")
+                                .arg(full));
+    }
+
+    std::optional<SubprogramRef> storedSubprogram(const QString& owner, const QString& name, int pos)
+    {
+        (void)pos;
+        const auto object = ddl::FindObject(m_session.connection(), owner, name,
+                                            {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
+        if (!object)
+            return std::nullopt;
+        if (object->status != QLatin1String("VALID"))
+            invalidUnit(*object);
+        const auto unit = loadUnit(*object, Unit::Kind::Procedure);
+        SubprogramRef ref;
+        ref.sub = unit->subprogram;
+        ref.scope = nullptr;
+        ref.unit = unit.get();
+        ref.unitName = QStringLiteral("%1.%2").arg(object->owner, object->name);
+        return ref;
+    }
+
+    PackageInstance* package(const QString& owner, const QString& name, int pos, bool required)
+    {
+        (void)required;
+        (void)pos;
+        const QString full = owner + QLatin1Char('.') + name;
+        auto found = m_state.packages.find(full);
+        const auto spec = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
+        if (!spec) {
+            if (found != m_state.packages.end())
+                m_state.packages.erase(found);
+            return nullptr;
+        }
+        const auto body =
+            ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE BODY")});
+        const QString key = unitKey(spec->id) + QLatin1Char('|') + (body ? unitKey(body->id) : QString());
+        if (found != m_state.packages.end()) {
+            PackageInstance& p = *found->second;
+            if (p.key == key)
+                return p.ready ? &p : nullptr;
+            // Compiled again since this session made its state: the state is gone.
+            const bool hadState = p.hasState && p.ready;
+            m_state.packages.erase(found);
+            if (hadState)
+                throw oraRaised(4068,
+                                QStringLiteral("existing state of packages has been discarded\n"
+                                               "ORA-04061: existing state of package body \"%1\" has been "
+                                               "invalidated\n"
+                                               "ORA-04065: not executed, altered or dropped package body "
+                                               "\"%1\"\n"
+                                               "ORA-06508: PL/SQL: could not find program unit being called: "
+                                               "\"%1\"")
+                                    .arg(full));
+        }
+        if (spec->status != QLatin1String("VALID"))
+            invalidUnit(*spec);
+        if (body && body->status != QLatin1String("VALID"))
+            invalidUnit(*body);
+        auto instance = std::make_unique<PackageInstance>();
+        PackageInstance& p = *instance;
+        p.owner = owner;
+        p.name = name;
+        p.key = key;
+        p.spec = loadUnit(*spec, Unit::Kind::Package);
+        if (body)
+            p.body = loadUnit(*body, Unit::Kind::PackageBody);
+        p.scope.package = &p;
+        m_state.packages[full] = std::move(instance);
+        // Declarations of the specification and the body, then the body's initialisation.
+        Frame frame{p.spec.get(), full, 0};
+        Frame* caller = m_frame;
+        m_frame = &frame;
+        try {
+            declare(p.spec->declarations, &p.scope, p.spec.get(), full);
+            if (p.body) {
+                frame.unit = p.body.get();
+                declare(p.body->declarations, &p.scope, p.body.get(), full);
+                if (p.body->block)
+                    runBlockIn(*p.body->block, &p.scope);
+            }
+        } catch (Raised& r) {
+            r.stack << QStringLiteral("ORA-06512: at \"%1\", line %2")
+                           .arg(full)
+                           .arg(frame.unit->lineOf(frame.pos));
+            m_frame = caller;
+            m_state.packages.erase(full);
+            throw;
+        }
+        m_frame = caller;
+        p.ready = true;
+        return &p;
+    }
+
+    // --- DBMS_OUTPUT ----------------------------------------------------------------------------
+
+    Value dbmsOutput(const Segment& call, Scope* scope)
+    {
+        SessionCommandState::Output& out = m_session.commandState().output;
+        const QString& name = call.name;
+        auto argCount = [&](size_t low, size_t high) {
+            if (call.args.size() < low || call.args.size() > high)
+                wrongArguments(call.pos, name);
+        };
+        auto addLine = [&](const QString& line) {
+            if (!out.enabled)
+                return;
+            const qint64 bytes = line.toUtf8().size();
+            if (out.limit > 0 && out.used + bytes > out.limit)
+                throw oraRaised(
+                    20000, QStringLiteral("ORU-10027: buffer overflow, limit of %1 bytes").arg(out.limit));
+            out.used += bytes;
+            out.lines << line;
+        };
+        if (name == QLatin1String("ENABLE")) {
+            argCount(0, 1);
+            out.enabled = true;
+            if (!call.args.empty()) {
+                const QVariant size = toNumber(eval(*call.args[0].value, scope).scalar);
+                // NULL is unlimited; Oracle keeps the size between 2,000 and 1,000,000 bytes.
+                out.limit = size.isValid() ? std::clamp<qint64>(size.toLongLong(), 2000, 1000000) : 0;
+            }
+        } else if (name == QLatin1String("DISABLE")) {
+            argCount(0, 0);
+            out = SessionCommandState::Output();
+        } else if (name == QLatin1String("PUT_LINE") || name == QLatin1String("PUT")) {
+            argCount(1, 1);
+            const Value v = eval(*call.args[0].value, scope);
+            if (v.scalar.typeId() == QMetaType::Bool || v.record || v.collection)
+                wrongArguments(call.pos, name);
+            const QString text = v.scalar.isValid() ? textOf(v.scalar) : QString();
+            if (!out.enabled)
+                return Value();
+            if (name == QLatin1String("PUT")) {
+                out.partial += text;
+                return Value();
+            }
+            addLine(out.partial + text);
+            out.partial.clear();
+        } else if (name == QLatin1String("NEW_LINE")) {
+            argCount(0, 0);
+            addLine(out.partial);
+            out.partial.clear();
+        } else if (name == QLatin1String("GET_LINE")) {
+            argCount(2, 2);
+            if (out.lines.isEmpty()) {
+                assign(*call.args[0].value, Value(), scope);
+                assign(*call.args[1].value, scalar(qint64(1)), scope);
+            } else {
+                const QString text = out.lines.takeFirst();
+                out.used -= text.toUtf8().size();
+                assign(*call.args[0].value, text.isEmpty() ? Value() : scalar(text), scope);
+                assign(*call.args[1].value, scalar(qint64(0)), scope);
+            }
+        } else if (name == QLatin1String("GET_LINES")) {
+            argCount(2, 2);
+            LRef lines = lref(*call.args[0].value, scope);
+            const qint64 wanted = toNumber(eval(*call.args[1].value, scope).scalar).toLongLong();
+            if (!lines.type || lines.type->kind != Type::Kind::Collection)
+                wrongArguments(call.pos, name);
+            Value coll = DefaultValue(lines.type);
+            coll.collection->atomicNull = false;
+            qint64 n = 0;
+            while (n < wanted && !out.lines.isEmpty()) {
+                const QString text = out.lines.takeFirst();
+                out.used -= text.toUtf8().size();
+                coll.collection->items.emplace(Key{++n, {}}, text.isEmpty() ? Value() : scalar(text));
+            }
+            store(lines, std::move(coll));
+            assign(*call.args[1].value, scalar(n), scope);
+        } else {
+            compileError(call.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(name));
+        }
+        return Value();
+    }
+
+    SampleSession& m_session;
+    SessionState& m_state;
+    const std::vector<qzdb::BindVariable>& m_binds;
+    int m_row;
+    Frame* m_frame = nullptr;
+    std::map<QString, QVariant> m_outBinds;
+    std::map<QString, std::shared_ptr<CursorData>> m_cursorBinds;
+    QString m_flowLabel;
+    Value m_returnValue;
+    bool m_hasReturnValue = false;
+    Raised m_current; // the exception a handler runs for
+    bool m_haveCurrent = false;
+    qint64 m_sqlRowCount = 0;
+    int m_sqlFound = -1;
+    size_t m_pendingReturning = 0;
+};
+
+SessionState& stateOf(SampleSession& session)
+{
+    auto& slot = session.commandState().plsql;
+    if (!slot)
+        slot = std::make_shared<SessionState>();
+    return *slot;
+}
+
+std::shared_ptr<Unit> parsedBlock(SampleSession& session, const QString& sql)
+{
+    SessionState& state = stateOf(session);
+    auto it = state.blocks.constFind(sql);
+    if (it != state.blocks.constEnd())
+        return *it;
+    auto unit = ParseUnit(sql, Unit::Kind::Block);
+    if (state.blocks.size() > 200)
+        state.blocks.clear();
+    state.blocks.insert(sql, unit);
+    return unit;
+}
+
+} // namespace
+
+QVariant CallStoredFunction(SampleSession& session, const QString& owner, const QString& package,
+                            const QString& name, const std::vector<QVariant>& args)
+{
+    static const std::vector<qzdb::BindVariable> noBinds;
+    SessionState& state = stateOf(session);
+    if (++state.depth > 200) {
+        --state.depth;
+        throw OraError(6500, QStringLiteral("PL/SQL: storage error"));
+    }
+    struct Depth
+    {
+        int& d;
+        ~Depth() { --d; }
+    } depth{state.depth};
+    Interpreter interpreter(session, state, noBinds, 0);
+    return interpreter.callFromSql(owner, package, name, args);
+}
+
+void CheckBlock(SampleSession& session, const QString& sql)
+{
+    parsedBlock(session, sql);
+}
+
+void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb::BindVariable>& binds,
+              int row, SampleSession::Result& result)
+{
+    const std::shared_ptr<Unit> unit = parsedBlock(session, sql);
+    SessionState& state = stateOf(session);
+    // The block's tree may be in use further up (a block running itself dynamically): a
+    // copy of the parse serves the inner run.
+    const std::shared_ptr<Unit> run = state.depth > 0 ? ParseUnit(sql, Unit::Kind::Block) : unit;
+    ++state.depth;
+    struct Depth
+    {
+        int& d;
+        ~Depth() { --d; }
+    } depth{state.depth};
+    // A call that fails leaves nothing of its work, as a failed statement on Oracle.
+    const QString savepoint = QStringLiteral("SYS$PLSQL%1").arg(state.depth);
+    session.setSavepoint(savepoint);
+    Interpreter interpreter(session, state, binds, row);
+    try {
+        interpreter.runBlock(*run, result);
+    } catch (const EDatabaseError&) {
+        try {
+            session.rollbackToSavepoint(savepoint);
+        } catch (const EDatabaseError&) {
+            // ended by the block's own COMMIT or ROLLBACK
+        }
+        session.releaseSavepoint(savepoint);
+        throw;
+    }
+    session.releaseSavepoint(savepoint);
+}
+
+} // namespace sample::plsql

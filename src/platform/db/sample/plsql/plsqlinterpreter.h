@@ -1,0 +1,26 @@
+#pragma once
+
+// The PL/SQL runner of the sample database: anonymous blocks, stored procedures, functions
+// and packages, run from their parsed trees on one session. Package state and the parsed
+// units live with the session.
+
+#include "platform/db/sample/samplesession.h"
+
+namespace sample::plsql {
+
+// Parse errors of a block, as the server reports them when it compiles it.
+void CheckBlock(SampleSession& session, const QString& sql);
+
+// Runs an anonymous block; the client's out and in/out binds come back in the result.
+void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb::BindVariable>& binds,
+              int row, SampleSession::Result& result);
+
+// Runs a stored function for a SQL statement (ora_plsql_call): OWNER.NAME or, with a
+// package, OWNER.PACKAGE.NAME; dates arrive and leave in their stored text form.
+QVariant CallStoredFunction(SampleSession& session, const QString& owner, const QString& package,
+                            const QString& name, const std::vector<QVariant>& args);
+
+// Registers ora_plsql_call on a session's connection.
+void RegisterSqlCalls(sqlite3* db, SampleSession* session);
+
+} // namespace sample::plsql

@@ -1,0 +1,96 @@
+#pragma once
+
+// Values of the PL/SQL runner: scalars as the drivers carry them (QVariant: NULL, qint64 or
+// double numbers, QString, QDateTime, QByteArray; bool for BOOLEAN), records, collections
+// and cursors.
+
+#include "platform/db/qzdbdriver.h"
+#include "platform/db/sample/plsql/plsqltree.h"
+
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace sample::plsql {
+
+struct Value;
+struct Type;
+using TypeP = std::shared_ptr<const Type>;
+
+struct Type
+{
+    enum class Kind { Scalar, Boolean, Record, Collection, RefCursor };
+    Kind kind = Kind::Scalar;
+    QString name; // the declared name (records, collections) or the scalar's base
+    QString base; // NUMBER, VARCHAR2, DATE ... (Scalar)
+    int length = -1, precision = -1, scale = -1;
+    std::vector<std::pair<QString, TypeP>> fields; // Record
+    TypeP element;                                 // Collection
+    Declaration::Collection collection = Declaration::Collection::IndexBy;
+    bool stringKey = false;
+    int limit = 0;
+    bool isInteger() const { return category() == Category::Integer; }
+    bool isNumber() const { return category() == Category::Integer || category() == Category::Number; }
+    bool isText() const { return category() == Category::Text; }
+    bool isDate() const { return category() == Category::Date; }
+
+private:
+    // What assignments convert to, worked out once from the base name.
+    enum class Category { Unknown, Integer, Number, Text, Date, Other };
+    Category category() const;
+    mutable Category m_category = Category::Unknown;
+};
+
+struct RecordData
+{
+    std::vector<QString> names;
+    std::vector<Value> values;
+    int field(const QString& name) const;
+};
+
+// A collection key: index-by tables by VARCHAR2 take text, all others integers.
+struct Key
+{
+    qint64 number = 0;
+    QString text;
+    bool operator<(const Key& o) const
+    {
+        return text.isEmpty() && o.text.isEmpty() ? number < o.number : text < o.text;
+    }
+};
+
+struct CollectionData
+{
+    TypeP type;
+    bool atomicNull = false; // a nested table or VARRAY not yet constructed
+    std::map<Key, Value> items;
+};
+
+struct CursorData
+{
+    bool open = false;
+    std::vector<qzdb::ColumnInfo> columns;
+    std::vector<std::vector<QVariant>> rows;
+    size_t next = 0;
+    qint64 rowCount = 0;
+    int found = -1; // -1 before the first fetch
+};
+
+struct Value
+{
+    QVariant scalar;
+    std::shared_ptr<RecordData> record;
+    std::shared_ptr<CollectionData> collection;
+    std::shared_ptr<CursorData> cursor; // shared: a REF CURSOR passed on is the same cursor
+
+    bool isNull() const { return !scalar.isValid() && !record && !collection && !cursor; }
+    Value copy() const; // records and collections by value
+};
+
+// A fresh value of a type: NULL scalars, records of NULL fields, empty index-by tables,
+// atomically NULL nested tables and VARRAYs, closed cursors.
+Value DefaultValue(const TypeP& type);
+
+} // namespace sample::plsql

@@ -1,0 +1,61 @@
+#include "platform/db/sample/translate/sampletranslator_p.h"
+
+namespace sample::translator {
+
+namespace {
+
+QString literal(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+// NAME, PACKAGE.NAME, SCHEMA.NAME or SCHEMA.PACKAGE.NAME of a stored function: a call of
+// ora_plsql_call(owner, package, name, arguments...), which runs it on the session.
+std::optional<Out> Translator::storedFunction(const Expr& e, Scope& scope)
+{
+    const QStringList parts = e.parts.isEmpty() ? QStringList{e.text} : e.parts;
+    QString owner, package, name, type;
+    auto look = [&](const QString& o, const QString& p, const QString& n) {
+        if (!type.isEmpty())
+            return;
+        type = m_db.storedFunctionType(o, p, n);
+        if (!type.isEmpty()) {
+            owner = o;
+            package = p;
+            name = n;
+        }
+    };
+    if (parts.size() == 1) {
+        look(m_session.schema, QString(), parts[0]);
+    } else if (parts.size() == 2) {
+        look(m_session.schema, parts[0], parts[1]);
+        look(parts[0], QString(), parts[1]);
+    } else if (parts.size() == 3) {
+        look(parts[0], parts[1], parts[2]);
+    }
+    if (type.isEmpty())
+        return std::nullopt;
+    Out o;
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") ||
+        type == QLatin1String("BINARY_INTEGER") || type == QLatin1String("PLS_INTEGER") ||
+        type == QLatin1String("INTEGER"))
+        o.type = SqlType::number();
+    else if (type == QLatin1String("DATE"))
+        o.type = SqlType::date();
+    else if (type == QLatin1String("VARCHAR2") || type == QLatin1String("CHAR") ||
+             type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR"))
+        o.type = SqlType::varchar2(4000);
+    else
+        throw Unimplemented(QStringLiteral("a function returning %1 in SQL").arg(type), e.pos + 1);
+    QStringList arguments{literal(owner), literal(package), literal(name)};
+    for (const auto& arg : e.args)
+        arguments << expr(*arg, scope).sql;
+    o.sql = QStringLiteral("ora_plsql_call(%1)").arg(arguments.join(QStringLiteral(", ")));
+    return o;
+}
+
+} // namespace sample::translator

@@ -1,0 +1,629 @@
+// PL/SQL on the sample database: blocks, stored procedures, functions and packages, run
+// through the data-access layer as the program sends them.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzquery.h"
+
+using dbtest::SampleFixture;
+
+namespace {
+
+class SamplePlsql : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE ITEM (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20), QTY NUMBER(5), PRICE "
+             "NUMBER(8,2))");
+        exec("INSERT INTO ITEM VALUES (1, 'tea', 10, 1.5)");
+        exec("INSERT INTO ITEM VALUES (2, 'cup', 3, 12)");
+        exec("INSERT INTO ITEM VALUES (3, 'pot', 0, 40)");
+        exec("COMMIT");
+    }
+
+    // Runs a block with DBMS_OUTPUT on and returns its lines, or the error text.
+    QString output(const QString& block) { return output(*main, block); }
+    QString output(TqzConnection& connection, const QString& block)
+    {
+        exec(connection, QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(NULL); END;"));
+        const QString failure = error(connection, block);
+        QStringList lines;
+        TqzQuery query;
+        query.setConnection(&connection);
+        query.setSQL(QStringLiteral("BEGIN DBMS_OUTPUT.GET_LINE(:LINE, :STATUS); END;"));
+        query.paramByName(QStringLiteral("LINE")).setParamType(TParamType::ptOutput);
+        query.paramByName(QStringLiteral("LINE")).setDataType(TFieldType::ftWideString);
+        query.paramByName(QStringLiteral("STATUS")).setParamType(TParamType::ptOutput);
+        query.paramByName(QStringLiteral("STATUS")).setDataType(TFieldType::ftFloat);
+        for (;;) {
+            query.execSQL();
+            if (query.paramByName(QStringLiteral("STATUS")).value().toInt() != 0)
+                break;
+            lines << query.paramByName(QStringLiteral("LINE")).asString();
+        }
+        exec(connection, QStringLiteral("BEGIN DBMS_OUTPUT.DISABLE; END;"));
+        if (!failure.isEmpty())
+            lines << failure;
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    struct BlockCase
+    {
+        const char* block;
+        const char* expected; // the lines, then the error text if any
+    };
+    void expectBlocks(const std::vector<BlockCase>& cases)
+    {
+        for (const BlockCase& c : cases)
+            EXPECT_EQ(output(QString::fromUtf8(c.block)), QString::fromUtf8(c.expected)) << c.block;
+    }
+};
+
+TEST_F(SamplePlsql, DeclarationsExpressionsAndControlFlow)
+{
+    expectBlocks({
+        {"DECLARE n NUMBER := 5; s VARCHAR2(10) := 'ab'; BEGIN DBMS_OUTPUT.PUT_LINE(n * 2 || s); END;",
+         "10ab"},
+        {"DECLARE n NUMBER; BEGIN IF n IS NULL THEN DBMS_OUTPUT.PUT_LINE('null'); END IF; END;", "null"},
+        {"DECLARE b BOOLEAN := 1 < 2; BEGIN IF b AND NOT (2 < 1) THEN DBMS_OUTPUT.PUT_LINE('yes'); END IF; "
+         "END;",
+         "yes"},
+        {"DECLARE x NUMBER := 7 / 2; BEGIN DBMS_OUTPUT.PUT_LINE(x); END;", "3.5"},
+        {"DECLARE i PLS_INTEGER := 0; BEGIN LOOP i := i + 1; EXIT WHEN i >= 3; END LOOP; "
+         "DBMS_OUTPUT.PUT_LINE(i); END;",
+         "3"},
+        {"DECLARE t NUMBER := 0; BEGIN FOR i IN 1..4 LOOP CONTINUE WHEN i = 2; t := t + i; END LOOP; "
+         "DBMS_OUTPUT.PUT_LINE(t); END;",
+         "8"},
+        {"BEGIN FOR i IN REVERSE 1 .. 3 LOOP DBMS_OUTPUT.PUT(i); END LOOP; DBMS_OUTPUT.NEW_LINE; END;",
+         "321"},
+        {"DECLARE i NUMBER := 1; BEGIN WHILE i < 100 LOOP i := i * 3; END LOOP; DBMS_OUTPUT.PUT_LINE(i); "
+         "END;",
+         "243"},
+        {"BEGIN <<outer>> FOR i IN 1..3 LOOP FOR j IN 1..3 LOOP EXIT outer WHEN j = 2; "
+         "DBMS_OUTPUT.PUT_LINE(i || j); END LOOP; END LOOP outer; END;",
+         "11"},
+        {"DECLARE g CHAR(1) := 'B'; BEGIN CASE g WHEN 'A' THEN DBMS_OUTPUT.PUT_LINE('a'); "
+         "WHEN 'B' THEN DBMS_OUTPUT.PUT_LINE('b'); ELSE NULL; END CASE; END;",
+         "b"},
+        {"DECLARE n NUMBER := 15; BEGIN DBMS_OUTPUT.PUT_LINE(CASE WHEN n > 10 THEN 'big' ELSE 'small' END); "
+         "END;",
+         "big"},
+        {"DECLARE c CONSTANT NUMBER := 3; d NUMBER(5,2) := 3.14159; BEGIN DBMS_OUTPUT.PUT_LINE(c + d); END;",
+         "6.14"},
+        {"DECLARE s VARCHAR2(20) := 'Tea'; BEGIN DBMS_OUTPUT.PUT_LINE(UPPER(s) || LENGTH(s) || "
+         "NVL(NULL, 'x') || SUBSTR('abcdef', 2, 3)); END;",
+         "TEA3xbcd"},
+        {"DECLARE n ITEM.QTY%TYPE := 12; r ITEM%ROWTYPE; BEGIN r.NAME := 'x'; r.QTY := n; "
+         "DBMS_OUTPUT.PUT_LINE(r.NAME || r.QTY); END;",
+         "x12"},
+        {"DECLARE v VARCHAR2(3); BEGIN v := 'abcd'; END;",
+         "ORA-06502: PL/SQL: numeric or value error: character string buffer too small\nORA-06512: at line "
+         "1"},
+        {"DECLARE n NUMBER; BEGIN n := 'abc'; END;",
+         "ORA-06502: PL/SQL: numeric or value error: character to number conversion error\n"
+         "ORA-06512: at line 1"},
+        {"DECLARE n NUMBER := 1; BEGIN\n  n := n / 0;\nEND;",
+         "ORA-01476: divisor is equal to zero\nORA-06512: at line 2"},
+        {"BEGIN\n  no_such_proc(1);\nEND;",
+         "ORA-06550: line 2, column 3:\nPLS-00201: identifier 'NO_SUCH_PROC' must be declared\n"
+         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE('a' END;",
+         "ORA-06550: line 1, column 32:\nPLS-00103: Encountered the symbol \"END\""},
+        {"BEGIN GOTO somewhere; END;", "ORA-03001: unimplemented feature (sample database: GOTO)"},
+    });
+}
+
+TEST_F(SamplePlsql, CollectionsAndRecords)
+{
+    expectBlocks({
+        {"DECLARE TYPE t IS TABLE OF NUMBER INDEX BY PLS_INTEGER; a t; BEGIN a(5) := 50; a(2) := 20; a(9) := "
+         "90; "
+         "DBMS_OUTPUT.PUT_LINE(a.COUNT || ' ' || a.FIRST || ' ' || a.LAST || ' ' || a.NEXT(2) || ' ' || "
+         "a.PRIOR(5)); a.DELETE(5); DBMS_OUTPUT.PUT_LINE(a.COUNT || CASE WHEN a.EXISTS(5) THEN 'y' ELSE 'n' "
+         "END); "
+         "END;",
+         "3 2 9 5 2\n2n"},
+        {"DECLARE TYPE t IS TABLE OF VARCHAR2(10) INDEX BY VARCHAR2(10); a t; k VARCHAR2(10); BEGIN "
+         "a('b') := 'B'; a('a') := 'A'; k := a.FIRST; WHILE k IS NOT NULL LOOP DBMS_OUTPUT.PUT_LINE(k || "
+         "a(k)); "
+         "k := a.NEXT(k); END LOOP; END;",
+         "aA\nbB"},
+        {"DECLARE TYPE t IS TABLE OF NUMBER; a t := t(1, 2, 3); BEGIN a.EXTEND(2); a(5) := 5; a.TRIM; "
+         "DBMS_OUTPUT.PUT_LINE(a.COUNT || a(3)); END;",
+         "43"},
+        {"DECLARE TYPE v IS VARRAY(2) OF NUMBER; a v := v(1); BEGIN a.EXTEND; a.EXTEND; END;",
+         "ORA-06532: Subscript outside of limit\nORA-06512: at line 1"},
+        {"DECLARE TYPE t IS TABLE OF NUMBER; a t; BEGIN a.EXTEND; END;",
+         "ORA-06531: Reference to uninitialized collection\nORA-06512: at line 1"},
+        {"DECLARE TYPE t IS TABLE OF NUMBER INDEX BY PLS_INTEGER; a t; n NUMBER; BEGIN n := a(1); END;",
+         "ORA-01403: no data found\nORA-06512: at line 1"},
+        {"DECLARE TYPE r IS RECORD (a NUMBER, b VARCHAR2(5)); TYPE t IS TABLE OF r INDEX BY PLS_INTEGER; "
+         "x t; y r; BEGIN y.a := 1; y.b := 'one'; x(1) := y; x(1).a := 7; y := x(1); "
+         "DBMS_OUTPUT.PUT_LINE(y.a || y.b); END;",
+         "7one"},
+    });
+}
+
+TEST_F(SamplePlsql, SqlFromPlsql)
+{
+    expectBlocks({
+        {"DECLARE n VARCHAR2(20); BEGIN SELECT NAME INTO n FROM ITEM WHERE ID = 2; DBMS_OUTPUT.PUT_LINE(n); "
+         "END;",
+         "cup"},
+        {"DECLARE r ITEM%ROWTYPE; BEGIN SELECT * INTO r FROM ITEM WHERE ID = 1; "
+         "DBMS_OUTPUT.PUT_LINE(r.NAME || ':' || r.PRICE); END;",
+         "tea:1.5"},
+        {"DECLARE n NUMBER; BEGIN\n  SELECT ID INTO n FROM ITEM WHERE ID = 99;\nEND;",
+         "ORA-01403: no data found\nORA-06512: at line 2"},
+        {"DECLARE n NUMBER; BEGIN SELECT ID INTO n FROM ITEM; END;",
+         "ORA-01422: exact fetch returns more than requested number of rows\nORA-06512: at line 1"},
+        {"DECLARE k NUMBER := 3; BEGIN UPDATE ITEM SET QTY = QTY + 1 WHERE ID < k; "
+         "DBMS_OUTPUT.PUT_LINE(SQL%ROWCOUNT || CASE WHEN SQL%FOUND THEN 'f' END); ROLLBACK; END;",
+         "2f"},
+        {"DECLARE v NUMBER; BEGIN UPDATE ITEM SET QTY = 5 WHERE ID = 3 RETURNING QTY * 2 INTO v; "
+         "DBMS_OUTPUT.PUT_LINE(v); ROLLBACK; END;",
+         "10"},
+        {"DECLARE CURSOR c(p_min NUMBER) IS SELECT NAME FROM ITEM WHERE PRICE >= p_min ORDER BY ID; "
+         "n VARCHAR2(20); BEGIN OPEN c(10); LOOP FETCH c INTO n; EXIT WHEN c%NOTFOUND; "
+         "DBMS_OUTPUT.PUT_LINE(c%ROWCOUNT || n); END LOOP; CLOSE c; END;",
+         "1cup\n2pot"},
+        {"BEGIN FOR r IN (SELECT ID, NAME FROM ITEM ORDER BY ID DESC) LOOP DBMS_OUTPUT.PUT_LINE(r.ID || "
+         "r.NAME); "
+         "END LOOP; END;",
+         "3pot\n2cup\n1tea"},
+        {"DECLARE CURSOR c IS SELECT NAME FROM ITEM WHERE QTY > 0 ORDER BY 1; BEGIN FOR r IN c LOOP "
+         "DBMS_OUTPUT.PUT_LINE(r.NAME); END LOOP; END;",
+         "cup\ntea"},
+        {"DECLARE n NUMBER; t VARCHAR2(10) := 'ITEM'; BEGIN EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM ' || t "
+         "|| "
+         "' WHERE QTY > :q' INTO n USING 1; DBMS_OUTPUT.PUT_LINE(n); END;",
+         "2"},
+        {"DECLARE rc SYS_REFCURSOR; n VARCHAR2(20); BEGIN OPEN rc FOR SELECT NAME FROM ITEM WHERE ID > 1 "
+         "ORDER BY ID; "
+         "LOOP FETCH rc INTO n; EXIT WHEN rc%NOTFOUND; DBMS_OUTPUT.PUT_LINE(n); END LOOP; CLOSE rc; END;",
+         "cup\npot"},
+        {"DECLARE TYPE t IS TABLE OF ITEM.NAME%TYPE; names t; BEGIN SELECT NAME BULK COLLECT INTO names FROM "
+         "ITEM "
+         "ORDER BY ID; DBMS_OUTPUT.PUT_LINE(names.COUNT || names(3)); END;",
+         "3pot"},
+        {"BEGIN INSERT INTO ITEM VALUES (1, 'dup', 1, 1); EXCEPTION WHEN DUP_VAL_ON_INDEX THEN "
+         "DBMS_OUTPUT.PUT_LINE(SUBSTR(SQLERRM, 1, 28)); END;",
+         "ORA-00001: unique constraint"},
+    });
+}
+
+TEST_F(SamplePlsql, ExceptionsAndHandlers)
+{
+    expectBlocks({
+        {"DECLARE n NUMBER; BEGIN SELECT ID INTO n FROM ITEM WHERE ID = 0; EXCEPTION WHEN NO_DATA_FOUND THEN "
+         "DBMS_OUTPUT.PUT_LINE('none ' || SQLCODE || ' ' || SQLERRM); END;",
+         "none 100 ORA-01403: no data found"},
+        {"DECLARE e EXCEPTION; BEGIN RAISE e; EXCEPTION WHEN e THEN DBMS_OUTPUT.PUT_LINE('mine ' || "
+         "SQLCODE); END;",
+         "mine 1"},
+        {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -1); BEGIN INSERT INTO ITEM VALUES (1, 'x', 1, 1); "
+         "EXCEPTION WHEN e THEN DBMS_OUTPUT.PUT_LINE('dup ' || SQLCODE); END;",
+         "dup -1"},
+        {"BEGIN RAISE_APPLICATION_ERROR(-20042, 'stock too low'); EXCEPTION WHEN OTHERS THEN "
+         "DBMS_OUTPUT.PUT_LINE(SQLCODE || ': ' || SQLERRM); END;",
+         "-20042: ORA-20042: stock too low"},
+        {"BEGIN\n  RAISE_APPLICATION_ERROR(-20001, 'bad');\nEND;", "ORA-20001: bad\nORA-06512: at line 2"},
+        {"DECLARE e EXCEPTION; BEGIN\n  RAISE e;\nEND;",
+         "ORA-06510: PL/SQL: unhandled user-defined exception\nORA-06512: at line 2"},
+        {"BEGIN BEGIN RAISE ZERO_DIVIDE; EXCEPTION WHEN ZERO_DIVIDE THEN DBMS_OUTPUT.PUT_LINE('inner'); "
+         "RAISE; END; "
+         "EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE('outer ' || SQLCODE); END;",
+         "inner\nouter -1476"},
+        {"BEGIN SAVEPOINT a; INSERT INTO ITEM VALUES (7, 'x', 1, 1); ROLLBACK TO a; "
+         "FOR r IN (SELECT COUNT(*) N FROM ITEM) LOOP DBMS_OUTPUT.PUT_LINE(r.N); END LOOP; END;",
+         "3"},
+    });
+}
+
+// Stored units: created through the layer, called from blocks with the error stack of
+// each frame.
+TEST_F(SamplePlsql, StoredProceduresFunctionsAndPackages)
+{
+    exec("CREATE OR REPLACE FUNCTION TWICE(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN p * 2;\nEND;");
+    exec("CREATE OR REPLACE PROCEDURE FAIL_AT(p NUMBER) IS\n  n NUMBER;\nBEGIN\n"
+         "  SELECT ID INTO n FROM ITEM WHERE ID = p;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE SHOP AS\n  g_calls NUMBER := 0;\n"
+         "  PROCEDURE bump(p_by IN NUMBER DEFAULT 1, p_total OUT NUMBER);\n"
+         "  FUNCTION describe(p NUMBER) RETURN VARCHAR2;\n  FUNCTION describe(p VARCHAR2) RETURN VARCHAR2;\n"
+         "  PROCEDURE swap(a IN OUT NUMBER, b IN OUT NUMBER);\nEND SHOP;");
+    exec("CREATE OR REPLACE PACKAGE BODY SHOP AS\n"
+         "  PROCEDURE bump(p_by IN NUMBER DEFAULT 1, p_total OUT NUMBER) IS\n  BEGIN\n"
+         "    g_calls := g_calls + p_by;\n    p_total := g_calls;\n  END;\n"
+         "  FUNCTION describe(p NUMBER) RETURN VARCHAR2 IS BEGIN RETURN 'number ' || p; END;\n"
+         "  FUNCTION describe(p VARCHAR2) RETURN VARCHAR2 IS BEGIN RETURN 'text ' || p; END;\n"
+         "  PROCEDURE swap(a IN OUT NUMBER, b IN OUT NUMBER) IS t NUMBER := a; BEGIN a := b; b := t; END;\n"
+         "BEGIN\n  g_calls := 100;\nEND SHOP;");
+    expectBlocks({
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(TWICE(21)); END;", "42"},
+        {"DECLARE t NUMBER; BEGIN SHOP.bump(p_total => t); SHOP.bump(5, t); DBMS_OUTPUT.PUT_LINE(t || ' ' || "
+         "SHOP.g_calls); END;",
+         "106 106"},
+        {"DECLARE t NUMBER; BEGIN SHOP.bump(1, t); DBMS_OUTPUT.PUT_LINE(t); END;", "107"},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(SHOP.describe(3)); DBMS_OUTPUT.PUT_LINE(SHOP.describe('x')); END;",
+         "number 3\ntext x"},
+        {"DECLARE a NUMBER := 1; b NUMBER := 2; BEGIN SHOP.swap(a, b); DBMS_OUTPUT.PUT_LINE(a || b); END;",
+         "21"},
+        {"BEGIN\n  FAIL_AT(42);\nEND;",
+         "ORA-01403: no data found\nORA-06512: at \"SCOTT.FAIL_AT\", line 4\nORA-06512: at line 2"},
+        {"BEGIN SHOP.nothing; END;",
+         "ORA-06550: line 1, column 12:\nPLS-00302: component 'NOTHING' must be declared\n"
+         "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored"},
+        {"DECLARE t NUMBER; BEGIN SHOP.bump(1, 2, 3); END;",
+         "ORA-06550: line 1, column 30:\nPLS-00306: wrong number or types of arguments in call to 'BUMP'\n"
+         "ORA-06550: line 1, column 25:\nPL/SQL: Statement ignored"},
+    });
+    // Package state is per session.
+    auto other = connect(QStringLiteral("SCOTT"));
+    EXPECT_EQ(output(*other, "BEGIN DBMS_OUTPUT.PUT_LINE(SHOP.g_calls); END;"), "100");
+    // Compiled again in another session: this session's state is discarded once.
+    exec(*other,
+         "CREATE OR REPLACE PACKAGE SHOP AS\n  g_calls NUMBER := 0;\n"
+         "  PROCEDURE bump(p_by IN NUMBER DEFAULT 1, p_total OUT NUMBER);\n"
+         "  FUNCTION describe(p NUMBER) RETURN VARCHAR2;\n  FUNCTION describe(p VARCHAR2) RETURN VARCHAR2;\n"
+         "  PROCEDURE swap(a IN OUT NUMBER, b IN OUT NUMBER);\n  c_new CONSTANT NUMBER := 1;\nEND SHOP;");
+    EXPECT_EQ(output("BEGIN DBMS_OUTPUT.PUT_LINE(SHOP.g_calls); END;"),
+              "ORA-04068: existing state of packages has been discarded\n"
+              "ORA-04061: existing state of package body \"SCOTT.SHOP\" has been invalidated\n"
+              "ORA-04065: not executed, altered or dropped package body \"SCOTT.SHOP\"\n"
+              "ORA-06508: PL/SQL: could not find program unit being called: \"SCOTT.SHOP\"\n"
+              "ORA-06512: at line 1");
+    EXPECT_EQ(output("BEGIN DBMS_OUTPUT.PUT_LINE(SHOP.g_calls); END;"), "100");
+    // A unit with compile errors cannot run.
+    exec("CREATE OR REPLACE PROCEDURE BROKEN IS BEGIN NULL END;");
+    EXPECT_EQ(output("BEGIN\n  BROKEN;\nEND;"),
+              "ORA-06550: line 2, column 3:\nPLS-00905: object SCOTT.BROKEN is invalid\n"
+              "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored");
+}
+
+// The client calls a procedure with in, out and in/out binds.
+TEST_F(SamplePlsql, ClientBindsInOutAndInOut)
+{
+    exec("CREATE OR REPLACE PROCEDURE PRICE_OF(p_id IN NUMBER, p_name OUT VARCHAR2, p_total IN OUT NUMBER) "
+         "IS\n"
+         "BEGIN\n  SELECT NAME, p_total + PRICE * QTY INTO p_name, p_total FROM ITEM WHERE ID = p_id;\nEND;");
+    TqzQuery query;
+    query.setConnection(main.get());
+    query.setSQL(QStringLiteral("BEGIN PRICE_OF(:ID, :NAME, :TOTAL); END;"));
+    query.paramByName(QStringLiteral("ID")).setValue(2);
+    query.paramByName(QStringLiteral("NAME")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("NAME")).setDataType(TFieldType::ftWideString);
+    query.paramByName(QStringLiteral("TOTAL")).setParamType(TParamType::ptInputOutput);
+    query.paramByName(QStringLiteral("TOTAL")).setDataType(TFieldType::ftFloat);
+    query.paramByName(QStringLiteral("TOTAL")).setValue(4);
+    query.execSQL();
+    EXPECT_EQ(query.paramByName(QStringLiteral("NAME")).asString(), QStringLiteral("cup"));
+    EXPECT_EQ(query.paramByName(QStringLiteral("TOTAL")).value().toDouble(), 40.0);
+    // A function's result into a bind.
+    exec("CREATE OR REPLACE FUNCTION STOCK_VALUE RETURN NUMBER IS v NUMBER;\n"
+         "BEGIN SELECT SUM(QTY * PRICE) INTO v FROM ITEM; RETURN v; END;");
+    query.setSQL(QStringLiteral("BEGIN :V := STOCK_VALUE; END;"));
+    query.paramByName(QStringLiteral("V")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("V")).setDataType(TFieldType::ftFloat);
+    query.execSQL();
+    EXPECT_EQ(query.paramByName(QStringLiteral("V")).value().toDouble(), 51.0);
+}
+
+// Stored functions in SQL: in the select list and WHERE, standalone and in packages.
+TEST_F(SamplePlsql, StoredFunctionsInSql)
+{
+    exec("CREATE OR REPLACE FUNCTION NET_PRICE(p NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN ROUND(p * 1.1, "
+         "2);\nEND;");
+    exec("CREATE OR REPLACE FUNCTION ITEM_NAME(p_id NUMBER) RETURN VARCHAR2 IS n VARCHAR2(20);\n"
+         "BEGIN\n  SELECT NAME INTO n FROM ITEM WHERE ID = p_id;\n  RETURN n;\nEND;");
+    exec("CREATE OR REPLACE FUNCTION TOUCH(p NUMBER) RETURN NUMBER IS\nBEGIN\n"
+         "  UPDATE ITEM SET QTY = QTY WHERE ID = p;\n  RETURN 1;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE PRICING AS FUNCTION band(p NUMBER) RETURN VARCHAR2; END;");
+    exec("CREATE OR REPLACE PACKAGE BODY PRICING AS FUNCTION band(p NUMBER) RETURN VARCHAR2 IS\n"
+         "BEGIN RETURN CASE WHEN p < 10 THEN 'low' ELSE 'high' END; END; END;");
+    expectCases({
+        {"SELECT ID, NET_PRICE(PRICE) FROM ITEM WHERE NET_PRICE(PRICE) > 10 ORDER BY ID", {"2|13.2", "3|44"}},
+        {"SELECT ITEM_NAME(2), ITEM_NAME(99) FROM DUAL", {"cup|<null>"}},
+        {"SELECT NAME, PRICING.band(PRICE), SCOTT.PRICING.band(PRICE * 10) FROM ITEM ORDER BY ID",
+         {"tea|low|high", "cup|high|high", "pot|high|high"}},
+        {"SELECT TOUCH(1) FROM DUAL",
+         {},
+         "ORA-14551: cannot perform a DML operation inside a query\nORA-06512: at \"SCOTT.TOUCH\", line 3"},
+        {"SELECT NO_SUCH_FUNCTION(1) FROM DUAL", {}, "ORA-00904"},
+    });
+}
+
+// A REF CURSOR returned into an out bind is the query's result set.
+TEST_F(SamplePlsql, RefCursorOutBindsOpenAsResultSets)
+{
+    exec("CREATE OR REPLACE FUNCTION ITEMS_FROM(p_id NUMBER) RETURN SYS_REFCURSOR IS c SYS_REFCURSOR;\n"
+         "BEGIN\n  OPEN c FOR SELECT ID, NAME FROM ITEM WHERE ID >= p_id ORDER BY ID;\n  RETURN c;\nEND;");
+    exec("CREATE OR REPLACE PROCEDURE LIST_ITEMS(p_name IN VARCHAR2, p_rows OUT SYS_REFCURSOR) IS\n"
+         "BEGIN\n  OPEN p_rows FOR SELECT NAME, QTY FROM ITEM WHERE NAME LIKE p_name ORDER BY NAME;\nEND;");
+    struct Case
+    {
+        const char* sql;
+        const char* in;
+        QVariant value;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"BEGIN :RC := ITEMS_FROM(:P); END;", "P", 2, {"2|cup", "3|pot"}},
+        {"BEGIN LIST_ITEMS(:P, :RC); END;", "P", QStringLiteral("%t%"), {"pot|0", "tea|10"}},
+        {"BEGIN OPEN :RC FOR SELECT COUNT(*) N FROM ITEM WHERE QTY > :P; END;", "P", 1, {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setSQL(QString::fromUtf8(c.sql));
+        query.paramByName(QStringLiteral("RC")).setParamType(TParamType::ptOutput);
+        query.paramByName(QStringLiteral("RC")).setDataType(TFieldType::ftCursor);
+        query.paramByName(QString::fromUtf8(c.in)).setValue(c.value);
+        query.open();
+        EXPECT_EQ(dbtest::rowsOf(query), c.rows);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Order processing of a small shop: cursors, collections, exceptions, dynamic SQL.
+const char* const kOrderPackage = R"(CREATE OR REPLACE PACKAGE ORDER_DESK AS
+  -- Errors the desk raises
+  out_of_stock EXCEPTION;
+  PRAGMA EXCEPTION_INIT(out_of_stock, -20010);
+  unknown_item EXCEPTION;
+  PRAGMA EXCEPTION_INIT(unknown_item, -20011);
+
+  TYPE t_line IS RECORD (item_id ITEM.ID%TYPE, qty NUMBER(5));
+  TYPE t_lines IS TABLE OF t_line INDEX BY PLS_INTEGER;
+  TYPE t_names IS TABLE OF VARCHAR2(20);
+
+  g_orders_taken PLS_INTEGER := 0;
+  c_tax_rate CONSTANT NUMBER := 0.08;
+
+  FUNCTION line_total(p_item_id IN NUMBER, p_qty IN NUMBER) RETURN NUMBER;
+  PROCEDURE take_order(p_customer IN VARCHAR2, p_lines IN t_lines, p_order_id OUT NUMBER,
+                       p_total OUT NUMBER);
+  PROCEDURE cancel_order(p_order_id IN NUMBER);
+  FUNCTION low_stock(p_limit IN NUMBER DEFAULT 5) RETURN t_names;
+  FUNCTION count_rows(p_table IN VARCHAR2, p_where IN VARCHAR2 DEFAULT NULL) RETURN NUMBER;
+  PROCEDURE report(p_order_id IN NUMBER);
+  FUNCTION orders_of(p_customer IN VARCHAR2) RETURN SYS_REFCURSOR;
+END ORDER_DESK;)";
+
+const char* const kOrderPackageBody = R"(CREATE OR REPLACE PACKAGE BODY ORDER_DESK AS
+  g_next_id NUMBER;
+
+  -- The price of one item, or unknown_item
+  FUNCTION price_of(p_item_id IN NUMBER) RETURN NUMBER IS
+    v_price ITEM.PRICE%TYPE;
+  BEGIN
+    SELECT PRICE INTO v_price FROM ITEM WHERE ID = p_item_id;
+    RETURN v_price;
+  EXCEPTION
+    WHEN NO_DATA_FOUND THEN
+      RAISE_APPLICATION_ERROR(-20011, 'unknown item ' || p_item_id);
+  END price_of;
+
+  FUNCTION line_total(p_item_id IN NUMBER, p_qty IN NUMBER) RETURN NUMBER IS
+  BEGIN
+    RETURN ROUND(price_of(p_item_id) * p_qty * (1 + c_tax_rate), 2);
+  END line_total;
+
+  PROCEDURE reserve(p_item_id IN NUMBER, p_qty IN NUMBER) IS
+    CURSOR c_item IS SELECT QTY FROM ITEM WHERE ID = p_item_id;
+    v_stock ITEM.QTY%TYPE;
+  BEGIN
+    OPEN c_item;
+    FETCH c_item INTO v_stock;
+    IF c_item%NOTFOUND THEN
+      CLOSE c_item;
+      RAISE unknown_item;
+    END IF;
+    CLOSE c_item;
+    IF v_stock < p_qty THEN
+      RAISE_APPLICATION_ERROR(-20010, 'only ' || v_stock || ' left of item ' || p_item_id);
+    END IF;
+    UPDATE ITEM SET QTY = QTY - p_qty WHERE ID = p_item_id;
+  END reserve;
+
+  PROCEDURE take_order(p_customer IN VARCHAR2, p_lines IN t_lines, p_order_id OUT NUMBER,
+                       p_total OUT NUMBER) IS
+    i PLS_INTEGER;
+    v_amount NUMBER;
+  BEGIN
+    IF p_lines.COUNT = 0 THEN
+      RAISE_APPLICATION_ERROR(-20012, 'an order needs lines');
+    END IF;
+    SAVEPOINT before_order;
+    SELECT NVL(MAX(ORDER_ID), 0) + 1 INTO p_order_id FROM ORDERS;
+    INSERT INTO ORDERS (ORDER_ID, CUSTOMER, STATUS) VALUES (p_order_id, p_customer, 'NEW');
+    p_total := 0;
+    i := p_lines.FIRST;
+    WHILE i IS NOT NULL LOOP
+      reserve(p_lines(i).item_id, p_lines(i).qty);
+      v_amount := line_total(p_lines(i).item_id, p_lines(i).qty);
+      INSERT INTO ORDER_LINES (ORDER_ID, LINE_NO, ITEM_ID, QTY, AMOUNT)
+      VALUES (p_order_id, i, p_lines(i).item_id, p_lines(i).qty, v_amount);
+      p_total := p_total + v_amount;
+      i := p_lines.NEXT(i);
+    END LOOP;
+    UPDATE ORDERS SET TOTAL = p_total WHERE ORDER_ID = p_order_id;
+    g_orders_taken := g_orders_taken + 1;
+  EXCEPTION
+    WHEN out_of_stock OR unknown_item THEN
+      ROLLBACK TO before_order;
+      p_order_id := NULL;
+      RAISE;
+  END take_order;
+
+  PROCEDURE cancel_order(p_order_id IN NUMBER) IS
+    v_status ORDERS.STATUS%TYPE;
+  BEGIN
+    SELECT STATUS INTO v_status FROM ORDERS WHERE ORDER_ID = p_order_id FOR UPDATE;
+    CASE v_status
+      WHEN 'CANCELLED' THEN
+        RETURN;
+      WHEN 'NEW' THEN
+        FOR l IN (SELECT ITEM_ID, QTY FROM ORDER_LINES WHERE ORDER_ID = p_order_id) LOOP
+          UPDATE ITEM SET QTY = QTY + l.QTY WHERE ID = l.ITEM_ID;
+        END LOOP;
+        UPDATE ORDERS SET STATUS = 'CANCELLED' WHERE ORDER_ID = p_order_id;
+    ELSE
+      RAISE_APPLICATION_ERROR(-20013, 'order ' || p_order_id || ' is ' || v_status);
+    END CASE;
+  END cancel_order;
+
+  FUNCTION low_stock(p_limit IN NUMBER DEFAULT 5) RETURN t_names IS
+    v_names t_names := t_names();
+  BEGIN
+    FOR r IN (SELECT NAME FROM ITEM WHERE QTY < p_limit ORDER BY NAME) LOOP
+      v_names.EXTEND;
+      v_names(v_names.LAST) := r.NAME;
+    END LOOP;
+    RETURN v_names;
+  END low_stock;
+
+  -- Table names for dynamic SQL: a plain identifier only
+  FUNCTION safe_name(p IN VARCHAR2) RETURN VARCHAR2 IS
+  BEGIN
+    IF NOT REGEXP_LIKE(p, '^[A-Za-z][A-Za-z0-9_]*$') THEN
+      RAISE_APPLICATION_ERROR(-20014, 'bad name ' || p);
+    END IF;
+    RETURN p;
+  END safe_name;
+
+  FUNCTION count_rows(p_table IN VARCHAR2, p_where IN VARCHAR2 DEFAULT NULL) RETURN NUMBER IS
+    v_count NUMBER;
+    v_sql VARCHAR2(200) := 'SELECT COUNT(*) FROM ' || safe_name(p_table);
+  BEGIN
+    IF p_where IS NOT NULL THEN
+      v_sql := v_sql || ' WHERE ' || p_where;
+    END IF;
+    EXECUTE IMMEDIATE v_sql INTO v_count;
+    RETURN v_count;
+  END count_rows;
+
+  PROCEDURE report(p_order_id IN NUMBER) IS
+    CURSOR c_lines(p_id NUMBER) IS
+      SELECT L.LINE_NO, I.NAME, L.QTY, L.AMOUNT
+        FROM ORDER_LINES L JOIN ITEM I ON I.ID = L.ITEM_ID
+       WHERE L.ORDER_ID = p_id ORDER BY L.LINE_NO;
+    v_line c_lines%ROWTYPE;
+    v_order ORDERS%ROWTYPE;
+  BEGIN
+    SELECT * INTO v_order FROM ORDERS WHERE ORDER_ID = p_order_id;
+    DBMS_OUTPUT.PUT_LINE('order ' || v_order.ORDER_ID || ' for ' || v_order.CUSTOMER || ' ('
+                         || v_order.STATUS || ')');
+    OPEN c_lines(p_order_id);
+    LOOP
+      FETCH c_lines INTO v_line;
+      EXIT WHEN c_lines%NOTFOUND;
+      DBMS_OUTPUT.PUT_LINE('  ' || v_line.LINE_NO || '. ' || RPAD(v_line.NAME, 5) || v_line.QTY || ' = '
+                           || TO_CHAR(v_line.AMOUNT, 'FM990.00'));
+    END LOOP;
+    DBMS_OUTPUT.PUT_LINE('  lines: ' || c_lines%ROWCOUNT || ', total ' || TO_CHAR(v_order.TOTAL, 'FM990.00'));
+    CLOSE c_lines;
+  EXCEPTION
+    WHEN NO_DATA_FOUND THEN
+      DBMS_OUTPUT.PUT_LINE('no order ' || p_order_id);
+  END report;
+
+  FUNCTION orders_of(p_customer IN VARCHAR2) RETURN SYS_REFCURSOR IS
+    c SYS_REFCURSOR;
+  BEGIN
+    OPEN c FOR 'SELECT ORDER_ID, STATUS, TOTAL FROM ORDERS WHERE CUSTOMER = :c ORDER BY ORDER_ID'
+      USING p_customer;
+    RETURN c;
+  END orders_of;
+
+BEGIN
+  g_orders_taken := 0;
+END ORDER_DESK;)";
+
+} // namespace
+
+TEST_F(SamplePlsql, OrderDeskPackageRunsBusinessLogic)
+{
+    exec("CREATE TABLE ORDERS (ORDER_ID NUMBER PRIMARY KEY, CUSTOMER VARCHAR2(20), STATUS VARCHAR2(10), "
+         "TOTAL NUMBER(10,2))");
+    exec("CREATE TABLE ORDER_LINES (ORDER_ID NUMBER, LINE_NO NUMBER, ITEM_ID NUMBER, QTY NUMBER, "
+         "AMOUNT NUMBER(10,2))");
+    exec(QString::fromUtf8(kOrderPackage));
+    exec(QString::fromUtf8(kOrderPackageBody));
+    EXPECT_EQ(
+        rows("SELECT OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'ORDER_DESK' ORDER BY 1"),
+        (QStringList{"PACKAGE|VALID", "PACKAGE BODY|VALID"}));
+    expectBlocks({
+        {"DECLARE l ORDER_DESK.t_lines; id NUMBER; total NUMBER; BEGIN\n"
+         "  l(1).item_id := 1; l(1).qty := 4; l(2).item_id := 2; l(2).qty := 1;\n"
+         "  ORDER_DESK.take_order('aoi', l, id, total);\n"
+         "  DBMS_OUTPUT.PUT_LINE(id || ' ' || total || ' ' || ORDER_DESK.g_orders_taken);\n"
+         "  ORDER_DESK.report(id);\nEND;",
+         "1 19.44 1\norder 1 for aoi (NEW)\n  1. tea  4 = 6.48\n  2. cup  1 = 12.96\n  lines: 2, total "
+         "19.44"},
+        {"DECLARE l ORDER_DESK.t_lines; id NUMBER := 7; total NUMBER; BEGIN\n"
+         "  l(1).item_id := 1; l(1).qty := 1; l(2).item_id := 3; l(2).qty := 2;\n"
+         "  ORDER_DESK.take_order('ren', l, id, total);\n"
+         "EXCEPTION WHEN ORDER_DESK.out_of_stock THEN\n"
+         "  DBMS_OUTPUT.PUT_LINE(SQLERRM || ' / ' || NVL(TO_CHAR(id), 'no id'));\nEND;",
+         "ORA-20010: only 0 left of item 3 / 7"},
+        {"DECLARE n ORDER_DESK.t_names; BEGIN n := ORDER_DESK.low_stock; FOR i IN 1 .. n.COUNT LOOP\n"
+         "  DBMS_OUTPUT.PUT_LINE(i || ' ' || n(i)); END LOOP; END;",
+         "1 cup\n2 pot"},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(ORDER_DESK.count_rows('ITEM') || ' ' || "
+         "ORDER_DESK.count_rows('ORDER_LINES', 'QTY > 1')); END;",
+         "3 1"},
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(ORDER_DESK.count_rows('ITEM; DROP TABLE ITEM')); END;",
+         "ORA-20014: bad name ITEM; DROP TABLE ITEM\nORA-06512: at \"SCOTT.ORDER_DESK\", line 98\n"
+         "ORA-06512: at \"SCOTT.ORDER_DESK\", line 105\nORA-06512: at line 1"},
+        {"BEGIN ORDER_DESK.cancel_order(1); ORDER_DESK.cancel_order(1); ORDER_DESK.report(1); "
+         "ORDER_DESK.report(5); END;",
+         "order 1 for aoi (CANCELLED)\n  1. tea  4 = 6.48\n  2. cup  1 = 12.96\n  lines: 2, total 19.44\nno "
+         "order 5"},
+        {"DECLARE l ORDER_DESK.t_lines; id NUMBER; total NUMBER; BEGIN\n"
+         "  l(1).item_id := 9; l(1).qty := 1;\n  ORDER_DESK.take_order('ren', l, id, total);\nEND;",
+         // Re-raised by take_order's handler: the stack starts there.
+         "ORA-20011: \nORA-06512: at \"SCOTT.ORDER_DESK\", line 64\nORA-06512: at line 3"},
+    });
+    // Stock went back with the cancelled order; the failed orders left nothing.
+    EXPECT_EQ(rows("SELECT ID, QTY FROM ITEM ORDER BY ID"), (QStringList{"1|10", "2|3", "3|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ORDERS"), (QStringList{"1"}));
+    // The REF CURSOR function, as the client reads it.
+    TqzQuery query;
+    query.setConnection(main.get());
+    query.setSQL(QStringLiteral("BEGIN :RC := ORDER_DESK.orders_of(:WHO); END;"));
+    query.paramByName(QStringLiteral("RC")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("RC")).setDataType(TFieldType::ftCursor);
+    query.paramByName(QStringLiteral("WHO")).setValue(QStringLiteral("aoi"));
+    query.open();
+    EXPECT_EQ(dbtest::rowsOf(query), (QStringList{"1|CANCELLED|19.44"}));
+}
+
+// The seed's own package runs as its owner: an overload with a record table, OUT and IN OUT
+// parameters, a BOOLEAN function and the package variable.
+TEST_F(SamplePlsql, SeedOrderPackageRuns)
+{
+    auto owner = connect(QStringLiteral("TEASHOP"));
+    EXPECT_EQ(output(*owner,
+                     "DECLARE c NUMBER; sc CHAR(4); p NUMBER; id NUMBER; l TEA_ORDER_PKG.T_LINES;\n"
+                     "  s TEA_ORDER.STATUS%TYPE := 'PAID';\nBEGIN\n"
+                     "  SELECT MIN(CUSTOMER_ID) INTO c FROM TEA_CUSTOMER;\n"
+                     "  SELECT MIN(SHOP_CODE) INTO sc FROM TEA_SHOP;\n"
+                     "  SELECT MIN(PRODUCT_ID) INTO p FROM TEA_PRODUCT;\n"
+                     "  l(1).PRODUCT_ID := p; l(1).QUANTITY := 2; l(1).PRICE := 150;\n"
+                     "  l(2).PRODUCT_ID := p; l(2).QUANTITY := 1; l(2).PRICE := 20.5;\n"
+                     "  TEA_ORDER_PKG.ADD_ORDER(c, sc, l, id);\n"
+                     "  DBMS_OUTPUT.PUT_LINE(TEA_ORDER_PKG.ORDER_TOTAL(id));\n"
+                     "  TEA_ORDER_PKG.SET_STATUS(id, s);\n"
+                     "  DBMS_OUTPUT.PUT_LINE(s || CASE WHEN TEA_ORDER_PKG.IS_SHIPPED(id) THEN ' shipped' "
+                     "ELSE ' not shipped' END);\n"
+                     "  DBMS_OUTPUT.PUT_LINE(CASE WHEN TEA_ORDER_PKG.G_LAST_ORDER_ID = id THEN 'last' END);\n"
+                     "  ROLLBACK;\nEND;"),
+              "320.5\nPAID not shipped\nlast");
+}
