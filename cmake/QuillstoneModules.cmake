@@ -29,6 +29,11 @@ set(QS_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/qs_include)
 function(qs_apply_warnings target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE -Wall -Wextra)
+        if(QS_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # A unity unit includes the sources, so GCC takes a test's file-local fixture for
+            # a header's and warns about every test derived from it.
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     elseif(MSVC)
         target_compile_options(${target} PRIVATE /W4 /utf-8)
     endif()
@@ -262,9 +267,6 @@ function(qs_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     set(target test_${name})
     add_executable(${target} ${ARG_SOURCES})
-    # Test files keep file-local fixtures under the same few names; they compile one by one
-    # even in a unity build.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${target} PRIVATE qs_testsupport ${ARG_DEPENDS})
     qs_use_internals(${target} ${ARG_DEPENDS})
     qs_apply_warnings(${target})

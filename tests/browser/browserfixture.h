@@ -8,6 +8,7 @@
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/secrets/secretstore.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class SampleLogonTest : public TempFoldersTest
 {

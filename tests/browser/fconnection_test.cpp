@@ -19,6 +19,7 @@
 #include "shell/qzwinreg.h"
 
 #include "logonsettings.h"
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -28,11 +29,6 @@
 #include <QTreeWidget>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "shell/qzwinreg.h"
 
 #include "logonsettings.h"
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -44,11 +45,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -6,15 +6,11 @@
 #include "common/qzoption.h"
 
 #include "../platform/db/objectlistqueries.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "sqleditor/rpaletterefsearch.h"
 #include "sqleditor/rtoolpalette.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -48,11 +49,6 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,15 +5,11 @@
 #include "sqleditor/rpaletteobjecttree.h"
 #include "sqleditor/rpaletterefsearch.h"
 #include "sqleditor/rsourcefile.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

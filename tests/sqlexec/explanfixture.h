@@ -14,6 +14,7 @@
 #include "shell/qzwinreg.h"
 #include "sqlexec/rexplan.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QVBoxLayout>
@@ -23,11 +24,6 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // The child window the frame lives in, as the SQL window hosts it.
 class PlanHost : public TqzForm

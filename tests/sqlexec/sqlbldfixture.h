@@ -20,6 +20,7 @@
 #include "sqlexec/qzsqlbldtable.h"
 #include "sqltext/qzformat.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -37,11 +38,6 @@
 inline QString Formatted(const QStringList& lines)
 {
     return FormatSQL(lines.join(QStringLiteral("\r\n")), FormatOption);
-}
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
 }
 
 // The host: an option bar with the show-builder button, the pane, and the editor below.

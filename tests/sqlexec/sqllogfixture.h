@@ -7,6 +7,7 @@
 #include "common/qzoption.h"
 #include "sqlexec/sqllogindex.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -19,11 +20,6 @@
 #include <unistd.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class SQLLogTest : public TempFoldersTest
 {

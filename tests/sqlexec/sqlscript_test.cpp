@@ -1,15 +1,11 @@
 // The text rules of the SQL window's runs, table by table.
 
 #include "sqlexec/sqlscript.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "sqlexec/fsql.h"
 
 #include "../common/testprompter.h"
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -28,11 +29,6 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class SqlWindowTest : public TempFoldersTest
 {

@@ -4,14 +4,9 @@
 #include "sqltext/qzcodeassistcontext.h"
 #include "sqltext/qzcodeassistlist.h"
 #include "sqltext/qzcodeassistrequest.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

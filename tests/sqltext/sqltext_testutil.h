@@ -1,11 +1,7 @@
 #pragma once
 
+#include "support/qstringprint.h"
+
 #include <QString>
 
 #include <ostream>
-
-// Readable QString values in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

@@ -5,15 +5,11 @@
 
 #include "common/qzoracle.h"
 #include "platform/db/qzquery.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

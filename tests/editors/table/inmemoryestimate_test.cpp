@@ -2,16 +2,12 @@
 
 #include "editors/table/inmemoryestimate.h"
 #include "editors/table/inmemoryratio.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "shell/qzstdctl.h"
 #include "shell/qzwinreg.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QVBoxLayout>
@@ -27,11 +28,6 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // What the table editor gives the frame: its schema and name boxes, its column definitions
 // (with the empty row its grid ends with) and its storage values.

@@ -2,15 +2,11 @@
 // statements, the switch-off of the column settings, tablespaces and partitions.
 
 #include "editors/table/inmemorysql.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

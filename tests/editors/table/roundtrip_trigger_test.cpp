@@ -47,7 +47,7 @@ void ExpectSame(const TqzTriggerDef& shown, const TqzTriggerDef& expected)
     EXPECT_EQ(shown.Body->join('\n'), expected.Body->join('\n'));
 }
 
-struct CreateCase
+struct TriggerCreateCase
 {
     const char* name;
     TqzTriggerDef def;
@@ -117,7 +117,7 @@ TEST_F(TriggerRoundTripTest, EachCreateRunsAndOpensToTheDefinitionThatWroteIt)
 
     const TTriggerTarget existing{"TEASHOP.TEA_ORDER_BIU", "TEA_ORDER", false};
     const TTriggerTarget view{"TEASHOP.TEA_PRODUCT_V_IOD", "TEA_PRODUCT_V", true};
-    const CreateCase cases[] = {
+    const TriggerCreateCase cases[] = {
         {"after insert, row, default names", afterInsert, existing, "TEA_ORDER_BIU", afterInsertShown},
         {"before every event, update of, when",
          allEvents,
@@ -128,7 +128,7 @@ TEST_F(TriggerRoundTripTest, EachCreateRunsAndOpensToTheDefinitionThatWroteIt)
         {"compound", compound, {"TEASHOP.TEA_ORDER_CT", "TEA_ORDER", true}, "TEA_ORDER_CT", compoundShown},
         {"instead of, old name only", insteadOfNamed, view, "TEA_PRODUCT_V_IOD", insteadOfNamedShown},
     };
-    for (const CreateCase& c : cases) {
+    for (const TriggerCreateCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();

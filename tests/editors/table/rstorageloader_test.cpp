@@ -1,6 +1,5 @@
 #include "../../browser/browserfixture.h"
 
-#define QS_QSTRING_PRINTTO
 #include "storagefixture.h"
 
 #include "common/qzobjtype.h"

@@ -15,6 +15,7 @@
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
 
+#include "support/qstringprint.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -27,11 +28,6 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 // Small builders of storage frame states for the check, re-create and DDL tests.
 
 #include "editors/table/rstoragemodel.h"
+#include "support/qstringprint.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,14 +11,6 @@
 #include <initializer_list>
 #include <ostream>
 #include <utility>
-
-#ifndef QS_QSTRING_PRINTTO
-#define QS_QSTRING_PRINTTO
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-#endif
 
 // A partition row: name and bound, then the other cells by column.
 inline TStoragePartRow PartRow(int tag, const QString& name, const QString& bound = QString(),

@@ -5,6 +5,7 @@
 #include "editors/table/tableddl.h"
 #include "editors/table/tablemodel.h"
 
+#include "support/qstringprint.h"
 #include "tablerows.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@
 #include <QDateTime>
 
 #include <ostream>
-
-#ifndef QS_QSTRING_PRINTTO
-#define QS_QSTRING_PRINTTO
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-#endif
 
 namespace {
 

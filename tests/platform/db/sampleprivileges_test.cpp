@@ -11,7 +11,7 @@ class Privileges : public SeedUsersFixture
 {
 };
 
-struct Case
+struct PrivilegeCase
 {
     const char* sql;
     const char* error; // "" when the statement succeeds
@@ -47,7 +47,7 @@ TEST_F(Privileges, ReaderMayCreateNothing)
 
 TEST_F(Privileges, OwnerCreatesInItsOwnSchemaOnly)
 {
-    const Case cases[] = {
+    const PrivilegeCase cases[] = {
         {"CREATE TABLE TS_T (A NUMBER)", ""},
         {"CREATE INDEX TS_IX ON TS_T (A)", ""},
         {"CREATE VIEW TS_V AS SELECT A FROM TS_T", ""},
@@ -61,7 +61,7 @@ TEST_F(Privileges, OwnerCreatesInItsOwnSchemaOnly)
         {"CREATE SEQUENCE TEAREAD.TS_S", denied},
         {"CREATE SYNONYM TEAREAD.TS_SYN FOR TEASHOP.TS_T", denied},
     };
-    for (const Case& c : cases) {
+    for (const PrivilegeCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
@@ -93,7 +93,7 @@ TEST_F(Privileges, PrivilegesComeDirectlyOrThroughRoles)
     exec(*admin, "GRANT TEA_SENIOR TO TEAREAD");
     exec(*admin, "GRANT CREATE ANY SEQUENCE TO TEAREAD");
     reader = connect(QStringLiteral("TEAREAD"));
-    const Case cases[] = {
+    const PrivilegeCase cases[] = {
         {"CREATE TABLE TR_T (A NUMBER)", ""},
         {"CREATE VIEW TR_V AS SELECT A FROM TR_T", ""},
         {"CREATE SYNONYM TR_SYN FOR TR_T", denied},
@@ -102,7 +102,7 @@ TEST_F(Privileges, PrivilegesComeDirectlyOrThroughRoles)
         {"CREATE SEQUENCE TEASHOP.TR_S", ""},
         {"CREATE SEQUENCE TR_S", ""},
     };
-    for (const Case& c : cases) {
+    for (const PrivilegeCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
@@ -111,12 +111,12 @@ TEST_F(Privileges, PrivilegesComeDirectlyOrThroughRoles)
 TEST_F(Privileges, AnyPrivilegesReachOtherSchemasObjects)
 {
     exec(*owner, "CREATE TABLE TS_T (A NUMBER)");
-    const Case before[] = {
+    const PrivilegeCase before[] = {
         {"ALTER TABLE TEASHOP.TS_T ADD B NUMBER", denied},
         {"TRUNCATE TABLE TEASHOP.TS_T", denied},
         {"DROP TABLE TEASHOP.TS_T", denied},
     };
-    for (const Case& c : before) {
+    for (const PrivilegeCase& c : before) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
@@ -124,12 +124,12 @@ TEST_F(Privileges, AnyPrivilegesReachOtherSchemasObjects)
     exec(*admin, "GRANT ALTER ANY TABLE, DROP ANY TABLE TO TEA_KEEPER");
     exec(*admin, "GRANT TEA_KEEPER TO TEAREAD");
     reader = connect(QStringLiteral("TEAREAD"));
-    const Case after[] = {
+    const PrivilegeCase after[] = {
         {"ALTER TABLE TEASHOP.TS_T ADD B NUMBER", ""},
         {"TRUNCATE TABLE TEASHOP.TS_T", ""},
         {"DROP TABLE TEASHOP.TS_T", ""},
     };
-    for (const Case& c : after) {
+    for (const PrivilegeCase& c : after) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }

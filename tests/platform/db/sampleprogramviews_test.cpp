@@ -10,7 +10,7 @@ using namespace dbtest;
 
 namespace {
 
-struct Case
+struct ProgramViewCase
 {
     const char* sql;
     QStringList expected;
@@ -19,7 +19,7 @@ struct Case
 class ProgramViews : public SeedUsersFixture
 {
 protected:
-    void check(TqzConnection& c, const Case* cases, size_t count)
+    void check(TqzConnection& c, const ProgramViewCase* cases, size_t count)
     {
         for (size_t i = 0; i < count; ++i) {
             SCOPED_TRACE(cases[i].sql);
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ProgramViews, ColumnsShowHiddenAndVirtualColumnsAsOracleDoes)
 {
-    const Case cases[] = {
+    const ProgramViewCase cases[] = {
         // ALL_TAB_COLS lists the hidden column of the function-based index without a
         // COLUMN_ID; ALL_TAB_COLUMNS does not list it.
         {"SELECT COLUMN_NAME, NVL(TO_CHAR(COLUMN_ID), '-'), HIDDEN_COLUMN, VIRTUAL_COLUMN, DATA_TYPE, "
@@ -101,7 +101,7 @@ TEST_F(ProgramViews, ColumnsShowHiddenAndVirtualColumnsAsOracleDoes)
 
 TEST_F(ProgramViews, SynonymsToAnotherSchemaAndPublicOnes)
 {
-    const Case cases[] = {
+    const ProgramViewCase cases[] = {
         {"SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, NVL(DB_LINK, '-') FROM USER_SYNONYMS ORDER BY 1",
          {"TEA_PRODUCT|TEASHOP|TEA_PRODUCT|-", "TEA_PRODUCT_V|TEASHOP|TEA_PRODUCT_V|-",
           "TEA_SHOP|TEASHOP|TEA_SHOP|-"}},
@@ -116,7 +116,7 @@ TEST_F(ProgramViews, SynonymsToAnotherSchemaAndPublicOnes)
 
 TEST_F(ProgramViews, PackageDeclarationsBecomeArgumentRows)
 {
-    const Case cases[] = {
+    const ProgramViewCase cases[] = {
         // One row per subprogram; overloaded names numbered; the package's own row first.
         {"SELECT NVL(PROCEDURE_NAME, '-'), SUBPROGRAM_ID, NVL(OVERLOAD, '-'), OBJECT_TYPE FROM "
          "USER_PROCEDURES "
@@ -168,7 +168,7 @@ TEST_F(ProgramViews, PackageDeclarationsBecomeArgumentRows)
 
 TEST_F(ProgramViews, SourceAndDependenciesOfTheUnits)
 {
-    const Case cases[] = {
+    const ProgramViewCase cases[] = {
         // Line 1 starts at the kind keyword; every line but the last keeps its line feed.
         {"SELECT LINE, TEXT FROM USER_SOURCE WHERE NAME = 'TEA_TAX' ORDER BY LINE",
          {"1|FUNCTION TEA_TAX(P_AMOUNT IN NUMBER) RETURN NUMBER DETERMINISTIC IS\n", "2|BEGIN\n",
@@ -190,7 +190,7 @@ TEST_F(ProgramViews, SourceAndDependenciesOfTheUnits)
     check(*owner, cases, std::size(cases));
 
     // Views depend on what their query names, as it is now.
-    const Case views[] = {
+    const ProgramViewCase views[] = {
         {"SELECT NAME, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES "
          "WHERE TYPE = 'VIEW' ORDER BY 1, 3",
          {"TEA_PRODUCT_V|TEASHOP|TEA_CATEGORY|TABLE", "TEA_PRODUCT_V|TEASHOP|TEA_PRODUCT|TABLE",
@@ -235,7 +235,7 @@ TEST_F(ProgramViews, ViewDependenciesFollowEveryChangeOfTheViews)
 TEST_F(ProgramViews, PrivilegesDecideWhatEachUserSees)
 {
     // The reader holds no grant on the package; TEA_TAX is granted to PUBLIC.
-    const Case readerCases[] = {
+    const ProgramViewCase readerCases[] = {
         {"SELECT DISTINCT OBJECT_NAME FROM ALL_PROCEDURES WHERE OWNER = 'TEASHOP' ORDER BY 1", {"TEA_TAX"}},
         {"SELECT COUNT(*) FROM ALL_ARGUMENTS WHERE PACKAGE_NAME = 'TEA_ORDER_PKG'", {"0"}},
         {"SELECT COUNT(*) FROM ALL_SOURCE WHERE NAME = 'TEA_TAX'", {"4"}},
@@ -252,7 +252,7 @@ TEST_F(ProgramViews, PrivilegesDecideWhatEachUserSees)
                   "ORA-00942: table or view does not exist");
     }
     // A DBA sees every unit through ALL_ and DBA_ alike.
-    const Case adminCases[] = {
+    const ProgramViewCase adminCases[] = {
         {"SELECT COUNT(DISTINCT OBJECT_NAME) FROM ALL_PROCEDURES WHERE OWNER = 'TEASHOP'", {"3"}},
         {"SELECT COUNT(*) FROM DBA_ARGUMENTS WHERE OWNER = 'TEASHOP' AND PACKAGE_NAME = 'TEA_ORDER_PKG'",
          {"24"}},

@@ -14,7 +14,7 @@ class Statements : public SeedUsersFixture
 {
 };
 
-struct Case
+struct StatementCase
 {
     const char* sql;
     const char* expected; // a row (columns joined with "|") or an error text
@@ -76,12 +76,12 @@ TEST_F(Statements, SequenceLimitsNamesAndPrivileges)
     for (int i = 0; i < 3; ++i)
         cycled << rows(*owner, "SELECT ROUND_SEQ.NEXTVAL FROM DUAL");
     EXPECT_EQ(cycled, (QStringList{"1", "2", "1"}));
-    const Case cases[] = {
+    const StatementCase cases[] = {
         {"SELECT NO_SUCH_SEQ.NEXTVAL FROM DUAL", "ORA-02289: sequence does not exist"},
         // Another user's sequence without a privilege on it is not there for the reader.
         {"SELECT TEASHOP.TWO.NEXTVAL FROM DUAL", "ORA-02289: sequence does not exist"},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
@@ -97,7 +97,7 @@ TEST_F(Statements, SequenceValuesOnlyWhereOracleTakesThem)
     exec(*owner, "CREATE TABLE SQ (ID NUMBER, N NUMBER)");
     exec(*owner, "SELECT TEA_ORDER_SEQ.NEXTVAL FROM DUAL");
     const char* const refused = "ORA-02287: sequence number not allowed here";
-    const Case cases[] = {
+    const StatementCase cases[] = {
         // Taken: a top-level select list, INSERT VALUES and its query, UPDATE SET.
         {"SELECT TEA_ORDER_SEQ.CURRVAL + 1, UPPER(TEA_ORDER_SEQ.CURRVAL) FROM DUAL", ""},
         {"INSERT INTO SQ VALUES (TEA_ORDER_SEQ.NEXTVAL, TEA_ORDER_SEQ.CURRVAL * 2)", ""},
@@ -121,7 +121,7 @@ TEST_F(Statements, SequenceValuesOnlyWhereOracleTakesThem)
         // A column DEFAULT takes one from 12.1 on.
         {"CREATE TABLE SQ2 (ID NUMBER DEFAULT TEA_ORDER_SEQ.NEXTVAL, N NUMBER)", ""},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
@@ -129,13 +129,13 @@ TEST_F(Statements, SequenceValuesOnlyWhereOracleTakesThem)
     exec(*owner, "INSERT INTO SQ2 (N) VALUES (1)");
     EXPECT_EQ(rows(*owner, "SELECT ID - TEA_ORDER_SEQ.CURRVAL FROM SQ2"), QStringList{"0"});
     database->setVersion("11.2.0.4.0");
-    const Case old[] = {
+    const StatementCase old[] = {
         {"CREATE TABLE SQ3 (ID NUMBER DEFAULT TEA_ORDER_SEQ.NEXTVAL)", refused},
         {"ALTER TABLE SQ ADD (M NUMBER DEFAULT TEA_ORDER_SEQ.NEXTVAL)", refused},
         {"ALTER TABLE SQ MODIFY (N DEFAULT TEA_ORDER_SEQ.NEXTVAL)", refused},
         {"ALTER TABLE SQ MODIFY (N DEFAULT 5)", ""},
     };
-    for (const Case& c : old) {
+    for (const StatementCase& c : old) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
@@ -144,7 +144,7 @@ TEST_F(Statements, SequenceValuesOnlyWhereOracleTakesThem)
 
 TEST_F(Statements, CastAndExtract)
 {
-    const Case cases[] = {
+    const StatementCase cases[] = {
         {"SELECT CAST('12.345' AS NUMBER(5,2)) FROM DUAL", "12.35"},
         {"SELECT CAST(' 42 ' AS INTEGER) + 1 FROM DUAL", "43"},
         {"SELECT CAST(12 AS VARCHAR2(5)) || '|' FROM DUAL", "12|"},
@@ -165,7 +165,7 @@ TEST_F(Statements, CastAndExtract)
         {"SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL",
          "ORA-30076: invalid extract field for extract source"},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString sql = QString::fromUtf8(c.sql);
         const QString expected = QString::fromUtf8(c.expected);
@@ -185,12 +185,12 @@ TEST_F(Statements, TruncateTable)
     exec(*owner, "TRUNCATE TABLE SCRATCH");
     exec(*owner, "ROLLBACK");
     EXPECT_EQ(rows(*owner, "SELECT COUNT(*) FROM SCRATCH"), QStringList{"0"});
-    const Case cases[] = {
+    const StatementCase cases[] = {
         {"TRUNCATE TABLE TEA_SHOP",
          "ORA-02266: unique/primary keys in table referenced by enabled foreign keys"},
         {"TRUNCATE TABLE NO_SUCH_TABLE", "ORA-00942: table or view does not exist"},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
@@ -202,7 +202,7 @@ TEST_F(Statements, TruncateTable)
 
 TEST_F(Statements, TimestampDifferenceIsAnInterval)
 {
-    const Case cases[] = {
+    const StatementCase cases[] = {
         {"SELECT TIMESTAMP '2024-01-02 03:04:05' - TIMESTAMP '2024-01-01 01:01:01' FROM DUAL",
          "+000000001 02:03:04.000000"},
         {"SELECT TIMESTAMP '2024-01-01 01:01:01' - TIMESTAMP '2024-01-02 03:04:05.25' FROM DUAL",
@@ -215,7 +215,7 @@ TEST_F(Statements, TimestampDifferenceIsAnInterval)
         {"SELECT (TIMESTAMP '2024-01-01 02:00:00' - TIMESTAMP '2024-01-01 01:00:00') * 2 FROM DUAL",
          "+000000000 02:00:00.000000"},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString sql = QString::fromUtf8(c.sql);
         const QString expected = QString::fromUtf8(c.expected);
@@ -274,7 +274,7 @@ TEST_F(Statements, CreateTableAsSelect)
               "");
     EXPECT_EQ(rows(*owner, "SELECT N, P FROM N_COPY"),
               rows(*owner, "SELECT COUNT(*), MAX(UNIT_PRICE) FROM TEA_PRODUCT"));
-    const Case cases[] = {
+    const StatementCase cases[] = {
         {"CREATE TABLE BAD_COPY AS SELECT COUNT(*) FROM TEA_SHOP",
          "ORA-00998: must name this expression with a column alias"},
         {"CREATE TABLE BAD_COPY AS SELECT NAME, NAME FROM TEA_SHOP", "ORA-00957: duplicate column name"},
@@ -282,7 +282,7 @@ TEST_F(Statements, CreateTableAsSelect)
         {"CREATE TABLE SHOP_COPY AS SELECT 1 X FROM DUAL",
          "ORA-00955: name is already used by an existing object"},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
@@ -336,7 +336,7 @@ TEST_F(Statements, CreateTableAsSelectCopiesNotNullAndTakesAColumnList)
               "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"C2\".\"SHOP_NAME\")");
     EXPECT_EQ(error(*owner, "INSERT INTO C4 (CODE, LABEL) VALUES ('TKY1', 'x')"),
               "ORA-00001: unique constraint (TEASHOP.C4_PK) violated");
-    const Case cases[] = {
+    const StatementCase cases[] = {
         {"CREATE TABLE C5 (A) AS SELECT 1 X, 2 Y FROM DUAL",
          "ORA-01730: invalid number of column names specified"},
         // The copied rows meet the constraints as rows being inserted.
@@ -350,7 +350,7 @@ TEST_F(Statements, CreateTableAsSelectCopiesNotNullAndTakesAColumnList)
          "ORA-02291: integrity constraint (TEASHOP.C5_FK) violated - parent key not found"},
         {"CREATE TABLE C5 (A, A) AS SELECT 1 X, 2 Y FROM DUAL", "ORA-00957: duplicate column name"},
     };
-    for (const Case& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(
             error(*owner, QString::fromUtf8(c.sql)).replace(QRegularExpression("SYS_C\\d+"), "SYS_C0000000"),
@@ -365,7 +365,7 @@ TEST_F(Statements, AlterTableColumns)
     const QString columns =
         "SELECT COLUMN_NAME || ' ' || COLUMN_ID || ' ' || DATA_TYPE || ' ' || DATA_LENGTH || "
         "' ' || NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'SHOP_COPY' ORDER BY COLUMN_ID";
-    const Case steps[] = {
+    const StatementCase steps[] = {
         // ADD: existing rows take the default; NOT NULL is enforced from then on.
         {"ALTER TABLE SHOP_COPY ADD (RANK NUMBER(3) DEFAULT 5 NOT NULL, NOTE VARCHAR2(10))", ""},
         {"INSERT INTO SHOP_COPY (SHOP_CODE, NAME, RANK) VALUES ('Z001', 'z', NULL)",
@@ -393,7 +393,7 @@ TEST_F(Statements, AlterTableColumns)
         {"ALTER TABLE SHOP_COPY DROP COLUMN OPENED_ON", ""},
         {"ALTER TABLE SHOP_COPY DROP COLUMN OPENED_ON", "ORA-00904: \"OPENED_ON\": invalid identifier"},
     };
-    for (const Case& c : steps) {
+    for (const StatementCase& c : steps) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }
@@ -430,7 +430,7 @@ TEST_F(Statements, AlterTableTypesNullsAndConstraints)
              "COMMIT",
          })
         exec(*owner, QString::fromUtf8(sql));
-    const Case steps[] = {
+    const StatementCase steps[] = {
         // An empty column takes another kind of type, and stores as that type does.
         {"ALTER TABLE K MODIFY (E VARCHAR2(5))", ""},
         {"UPDATE K SET E = '007' WHERE ID = 1", ""},
@@ -477,7 +477,7 @@ TEST_F(Statements, AlterTableTypesNullsAndConstraints)
         {"DELETE FROM PAR",
          "ORA-02292: integrity constraint (TEASHOP.K_PAR_FK) violated - child record found"},
     };
-    for (const Case& c : steps) {
+    for (const StatementCase& c : steps) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
     }

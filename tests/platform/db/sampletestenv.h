@@ -5,17 +5,12 @@
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "platform/db/sample/sampledatabase.h"
+#include "support/qstringprint.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace dbtest {
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("Software\\Harrowgate\\DO14V\\GUI\\MAIN");
+const QString kSharedMain = QStringLiteral("Software\\Harrowgate\\DO14V\\GUI\\MAIN");
 const QString kLogons = QStringLiteral("Software\\Harrowgate\\DO14V\\DATABASE");
 
 class SharedSettingsTest : public TempFoldersTest
@@ -40,7 +40,7 @@ TEST_F(SharedSettingsTest, TwoCopiesKeepEachOthersChanges)
 {
     {
         SettingsStore seed(path(), SettingsStore::Access::ReadWrite);
-        seed.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
+        seed.setValue(kSharedMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
         seed.setValue(kLogons + QStringLiteral("\\DB000"), QStringLiteral("UserID"),
                       SettingsValue::fromString(QStringLiteral("SCOTT")));
         seed.setValue(kLogons + QStringLiteral("\\DB001"), QStringLiteral("UserID"),
@@ -56,19 +56,19 @@ TEST_F(SharedSettingsTest, TwoCopiesKeepEachOthersChanges)
                    SettingsValue::fromString(QStringLiteral("SYSTEM")));
     first.deleteKey(kLogons + QStringLiteral("\\DB001"));
     ASSERT_TRUE(first.flush());
-    second.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(2));
-    second.setValue(kMain, QStringLiteral("Top"), SettingsValue::fromDWord(3));
+    second.setValue(kSharedMain, QStringLiteral("Left"), SettingsValue::fromDWord(2));
+    second.setValue(kSharedMain, QStringLiteral("Top"), SettingsValue::fromDWord(3));
     ASSERT_TRUE(second.flush());
 
     SettingsStore reread(path(), SettingsStore::Access::ReadOnly);
     EXPECT_EQ(reread.subKeys(kLogons), (QStringList{QStringLiteral("DB000"), QStringLiteral("DB002")}));
-    EXPECT_EQ(reread.value(kMain, QStringLiteral("Left"))->dword, 2u);
-    EXPECT_EQ(reread.value(kMain, QStringLiteral("Top"))->dword, 3u);
+    EXPECT_EQ(reread.value(kSharedMain, QStringLiteral("Left"))->dword, 2u);
+    EXPECT_EQ(reread.value(kSharedMain, QStringLiteral("Top"))->dword, 3u);
     // The same value written by both: the later write wins.
-    first.setValue(kMain, QStringLiteral("Top"), SettingsValue::fromDWord(4));
+    first.setValue(kSharedMain, QStringLiteral("Top"), SettingsValue::fromDWord(4));
     ASSERT_TRUE(first.flush());
-    EXPECT_EQ(onDisk(kMain, QStringLiteral("Top")), 4u);
-    EXPECT_EQ(onDisk(kMain, QStringLiteral("Left")), 2u);
+    EXPECT_EQ(onDisk(kSharedMain, QStringLiteral("Top")), 4u);
+    EXPECT_EQ(onDisk(kSharedMain, QStringLiteral("Left")), 2u);
 }
 
 TEST_F(SharedSettingsTest, WritingBackAValueThatWasNotChangedKeepsTheOtherCopysChange)
@@ -85,13 +85,13 @@ TEST_F(SharedSettingsTest, WritingBackAValueThatWasNotChangedKeepsTheOtherCopysC
     ASSERT_TRUE(first.flush());
     // The second copy writes something else in between, then saves every option at exit,
     // this one with the value it read at its start.
-    second.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(7));
+    second.setValue(kSharedMain, QStringLiteral("Left"), SettingsValue::fromDWord(7));
     ASSERT_TRUE(second.flush());
     second.setValue(root, QStringLiteral("DefTopRecord"), SettingsValue::fromDWord(1000));
     ASSERT_TRUE(second.flush());
 
     EXPECT_EQ(onDisk(root, QStringLiteral("DefTopRecord")), 50u);
-    EXPECT_EQ(onDisk(kMain, QStringLiteral("Left")), 7u);
+    EXPECT_EQ(onDisk(kSharedMain, QStringLiteral("Left")), 7u);
 }
 
 TEST_F(SharedSettingsTest, AKeyEmptiedAndRefilledReplacesTheOldOne)
@@ -132,7 +132,7 @@ TEST_F(SharedSettingsTest, ABurstOfChangesIsWrittenOnceTheProgramIsQuiet)
 {
     {
         SettingsStore seed(path(), SettingsStore::Access::ReadWrite);
-        seed.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
+        seed.setValue(kSharedMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
         ASSERT_TRUE(seed.flush());
     }
     const ino_t before = inode();
@@ -140,7 +140,7 @@ TEST_F(SharedSettingsTest, ABurstOfChangesIsWrittenOnceTheProgramIsQuiet)
     SettingsStore store(path(), SettingsStore::Access::ReadWrite);
     // Events get through between the changes, as they do while windows close.
     for (int i = 0; i < 50; ++i) {
-        store.setValue(kMain + QStringLiteral("\\COLS"), QStringLiteral("C%1").arg(i),
+        store.setValue(kSharedMain + QStringLiteral("\\COLS"), QStringLiteral("C%1").arg(i),
                        SettingsValue::fromDWord(static_cast<quint32>(i)));
         QCoreApplication::processEvents();
     }
@@ -149,14 +149,14 @@ TEST_F(SharedSettingsTest, ABurstOfChangesIsWrittenOnceTheProgramIsQuiet)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !store.isDirty(); }, 10000));
     EXPECT_NE(inode(), before);
-    EXPECT_EQ(onDisk(kMain + QStringLiteral("\\COLS"), QStringLiteral("C49")), 49u);
+    EXPECT_EQ(onDisk(kSharedMain + QStringLiteral("\\COLS"), QStringLiteral("C49")), 49u);
 }
 
 TEST_F(SharedSettingsTest, LeftoversOfAnInterruptedWriteGoAtTheNextStart)
 {
     {
         SettingsStore seed(path(), SettingsStore::Access::ReadWrite);
-        seed.setValue(kMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
+        seed.setValue(kSharedMain, QStringLiteral("Left"), SettingsValue::fromDWord(1));
         ASSERT_TRUE(seed.flush());
     }
     const QStringList leftovers{QStringLiteral("settings.json.Xq3z9a"),
@@ -167,7 +167,7 @@ TEST_F(SharedSettingsTest, LeftoversOfAnInterruptedWriteGoAtTheNextStart)
         TestEnv::writeFile(folders.configDir() + QLatin1Char('/') + name, "{\"format\": \"Quillstone set");
 
     SettingsStore store(path(), SettingsStore::Access::ReadWrite);
-    EXPECT_EQ(store.value(kMain, QStringLiteral("Left"))->dword, 1u);
+    EXPECT_EQ(store.value(kSharedMain, QStringLiteral("Left"))->dword, 1u);
     QStringList expected = kept;
     expected << QStringLiteral("settings.json");
     expected.sort();

@@ -861,7 +861,7 @@ void globalIndexesUnusable(sqlite3* db, qint64 tableId)
     unusable.bind(1, tableId).run();
 }
 
-bool tableHasRows(sqlite3* db, qint64 tableId)
+bool partitionedTableHasRows(sqlite3* db, qint64 tableId)
 {
     Sql any(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"O%1\")").arg(tableId));
     any.step();
@@ -1084,7 +1084,7 @@ void AddTablePartition(SampleSession& session, const Object& table, Cursor& c, i
         bound.isEmpty() ? b.bindNull(2) : b.bind(2, bound);
         b.run();
     }
-    if (hash && !updateIndexes && tableHasRows(db, table.id))
+    if (hash && !updateIndexes && partitionedTableHasRows(db, table.id))
         globalIndexesUnusable(db, table.id);
     writePartitionPhysical(db, partId, part.physical);
     const QString partName = partitionName(db, partId);
@@ -1128,7 +1128,7 @@ void CoalesceTablePartition(SampleSession& session, const Object& table, bool up
     if (count == 1)
         throw OraError(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), pos);
     removePartitionObjects(db, table.id, partition, position);
-    if (!updateIndexes && tableHasRows(db, table.id))
+    if (!updateIndexes && partitionedTableHasRows(db, table.id))
         globalIndexesUnusable(db, table.id);
     touch(session, db, table.id);
 }
