@@ -551,7 +551,8 @@ bool IsInterpretedDdl(const QString& sql)
         QStringLiteral("CREATE"),   QStringLiteral("DROP"),    QStringLiteral("ALTER"),
         QStringLiteral("COMMENT"),  QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
         QStringLiteral("RENAME"),   QStringLiteral("ANALYZE"), QStringLiteral("PURGE"),
-        QStringLiteral("TRUNCATE"), QStringLiteral("AUDIT"),   QStringLiteral("NOAUDIT")};
+        QStringLiteral("TRUNCATE"), QStringLiteral("AUDIT"),   QStringLiteral("NOAUDIT"),
+        QStringLiteral("FLASHBACK")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
         return ddl::IsRefreshBlock(sql);
@@ -621,6 +622,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateUser(session, c);
         if (!isPublic && c.accept("ROLE"))
             return CreateRole(session, c);
+        if (!isPublic && c.accept("PROFILE"))
+            return CreateProfile(session, c, false);
         if (!isPublic && c.accept("DIRECTORY"))
             return CreateDirectory(session, c, orReplace);
         if (!isPublic && c.accept("CLUSTER"))
@@ -675,6 +678,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         return Rename(session, c);
     if (first.is("PURGE"))
         return Purge(session, c);
+    if (first.is("FLASHBACK"))
+        return Flashback(session, c);
     if (first.is("TRUNCATE")) {
         if (c.accept("TABLE"))
             return Truncate(session, c);
@@ -702,6 +707,12 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         }
         if (c.accept("CLUSTER"))
             return AlterCluster(session, c);
+        if (c.accept("USER"))
+            return AlterUser(session, c);
+        if (c.accept("ROLE"))
+            return AlterRole(session, c);
+        if (c.accept("PROFILE"))
+            return CreateProfile(session, c, true);
         if (c.accept("SEQUENCE"))
             return AlterSequence(session, c);
         if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
