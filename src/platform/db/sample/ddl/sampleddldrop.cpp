@@ -428,6 +428,10 @@ void Drop(SampleSession& session, Cursor& c)
         return DropRole(session, c);
     if (c.accept("PROFILE"))
         return DropProfile(session, c);
+    if (c.accept("TABLESPACE"))
+        return DropTablespace(session, c);
+    if (c.accept("ROLLBACK"))
+        return DropRollbackSegment(session, c);
     if (c.accept("DIRECTORY")) {
         const int pos = c.pos();
         const QString name = c.name();

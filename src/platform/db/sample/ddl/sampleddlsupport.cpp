@@ -611,6 +611,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         if (c.accept("SEQUENCE"))
             return CreateSequence(session, c);
         const bool isPublic = c.accept("PUBLIC");
+        if (c.at("ROLLBACK") && c.at("SEGMENT", 1))
+            return CreateRollbackSegment(session, c, isPublic);
         if (c.accept("SYNONYM"))
             return CreateSynonym(session, c, orReplace, isPublic);
         if (c.at("DATABASE") && c.at("LINK", 1)) {
@@ -624,6 +626,10 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateRole(session, c);
         if (!isPublic && c.accept("PROFILE"))
             return CreateProfile(session, c, false);
+        if (!isPublic && (c.at("TABLESPACE") ||
+                          ((c.at("BIGFILE") || c.at("SMALLFILE") || c.at("TEMPORARY") || c.at("UNDO")) &&
+                           (c.at("TABLESPACE", 1) || c.at("TABLESPACE", 2)))))
+            return CreateTablespace(session, c);
         if (!isPublic && c.accept("DIRECTORY"))
             return CreateDirectory(session, c, orReplace);
         if (!isPublic && c.accept("CLUSTER"))
@@ -713,6 +719,10 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return AlterRole(session, c);
         if (c.accept("PROFILE"))
             return CreateProfile(session, c, true);
+        if (c.accept("TABLESPACE"))
+            return AlterTablespace(session, c);
+        if (c.accept("ROLLBACK"))
+            return AlterRollbackSegment(session, c);
         if (c.accept("SEQUENCE"))
             return AlterSequence(session, c);
         if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {
