@@ -667,15 +667,17 @@ QuotaLimit quotaLimit(SampleSession& session, const TableDef& table)
     static QHash<QString, QuotaLimit> cache;
     static quint64 cachedEpoch = 0;
     static const void* cachedDatabase = nullptr;
+    static QString cachedUri;
     SampleDatabase& database = session.database();
     const quint64 epoch = database.catalogEpoch();
     const QString key = QString::number(table.objectId);
     {
         QMutexLocker lock(&mutex);
-        if (cachedEpoch != epoch || cachedDatabase != &database) {
+        if (cachedEpoch != epoch || cachedDatabase != &database || cachedUri != database.uri()) {
             cache.clear();
             cachedEpoch = epoch;
             cachedDatabase = &database;
+            cachedUri = database.uri();
         }
         const auto it = cache.constFind(key);
         if (it != cache.constEnd())
