@@ -529,7 +529,7 @@ TEST_F(Dialect, DropOfMissingObjectsGivesEachKindsCode)
          "ORA-12002: there is no materialized view log on table \"SCOTT\".\"TEA\""},
         {"DROP DATABASE LINK NO_SUCH", {}, "ORA-02024: database link not found"},
         {"DROP USER NO_SUCH CASCADE", {}, "ORA-01918: user 'NO_SUCH' does not exist"},
-        {"DROP USER READER", {}, "ORA-03001: unimplemented feature (sample database: DROP USER)"},
+        {"DROP USER READER", {}, "ORA-01031: insufficient privileges"},
     });
     // Each DDL committed the pending row first.
     main->rollback();

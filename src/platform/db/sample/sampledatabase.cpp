@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
 #include "platform/folders/folders.h"
 
 #include <QCoreApplication>
@@ -857,6 +858,33 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
     m_epoch++;
 }
 
+namespace {
+
+// What a user holds through its grants (direct, PUBLIC's, nested roles): CREATE SESSION, the
+// DBA role, and the dictionary (SELECT_CATALOG_ROLE or SELECT ANY DICTIONARY).
+const char* const rightsQuery =
+    "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
+    "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
+    "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND "
+    "GRANTEE IN (SELECT NAME FROM R)),"
+    " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA'),"
+    " (SELECT COUNT(*) FROM R WHERE NAME = 'SELECT_CATALOG_ROLE')"
+    " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' "
+    "AND GRANTEE IN (SELECT NAME FROM R))";
+
+} // namespace
+
+std::pair<QByteArray, QByteArray> SampleDatabase::passwordRecord(const QString& password)
+{
+    const QByteArray salt = randomBytes(16);
+    return {salt, passwordHash(salt, password)};
+}
+
+bool SampleDatabase::passwordMatches(const QByteArray& salt, const QByteArray& hash, const QString& password)
+{
+    return !hash.isEmpty() && passwordHash(salt, password) == hash;
+}
+
 LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qzdb::AuthMode mode)
 {
     QMutexLocker lock(&m_mutex);
@@ -898,14 +926,7 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
     if (status.contains(QLatin1String("EXPIRED")))
         throw OraError(28001, QStringLiteral("the password has expired"));
     // CREATE SESSION directly, or through a role (nested roles included).
-    Stmt priv(m_keeper, "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
-                        "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
-                        "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND "
-                        "GRANTEE IN (SELECT NAME FROM R)),"
-                        " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA'),"
-                        " (SELECT COUNT(*) FROM R WHERE NAME = 'SELECT_CATALOG_ROLE')"
-                        " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' "
-                        "AND GRANTEE IN (SELECT NAME FROM R))");
+    Stmt priv(m_keeper, rightsQuery);
     priv.bind(1, info.userName);
     priv.step();
     if (priv.integer(0) == 0 && info.userName != QLatin1String("SYS"))
@@ -914,6 +935,19 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
     info.dba = priv.integer(1) > 0 || info.userName == QLatin1String("SYS");
     info.dictionary = info.dba || priv.integer(2) > 0;
     return info;
+}
+
+void SampleDatabase::refreshRights(SessionContext& context)
+{
+    if (context.sysdba || context.userName == QLatin1String("SYS"))
+        return;
+    QMutexLocker lock(&m_mutex);
+    Stmt priv(m_keeper, rightsQuery);
+    priv.bind(1, context.userName);
+    if (!priv.step())
+        return;
+    context.isDba = priv.integer(1) > 0;
+    context.dictionary = context.isDba || priv.integer(2) > 0;
 }
 
 std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QString& owner,

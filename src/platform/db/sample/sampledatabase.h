@@ -241,6 +241,13 @@ public:
     // Users and logons.
     void createUser(const QString& name, const QString& password, const UserOptions& options = {});
     LogonInfo logon(const QString& user, const QString& password, qzdb::AuthMode mode);
+    // A new salt and the password's salted hash, for a catalog row a DDL statement writes
+    // (ALTER USER, role passwords); and whether a password matches a stored pair.
+    std::pair<QByteArray, QByteArray> passwordRecord(const QString& password);
+    // The DBA role and dictionary access the session's user holds now (a grant or revoke
+    // takes effect on its next statement); a SYSDBA session keeps its own.
+    void refreshRights(SessionContext& context);
+    static bool passwordMatches(const QByteArray& salt, const QByteArray& hash, const QString& password);
 
     // Catalog, as the resolver sees it. Tables are cached per catalog epoch.
     std::shared_ptr<const TableDef> findTable(const QString& owner, const QString& name);

@@ -158,6 +158,8 @@ std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldTe
     noticeCatalogChanges();
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
+        if (epoch != m_translationEpoch)
+            m_database->refreshRights(m_context);
         dropTranslations();
         dropShapes();
         m_translationEpoch = epoch;
@@ -803,6 +805,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
         if (!failure)
             failure = checkKeys();
+        if (!failure && translation.type != StatementType::Delete && translation.target)
+            failure = CheckQuota(*this, *translation.target);
         if (failure) {
             result.rowsAffected = 0;
             // Statement-level rollback: earlier work of the transaction stays.

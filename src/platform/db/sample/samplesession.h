@@ -168,6 +168,10 @@ struct ColumnTypeInfo
 };
 ColumnTypeInfo ResolveColumnType(const ColumnDeclaration& column);
 
+// ORA-01536 (or ORA-01950) when rows just added to a table take its owner past the quota on
+// the table's tablespace.
+std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef& table);
+
 // The DDL interpreter of the dictionary module: whether it takes a statement (by its first
 // words), and running it.
 bool IsInterpretedDdl(const QString& sql);

@@ -2246,8 +2246,7 @@ void CreateUser(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const QString name = c.name();
     CheckNameLength(session, name, pos);
-    if (!session.context().isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
+    RequireSystemPrivilege(session, {QStringLiteral("CREATE USER")}, pos);
     c.expect("IDENTIFIED");
     if (c.at("EXTERNALLY") || c.at("GLOBALLY"))
         throw Unimplemented(QStringLiteral("IDENTIFIED ") + c.peek().text, c.pos());
@@ -2287,7 +2286,7 @@ void CreateUser(SampleSession& session, Cursor& c)
             c.expect("ON");
             quotas.push_back({c.name(), bytes});
         } else if (c.accept("PROFILE")) {
-            profile = c.name();
+            profile = c.at("DEFAULT") ? c.take().text : c.name();
         } else if (c.accept("PASSWORD")) {
             c.expect("EXPIRE");
             options.expired = true;
@@ -2437,36 +2436,6 @@ void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace)
             db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$LIBRARY\"(OBJ_ID, FILE_SPEC, DYNAMIC, AGENT) "
                                "VALUES(?, ?, 'Y', ?)"));
         library.bind(1, id).bind(2, file).bind(3, agent.isEmpty() ? QString() : agent).run();
-    });
-}
-
-void CreateRole(SampleSession& session, Cursor& c)
-{
-    const int pos = c.pos();
-    const QString name = c.name();
-    if (c.accept("NOT"))
-        c.expect("IDENTIFIED");
-    c.expectEnd();
-    if (!session.context().isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"), pos);
-    InDdl(session, [&](sqlite3* db) {
-        {
-            Sql exists(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?"));
-            exists.bind(1, name);
-            if (exists.step())
-                throw OraError(
-                    1921, QStringLiteral("role name '%1' conflicts with another user or role name").arg(name),
-                    pos);
-        }
-        Sql next(db, QStringLiteral("SELECT MAX(USER_ID) + 1 FROM \"SYS$USER\""));
-        next.step();
-        Sql add(db, QStringLiteral("INSERT INTO \"SYS$USER\"(USER_ID, NAME, ACCOUNT_STATUS, CREATED, "
-                                   "IS_ROLE) VALUES(?, ?, 'OPEN', ?, 1)"));
-        add.bind(1, std::max<qint64>(100, next.integer(0))).bind(2, name).bind(3, Now(session)).run();
-        // The creator holds the new role with the admin option, as on Oracle.
-        Sql grant(db, QStringLiteral("INSERT INTO \"SYS$ROLEPRIV\"(GRANTEE, GRANTED_ROLE, ADMIN_OPTION, "
-                                     "DEFAULT_ROLE) VALUES(?, ?, 'YES', 'YES')"));
-        grant.bind(1, session.context().userName).bind(2, name).run();
     });
 }
 

@@ -422,23 +422,16 @@ void Drop(SampleSession& session, Cursor& c)
                                pos);
         });
     }
-    if (c.at("USER") || c.at("ROLE")) {
-        // Users and roles are dropped by the security stage; a missing one is named already.
-        const bool user = c.take().is("USER");
-        const int pos = c.pos();
-        const QString name = c.name();
-        c.accept("CASCADE");
-        c.expectEnd();
-        Sql find(session.connection(),
-                 QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = ?"));
-        find.bind(1, name).bind(2, user ? 0 : 1);
-        if (!find.step()) {
-            if (user)
-                throw OraError(1918, QStringLiteral("user '%1' does not exist").arg(name), pos);
-            throw OraError(1919, QStringLiteral("role '%1' does not exist").arg(name), pos);
-        }
-        throw Unimplemented(user ? QStringLiteral("DROP USER") : QStringLiteral("DROP ROLE"), pos);
-    }
+    if (c.accept("USER"))
+        return DropUser(session, c);
+    if (c.accept("ROLE"))
+        return DropRole(session, c);
+    if (c.accept("PROFILE"))
+        return DropProfile(session, c);
+    if (c.accept("TABLESPACE"))
+        return DropTablespace(session, c);
+    if (c.accept("ROLLBACK"))
+        return DropRollbackSegment(session, c);
     if (c.accept("DIRECTORY")) {
         const int pos = c.pos();
         const QString name = c.name();

@@ -1,6 +1,7 @@
 // COMMENT, GRANT and REVOKE.
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleerrors.h"
 
 #include <QSet>
@@ -18,64 +19,6 @@ const QStringList& tablePrivileges()
                                      QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
                                      QStringLiteral("UPDATE")};
     return list;
-}
-
-const QSet<QString>& systemPrivileges()
-{
-    static const QSet<QString> set = {QStringLiteral("CREATE SESSION"),
-                                      QStringLiteral("ALTER SESSION"),
-                                      QStringLiteral("UNLIMITED TABLESPACE"),
-                                      QStringLiteral("CREATE TABLE"),
-                                      QStringLiteral("CREATE ANY TABLE"),
-                                      QStringLiteral("ALTER ANY TABLE"),
-                                      QStringLiteral("DROP ANY TABLE"),
-                                      QStringLiteral("SELECT ANY TABLE"),
-                                      QStringLiteral("INSERT ANY TABLE"),
-                                      QStringLiteral("UPDATE ANY TABLE"),
-                                      QStringLiteral("DELETE ANY TABLE"),
-                                      QStringLiteral("CREATE VIEW"),
-                                      QStringLiteral("CREATE ANY VIEW"),
-                                      QStringLiteral("DROP ANY VIEW"),
-                                      QStringLiteral("CREATE SEQUENCE"),
-                                      QStringLiteral("CREATE ANY SEQUENCE"),
-                                      QStringLiteral("CREATE SYNONYM"),
-                                      QStringLiteral("CREATE ANY SYNONYM"),
-                                      QStringLiteral("CREATE PUBLIC SYNONYM"),
-                                      QStringLiteral("DROP PUBLIC SYNONYM"),
-                                      QStringLiteral("CREATE DATABASE LINK"),
-                                      QStringLiteral("CREATE PUBLIC DATABASE LINK"),
-                                      QStringLiteral("CREATE PROCEDURE"),
-                                      QStringLiteral("CREATE ANY PROCEDURE"),
-                                      QStringLiteral("EXECUTE ANY PROCEDURE"),
-                                      QStringLiteral("CREATE TRIGGER"),
-                                      QStringLiteral("CREATE ANY TRIGGER"),
-                                      QStringLiteral("CREATE TYPE"),
-                                      QStringLiteral("CREATE ANY INDEX"),
-                                      QStringLiteral("CREATE MATERIALIZED VIEW"),
-                                      QStringLiteral("CREATE CLUSTER"),
-                                      QStringLiteral("CREATE JOB"),
-                                      QStringLiteral("CREATE USER"),
-                                      QStringLiteral("ALTER USER"),
-                                      QStringLiteral("DROP USER"),
-                                      QStringLiteral("CREATE ROLE"),
-                                      QStringLiteral("GRANT ANY ROLE"),
-                                      QStringLiteral("GRANT ANY PRIVILEGE"),
-                                      QStringLiteral("GRANT ANY OBJECT PRIVILEGE"),
-                                      QStringLiteral("SELECT ANY DICTIONARY"),
-                                      QStringLiteral("CREATE TABLESPACE"),
-                                      QStringLiteral("ALTER TABLESPACE"),
-                                      QStringLiteral("DROP TABLESPACE"),
-                                      QStringLiteral("ALTER SYSTEM"),
-                                      QStringLiteral("ALTER DATABASE"),
-                                      QStringLiteral("ANALYZE ANY"),
-                                      QStringLiteral("COMMENT ANY TABLE"),
-                                      QStringLiteral("SELECT ANY SEQUENCE"),
-                                      QStringLiteral("CREATE LIBRARY"),
-                                      QStringLiteral("CREATE ANY DIRECTORY"),
-                                      QStringLiteral("DROP ANY DIRECTORY"),
-                                      QStringLiteral("SYSDBA"),
-                                      QStringLiteral("SYSOPER")};
-    return set;
 }
 
 bool isRole(sqlite3* db, const QString& name)
@@ -172,6 +115,44 @@ QStringList grantees(Cursor& c)
             out << c.name(987);
     } while (c.accept(","));
     return out;
+}
+
+// Whether `role` holds `name` through its grants, at any depth (a grant of `role` to `name`
+// would close a circle).
+bool roleReaches(sqlite3* db, const QString& role, const QString& name)
+{
+    Sql find(db, QStringLiteral("WITH RECURSIVE R(N) AS (SELECT ? UNION SELECT GRANTED_ROLE FROM "
+                                "\"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.N) SELECT 1 FROM R WHERE N = ?"));
+    find.bind(1, role).bind(2, name);
+    return find.step();
+}
+
+// A revoked object privilege takes the grants its holder made with it, unless the holder
+// still has it with the grant option from another grantor; and so on down the chain.
+void revokeGrantsMadeWith(sqlite3* db, qint64 objectId, const QString& holder, const QString& privilege)
+{
+    Sql still(db, QStringLiteral("SELECT 1 FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE = ? AND "
+                                 "PRIVILEGE = ? AND GRANTABLE = 'YES'"));
+    still.bind(1, objectId).bind(2, holder).bind(3, privilege);
+    if (still.step())
+        return;
+    still.reset();
+    Sql made(db, QStringLiteral("SELECT GRANTEE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTOR = ? AND "
+                                "PRIVILEGE = ?"));
+    made.bind(1, objectId).bind(2, holder).bind(3, privilege);
+    QStringList grantees;
+    while (made.step())
+        grantees << made.text(0);
+    made.reset();
+    for (const char* sql :
+         {"DELETE FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTOR = ? AND PRIVILEGE = ?",
+          "DELETE FROM \"SYS$COLPRIV\" WHERE OBJ_ID = ? AND GRANTOR = ? AND PRIVILEGE = ?"}) {
+        Sql del(db, QString::fromLatin1(sql));
+        del.bind(1, objectId).bind(2, holder).bind(3, privilege).run();
+    }
+    for (const QString& grantee : grantees)
+        if (grantee != holder)
+            revokeGrantsMadeWith(db, objectId, grantee, privilege);
 }
 
 struct Target
@@ -396,18 +377,20 @@ void Grant(SampleSession& session, Cursor& c)
         adminOption = true;
     }
     c.expectEnd();
-    if (!ctx.isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"));
     InDdl(session, [&](sqlite3* db) {
         for (const QString& grantee : to)
             if (!userOrRoleExists(db, grantee))
                 throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));
         for (const QString& p : privileges) {
             const bool role = isRole(db, p);
-            if (!role && !systemPrivileges().contains(p))
+            if (!role && !IsSystemPrivilege(p))
                 throw OraError(990, QStringLiteral("missing or invalid privilege"));
+            if (!MayGrantSystem(session, p, role))
+                throw OraError(role ? 1932 : 1031,
+                               role ? QStringLiteral("ADMIN option not granted for role '%1'").arg(p)
+                                    : QStringLiteral("insufficient privileges"));
             for (const QString& grantee : to) {
-                if (role && grantee == p)
+                if (role && (grantee == p || roleReaches(db, p, grantee)))
                     throw OraError(1934, QStringLiteral("circular role grant detected"));
                 Sql add(
                     db,
@@ -475,6 +458,8 @@ void Revoke(SampleSession& session, Cursor& c)
                     cols.bind(1, target.object.id).bind(2, grantee).bind(3, p).bind(4, ctx.userName).run();
                     n += sqlite3_changes(db);
                     revoked += n;
+                    if (n > 0)
+                        revokeGrantsMadeWith(db, target.object.id, grantee, p);
                     if (n == 0 && !all)
                         throw OraError(1927, QStringLiteral("cannot REVOKE privileges you did not grant"),
                                        target.pos);
@@ -489,13 +474,15 @@ void Revoke(SampleSession& session, Cursor& c)
     c.expect("FROM");
     const QStringList from = grantees(c);
     c.expectEnd();
-    if (!ctx.isDba)
-        throw OraError(1031, QStringLiteral("insufficient privileges"));
     InDdl(session, [&](sqlite3* db) {
         for (const QString& p : privileges) {
             const bool role = isRole(db, p);
-            if (!role && !systemPrivileges().contains(p))
+            if (!role && !IsSystemPrivilege(p))
                 throw OraError(990, QStringLiteral("missing or invalid privilege"));
+            if (!MayGrantSystem(session, p, role))
+                throw OraError(role ? 1932 : 1031,
+                               role ? QStringLiteral("ADMIN option not granted for role '%1'").arg(p)
+                                    : QStringLiteral("insufficient privileges"));
             for (const QString& grantee : from) {
                 if (!userOrRoleExists(db, grantee))
                     throw OraError(1917, QStringLiteral("user or role '%1' does not exist").arg(grantee));

@@ -551,7 +551,8 @@ bool IsInterpretedDdl(const QString& sql)
         QStringLiteral("CREATE"),   QStringLiteral("DROP"),    QStringLiteral("ALTER"),
         QStringLiteral("COMMENT"),  QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
         QStringLiteral("RENAME"),   QStringLiteral("ANALYZE"), QStringLiteral("PURGE"),
-        QStringLiteral("TRUNCATE"), QStringLiteral("AUDIT"),   QStringLiteral("NOAUDIT")};
+        QStringLiteral("TRUNCATE"), QStringLiteral("AUDIT"),   QStringLiteral("NOAUDIT"),
+        QStringLiteral("FLASHBACK")};
     const QString first = ddl::firstWord(sql);
     if (first == QLatin1String("BEGIN"))
         return ddl::IsRefreshBlock(sql);
@@ -610,6 +611,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         if (c.accept("SEQUENCE"))
             return CreateSequence(session, c);
         const bool isPublic = c.accept("PUBLIC");
+        if (c.at("ROLLBACK") && c.at("SEGMENT", 1))
+            return CreateRollbackSegment(session, c, isPublic);
         if (c.accept("SYNONYM"))
             return CreateSynonym(session, c, orReplace, isPublic);
         if (c.at("DATABASE") && c.at("LINK", 1)) {
@@ -621,6 +624,12 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateUser(session, c);
         if (!isPublic && c.accept("ROLE"))
             return CreateRole(session, c);
+        if (!isPublic && c.accept("PROFILE"))
+            return CreateProfile(session, c, false);
+        if (!isPublic && (c.at("TABLESPACE") ||
+                          ((c.at("BIGFILE") || c.at("SMALLFILE") || c.at("TEMPORARY") || c.at("UNDO")) &&
+                           (c.at("TABLESPACE", 1) || c.at("TABLESPACE", 2)))))
+            return CreateTablespace(session, c);
         if (!isPublic && c.accept("DIRECTORY"))
             return CreateDirectory(session, c, orReplace);
         if (!isPublic && c.accept("CLUSTER"))
@@ -675,6 +684,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         return Rename(session, c);
     if (first.is("PURGE"))
         return Purge(session, c);
+    if (first.is("FLASHBACK"))
+        return Flashback(session, c);
     if (first.is("TRUNCATE")) {
         if (c.accept("TABLE"))
             return Truncate(session, c);
@@ -702,6 +713,16 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
         }
         if (c.accept("CLUSTER"))
             return AlterCluster(session, c);
+        if (c.accept("USER"))
+            return AlterUser(session, c);
+        if (c.accept("ROLE"))
+            return AlterRole(session, c);
+        if (c.accept("PROFILE"))
+            return CreateProfile(session, c, true);
+        if (c.accept("TABLESPACE"))
+            return AlterTablespace(session, c);
+        if (c.accept("ROLLBACK"))
+            return AlterRollbackSegment(session, c);
         if (c.accept("SEQUENCE"))
             return AlterSequence(session, c);
         if (c.at("TRIGGER") && !c.at("COMPILE", 2) && !c.at("COMPILE", 4)) {

@@ -395,6 +395,29 @@ void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPub
 void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic);
 void CreateUser(SampleSession& session, Cursor& c);
 void CreateRole(SampleSession& session, Cursor& c);
+// ALTER and DROP USER, ALTER and DROP ROLE, CREATE, ALTER and DROP PROFILE, each after its
+// leading words.
+void AlterUser(SampleSession& session, Cursor& c);
+void DropUser(SampleSession& session, Cursor& c);
+void AlterRole(SampleSession& session, Cursor& c);
+void DropRole(SampleSession& session, Cursor& c);
+void CreateProfile(SampleSession& session, Cursor& c, bool alter);
+// FLASHBACK TABLE ... TO BEFORE DROP [RENAME TO name], after FLASHBACK.
+void Flashback(SampleSession& session, Cursor& c);
+// CREATE [BIGFILE] [TEMPORARY | UNDO] TABLESPACE after CREATE; ALTER and DROP TABLESPACE after
+// their leading words.
+void CreateTablespace(SampleSession& session, Cursor& c);
+void AlterTablespace(SampleSession& session, Cursor& c);
+void DropTablespace(SampleSession& session, Cursor& c);
+// Rollback segments (manual undo only): CREATE [PUBLIC] from ROLLBACK on, ALTER and DROP from
+// SEGMENT on.
+void CreateRollbackSegment(SampleSession& session, Cursor& c, bool isPublic);
+void AlterRollbackSegment(SampleSession& session, Cursor& c);
+void DropRollbackSegment(SampleSession& session, Cursor& c);
+// Whether the session may grant or revoke a system privilege or a role: GRANT ANY PRIVILEGE or
+// GRANT ANY ROLE, or the admin option on it.
+bool MayGrantSystem(SampleSession& session, const QString& privilegeOrRole, bool role);
+void DropProfile(SampleSession& session, Cursor& c);
 void CreateDirectory(SampleSession& session, Cursor& c, bool orReplace);
 void CreateLibrary(SampleSession& session, Cursor& c, bool orReplace);
 // RDSADMIN.RDSADMIN_UTIL.CREATE_DIRECTORY: a directory under RDS's own folder for user

@@ -179,6 +179,13 @@ CREATE TABLE IF NOT EXISTS "SYS$DEFAULTONNULL"(OBJ_ID INTEGER NOT NULL, NAME TEX
 -- Identity columns: how their values come and the sequence that gives them.
 CREATE TABLE IF NOT EXISTS "SYS$IDENTITY"(OBJ_ID INTEGER NOT NULL, NAME TEXT NOT NULL, GENERATION TEXT NOT NULL,
     SEQ_OBJ_ID INTEGER NOT NULL, PRIMARY KEY(OBJ_ID, NAME));
+-- Data files and temp files of the tablespaces: paths only, nothing exists on disk.
+CREATE TABLE IF NOT EXISTS "SYS$DATAFILE"(TEMPORARY INTEGER NOT NULL, FILE_ID INTEGER NOT NULL, FILE_NAME TEXT NOT NULL,
+    TABLESPACE_NAME TEXT NOT NULL, BYTES INTEGER NOT NULL, AUTOEXTENSIBLE TEXT NOT NULL DEFAULT 'NO',
+    MAXBYTES INTEGER NOT NULL DEFAULT 0, INCREMENT_BY INTEGER NOT NULL DEFAULT 0, CREATED TEXT,
+    PRIMARY KEY(TEMPORARY, FILE_ID));
+-- When an account was locked and when its password expired (or expires) by ALTER USER.
+CREATE TABLE IF NOT EXISTS "SYS$USERDATE"(NAME TEXT PRIMARY KEY, LOCK_DATE TEXT, EXPIRY_DATE TEXT);
 CREATE TABLE IF NOT EXISTS "SYS$TEMPTAB"(OBJ_ID INTEGER PRIMARY KEY, DURATION TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS "SYS$INDEX_STATS"(SID INTEGER NOT NULL, NAME TEXT NOT NULL, OWNER TEXT NOT NULL,
     HEIGHT INTEGER, BLOCKS INTEGER, LF_ROWS INTEGER, DEL_LF_ROWS INTEGER, PRIMARY KEY(SID));
@@ -277,6 +284,108 @@ const char* const ProfileResources[16] = {"COMPOSITE_LIMIT",
                                           "PASSWORD_VERIFY_FUNCTION",
                                           "PASSWORD_LOCK_TIME",
                                           "PASSWORD_GRACE_TIME"};
+
+const SystemPrivilege SystemPrivileges[] = {
+    {-3, "ALTER SYSTEM"},
+    {-4, "AUDIT SYSTEM"},
+    {-5, "CREATE SESSION"},
+    {-6, "ALTER SESSION"},
+    {-7, "RESTRICTED SESSION"},
+    {-10, "CREATE TABLESPACE"},
+    {-11, "ALTER TABLESPACE"},
+    {-12, "MANAGE TABLESPACE"},
+    {-13, "DROP TABLESPACE"},
+    {-15, "UNLIMITED TABLESPACE"},
+    {-20, "CREATE USER"},
+    {-21, "BECOME USER"},
+    {-22, "ALTER USER"},
+    {-23, "DROP USER"},
+    {-30, "CREATE ROLLBACK SEGMENT"},
+    {-31, "ALTER ROLLBACK SEGMENT"},
+    {-32, "DROP ROLLBACK SEGMENT"},
+    {-40, "CREATE TABLE"},
+    {-41, "CREATE ANY TABLE"},
+    {-42, "ALTER ANY TABLE"},
+    {-43, "BACKUP ANY TABLE"},
+    {-44, "DROP ANY TABLE"},
+    {-45, "LOCK ANY TABLE"},
+    {-46, "COMMENT ANY TABLE"},
+    {-47, "SELECT ANY TABLE"},
+    {-48, "INSERT ANY TABLE"},
+    {-49, "UPDATE ANY TABLE"},
+    {-50, "DELETE ANY TABLE"},
+    {-60, "CREATE CLUSTER"},
+    {-61, "CREATE ANY CLUSTER"},
+    {-62, "ALTER ANY CLUSTER"},
+    {-63, "DROP ANY CLUSTER"},
+    {-71, "CREATE ANY INDEX"},
+    {-72, "ALTER ANY INDEX"},
+    {-73, "DROP ANY INDEX"},
+    {-80, "CREATE SYNONYM"},
+    {-81, "CREATE ANY SYNONYM"},
+    {-82, "DROP ANY SYNONYM"},
+    {-83, "SYSDBA"},
+    {-84, "SYSOPER"},
+    {-85, "CREATE PUBLIC SYNONYM"},
+    {-86, "DROP PUBLIC SYNONYM"},
+    {-90, "CREATE VIEW"},
+    {-91, "CREATE ANY VIEW"},
+    {-92, "DROP ANY VIEW"},
+    {-105, "CREATE SEQUENCE"},
+    {-106, "CREATE ANY SEQUENCE"},
+    {-107, "ALTER ANY SEQUENCE"},
+    {-108, "DROP ANY SEQUENCE"},
+    {-109, "SELECT ANY SEQUENCE"},
+    {-115, "CREATE DATABASE LINK"},
+    {-120, "CREATE PUBLIC DATABASE LINK"},
+    {-121, "DROP PUBLIC DATABASE LINK"},
+    {-125, "CREATE ROLE"},
+    {-126, "DROP ANY ROLE"},
+    {-127, "GRANT ANY ROLE"},
+    {-128, "ALTER ANY ROLE"},
+    {-130, "AUDIT ANY"},
+    {-135, "ALTER DATABASE"},
+    {-140, "CREATE PROCEDURE"},
+    {-141, "CREATE ANY PROCEDURE"},
+    {-142, "ALTER ANY PROCEDURE"},
+    {-143, "DROP ANY PROCEDURE"},
+    {-144, "EXECUTE ANY PROCEDURE"},
+    {-151, "CREATE TRIGGER"},
+    {-152, "CREATE ANY TRIGGER"},
+    {-153, "ALTER ANY TRIGGER"},
+    {-154, "DROP ANY TRIGGER"},
+    {-160, "CREATE PROFILE"},
+    {-161, "ALTER PROFILE"},
+    {-162, "DROP PROFILE"},
+    {-165, "ANALYZE ANY"},
+    {-167, "GRANT ANY PRIVILEGE"},
+    {-172, "CREATE MATERIALIZED VIEW"},
+    {-173, "CREATE ANY MATERIALIZED VIEW"},
+    {-174, "ALTER ANY MATERIALIZED VIEW"},
+    {-175, "DROP ANY MATERIALIZED VIEW"},
+    {-177, "CREATE ANY DIRECTORY"},
+    {-178, "DROP ANY DIRECTORY"},
+    {-180, "CREATE TYPE"},
+    {-181, "CREATE ANY TYPE"},
+    {-182, "ALTER ANY TYPE"},
+    {-183, "DROP ANY TYPE"},
+    {-184, "EXECUTE ANY TYPE"},
+    {-189, "CREATE LIBRARY"},
+    {-190, "CREATE ANY LIBRARY"},
+    {-237, "SELECT ANY DICTIONARY"},
+    {-243, "FLASHBACK ANY TABLE"},
+    {-244, "GRANT ANY OBJECT PRIVILEGE"},
+    {-265, "CREATE JOB"},
+};
+const int SystemPrivilegeCount = static_cast<int>(std::size(SystemPrivileges));
+
+bool IsSystemPrivilege(const QString& name)
+{
+    for (const SystemPrivilege& p : SystemPrivileges)
+        if (name == QLatin1String(p.name))
+            return true;
+    return false;
+}
 
 QString SqlLiteral(const QString& text)
 {

@@ -24,6 +24,16 @@ bool CatalogExtensionMissing(sqlite3* db);
 // The 16 resources of a profile, kernel resources first (the first 9), then password ones.
 extern const char* const ProfileResources[16];
 
+// The system privileges the database knows, with Oracle's numbers (SYSTEM_PRIVILEGE_MAP).
+struct SystemPrivilege
+{
+    int number;
+    const char* name;
+};
+extern const SystemPrivilege SystemPrivileges[];
+extern const int SystemPrivilegeCount;
+bool IsSystemPrivilege(const QString& name);
+
 // SQL returning the names a user acts as: itself, PUBLIC and its roles, nested.
 QString EnabledNamesSql(const QString& userLiteral);
 

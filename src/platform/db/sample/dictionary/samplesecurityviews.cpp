@@ -17,11 +17,12 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
         "DEFAULT_TABLESPACE V30, TEMPORARY_TABLESPACE V30, CREATED D, PROFILE V128, EXTERNAL_NAME V4000";
     static const QString users = QStringLiteral(
         R"(SELECT U.NAME AS USERNAME, U.USER_ID AS USER_ID, NULL AS PASSWORD, U.ACCOUNT_STATUS AS ACCOUNT_STATUS,
-  CASE WHEN instr(U.ACCOUNT_STATUS, 'LOCKED') > 0 THEN U.CREATED END AS LOCK_DATE,
-  CASE WHEN substr(U.ACCOUNT_STATUS, 1, 7) = 'EXPIRED' THEN U.CREATED END AS EXPIRY_DATE,
+  CASE WHEN instr(U.ACCOUNT_STATUS, 'LOCKED') > 0 THEN coalesce(D.LOCK_DATE, U.CREATED) END AS LOCK_DATE,
+  CASE WHEN substr(U.ACCOUNT_STATUS, 1, 7) = 'EXPIRED' THEN coalesce(D.EXPIRY_DATE, U.CREATED) END AS EXPIRY_DATE,
   coalesce(X.DEFAULT_TABLESPACE, 'USERS') AS DEFAULT_TABLESPACE, coalesce(X.TEMPORARY_TABLESPACE, 'TEMP') AS TEMPORARY_TABLESPACE,
   U.CREATED AS CREATED, coalesce(X.PROFILE, 'DEFAULT') AS PROFILE, NULL AS EXTERNAL_NAME
-  FROM "SYS$USER" U LEFT JOIN "SYS$USERX" X ON X.NAME = U.NAME WHERE U.IS_ROLE = 0)");
+  FROM "SYS$USER" U LEFT JOIN "SYS$USERX" X ON X.NAME = U.NAME LEFT JOIN "SYS$USERDATE" D ON D.NAME = U.NAME
+  WHERE U.IS_ROLE = 0)");
     AddView(registry, "DBA_USERS", userColumns, users, true);
     AddDynamicView(
         registry, "USER_USERS",
@@ -127,6 +128,25 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
                 .arg(columnGrants, user, EnabledNamesSql(user));
         },
         false);
+
+    // The system privileges there are; PUBLIC reads it.
+    std::vector<QStringList> privilegeRows;
+    for (int i = 0; i < SystemPrivilegeCount; ++i)
+        privilegeRows.push_back({QString::number(SystemPrivileges[i].number),
+                                 Literal(QString::fromLatin1(SystemPrivileges[i].name)),
+                                 QStringLiteral("0")});
+    AddView(registry, "SYSTEM_PRIVILEGE_MAP", "PRIVILEGE N, NAME V40, PROPERTY N",
+            Rows(privilegeRows,
+                 {QStringLiteral("PRIVILEGE"), QStringLiteral("NAME"), QStringLiteral("PROPERTY")}),
+            false);
+
+    // The users the password file lists for SYSDBA and SYSOPER.
+    AddView(registry, "V$PWFILE_USERS", "USERNAME V128, SYSDBA V5, SYSOPER V5, SYSASM V5 11.1",
+            QStringLiteral(
+                R"(SELECT NAME AS USERNAME, CASE WHEN SYSDBA = 1 THEN 'TRUE' ELSE 'FALSE' END AS SYSDBA,
+  CASE WHEN SYSOPER = 1 THEN 'TRUE' ELSE 'FALSE' END AS SYSOPER, 'FALSE' AS SYSASM
+  FROM "SYS$USER" WHERE IS_ROLE = 0 AND (SYSDBA = 1 OR SYSOPER = 1))"),
+            true);
 
     // Profiles: every profile with all 16 resources; a resource the profile does not set
     // reads DEFAULT (the DEFAULT profile sets them all).

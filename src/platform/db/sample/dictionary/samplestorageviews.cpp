@@ -1,4 +1,5 @@
-// Dictionary views of storage: tablespaces, segments and rollback segments.
+// Dictionary views of storage: tablespaces, their files and free space, segments and rollback
+// segments.
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
@@ -29,7 +30,8 @@ const char* const inmemoryColumns =
 const char* const segments =
     R"(SELECT S.OWNER AS OWNER, S.SEGMENT_NAME AS SEGMENT_NAME, S.PARTITION_NAME AS PARTITION_NAME,
   S.SEGMENT_TYPE AS SEGMENT_TYPE, S.TABLESPACE_NAME AS TABLESPACE_NAME,
-  (SELECT TS_ID FROM "SYS$TS" WHERE NAME = S.TABLESPACE_NAME) AS HEADER_FILE, 128 AS HEADER_BLOCK,
+  coalesce((SELECT MIN(F.FILE_ID) FROM "SYS$DATAFILE" F WHERE F.TEMPORARY = 0 AND F.TABLESPACE_NAME = S.TABLESPACE_NAME),
+    (SELECT TS_ID FROM "SYS$TS" WHERE NAME = S.TABLESPACE_NAME)) AS HEADER_FILE, 128 AS HEADER_BLOCK,
   S.EXTENTS * 65536 AS BYTES, S.EXTENTS * 8 AS BLOCKS, S.EXTENTS AS EXTENTS, S.INITIAL_EXTENT AS INITIAL_EXTENT,
   S.NEXT_EXTENT AS NEXT_EXTENT, S.MIN_EXTENTS AS MIN_EXTENTS, S.MAX_EXTENTS AS MAX_EXTENTS,
   S.PCT_INCREASE AS PCT_INCREASE, S.FREELISTS AS FREELISTS, S.FREELIST_GROUPS AS FREELIST_GROUPS,
@@ -146,6 +148,38 @@ void RegisterStorageViews(DictionaryRegistry& registry)
                 .arg(QLatin1String(tablespaces), user, EnabledNamesSql(user));
         },
         false);
+
+    // Data files and temp files: catalog rows (8 KB blocks); MAXBYTES 0 unless autoextensible.
+    static const char* const fileColumns =
+        "FILE_NAME V513, FILE_ID N, TABLESPACE_NAME V30, BYTES N, BLOCKS N, STATUS V9, RELATIVE_FNO N, "
+        "AUTOEXTENSIBLE V3, MAXBYTES N, MAXBLOCKS N, INCREMENT_BY N, USER_BYTES N, USER_BLOCKS N";
+    static const QString files = QStringLiteral(
+        R"(SELECT F.FILE_NAME AS FILE_NAME, F.FILE_ID AS FILE_ID, F.TABLESPACE_NAME AS TABLESPACE_NAME, F.BYTES AS BYTES,
+  F.BYTES / 8192 AS BLOCKS, '%1' AS STATUS, F.FILE_ID AS RELATIVE_FNO, F.AUTOEXTENSIBLE AS AUTOEXTENSIBLE,
+  F.MAXBYTES AS MAXBYTES, F.MAXBYTES / 8192 AS MAXBLOCKS, F.INCREMENT_BY AS INCREMENT_BY,
+  F.BYTES - 65536 AS USER_BYTES, F.BYTES / 8192 - 8 AS USER_BLOCKS
+  FROM "SYS$DATAFILE" F WHERE F.TEMPORARY = %2)");
+    AddView(registry, "DBA_DATA_FILES", fileColumns, files.arg(QStringLiteral("AVAILABLE")).arg(0), true);
+    AddView(registry, "DBA_TEMP_FILES", fileColumns, files.arg(QStringLiteral("ONLINE")).arg(1), true);
+
+    // Free space: each data file less the segments of its tablespace, which fill its first file
+    // from block 128 on.
+    AddView(
+        registry, "DBA_FREE_SPACE",
+        "TABLESPACE_NAME V30, FILE_ID N, BLOCK_ID N, BYTES N, BLOCKS N, RELATIVE_FNO N",
+        QStringLiteral(
+            R"(SELECT TABLESPACE_NAME, FILE_ID, BLOCK_ID, BYTES, BYTES / 8192 AS BLOCKS, FILE_ID AS RELATIVE_FNO
+  FROM (SELECT F.TABLESPACE_NAME AS TABLESPACE_NAME, F.FILE_ID AS FILE_ID, 128 + U.USED / 8192 AS BLOCK_ID,
+    F.BYTES - 1048576 - U.USED AS BYTES
+    FROM "SYS$DATAFILE" F JOIN "SYS$TS" T ON T.NAME = F.TABLESPACE_NAME AND T.CONTENTS <> 'TEMPORARY'
+    JOIN (SELECT G.FILE_ID AS FILE_ID, CASE WHEN G.FILE_ID = (SELECT MIN(H.FILE_ID) FROM "SYS$DATAFILE" H
+            WHERE H.TEMPORARY = 0 AND H.TABLESPACE_NAME = G.TABLESPACE_NAME)
+          THEN coalesce((SELECT SUM(S.BYTES) FROM (%1) AS S WHERE S.TABLESPACE_NAME = G.TABLESPACE_NAME), 0)
+          ELSE 0 END AS USED
+      FROM "SYS$DATAFILE" G WHERE G.TEMPORARY = 0) AS U ON U.FILE_ID = F.FILE_ID
+    WHERE F.TEMPORARY = 0) WHERE BYTES > 0)")
+            .arg(QLatin1String(segments)),
+        true);
 
     AddView(registry, "DBA_ROLLBACK_SEGS",
             "SEGMENT_NAME V30, OWNER V6, TABLESPACE_NAME V30, SEGMENT_ID N, FILE_ID N, BLOCK_ID N, "

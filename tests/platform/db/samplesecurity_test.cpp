@@ -1,0 +1,362 @@
+// Users, roles, profiles and grants of the sample database: each DDL form and the rows the
+// dictionary then shows, the errors, logon rules and privileges taking effect.
+
+#include "sampletestenv.h"
+#include "support/hostilenames.h"
+
+#include "platform/db/qzdberror.h"
+
+using namespace dbtest;
+
+namespace {
+
+class Security : public SeedUsersFixture
+{
+protected:
+    // A connection with the given password; null when the logon fails (its error in `why`).
+    std::unique_ptr<TqzConnection> logon(const QString& user, const QString& password, QString* why = nullptr)
+    {
+        auto connection = std::make_unique<TqzConnection>();
+        connection->setParam(QStringLiteral("User_Name"), user);
+        connection->setParam(QStringLiteral("Password"), password);
+        connection->setParam(QStringLiteral("Database"), identifier);
+        connection->setParam(QStringLiteral("AuthMode"), QStringLiteral("Normal"));
+        try {
+            connection->open();
+        } catch (const EDatabaseError& e) {
+            if (why)
+                *why = e.message();
+            return nullptr;
+        }
+        return connection;
+    }
+    // Runs each case: a query gives its rows, any other statement succeeds, unless the case
+    // names the start of its error.
+    void steps(TqzConnection& connection, const std::vector<SqlCase>& cases)
+    {
+        for (const SqlCase& c : cases) {
+            const QString sql = QString::fromUtf8(c.sql);
+            if (c.error || sql.startsWith(QLatin1String("SELECT"))) {
+                expectCases(connection, {c});
+                continue;
+            }
+            SCOPED_TRACE(c.sql);
+            EXPECT_EQ(error(connection, sql), QString());
+        }
+    }
+    // The error text of a logon ("" when it succeeds).
+    QString logonError(const QString& user, const QString& password)
+    {
+        QString why;
+        logon(user, password, &why);
+        return why;
+    }
+};
+
+} // namespace
+
+TEST_F(Security, UserDdlShowsInTheDictionary)
+{
+    const char* const user = "SELECT ACCOUNT_STATUS, DEFAULT_TABLESPACE, TEMPORARY_TABLESPACE, PROFILE, "
+                             "NVL(PASSWORD, '-'), NVL2(LOCK_DATE, 'L', '-'), NVL2(EXPIRY_DATE, 'E', '-') "
+                             "FROM DBA_USERS WHERE USERNAME = 'U_ONE'";
+    steps(*admin, {
+                      {"CREATE USER U_ONE IDENTIFIED BY \"Secret1\" DEFAULT TABLESPACE TEA_DATA "
+                       "QUOTA 10M ON TEA_DATA QUOTA UNLIMITED ON USERS",
+                       {}},
+                      {user, {"OPEN|TEA_DATA|TEMP|DEFAULT|-|-|-"}},
+                      {"ALTER USER U_ONE ACCOUNT LOCK", {}},
+                      {user, {"LOCKED|TEA_DATA|TEMP|DEFAULT|-|L|-"}},
+                      {"ALTER USER U_ONE PASSWORD EXPIRE", {}},
+                      {user, {"EXPIRED & LOCKED|TEA_DATA|TEMP|DEFAULT|-|L|E"}},
+                      {"ALTER USER U_ONE ACCOUNT UNLOCK IDENTIFIED BY \"Secret2\"", {}},
+                      {user, {"OPEN|TEA_DATA|TEMP|DEFAULT|-|-|-"}},
+                      {"ALTER USER U_ONE DEFAULT TABLESPACE USERS PROFILE TEA_STAFF", {}},
+                      {user, {"OPEN|USERS|TEMP|TEA_STAFF|-|-|-"}},
+                      {"ALTER USER U_ONE TEMPORARY TABLESPACE USERS",
+                       {},
+                       "ORA-12911: permanent tablespace cannot be temporary tablespace"},
+                      {"ALTER USER U_ONE DEFAULT TABLESPACE TEMP",
+                       {},
+                       "ORA-12910: cannot specify temporary tablespace as default tablespace"},
+                      {"ALTER USER U_ONE DEFAULT TABLESPACE NO_SUCH_TS",
+                       {},
+                       "ORA-00959: tablespace 'NO_SUCH_TS' does not exist"},
+                      {"ALTER USER U_ONE PROFILE NO_SUCH_PROFILE",
+                       {},
+                       "ORA-02380: profile NO_SUCH_PROFILE does not exist"},
+                      {"ALTER USER U_NOBODY ACCOUNT LOCK", {}, "ORA-01918: user 'U_NOBODY' does not exist"},
+                      {"CREATE USER U_ONE IDENTIFIED BY x", {}, "ORA-01920"},
+                      {"DROP USER U_ONE", {}},
+                      {"SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'U_ONE'", {"0"}},
+                      {"DROP USER U_ONE", {}, "ORA-01918: user 'U_ONE' does not exist"},
+                  });
+}
+
+TEST_F(Security, PasswordsAreCheckedByHashAndChangeWithAlterUser)
+{
+    exec(*admin, "CREATE USER U_PW IDENTIFIED BY \"Secret1\"");
+    exec(*admin, "GRANT CREATE SESSION TO U_PW");
+    EXPECT_EQ(logonError("U_PW", "Secret1"), QString());
+    EXPECT_TRUE(logonError("U_PW", "secret1").startsWith("ORA-01017"));
+    exec(*admin, "ALTER USER U_PW IDENTIFIED BY \"Other2\"");
+    EXPECT_TRUE(logonError("U_PW", "Secret1").startsWith("ORA-01017"));
+    EXPECT_EQ(logonError("U_PW", "Other2"), QString());
+    // A user changes its own password without ALTER USER, but nothing else.
+    auto self = logon("U_PW", "Other2");
+    ASSERT_TRUE(self);
+    EXPECT_EQ(error(*self, "ALTER USER U_PW IDENTIFIED BY \"Third3\""), QString());
+    EXPECT_EQ(error(*self, "ALTER USER U_PW ACCOUNT LOCK"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*self, "ALTER USER TEAREAD IDENTIFIED BY x"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(logonError("U_PW", "Third3"), QString());
+    // No view shows a password.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(PASSWORD) FROM DBA_USERS"), QStringList{"0"});
+}
+
+TEST_F(Security, LogonRulesFollowTheAccount)
+{
+    exec(*admin, "CREATE USER U_LOG IDENTIFIED BY u_log");
+    EXPECT_EQ(logonError("U_LOG", "u_log"),
+              "ORA-01045: user U_LOG lacks CREATE SESSION privilege; logon denied");
+    exec(*admin, "GRANT CREATE SESSION TO U_LOG");
+    EXPECT_EQ(logonError("U_LOG", "u_log"), QString());
+    exec(*admin, "ALTER USER U_LOG ACCOUNT LOCK");
+    EXPECT_EQ(logonError("U_LOG", "u_log"), "ORA-28000: the account is locked");
+    exec(*admin, "ALTER USER U_LOG ACCOUNT UNLOCK PASSWORD EXPIRE");
+    EXPECT_EQ(logonError("U_LOG", "u_log"), "ORA-28001: the password has expired");
+    exec(*admin, "ALTER USER U_LOG IDENTIFIED BY u_log");
+    EXPECT_EQ(logonError("U_LOG", "u_log"), QString());
+    exec(*admin, "REVOKE CREATE SESSION FROM U_LOG");
+    EXPECT_TRUE(logonError("U_LOG", "u_log").startsWith("ORA-01045"));
+}
+
+TEST_F(Security, GrantsAndRevokesTakeEffectOnTheNextStatement)
+{
+    exec(*admin, "CREATE USER U_DEV IDENTIFIED BY u_dev QUOTA UNLIMITED ON USERS");
+    exec(*admin, "GRANT CREATE SESSION, CREATE TABLE TO U_DEV");
+    auto dev = connect("U_DEV");
+    EXPECT_EQ(error(*dev, "CREATE TABLE T1 (A NUMBER)"), QString());
+    EXPECT_EQ(error(*dev, "SELECT COUNT(*) FROM DBA_USERS"), "ORA-00942: table or view does not exist");
+    exec(*admin, "REVOKE CREATE TABLE FROM U_DEV");
+    EXPECT_EQ(error(*dev, "CREATE TABLE T2 (A NUMBER)"), "ORA-01031: insufficient privileges");
+    exec(*admin, "GRANT SELECT_CATALOG_ROLE TO U_DEV");
+    EXPECT_EQ(rows(*dev, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'U_DEV'"), QStringList{"1"});
+    exec(*admin, "REVOKE SELECT_CATALOG_ROLE FROM U_DEV");
+    EXPECT_EQ(error(*dev, "SELECT COUNT(*) FROM DBA_USERS"), "ORA-00942: table or view does not exist");
+    // Another's table: the object privilege or the ANY privilege.
+    EXPECT_EQ(error(*dev, "SELECT COUNT(*) FROM TEASHOP.TEA_SHOP"),
+              "ORA-00942: table or view does not exist");
+    exec(*admin, "GRANT SELECT ANY TABLE TO U_DEV");
+    EXPECT_EQ(error(*dev, "SELECT COUNT(*) FROM TEASHOP.TEA_SHOP"), QString());
+    exec(*admin, "REVOKE SELECT ANY TABLE FROM U_DEV");
+    EXPECT_EQ(error(*dev, "SELECT COUNT(*) FROM TEASHOP.TEA_SHOP"),
+              "ORA-00942: table or view does not exist");
+}
+
+TEST_F(Security, DbaRoleRevokedFromAUserEndsItsDbaRights)
+{
+    exec(*admin, "CREATE USER U_ADM IDENTIFIED BY u_adm");
+    exec(*admin, "GRANT CREATE SESSION, DBA TO U_ADM");
+    auto adm = connect("U_ADM");
+    EXPECT_EQ(error(*adm, "CREATE TABLE TEASHOP.ADM_T (A NUMBER)"), QString());
+    exec(*admin, "REVOKE DBA FROM U_ADM");
+    EXPECT_EQ(error(*adm, "CREATE TABLE TEASHOP.ADM_T2 (A NUMBER)"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*adm, "SELECT COUNT(*) FROM DBA_USERS"), "ORA-00942: table or view does not exist");
+}
+
+TEST_F(Security, SystemPrivilegesAndRolesNeedTheAdminOption)
+{
+    steps(*admin, {
+                      {"CREATE USER U_A IDENTIFIED BY u_a", {}},
+                      {"CREATE USER U_B IDENTIFIED BY u_b", {}},
+                      {"GRANT CREATE SESSION TO U_A WITH ADMIN OPTION", {}},
+                      {"CREATE ROLE R_SEC", {}},
+                      {"GRANT R_SEC TO U_A", {}},
+                      {"GRANT TEASHOP_WRITER TO R_SEC", {}},
+                      {"GRANT R_SEC TO TEASHOP_WRITER", {}, "ORA-01934: circular role grant detected"},
+                      {"GRANT NO_SUCH_PRIVILEGE TO U_A", {}, "ORA-00990: missing or invalid privilege"},
+                      {"GRANT CREATE SESSION TO NO_SUCH_USER",
+                       {},
+                       "ORA-01917: user or role 'NO_SUCH_USER' does not exist"},
+                      {"SELECT GRANTEE || ':' || PRIVILEGE || ':' || ADMIN_OPTION FROM DBA_SYS_PRIVS "
+                       "WHERE GRANTEE = 'U_A'",
+                       {"U_A:CREATE SESSION:YES"}},
+                      {"SELECT GRANTED_ROLE || ':' || ADMIN_OPTION || ':' || DEFAULT_ROLE FROM "
+                       "DBA_ROLE_PRIVS WHERE GRANTEE = 'U_A'",
+                       {"R_SEC:NO:YES"}},
+                  });
+    auto a = connect("U_A");
+    EXPECT_EQ(error(*a, "GRANT CREATE SESSION TO U_B"), QString());
+    EXPECT_EQ(error(*a, "GRANT CREATE TABLE TO U_B"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*a, "GRANT R_SEC TO U_B"), "ORA-01932: ADMIN option not granted for role 'R_SEC'");
+    exec(*admin, "GRANT R_SEC TO U_A WITH ADMIN OPTION");
+    EXPECT_EQ(error(*a, "GRANT R_SEC TO U_B"), QString());
+    EXPECT_EQ(error(*a, "REVOKE R_SEC FROM U_B"), QString());
+    EXPECT_EQ(error(*a, "REVOKE R_SEC FROM U_B"), "ORA-01951: ROLE 'R_SEC' not granted to 'U_B'");
+    // Default roles.
+    exec(*admin, "GRANT TEASHOP_READER TO U_A");
+    steps(*admin,
+          {
+              {"ALTER USER U_A DEFAULT ROLE R_SEC", {}},
+              {"SELECT GRANTED_ROLE || ':' || DEFAULT_ROLE FROM DBA_ROLE_PRIVS WHERE GRANTEE = "
+               "'U_A' ORDER BY 1",
+               {"R_SEC:YES", "TEASHOP_READER:NO"}},
+              {"ALTER USER U_A DEFAULT ROLE ALL EXCEPT R_SEC", {}},
+              {"SELECT GRANTED_ROLE || ':' || DEFAULT_ROLE FROM DBA_ROLE_PRIVS WHERE GRANTEE = "
+               "'U_A' ORDER BY 1",
+               {"R_SEC:NO", "TEASHOP_READER:YES"}},
+              {"ALTER USER U_A DEFAULT ROLE DBA", {}, "ORA-01955: DEFAULT ROLE 'DBA' not granted to user"},
+          });
+}
+
+TEST_F(Security, RolesWithAndWithoutPasswords)
+{
+    const char* const role = "SELECT ROLE || ':' || PASSWORD_REQUIRED FROM DBA_ROLES WHERE ROLE LIKE 'R\\_%' "
+                             "ESCAPE '\\' ORDER BY 1";
+    steps(*admin, {
+                      {"CREATE ROLE R_OPEN", {}},
+                      {"CREATE ROLE R_PW IDENTIFIED BY \"RolePw1\"", {}},
+                      {"CREATE ROLE R_OPEN", {}, "ORA-01921"},
+                      {role, {"R_OPEN:NO", "R_PW:YES"}},
+                      {"ALTER ROLE R_OPEN IDENTIFIED BY pw2", {}},
+                      {"ALTER ROLE R_PW NOT IDENTIFIED", {}},
+                      {role, {"R_OPEN:YES", "R_PW:NO"}},
+                      {"GRANT SELECT ON TEASHOP.TEA_SHOP TO R_OPEN", {}},
+                      {"GRANT CREATE TABLE TO R_OPEN", {}},
+                      {"GRANT R_OPEN TO TEAREAD", {}},
+                      {"DROP ROLE R_OPEN", {}},
+                      {role, {"R_PW:NO"}},
+                      {"SELECT COUNT(*) FROM DBA_ROLE_PRIVS WHERE GRANTED_ROLE = 'R_OPEN'", {"0"}},
+                      {"SELECT COUNT(*) FROM DBA_SYS_PRIVS WHERE GRANTEE = 'R_OPEN'", {"0"}},
+                      {"DROP ROLE R_OPEN", {}, "ORA-01919: role 'R_OPEN' does not exist"},
+                      {"ALTER ROLE R_NONE NOT IDENTIFIED", {}, "ORA-01919: role 'R_NONE' does not exist"},
+                  });
+    EXPECT_EQ(error(*reader, "CREATE ROLE R_READER"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*reader, "DROP ROLE R_PW"), "ORA-01031: insufficient privileges");
+}
+
+TEST_F(Security, ProfilesHoldTheSixteenLimits)
+{
+    const char* const limits =
+        "SELECT RESOURCE_NAME || '=' || LIMIT FROM DBA_PROFILES WHERE PROFILE = 'P_TEST' "
+        "AND RESOURCE_NAME IN ('SESSIONS_PER_USER', 'IDLE_TIME', 'PASSWORD_LIFE_TIME', "
+        "'PASSWORD_LOCK_TIME', 'PASSWORD_VERIFY_FUNCTION') ORDER BY 1";
+    steps(*admin,
+          {
+              {"CREATE PROFILE P_TEST LIMIT SESSIONS_PER_USER 2 PASSWORD_LIFE_TIME UNLIMITED "
+               "PASSWORD_LOCK_TIME 1/24",
+               {}},
+              {"SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P_TEST'", {"16"}},
+              {limits,
+               {"IDLE_TIME=DEFAULT", "PASSWORD_LIFE_TIME=UNLIMITED", "PASSWORD_LOCK_TIME=.0416",
+                "PASSWORD_VERIFY_FUNCTION=DEFAULT", "SESSIONS_PER_USER=2"}},
+              {"ALTER PROFILE P_TEST LIMIT IDLE_TIME 30 SESSIONS_PER_USER DEFAULT", {}},
+              {limits,
+               {"IDLE_TIME=30", "PASSWORD_LIFE_TIME=UNLIMITED", "PASSWORD_LOCK_TIME=.0416",
+                "PASSWORD_VERIFY_FUNCTION=DEFAULT", "SESSIONS_PER_USER=DEFAULT"}},
+              {"CREATE PROFILE P_TEST LIMIT IDLE_TIME 1", {}, "ORA-02379: profile P_TEST already exists"},
+              {"CREATE PROFILE P_BAD LIMIT NO_SUCH_LIMIT 1", {}, "ORA-02376"},
+              {"CREATE PROFILE P_BAD LIMIT IDLE_TIME -1", {}, "ORA-02377"},
+              {"ALTER PROFILE P_NONE LIMIT IDLE_TIME 1", {}, "ORA-02380: profile P_NONE does not exist"},
+              {"CREATE USER U_PROF IDENTIFIED BY x PROFILE P_TEST", {}},
+              {"DROP PROFILE P_TEST",
+               {},
+               "ORA-02382: profile P_TEST has users assigned, cannot drop without CASCADE"},
+              {"DROP PROFILE P_TEST CASCADE", {}},
+              {"SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'U_PROF'", {"DEFAULT"}},
+              {"SELECT COUNT(*) FROM DBA_PROFILES WHERE PROFILE = 'P_TEST'", {"0"}},
+              {"DROP PROFILE DEFAULT", {}, "ORA-02381"},
+              {"ALTER PROFILE DEFAULT LIMIT IDLE_TIME DEFAULT", {}, "ORA-02377"},
+              {"ALTER PROFILE DEFAULT LIMIT IDLE_TIME 60", {}},
+              {"SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'DEFAULT' AND RESOURCE_NAME = "
+               "'IDLE_TIME'",
+               {"60"}},
+              {"ALTER USER U_PROF PROFILE TEA_STAFF", {}},
+              {"ALTER USER U_PROF PROFILE DEFAULT", {}},
+              {"SELECT PROFILE FROM DBA_USERS WHERE USERNAME = 'U_PROF'", {"DEFAULT"}},
+          });
+    EXPECT_EQ(error(*owner, "CREATE PROFILE P_OWN LIMIT IDLE_TIME 1"), "ORA-01031: insufficient privileges");
+}
+
+TEST_F(Security, RevokingAnObjectPrivilegeTakesTheGrantsMadeWithIt)
+{
+    exec(*admin, "CREATE USER U_MID IDENTIFIED BY u_mid");
+    exec(*admin, "CREATE USER U_END IDENTIFIED BY u_end");
+    exec(*admin, "GRANT CREATE SESSION TO U_MID, U_END");
+    exec(*owner, "GRANT SELECT ON TEA_SHOP TO U_MID WITH GRANT OPTION");
+    auto mid = connect("U_MID");
+    auto end = connect("U_END");
+    EXPECT_EQ(error(*mid, "GRANT SELECT ON TEASHOP.TEA_SHOP TO U_END"), QString());
+    EXPECT_EQ(error(*end, "SELECT COUNT(*) FROM TEASHOP.TEA_SHOP"), QString());
+    EXPECT_EQ(rows(*admin, "SELECT GRANTEE || ':' || GRANTOR || ':' || GRANTABLE FROM DBA_TAB_PRIVS WHERE "
+                           "TABLE_NAME = 'TEA_SHOP' AND GRANTEE IN ('U_MID', 'U_END') ORDER BY 1"),
+              QStringList({"U_END:U_MID:NO", "U_MID:TEASHOP:YES"}));
+    // Only the grantor revokes its grant.
+    EXPECT_TRUE(error(*admin, "REVOKE SELECT ON TEASHOP.TEA_SHOP FROM U_END").startsWith("ORA-01927"));
+    exec(*owner, "REVOKE SELECT ON TEA_SHOP FROM U_MID");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE TABLE_NAME = 'TEA_SHOP' AND GRANTEE IN "
+                           "('U_MID', 'U_END')"),
+              QStringList{"0"});
+    EXPECT_EQ(error(*end, "SELECT COUNT(*) FROM TEASHOP.TEA_SHOP"),
+              "ORA-00942: table or view does not exist");
+}
+
+TEST_F(Security, DropUserCascadeTakesItsObjectsWithHostileNames)
+{
+    exec(*admin, "CREATE USER \"u drop\" IDENTIFIED BY x QUOTA UNLIMITED ON USERS");
+    exec(*admin,
+         "GRANT CREATE SESSION, CREATE TABLE, CREATE SEQUENCE, CREATE SYNONYM, CREATE VIEW TO \"u drop\"");
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        ASSERT_EQ(error(*admin, HostileCreateStatement(h, QStringLiteral("\"u drop\""))), QString());
+    }
+    exec(*admin, "CREATE INDEX \"u drop\".\"ix a\" ON \"u drop\".\"a b\" (ID)");
+    exec(*admin, "CREATE VIEW \"u drop\".\"v it's\" AS SELECT ID FROM \"u drop\".\"it's\"");
+    exec(*admin, "DROP TABLE \"u drop\".\"SELECT\"");
+    exec(*owner, "GRANT SELECT ON TEA_SHOP TO \"u drop\"");
+    EXPECT_EQ(error(*admin, "DROP USER \"u drop\""), "ORA-01922: CASCADE must be specified to drop 'u drop'");
+    EXPECT_EQ(error(*admin, "DROP USER \"u drop\" CASCADE"), QString());
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'u drop'"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'u drop'"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE GRANTEE = 'u drop'"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'u drop'"), QStringList{"0"});
+    // The name is free again.
+    EXPECT_EQ(error(*admin, "CREATE USER \"u drop\" IDENTIFIED BY x"), QString());
+}
+
+TEST_F(Security, HostileUserAndRoleNames)
+{
+    for (const HostileName& h : kHostileNames) {
+        if (h.name().contains(QLatin1Char('"')))
+            continue; // Oracle names hold no double quote
+        SCOPED_TRACE(h.Name);
+        const QString user = h.quoted();
+        EXPECT_EQ(error(*admin, "CREATE USER " + user + " IDENTIFIED BY \"pw 1\""), QString());
+        EXPECT_EQ(error(*admin, "GRANT CREATE SESSION TO " + user), QString());
+        // A logon names it quoted, as its case and characters are kept.
+        const QString logonName = QLatin1Char('"') + h.name() + QLatin1Char('"');
+        EXPECT_EQ(logonError(logonName, "pw 1"), QString());
+        EXPECT_EQ(error(*admin, "ALTER USER " + user + " ACCOUNT LOCK"), QString());
+        EXPECT_EQ(logonError(logonName, "pw 1"), "ORA-28000: the account is locked");
+        EXPECT_EQ(error(*admin, "CREATE ROLE \"r " + h.name() + "\""), QString());
+        EXPECT_EQ(error(*admin, "GRANT \"r " + h.name() + "\" TO " + user), QString());
+        EXPECT_EQ(error(*admin, "DROP ROLE \"r " + h.name() + "\""), QString());
+        EXPECT_EQ(error(*admin, "DROP USER " + user), QString());
+    }
+}
+
+TEST_F(Security, PrivilegedViewsFailForAPlainUser)
+{
+    for (const char* view : {"DBA_USERS", "DBA_ROLES", "DBA_SYS_PRIVS", "DBA_ROLE_PRIVS", "DBA_PROFILES",
+                             "DBA_TAB_PRIVS", "V$PWFILE_USERS"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(error(*reader, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(view)),
+                  "ORA-00942: table or view does not exist");
+        EXPECT_EQ(error(*admin, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(view)),
+                  QString());
+    }
+    EXPECT_EQ(rows(*reader, "SELECT PRIVILEGE FROM SYSTEM_PRIVILEGE_MAP WHERE NAME = 'CREATE SESSION'"),
+              QStringList{"-5"});
+    EXPECT_EQ(rows(*admin, "SELECT USERNAME || ':' || SYSDBA FROM V$PWFILE_USERS ORDER BY 1"),
+              QStringList({"ADMIN:TRUE", "QSADMIN:TRUE", "SYS:TRUE"}));
+}
