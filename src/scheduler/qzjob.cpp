@@ -260,6 +260,11 @@ QString QuotedName(const QString& owner, const QString& name)
     return QuoteLiteral(BareName(owner, name));
 }
 
+QString StepBool(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 QString BoolWord(bool value)
 {
     return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

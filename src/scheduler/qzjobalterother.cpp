@@ -7,11 +7,6 @@
 
 namespace {
 
-QString StepBool(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 QString DayToSecond(const QString& interval)
 {
     return QStringLiteral("INTERVAL ") + QuoteLiteral(interval) + QStringLiteral(" DAY TO SECOND");

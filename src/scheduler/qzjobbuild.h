@@ -27,6 +27,8 @@ QString BareName(const QString& owner, const QString& name);
 // That name as one literal.
 QString QuotedName(const QString& owner, const QString& name);
 QString BoolWord(bool value);
+// A chain step's boolean attribute value.
+QString StepBool(bool value);
 // The action text of a job (or of a program, which has none for a chain).
 QString ActionText(const TActionInf& action, bool program);
 // The stored procedure or chain of an action: [owner "."] [package "."] name.

@@ -14,11 +14,6 @@ bool In(int v, std::initializer_list<int> set)
     return std::find(set.begin(), set.end(), v) != set.end();
 }
 
-QString StepBool(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 QString JobStyleText(TJobStyle style)
 {
     switch (style) {

@@ -128,13 +128,6 @@ Raised valueError(const QString& detail)
                                (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
 }
 
-QString lineAndColumn(const QString& sql, int pos)
-{
-    const int line = static_cast<int>(sql.left(pos).count(QLatin1Char('\n'))) + 1;
-    const int lineStart = pos > 0 ? static_cast<int>(sql.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0;
-    return QStringLiteral("line %1, column %2:\n").arg(line).arg(pos - lineStart + 1);
-}
-
 struct Predefined
 {
     const char* name;
@@ -439,9 +432,9 @@ private:
     {
         const QString& src = m_frame->unit->source;
         Raised r =
-            oraRaised(6550, lineAndColumn(src, pos) +
+            oraRaised(6550, LineAndColumn(src, pos) +
                                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name) +
-                                QStringLiteral("\nORA-06550: ") + lineAndColumn(src, m_frame->pos) +
+                                QStringLiteral("\nORA-06550: ") + LineAndColumn(src, m_frame->pos) +
                                 QStringLiteral("PL/SQL: Statement ignored"));
         r.compile = true;
         throw r;
@@ -450,8 +443,8 @@ private:
     [[noreturn]] void compileError(int pos, const QString& message)
     {
         const QString& src = m_frame->unit->source;
-        Raised r = oraRaised(6550, lineAndColumn(src, pos) + message + QStringLiteral("\nORA-06550: ") +
-                                       lineAndColumn(src, m_frame->pos) +
+        Raised r = oraRaised(6550, LineAndColumn(src, pos) + message + QStringLiteral("\nORA-06550: ") +
+                                       LineAndColumn(src, m_frame->pos) +
                                        QStringLiteral("PL/SQL: Statement ignored"));
         r.compile = true;
         throw r;
@@ -1261,7 +1254,7 @@ private:
         }
         if (into.size() != row.size())
             throw oraRaised(into.size() < row.size() ? 6550 : 6550,
-                            lineAndColumn(m_frame->unit->source, m_frame->pos) +
+                            LineAndColumn(m_frame->unit->source, m_frame->pos) +
                                 QStringLiteral("PL/SQL: ORA-00947: not enough values"));
         for (size_t i = 0; i < into.size(); ++i)
             assign(*into[i], Value{row[i], {}, {}, {}}, scope);

@@ -14,14 +14,14 @@ int Unit::lineOf(int pos) const
     return static_cast<int>(source.left(pos).count(QLatin1Char('\n'))) + 1;
 }
 
-namespace {
-
-QString lineAndColumn(const QString& sql, int pos)
+QString LineAndColumn(const QString& sql, int pos)
 {
     const int line = static_cast<int>(sql.left(pos).count(QLatin1Char('\n'))) + 1;
     const int lineStart = pos > 0 ? static_cast<int>(sql.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0;
     return QStringLiteral("line %1, column %2:\n").arg(line).arg(pos - lineStart + 1);
 }
+
+namespace {
 
 bool isSqlStart(const Token& t)
 {
@@ -156,7 +156,7 @@ private:
                                : isChar(t, ';')         ? QStringLiteral(";")
                                : isChar(t, '%')         ? QStringLiteral("%")
                                                         : t.raw;
-        throw OraError(6550, lineAndColumn(m_source, t.pos) +
+        throw OraError(6550, LineAndColumn(m_source, t.pos) +
                                  QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(symbol));
     }
     void expect(const char* word)

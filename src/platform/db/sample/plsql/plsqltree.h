@@ -242,6 +242,9 @@ struct Unit
     int lineOf(int pos) const;
 };
 
+// "line L, column C:" and a line break, for the position in the text, as PL/SQL errors name it.
+QString LineAndColumn(const QString& sql, int pos);
+
 // Parses the source of a unit (as ALL_SOURCE holds it: from the kind keyword on) or of an
 // anonymous block. Syntax errors leave as ORA-06550 with PLS-00103.
 std::shared_ptr<Unit> ParseUnit(const QString& source, Unit::Kind kind);
