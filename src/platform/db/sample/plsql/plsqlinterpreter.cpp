@@ -1206,18 +1206,7 @@ private:
             throw Raised{e.errorCode(), e.message(), 0, {}};
         }
         if (query) {
-            if (s.bulk) {
-                bulkInto(s.into, r.rows, scope);
-                setSqlAttributes(static_cast<qint64>(r.rows.size()));
-                return;
-            }
-            if (r.rows.empty())
-                throw oraRaised(1403, QStringLiteral("no data found"));
-            if (r.rows.size() > 1)
-                throw oraRaised(1422,
-                                QStringLiteral("exact fetch returns more than requested number of rows"));
-            intoTargets(s.into, r.rows.front(), scope);
-            setSqlAttributes(1);
+            fetchInto(s.into, s.bulk, r.rows, scope);
             return;
         }
         setSqlAttributes(r.rowsAffected);
@@ -1228,6 +1217,23 @@ private:
                     v = value;
             assign(*s.returningInto[i], Value{v, {}, {}, {}}, scope);
         }
+    }
+
+    // SELECT … INTO: exactly one row, or every row with BULK COLLECT.
+    void fetchInto(const std::vector<ExprP>& into, bool bulk, const std::vector<std::vector<QVariant>>& rows,
+                   Scope* scope)
+    {
+        if (bulk) {
+            bulkInto(into, rows, scope);
+            setSqlAttributes(static_cast<qint64>(rows.size()));
+            return;
+        }
+        if (rows.empty())
+            throw oraRaised(1403, QStringLiteral("no data found"));
+        if (rows.size() > 1)
+            throw oraRaised(1422, QStringLiteral("exact fetch returns more than requested number of rows"));
+        intoTargets(into, rows.front(), scope);
+        setSqlAttributes(1);
     }
 
     void setSqlAttributes(qint64 rows)
@@ -1424,17 +1430,7 @@ private:
             m_session.execute(text, *t, binds, 0, r);
         });
         if (!s.into.empty()) {
-            if (s.bulk) {
-                bulkInto(s.into, r.rows, scope);
-                return;
-            }
-            if (r.rows.empty())
-                throw oraRaised(1403, QStringLiteral("no data found"));
-            if (r.rows.size() > 1)
-                throw oraRaised(1422,
-                                QStringLiteral("exact fetch returns more than requested number of rows"));
-            intoTargets(s.into, r.rows.front(), scope);
-            setSqlAttributes(1);
+            fetchInto(s.into, s.bulk, r.rows, scope);
             return;
         }
         setSqlAttributes(r.rowsAffected);
