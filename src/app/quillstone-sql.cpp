@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -152,9 +153,15 @@ int main(int argc, char* argv[])
 
     TqzSqlRunner runner(connection);
     if (args.size() == 2) {
-        QFile file(args.at(1));
+        // "@script" as SQL*Plus takes it, and a name without a suffix means .sql.
+        QString path = args.at(1);
+        if (path.startsWith(QLatin1Char('@')))
+            path.remove(0, 1);
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".sql");
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            out << "SP2-0310: unable to open file \"" << args.at(1) << "\"\n";
+            out << "SP2-0310: unable to open file \"" << path << "\"\n";
             return 1;
         }
         runner.run(QString::fromUtf8(file.readAll()), out);

@@ -477,6 +477,39 @@ TEST(SqlTool, RunsStandardInputAgainstASampleFile)
     EXPECT_EQ(denied.exitCode(), 1);
 }
 
+// The script argument as SQL*Plus users write it: "@name", the suffix .sql taken for granted.
+TEST(SqlTool, RunsAScriptNamedAsSqlPlusTakesIt)
+{
+    TestEnv::TempFolders folders;
+    QFile script(folders.root() + QStringLiteral("/daily run.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("SELECT 'ran' || 'ok' FROM DUAL;\n");
+    script.close();
+    const QString stem = folders.root() + QStringLiteral("/daily run");
+    const struct
+    {
+        QString argument;
+        bool runs;
+    } cases[] = {{QStringLiteral("@") + stem, true},
+                 {stem + QStringLiteral(".sql"), true},
+                 {QStringLiteral("@") + stem + QStringLiteral(".sql"), true},
+                 {QStringLiteral("@") + folders.root() + QStringLiteral("/missing"), false}};
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(QS_SQL_TOOL),
+                   {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@sample:memory"), c.argument});
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(300000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        EXPECT_EQ(output.contains(QStringLiteral("ranok")), c.runs) << output.toStdString();
+        if (!c.runs)
+            EXPECT_TRUE(output.contains(
+                QStringLiteral("SP2-0310: unable to open file \"%1/missing.sql\"").arg(folders.root())))
+                << output.toStdString();
+        EXPECT_EQ(tool.exitCode(), c.runs ? 0 : 1) << c.argument.toStdString();
+    }
+}
+
 // The SQL people type into an SQL window, through the tool on the seed's schema.
 TEST(SqlTool, AnswersEverydayOracleSql)
 {
