@@ -310,13 +310,13 @@ QString QueueSpecOf(TRunTimeType type, const QString& queSchema, const QString& 
         return BareName(fwSchema, fwObject);
     if (type != rttQUE)
         return {};
-    QString spec = BareName(queSchema, queObject);
+    QString queueSpec = BareName(queSchema, queObject);
     if (!agent.isEmpty()) {
-        if (!spec.isEmpty())
-            spec += QStringLiteral(", ");
-        spec += QuoteIdentifier(agent);
+        if (!queueSpec.isEmpty())
+            queueSpec += QStringLiteral(", ");
+        queueSpec += QuoteIdentifier(agent);
     }
-    return spec;
+    return queueSpec;
 }
 
 } // namespace

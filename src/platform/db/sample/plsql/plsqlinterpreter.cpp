@@ -244,7 +244,7 @@ struct PackageInstance
     QString owner, name;
     qint64 specId = 0, bodyId = 0;
     QString key; // what the stored units looked like when the state was made
-    std::shared_ptr<Unit> spec, body;
+    std::shared_ptr<Unit> heading, body;
     Scope scope;
     bool hasState = false;
     bool ready = false;
@@ -2390,7 +2390,7 @@ private:
 
     static bool isPublic(const PackageInstance& p, const QString& name)
     {
-        for (const Declaration& d : p.spec->declarations)
+        for (const Declaration& d : p.heading->declarations)
             if (d.name == name)
                 return true;
         return false;
@@ -2663,15 +2663,16 @@ private:
         (void)pos;
         const QString full = owner + QLatin1Char('.') + name;
         auto found = m_state.packages.find(full);
-        const auto spec = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
-        if (!spec) {
+        const auto heading =
+            ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
+        if (!heading) {
             if (found != m_state.packages.end())
                 m_state.packages.erase(found);
             return nullptr;
         }
         const auto body =
             ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE BODY")});
-        const QString key = unitKey(spec->id) + QLatin1Char('|') + (body ? unitKey(body->id) : QString());
+        const QString key = unitKey(heading->id) + QLatin1Char('|') + (body ? unitKey(body->id) : QString());
         if (found != m_state.packages.end()) {
             PackageInstance& p = *found->second;
             if (p.key == key)
@@ -2690,8 +2691,8 @@ private:
                                                "\"%1\"")
                                     .arg(full));
         }
-        if (spec->status != QLatin1String("VALID"))
-            invalidUnit(*spec);
+        if (heading->status != QLatin1String("VALID"))
+            invalidUnit(*heading);
         if (body && body->status != QLatin1String("VALID"))
             invalidUnit(*body);
         auto instance = std::make_unique<PackageInstance>();
@@ -2699,17 +2700,17 @@ private:
         p.owner = owner;
         p.name = name;
         p.key = key;
-        p.spec = loadUnit(*spec, Unit::Kind::Package);
+        p.heading = loadUnit(*heading, Unit::Kind::Package);
         if (body)
             p.body = loadUnit(*body, Unit::Kind::PackageBody);
         p.scope.package = &p;
         m_state.packages[full] = std::move(instance);
-        // Declarations of the specification and the body, then the body's initialisation.
-        Frame frame{p.spec.get(), full, 0};
+        // Declarations of the heading and the body, then the body's initialisation.
+        Frame frame{p.heading.get(), full, 0};
         Frame* caller = m_frame;
         m_frame = &frame;
         try {
-            declare(p.spec->declarations, &p.scope, p.spec.get(), full);
+            declare(p.heading->declarations, &p.scope, p.heading.get(), full);
             if (p.body) {
                 frame.unit = p.body.get();
                 declare(p.body->declarations, &p.scope, p.body.get(), full);

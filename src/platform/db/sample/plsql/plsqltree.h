@@ -173,7 +173,7 @@ struct Subprogram
     bool function = false;
     std::vector<Parameter> parameters;
     TypeRef returns;
-    std::unique_ptr<Block> block; // null for a declaration only (spec, forward)
+    std::unique_ptr<Block> block; // null for a declaration only (package heading, forward)
     int pos = 0;
 };
 
@@ -229,7 +229,7 @@ struct Stmt
     std::vector<Parameter::Mode> usingModes;
 };
 
-// A parsed unit: an anonymous block, a procedure, a function, a package specification or
+// A parsed unit: an anonymous block, a procedure, a function, a package heading or
 // body. The source stays with it for the error texts.
 struct Unit
 {
