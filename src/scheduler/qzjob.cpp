@@ -265,6 +265,11 @@ QString StepBool(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+QString LiteralOrNull(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("NULL") : QuoteLiteral(value);
+}
+
 QString BoolWord(bool value)
 {
     return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -397,6 +402,14 @@ void AppendEnable(TJobSQLContext& context)
 void AppendDisable(TJobSQLContext& context)
 {
     AppendListBuilder(context, DisableSQL);
+}
+
+void AppendEnableOrDisable(TJobSQLContext& context, bool enabled)
+{
+    if (enabled)
+        AppendEnable(context);
+    else
+        AppendDisable(context);
 }
 
 void AppendEnableCredential(TJobSQLContext& context)

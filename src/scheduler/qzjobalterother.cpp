@@ -283,10 +283,7 @@ QString AlterFileWatcherSQL(TJobSQLContext& context)
                                           DayToSecond(n.sFilePeriod));
         }
         if (o.bEnabled != n.bEnabled) {
-            if (n.bEnabled)
-                AppendEnable(context);
-            else
-                AppendDisable(context);
+            AppendEnableOrDisable(context, n.bEnabled);
         }
         if (o.sComment != n.sComment)
             lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
@@ -333,10 +330,7 @@ QString AlterGroupSQL(TJobSQLContext& context)
                 lines << AddGroupMemberSQL(n.sSchema, n.sObject, newList);
         }
         if (o.bEnabled != n.bEnabled) {
-            if (n.bEnabled)
-                AppendEnable(context);
-            else
-                AppendDisable(context);
+            AppendEnableOrDisable(context, n.bEnabled);
         }
         if (o.sComment != n.sComment)
             lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
@@ -359,10 +353,7 @@ QString AlterChainSQL(TJobSQLContext& context)
         if (o.sComment != n.sComment)
             lines << TextAttributeSQL(n.sSchema, n.sObject, saCOMMENTS, n.sComment);
         if (o.bEnabled != n.bEnabled) {
-            if (n.bEnabled)
-                AppendEnable(context);
-            else
-                AppendDisable(context);
+            AppendEnableOrDisable(context, n.bEnabled);
         }
     });
     return context.Text();

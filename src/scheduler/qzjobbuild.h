@@ -27,6 +27,8 @@ QString BareName(const QString& owner, const QString& name);
 // That name as one literal.
 QString QuotedName(const QString& owner, const QString& name);
 QString BoolWord(bool value);
+// NULL for an empty value, else the value as a literal.
+QString LiteralOrNull(const QString& value);
 // A chain step's boolean attribute value.
 QString StepBool(bool value);
 // The action text of a job (or of a program, which has none for a chain).
@@ -44,6 +46,7 @@ void AddProgramArguments(QStringList& lines, const TProgramInf& program);
 // had (the list is saved and restored around the list builder).
 void AppendEnable(TJobSQLContext& context);
 void AppendDisable(TJobSQLContext& context);
+void AppendEnableOrDisable(TJobSQLContext& context, bool enabled);
 void AppendEnableCredential(TJobSQLContext& context);
 void AppendDisableCredential(TJobSQLContext& context);
 

@@ -180,10 +180,7 @@ QString CreateCredentialSQL(TJobSQLContext& context)
                          : QStringLiteral("DBMS_SCHEDULER.CREATE_CREDENTIAL("))
               << QStringLiteral(" credential_name => ") + QuotedName(credential.sSchema, credential.sObject)
               << QStringLiteral(",username        => ") + QuoteLiteral(credential.sUserName);
-        if (credential.sPassword.isEmpty())
-            lines << QStringLiteral(",password        => NULL");
-        else
-            lines << QStringLiteral(",password        => ") + QuoteLiteral(credential.sPassword);
+        lines << QStringLiteral(",password        => ") + LiteralOrNull(credential.sPassword);
         if (!credential.sDBRole.isEmpty())
             lines << QStringLiteral(",database_role   => ") + QuoteLiteral(credential.sDBRole);
         if (!credential.sWinDomain.isEmpty())
@@ -219,10 +216,7 @@ QString CreateFileWatcherSQL(TJobSQLContext& context)
         else
             lines << QStringLiteral(",steady_state_duration => INTERVAL ") +
                          QuoteLiteral(watcher.sFilePeriod) + QStringLiteral(" DAY TO SECOND");
-        if (watcher.sComment.isEmpty())
-            lines << QStringLiteral(",comments              => NULL");
-        else
-            lines << QStringLiteral(",comments              => ") + QuoteLiteral(watcher.sComment);
+        lines << QStringLiteral(",comments              => ") + LiteralOrNull(watcher.sComment);
         lines << QStringLiteral(",enabled               => ") + BoolWord(watcher.bEnabled)
               << QStringLiteral(");");
     }
@@ -241,15 +235,9 @@ QString CreateDBConnectSQL(TJobSQLContext& context)
               << QStringLiteral(",agent             => ") +
                      QuotedName(destination.sAgtSchema, destination.sAgtObject)
               << QStringLiteral(",tns_name          => ") + QuoteLiteral(destination.sConnect);
-        if (destination.sComment.isEmpty())
-            lines << QStringLiteral(",comments          => NULL");
-        else
-            lines << QStringLiteral(",comments          => ") + QuoteLiteral(destination.sComment);
+        lines << QStringLiteral(",comments          => ") + LiteralOrNull(destination.sComment);
         lines << QStringLiteral(");");
-        if (destination.bEnabled)
-            AppendEnable(context);
-        else
-            AppendDisable(context);
+        AppendEnableOrDisable(context, destination.bEnabled);
     }
     return context.Text();
 }
@@ -264,19 +252,10 @@ QString CreateGroupSQL(TJobSQLContext& context)
         lines << QStringLiteral("DBMS_SCHEDULER.CREATE_GROUP(")
               << QStringLiteral(" group_name  => ") + QuotedName(group.sSchema, group.sObject)
               << QStringLiteral(",group_type  => ") + QuoteLiteral(group.sGroupType);
-        if (members.isEmpty())
-            lines << QStringLiteral(",member      => NULL");
-        else
-            lines << QStringLiteral(",member      => ") + QuoteLiteral(members);
-        if (group.sComment.isEmpty())
-            lines << QStringLiteral(",comments    => NULL");
-        else
-            lines << QStringLiteral(",comments    => ") + QuoteLiteral(group.sComment);
+        lines << QStringLiteral(",member      => ") + LiteralOrNull(members);
+        lines << QStringLiteral(",comments    => ") + LiteralOrNull(group.sComment);
         lines << QStringLiteral(");");
-        if (group.bEnabled)
-            AppendEnable(context);
-        else
-            AppendDisable(context);
+        AppendEnableOrDisable(context, group.bEnabled);
     }
     return context.Text();
 }
