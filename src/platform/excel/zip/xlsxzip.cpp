@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -29,8 +31,20 @@ extern "C" Q_DECL_EXPORT bool qsXlsxUnzip(const QString* path, qint64 maxPart, q
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        // The sizes in the zip's directory may lie; the reading itself is bounded too.
-        const QByteArray bytes = file.read(maxPart + 1);
+        // The sizes in the zip's directory may lie; the reading itself is bounded too. Read in
+        // chunks: read(maxPart + 1) would allocate the whole limit for every part.
+        QByteArray bytes;
+        bytes.reserve(qsizetype(std::min<quint64>(entry.uncompressedSize, quint64(maxPart))) + 1);
+        constexpr qint64 chunk = 1 << 16;
+        while (bytes.size() <= maxPart) {
+            const qsizetype have = bytes.size();
+            const qint64 want = std::min<qint64>(chunk, maxPart + 1 - have);
+            bytes.resize(have + want);
+            const qint64 got = file.read(bytes.data() + have, want);
+            bytes.resize(have + std::max<qint64>(got, 0));
+            if (got <= 0)
+                break;
+        }
         const bool complete = file.atEnd();
         file.close();
         total += bytes.size();
