@@ -330,7 +330,15 @@ void TfrmSource::lstErrorDblClick()
     QListWidgetItem* item = m_lstError->currentItem();
     if (!item)
         return;
-    const TCaretPlace place = ErrorCaretPlace(item->text(), 0, SourceLines());
+    const QStringList lines = SourceLines();
+    TCaretPlace place = ErrorCaretPlace(item->text(), 0, lines);
+    // Positions on line 1 count from the stored text, after "CREATE OR REPLACE ". A Java
+    // source's own text starts below the header line.
+    const bool lineOne = item->text().section(QLatin1Char(','), 0, 0).trimmed() == QLatin1String("1");
+    if (lineOne && place.Row == 0 && Kind().ObjType != otJavaSource && !lines.isEmpty()) {
+        const int offset = StoredLineOneOffset(lines.first());
+        place.Col = std::min(place.Col + offset, static_cast<int>(lines.first().size()));
+    }
     TqzMemo* memo = fraMemo()->txtSQL();
     memo->setFocus();
     memo->SetSelIndex(place.Row, place.Col);

@@ -5,6 +5,8 @@
 #include "common/qzsub.h"
 #include "platform/db/qzquery.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kStatementIgnored = QStringLiteral("PL/SQL: Statement ignored");
@@ -218,6 +220,15 @@ QString SourceErrorItem(const TqzSourceError& error)
 {
     return QString::number(error.Line) + QLatin1Char(',') + QString::number(error.Position) +
            QLatin1Char(':') + error.Text;
+}
+
+int StoredLineOneOffset(const QString& firstLine)
+{
+    static const QRegularExpression create(
+        QStringLiteral(R"(^\s*CREATE\s+(OR\s+REPLACE\s+)?((NON)?EDITIONABLE\s+)?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(firstLine);
+    return m.hasMatch() ? static_cast<int>(m.capturedLength()) : 0;
 }
 
 QString SourceDropStatement(int objType, const QString& schema, const QString& name, bool force)

@@ -65,6 +65,11 @@ QList<TqzSourceError> LoadSourceErrors(TqzObjectSession& session, const QString&
 // The error list's line: "LINE,POSITION:TEXT".
 QString SourceErrorItem(const TqzSourceError& error);
 
+// Where the stored first line starts in the script's first line: the dictionary keeps a unit's
+// source from its kind keyword on, so the positions of errors on line 1 count from there, not
+// from the "CREATE OR REPLACE " before it. 0 when the line does not start with CREATE.
+int StoredLineOneOffset(const QString& firstLine);
+
 // The statement that drops a unit; FORCE only for a TYPE.
 QString SourceDropStatement(int objType, const QString& schema, const QString& name, bool force);
 

@@ -166,7 +166,9 @@ TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
     TqzMemo* memo = body->fraMemo()->txtSQL();
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_EQ(memo->Row(), line.toInt() - 1);
-    EXPECT_EQ(memo->Col(), position.toInt() - 1);
+    // Line 1 positions count from the stored text, after "CREATE OR REPLACE ".
+    EXPECT_EQ(memo->Col(), position.toInt() - 1 + 18);
+    EXPECT_EQ(broken.first().mid(memo->Col(), 7), "TEASHOP");
 
     // Places beyond the text are clamped: past the last line to its start, past a line's end
     // to that end, nonsense to the top.
@@ -178,7 +180,8 @@ TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
     } clamps[] = {{"999,5:X", static_cast<int>(broken.size()) - 1, 0},
                   {"2,500:X", 1, static_cast<int>(broken.at(1).size())},
                   {"x,y:X", 0, 0},
-                  {"1,3:X", 0, 2}};
+                  {"1,3:X", 0, 20},
+                  {"0,0:X", 0, 0}};
     for (const auto& c : clamps) {
         list->addItem(QString::fromLatin1(c.Item));
         QListWidgetItem* item = list->item(list->count() - 1);
@@ -219,9 +222,19 @@ TEST_F(SourceEditorTest, TemplatesAndRenamingOfANewUnit)
         editor->parentWidget()->close();
     }
 
-    // The name box changed and left: the first line and the END line follow.
-    TfrmSource* editor = NewUnit(otProcedure, "P");
+    // The new-object commands of the unit types are there to use; the procedure's opens a
+    // new procedure.
+    Select(w, {"TEASHOP", "PROCEDURE"});
+    for (const char* name : {"actNewProc", "actNewFunc", "actNewPack", "actNewPackB", "actNewType",
+                             "actNewTypeB", "actNewJavaS"})
+        EXPECT_TRUE(w->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    w->Action("actNewProc")->trigger();
+    TfrmSource* editor = ActiveEditor();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "PROCEDURE - 新規");
+    // The name box changed and left: the first line and the END line follow.
+    Retype(editor->txtName(), "P");
+    editor->fraMemo()->txtSQL()->setFocus();
     Retype(editor->txtName(), "Q");
     editor->fraMemo()->txtSQL()->setFocus();
     EXPECT_EQ(Text(editor), (QStringList{"CREATE PROCEDURE TEASHOP.Q /* (引数, 引数...) */", "IS", "BEGIN",

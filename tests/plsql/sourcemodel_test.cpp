@@ -134,6 +134,14 @@ TEST(SourceModel, RenamingFollowsTheBoxes)
     EXPECT_EQ(other, QStringList{"BEGIN NULL; END;"});
 }
 
+TEST(SourceModel, LineOneCountsFromTheKindKeyword)
+{
+    EXPECT_EQ(StoredLineOneOffset("CREATE OR REPLACE PACKAGE BODY X IS"), 18);
+    EXPECT_EQ(StoredLineOneOffset("create   package x is"), 9);
+    EXPECT_EQ(StoredLineOneOffset("CREATE OR REPLACE EDITIONABLE PROCEDURE P"), 30);
+    EXPECT_EQ(StoredLineOneOffset("PROCEDURE P"), 0);
+}
+
 TEST(SourceModel, DropStatements)
 {
     EXPECT_EQ(SourceDropStatement(otPackageBody, "TEASHOP", "a b", true),
