@@ -95,6 +95,9 @@ TfrmSource* TfrmSource::Create(TfrmObject& owner, const QString& schema, const Q
     AbortWhenOpen(staticMetaObject, *kind, owner, schema, name);
     auto* editor = new TfrmSource(owner, *kind);
     Launch(editor, schema, name, mode);
+    // An existing unit opens with the caret in its text.
+    if (!editor->IsNew() && editor->ActivePage() == editor->tabSource())
+        editor->fraMemo()->txtSQL()->setFocus();
     return editor;
 }
 

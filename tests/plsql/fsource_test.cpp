@@ -12,6 +12,7 @@
 #include "plsql/sourcemodel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 
 namespace {
@@ -74,6 +75,7 @@ TEST_F(SourceEditorTest, ADoubleClickOpensThePackageAndItsBodyAsScripts)
     EXPECT_FALSE(spec->lstError()->isVisible());
     EXPECT_TRUE(spec->actOutput()->isEnabled());
     EXPECT_FALSE(spec->pnlName()->isEnabled());
+    EXPECT_TRUE(spec->fraMemo()->txtSQL()->hasFocus());
 
     // The same unit again brings the open window forward.
     DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
@@ -364,6 +366,34 @@ TEST_F(SourceEditorTest, APageChangeAsksAndRevertReloads)
     }
     EXPECT_FALSE(editor->Modified());
     EXPECT_EQ(Text(editor), stored);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SourceEditorTest, ATypeIsDroppedWithForceWhenTheBoxIsTicked)
+{
+    TfrmSource* editor = NewUnit(otType, "TEA_ADDR_T");
+    ASSERT_NE(editor, nullptr);
+    SetText(editor, {"CREATE TYPE TEASHOP.TEA_ADDR_T AS OBJECT (ZIP VARCHAR2(8));", "/"});
+    ASSERT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(Status("TEA_ADDR_T", "TYPE"), "VALID");
+    QStringList checks;
+    const ScriptedPrompter answer([&](QDialog& d) {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        for (QCheckBox* check : box.checkBoxes()) {
+            checks << check->text();
+            check->setChecked(true);
+        }
+        return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+    });
+    editor->actDelete()->trigger();
+    EXPECT_EQ(checks, QStringList{"FORCE オプション"});
+    EXPECT_EQ(answer.texts(),
+              (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    EXPECT_EQ(Status("TEA_ADDR_T", "TYPE"), "<none>");
+    EXPECT_TRUE(Editors().isEmpty());
 }
 
 } // namespace
