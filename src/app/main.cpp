@@ -14,6 +14,7 @@
 #include "platform/db/sample/sampledriver.h"
 #include "platform/fonts/fontconfigahead.h"
 #include "platform/settings/settingsstore.h"
+#include "plsql/plsqleditors.h"
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
 #include "shell/qttranslations.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     RegisterScriptRunner();
     RegisterSchemaEditors();
     RegisterTableEditors();
+    RegisterPlsqlEditors();
     RegisterScriptOptionDialog();
     RegisterOptionDialog();
     int rc = 0;

@@ -1,0 +1,32 @@
+#include "plsql/plsqleditors.h"
+
+#include "browser/objecteditors.h"
+#include "common/qzobjtype.h"
+#include "plsql/fsource.h"
+
+namespace {
+
+const int kSourceTypes[] = {otJavaSource,  otProcedure, otFunction, otPackage,
+                            otPackageBody, otType,      otTypeBody};
+
+} // namespace
+
+void RegisterPlsqlEditors()
+{
+    for (const int type : kSourceTypes) {
+        TqzObjectEditor source;
+        source.Open = [type](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+            return TfrmSource::Create(owner, request.Schema, request.ObjectName, type, request.OpenMode);
+        };
+        source.Script = [type](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+            TfrmSource::GetScript(owner, request.Schema, request.ObjectName, type, stream);
+        };
+        TqzObjectEditors::Register(type, std::move(source));
+    }
+}
+
+void UnregisterPlsqlEditors()
+{
+    for (const int type : kSourceTypes)
+        TqzObjectEditors::Unregister(type);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// Installs the source editor with the object window for the stored program units, so that
+// opening a procedure, function, package, type or Java source from an object list opens it,
+// the new-object commands of those types create one, and script output writes their source.
+void RegisterPlsqlEditors();
+void UnregisterPlsqlEditors();

@@ -1,0 +1,77 @@
+#pragma once
+
+// The stored source of a program unit as the source editor shows it: the rows read from the
+// dictionary turned into a runnable CREATE OR REPLACE script, the templates of a new unit,
+// the renaming of the unit in its text, and the compile errors with the place they point at.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TqzObjectSession;
+
+// A stored row without the one line feed that ends it.
+QString SourceRowText(const QString& text);
+
+// Puts `prefix` ("SCHEMA." or empty; for a body "BODY SCHEMA.") in front of the unit's name in
+// the first line that names it, after removing what stood between the line's first blank and
+// the name (an old schema prefix, a body's word BODY). A line without a blank or tab is left
+// alone.
+void RewriteDeclaration(QStringList& lines, const QString& name, const QString& prefix);
+
+// What turns the stored rows into the script.
+struct TqzSourceScript
+{
+    int ObjType = 0;
+    QString Name;
+    QString SchemaPrefix; // "SCHEMA." or empty
+    bool Rewrite = true;  // rewrite the declaration line
+};
+// The script of a unit from its stored rows: the declaration line rewritten (never for a Java
+// source), "CREATE OR REPLACE " before the first line (a Java source gets a header line of its
+// own) and a closing "/".
+QStringList SourceScriptLines(const QStringList& rows, const TqzSourceScript& how);
+
+// The stored rows of a unit in line order, each without its line feed; nothing when the
+// dictionary holds none. From database version 12.1 (dbVer 120100) the values are written into
+// the statement as literals, below it they are bound.
+std::optional<QStringList> LoadSourceRows(TqzObjectSession& session, int dbVer, const QString& schema,
+                                          const QString& name, const QString& typeName);
+
+// The lines of a new unit of that type; `schema` and `name` as they go into the text.
+QStringList SourceTemplate(int objType, const QString& schema, const QString& name);
+
+// The text after the schema box changed from oldSchema to newSchema: the first line holding
+// QuoteIdentifier(oldSchema) + "." gets its first such text (any case) replaced. False when
+// nothing changed.
+bool RenameSourceSchema(QStringList& lines, const QString& oldSchema, const QString& newSchema);
+// The text after the name box changed: "." + the old name as in RenameSourceSchema, then for
+// procedures, functions and packages the name after the last END. False when nothing changed.
+bool RenameSourceName(QStringList& lines, int objType, const QString& oldName, const QString& newName);
+
+// One compile error of a unit.
+struct TqzSourceError
+{
+    int Line = 0;
+    int Position = 0;
+    QString Text;
+};
+// The unit's errors in the order the dictionary gives them, without "PL/SQL: Statement
+// ignored", which only repeats the error it follows.
+QList<TqzSourceError> LoadSourceErrors(TqzObjectSession& session, const QString& schema, const QString& name,
+                                       const QString& typeName);
+// The error list's line: "LINE,POSITION:TEXT".
+QString SourceErrorItem(const TqzSourceError& error);
+
+// Where the stored first line starts in the script's first line: the dictionary keeps a unit's
+// source from its kind keyword on, so the positions of errors on line 1 count from there, not
+// from the "CREATE OR REPLACE " before it. 0 when the line does not start with CREATE.
+int StoredLineOneOffset(const QString& firstLine);
+
+// The statement that drops a unit; FORCE only for a TYPE.
+QString SourceDropStatement(int objType, const QString& schema, const QString& name, bool force);
+
+// The file of a type's sample text, below the sample folder; empty for a type without one.
+QString SampleFileName(int objType);

@@ -1,0 +1,399 @@
+// The source editor on the sample database, opened from the object window by real events:
+// the stored script of a package and its body, compiling new units and listing a body's
+// errors with the caret moved by a double click, the templates and the renaming of a new
+// unit, hostile names, delete and the script output of a package run on a fresh database.
+
+#include "sourcefixture.h"
+
+#include "../support/hostilenames.h"
+#include "browser/qzobjectsession.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/sample/sampledatabase.h"
+#include "plsql/sourcemodel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+
+namespace {
+
+class SourceEditorTest : public SourceEditorFixture
+{
+protected:
+    // A new unit of the type, named by typing into the name box and leaving it.
+    TfrmSource* NewUnit(int type, const QString& name)
+    {
+        w->actNewExecute(type);
+        TfrmSource* editor = ActiveEditor();
+        if (!editor)
+            return nullptr;
+        Retype(editor->txtName(), name);
+        editor->fraMemo()->txtSQL()->setFocus();
+        return editor;
+    }
+    // Compiles with the compile button and returns the messages shown.
+    static QStringList CompileClick(TfrmSource* editor)
+    {
+        const ScriptedPrompter ok([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        editor->actCompile()->trigger();
+        return ok.texts();
+    }
+    static QStringList PageCaptions(TfrmSource* editor)
+    {
+        QStringList captions;
+        for (int i = 0; i < editor->pagObject()->count(); ++i)
+            if (editor->pagObject()->isTabVisible(i))
+                captions << editor->pagObject()->tabText(i);
+        return captions;
+    }
+};
+
+const QStringList kSpec{"CREATE OR REPLACE PACKAGE TEASHOP.TEA_NEW_PKG IS",
+                        "  FUNCTION TWICE(P_N IN NUMBER) RETURN NUMBER;", "END TEA_NEW_PKG;", "/"};
+const QStringList kBody{"CREATE OR REPLACE PACKAGE BODY TEASHOP.TEA_NEW_PKG IS",
+                        "  FUNCTION TWICE(P_N IN NUMBER) RETURN NUMBER IS",
+                        "  BEGIN",
+                        "    RETURN P_N * 2;",
+                        "  END TWICE;",
+                        "END TEA_NEW_PKG;",
+                        "/"};
+
+TEST_F(SourceEditorTest, ADoubleClickOpensThePackageAndItsBodyAsScripts)
+{
+    DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
+    ASSERT_EQ(Editors().size(), 1);
+    TfrmSource* spec = Editors().first();
+    EXPECT_EQ(spec->windowTitle(), "PACKAGE - TEASHOP.TEA_ORDER_PKG @ " + w->DatabaseName());
+    EXPECT_EQ(spec->mnuObject()->title(), "PACKAGE(&O)");
+    EXPECT_EQ(PageCaptions(spec), (QStringList{"ソース", "権限", "相関"}));
+    const QStringList text = Text(spec);
+    EXPECT_EQ(text.value(0), "CREATE OR REPLACE PACKAGE TEASHOP.TEA_ORDER_PKG AS");
+    EXPECT_EQ(text.value(1), "  -- 受注の登録と集計");
+    EXPECT_EQ(text.last(), "/");
+    EXPECT_EQ(text.at(text.size() - 2), "END TEA_ORDER_PKG;");
+    EXPECT_FALSE(spec->Modified());
+    EXPECT_FALSE(spec->lstError()->isVisible());
+    EXPECT_TRUE(spec->actOutput()->isEnabled());
+    EXPECT_FALSE(spec->pnlName()->isEnabled());
+    EXPECT_TRUE(spec->fraMemo()->txtSQL()->hasFocus());
+
+    // The same unit again brings the open window forward.
+    DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
+    EXPECT_EQ(Editors().size(), 1);
+
+    // Enter on the body opens the body's editor.
+    Select(w, {"TEASHOP", "PACKAGE BODY"});
+    ASSERT_GT(w->lstObject()->topLevelItemCount(), 0);
+    w->lstObject()->setCurrentItem(w->lstObject()->topLevelItem(0));
+    w->lstObject()->setFocus();
+    QTest::keyClick(w->lstObject(), Qt::Key_Return);
+    ASSERT_EQ(Editors().size(), 2);
+    TfrmSource* body = ActiveEditor();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->windowTitle(), "PACKAGE BODY - TEASHOP.TEA_ORDER_PKG @ " + w->DatabaseName());
+    EXPECT_EQ(Text(body).value(0), "CREATE OR REPLACE PACKAGE BODY TEASHOP.TEA_ORDER_PKG AS");
+    // Only a spec, a body, a procedure or a function has a sample button; Java has none.
+    EXPECT_TRUE(body->actSample()->isVisible());
+}
+
+TEST_F(SourceEditorTest, ANewPackageAndBodyCompile)
+{
+    TfrmSource* spec = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->IsNew());
+    EXPECT_EQ(PageCaptions(spec), QStringList{"ソース"});
+    EXPECT_EQ(Text(spec).value(0), "CREATE PACKAGE TEASHOP.TEA_NEW_PKG");
+    SetText(spec, kSpec);
+    EXPECT_EQ(CompileClick(spec), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_FALSE(spec->IsNew());
+    EXPECT_FALSE(spec->Modified());
+    EXPECT_EQ(spec->windowTitle(), "PACKAGE - TEASHOP.TEA_NEW_PKG @ " + w->DatabaseName());
+    // The text is read back as the dictionary holds it.
+    EXPECT_EQ(Text(spec), kSpec);
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE"), "VALID");
+
+    TfrmSource* body = NewUnit(otPackageBody, "TEA_NEW_PKG");
+    ASSERT_NE(body, nullptr);
+    SetText(body, kBody);
+    EXPECT_EQ(CompileClick(body), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(Text(body), kBody);
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "VALID");
+    EXPECT_FALSE(body->lstError()->isVisible());
+}
+
+TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
+{
+    // A body without its package: the dictionary lists PLS-00304 at the name.
+    TfrmSource* body = NewUnit(otPackageBody, "TEA_NEW_PKG");
+    ASSERT_NE(body, nullptr);
+    QStringList broken = kBody;
+    SetText(body, broken);
+    EXPECT_EQ(CompileClick(body), QStringList{"コンパイルエラーが発生しました。"});
+    // The unit exists now, INVALID, and its text is read back from the dictionary.
+    EXPECT_FALSE(body->IsNew());
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "INVALID");
+    EXPECT_FALSE(body->Modified());
+    EXPECT_EQ(Text(body), kBody);
+    // Compiled again with an edit and still failing: the edit and the changed mark stay.
+    broken = kBody;
+    broken[2] = QStringLiteral("  BEGIN -- edited");
+    SetText(body, broken);
+    EXPECT_EQ(CompileClick(body), QStringList{"コンパイルエラーが発生しました。"});
+    EXPECT_TRUE(body->Modified());
+    EXPECT_EQ(Text(body), broken);
+    ASSERT_TRUE(body->lstError()->isVisible());
+    EXPECT_GT(body->ErrorListHeight(), 0);
+    const QStringList items = Items(body->lstError());
+    ASSERT_FALSE(items.isEmpty());
+    for (const QString& item : items)
+        EXPECT_FALSE(item.endsWith(":PL/SQL: Statement ignored")) << item.toStdString();
+    // The error is where ALL_ERRORS puts it.
+    const QString line =
+        Value(QStringLiteral("SELECT LINE FROM ALL_ERRORS WHERE OWNER = 'TEASHOP' AND NAME = "
+                             "'TEA_NEW_PKG' AND TYPE = 'PACKAGE BODY' ORDER BY SEQUENCE"));
+    const QString position =
+        Value(QStringLiteral("SELECT POSITION FROM ALL_ERRORS WHERE OWNER = 'TEASHOP' AND "
+                             "NAME = 'TEA_NEW_PKG' AND TYPE = 'PACKAGE BODY' ORDER BY SEQUENCE"));
+    EXPECT_EQ(items.first(),
+              line + "," + position +
+                  ":PLS-00304: cannot compile body of 'TEA_NEW_PKG' without its package declaration");
+    EXPECT_EQ(line, "1");
+    EXPECT_EQ(position, "14");
+    EXPECT_FALSE(body->actExec()->isEnabled());
+
+    QListWidget* list = body->lstError();
+    const QRect rect = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    TqzMemo* memo = body->fraMemo()->txtSQL();
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->Row(), line.toInt() - 1);
+    // Line 1 positions count from the stored text, after "CREATE OR REPLACE ".
+    EXPECT_EQ(memo->Col(), position.toInt() - 1 + 18);
+    EXPECT_EQ(broken.first().mid(memo->Col(), 7), "TEASHOP");
+
+    // Places beyond the text are clamped: past the last line to its start, past a line's end
+    // to that end, nonsense to the top.
+    const struct
+    {
+        const char* Item;
+        int Row;
+        int Col;
+    } clamps[] = {{"999,5:X", static_cast<int>(broken.size()) - 1, 0},
+                  {"2,500:X", 1, static_cast<int>(broken.at(1).size())},
+                  {"x,y:X", 0, 0},
+                  {"1,3:X", 0, 20},
+                  {"0,0:X", 0, 0}};
+    for (const auto& c : clamps) {
+        list->addItem(QString::fromLatin1(c.Item));
+        QListWidgetItem* item = list->item(list->count() - 1);
+        const QRect r = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(memo->Row(), c.Row) << c.Item;
+        EXPECT_EQ(memo->Col(), c.Col) << c.Item;
+    }
+
+    // With its package in place and compiled again: the list goes and the unit is valid.
+    TfrmSource* spec = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(spec, nullptr);
+    SetText(spec, kSpec);
+    ASSERT_EQ(CompileClick(spec), QStringList{"コンパイルは正常に終了しました。"});
+    main->MdiArea()->setActiveSubWindow(
+        body->parentWidget() ? qobject_cast<QMdiSubWindow*>(body->parentWidget()) : nullptr);
+    EXPECT_EQ(CompileClick(body), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_FALSE(body->lstError()->isVisible());
+    EXPECT_EQ(body->lstError()->count(), 0);
+    EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE BODY"), "VALID");
+}
+
+TEST_F(SourceEditorTest, TemplatesAndRenamingOfANewUnit)
+{
+    const int types[] = {otProcedure, otFunction, otPackage, otPackageBody, otType, otTypeBody, otJavaSource};
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        TfrmSource* editor = NewUnit(type, "TEA_T");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->windowTitle(), GetObjectTypeName(type) + " - 新規");
+        EXPECT_EQ(Text(editor), SourceTemplate(type, "TEASHOP", "TEA_T"));
+        EXPECT_TRUE(editor->Modified());
+        EXPECT_FALSE(editor->actOutput()->isEnabled());
+        EXPECT_FALSE(editor->actDelete()->isEnabled());
+        EXPECT_EQ(editor->actSample()->isVisible(), type != otJavaSource);
+        editor->SetModified(false);
+        editor->parentWidget()->close();
+    }
+
+    // The new-object commands of the unit types are there to use; the procedure's opens a
+    // new procedure.
+    Select(w, {"TEASHOP", "PROCEDURE"});
+    for (const char* name : {"actNewProc", "actNewFunc", "actNewPack", "actNewPackB", "actNewType",
+                             "actNewTypeB", "actNewJavaS"})
+        EXPECT_TRUE(w->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    w->Action("actNewProc")->trigger();
+    TfrmSource* editor = ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "PROCEDURE - 新規");
+    // The name box changed and left: the first line and the END line follow.
+    Retype(editor->txtName(), "P");
+    editor->fraMemo()->txtSQL()->setFocus();
+    Retype(editor->txtName(), "Q");
+    editor->fraMemo()->txtSQL()->setFocus();
+    EXPECT_EQ(Text(editor), (QStringList{"CREATE PROCEDURE TEASHOP.Q /* (引数, 引数...) */", "IS", "BEGIN",
+                                         "  NULL;", "END Q;"}));
+    // The schema box: the prefix follows.
+    Retype(editor->cmbSchema(), "QSADMIN");
+    editor->fraMemo()->txtSQL()->setFocus();
+    EXPECT_EQ(Text(editor).value(0), "CREATE PROCEDURE QSADMIN.Q /* (引数, 引数...) */");
+    Retype(editor->cmbSchema(), "TEASHOP");
+    editor->fraMemo()->txtSQL()->setFocus();
+    // Compiled, the procedure exists under the new name.
+    EXPECT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(Status("Q", "PROCEDURE"), "VALID");
+    EXPECT_EQ(Text(editor).value(0), "CREATE OR REPLACE PROCEDURE TEASHOP.Q /* (引数, 引数...) */");
+}
+
+TEST_F(SourceEditorTest, CompileRefusesAMissingName)
+{
+    w->actNewExecute(otProcedure);
+    TfrmSource* editor = ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(CompileClick(editor), QStringList{"名前を入力して下さい。"});
+    EXPECT_TRUE(editor->IsNew());
+}
+
+TEST_F(SourceEditorTest, HostileNamesThroughLoadCompileRenameAndScript)
+{
+    for (const HostileName& h : kHostileNames) {
+        const QString name = h.name();
+        SCOPED_TRACE(name.toStdString());
+        TfrmSource* editor = NewUnit(otProcedure, "TEMP");
+        ASSERT_NE(editor, nullptr);
+        // Renamed from TEMP in the text to the hostile name (the box takes it as typed).
+        editor->txtName()->setFocus();
+        editor->txtName()->SetTextAsIs(name);
+        editor->fraMemo()->txtSQL()->setFocus();
+        const QStringList text = Text(editor);
+        EXPECT_EQ(text.value(0), "CREATE PROCEDURE TEASHOP." + h.quoted() + " /* (引数, 引数...) */");
+        EXPECT_EQ(text.last(), "END " + h.quoted() + ";");
+        ASSERT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+        EXPECT_EQ(Status(name, "PROCEDURE"), "VALID");
+        EXPECT_EQ(editor->windowTitle(), "PROCEDURE - TEASHOP." + name + " @ " + w->DatabaseName());
+        EXPECT_EQ(Text(editor).value(0),
+                  "CREATE OR REPLACE PROCEDURE TEASHOP." + h.quoted() + " /* (引数, 引数...) */");
+        ScriptOption.Owner = 0;
+        EXPECT_EQ(Script(otProcedure, "TEASHOP", name).section("\r\n", 0, 0),
+                  "CREATE OR REPLACE PROCEDURE TEASHOP." + h.quoted() + " /* (引数, 引数...) */");
+        editor->parentWidget()->close();
+        // Opened again from the dictionary by its name.
+        auto* again = qobject_cast<TfrmSource*>(w->OpenObject(otProcedure, "TEASHOP", name, omDefine));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Text(again).value(0),
+                  "CREATE OR REPLACE PROCEDURE TEASHOP." + h.quoted() + " /* (引数, 引数...) */");
+        const ScriptedPrompter yes(PressYes());
+        again->actDelete()->trigger();
+        EXPECT_EQ(yes.texts(),
+                  (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        EXPECT_EQ(Status(name, "PROCEDURE"), "<none>");
+    }
+}
+
+TEST_F(SourceEditorTest, ScriptOutputOfAPackageRunsOnAFreshDatabase)
+{
+    TfrmSource* spec = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(spec, nullptr);
+    SetText(spec, kSpec);
+    ASSERT_EQ(CompileClick(spec), QStringList{"コンパイルは正常に終了しました。"});
+    TfrmSource* body = NewUnit(otPackageBody, "TEA_NEW_PKG");
+    ASSERT_NE(body, nullptr);
+    SetText(body, kBody);
+    ASSERT_EQ(CompileClick(body), QStringList{"コンパイルは正常に終了しました。"});
+
+    ScriptOption.Owner = 0;
+    const QString script =
+        Script(otPackage, "TEASHOP", "TEA_NEW_PKG") + Script(otPackageBody, "TEASHOP", "TEA_NEW_PKG");
+    EXPECT_EQ(script, (kSpec + kBody).join("\r\n") + "\r\n");
+    // With the owner option 1 the logged-on user's units are written as stored.
+    ScriptOption.Owner = 1;
+    EXPECT_EQ(Script(otPackage, "TEASHOP", "TEA_ORDER_PKG").section("\r\n", 0, 0),
+              "CREATE OR REPLACE PACKAGE TEA_ORDER_PKG AS");
+    ScriptOption.Owner = 0;
+    EXPECT_EQ(Script(otPackage, "TEASHOP", "TEA_ORDER_PKG").section("\r\n", 0, 0),
+              "CREATE OR REPLACE PACKAGE TEASHOP.TEA_ORDER_PKG AS");
+    EXPECT_EQ(Script(otPackage, "TEASHOP", "NO_SUCH_PKG"), "");
+
+    // Run on a fresh database, the script makes the same package.
+    const QString freshId = identifier + QStringLiteral("fresh");
+    auto fresh = sample::SampleDatabase::open(freshId);
+    TqzObjectLogon logon = Logon("TEASHOP");
+    logon.Database = freshId;
+    auto session = Open(logon);
+    QStringList lines = script.split("\r\n");
+    session->ExecuteSQLScript(lines, false);
+    TqzQuery* q = session->OpenSQL(QStringLiteral(
+        "SELECT OBJECT_TYPE, STATUS FROM ALL_OBJECTS WHERE OWNER = 'TEASHOP' AND OBJECT_NAME = 'TEA_NEW_PKG' "
+        "ORDER BY OBJECT_TYPE"));
+    QStringList rows;
+    for (; !q->eof(); q->next())
+        rows << q->fields(0).asString() + " " + q->fields(1).asString();
+    q->close();
+    EXPECT_EQ(rows, (QStringList{"PACKAGE VALID", "PACKAGE BODY VALID"}));
+    TqzQuery* src = session->OpenSQL(QStringLiteral("SELECT COUNT(*) FROM ALL_SOURCE WHERE OWNER = 'TEASHOP' "
+                                                    "AND NAME = 'TEA_NEW_PKG' AND TYPE = 'PACKAGE BODY'"));
+    EXPECT_EQ(src->fields(0).asInteger(), kBody.size() - 1);
+    src->close();
+}
+
+TEST_F(SourceEditorTest, APageChangeAsksAndRevertReloads)
+{
+    DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
+    TfrmSource* editor = ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    const QStringList stored = Text(editor);
+    TqzMemo* memo = editor->fraMemo()->txtSQL();
+    memo->setFocus();
+    QTest::keyClicks(memo, "-- x");
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_FALSE(editor->actOutput()->isEnabled());
+    {
+        // No to the page-change question drops the edit; the privileges page loads.
+        const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+        QTabWidget* tabs = editor->pagObject();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                          tabs->tabBar()->tabRect(tabs->indexOf(editor->tabGrant())).center());
+        EXPECT_EQ(no.texts(), QStringList{"情報が変更されています。コンパイルしますか？"});
+        EXPECT_EQ(editor->ActivePage(), editor->tabGrant());
+    }
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_EQ(Text(editor), stored);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SourceEditorTest, ATypeIsDroppedWithForceWhenTheBoxIsTicked)
+{
+    TfrmSource* editor = NewUnit(otType, "TEA_ADDR_T");
+    ASSERT_NE(editor, nullptr);
+    SetText(editor, {"CREATE TYPE TEASHOP.TEA_ADDR_T AS OBJECT (ZIP VARCHAR2(8));", "/"});
+    ASSERT_EQ(CompileClick(editor), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_EQ(Status("TEA_ADDR_T", "TYPE"), "VALID");
+    QStringList checks;
+    const ScriptedPrompter answer([&](QDialog& d) {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        for (QCheckBox* check : box.checkBoxes()) {
+            checks << check->text();
+            check->setChecked(true);
+        }
+        return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+    });
+    editor->actDelete()->trigger();
+    EXPECT_EQ(checks, QStringList{"FORCE オプション"});
+    EXPECT_EQ(answer.texts(),
+              (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    EXPECT_EQ(Status("TEA_ADDR_T", "TYPE"), "<none>");
+    EXPECT_TRUE(Editors().isEmpty());
+}
+
+} // namespace

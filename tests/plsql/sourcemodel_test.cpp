@@ -1,0 +1,153 @@
+// The source editor's text rules without a window: the stored rows turned into the script
+// (the declaration rewrite), the templates and the renaming in the text.
+
+#include "common/qzobjtype.h"
+#include "plsql/sourcemodel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SourceModel, ARowLosesExactlyOneTrailingLineFeed)
+{
+    EXPECT_EQ(SourceRowText(QStringLiteral("BEGIN\n")), "BEGIN");
+    EXPECT_EQ(SourceRowText(QStringLiteral("BEGIN")), "BEGIN");
+    EXPECT_EQ(SourceRowText(QStringLiteral("\n\n")), "\n");
+    EXPECT_EQ(SourceRowText(QString()), "");
+}
+
+struct RewriteCase
+{
+    const char* Title;
+    int ObjType;
+    const char* Name;
+    QStringList Rows;
+    bool Rewrite;
+    QStringList Script;
+};
+
+TEST(SourceModel, TheRewriteTable)
+{
+    const QString prefix = QStringLiteral("TEASHOP.");
+    const RewriteCase cases[] = {
+        {"a lower-case body with an old schema",
+         otPackageBody,
+         "TEA_PKG",
+         {"package body scott.tea_pkg is", "end;"},
+         true,
+         {"CREATE OR REPLACE package BODY TEASHOP.tea_pkg is", "end;", "/"}},
+        {"a plain procedure",
+         otProcedure,
+         "TEA_X",
+         {"PROCEDURE TEA_X IS", "BEGIN NULL; END;"},
+         true,
+         {"CREATE OR REPLACE PROCEDURE TEASHOP.TEA_X IS", "BEGIN NULL; END;", "/"}},
+        {"a name in quotes",
+         otProcedure,
+         "TEA_X",
+         {"PROCEDURE \"TEA_X\" IS"},
+         true,
+         {"CREATE OR REPLACE PROCEDURE TEASHOP.\"TEA_X\" IS", "/"}},
+        {"a name only quotes can hold",
+         otFunction,
+         "a b",
+         {"FUNCTION \"a b\" RETURN NUMBER IS"},
+         true,
+         {"CREATE OR REPLACE FUNCTION TEASHOP.\"a b\" RETURN NUMBER IS", "/"}},
+        {"a declaration split over two lines",
+         otProcedure,
+         "TEA_X",
+         {"PROCEDURE", "tea_x (p NUMBER) IS", "BEGIN NULL; END;"},
+         true,
+         {"CREATE OR REPLACE PROCEDURE", "TEASHOP.tea_x (p NUMBER) IS", "BEGIN NULL; END;", "/"}},
+        {"a line holding only the name",
+         otProcedure,
+         "TEA_X",
+         {"PROCEDURE", "TEA_X", "IS BEGIN NULL; END;"},
+         true,
+         {"CREATE OR REPLACE PROCEDURE", "TEA_X", "IS BEGIN NULL; END;", "/"}},
+        {"a type body",
+         otTypeBody,
+         "ADDR_T",
+         {"TYPE BODY ADDR_T AS", "END;"},
+         true,
+         {"CREATE OR REPLACE TYPE BODY TEASHOP.ADDR_T AS", "END;", "/"}},
+        {"the script options leave the line",
+         otPackage,
+         "TEA_PKG",
+         {"package tea_pkg is", "end;"},
+         false,
+         {"CREATE OR REPLACE package tea_pkg is", "end;", "/"}},
+        {"a Java source gets a header",
+         otJavaSource,
+         "Tea",
+         {"public class Tea {", "}"},
+         true,
+         {"CREATE OR REPLACE JAVA SOURCE NAMED TEASHOP.\"Tea\" AS", "public class Tea {", "}", "/"}},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        EXPECT_EQ(SourceScriptLines(c.Rows, {c.ObjType, QString::fromUtf8(c.Name), prefix, c.Rewrite}),
+                  c.Script);
+    }
+}
+
+TEST(SourceModel, TemplatesPerType)
+{
+    EXPECT_EQ(SourceTemplate(otProcedure, "TEASHOP", "P"),
+              (QStringList{"CREATE PROCEDURE TEASHOP.P /* (引数, 引数...) */", "IS", "BEGIN", "  NULL;",
+                           "END P;"}));
+    EXPECT_EQ(SourceTemplate(otPackageBody, "TEASHOP", "a b"),
+              (QStringList{"CREATE PACKAGE BODY TEASHOP.\"a b\"", "IS", "END \"a b\";"}));
+    EXPECT_EQ(SourceTemplate(otTypeBody, "TEASHOP", "T"),
+              (QStringList{"CREATE TYPE BODY TEASHOP.T AS", "END;"}));
+    const struct
+    {
+        int Type;
+        qsizetype Lines;
+        const char* First;
+    } sizes[] = {{otFunction, 6, "CREATE FUNCTION S.N /* (引数, 引数...) */"},
+                 {otPackage, 8, "CREATE PACKAGE S.N"},
+                 {otType, 11, "CREATE TYPE S.N"},
+                 {otJavaSource, 6, "CREATE JAVA SOURCE NAMED S.N"}};
+    for (const auto& s : sizes) {
+        const QStringList lines = SourceTemplate(s.Type, "S", "N");
+        EXPECT_EQ(lines.size(), s.Lines) << s.Type;
+        EXPECT_EQ(lines.value(0), QString::fromUtf8(s.First));
+    }
+}
+
+TEST(SourceModel, RenamingFollowsTheBoxes)
+{
+    QStringList lines = SourceTemplate(otProcedure, "TEASHOP", "P");
+    EXPECT_TRUE(RenameSourceName(lines, otProcedure, "P", "Q"));
+    EXPECT_EQ(lines.first(), "CREATE PROCEDURE TEASHOP.Q /* (引数, 引数...) */");
+    EXPECT_EQ(lines.last(), "END Q;");
+    EXPECT_TRUE(RenameSourceSchema(lines, "TEASHOP", "it's"));
+    EXPECT_EQ(lines.first(), "CREATE PROCEDURE \"it's\".Q /* (引数, 引数...) */");
+    // A type has no END line to follow; text without the old name stays as it is.
+    QStringList type = SourceTemplate(otType, "S", "T");
+    EXPECT_TRUE(RenameSourceName(type, otType, "T", "U"));
+    EXPECT_EQ(type.first(), "CREATE TYPE S.U");
+    QStringList other{"BEGIN NULL; END;"};
+    EXPECT_FALSE(RenameSourceName(other, otProcedure, "P", "Q"));
+    EXPECT_EQ(other, QStringList{"BEGIN NULL; END;"});
+}
+
+TEST(SourceModel, LineOneCountsFromTheKindKeyword)
+{
+    EXPECT_EQ(StoredLineOneOffset("CREATE OR REPLACE PACKAGE BODY X IS"), 18);
+    EXPECT_EQ(StoredLineOneOffset("create   package x is"), 9);
+    EXPECT_EQ(StoredLineOneOffset("CREATE OR REPLACE EDITIONABLE PROCEDURE P"), 30);
+    EXPECT_EQ(StoredLineOneOffset("PROCEDURE P"), 0);
+}
+
+TEST(SourceModel, DropStatements)
+{
+    EXPECT_EQ(SourceDropStatement(otPackageBody, "TEASHOP", "a b", true),
+              "DROP PACKAGE BODY TEASHOP.\"a b\"");
+    EXPECT_EQ(SourceDropStatement(otType, "TEASHOP", "T", true), "DROP TYPE TEASHOP.T FORCE");
+    EXPECT_EQ(SourceDropStatement(otJavaSource, "TEASHOP", "Tea", false), "DROP JAVA SOURCE TEASHOP.\"Tea\"");
+}
+
+} // namespace
