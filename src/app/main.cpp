@@ -1,3 +1,4 @@
+#include "admin/adminwindows.h"
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
     RegisterTableEditors();
     RegisterScriptOptionDialog();
     RegisterOptionDialog();
+    RegisterAdminWindows();
     int rc = 0;
     {
         TfrmMain window(arguments);
