@@ -93,6 +93,10 @@ TEST_F(StorageTest, TablespaceSizesFollowTheUnitAndAHiddenColumnStaysHidden)
     ASSERT_EQ(bytes.size(), 1);
     EXPECT_EQ(system->text(1), TfrmStorage::FormatSize(bytes.first().toDouble(), QStringLiteral("KB")));
 
+    // A maximum below the size shows the size.
+    QTreeWidgetItem* index = Item(w->lstObject(), "TEA_INDEX");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->text(2), index->text(1));
     // The unit box by keyboard: the last entry is bytes.
     w->cmbSize()->setFocus();
     QTest::keyClick(w->cmbSize(), Qt::Key_End);

@@ -120,6 +120,36 @@ TEST_F(UserListTest, TheDeleteLoopDropsTheOthersAndShowsTheErrorOfTheUserThatCan
     EXPECT_TRUE(Item(w->lstObject(), "DEL_OWNER")->isSelected());
 }
 
+TEST_F(UserListTest, TwoUsersThatKeepFailingStaySelectedAndTheMessageCountsThem)
+{
+    Execute(QStringLiteral("QSADMIN"),
+            {"CREATE USER DEL_A IDENTIFIED BY p1", "CREATE TABLE DEL_A.KEEP_A (N NUMBER)",
+             "CREATE USER DEL_B IDENTIFIED BY p2", "CREATE TABLE DEL_B.KEEP_B (N NUMBER)"});
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmUserList* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    AppOption.DelErr = true;
+    Select(w->lstObject(), {Item(w->lstObject(), "DEL_A"), Item(w->lstObject(), "DEL_B")});
+    ScriptedPrompter prompter([](QDialog& d) {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+    });
+    w->lstObject()->setFocus();
+    QTest::keyClick(w->lstObject(), Qt::Key_Delete);
+
+    ASSERT_EQ(prompter.texts().size(), 2) << prompter.texts().join('\n').toStdString();
+    const QString outcome = prompter.texts().at(1);
+    EXPECT_TRUE(outcome.startsWith(
+        QStringLiteral("オブジェクトが削除されました。\r\n（完了 0 件／失敗 2 件／未処理 0 件）")))
+        << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains(QStringLiteral("DEL_A: ORA-01922"))) << outcome.toStdString();
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    EXPECT_TRUE(Item(w->lstObject(), "DEL_A")->isSelected());
+    EXPECT_TRUE(Item(w->lstObject(), "DEL_B")->isSelected());
+    EXPECT_EQ(Rows("QSADMIN", "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME IN ('DEL_A', 'DEL_B')"),
+              QStringList{"2"});
+}
+
 TEST_F(UserListTest, HostileUserNamesGiveScriptFilesInsideTheFolderAndDropByTheirQuotedNames)
 {
     QStringList names;
@@ -185,6 +215,19 @@ TEST_F(UserListTest, HostileUserNamesGiveScriptFilesInsideTheFolderAndDropByThei
         EXPECT_TRUE(all.contains(QStringLiteral("CREATE USER ") + QuoteIdentifier(name)))
             << name.toStdString();
 
+    // Locked by their quoted names.
+    items.clear();
+    for (const QString& name : names)
+        items << Item(w->lstObject(), name);
+    Select(w->lstObject(), items);
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDYES); });
+        w->Action(QStringLiteral("actLock"))->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"ユーザーアカウントをロックしますか？"});
+    }
+    for (const QString& name : names)
+        EXPECT_EQ(Icon(Item(w->lstObject(), name)), 123) << name.toStdString();
+
     // Dropped by their quoted names, all of them.
     items.clear();
     for (const QString& name : names)
@@ -212,6 +255,19 @@ TEST_F(UserListTest, TheWindowClosesWhenItsConnectionLogsOff)
     QPointer<TfrmUserList> w = OpenList();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->cmbDBName()->count(), 2);
+    // Switched to the other connection by keyboard: bound, captioned and loaded for it; its
+    // user may not read DBA_USERS.
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        w->cmbDBName()->setFocus();
+        QTest::keyClick(w->cmbDBName(), w->cmbDBName()->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("ユーザー情報 - TEASHOP @ ") + identifier);
+        EXPECT_EQ(w->OwnerForm(), static_cast<IObjectWindow*>(teashop));
+        EXPECT_EQ(prompter.texts(), QStringList{"権限が不足している為、情報を表示する事が出来ません。"});
+        QTest::keyClick(w->cmbDBName(), w->cmbDBName()->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(w->OwnerForm(), static_cast<IObjectWindow*>(admin));
+        EXPECT_TRUE(Item(w->lstObject(), "SYS") != nullptr);
+    }
     // Another connection's logoff leaves it.
     main->SubWindowOf(teashop)->close();
     QApplication::processEvents();
