@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QPointer>
+#include <QTimer>
 
 QWidget* FindOpenWindow(const QMetaObject& meta, const QString& caption)
 {
@@ -84,7 +84,12 @@ void TqzToolForm::cmbDBNameChange()
 
 void TqzToolForm::DBChange(QObject* /*sender*/)
 {
-    if (!FillConnectionBox(*m_cmbDBName, OwnerForm()))
+    if (FillConnectionBox(*m_cmbDBName, OwnerForm()))
+        return;
+    // A walk in progress still holds the list: the window closes once it has ended.
+    if (m_inLoop)
+        m_closePending = true;
+    else
         close();
 }
 
@@ -103,21 +108,22 @@ TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scrol
 
     struct Guard
     {
-        bool& busy;
-        explicit Guard(bool& flag)
-            : busy(flag)
+        TqzToolForm* form;
+        explicit Guard(TqzToolForm* f)
+            : form(f)
         {
-            busy = true;
+            form->m_inLoop = true;
         }
         ~Guard()
         {
-            busy = false;
+            form->m_inLoop = false;
             if (frmMain)
                 frmMain->SetDefMessage();
+            if (form->m_closePending)
+                QTimer::singleShot(0, form, &QWidget::close);
         }
-    } guard(m_inLoop);
+    } guard(this);
     const TqzSqlWaitCursor wait;
-    const QPointer<QWidget> self(this);
 
     int n = 0;
     for (int i = 0; i < list.topLevelItemCount(); ++i) {
@@ -126,7 +132,7 @@ TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scrol
             continue;
         QCoreApplication::processEvents();
         // The connection may have gone while the screen followed.
-        if (!self || !OwnerForm() || IsEscapePressed())
+        if (!OwnerForm() || IsEscapePressed())
             break;
         ++n;
         if (scroll)

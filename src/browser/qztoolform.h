@@ -79,6 +79,7 @@ private:
     QString m_title;
     QComboBox* m_cmbDBName = nullptr;
     bool m_inLoop = false;
+    bool m_closePending = false; // the connection went while a walk was running
 };
 
 template <class T> T* TqzToolForm::FindOpen(const QString& title, IObjectWindow* owner)
