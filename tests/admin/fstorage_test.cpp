@@ -8,6 +8,7 @@
 #include "editors/schema/fdirectory.h"
 #include "editors/schema/schemaeditors.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
@@ -132,6 +133,49 @@ TEST_F(StorageTest, TablespaceSizesFollowTheUnitAndAHiddenColumnStaysHidden)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Rows("QSADMIN", "SELECT COUNT(*) FROM DBA_DATA_FILES"),
               QStringList{QString::number(w->lstObject()->topLevelItemCount())});
+}
+
+TEST_F(StorageTest, OfflineAndDropOfATablespaceWithContentsTheCascadeBoxAloneAddsNothing)
+{
+    OpenWindow80();
+    Execute(QStringLiteral("QSADMIN"),
+            {"CREATE TABLESPACE TS_GONE DATAFILE '/u01/oradata/ts_gone.dbf' SIZE 1M",
+             "CREATE TABLE TEASHOP.IN_GONE (N NUMBER) TABLESPACE TS_GONE"});
+    TfrmStorage* w = OpenStorage();
+    ASSERT_NE(w, nullptr);
+    Select(w->lstObject(), {Item(w->lstObject(), "TS_GONE")});
+    w->Action(QStringLiteral("actOffline"))->trigger();
+    QTreeWidgetItem* gone = Item(w->lstObject(), "TS_GONE");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->text(w->ColumnOfTag(7)), QStringLiteral("OFFLINE"));
+
+    // CASCADE CONSTRAINTS alone: a plain DROP, which a tablespace holding a table refuses.
+    const auto drop = [&](bool contents, bool cascade) {
+        Select(w->lstObject(), {Item(w->lstObject(), "TS_GONE")});
+        ScriptedPrompter prompter([&](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            if (box.checkBoxes().size() == 3) {
+                box.checkBoxes().at(1)->setChecked(contents);
+                box.checkBoxes().at(2)->setChecked(cascade);
+                return ScriptedPrompter::press(d, IDYES);
+            }
+            return ScriptedPrompter::press(d, IDOK);
+        });
+        w->lstObject()->setFocus();
+        QTest::keyClick(w->lstObject(), Qt::Key_Delete);
+        return prompter.texts();
+    };
+    QStringList texts = drop(false, true);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts.at(1).contains(QStringLiteral("ORA-01549"))) << texts.at(1).toStdString();
+    EXPECT_NE(Item(w->lstObject(), "TS_GONE"), nullptr);
+
+    texts = drop(true, true);
+    EXPECT_EQ(texts.value(1), QStringLiteral("オブジェクトが削除されました。"));
+    EXPECT_EQ(Item(w->lstObject(), "TS_GONE"), nullptr);
+    EXPECT_TRUE(
+        Rows("QSADMIN", "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE TABLESPACE_NAME = 'TS_GONE'")
+            .isEmpty());
 }
 
 TEST_F(StorageTest, TheDirectoriesPageOpensTheDirectoryEditor)
