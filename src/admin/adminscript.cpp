@@ -2,16 +2,75 @@
 
 #include "browser/fobject.h"
 #include "browser/objecteditors.h"
+#include "browser/objectgrant.h"
 #include "browser/objectscriptoutput.h"
 #include "browser/objectscripttext.h"
 #include "browser/qztoolform.h"
 #include "browser/sourcebackup.h"
 #include "common/qzoption.h"
+#include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "platform/db/qzquery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+QList<TqzGrantRow> GrantRows(TfrmObject& window, const QString& sql, const QStringList& params)
+{
+    TqzQuery* query = window.OpenSQLWithParams(sql, params);
+    QList<TqzGrantRow> rows;
+    for (; !query->eof(); query->next())
+        rows << TqzGrantRow{query->fields(0).asString(), query->fields(1).asString(),
+                            query->fields(2).asString(), query->fields(3).asString()};
+    query->close();
+    return rows;
+}
+
+void WriteLines(QIODevice& stream, const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    if (!text.isEmpty())
+        WriteFileText(stream, text);
+}
+
+} // namespace
+
+void WriteSchemaGrants(TfrmObject& window, const QString& schema, QIODevice& stream)
+{
+    // Exact names: LIKE would take "_" in a schema name for a wildcard.
+    const QString sql =
+        QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME") +
+        (window.DBAMODE() ? QStringLiteral(" FROM DBA_TAB_PRIVS WHERE OWNER = :OWNER")
+                          : QStringLiteral(" FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = :OWNER")) +
+        QStringLiteral(" ORDER BY 4, 1, 2, 3");
+    WriteLines(stream, GrantLines(GrantRows(window, sql, {schema}), schema,
+                                  NamesSchema(ScriptOption.Owner, schema, window.UserName())));
+}
+
+void WriteDirectoryGrants(TfrmObject& window, const QString& directory, QIODevice& stream)
+{
+    const QString sql =
+        QStringLiteral("SELECT GRANTEE, PRIVILEGE, GRANTABLE, TABLE_NAME") +
+        (window.DBAMODE() ? QStringLiteral(" FROM DBA_TAB_PRIVS WHERE OWNER = 'SYS'")
+                          : QStringLiteral(" FROM ALL_TAB_PRIVS WHERE TABLE_SCHEMA = 'SYS'")) +
+        QStringLiteral(" AND TABLE_NAME = :NAME ORDER BY 1, 2, 3");
+    QStringList lines;
+    for (const TqzGrantRow& row : GrantRows(window, sql, {directory})) {
+        QString line = QStringLiteral("GRANT ") + GrantPrivilege(row.Privilege) +
+                       QStringLiteral(" ON DIRECTORY ") + QuoteIdentifier(row.TableName) +
+                       QStringLiteral(" TO ") +
+                       (row.Grantee == QLatin1String("PUBLIC") ? row.Grantee : QuoteIdentifier(row.Grantee));
+        if (row.Grantable == QLatin1String("YES"))
+            line += QStringLiteral(" WITH GRANT OPTION");
+        lines << line << QStringLiteral("/");
+    }
+    WriteLines(stream, lines);
+}
 
 void AdminScriptOutput(TqzToolForm& form, TqzListView& list,
                        const std::function<TqzAdminScriptItem(const QTreeWidgetItem& item)>& itemOf)
@@ -59,12 +118,12 @@ void AdminScriptOutput(TqzToolForm& form, TqzListView& list,
             MakeScriptFolder(folder, path);
             scriptPath = files.Claim(QDir(folder).filePath(fileName));
         }
-        if (settings.Grant && item.Grant) {
+        if (settings.Grant && item.WriteGrants) {
             if (settings.GrantMode == 0 || settings.OneScript) {
-                window->OutputGrant(item.GrantSchema, item.GrantObject, script);
+                item.WriteGrants(*window, script);
             } else {
                 TqzFileBytes grants;
-                window->OutputGrant(item.GrantSchema, item.GrantObject, grants);
+                item.WriteGrants(*window, grants);
                 if (settings.GrantMode == 1) {
                     const QString grantFolder = QDir(path).filePath(QStringLiteral("GRANT"));
                     MakeScriptFolder(grantFolder, path);

@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class QIODevice;
 class QTreeWidgetItem;
+class TfrmObject;
 class TqzListView;
 class TqzToolForm;
 
@@ -19,12 +21,14 @@ struct TqzAdminScriptItem
     int ObjectType = 0;
     QString TypeName; // "USER", "TABLESPACE" ...: the folder per type
     QString Name;
-    // The grants written after the script, when the options ask for them and Grant is set:
-    // OutputGrant with this schema and object name.
-    bool Grant = false;
-    QString GrantSchema;
-    QString GrantObject;
+    // Writes the entry's grants, when the options ask for them; empty: the entry has none.
+    std::function<void(TfrmObject& window, QIODevice& stream)> WriteGrants;
 };
+
+// The GRANT statements of the object privileges on every object the schema owns.
+void WriteSchemaGrants(TfrmObject& window, const QString& schema, QIODevice& stream);
+// The GRANT statements of the privileges on a directory object.
+void WriteDirectoryGrants(TfrmObject& window, const QString& directory, QIODevice& stream);
 
 // Asks for the destination and options, then writes each selected entry; shows the completion
 // message (with the counts and the entries left out when not everything was written).

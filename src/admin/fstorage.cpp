@@ -703,9 +703,10 @@ void TfrmStorage::actScriptExecute()
         script.TypeName = GetObjectTypeName(type);
         script.Name = page == pgFile ? item.data(0, kTablespaceRole).toString() : item.text(0);
         if (page == pgDir) {
-            script.Grant = true;
-            script.GrantSchema = QStringLiteral("%");
-            script.GrantObject = item.text(0);
+            const QString name = item.text(0);
+            script.WriteGrants = [name](TfrmObject& window, QIODevice& stream) {
+                WriteDirectoryGrants(window, name, stream);
+            };
         }
         return script;
     });

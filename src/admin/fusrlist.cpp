@@ -438,9 +438,10 @@ void TfrmUserList::actScriptExecute()
         script.TypeName = GetObjectTypeName(type);
         script.Name = item.text(0);
         // The grants on every object the user owns.
-        script.Grant = true;
-        script.GrantSchema = item.text(0);
-        script.GrantObject = QStringLiteral("%");
+        const QString name = item.text(0);
+        script.WriteGrants = [name](TfrmObject& window, QIODevice& stream) {
+            WriteSchemaGrants(window, name, stream);
+        };
         return script;
     });
 }

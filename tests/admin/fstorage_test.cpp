@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace {
@@ -207,6 +208,29 @@ TEST_F(StorageTest, TheDirectoriesPageOpensTheDirectoryEditor)
     const QList<TfrmDir*> editors = Windows<TfrmDir>();
     ASSERT_EQ(editors.size(), 1);
     EXPECT_TRUE(editors.first()->windowTitle().contains(QStringLiteral("TEA_EXPORT_DIR")));
+
+    // Its script in the type's folder and its grants in the GRANT folder, named alike.
+    QTemporaryDir out;
+    TfrmObject::ShowScriptOptionDialog = [&](TfrmObject&, QString& path, QString&) {
+        path = out.path() + QLatin1Char('/');
+        return true;
+    };
+    ScriptOption.OneScript = false;
+    ScriptOption.Dir = true;
+    ScriptOption.Grant = true;
+    ScriptOption.GrantMode = 1;
+    Select(w->lstObject(), {Item(w->lstObject(), "TEA_EXPORT_DIR")});
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        w->Action(QStringLiteral("actScript"))->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"スクリプトが出力されました。"});
+    }
+    TfrmObject::ShowScriptOptionDialog = nullptr;
+    ScriptOption = TScriptOption{};
+    const QString script = QString::fromUtf8(TestEnv::readFile(out.filePath("DIRECTORY/TEA_EXPORT_DIR.SQL")));
+    EXPECT_TRUE(script.contains(QStringLiteral("CREATE OR REPLACE DIRECTORY"))) << script.toStdString();
+    const QString grants = QString::fromUtf8(TestEnv::readFile(out.filePath("GRANT/TEA_EXPORT_DIR.SQL")));
+    EXPECT_TRUE(grants.contains(QStringLiteral(" ON DIRECTORY TEA_EXPORT_DIR TO "))) << grants.toStdString();
 }
 
 } // namespace
