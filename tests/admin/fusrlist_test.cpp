@@ -248,6 +248,54 @@ TEST_F(UserListTest, HostileUserNamesGiveScriptFilesInsideTheFolderAndDropByThei
     }
 }
 
+TEST_F(UserListTest, TheGrantsOnAUsersObjectsGoToTheOneGrantFileOfTheTypeFolder)
+{
+    TqzObjectEditor writer;
+    writer.Script = [](TfrmObject&, const TqzScriptRequest& r, QIODevice& stream) {
+        WriteScriptText(stream, QStringLiteral("CREATE USER ") + QuoteIdentifier(r.ObjectName) +
+                                    QStringLiteral(";\r\n"));
+    };
+    TqzObjectEditors::Register(otUser, writer);
+    struct Unregister
+    {
+        ~Unregister() { TqzObjectEditors::Unregister(otUser); }
+    } unregister;
+    QTemporaryDir dir;
+    TfrmObject::ShowScriptOptionDialog = [&](TfrmObject&, QString& path, QString&) {
+        path = dir.path() + QLatin1Char('/');
+        return true;
+    };
+    ScriptOption.OneScript = false;
+    ScriptOption.Dir = true;
+    ScriptOption.Grant = true;
+    ScriptOption.GrantMode = 2;
+    ScriptOption.Owner = 0;
+
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmUserList* w = OpenList();
+    ASSERT_NE(w, nullptr);
+    Select(w->lstObject(), {Item(w->lstObject(), "TEASHOP"), Item(w->lstObject(), "TEAREAD")});
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        w->Action(QStringLiteral("actScript"))->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"スクリプトが出力されました。"});
+    }
+    TfrmObject::ShowScriptOptionDialog = nullptr;
+    ScriptOption = TScriptOption{};
+    EXPECT_EQ(QString::fromUtf8(TestEnv::readFile(dir.filePath("USER/TEASHOP.SQL"))),
+              QStringLiteral("CREATE USER TEASHOP;\r\n"));
+    const QString grants = QString::fromUtf8(TestEnv::readFile(dir.filePath("USER/_GRANT.SQL")));
+    const QStringList expected =
+        Rows("QSADMIN", "SELECT COUNT(*) FROM DBA_TAB_PRIVS WHERE OWNER = 'TEASHOP'");
+    ASSERT_EQ(expected.size(), 1);
+    EXPECT_GT(expected.first().toInt(), 0);
+    int statements = 0;
+    for (const QString& line : grants.split(QStringLiteral("\r\n")))
+        statements += line.startsWith(QStringLiteral("GRANT ")) ? 1 : 0;
+    EXPECT_EQ(statements, expected.first().toInt()) << grants.toStdString();
+    EXPECT_TRUE(grants.contains(QStringLiteral(" ON TEASHOP."))) << grants.toStdString();
+}
+
 TEST_F(UserListTest, TheWindowClosesWhenItsConnectionLogsOff)
 {
     TfrmObject* teashop = OpenWindow(QStringLiteral("TEASHOP"));
