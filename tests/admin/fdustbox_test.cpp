@@ -4,6 +4,7 @@
 #include "adminfixture.h"
 
 #include "admin/fdustbox.h"
+#include "browser/fobjectlogon.h"
 #include "common/qzobjtype.h"
 
 #include <QToolBar>
@@ -103,6 +104,49 @@ TEST_F(DustBoxTest, PurgeRemovesTheSelectedTableAndEmptyingLeavesNothing)
     EXPECT_EQ(w->lstDustBox()->topLevelItemCount(), 0);
     EXPECT_TRUE(Rows("TEASHOP", "SELECT OBJECT_NAME FROM USER_RECYCLEBIN").isEmpty());
     EXPECT_FALSE(w->Action(QStringLiteral("actAllPurge"))->isEnabled());
+}
+
+// A DBA sees every user's bin; emptying it on a normal session empties the DBA's own bin only,
+// while a SYSDBA session empties the whole database's.
+TEST_F(DustBoxTest, EmptyingTheBinFollowsTheLogonMode)
+{
+    Execute(QStringLiteral("TEASHOP"), {"CREATE TABLE T_SHOPS (N NUMBER)", "DROP TABLE T_SHOPS"});
+    Execute(QStringLiteral("QSADMIN"), {"CREATE TABLE T_ADMINS (N NUMBER)", "DROP TABLE T_ADMINS"});
+    const auto owners = [this] {
+        return Rows("QSADMIN", "SELECT DISTINCT OWNER FROM DBA_RECYCLEBIN ORDER BY 1");
+    };
+    ASSERT_EQ(owners(), QStringList({"QSADMIN", "TEASHOP"}));
+    const auto empty = [](TfrmDustBox* w) {
+        ScriptedPrompter prompter([](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+        });
+        w->Action(QStringLiteral("actAllPurge"))->trigger();
+        return prompter.texts();
+    };
+
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDustBox* w = OpenBin();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(Item(w->lstDustBox(), "T_SHOPS"), nullptr);
+    EXPECT_EQ(Item(w->lstDustBox(), "T_SHOPS")->text(1), QStringLiteral("TEASHOP"));
+    EXPECT_EQ(empty(w).last(), QStringLiteral("オブジェクトが削除されました。"));
+    EXPECT_EQ(owners(), QStringList{"TEASHOP"});
+    EXPECT_NE(Item(w->lstDustBox(), "T_SHOPS"), nullptr);
+
+    TqzObjectLogon logon = Logon(QStringLiteral("QSADMIN"));
+    logon.Mode = lmSysDBA;
+    TfrmObject* sysdba = CreateObjectWindow(logon);
+    ASSERT_NE(sysdba, nullptr);
+    // Something in the bin of the session's own user, so that the window offers emptying.
+    sysdba->ExecuteSQL(QStringLiteral("CREATE TABLE T_SYS (N NUMBER) TABLESPACE USERS"));
+    sysdba->ExecuteSQL(QStringLiteral("DROP TABLE T_SYS"));
+    TfrmDustBox* privileged = TfrmDustBox::ShowWindow(sysdba);
+    ASSERT_NE(privileged, nullptr);
+    ASSERT_NE(privileged, w);
+    ASSERT_TRUE(privileged->Action(QStringLiteral("actAllPurge"))->isEnabled());
+    EXPECT_EQ(empty(privileged).last(), QStringLiteral("オブジェクトが削除されました。"));
+    EXPECT_TRUE(owners().isEmpty()) << owners().join(',').toStdString();
 }
 
 } // namespace
