@@ -1,3 +1,4 @@
+#include "admin/adminwindows.h"
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
@@ -97,6 +98,7 @@ int main(int argc, char* argv[])
     RegisterPlsqlEditors();
     RegisterScriptOptionDialog();
     RegisterOptionDialog();
+    RegisterAdminWindows();
     int rc = 0;
     {
         TfrmMain window(arguments);

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the users and tablespace information windows and the recycle bin for the main
+// window's and the object window's commands.
+void RegisterAdminWindows();

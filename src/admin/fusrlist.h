@@ -1,0 +1,74 @@
+#pragma once
+
+// The users information window: the database's users, profiles and roles on three pages,
+// with a find filter, the logon user marked, and their editors, scripts, drops and account
+// statements.
+
+#include "browser/qztoolform.h"
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QTreeWidgetItem;
+class TqzListView;
+class TqzQuery;
+class TqzStrEdit;
+
+class TfrmUserList : public TqzToolForm
+{
+    Q_OBJECT
+
+public:
+    // The window of the connection, brought to the front when it is open already.
+    static TfrmUserList* ShowWindow(IObjectWindow* owner);
+
+    // The logon user's name as the list holds it: exact, else upper case, else the list's
+    // spelling of a name equal but for case; empty when none.
+    static QString MatchLogonUser(const QString& userName, QStringList names);
+
+    QTabWidget* pagUsrList() const { return m_pagUsrList; }
+    TqzListView* lstObject() const { return m_lstObject; }
+    TqzStrEdit* txtFind() const { return m_txtFind; }
+    QToolButton* btnFind() const { return m_btnFind; }
+    QMenu* mnuObject() const { return m_mnuObject; }
+    QAction* Action(const QString& name) const;
+    // The icon of the active page: 3 users, 67 profiles, 68 roles.
+    int PageIcon() const;
+
+    void Reload(QObject* sender) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TfrmUserList(IObjectWindow* owner);
+    void BuildControls();
+    void PlaceList();
+    void UpdateActions();
+    void btnFindClick();
+    void actOpenExecute();
+    void actScriptExecute();
+    void actDeleteExecute();
+    void AccountStatement(const QString& question, const QString& clause);
+    int EditorType() const;
+
+    QTabWidget* m_pagUsrList = nullptr;
+    QWidget* m_pnlFind = nullptr;
+    TqzStrEdit* m_txtFind = nullptr;
+    QToolButton* m_btnFind = nullptr;
+    TqzListView* m_lstObject = nullptr;
+    QMenu* m_mnuObject = nullptr;
+    TqzQuery* m_qryObject = nullptr;
+    QAction* m_actNew = nullptr;
+    QAction* m_actOpen = nullptr;
+    QAction* m_actScript = nullptr;
+    QAction* m_actDelete = nullptr;
+    QAction* m_actExpire = nullptr;
+    QAction* m_actLock = nullptr;
+    QAction* m_actUnlock = nullptr;
+    QAction* m_actExport = nullptr;
+    QAction* m_actExportdp = nullptr;
+    QAction* m_actRefresh = nullptr;
+    QAction* m_actExit = nullptr;
+};
