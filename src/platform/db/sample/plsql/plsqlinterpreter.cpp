@@ -2738,7 +2738,8 @@ private:
     // [SYS.]PACKAGE.NAME[(arguments)] of the scheduler's packages; nothing for other names.
     std::optional<Value> schedulerCall(const Expr& e, Scope* scope, bool wantValue)
     {
-        const size_t first = e.path.size() == 3 && e.path[0].name == QLatin1String("SYS") && !e.path[0].hasArgs;
+        const size_t first =
+            e.path.size() == 3 && e.path[0].name == QLatin1String("SYS") && !e.path[0].hasArgs;
         if (e.path.size() != first + 2 || e.path[first].hasArgs)
             return std::nullopt;
         const QString& package = e.path[first].name;
@@ -2751,7 +2752,8 @@ private:
             if (auto constant = scheduler::Constant(package, call.name))
                 return scalar(*constant);
         if (!scheduler::HasProcedure(package, call.name))
-            compileError(call.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(call.name));
+            compileError(call.pos,
+                         QStringLiteral("PLS-00302: component '%1' must be declared").arg(call.name));
         scheduler::Arguments arguments;
         for (const Arg& a : call.args) {
             const Value v = eval(*a.value, scope);

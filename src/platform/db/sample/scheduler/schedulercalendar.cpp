@@ -104,9 +104,9 @@ std::optional<Calendar> ParseCalendar(const QString& text)
         const QString key = part.left(eq).trimmed();
         const QString value = part.mid(eq + 1).trimmed();
         if (key == QLatin1String("FREQ")) {
-            static const QStringList freqs = {QStringLiteral("YEARLY"),   QStringLiteral("MONTHLY"),
-                                              QStringLiteral("WEEKLY"),   QStringLiteral("DAILY"),
-                                              QStringLiteral("HOURLY"),   QStringLiteral("MINUTELY"),
+            static const QStringList freqs = {QStringLiteral("YEARLY"),  QStringLiteral("MONTHLY"),
+                                              QStringLiteral("WEEKLY"),  QStringLiteral("DAILY"),
+                                              QStringLiteral("HOURLY"),  QStringLiteral("MINUTELY"),
                                               QStringLiteral("SECONDLY")};
             const int i = freqs.indexOf(value);
             if (i < 0)
@@ -163,8 +163,9 @@ std::optional<Calendar> ParseCalendar(const QString& text)
 std::optional<QDateTime> NextOccurrence(const Calendar& c, const QDateTime& startIn, const QDateTime& after,
                                         bool inclusive)
 {
-    const QDateTime start(startIn.date(), QTime(startIn.time().hour(), startIn.time().minute(),
-                                                startIn.time().second()), Qt::UTC);
+    const QDateTime start(startIn.date(),
+                          QTime(startIn.time().hour(), startIn.time().minute(), startIn.time().second()),
+                          Qt::UTC);
     const bool subDaily = c.freq >= Calendar::Freq::Hourly;
     auto range = [](const QList<int>& given, bool all, int count, int own) {
         QList<int> out = given;
@@ -178,8 +179,10 @@ std::optional<QDateTime> NextOccurrence(const Calendar& c, const QDateTime& star
         return out;
     };
     const QList<int> hours = range(c.hours, c.freq >= Calendar::Freq::Hourly, 24, start.time().hour());
-    const QList<int> minutes = range(c.minutes, c.freq >= Calendar::Freq::Minutely, 60, start.time().minute());
-    const QList<int> seconds = range(c.seconds, c.freq == Calendar::Freq::Secondly, 60, start.time().second());
+    const QList<int> minutes =
+        range(c.minutes, c.freq >= Calendar::Freq::Minutely, 60, start.time().minute());
+    const QList<int> seconds =
+        range(c.seconds, c.freq == Calendar::Freq::Secondly, 60, start.time().second());
     QDate day = std::max(after.date(), start.date());
     const QDate last = day.addYears(10);
     for (; day <= last; day = day.addDays(1)) {

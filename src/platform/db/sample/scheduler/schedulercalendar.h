@@ -25,7 +25,7 @@ bool IsCalendarText(const QString& text);
 
 // The first time of the calendar, counted from `start`, that is later than `after` (or at
 // `after` when `inclusive`); nothing when none comes within ten years.
-std::optional<QDateTime> NextOccurrence(const Calendar& calendar, const QDateTime& start, const QDateTime& after,
-                                        bool inclusive);
+std::optional<QDateTime> NextOccurrence(const Calendar& calendar, const QDateTime& start,
+                                        const QDateTime& after, bool inclusive);
 
 } // namespace sample::scheduler

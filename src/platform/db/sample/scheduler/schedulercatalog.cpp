@@ -39,7 +39,8 @@ const Kind jobKind{"JOB", "job", false,
                    "ALLOW_RUNS_IN_RESTRICTED_MODE,PARALLEL_INSTANCES,CONNECT_CREDENTIAL_NAME"};
 const Kind programKind{"PROGRAM", "program", false,
                        "PROGRAM_TYPE,PROGRAM_ACTION,NUMBER_OF_ARGUMENTS,COMMENTS,DETACHED"};
-const Kind scheduleKind{"SCHEDULE", "schedule", false, "START_DATE,REPEAT_INTERVAL,END_DATE,COMMENTS,EVENT_SPEC"};
+const Kind scheduleKind{"SCHEDULE", "schedule", false,
+                        "START_DATE,REPEAT_INTERVAL,END_DATE,COMMENTS,EVENT_SPEC"};
 const Kind chainKind{"CHAIN", "chain", false, "RULE_SET_NAME,EVALUATION_INTERVAL,COMMENTS"};
 const Kind jobClassKind{"JOB CLASS", "job class", true,
                         "RESOURCE_CONSUMER_GROUP,SERVICE,LOGGING_LEVEL,LOG_HISTORY,COMMENTS"};
@@ -50,29 +51,59 @@ const Kind fileWatcherKind{"FILE WATCHER", "file watcher", false,
                            "STEADY_STATE_DURATION,COMMENTS"};
 const Kind destinationKind{"DESTINATION", "destination", false, "AGENT,CONNECT_INFO,TNS_NAME,COMMENTS"};
 const Kind groupKind{"SCHEDULER GROUP", "group", false, "COMMENTS"};
-const Kind windowKind{"WINDOW", "window", true,
-                      "RESOURCE_PLAN,SCHEDULE_NAME,START_DATE,REPEAT_INTERVAL,END_DATE,DURATION,WINDOW_PRIORITY,"
-                      "COMMENTS"};
+const Kind windowKind{
+    "WINDOW", "window", true,
+    "RESOURCE_PLAN,SCHEDULE_NAME,START_DATE,REPEAT_INTERVAL,END_DATE,DURATION,WINDOW_PRIORITY,"
+    "COMMENTS"};
 
 } // namespace
 
-const Kind& JobKind() { return jobKind; }
-const Kind& ProgramKind() { return programKind; }
-const Kind& ScheduleKind() { return scheduleKind; }
-const Kind& ChainKind() { return chainKind; }
-const Kind& JobClassKind() { return jobClassKind; }
-const Kind& CredentialKind() { return credentialKind; }
-const Kind& FileWatcherKind() { return fileWatcherKind; }
-const Kind& DestinationKind() { return destinationKind; }
-const Kind& GroupKind() { return groupKind; }
-const Kind& WindowKind() { return windowKind; }
+const Kind& JobKind()
+{
+    return jobKind;
+}
+const Kind& ProgramKind()
+{
+    return programKind;
+}
+const Kind& ScheduleKind()
+{
+    return scheduleKind;
+}
+const Kind& ChainKind()
+{
+    return chainKind;
+}
+const Kind& JobClassKind()
+{
+    return jobClassKind;
+}
+const Kind& CredentialKind()
+{
+    return credentialKind;
+}
+const Kind& FileWatcherKind()
+{
+    return fileWatcherKind;
+}
+const Kind& DestinationKind()
+{
+    return destinationKind;
+}
+const Kind& GroupKind()
+{
+    return groupKind;
+}
+const Kind& WindowKind()
+{
+    return windowKind;
+}
 
 const std::vector<const Kind*>& Kinds()
 {
-    static const std::vector<const Kind*> kinds = {&jobKind,        &programKind,     &scheduleKind,
-                                                   &chainKind,      &jobClassKind,    &credentialKind,
-                                                   &fileWatcherKind, &destinationKind, &groupKind,
-                                                   &windowKind};
+    static const std::vector<const Kind*> kinds = {
+        &jobKind,        &programKind,     &scheduleKind,    &chainKind, &jobClassKind,
+        &credentialKind, &fileWatcherKind, &destinationKind, &groupKind, &windowKind};
     return kinds;
 }
 
@@ -91,7 +122,8 @@ QStringList AttributeNames(const Kind& kind)
 
 std::optional<QString> Attribute(sqlite3* db, qint64 id, const QString& attribute, const QString& sub)
 {
-    Sql q(db, QStringLiteral("SELECT VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB = ? AND ATTR = ?"));
+    Sql q(db,
+          QStringLiteral("SELECT VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB = ? AND ATTR = ?"));
     q.bind(1, id).bind(2, sub.isNull() ? QStringLiteral("") : sub).bind(3, attribute);
     if (!q.step())
         return std::nullopt;
@@ -100,7 +132,8 @@ std::optional<QString> Attribute(sqlite3* db, qint64 id, const QString& attribut
 
 void SetAttribute(sqlite3* db, qint64 id, const QString& attribute, const QString& value, const QString& sub)
 {
-    Sql q(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$SCHEDATTR\"(OBJ_ID, SUB, ATTR, VALUE) VALUES(?, ?, ?, ?)"));
+    Sql q(db, QStringLiteral(
+                  "INSERT OR REPLACE INTO \"SYS$SCHEDATTR\"(OBJ_ID, SUB, ATTR, VALUE) VALUES(?, ?, ?, ?)"));
     q.bind(1, id).bind(2, sub.isNull() ? QStringLiteral("") : sub).bind(3, attribute);
     if (value.isNull())
         q.bindNull(4);

@@ -42,12 +42,24 @@ const std::vector<Signature>& signatures()
     static const std::vector<Signature> all = {
         {"DBMS_SCHEDULER",
          "CREATE_JOB",
-         {{"JOB_NAME", true},         {"JOB_TYPE", false},         {"JOB_ACTION", false},
-          {"NUMBER_OF_ARGUMENTS", false}, {"START_DATE", false},   {"REPEAT_INTERVAL", false},
-          {"END_DATE", false},        {"JOB_CLASS", false},        {"ENABLED", false},
-          {"AUTO_DROP", false},       {"COMMENTS", false},         {"CREDENTIAL_NAME", false},
-          {"DESTINATION_NAME", false}, {"PROGRAM_NAME", false},    {"SCHEDULE_NAME", false},
-          {"EVENT_CONDITION", false}, {"QUEUE_SPEC", false},       {"JOB_STYLE", false}}},
+         {{"JOB_NAME", true},
+          {"JOB_TYPE", false},
+          {"JOB_ACTION", false},
+          {"NUMBER_OF_ARGUMENTS", false},
+          {"START_DATE", false},
+          {"REPEAT_INTERVAL", false},
+          {"END_DATE", false},
+          {"JOB_CLASS", false},
+          {"ENABLED", false},
+          {"AUTO_DROP", false},
+          {"COMMENTS", false},
+          {"CREDENTIAL_NAME", false},
+          {"DESTINATION_NAME", false},
+          {"PROGRAM_NAME", false},
+          {"SCHEDULE_NAME", false},
+          {"EVENT_CONDITION", false},
+          {"QUEUE_SPEC", false},
+          {"JOB_STYLE", false}}},
         {"DBMS_SCHEDULER",
          "CREATE_PROGRAM",
          {{"PROGRAM_NAME", true},
@@ -107,7 +119,9 @@ const std::vector<Signature>& signatures()
           {"WINDOWS_DOMAIN", false},
           {"COMMENTS", false},
           {"ENABLED", false}}},
-        {"DBMS_CREDENTIAL", "UPDATE_CREDENTIAL", {{"CREDENTIAL_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
+        {"DBMS_CREDENTIAL",
+         "UPDATE_CREDENTIAL",
+         {{"CREDENTIAL_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
         {"DBMS_CREDENTIAL", "DROP_CREDENTIAL", {{"CREDENTIAL_NAME", true}, {"FORCE", false}}},
         {"DBMS_CREDENTIAL", "ENABLE_CREDENTIAL", {{"CREDENTIAL_NAME", true}}},
         {"DBMS_CREDENTIAL", "DISABLE_CREDENTIAL", {{"CREDENTIAL_NAME", true}, {"FORCE", false}}},
@@ -130,11 +144,20 @@ const std::vector<Signature>& signatures()
          {{"GROUP_NAME", true}, {"GROUP_TYPE", true}, {"MEMBER", false}, {"COMMENTS", false}}},
         {"DBMS_SCHEDULER",
          "CREATE_CHAIN",
-         {{"CHAIN_NAME", true}, {"RULE_SET_NAME", false}, {"EVALUATION_INTERVAL", false}, {"COMMENTS", false}}},
+         {{"CHAIN_NAME", true},
+          {"RULE_SET_NAME", false},
+          {"EVALUATION_INTERVAL", false},
+          {"COMMENTS", false}}},
         {"DBMS_SCHEDULER",
          "DEFINE_CHAIN_RULE",
-         {{"CHAIN_NAME", true}, {"CONDITION", true}, {"ACTION", true}, {"RULE_NAME", false}, {"COMMENTS", false}}},
-        {"DBMS_SCHEDULER", "DEFINE_CHAIN_STEP", {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"PROGRAM_NAME", true}}},
+         {{"CHAIN_NAME", true},
+          {"CONDITION", true},
+          {"ACTION", true},
+          {"RULE_NAME", false},
+          {"COMMENTS", false}}},
+        {"DBMS_SCHEDULER",
+         "DEFINE_CHAIN_STEP",
+         {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"PROGRAM_NAME", true}}},
         {"DBMS_SCHEDULER",
          "DEFINE_CHAIN_EVENT_STEP",
          {{"CHAIN_NAME", true},
@@ -157,7 +180,10 @@ const std::vector<Signature>& signatures()
         {"DBMS_SCHEDULER", "SET_ATTRIBUTE_NULL", {{"NAME", true}, {"ATTRIBUTE", true}}},
         {"DBMS_SCHEDULER",
          "SET_JOB_ARGUMENT_VALUE",
-         {{"JOB_NAME", true}, {"ARGUMENT_POSITION", false}, {"ARGUMENT_NAME", false}, {"ARGUMENT_VALUE", true}}},
+         {{"JOB_NAME", true},
+          {"ARGUMENT_POSITION", false},
+          {"ARGUMENT_VALUE", true},
+          {"ARGUMENT_NAME", false}}},
         {"DBMS_SCHEDULER",
          "RESET_JOB_ARGUMENT_VALUE",
          {{"JOB_NAME", true}, {"ARGUMENT_POSITION", false}, {"ARGUMENT_NAME", false}}},
@@ -252,6 +278,19 @@ Values bindArguments(const QString& package, const QString& procedure, const Arg
         }
         values.m_values[key] = value;
     }
+    // The overloads by argument name: a text in the place of the position names the argument.
+    const QString positionKey = QStringLiteral("ARGUMENT_POSITION");
+    const auto at = values.m_values.find(positionKey);
+    if (at != values.m_values.end() && at->second.typeId() == QMetaType::QString) {
+        bool number = false;
+        at->second.toString().trimmed().toDouble(&number);
+        if (!number) {
+            if (values.has("ARGUMENT_NAME"))
+                throw WrongArguments{procedure};
+            values.m_values[QStringLiteral("ARGUMENT_NAME")] = at->second;
+            values.m_values.erase(positionKey);
+        }
+    }
     for (const Parameter& p : signature->parameters)
         if (p.required && !values.has(p.name))
             throw WrongArguments{procedure};
@@ -274,8 +313,10 @@ QString quotedPair(SampleSession& session, const QString& owner, const QString& 
 EDatabaseError unknown(SampleSession& session, const QString& owner, const QString& name, const Kind& kind)
 {
     if (from12(session))
-        return OraError(27475, QStringLiteral("unknown %1 \"%2\".\"%3\"").arg(QLatin1String(kind.word), owner, name));
-    return OraError(27475, QStringLiteral("\"%1.%2\" must be a %3").arg(owner, name, QLatin1String(kind.word)));
+        return OraError(
+            27475, QStringLiteral("unknown %1 \"%2\".\"%3\"").arg(QLatin1String(kind.word), owner, name));
+    return OraError(27475,
+                    QStringLiteral("\"%1.%2\" must be a %3").arg(owner, name, QLatin1String(kind.word)));
 }
 
 EDatabaseError missing(SampleSession& session, const QString& owner, const QString& name)
@@ -450,10 +491,14 @@ const QStringList& jobTypes()
 QString loggingLevel(const QString& text)
 {
     static const QHash<QString, QString> levels = {
-        {QStringLiteral("0"), QStringLiteral("OFF")},          {QStringLiteral("32"), QStringLiteral("OFF")},
-        {QStringLiteral("64"), QStringLiteral("RUNS")},        {QStringLiteral("128"), QStringLiteral("FAILED RUNS")},
-        {QStringLiteral("256"), QStringLiteral("FULL")},       {QStringLiteral("OFF"), QStringLiteral("OFF")},
-        {QStringLiteral("RUNS"), QStringLiteral("RUNS")},      {QStringLiteral("FAILED RUNS"), QStringLiteral("FAILED RUNS")},
+        {QStringLiteral("0"), QStringLiteral("OFF")},
+        {QStringLiteral("32"), QStringLiteral("OFF")},
+        {QStringLiteral("64"), QStringLiteral("RUNS")},
+        {QStringLiteral("128"), QStringLiteral("FAILED RUNS")},
+        {QStringLiteral("256"), QStringLiteral("FULL")},
+        {QStringLiteral("OFF"), QStringLiteral("OFF")},
+        {QStringLiteral("RUNS"), QStringLiteral("RUNS")},
+        {QStringLiteral("FAILED RUNS"), QStringLiteral("FAILED RUNS")},
         {QStringLiteral("FULL"), QStringLiteral("FULL")}};
     const auto it = levels.find(text.toUpper());
     if (it == levels.end())
@@ -466,19 +511,23 @@ QString loggingLevel(const QString& text)
 // The enabled job's next run, its state, and the scheduler woken for it.
 void scheduleJob(SampleSession& session, sqlite3* db, qint64 id)
 {
-    const QString next = NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone);
+    const QString next =
+        NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone);
     SetAttribute(db, id, QStringLiteral("NEXT_RUN_DATE"), next);
-    SetAttribute(db, id, QStringLiteral("STATE"), next.isEmpty() ? QStringLiteral("COMPLETED") : QStringLiteral("SCHEDULED"));
+    SetAttribute(db, id, QStringLiteral("STATE"),
+                 next.isEmpty() ? QStringLiteral("COMPLETED") : QStringLiteral("SCHEDULED"));
 }
 
 void checkJobComplete(SampleSession& session, sqlite3* db, const Found& job)
 {
     const QString type = Attribute(db, job.id, QStringLiteral("JOB_TYPE")).value_or(QString());
     const QString programName = Attribute(db, job.id, QStringLiteral("PROGRAM_NAME")).value_or(QString());
-    qint64 count = Attribute(db, job.id, QStringLiteral("NUMBER_OF_ARGUMENTS")).value_or(QString()).toLongLong();
+    qint64 count =
+        Attribute(db, job.id, QStringLiteral("NUMBER_OF_ARGUMENTS")).value_or(QString()).toLongLong();
     std::optional<qint64> program;
     if (!programName.isEmpty()) {
-        const QString programOwner = Attribute(db, job.id, QStringLiteral("PROGRAM_OWNER")).value_or(QString());
+        const QString programOwner =
+            Attribute(db, job.id, QStringLiteral("PROGRAM_OWNER")).value_or(QString());
         const auto p = ddl::FindObject(db, programOwner, programName, {QStringLiteral("PROGRAM")});
         if (!p)
             throw missing(session, programOwner, programName);
@@ -491,8 +540,9 @@ void checkJobComplete(SampleSession& session, sqlite3* db, const Found& job)
         throw OraError(27469, QStringLiteral("JOB_ACTION is not a valid job attribute"));
     }
     for (qint64 position = 1; position <= count; ++position) {
-        Sql q(db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDARG\" WHERE POSITION = ? AND ((OBJ_ID = ? AND HAS_VALUE = 1) "
-                                 "OR (OBJ_ID = ? AND DEFAULT_VALUE IS NOT NULL))"));
+        Sql q(db, QStringLiteral(
+                      "SELECT 1 FROM \"SYS$SCHEDARG\" WHERE POSITION = ? AND ((OBJ_ID = ? AND HAS_VALUE = 1) "
+                      "OR (OBJ_ID = ? AND DEFAULT_VALUE IS NOT NULL))"));
         q.bind(1, position).bind(2, job.id).bind(3, program.value_or(-1));
         if (!q.step())
             throw OraError(27457, QStringLiteral("argument %1 of job %2 has no value")
@@ -510,7 +560,8 @@ void enableObject(SampleSession& session, sqlite3* db, const Found& o)
         return;
     }
     if (o.kind == &ProgramKind()) {
-        const qint64 count = Attribute(db, o.id, QStringLiteral("NUMBER_OF_ARGUMENTS")).value_or(QString()).toLongLong();
+        const qint64 count =
+            Attribute(db, o.id, QStringLiteral("NUMBER_OF_ARGUMENTS")).value_or(QString()).toLongLong();
         Sql q(db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION <= ?"));
         q.bind(1, o.id).bind(2, count);
         q.step();
@@ -542,9 +593,10 @@ std::vector<qint64> dependentJobs(sqlite3* db, const Found& o)
         nameAttr = QStringLiteral("JOB_CLASS");
     else
         return {};
-    Sql q(db, QStringLiteral("SELECT N.OBJ_ID FROM \"SYS$SCHEDATTR\" N WHERE N.SUB = '' AND N.ATTR = ? AND N.VALUE = ? "
-                             "AND (? IS NULL OR EXISTS (SELECT 1 FROM \"SYS$SCHEDATTR\" W WHERE W.OBJ_ID = N.OBJ_ID "
-                             "AND W.SUB = '' AND W.ATTR = ? AND W.VALUE = ?))"));
+    Sql q(db, QStringLiteral(
+                  "SELECT N.OBJ_ID FROM \"SYS$SCHEDATTR\" N WHERE N.SUB = '' AND N.ATTR = ? AND N.VALUE = ? "
+                  "AND (? IS NULL OR EXISTS (SELECT 1 FROM \"SYS$SCHEDATTR\" W WHERE W.OBJ_ID = N.OBJ_ID "
+                  "AND W.SUB = '' AND W.ATTR = ? AND W.VALUE = ?))"));
     q.bind(1, nameAttr).bind(2, o.name);
     if (ownerAttr.isEmpty())
         q.bindNull(3).bindNull(4).bindNull(5);
@@ -596,7 +648,10 @@ public:
 
 private:
     QString text(const char* name) const { return m_v.text(name); }
-    Name name(const char* argument, bool sysOwned = false) { return parseName(m_session, text(argument), sysOwned); }
+    Name name(const char* argument, bool sysOwned = false)
+    {
+        return parseName(m_session, text(argument), sysOwned);
+    }
     void set(qint64 id, const char* attribute, const QString& value, const QString& sub = QString())
     {
         SetAttribute(m_db, id, QString::fromLatin1(attribute), value, sub);
@@ -634,7 +689,8 @@ private:
             return updateCredential();
         if (p == QLatin1String("ENABLE_CREDENTIAL") || p == QLatin1String("DISABLE_CREDENTIAL")) {
             const Found c = require(m_session, name("CREDENTIAL_NAME"), CredentialKind());
-            return set(c.id, "ENABLED", p.startsWith(QLatin1String("EN")) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            return set(c.id, "ENABLED",
+                       p.startsWith(QLatin1String("EN")) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         }
         if (p == QLatin1String("CREATE_FILE_WATCHER"))
             return createFileWatcher();
@@ -683,7 +739,8 @@ private:
             throw badValue(text("JOB_TYPE"), QStringLiteral("JOB_TYPE"));
         const QString repeat = text("REPEAT_INTERVAL");
         checkRepeatInterval(repeat);
-        const QString jobClass = m_v.isNull("JOB_CLASS") ? QStringLiteral("DEFAULT_JOB_CLASS") : text("JOB_CLASS");
+        const QString jobClass =
+            m_v.isNull("JOB_CLASS") ? QStringLiteral("DEFAULT_JOB_CLASS") : text("JOB_CLASS");
         const Name classRef = resolveSys(m_session, jobClass);
         if (classRef.name != QLatin1String("DEFAULT_JOB_CLASS") &&
             !ddl::FindObject(m_db, classRef.owner, classRef.name, {QStringLiteral("JOB CLASS")}))
@@ -698,7 +755,8 @@ private:
         } else {
             set(id, "JOB_TYPE", type);
             set(id, "JOB_ACTION", text("JOB_ACTION"));
-            set(id, "NUMBER_OF_ARGUMENTS", m_v.isNull("NUMBER_OF_ARGUMENTS") ? QStringLiteral("0") : text("NUMBER_OF_ARGUMENTS"));
+            set(id, "NUMBER_OF_ARGUMENTS",
+                m_v.isNull("NUMBER_OF_ARGUMENTS") ? QStringLiteral("0") : text("NUMBER_OF_ARGUMENTS"));
         }
         if (schedule) {
             const Name sn = name("SCHEDULE_NAME");
@@ -714,10 +772,12 @@ private:
             set(id, "EVENT_SPEC", text("QUEUE_SPEC"));
         set(id, "EVENT_CONDITION", text("EVENT_CONDITION"));
         set(id, "JOB_CLASS", classRef.name);
-        set(id, "AUTO_DROP", m_v.boolean("AUTO_DROP", true) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        set(id, "AUTO_DROP",
+            m_v.boolean("AUTO_DROP", true) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         set(id, "CREDENTIAL_NAME", text("CREDENTIAL_NAME"));
         set(id, "DESTINATION_NAME", text("DESTINATION_NAME"));
-        set(id, "JOB_STYLE", m_v.isNull("JOB_STYLE") ? QStringLiteral("REGULAR") : text("JOB_STYLE").toUpper());
+        set(id, "JOB_STYLE",
+            m_v.isNull("JOB_STYLE") ? QStringLiteral("REGULAR") : text("JOB_STYLE").toUpper());
         set(id, "LOGGING_LEVEL", QStringLiteral("RUNS"));
         set(id, "RUN_COUNT", QStringLiteral("0"));
         set(id, "FAILURE_COUNT", QStringLiteral("0"));
@@ -756,28 +816,43 @@ private:
         const qint64 count = get(p.id, "NUMBER_OF_ARGUMENTS").toLongLong();
         if (position < 1 || position > count)
             throw OraError(27459, QStringLiteral("A program argument position is out of range"));
-        const QString argName = m_v.isNull("ARGUMENT_NAME") ? QString() : parseName(m_session, text("ARGUMENT_NAME")).name;
+        const QString argName =
+            m_v.isNull("ARGUMENT_NAME") ? QString() : parseName(m_session, text("ARGUMENT_NAME")).name;
         if (!argName.isEmpty()) {
-            Sql same(m_db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND NAME = ? AND POSITION <> ?"));
+            Sql same(m_db,
+                     QStringLiteral(
+                         "SELECT 1 FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND NAME = ? AND POSITION <> ?"));
             same.bind(1, p.id).bind(2, argName).bind(3, position);
             if (same.step())
-                throw OraError(27477, QStringLiteral("%1 already exists").arg(quotedPair(m_session, p.owner, argName)));
+                throw OraError(
+                    27477, QStringLiteral("%1 already exists").arg(quotedPair(m_session, p.owner, argName)));
         }
-        Sql add(m_db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$SCHEDARG\"(OBJ_ID, POSITION, NAME, TYPE, DEFAULT_VALUE, "
-                                     "OUT_ARGUMENT) VALUES(?, ?, ?, ?, ?, ?)"));
+        Sql add(m_db,
+                QStringLiteral(
+                    "INSERT OR REPLACE INTO \"SYS$SCHEDARG\"(OBJ_ID, POSITION, NAME, TYPE, DEFAULT_VALUE, "
+                    "OUT_ARGUMENT) VALUES(?, ?, ?, ?, ?, ?)"));
         add.bind(1, p.id).bind(2, position).bind(3, argName).bind(4, text("ARGUMENT_TYPE").toUpper());
-        add.bind(5, text("DEFAULT_VALUE")).bind(6, m_v.boolean("OUT_ARGUMENT", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        add.bind(5, text("DEFAULT_VALUE"))
+            .bind(6, m_v.boolean("OUT_ARGUMENT", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         add.run();
     }
 
     void dropProgramArgument()
     {
         const Found p = require(m_session, name("PROGRAM_NAME"), ProgramKind());
-        Sql del(m_db, QStringLiteral("DELETE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND (POSITION = ? OR NAME = ?)"));
-        del.bind(1, p.id).bind(2, m_v.isNull("ARGUMENT_POSITION") ? qint64(-1) : text("ARGUMENT_POSITION").toLongLong());
-        del.bind(3, m_v.isNull("ARGUMENT_NAME") ? QString() : parseName(m_session, text("ARGUMENT_NAME")).name).run();
+        Sql del(m_db, QStringLiteral(
+                          "DELETE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND (POSITION = ? OR NAME = ?)"));
+        del.bind(1, p.id).bind(2, m_v.isNull("ARGUMENT_POSITION") ? qint64(-1)
+                                                                  : text("ARGUMENT_POSITION").toLongLong());
+        del.bind(3,
+                 m_v.isNull("ARGUMENT_NAME") ? QString() : parseName(m_session, text("ARGUMENT_NAME")).name)
+            .run();
         if (sqlite3_changes(m_db) == 0)
-            throw OraError(27476, QStringLiteral("%1 does not exist").arg(quotedPair(m_session, p.owner, text("ARGUMENT_NAME").isEmpty() ? text("ARGUMENT_POSITION") : text("ARGUMENT_NAME"))));
+            throw OraError(27476,
+                           QStringLiteral("%1 does not exist")
+                               .arg(quotedPair(m_session, p.owner,
+                                               text("ARGUMENT_NAME").isEmpty() ? text("ARGUMENT_POSITION")
+                                                                               : text("ARGUMENT_NAME"))));
     }
 
     void createSchedule()
@@ -801,7 +876,8 @@ private:
         const qint64 id = create(Name{QStringLiteral("SYS"), n.name}, JobClassKind());
         set(id, "RESOURCE_CONSUMER_GROUP", text("RESOURCE_CONSUMER_GROUP"));
         set(id, "SERVICE", text("SERVICE"));
-        set(id, "LOGGING_LEVEL", m_v.isNull("LOGGING_LEVEL") ? QStringLiteral("RUNS") : loggingLevel(text("LOGGING_LEVEL")));
+        set(id, "LOGGING_LEVEL",
+            m_v.isNull("LOGGING_LEVEL") ? QStringLiteral("RUNS") : loggingLevel(text("LOGGING_LEVEL")));
         if (!m_v.isNull("LOG_HISTORY")) {
             const qint64 days = text("LOG_HISTORY").toLongLong();
             if (days < 0 || days > 1000000)
@@ -837,7 +913,8 @@ private:
         if (attribute == QLatin1String("PASSWORD"))
             return storePassword(c.id, text("VALUE"));
         if (!AttributeNames(CredentialKind()).contains(attribute))
-            throw OraError(27469, QStringLiteral("%1 is not a valid credential attribute").arg(text("ATTRIBUTE")));
+            throw OraError(27469,
+                           QStringLiteral("%1 is not a valid credential attribute").arg(text("ATTRIBUTE")));
         set(c.id, attribute.toLatin1().constData(), text("VALUE"));
     }
 
@@ -869,7 +946,8 @@ private:
     {
         const Name n = name("GROUP_NAME");
         const QString type = text("GROUP_TYPE").toUpper();
-        if (type != QLatin1String("DB_DEST") && type != QLatin1String("EXTERNAL_DEST") && type != QLatin1String("WINDOW"))
+        if (type != QLatin1String("DB_DEST") && type != QLatin1String("EXTERNAL_DEST") &&
+            type != QLatin1String("WINDOW"))
             throw badValue(text("GROUP_TYPE"), QStringLiteral("GROUP_TYPE"));
         const qint64 id = create(n, GroupKind());
         set(id, "GROUP_TYPE", type);
@@ -924,7 +1002,10 @@ private:
             const Name program = name("PROGRAM_NAME");
             const auto kind = ddl::FindObject(m_db, program.owner, program.name,
                                               {QStringLiteral("PROGRAM"), QStringLiteral("CHAIN")});
-            set(chain.id, "STEP_TYPE", kind && kind->type == QLatin1String("CHAIN") ? QStringLiteral("SUBCHAIN") : QStringLiteral("PROGRAM"), sub);
+            set(chain.id, "STEP_TYPE",
+                kind && kind->type == QLatin1String("CHAIN") ? QStringLiteral("SUBCHAIN")
+                                                             : QStringLiteral("PROGRAM"),
+                sub);
             set(chain.id, "PROGRAM_OWNER", program.owner, sub);
             set(chain.id, "PROGRAM_NAME", program.name, sub);
         } else {
@@ -936,7 +1017,8 @@ private:
             }
             set(chain.id, "TIMEOUT", text("TIMEOUT"), sub);
         }
-        for (const char* flag : {"SKIP", "PAUSE", "PAUSE_BEFORE", "RESTART_ON_RECOVERY", "RESTART_ON_FAILURE"})
+        for (const char* flag :
+             {"SKIP", "PAUSE", "PAUSE_BEFORE", "RESTART_ON_RECOVERY", "RESTART_ON_FAILURE"})
             if (get(chain.id, flag, sub).isEmpty())
                 set(chain.id, flag, QStringLiteral("FALSE"), sub);
     }
@@ -946,7 +1028,8 @@ private:
         const Found chain = require(m_session, name("CHAIN_NAME"), ChainKind());
         QString rule = m_v.isNull("RULE_NAME") ? QString() : parseName(m_session, text("RULE_NAME")).name;
         if (rule.isEmpty()) {
-            Sql count(m_db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND substr(SUB, 1, 5) = 'RULE:' AND ATTR = 'ACTION'"));
+            Sql count(m_db, QStringLiteral("SELECT COUNT(*) FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND "
+                                           "substr(SUB, 1, 5) = 'RULE:' AND ATTR = 'ACTION'"));
             count.bind(1, chain.id).step();
             rule = QStringLiteral("SCHED_RULE$%1").arg(count.integer(0) + 1);
         }
@@ -965,15 +1048,20 @@ private:
     {
         const Found chain = require(m_session, name("CHAIN_NAME"), ChainKind());
         const QString attribute = text("ATTRIBUTE").toUpper();
-        static const QStringList flags = {QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"),
-                                          QStringLiteral("RESTART_ON_RECOVERY"), QStringLiteral("RESTART_ON_FAILURE")};
+        static const QStringList flags = {
+            QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"),
+            QStringLiteral("RESTART_ON_RECOVERY"), QStringLiteral("RESTART_ON_FAILURE")};
         if (!flags.contains(attribute))
-            throw OraError(27469, QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
+            throw OraError(27469,
+                           QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
         for (const Name& step : parseNames(m_session, text("STEP_NAME"))) {
             const QString sub = QStringLiteral("STEP:") + step.name;
             if (get(chain.id, "STEP_TYPE", sub).isEmpty())
-                throw OraError(27476, QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step.name)));
-            set(chain.id, attribute.toLatin1().constData(), m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), sub);
+                throw OraError(
+                    27476,
+                    QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step.name)));
+            set(chain.id, attribute.toLatin1().constData(),
+                m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), sub);
         }
     }
 
@@ -981,10 +1069,14 @@ private:
     {
         const Found job = require(m_session, name("JOB_NAME"), JobKind());
         if (!jobRunning(m_db, job.id))
-            throw OraError(27478, QStringLiteral("job %1 is not running").arg(quotedPair(m_session, job.owner, job.name)));
+            throw OraError(
+                27478,
+                QStringLiteral("job %1 is not running").arg(quotedPair(m_session, job.owner, job.name)));
         const QString attribute = text("ATTRIBUTE").toUpper();
-        if (attribute != QLatin1String("STATE") && attribute != QLatin1String("PAUSE") && attribute != QLatin1String("SKIP"))
-            throw OraError(27469, QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
+        if (attribute != QLatin1String("STATE") && attribute != QLatin1String("PAUSE") &&
+            attribute != QLatin1String("SKIP"))
+            throw OraError(27469,
+                           QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));
     }
 
     void dropChainPart(bool rule)
@@ -992,9 +1084,13 @@ private:
         const Found chain = require(m_session, name("CHAIN_NAME"), ChainKind());
         for (const Name& part : parseNames(m_session, text(rule ? "RULE_NAME" : "STEP_NAME"))) {
             Sql del(m_db, QStringLiteral("DELETE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB = ?"));
-            del.bind(1, chain.id).bind(2, (rule ? QStringLiteral("RULE:") : QStringLiteral("STEP:")) + part.name).run();
+            del.bind(1, chain.id)
+                .bind(2, (rule ? QStringLiteral("RULE:") : QStringLiteral("STEP:")) + part.name)
+                .run();
             if (sqlite3_changes(m_db) == 0)
-                throw OraError(27476, QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.owner, part.name)));
+                throw OraError(
+                    27476,
+                    QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.owner, part.name)));
         }
     }
 
@@ -1014,11 +1110,13 @@ private:
         checkRights(m_session, o.owner, *o.kind);
         const QString attribute = text("ATTRIBUTE").toUpper();
         if (!AttributeNames(*o.kind).contains(attribute))
-            throw OraError(27469, QStringLiteral("%1 is not a valid %2 attribute").arg(text("ATTRIBUTE"), QLatin1String(o.kind->word)));
+            throw OraError(27469, QStringLiteral("%1 is not a valid %2 attribute")
+                                      .arg(text("ATTRIBUTE"), QLatin1String(o.kind->word)));
         const QByteArray key = attribute.toLatin1();
         QString value = toNull ? QString() : text("VALUE");
         if (o.kind == &JobKind() && jobRunning(m_db, o.id) && attribute != QLatin1String("COMMENTS"))
-            throw OraError(27478, QStringLiteral("job %1 is running").arg(quotedPair(m_session, o.owner, o.name)));
+            throw OraError(27478,
+                           QStringLiteral("job %1 is running").arg(quotedPair(m_session, o.owner, o.name)));
         if (attribute == QLatin1String("START_DATE") || attribute == QLatin1String("END_DATE")) {
             Values v;
             v.m_values[QStringLiteral("VALUE")] = m_v.value("VALUE");
@@ -1036,23 +1134,28 @@ private:
                 throw badValue(QStringLiteral("NULL"), attribute);
             return storePassword(o.id, value);
         } else if (attribute == QLatin1String("AUTO_DROP") || attribute == QLatin1String("RESTARTABLE") ||
-                   attribute == QLatin1String("DETACHED") || attribute == QLatin1String("STOP_ON_WINDOW_CLOSE")) {
+                   attribute == QLatin1String("DETACHED") ||
+                   attribute == QLatin1String("STOP_ON_WINDOW_CLOSE")) {
             value = m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (attribute == QLatin1String("NUMBER_OF_ARGUMENTS")) {
             const qint64 n = value.toLongLong();
             if (toNull || n < 0 || n > 255)
                 throw badValue(text("VALUE"), attribute);
             value = QString::number(n);
-        } else if (attribute == QLatin1String("PROGRAM_NAME") || attribute == QLatin1String("SCHEDULE_NAME")) {
+        } else if (attribute == QLatin1String("PROGRAM_NAME") ||
+                   attribute == QLatin1String("SCHEDULE_NAME")) {
             if (!toNull) {
                 const Name ref = parseName(m_session, value);
-                const QString type = attribute == QLatin1String("PROGRAM_NAME") ? QStringLiteral("PROGRAM") : QStringLiteral("SCHEDULE");
+                const QString type = attribute == QLatin1String("PROGRAM_NAME") ? QStringLiteral("PROGRAM")
+                                                                                : QStringLiteral("SCHEDULE");
                 if (!ddl::FindObject(m_db, ref.owner, ref.name, {type}))
                     throw missing(m_session, ref.owner, ref.name);
-                set(o.id, attribute == QLatin1String("PROGRAM_NAME") ? "PROGRAM_OWNER" : "SCHEDULE_OWNER", ref.owner);
+                set(o.id, attribute == QLatin1String("PROGRAM_NAME") ? "PROGRAM_OWNER" : "SCHEDULE_OWNER",
+                    ref.owner);
                 value = ref.name;
             } else {
-                set(o.id, attribute == QLatin1String("PROGRAM_NAME") ? "PROGRAM_OWNER" : "SCHEDULE_OWNER", QString());
+                set(o.id, attribute == QLatin1String("PROGRAM_NAME") ? "PROGRAM_OWNER" : "SCHEDULE_OWNER",
+                    QString());
             }
         } else if (attribute == QLatin1String("JOB_CLASS")) {
             const Name ref = resolveSys(m_session, toNull ? QStringLiteral("DEFAULT_JOB_CLASS") : value);
@@ -1083,23 +1186,27 @@ private:
         qint64 source = job.id;
         const QString programName = get(job.id, "PROGRAM_NAME");
         if (!programName.isEmpty())
-            if (const auto p = ddl::FindObject(m_db, get(job.id, "PROGRAM_OWNER"), programName, {QStringLiteral("PROGRAM")}))
+            if (const auto p = ddl::FindObject(m_db, get(job.id, "PROGRAM_OWNER"), programName,
+                                               {QStringLiteral("PROGRAM")}))
                 source = p->id;
         const qint64 count = get(source, "NUMBER_OF_ARGUMENTS").toLongLong();
         qint64 position = 0;
         QString argName, argType;
         if (!m_v.isNull("ARGUMENT_NAME")) {
             argName = parseName(m_session, text("ARGUMENT_NAME")).name;
-            Sql q(m_db, QStringLiteral("SELECT POSITION, TYPE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND NAME = ?"));
+            Sql q(m_db, QStringLiteral(
+                            "SELECT POSITION, TYPE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND NAME = ?"));
             q.bind(1, source).bind(2, argName);
             if (source == job.id || !q.step())
-                throw OraError(27484, QStringLiteral("Argument names are not supported for jobs without a program."));
+                throw OraError(
+                    27484, QStringLiteral("Argument names are not supported for jobs without a program."));
             position = q.integer(0);
             argType = q.text(1);
         } else if (!m_v.isNull("ARGUMENT_POSITION")) {
             position = text("ARGUMENT_POSITION").toLongLong();
             if (source != job.id) {
-                Sql q(m_db, QStringLiteral("SELECT NAME, TYPE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+                Sql q(m_db, QStringLiteral(
+                                "SELECT NAME, TYPE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
                 q.bind(1, source).bind(2, position);
                 if (q.step()) {
                     argName = q.isNull(0) ? QString() : q.text(0);
@@ -1110,17 +1217,21 @@ private:
             throw WrongArguments{m_procedure};
         }
         if (position < 1 || position > count)
-            throw OraError(27454, QStringLiteral("argument name and position for job \"%1.%2\" is out of range")
-                                      .arg(job.owner, job.name));
+            throw OraError(27454,
+                           QStringLiteral("argument name and position for job \"%1.%2\" is out of range")
+                               .arg(job.owner, job.name));
         if (!setValue) {
             Sql del(m_db, QStringLiteral("DELETE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
             del.bind(1, job.id).bind(2, position).run();
             return;
         }
-        Sql add(m_db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$SCHEDARG\"(OBJ_ID, POSITION, NAME, TYPE, VALUE, "
-                                     "HAS_VALUE) VALUES(?, ?, ?, ?, ?, 1)"));
+        Sql add(m_db,
+                QStringLiteral("INSERT OR REPLACE INTO \"SYS$SCHEDARG\"(OBJ_ID, POSITION, NAME, TYPE, VALUE, "
+                               "HAS_VALUE) VALUES(?, ?, ?, ?, ?, 1)"));
         add.bind(1, job.id).bind(2, position).bind(3, argName);
-        add.bind(4, argType.isEmpty() ? QStringLiteral("VARCHAR2") : argType).bind(5, text("ARGUMENT_VALUE")).run();
+        add.bind(4, argType.isEmpty() ? QStringLiteral("VARCHAR2") : argType)
+            .bind(5, text("ARGUMENT_VALUE"))
+            .run();
     }
 
     void enableDisable(bool enable)
@@ -1135,15 +1246,18 @@ private:
             }
             if (o.kind == &JobKind()) {
                 if (jobRunning(m_db, o.id) && !m_v.boolean("FORCE", false))
-                    throw OraError(27478, QStringLiteral("job %1 is running").arg(quotedPair(m_session, o.owner, o.name)));
+                    throw OraError(
+                        27478,
+                        QStringLiteral("job %1 is running").arg(quotedPair(m_session, o.owner, o.name)));
                 set(o.id, "STATE", QStringLiteral("DISABLED"));
             } else if (o.kind == &ProgramKind() || o.kind == &ChainKind()) {
                 const Found ref = o;
                 if (!m_v.boolean("FORCE", false))
                     for (qint64 jobId : dependentJobs(m_db, ref))
                         if (get(jobId, "ENABLED") == QLatin1String("TRUE"))
-                            throw OraError(27479, QStringLiteral("Cannot disable %1 because other objects depend on it")
-                                                      .arg(quotedPair(m_session, o.owner, o.name)));
+                            throw OraError(
+                                27479, QStringLiteral("Cannot disable %1 because other objects depend on it")
+                                           .arg(quotedPair(m_session, o.owner, o.name)));
             }
             set(o.id, "ENABLED", QStringLiteral("FALSE"));
         }
@@ -1176,7 +1290,9 @@ private:
             checkRights(m_session, o.owner, *kind);
             if (kind == &JobKind() && jobRunning(m_db, o.id)) {
                 if (!force)
-                    throw OraError(27478, QStringLiteral("job %1 is running").arg(quotedPair(m_session, o.owner, o.name)));
+                    throw OraError(
+                        27478,
+                        QStringLiteral("job %1 is running").arg(quotedPair(m_session, o.owner, o.name)));
                 InterruptJob(m_session.database(), o.id);
             }
             const std::vector<qint64> dependents = dependentJobs(m_db, o);
@@ -1211,7 +1327,9 @@ private:
             const Found job = require(m_session, n, JobKind());
             checkRights(m_session, job.owner, JobKind());
             if (jobRunning(m_session.connection(), job.id))
-                throw OraError(27478, QStringLiteral("job %1 is running").arg(quotedPair(m_session, job.owner, job.name)));
+                throw OraError(
+                    27478,
+                    QStringLiteral("job %1 is running").arg(quotedPair(m_session, job.owner, job.name)));
             jobs.push_back(job);
         }
         for (const Found& job : jobs) {
@@ -1265,8 +1383,10 @@ private:
             for (const Found& job : jobs) {
                 checkRights(m_session, job.owner, JobKind());
                 if (!jobRunning(db, job.id))
-                    throw OraError(27366, QStringLiteral("job %1 is not running").arg(quotedPair(m_session, job.owner, job.name)));
-                Sql stop(db, QStringLiteral("UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ?"));
+                    throw OraError(27366, QStringLiteral("job %1 is not running")
+                                              .arg(quotedPair(m_session, job.owner, job.name)));
+                Sql stop(db,
+                         QStringLiteral("UPDATE \"SYS$SCHEDRUN\" SET STOP_REQUESTED = 1 WHERE OBJ_ID = ?"));
                 stop.bind(1, job.id).run();
             }
         });
@@ -1305,16 +1425,17 @@ std::optional<QVariant> Constant(const QString& package, const QString& name)
     if (package != QLatin1String("DBMS_SCHEDULER"))
         return std::nullopt;
     static const QHash<QString, qint64> constants = {{QStringLiteral("LOGGING_OFF"), 32},
-                                                      {QStringLiteral("LOGGING_RUNS"), 64},
-                                                      {QStringLiteral("LOGGING_FAILED_RUNS"), 128},
-                                                      {QStringLiteral("LOGGING_FULL"), 256}};
+                                                     {QStringLiteral("LOGGING_RUNS"), 64},
+                                                     {QStringLiteral("LOGGING_FAILED_RUNS"), 128},
+                                                     {QStringLiteral("LOGGING_FULL"), 256}};
     const auto it = constants.find(name);
     if (it == constants.end())
         return std::nullopt;
     return QVariant(*it);
 }
 
-void Call(SampleSession& session, const QString& package, const QString& procedure, const Arguments& arguments)
+void Call(SampleSession& session, const QString& package, const QString& procedure,
+          const Arguments& arguments)
 {
     // DBMS_SCHEDULER.CREATE_CREDENTIAL came with 11.2.
     if (package == QLatin1String("DBMS_SCHEDULER") && procedure.contains(QLatin1String("CREDENTIAL")) &&

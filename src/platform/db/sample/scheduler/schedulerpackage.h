@@ -33,7 +33,8 @@ std::optional<QVariant> Constant(const QString& package, const QString& name);
 
 // Runs PACKAGE.PROCEDURE. Throws EDatabaseError with Oracle's error, or ORA-06550 with
 // PLS-00306 when the arguments do not fit the procedure (`wrongArguments` names it).
-void Call(SampleSession& session, const QString& package, const QString& procedure, const Arguments& arguments);
+void Call(SampleSession& session, const QString& package, const QString& procedure,
+          const Arguments& arguments);
 
 // Thrown for arguments that fit no form of the procedure; the runner reports PLS-00306.
 struct WrongArguments

@@ -26,6 +26,20 @@ QDateTime WallTime(const QString& text)
     return FromCanonical(text.left(26));
 }
 
+qint64 ZoneSeconds(const QString& zone)
+{
+    if (zone.size() != 6 || (zone.at(0) != QLatin1Char('+') && zone.at(0) != QLatin1Char('-')))
+        return 0;
+    return (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
+           (zone.at(0) == QLatin1Char('-') ? -1 : 1);
+}
+
+QDateTime InstantOf(const QString& text)
+{
+    const QDateTime wall = WallTime(text);
+    return wall.isValid() ? wall.addSecs(-ZoneSeconds(text.mid(27).trimmed())) : wall;
+}
+
 namespace {
 
 QString attr(sqlite3* db, qint64 id, const char* name, const QString& sub = QString())
@@ -100,7 +114,8 @@ Action actionOf(sqlite3* db, qint64 jobId)
     }
     const qint64 count = attr(db, source, "NUMBER_OF_ARGUMENTS").toLongLong();
     for (qint64 position = 1; position <= count; ++position) {
-        Sql value(db, QStringLiteral("SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+        Sql value(db, QStringLiteral(
+                          "SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
         value.bind(1, jobId).bind(2, position);
         if (value.step() && value.integer(1) != 0) {
             a.arguments << (value.isNull(0) ? QString() : value.text(0));
@@ -108,7 +123,8 @@ Action actionOf(sqlite3* db, qint64 jobId)
         }
         value.reset();
         if (program) {
-            Sql def(db, QStringLiteral("SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+            Sql def(db, QStringLiteral(
+                            "SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
             def.bind(1, *program).bind(2, position);
             if (def.step() && !def.isNull(0)) {
                 a.arguments << def.text(0);
@@ -154,8 +170,10 @@ Executed execute(SampleSession& session, const Action& action, bool captureOutpu
             binds.push_back(std::move(b));
             placeholders << QStringLiteral(":A%1").arg(i + 1);
         }
-        block = placeholders.isEmpty() ? QStringLiteral("BEGIN %1; END;").arg(*name)
-                                       : QStringLiteral("BEGIN %1(%2); END;").arg(*name, placeholders.join(QStringLiteral(", ")));
+        block =
+            placeholders.isEmpty()
+                ? QStringLiteral("BEGIN %1; END;").arg(*name)
+                : QStringLiteral("BEGIN %1(%2); END;").arg(*name, placeholders.join(QStringLiteral(", ")));
     } else {
         done.outcome = {true, 3001,
                         QStringLiteral("ORA-03001: unimplemented feature (sample database: job type %1)")
@@ -192,17 +210,25 @@ Executed execute(SampleSession& session, const Action& action, bool captureOutpu
     return done;
 }
 
-void writeLog(sqlite3* db, const QString& owner, const QString& job, const QString& subname, const QString& jobClass,
-              const QString& user, const QString& status, const RunOutcome& outcome, const QString& due,
-              const QString& started, const QString& ended, qint64 ms, const QString& sessionId,
-              const QString& output, const QString& info)
+void writeLog(sqlite3* db, const QString& owner, const QString& job, const QString& subname,
+              const QString& jobClass, const QString& user, const QString& status, const RunOutcome& outcome,
+              const QString& due, const QString& started, const QString& ended, qint64 ms,
+              const QString& sessionId, const QString& output, const QString& info)
 {
-    Sql log(db, QStringLiteral(
-                    "INSERT INTO \"SYS$SCHEDLOG\"(LOG_ID, LOG_DATE, OWNER, JOB_NAME, JOB_SUBNAME, JOB_CLASS, "
-                    "OPERATION, STATUS, USER_NAME, ADDITIONAL_INFO, ERROR_NO, REQ_START_DATE, ACTUAL_START_DATE, "
-                    "RUN_DURATION, SESSION_ID, CPU_USED, OUTPUT, DETAILS) VALUES((SELECT COALESCE(MAX(LOG_ID), 0) + "
-                    "1 FROM \"SYS$SCHEDLOG\"), ?, ?, ?, ?, ?, 'RUN', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
-    log.bind(1, ended).bind(2, owner).bind(3, job).bind(4, subname).bind(5, jobClass).bind(6, status).bind(7, user);
+    Sql log(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"SYS$SCHEDLOG\"(LOG_ID, LOG_DATE, OWNER, JOB_NAME, JOB_SUBNAME, JOB_CLASS, "
+            "OPERATION, STATUS, USER_NAME, ADDITIONAL_INFO, ERROR_NO, REQ_START_DATE, ACTUAL_START_DATE, "
+            "RUN_DURATION, SESSION_ID, CPU_USED, OUTPUT, DETAILS) VALUES((SELECT COALESCE(MAX(LOG_ID), 0) + "
+            "1 FROM \"SYS$SCHEDLOG\"), ?, ?, ?, ?, ?, 'RUN', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+    log.bind(1, ended)
+        .bind(2, owner)
+        .bind(3, job)
+        .bind(4, subname)
+        .bind(5, jobClass)
+        .bind(6, status)
+        .bind(7, user);
     log.bind(8, info).bind(9, static_cast<qint64>(outcome.errorCode));
     log.bind(10, due.isEmpty() ? started : due).bind(11, started).bind(12, durationText(ms));
     log.bind(13, sessionId).bind(14, durationText(0)).bind(15, output.isEmpty() ? QString() : output).run();
@@ -257,23 +283,26 @@ JobSchedule ScheduleOf(sqlite3* db, qint64 jobId)
     return s;
 }
 
-QString NextRunDate(sqlite3* db, qint64 jobId, const QDateTime& now, const QDateTime& due, const QString& zone)
+QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone)
 {
     const JobSchedule s = ScheduleOf(db, jobId);
+    const QString startZone = s.start.isEmpty() ? zone : s.start.mid(27).trimmed();
+    // The calendar counts in the wall time of the start date's zone.
+    now = now.addSecs(ZoneSeconds(startZone) - ZoneSeconds(zone));
     const QDateTime start = s.start.isEmpty() ? now : WallTime(s.start);
-    const QString startZone = s.start.isEmpty() ? zone : s.start.mid(27);
     std::optional<QDateTime> next;
     if (!s.repeat.isEmpty() && IsCalendarText(s.repeat)) {
         if (const auto calendar = ParseCalendar(s.repeat))
+            // The first time not yet past: from the start, or from now when the start has gone.
             next = due.isValid() ? NextOccurrence(*calendar, start, std::max(due, now), false)
-                                 : NextOccurrence(*calendar, start, start, true);
+                                 : NextOccurrence(*calendar, start, std::max(start, now), true);
     } else if (!due.isValid() && s.type != QLatin1String("EVENT")) {
         // once, at the start date or at once; a PL/SQL interval counts from its first run
         next = start;
     }
     if (!next)
         return QString();
-    if (!s.end.isEmpty() && *next > WallTime(s.end))
+    if (!s.end.isEmpty() && next->addSecs(-ZoneSeconds(startZone)) > InstantOf(s.end))
         return QString();
     return TimestampText(*next, startZone.isEmpty() ? zone : startZone);
 }
@@ -293,8 +322,9 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
     const QString& name = job.second;
     const Action action = actionOf(db, jobId);
     if (!action.missing.isEmpty())
-        throw OraError(27457, QStringLiteral("argument %1 of job \"%2.%3\" has no value")
-                                  .arg(action.missing, owner, name));
+        throw OraError(
+            27457,
+            QStringLiteral("argument %1 of job \"%2.%3\" has no value").arg(action.missing, owner, name));
     const QString zone = caller.context().timeZone;
     const QDateTime startWall = caller.database().now();
     const QString started = TimestampText(startWall, zone);
@@ -306,10 +336,12 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         own = OwnerSession(caller.database(), caller.connection(), owner);
         runner = own.get();
     }
-    const QString sessionId = QStringLiteral("%1,%2").arg(runner->context().sid).arg(runner->context().serial);
+    const QString sessionId =
+        QStringLiteral("%1,%2").arg(runner->context().sid).arg(runner->context().serial);
     ddl::InDdl(caller, [&](sqlite3* d) {
-        Sql run(d, QStringLiteral("INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) "
-                                  "VALUES(?, '', ?, ?, 'RUNNING')"));
+        Sql run(d, QStringLiteral(
+                       "INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) "
+                       "VALUES(?, '', ?, ?, 'RUNNING')"));
         run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started).run();
         SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
     });
@@ -324,7 +356,8 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                 return objectId(db, schema.isEmpty() ? owner : schema, chainName, "CHAIN");
             }();
             if (!chain)
-                done.outcome = {true, 27476, QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
+                done.outcome = {true, 27476,
+                                QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
             else
                 done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps);
         } else {
@@ -336,18 +369,20 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
 
     bool stopped = false;
     ddl::InDdl(caller, [&](sqlite3* d) {
-        Sql stop(d, QStringLiteral("SELECT STOP_REQUESTED FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
+        Sql stop(d,
+                 QStringLiteral("SELECT STOP_REQUESTED FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
         stop.bind(1, jobId);
         stopped = stop.step() && stop.integer(0) != 0;
         stop.reset();
         Sql gone(d, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ?"));
         gone.bind(1, jobId).run();
-        const QString status = stopped ? QStringLiteral("STOPPED")
-                                       : (done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED"));
+        const QString status =
+            stopped ? QStringLiteral("STOPPED")
+                    : (done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED"));
         const QString info = stopped ? QStringLiteral("REASON=\"Stop job called by user\"")
                                      : (done.outcome.failed ? done.outcome.errorText : QString());
-        writeLog(d, owner, name, QString(), jobClass, caller.context().userName, status, done.outcome, due, started,
-                 TimestampText(endWall, zone), ms, sessionId, done.output, info);
+        writeLog(d, owner, name, QString(), jobClass, caller.context().userName, status, done.outcome, due,
+                 started, TimestampText(endWall, zone), ms, sessionId, done.output, info);
         // RUN_JOB in the caller's session leaves the run counts as they were.
         if (!currentSession || !due.isEmpty()) {
             const qint64 runs = attr(d, jobId, "RUN_COUNT").toLongLong() + 1;
@@ -371,8 +406,9 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         SetAttribute(d, jobId, QStringLiteral("STATE"), state);
     });
     if (stopped)
-        done.outcome = {true, 27370, QStringLiteral("ORA-27370: job slave failed to launch a job of type %1")
-                                         .arg(action.type)};
+        done.outcome = {
+            true, 27370,
+            QStringLiteral("ORA-27370: job slave failed to launch a job of type %1").arg(action.type)};
     return done.outcome;
 }
 
@@ -395,7 +431,8 @@ public:
     Condition(const QString& text, const std::map<QString, StepState>& steps)
         : m_steps(steps)
     {
-        static const QRegularExpression token(QStringLiteral(R"(\s*('[^']*'|"[^"]*"|[():=.]|<>|!=|[A-Za-z0-9_$#]+))"));
+        static const QRegularExpression token(
+            QStringLiteral(R"(\s*('[^']*'|"[^"]*"|[():=.]|<>|!=|[A-Za-z0-9_$#]+))"));
         int pos = 0;
         while (pos < text.size()) {
             const auto m = token.match(text, pos, QRegularExpression::NormalMatch,
@@ -491,7 +528,8 @@ private:
         }
         const QString what = take().toUpper();
         bool v = false;
-        if (what == QLatin1String("SUCCEEDED") || what == QLatin1String("FAILED") || what == QLatin1String("STOPPED")) {
+        if (what == QLatin1String("SUCCEEDED") || what == QLatin1String("FAILED") ||
+            what == QLatin1String("STOPPED")) {
             v = s.state == what;
         } else if (what == QLatin1String("COMPLETED")) {
             v = s.state == QLatin1String("SUCCEEDED") || s.state == QLatin1String("FAILED") ||
@@ -532,9 +570,10 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
     sqlite3* db = session.connection();
     std::map<QString, StepState> steps;
     std::map<QString, std::pair<QString, QString>> programs; // step → program owner, name
-    std::vector<std::pair<QString, QString>> rules;         // condition, action
+    std::vector<std::pair<QString, QString>> rules;          // condition, action
     {
-        Sql q(db, QStringLiteral("SELECT SUB, ATTR, VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB <> '' ORDER BY SUB"));
+        Sql q(db, QStringLiteral("SELECT SUB, ATTR, VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB <> "
+                                 "'' ORDER BY SUB"));
         q.bind(1, chainId);
         std::map<QString, std::map<QString, QString>> subs;
         while (q.step())
@@ -543,19 +582,25 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             if (sub.startsWith(QLatin1String("STEP:"))) {
                 const QString step = sub.mid(5);
                 steps[step] = StepState();
-                programs[step] = {values.count(QStringLiteral("PROGRAM_OWNER")) ? values.at(QStringLiteral("PROGRAM_OWNER")) : QString(),
-                                  values.count(QStringLiteral("PROGRAM_NAME")) ? values.at(QStringLiteral("PROGRAM_NAME")) : QString()};
+                programs[step] = {
+                    values.count(QStringLiteral("PROGRAM_OWNER")) ? values.at(QStringLiteral("PROGRAM_OWNER"))
+                                                                  : QString(),
+                    values.count(QStringLiteral("PROGRAM_NAME")) ? values.at(QStringLiteral("PROGRAM_NAME"))
+                                                                 : QString()};
             } else if (sub.startsWith(QLatin1String("RULE:"))) {
-                rules.emplace_back(values.count(QStringLiteral("CONDITION")) ? values.at(QStringLiteral("CONDITION")) : QString(),
-                                   values.count(QStringLiteral("ACTION")) ? values.at(QStringLiteral("ACTION")) : QString());
+                rules.emplace_back(
+                    values.count(QStringLiteral("CONDITION")) ? values.at(QStringLiteral("CONDITION"))
+                                                              : QString(),
+                    values.count(QStringLiteral("ACTION")) ? values.at(QStringLiteral("ACTION")) : QString());
             }
         }
     }
     const QString zone = session.context().timeZone;
     auto setRunning = [&](const QString& step, const StepState& s) {
         ddl::InDdl(session, [&](sqlite3* d) {
-            Sql run(d, QStringLiteral("INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, "
-                                      "STATE, ERROR_CODE) VALUES(?, ?, ?, ?, ?, ?)"));
+            Sql run(d, QStringLiteral(
+                           "INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, "
+                           "STATE, ERROR_CODE) VALUES(?, ?, ?, ?, ?, ?)"));
             run.bind(1, jobId).bind(2, step).bind(3, static_cast<qint64>(session.context().sid));
             run.bind(4, TimestampText(session.database().now(), zone)).bind(5, s.state);
             run.bind(6, static_cast<qint64>(s.errorCode)).run();
@@ -576,7 +621,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     do {
                         const QString step = action.name();
                         if (!steps.count(step))
-                            return {true, 27435, QStringLiteral("ORA-27435: chain job terminated abnormally")};
+                            return {true, 27435,
+                                    QStringLiteral("ORA-27435: chain job terminated abnormally")};
                         if (steps[step].state == QLatin1String("NOT_STARTED"))
                             toStart << step;
                     } while (action.accept(","));
@@ -584,7 +630,8 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     if (!action.atEnd()) {
                         const int code = action.integer().toInt();
                         if (code != 0)
-                            outcome = {true, code, QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0'))};
+                            outcome = {true, code,
+                                       QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0'))};
                     }
                     ended = true;
                 } else if (action.accept("STOP")) {
@@ -606,7 +653,9 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             const auto program = ddl::FindObject(db, programOwner, programName, {QStringLiteral("PROGRAM")});
             Executed done;
             if (!program) {
-                done.outcome = {true, 27476, QStringLiteral("ORA-27476: \"%1.%2\" does not exist").arg(programOwner, programName)};
+                done.outcome = {
+                    true, 27476,
+                    QStringLiteral("ORA-27476: \"%1.%2\" does not exist").arg(programOwner, programName)};
             } else {
                 Action a;
                 a.type = attr(db, program->id, "PROGRAM_TYPE");
@@ -618,10 +667,10 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
             setRunning(step, s);
             const QDateTime at = session.database().now();
             ddl::InDdl(session, [&](sqlite3* d) {
-                writeLog(d, jobOwner, jobName, step, QString(), session.context().userName, s.state, done.outcome,
-                         QString(), TimestampText(at, zone), TimestampText(at, zone), 0,
-                         QStringLiteral("%1,%2").arg(session.context().sid).arg(session.context().serial), QString(),
-                         done.outcome.errorText);
+                writeLog(d, jobOwner, jobName, step, QString(), session.context().userName, s.state,
+                         done.outcome, QString(), TimestampText(at, zone), TimestampText(at, zone), 0,
+                         QStringLiteral("%1,%2").arg(session.context().sid).arg(session.context().serial),
+                         QString(), done.outcome.errorText);
             });
         }
     }

@@ -24,6 +24,10 @@ namespace sample::scheduler {
 QString TimestampText(const QDateTime& wall, const QString& zone);
 // The wall time of such a text (its zone ignored); invalid when the text is not one.
 QDateTime WallTime(const QString& text);
+// "+09:00" as seconds east of UTC (0 for another shape).
+qint64 ZoneSeconds(const QString& zone);
+// The instant of such a text, as a UTC time.
+QDateTime InstantOf(const QString& text);
 
 // A session of a job owner's own (no password: the scheduler logs on for it). The database
 // must outlive it.
@@ -39,7 +43,8 @@ JobSchedule ScheduleOf(sqlite3* db, qint64 jobId);
 
 // NEXT_RUN_DATE of an enabled job at wall time `now` after a run due at `due` (none yet:
 // invalid), as catalog text; empty when the job runs no more.
-QString NextRunDate(sqlite3* db, qint64 jobId, const QDateTime& now, const QDateTime& due, const QString& zone);
+// `now` is wall time in `zone`; `due` wall time in the zone of the job's start date.
+QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone);
 
 struct RunOutcome
 {

@@ -117,16 +117,17 @@ struct Due
     QString next;
 };
 
-std::vector<Due> dueJobs(sqlite3* db, const QDateTime& now)
+std::vector<Due> dueJobs(sqlite3* db, const QDateTime& nowInstant)
 {
     std::vector<Due> out;
-    Sql q(db, QStringLiteral("SELECT O.OBJ_ID, O.OWNER, N.VALUE FROM \"SYS$OBJ\" O JOIN \"SYS$SCHEDATTR\" E ON "
-                             "E.OBJ_ID = O.OBJ_ID AND E.SUB = '' AND E.ATTR = 'ENABLED' AND E.VALUE = 'TRUE' JOIN "
-                             "\"SYS$SCHEDATTR\" N ON N.OBJ_ID = O.OBJ_ID AND N.SUB = '' AND N.ATTR = "
-                             "'NEXT_RUN_DATE' AND N.VALUE IS NOT NULL WHERE O.TYPE = 'JOB' ORDER BY N.VALUE, O.OBJ_ID"));
+    Sql q(db, QStringLiteral(
+                  "SELECT O.OBJ_ID, O.OWNER, N.VALUE FROM \"SYS$OBJ\" O JOIN \"SYS$SCHEDATTR\" E ON "
+                  "E.OBJ_ID = O.OBJ_ID AND E.SUB = '' AND E.ATTR = 'ENABLED' AND E.VALUE = 'TRUE' JOIN "
+                  "\"SYS$SCHEDATTR\" N ON N.OBJ_ID = O.OBJ_ID AND N.SUB = '' AND N.ATTR = "
+                  "'NEXT_RUN_DATE' AND N.VALUE IS NOT NULL WHERE O.TYPE = 'JOB' ORDER BY N.VALUE, O.OBJ_ID"));
     while (q.step()) {
         const QString next = q.text(2);
-        if (WallTime(next).isValid() && WallTime(next) <= now)
+        if (InstantOf(next).isValid() && InstantOf(next) <= nowInstant)
             out.push_back({q.integer(0), q.text(1), next});
     }
     return out;
@@ -169,8 +170,9 @@ void StartSchedulerIfJobs(SampleDatabase& database)
         return;
     bool jobs = false;
     try {
-        Sql q(db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDATTR\" WHERE SUB = '' AND ATTR = 'ENABLED' AND VALUE = "
-                                 "'TRUE' AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'JOB') LIMIT 1"));
+        Sql q(db, QStringLiteral(
+                      "SELECT 1 FROM \"SYS$SCHEDATTR\" WHERE SUB = '' AND ATTR = 'ENABLED' AND VALUE = "
+                      "'TRUE' AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'JOB') LIMIT 1"));
         jobs = q.step();
     } catch (const EDatabaseError&) {
         // an older file without the scheduler catalog
@@ -184,8 +186,9 @@ bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, const QString& zone
 {
     BeginImmediate(db, timeoutMs, "scheduler");
     try {
-        const bool still = Attribute(db, jobId, QStringLiteral("NEXT_RUN_DATE")).value_or(QString()) == due &&
-                           Attribute(db, jobId, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE");
+        const bool still =
+            Attribute(db, jobId, QStringLiteral("NEXT_RUN_DATE")).value_or(QString()) == due &&
+            Attribute(db, jobId, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE");
         Sql running(db, QStringLiteral("SELECT 1 FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
         running.bind(1, jobId);
         const bool idle = !running.step();
@@ -194,10 +197,14 @@ bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, const QString& zone
             ExecSqlite(db, QStringLiteral("ROLLBACK"));
             return false;
         }
+        // The next time after this one, counted in the start date's zone.
         const QDateTime dueWall = WallTime(due);
-        SetAttribute(db, jobId, QStringLiteral("NEXT_RUN_DATE"), NextRunDate(db, jobId, dueWall, dueWall, zone));
-        Sql mark(db, QStringLiteral("INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
-                                    "'RUNNING')"));
+        const QString dueZone = due.mid(27).trimmed();
+        SetAttribute(db, jobId, QStringLiteral("NEXT_RUN_DATE"),
+                     NextRunDate(db, jobId, dueWall, dueWall, dueZone));
+        Sql mark(db, QStringLiteral(
+                         "INSERT INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, START_DATE, STATE) VALUES(?, '', ?, "
+                         "'RUNNING')"));
         mark.bind(1, jobId).bind(2, due).run();
         ExecSqlite(db, QStringLiteral("COMMIT"));
         return true;
@@ -220,7 +227,7 @@ int RunDueJobs(SampleDatabase& database)
         ~Closer() { sqlite3_close(db); }
     } closer{db};
     const Knobs knobs = database.knobs();
-    const QDateTime now = database.now();
+    const QDateTime now = database.now().addSecs(-ZoneSeconds(knobs.timeZone));
     int runs = 0;
     for (const Due& job : dueJobs(db, now)) {
         if (!ClaimRun(db, job.id, job.next, knobs.timeZone, knobs.lockTimeoutMs))
