@@ -7,6 +7,15 @@
 #include "platform/db/sample/scheduler/schedulercalendar.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
 #include <sqlite3.h>
 
 using dbtest::SampleFixture;
@@ -593,6 +602,118 @@ TEST_F(SampleScheduler, TimestampsWithTimeZonesAndIntervals)
         "'FREQ=WEEKLY;BYDAY=SUN')"));
     EXPECT_EQ(rows("SELECT TO_CHAR(START_DATE, 'YYYY-MM-DD HH24:MI:SS TZR') FROM USER_SCHEDULER_SCHEDULES"),
               QStringList({"2026-12-20 06:00:00 +09:00"}));
+}
+
+// Two processes holding one file: each looks for due jobs at the same fixed time, and each run
+// is made once. The second process is this test program again, running the child test below.
+namespace twoprocesses {
+
+const char* const fileVariable = "QS_SCHEDULER_CHILD_FILE";
+const char* const clockVariable = "QS_SCHEDULER_CHILD_CLOCK";
+
+void runDueJobsOften(sample::SampleDatabase& database)
+{
+    for (int i = 0; i < 20; ++i)
+        sample::scheduler::RunDueJobs(database);
+}
+
+std::shared_ptr<sample::SampleDatabase> openAt(const QString& file, const QDateTime& clock)
+{
+    auto database = sample::SampleDatabase::open(QStringLiteral("sample:") + file);
+    sample::Knobs knobs = database->knobs();
+    knobs.timeZone = QStringLiteral("+09:00");
+    knobs.lockTimeoutMs = 10000;
+    knobs.clock = clock;
+    database->setKnobs(knobs);
+    return database;
+}
+
+QStringList ownerRows(const QString& file, const QString& sql)
+{
+    TqzConnection owner;
+    owner.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+    owner.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+    owner.setParam(QStringLiteral("Database"), QStringLiteral("sample:") + file);
+    owner.open();
+    TqzQuery query;
+    query.setConnection(&owner);
+    query.setSQL(sql);
+    if (!sql.startsWith(QLatin1String("SELECT"))) {
+        query.execSQL();
+        return {};
+    }
+    query.open();
+    const QStringList rows = dbtest::rowsOf(query);
+    query.close();
+    return rows;
+}
+
+} // namespace twoprocesses
+
+TEST(SchedulerTwoProcesses, Child)
+{
+    const QString file = qEnvironmentVariable(twoprocesses::fileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by ADueRunIsMadeOnceByTwoProcesses";
+    QDateTime clock = QDateTime::fromString(qEnvironmentVariable(twoprocesses::clockVariable), Qt::ISODate);
+    clock.setTimeSpec(Qt::UTC);
+    auto database = twoprocesses::openAt(file, clock);
+    // Ready: both processes start looking at the same moment.
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!QFileInfo::exists(file + QStringLiteral(".go")))
+        QThread::msleep(1);
+    twoprocesses::runDueJobsOften(*database);
+}
+
+TEST(SchedulerTwoProcesses, ADueRunIsMadeOnceByTwoProcesses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("shared.db"));
+    const QDateTime start(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC);
+    {
+        // Several jobs due five seconds after they are made, so that two processes racing
+        // without a claim would run some twice.
+        auto database = twoprocesses::openAt(file, start);
+        twoprocesses::ownerRows(
+            file,
+            QStringLiteral("BEGIN FOR i IN 1 .. 8 LOOP DBMS_SCHEDULER.CREATE_JOB('J_SHARED' || i, "
+                           "'PLSQL_BLOCK', 'NULL;', start_date => SYSDATE + 5 / 86400, repeat_interval => "
+                           "'FREQ=SECONDLY;INTERVAL=2', enabled => TRUE); END LOOP; END;"));
+    }
+    // Ten seconds on, the missed times of each job make one run.
+    const QDateTime later = start.addSecs(10);
+    auto database = twoprocesses::openAt(file, later);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(twoprocesses::fileVariable), file);
+    environment.insert(QString::fromLatin1(twoprocesses::clockVariable), later.toString(Qt::ISODate));
+    child.setProcessEnvironment(environment);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=SchedulerTwoProcesses.Child")});
+    ASSERT_TRUE(child.waitForStarted());
+    // Its test framework speaks first; then it says it is ready.
+    bool ready = false;
+    while (!ready && (child.canReadLine() || child.waitForReadyRead(30000)))
+        while (!ready && child.canReadLine())
+            ready = child.readLine().trimmed() == "ready";
+    ASSERT_TRUE(ready);
+    QFile go(file + QStringLiteral(".go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    twoprocesses::runDueJobsOften(*database);
+    ASSERT_TRUE(child.waitForFinished(300000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+    EXPECT_EQ(
+        twoprocesses::ownerRows(file, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT JOB_NAME), MIN(STATUS) "
+                                                     "FROM USER_SCHEDULER_JOB_RUN_DETAILS")),
+        QStringList({"8|8|SUCCEEDED"}));
+    EXPECT_EQ(
+        twoprocesses::ownerRows(file, QStringLiteral("SELECT DISTINCT RUN_COUNT, TO_CHAR(NEXT_RUN_DATE, "
+                                                     "'HH24:MI:SS') FROM USER_SCHEDULER_JOBS")),
+        QStringList({"1|10:30:26"}));
 }
 
 // --- the calendar ---------------------------------------------------------------------------------
