@@ -3,6 +3,7 @@
 // scheduled runs on a fixed clock, chains.
 
 #include "sampletestenv.h"
+#include "support/hostilenames.h"
 
 #include "platform/db/sample/scheduler/schedulercalendar.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
@@ -446,6 +447,47 @@ TEST_F(SampleSchedulerRuns, StopJobNeedsARunningJob)
     EXPECT_EQ(rows("SELECT STATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_SELF'"),
               QStringList({"STOPPED"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
+}
+
+// Job and procedure names Oracle takes only quoted: the run builds its call from them.
+TEST_F(SampleSchedulerRuns, HostileJobAndProcedureNames)
+{
+    const auto literal = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    const auto call = [this](const QString& text) {
+        return error(QStringLiteral("BEGIN %1; END;").arg(text));
+    };
+    for (const HostileName& h : kHostileNames) {
+        if (h.name().contains(QLatin1Char('"')))
+            continue; // Oracle names hold no double quote
+        SCOPED_TRACE(h.Name);
+        // The procedure takes the name; the job, in the same namespace, a quoted name made from it.
+        const QString procedure = QStringLiteral("SCOTT.") + h.quoted();
+        const QString jobName = QStringLiteral("J ") + h.name();
+        const QString job = literal(QStringLiteral("SCOTT.\"") + jobName + QLatin1Char('"'));
+        exec(QStringLiteral(
+                 "CREATE OR REPLACE PROCEDURE %1(P_ID NUMBER) AS BEGIN INSERT INTO RUNS VALUES (P_ID, "
+                 "%2); END;")
+                 .arg(procedure, literal(h.name())));
+        EXPECT_EQ(
+            call(QStringLiteral("DBMS_SCHEDULER.CREATE_JOB(job_name => %1, job_type => 'STORED_PROCEDURE', "
+                                "job_action => %2, number_of_arguments => 1)")
+                     .arg(job, literal(procedure))),
+            QString());
+        EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(%1, 1, '9')").arg(job)),
+                  QString());
+        EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.RUN_JOB(%1, FALSE)").arg(job)), QString());
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT J.JOB_ACTION, L.STATUS FROM USER_SCHEDULER_JOBS J JOIN "
+                                "USER_SCHEDULER_JOB_LOG L ON L.JOB_NAME = J.JOB_NAME WHERE J.JOB_NAME = %1")
+                     .arg(literal(jobName))),
+            QStringList({procedure + QStringLiteral("|SUCCEEDED")}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT N FROM RUNS WHERE NOTE = %1").arg(literal(h.name()))),
+                  QStringList({"9"}));
+        EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.DROP_JOB(%1)").arg(job)), QString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS")), QStringList({"0"}));
+    }
 }
 
 // --- chains --------------------------------------------------------------------------------------
