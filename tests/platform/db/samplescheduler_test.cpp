@@ -585,6 +585,15 @@ TEST_F(SampleSchedulerRuns, AOneTimeJobRunsAtItsStartAndCompletes)
     EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"5|once"}));
     EXPECT_EQ(rows("SELECT STATE, NEXT_RUN_DATE, RUN_COUNT FROM USER_SCHEDULER_JOBS"),
               QStringList({"COMPLETED|<null>|1"}));
+    // With AUTO_DROP (the default) the job goes once it has completed; its log stays.
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB('J_GONE', 'PLSQL_BLOCK', 'NULL;', start_date => SYSTIMESTAMP + 1 / 1440, "
+        "enabled => TRUE)"));
+    database->setClock(wall("2026-12-14 10:32:00"));
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT JOB_NAME FROM USER_SCHEDULER_JOBS"), QStringList({"J_ONCE"}));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_GONE'"),
+              QStringList({"SUCCEEDED"}));
 }
 
 // Two schedulers on one file (as two processes are): each due time is claimed once.

@@ -404,6 +404,12 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         if (stopped)
             state = QStringLiteral("STOPPED");
         SetAttribute(d, jobId, QStringLiteral("STATE"), state);
+        // A job that will run no more goes when it drops itself; its log stays.
+        if (state == QLatin1String("COMPLETED") && attr(d, jobId, "AUTO_DROP") == QLatin1String("TRUE")) {
+            DeleteObjectRows(d, jobId);
+            Sql drop(d, QStringLiteral("DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+            drop.bind(1, jobId).run();
+        }
     });
     if (stopped)
         done.outcome = {
