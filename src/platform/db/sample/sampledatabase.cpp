@@ -3,6 +3,7 @@
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/scheduler/schedulerthread.h"
 #include "platform/folders/folders.h"
 
 #include <QCoreApplication>
@@ -520,6 +521,7 @@ SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memo
 
 SampleDatabase::~SampleDatabase()
 {
+    scheduler::StopScheduler(this);
     if (m_keeper)
         sqlite3_close(m_keeper);
     if (m_memory) {
@@ -595,6 +597,8 @@ std::shared_ptr<SampleDatabase> SampleDatabase::open(const QString& identifier)
             db->m_knobs.rds = value == QLatin1String("1");
     }
     openDatabases().insert(key, db);
+    if (!key.startsWith(QLatin1String("memory:$SEED")))
+        scheduler::StartSchedulerIfJobs(*db);
     return db;
 }
 

@@ -895,6 +895,18 @@ void resultVariantNumber(sqlite3_context* ctx, const QVariant& v)
         resultNumber(ctx, v.toDouble());
 }
 
+// A time given with an offset (`zoned`; UTC when the offset is 0) as the wall time of a zone
+// ("+09:00"); a time without one is taken as that wall time already.
+QDateTime sessionWall(const QDateTime& value, const QString& zone, bool zoned)
+{
+    if (!zoned)
+        return QDateTime(value.date(), value.time(), Qt::UTC);
+    const int target = (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
+                       (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    const QDateTime utc = QDateTime(value.date(), value.time(), Qt::UTC).addSecs(-value.offsetFromUtc());
+    return utc.addSecs(target);
+}
+
 QDateTime dateOf(sqlite3_value* v, SessionContext* s)
 {
     const QString text = textOf(v);
@@ -1500,6 +1512,24 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         resultVariantNumber(ctx, numberOf(argv[0]));
     });
     // TO_CHAR of a date or timestamp (canonical text) with a format, or NLS when none.
+    // A TIMESTAMP WITH TIME ZONE: its own zone when its text ends with one, else the session's.
+    add(db, s, "ora_to_char_tz", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QString text = textOf(argv[0]);
+        const QDateTime wall = FromCanonical(text);
+        if (!wall.isValid())
+            return resultText(ctx, text);
+        static const QRegularExpression zoneAtEnd(QStringLiteral(R"(\s([+-]\d\d:\d\d)$)"));
+        const auto m = zoneAtEnd.match(text);
+        const QString zone = m.hasMatch() ? m.captured(1) : session->timeZone;
+        const int offset = (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
+                           (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        const QDateTime dt(wall.date(), wall.time(), Qt::OffsetFromUTC, offset);
+        const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat + QStringLiteral(" TZR");
+        resultText(ctx, FormatDateTime(dt, fmt, 6));
+    });
     add(db, s, "ora_to_char_date", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
@@ -1543,6 +1573,25 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat;
         const QDateTime dt = ParseDateTime(textOf(argv[0]), fmt, session->statementTime);
         resultText(ctx, CanonicalTimestamp(QDateTime(dt.date(), dt.time(), Qt::UTC)));
+    });
+    // TIMESTAMP WITH TIME ZONE values are kept as the wall time of the session's zone.
+    add(db, s, "ora_to_timestamp_tz", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+        if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QString fmt = argc > 1 ? textOf(argv[1]) : session->nlsTimestampFormat + QStringLiteral(" TZR");
+        const QDateTime dt = ParseDateTime(textOf(argv[0]), fmt, session->statementTime);
+        const bool zoned = fmt.contains(QLatin1String("TZ"), Qt::CaseInsensitive);
+        resultText(ctx, CanonicalTimestamp(sessionWall(dt, session->timeZone, zoned)));
+    });
+    add(db, s, "ora_from_tz", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (isNull(argv[0]) || isNull(argv[1]))
+            return sqlite3_result_null(ctx);
+        SessionContext* session = sessionOf(ctx);
+        const QDateTime wall = dateOf(argv[0], session);
+        const QDateTime zoned = ParseDateTime(textOf(argv[1]), QStringLiteral("TZR"), wall);
+        const QDateTime dt(wall.date(), wall.time(), Qt::OffsetFromUTC, zoned.offsetFromUtc());
+        resultText(ctx, CanonicalTimestamp(sessionWall(dt, session->timeZone, true)));
     });
     // Implicit conversion of a character value to DATE (NLS format, canonical form kept).
     add(db, s, "ora_implicit_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -1,6 +1,7 @@
 #include "platform/db/sample/dictionary/samplecatalog.h"
 
 #include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/scheduler/schedulercatalog.h"
 
 #include <QStringList>
 
@@ -189,7 +190,7 @@ CREATE TABLE IF NOT EXISTS "SYS$USERDATE"(NAME TEXT PRIMARY KEY, LOCK_DATE TEXT,
 CREATE TABLE IF NOT EXISTS "SYS$TEMPTAB"(OBJ_ID INTEGER PRIMARY KEY, DURATION TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS "SYS$INDEX_STATS"(SID INTEGER NOT NULL, NAME TEXT NOT NULL, OWNER TEXT NOT NULL,
     HEIGHT INTEGER, BLOCKS INTEGER, LF_ROWS INTEGER, DEL_LF_ROWS INTEGER, PRIMARY KEY(SID));
-)");
+)") + scheduler::SchedulerCatalogSql();
 }
 
 void EnsureCatalogExtension(sqlite3* db)

@@ -8,6 +8,7 @@
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/scheduler/schedulerviews.h"
 
 namespace sample {
 
@@ -15,7 +16,8 @@ namespace dictionary {
 
 std::vector<ColumnDef> Columns(const char* columnList)
 {
-    // "NAME TYPE [since], ..." with TYPE V<n> (VARCHAR2), C<n> (CHAR), N (NUMBER), D (DATE), L (LONG).
+    // "NAME TYPE [since], ..." with TYPE V<n> (VARCHAR2), C<n> (CHAR), N (NUMBER), D (DATE), L (LONG),
+    // Z (TIMESTAMP WITH TIME ZONE), I (INTERVAL DAY TO SECOND).
     std::vector<ColumnDef> out;
     for (const QString& item : QString::fromLatin1(columnList).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.simplified().split(QLatin1Char(' '));
@@ -28,6 +30,17 @@ std::vector<ColumnDef> Columns(const char* columnList)
             c.type = SqlType::charType(t.mid(1).toInt());
         } else if (t == QLatin1String("D")) {
             c.type = SqlType::date();
+        } else if (t == QLatin1String("Z")) {
+            c.type = SqlType::date();
+            c.type.type = qzdb::OraType::TimestampTz;
+            c.type.byteSize = 13;
+            c.type.scale = 6;
+        } else if (t == QLatin1String("I")) {
+            c.type = SqlType::date();
+            c.type.type = qzdb::OraType::IntervalDS;
+            c.type.byteSize = 11;
+            c.type.precision = 9;
+            c.type.scale = 6;
         } else if (t == QLatin1String("L")) {
             c.type = SqlType::varchar2(0);
             c.type.type = qzdb::OraType::Long;
@@ -191,6 +204,7 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterStatisticsViews(registry);
     dictionary::RegisterBaseTableViews(registry);
     dictionary::RegisterInMemoryViews(registry);
+    scheduler::RegisterSchedulerViews(registry);
 }
 
 } // namespace sample

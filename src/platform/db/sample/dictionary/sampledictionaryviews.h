@@ -9,7 +9,8 @@
 
 namespace sample::dictionary {
 
-// Columns from "NAME TYPE [since], ...": V<n> VARCHAR2, C<n> CHAR, N NUMBER, D DATE, L LONG.
+// Columns from "NAME TYPE [since], ...": V<n> VARCHAR2, C<n> CHAR, N NUMBER, D DATE, L LONG,
+// Z TIMESTAMP WITH TIME ZONE, I INTERVAL DAY TO SECOND.
 std::vector<ColumnDef> Columns(const char* columnList);
 
 // A view family: ALL_<name>, DBA_<name>, USER_<name> (and CDB_<name> from 12.1).

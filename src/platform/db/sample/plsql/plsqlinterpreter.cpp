@@ -7,6 +7,7 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctioncatalog.h"
 #include "platform/db/sample/samplefunctions.h"
+#include "platform/db/sample/scheduler/schedulerpackage.h"
 
 #include <QRegularExpression>
 
@@ -2230,6 +2231,8 @@ private:
             });
             return Value();
         }
+        if (auto v = schedulerCall(e, scope, wantValue))
+            return *v;
         const QString& schema = m_session.context().schema;
         // Package members: PKG.X, SCHEMA.PKG.X
         if (e.path.size() >= 2 && !head.hasArgs) {
@@ -2728,6 +2731,42 @@ private:
         m_frame = caller;
         p.ready = true;
         return &p;
+    }
+
+    // --- DBMS_SCHEDULER, DBMS_CREDENTIAL --------------------------------------------------------
+
+    // [SYS.]PACKAGE.NAME[(arguments)] of the scheduler's packages; nothing for other names.
+    std::optional<Value> schedulerCall(const Expr& e, Scope* scope, bool wantValue)
+    {
+        const size_t first =
+            e.path.size() == 3 && e.path[0].name == QLatin1String("SYS") && !e.path[0].hasArgs;
+        if (e.path.size() != first + 2 || e.path[first].hasArgs)
+            return std::nullopt;
+        const QString& package = e.path[first].name;
+        if (package != QLatin1String("DBMS_SCHEDULER") && package != QLatin1String("DBMS_CREDENTIAL"))
+            return std::nullopt;
+        const Segment& call = e.path[first + 1];
+        if (!scheduler::HasPackage(m_session, package))
+            undeclared(package + QLatin1Char('.') + call.name, e.path[0].pos);
+        if (!call.hasArgs && wantValue)
+            if (auto constant = scheduler::Constant(package, call.name))
+                return scalar(*constant);
+        if (!scheduler::HasProcedure(package, call.name))
+            compileError(call.pos,
+                         QStringLiteral("PLS-00302: component '%1' must be declared").arg(call.name));
+        scheduler::Arguments arguments;
+        for (const Arg& a : call.args) {
+            const Value v = eval(*a.value, scope);
+            if (v.record || v.collection || v.cursor)
+                wrongArguments(call.pos, call.name);
+            arguments.emplace_back(a.name, v.scalar);
+        }
+        try {
+            guard([&] { scheduler::Call(m_session, package, call.name, arguments); });
+        } catch (const scheduler::WrongArguments& w) {
+            wrongArguments(call.pos, w.procedure);
+        }
+        return Value();
     }
 
     // --- DBMS_OUTPUT ----------------------------------------------------------------------------

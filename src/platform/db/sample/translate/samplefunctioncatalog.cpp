@@ -247,7 +247,10 @@ Out toChar(FunctionCall& call)
     const int formatLength = literalLength(call, 1);
     Out o;
     if (a.type.isDatetime() && !a.isBind) {
-        o.sql = QStringLiteral("ora_to_char_date(%1%2)").arg(a.sql, fmt);
+        const bool zoned = a.type.type == OraType::TimestampTz || a.type.type == OraType::TimestampLtz;
+        o.sql = QStringLiteral("%1(%2%3)")
+                    .arg(zoned ? QStringLiteral("ora_to_char_tz") : QStringLiteral("ora_to_char_date"), a.sql,
+                         fmt);
         o.type = SqlType::varchar2(formatLength >= 0 ? std::max(1, formatLength * 2) : 75);
     } else if (a.type.isNumeric()) {
         o.sql = QStringLiteral("ora_to_char_num(%1%2)").arg(a.sql, fmt);
@@ -278,6 +281,24 @@ Out toDate(FunctionCall& call)
         o.type.byteSize = 11;
         o.type.scale = 9;
     }
+    return o;
+}
+
+// TO_TIMESTAMP_TZ(text[, format]) and FROM_TZ(timestamp, zone): a TIMESTAMP WITH TIME ZONE,
+// held as the wall time of the session's zone as SYSTIMESTAMP is.
+Out timestampTz(FunctionCall& call)
+{
+    Out o;
+    if (call.expr.text == QLatin1String("FROM_TZ"))
+        o.sql = QStringLiteral("ora_from_tz(%1, %2)")
+                    .arg(call.arg(0).sql, call.translator.toText(call.arg(1)).sql);
+    else
+        o.sql = QStringLiteral("ora_to_timestamp_tz(%1%2)")
+                    .arg(call.translator.toText(call.arg(0)).sql, formatArgument(call));
+    o.type = SqlType::date();
+    o.type.type = OraType::TimestampTz;
+    o.type.byteSize = 13;
+    o.type.scale = 9;
     return o;
 }
 
@@ -664,6 +685,8 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("TO_NCHAR", 1, 3, {A::AsIs, A::Text}, toChar));
     f.push_back(special("TO_DATE", 1, 3, {A::Text}, toDate));
     f.push_back(special("TO_TIMESTAMP", 1, 3, {A::Text}, toDate));
+    f.push_back(special("TO_TIMESTAMP_TZ", 1, 3, {A::Text}, timestampTz));
+    f.push_back(special("FROM_TZ", 2, 2, {A::AsIs, A::Text}, timestampTz));
     f.push_back(special("TO_NUMBER", 1, 3, {A::AsIs, A::Text}, toNumber));
     f.push_back(special("CAST", 2, 2, {A::AsIs, A::AsIs}, cast));
     f.push_back(special("EXTRACT", 2, 2, {A::AsIs, A::AsIs}, extract));
@@ -734,8 +757,6 @@ std::vector<OracleFunction> catalogue()
     f.push_back(special("SYS_CONTEXT", 2, 3, {A::Text}, sysContext));
 
     for (const char* name : {"NEXT_DAY",
-                             "TO_TIMESTAMP_TZ",
-                             "FROM_TZ",
                              "SYS_EXTRACT_UTC",
                              "TO_LOB",
                              "TO_MULTI_BYTE",

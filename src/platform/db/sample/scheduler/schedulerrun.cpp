@@ -1,0 +1,690 @@
+#include "platform/db/sample/scheduler/schedulerrun.h"
+
+#include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/plsql/plsqlinterpreter.h"
+#include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/scheduler/schedulercalendar.h"
+#include "platform/db/sample/scheduler/schedulercatalog.h"
+#include "platform/db/sample/scheduler/schedulerstop.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace sample::scheduler {
+
+using ddl::Sql;
+
+QString TimestampText(const QDateTime& wall, const QString& zone)
+{
+    return wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000 ") + zone;
+}
+
+QDateTime WallTime(const QString& text)
+{
+    return FromCanonical(text.left(26));
+}
+
+qint64 ZoneSeconds(const QString& zone)
+{
+    if (zone.size() != 6 || (zone.at(0) != QLatin1Char('+') && zone.at(0) != QLatin1Char('-')))
+        return 0;
+    return (zone.mid(1, 2).toInt() * 3600 + zone.mid(4, 2).toInt() * 60) *
+           (zone.at(0) == QLatin1Char('-') ? -1 : 1);
+}
+
+QDateTime InstantOf(const QString& text)
+{
+    const QDateTime wall = WallTime(text);
+    return wall.isValid() ? wall.addSecs(-ZoneSeconds(text.mid(27).trimmed())) : wall;
+}
+
+namespace {
+
+QString attr(sqlite3* db, qint64 id, const char* name, const QString& sub = QString())
+{
+    return Attribute(db, id, QString::fromLatin1(name), sub).value_or(QString());
+}
+
+std::optional<qint64> objectId(sqlite3* db, const QString& owner, const QString& name, const char* type)
+{
+    const auto o = ddl::FindObject(db, owner, name, {QString::fromLatin1(type)});
+    if (!o)
+        return std::nullopt;
+    return o->id;
+}
+
+// "+DD HH:MI:SS.FFFFFF" of a length of time in milliseconds.
+QString durationText(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return QStringLiteral("+%1 %2:%3:%4.%5")
+        .arg(s / 86400, 2, 10, QLatin1Char('0'))
+        .arg(s / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'))
+        .arg((ms % 1000) * 1000, 6, 10, QLatin1Char('0'));
+}
+
+// A stored procedure's name from a job or program action, each part quoted, or nothing when
+// the action is not a name.
+std::optional<QString> procedureName(const QString& action)
+{
+    try {
+        ddl::Cursor c(action);
+        QStringList parts;
+        do {
+            parts << SqliteQuote(c.name());
+        } while (c.accept("."));
+        c.expectEnd();
+        if (parts.size() > 3)
+            return std::nullopt;
+        return parts.join(QLatin1Char('.'));
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+struct Action
+{
+    QString type; // PLSQL_BLOCK, STORED_PROCEDURE, CHAIN, EXECUTABLE ...
+    QString text;
+    QStringList arguments; // values by position (NULL string for NULL)
+    QString missing;       // position of an argument without a value
+};
+
+// The job's action, from the job or its program, with its argument values.
+Action actionOf(sqlite3* db, qint64 jobId)
+{
+    Action a;
+    a.type = attr(db, jobId, "JOB_TYPE");
+    a.text = attr(db, jobId, "JOB_ACTION");
+    qint64 source = jobId;
+    const QString programOwner = attr(db, jobId, "PROGRAM_OWNER");
+    const QString programName = attr(db, jobId, "PROGRAM_NAME");
+    std::optional<qint64> program;
+    if (!programName.isEmpty()) {
+        program = objectId(db, programOwner, programName, "PROGRAM");
+        if (!program)
+            throw OraError(27476, QStringLiteral("\"%1.%2\" does not exist").arg(programOwner, programName));
+        a.type = attr(db, *program, "PROGRAM_TYPE");
+        a.text = attr(db, *program, "PROGRAM_ACTION");
+        source = *program;
+    }
+    const qint64 count = attr(db, source, "NUMBER_OF_ARGUMENTS").toLongLong();
+    for (qint64 position = 1; position <= count; ++position) {
+        Sql value(db, QStringLiteral(
+                          "SELECT VALUE, HAS_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+        value.bind(1, jobId).bind(2, position);
+        if (value.step() && value.integer(1) != 0) {
+            a.arguments << (value.isNull(0) ? QString() : value.text(0));
+            continue;
+        }
+        value.reset();
+        if (program) {
+            Sql def(db, QStringLiteral(
+                            "SELECT DEFAULT_VALUE FROM \"SYS$SCHEDARG\" WHERE OBJ_ID = ? AND POSITION = ?"));
+            def.bind(1, *program).bind(2, position);
+            if (def.step() && !def.isNull(0)) {
+                a.arguments << def.text(0);
+                continue;
+            }
+        }
+        if (a.missing.isEmpty())
+            a.missing = QString::number(position);
+        a.arguments << QString();
+    }
+    return a;
+}
+
+struct Executed
+{
+    RunOutcome outcome;
+    QString output;
+};
+
+// Runs a PL/SQL block or a stored procedure on a session; its work is committed when it
+// succeeds and rolled back when it fails.
+Executed execute(SampleSession& session, const Action& action, bool captureOutput)
+{
+    Executed done;
+    QString block;
+    std::vector<qzdb::BindVariable> binds;
+    if (action.type == QLatin1String("PLSQL_BLOCK")) {
+        block = QStringLiteral("BEGIN\n%1\nEND;").arg(action.text);
+    } else if (action.type == QLatin1String("STORED_PROCEDURE")) {
+        const auto name = procedureName(action.text);
+        if (!name) {
+            done.outcome = {true, 6550,
+                            QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be "
+                                           "declared")
+                                .arg(action.text)};
+            return done;
+        }
+        QStringList placeholders;
+        for (int i = 0; i < action.arguments.size(); ++i) {
+            qzdb::BindVariable b;
+            b.name = QStringLiteral("A%1").arg(i + 1);
+            b.values.push_back(action.arguments[i].isNull() ? QVariant() : QVariant(action.arguments[i]));
+            binds.push_back(std::move(b));
+            placeholders << QStringLiteral(":A%1").arg(i + 1);
+        }
+        block =
+            placeholders.isEmpty()
+                ? QStringLiteral("BEGIN %1; END;").arg(*name)
+                : QStringLiteral("BEGIN %1(%2); END;").arg(*name, placeholders.join(QStringLiteral(", ")));
+    } else {
+        done.outcome = {true, 3001,
+                        QStringLiteral("ORA-03001: unimplemented feature (sample database: job type %1)")
+                            .arg(action.type)};
+        return done;
+    }
+    SessionCommandState::Output saved;
+    if (captureOutput) {
+        saved = session.commandState().output;
+        session.commandState().output = SessionCommandState::Output();
+        session.commandState().output.enabled = true;
+        session.commandState().output.limit = 0;
+    }
+    try {
+        session.beginCall();
+        session.context().statementTime = session.database().now();
+        SampleSession::Result result;
+        plsql::RunBlock(session, block, binds, 0, result);
+        session.commit();
+    } catch (const EDatabaseError& e) {
+        done.outcome = {true, e.errorCode(), e.message()};
+        try {
+            session.rollback();
+        } catch (const EDatabaseError&) {
+        }
+    }
+    if (captureOutput) {
+        QStringList lines = session.commandState().output.lines;
+        if (!session.commandState().output.partial.isEmpty())
+            lines << session.commandState().output.partial;
+        done.output = lines.join(QLatin1Char('\n'));
+        session.commandState().output = saved;
+    }
+    return done;
+}
+
+void writeLog(sqlite3* db, const QString& owner, const QString& job, const QString& subname,
+              const QString& jobClass, const QString& user, const QString& status, const RunOutcome& outcome,
+              const QString& due, const QString& started, const QString& ended, qint64 ms,
+              const QString& sessionId, const QString& output, const QString& info)
+{
+    Sql log(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"SYS$SCHEDLOG\"(LOG_ID, LOG_DATE, OWNER, JOB_NAME, JOB_SUBNAME, JOB_CLASS, "
+            "OPERATION, STATUS, USER_NAME, ADDITIONAL_INFO, ERROR_NO, REQ_START_DATE, ACTUAL_START_DATE, "
+            "RUN_DURATION, SESSION_ID, CPU_USED, OUTPUT, DETAILS) VALUES((SELECT COALESCE(MAX(LOG_ID), 0) + "
+            "1 FROM \"SYS$SCHEDLOG\"), ?, ?, ?, ?, ?, 'RUN', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+    log.bind(1, ended)
+        .bind(2, owner)
+        .bind(3, job)
+        .bind(4, subname)
+        .bind(5, jobClass)
+        .bind(6, status)
+        .bind(7, user);
+    log.bind(8, info).bind(9, static_cast<qint64>(outcome.errorCode));
+    log.bind(10, due.isEmpty() ? started : due).bind(11, started).bind(12, durationText(ms));
+    log.bind(13, sessionId).bind(14, durationText(0)).bind(15, output.isEmpty() ? QString() : output).run();
+}
+
+} // namespace
+
+std::unique_ptr<SampleSession> OwnerSession(SampleDatabase& database, sqlite3* lookup, const QString& owner)
+{
+    LogonInfo info;
+    {
+        Sql user(lookup, QStringLiteral("SELECT USER_ID FROM \"SYS$USER\" WHERE NAME = ?"));
+        user.bind(1, owner);
+        if (!user.step())
+            throw OraError(1435, QStringLiteral("user does not exist"));
+        info.userId = user.integer(0);
+    }
+    info.userName = owner;
+    // Not an owner: whoever makes the session keeps the database open while it lives.
+    std::shared_ptr<SampleDatabase> shared(std::shared_ptr<SampleDatabase>(), &database);
+    auto session = std::make_unique<SampleSession>(shared, info);
+    database.refreshRights(session->context());
+    return session;
+}
+
+JobSchedule ScheduleOf(sqlite3* db, qint64 jobId)
+{
+    JobSchedule s;
+    qint64 source = jobId;
+    const QString scheduleName = attr(db, jobId, "SCHEDULE_NAME");
+    if (!scheduleName.isEmpty()) {
+        const auto schedule = objectId(db, attr(db, jobId, "SCHEDULE_OWNER"), scheduleName, "SCHEDULE");
+        if (!schedule) {
+            s.type = QStringLiteral("NAMED");
+            return s;
+        }
+        source = *schedule;
+    }
+    s.start = attr(db, source, "START_DATE");
+    s.repeat = attr(db, source, "REPEAT_INTERVAL");
+    s.end = attr(db, source, "END_DATE");
+    if (!scheduleName.isEmpty())
+        s.type = QStringLiteral("NAMED");
+    else if (!attr(db, jobId, "EVENT_SPEC").isEmpty())
+        s.type = QStringLiteral("EVENT");
+    else if (!s.repeat.isEmpty())
+        s.type = IsCalendarText(s.repeat) ? QStringLiteral("CALENDAR") : QStringLiteral("PLSQL");
+    else if (!s.start.isEmpty())
+        s.type = QStringLiteral("ONCE");
+    else
+        s.type = QStringLiteral("IMMEDIATE");
+    return s;
+}
+
+QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone)
+{
+    const JobSchedule s = ScheduleOf(db, jobId);
+    const QString startZone = s.start.isEmpty() ? zone : s.start.mid(27).trimmed();
+    // The calendar counts in the wall time of the start date's zone.
+    now = now.addSecs(ZoneSeconds(startZone) - ZoneSeconds(zone));
+    const QDateTime start = s.start.isEmpty() ? now : WallTime(s.start);
+    std::optional<QDateTime> next;
+    if (!s.repeat.isEmpty() && IsCalendarText(s.repeat)) {
+        if (const auto calendar = ParseCalendar(s.repeat))
+            // The first time not yet past: from the start, or from now when the start has gone.
+            next = due.isValid() ? NextOccurrence(*calendar, start, std::max(due, now), false)
+                                 : NextOccurrence(*calendar, start, std::max(start, now), true);
+    } else if (!due.isValid() && s.type != QLatin1String("EVENT")) {
+        // once, at the start date or at once; a PL/SQL interval counts from its first run
+        next = start;
+    }
+    if (!next)
+        return QString();
+    if (!s.end.isEmpty() && next->addSecs(-ZoneSeconds(startZone)) > InstantOf(s.end))
+        return QString();
+    return TimestampText(*next, startZone.isEmpty() ? zone : startZone);
+}
+
+RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
+                  const QStringList& startSteps)
+{
+    sqlite3* db = caller.connection();
+    const auto job = [&] {
+        Sql q(db, QStringLiteral("SELECT OWNER, NAME FROM \"SYS$OBJ\" WHERE OBJ_ID = ? AND TYPE = 'JOB'"));
+        q.bind(1, jobId);
+        if (!q.step())
+            throw OraError(27475, QStringLiteral("unknown job"));
+        return std::make_pair(q.text(0), q.text(1));
+    }();
+    const QString& owner = job.first;
+    const QString& name = job.second;
+    const Action action = actionOf(db, jobId);
+    if (!action.missing.isEmpty())
+        throw OraError(
+            27457,
+            QStringLiteral("argument %1 of job \"%2.%3\" has no value").arg(action.missing, owner, name));
+    const QString zone = caller.context().timeZone;
+    const QDateTime startWall = caller.database().now();
+    const QString started = TimestampText(startWall, zone);
+    const QString jobClass = attr(db, jobId, "JOB_CLASS");
+
+    std::unique_ptr<SampleSession> own;
+    SampleSession* runner = &caller;
+    if (!currentSession) {
+        own = OwnerSession(caller.database(), caller.connection(), owner);
+        runner = own.get();
+    }
+    const QString sessionId =
+        QStringLiteral("%1,%2").arg(runner->context().sid).arg(runner->context().serial);
+    ddl::InDdl(caller, [&](sqlite3* d) {
+        Sql run(d, QStringLiteral(
+                       "INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, STATE) "
+                       "VALUES(?, '', ?, ?, 'RUNNING')"));
+        run.bind(1, jobId).bind(2, static_cast<qint64>(runner->context().sid)).bind(3, started).run();
+        SetAttribute(d, jobId, QStringLiteral("STATE"), QStringLiteral("RUNNING"));
+    });
+
+    Executed done;
+    {
+        const RunningJob running(jobId, runner);
+        if (action.type == QLatin1String("CHAIN")) {
+            const auto chain = [&]() -> std::optional<qint64> {
+                ddl::Cursor c(action.text);
+                const auto [schema, chainName] = c.qualified();
+                return objectId(db, schema.isEmpty() ? owner : schema, chainName, "CHAIN");
+            }();
+            if (!chain)
+                done.outcome = {true, 27476,
+                                QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
+            else
+                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps);
+        } else {
+            done = execute(*runner, action, !currentSession);
+        }
+    }
+    const QDateTime endWall = caller.database().now();
+    const qint64 ms = startWall.msecsTo(endWall);
+
+    bool stopped = false;
+    ddl::InDdl(caller, [&](sqlite3* d) {
+        Sql stop(d,
+                 QStringLiteral("SELECT STOP_REQUESTED FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB = ''"));
+        stop.bind(1, jobId);
+        stopped = stop.step() && stop.integer(0) != 0;
+        stop.reset();
+        Sql gone(d, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ?"));
+        gone.bind(1, jobId).run();
+        const QString status =
+            stopped ? QStringLiteral("STOPPED")
+                    : (done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED"));
+        const QString info = stopped ? QStringLiteral("REASON=\"Stop job called by user\"")
+                                     : (done.outcome.failed ? done.outcome.errorText : QString());
+        writeLog(d, owner, name, QString(), jobClass, caller.context().userName, status, done.outcome, due,
+                 started, TimestampText(endWall, zone), ms, sessionId, done.output, info);
+        // RUN_JOB in the caller's session leaves the run counts as they were.
+        if (!currentSession || !due.isEmpty()) {
+            const qint64 runs = attr(d, jobId, "RUN_COUNT").toLongLong() + 1;
+            SetAttribute(d, jobId, QStringLiteral("RUN_COUNT"), QString::number(runs));
+            if (done.outcome.failed && !stopped)
+                SetAttribute(d, jobId, QStringLiteral("FAILURE_COUNT"),
+                             QString::number(attr(d, jobId, "FAILURE_COUNT").toLongLong() + 1));
+        }
+        SetAttribute(d, jobId, QStringLiteral("LAST_START_DATE"), started);
+        SetAttribute(d, jobId, QStringLiteral("LAST_RUN_DURATION"), durationText(ms));
+        const bool enabled = attr(d, jobId, "ENABLED") == QLatin1String("TRUE");
+        QString state = enabled ? QStringLiteral("SCHEDULED") : QStringLiteral("DISABLED");
+        if (!due.isEmpty()) {
+            const QString next = NextRunDate(d, jobId, endWall, WallTime(due), zone);
+            SetAttribute(d, jobId, QStringLiteral("NEXT_RUN_DATE"), next);
+            if (next.isEmpty())
+                state = QStringLiteral("COMPLETED");
+        }
+        if (stopped)
+            state = QStringLiteral("STOPPED");
+        SetAttribute(d, jobId, QStringLiteral("STATE"), state);
+        // A job that will run no more goes when it drops itself; its log stays.
+        if (state == QLatin1String("COMPLETED") && attr(d, jobId, "AUTO_DROP") == QLatin1String("TRUE")) {
+            DeleteObjectRows(d, jobId);
+            Sql drop(d, QStringLiteral("DELETE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+            drop.bind(1, jobId).run();
+        }
+    });
+    if (stopped)
+        done.outcome = {
+            true, 27370,
+            QStringLiteral("ORA-27370: job slave failed to launch a job of type %1").arg(action.type)};
+    return done.outcome;
+}
+
+// --- chains ----------------------------------------------------------------------------------
+
+namespace {
+
+struct StepState
+{
+    QString state = QStringLiteral("NOT_STARTED");
+    int errorCode = 0;
+};
+
+// Evaluates a chain rule's condition: TRUE, FALSE, step SUCCEEDED|FAILED|STOPPED|COMPLETED,
+// step NOT COMPLETED ..., step ERROR_CODE = n, step STATE = 'X', :step.state = 'X', with AND,
+// OR, NOT and parentheses.
+class Condition
+{
+public:
+    Condition(const QString& text, const std::map<QString, StepState>& steps)
+        : m_steps(steps)
+    {
+        static const QRegularExpression token(
+            QStringLiteral(R"(\s*('[^']*'|"[^"]*"|[():=.]|<>|!=|[A-Za-z0-9_$#]+))"));
+        int pos = 0;
+        while (pos < text.size()) {
+            const auto m = token.match(text, pos, QRegularExpression::NormalMatch,
+                                       QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch()) {
+                if (text.mid(pos).trimmed().isEmpty())
+                    break;
+                throw bad();
+            }
+            m_tokens << m.captured(1);
+            pos = m.capturedEnd();
+        }
+    }
+
+    bool evaluate()
+    {
+        const bool v = orExpr();
+        if (m_i != m_tokens.size())
+            throw bad();
+        return v;
+    }
+
+private:
+    static EDatabaseError bad() { return OraError(27435, QStringLiteral("chain job terminated abnormally")); }
+    QString peek() const { return m_i < m_tokens.size() ? m_tokens[m_i].toUpper() : QString(); }
+    QString take() { return m_i < m_tokens.size() ? m_tokens[m_i++] : QString(); }
+    bool orExpr()
+    {
+        bool v = andExpr();
+        while (peek() == QLatin1String("OR")) {
+            take();
+            v = andExpr() || v;
+        }
+        return v;
+    }
+    bool andExpr()
+    {
+        bool v = notExpr();
+        while (peek() == QLatin1String("AND")) {
+            take();
+            v = notExpr() && v;
+        }
+        return v;
+    }
+    bool notExpr()
+    {
+        if (peek() == QLatin1String("NOT")) {
+            take();
+            return !notExpr();
+        }
+        return primary();
+    }
+    const StepState& step(QString name)
+    {
+        if (name.startsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2);
+        else
+            name = name.toUpper();
+        const auto it = m_steps.find(name);
+        if (it == m_steps.end())
+            throw bad();
+        return it->second;
+    }
+    bool primary()
+    {
+        if (peek() == QLatin1String("(")) {
+            take();
+            const bool v = orExpr();
+            if (take() != QLatin1String(")"))
+                throw bad();
+            return v;
+        }
+        if (peek() == QLatin1String("TRUE")) {
+            take();
+            return true;
+        }
+        if (peek() == QLatin1String("FALSE")) {
+            take();
+            return false;
+        }
+        bool sqlForm = false;
+        if (peek() == QLatin1String(":")) {
+            take();
+            sqlForm = true;
+        }
+        const StepState& s = step(take());
+        if (sqlForm && take() != QLatin1String("."))
+            throw bad();
+        bool negate = false;
+        if (peek() == QLatin1String("NOT")) {
+            take();
+            negate = true;
+        }
+        const QString what = take().toUpper();
+        bool v = false;
+        if (what == QLatin1String("SUCCEEDED") || what == QLatin1String("FAILED") ||
+            what == QLatin1String("STOPPED")) {
+            v = s.state == what;
+        } else if (what == QLatin1String("COMPLETED")) {
+            v = s.state == QLatin1String("SUCCEEDED") || s.state == QLatin1String("FAILED") ||
+                s.state == QLatin1String("STOPPED");
+        } else if (what == QLatin1String("STATE") || what == QLatin1String("ERROR_CODE")) {
+            const QString op = take();
+            QString value = take();
+            bool equal = false;
+            if (what == QLatin1String("STATE")) {
+                if (value.startsWith(QLatin1Char('\'')))
+                    value = value.mid(1, value.size() - 2);
+                equal = s.state == value.toUpper();
+            } else {
+                equal = s.errorCode == value.toInt();
+            }
+            if (op == QLatin1String("="))
+                v = equal;
+            else if (op == QLatin1String("<>") || op == QLatin1String("!="))
+                v = !equal;
+            else
+                throw bad();
+        } else {
+            throw bad();
+        }
+        return negate ? !v : v;
+    }
+
+    const std::map<QString, StepState>& m_steps;
+    QStringList m_tokens;
+    qsizetype m_i = 0;
+};
+
+} // namespace
+
+RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
+                    qint64 jobId, const QStringList& startSteps)
+{
+    sqlite3* db = session.connection();
+    std::map<QString, StepState> steps;
+    std::map<QString, std::pair<QString, QString>> programs; // step → program owner, name
+    std::vector<std::pair<QString, QString>> rules;          // condition, action
+    {
+        Sql q(db, QStringLiteral("SELECT SUB, ATTR, VALUE FROM \"SYS$SCHEDATTR\" WHERE OBJ_ID = ? AND SUB <> "
+                                 "'' ORDER BY SUB"));
+        q.bind(1, chainId);
+        std::map<QString, std::map<QString, QString>> subs;
+        while (q.step())
+            subs[q.text(0)][q.text(1)] = q.isNull(2) ? QString() : q.text(2);
+        for (const auto& [sub, values] : subs) {
+            if (sub.startsWith(QLatin1String("STEP:"))) {
+                const QString step = sub.mid(5);
+                steps[step] = StepState();
+                programs[step] = {
+                    values.count(QStringLiteral("PROGRAM_OWNER")) ? values.at(QStringLiteral("PROGRAM_OWNER"))
+                                                                  : QString(),
+                    values.count(QStringLiteral("PROGRAM_NAME")) ? values.at(QStringLiteral("PROGRAM_NAME"))
+                                                                 : QString()};
+            } else if (sub.startsWith(QLatin1String("RULE:"))) {
+                rules.emplace_back(
+                    values.count(QStringLiteral("CONDITION")) ? values.at(QStringLiteral("CONDITION"))
+                                                              : QString(),
+                    values.count(QStringLiteral("ACTION")) ? values.at(QStringLiteral("ACTION")) : QString());
+            }
+        }
+    }
+    const QString zone = session.context().timeZone;
+    auto setRunning = [&](const QString& step, const StepState& s) {
+        ddl::InDdl(session, [&](sqlite3* d) {
+            Sql run(d, QStringLiteral(
+                           "INSERT OR REPLACE INTO \"SYS$SCHEDRUN\"(OBJ_ID, SUB, SESSION_ID, START_DATE, "
+                           "STATE, ERROR_CODE) VALUES(?, ?, ?, ?, ?, ?)"));
+            run.bind(1, jobId).bind(2, step).bind(3, static_cast<qint64>(session.context().sid));
+            run.bind(4, TimestampText(session.database().now(), zone)).bind(5, s.state);
+            run.bind(6, static_cast<qint64>(s.errorCode)).run();
+        });
+    };
+    RunOutcome outcome;
+    std::vector<bool> fired(rules.size(), false);
+    QStringList toStart = startSteps;
+    for (int round = 0; round < 1000; ++round) {
+        if (toStart.isEmpty()) {
+            bool ended = false;
+            for (size_t i = 0; i < rules.size() && !ended; ++i) {
+                if (fired[i] || !Condition(rules[i].first, steps).evaluate())
+                    continue;
+                fired[i] = true;
+                ddl::Cursor action(rules[i].second);
+                if (action.accept("START")) {
+                    do {
+                        const QString step = action.name();
+                        if (!steps.count(step))
+                            return {true, 27435,
+                                    QStringLiteral("ORA-27435: chain job terminated abnormally")};
+                        if (steps[step].state == QLatin1String("NOT_STARTED"))
+                            toStart << step;
+                    } while (action.accept(","));
+                } else if (action.accept("END")) {
+                    if (!action.atEnd()) {
+                        const int code = action.integer().toInt();
+                        if (code != 0)
+                            outcome = {true, code,
+                                       QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0'))};
+                    }
+                    ended = true;
+                } else if (action.accept("STOP")) {
+                    do {
+                        steps[action.name()].state = QStringLiteral("STOPPED");
+                    } while (action.accept(","));
+                }
+            }
+            if (ended || toStart.isEmpty())
+                break;
+        }
+        const QStringList now = toStart;
+        toStart.clear();
+        for (const QString& step : now) {
+            StepState& s = steps[step];
+            s.state = QStringLiteral("RUNNING");
+            setRunning(step, s);
+            const auto& [programOwner, programName] = programs[step];
+            const auto program = ddl::FindObject(db, programOwner, programName, {QStringLiteral("PROGRAM")});
+            Executed done;
+            if (!program) {
+                done.outcome = {
+                    true, 27476,
+                    QStringLiteral("ORA-27476: \"%1.%2\" does not exist").arg(programOwner, programName)};
+            } else {
+                Action a;
+                a.type = attr(db, program->id, "PROGRAM_TYPE");
+                a.text = attr(db, program->id, "PROGRAM_ACTION");
+                done = execute(session, a, false);
+            }
+            s.state = done.outcome.failed ? QStringLiteral("FAILED") : QStringLiteral("SUCCEEDED");
+            s.errorCode = done.outcome.errorCode;
+            setRunning(step, s);
+            const QDateTime at = session.database().now();
+            ddl::InDdl(session, [&](sqlite3* d) {
+                writeLog(d, jobOwner, jobName, step, QString(), session.context().userName, s.state,
+                         done.outcome, QString(), TimestampText(at, zone), TimestampText(at, zone), 0,
+                         QStringLiteral("%1,%2").arg(session.context().sid).arg(session.context().serial),
+                         QString(), done.outcome.errorText);
+            });
+        }
+    }
+    ddl::InDdl(session, [&](sqlite3* d) {
+        Sql gone(d, QStringLiteral("DELETE FROM \"SYS$SCHEDRUN\" WHERE OBJ_ID = ? AND SUB <> ''"));
+        gone.bind(1, jobId).run();
+    });
+    return outcome;
+}
+
+} // namespace sample::scheduler

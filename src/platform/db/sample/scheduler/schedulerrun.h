@@ -1,0 +1,69 @@
+#pragma once
+
+// Running scheduler jobs: PLSQL_BLOCK and STORED_PROCEDURE actions (of the job or its
+// program) through the PL/SQL runner, chains step by step, and the log and run-details rows
+// of each run. Used by RUN_JOB, RUN_CHAIN and the scheduler thread.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace sample {
+class SampleDatabase;
+class SampleSession;
+} // namespace sample
+
+namespace sample::scheduler {
+
+// Timestamps as the scheduler catalog keeps them: "YYYY-MM-DD HH24:MI:SS.FF6 +HH:MM".
+QString TimestampText(const QDateTime& wall, const QString& zone);
+// The wall time of such a text (its zone ignored); invalid when the text is not one.
+QDateTime WallTime(const QString& text);
+// "+09:00" as seconds east of UTC (0 for another shape).
+qint64 ZoneSeconds(const QString& zone);
+// The instant of such a text, as a UTC time.
+QDateTime InstantOf(const QString& text);
+
+// A session of a job owner's own (no password: the scheduler logs on for it). The database
+// must outlive it.
+std::unique_ptr<SampleSession> OwnerSession(SampleDatabase& database, sqlite3* lookup, const QString& owner);
+
+// The schedule a job follows: its own attributes or those of its named schedule.
+struct JobSchedule
+{
+    QString type; // IMMEDIATE, ONCE, CALENDAR, PLSQL, EVENT, NAMED
+    QString start, repeat, end;
+};
+JobSchedule ScheduleOf(sqlite3* db, qint64 jobId);
+
+// NEXT_RUN_DATE of an enabled job at wall time `now` after a run due at `due` (none yet:
+// invalid), as catalog text; empty when the job runs no more.
+// `now` is wall time in `zone`; `due` wall time in the zone of the job's start date.
+QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone);
+
+struct RunOutcome
+{
+    bool failed = false;
+    int errorCode = 0;
+    QString errorText;
+};
+
+// Runs a job now. With `currentSession` the action runs on `caller` (its error is raised to
+// it afterwards, as RUN_JOB does), otherwise on a session of the job owner's own. `due` is
+// the requested start of a scheduled run (empty for RUN_JOB). Writes the log rows and the
+// job's counters.
+// A job of type CHAIN starts with `startSteps` (none: as its rules say).
+RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
+                  const QStringList& startSteps = {});
+
+// Starts a chain for a job (RUN_CHAIN, or a job of type CHAIN) and runs its steps as its
+// rules say until the chain ends.
+RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
+                    qint64 jobId, const QStringList& startSteps);
+
+} // namespace sample::scheduler

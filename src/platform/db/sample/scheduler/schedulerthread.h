@@ -1,0 +1,37 @@
+#pragma once
+
+// Scheduled runs: one scheduler thread per open database runs its enabled jobs when their
+// NEXT_RUN_DATE comes, on the database clock (the fixed clock of tests too). A run is first
+// claimed in the file in one transaction, so that no two threads or processes run a job
+// twice for one due time.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace sample {
+class SampleDatabase;
+}
+
+namespace sample::scheduler {
+
+// Starts the database's scheduler thread if it has none, and makes it look at the jobs now.
+void WakeScheduler(SampleDatabase& database);
+
+// Stops the database's scheduler thread and waits for it (the database is closing).
+void StopScheduler(SampleDatabase* database);
+
+// Starts the thread when the file holds enabled jobs (a program opening the file).
+void StartSchedulerIfJobs(SampleDatabase& database);
+
+// One look at the jobs on the calling thread: runs each job due by the database clock that
+// it can claim. Returns the runs made. The scheduler thread calls it; so do tests, to step a
+// fixed clock.
+int RunDueJobs(SampleDatabase& database);
+
+// Claims the run of a job due at `due` (its NEXT_RUN_DATE text) on a connection to the file,
+// in one write transaction: true, with the job marked running and its next run moved on,
+// when the job was still due and idle; false when another thread or process took it.
+bool ClaimRun(sqlite3* db, qint64 jobId, const QString& due, const QString& zone, int timeoutMs);
+
+} // namespace sample::scheduler

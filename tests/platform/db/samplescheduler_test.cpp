@@ -1,0 +1,828 @@
+// The scheduler on the sample database: DBMS_SCHEDULER and DBMS_CREDENTIAL calls with their
+// errors and views at the versions the scheduler windows serve, job runs and their log,
+// scheduled runs on a fixed clock, chains.
+
+#include "sampletestenv.h"
+#include "support/hostilenames.h"
+
+#include "platform/db/sample/scheduler/schedulercalendar.h"
+#include "platform/db/sample/scheduler/schedulerthread.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+#include <sqlite3.h>
+
+using dbtest::SampleFixture;
+using dbtest::SqlCase;
+
+namespace {
+
+class SampleScheduler : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        sample::Knobs knobs = database->knobs();
+        knobs.timeZone = QStringLiteral("+09:00");
+        knobs.lockTimeoutMs = 2000;
+        database->setKnobs(knobs);
+        // Sessions take the zone at logon.
+        main = connect(QStringLiteral("SCOTT"));
+        admin = connect(QStringLiteral("ADMIN"));
+        exec(*admin, QStringLiteral("GRANT CREATE JOB TO SCOTT"));
+    }
+    void TearDown() override
+    {
+        admin.reset();
+        SampleFixture::TearDown();
+    }
+
+    void setClock(const QString& wall)
+    {
+        database->setClock(QDateTime::fromString(wall, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUTC());
+    }
+    static QDateTime wall(const char* text)
+    {
+        QDateTime t = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        t.setTimeSpec(Qt::UTC);
+        return t;
+    }
+
+    std::unique_ptr<TqzConnection> admin;
+};
+
+QString block(const char* call)
+{
+    return QStringLiteral("BEGIN %1; END;").arg(QString::fromUtf8(call));
+}
+
+// --- calls, views and errors at the four versions -------------------------------------------
+
+struct VersionCase
+{
+    const char* since; // first version the case holds for ("" always)
+    SqlCase sql;
+};
+
+class SchedulerVersions : public SampleScheduler, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SchedulerVersions, CallsKeepTheViewsTrue)
+{
+    const QString version = QString::fromLatin1(GetParam());
+    database->setVersion(version);
+    exec("CREATE TABLE RUNS (N NUMBER, NOTE VARCHAR2(40))");
+    exec("CREATE PROCEDURE RECALC(P_ID NUMBER, P_NOTE VARCHAR2) AS BEGIN INSERT INTO RUNS VALUES (P_ID, "
+         "P_NOTE); "
+         "END;");
+    const std::vector<VersionCase> cases = {
+        // programs and their arguments
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_PROGRAM(program_name => 'p_recalc', program_type => "
+          "'STORED_PROCEDURE', "
+          "program_action => 'SCOTT.RECALC', number_of_arguments => 2, enabled => FALSE, comments => "
+          "'recalc'); "
+          "END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('P_RECALC', 'PLSQL_BLOCK', 'NULL;'); END;", {}, "ORA-27477"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_PROGRAM('P_BAD', 'SHELL', 'ls'); END;",
+          {},
+          "ORA-27465: invalid value SHELL for attribute PROGRAM_TYPE"}},
+        {"", {"BEGIN DBMS_SCHEDULER.ENABLE('P_RECALC'); END;", {}, "ORA-27456"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_RECALC', argument_position => 1, "
+          "argument_name => 'P_ID', argument_type => 'NUMBER'); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_RECALC', argument_position => 2, "
+          "argument_name => 'P_NOTE', argument_type => 'VARCHAR2', default_value => 'nightly'); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT('P_RECALC', 3, 'P_X', 'NUMBER'); END;",
+          {},
+          "ORA-27459"}},
+        {"", {"BEGIN DBMS_SCHEDULER.ENABLE('P_RECALC'); END;", {}}},
+        {"",
+         {"SELECT PROGRAM_NAME, PROGRAM_TYPE, PROGRAM_ACTION, NUMBER_OF_ARGUMENTS, ENABLED, COMMENTS FROM "
+          "USER_SCHEDULER_PROGRAMS",
+          {"P_RECALC|STORED_PROCEDURE|SCOTT.RECALC|2|TRUE|recalc"}}},
+        {"",
+         {"SELECT ARGUMENT_NAME, ARGUMENT_POSITION, ARGUMENT_TYPE, DEFAULT_VALUE, OUT_ARGUMENT FROM "
+          "ALL_SCHEDULER_PROGRAM_ARGS WHERE OWNER = 'SCOTT' ORDER BY ARGUMENT_POSITION",
+          {"P_ID|1|NUMBER|<null>|FALSE", "P_NOTE|2|VARCHAR2|nightly|FALSE"}}},
+        // schedules
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE(schedule_name => 'NIGHTLY', start_date => "
+          "TIMESTAMP '2026-12-14 00:00:00', repeat_interval => 'FREQ=DAILY;BYHOUR=2;BYMINUTE=30', "
+          "comments => 'every night'); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE('BAD_SCHED', repeat_interval => 'FREQ=FORTNIGHTLY'); END;",
+          {},
+          "ORA-27418: syntax error in repeat interval or calendar"}},
+        {"",
+         {"SELECT SCHEDULE_NAME, SCHEDULE_TYPE, REPEAT_INTERVAL, COMMENTS FROM USER_SCHEDULER_SCHEDULES",
+          {"NIGHTLY|CALENDAR|FREQ=DAILY;BYHOUR=2;BYMINUTE=30|every night"}}},
+        // jobs on a program and a schedule, their arguments
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_RECALC', program_name => 'P_RECALC', "
+          "schedule_name => 'NIGHTLY', enabled => FALSE, auto_drop => FALSE, comments => 'recalc job'); END;",
+          {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.ENABLE('J_RECALC'); END;", {}, "ORA-27457"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(job_name => 'J_RECALC', argument_name => 'P_ID', "
+          "argument_value => '7'); END;",
+          {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_RECALC', 9, 'x'); END;", {}, "ORA-27454"}},
+        {"", {"SELECT ARGUMENT_NAME, ARGUMENT_POSITION, VALUE FROM USER_SCHEDULER_JOB_ARGS", {"P_ID|1|7"}}},
+        {"", {"BEGIN DBMS_SCHEDULER.ENABLE('J_RECALC'); END;", {}}},
+        {"",
+         {"SELECT JOB_NAME, PROGRAM_OWNER, PROGRAM_NAME, SCHEDULE_OWNER, SCHEDULE_NAME, SCHEDULE_TYPE, "
+          "JOB_CLASS, ENABLED, AUTO_DROP, STATE, NEXT_RUN_DATE, COMMENTS FROM USER_SCHEDULER_JOBS",
+          {"J_RECALC|SCOTT|P_RECALC|SCOTT|NIGHTLY|NAMED|DEFAULT_JOB_CLASS|TRUE|FALSE|SCHEDULED|2026-12-15 "
+           "02:30:00|recalc job"}}},
+        {"11.2", {"SELECT JOB_STYLE FROM USER_SCHEDULER_JOBS", {"REGULAR"}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE(name => 'J_RECALC', attribute => 'comments', value => "
+          "'changed'); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('J_RECALC', 'COLOUR', 'red'); END;",
+          {},
+          "ORA-27469: COLOUR is not a valid job attribute"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('J_RECALC', 'LOGGING_LEVEL', DBMS_SCHEDULER.LOGGING_FULL); "
+          "END;",
+          {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE_NULL('J_RECALC', 'COMMENTS'); END;", {}}},
+        {"", {"SELECT COMMENTS, LOGGING_LEVEL FROM USER_SCHEDULER_JOBS", {"<null>|FULL"}}},
+        {"", {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('NO_SUCH', 'COMMENTS', 'x'); END;", {}, "ORA-27476"}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_PROGRAM('P_RECALC'); END;", {}, "ORA-27479"}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_JOB('NO_SUCH'); END;", {}, "ORA-27475"}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_PROGRAM('J_RECALC'); END;", {}, "ORA-27475"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_JOB('J_BAD', 'PLSQL_BLOCK', 'NULL;', repeat_interval => "
+          "'FREQ=DAILY;BYDAY=MOON'); END;",
+          {},
+          "ORA-27418"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_JOB('J_BAD', 'COBOL', 'x'); END;",
+          {},
+          "ORA-27465: invalid value COBOL for attribute JOB_TYPE"}},
+        {"", {"BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_BAD'); END;", {}, "ORA-06550"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'bad name!', job_type => 'PLSQL_BLOCK', job_action => "
+          "'NULL;'); END;",
+          {},
+          "ORA-27452"}},
+        {"", {"BEGIN DBMS_SCHEDULER.NO_SUCH_CALL('X'); END;", {}, "ORA-06550"}},
+        // job classes belong to SYS
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_JOB_CLASS('BATCH'); END;", {}, "ORA-27486: insufficient privileges"}},
+        // chains
+        {"",
+         {"BEGIN DBMS_SCHEDULER.create_chain(chain_name => 'MONTH_END', comments => 'month end'); END;", {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MONTH_END', 'S1', 'P_RECALC'); END;", {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', 'TRUE', 'START S1', 'R_START'); END;", {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', 'S1 COMPLETED', 'END'); END;", {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.ALTER_CHAIN('MONTH_END', 'S1', 'SKIP', TRUE); END;", {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.ALTER_CHAIN('MONTH_END', 'S9', 'SKIP', TRUE); END;", {}, "ORA-27476"}},
+        {"",
+         {"SELECT CHAIN_NAME, NUMBER_OF_RULES, NUMBER_OF_STEPS, ENABLED, USER_RULE_SET, COMMENTS FROM "
+          "USER_SCHEDULER_CHAINS",
+          {"MONTH_END|2|1|FALSE|FALSE|month end"}}},
+        {"",
+         {"SELECT RULE_NAME, CONDITION, ACTION FROM USER_SCHEDULER_CHAIN_RULES ORDER BY RULE_NAME",
+          {"R_START|TRUE|START S1", "SCHED_RULE$2|S1 COMPLETED|END"}}},
+        {"",
+         {"SELECT STEP_NAME, STEP_TYPE, PROGRAM_OWNER, PROGRAM_NAME, SKIP, PAUSE FROM "
+          "USER_SCHEDULER_CHAIN_STEPS",
+          {"S1|PROGRAM|SCOTT|P_RECALC|TRUE|FALSE"}}},
+        {"11.2.0.2", {"SELECT PAUSE_BEFORE FROM USER_SCHEDULER_CHAIN_STEPS", {"FALSE"}}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_CHAIN_RULE('MONTH_END', 'SCHED_RULE$2'); END;", {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_CHAIN_STEP('MONTH_END', 'S1'); END;", {}}},
+        {"", {"SELECT NUMBER_OF_RULES, NUMBER_OF_STEPS FROM USER_SCHEDULER_CHAINS", {"1|0"}}},
+        // credentials, destinations, file watchers and groups (11.2 on)
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_CREDENTIAL(credential_name => 'OS_CRED', username => 'batch', "
+          "password => 'Secret#42', comments => 'os user'); END;",
+          {}}},
+        {"11.2",
+         {"SELECT CREDENTIAL_NAME, USERNAME, DATABASE_ROLE, COMMENTS FROM USER_SCHEDULER_CREDENTIALS",
+          {"OS_CRED|batch|<null>|os user"}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_DATABASE_DESTINATION(destination_name => 'HQ', agent => 'AGENT1', "
+          "tns_name => 'hq.example', comments => 'head office'); END;",
+          {}}},
+        {"11.2",
+         {"SELECT DESTINATION_NAME, CONNECT_INFO, AGENT, ENABLED, COMMENTS FROM USER_SCHEDULER_DB_DESTS",
+          {"HQ|hq.example|AGENT1|TRUE|head office"}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_FILE_WATCHER(file_watcher_name => 'ORDERS_IN', directory_path => "
+          "'/data/in', file_name => '*.csv', credential_name => 'OS_CRED'); END;",
+          {}}},
+        {"11.2",
+         {"SELECT FILE_WATCHER_NAME, DIRECTORY_PATH, FILE_NAME, CREDENTIAL_OWNER, CREDENTIAL_NAME, "
+          "MIN_FILE_SIZE, ENABLED FROM USER_SCHEDULER_FILE_WATCHERS",
+          {"ORDERS_IN|/data/in|*.csv|SCOTT|OS_CRED|0|TRUE"}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_GROUP(group_name => 'DESTS', group_type => 'DB_DEST', member => "
+          "'LOCAL'); END;",
+          {}}},
+        {"11.2", {"BEGIN DBMS_SCHEDULER.ADD_GROUP_MEMBER('DESTS', 'HQ'); END;", {}}},
+        {"11.2",
+         {"SELECT GROUP_NAME, GROUP_TYPE, NUMBER_OF_MEMBERS FROM USER_SCHEDULER_GROUPS",
+          {"DESTS|DB_DEST|2"}}},
+        {"11.2",
+         {"SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS ORDER BY MEMBER_NAME",
+          {"\"SCOTT\".\"HQ\"", "LOCAL"}}},
+        {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('DESTS', 'HQ'); END;", {}}},
+        {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('DESTS', 'HQ'); END;", {}, "ORA-27476"}},
+        {"11.2", {"BEGIN DBMS_SCHEDULER.CREATE_GROUP('G2', 'PRINTERS'); END;", {}, "ORA-27465"}},
+        // DBMS_CREDENTIAL from 12.1.0.2
+        {"12.1.0.2",
+         {"BEGIN DBMS_CREDENTIAL.CREATE_CREDENTIAL(credential_name => 'DB_CRED', username => 'tea', "
+          "password => 'Leaf#7', enabled => FALSE); END;",
+          {}}},
+        {"12.1.0.2", {"BEGIN DBMS_CREDENTIAL.ENABLE_CREDENTIAL('DB_CRED'); END;", {}}},
+        {"12.1.0.2", {"BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('DB_CRED', 'USERNAME', 'tea2'); END;", {}}},
+        {"12.1.0.2", {"BEGIN DBMS_CREDENTIAL.UPDATE_CREDENTIAL('DB_CRED', 'PASSWORD', 'Leaf#8'); END;", {}}},
+        {"12.1.0.2",
+         {"SELECT CREDENTIAL_NAME, USERNAME, ENABLED FROM USER_CREDENTIALS ORDER BY 1",
+          {"DB_CRED|tea2|TRUE", "OS_CRED|batch|TRUE"}}},
+        {"12.1.0.2", {"BEGIN DBMS_CREDENTIAL.DROP_CREDENTIAL('DB_CRED'); END;", {}}},
+        {"12.1.0.2", {"BEGIN DBMS_CREDENTIAL.DROP_CREDENTIAL('DB_CRED'); END;", {}, "ORA-27475"}},
+        // drops, with force where other objects depend
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.DROP_GROUP('DESTS'); DBMS_SCHEDULER.DROP_FILE_WATCHER('ORDERS_IN'); "
+          "DBMS_SCHEDULER.DROP_DATABASE_DESTINATION('HQ'); DBMS_SCHEDULER.DROP_CREDENTIAL('OS_CRED'); END;",
+          {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_PROGRAM(program_name => 'P_RECALC', force => TRUE); END;", {}}},
+        {"", {"SELECT STATE, ENABLED FROM USER_SCHEDULER_JOBS", {"BROKEN|FALSE"}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.DROP_JOB('J_RECALC'); DBMS_SCHEDULER.DROP_SCHEDULE('NIGHTLY'); "
+          "DBMS_SCHEDULER.DROP_CHAIN('MONTH_END'); END;",
+          {}}},
+        {"",
+         {"SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('JOB', 'PROGRAM', 'SCHEDULE', 'CHAIN', "
+          "'CREDENTIAL', 'FILE WATCHER', 'DESTINATION', 'SCHEDULER GROUP')",
+          {"0"}}},
+    };
+    for (const VersionCase& c : cases) {
+        if (!sample::VersionAtLeast(version, QString::fromLatin1(c.since)))
+            continue;
+        SCOPED_TRACE(version.toStdString() + ": " + c.sql.sql);
+        if (c.sql.rows.isEmpty() && !c.sql.error)
+            EXPECT_EQ(error(QString::fromUtf8(c.sql.sql)), QString());
+        else
+            expectCases({c.sql});
+    }
+}
+
+TEST_P(SchedulerVersions, NewerCallsAndViewsAreMissing)
+{
+    const QString version = QString::fromLatin1(GetParam());
+    database->setVersion(version);
+    const bool v112 = sample::VersionAtLeast(version, QStringLiteral("11.2"));
+    const bool v12102 = sample::VersionAtLeast(version, QStringLiteral("12.1.0.2"));
+    EXPECT_EQ(error("SELECT COUNT(*) FROM USER_SCHEDULER_FILE_WATCHERS").left(9),
+              v112 ? QString() : QStringLiteral("ORA-00942"));
+    EXPECT_EQ(error("SELECT JOB_STYLE FROM USER_SCHEDULER_JOBS").left(9),
+              v112 ? QString() : QStringLiteral("ORA-00904"));
+    EXPECT_EQ(error("SELECT COUNT(*) FROM ALL_CREDENTIALS").left(9),
+              v12102 ? QString() : QStringLiteral("ORA-00942"));
+    EXPECT_EQ(error("SELECT OWNER FROM ALL_SCHEDULER_JOB_CLASSES").left(9),
+              v12102 ? QString() : QStringLiteral("ORA-00904"));
+    EXPECT_EQ(
+        error(block("DBMS_CREDENTIAL.CREATE_CREDENTIAL('C', 'u', 'p')")).section(QLatin1Char('\n'), 0, 1),
+        v12102 ? QString()
+               : QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier "
+                                "'DBMS_CREDENTIAL.CREATE_CREDENTIAL' must be declared"));
+    EXPECT_EQ(error(block("DBMS_SCHEDULER.CREATE_CREDENTIAL('C2', 'u', 'p')")).left(9),
+              v112 ? QString() : QStringLiteral("ORA-06550"));
+    // The message wording changed with 12.1.
+    EXPECT_EQ(error(block("DBMS_SCHEDULER.DROP_JOB('NOPE')")).section(QLatin1Char('\n'), 0, 0),
+              sample::VersionAtLeast(version, QStringLiteral("12.1"))
+                  ? QStringLiteral("ORA-27475: unknown job \"SCOTT\".\"NOPE\"")
+                  : QStringLiteral("ORA-27475: \"SCOTT.NOPE\" must be a job"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowVersions, SchedulerVersions,
+                         ::testing::Values("11.1.0.7.0", "11.2.0.1.0", "11.2.0.2.0", "12.1.0.2.0"));
+
+// --- credentials ---------------------------------------------------------------------------------
+
+TEST_F(SampleScheduler, CredentialPasswordsAreNeverStoredOrShownReadable)
+{
+    exec(block("DBMS_CREDENTIAL.CREATE_CREDENTIAL('OS_CRED', 'batch', 'Plain#Secret1')"));
+    exec(block("DBMS_SCHEDULER.SET_ATTRIBUTE('OS_CRED', 'PASSWORD', 'Plain#Secret2')"));
+    exec(block("DBMS_CREDENTIAL.UPDATE_CREDENTIAL('OS_CRED', 'PASSWORD', 'Plain#Secret3')"));
+    // No view has a password column, and no catalog row holds the text.
+    for (const char* view : {"ALL_SCHEDULER_CREDENTIALS", "ALL_CREDENTIALS", "USER_CREDENTIALS"})
+        EXPECT_EQ(error(QStringLiteral("SELECT PASSWORD FROM %1").arg(QLatin1String(view))).left(9),
+                  QStringLiteral("ORA-00904"))
+            << view;
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(database->uri().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, database->vfs()),
+        SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw,
+                           "SELECT COUNT(*), SUM(VALUE LIKE '%Plain#Secret%') FROM \"SYS$SCHEDATTR\" WHERE "
+                           "ATTR = 'PASSWORD'",
+                           -1, &stmt, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+}
+
+// --- RUN_JOB -------------------------------------------------------------------------------------
+
+class SampleSchedulerRuns : public SampleScheduler
+{
+protected:
+    void SetUp() override
+    {
+        SampleScheduler::SetUp();
+        exec("CREATE TABLE RUNS (N NUMBER, NOTE VARCHAR2(40))");
+        exec("CREATE PROCEDURE RECALC(P_ID NUMBER, P_NOTE VARCHAR2) AS BEGIN INSERT INTO RUNS VALUES (P_ID, "
+             "P_NOTE); DBMS_OUTPUT.PUT_LINE('recalc ' || P_ID); IF P_ID < 0 THEN "
+             "RAISE_APPLICATION_ERROR(-20001, 'negative id'); END IF; END;");
+        exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_RECALC', 'STORED_PROCEDURE', 'recalc', 2)"));
+        exec(block("DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT('P_RECALC', 1, 'P_ID', 'NUMBER')"));
+        exec(block(
+            "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'P_RECALC', argument_position => 2, "
+            "argument_name => 'P_NOTE', argument_type => 'VARCHAR2', default_value => 'by default')"));
+        exec(block("DBMS_SCHEDULER.ENABLE('P_RECALC')"));
+    }
+    QStringList log()
+    {
+        return rows(
+            "SELECT L.JOB_NAME, L.JOB_SUBNAME, L.OPERATION, L.STATUS, D.ERROR#, D.RUN_DURATION, "
+            "D.ADDITIONAL_INFO FROM USER_SCHEDULER_JOB_LOG L LEFT JOIN USER_SCHEDULER_JOB_RUN_DETAILS D ON "
+            "D.LOG_ID = L.LOG_ID ORDER BY L.LOG_ID");
+    }
+};
+
+TEST_F(SampleSchedulerRuns, RunJobPassesItsArgumentsAndWritesItsLog)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_RECALC', program_name => 'P_RECALC')"));
+    EXPECT_TRUE(error(block("DBMS_SCHEDULER.RUN_JOB('J_RECALC')")).startsWith(QLatin1String("ORA-27457")));
+    exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_RECALC', 1, '42')"));
+    // On a session of its own: the output is kept with the run.
+    exec(block("DBMS_SCHEDULER.RUN_JOB(job_name => 'J_RECALC', use_current_session => FALSE)"));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"42|by default"}));
+    exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(job_name => 'J_RECALC', argument_name => 'P_NOTE', "
+               "argument_value => 'by hand')"));
+    // In the caller's session.
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_RECALC')"));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY NOTE"), QStringList({"42|by default", "42|by hand"}));
+    EXPECT_EQ(log(), QStringList({"J_RECALC|<null>|RUN|SUCCEEDED|0|+00 00:00:00.000000|<null>",
+                                  "J_RECALC|<null>|RUN|SUCCEEDED|0|+00 00:00:00.000000|<null>"}));
+    EXPECT_EQ(rows("SELECT OUTPUT FROM USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY LOG_ID"),
+              QStringList({"recalc 42", "<null>"}));
+    EXPECT_EQ(rows("SELECT REQ_START_DATE, ACTUAL_START_DATE, LOG_DATE, NVL2(SESSION_ID, 1, 0) FROM "
+                   "USER_SCHEDULER_JOB_RUN_DETAILS WHERE ROWNUM = 1"),
+              QStringList({"2026-12-14 10:30:15|2026-12-14 10:30:15|2026-12-14 10:30:15|1"}));
+    // Only the run on its own session counts.
+    EXPECT_EQ(rows("SELECT RUN_COUNT, FAILURE_COUNT, LAST_START_DATE FROM USER_SCHEDULER_JOBS"),
+              QStringList({"1|0|2026-12-14 10:30:15"}));
+}
+
+TEST_F(SampleSchedulerRuns, FailingRunsAreLoggedFailedWithTheirError)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_NEG', program_name => 'P_RECALC')"));
+    exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_NEG', 1, '-1')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_NEG', FALSE)"));
+    // Its work is undone.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM RUNS"), QStringList({"0"}));
+    // In the caller's session the error comes back to the caller too.
+    EXPECT_TRUE(error(block("DBMS_SCHEDULER.RUN_JOB('J_NEG', TRUE)"))
+                    .startsWith(QLatin1String("ORA-20001: negative id")));
+    exec(
+        block("DBMS_SCHEDULER.CREATE_JOB('J_BLOCK', 'PLSQL_BLOCK', 'DECLARE n NUMBER := 0; BEGIN INSERT INTO "
+              "RUNS VALUES (1, ''block''); n := 1 / n; END;')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_BLOCK', FALSE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_EXE', 'EXECUTABLE', '/bin/true')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_EXE', FALSE)"));
+    EXPECT_EQ(rows("SELECT JOB_NAME, STATUS, ERROR# FROM USER_SCHEDULER_JOB_RUN_DETAILS ORDER BY LOG_ID"),
+              QStringList(
+                  {"J_NEG|FAILED|20001", "J_NEG|FAILED|20001", "J_BLOCK|FAILED|1476", "J_EXE|FAILED|3001"}));
+    EXPECT_EQ(rows("SELECT ADDITIONAL_INFO FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME = 'J_NEG' AND "
+                   "ROWNUM = 1")
+                  .value(0)
+                  .section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("ORA-20001: negative id"));
+    EXPECT_EQ(rows("SELECT JOB_NAME, RUN_COUNT, FAILURE_COUNT FROM USER_SCHEDULER_JOBS ORDER BY JOB_NAME"),
+              QStringList({"J_BLOCK|1|1", "J_EXE|1|1", "J_NEG|1|1"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM RUNS"), QStringList({"0"}));
+}
+
+TEST_F(SampleSchedulerRuns, StopJobNeedsARunningJob)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_IDLE', 'PLSQL_BLOCK', 'NULL;')"));
+    EXPECT_TRUE(error(block("DBMS_SCHEDULER.STOP_JOB('J_IDLE')")).startsWith(QLatin1String("ORA-27366")));
+    // A job's action may stop another job while it runs: the stopped run is logged STOPPED.
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_SELF', 'PLSQL_BLOCK', 'DBMS_SCHEDULER.STOP_JOB(''J_SELF''); "
+               "INSERT INTO RUNS VALUES (3, ''after stop'');')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_SELF', FALSE)"));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_SELF'"),
+              QStringList({"STOPPED"}));
+    EXPECT_EQ(rows("SELECT STATE FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_SELF'"),
+              QStringList({"STOPPED"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"0"}));
+}
+
+// Job and procedure names Oracle takes only quoted: the run builds its call from them.
+TEST_F(SampleSchedulerRuns, HostileJobAndProcedureNames)
+{
+    const auto literal = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    const auto call = [this](const QString& text) {
+        return error(QStringLiteral("BEGIN %1; END;").arg(text));
+    };
+    for (const HostileName& h : kHostileNames) {
+        if (h.name().contains(QLatin1Char('"')))
+            continue; // Oracle names hold no double quote
+        SCOPED_TRACE(h.Name);
+        // The procedure takes the name; the job, in the same namespace, a quoted name made from it.
+        const QString procedure = QStringLiteral("SCOTT.") + h.quoted();
+        const QString jobName = QStringLiteral("J ") + h.name();
+        const QString job = literal(QStringLiteral("SCOTT.\"") + jobName + QLatin1Char('"'));
+        exec(QStringLiteral(
+                 "CREATE OR REPLACE PROCEDURE %1(P_ID NUMBER) AS BEGIN INSERT INTO RUNS VALUES (P_ID, "
+                 "%2); END;")
+                 .arg(procedure, literal(h.name())));
+        EXPECT_EQ(
+            call(QStringLiteral("DBMS_SCHEDULER.CREATE_JOB(job_name => %1, job_type => 'STORED_PROCEDURE', "
+                                "job_action => %2, number_of_arguments => 1)")
+                     .arg(job, literal(procedure))),
+            QString());
+        EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE(%1, 1, '9')").arg(job)),
+                  QString());
+        EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.RUN_JOB(%1, FALSE)").arg(job)), QString());
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT J.JOB_ACTION, L.STATUS FROM USER_SCHEDULER_JOBS J JOIN "
+                                "USER_SCHEDULER_JOB_LOG L ON L.JOB_NAME = J.JOB_NAME WHERE J.JOB_NAME = %1")
+                     .arg(literal(jobName))),
+            QStringList({procedure + QStringLiteral("|SUCCEEDED")}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT N FROM RUNS WHERE NOTE = %1").arg(literal(h.name()))),
+                  QStringList({"9"}));
+        EXPECT_EQ(call(QStringLiteral("DBMS_SCHEDULER.DROP_JOB(%1)").arg(job)), QString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS")), QStringList({"0"}));
+    }
+}
+
+// --- chains --------------------------------------------------------------------------------------
+
+TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_A', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (1, ''a'');', "
+               "enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_FAIL', 'PLSQL_BLOCK', "
+               "'RAISE_APPLICATION_ERROR(-20002, ''step failed'');', enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_C', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (3, ''c'');', "
+               "enabled => TRUE)"));
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_PROGRAM('P_NEVER', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (4, ''never'');', "
+        "enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('MONTH_END')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MONTH_END', 'LOAD', 'P_A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MONTH_END', 'CHECK_IT', 'P_FAIL')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MONTH_END', 'REPAIR', 'P_C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MONTH_END', 'REPORT', 'P_NEVER')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', 'TRUE', 'START LOAD')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', 'LOAD SUCCEEDED', 'START CHECK_IT')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', ':CHECK_IT.STATE = ''FAILED'' AND CHECK_IT "
+               "ERROR_CODE = 20002', 'START REPAIR')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', 'CHECK_IT SUCCEEDED', 'START REPORT')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MONTH_END', 'REPAIR COMPLETED AND NOT REPORT COMPLETED', "
+               "'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('MONTH_END')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_MONTH', 'CHAIN', 'MONTH_END')"));
+    exec(block("DBMS_SCHEDULER.RUN_JOB('J_MONTH', FALSE)"));
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY N"), QStringList({"1|a", "3|c"}));
+    EXPECT_EQ(rows("SELECT JOB_NAME, JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG ORDER BY LOG_ID"),
+              QStringList({"J_MONTH|LOAD|SUCCEEDED", "J_MONTH|CHECK_IT|FAILED", "J_MONTH|REPAIR|SUCCEEDED",
+                           "J_MONTH|<null>|SUCCEEDED"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_CHAINS"), QStringList({"0"}));
+    // RUN_CHAIN starts at the steps it names, on a job of its own that goes when the chain ends.
+    exec("DELETE FROM RUNS");
+    exec("COMMIT");
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN(chain_name => 'MONTH_END', start_steps => 'REPAIR', job_name => "
+               "'J_ONCE')"));
+    EXPECT_EQ(rows("SELECT N FROM RUNS"), QStringList({"3"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
+}
+
+// --- scheduled runs on the fixed clock -------------------------------------------------------------
+
+TEST_F(SampleSchedulerRuns, AJobEveryTwoSecondsRunsAtEachDueTimeOnce)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_TICK', job_type => 'PLSQL_BLOCK', job_action => "
+               "'INSERT INTO RUNS VALUES (1, TO_CHAR(SYSDATE, ''HH24:MI:SS''));', start_date => "
+               "SYSTIMESTAMP, repeat_interval => 'FREQ=SECONDLY;INTERVAL=2', enabled => TRUE)"));
+    EXPECT_EQ(rows("SELECT NEXT_RUN_DATE, STATE FROM USER_SCHEDULER_JOBS"),
+              QStringList({"2026-12-14 10:30:15|SCHEDULED"}));
+    // The scheduler thread looks too: whichever looks first runs a due time, and only once.
+    const QDateTime start = wall("2026-12-14 10:30:15");
+    for (int second = 0; second <= 6; ++second) {
+        database->setClock(start.addSecs(second));
+        sample::scheduler::RunDueJobs(*database);
+        EXPECT_EQ(sample::scheduler::RunDueJobs(*database), 0);
+    }
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"),
+              QStringList({"10:30:15", "10:30:17", "10:30:19", "10:30:21"}));
+    EXPECT_EQ(rows("SELECT RUN_COUNT, NEXT_RUN_DATE, STATE FROM USER_SCHEDULER_JOBS"),
+              QStringList({"4|2026-12-14 10:30:23|SCHEDULED"}));
+    EXPECT_EQ(rows("SELECT COUNT(*), MIN(STATUS), MAX(STATUS) FROM USER_SCHEDULER_JOB_RUN_DETAILS"),
+              QStringList({"4|SUCCEEDED|SUCCEEDED"}));
+}
+
+TEST_F(SampleSchedulerRuns, ScheduledFailuresAreLoggedAndDisabledJobsWait)
+{
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB('J_BAD', 'PLSQL_BLOCK', 'RAISE_APPLICATION_ERROR(-20005, ''no tea'');', "
+        "start_date => SYSTIMESTAMP, repeat_interval => 'FREQ=MINUTELY', enabled => TRUE)"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_OFF', 'PLSQL_BLOCK', 'NULL;', start_date => SYSTIMESTAMP, "
+               "repeat_interval => 'FREQ=MINUTELY')"));
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT JOB_NAME, STATUS, ERROR# FROM USER_SCHEDULER_JOB_RUN_DETAILS"),
+              QStringList({"J_BAD|FAILED|20005"}));
+    EXPECT_EQ(
+        rows("SELECT JOB_NAME, RUN_COUNT, FAILURE_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS ORDER BY 1"),
+        QStringList({"J_BAD|1|1|2026-12-14 10:31:15", "J_OFF|0|0|<null>"}));
+}
+
+TEST_F(SampleSchedulerRuns, AOneTimeJobRunsAtItsStartAndCompletes)
+{
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB('J_ONCE', 'STORED_PROCEDURE', 'RECALC', 2, start_date => "
+        "TO_TIMESTAMP_TZ('2026-12-14 10:31:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR'), auto_drop => FALSE)"));
+    exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_ONCE', 1, '5')"));
+    exec(block("DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('J_ONCE', 2, 'once')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('J_ONCE')"));
+    EXPECT_EQ(sample::scheduler::RunDueJobs(*database), 0);
+    database->setClock(wall("2026-12-14 10:31:00"));
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS"), QStringList({"5|once"}));
+    EXPECT_EQ(rows("SELECT STATE, NEXT_RUN_DATE, RUN_COUNT FROM USER_SCHEDULER_JOBS"),
+              QStringList({"COMPLETED|<null>|1"}));
+    // With AUTO_DROP (the default) the job goes once it has completed; its log stays.
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB('J_GONE', 'PLSQL_BLOCK', 'NULL;', start_date => SYSTIMESTAMP + 1 / 1440, "
+        "enabled => TRUE)"));
+    database->setClock(wall("2026-12-14 10:32:00"));
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT JOB_NAME FROM USER_SCHEDULER_JOBS"), QStringList({"J_ONCE"}));
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = 'J_GONE'"),
+              QStringList({"SUCCEEDED"}));
+}
+
+// Two schedulers on one file (as two processes are): each due time is claimed once.
+TEST_F(SampleSchedulerRuns, ARunIsClaimedOnceAcrossConnections)
+{
+    // Due tomorrow by the fixed clock, so that the scheduler thread leaves it alone.
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_TICK', 'PLSQL_BLOCK', 'NULL;', start_date => SYSTIMESTAMP + 1, "
+               "repeat_interval => 'FREQ=SECONDLY;INTERVAL=2', enabled => TRUE)"));
+    const QString due =
+        rows("SELECT TO_CHAR(NEXT_RUN_DATE, 'YYYY-MM-DD HH24:MI:SS') FROM USER_SCHEDULER_JOBS").value(0);
+    ASSERT_EQ(due, QStringLiteral("2026-12-15 10:30:15"));
+    const QString id = rows("SELECT OBJECT_ID FROM USER_OBJECTS WHERE OBJECT_NAME = 'J_TICK'").value(0);
+    sqlite3* first = nullptr;
+    sqlite3* second = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(database->uri().toUtf8().constData(), &first, SQLITE_OPEN_READWRITE, database->vfs()),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(database->uri().toUtf8().constData(), &second, SQLITE_OPEN_READWRITE,
+                              database->vfs()),
+              SQLITE_OK);
+    sqlite3_busy_timeout(first, 2000);
+    sqlite3_busy_timeout(second, 2000);
+    const QString text = QStringLiteral("2026-12-15 10:30:15.000000 +09:00");
+    EXPECT_TRUE(sample::scheduler::ClaimRun(first, id.toLongLong(), text, QStringLiteral("+09:00"), 2000));
+    EXPECT_FALSE(sample::scheduler::ClaimRun(second, id.toLongLong(), text, QStringLiteral("+09:00"), 2000));
+    EXPECT_FALSE(sample::scheduler::ClaimRun(first, id.toLongLong(), text, QStringLiteral("+09:00"), 2000));
+    sqlite3_close(first);
+    sqlite3_close(second);
+    EXPECT_EQ(rows("SELECT TO_CHAR(NEXT_RUN_DATE, 'YYYY-MM-DD HH24:MI:SS'), STATE FROM USER_SCHEDULER_JOBS"),
+              QStringList({"2026-12-15 10:30:17|SCHEDULED"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_RUNNING_JOBS"), QStringList({"1"}));
+}
+
+// --- time zones and intervals as the windows send them ---------------------------------------------
+
+TEST_F(SampleScheduler, TimestampsWithTimeZonesAndIntervals)
+{
+    expectCases({
+        {"SELECT TO_CHAR(TO_TIMESTAMP_TZ('2026-12-14 10:31:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+         "'YYYY-MM-DD HH24:MI:SS TZR') FROM DUAL",
+         {"2026-12-14 10:31:00 +09:00"}},
+        // Another zone is shown in the session's.
+        {"SELECT TO_CHAR(TO_TIMESTAMP_TZ('2026-12-14 01:31:00 +00:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+         "'YYYY-MM-DD HH24:MI:SS') FROM DUAL",
+         {"2026-12-14 10:31:00"}},
+        {"SELECT TO_CHAR(FROM_TZ(TIMESTAMP '2026-12-14 02:00:00', '-01:00'), 'YYYY-MM-DD HH24:MI:SS') FROM "
+         "DUAL",
+         {"2026-12-14 12:00:00"}},
+        {"SELECT TO_TIMESTAMP_TZ('2026-12-14 10:31', 'YYYY-MM-DD HH24:MI:SS TZR') FROM DUAL", {}, "ORA-01"},
+        {"SELECT INTERVAL '1 02:03:04' DAY TO SECOND FROM DUAL", {"+01 02:03:04.000000"}},
+        {"SELECT INTERVAL '90' MINUTE FROM DUAL", {"+00 01:30:00.000000"}},
+    });
+    // The schedule window's date text round trip.
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_SCHEDULE(schedule_name => 'S', start_date => "
+        "TO_TIMESTAMP_TZ('2026-12-20 06:00:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval => "
+        "'FREQ=WEEKLY;BYDAY=SUN')"));
+    EXPECT_EQ(rows("SELECT TO_CHAR(START_DATE, 'YYYY-MM-DD HH24:MI:SS TZR') FROM USER_SCHEDULER_SCHEDULES"),
+              QStringList({"2026-12-20 06:00:00 +09:00"}));
+}
+
+// Two processes holding one file: each looks for due jobs at the same fixed time, and each run
+// is made once. The second process is this test program again, running the child test below.
+namespace twoprocesses {
+
+const char* const fileVariable = "QS_SCHEDULER_CHILD_FILE";
+const char* const clockVariable = "QS_SCHEDULER_CHILD_CLOCK";
+
+void runDueJobsOften(sample::SampleDatabase& database)
+{
+    for (int i = 0; i < 20; ++i)
+        sample::scheduler::RunDueJobs(database);
+}
+
+std::shared_ptr<sample::SampleDatabase> openAt(const QString& file, const QDateTime& clock)
+{
+    auto database = sample::SampleDatabase::open(QStringLiteral("sample:") + file);
+    sample::Knobs knobs = database->knobs();
+    knobs.timeZone = QStringLiteral("+09:00");
+    knobs.lockTimeoutMs = 10000;
+    knobs.clock = clock;
+    database->setKnobs(knobs);
+    return database;
+}
+
+QStringList ownerRows(const QString& file, const QString& sql)
+{
+    TqzConnection owner;
+    owner.setParam(QStringLiteral("User_Name"), QStringLiteral("TEASHOP"));
+    owner.setParam(QStringLiteral("Password"), QStringLiteral("teashop"));
+    owner.setParam(QStringLiteral("Database"), QStringLiteral("sample:") + file);
+    owner.open();
+    TqzQuery query;
+    query.setConnection(&owner);
+    query.setSQL(sql);
+    if (!sql.startsWith(QLatin1String("SELECT"))) {
+        query.execSQL();
+        return {};
+    }
+    query.open();
+    const QStringList rows = dbtest::rowsOf(query);
+    query.close();
+    return rows;
+}
+
+} // namespace twoprocesses
+
+TEST(SchedulerTwoProcesses, Child)
+{
+    const QString file = qEnvironmentVariable(twoprocesses::fileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by ADueRunIsMadeOnceByTwoProcesses";
+    QDateTime clock = QDateTime::fromString(qEnvironmentVariable(twoprocesses::clockVariable), Qt::ISODate);
+    clock.setTimeSpec(Qt::UTC);
+    auto database = twoprocesses::openAt(file, clock);
+    // Ready: both processes start looking at the same moment.
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!QFileInfo::exists(file + QStringLiteral(".go")))
+        QThread::msleep(1);
+    twoprocesses::runDueJobsOften(*database);
+}
+
+TEST(SchedulerTwoProcesses, ADueRunIsMadeOnceByTwoProcesses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("shared.db"));
+    const QDateTime start(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC);
+    {
+        // Several jobs due five seconds after they are made, so that two processes racing
+        // without a claim would run some twice.
+        auto database = twoprocesses::openAt(file, start);
+        twoprocesses::ownerRows(
+            file,
+            QStringLiteral("BEGIN FOR i IN 1 .. 8 LOOP DBMS_SCHEDULER.CREATE_JOB('J_SHARED' || i, "
+                           "'PLSQL_BLOCK', 'NULL;', start_date => SYSDATE + 5 / 86400, repeat_interval => "
+                           "'FREQ=SECONDLY;INTERVAL=2', enabled => TRUE); END LOOP; END;"));
+    }
+    // Ten seconds on, the missed times of each job make one run.
+    const QDateTime later = start.addSecs(10);
+    auto database = twoprocesses::openAt(file, later);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(twoprocesses::fileVariable), file);
+    environment.insert(QString::fromLatin1(twoprocesses::clockVariable), later.toString(Qt::ISODate));
+    child.setProcessEnvironment(environment);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=SchedulerTwoProcesses.Child")});
+    ASSERT_TRUE(child.waitForStarted());
+    // Its test framework speaks first; then it says it is ready.
+    bool ready = false;
+    while (!ready && (child.canReadLine() || child.waitForReadyRead(30000)))
+        while (!ready && child.canReadLine())
+            ready = child.readLine().trimmed() == "ready";
+    ASSERT_TRUE(ready);
+    QFile go(file + QStringLiteral(".go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    twoprocesses::runDueJobsOften(*database);
+    ASSERT_TRUE(child.waitForFinished(300000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+    EXPECT_EQ(
+        twoprocesses::ownerRows(file, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT JOB_NAME), MIN(STATUS) "
+                                                     "FROM USER_SCHEDULER_JOB_RUN_DETAILS")),
+        QStringList({"8|8|SUCCEEDED"}));
+    EXPECT_EQ(
+        twoprocesses::ownerRows(file, QStringLiteral("SELECT DISTINCT RUN_COUNT, TO_CHAR(NEXT_RUN_DATE, "
+                                                     "'HH24:MI:SS') FROM USER_SCHEDULER_JOBS")),
+        QStringList({"1|10:30:26"}));
+}
+
+// --- the calendar ---------------------------------------------------------------------------------
+
+TEST(SchedulerCalendar, NextOccurrences)
+{
+    struct Case
+    {
+        const char* calendar;
+        const char* start;
+        const char* after;
+        bool inclusive;
+        const char* next; // "" none, "!" not a calendar
+    };
+    const Case cases[] = {
+        {"FREQ=DAILY;BYHOUR=2", "2026-12-14 10:30:15", "2026-12-14 10:30:15", true, "2026-12-15 02:30:15"},
+        {"FREQ=DAILY;BYHOUR=2;BYMINUTE=0;BYSECOND=0", "2026-12-14 10:30:15", "2026-12-15 02:00:00", false,
+         "2026-12-16 02:00:00"},
+        {"FREQ=DAILY;INTERVAL=3", "2026-12-14 08:00:00", "2026-12-14 09:00:00", false, "2026-12-17 08:00:00"},
+        {"FREQ=HOURLY;INTERVAL=6;BYMINUTE=15", "2026-12-14 01:00:00", "2026-12-14 02:00:00", false,
+         "2026-12-14 07:15:00"},
+        {"FREQ=MINUTELY;INTERVAL=15", "2026-12-14 10:00:00", "2026-12-14 10:16:00", false,
+         "2026-12-14 10:30:00"},
+        {"freq=secondly; interval=2", "2026-12-14 10:30:15", "2026-12-14 10:30:15", false,
+         "2026-12-14 10:30:17"},
+        {"FREQ=WEEKLY;BYDAY=MON,FRI;BYHOUR=9;BYMINUTE=0;BYSECOND=0", "2026-12-14 10:00:00",
+         "2026-12-14 10:00:00", true, "2026-12-18 09:00:00"},
+        {"FREQ=WEEKLY;INTERVAL=2", "2026-12-14 09:00:00", "2026-12-14 09:00:01", false,
+         "2026-12-28 09:00:00"},
+        {"FREQ=MONTHLY;BYMONTHDAY=-1;BYHOUR=23;BYMINUTE=0;BYSECOND=0", "2026-12-14 00:00:00",
+         "2026-12-14 00:00:00", true, "2026-12-31 23:00:00"},
+        {"FREQ=MONTHLY;BYMONTHDAY=31", "2027-01-31 06:00:00", "2027-01-31 06:00:00", false,
+         "2027-03-31 06:00:00"},
+        {"FREQ=YEARLY;BYMONTH=FEB;BYMONTHDAY=29", "2026-01-01 00:00:00", "2026-01-01 00:00:00", true,
+         "2028-02-29 00:00:00"},
+        {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", "2026-01-01 00:00:00", "2026-01-01 00:00:00", true, ""},
+        {"FREQ=DAILY;BYHOUR=24", "", "", true, "!"},
+        {"INTERVAL=2", "", "", true, "!"},
+        {"FREQ=DAILY;BYDAY=XYZ", "", "", true, "!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calendar);
+        const auto calendar = sample::scheduler::ParseCalendar(QString::fromLatin1(c.calendar));
+        if (QLatin1String(c.next) == QLatin1String("!")) {
+            EXPECT_FALSE(calendar.has_value());
+            continue;
+        }
+        ASSERT_TRUE(calendar.has_value());
+        auto at = [](const char* text) {
+            QDateTime t =
+                QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            t.setTimeSpec(Qt::UTC);
+            return t;
+        };
+        const auto next = sample::scheduler::NextOccurrence(*calendar, at(c.start), at(c.after), c.inclusive);
+        EXPECT_EQ(next ? next->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(),
+                  QString::fromLatin1(c.next));
+    }
+}
+
+} // namespace
