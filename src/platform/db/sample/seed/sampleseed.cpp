@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #if defined(Q_OS_LINUX)
@@ -227,6 +229,39 @@ public:
             bytes[18] = 1;
             bytes[19] = 1;
         }
+        return canonical(bytes);
+    }
+
+    // Builds in two processes hold the same rows but not always the same page layout (the
+    // order of some internal work differs between processes); a VACUUM of the image gives the
+    // one layout its rows determine, so a cached image equals any later build byte for byte.
+    static QByteArray canonical(const QByteArray& image)
+    {
+        sqlite3* db = nullptr;
+        const auto fail = [&](const char* step) {
+            const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close(db);
+            return OraError(600, QStringLiteral("internal error code, arguments: [sample seed], [%1], [%2]")
+                                     .arg(QString::fromLatin1(step), message));
+        };
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+            throw fail("open");
+        auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image.size())));
+        if (!buffer)
+            throw fail("copy");
+        std::memcpy(buffer, image.constData(), size_t(image.size()));
+        if (sqlite3_deserialize(db, "main", buffer, image.size(), image.size(),
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+            throw fail("deserialize");
+        if (sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw fail("vacuum");
+        sqlite3_int64 size = 0;
+        unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
+        if (!data)
+            throw fail("serialize");
+        QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        sqlite3_free(data);
+        sqlite3_close(db);
         return bytes;
     }
 
