@@ -360,3 +360,207 @@ TEST_F(Security, PrivilegedViewsFailForAPlainUser)
     EXPECT_EQ(rows(*admin, "SELECT USERNAME || ':' || SYSDBA FROM V$PWFILE_USERS ORDER BY 1"),
               QStringList({"ADMIN:TRUE", "QSADMIN:TRUE", "SYS:TRUE"}));
 }
+
+TEST_F(Security, DropUserCascadeFailingPartWayLeavesEverythingAsItWas)
+{
+    for (const char* sql :
+         {"CREATE USER U_ATOM IDENTIFIED BY u_atom QUOTA UNLIMITED ON USERS",
+          "GRANT CREATE SESSION TO U_ATOM", "CREATE TABLE U_ATOM.\"it's\" (A NUMBER)",
+          "INSERT INTO U_ATOM.\"it's\" VALUES (7)", "COMMIT", "CREATE TABLE U_ATOM.\"a b\" (A NUMBER)",
+          "CREATE INDEX U_ATOM.\"ix a\" ON U_ATOM.\"a b\" (A)",
+          "CREATE VIEW U_ATOM.V_ATOM AS SELECT A FROM U_ATOM.\"it's\"", "CREATE SEQUENCE U_ATOM.S_ATOM",
+          "CREATE TABLE U_ATOM.T_BINNED (A NUMBER)", "DROP TABLE U_ATOM.T_BINNED"}) {
+        SCOPED_TRACE(sql);
+        ASSERT_EQ(error(*admin, sql), QString());
+    }
+    const QString objects = "SELECT OBJECT_NAME || ':' || OBJECT_TYPE || ':' || STATUS FROM DBA_OBJECTS "
+                            "WHERE OWNER = 'U_ATOM' ORDER BY 1";
+    const QStringList before = rows(*admin, objects);
+    ASSERT_EQ(before.size(), 6);
+    // The tables and the view are gone when the sequence's DROP fails.
+    sample::InjectedError injected;
+    injected.pattern = QStringLiteral("DROP SEQUENCE");
+    injected.code = 1114;
+    injected.text = QStringLiteral("IO error writing block to file 4 (block # 130)");
+    database->injectError(injected);
+    EXPECT_EQ(error(*admin, "DROP USER U_ATOM CASCADE"),
+              "ORA-01114: IO error writing block to file 4 (block # 130)");
+    EXPECT_EQ(rows(*admin, objects), before);
+    EXPECT_EQ(rows(*admin, "SELECT A FROM U_ATOM.V_ATOM"), QStringList{"7"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE OWNER = 'U_ATOM'"), QStringList{"1"});
+    EXPECT_EQ(rows(*admin, "SELECT PRIVILEGE FROM DBA_SYS_PRIVS WHERE GRANTEE = 'U_ATOM'"),
+              QStringList{"CREATE SESSION"});
+    EXPECT_TRUE(connect("U_ATOM"));
+    // Nothing is left half done: the same DROP then takes everything.
+    EXPECT_EQ(error(*admin, "DROP USER U_ATOM CASCADE"), QString());
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_OBJECTS WHERE OWNER = 'U_ATOM'"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'U_ATOM'"), QStringList{"0"});
+}
+
+TEST_F(Security, SetRoleEnablesRolesAndSessionViewsFollow)
+{
+    for (const char* sql :
+         {"CREATE USER U_ROLE IDENTIFIED BY u_role", "GRANT CREATE SESSION TO U_ROLE", "CREATE ROLE R_CAT",
+          "GRANT SELECT_CATALOG_ROLE TO R_CAT", "CREATE ROLE R_PW IDENTIFIED BY \"Role Pw\"",
+          "GRANT CREATE TABLE TO R_PW", "GRANT R_CAT, R_PW TO U_ROLE", "CREATE ROLE R_NOT"}) {
+        SCOPED_TRACE(sql);
+        ASSERT_EQ(error(*admin, sql), QString());
+    }
+    const char* const roles = "SELECT ROLE FROM SESSION_ROLES ORDER BY 1";
+    const char* const catalog = "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'U_ROLE'";
+    auto user = connect("U_ROLE");
+    steps(*user,
+          {
+              {roles, {"R_CAT", "R_PW", "SELECT_CATALOG_ROLE"}},
+              {"SELECT PRIVILEGE FROM SESSION_PRIVS ORDER BY 1", {"CREATE SESSION", "CREATE TABLE"}},
+              {"SET ROLE NONE", {}},
+              {roles, {}},
+              {"SELECT PRIVILEGE FROM SESSION_PRIVS", {"CREATE SESSION"}},
+              {catalog, {}, "ORA-00942: table or view does not exist"},
+              {"CREATE TABLE T_ROLE (A NUMBER)", {}, "ORA-01031: insufficient privileges"},
+              {"SET ROLE R_CAT", {}},
+              {roles, {"R_CAT", "SELECT_CATALOG_ROLE"}},
+              {catalog, {"1"}},
+              {"SET ROLE R_PW", {}, "ORA-01979: missing or invalid password for role 'R_PW'"},
+              {"SET ROLE R_PW IDENTIFIED BY \"role pw\"",
+               {},
+               "ORA-01979: missing or invalid password for role 'R_PW'"},
+              {roles, {"R_CAT", "SELECT_CATALOG_ROLE"}},
+              {"SET ROLE R_PW IDENTIFIED BY \"Role Pw\"", {}},
+              {roles, {"R_PW"}},
+              {catalog, {}, "ORA-00942: table or view does not exist"},
+              {"CREATE TABLE T_ROLE (A NUMBER)", {}},
+              {"SET ROLE R_NOT", {}, "ORA-01924: role 'R_NOT' not granted or does not exist"},
+              {"SET ROLE NO_SUCH_ROLE", {}, "ORA-01924: role 'NO_SUCH_ROLE' not granted or does not exist"},
+              {"SET ROLE SELECT_CATALOG_ROLE", {}},
+              {roles, {"SELECT_CATALOG_ROLE"}},
+              // ALL leaves out the roles that need a password.
+              {"SET ROLE ALL", {}},
+              {roles, {"R_CAT", "SELECT_CATALOG_ROLE"}},
+              {"SET ROLE ALL EXCEPT R_CAT", {}},
+              {roles, {}},
+              {"SET ROLE ALL EXCEPT R_NOT", {}, "ORA-01924: role 'R_NOT' not granted or does not exist"},
+              {"SET ROLE R_CAT R_PW", {}, "ORA-00933"},
+              {"SET ROLE R_CAT", {}},
+          });
+    // A revoked role leaves the session at its next statement.
+    exec(*admin, "REVOKE R_CAT FROM U_ROLE");
+    EXPECT_EQ(rows(*user, roles), QStringList());
+    // Default roles are the ones a logon enables.
+    exec(*admin, "GRANT R_CAT TO U_ROLE");
+    exec(*admin, "ALTER USER U_ROLE DEFAULT ROLE R_PW");
+    EXPECT_EQ(rows(*connect("U_ROLE"), roles), QStringList{"R_PW"});
+    exec(*admin, "ALTER USER U_ROLE DEFAULT ROLE NONE");
+    auto bare = connect("U_ROLE");
+    EXPECT_EQ(rows(*bare, roles), QStringList());
+    EXPECT_EQ(error(*bare, "CREATE TABLE T_ROLE2 (A NUMBER)"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(error(*bare, "SET ROLE ALL"), QString());
+    EXPECT_EQ(rows(*bare, roles), QStringList({"R_CAT", "SELECT_CATALOG_ROLE"}));
+}
+
+TEST_F(Security, SetRoleWithHostileRoleNames)
+{
+    exec(*admin, "CREATE USER U_HROLE IDENTIFIED BY u_hrole");
+    exec(*admin, "GRANT CREATE SESSION TO U_HROLE");
+    auto user = connect("U_HROLE");
+    for (const HostileName& h : kHostileNames) {
+        if (h.name().contains(QLatin1Char('"')))
+            continue; // Oracle names hold no double quote
+        SCOPED_TRACE(h.Name);
+        const QString role = "\"r " + h.name() + "\"";
+        ASSERT_EQ(error(*admin, "CREATE ROLE " + role + " IDENTIFIED BY \"p w\""), QString());
+        ASSERT_EQ(error(*admin, "GRANT SELECT_CATALOG_ROLE TO " + role), QString());
+        ASSERT_EQ(error(*admin, "GRANT " + role + " TO U_HROLE"), QString());
+        EXPECT_EQ(error(*user, "SET ROLE " + role + " IDENTIFIED BY \"p w\""), QString());
+        EXPECT_EQ(rows(*user, "SELECT ROLE FROM SESSION_ROLES ORDER BY 1"),
+                  QStringList({"SELECT_CATALOG_ROLE", "r " + h.name()}));
+        EXPECT_EQ(rows(*user, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'U_HROLE'"), QStringList{"1"});
+        EXPECT_EQ(error(*user, "SET ROLE ALL EXCEPT " + role), QString());
+        EXPECT_EQ(error(*user, "SELECT COUNT(*) FROM DBA_USERS"), "ORA-00942: table or view does not exist");
+        ASSERT_EQ(error(*admin, "DROP ROLE " + role), QString());
+    }
+}
+
+TEST_F(Security, FailedLogonsLockAndOldPasswordsExpireByTheProfile)
+{
+    const QDateTime start(QDate(2026, 12, 14), QTime(10, 30, 15), Qt::UTC);
+    exec(*admin, "CREATE PROFILE P_LOGON LIMIT FAILED_LOGIN_ATTEMPTS 3 PASSWORD_LOCK_TIME 1 "
+                 "PASSWORD_LIFE_TIME 30 PASSWORD_GRACE_TIME 5");
+    exec(*admin, "CREATE USER U_LIM IDENTIFIED BY u_lim PROFILE P_LOGON");
+    exec(*admin, "GRANT CREATE SESSION TO U_LIM");
+    const QString denied = "ORA-01017: invalid username/password; logon denied";
+    const QString locked = "ORA-28000: the account is locked";
+    const char* const status = "SELECT ACCOUNT_STATUS || ':' || NVL2(LOCK_DATE, 'L', '-') || ':' || "
+                               "NVL(TO_CHAR(EXPIRY_DATE, 'YYYY-MM-DD'), '-') FROM DBA_USERS WHERE USERNAME = "
+                               "'U_LIM'";
+    // A good logon clears the count.
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), QString());
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(rows(*admin, status), QStringList{"LOCKED(TIMED):L:-"});
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), locked);
+    // The lock ends after PASSWORD_LOCK_TIME (a day).
+    database->setClock(start.addSecs(86400 - 60));
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), locked);
+    database->setClock(start.addSecs(86400 + 60));
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), QString());
+    EXPECT_EQ(rows(*admin, status), QStringList{"OPEN:-:-"});
+    // ACCOUNT UNLOCK clears the count too.
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    exec(*admin, "ALTER USER U_LIM ACCOUNT LOCK");
+    exec(*admin, "ALTER USER U_LIM ACCOUNT UNLOCK");
+    EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), QString());
+    // The password lives 30 days and 5 of grace from when it was set.
+    database->setClock(start.addDays(35).addSecs(-60));
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), QString());
+    database->setClock(start.addDays(35).addSecs(60));
+    EXPECT_EQ(logonError("U_LIM", "u_lim"), "ORA-28001: the password has expired");
+    EXPECT_EQ(rows(*admin, status), QStringList{"EXPIRED:-:2027-01-13"});
+    exec(*admin, "ALTER USER U_LIM IDENTIFIED BY \"Fresh1\"");
+    EXPECT_EQ(logonError("U_LIM", "Fresh1"), QString());
+    // The demonstration users' passwords do not age; UNLIMITED attempts never lock.
+    database->setClock(start.addDays(400));
+    EXPECT_EQ(logonError("TEAREAD", "tearead"), QString());
+    exec(*admin, "ALTER PROFILE P_LOGON LIMIT FAILED_LOGIN_ATTEMPTS UNLIMITED PASSWORD_LIFE_TIME UNLIMITED");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(logonError("U_LIM", "bad"), denied);
+    EXPECT_EQ(logonError("U_LIM", "Fresh1"), QString());
+}
+
+TEST_F(Security, ExternalAndGlobalUsersHaveNoPassword)
+{
+    const char* const users =
+        "SELECT USERNAME || ':' || NVL(PASSWORD, '-') || ':' || NVL(EXTERNAL_NAME, '-') || "
+        "':' || AUTHENTICATION_TYPE FROM DBA_USERS WHERE USERNAME LIKE 'OPS$%' ORDER BY 1";
+    steps(*admin, {
+                      {"CREATE USER OPS$CLERK IDENTIFIED EXTERNALLY", {}},
+                      {"CREATE USER OPS$HQ IDENTIFIED GLOBALLY AS 'CN=hq,O=tea'", {}},
+                      {"GRANT CREATE SESSION TO OPS$CLERK, OPS$HQ", {}},
+                      {users, {"OPS$CLERK:EXTERNAL:-:EXTERNAL", "OPS$HQ:GLOBAL:CN=hq,O=tea:GLOBAL"}},
+                      {"CREATE USER OPS$BAD IDENTIFIED GLOBALLY AS CN", {}, "ORA-01780"},
+                      {"ALTER USER OPS$CLERK IDENTIFIED BY \"Pw1\"", {}},
+                      {"ALTER USER OPS$HQ IDENTIFIED EXTERNALLY", {}},
+                      {users, {"OPS$CLERK:-:-:PASSWORD", "OPS$HQ:EXTERNAL:-:EXTERNAL"}},
+                  });
+    // No password opens an external account here.
+    EXPECT_EQ(logonError("OPS$HQ", ""), "ORA-01017: invalid username/password; logon denied");
+    EXPECT_EQ(logonError("OPS$CLERK", "Pw1"), QString());
+}
+
+TEST_F(Security, AUserConnectedElsewhereIsNotDropped)
+{
+    exec(*admin, "CREATE USER \"u conn\" IDENTIFIED BY u_conn");
+    exec(*admin, "GRANT CREATE SESSION TO \"u conn\"");
+    auto other = logon("\"u conn\"", "u_conn");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(error(*admin, "DROP USER \"u conn\" CASCADE"),
+              "ORA-01940: cannot drop a user that is currently connected");
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'u conn'"), QStringList{"1"});
+    other.reset();
+    EXPECT_EQ(error(*admin, "DROP USER \"u conn\" CASCADE"), QString());
+}

@@ -223,3 +223,263 @@ TEST_F(Storage, RollbackSegmentsUnderManualUndo)
     });
     EXPECT_EQ(error(*owner, "CREATE ROLLBACK SEGMENT RBS_OWN"), "ORA-01031: insufficient privileges");
 }
+
+TEST_F(Storage, DropTablespaceFailingPartWayLeavesEverythingAsItWas)
+{
+    steps({
+        {"CREATE TABLESPACE TS_ATOM DATAFILE '/u01/oradata/QSDEMO/ts_atom01.dbf' SIZE 10M", {}},
+        {"CREATE TABLE TEASHOP.\"it's\" (A NUMBER) TABLESPACE TS_ATOM", {}},
+        {"INSERT INTO TEASHOP.\"it's\" VALUES (7)", {}},
+        {"COMMIT", {}},
+        {"CREATE TABLE TEASHOP.\"a b\" (A NUMBER) TABLESPACE TS_ATOM", {}},
+        {"CREATE INDEX TEASHOP.\"ix a\" ON TEASHOP.TEA_SHOP (NAME) TABLESPACE TS_ATOM", {}},
+    });
+    const QString segments = "SELECT SEGMENT_NAME || ':' || SEGMENT_TYPE FROM DBA_SEGMENTS WHERE "
+                             "TABLESPACE_NAME = 'TS_ATOM' ORDER BY 1";
+    const QStringList before = rows(*admin, segments);
+    ASSERT_EQ(before, QStringList({"a b:TABLE", "it's:TABLE", "ix a:INDEX"}));
+    // The first table is gone when the second one's DROP fails.
+    sample::InjectedError injected;
+    injected.pattern = QStringLiteral("DROP TABLE \"TEASHOP\".\"a b\"");
+    injected.code = 1114;
+    injected.text = QStringLiteral("IO error writing block to file 11 (block # 130)");
+    database->injectError(injected);
+    EXPECT_EQ(error(*admin, "DROP TABLESPACE TS_ATOM INCLUDING CONTENTS AND DATAFILES"),
+              "ORA-01114: IO error writing block to file 11 (block # 130)");
+    EXPECT_EQ(rows(*admin, segments), before);
+    EXPECT_EQ(rows(*admin, "SELECT A FROM TEASHOP.\"it's\""), QStringList{"7"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_DATA_FILES WHERE TABLESPACE_NAME = 'TS_ATOM'"),
+              QStringList{"1"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_RECYCLEBIN WHERE TS_NAME = 'TS_ATOM'"),
+              QStringList{"0"});
+    EXPECT_EQ(error(*admin, "DROP TABLESPACE TS_ATOM INCLUDING CONTENTS AND DATAFILES"), QString());
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME IN "
+                           "('it''s', 'a b')"),
+              QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_INDEXES WHERE INDEX_NAME = 'ix a'"), QStringList{"0"});
+}
+
+TEST_F(Storage, InstanceFileViewsFollowAlterDatabase)
+{
+    steps({
+        {"CREATE TABLESPACE TS_V DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' SIZE 10M", {}},
+        {"CREATE TEMPORARY TABLESPACE TS_VT TEMPFILE '/u01/oradata/QSDEMO/ts_vt01.dbf' SIZE 20M", {}},
+        {"SELECT D.STATUS || ':' || D.ENABLED || ':' || D.BYTES || ':' || D.BLOCK_SIZE || ':' || T.NAME "
+         "FROM V$DATAFILE D JOIN V$TABLESPACE T ON T.TS# = D.TS# WHERE D.NAME = "
+         "'/u01/oradata/QSDEMO/ts_v01.dbf'",
+         {"ONLINE:READ WRITE:10485760:8192:TS_V"}},
+        {"SELECT STATUS FROM V$DATAFILE WHERE FILE# = 1", {"SYSTEM"}},
+        {"SELECT ENABLED FROM V$DATAFILE WHERE NAME LIKE '%tea_archive01.dbf'", {"READ ONLY"}},
+        {"SELECT STATUS || ':' || ENABLED || ':' || BYTES FROM V$TEMPFILE WHERE NAME = "
+         "'/u01/oradata/QSDEMO/ts_vt01.dbf'",
+         {"ONLINE:READ WRITE:20971520"}},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' RESIZE 30M", {}},
+        {"ALTER DATABASE QSDEMO DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' AUTOEXTEND ON NEXT 2M MAXSIZE 1G",
+         {}},
+        {"SELECT BYTES || ':' || AUTOEXTENSIBLE || ':' || MAXBYTES || ':' || INCREMENT_BY FROM "
+         "DBA_DATA_FILES "
+         "WHERE TABLESPACE_NAME = 'TS_V'",
+         {"31457280:YES:1073741824:256"}},
+        {"SELECT BYTES FROM V$DATAFILE WHERE NAME = '/u01/oradata/QSDEMO/ts_v01.dbf'", {"31457280"}},
+        {"SELECT F.MAXEXTEND || ':' || F.INC FROM SYS.FILEXT$ F, DBA_DATA_FILES D WHERE D.FILE_ID = F.FILE# "
+         "AND D.TABLESPACE_NAME = 'TS_V'",
+         {"131072:256"}},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' AUTOEXTEND OFF", {}},
+        {"SELECT COUNT(*) FROM SYS.FILEXT$ F, DBA_DATA_FILES D WHERE D.FILE_ID = F.FILE# AND "
+         "D.TABLESPACE_NAME = 'TS_V'",
+         {"0"}},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' OFFLINE",
+         {},
+         "ORA-01145: offline immediate disallowed unless media recovery enabled"},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' OFFLINE FOR DROP", {}},
+        {"SELECT STATUS || ':' || ENABLED FROM V$DATAFILE WHERE NAME = '/u01/oradata/QSDEMO/ts_v01.dbf'",
+         {"OFFLINE:DISABLED"}},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' ONLINE", {}},
+        {"SELECT STATUS || ':' || ENABLED FROM V$DATAFILE WHERE NAME = '/u01/oradata/QSDEMO/ts_v01.dbf'",
+         {"ONLINE:READ WRITE"}},
+        {"ALTER DATABASE TEMPFILE '/u01/oradata/QSDEMO/ts_vt01.dbf' RESIZE 50M", {}},
+        {"ALTER DATABASE TEMPFILE '/u01/oradata/QSDEMO/ts_vt01.dbf' OFFLINE", {}},
+        {"SELECT STATUS || ':' || BYTES FROM V$TEMPFILE WHERE NAME = '/u01/oradata/QSDEMO/ts_vt01.dbf'",
+         {"OFFLINE:52428800"}},
+        {"SELECT STATUS FROM DBA_TEMP_FILES WHERE TABLESPACE_NAME = 'TS_VT'", {"OFFLINE"}},
+        {"ALTER DATABASE TEMPFILE '/u01/oradata/QSDEMO/ts_vt01.dbf' ONLINE", {}},
+        {"SELECT STATUS FROM DBA_TEMP_FILES WHERE TABLESPACE_NAME = 'TS_VT'", {"ONLINE"}},
+        {"SELECT TABLESPACE_NAME || ':' || BYTES_USED FROM V$TEMP_EXTENT_POOL WHERE TABLESPACE_NAME = "
+         "'TS_VT'",
+         {"TS_VT:0"}},
+        {"ALTER DATABASE DATAFILE 1 OFFLINE FOR DROP", {}, "ORA-01541"},
+        {"ALTER DATABASE DATAFILE '/no/such.dbf' RESIZE 1M",
+         {},
+         "ORA-01516: nonexistent log file, data file, or temporary file \"/no/such.dbf\""},
+        {"ALTER DATABASE DATAFILE 999 ONLINE",
+         {},
+         "ORA-01516: nonexistent log file, data file, or temporary file \"999\""},
+        {"ALTER DATABASE TEMPFILE '/u01/oradata/QSDEMO/ts_v01.dbf' ONLINE", {}, "ORA-01516"},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' RESIZE 512K",
+         {},
+         "ORA-03297: file contains used data beyond requested RESIZE value"},
+        {"ALTER DATABASE DATAFILE '/u01/oradata/QSDEMO/ts_v01.dbf' END BACKUP", {}, "ORA-03001"},
+        {"SELECT TS.NAME || ':' || TS.ONLINE$ || ':' || TS.CONTENTS$ || ':' || TS.BLOCKSIZE FROM SYS.TS$ TS "
+         "WHERE TS.NAME IN ('TS_VT', 'TEA_ARCHIVE') ORDER BY 1",
+         {"TEA_ARCHIVE:4:0:8192", "TS_VT:1:1:8192"}},
+        // The rollback segment editor's query: only online segments have statistics.
+        {"SELECT R.SEGMENT_NAME || ':' || NVL(V.OPTSIZE, 0) || ':' || V.RSSIZE || ':' || V.STATUS FROM "
+         "DBA_ROLLBACK_SEGS R, V$ROLLSTAT V WHERE R.SEGMENT_NAME IN ('SYSTEM', 'RBS_OLD') AND "
+         "R.SEGMENT_ID = V.USN(+) ORDER BY 1",
+         {"RBS_OLD:0::", "SYSTEM:0:114688:ONLINE"}},
+    });
+    EXPECT_EQ(error(*owner, "ALTER DATABASE DATAFILE 1 RESIZE 900M"), "ORA-01031: insufficient privileges");
+}
+
+TEST_F(Storage, QuotasShowInTheBaseTablesAndViews)
+{
+    steps({
+        {"CREATE USER U_TSQ IDENTIFIED BY u_tsq QUOTA 10M ON USERS QUOTA UNLIMITED ON TEA_DATA", {}},
+        {"GRANT CREATE SESSION TO U_TSQ", {}},
+        {"CREATE TABLE U_TSQ.T1 (A NUMBER) TABLESPACE USERS", {}},
+        {"SELECT TABLESPACE_NAME || ':' || BYTES || ':' || MAX_BYTES || ':' || BLOCKS || ':' || MAX_BLOCKS "
+         "FROM DBA_TS_QUOTAS WHERE USERNAME = 'U_TSQ' ORDER BY 1",
+         {"TEA_DATA:0:-1:0:-1", "USERS:65536:10485760:8:1280"}},
+    });
+    const QString id = rows(*admin, "SELECT USER_ID FROM DBA_USERS WHERE USERNAME = 'U_TSQ'").value(0);
+    // The user editor's quota query.
+    EXPECT_EQ(rows(*admin, "SELECT TS.NAME, DECODE(Q.MAXBLOCKS, -1, -1, Q.MAXBLOCKS * TS.BLOCKSIZE / 1024), "
+                           "Q.BLOCKS * TS.BLOCKSIZE / 1024 FROM SYS.TS$ TS, SYS.TSQ$ Q WHERE TS.ONLINE$ != 3 "
+                           "AND TS.TS# = Q.TS#(+) AND " +
+                               id + " = Q.USER#(+) ORDER BY TS.NAME"),
+              QStringList({"SYSAUX|<null>|<null>", "SYSTEM|<null>|<null>", "TEA_ARCHIVE|<null>|<null>",
+                           "TEA_DATA|-1|0", "TEA_INDEX|<null>|<null>", "TEMP|<null>|<null>",
+                           "UNDOTBS1|<null>|<null>", "USERS|10240|64"}));
+    auto user = connect("U_TSQ");
+    EXPECT_EQ(rows(*user, "SELECT TABLESPACE_NAME || ':' || MAX_BYTES FROM USER_TS_QUOTAS ORDER BY 1"),
+              QStringList({"TEA_DATA:-1", "USERS:10485760"}));
+    exec(*admin, "ALTER USER U_TSQ QUOTA 0 ON TEA_DATA");
+    EXPECT_EQ(rows(*user, "SELECT TABLESPACE_NAME FROM USER_TS_QUOTAS"), QStringList{"USERS"});
+}
+
+TEST_F(Storage, InstanceAndBaseTableViewsNeedTheDictionary)
+{
+    for (const char* view : {"V$DATAFILE", "V$TEMPFILE", "V$TABLESPACE", "V$ROLLSTAT", "V$TEMP_EXTENT_POOL",
+                             "SYS.TS$", "SYS.TSQ$", "SYS.FILEXT$", "DBA_TS_QUOTAS"}) {
+        SCOPED_TRACE(view);
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(view);
+        EXPECT_EQ(error(*reader, sql), "ORA-00942: table or view does not exist");
+        EXPECT_EQ(error(*admin, sql), QString());
+    }
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM V$DATAFILE"), QStringList{"7"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM V$TABLESPACE"), QStringList{"8"});
+    EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM USER_TS_QUOTAS"), QString());
+    database->setVersion(QStringLiteral("8.0.6.0.0"));
+    EXPECT_EQ(error(*admin, "SELECT COUNT(*) FROM V$TEMPFILE"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(error(*admin, "SELECT COUNT(*) FROM V$TABLESPACE"), QString());
+}
+
+TEST_F(Storage, DbmsStatsGathersAndDeletesAsAnalyzeDoes)
+{
+    const char* const table = "SELECT NUM_ROWS || ':' || NVL2(LAST_ANALYZED, 'A', '-') FROM DBA_TABLES WHERE "
+                              "OWNER = 'TEASHOP' AND TABLE_NAME = 'it''s'";
+    const char* const index =
+        "SELECT NUM_ROWS || ':' || NVL2(LAST_ANALYZED, 'A', '-') FROM DBA_INDEXES WHERE "
+        "OWNER = 'TEASHOP' AND INDEX_NAME = 'ix a'";
+    steps({
+        {"CREATE TABLE TEASHOP.\"it's\" (A NUMBER, B VARCHAR2(10))", {}},
+        {"INSERT INTO TEASHOP.\"it's\" SELECT LEVEL, 'x' FROM DUAL CONNECT BY LEVEL <= 3", {}},
+        {"COMMIT", {}},
+        {"CREATE INDEX TEASHOP.\"ix a\" ON TEASHOP.\"it's\" (A)", {}},
+        {table, {":-"}},
+        {"BEGIN DBMS_STATS.GATHER_TABLE_STATS(OWNNAME => 'TEASHOP', TABNAME => '\"it''s\"'); END;", {}},
+        {table, {"3:A"}},
+        {index, {"3:A"}},
+        {"BEGIN DBMS_STATS.DELETE_TABLE_STATS('teashop', '\"it''s\"'); END;", {}},
+        {table, {":-"}},
+        {index, {":-"}},
+        {"BEGIN DBMS_STATS.GATHER_INDEX_STATS(ownname => 'TEASHOP', indname => '\"ix a\"'); END;", {}},
+        {index, {"3:A"}},
+        {table, {":-"}},
+        {"BEGIN DBMS_STATS.DELETE_INDEX_STATS('TEASHOP', '\"ix a\"'); END;", {}},
+        {index, {":-"}},
+        {"BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP', '\"it''s\"', CASCADE => FALSE); END;", {}},
+        {table, {"3:A"}},
+        {index, {":-"}},
+        {"BEGIN SYS.DBMS_STATS.DELETE_SCHEMA_STATS('TEASHOP'); END;", {}},
+        {table, {":-"}},
+        {"BEGIN SYS.DBMS_STATS.GATHER_SCHEMA_STATS(OWNNAME => 'TEASHOP'); END;", {}},
+        {table, {"3:A"}},
+        {index, {"3:A"}},
+        {"SELECT NVL2(LAST_ANALYZED, 'A', '-') FROM DBA_TABLES WHERE OWNER = 'TEASHOP' AND TABLE_NAME = "
+         "'TEA_CUSTOMER'",
+         {"A"}},
+        {"BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP', 'NO_SUCH'); END;",
+         {},
+         "ORA-20000: Unable to analyze TABLE \"TEASHOP\".\"NO_SUCH\", insufficient privileges or does not "
+         "exist"},
+        {"BEGIN DBMS_STATS.DELETE_TABLE_STATS('TEASHOP', 'no_such'); END;",
+         {},
+         "ORA-20000: TABLE \"TEASHOP\".\"NO_SUCH\" does not exist or insufficient privileges"},
+        {"BEGIN DBMS_STATS.GATHER_INDEX_STATS('TEASHOP', 'NO_SUCH'); END;",
+         {},
+         "ORA-20000: Unable to analyze INDEX \"TEASHOP\".\"NO_SUCH\""},
+        {"BEGIN DBMS_STATS.GATHER_SCHEMA_STATS('NO_SUCH_USER'); END;",
+         {},
+         "ORA-20000: Schema \"NO_SUCH_USER\" does not exist or insufficient privileges"},
+        {"BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP'); END;", {}, "ORA-06550"},
+        {"BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP', 'X', NO_SUCH_ARG => 1); END;", {}, "ORA-06550"},
+        {"BEGIN DBMS_STATS.NO_SUCH_CALL('TEASHOP'); END;", {}, "ORA-06550"},
+        // ANALYZE lists chained rows of a table into a table that is there.
+        {"ANALYZE TABLE TEASHOP.\"it's\" LIST CHAINED ROWS INTO TEASHOP.CHAINED_ROWS", {}},
+        {"ANALYZE TABLE TEASHOP.\"it's\" LIST CHAINED ROWS INTO TEASHOP.NO_SUCH",
+         {},
+         "ORA-00942: table or view does not exist"},
+        {"ANALYZE TABLE TEASHOP.\"it's\" DELETE STATISTICS", {}},
+        {table, {":-"}},
+        {"ANALYZE TABLE TEASHOP.\"it's\" ESTIMATE STATISTICS SAMPLE 10 PERCENT", {}},
+        {table, {"3:A"}},
+    });
+    // Another's table needs ANALYZE ANY.
+    EXPECT_TRUE(error(*reader, "BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP', 'TEA_SHOP'); END;")
+                    .startsWith("ORA-20000: Unable to analyze TABLE \"TEASHOP\".\"TEA_SHOP\""));
+    EXPECT_EQ(error(*reader, "ANALYZE TABLE TEASHOP.TEA_SHOP COMPUTE STATISTICS"),
+              "ORA-01031: insufficient privileges");
+    exec(*admin, "CREATE USER U_AN IDENTIFIED BY u_an");
+    exec(*admin, "GRANT CREATE SESSION, ANALYZE ANY TO U_AN");
+    auto analyst = connect("U_AN");
+    EXPECT_EQ(error(*analyst, "BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP', 'TEA_SHOP'); END;"), QString());
+    EXPECT_EQ(error(*analyst, "ANALYZE TABLE TEASHOP.TEA_SHOP DELETE STATISTICS"), QString());
+}
+
+TEST_F(Storage, DbmsStatsTakesHostileTableNames)
+{
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.Name);
+        ASSERT_EQ(error(*admin, HostileCreateStatement(h, QStringLiteral("TEASHOP"))), QString());
+        QString literal = "\"" + h.name() + "\"";
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));
+        EXPECT_EQ(error(*admin, "BEGIN DBMS_STATS.GATHER_TABLE_STATS('TEASHOP', '" + literal + "'); END;"),
+                  QString());
+        QString name = h.name();
+        name.replace(QLatin1Char('\''), QLatin1String("''"));
+        EXPECT_EQ(
+            rows(*admin, "SELECT NUM_ROWS || ':' || NVL2(LAST_ANALYZED, 'A', '-') FROM DBA_TABLES WHERE "
+                         "OWNER = 'TEASHOP' AND TABLE_NAME = '" +
+                             name + "'"),
+            QStringList{"0:A"});
+        EXPECT_EQ(error(*admin, "BEGIN DBMS_STATS.DELETE_TABLE_STATS('TEASHOP', '" + literal + "'); END;"),
+                  QString());
+    }
+}
+
+TEST_F(Storage, RollbackSegmentsAreSegments)
+{
+    // The storage window's rollback segment list.
+    EXPECT_EQ(
+        rows(*admin, "SELECT A.SEGMENT_NAME, A.OWNER, A.TABLESPACE_NAME, B.BYTES, NVL(C.HWMSIZE, 0), "
+                     "A.STATUS FROM DBA_ROLLBACK_SEGS A, DBA_SEGMENTS B, V$ROLLSTAT C WHERE "
+                     "A.SEGMENT_NAME = B.SEGMENT_NAME AND B.SEGMENT_TYPE = 'ROLLBACK' AND "
+                     "A.SEGMENT_ID = C.USN(+) ORDER BY 1"),
+        QStringList({"RBS_OLD|SYS|SYSTEM|2097152|0|OFFLINE", "SYSTEM|SYS|SYSTEM|131072|114688|ONLINE"}));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM DBA_SEGMENTS WHERE SEGMENT_TYPE = 'TYPE2 UNDO' AND "
+                           "TABLESPACE_NAME = 'UNDOTBS1'"),
+              QStringList{"10"});
+}

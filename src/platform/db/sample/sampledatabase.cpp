@@ -1,6 +1,7 @@
 #include "platform/db/sample/sampledatabase.h"
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/sampleaccounts.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
@@ -864,17 +865,21 @@ void SampleDatabase::createUser(const QString& name, const QString& password, co
 
 namespace {
 
-// What a user holds through its grants (direct, PUBLIC's, nested roles): CREATE SESSION, the
-// DBA role, and the dictionary (SELECT_CATALOG_ROLE or SELECT ANY DICTIONARY).
-const char* const rightsQuery =
-    "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
-    "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
-    "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND "
-    "GRANTEE IN (SELECT NAME FROM R)),"
-    " (SELECT COUNT(*) FROM R WHERE NAME = 'DBA'),"
-    " (SELECT COUNT(*) FROM R WHERE NAME = 'SELECT_CATALOG_ROLE')"
-    " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' "
-    "AND GRANTEE IN (SELECT NAME FROM R))";
+// What a session holds through its user's grants and its enabled roles (PUBLIC's, nested
+// roles): CREATE SESSION, the DBA role, and the dictionary (SELECT_CATALOG_ROLE or SELECT ANY
+// DICTIONARY). The user is bound first.
+QByteArray rightsQuery(const SessionContext& session)
+{
+    return (EnabledRolesCte(session, QStringLiteral("?1")) +
+            QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'CREATE SESSION' AND "
+                "GRANTEE IN (SELECT N FROM \"$R\")),"
+                " (SELECT COUNT(*) FROM \"$R\" WHERE N = 'DBA'),"
+                " (SELECT COUNT(*) FROM \"$R\" WHERE N = 'SELECT_CATALOG_ROLE')"
+                " + (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = 'SELECT ANY DICTIONARY' "
+                "AND GRANTEE IN (SELECT N FROM \"$R\"))"))
+        .toUtf8();
+}
 
 } // namespace
 
@@ -891,24 +896,36 @@ bool SampleDatabase::passwordMatches(const QByteArray& salt, const QByteArray& h
 
 LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qzdb::AuthMode mode)
 {
+    const QDateTime at = now(); // the database clock, taken before the lock
     QMutexLocker lock(&m_mutex);
     const EDatabaseError denied = OraError(1017, QStringLiteral("invalid username/password; logon denied"));
-    Stmt find(m_keeper, "SELECT USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER FROM \"SYS$USER\" "
-                        "WHERE NAME = ? AND IS_ROLE = 0");
-    find.bind(1, user);
-    if (!find.step() || find.isNull(3))
-        throw denied;
-    const QByteArray salt = find.blob(2);
-    const QByteArray hash = find.blob(3);
-    if (passwordHash(salt, password) != hash)
-        throw denied;
-    const QString status = find.text(4);
     LogonInfo info;
-    info.userId = find.integer(0);
-    info.userName = find.text(1);
+    QByteArray salt, hash;
+    QString status;
+    bool sysdbaListed = false, sysoperListed = false;
+    {
+        Stmt find(m_keeper,
+                  "SELECT USER_ID, NAME, SALT, HASH, ACCOUNT_STATUS, SYSDBA, SYSOPER FROM \"SYS$USER\" "
+                  "WHERE NAME = ? AND IS_ROLE = 0");
+        find.bind(1, user);
+        if (!find.step() || find.isNull(3))
+            throw denied;
+        salt = find.blob(2);
+        hash = find.blob(3);
+        info.userId = find.integer(0);
+        info.userName = find.text(1);
+        sysdbaListed = find.integer(5) != 0;
+        sysoperListed = find.integer(6) != 0;
+        status = find.text(4);
+    }
+    // Failed attempts and the password's lifetime by the user's profile.
+    const bool matches = passwordHash(salt, password) == hash;
+    status = ApplyLogonRules(m_keeper, info.userName, matches, status, at, m_knobs.lockTimeoutMs);
+    if (!matches)
+        throw denied;
     if (mode == qzdb::AuthMode::SysDba || mode == qzdb::AuthMode::SysOper) {
         info.dictionary = mode == qzdb::AuthMode::SysDba;
-        const bool listed = mode == qzdb::AuthMode::SysDba ? find.integer(5) != 0 : find.integer(6) != 0;
+        const bool listed = mode == qzdb::AuthMode::SysDba ? sysdbaListed : sysoperListed;
         if (!listed)
             throw OraError(1031, QStringLiteral("insufficient privileges"));
         if (status.contains(QLatin1String("LOCKED")))
@@ -929,8 +946,9 @@ LogonInfo SampleDatabase::logon(const QString& user, const QString& password, qz
         throw OraError(28000, QStringLiteral("the account is locked"));
     if (status.contains(QLatin1String("EXPIRED")))
         throw OraError(28001, QStringLiteral("the password has expired"));
-    // CREATE SESSION directly, or through a role (nested roles included).
-    Stmt priv(m_keeper, rightsQuery);
+    // CREATE SESSION directly, or through a default role (nested roles included).
+    const QByteArray rights = rightsQuery(SessionContext());
+    Stmt priv(m_keeper, rights.constData());
     priv.bind(1, info.userName);
     priv.step();
     if (priv.integer(0) == 0 && info.userName != QLatin1String("SYS"))
@@ -946,7 +964,8 @@ void SampleDatabase::refreshRights(SessionContext& context)
     if (context.sysdba || context.userName == QLatin1String("SYS"))
         return;
     QMutexLocker lock(&m_mutex);
-    Stmt priv(m_keeper, rightsQuery);
+    const QByteArray rights = rightsQuery(context);
+    Stmt priv(m_keeper, rights.constData());
     priv.bind(1, context.userName);
     if (!priv.step())
         return;
@@ -1234,18 +1253,21 @@ std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const 
     return view;
 }
 
-bool SampleDatabase::hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege)
+bool SampleDatabase::hasTablePrivilege(const SessionContext& session, qint64 objectId,
+                                       const QString& privilege)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(
-        m_keeper,
-        "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
-        "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
-        "SELECT (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND PRIVILEGE = ? AND GRANTEE IN "
-        "(SELECT NAME FROM R)),"
-        " (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R)),"
-        " (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ? AND GRANTEE IN (SELECT NAME FROM R))");
-    find.bind(1, user)
+    const QByteArray sql = (EnabledRolesCte(session, QStringLiteral("?1")) +
+                            QStringLiteral("SELECT (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?2 "
+                                           "AND PRIVILEGE = ?3 AND GRANTEE IN "
+                                           "(SELECT N FROM \"$R\")),"
+                                           " (SELECT COUNT(*) FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ?4 AND "
+                                           "GRANTEE IN (SELECT N FROM \"$R\")),"
+                                           " (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?5 AND "
+                                           "GRANTEE IN (SELECT N FROM \"$R\"))"))
+                               .toUtf8();
+    Stmt find(m_keeper, sql.constData());
+    find.bind(1, session.userName)
         .bind(2, objectId)
         .bind(3, privilege)
         .bind(4, privilege + QStringLiteral(" ANY TABLE"))
@@ -1276,7 +1298,7 @@ QString SampleDatabase::nextConstraintName(sqlite3* db)
     return QStringLiteral("SYS_C%1").arg(n, 7, 10, QLatin1Char('0'));
 }
 
-int SampleDatabase::nextSid()
+int SampleDatabase::nextSid(const QString& user)
 {
     QMutexLocker lock(&m_mutex);
     int sid = m_nextSid;
@@ -1284,6 +1306,7 @@ int SampleDatabase::nextSid()
         ++sid;
     m_nextSid = sid + 1;
     m_sids << sid;
+    m_sidUsers.insert(sid, user);
     m_statistics.logon(sid);
     return sid;
 }
@@ -1292,7 +1315,17 @@ void SampleDatabase::sessionClosed(int sid)
 {
     QMutexLocker lock(&m_mutex);
     m_sids.removeAll(sid);
+    m_sidUsers.remove(sid);
     m_statistics.logoff(sid);
+}
+
+bool SampleDatabase::userConnected(const QString& user, int exceptSid) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_sidUsers.constBegin(); it != m_sidUsers.constEnd(); ++it)
+        if (it.key() != exceptSid && it.value() == user)
+            return true;
+    return false;
 }
 
 int SampleDatabase::openSessions() const

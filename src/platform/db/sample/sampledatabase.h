@@ -261,7 +261,9 @@ public:
     // A stored function SQL may call (OWNER.NAME, or a package's OWNER.PACKAGE.NAME): the
     // DATA_TYPE of its result, empty when there is no such function.
     QString storedFunctionType(const QString& owner, const QString& package, const QString& name);
-    bool hasTablePrivilege(const QString& user, qint64 objectId, const QString& privilege);
+    // An object privilege (or its ANY TABLE privilege) held by the session's user, PUBLIC or
+    // a role the session has enabled.
+    bool hasTablePrivilege(const SessionContext& session, qint64 objectId, const QString& privilege);
     std::optional<SequenceDef> findSequence(const QString& owner, const QString& name);
     // NEXTVAL: shared by every session and never undone by ROLLBACK. ORA-08004 past the
     // limit of a sequence that does not cycle.
@@ -285,8 +287,11 @@ public:
     qint64 nextObjectId(sqlite3* db);
     QString nextConstraintName(sqlite3* db);
 
-    int nextSid();
+    // A session of `user` logs on (its SID) and off.
+    int nextSid(const QString& user = QString());
     void sessionClosed(int sid);
+    // Whether a session of this process other than `exceptSid` is logged on as `user`.
+    bool userConnected(const QString& user, int exceptSid) const;
     int openSessions() const;
     // The counters of V$SESSTAT and V$SYSSTAT.
     SessionStatistics& statistics() { return m_statistics; }
@@ -325,6 +330,7 @@ private:
     QHash<qint64, SequenceState> m_sequences;
     int m_nextSid = 20;
     QList<int> m_sids;
+    QHash<int, QString> m_sidUsers;
     SessionStatistics m_statistics;
     ViewNamesCache m_viewNames;
 };

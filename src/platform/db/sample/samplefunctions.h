@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -38,6 +39,12 @@ struct SessionContext
     bool isDba = false;      // the DBA role: the ANY privileges
     bool dictionary = false; // may read the DBA_ and privileged V$ views
     bool sysdba = false;
+    // The roles granted to the user that are enabled (SET ROLE): its default roles, those
+    // listed, all but those listed (roles with a password not among them), or none. The roles
+    // an enabled role holds are enabled with it; PUBLIC's always are.
+    enum class RoleSet { Default, Only, AllExcept, None };
+    RoleSet roleSet = RoleSet::Default;
+    QStringList roleList;
     QString nlsDateFormat = QStringLiteral("RR-MM-DD");
     QString nlsTimestampFormat = QStringLiteral("RR-MM-DD HH24:MI:SSXFF");
     QString timeZone = QStringLiteral("+00:00"); // the database's knob, taken at logon

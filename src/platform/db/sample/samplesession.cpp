@@ -61,7 +61,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.isDba = logon.dba;
     m_context.dictionary = logon.dictionary || logon.dba;
     m_context.sysdba = logon.sysdba;
-    m_context.sid = m_database->nextSid();
+    m_context.sid = m_database->nextSid(m_context.userName);
     m_counters = m_database->statistics().counters(m_context.sid);
     const Knobs knobs = m_database->knobs();
     m_context.timeZone = knobs.timeZone;
@@ -438,8 +438,14 @@ void SampleSession::rollback()
 
 void SampleSession::beginDdl()
 {
+    if (m_ddlDepth > 0) {
+        runCached(QStringLiteral("SAVEPOINT \"qs$ddl%1\"").arg(m_ddlDepth));
+        ++m_ddlDepth;
+        return;
+    }
     commit();
     beginWrite(false);
+    ++m_ddlDepth;
     // Sessions of other processes learn of the change from this number.
     runCached(QStringLiteral("INSERT INTO \"SYS$CONFIG\"(NAME, VALUE) VALUES('CATALOG_VERSION', 1) "
                              "ON CONFLICT(NAME) DO UPDATE SET VALUE = CAST(VALUE AS INTEGER) + 1"));
@@ -447,6 +453,16 @@ void SampleSession::beginDdl()
 
 void SampleSession::endDdl(bool success)
 {
+    if (m_ddlDepth > 1) {
+        --m_ddlDepth;
+        const QString savepoint = QStringLiteral("\"qs$ddl%1\"").arg(m_ddlDepth);
+        if (!success)
+            runCached(QStringLiteral("ROLLBACK TO ") + savepoint);
+        runCached(QStringLiteral("RELEASE ") + savepoint);
+        m_database->catalogChanged();
+        return;
+    }
+    m_ddlDepth = 0;
     if (success) {
         commit();
     } else {

@@ -88,7 +88,9 @@ public:
     SessionCommandState& commandState() { return m_commandState; }
 
     // For the DDL interpreter: begin the DDL's own transaction (pending work is committed
-    // by the caller first), then finish it.
+    // by the caller first), then finish it. A DDL begun inside another (DROP USER ...
+    // CASCADE drops each object by its own DDL) is part of the outer one's transaction: a
+    // failure undoes that DDL alone, and the outer DDL's failure undoes them all.
     void beginDdl();
     void endDdl(bool success);
     // LOCK TABLE: the session takes the database's write lock now (one writer at a time).
@@ -127,6 +129,7 @@ private:
     std::shared_ptr<SessionStatistics::Counters> m_counters;
     bool m_inTransaction = false;
     bool m_compilationErrors = false;
+    int m_ddlDepth = 0; // DDLs begun and not ended, the outer one first
     std::atomic<bool> m_killed{false};
     std::atomic<bool> m_breakRequested{false};
     QHash<QString, sqlite3_stmt*> m_statements; // prepared and idle, by SQLite text
@@ -176,5 +179,8 @@ std::optional<EDatabaseError> CheckQuota(SampleSession& session, const TableDef&
 // words), and running it.
 bool IsInterpretedDdl(const QString& sql);
 void ExecuteInterpretedDdl(SampleSession& session, const QString& sql);
+
+// SET ROLE: the roles the session has enabled from its next statement on (it commits nothing).
+void SetRole(SampleSession& session, const QString& sql);
 
 } // namespace sample

@@ -30,7 +30,8 @@ enum class Command {
     LockTable,
     AlterSystem,
     Block,
-    Java
+    Java,
+    SetRole
 };
 
 Command commandOf(const QString& sql)
@@ -39,7 +40,7 @@ Command commandOf(const QString& sql)
     static const QRegularExpression words(
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
-            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH)\b|)"
+            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH)\b|SET\s+ROLE\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TYPE|TRIGGER)\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:AND\s+(?:RESOLVE|COMPILE)\s+)?(?:NOFORCE\s+)?JAVA\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -58,6 +59,8 @@ Command commandOf(const QString& sql)
         return Command::LockTable;
     if (first == QLatin1String("ALT"))
         return Command::AlterSystem;
+    if (first == QLatin1String("SET"))
+        return Command::SetRole;
     if (m.captured(2).isEmpty())
         return Command::Java;
     if (m.captured(2).compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0)
@@ -429,6 +432,7 @@ std::shared_ptr<Translation> TranslateSessionCommand(SampleSession& session, con
         break;
     case Command::ProgramUnit:
     case Command::Trigger:
+    case Command::SetRole:
     case Command::None:
         break;
     }
@@ -477,6 +481,9 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
         return;
     case Command::Java:
         CreateJava(session, sql);
+        return;
+    case Command::SetRole:
+        SetRole(session, sql);
         return;
     case Command::None:
         break;

@@ -2248,10 +2248,8 @@ void CreateUser(SampleSession& session, Cursor& c)
     CheckNameLength(session, name, pos);
     RequireSystemPrivilege(session, {QStringLiteral("CREATE USER")}, pos);
     c.expect("IDENTIFIED");
-    if (c.at("EXTERNALLY") || c.at("GLOBALLY"))
-        throw Unimplemented(QStringLiteral("IDENTIFIED ") + c.peek().text, c.pos());
-    c.expect("BY");
-    const Token password = c.take();
+    // EXTERNALLY or GLOBALLY [AS 'name']: no password; such a user cannot log on here.
+    const UserIdentification identification = ParseUserIdentification(c);
     UserOptions options;
     options.createSession = false;
     options.developer = false;
@@ -2307,10 +2305,9 @@ void CreateUser(SampleSession& session, Cursor& c)
         if (!known.step())
             throw OraError(2380, QStringLiteral("profile %1 does not exist").arg(profile));
     }
-    // Passwords keep their case as typed (quoted or not).
-    const QString secret = password.kind == TokenKind::QuotedIdent ? password.text : password.raw;
-    session.database().createUser(name, secret, options);
+    session.database().createUser(name, identification.password, options);
     InDdl(session, [&](sqlite3* db) {
+        RecordUserIdentification(session, db, name, identification);
         // A new user holds no role and no privilege until granted.
         Sql roles(db, QStringLiteral("DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ?"));
         roles.bind(1, name).run();

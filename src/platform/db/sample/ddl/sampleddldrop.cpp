@@ -2061,6 +2061,7 @@ qint64 liveIndexKeys(SampleSession& session, sqlite3* db, qint64 tableId, const 
     }
     // Read as the table's owner would: the analysing session may hold only ANALYZE ANY.
     SessionContext context = session.context();
+    context.userName = owner;
     context.schema = owner;
     context.isDba = true;
     const auto translation = Translate(QStringLiteral("SELECT COUNT(*) FROM \"%1\".\"%2\" WHERE %3")
@@ -2123,7 +2124,7 @@ void analyzeCluster(SampleSession& session, const QString& schema, const QString
         const auto cluster = FindObject(db, owner, name, {QStringLiteral("CLUSTER")});
         if (!cluster)
             throw OraError(943, QStringLiteral("cluster does not exist"), pos);
-        CheckSchemaRights(session, owner, pos);
+        CheckSchemaRights(session, owner, pos, QStringLiteral("ANALYZE ANY"));
         if (mode == AnalyzeMode::ListChained)
             checkChainedRowsTable(session, chainedInto.first, chainedInto.second, intoPos);
         if (mode != AnalyzeMode::Compute && mode != AnalyzeMode::Delete)
@@ -2167,7 +2168,7 @@ void Analyze(SampleSession& session, Cursor& c)
     } else if (c.accept("DELETE")) {
         c.expect("STATISTICS");
         mode = AnalyzeMode::Delete;
-    } else if (cluster && c.accept("LIST")) {
+    } else if (!index && c.accept("LIST")) {
         c.expect("CHAINED");
         c.expect("ROWS");
         if (c.accept("INTO")) {
@@ -2190,8 +2191,10 @@ void Analyze(SampleSession& session, Cursor& c)
         if (!object)
             throw index ? OraError(1418, QStringLiteral("specified index does not exist"), pos)
                         : OraError(942, QStringLiteral("table or view does not exist"), pos);
-        CheckSchemaRights(session, owner, pos);
+        CheckSchemaRights(session, owner, pos, QStringLiteral("ANALYZE ANY"));
         const QString now = Now(session);
+        if (mode == AnalyzeMode::ListChained)
+            return checkChainedRowsTable(session, chainedInto.first, chainedInto.second, intoPos);
         if (!index)
             return analyzeTable(db, object->id, mode, now);
         Sql info(db,

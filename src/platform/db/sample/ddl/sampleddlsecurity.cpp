@@ -45,6 +45,28 @@ void storePassword(SampleSession& session, sqlite3* db, const QString& name, con
                                 .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
+// The salt and hash of a role that needs a password; none for a role without one.
+std::optional<std::pair<QByteArray, QByteArray>> passwordOf(sqlite3* db, const QString& role)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT U.SALT, U.HASH FROM \"SYS$USER\" U JOIN \"SYS$USERX\" X ON X.NAME = U.NAME "
+                       "WHERE U.NAME = ? AND X.PASSWORD_REQUIRED = 'YES' AND U.HASH IS NOT NULL",
+                       -1, &stmt, nullptr);
+    const QByteArray key = role.toUtf8();
+    sqlite3_bind_text(stmt, 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::optional<std::pair<QByteArray, QByteArray>> out;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        auto blob = [&](int i) {
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                              sqlite3_column_bytes(stmt, i));
+        };
+        out = std::make_pair(blob(0), blob(1));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
 bool principalExists(sqlite3* db, const QString& name, int isRole)
 {
     Sql find(db, QStringLiteral("SELECT 1 FROM \"SYS$USER\" WHERE NAME = ? AND IS_ROLE = ?"));
@@ -280,6 +302,41 @@ void storeLimits(sqlite3* db, const QString& profile, const std::vector<std::pai
 
 } // namespace
 
+UserIdentification ParseUserIdentification(Cursor& c)
+{
+    UserIdentification out;
+    if (c.accept("EXTERNALLY") || c.at("GLOBALLY")) {
+        out.authentication = c.accept("GLOBALLY") ? QStringLiteral("GLOBAL") : QStringLiteral("EXTERNAL");
+        if (c.accept("AS")) {
+            if (c.peek().kind != TokenKind::String)
+                c.fail(1780, QStringLiteral("string literal required"));
+            out.externalName = c.take().text;
+        }
+        return out;
+    }
+    c.expect("BY");
+    out.authentication = QStringLiteral("PASSWORD");
+    out.password = passwordOperand(c);
+    return out;
+}
+
+void RecordUserIdentification(SampleSession& session, sqlite3* db, const QString& user,
+                              const UserIdentification& identification)
+{
+    const bool password = identification.authentication == QLatin1String("PASSWORD");
+    Sql set(db,
+            QStringLiteral("INSERT INTO \"SYS$USERAUTH\"(NAME, AUTHENTICATION, EXTERNAL_NAME, PASSWORD_DATE, "
+                           "FAILED_LOGINS) VALUES(?1, ?2, ?3, ?4, 0) ON CONFLICT(NAME) DO UPDATE SET "
+                           "AUTHENTICATION = ?2, EXTERNAL_NAME = ?3, PASSWORD_DATE = ?4, FAILED_LOGINS = 0"));
+    set.bind(1, user)
+        .bind(2, identification.authentication)
+        .bind(3, identification.externalName.isEmpty() ? QString() : identification.externalName)
+        .bind(4, password ? Now(session) : QString())
+        .run();
+    if (!password)
+        runWithName(db, "UPDATE \"SYS$USER\" SET SALT = NULL, HASH = NULL WHERE NAME = ?", user);
+}
+
 bool MayGrantSystem(SampleSession& session, const QString& privilegeOrRole, bool role)
 {
     return HasSystemPrivilege(session, role ? QStringLiteral("GRANT ANY ROLE")
@@ -292,7 +349,8 @@ void AlterUser(SampleSession& session, Cursor& c)
     const int pos = c.pos();
     const QString name = c.name();
     const SessionContext& ctx = session.context();
-    std::optional<QString> password, defaultTablespace, temporaryTablespace, profile;
+    std::optional<UserIdentification> identification;
+    std::optional<QString> defaultTablespace, temporaryTablespace, profile;
     std::vector<std::pair<qint64, QString>> quotas;
     std::optional<bool> lock;
     bool expire = false;
@@ -302,11 +360,8 @@ void AlterUser(SampleSession& session, Cursor& c)
         c.fail(922, QStringLiteral("missing or invalid option"));
     while (!c.atEnd()) {
         if (c.accept("IDENTIFIED")) {
-            if (c.at("EXTERNALLY") || c.at("GLOBALLY"))
-                throw Unimplemented(QStringLiteral("IDENTIFIED ") + c.peek().text, c.pos());
-            c.expect("BY");
-            password = passwordOperand(c);
-            if (c.accept("REPLACE"))
+            identification = ParseUserIdentification(c);
+            if (identification->authentication == QLatin1String("PASSWORD") && c.accept("REPLACE"))
                 passwordOperand(c);
         } else if (c.accept("DEFAULT")) {
             if (c.accept("ROLE")) {
@@ -349,10 +404,13 @@ void AlterUser(SampleSession& session, Cursor& c)
             c.fail(922, QStringLiteral("missing or invalid option"));
         }
     }
+    std::optional<QString> password;
+    if (identification && identification->authentication == QLatin1String("PASSWORD"))
+        password = identification->password;
     // A user may change only its own password without ALTER USER.
     const bool ownPassword = name == ctx.userName && password && !defaultTablespace && !temporaryTablespace &&
                              !profile && quotas.empty() && !lock && !expire && defaultRoleMode.isEmpty();
-    const bool ownRoles = name == ctx.userName && defaultRoleMode.size() > 0 && !password &&
+    const bool ownRoles = name == ctx.userName && defaultRoleMode.size() > 0 && !identification &&
                           !defaultTablespace && !temporaryTablespace && !profile && quotas.empty() && !lock &&
                           !expire;
     if (!ownPassword && !ownRoles)
@@ -390,6 +448,10 @@ void AlterUser(SampleSession& session, Cursor& c)
         }
         if (!defaultRoleMode.isEmpty())
             setDefaultRoles(db, name, defaultRoleMode, defaultRoles);
+        if (identification)
+            RecordUserIdentification(session, db, name, *identification);
+        if (lock && !*lock)
+            runWithName(db, "UPDATE \"SYS$USERAUTH\" SET FAILED_LOGINS = 0 WHERE NAME = ?", name);
         if (password || lock || expire) {
             Sql status(db, QStringLiteral("SELECT ACCOUNT_STATUS FROM \"SYS$USER\" WHERE NAME = ?"));
             status.bind(1, name);
@@ -434,28 +496,31 @@ void DropUser(SampleSession& session, Cursor& c)
     c.expectEnd();
     requireUser(session.connection(), name, pos);
     RequireSystemPrivilege(session, {QStringLiteral("DROP USER")}, pos);
-    if (name == QLatin1String("SYS") || name == session.context().userName)
+    if (name == QLatin1String("SYS") || name == session.context().userName ||
+        session.database().userConnected(name, session.context().sid))
         throw OraError(1940, QStringLiteral("cannot drop a user that is currently connected"), pos);
-    auto objects = schemaObjects(session.connection(), name);
-    if (!objects.empty() && !cascade)
-        throw OraError(1922, QStringLiteral("CASCADE must be specified to drop '%1'").arg(name), pos);
-    // Each object goes by its own DROP, so that what depends on it follows it; an object an
-    // earlier DROP took with it is skipped.
-    for (int round = 0; round < 3 && !objects.empty(); ++round) {
-        for (const auto& [object, type] : objects) {
-            const QString sql = dropStatement(name, object, type);
-            if (sql.isEmpty() || !FindObject(session.connection(), name, object, {type}))
-                continue;
-            try {
-                ExecuteInterpretedDdl(session, sql);
-            } catch (const EDatabaseError&) {
-                if (round == 2)
-                    throw;
-            }
-        }
-        objects = schemaObjects(session.connection(), name);
-    }
+    // One transaction: a failure part-way leaves the user and every object as they were.
     InDdl(session, [&](sqlite3* db) {
+        auto objects = schemaObjects(db, name);
+        if (!objects.empty() && !cascade)
+            throw OraError(1922, QStringLiteral("CASCADE must be specified to drop '%1'").arg(name), pos);
+        // Each object goes by its own DROP, so that what depends on it follows it; an object an
+        // earlier DROP took with it is skipped.
+        for (int round = 0; round < 3 && !objects.empty(); ++round) {
+            for (const auto& [object, type] : objects) {
+                const QString sql = dropStatement(name, object, type);
+                if (sql.isEmpty() || !FindObject(db, name, object, {type}))
+                    continue;
+                FailIfInjected(session, sql);
+                try {
+                    ExecuteInterpretedDdl(session, sql);
+                } catch (const EDatabaseError&) {
+                    if (round == 2)
+                        throw;
+                }
+            }
+            objects = schemaObjects(db, name);
+        }
         // The dropped tables of the schema go from the recycle bin too.
         Sql binned(
             db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\" WHERE OWNER = ? AND TYPE = 'TABLE'"));
@@ -483,7 +548,8 @@ void DropUser(SampleSession& session, Cursor& c)
               "DELETE FROM \"SYS$SYSPRIV\" WHERE GRANTEE = ?1",
               "DELETE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ?1",
               "DELETE FROM \"SYS$QUOTA\" WHERE USERNAME = ?1", "DELETE FROM \"SYS$USERX\" WHERE NAME = ?1",
-              "DELETE FROM \"SYS$USERDATE\" WHERE NAME = ?1", "DELETE FROM \"SYS$USER\" WHERE NAME = ?1"})
+              "DELETE FROM \"SYS$USERDATE\" WHERE NAME = ?1", "DELETE FROM \"SYS$USERAUTH\" WHERE NAME = ?1",
+              "DELETE FROM \"SYS$USER\" WHERE NAME = ?1"})
             runWithName(db, sql, name);
     });
 }
@@ -637,3 +703,80 @@ void DropProfile(SampleSession& session, Cursor& c)
 }
 
 } // namespace sample::ddl
+
+namespace sample {
+
+void SetRole(SampleSession& session, const QString& sql)
+{
+    using namespace ddl;
+    using RoleSet = SessionContext::RoleSet;
+    Cursor c(sql);
+    c.expect("SET");
+    c.expect("ROLE");
+    struct Listed
+    {
+        QString role;
+        std::optional<QString> password;
+        int pos = 0;
+    };
+    std::vector<Listed> listed;
+    RoleSet set = RoleSet::Only;
+    if (c.accept("NONE")) {
+        set = RoleSet::None;
+    } else if (c.accept("ALL")) {
+        set = RoleSet::AllExcept;
+        if (c.accept("EXCEPT"))
+            do {
+                Listed entry;
+                entry.pos = c.pos();
+                entry.role = c.name();
+                listed.push_back(entry);
+            } while (c.accept(","));
+    } else {
+        do {
+            Listed entry;
+            entry.pos = c.pos();
+            entry.role = c.name();
+            if (c.accept("IDENTIFIED")) {
+                c.expect("BY");
+                entry.password = passwordOperand(c);
+            }
+            listed.push_back(entry);
+        } while (c.accept(","));
+    }
+    c.expectEnd();
+    sqlite3* db = session.connection();
+    const QString user = session.context().userName;
+    QStringList roles;
+    for (const Listed& entry : listed) {
+        // Held by the user (for EXCEPT: directly), or by PUBLIC.
+        Sql held(
+            db,
+            set == RoleSet::AllExcept
+                ? QStringLiteral("SELECT 1 FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = ?1 AND GRANTED_ROLE = ?2")
+                : QStringLiteral("WITH RECURSIVE G(N) AS (SELECT ?1 UNION SELECT 'PUBLIC' UNION "
+                                 "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN G ON GRANTEE = G.N) "
+                                 "SELECT 1 FROM G WHERE N = ?2 AND N NOT IN (?1, 'PUBLIC')"));
+        held.bind(1, user).bind(2, entry.role);
+        if (!held.step())
+            throw OraError(1924, QStringLiteral("role '%1' not granted or does not exist").arg(entry.role),
+                           entry.pos);
+        held.reset();
+        if (set == RoleSet::Only) {
+            const auto secret = passwordOf(db, entry.role);
+            if (secret && (!entry.password ||
+                           !SampleDatabase::passwordMatches(secret->first, secret->second, *entry.password)))
+                throw OraError(1979,
+                               QStringLiteral("missing or invalid password for role '%1'").arg(entry.role),
+                               entry.pos);
+        }
+        roles << entry.role;
+    }
+    SessionContext& ctx = session.context();
+    ctx.roleSet = set;
+    ctx.roleList = roles;
+    // The privileges the session holds change: its translations are made again.
+    session.database().catalogChanged();
+}
+
+} // namespace sample

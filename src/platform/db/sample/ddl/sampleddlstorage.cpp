@@ -436,8 +436,7 @@ void DropTablespace(SampleSession& session, Cursor& c)
             c.expect("CONSTRAINTS");
     }
     c.expectEnd();
-    sqlite3* db = session.connection();
-    if (!findTablespace(db, name))
+    if (!findTablespace(session.connection(), name))
         throw noTablespace(name, pos);
     RequireSystemPrivilege(session, {QStringLiteral("DROP TABLESPACE")}, pos);
     if (name == QLatin1String("SYSTEM") || name == QLatin1String("SYSAUX"))
@@ -445,8 +444,14 @@ void DropTablespace(SampleSession& session, Cursor& c)
                        name == QLatin1String("SYSTEM") ? QStringLiteral("cannot drop system tablespace")
                                                        : QStringLiteral("Cannot drop SYSAUX tablespace"),
                        pos);
-    // The segments in it: tables (and clusters) and the indexes of tables elsewhere.
-    auto segments = [&] {
+    auto quote = [](const QString& n) {
+        QString s = n;
+        s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    };
+    // One transaction: a failure part-way leaves the tablespace and its segments as they were.
+    InDdl(session, [&](sqlite3* db) {
+        // The segments in it: tables (and clusters) and the indexes of tables elsewhere.
         Sql find(db,
                  QStringLiteral(
                      "SELECT O.OWNER, O.NAME, O.TYPE FROM \"SYS$OBJ\" O WHERE O.SUBNAME IS NULL AND ("
@@ -456,34 +461,28 @@ void DropTablespace(SampleSession& session, Cursor& c)
                      "O.OBJ_ID IN (SELECT BASE_OBJ_ID FROM \"SYS$PART\" WHERE TABLESPACE_NAME = ?1)) "
                      "ORDER BY CASE O.TYPE WHEN 'CLUSTER' THEN 0 WHEN 'TABLE' THEN 1 ELSE 2 END, O.OBJ_ID"));
         find.bind(1, name);
-        std::vector<std::tuple<QString, QString, QString>> out;
+        std::vector<std::tuple<QString, QString, QString>> held;
         while (find.step())
-            out.emplace_back(find.text(0), find.text(1), find.text(2));
-        return out;
-    };
-    auto held = segments();
-    if (!held.empty() && !contents)
-        throw OraError(1549, QStringLiteral("tablespace not empty, use INCLUDING CONTENTS option"), pos);
-    auto quote = [](const QString& n) {
-        QString s = n;
-        s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QLatin1Char('"') + s + QLatin1Char('"');
-    };
-    for (const auto& [owner, object, type] : held) {
-        if (!FindObject(db, owner, object, {type}))
-            continue; // went with its table
-        const QString target = quote(owner) + QLatin1Char('.') + quote(object);
-        QString sql;
-        if (type == QLatin1String("TABLE"))
-            sql = QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(target);
-        else if (type == QLatin1String("CLUSTER"))
-            sql = QStringLiteral("DROP CLUSTER %1 INCLUDING TABLES CASCADE CONSTRAINTS").arg(target);
-        else if (type == QLatin1String("INDEX"))
-            sql = QStringLiteral("DROP INDEX %1").arg(target);
-        if (!sql.isEmpty())
+            held.emplace_back(find.text(0), find.text(1), find.text(2));
+        find.reset();
+        if (!held.empty() && !contents)
+            throw OraError(1549, QStringLiteral("tablespace not empty, use INCLUDING CONTENTS option"), pos);
+        for (const auto& [owner, object, type] : held) {
+            if (!FindObject(db, owner, object, {type}))
+                continue; // went with its table
+            const QString target = quote(owner) + QLatin1Char('.') + quote(object);
+            QString sql;
+            if (type == QLatin1String("TABLE"))
+                sql = QStringLiteral("DROP TABLE %1 CASCADE CONSTRAINTS PURGE").arg(target);
+            else if (type == QLatin1String("CLUSTER"))
+                sql = QStringLiteral("DROP CLUSTER %1 INCLUDING TABLES CASCADE CONSTRAINTS").arg(target);
+            else if (type == QLatin1String("INDEX"))
+                sql = QStringLiteral("DROP INDEX %1").arg(target);
+            if (sql.isEmpty())
+                continue;
+            FailIfInjected(session, sql);
             ExecuteInterpretedDdl(session, sql);
-    }
-    InDdl(session, [&](sqlite3* db) {
+        }
         // Dropped tables of the tablespace leave the recycle bin.
         Sql binned(
             db, QStringLiteral("SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\" WHERE TS_NAME = ? AND TYPE = 'TABLE'"));
@@ -502,6 +501,142 @@ void DropTablespace(SampleSession& session, Cursor& c)
             del.bind(1, name).run();
         }
     });
+}
+
+namespace {
+
+// The bytes the segments of a tablespace take in its first file: its header and what
+// DBA_SEGMENTS counts for its tables and indexes.
+qint64 usedInFirstFile(sqlite3* db, const QString& tablespace)
+{
+    Sql used(
+        db,
+        QStringLiteral(
+            "SELECT 1048576 + 65536 * (coalesce((SELECT SUM(max(1, (coalesce(T.NUM_ROWS, 0) * "
+            "coalesce(T.AVG_ROW_LEN, 0) + 65535) / 65536)) FROM \"SYS$TAB\" T WHERE T.TABLESPACE_NAME = ?1 "
+            "AND NOT EXISTS (SELECT 1 FROM \"SYS$TEMPTAB\" G WHERE G.OBJ_ID = T.OBJ_ID)), 0) + "
+            "(SELECT COUNT(*) FROM \"SYS$IND\" I WHERE I.TABLESPACE_NAME = ?1))"));
+    used.bind(1, tablespace);
+    return used.step() ? used.integer(0) : 0;
+}
+
+} // namespace
+
+void AlterDatabaseFile(SampleSession& session, Cursor& c)
+{
+    const int pos = c.pos();
+    if (!c.at("DATAFILE") && !c.at("TEMPFILE"))
+        c.name(); // the database's name
+    const bool temporary = c.accept("TEMPFILE");
+    if (!temporary)
+        c.expect("DATAFILE");
+    // Files by name or by number.
+    std::vector<std::pair<Token, int>> files;
+    do {
+        const int at = c.pos();
+        if (c.peek().kind != TokenKind::String && c.peek().kind != TokenKind::Number)
+            c.fail(2236, QStringLiteral("invalid file name"));
+        files.emplace_back(c.take(), at);
+    } while (c.accept(","));
+    enum class Action { Resize, Autoextend, Online, Offline };
+    Action action = Action::Online;
+    FileSpec spec;
+    if (c.accept("RESIZE")) {
+        action = Action::Resize;
+        spec.bytes = ParseSize(c);
+    } else if (c.accept("AUTOEXTEND")) {
+        action = Action::Autoextend;
+        parseAutoextend(c, spec);
+    } else if (c.accept("ONLINE")) {
+        action = Action::Online;
+    } else if (c.accept("OFFLINE")) {
+        action = Action::Offline;
+        if (c.accept("FOR"))
+            c.expect("DROP");
+        else if (!temporary)
+            // No archived redo to recover the file from.
+            throw OraError(1145, QStringLiteral("offline immediate disallowed unless media recovery enabled"),
+                           pos);
+    } else {
+        throw Unimplemented(QStringLiteral("ALTER DATABASE %1 ")
+                                    .arg(temporary ? QLatin1String("TEMPFILE") : QLatin1String("DATAFILE")) +
+                                c.peek().text,
+                            c.pos());
+    }
+    c.expectEnd();
+    RequireSystemPrivilege(session, {QStringLiteral("ALTER DATABASE")}, pos);
+    InDdl(session, [&](sqlite3* db) {
+        for (const auto& [file, at] : files) {
+            Sql find(db, QStringLiteral(
+                             "SELECT FILE_ID, TABLESPACE_NAME, (SELECT MIN(FILE_ID) FROM \"SYS$DATAFILE\" G "
+                             "WHERE G.TEMPORARY = F.TEMPORARY AND G.TABLESPACE_NAME = F.TABLESPACE_NAME) "
+                             "FROM \"SYS$DATAFILE\" F WHERE TEMPORARY = ? AND %1 = ?")
+                             .arg(file.kind == TokenKind::String ? QLatin1String("FILE_NAME")
+                                                                 : QLatin1String("FILE_ID")));
+            find.bind(1, temporary ? 1 : 0);
+            if (file.kind == TokenKind::String)
+                find.bind(2, file.text);
+            else
+                find.bind(2, file.text.toLongLong());
+            if (!find.step())
+                throw OraError(1516,
+                               QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"")
+                                   .arg(file.text),
+                               at);
+            const qint64 id = find.integer(0);
+            const QString tablespace = find.text(1);
+            const bool first = find.integer(2) == id;
+            find.reset();
+            switch (action) {
+            case Action::Resize: {
+                if (!temporary && first && spec.bytes < usedInFirstFile(db, tablespace))
+                    throw OraError(
+                        3297, QStringLiteral("file contains used data beyond requested RESIZE value"), pos);
+                Sql set(db, QStringLiteral(
+                                "UPDATE \"SYS$DATAFILE\" SET BYTES = ? WHERE TEMPORARY = ? AND FILE_ID = ?"));
+                set.bind(1, spec.bytes).bind(2, temporary ? 1 : 0).bind(3, id).run();
+                break;
+            }
+            case Action::Autoextend: {
+                Sql set(db, QStringLiteral("UPDATE \"SYS$DATAFILE\" SET AUTOEXTENSIBLE = ?, MAXBYTES = ?, "
+                                           "INCREMENT_BY = ? WHERE TEMPORARY = ? AND FILE_ID = ?"));
+                set.bind(1, spec.autoextend ? QStringLiteral("YES") : QStringLiteral("NO"))
+                    .bind(2, spec.autoextend ? spec.maxBytes : 0)
+                    .bind(3, spec.autoextend ? std::max<qint64>(1, spec.next / 8192) : 0)
+                    .bind(4, temporary ? 1 : 0)
+                    .bind(5, id)
+                    .run();
+                break;
+            }
+            case Action::Online: {
+                Sql set(db,
+                        QStringLiteral("DELETE FROM \"SYS$FILESTATUS\" WHERE TEMPORARY = ? AND FILE_ID = ?"));
+                set.bind(1, temporary ? 1 : 0).bind(2, id).run();
+                break;
+            }
+            case Action::Offline: {
+                if (tablespace == QLatin1String("SYSTEM"))
+                    throw OraError(
+                        1541,
+                        QStringLiteral("system tablespace cannot be brought offline; shut down if necessary"),
+                        pos);
+                Sql set(db, QStringLiteral(
+                                "INSERT OR REPLACE INTO \"SYS$FILESTATUS\"(TEMPORARY, FILE_ID, STATUS) "
+                                "VALUES(?, ?, 'OFFLINE')"));
+                set.bind(1, temporary ? 1 : 0).bind(2, id).run();
+                break;
+            }
+            }
+        }
+    });
+}
+
+void FailIfInjected(SampleSession& session, const QString& sql)
+{
+    if (auto injected = session.database().takeInjectedError(sql))
+        throw OraError(injected->code, injected->text.isEmpty()
+                                           ? QStringLiteral("error injected by the sample database")
+                                           : injected->text);
 }
 
 namespace {

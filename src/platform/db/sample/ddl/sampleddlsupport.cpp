@@ -1,5 +1,7 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 
+#include "platform/db/sample/dictionary/samplecatalog.h"
+
 #include "platform/db/sample/program/sampletriggers.h"
 
 #include "platform/db/sample/sampleerrors.h"
@@ -429,11 +431,9 @@ bool HasSystemPrivilege(SampleSession& session, const QString& privilege)
     if (ctx.isDba || ctx.sysdba)
         return true;
     Sql held(session.connection(),
-             QStringLiteral(
-                 "WITH RECURSIVE R(NAME) AS (SELECT ? UNION SELECT 'PUBLIC' UNION "
-                 "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN R ON GRANTEE = R.NAME) "
-                 "SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ? AND GRANTEE IN (SELECT NAME FROM R) "
-                 "UNION ALL SELECT 1 FROM R WHERE NAME = 'DBA'"));
+             EnabledRolesCte(ctx, QStringLiteral("?1")) +
+                 QStringLiteral("SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = ?2 AND GRANTEE IN (SELECT N "
+                                "FROM \"$R\") UNION ALL SELECT 1 FROM \"$R\" WHERE N = 'DBA'"));
     held.bind(1, ctx.userName).bind(2, privilege);
     return held.step();
 }
@@ -558,10 +558,12 @@ bool IsInterpretedDdl(const QString& sql)
         return ddl::IsRefreshBlock(sql);
     if (!words.contains(first))
         return false;
-    // ALTER SESSION and ALTER SYSTEM belong to the session, not to the dictionary.
+    // ALTER SESSION and ALTER SYSTEM belong to the session, not to the dictionary; of ALTER
+    // DATABASE only the files' clauses do.
     if (first == QLatin1String("ALTER")) {
-        static const QRegularExpression session(QStringLiteral(R"(^\s*ALTER\s+(SESSION|SYSTEM|DATABASE)\b)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression session(
+            QStringLiteral(R"(^\s*ALTER\s+(SESSION|SYSTEM|DATABASE(?!(\s+\w+)?\s+(DATAFILE|TEMPFILE)\b))\b)"),
+            QRegularExpression::CaseInsensitiveOption);
         return !session.match(sql).hasMatch();
     }
     return true;
@@ -721,6 +723,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
             return CreateProfile(session, c, true);
         if (c.accept("TABLESPACE"))
             return AlterTablespace(session, c);
+        if (c.accept("DATABASE"))
+            return AlterDatabaseFile(session, c);
         if (c.accept("ROLLBACK"))
             return AlterRollbackSegment(session, c);
         if (c.accept("SEQUENCE"))

@@ -394,6 +394,19 @@ void AlterSequence(SampleSession& session, Cursor& c);
 void CreateSynonym(SampleSession& session, Cursor& c, bool orReplace, bool isPublic);
 void CreateDatabaseLink(SampleSession& session, Cursor& c, bool isPublic);
 void CreateUser(SampleSession& session, Cursor& c);
+// What follows IDENTIFIED in CREATE and ALTER USER: BY password (its case kept as typed, quoted
+// or not), EXTERNALLY or GLOBALLY [AS 'name'].
+struct UserIdentification
+{
+    QString authentication; // PASSWORD, EXTERNAL, GLOBAL
+    QString password;
+    QString externalName;
+};
+UserIdentification ParseUserIdentification(Cursor& c);
+// In the DDL's transaction: how the user is identified and, for a password, when it was set
+// (its lifetime counts from then); a user without a password keeps no hash.
+void RecordUserIdentification(SampleSession& session, sqlite3* db, const QString& user,
+                              const UserIdentification& identification);
 void CreateRole(SampleSession& session, Cursor& c);
 // ALTER and DROP USER, ALTER and DROP ROLE, CREATE, ALTER and DROP PROFILE, each after its
 // leading words.
@@ -409,6 +422,9 @@ void Flashback(SampleSession& session, Cursor& c);
 void CreateTablespace(SampleSession& session, Cursor& c);
 void AlterTablespace(SampleSession& session, Cursor& c);
 void DropTablespace(SampleSession& session, Cursor& c);
+// ALTER DATABASE [name] DATAFILE | TEMPFILE files RESIZE | AUTOEXTEND | ONLINE | OFFLINE [FOR DROP],
+// after ALTER DATABASE.
+void AlterDatabaseFile(SampleSession& session, Cursor& c);
 // Rollback segments (manual undo only): CREATE [PUBLIC] from ROLLBACK on, ALTER and DROP from
 // SEGMENT on.
 void CreateRollbackSegment(SampleSession& session, Cursor& c, bool isPublic);
@@ -624,5 +640,16 @@ void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString
 
 // Drops a table with its indexes and catalog rows for good.
 void PurgeTable(SampleSession& session, sqlite3* db, qint64 objectId);
+
+// DBMS_STATS.GATHER_/DELETE_TABLE_STATS, _INDEX_STATS and _SCHEMA_STATS with their arguments
+// (named ones with their names, upper case or not): ORA-20000 as the package raises it for an
+// object that is not there or not the caller's to analyse.
+enum class DbmsStatsCall { Done, Unknown, WrongArguments };
+DbmsStatsCall CallDbmsStats(SampleSession& session, const QString& procedure,
+                            const std::vector<std::pair<QString, QVariant>>& args);
+
+// Raises the error injected for a statement a DDL runs as a part of itself (DROP USER ...
+// CASCADE drops each object by its own DROP), as a failure of that part would.
+void FailIfInjected(SampleSession& session, const QString& sql);
 
 } // namespace sample::ddl

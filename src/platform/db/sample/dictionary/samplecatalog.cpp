@@ -1,6 +1,7 @@
 #include "platform/db/sample/dictionary/samplecatalog.h"
 
 #include "platform/db/sample/sampledatabase.h"
+#include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/scheduler/schedulercatalog.h"
 
 #include <QStringList>
@@ -185,6 +186,13 @@ CREATE TABLE IF NOT EXISTS "SYS$DATAFILE"(TEMPORARY INTEGER NOT NULL, FILE_ID IN
     TABLESPACE_NAME TEXT NOT NULL, BYTES INTEGER NOT NULL, AUTOEXTENSIBLE TEXT NOT NULL DEFAULT 'NO',
     MAXBYTES INTEGER NOT NULL DEFAULT 0, INCREMENT_BY INTEGER NOT NULL DEFAULT 0, CREATED TEXT,
     PRIMARY KEY(TEMPORARY, FILE_ID));
+-- Files taken offline by ALTER DATABASE DATAFILE|TEMPFILE ... OFFLINE (a file without a row is online).
+CREATE TABLE IF NOT EXISTS "SYS$FILESTATUS"(TEMPORARY INTEGER NOT NULL, FILE_ID INTEGER NOT NULL, STATUS TEXT NOT NULL,
+    PRIMARY KEY(TEMPORARY, FILE_ID));
+-- How a user is identified (PASSWORD, EXTERNAL, GLOBAL), when its password was last set (none:
+-- when the user was made) and the failed logons since its last good one.
+CREATE TABLE IF NOT EXISTS "SYS$USERAUTH"(NAME TEXT PRIMARY KEY, AUTHENTICATION TEXT NOT NULL DEFAULT 'PASSWORD',
+    EXTERNAL_NAME TEXT, PASSWORD_DATE TEXT, FAILED_LOGINS INTEGER NOT NULL DEFAULT 0);
 -- When an account was locked and when its password expired (or expires) by ALTER USER.
 CREATE TABLE IF NOT EXISTS "SYS$USERDATE"(NAME TEXT PRIMARY KEY, LOCK_DATE TEXT, EXPIRY_DATE TEXT);
 CREATE TABLE IF NOT EXISTS "SYS$TEMPTAB"(OBJ_ID INTEGER PRIMARY KEY, DURATION TEXT NOT NULL);
@@ -196,7 +204,8 @@ CREATE TABLE IF NOT EXISTS "SYS$INDEX_STATS"(SID INTEGER NOT NULL, NAME TEXT NOT
 void EnsureCatalogExtension(sqlite3* db)
 {
     ExecSqlite(db, CatalogExtensionSql());
-    // The DEFAULT profile, as a new database has it.
+    // The DEFAULT profile, as a new database has it, but for the passwords' lifetime: the
+    // demonstration users' passwords (set when the seed was made) do not age.
     static const char* const defaults[][2] = {{"COMPOSITE_LIMIT", "UNLIMITED"},
                                               {"SESSIONS_PER_USER", "UNLIMITED"},
                                               {"CPU_PER_SESSION", "UNLIMITED"},
@@ -207,7 +216,7 @@ void EnsureCatalogExtension(sqlite3* db)
                                               {"CONNECT_TIME", "UNLIMITED"},
                                               {"PRIVATE_SGA", "UNLIMITED"},
                                               {"FAILED_LOGIN_ATTEMPTS", "10"},
-                                              {"PASSWORD_LIFE_TIME", "180"},
+                                              {"PASSWORD_LIFE_TIME", "UNLIMITED"},
                                               {"PASSWORD_REUSE_TIME", "UNLIMITED"},
                                               {"PASSWORD_REUSE_MAX", "UNLIMITED"},
                                               {"PASSWORD_VERIFY_FUNCTION", "NULL"},
@@ -401,6 +410,52 @@ QString EnabledNamesSql(const QString& userLiteral)
                           "SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" JOIN \"$R\" ON GRANTEE = \"$R\".N) "
                           "SELECT N FROM \"$R\"")
         .arg(userLiteral);
+}
+
+QString EnabledRolesCte(const SessionContext& session, const QString& userSql)
+{
+    using RoleSet = SessionContext::RoleSet;
+    QStringList listed;
+    for (const QString& role : session.roleList)
+        listed << SqlLiteral(role);
+    const QString list = listed.join(QStringLiteral(", "));
+    QString direct, held;
+    switch (session.roleSet) {
+    case RoleSet::Default:
+        direct = QStringLiteral("SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = %1 AND "
+                                "DEFAULT_ROLE = 'YES'")
+                     .arg(userSql);
+        break;
+    case RoleSet::AllExcept:
+        direct = QStringLiteral("SELECT P.GRANTED_ROLE FROM \"SYS$ROLEPRIV\" P WHERE P.GRANTEE = %1 AND NOT "
+                                "EXISTS (SELECT 1 FROM \"SYS$USERX\" X WHERE X.NAME = P.GRANTED_ROLE AND "
+                                "X.PASSWORD_REQUIRED = 'YES')")
+                     .arg(userSql);
+        if (!list.isEmpty())
+            direct += QStringLiteral(" AND P.GRANTED_ROLE NOT IN (%1)").arg(list);
+        break;
+    case RoleSet::Only:
+        // The roles listed that the user still holds, directly or through its roles.
+        held = QStringLiteral("\"$G\"(N) AS (SELECT GRANTED_ROLE FROM \"SYS$ROLEPRIV\" WHERE GRANTEE = %1 "
+                              "UNION SELECT P.GRANTED_ROLE FROM \"SYS$ROLEPRIV\" P JOIN \"$G\" ON "
+                              "P.GRANTEE = \"$G\".N), ")
+                   .arg(userSql);
+        direct = QStringLiteral("SELECT N FROM \"$G\" WHERE N IN (%1)").arg(list);
+        break;
+    case RoleSet::None:
+        break;
+    }
+    if (!direct.isEmpty())
+        direct = QStringLiteral(" UNION ") + direct;
+    return QStringLiteral("WITH RECURSIVE %1\"$R\"(N) AS (SELECT %2 UNION SELECT 'PUBLIC'%3 UNION "
+                          "SELECT P.GRANTED_ROLE FROM \"SYS$ROLEPRIV\" P JOIN \"$R\" ON P.GRANTEE = \"$R\".N "
+                          "WHERE \"$R\".N <> %2) ")
+        .arg(held, userSql, direct);
+}
+
+QString EnabledNamesSql(const SessionContext& session)
+{
+    return EnabledRolesCte(session, SqlLiteral(session.userName)) + QStringLiteral("SELECT N FROM \"$R\"");
 }
 
 } // namespace sample

@@ -10,6 +10,8 @@ struct sqlite3;
 
 namespace sample {
 
+struct SessionContext;
+
 // CREATE TABLE statements of the extra catalog tables (idempotent).
 QString CatalogExtensionSql();
 
@@ -36,6 +38,11 @@ bool IsSystemPrivilege(const QString& name);
 
 // SQL returning the names a user acts as: itself, PUBLIC and its roles, nested.
 QString EnabledNamesSql(const QString& userLiteral);
+// The same for a session: its user, PUBLIC and the roles the session has enabled, nested.
+QString EnabledNamesSql(const SessionContext& session);
+// Its common table expression "R"(NAME), for a query that goes on with "SELECT ...";
+// `userSql` is the user's literal or a bind.
+QString EnabledRolesCte(const SessionContext& session, const QString& userSql);
 
 // A quoted SQL string literal.
 QString SqlLiteral(const QString& text);

@@ -99,7 +99,7 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
             else if (!objectColumn.isEmpty())
                 visible +=
                     QStringLiteral(" OR X.%1 IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
-                        .arg(SqliteQuote(objectColumn), EnabledNamesSql(user));
+                        .arg(SqliteQuote(objectColumn), EnabledNamesSql(s));
             return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE %3")
                 .arg(SelectList(columns, QStringLiteral("X"), true, owner), inner, visible);
         };

@@ -226,7 +226,7 @@ SELECT O.OWNER, O.NAME, 'INDEX', K.COLUMN_NAME, K.POSITION, I.TABLE_OBJ_ID
             if (!s.isDba)
                 sql += QStringLiteral(
                            " WHERE X.\"$OBJ\" IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%1))")
-                           .arg(EnabledNamesSql(SqlLiteral(s.userName)));
+                           .arg(EnabledNamesSql(s));
             return sql;
         },
         false, "8.1");
@@ -247,7 +247,7 @@ SELECT O.OWNER, O.NAME, 'INDEX', K.COLUMN_NAME, K.POSITION, I.TABLE_OBJ_ID
             if (!s.isDba)
                 visible = QStringLiteral("X.OWNER IS NULL OR X.OWNER = %1 OR X.\"$OBJ\" IN "
                                          "(SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
-                              .arg(user, EnabledNamesSql(user));
+                              .arg(user, EnabledNamesSql(s));
             return QStringLiteral("SELECT %1 FROM (%2 UNION ALL %3) AS X WHERE %4")
                 .arg(QLatin1String(typeList), predefinedRows(db.knobs().version), QLatin1String(userTypes),
                      visible);

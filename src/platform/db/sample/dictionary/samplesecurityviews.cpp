@@ -14,14 +14,19 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
 
     static const char* const userColumns =
         "USERNAME V128, USER_ID N, PASSWORD V4000, ACCOUNT_STATUS V32, LOCK_DATE D, EXPIRY_DATE D,"
-        "DEFAULT_TABLESPACE V30, TEMPORARY_TABLESPACE V30, CREATED D, PROFILE V128, EXTERNAL_NAME V4000";
+        "DEFAULT_TABLESPACE V30, TEMPORARY_TABLESPACE V30, CREATED D, PROFILE V128, EXTERNAL_NAME V4000,"
+        "AUTHENTICATION_TYPE V8 11.1";
     static const QString users = QStringLiteral(
-        R"(SELECT U.NAME AS USERNAME, U.USER_ID AS USER_ID, NULL AS PASSWORD, U.ACCOUNT_STATUS AS ACCOUNT_STATUS,
+        R"(SELECT U.NAME AS USERNAME, U.USER_ID AS USER_ID,
+  CASE A.AUTHENTICATION WHEN 'EXTERNAL' THEN 'EXTERNAL' WHEN 'GLOBAL' THEN 'GLOBAL' END AS PASSWORD,
+  U.ACCOUNT_STATUS AS ACCOUNT_STATUS,
   CASE WHEN instr(U.ACCOUNT_STATUS, 'LOCKED') > 0 THEN coalesce(D.LOCK_DATE, U.CREATED) END AS LOCK_DATE,
   CASE WHEN substr(U.ACCOUNT_STATUS, 1, 7) = 'EXPIRED' THEN coalesce(D.EXPIRY_DATE, U.CREATED) END AS EXPIRY_DATE,
   coalesce(X.DEFAULT_TABLESPACE, 'USERS') AS DEFAULT_TABLESPACE, coalesce(X.TEMPORARY_TABLESPACE, 'TEMP') AS TEMPORARY_TABLESPACE,
-  U.CREATED AS CREATED, coalesce(X.PROFILE, 'DEFAULT') AS PROFILE, NULL AS EXTERNAL_NAME
+  U.CREATED AS CREATED, coalesce(X.PROFILE, 'DEFAULT') AS PROFILE, A.EXTERNAL_NAME AS EXTERNAL_NAME,
+  coalesce(A.AUTHENTICATION, 'PASSWORD') AS AUTHENTICATION_TYPE
   FROM "SYS$USER" U LEFT JOIN "SYS$USERX" X ON X.NAME = U.NAME LEFT JOIN "SYS$USERDATE" D ON D.NAME = U.NAME
+  LEFT JOIN "SYS$USERAUTH" A ON A.NAME = U.NAME
   WHERE U.IS_ROLE = 0)");
     AddView(registry, "DBA_USERS", userColumns, users, true);
     AddDynamicView(
@@ -84,7 +89,7 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
             return QStringLiteral(R"(SELECT G.GRANTOR, G.GRANTEE, G.OWNER AS TABLE_SCHEMA, G.TABLE_NAME,
   G.PRIVILEGE, G.GRANTABLE, G.HIERARCHY, G.TYPE FROM (%1) AS G
   WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE IN (%3))")
-                .arg(grants, user, EnabledNamesSql(user));
+                .arg(grants, user, EnabledNamesSql(s));
         },
         false);
     AddDynamicView(
@@ -125,7 +130,7 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
             return QStringLiteral(
                        R"(SELECT G.GRANTOR, G.GRANTEE, G.OWNER AS TABLE_SCHEMA, G.TABLE_NAME, G.COLUMN_NAME,
   G.PRIVILEGE, G.GRANTABLE FROM (%1) AS G WHERE G.GRANTOR = %2 OR G.OWNER = %2 OR G.GRANTEE IN (%3))")
-                .arg(columnGrants, user, EnabledNamesSql(user));
+                .arg(columnGrants, user, EnabledNamesSql(s));
         },
         false);
 
@@ -139,6 +144,30 @@ void RegisterSecurityViews(DictionaryRegistry& registry)
             Rows(privilegeRows,
                  {QStringLiteral("PRIVILEGE"), QStringLiteral("NAME"), QStringLiteral("PROPERTY")}),
             false);
+
+    // The roles and system privileges the session has now (SET ROLE, default roles); the DBA
+    // role holds every system privilege.
+    AddDynamicView(
+        registry, "SESSION_ROLES", "ROLE V128",
+        [](SampleDatabase&, const SessionContext& s) {
+            return EnabledRolesCte(s, SqlLiteral(s.userName)) +
+                   QStringLiteral("SELECT N AS ROLE FROM \"$R\" WHERE N NOT IN (%1, 'PUBLIC')")
+                       .arg(SqlLiteral(s.userName));
+        },
+        false);
+    const QString privilegeNames = Rows(
+        privilegeRows, {QStringLiteral("PRIVILEGE"), QStringLiteral("NAME"), QStringLiteral("PROPERTY")});
+    AddDynamicView(
+        registry, "SESSION_PRIVS", "PRIVILEGE V40",
+        [privilegeNames](SampleDatabase&, const SessionContext& s) {
+            return EnabledRolesCte(s, SqlLiteral(s.userName)) +
+                   QStringLiteral(
+                       "SELECT PRIVILEGE FROM \"SYS$SYSPRIV\" WHERE GRANTEE IN (SELECT N FROM \"$R\") "
+                       "UNION SELECT M.NAME FROM (%1) AS M WHERE %2 OR EXISTS (SELECT 1 FROM \"$R\" "
+                       "WHERE N = 'DBA')")
+                       .arg(privilegeNames, s.sysdba ? QStringLiteral("1") : QStringLiteral("0"));
+        },
+        false);
 
     // The users the password file lists for SYSDBA and SYSOPER.
     AddView(registry, "V$PWFILE_USERS", "USERNAME V128, SYSDBA V5, SYSOPER V5, SYSASM V5 11.1",

@@ -2217,6 +2217,11 @@ private:
         }
         if (e.path.size() >= 2 && head.name == QLatin1String("DBMS_OUTPUT") && !head.hasArgs)
             return dbmsOutput(e.path[1], scope);
+        if (e.path.size() == 2 && head.name == QLatin1String("DBMS_STATS") && !head.hasArgs)
+            return dbmsStats(e.path[1], scope);
+        if (e.path.size() == 3 && head.name == QLatin1String("SYS") && !head.hasArgs &&
+            e.path[1].name == QLatin1String("DBMS_STATS") && !e.path[1].hasArgs)
+            return dbmsStats(e.path[2], scope);
         if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
             e.path[1].name == QLatin1String("RDSADMIN_UTIL") &&
             e.path[2].name == QLatin1String("CREATE_DIRECTORY") && m_session.database().knobs().rds) {
@@ -2848,6 +2853,23 @@ private:
         } else {
             compileError(call.pos, QStringLiteral("PLS-00302: component '%1' must be declared").arg(name));
         }
+        return Value();
+    }
+
+    // --- DBMS_STATS -----------------------------------------------------------------------------
+
+    Value dbmsStats(const Segment& call, Scope* scope)
+    {
+        std::vector<std::pair<QString, QVariant>> args;
+        for (const Arg& arg : call.args)
+            args.emplace_back(arg.name, eval(*arg.value, scope).scalar);
+        ddl::DbmsStatsCall done = ddl::DbmsStatsCall::Done;
+        guard([&] { done = ddl::CallDbmsStats(m_session, call.name, args); });
+        if (done == ddl::DbmsStatsCall::Unknown)
+            compileError(call.pos,
+                         QStringLiteral("PLS-00302: component '%1' must be declared").arg(call.name));
+        if (done == ddl::DbmsStatsCall::WrongArguments)
+            wrongArguments(call.pos, call.name);
         return Value();
     }
 

@@ -157,11 +157,11 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
     const QString objectOwner = table ? table->owner : view->owner;
     const qint64 objectId = table ? table->objectId : view->objectId;
     if (objectOwner != m_session.userName && !sys) {
-        if (!m_db.hasTablePrivilege(m_session.userName, objectId, privilege)) {
+        if (!m_db.hasTablePrivilege(m_session, objectId, privilege)) {
             // Some other privilege on the object shows it exists.
             for (const char* other : {"SELECT", "INSERT", "UPDATE", "DELETE"})
                 if (QLatin1String(other) != privilege &&
-                    m_db.hasTablePrivilege(m_session.userName, objectId, QString::fromLatin1(other)))
+                    m_db.hasTablePrivilege(m_session, objectId, QString::fromLatin1(other)))
                     throw OraError(1031, QStringLiteral("insufficient privileges"), pos + 1);
             throw notFound();
         }

@@ -315,7 +315,7 @@ Out Translator::sequenceValue(const Expr& e)
             sequence = m_db.findSequence(synonym->tableOwner, synonym->tableName);
     }
     if (sequence && sequence->owner != m_session.userName && !m_session.isDba &&
-        !m_db.hasTablePrivilege(m_session.userName, sequence->objectId, QStringLiteral("SELECT")))
+        !m_db.hasTablePrivilege(m_session, sequence->objectId, QStringLiteral("SELECT")))
         sequence.reset();
     if (!sequence)
         throw OraError(2289, QStringLiteral("sequence does not exist"), e.pos + 1);
