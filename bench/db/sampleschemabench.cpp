@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     sqlite3_exec(peer, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 
     QElapsedTimer timer;
-    double total = 0, peerTotal = 0, first = 0, worst = 0;
+    double total = 0, peerTotal = 0, first = 0, worst = 0, last = 0, peerFirst = 0, peerLast = 0;
     for (int from = 0; from < tables; from += Block) {
         const int to = std::min(tables, from + Block);
         timer.restart();
@@ -77,14 +77,20 @@ int main(int argc, char* argv[])
         const double peerMs = timer.nsecsElapsed() / 1e6;
         total += ms;
         peerTotal += peerMs;
-        if (from == 0)
+        if (from == 0) {
             first = ms;
+            peerFirst = peerMs;
+        }
+        last = ms;
+        peerLast = peerMs;
         worst = std::max(worst, ms);
         std::printf("tables %5d-%5d: %8.0f ms (%.2f ms each), sqlite3 %6.0f ms\n", from + 1, to, ms,
                     ms / (to - from), peerMs);
         std::fflush(stdout);
     }
     sqlite3_close(peer);
+    std::printf("first block %.0f ms, last block %.0f ms (%.2fx); sqlite3 %.0f ms, %.0f ms (%.2fx)\n", first,
+                last, last / first, peerFirst, peerLast, peerLast / peerFirst);
     std::printf("%d tables: %.1f s, sqlite3 %.1f s (%.0fx); slowest block %.2fx the first (goal 2x)\n",
                 tables, total / 1000, peerTotal / 1000, total / peerTotal, worst / first);
     return 0;

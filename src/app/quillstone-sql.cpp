@@ -20,11 +20,25 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// Whether standard input holds more at once (or its end): until it runs dry the answers wait
+// in the output buffer, so that a script piped in is not written out statement by statement,
+// while something that waits for each answer gets it before the tool waits for input.
+bool InputPending()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP)) != 0;
+#endif
+}
 
 // Keeps a terminal on standard input from echoing while it lives, so that a typed password
 // is not shown; nothing when standard input is a pipe or a file.
@@ -169,6 +183,8 @@ int main(int argc, char* argv[])
         // Each statement runs as soon as its last line has come, so that the tool can be
         // driven through a pipe by something that waits for each answer.
         while (true) {
+            if (!InputPending())
+                out.flush();
             const QByteArray line = in.readLine();
             if (line.isEmpty())
                 break;

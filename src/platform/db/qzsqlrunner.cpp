@@ -571,7 +571,6 @@ bool TqzSqlRunner::feedLine(const QString& line, QTextStream& out)
         return false;
     if (auto piece = m_splitter.feed(line))
         runPiece(*piece, out);
-    out.flush();
     return !m_exited;
 }
 

@@ -68,8 +68,9 @@ public:
     // number of statements and commands that failed. EXIT or QUIT ends the script.
     int run(const QString& script, QTextStream& out);
 
-    // Takes one line of input and runs the statement or command it completes at once.
-    // Returns false once EXIT or QUIT has been run.
+    // Takes one line of input and runs the statement or command it completes at once (what
+    // it prints stays in `out` until the caller flushes it). Returns false once EXIT or QUIT
+    // has been run.
     bool feedLine(const QString& line, QTextStream& out);
     // The end of the input: runs what is left in the buffer.
     void finishInput(QTextStream& out);

@@ -965,7 +965,7 @@ void SampleDatabase::refreshRights(SessionContext& context)
         return;
     QMutexLocker lock(&m_mutex);
     const QByteArray rights = rightsQuery(context);
-    Stmt priv(m_keeper, rights.constData());
+    Stmt priv(catalogReader(), rights.constData());
     priv.bind(1, context.userName);
     if (!priv.step())
         return;
@@ -1049,12 +1049,13 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
     if (it != m_tableCache.constEnd())
         return it.value();
     std::shared_ptr<TableDef> def;
+    sqlite3* const db = catalogReader();
     Stmt find(
-        m_keeper,
+        db,
         "SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE OWNER = ? AND NAME = ? AND TYPE = 'TABLE' AND SUBNAME IS NULL");
     find.bind(1, owner).bind(2, name);
     if (find.step())
-        def = LoadTableDef(m_keeper, find.integer(0), owner, name);
+        def = LoadTableDef(db, find.integer(0), owner, name);
     m_tableCache.insert(key, def);
     return def;
 }
@@ -1062,7 +1063,7 @@ std::shared_ptr<const TableDef> SampleDatabase::findTable(const QString& owner, 
 bool SampleDatabase::userExists(const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper, "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
+    Stmt find(catalogReader(), "SELECT 1 FROM \"SYS$USER\" WHERE NAME = ?");
     find.bind(1, name);
     return find.step();
 }
@@ -1070,9 +1071,10 @@ bool SampleDatabase::userExists(const QString& name)
 std::optional<SynonymDef> SampleDatabase::findSynonym(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper, "SELECT S.TABLE_OWNER, S.TABLE_NAME, S.DB_LINK FROM \"SYS$OBJ\" O JOIN \"SYS$SYN\" S "
-                        "ON S.OBJ_ID = O.OBJ_ID "
-                        "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'SYNONYM'");
+    Stmt find(catalogReader(),
+              "SELECT S.TABLE_OWNER, S.TABLE_NAME, S.DB_LINK FROM \"SYS$OBJ\" O JOIN \"SYS$SYN\" S "
+              "ON S.OBJ_ID = O.OBJ_ID "
+              "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'SYNONYM'");
     find.bind(1, owner).bind(2, name);
     if (!find.step())
         return std::nullopt;
@@ -1083,8 +1085,9 @@ bool SampleDatabase::linkExists(const QString& user, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
     // A link named without its domain matches a stored name with one.
-    Stmt find(m_keeper, "SELECT 1 FROM \"SYS$OBJ\" WHERE TYPE = 'DATABASE LINK' AND OWNER IN (?, 'PUBLIC') "
-                        "AND (NAME = ? OR substr(NAME, 1, length(?) + 1) = ? || '.')");
+    Stmt find(catalogReader(),
+              "SELECT 1 FROM \"SYS$OBJ\" WHERE TYPE = 'DATABASE LINK' AND OWNER IN (?, 'PUBLIC') "
+              "AND (NAME = ? OR substr(NAME, 1, length(?) + 1) = ? || '.')");
     const QString upper = name.toUpper();
     find.bind(1, user).bind(2, upper).bind(3, upper).bind(4, upper);
     return find.step();
@@ -1093,7 +1096,7 @@ bool SampleDatabase::linkExists(const QString& user, const QString& name)
 bool SampleDatabase::typeExists(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper, "SELECT 1 FROM \"SYS$OBJ\" WHERE TYPE = 'TYPE' AND OWNER = ? AND NAME = ?");
+    Stmt find(catalogReader(), "SELECT 1 FROM \"SYS$OBJ\" WHERE TYPE = 'TYPE' AND OWNER = ? AND NAME = ?");
     find.bind(1, owner).bind(2, name);
     return find.step();
 }
@@ -1101,7 +1104,7 @@ bool SampleDatabase::typeExists(const QString& owner, const QString& name)
 QString SampleDatabase::storedFunctionType(const QString& owner, const QString& package, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper,
+    Stmt find(catalogReader(),
               package.isEmpty()
                   ? "SELECT A.DATA_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID "
                     "WHERE O.TYPE = 'FUNCTION' AND O.OWNER = ? AND O.NAME = ? AND A.POSITION = 0 "
@@ -1131,7 +1134,7 @@ qint64 clampedNumber(const QString& text)
 std::optional<SequenceDef> SampleDatabase::findSequence(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
-    Stmt find(m_keeper,
+    Stmt find(catalogReader(),
               "SELECT O.OBJ_ID, S.MIN_VALUE, S.MAX_VALUE, S.INCREMENT_BY, S.CYCLE_FLAG, S.CACHE_SIZE, "
               "S.LAST_NUMBER FROM \"SYS$OBJ\" O JOIN \"SYS$SEQ\" S ON S.OBJ_ID = O.OBJ_ID "
               "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'SEQUENCE'");
@@ -1233,10 +1236,10 @@ void SampleDatabase::saveSequences(sqlite3* db)
 std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const QString& name)
 {
     QMutexLocker lock(&m_mutex);
+    sqlite3* const db = catalogReader();
     Stmt find(
-        m_keeper,
-        "SELECT O.OBJ_ID, O.STATUS, V.TEXT FROM \"SYS$OBJ\" O JOIN \"SYS$VIEW\" V ON V.OBJ_ID = O.OBJ_ID "
-        "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'VIEW'");
+        db, "SELECT O.OBJ_ID, O.STATUS, V.TEXT FROM \"SYS$OBJ\" O JOIN \"SYS$VIEW\" V ON V.OBJ_ID = O.OBJ_ID "
+            "WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 'VIEW'");
     find.bind(1, owner).bind(2, name);
     if (!find.step())
         return std::nullopt;
@@ -1246,7 +1249,7 @@ std::optional<UserViewDef> SampleDatabase::findView(const QString& owner, const 
     view.name = name;
     view.valid = find.text(1) == QLatin1String("VALID");
     view.text = find.text(2);
-    Stmt cols(m_keeper, "SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
+    Stmt cols(db, "SELECT NAME FROM \"SYS$COL\" WHERE OBJ_ID = ? ORDER BY COL_ID");
     cols.bind(1, view.objectId);
     while (cols.step())
         view.columnNames << cols.text(0);
@@ -1266,7 +1269,7 @@ bool SampleDatabase::hasTablePrivilege(const SessionContext& session, qint64 obj
                                            " (SELECT COUNT(*) FROM \"SYS$TABPRIV\" WHERE OBJ_ID = ?5 AND "
                                            "GRANTEE IN (SELECT N FROM \"$R\"))"))
                                .toUtf8();
-    Stmt find(m_keeper, sql.constData());
+    Stmt find(catalogReader(), sql.constData());
     find.bind(1, session.userName)
         .bind(2, objectId)
         .bind(3, privilege)
@@ -1274,6 +1277,40 @@ bool SampleDatabase::hasTablePrivilege(const SessionContext& session, qint64 obj
         .bind(5, objectId);
     find.step();
     return find.integer(0) > 0 || find.integer(1) > 0;
+}
+
+namespace {
+
+// The session calling in on this thread, for catalog reads.
+struct SessionConnection
+{
+    const SampleDatabase* database = nullptr;
+    sqlite3* connection = nullptr;
+};
+thread_local SessionConnection callingSession;
+
+} // namespace
+
+SampleDatabase::SessionReads::SessionReads(SampleDatabase& database, sqlite3* connection)
+    : m_previousDatabase(callingSession.database)
+    , m_previousConnection(callingSession.connection)
+{
+    callingSession = {&database, connection};
+}
+
+SampleDatabase::SessionReads::~SessionReads()
+{
+    callingSession = {m_previousDatabase, m_previousConnection};
+}
+
+sqlite3* SampleDatabase::catalogReader() const
+{
+    // Inside a transaction (or a statement still stepping) the session would see its own
+    // pending work or an older snapshot: the database's own connection reads then.
+    if (callingSession.database == this && callingSession.connection &&
+        sqlite3_txn_state(callingSession.connection, nullptr) == SQLITE_TXN_NONE)
+        return callingSession.connection;
+    return m_keeper;
 }
 
 void SampleDatabase::catalogChanged()

@@ -287,6 +287,23 @@ public:
     qint64 nextObjectId(sqlite3* db);
     QString nextConstraintName(sqlite3* db);
 
+    // While a session's call runs, the catalog reads of its thread go through the session's
+    // own connection whenever that is in no transaction (it then reads what any connection
+    // reads): SQLite parses its whole schema again on a connection after another one changed
+    // it, so the database's own connection would pay that after every DDL.
+    class SessionReads
+    {
+    public:
+        SessionReads(SampleDatabase& database, sqlite3* connection);
+        ~SessionReads();
+        SessionReads(const SessionReads&) = delete;
+        SessionReads& operator=(const SessionReads&) = delete;
+
+    private:
+        const SampleDatabase* m_previousDatabase;
+        sqlite3* m_previousConnection;
+    };
+
     // A session of `user` logs on (its SID) and off.
     int nextSid(const QString& user = QString());
     void sessionClosed(int sid);
@@ -303,6 +320,9 @@ private:
     // need an image and has none.
     bool initialize(const QByteArray* image);
     void upgradeCatalog();
+    // The connection catalog reads take: the calling session's while it is idle, else the
+    // database's own.
+    sqlite3* catalogReader() const;
 
     QString m_key;
     QString m_uri;

@@ -32,6 +32,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
         m_db = nullptr;
         throw OraError(1034, QStringLiteral("ORACLE not available (%1)").arg(text));
     }
+    // Catalog reads run here too: they wait for a lock as the database's own connection does.
+    sqlite3_busy_timeout(m_db, 10000);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -48,13 +50,13 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
             return requested.load(std::memory_order_relaxed) && requested.exchange(false) ? 1 : 0;
         },
         this);
-    if (m_database->isMemory()) {
+    if (m_database->isMemory())
         sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        // Pages read straight from the file's mapping: the file usually lives in memory
-        // already (the runtime folder), so the sessions share its pages instead of each
-        // copying them into a page cache with a read call per page.
-        sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-    }
+    // Pages read straight from the file's mapping: the sessions share its pages instead of
+    // each copying them into a page cache with a read call per page. SQLite reads its whole
+    // schema table after each DDL of the connection; past the page cache's size every such
+    // read would go to the file page by page.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     m_context.userName = logon.userName;
     m_context.schema = logon.userName;
     m_context.userId = logon.userId;
@@ -155,6 +157,7 @@ std::shared_ptr<const Translation> SampleSession::translate(const QString& sql)
 
 std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldText& held)
 {
+    const SampleDatabase::SessionReads reads(*m_database, m_db);
     noticeCatalogChanges();
     const quint64 epoch = m_database->catalogEpoch();
     if (epoch != m_translationEpoch || m_translationSchema != m_context.schema) {
@@ -713,6 +716,7 @@ std::unique_ptr<SampleCursor> SampleSession::openCursor(const QString& sql, qint
                                                         std::shared_ptr<SessionText> text,
                                                         const std::vector<qzdb::BindVariable>& binds)
 {
+    const SampleDatabase::SessionReads reads(*m_database, m_db);
     beginStatement(sql, textBytes);
     if (translation->forUpdate)
         beginWrite(translation->noWait);
@@ -728,6 +732,7 @@ std::unique_ptr<SampleCursor> SampleSession::openCursor(const QString& sql, qint
 void SampleSession::execute(const QString& sql, const Translation& translation,
                             const std::vector<qzdb::BindVariable>& binds, int row, Result& result)
 {
+    const SampleDatabase::SessionReads reads(*m_database, m_db);
     result.rows.clear();
     result.columns.clear();
     result.rowsAffected = 0;
