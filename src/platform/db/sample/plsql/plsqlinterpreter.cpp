@@ -2599,10 +2599,13 @@ private:
     // A stored unit's key: what changes when it is compiled again.
     QString unitKey(qint64 id)
     {
-        ddl::Sql q(m_session.connection(),
-                   QStringLiteral("SELECT O.LAST_DDL_TIME || '/' || O.STATUS || '/' || "
-                                  "(SELECT COUNT(*) || ':' || TOTAL(LENGTH(S.TEXT)) FROM \"SYS$SOURCE\" S "
-                                  "WHERE S.OBJ_ID = O.OBJ_ID) FROM \"SYS$OBJ\" O WHERE O.OBJ_ID = ?"));
+        ddl::Sql q(
+            m_session.connection(),
+            QStringLiteral("SELECT O.LAST_DDL_TIME || '/' || O.STATUS || '/' || "
+                           "(SELECT COUNT(*) || ':' || TOTAL(LENGTH(S.TEXT)) FROM \"SYS$SOURCE\" S "
+                           "WHERE S.OBJ_ID = O.OBJ_ID) || '/' || "
+                           "COALESCE((SELECT STAMP FROM \"SYS$COMPILED\" C WHERE C.OBJ_ID = O.OBJ_ID), 0) "
+                           "FROM \"SYS$OBJ\" O WHERE O.OBJ_ID = ?"));
         q.bind(1, id);
         return q.step() ? q.text(0) : QString();
     }
@@ -2630,7 +2633,8 @@ private:
     {
         const QString kind = object.type.toLower();
         const QString full = QStringLiteral("%1.%2").arg(object.owner, object.name);
-        if (m_frame->name.isEmpty())
+        // A block compiles against headings: an invalid body fails only when it is loaded.
+        if (m_frame->name.isEmpty() && object.type != QLatin1String("PACKAGE BODY"))
             compileError(m_frame->pos, QStringLiteral("PLS-00905: object %1 is invalid").arg(full));
         throw oraRaised(4063,
                         QStringLiteral("%1 \"%2\" has errors").arg(kind, full) +
@@ -2639,15 +2643,25 @@ private:
                                 .arg(full));
     }
 
+    // An invalid unit about to run: compiled again, or the error of a unit that cannot run.
+    std::optional<ddl::Object> compiledAgain(const ddl::Object& object)
+    {
+        if (RecompileInvalidUnit(m_session, object.id))
+            if (auto now = ddl::FindObject(m_session.connection(), object.owner, object.name, {object.type}))
+                if (now->status == QLatin1String("VALID"))
+                    return now;
+        invalidUnit(object);
+    }
+
     std::optional<SubprogramRef> storedSubprogram(const QString& owner, const QString& name, int pos)
     {
         (void)pos;
-        const auto object = ddl::FindObject(m_session.connection(), owner, name,
-                                            {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
+        auto object = ddl::FindObject(m_session.connection(), owner, name,
+                                      {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
         if (!object)
             return std::nullopt;
         if (object->status != QLatin1String("VALID"))
-            invalidUnit(*object);
+            object = compiledAgain(*object);
         const auto unit = loadUnit(*object, Unit::Kind::Procedure);
         SubprogramRef ref;
         ref.sub = unit->subprogram;
@@ -2663,15 +2677,18 @@ private:
         (void)pos;
         const QString full = owner + QLatin1Char('.') + name;
         auto found = m_state.packages.find(full);
-        const auto heading =
-            ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
+        auto heading = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
         if (!heading) {
             if (found != m_state.packages.end())
                 m_state.packages.erase(found);
             return nullptr;
         }
-        const auto body =
-            ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE BODY")});
+        auto body = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE BODY")});
+        // Invalid parts compile again before the state is judged (their compile changes it).
+        if (heading->status != QLatin1String("VALID"))
+            heading = compiledAgain(*heading);
+        if (body && body->status != QLatin1String("VALID"))
+            body = compiledAgain(*body);
         const QString key = unitKey(heading->id) + QLatin1Char('|') + (body ? unitKey(body->id) : QString());
         if (found != m_state.packages.end()) {
             PackageInstance& p = *found->second;

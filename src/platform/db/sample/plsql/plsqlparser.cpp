@@ -94,6 +94,7 @@ public:
         expect("PACKAGE");
         const bool body = accept("BODY");
         unit.kind = body ? Unit::Kind::PackageBody : Unit::Kind::Package;
+        unit.namePos = peek().pos;
         QStringList name = dottedName();
         unit.name = name.last();
         while (!at("AS") && !at("IS") && !atEnd())
@@ -107,8 +108,10 @@ public:
                 unit.block->handlers = parseHandlers();
         }
         expect("END");
-        if (peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent)
-            ++m_i;
+        if (peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) {
+            unit.endName = peek().text;
+            unit.endPos = take().pos;
+        }
         accept(";");
     }
 
@@ -285,6 +288,7 @@ private:
         auto sub = std::make_shared<Subprogram>();
         sub->pos = peek().pos;
         sub->function = take().is("FUNCTION");
+        sub->namePos = peek().pos;
         QStringList name = dottedName();
         sub->name = name.last();
         sub->parameters = parseParameters();
@@ -484,8 +488,10 @@ private:
         if (accept("EXCEPTION"))
             block.handlers = parseHandlers();
         expect("END");
-        if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && !at(";"))
-            ++m_i;
+        if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && !at(";")) {
+            block.endName = peek().text;
+            block.endPos = take().pos;
+        }
     }
 
     std::vector<ExceptionHandler> parseHandlers()
