@@ -319,3 +319,29 @@ TEST_F(PlsqlCompile, ArgumentsOfOverloadsAndRecords)
               QStringList({"-|0|-|PACKAGE", "AREA|1|1|PACKAGE", "AREA|2|2|PACKAGE", "RESET|3|-|PACKAGE",
                            "LOAD|4|-|PACKAGE"}));
 }
+
+// ALL_TYPE_ATTRS and ALL_COLL_TYPES from the types' declarations; a parameter of a VARRAY
+// type is a VARRAY in ALL_ARGUMENTS.
+TEST_F(PlsqlCompile, TypeAttributesAndCollections)
+{
+    exec("CREATE OR REPLACE TYPE POINT_T AS OBJECT (x NUMBER(5,2), label varchar2(10 CHAR), seen DATE)");
+    exec("CREATE OR REPLACE TYPE POINT_LIST AS TABLE OF POINT_T");
+    exec("CREATE OR REPLACE TYPE CODES AS VARRAY(3) OF VARCHAR2(4)");
+    exec("CREATE OR REPLACE TYPE AMOUNTS AS TABLE OF NUMBER");
+    EXPECT_EQ(rows("SELECT TYPE_NAME, ATTR_NAME, NVL(ATTR_TYPE_OWNER, '-'), ATTR_TYPE_NAME, "
+                   "NVL(TO_CHAR(LENGTH), '-'), "
+                   "NVL(TO_CHAR(PRECISION), '-'), NVL(TO_CHAR(SCALE), '-'), NVL(CHAR_USED, '-'), ATTR_NO "
+                   "FROM USER_TYPE_ATTRS ORDER BY TYPE_NAME, ATTR_NO"),
+              QStringList({"POINT_T|X|-|NUMBER|-|5|2|-|1", "POINT_T|LABEL|-|VARCHAR2|10|-|-|C|2",
+                           "POINT_T|SEEN|-|DATE|-|-|-|-|3"}));
+    EXPECT_EQ(
+        rows("SELECT OWNER, TYPE_NAME, COLL_TYPE, NVL(TO_CHAR(UPPER_BOUND), '-'), NVL(ELEM_TYPE_OWNER, '-'), "
+             "ELEM_TYPE_NAME, NVL(TO_CHAR(LENGTH), '-') FROM ALL_COLL_TYPES WHERE OWNER = 'SCOTT' "
+             "ORDER BY TYPE_NAME"),
+        QStringList({"SCOTT|AMOUNTS|TABLE|-|-|NUMBER|-", "SCOTT|CODES|VARYING ARRAY|3|-|VARCHAR2|4",
+                     "SCOTT|POINT_LIST|TABLE|-|SCOTT|POINT_T|-"}));
+    exec("CREATE OR REPLACE PROCEDURE TAKE_CODES(p CODES, q POINT_LIST) IS BEGIN NULL; END;");
+    EXPECT_EQ(rows("SELECT ARGUMENT_NAME, DATA_TYPE, TYPE_NAME FROM USER_ARGUMENTS WHERE OBJECT_NAME = "
+                   "'TAKE_CODES' AND DATA_LEVEL = 0 ORDER BY POSITION"),
+              QStringList({"P|VARRAY|CODES", "Q|TABLE|POINT_LIST"}));
+}

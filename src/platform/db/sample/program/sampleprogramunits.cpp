@@ -287,6 +287,11 @@ public:
                 code.bind(1, t->id);
                 const QString typecode = code.step() ? code.text(0) : QStringLiteral("OBJECT");
                 row.dataType = typecode == QLatin1String("COLLECTION") ? QStringLiteral("TABLE") : typecode;
+                Sql collection(m_db,
+                               QStringLiteral("SELECT COLL_TYPE FROM \"SYS$COLLTYPE\" WHERE OBJ_ID = ?"));
+                collection.bind(1, t->id);
+                if (collection.step() && collection.text(0) == QLatin1String("VARYING ARRAY"))
+                    row.dataType = QStringLiteral("VARRAY");
                 row.typeOwner = t->owner;
                 row.typeName = t->name;
             }
@@ -435,6 +440,10 @@ struct TypeShape
     bool final = true;
     bool instantiable = true;
     QString supertypeOwner, supertypeName;
+    // A collection: TABLE or VARYING ARRAY, a VARRAY's limit, the element's type as written.
+    QString collType;
+    std::optional<qint64> upperBound;
+    QString elementType;
 };
 
 // The declaration after CREATE TYPE's name; the cursor is after the name.
@@ -454,6 +463,20 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
         c.take();
         if (c.at("TABLE") || c.at("VARRAY") || c.at("VARYING")) {
             shape.typecode = QStringLiteral("COLLECTION");
+            if (c.accept("TABLE")) {
+                shape.collType = QStringLiteral("TABLE");
+            } else {
+                if (c.accept("VARYING"))
+                    c.expect("ARRAY");
+                else
+                    c.take();
+                shape.collType = QStringLiteral("VARYING ARRAY");
+                c.expect("(");
+                shape.upperBound = c.take().text.toLongLong();
+                c.expect(")");
+            }
+            c.expect("OF");
+            shape.elementType = typeText(c, {QStringLiteral("NOT"), QStringLiteral("/")});
             return shape;
         }
         c.expect("OBJECT");
@@ -664,7 +687,7 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
 // ALL_TYPES' row of a type: its kind and counts, none while it is only named.
 void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::optional<TypeShape>& shape)
 {
-    for (const char* table : {"SYS$TYPE", "SYS$TYPEATTR"}) {
+    for (const char* table : {"SYS$TYPE", "SYS$TYPEATTR", "SYS$COLLTYPE"}) {
         Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
         clear.bind(1, id).run();
     }
@@ -691,6 +714,14 @@ void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::opt
             .bind(8, shape->supertypeName);
     }
     row.run();
+    if (shape->collType.isEmpty())
+        return;
+    Sql collection(db,
+                   QStringLiteral("INSERT INTO \"SYS$COLLTYPE\"(OBJ_ID, COLL_TYPE, UPPER_BOUND, ELEM_TYPE) "
+                                  "VALUES(?, ?, ?, ?)"));
+    collection.bind(1, id).bind(2, shape->collType);
+    shape->upperBound ? collection.bind(3, *shape->upperBound) : collection.bindNull(3);
+    collection.bind(4, shape->elementType).run();
 }
 
 void recompileById(SampleSession& session, sqlite3* db, qint64 objectId);
