@@ -345,3 +345,22 @@ TEST_F(PlsqlCompile, TypeAttributesAndCollections)
                    "'TAKE_CODES' AND DATA_LEVEL = 0 ORDER BY POSITION"),
               QStringList({"P|VARRAY|CODES", "Q|TABLE|POINT_LIST"}));
 }
+
+// A unit runs with its owner's names and rights; AUTHID CURRENT_USER with the caller's.
+// USER still names the user who logged on.
+TEST_F(PlsqlCompile, DefinersRightsUnlessAuthidCurrentUser)
+{
+    exec("CREATE OR REPLACE FUNCTION CT_NAME(p_id NUMBER) RETURN VARCHAR2 IS\n  n CT.NAME%TYPE;\nBEGIN\n"
+         "  SELECT NAME INTO n FROM CT WHERE ID = p_id;\n  RETURN n || ' for ' || USER;\nEND;");
+    exec("CREATE OR REPLACE FUNCTION CT_NAME_INVOKER(p_id NUMBER) RETURN VARCHAR2 AUTHID CURRENT_USER IS\n"
+         "  n VARCHAR2(20);\nBEGIN\n  SELECT NAME INTO n FROM CT WHERE ID = p_id;\n  RETURN n;\nEND;");
+    exec("GRANT EXECUTE ON CT_NAME TO READER");
+    exec("GRANT EXECUTE ON CT_NAME_INVOKER TO READER");
+    auto reader = connect(QStringLiteral("READER"));
+    EXPECT_EQ(rows(*reader, "SELECT SCOTT.CT_NAME(1), USER FROM DUAL"), QStringList{"one for READER|READER"});
+    EXPECT_TRUE(error(*reader, "SELECT SCOTT.CT_NAME_INVOKER(1) FROM DUAL")
+                    .startsWith("ORA-00942: table or view does not exist"))
+        << error(*reader, "SELECT SCOTT.CT_NAME_INVOKER(1) FROM DUAL").toStdString();
+    // The caller's own names and rights are back after the call.
+    EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM CT"), "ORA-00942: table or view does not exist");
+}

@@ -270,6 +270,61 @@ namespace {
 
 // --- the interpreter ----------------------------------------------------------------------------
 
+// Definer's rights: while a stored unit runs, names resolve in its owner's schema and rights
+// are its owner's (unless AUTHID CURRENT_USER); USER still names the user logged on.
+class RunAs
+{
+public:
+    RunAs(SampleSession& session, const Unit* unit)
+        : m_context(session.context())
+    {
+        if (!unit || unit->owner.isEmpty() || unit->invokerRights || unit->owner == m_context.schema)
+            return;
+        m_saved = m_context;
+        m_active = true;
+        if (m_context.sessionUser.isEmpty())
+            m_context.sessionUser = m_context.userName;
+        m_context.schema = unit->owner;
+        if (unit->owner != m_context.userName) {
+            m_context.userName = unit->owner;
+            m_context.sysdba = false;
+            session.database().refreshRights(m_context);
+        }
+    }
+    ~RunAs()
+    {
+        if (!m_active)
+            return;
+        m_context.userName = m_saved.userName;
+        m_context.schema = m_saved.schema;
+        m_context.sessionUser = m_saved.sessionUser;
+        m_context.isDba = m_saved.isDba;
+        m_context.dictionary = m_saved.dictionary;
+        m_context.sysdba = m_saved.sysdba;
+    }
+    RunAs(const RunAs&) = delete;
+    RunAs& operator=(const RunAs&) = delete;
+
+private:
+    SessionContext& m_context;
+    struct Saved
+    {
+        QString userName, schema, sessionUser;
+        bool isDba = false, dictionary = false, sysdba = false;
+        Saved& operator=(const SessionContext& c)
+        {
+            userName = c.userName;
+            schema = c.schema;
+            sessionUser = c.sessionUser;
+            isDba = c.isDba;
+            dictionary = c.dictionary;
+            sysdba = c.sysdba;
+            return *this;
+        }
+    } m_saved;
+    bool m_active = false;
+};
+
 enum class Flow { Normal, Exit, Continue, Return };
 
 struct Frame
@@ -2555,6 +2610,9 @@ private:
         Frame frame{ref.unit, ref.unitName, sub.pos};
         Frame* caller = m_frame;
         m_frame = &frame;
+        std::optional<RunAs> rights;
+        if (!ref.unitName.isEmpty())
+            rights.emplace(m_session, ref.unit);
         const bool savedHaveCurrent = m_haveCurrent;
         const Raised savedCurrent = m_current;
         m_haveCurrent = false;
@@ -2577,11 +2635,13 @@ private:
                                .arg(ref.unit->lineOf(frame.pos));
             else if (ref.unit)
                 r.stack << QStringLiteral("ORA-06512: at line %1").arg(ref.unit->lineOf(frame.pos));
+            rights.reset();
             m_frame = caller;
             m_haveCurrent = savedHaveCurrent;
             m_current = savedCurrent;
             throw;
         }
+        rights.reset();
         m_frame = caller;
         m_haveCurrent = savedHaveCurrent;
         m_current = savedCurrent;
@@ -2718,14 +2778,17 @@ private:
         p.name = name;
         p.key = key;
         p.heading = loadUnit(*heading, Unit::Kind::Package);
-        if (body)
+        if (body) {
             p.body = loadUnit(*body, Unit::Kind::PackageBody);
+            p.body->invokerRights = p.heading->invokerRights; // the body runs as its heading says
+        }
         p.scope.package = &p;
         m_state.packages[full] = std::move(instance);
         // Declarations of the heading and the body, then the body's initialisation.
         Frame frame{p.heading.get(), full, 0};
         Frame* caller = m_frame;
         m_frame = &frame;
+        RunAs rights(m_session, p.heading.get());
         try {
             declare(p.heading->declarations, &p.scope, p.heading.get(), full);
             if (p.body) {

@@ -87,6 +87,7 @@ public:
             --m_i;
             unit.subprogram = parseSubprogram(true);
             unit.name = unit.subprogram->name;
+            unit.invokerRights = unit.subprogram->invokerRights;
             accept(";");
             accept("/");
             return;
@@ -97,8 +98,11 @@ public:
         unit.namePos = peek().pos;
         QStringList name = dottedName();
         unit.name = name.last();
-        while (!at("AS") && !at("IS") && !atEnd())
-            ++m_i; // AUTHID, ACCESSIBLE BY ...
+        while (!at("AS") && !at("IS") && !atEnd()) {
+            // AUTHID, ACCESSIBLE BY ...
+            unit.invokerRights = unit.invokerRights || (at("AUTHID") && atWord(1, "CURRENT_USER"));
+            ++m_i;
+        }
         take();
         unit.declarations = parseDeclarations();
         if (accept("BEGIN")) {
@@ -298,6 +302,7 @@ private:
         }
         // DETERMINISTIC, PIPELINED, RESULT_CACHE, AUTHID ..., PARALLEL_ENABLE
         while (!at("IS") && !at("AS") && !at(";") && !atEnd()) {
+            sub->invokerRights = sub->invokerRights || (at("AUTHID") && atWord(1, "CURRENT_USER"));
             if (at("("))
                 skipParenthesized();
             else

@@ -178,6 +178,7 @@ struct Subprogram
     TypeRef returns;
     std::unique_ptr<Block> block; // null for a declaration only (package heading, forward)
     int pos = 0;
+    bool invokerRights = false; // AUTHID CURRENT_USER (a standalone unit)
 };
 
 enum class StmtKind {
@@ -241,6 +242,7 @@ struct Unit
     int namePos = 0;     // a package's name in its heading
     QString endName;     // a package's END name
     int endPos = 0;
+    bool invokerRights = false; // AUTHID CURRENT_USER
     QString source;
     std::unique_ptr<Block> block;           // Block; the body's initialisation section
     std::shared_ptr<Subprogram> subprogram; // Procedure, Function
