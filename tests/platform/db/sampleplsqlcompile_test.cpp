@@ -364,3 +364,22 @@ TEST_F(PlsqlCompile, DefinersRightsUnlessAuthidCurrentUser)
     // The caller's own names and rights are back after the call.
     EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM CT"), "ORA-00942: table or view does not exist");
 }
+
+// A stored function called from SQL takes its arguments by name too.
+TEST_F(PlsqlCompile, NamedArgumentsOfStoredFunctionsInSql)
+{
+    exec("CREATE OR REPLACE FUNCTION LABEL_OF(p_text VARCHAR2 DEFAULT 'x', p_times NUMBER DEFAULT 1) "
+         "RETURN VARCHAR2 IS\nBEGIN\n  RETURN RPAD(p_text, LENGTH(p_text) * p_times, p_text);\nEND;");
+    exec("CREATE OR REPLACE PACKAGE LABELS AS\n  FUNCTION twice(p_text VARCHAR2, p_sep VARCHAR2 DEFAULT '-') "
+         "RETURN VARCHAR2;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY LABELS AS\n  FUNCTION twice(p_text VARCHAR2, p_sep VARCHAR2 DEFAULT "
+         "'-') "
+         "RETURN VARCHAR2 IS BEGIN RETURN p_text || p_sep || p_text; END;\nEND;");
+    expectCases({
+        {"SELECT LABEL_OF(p_times => 3) FROM DUAL", {"xxx"}},
+        {"SELECT LABEL_OF('ab', p_times => 2), LABEL_OF(p_times => 2, p_text => 'c') FROM DUAL", {"abab|cc"}},
+        {"SELECT LABELS.twice(p_sep => '+', p_text => NAME) FROM CT", {"one+one"}},
+        {"SELECT LABEL_OF(p_nothing => 1) FROM DUAL", {}, "ORA-06553: PLS-306"},
+        {"SELECT UPPER(x => 'a') FROM DUAL", {}, "ORA-03001"},
+    });
+}

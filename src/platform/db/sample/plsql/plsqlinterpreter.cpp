@@ -386,7 +386,7 @@ public:
 
     // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
     QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
-                         const std::vector<QVariant>& args)
+                         const std::vector<QVariant>& args, const QStringList& names)
     {
         Unit unit;
         Frame frame{&unit, QString(), 0};
@@ -411,6 +411,7 @@ public:
             call.hasArgs = true;
             for (const QVariant& v : args) {
                 Arg a;
+                a.name = names.value(static_cast<qsizetype>(call.args.size()));
                 a.value = std::make_unique<Expr>();
                 a.value->literal = v;
                 call.args.push_back(std::move(a));
@@ -429,6 +430,11 @@ public:
         } catch (const Raised& r) {
             if (r.code == 1403 && !r.userId)
                 return QVariant();
+            // A call that does not compile, as SQL reports it: "ORA-06553: PLS-306: ...".
+            static const QRegularExpression pls(QStringLiteral("PLS-0*(\\d+): ([^\\n]*)"));
+            if (const auto m = pls.match(r.message); r.compile && m.hasMatch())
+                throw EDatabaseError(
+                    6553, QStringLiteral("ORA-06553: PLS-%1: %2").arg(m.captured(1), m.captured(2)));
             throw toError(r);
         }
     }
@@ -2933,7 +2939,7 @@ std::shared_ptr<Unit> parsedBlock(SampleSession& session, const QString& sql)
 } // namespace
 
 QVariant CallStoredFunction(SampleSession& session, const QString& owner, const QString& package,
-                            const QString& name, const std::vector<QVariant>& args)
+                            const QString& name, const std::vector<QVariant>& args, const QStringList& names)
 {
     static const std::vector<qzdb::BindVariable> noBinds;
     SessionState& state = stateOf(session);
@@ -2947,7 +2953,7 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
         ~Depth() { --d; }
     } depth{state.depth};
     Interpreter interpreter(session, state, noBinds, 0);
-    return interpreter.callFromSql(owner, package, name, args);
+    return interpreter.callFromSql(owner, package, name, args, names);
 }
 
 void CheckBlock(SampleSession& session, const QString& sql)
