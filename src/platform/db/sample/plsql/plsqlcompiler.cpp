@@ -140,7 +140,7 @@ public:
         m_unitName = unit->name;
         CScope top;
         if (unit->subprogram) {
-            subprogram(*unit->subprogram, &top, true);
+            subprogram(*unit->subprogram, &top);
         } else if (unit->kind == Unit::Kind::Package) {
             declarations(unit->declarations, &top);
             endName(unit->endName, unit->endPos, unit->name, unit->namePos);
@@ -221,7 +221,7 @@ private:
 
     // --- units and declarations -----------------------------------------------------------------
 
-    void subprogram(const Subprogram& sub, CScope* scope, bool unit)
+    void subprogram(const Subprogram& sub, CScope* scope)
     {
         CScope params;
         params.parent = scope;
@@ -243,7 +243,6 @@ private:
                 add(f, sub.returns.pos, "PL/SQL: Item ignored");
             }
         }
-        (void)unit;
         if (!sub.block)
             return;
         block(*sub.block, &params);
@@ -370,7 +369,7 @@ private:
             }
             scope->add(d.name, symbolKind(d), d.subprogram.get());
             if (d.kind == Declaration::Kind::Subprogram)
-                subprogram(*d.subprogram, scope, false);
+                subprogram(*d.subprogram, scope);
         }
     }
 
@@ -383,7 +382,7 @@ private:
             const QString& head = t.path.front();
             if (!lookup(scope, head).isEmpty() || builtinName(head))
                 return;
-            if (schemaObject(t.path, 0, t.pos))
+            if (schemaObject(t.path, t.pos))
                 return;
             undeclared(t.path.join(QLatin1Char('.')), t.pos);
         }
@@ -474,9 +473,7 @@ private:
             CScope inner;
             inner.parent = scope;
             own(s, [&] {
-                if (s.value && s.kind != StmtKind::ForCursor)
-                    expr(*s.value, scope);
-                if (s.kind == StmtKind::ForCursor && s.value)
+                if (s.value)
                     expr(*s.value, scope);
                 if (s.low)
                     expr(*s.low, scope);
@@ -682,9 +679,6 @@ private:
     // [SCHEMA.]PACKAGE.MEMBER, SEQUENCE.NEXTVAL, a type's constructor.
     bool schemaPath(const Expr& e)
     {
-        QStringList names;
-        for (const Segment& seg : e.path)
-            names << seg.name;
         size_t at = 0;
         auto object = resolve(m_owner, e.path[0].name);
         if (!object && e.path.size() >= 2 && !e.path[0].hasArgs &&
@@ -729,7 +723,7 @@ private:
     }
 
     // The name's first steps as a schema object, for types (%TYPE, %ROWTYPE, PKG.T, T).
-    bool schemaObject(const QStringList& path, int, int pos)
+    bool schemaObject(const QStringList& path, int pos)
     {
         auto object = resolve(m_owner, path[0]);
         if (!object && path.size() >= 2 && m_session.database().userExists(path[0]))
