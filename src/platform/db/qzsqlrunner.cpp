@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -341,6 +342,52 @@ QString plural(qint64 n, const char* verb)
 // What SQL*Plus says after a statement other than a query, DML or a transaction end, from
 // its words: "Table created.", "Database link dropped.", "Table truncated.", "Grant
 // succeeded." ... Empty for a statement it has no word of its own for.
+// The kind, owner and name of the object a CREATE or ALTER of stored code names
+// ("CREATE OR REPLACE PACKAGE BODY s.p", "ALTER TRIGGER t COMPILE"); none for other statements.
+// `words` start at the kind: "PROCEDURE x", "PACKAGE BODY s.x".
+std::optional<std::tuple<QString, QString, QString>> compiledObject(const QString& kindAndName)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(
+            "^\\s*(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|PACKAGE|TYPE\\s+BODY|TYPE|TRIGGER|VIEW|"
+            "JAVA\\s+SOURCE)\\s+(?:(\"[^\"]+\"|[^\\s.(\"]+)\\s*\\.\\s*)?(\"[^\"]+\"|[^\\s.(;\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = shape.match(kindAndName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto fold = [](const QString& name) {
+        return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+    };
+    QString type = m.captured(1).toUpper();
+    type.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    const QString owner = m.captured(2).isEmpty() ? QString() : fold(m.captured(2));
+    return std::make_tuple(type, owner, fold(m.captured(3)));
+}
+
+std::optional<std::tuple<QString, QString, QString>> compiledBy(const QString& statement)
+{
+    static const QRegularExpression create(
+        QStringLiteral(
+            "^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:(?:NON)?EDITIONABLE\\s+)?(?:(?:NO)?FORCE\\s+)?"
+            "(?:AND\\s+(?:RESOLVE|COMPILE)\\s+(?:NOFORCE\\s+)?)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alter(QStringLiteral("^\\s*ALTER\\s+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = create.match(statement); m.hasMatch())
+        return compiledObject(statement.mid(m.capturedEnd()));
+    if (const auto m = alter.match(statement);
+        m.hasMatch() && statement.contains(QLatin1String("COMPILE"), Qt::CaseInsensitive)) {
+        auto object = compiledObject(statement.mid(m.capturedEnd()));
+        // ALTER PACKAGE p COMPILE BODY compiles the body.
+        static const QRegularExpression body(QStringLiteral("\\bCOMPILE\\s+(?:DEBUG\\s+)?BODY\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (object && std::get<0>(*object) == QLatin1String("PACKAGE") && body.match(statement).hasMatch())
+            std::get<0>(*object) = QStringLiteral("PACKAGE BODY");
+        return object;
+    }
+    return std::nullopt;
+}
+
 QString statementFeedback(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[\\s(;]+"));
@@ -732,6 +779,9 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
             if (kind == qzdb::StatementKind::Set && upper.startsWith(QLatin1String("ALTER")))
                 noteSessionFormats(piece.text);
             QString message = statementFeedback(piece.text);
+            if (const auto object = compiledBy(piece.text))
+                m_lastCompiled =
+                    CompiledObject{std::get<0>(*object), std::get<1>(*object), std::get<2>(*object)};
             if (query.warning().code == 24344 && (message.endsWith(QLatin1String(" created.")) ||
                                                   message.endsWith(QLatin1String(" altered.")))) {
                 // A unit or FORCE view created invalid: SQL*Plus says so whatever FEEDBACK is.
@@ -1414,17 +1464,42 @@ bool TqzSqlRunner::show(const QString& option, QTextStream& out)
         return true;
     }
     if (QStringLiteral("ERRORS").startsWith(word) && word.size() >= 3) {
+        // SHOW ERRORS [kind [schema.]name]: the object named, else the one last compiled.
+        std::optional<CompiledObject> object = m_lastCompiled;
+        const QString named = option.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 1);
+        if (!named.isEmpty()) {
+            const auto given = compiledObject(named);
+            if (!given) {
+                write(out, QStringLiteral("Usage: SHOW ERRORS [{ FUNCTION | PROCEDURE | PACKAGE |\n"
+                                          "   PACKAGE BODY | TRIGGER | VIEW\n"
+                                          "   | TYPE | TYPE BODY | DIMENSION\n"
+                                          "   | JAVA SOURCE | JAVA CLASS } [schema.]name]\n"));
+                return false;
+            }
+            object = CompiledObject{std::get<0>(*given), std::get<1>(*given), std::get<2>(*given)};
+        }
+        if (!object) {
+            write(out, QStringLiteral("No errors.\n"));
+            return true;
+        }
         try {
             TqzQuery errors;
             errors.setConnection(&m_connection);
-            errors.setSQL(QStringLiteral("SELECT NAME, TYPE, LINE, POSITION, TEXT FROM USER_ERRORS "
-                                         "ORDER BY NAME, TYPE, SEQUENCE"));
+            errors.setSQL(QStringLiteral("SELECT NAME, TYPE, LINE, POSITION, TEXT FROM ALL_ERRORS "
+                                         "WHERE OWNER = NVL(:OWNER, USER) AND NAME = :NAME AND TYPE = :TYPE "
+                                         "ORDER BY LINE, POSITION, ATTRIBUTE, MESSAGE_NUMBER"));
+            errors.paramByName(QStringLiteral("OWNER")).setAsString(object->owner);
+            errors.paramByName(QStringLiteral("NAME")).setAsString(object->name);
+            errors.paramByName(QStringLiteral("TYPE")).setAsString(object->type);
             errors.open();
             if (errors.eof()) {
                 write(out, QStringLiteral("No errors.\n"));
                 return true;
             }
+            const QString shown =
+                object->owner.isEmpty() ? object->name : object->owner + QLatin1Char('.') + object->name;
             QString text =
+                QStringLiteral("Errors for %1 %2:\n\n").arg(object->type, shown) +
                 QStringLiteral("LINE/COL ERROR\n-------- "
                                "-----------------------------------------------------------------\n");
             while (!errors.eof()) {

@@ -153,4 +153,10 @@ private:
 
     std::unique_ptr<QFile> m_spool;
     QString m_spoolError; // why the spool file took no more, until reported
+    // The stored object the last CREATE or ALTER named, for SHOW ERRORS without a name.
+    struct CompiledObject
+    {
+        QString type, owner, name; // owner empty: the user's own
+    };
+    std::optional<CompiledObject> m_lastCompiled;
 };

@@ -726,6 +726,32 @@ TEST_F(SqlRunner, ForceViewWarnsOfCompilationErrors)
     EXPECT_EQ(runner.failures(), 0);
 }
 
+// A procedure with compile errors is created with SQL*Plus's warning; SHOW ERRORS lists the
+// errors of the object last compiled, or of one named, by line and column.
+TEST_F(SqlRunner, ShowErrorsListsTheLastCompiledUnit)
+{
+    TqzSqlRunner runner(*main);
+    EXPECT_EQ(runScript(runner, "CREATE OR REPLACE PROCEDURE BAD_P IS\nBEGIN\n  no_such(1);\nEND;\n/\n"
+                                "SHOW ERRORS\n"
+                                "CREATE OR REPLACE FUNCTION GOOD_F RETURN NUMBER IS BEGIN RETURN 1; END;\n/\n"
+                                "SHOW ERRORS\n"
+                                "SHOW ERRORS PROCEDURE bad_p\n"),
+              "\nWarning: Procedure created with compilation errors.\n\n"
+              "Errors for PROCEDURE BAD_P:\n\n"
+              "LINE/COL ERROR\n"
+              "-------- -----------------------------------------------------------------\n"
+              "3/3      PL/SQL: Statement ignored\n"
+              "3/3      PLS-00201: identifier 'NO_SUCH' must be declared\n"
+              "\nFunction created.\n\n"
+              "No errors.\n"
+              "Errors for PROCEDURE BAD_P:\n\n"
+              "LINE/COL ERROR\n"
+              "-------- -----------------------------------------------------------------\n"
+              "3/3      PL/SQL: Statement ignored\n"
+              "3/3      PLS-00201: identifier 'NO_SUCH' must be declared\n");
+    EXPECT_EQ(runner.failures(), 0);
+}
+
 // "user@identifier" asks for the password as SQL*Plus does, and reads it from standard
 // input; it never appears in the output.
 TEST(SqlTool, AsksForAPasswordNotGiven)

@@ -1942,8 +1942,10 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
     add(db, s, "ora_systimestamp", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
         resultText(ctx, CanonicalTimestamp(sessionOf(ctx)->statementTime));
     });
-    add(db, s, "ora_user", 0, false,
-        [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->userName); });
+    add(db, s, "ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        const SessionContext* s = sessionOf(ctx);
+        resultText(ctx, s->sessionUser.isEmpty() ? s->userName : s->sessionUser);
+    });
     // DBMS_TRANSACTION.LOCAL_TRANSACTION_ID: NULL unless the session has a transaction open.
     // The session's write transaction is the one SQLite transaction left open between
     // statements.
@@ -1968,7 +1970,9 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
         QString value;
         if (p == QLatin1String("SID"))
             value = QString::number(session->sid);
-        else if (p == QLatin1String("SESSION_USER") || p == QLatin1String("CURRENT_USER"))
+        else if (p == QLatin1String("SESSION_USER"))
+            value = session->sessionUser.isEmpty() ? session->userName : session->sessionUser;
+        else if (p == QLatin1String("CURRENT_USER"))
             value = session->userName;
         else if (p == QLatin1String("CURRENT_SCHEMA"))
             value = session->schema;

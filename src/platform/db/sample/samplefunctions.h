@@ -33,6 +33,8 @@ struct SessionContext
 {
     QString userName;
     QString schema;
+    // The user who logged on, while a definer's-rights unit runs as its owner (userName).
+    QString sessionUser;
     qint64 userId = 0;
     int sid = 0;
     int serial = 1;

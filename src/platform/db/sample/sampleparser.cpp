@@ -1328,8 +1328,18 @@ ExprPtr Parser::functionCall(const Token& nameToken, QStringList parts)
                 finish(*star);
                 e->args.push_back(std::move(star));
             } else {
-                if (at("=>", 1))
-                    throw Unimplemented(QStringLiteral("named arguments"), peek().pos + 1);
+                // name => value: kept for a stored function's call.
+                QString argName;
+                if (at("=>", 1) &&
+                    (peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent)) {
+                    argName = take().text;
+                    take();
+                }
+                if (!argName.isEmpty() || !e->argNames.isEmpty()) {
+                    while (e->argNames.size() < static_cast<qsizetype>(e->args.size()))
+                        e->argNames << QString();
+                    e->argNames << argName;
+                }
                 e->args.push_back(value());
             }
         } while (accept(","));

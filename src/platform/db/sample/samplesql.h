@@ -99,6 +99,7 @@ struct Expr
     QString text;      // operator, function or pseudo-column name, literal text
     QStringList parts; // column reference parts (schema, table, column)
     std::vector<std::unique_ptr<Expr>> args;
+    QStringList argNames;               // a call's argument names (name => value), "" if positional
     std::unique_ptr<Select> sub;        // subqueries
     std::unique_ptr<WindowSpec> over;   // analytic functions
     std::vector<OrderItem> withinGroup; // LISTAGG ... WITHIN GROUP (ORDER BY ...)

@@ -488,7 +488,9 @@ void Drop(SampleSession& session, Cursor& c)
                            object->id)
                      .empty())
                 throw OraError(32794, QStringLiteral("cannot drop a system-generated sequence"));
-            InvalidateDependentViews(session, db, owner, name);
+            // Others depend on a package's or type's heading, never on its body.
+            if (!object->type.endsWith(QLatin1String(" BODY")))
+                InvalidateDependentViews(session, db, owner, name);
             if (object->type == QLatin1String("MATERIALIZED VIEW"))
                 DropMaterializedView(session, db, *object);
             if (object->type == QLatin1String("CLUSTER")) {

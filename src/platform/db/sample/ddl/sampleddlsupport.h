@@ -634,8 +634,9 @@ void TruncateTableSubpartition(SampleSession& session, const Object& table, cons
 // Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
 void CountDeletedKeys(sqlite3* db, qint64 tableId);
 
-// Marks INVALID the valid views that read the object (by name or through a synonym), and the
-// views over those: the object changed shape or went away.
+// Marks INVALID the valid views that read the object (by name or through a synonym) and the
+// stored units that name it, and what depends on those in turn: the object changed shape or
+// went away.
 void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString& owner, const QString& name);
 
 // Drops a table with its indexes and catalog rows for good.

@@ -72,17 +72,47 @@ void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString
 {
     std::vector<ValidView> views = validViews(session, db);
     QSet<Name> changed{{owner, name}};
+    std::vector<Name> work{{owner, name}};
     std::vector<qint64> invalid;
-    // Views over an invalid view are invalid too.
-    for (bool more = true; more;) {
-        more = false;
+    // Stored units name what they use in SYS$DEP; a body or trigger has no dependents of
+    // its own (others depend on its package's heading).
+    Sql units(db, QStringLiteral("SELECT DISTINCT O.OBJ_ID, O.OWNER, O.NAME, O.TYPE FROM \"SYS$DEP\" D "
+                                 "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = D.OBJ_ID "
+                                 "WHERE D.REF_OWNER = ? AND D.REF_NAME = ? AND O.STATUS = 'VALID' "
+                                 "AND O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', "
+                                 "'TYPE BODY')"));
+    QSet<qint64> marked;
+    // What depends on an invalid object is invalid too, views and units alike.
+    while (!work.empty()) {
+        const Name n = work.back();
+        work.pop_back();
         for (ValidView& view : views) {
-            if (!view.id || !view.reads.intersects(changed))
+            if (!view.id || !view.reads.contains(n))
                 continue;
             invalid.push_back(view.id);
-            changed.insert(view.name);
+            if (!changed.contains(view.name)) {
+                changed.insert(view.name);
+                work.push_back(view.name);
+            }
             view.id = 0;
-            more = true;
+        }
+        units.bind(1, n.first).bind(2, n.second);
+        std::vector<std::pair<Name, bool>> found;
+        while (units.step()) {
+            const qint64 id = units.integer(0);
+            if (marked.contains(id))
+                continue;
+            marked.insert(id);
+            invalid.push_back(id);
+            const QString type = units.text(3);
+            found.push_back({{units.text(1), units.text(2)}, !type.endsWith(QLatin1String(" BODY"))});
+        }
+        units.reset();
+        for (const auto& [unit, hasDependents] : found) {
+            if (hasDependents && !changed.contains(unit)) {
+                changed.insert(unit);
+                work.push_back(unit);
+            }
         }
     }
     Sql mark(db, QStringLiteral("UPDATE \"SYS$OBJ\" SET STATUS = 'INVALID' WHERE OBJ_ID = ?"));

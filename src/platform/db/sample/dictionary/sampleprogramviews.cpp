@@ -7,8 +7,86 @@
 
 namespace sample::dictionary {
 
+namespace {
+
+// A type as written ("VARCHAR2(30 CHAR)", "number(5, 2)", "TEA_FLAVOR_T") taken apart:
+// BASE, LENGTH, PRECISION, SCALE, CHARSET and CHAR_USED after the columns of `rows`,
+// whose column U holds the text upper-cased.
+QString typeParts(const QString& rows)
+{
+    const QString parts =
+        QStringLiteral(
+            "SELECT P.*, CASE WHEN instr(P.ARGS, ',') > 0 THEN trim(substr(P.ARGS, 1, instr(P.ARGS, ',') - "
+            "1)) "
+            "ELSE trim(replace(replace(P.ARGS, 'CHAR', ''), 'BYTE', '')) END AS FIRST, "
+            "CASE WHEN instr(P.ARGS, ',') > 0 THEN trim(substr(P.ARGS, instr(P.ARGS, ',') + 1)) END AS "
+            "SECOND "
+            "FROM (SELECT T.*, CASE WHEN instr(T.U, '(') > 0 THEN trim(substr(T.U, 1, instr(T.U, '(') - 1)) "
+            "ELSE T.U END AS BASE, CASE WHEN instr(T.U, '(') > 0 THEN substr(T.U, instr(T.U, '(') + 1, "
+            "instr(T.U, ')') - instr(T.U, '(') - 1) END AS ARGS FROM (%1) T) P")
+            .arg(rows);
+    return QStringLiteral(
+               "SELECT Q.*, CASE WHEN Q.BASE IN ('VARCHAR2', 'VARCHAR', 'CHAR', 'NVARCHAR2', 'NCHAR', 'RAW') "
+               "THEN CAST(Q.FIRST AS INTEGER) END AS LENGTH, "
+               "CASE WHEN Q.BASE IN ('NUMBER', 'FLOAT') AND Q.FIRST IS NOT NULL THEN CAST(Q.FIRST AS "
+               "INTEGER) END "
+               "AS PRECISION, "
+               "CASE WHEN Q.BASE = 'NUMBER' AND Q.FIRST IS NOT NULL THEN coalesce(CAST(Q.SECOND AS INTEGER), "
+               "0) END "
+               "AS SCALE, "
+               "CASE WHEN Q.BASE IN ('VARCHAR2', 'VARCHAR', 'CHAR', 'CLOB', 'LONG') THEN 'CHAR_CS' "
+               "WHEN Q.BASE IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' END AS CHARSET, "
+               "CASE WHEN Q.BASE IN ('VARCHAR2', 'VARCHAR', 'CHAR', 'NVARCHAR2', 'NCHAR') THEN "
+               "CASE WHEN Q.ARGS LIKE '% CHAR%' THEN 'C' ELSE 'B' END END AS CHAR_USED FROM (%1) Q")
+        .arg(parts);
+}
+
+// The owner of a type named in a declaration: its own schema's when such a type exists there.
+const char* const typeOwner = "CASE WHEN EXISTS (SELECT 1 FROM \"SYS$OBJ\" X WHERE X.TYPE = 'TYPE' AND "
+                              "X.OWNER = O.OWNER AND X.NAME = A.BASE) THEN O.OWNER END";
+
+} // namespace
+
 void RegisterProgramViews(DictionaryRegistry& registry)
 {
+    // The attributes of object types and the elements of collection types, from their
+    // declarations as written.
+    const QByteArray attributes =
+        QStringLiteral(
+            "SELECT O.OWNER AS OWNER, O.NAME AS TYPE_NAME, A.ATTR_NAME AS ATTR_NAME, NULL AS ATTR_TYPE_MOD, "
+            "%1 AS ATTR_TYPE_OWNER, A.BASE AS ATTR_TYPE_NAME, A.LENGTH AS LENGTH, A.PRECISION AS PRECISION, "
+            "A.SCALE AS SCALE, A.CHARSET AS CHARACTER_SET_NAME, A.ATTR_NO AS ATTR_NO, 'NO' AS INHERITED, "
+            "A.CHAR_USED AS CHAR_USED, O.OBJ_ID AS \"$OBJ\" FROM (%2) A "
+            "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = A.OBJ_ID AND O.TYPE = 'TYPE'")
+            .arg(QLatin1String(typeOwner),
+                 typeParts(QStringLiteral("SELECT OBJ_ID, ATTR_NO, ATTR_NAME, upper(trim(ATTR_TYPE)) AS U "
+                                          "FROM \"SYS$TYPEATTR\"")))
+            .toUtf8();
+    AddFamily(registry,
+              {"TYPE_ATTRS",
+               "OWNER V128, TYPE_NAME V128, ATTR_NAME V128, ATTR_TYPE_MOD V7, ATTR_TYPE_OWNER V128, "
+               "ATTR_TYPE_NAME V128, LENGTH N, PRECISION N, SCALE N, CHARACTER_SET_NAME V44, ATTR_NO N, "
+               "INHERITED V3 9.0, CHAR_USED V1 9.0",
+               "OWNER", attributes.constData(), "$OBJ", "8.0"});
+    const QByteArray collections =
+        QStringLiteral(
+            "SELECT O.OWNER AS OWNER, O.NAME AS TYPE_NAME, A.COLL_TYPE AS COLL_TYPE, "
+            "A.UPPER_BOUND AS UPPER_BOUND, NULL AS ELEM_TYPE_MOD, %1 AS ELEM_TYPE_OWNER, "
+            "A.BASE AS ELEM_TYPE_NAME, A.LENGTH AS LENGTH, A.PRECISION AS PRECISION, A.SCALE AS SCALE, "
+            "A.CHARSET AS CHARACTER_SET_NAME, NULL AS ELEM_STORAGE, 'YES' AS NULLS_STORED, "
+            "A.CHAR_USED AS CHAR_USED, O.OBJ_ID AS \"$OBJ\" FROM (%2) A "
+            "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = A.OBJ_ID AND O.TYPE = 'TYPE'")
+            .arg(
+                QLatin1String(typeOwner),
+                typeParts(QStringLiteral("SELECT OBJ_ID, COLL_TYPE, UPPER_BOUND, upper(trim(ELEM_TYPE)) AS U "
+                                         "FROM \"SYS$COLLTYPE\"")))
+            .toUtf8();
+    AddFamily(registry, {"COLL_TYPES",
+                         "OWNER V128, TYPE_NAME V128, COLL_TYPE V30, UPPER_BOUND N, ELEM_TYPE_MOD V7, "
+                         "ELEM_TYPE_OWNER V128, ELEM_TYPE_NAME V128, LENGTH N, PRECISION N, SCALE N, "
+                         "CHARACTER_SET_NAME V44, ELEM_STORAGE V7 8.1, NULLS_STORED V3 8.1, CHAR_USED V1 9.0",
+                         "OWNER", collections.constData(), "$OBJ", "8.0"});
+
     AddFamily(registry,
               {"SOURCE", "OWNER V128, NAME V128, TYPE V12, LINE N, TEXT V4000, ORIGIN_CON_ID N 12.1", "OWNER",
                R"(SELECT O.OWNER AS OWNER, O.NAME AS NAME, O.TYPE AS TYPE, S.LINE AS LINE, S.TEXT AS TEXT,

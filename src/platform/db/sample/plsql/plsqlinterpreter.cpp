@@ -271,6 +271,61 @@ namespace {
 
 // --- the interpreter ----------------------------------------------------------------------------
 
+// Definer's rights: while a stored unit runs, names resolve in its owner's schema and rights
+// are its owner's (unless AUTHID CURRENT_USER); USER still names the user logged on.
+class RunAs
+{
+public:
+    RunAs(SampleSession& session, const Unit* unit)
+        : m_context(session.context())
+    {
+        if (!unit || unit->owner.isEmpty() || unit->invokerRights || unit->owner == m_context.schema)
+            return;
+        m_saved = m_context;
+        m_active = true;
+        if (m_context.sessionUser.isEmpty())
+            m_context.sessionUser = m_context.userName;
+        m_context.schema = unit->owner;
+        if (unit->owner != m_context.userName) {
+            m_context.userName = unit->owner;
+            m_context.sysdba = false;
+            session.database().refreshRights(m_context);
+        }
+    }
+    ~RunAs()
+    {
+        if (!m_active)
+            return;
+        m_context.userName = m_saved.userName;
+        m_context.schema = m_saved.schema;
+        m_context.sessionUser = m_saved.sessionUser;
+        m_context.isDba = m_saved.isDba;
+        m_context.dictionary = m_saved.dictionary;
+        m_context.sysdba = m_saved.sysdba;
+    }
+    RunAs(const RunAs&) = delete;
+    RunAs& operator=(const RunAs&) = delete;
+
+private:
+    SessionContext& m_context;
+    struct Saved
+    {
+        QString userName, schema, sessionUser;
+        bool isDba = false, dictionary = false, sysdba = false;
+        Saved& operator=(const SessionContext& c)
+        {
+            userName = c.userName;
+            schema = c.schema;
+            sessionUser = c.sessionUser;
+            isDba = c.isDba;
+            dictionary = c.dictionary;
+            sysdba = c.sysdba;
+            return *this;
+        }
+    } m_saved;
+    bool m_active = false;
+};
+
 enum class Flow { Normal, Exit, Continue, Return };
 
 struct Frame
@@ -332,7 +387,7 @@ public:
 
     // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
     QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
-                         const std::vector<QVariant>& args)
+                         const std::vector<QVariant>& args, const QStringList& names)
     {
         Unit unit;
         Frame frame{&unit, QString(), 0};
@@ -357,6 +412,7 @@ public:
             call.hasArgs = true;
             for (const QVariant& v : args) {
                 Arg a;
+                a.name = names.value(static_cast<qsizetype>(call.args.size()));
                 a.value = std::make_unique<Expr>();
                 a.value->literal = v;
                 call.args.push_back(std::move(a));
@@ -375,6 +431,11 @@ public:
         } catch (const Raised& r) {
             if (r.code == 1403 && !r.userId)
                 return QVariant();
+            // A call that does not compile, as SQL reports it: "ORA-06553: PLS-306: ...".
+            static const QRegularExpression pls(QStringLiteral("PLS-0*(\\d+): ([^\\n]*)"));
+            if (const auto m = pls.match(r.message); r.compile && m.hasMatch())
+                throw EDatabaseError(
+                    6553, QStringLiteral("ORA-06553: PLS-%1: %2").arg(m.captured(1), m.captured(2)));
             throw toError(r);
         }
     }
@@ -2563,6 +2624,9 @@ private:
         Frame frame{ref.unit, ref.unitName, sub.pos};
         Frame* caller = m_frame;
         m_frame = &frame;
+        std::optional<RunAs> rights;
+        if (!ref.unitName.isEmpty())
+            rights.emplace(m_session, ref.unit);
         const bool savedHaveCurrent = m_haveCurrent;
         const Raised savedCurrent = m_current;
         m_haveCurrent = false;
@@ -2585,11 +2649,13 @@ private:
                                .arg(ref.unit->lineOf(frame.pos));
             else if (ref.unit)
                 r.stack << QStringLiteral("ORA-06512: at line %1").arg(ref.unit->lineOf(frame.pos));
+            rights.reset();
             m_frame = caller;
             m_haveCurrent = savedHaveCurrent;
             m_current = savedCurrent;
             throw;
         }
+        rights.reset();
         m_frame = caller;
         m_haveCurrent = savedHaveCurrent;
         m_current = savedCurrent;
@@ -2607,10 +2673,13 @@ private:
     // A stored unit's key: what changes when it is compiled again.
     QString unitKey(qint64 id)
     {
-        ddl::Sql q(m_session.connection(),
-                   QStringLiteral("SELECT O.LAST_DDL_TIME || '/' || O.STATUS || '/' || "
-                                  "(SELECT COUNT(*) || ':' || TOTAL(LENGTH(S.TEXT)) FROM \"SYS$SOURCE\" S "
-                                  "WHERE S.OBJ_ID = O.OBJ_ID) FROM \"SYS$OBJ\" O WHERE O.OBJ_ID = ?"));
+        ddl::Sql q(
+            m_session.connection(),
+            QStringLiteral("SELECT O.LAST_DDL_TIME || '/' || O.STATUS || '/' || "
+                           "(SELECT COUNT(*) || ':' || TOTAL(LENGTH(S.TEXT)) FROM \"SYS$SOURCE\" S "
+                           "WHERE S.OBJ_ID = O.OBJ_ID) || '/' || "
+                           "COALESCE((SELECT STAMP FROM \"SYS$COMPILED\" C WHERE C.OBJ_ID = O.OBJ_ID), 0) "
+                           "FROM \"SYS$OBJ\" O WHERE O.OBJ_ID = ?"));
         q.bind(1, id);
         return q.step() ? q.text(0) : QString();
     }
@@ -2638,7 +2707,8 @@ private:
     {
         const QString kind = object.type.toLower();
         const QString full = QStringLiteral("%1.%2").arg(object.owner, object.name);
-        if (m_frame->name.isEmpty())
+        // A block compiles against headings: an invalid body fails only when it is loaded.
+        if (m_frame->name.isEmpty() && object.type != QLatin1String("PACKAGE BODY"))
             compileError(m_frame->pos, QStringLiteral("PLS-00905: object %1 is invalid").arg(full));
         throw oraRaised(4063,
                         QStringLiteral("%1 \"%2\" has errors").arg(kind, full) +
@@ -2647,15 +2717,25 @@ private:
                                 .arg(full));
     }
 
+    // An invalid unit about to run: compiled again, or the error of a unit that cannot run.
+    std::optional<ddl::Object> compiledAgain(const ddl::Object& object)
+    {
+        if (RecompileInvalidUnit(m_session, object.id))
+            if (auto now = ddl::FindObject(m_session.connection(), object.owner, object.name, {object.type}))
+                if (now->status == QLatin1String("VALID"))
+                    return now;
+        invalidUnit(object);
+    }
+
     std::optional<SubprogramRef> storedSubprogram(const QString& owner, const QString& name, int pos)
     {
         (void)pos;
-        const auto object = ddl::FindObject(m_session.connection(), owner, name,
-                                            {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
+        auto object = ddl::FindObject(m_session.connection(), owner, name,
+                                      {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
         if (!object)
             return std::nullopt;
         if (object->status != QLatin1String("VALID"))
-            invalidUnit(*object);
+            object = compiledAgain(*object);
         const auto unit = loadUnit(*object, Unit::Kind::Procedure);
         SubprogramRef ref;
         ref.sub = unit->subprogram;
@@ -2671,15 +2751,18 @@ private:
         (void)pos;
         const QString full = owner + QLatin1Char('.') + name;
         auto found = m_state.packages.find(full);
-        const auto heading =
-            ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
+        auto heading = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
         if (!heading) {
             if (found != m_state.packages.end())
                 m_state.packages.erase(found);
             return nullptr;
         }
-        const auto body =
-            ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE BODY")});
+        auto body = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE BODY")});
+        // Invalid parts compile again before the state is judged (their compile changes it).
+        if (heading->status != QLatin1String("VALID"))
+            heading = compiledAgain(*heading);
+        if (body && body->status != QLatin1String("VALID"))
+            body = compiledAgain(*body);
         const QString key = unitKey(heading->id) + QLatin1Char('|') + (body ? unitKey(body->id) : QString());
         if (found != m_state.packages.end()) {
             PackageInstance& p = *found->second;
@@ -2709,14 +2792,17 @@ private:
         p.name = name;
         p.key = key;
         p.heading = loadUnit(*heading, Unit::Kind::Package);
-        if (body)
+        if (body) {
             p.body = loadUnit(*body, Unit::Kind::PackageBody);
+            p.body->invokerRights = p.heading->invokerRights; // the body runs as its heading says
+        }
         p.scope.package = &p;
         m_state.packages[full] = std::move(instance);
         // Declarations of the heading and the body, then the body's initialisation.
         Frame frame{p.heading.get(), full, 0};
         Frame* caller = m_frame;
         m_frame = &frame;
+        RunAs rights(m_session, p.heading.get());
         try {
             declare(p.heading->declarations, &p.scope, p.heading.get(), full);
             if (p.body) {
@@ -2914,7 +3000,7 @@ std::shared_ptr<Unit> parsedBlock(SampleSession& session, const QString& sql)
 } // namespace
 
 QVariant CallStoredFunction(SampleSession& session, const QString& owner, const QString& package,
-                            const QString& name, const std::vector<QVariant>& args)
+                            const QString& name, const std::vector<QVariant>& args, const QStringList& names)
 {
     static const std::vector<qzdb::BindVariable> noBinds;
     SessionState& state = stateOf(session);
@@ -2928,7 +3014,7 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
         ~Depth() { --d; }
     } depth{state.depth};
     Interpreter interpreter(session, state, noBinds, 0);
-    return interpreter.callFromSql(owner, package, name, args);
+    return interpreter.callFromSql(owner, package, name, args, names);
 }
 
 void CheckBlock(SampleSession& session, const QString& sql)

@@ -16,9 +16,11 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
               int row, SampleSession::Result& result);
 
 // Runs a stored function for a SQL statement (ora_plsql_call): OWNER.NAME or, with a
-// package, OWNER.PACKAGE.NAME; dates arrive and leave in their stored text form.
+// package, OWNER.PACKAGE.NAME; dates arrive and leave in their stored text form. `names`:
+// the arguments' names where the call names them (name => value), else empty.
 QVariant CallStoredFunction(SampleSession& session, const QString& owner, const QString& package,
-                            const QString& name, const std::vector<QVariant>& args);
+                            const QString& name, const std::vector<QVariant>& args,
+                            const QStringList& names = {});
 
 // Registers ora_plsql_call on a session's connection.
 void RegisterSqlCalls(sqlite3* db, SampleSession* session);

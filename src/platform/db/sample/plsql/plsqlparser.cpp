@@ -87,6 +87,7 @@ public:
             --m_i;
             unit.subprogram = parseSubprogram(true);
             unit.name = unit.subprogram->name;
+            unit.invokerRights = unit.subprogram->invokerRights;
             accept(";");
             accept("/");
             return;
@@ -94,10 +95,14 @@ public:
         expect("PACKAGE");
         const bool body = accept("BODY");
         unit.kind = body ? Unit::Kind::PackageBody : Unit::Kind::Package;
+        unit.namePos = peek().pos;
         QStringList name = dottedName();
         unit.name = name.last();
-        while (!at("AS") && !at("IS") && !atEnd())
-            ++m_i; // AUTHID, ACCESSIBLE BY ...
+        while (!at("AS") && !at("IS") && !atEnd()) {
+            // AUTHID, ACCESSIBLE BY ...
+            unit.invokerRights = unit.invokerRights || (at("AUTHID") && atWord(1, "CURRENT_USER"));
+            ++m_i;
+        }
         take();
         unit.declarations = parseDeclarations();
         if (accept("BEGIN")) {
@@ -107,8 +112,10 @@ public:
                 unit.block->handlers = parseHandlers();
         }
         expect("END");
-        if (peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent)
-            ++m_i;
+        if (peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) {
+            unit.endName = peek().text;
+            unit.endPos = take().pos;
+        }
         accept(";");
     }
 
@@ -285,6 +292,7 @@ private:
         auto sub = std::make_shared<Subprogram>();
         sub->pos = peek().pos;
         sub->function = take().is("FUNCTION");
+        sub->namePos = peek().pos;
         QStringList name = dottedName();
         sub->name = name.last();
         sub->parameters = parseParameters();
@@ -294,6 +302,7 @@ private:
         }
         // DETERMINISTIC, PIPELINED, RESULT_CACHE, AUTHID ..., PARALLEL_ENABLE
         while (!at("IS") && !at("AS") && !at(";") && !atEnd()) {
+            sub->invokerRights = sub->invokerRights || (at("AUTHID") && atWord(1, "CURRENT_USER"));
             if (at("("))
                 skipParenthesized();
             else
@@ -484,8 +493,10 @@ private:
         if (accept("EXCEPTION"))
             block.handlers = parseHandlers();
         expect("END");
-        if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && !at(";"))
-            ++m_i;
+        if ((peek().kind == TokenKind::Ident || peek().kind == TokenKind::QuotedIdent) && !at(";")) {
+            block.endName = peek().text;
+            block.endPos = take().pos;
+        }
     }
 
     std::vector<ExceptionHandler> parseHandlers()

@@ -29,15 +29,21 @@ QVariant valueOf(sqlite3_value* v)
     }
 }
 
-void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// ora_plsql_call(owner, package, name, arguments...); ora_plsql_call_named has the
+// arguments' names as one list after the name.
+void call(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool named)
 {
     auto* session = static_cast<SampleSession*>(sqlite3_user_data(ctx));
     try {
         std::vector<QVariant> args;
-        for (int i = 3; i < argc; ++i)
+        const int first = named ? 4 : 3;
+        for (int i = first; i < argc; ++i)
             args.push_back(valueOf(argv[i]));
+        QStringList names;
+        if (named && argc > 3)
+            names = textOf(argv[3]).split(QLatin1Char(','));
         const QVariant v =
-            CallStoredFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), args);
+            CallStoredFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), args, names);
         switch (v.typeId()) {
         case QMetaType::UnknownType:
             sqlite3_result_null(ctx);
@@ -77,8 +83,14 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void RegisterSqlCalls(sqlite3* db, SampleSession* session)
 {
     // Innocuous: views and triggers may call stored functions (trusted_schema is off).
-    sqlite3_create_function_v2(db, "ora_plsql_call", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, session, call,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "ora_plsql_call", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, session,
+        [](sqlite3_context* ctx, int argc, sqlite3_value** argv) { call(ctx, argc, argv, false); }, nullptr,
+        nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "ora_plsql_call_named", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, session,
+        [](sqlite3_context* ctx, int argc, sqlite3_value** argv) { call(ctx, argc, argv, true); }, nullptr,
+        nullptr, nullptr);
 }
 
 } // namespace sample::plsql

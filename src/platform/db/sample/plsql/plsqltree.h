@@ -165,16 +165,20 @@ struct Block
     std::vector<StmtP> body;
     std::vector<ExceptionHandler> handlers;
     int pos = 0;
+    QString endName; // END name; (empty when END stands alone)
+    int endPos = 0;
 };
 
 struct Subprogram
 {
     QString name;
+    int namePos = 0;
     bool function = false;
     std::vector<Parameter> parameters;
     TypeRef returns;
     std::unique_ptr<Block> block; // null for a declaration only (package heading, forward)
     int pos = 0;
+    bool invokerRights = false; // AUTHID CURRENT_USER (a standalone unit)
 };
 
 enum class StmtKind {
@@ -235,6 +239,10 @@ struct Unit
 {
     enum class Kind { Block, Procedure, Function, Package, PackageBody } kind = Kind::Block;
     QString owner, name; // empty for a block
+    int namePos = 0;     // a package's name in its heading
+    QString endName;     // a package's END name
+    int endPos = 0;
+    bool invokerRights = false; // AUTHID CURRENT_USER
     QString source;
     std::unique_ptr<Block> block;           // Block; the body's initialisation section
     std::shared_ptr<Subprogram> subprogram; // Procedure, Function

@@ -2,14 +2,19 @@
 
 #include "platform/db/sample/program/sampleplsqltext.h"
 
+#include "platform/db/sample/plsql/plsqlcompiler.h"
+
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace sample {
 
@@ -282,6 +287,11 @@ public:
                 code.bind(1, t->id);
                 const QString typecode = code.step() ? code.text(0) : QStringLiteral("OBJECT");
                 row.dataType = typecode == QLatin1String("COLLECTION") ? QStringLiteral("TABLE") : typecode;
+                Sql collection(m_db,
+                               QStringLiteral("SELECT COLL_TYPE FROM \"SYS$COLLTYPE\" WHERE OBJ_ID = ?"));
+                collection.bind(1, t->id);
+                if (collection.step() && collection.text(0) == QLatin1String("VARYING ARRAY"))
+                    row.dataType = QStringLiteral("VARRAY");
                 row.typeOwner = t->owner;
                 row.typeName = t->name;
             }
@@ -289,10 +299,28 @@ public:
         if (row.dataType == QLatin1String("VARCHAR2") || row.dataType == QLatin1String("CHAR") ||
             row.dataType == QLatin1String("CLOB"))
             row.charUsed = QStringLiteral("B");
+        if (row.level > 0)
+            constraint(row, upper);
         rows.push_back(row);
     }
 
 private:
+    // A field's size as declared (a parameter's own type takes none): NUMBER(p,s), VARCHAR2(n).
+    static void constraint(ArgumentRow& row, const QString& type)
+    {
+        static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?"));
+        const auto m = size.match(type);
+        if (!m.hasMatch())
+            return;
+        if (row.dataType == QLatin1String("NUMBER") || row.dataType == QLatin1String("FLOAT")) {
+            row.precision = m.captured(1).toLongLong();
+            if (row.dataType == QLatin1String("NUMBER"))
+                row.scale = m.captured(2).isEmpty() ? 0 : m.captured(2).toLongLong();
+        } else if (row.dataType.contains(QLatin1String("CHAR")) || row.dataType == QLatin1String("RAW")) {
+            row.length = m.captured(1).toLongLong();
+        }
+    }
+
     struct Column
     {
         QString name, dataType, charUsed;
@@ -412,6 +440,10 @@ struct TypeShape
     bool final = true;
     bool instantiable = true;
     QString supertypeOwner, supertypeName;
+    // A collection: TABLE or VARYING ARRAY, a VARRAY's limit, the element's type as written.
+    QString collType;
+    std::optional<qint64> upperBound;
+    QString elementType;
 };
 
 // The declaration after CREATE TYPE's name; the cursor is after the name.
@@ -431,6 +463,20 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
         c.take();
         if (c.at("TABLE") || c.at("VARRAY") || c.at("VARYING")) {
             shape.typecode = QStringLiteral("COLLECTION");
+            if (c.accept("TABLE")) {
+                shape.collType = QStringLiteral("TABLE");
+            } else {
+                if (c.accept("VARYING"))
+                    c.expect("ARRAY");
+                else
+                    c.take();
+                shape.collType = QStringLiteral("VARYING ARRAY");
+                c.expect("(");
+                shape.upperBound = c.take().text.toLongLong();
+                c.expect(")");
+            }
+            c.expect("OF");
+            shape.elementType = typeText(c, {QStringLiteral("NOT"), QStringLiteral("/")});
             return shape;
         }
         c.expect("OBJECT");
@@ -641,7 +687,7 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
 // ALL_TYPES' row of a type: its kind and counts, none while it is only named.
 void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::optional<TypeShape>& shape)
 {
-    for (const char* table : {"SYS$TYPE", "SYS$TYPEATTR"}) {
+    for (const char* table : {"SYS$TYPE", "SYS$TYPEATTR", "SYS$COLLTYPE"}) {
         Sql clear(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
         clear.bind(1, id).run();
     }
@@ -668,7 +714,34 @@ void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::opt
             .bind(8, shape->supertypeName);
     }
     row.run();
+    if (shape->collType.isEmpty())
+        return;
+    Sql collection(db,
+                   QStringLiteral("INSERT INTO \"SYS$COLLTYPE\"(OBJ_ID, COLL_TYPE, UPPER_BOUND, ELEM_TYPE) "
+                                  "VALUES(?, ?, ?, ?)"));
+    collection.bind(1, id).bind(2, shape->collType);
+    shape->upperBound ? collection.bind(3, *shape->upperBound) : collection.bindNull(3);
+    collection.bind(4, shape->elementType).run();
 }
+
+void recompileById(SampleSession& session, sqlite3* db, qint64 objectId);
+
+// The units being compiled now, by owner, name and kind: a unit naming one of them (units
+// naming each other) does not compile it again.
+thread_local QSet<QString> t_compiling;
+
+struct CompilingGuard
+{
+    explicit CompilingGuard(QString key)
+        : key(std::move(key))
+    {
+        t_compiling.insert(this->key);
+    }
+    ~CompilingGuard() { t_compiling.remove(key); }
+    CompilingGuard(const CompilingGuard&) = delete;
+    CompilingGuard& operator=(const CompilingGuard&) = delete;
+    QString key;
+};
 
 // The unit's catalog rows, in the DDL transaction under way: a new unit, or one replaced
 // (also when ALTER ... COMPILE builds it again from its own source).
@@ -686,10 +759,14 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
         const int column = static_cast<int>(u.namePos - 1 - u.sourceStart) + 1;
         errors.push_back(
             {1, column,
-             QStringLiteral("PLS-00304: cannot compile body of '%1' without its package declaration")
-                 .arg(u.name),
+             QStringLiteral("PLS-00304: cannot compile body of '%1' without its specification").arg(u.name),
              304});
         errors.push_back({0, 0, QStringLiteral("PL/SQL: Compilation unit analysis terminated"), 0});
+    } else if (u.kind != QLatin1String("TYPE") && u.kind != QLatin1String("TYPE BODY")) {
+        const QString key = owner + QLatin1Char('.') + u.name + QLatin1Char('.') + u.kind;
+        CompilingGuard guard(key);
+        errors = plsql::CompileUnit(session, db, owner, source, u.kind,
+                                    [&](qint64 id) { recompileById(session, db, id); });
     }
     const QString status = errors.empty() ? QStringLiteral("VALID") : QStringLiteral("INVALID");
     qint64 id = 0;
@@ -710,6 +787,9 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
     }
     WriteCompileErrors(session, db, id, errors);
     WriteSource(db, id, source);
+    Sql stamp(db, QStringLiteral("INSERT OR REPLACE INTO \"SYS$COMPILED\"(OBJ_ID, STAMP) "
+                                 "SELECT ?, COALESCE(MAX(STAMP), 0) + 1 FROM \"SYS$COMPILED\""));
+    stamp.bind(1, id).run();
     if (u.kind == QLatin1String("TYPE"))
         writeTypeShape(db, id, owner, u.typeShape);
     writeDependencies(db, id, u, owner, sql);
@@ -750,6 +830,24 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
     }
 }
 
+// A unit the code being compiled names, compiled again because it is invalid.
+void recompileById(SampleSession& session, sqlite3* db, qint64 objectId)
+{
+    Sql object(db, QStringLiteral("SELECT OWNER, NAME, TYPE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    object.bind(1, objectId);
+    if (!object.step())
+        return;
+    const QString owner = object.text(0);
+    const QString key = owner + QLatin1Char('.') + object.text(1) + QLatin1Char('.') + object.text(2);
+    const QString type = object.text(2);
+    object.reset();
+    if (t_compiling.contains(key) ||
+        (type != QLatin1String("PROCEDURE") && type != QLatin1String("FUNCTION") &&
+         type != QLatin1String("PACKAGE") && type != QLatin1String("PACKAGE BODY")))
+        return;
+    RecompileProgramUnit(session, db, objectId, owner);
+}
+
 } // namespace
 
 void CreateProgramUnit(SampleSession& session, const QString& sql)
@@ -760,7 +858,12 @@ void CreateProgramUnit(SampleSession& session, const QString& sql)
         u.kind.startsWith(QLatin1String("TYPE")) ? QStringLiteral("TYPE") : QStringLiteral("PROCEDURE"),
         u.namePos);
     ddl::CheckNameLength(session, u.name, u.namePos);
-    ddl::InDdl(session, [&](sqlite3* db) { storeUnit(session, db, u, owner, sql); });
+    ddl::InDdl(session, [&](sqlite3* db) {
+        storeUnit(session, db, u, owner, sql);
+        // What names the unit is compiled again before it runs (a body follows its heading).
+        if (!u.kind.endsWith(QLatin1String(" BODY")))
+            ddl::InvalidateDependentViews(session, db, owner, u.name);
+    });
 }
 
 void WriteCompileErrors(SampleSession& session, sqlite3* db, qint64 objectId,
@@ -814,6 +917,35 @@ void RecompileProgramUnit(SampleSession& session, sqlite3* db, qint64 objectId, 
 {
     const QString sql = QStringLiteral("CREATE OR REPLACE ") + StoredSource(db, objectId);
     storeUnit(session, db, parseUnit(sql), owner, sql);
+}
+
+bool RecompileInvalidUnit(SampleSession& session, qint64 objectId)
+{
+    // As Oracle's automatic recompilation: within the session's transaction, or in one of
+    // its own that never waits (while another session writes, the unit stays invalid).
+    sqlite3* db = session.connection();
+    const bool own = !session.inTransaction();
+    try {
+        if (own)
+            BeginImmediate(db, 0, "sample unit compile");
+        Sql owner(db, QStringLiteral("SELECT OWNER FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        owner.bind(1, objectId);
+        if (owner.step()) {
+            const QString schema = owner.text(0);
+            owner.reset();
+            RecompileProgramUnit(session, db, objectId, schema);
+        }
+        if (own)
+            ExecSqlite(db, QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError&) {
+        if (own && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    session.database().catalogChanged();
+    Sql status(db, QStringLiteral("SELECT STATUS FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+    status.bind(1, objectId);
+    return status.step() && status.text(0) == QLatin1String("VALID");
 }
 
 } // namespace sample

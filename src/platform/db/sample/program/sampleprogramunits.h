@@ -20,6 +20,10 @@ void CreateProgramUnit(SampleSession& session, const QString& sql);
 // again from its stored source, in the DDL transaction under way, as CREATE OR REPLACE would.
 void RecompileProgramUnit(SampleSession& session, sqlite3* db, qint64 objectId, const QString& owner);
 
+// An INVALID procedure, function, package or body about to run is compiled again, as
+// Oracle does at first use; true when it is valid now. Outside a DDL statement.
+bool RecompileInvalidUnit(SampleSession& session, qint64 objectId);
+
 // A unit's source lines (ALL_SOURCE), each with its line feed but the last.
 void WriteSource(sqlite3* db, qint64 objectId, const QString& source);
 

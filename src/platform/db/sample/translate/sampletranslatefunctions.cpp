@@ -15,6 +15,8 @@ Out Translator::function(const Expr& e, Scope& scope)
             return *stored;
     if (e.parts.size() > 1 && !FindOracleFunction(name))
         throw Unimplemented(QStringLiteral("function ") + e.text, e.pos + 1);
+    if (!e.argNames.isEmpty())
+        throw Unimplemented(QStringLiteral("named arguments"), e.pos + 1);
     if (e.over)
         return analytic(e, scope);
     if (IsAnalyticOnly(name))

@@ -52,9 +52,14 @@ std::optional<Out> Translator::storedFunction(const Expr& e, Scope& scope)
     else
         throw Unimplemented(QStringLiteral("a function returning %1 in SQL").arg(type), e.pos + 1);
     QStringList arguments{literal(owner), literal(package), literal(name)};
+    // Named arguments: their names go first, as one list ("" for a positional one).
+    if (!e.argNames.isEmpty())
+        arguments << literal(e.argNames.join(QLatin1Char(',')));
     for (const auto& arg : e.args)
         arguments << expr(*arg, scope).sql;
-    o.sql = QStringLiteral("ora_plsql_call(%1)").arg(arguments.join(QStringLiteral(", ")));
+    o.sql = QStringLiteral("%1(%2)").arg(e.argNames.isEmpty() ? QStringLiteral("ora_plsql_call")
+                                                              : QStringLiteral("ora_plsql_call_named"),
+                                         arguments.join(QStringLiteral(", ")));
     return o;
 }
 
