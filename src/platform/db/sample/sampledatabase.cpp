@@ -1,6 +1,7 @@
 #include "platform/db/sample/sampledatabase.h"
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/folders/folders.h"
@@ -515,7 +516,9 @@ SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memo
     , m_uri(uri)
     , m_memory(memory)
     , m_zoneOffsetSeconds(ZoneOffsetSeconds(m_knobs.timeZone))
+    , m_registry(instance::InstanceRegistry::open(memory ? QString() : uri))
 {
+    m_statistics.attach(m_registry);
 }
 
 SampleDatabase::~SampleDatabase()
@@ -1272,23 +1275,23 @@ QString SampleDatabase::nextConstraintName(sqlite3* db)
     return QStringLiteral("SYS_C%1").arg(n, 7, 10, QLatin1Char('0'));
 }
 
-int SampleDatabase::nextSid()
+instance::SessionSlot* SampleDatabase::sessionOpened(SessionContext& context)
 {
+    instance::SessionSlot* slot = m_registry->enter(context);
+    if (!slot)
+        throw OraError(18, QStringLiteral("maximum number of sessions exceeded"));
+    context.sid = m_registry->sidOf(slot);
+    context.serial = static_cast<int>(slot->serial.load(std::memory_order_relaxed));
     QMutexLocker lock(&m_mutex);
-    int sid = m_nextSid;
-    while (m_sids.contains(sid))
-        ++sid;
-    m_nextSid = sid + 1;
-    m_sids << sid;
-    m_statistics.logon(sid);
-    return sid;
+    m_sids << context.sid;
+    return slot;
 }
 
-void SampleDatabase::sessionClosed(int sid)
+void SampleDatabase::sessionClosed(int sid, instance::SessionSlot* slot)
 {
+    m_registry->leave(slot);
     QMutexLocker lock(&m_mutex);
     m_sids.removeAll(sid);
-    m_statistics.logoff(sid);
 }
 
 int SampleDatabase::openSessions() const

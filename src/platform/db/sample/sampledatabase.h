@@ -26,6 +26,10 @@ namespace sample {
 
 struct SessionContext;
 class SampleDatabase;
+namespace instance {
+class InstanceRegistry;
+struct SessionSlot;
+} // namespace instance
 
 // The Oracle type of a column or an expression.
 struct SqlType
@@ -285,11 +289,15 @@ public:
     qint64 nextObjectId(sqlite3* db);
     QString nextConstraintName(sqlite3* db);
 
-    int nextSid();
-    void sessionClosed(int sid);
+    // A new session: its SID and SERIAL# set in the context, and its slot of the instance's
+    // sessions (ORA-00018 when every slot is taken).
+    instance::SessionSlot* sessionOpened(SessionContext& context);
+    void sessionClosed(int sid, instance::SessionSlot* slot);
     int openSessions() const;
     // The counters of V$SESSTAT and V$SYSSTAT.
     SessionStatistics& statistics() { return m_statistics; }
+    // The sessions of every process on the database, and the statements they ran.
+    instance::InstanceRegistry& registry() { return *m_registry; }
 
 private:
     SampleDatabase(const QString& key, const QString& uri, bool memory);
@@ -323,8 +331,8 @@ private:
         bool exhausted = false;
     };
     QHash<qint64, SequenceState> m_sequences;
-    int m_nextSid = 20;
     QList<int> m_sids;
+    std::shared_ptr<instance::InstanceRegistry> m_registry;
     SessionStatistics m_statistics;
     ViewNamesCache m_viewNames;
 };

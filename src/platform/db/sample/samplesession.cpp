@@ -5,6 +5,8 @@
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
+#include "platform/db/sample/instance/sampleinstancetables.h"
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -61,8 +63,6 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.isDba = logon.dba;
     m_context.dictionary = logon.dictionary || logon.dba;
     m_context.sysdba = logon.sysdba;
-    m_context.sid = m_database->nextSid();
-    m_counters = m_database->statistics().counters(m_context.sid);
     const Knobs knobs = m_database->knobs();
     m_context.timeZone = knobs.timeZone;
     if (knobs.container == QLatin1String("root")) {
@@ -74,10 +74,14 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     }
     m_context.statementTime = m_database->now();
     m_context.database = m_database.get();
+    m_slot = m_database->sessionOpened(m_context);
+    m_counters = m_database->statistics().counters(m_context.sid);
+    m_presence = std::make_unique<instance::SessionPresence>(*this, m_database->registry(), m_slot);
     RegisterFunctions(m_db, &m_context);
     plsql::RegisterSqlCalls(m_db, this);
     EnsureConstraintTriggers(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
+    RegisterInstanceTables(m_db, *this);
 }
 
 SampleSession::~SampleSession()
@@ -94,7 +98,8 @@ SampleSession::~SampleSession()
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);
-    m_database->sessionClosed(m_context.sid);
+    m_presence.reset();
+    m_database->sessionClosed(m_context.sid, m_slot);
 }
 
 qint64 SampleSession::catalogVersion()
@@ -350,8 +355,16 @@ void SampleSession::beginWrite(bool noWait)
         return;
     // An open read would pin the snapshot the write lock has to move past.
     detachCursors();
-    BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
+    m_presence->waitBegun();
+    try {
+        BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
+    } catch (...) {
+        m_presence->waitEnded();
+        throw;
+    }
     m_inTransaction = true;
+    m_presence->transactionBegun();
+    m_presence->waitEnded();
 }
 
 void SampleSession::saveSequencesOutsideTransaction()
@@ -420,10 +433,12 @@ void SampleSession::commit()
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_inTransaction = false;
+        m_presence->transactionEnded();
         throw OraError(600,
                        QStringLiteral("internal error code, arguments: [sample commit], [%1]").arg(text));
     }
     m_inTransaction = false;
+    m_presence->transactionEnded();
 }
 
 void SampleSession::rollback()
@@ -434,6 +449,7 @@ void SampleSession::rollback()
     detachCursors();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+    m_presence->transactionEnded();
 }
 
 void SampleSession::beginDdl()
@@ -659,9 +675,26 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
     }
 }
 
+void SampleSession::kill()
+{
+    m_killed = true;
+    m_presence->kill();
+}
+
+bool SampleSession::killed() const
+{
+    return m_killed || m_presence->killed();
+}
+
+void SampleSession::endCall()
+{
+    m_presence->callEnded();
+}
+
 void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
 {
-    if (m_killed) {
+    if (killed()) {
+        rollback();
         EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
         e.setConnectionLost(true);
         throw e;
@@ -676,6 +709,7 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
     CountCall(*this, textBytes);
+    m_presence->call(sql);
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
@@ -763,6 +797,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Merge: {
         // Bind errors come before the statement starts.
         bindValues(prepared(translation.sql), translation, binds, row);
+        if (translation.target)
+            m_presence->tableLocked(translation.target->objectId);
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));

@@ -191,6 +191,7 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterStatisticsViews(registry);
     dictionary::RegisterBaseTableViews(registry);
     dictionary::RegisterInMemoryViews(registry);
+    dictionary::RegisterSessionViews(registry);
 }
 
 } // namespace sample

@@ -1,4 +1,4 @@
-// Version, NLS, instance, database, container, parameter, session and process views. Their
+// Version, NLS, instance, database, container and parameter views. Their
 // rows come from the knobs and the session, fixed when a statement is translated (a knob
 // change makes statements translate again).
 
@@ -352,77 +352,6 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
             return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
         },
         false);
-
-    // The current session and the background processes; other sessions are listed by the
-    // monitoring stage.
-    const char* const backgrounds[] = {"PMON", "VKTM", "DBW0", "LGWR", "CKPT", "SMON", "RECO", "MMON"};
-    AddDynamicView(
-        registry, "V$SESSION",
-        "SADDR V16, SID N, SERIAL# N, PADDR V16, USER# N, USERNAME V128, COMMAND N, STATUS V8,"
-        "SCHEMANAME V128, OSUSER V128, MACHINE V64, TERMINAL V30, PROGRAM V48, TYPE V10, SQL_ADDRESS V16,"
-        "SQL_HASH_VALUE N, LOGON_TIME D, SQL_TRACE V8 10.1, CON_ID N 12.1",
-        [backgrounds](SampleDatabase&, const SessionContext& s) {
-            std::vector<QStringList> rows;
-            int i = 0;
-            for (const char* b : backgrounds) {
-                ++i;
-                const QString addr = QStringLiteral("'%1'")
-                                         .arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0'))
-                                         .toUpper();
-                rows.push_back(
-                    {addr, num(i), QStringLiteral("1"), addr, QStringLiteral("0"), QStringLiteral("NULL"),
-                     QStringLiteral("0"), QStringLiteral("'ACTIVE'"), QStringLiteral("'SYS'"),
-                     QStringLiteral("'oracle'"), QStringLiteral("'qsdemo-host'"), QStringLiteral("'UNKNOWN'"),
-                     Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
-                     QStringLiteral("'BACKGROUND'"), QStringLiteral("'00'"), QStringLiteral("0"),
-                     Literal(QString::fromLatin1(startupTime)), QStringLiteral("'DISABLED'"), num(0)});
-            }
-            const QString addr = QStringLiteral("'%1'")
-                                     .arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0'))
-                                     .toUpper();
-            rows.push_back({addr, num(s.sid), num(s.serial), addr, num(s.userId), Literal(s.userName),
-                            QStringLiteral("3"), QStringLiteral("'ACTIVE'"), Literal(s.schema),
-                            QStringLiteral("'quillstone'"), QStringLiteral("'localhost'"),
-                            QStringLiteral("'unknown'"), QStringLiteral("'quillstone'"),
-                            QStringLiteral("'USER'"), QStringLiteral("'00'"), QStringLiteral("0"),
-                            Literal(CanonicalDate(s.statementTime)), QStringLiteral("'DISABLED'"),
-                            num(s.containerId)});
-            return Rows(rows,
-                        {QStringLiteral("SADDR"), QStringLiteral("SID"), QStringLiteral("SERIAL#"),
-                         QStringLiteral("PADDR"), QStringLiteral("USER#"), QStringLiteral("USERNAME"),
-                         QStringLiteral("COMMAND"), QStringLiteral("STATUS"), QStringLiteral("SCHEMANAME"),
-                         QStringLiteral("OSUSER"), QStringLiteral("MACHINE"), QStringLiteral("TERMINAL"),
-                         QStringLiteral("PROGRAM"), QStringLiteral("TYPE"), QStringLiteral("SQL_ADDRESS"),
-                         QStringLiteral("SQL_HASH_VALUE"), QStringLiteral("LOGON_TIME"),
-                         QStringLiteral("SQL_TRACE"), QStringLiteral("CON_ID")});
-        },
-        true);
-
-    AddDynamicView(
-        registry, "V$PROCESS", "ADDR V16, PID N, SPID V24, USERNAME V15, PROGRAM V48, CON_ID N 12.1",
-        [backgrounds](SampleDatabase&, const SessionContext& s) {
-            std::vector<QStringList> rows;
-            int i = 0;
-            for (const char* b : backgrounds) {
-                ++i;
-                rows.push_back({QStringLiteral("'%1'")
-                                    .arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0'))
-                                    .toUpper(),
-                                num(i + 1), Literal(QString::number(4100 + i)), QStringLiteral("'oracle'"),
-                                Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
-                                num(0)});
-            }
-            rows.push_back({QStringLiteral("'%1'")
-                                .arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0'))
-                                .toUpper(),
-                            num(s.sid + 10), Literal(QString::number(20000 + s.sid)),
-                            QStringLiteral("'oracle'"), QStringLiteral("'oracle@qsdemo-host'"),
-                            num(s.containerId)});
-            return Rows(rows,
-                        {QStringLiteral("ADDR"), QStringLiteral("PID"), QStringLiteral("SPID"),
-                         QStringLiteral("USERNAME"), QStringLiteral("PROGRAM"), QStringLiteral("CON_ID")});
-        },
-        true);
 }
 
 } // namespace sample::dictionary
