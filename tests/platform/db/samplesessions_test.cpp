@@ -92,7 +92,7 @@ TEST_F(Sessions, EverySessionIsListedWithItsProgramStatusAndStatement)
         rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$PROCESS P, V$SESSION S WHERE P.ADDR = S.PADDR "
                                     "AND S.SID = %1 AND P.SPID = '%2'")
                          .arg(ownerSid)
-                         .arg(QCoreApplication::applicationPid())),
+                         .arg(20000 + ownerSid)),
         QStringList{"1"});
 }
 

@@ -528,6 +528,7 @@ SampleDatabase::~SampleDatabase()
     if (m_memory) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_uri + QLatin1String(suffix));
+        QDir(m_uri + QStringLiteral("-trace")).removeRecursively(); // the SQL trace files
     }
 }
 

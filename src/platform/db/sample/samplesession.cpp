@@ -288,6 +288,7 @@ void SampleSession::alterSession(const Statement& statement)
 {
     // Validated as a whole first: an invalid setting changes nothing.
     SessionContext next = m_context;
+    std::optional<bool> sqlTrace;
     for (const auto& [name, value] : statement.settings) {
         if (name == QLatin1String("NLS_DATE_FORMAT") || name == QLatin1String("NLS_TIMESTAMP_FORMAT")) {
             FormatDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), value,
@@ -321,8 +322,15 @@ void SampleSession::alterSession(const Statement& statement)
                 throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
             if (defaults.value(name).compare(value, Qt::CaseInsensitive) != 0)
                 throw Unimplemented(QStringLiteral("%1 = %2").arg(name, value));
+        } else if (name == QLatin1String("SQL_TRACE")) {
+            if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE"))
+                throw OraError(96,
+                               QStringLiteral("invalid value %1 for parameter sql_trace, must be from among "
+                                              "TRUE, FALSE")
+                                   .arg(value));
+            sqlTrace = value == QLatin1String("TRUE");
         } else if (name.startsWith(QLatin1String("OPTIMIZER_")) ||
-                   name == QLatin1String("DB_CREATE_FILE_DEST") || name == QLatin1String("SQL_TRACE") ||
+                   name == QLatin1String("DB_CREATE_FILE_DEST") ||
                    name == QLatin1String("STATISTICS_LEVEL") || name == QLatin1String("EVENTS") ||
                    name == QLatin1String("SKIP_UNUSABLE_INDEXES") || name == QLatin1String("PLSQL_DEBUG") ||
                    name == QLatin1String("PLSQL_WARNINGS") || name == QLatin1String("CURSOR_SHARING") ||
@@ -336,6 +344,8 @@ void SampleSession::alterSession(const Statement& statement)
         }
     }
     m_context = next;
+    if (sqlTrace)
+        m_presence->setSqlTrace(*sqlTrace);
     // Translations carry the session's settings (formats of implicit conversions, the
     // rows of the NLS views): translate again.
     dropTranslations();

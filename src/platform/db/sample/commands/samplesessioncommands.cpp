@@ -40,7 +40,8 @@ Command commandOf(const QString& sql)
     static const QRegularExpression words(
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
-            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH|KILL|DISCONNECT)\b|)"
+            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH|KILL|DISCONNECT|SET|RESET|SWITCH)\b|)"
+            R"(ALTER\s+DATABASE\s+(?:ADD|DROP)\s+LOGFILE\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TYPE|TRIGGER)\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:AND\s+(?:RESOLVE|COMPILE)\s+)?(?:NOFORCE\s+)?JAVA\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);

@@ -1,7 +1,7 @@
 #pragma once
 
-// ALTER SYSTEM statements that act on the instance's sessions: KILL SESSION and DISCONNECT
-// SESSION.
+// ALTER SYSTEM and ALTER DATABASE statements that act on the instance: KILL SESSION,
+// DISCONNECT SESSION, SET and RESET of parameters, SWITCH LOGFILE, ADD and DROP LOGFILE.
 
 #include <QString>
 

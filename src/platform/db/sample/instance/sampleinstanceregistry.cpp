@@ -15,6 +15,7 @@
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace sample::instance {
@@ -136,7 +137,10 @@ quint64 HashSqlText(const QString& text)
 
 qint64 NowMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    // The coarse clock: read on every call of every session, and milliseconds suffice.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 std::shared_ptr<InstanceRegistry> InstanceRegistry::open(const QString& databasePath)
@@ -218,7 +222,10 @@ SessionSlot* InstanceRegistry::enter(const SessionContext& who)
     static const QString osUser = osUserName();
     static const QString terminal = terminalName();
     QMutexLocker lock(&m_mutex);
-    for (int i = 0; i < SlotCount; ++i) {
+    // The slots after the last one taken first: a new session gets a new SID while there are
+    // free ones, as the sessions before it had.
+    for (int k = 0; k < SlotCount; ++k) {
+        const int i = (m_next + k) % SlotCount;
         if (m_own.test(i))
             continue;
         SessionSlot& slot = m_area->sessions[i];
@@ -232,6 +239,7 @@ SessionSlot* InstanceRegistry::enter(const SessionContext& who)
         if (slot.used.load(std::memory_order_relaxed))
             fold(slot);
         m_own.set(i);
+        m_next = i + 1;
         const quint32 serial = slot.serial.load(std::memory_order_relaxed) + 1;
         std::memset(static_cast<void*>(&slot), 0, sizeof slot);
         slot.serial.store(serial, std::memory_order_relaxed);

@@ -184,6 +184,7 @@ private:
     int m_fd = -1;
     mutable QMutex m_mutex;
     std::bitset<SlotCount> m_own;
+    int m_next = 0; // where the search for a free slot starts
 };
 
 } // namespace instance

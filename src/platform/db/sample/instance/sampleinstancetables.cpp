@@ -2,6 +2,8 @@
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/sampleinstanceviews.h"
+#include "platform/db/sample/instance/sampleredologs.h"
+#include "platform/db/sample/instance/samplesqltrace.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -207,11 +209,13 @@ Rows processRows(SampleSession& session)
         rows.push_back({address(0x7F3A10000000LL, i), i + 1, QString::number(4100 + i),
                         QStringLiteral("oracle"),
                         QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b)), QStringLiteral("1"),
-                        containerId});
+                        containerId, QVariant()});
     }
+    // A dedicated server per session: its number names the session's trace file.
     for (const SessionInfo& s : session.database().registry().sessions())
-        rows.push_back({sessionAddress(s.sid), s.slot + 20, QString::number(s.pid), s.osUser,
-                        QStringLiteral("%1@%2").arg(s.program, s.machine), QVariant(), containerId});
+        rows.push_back({sessionAddress(s.sid), s.slot + 20, instance::ServerProcessId(s.sid), s.osUser,
+                        QStringLiteral("%1@%2").arg(s.program, s.machine), QVariant(), containerId,
+                        instance::TraceFilePath(session.database(), session.context().dbName, s.sid)});
     return rows;
 }
 
@@ -369,6 +373,37 @@ Rows openCursorRows(SampleSession& session)
                             databaseTime(session, it->second.lastActiveMs), QStringLiteral("OPEN"),
                             s.containerId});
         }
+    return rows;
+}
+
+Rows logRows(SampleSession& session)
+{
+    Rows rows;
+    const std::vector<LogGroup> groups = ReadRedoLogs(session.connection());
+    for (const LogGroup& g : groups) {
+        // The next change and time are those of the group that followed it.
+        QVariant nextChange = static_cast<qint64>(281474976710655LL);
+        QVariant nextTime;
+        for (const LogGroup& later : groups)
+            if (g.status != QLatin1String("CURRENT") && g.sequence && later.sequence == g.sequence + 1) {
+                nextChange = later.firstChange;
+                nextTime = later.firstTime;
+            }
+        const bool unused = g.status == QLatin1String("UNUSED");
+        rows.push_back({g.group, g.thread, g.sequence, g.bytes, 512, static_cast<int>(g.members.size()),
+                        QStringLiteral("NO"), g.status, unused ? QVariant(0) : QVariant(g.firstChange),
+                        unused ? QVariant() : QVariant(g.firstTime), unused ? QVariant(0) : nextChange,
+                        nextTime, 0});
+    }
+    return rows;
+}
+
+Rows logFileRows(SampleSession& session)
+{
+    Rows rows;
+    for (const LogGroup& g : ReadRedoLogs(session.connection()))
+        for (const QString& member : g.members)
+            rows.push_back({g.group, QVariant(), QStringLiteral("ONLINE"), member, QStringLiteral("NO"), 0});
     return rows;
 }
 
@@ -542,6 +577,8 @@ const std::vector<TableSpec>& specs()
         {"QS_SQLAREA", sqlArea, [](SampleSession& s) { return sqlRows(s, true); }},
         {"QS_SQLTEXT", sqlText, sqlTextRows},
         {"QS_OPEN_CURSOR", openCursor, openCursorRows},
+        {"QS_LOG", log, logRows},
+        {"QS_LOGFILE", logFile, logFileRows},
     };
     return list;
 }

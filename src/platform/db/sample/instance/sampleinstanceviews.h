@@ -14,7 +14,7 @@ inline constexpr const char* session =
     "WAIT_CLASS V64 10.1, SECONDS_IN_WAIT N 10.1, STATE V19 10.1, SQL_TRACE V8 10.1, CON_ID N 12.1";
 
 inline constexpr const char* process =
-    "ADDR V16, PID N, SPID V24, USERNAME V15, PROGRAM V48, BACKGROUND V1, CON_ID N 12.1";
+    "ADDR V16, PID N, SPID V24, USERNAME V15, PROGRAM V48, BACKGROUND V1, CON_ID N 12.1, TRACEFILE V513 11.1";
 
 inline constexpr const char* lock =
     "ADDR V16, KADDR V16, SID N, TYPE V2, ID1 N, ID2 N, LMODE N, REQUEST N, CTIME N, BLOCK N, CON_ID N 12.1";
@@ -49,5 +49,12 @@ inline constexpr const char* sqlText =
 inline constexpr const char* openCursor =
     "SADDR V16, SID N, USER_NAME V128, ADDRESS V16, HASH_VALUE N, SQL_ID V13 10.1, SQL_TEXT V60,"
     "LAST_SQL_ACTIVE_TIME D 11.1, CURSOR_TYPE V64 11.2, CON_ID N 12.1";
+
+inline constexpr const char* log =
+    "GROUP# N, THREAD# N, SEQUENCE# N, BYTES N, BLOCKSIZE N 11.2, MEMBERS N, ARCHIVED V3, STATUS V16,"
+    "FIRST_CHANGE# N, FIRST_TIME D, NEXT_CHANGE# N 11.2, NEXT_TIME D 11.2, CON_ID N 12.1";
+
+inline constexpr const char* logFile =
+    "GROUP# N, STATUS V7, TYPE V7, MEMBER V513, IS_RECOVERY_DEST_FILE V3 10.1, CON_ID N 12.1";
 
 } // namespace sample::instance::views

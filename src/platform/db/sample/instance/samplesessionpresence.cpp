@@ -1,6 +1,8 @@
 #include "platform/db/sample/instance/samplesessionpresence.h"
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
+#include "platform/db/sample/instance/samplesqltrace.h"
+#include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/samplesql.h"
 
@@ -42,6 +44,14 @@ int CommandType(const QString& sql)
     }
 }
 
+void SetSqlTraceInSession(InstanceRegistry& registry, int sid, int serial, bool on)
+{
+    SessionSlot* slot = registry.liveSlot(sid, serial);
+    if (!slot)
+        throw OraError(30, QStringLiteral("User session ID does not exist."));
+    slot->sqlTrace.store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
 SessionPresence::SessionPresence(SampleSession& session, InstanceRegistry& registry, SessionSlot* slot)
     : m_session(session)
     , m_registry(registry)
@@ -59,7 +69,7 @@ void SessionPresence::call(const QString& sql)
         m_lastText = sql;
         m_lastHash = HashSqlText(sql);
         m_lastCommand = CommandType(sql);
-        m_entry = m_registry.noteSql(sql, m_lastHash, m_lastCommand, m_session.context());
+        m_entry = m_registry.noteSql(MaskedSqlText(sql), m_lastHash, m_lastCommand, m_session.context());
         // The session's cursors: the texts it ran lately, one entry each.
         bool open = false;
         for (const auto& cursor : s.openCursors)
@@ -75,6 +85,16 @@ void SessionPresence::call(const QString& sql)
         m_entry->parseCalls.fetch_add(1, std::memory_order_relaxed);
         m_entry->lastActiveMs.store(now, std::memory_order_relaxed);
     }
+    const bool nested = s.active.load(std::memory_order_relaxed) != 0;
+    if (!nested)
+        m_callRows = 0;
+    if (s.sqlTrace.load(std::memory_order_relaxed)) {
+        if (!m_trace)
+            m_trace = std::make_unique<SqlTraceWriter>(m_session);
+        m_trace->statement(sql, m_lastHash, m_lastCommand, nested);
+    } else if (m_trace && !nested) {
+        m_trace.reset();
+    }
     s.command.store(m_lastCommand, std::memory_order_relaxed);
     s.sqlHash.store(m_lastHash, std::memory_order_relaxed);
     s.lastCallMs.store(now, std::memory_order_relaxed);
@@ -86,6 +106,8 @@ void SessionPresence::callEnded()
     SessionSlot& s = *m_slot;
     if (!s.active.load(std::memory_order_relaxed))
         return;
+    if (m_trace)
+        m_trace->callEnded(m_callRows);
     s.active.store(0, std::memory_order_relaxed);
     s.command.store(0, std::memory_order_relaxed);
     s.prevSqlHash.store(s.sqlHash.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -95,6 +117,7 @@ void SessionPresence::callEnded()
 
 void SessionPresence::rowsProcessed(qint64 rows)
 {
+    m_callRows += rows;
     if (m_entry)
         m_entry->rowsProcessed.fetch_add(rows, std::memory_order_relaxed);
 }
@@ -155,6 +178,11 @@ bool SessionPresence::killed() const
 void SessionPresence::kill()
 {
     m_slot->killed.store(1, std::memory_order_relaxed);
+}
+
+void SessionPresence::setSqlTrace(bool on)
+{
+    m_slot->sqlTrace.store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
 } // namespace sample::instance

@@ -18,6 +18,11 @@ namespace instance {
 class InstanceRegistry;
 struct SessionSlot;
 struct SqlEntry;
+class SqlTraceWriter;
+
+// DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION: a live session of any process (ORA-00030 when there
+// is none with that SID and SERIAL#).
+void SetSqlTraceInSession(InstanceRegistry& registry, int sid, int serial, bool on);
 
 // V$SESSION.COMMAND and V$SQL.COMMAND_TYPE of a statement text.
 int CommandType(const QString& sql);
@@ -46,6 +51,8 @@ public:
 
     bool killed() const;
     void kill();
+    // SQL trace of the session (another session may set it through the slot).
+    void setSqlTrace(bool on);
 
 private:
     SampleSession& m_session;
@@ -55,6 +62,8 @@ private:
     quint64 m_lastHash = 0;
     int m_lastCommand = 0;
     SqlEntry* m_entry = nullptr;
+    qint64 m_callRows = 0;
+    std::unique_ptr<SqlTraceWriter> m_trace;
 };
 
 } // namespace instance
