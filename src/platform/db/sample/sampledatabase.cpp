@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/sampleaccounts.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
@@ -517,7 +518,9 @@ SampleDatabase::SampleDatabase(const QString& key, const QString& uri, bool memo
     , m_uri(uri)
     , m_memory(memory)
     , m_zoneOffsetSeconds(ZoneOffsetSeconds(m_knobs.timeZone))
+    , m_registry(instance::InstanceRegistry::open(memory ? QString() : uri))
 {
+    m_statistics.attach(m_registry);
 }
 
 SampleDatabase::~SampleDatabase()
@@ -528,6 +531,7 @@ SampleDatabase::~SampleDatabase()
     if (m_memory) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_uri + QLatin1String(suffix));
+        QDir(m_uri + QStringLiteral("-trace")).removeRecursively(); // the SQL trace files
     }
 }
 
@@ -1335,25 +1339,25 @@ QString SampleDatabase::nextConstraintName(sqlite3* db)
     return QStringLiteral("SYS_C%1").arg(n, 7, 10, QLatin1Char('0'));
 }
 
-int SampleDatabase::nextSid(const QString& user)
+instance::SessionSlot* SampleDatabase::sessionOpened(SessionContext& context)
 {
+    instance::SessionSlot* slot = m_registry->enter(context);
+    if (!slot)
+        throw OraError(18, QStringLiteral("maximum number of sessions exceeded"));
+    context.sid = m_registry->sidOf(slot);
+    context.serial = static_cast<int>(slot->serial.load(std::memory_order_relaxed));
     QMutexLocker lock(&m_mutex);
-    int sid = m_nextSid;
-    while (m_sids.contains(sid))
-        ++sid;
-    m_nextSid = sid + 1;
-    m_sids << sid;
-    m_sidUsers.insert(sid, user);
-    m_statistics.logon(sid);
-    return sid;
+    m_sids << context.sid;
+    m_sidUsers.insert(context.sid, context.userName);
+    return slot;
 }
 
-void SampleDatabase::sessionClosed(int sid)
+void SampleDatabase::sessionClosed(int sid, instance::SessionSlot* slot)
 {
+    m_registry->leave(slot);
     QMutexLocker lock(&m_mutex);
     m_sids.removeAll(sid);
     m_sidUsers.remove(sid);
-    m_statistics.logoff(sid);
 }
 
 bool SampleDatabase::userConnected(const QString& user, int exceptSid) const

@@ -26,6 +26,10 @@ namespace sample {
 
 struct SessionContext;
 class SampleDatabase;
+namespace instance {
+class InstanceRegistry;
+struct SessionSlot;
+} // namespace instance
 
 // The Oracle type of a column or an expression.
 struct SqlType
@@ -304,14 +308,17 @@ public:
         sqlite3* m_previousConnection;
     };
 
-    // A session of `user` logs on (its SID) and off.
-    int nextSid(const QString& user = QString());
-    void sessionClosed(int sid);
+    // A new session: its SID and SERIAL# set in the context, and its slot of the instance's
+    // sessions (ORA-00018 when every slot is taken).
+    instance::SessionSlot* sessionOpened(SessionContext& context);
+    void sessionClosed(int sid, instance::SessionSlot* slot);
     // Whether a session of this process other than `exceptSid` is logged on as `user`.
     bool userConnected(const QString& user, int exceptSid) const;
     int openSessions() const;
     // The counters of V$SESSTAT and V$SYSSTAT.
     SessionStatistics& statistics() { return m_statistics; }
+    // The sessions of every process on the database, and the statements they ran.
+    instance::InstanceRegistry& registry() { return *m_registry; }
 
 private:
     SampleDatabase(const QString& key, const QString& uri, bool memory);
@@ -348,9 +355,9 @@ private:
         bool exhausted = false;
     };
     QHash<qint64, SequenceState> m_sequences;
-    int m_nextSid = 20;
     QList<int> m_sids;
     QHash<int, QString> m_sidUsers;
+    std::shared_ptr<instance::InstanceRegistry> m_registry;
     SessionStatistics m_statistics;
     ViewNamesCache m_viewNames;
 };

@@ -33,6 +33,12 @@ public:
     void execute(std::vector<qzdb::BindVariable>& binds, int arraySize) override
     {
         m_session->beginCall();
+        // Idle again when the call returns, however it ends.
+        struct CallEnd
+        {
+            SampleSession* session;
+            ~CallEnd() { session->endCall(); }
+        } callEnd{m_session};
         close();
         m_rowsAffected = 0;
         m_rowCounts.clear();
@@ -231,6 +237,7 @@ private:
             throw e;
         }
         if (m_session->killed()) {
+            m_session->rollback();
             EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
             e.setConnectionLost(true);
             throw e;

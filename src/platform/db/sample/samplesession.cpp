@@ -5,6 +5,8 @@
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
+#include "platform/db/sample/instance/sampleinstancetables.h"
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -63,8 +65,6 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_context.isDba = logon.dba;
     m_context.dictionary = logon.dictionary || logon.dba;
     m_context.sysdba = logon.sysdba;
-    m_context.sid = m_database->nextSid(m_context.userName);
-    m_counters = m_database->statistics().counters(m_context.sid);
     const Knobs knobs = m_database->knobs();
     m_context.timeZone = knobs.timeZone;
     if (knobs.container == QLatin1String("root")) {
@@ -76,10 +76,14 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     }
     m_context.statementTime = m_database->now();
     m_context.database = m_database.get();
+    m_slot = m_database->sessionOpened(m_context);
+    m_counters = m_database->statistics().counters(m_context.sid);
+    m_presence = std::make_unique<instance::SessionPresence>(*this, m_database->registry(), m_slot);
     RegisterFunctions(m_db, &m_context);
     plsql::RegisterSqlCalls(m_db, this);
     EnsureConstraintTriggers(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
+    RegisterInstanceTables(m_db, *this);
 }
 
 SampleSession::~SampleSession()
@@ -96,7 +100,8 @@ SampleSession::~SampleSession()
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     sqlite3_close(m_db);
-    m_database->sessionClosed(m_context.sid);
+    m_presence.reset();
+    m_database->sessionClosed(m_context.sid, m_slot);
 }
 
 qint64 SampleSession::catalogVersion()
@@ -286,6 +291,7 @@ void SampleSession::alterSession(const Statement& statement)
 {
     // Validated as a whole first: an invalid setting changes nothing.
     SessionContext next = m_context;
+    std::optional<bool> sqlTrace;
     for (const auto& [name, value] : statement.settings) {
         if (name == QLatin1String("NLS_DATE_FORMAT") || name == QLatin1String("NLS_TIMESTAMP_FORMAT")) {
             FormatDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC), value,
@@ -319,8 +325,15 @@ void SampleSession::alterSession(const Statement& statement)
                 throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
             if (defaults.value(name).compare(value, Qt::CaseInsensitive) != 0)
                 throw Unimplemented(QStringLiteral("%1 = %2").arg(name, value));
+        } else if (name == QLatin1String("SQL_TRACE")) {
+            if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE"))
+                throw OraError(96,
+                               QStringLiteral("invalid value %1 for parameter sql_trace, must be from among "
+                                              "TRUE, FALSE")
+                                   .arg(value));
+            sqlTrace = value == QLatin1String("TRUE");
         } else if (name.startsWith(QLatin1String("OPTIMIZER_")) ||
-                   name == QLatin1String("DB_CREATE_FILE_DEST") || name == QLatin1String("SQL_TRACE") ||
+                   name == QLatin1String("DB_CREATE_FILE_DEST") ||
                    name == QLatin1String("STATISTICS_LEVEL") || name == QLatin1String("EVENTS") ||
                    name == QLatin1String("SKIP_UNUSABLE_INDEXES") || name == QLatin1String("PLSQL_DEBUG") ||
                    name == QLatin1String("PLSQL_WARNINGS") || name == QLatin1String("CURSOR_SHARING") ||
@@ -334,6 +347,8 @@ void SampleSession::alterSession(const Statement& statement)
         }
     }
     m_context = next;
+    if (sqlTrace)
+        m_presence->setSqlTrace(*sqlTrace);
     // Translations carry the session's settings (formats of implicit conversions, the
     // rows of the NLS views): translate again.
     dropTranslations();
@@ -353,8 +368,16 @@ void SampleSession::beginWrite(bool noWait)
         return;
     // An open read would pin the snapshot the write lock has to move past.
     detachCursors();
-    BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
+    m_presence->waitBegun();
+    try {
+        BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
+    } catch (...) {
+        m_presence->waitEnded();
+        throw;
+    }
     m_inTransaction = true;
+    m_presence->transactionBegun();
+    m_presence->waitEnded();
 }
 
 void SampleSession::saveSequencesOutsideTransaction()
@@ -423,10 +446,12 @@ void SampleSession::commit()
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_inTransaction = false;
+        m_presence->transactionEnded();
         throw OraError(600,
                        QStringLiteral("internal error code, arguments: [sample commit], [%1]").arg(text));
     }
     m_inTransaction = false;
+    m_presence->transactionEnded();
 }
 
 void SampleSession::rollback()
@@ -437,6 +462,7 @@ void SampleSession::rollback()
     detachCursors();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+    m_presence->transactionEnded();
 }
 
 void SampleSession::beginDdl()
@@ -678,9 +704,26 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
     }
 }
 
+void SampleSession::kill()
+{
+    m_killed = true;
+    m_presence->kill();
+}
+
+bool SampleSession::killed() const
+{
+    return m_killed || m_presence->killed();
+}
+
+void SampleSession::endCall()
+{
+    m_presence->callEnded();
+}
+
 void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
 {
-    if (m_killed) {
+    if (killed()) {
+        rollback();
         EDatabaseError e = OraError(28, QStringLiteral("your session has been killed"));
         e.setConnectionLost(true);
         throw e;
@@ -695,6 +738,7 @@ void SampleSession::beginStatement(const QString& sql, qint64 textBytes)
     m_context.statementTime = m_database->now();
     m_context.recursionRows = 0;
     CountCall(*this, textBytes);
+    m_presence->call(sql);
 }
 
 std::unique_ptr<SampleCursor> SampleSession::open(const QString& sql,
@@ -784,6 +828,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Merge: {
         // Bind errors come before the statement starts.
         bindValues(prepared(translation.sql), translation, binds, row);
+        if (translation.target)
+            m_presence->tableLocked(translation.target->objectId);
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));

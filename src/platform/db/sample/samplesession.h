@@ -19,6 +19,9 @@ struct sqlite3_stmt;
 namespace sample {
 
 class SampleCursor;
+namespace instance {
+class SessionPresence;
+}
 
 // One logon: its own SQLite connection, user, SID, NLS settings and transaction.
 // Oracle's transaction model: nothing commits on its own; DML stays pending until COMMIT
@@ -75,9 +78,14 @@ public:
     void interrupt() { m_breakRequested.store(true, std::memory_order_relaxed); }
     void beginCall() { m_breakRequested.store(false, std::memory_order_relaxed); }
 
-    // Marks the session as ended from outside (its next call fails with ORA-00028).
-    void kill() { m_killed = true; }
-    bool killed() const { return m_killed; }
+    // Marks the session as ended from outside (its next call fails with ORA-00028 and its
+    // transaction is rolled back).
+    void kill();
+    bool killed() const;
+    // The call the driver made has ended (V$SESSION shows the session idle).
+    void endCall();
+    // What the session shows of itself to every process on the database.
+    instance::SessionPresence& presence() { return *m_presence; }
 
     // SAVEPOINT and ROLLBACK TO (defined with the session's own statements). An unknown
     // savepoint gives ORA-01086.
@@ -127,6 +135,8 @@ private:
     sqlite3* m_db = nullptr;
     SessionContext m_context;
     std::shared_ptr<SessionStatistics::Counters> m_counters;
+    instance::SessionSlot* m_slot = nullptr;
+    std::unique_ptr<instance::SessionPresence> m_presence;
     bool m_inTransaction = false;
     bool m_compilationErrors = false;
     int m_ddlDepth = 0; // DDLs begun and not ended, the outer one first

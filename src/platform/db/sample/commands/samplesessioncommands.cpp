@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/commands/sampleblock.h"
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/samplealtersystem.h"
 #include "platform/db/sample/plan/sampleplanner.h"
 #include "platform/db/sample/program/samplejava.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
@@ -40,7 +41,8 @@ Command commandOf(const QString& sql)
     static const QRegularExpression words(
         QStringLiteral(
             R"(^\s*(?:/\*.*?\*/\s*|--[^\n]*\n\s*)*(SAVEPOINT\b|ROLLBACK\s+(?:WORK\s+)?TO\b|EXPLAIN\b|)"
-            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH)\b|SET\s+ROLE\b|)"
+            R"(LOCK\s+TABLE\b|ALTER\s+SYSTEM\s+(?:CHECKPOINT|FLUSH|KILL|DISCONNECT|SET|RESET|SWITCH)\b|SET\s+ROLE\b|)"
+            R"(ALTER\s+DATABASE\s+(?:ADD|DROP)\s+LOGFILE\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:(?:NON)?EDITIONABLE\s+)?(PACKAGE|PROCEDURE|FUNCTION|TYPE|TRIGGER)\b|)"
             R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:AND\s+(?:RESOLVE|COMPILE)\s+)?(?:NOFORCE\s+)?JAVA\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -365,6 +367,8 @@ bool parseLock(SampleSession& session, const QString& sql)
 // the ALTER SYSTEM privilege (the DBA role) is needed.
 void checkAlterSystem(SampleSession& session, const QString& sql)
 {
+    if (IsInstanceAlterSystem(sql))
+        return CheckInstanceAlterSystem(session, sql);
     Tokens t(sql);
     t.expect("ALTER");
     t.expect("SYSTEM");
@@ -474,7 +478,10 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
         return;
     case Command::AlterSystem:
         // A checkpoint or a flush of the caches: nothing to do over SQLite.
-        checkAlterSystem(session, sql);
+        if (IsInstanceAlterSystem(sql))
+            ExecuteInstanceAlterSystem(session, sql);
+        else
+            checkAlterSystem(session, sql);
         return;
     case Command::Block:
         RunAnonymousBlock(session, sql, binds, row, result);

@@ -205,6 +205,7 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterBaseTableViews(registry);
     dictionary::RegisterInMemoryViews(registry);
     scheduler::RegisterSchedulerViews(registry);
+    dictionary::RegisterSessionViews(registry);
 }
 
 } // namespace sample

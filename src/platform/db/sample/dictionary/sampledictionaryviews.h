@@ -50,5 +50,6 @@ void RegisterProgramViews(DictionaryRegistry& registry);
 void RegisterStatisticsViews(DictionaryRegistry& registry);
 void RegisterBaseTableViews(DictionaryRegistry& registry);
 void RegisterInMemoryViews(DictionaryRegistry& registry);
+void RegisterSessionViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary

@@ -1,9 +1,11 @@
-// Version, NLS, instance, database, container, parameter, session and process views. Their
+// Version, NLS, instance, database, container and parameter views. Their
 // rows come from the knobs and the session, fixed when a statement is translated (a knob
 // change makes statements translate again).
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
+#include "platform/db/sample/dictionary/sampleparameters.h"
+#include "platform/db/sample/instance/samplesqltrace.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 
@@ -158,6 +160,14 @@ const Parameter parameters[] = {
 
 } // namespace
 
+std::optional<SystemParameter> FindSystemParameter(const QString& name, const QString& version)
+{
+    for (const Parameter& p : parameters)
+        if (name == QLatin1String(p.name) && VersionAtLeast(version, QString::fromLatin1(p.since)))
+            return SystemParameter{p.type, QString::fromLatin1(p.systemModifiable)};
+    return std::nullopt;
+}
+
 void RegisterInstanceViews(DictionaryRegistry& registry)
 {
     AddDynamicView(
@@ -258,7 +268,8 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
         },
         true, "12.1");
 
-    const auto parameterRows = [](SampleDatabase& db, const SessionContext& s) {
+    // The parameters before ALTER SYSTEM: their values from the knobs and the session.
+    const auto startingRows = [](SampleDatabase& db, const SessionContext& s) {
         const Knobs k = db.knobs();
         std::vector<QStringList> rows;
         int number = 0;
@@ -277,6 +288,8 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
                     k.container == QLatin1String("none") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
             else if (name == QLatin1String("nls_date_format"))
                 value = s.nlsDateFormat;
+            else if (name == QLatin1String("user_dump_dest"))
+                value = instance::TraceFolder(db);
             const QString display = p.display ? QString::fromLatin1(p.display) : value;
             const bool isDefault = !p.value || name == QLatin1String("sql_trace");
             rows.push_back({num(number), Literal(name), num(p.type),
@@ -293,11 +306,54 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
                      QStringLiteral("ISSES_MODIFIABLE"), QStringLiteral("ISSYS_MODIFIABLE"),
                      QStringLiteral("DESCRIPTION"), QStringLiteral("CON_ID")});
     };
+    // Values ALTER SYSTEM set in memory are read from the catalog as the statement runs.
+    const auto parameterRows = [startingRows](SampleDatabase& db, const SessionContext& s) {
+        return QStringLiteral(
+                   "SELECT P.NUM, P.NAME, P.TYPE, CASE WHEN M.VALUE IS NULL THEN P.VALUE ELSE "
+                   "NULLIF(SUBSTR(M.VALUE, 2), '') END AS VALUE, CASE WHEN M.VALUE IS NULL THEN "
+                   "P.DISPLAY_VALUE "
+                   "ELSE NULLIF(SUBSTR(D.VALUE, 2), '') END AS DISPLAY_VALUE, CASE WHEN M.VALUE IS NULL THEN "
+                   "P.ISDEFAULT ELSE 'FALSE' END AS ISDEFAULT, P.ISSES_MODIFIABLE, P.ISSYS_MODIFIABLE, CASE "
+                   "WHEN "
+                   "M.VALUE IS NULL THEN 'FALSE' ELSE 'SYSTEM_MOD' END AS ISMODIFIED, P.DESCRIPTION, "
+                   "P.CON_ID "
+                   "FROM (%1) AS P LEFT JOIN \"SYS$CONFIG\" AS M ON M.NAME = 'PARAMETER:' || P.NAME "
+                   "LEFT JOIN \"SYS$CONFIG\" AS D ON D.NAME = 'PARAMETER_DISPLAY:' || P.NAME")
+            .arg(startingRows(db, s));
+    };
     const char* parameterColumns =
         "NUM N, NAME V80, TYPE N, VALUE V4000, DISPLAY_VALUE V4000, ISDEFAULT V9, ISSES_MODIFIABLE V5,"
-        "ISSYS_MODIFIABLE V9, DESCRIPTION V255, CON_ID N 12.1";
+        "ISSYS_MODIFIABLE V9, ISMODIFIED V10, DESCRIPTION V255, CON_ID N 12.1";
     AddDynamicView(registry, "V$PARAMETER", parameterColumns, parameterRows, true);
     AddDynamicView(registry, "V$SYSTEM_PARAMETER", parameterColumns, parameterRows, true);
+
+    // The server parameter file: the values given in it at creation, then those ALTER SYSTEM
+    // wrote to it (a value, or "-" for one RESET took out).
+    AddDynamicView(
+        registry, "V$SPPARAMETER",
+        "SID V80, NAME V80, TYPE V11, VALUE V255, DISPLAY_VALUE V255 10.1, ISSPECIFIED V6, ORDINAL N,"
+        "UPDATE_COMMENT V255, CON_ID N 12.1",
+        [startingRows](SampleDatabase& db, const SessionContext& s) {
+            return QStringLiteral(
+                       "SELECT '*' AS SID, P.NAME, CASE P.TYPE WHEN 1 THEN 'boolean' WHEN 2 THEN 'string' "
+                       "WHEN "
+                       "3 THEN 'integer' ELSE 'big integer' END AS TYPE, CASE WHEN F.VALUE IS NULL THEN "
+                       "CASE WHEN P.ISDEFAULT = 'FALSE' THEN P.VALUE END WHEN F.VALUE = '-' THEN NULL ELSE "
+                       "NULLIF(SUBSTR(F.VALUE, 2), '') END AS VALUE, CASE WHEN F.VALUE IS NULL THEN CASE "
+                       "WHEN "
+                       "P.ISDEFAULT = 'FALSE' THEN P.DISPLAY_VALUE END WHEN F.VALUE = '-' THEN NULL ELSE "
+                       "NULLIF(SUBSTR(F.VALUE, 2), '') END AS DISPLAY_VALUE, CASE WHEN (F.VALUE IS NULL AND "
+                       "P.ISDEFAULT = 'FALSE') OR F.VALUE LIKE '=%' THEN 'TRUE' ELSE 'FALSE' END AS "
+                       "ISSPECIFIED, "
+                       "CASE WHEN (F.VALUE IS NULL AND P.ISDEFAULT = 'FALSE') OR F.VALUE LIKE '=%' THEN 1 "
+                       "ELSE 0 "
+                       "END AS ORDINAL, C.VALUE AS UPDATE_COMMENT, P.CON_ID FROM (%1) AS P LEFT JOIN "
+                       "\"SYS$CONFIG\" AS F ON F.NAME = 'SPPARAMETER:' || P.NAME LEFT JOIN \"SYS$CONFIG\" AS "
+                       "C "
+                       "ON C.NAME = 'SPPARAMETER_COMMENT:' || P.NAME")
+                .arg(startingRows(db, s));
+        },
+        true);
 
     // Session NLS settings; the database's own in NLS_DATABASE_PARAMETERS.
     AddDynamicView(
@@ -352,77 +408,6 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
             return Rows(rows, {QStringLiteral("PARAMETER"), QStringLiteral("VALUE")});
         },
         false);
-
-    // The current session and the background processes; other sessions are listed by the
-    // monitoring stage.
-    const char* const backgrounds[] = {"PMON", "VKTM", "DBW0", "LGWR", "CKPT", "SMON", "RECO", "MMON"};
-    AddDynamicView(
-        registry, "V$SESSION",
-        "SADDR V16, SID N, SERIAL# N, PADDR V16, USER# N, USERNAME V128, COMMAND N, STATUS V8,"
-        "SCHEMANAME V128, OSUSER V128, MACHINE V64, TERMINAL V30, PROGRAM V48, TYPE V10, SQL_ADDRESS V16,"
-        "SQL_HASH_VALUE N, LOGON_TIME D, SQL_TRACE V8 10.1, CON_ID N 12.1",
-        [backgrounds](SampleDatabase&, const SessionContext& s) {
-            std::vector<QStringList> rows;
-            int i = 0;
-            for (const char* b : backgrounds) {
-                ++i;
-                const QString addr = QStringLiteral("'%1'")
-                                         .arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0'))
-                                         .toUpper();
-                rows.push_back(
-                    {addr, num(i), QStringLiteral("1"), addr, QStringLiteral("0"), QStringLiteral("NULL"),
-                     QStringLiteral("0"), QStringLiteral("'ACTIVE'"), QStringLiteral("'SYS'"),
-                     QStringLiteral("'oracle'"), QStringLiteral("'qsdemo-host'"), QStringLiteral("'UNKNOWN'"),
-                     Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
-                     QStringLiteral("'BACKGROUND'"), QStringLiteral("'00'"), QStringLiteral("0"),
-                     Literal(QString::fromLatin1(startupTime)), QStringLiteral("'DISABLED'"), num(0)});
-            }
-            const QString addr = QStringLiteral("'%1'")
-                                     .arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0'))
-                                     .toUpper();
-            rows.push_back({addr, num(s.sid), num(s.serial), addr, num(s.userId), Literal(s.userName),
-                            QStringLiteral("3"), QStringLiteral("'ACTIVE'"), Literal(s.schema),
-                            QStringLiteral("'quillstone'"), QStringLiteral("'localhost'"),
-                            QStringLiteral("'unknown'"), QStringLiteral("'quillstone'"),
-                            QStringLiteral("'USER'"), QStringLiteral("'00'"), QStringLiteral("0"),
-                            Literal(CanonicalDate(s.statementTime)), QStringLiteral("'DISABLED'"),
-                            num(s.containerId)});
-            return Rows(rows,
-                        {QStringLiteral("SADDR"), QStringLiteral("SID"), QStringLiteral("SERIAL#"),
-                         QStringLiteral("PADDR"), QStringLiteral("USER#"), QStringLiteral("USERNAME"),
-                         QStringLiteral("COMMAND"), QStringLiteral("STATUS"), QStringLiteral("SCHEMANAME"),
-                         QStringLiteral("OSUSER"), QStringLiteral("MACHINE"), QStringLiteral("TERMINAL"),
-                         QStringLiteral("PROGRAM"), QStringLiteral("TYPE"), QStringLiteral("SQL_ADDRESS"),
-                         QStringLiteral("SQL_HASH_VALUE"), QStringLiteral("LOGON_TIME"),
-                         QStringLiteral("SQL_TRACE"), QStringLiteral("CON_ID")});
-        },
-        true);
-
-    AddDynamicView(
-        registry, "V$PROCESS", "ADDR V16, PID N, SPID V24, USERNAME V15, PROGRAM V48, CON_ID N 12.1",
-        [backgrounds](SampleDatabase&, const SessionContext& s) {
-            std::vector<QStringList> rows;
-            int i = 0;
-            for (const char* b : backgrounds) {
-                ++i;
-                rows.push_back({QStringLiteral("'%1'")
-                                    .arg(0x7F3A10000000LL + i * 0x1000, 16, 16, QLatin1Char('0'))
-                                    .toUpper(),
-                                num(i + 1), Literal(QString::number(4100 + i)), QStringLiteral("'oracle'"),
-                                Literal(QStringLiteral("oracle@qsdemo-host (%1)").arg(QLatin1String(b))),
-                                num(0)});
-            }
-            rows.push_back({QStringLiteral("'%1'")
-                                .arg(0x7F3A20000000LL + s.sid * 0x1000, 16, 16, QLatin1Char('0'))
-                                .toUpper(),
-                            num(s.sid + 10), Literal(QString::number(20000 + s.sid)),
-                            QStringLiteral("'oracle'"), QStringLiteral("'oracle@qsdemo-host'"),
-                            num(s.containerId)});
-            return Rows(rows,
-                        {QStringLiteral("ADDR"), QStringLiteral("PID"), QStringLiteral("SPID"),
-                         QStringLiteral("USERNAME"), QStringLiteral("PROGRAM"), QStringLiteral("CON_ID")});
-        },
-        true);
 }
 
 } // namespace sample::dictionary

@@ -1,6 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlvalue.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
@@ -2283,6 +2284,8 @@ private:
         if (e.path.size() == 3 && head.name == QLatin1String("SYS") && !head.hasArgs &&
             e.path[1].name == QLatin1String("DBMS_STATS") && !e.path[1].hasArgs)
             return dbmsStats(e.path[2], scope);
+        if (auto traced = dbmsSystem(e, scope))
+            return *traced;
         if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
             e.path[1].name == QLatin1String("RDSADMIN_UTIL") &&
             e.path[2].name == QLatin1String("CREATE_DIRECTORY") && m_session.database().knobs().rds) {
@@ -2857,6 +2860,32 @@ private:
         } catch (const scheduler::WrongArguments& w) {
             wrongArguments(call.pos, w.procedure);
         }
+        return Value();
+    }
+
+    // --- DBMS_SYSTEM ----------------------------------------------------------------------------
+
+    // [SYS.]DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION(sid, serial#, sql_trace): SYS alone may run it.
+    std::optional<Value> dbmsSystem(const Expr& e, Scope* scope)
+    {
+        const size_t at = e.path.size() == 3 && e.path[0].name == QLatin1String("SYS") ? 1 : 0;
+        if (e.path.size() != at + 2 || e.path[at].name != QLatin1String("DBMS_SYSTEM") || e.path[at].hasArgs)
+            return std::nullopt;
+        const Segment& call = e.path[at + 1];
+        if (m_session.context().userName != QLatin1String("SYS") ||
+            call.name != QLatin1String("SET_SQL_TRACE_IN_SESSION"))
+            undeclared(QStringLiteral("DBMS_SYSTEM.") + call.name, e.path[0].pos);
+        if (call.args.size() != 3)
+            wrongArguments(call.pos, call.name);
+        const QVariant sid = toNumber(eval(*call.args[0].value, scope).scalar);
+        const QVariant serial = toNumber(eval(*call.args[1].value, scope).scalar);
+        const QVariant on = eval(*call.args[2].value, scope).scalar;
+        if (on.typeId() != QMetaType::Bool)
+            wrongArguments(call.pos, call.name);
+        guard([&] {
+            instance::SetSqlTraceInSession(m_session.database().registry(), sid.toInt(), serial.toInt(),
+                                           on.toBool());
+        });
         return Value();
     }
 

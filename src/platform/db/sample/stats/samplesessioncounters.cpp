@@ -1,5 +1,6 @@
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
+#include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplesession.h"
 
 #include <sqlite3.h>
@@ -83,6 +84,7 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
                             {S::SessionLogicalReads, reads},
                             {S::TableScanRowsGotten, scanned},
                             {S::SortsMemory, sorts}});
+    session.presence().work(reads, sorts);
 }
 
 void CountRowChanges(SampleSession& session, qint64 rows)
@@ -93,6 +95,8 @@ void CountRowChanges(SampleSession& session, qint64 rows)
                             {S::SessionLogicalReads, 1 + rows},
                             {S::ConsistentGets, 1},
                             {S::RedoSize, rows ? 100 + 150 * rows : 0}});
+    session.presence().work(1 + rows, 0);
+    session.presence().rowsProcessed(rows);
 }
 
 } // namespace sample

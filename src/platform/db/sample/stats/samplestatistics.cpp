@@ -1,5 +1,7 @@
 #include "platform/db/sample/stats/samplestatistics.h"
 
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
+
 #include <algorithm>
 
 namespace sample {
@@ -44,32 +46,16 @@ SessionStatistics::Values SessionStatistics::Counters::values() const
     return out;
 }
 
-void SessionStatistics::logon(int sid)
+void SessionStatistics::attach(std::shared_ptr<instance::InstanceRegistry> registry)
 {
-    auto counters = std::make_shared<Counters>();
-    counters->add({{LogonsCumulative, 1}, {LogonsCurrent, 1}});
-    QMutexLocker lock(&m_mutex);
-    m_sessions[sid] = std::move(counters);
-}
-
-void SessionStatistics::logoff(int sid)
-{
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_sessions.find(sid);
-    if (it == m_sessions.end())
-        return;
-    const Values values = it->second->values();
-    for (int i = 0; i < Count; ++i)
-        if (i != LogonsCurrent)
-            m_closed[i] += values[i];
-    m_sessions.erase(it);
+    m_registry = std::move(registry);
 }
 
 std::shared_ptr<SessionStatistics::Counters> SessionStatistics::counters(int sid) const
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_sessions.find(sid);
-    return it == m_sessions.end() ? nullptr : it->second;
+    instance::SessionSlot* slot = m_registry->liveSlot(sid);
+    // Shares the registry's lifetime: the counters live in its memory.
+    return slot ? std::shared_ptr<Counters>(m_registry, &slot->counters) : nullptr;
 }
 
 SessionStatistics::Values SessionStatistics::session(int sid) const
@@ -80,23 +66,15 @@ SessionStatistics::Values SessionStatistics::session(int sid) const
 
 std::vector<std::pair<int, SessionStatistics::Values>> SessionStatistics::sessions() const
 {
-    QMutexLocker lock(&m_mutex);
     std::vector<std::pair<int, Values>> out;
-    for (const auto& [sid, counters] : m_sessions)
-        out.emplace_back(sid, counters->values());
+    for (const instance::SessionInfo& s : m_registry->sessions())
+        out.emplace_back(s.sid, s.counters);
     return out;
 }
 
 SessionStatistics::Values SessionStatistics::system() const
 {
-    QMutexLocker lock(&m_mutex);
-    Values total = m_closed;
-    for (const auto& [sid, counters] : m_sessions) {
-        const Values values = counters->values();
-        for (int i = 0; i < Count; ++i)
-            total[i] += values[i];
-    }
-    return total;
+    return m_registry->systemTotals();
 }
 
 } // namespace sample

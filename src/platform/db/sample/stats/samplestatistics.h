@@ -3,7 +3,6 @@
 // Per-session statistics of a sample database (V$SESSTAT, V$MYSTAT, V$SYSSTAT): counters
 // that the session's calls move, readable from any session of the database.
 
-#include <QMutex>
 #include <QString>
 
 #include <array>
@@ -15,6 +14,10 @@
 #include <vector>
 
 namespace sample {
+
+namespace instance {
+class InstanceRegistry;
+}
 
 class SessionStatistics
 {
@@ -74,8 +77,9 @@ public:
         std::array<std::atomic<qint64>, Count> m_values{};
     };
 
-    void logon(int sid);
-    void logoff(int sid); // its counts stay in the system totals
+    // The counters live with the sessions of the instance registry, which every process on
+    // the database reads.
+    void attach(std::shared_ptr<instance::InstanceRegistry> registry);
     // A live session's counters (null for an unknown session), for it to move.
     std::shared_ptr<Counters> counters(int sid) const;
 
@@ -86,9 +90,7 @@ public:
     Values system() const;
 
 private:
-    mutable QMutex m_mutex;
-    std::map<int, std::shared_ptr<Counters>> m_sessions; // by SID, V$SESSTAT's order
-    Values m_closed{};                                   // counts of sessions that have ended
+    std::shared_ptr<instance::InstanceRegistry> m_registry;
 };
 
 } // namespace sample

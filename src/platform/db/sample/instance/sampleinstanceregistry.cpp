@@ -1,0 +1,436 @@
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
+
+#include "platform/db/sample/samplefunctions.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace sample::instance {
+
+namespace {
+
+constexpr char magic[16] = "QS-INSTANCE-1";
+// Lock bytes lie past the data: one per slot, and one for changes of the SQL area.
+constexpr off_t lockBase = 0x40000000;
+constexpr off_t sqlLock = lockBase + SlotCount;
+
+bool lockByte(int fd, off_t offset, short type, bool wait)
+{
+    struct flock lock
+    {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = 1;
+    return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock) == 0;
+}
+
+// Whether another process holds the byte.
+bool heldElsewhere(int fd, off_t offset)
+{
+    struct flock lock
+    {
+    };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_GETLK, &lock) != 0)
+        return true; // unknown: shown rather than hidden
+    return lock.l_type != F_UNLCK;
+}
+
+void copyText(char* target, std::size_t size, const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    // Never a cut through a UTF-8 sequence.
+    int n = std::min<int>(bytes.size(), static_cast<int>(size) - 1);
+    while (n > 0 && n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(target, bytes.constData(), n);
+    target[n] = '\0';
+}
+
+QString readText(const char* source, std::size_t size)
+{
+    return QString::fromUtf8(source, static_cast<qsizetype>(strnlen(source, size)));
+}
+
+QString programName()
+{
+    QString name = QCoreApplication::instance()
+                       ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                       : QString();
+    if (name.isEmpty())
+        name = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+    return name;
+}
+
+QString osUserName()
+{
+    if (const passwd* pw = ::getpwuid(::getuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+QString terminalName()
+{
+    const char* tty = ::ttyname(STDIN_FILENO);
+    if (!tty)
+        return QStringLiteral("unknown");
+    QString name = QString::fromLocal8Bit(tty);
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    return name;
+}
+
+} // namespace
+
+struct InstanceRegistry::Area
+{
+    char magic[16];
+    quint32 slotCount;
+    quint32 sqlCount;
+    std::atomic<qint64> transactionSeq;
+    std::array<std::atomic<qint64>, SessionStatistics::Count> closed;
+    SessionSlot sessions[SlotCount];
+    SqlEntry sql[SqlEntryCount];
+};
+
+QString SqlId(quint64 hash)
+{
+    static const char alphabet[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+    QString id(13, QLatin1Char('0'));
+    for (int i = 12; i >= 0; --i) {
+        id[i] = QLatin1Char(alphabet[hash & 31]);
+        hash >>= 5;
+    }
+    return id;
+}
+
+qint64 HashValue(quint64 hash)
+{
+    return static_cast<qint64>(hash & 0xFFFFFFFFu);
+}
+
+quint64 HashSqlText(const QString& text)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const QChar c : text)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return h ? h : 1;
+}
+
+qint64 NowMs()
+{
+    // The coarse clock: read on every call of every session, and milliseconds suffice.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::shared_ptr<InstanceRegistry> InstanceRegistry::open(const QString& databasePath)
+{
+    std::shared_ptr<InstanceRegistry> registry(new InstanceRegistry);
+    registry->m_size = sizeof(Area);
+    if (!databasePath.isEmpty()) {
+        const QByteArray path = QFile::encodeName(databasePath + QStringLiteral("-instance"));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            // One process at a time sizes and marks a new file.
+            lockByte(fd, 0, F_WRLCK, true);
+            struct stat info
+            {
+            };
+            bool ok = ::fstat(fd, &info) == 0;
+            if (ok && info.st_size != static_cast<off_t>(registry->m_size)) {
+                // A new file, or one of another layout that no process uses now.
+                bool used = false;
+                for (int i = 0; i < SlotCount && info.st_size > 0; ++i)
+                    used = used || heldElsewhere(fd, lockBase + i);
+                ok = !used && ::ftruncate(fd, 0) == 0 &&
+                     ::ftruncate(fd, static_cast<off_t>(registry->m_size)) == 0;
+            }
+            void* memory = ok ? ::mmap(nullptr, registry->m_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                              : MAP_FAILED;
+            if (memory != MAP_FAILED) {
+                registry->m_area = std::launder(static_cast<Area*>(memory));
+                registry->m_fd = fd;
+                if (std::memcmp(registry->m_area->magic, magic, sizeof magic) != 0) {
+                    registry->m_area->slotCount = SlotCount;
+                    registry->m_area->sqlCount = SqlEntryCount;
+                    std::memcpy(registry->m_area->magic, magic, sizeof magic);
+                }
+                lockByte(fd, 0, F_UNLCK, false);
+                return registry;
+            }
+            lockByte(fd, 0, F_UNLCK, false);
+            ::close(fd);
+        }
+    }
+    // Pages the system gives zeroed when first touched.
+    void* memory =
+        ::mmap(nullptr, registry->m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    registry->m_area = std::launder(static_cast<Area*>(memory));
+    return registry;
+}
+
+InstanceRegistry::~InstanceRegistry()
+{
+    ::munmap(m_area, m_size);
+    if (m_fd >= 0)
+        ::close(m_fd); // drops the process's slot locks
+}
+
+bool InstanceRegistry::live(int slot) const
+{
+    if (m_area->sessions[slot].used.load(std::memory_order_acquire) == 0)
+        return false;
+    if (m_fd < 0 || m_own.test(slot))
+        return true;
+    return heldElsewhere(m_fd, lockBase + slot);
+}
+
+void InstanceRegistry::fold(SessionSlot& slot)
+{
+    const SessionStatistics::Values values = slot.counters.values();
+    for (int i = 0; i < SessionStatistics::Count; ++i)
+        if (i != SessionStatistics::LogonsCurrent)
+            m_area->closed[i].fetch_add(values[i], std::memory_order_relaxed);
+}
+
+SessionSlot* InstanceRegistry::enter(const SessionContext& who)
+{
+    static const QString program = programName();
+    static const QString machine = QSysInfo::machineHostName();
+    static const QString osUser = osUserName();
+    static const QString terminal = terminalName();
+    QMutexLocker lock(&m_mutex);
+    // The slots after the last one taken first: a new session gets a new SID while there are
+    // free ones, as the sessions before it had.
+    for (int k = 0; k < SlotCount; ++k) {
+        const int i = (m_next + k) % SlotCount;
+        if (m_own.test(i))
+            continue;
+        SessionSlot& slot = m_area->sessions[i];
+        if (m_fd >= 0) {
+            if (!lockByte(m_fd, lockBase + i, F_WRLCK, false))
+                continue;
+        } else if (slot.used.load(std::memory_order_relaxed)) {
+            continue;
+        }
+        // Counts of a session whose process ended without logging it off still count.
+        if (slot.used.load(std::memory_order_relaxed))
+            fold(slot);
+        m_own.set(i);
+        m_next = i + 1;
+        const quint32 serial = slot.serial.load(std::memory_order_relaxed) + 1;
+        std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+        slot.serial.store(serial, std::memory_order_relaxed);
+        slot.pid = static_cast<qint32>(::getpid());
+        slot.userId = who.userId;
+        slot.logonMs = NowMs();
+        slot.lastCallMs.store(slot.logonMs, std::memory_order_relaxed);
+        copyText(slot.userName, sizeof slot.userName, who.userName);
+        copyText(slot.schema, sizeof slot.schema, who.schema);
+        copyText(slot.program, sizeof slot.program, program);
+        copyText(slot.machine, sizeof slot.machine, machine);
+        copyText(slot.osUser, sizeof slot.osUser, osUser);
+        copyText(slot.terminal, sizeof slot.terminal, terminal);
+        slot.containerId.store(who.containerId, std::memory_order_relaxed);
+        slot.counters.add({{SessionStatistics::LogonsCumulative, 1}, {SessionStatistics::LogonsCurrent, 1}});
+        slot.used.store(1, std::memory_order_release);
+        return &slot;
+    }
+    return nullptr;
+}
+
+void InstanceRegistry::leave(SessionSlot* slot)
+{
+    if (!slot)
+        return;
+    QMutexLocker lock(&m_mutex);
+    const int i = static_cast<int>(slot - m_area->sessions);
+    fold(*slot);
+    slot->used.store(0, std::memory_order_release);
+    m_own.reset(i);
+    if (m_fd >= 0)
+        lockByte(m_fd, lockBase + i, F_UNLCK, false);
+}
+
+int InstanceRegistry::sidOf(const SessionSlot* slot) const
+{
+    return FirstSid + static_cast<int>(slot - m_area->sessions);
+}
+
+std::vector<SessionInfo> InstanceRegistry::sessions() const
+{
+    std::vector<SessionInfo> out;
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < SlotCount; ++i) {
+        if (!live(i))
+            continue;
+        const SessionSlot& s = m_area->sessions[i];
+        SessionInfo info;
+        info.slot = i;
+        info.sid = FirstSid + i;
+        info.serial = static_cast<int>(s.serial.load(std::memory_order_relaxed));
+        info.pid = s.pid;
+        info.userId = s.userId;
+        info.logonMs = s.logonMs;
+        info.userName = readText(s.userName, sizeof s.userName);
+        info.schema = readText(s.schema, sizeof s.schema);
+        info.program = readText(s.program, sizeof s.program);
+        info.machine = readText(s.machine, sizeof s.machine);
+        info.osUser = readText(s.osUser, sizeof s.osUser);
+        info.terminal = readText(s.terminal, sizeof s.terminal);
+        info.active = s.active.load(std::memory_order_relaxed) != 0;
+        info.command = s.command.load(std::memory_order_relaxed);
+        info.sqlHash = s.sqlHash.load(std::memory_order_relaxed);
+        info.prevSqlHash = s.prevSqlHash.load(std::memory_order_relaxed);
+        info.lastCallMs = s.lastCallMs.load(std::memory_order_relaxed);
+        info.wait = static_cast<Wait>(s.wait.load(std::memory_order_relaxed));
+        info.waitStartMs = s.waitStartMs.load(std::memory_order_relaxed);
+        info.sqlTrace = s.sqlTrace.load(std::memory_order_relaxed) != 0;
+        info.containerId = s.containerId.load(std::memory_order_relaxed);
+        info.transactionMs = s.transactionMs.load(std::memory_order_relaxed);
+        info.transactionSeq = s.transactionSeq.load(std::memory_order_relaxed);
+        const int locks = std::min(s.tableLockCount.load(std::memory_order_relaxed), TableLockCount);
+        for (int k = 0; k < locks; ++k)
+            info.tableLocks.push_back(s.tableLocks[k].load(std::memory_order_relaxed));
+        for (const auto& cursor : s.openCursors)
+            if (const quint64 h = cursor.load(std::memory_order_relaxed))
+                info.openCursors.push_back(h);
+        info.counters = s.counters.values();
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+SessionSlot* InstanceRegistry::liveSlot(int sid, int serial) const
+{
+    const int i = sid - FirstSid;
+    if (i < 0 || i >= SlotCount)
+        return nullptr;
+    QMutexLocker lock(&m_mutex);
+    if (!live(i))
+        return nullptr;
+    SessionSlot& slot = m_area->sessions[i];
+    if (serial >= 0 && static_cast<int>(slot.serial.load(std::memory_order_relaxed)) != serial)
+        return nullptr;
+    return &slot;
+}
+
+SqlEntry* InstanceRegistry::findSql(quint64 hash) const
+{
+    for (int probe = 0; probe < 16; ++probe) {
+        SqlEntry& e = m_area->sql[(hash + probe) % SqlEntryCount];
+        if (e.hash.load(std::memory_order_acquire) == hash && e.ready.load(std::memory_order_acquire))
+            return &e;
+    }
+    return nullptr;
+}
+
+SqlEntry* InstanceRegistry::noteSql(const QString& text, quint64 hash, int commandType,
+                                    const SessionContext& who)
+{
+    if (SqlEntry* found = findSql(hash))
+        return found;
+    QMutexLocker lock(&m_mutex);
+    if (m_fd >= 0)
+        lockByte(m_fd, sqlLock, F_WRLCK, true);
+    SqlEntry* target = findSql(hash);
+    if (!target) {
+        // A free entry of the probe run, else the one used longest ago.
+        for (int probe = 0; probe < 16; ++probe) {
+            SqlEntry& e = m_area->sql[(hash + probe) % SqlEntryCount];
+            if (e.hash.load(std::memory_order_relaxed) == 0) {
+                target = &e;
+                break;
+            }
+            if (!target || e.lastActiveMs.load(std::memory_order_relaxed) <
+                               target->lastActiveMs.load(std::memory_order_relaxed))
+                target = &e;
+        }
+        target->ready.store(0, std::memory_order_release);
+        target->hash.store(0, std::memory_order_release);
+        std::memset(static_cast<void*>(target), 0, sizeof *target);
+        copyText(target->text, sizeof target->text, text);
+        target->textBytes = static_cast<qint32>(strnlen(target->text, sizeof target->text));
+        target->commandType = commandType;
+        target->parsingUserId = who.userId;
+        copyText(target->parsingSchema, sizeof target->parsingSchema, who.schema);
+        target->firstLoadMs = NowMs();
+        target->lastActiveMs.store(target->firstLoadMs, std::memory_order_relaxed);
+        target->hash.store(hash, std::memory_order_release);
+        target->ready.store(1, std::memory_order_release);
+    }
+    if (m_fd >= 0)
+        lockByte(m_fd, sqlLock, F_UNLCK, false);
+    return target;
+}
+
+std::vector<SqlInfo> InstanceRegistry::statements() const
+{
+    std::vector<SqlInfo> out;
+    for (int i = 0; i < SqlEntryCount; ++i) {
+        const SqlEntry& e = m_area->sql[i];
+        const quint64 hash = e.hash.load(std::memory_order_acquire);
+        if (!hash || !e.ready.load(std::memory_order_acquire))
+            continue;
+        SqlInfo info;
+        info.entry = i;
+        info.hash = hash;
+        info.text = readText(e.text, sizeof e.text);
+        info.commandType = e.commandType;
+        info.parsingUserId = e.parsingUserId;
+        info.parsingSchema = readText(e.parsingSchema, sizeof e.parsingSchema);
+        info.firstLoadMs = e.firstLoadMs;
+        info.executions = e.executions.load(std::memory_order_relaxed);
+        info.parseCalls = e.parseCalls.load(std::memory_order_relaxed);
+        info.rowsProcessed = e.rowsProcessed.load(std::memory_order_relaxed);
+        info.bufferGets = e.bufferGets.load(std::memory_order_relaxed);
+        info.sorts = e.sorts.load(std::memory_order_relaxed);
+        info.lastActiveMs = e.lastActiveMs.load(std::memory_order_relaxed);
+        info.usersExecuting = e.usersExecuting.load(std::memory_order_relaxed);
+        // Replaced while it was read: left out.
+        if (e.hash.load(std::memory_order_acquire) != hash)
+            continue;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+SessionStatistics::Values InstanceRegistry::systemTotals() const
+{
+    SessionStatistics::Values totals{};
+    for (int i = 0; i < SessionStatistics::Count; ++i)
+        totals[i] = m_area->closed[i].load(std::memory_order_relaxed);
+    for (const SessionInfo& s : sessions())
+        for (int i = 0; i < SessionStatistics::Count; ++i)
+            totals[i] += s.counters[i];
+    return totals;
+}
+
+qint64 InstanceRegistry::nextTransaction()
+{
+    return m_area->transactionSeq.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace sample::instance

@@ -1,0 +1,191 @@
+#pragma once
+
+// The sessions of every process on one sample database and the statements they ran, in
+// memory that all of them read: a side file beside the database, mapped by each process (a
+// memory database, which only its own process reaches, keeps the same layout privately).
+// A process holds a lock on one byte per session slot it uses; the system drops such locks
+// when the process ends, so a slot left by a process that died shows no session and is
+// taken again.
+
+#include "platform/db/sample/stats/samplestatistics.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <bitset>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sample {
+
+struct SessionContext;
+
+namespace instance {
+
+constexpr int SlotCount = 256;
+constexpr int SqlEntryCount = 512;
+constexpr int SqlTextBytes = 2000;
+constexpr int TableLockCount = 16;
+constexpr int OpenCursorCount = 16;
+constexpr int FirstSid = 20;
+
+enum class Wait : int { None = 0, RowLock = 1 };
+
+// One session as every process sees it. Text fields are written before the slot is marked
+// used and do not change afterwards.
+struct SessionSlot
+{
+    std::atomic<quint32> used;
+    std::atomic<quint32> serial;
+    qint32 pid;
+    qint32 padding;
+    qint64 userId;
+    qint64 logonMs; // UTC milliseconds
+    char userName[132];
+    char schema[132];
+    char program[64];
+    char machine[64];
+    char osUser[32];
+    char terminal[32];
+    std::atomic<qint32> active;
+    std::atomic<qint32> command;
+    std::atomic<quint64> sqlHash;
+    std::atomic<quint64> prevSqlHash;
+    std::atomic<qint64> lastCallMs;
+    std::atomic<qint32> wait;
+    std::atomic<qint32> killed;
+    std::atomic<qint64> waitStartMs;
+    std::atomic<qint32> sqlTrace;
+    std::atomic<qint32> containerId;
+    std::atomic<qint64> transactionMs; // 0: no transaction
+    std::atomic<qint64> transactionSeq;
+    std::atomic<qint32> tableLockCount;
+    std::atomic<qint32> openCursorNext;
+    std::atomic<qint64> tableLocks[TableLockCount];
+    std::atomic<quint64> openCursors[OpenCursorCount];
+    SessionStatistics::Counters counters;
+};
+
+// One statement text of the shared SQL area.
+struct SqlEntry
+{
+    std::atomic<quint64> hash; // 0: empty
+    std::atomic<quint32> ready;
+    qint32 textBytes;
+    qint32 commandType;
+    qint32 padding;
+    qint64 parsingUserId;
+    qint64 firstLoadMs;
+    char parsingSchema[132];
+    std::atomic<qint64> executions;
+    std::atomic<qint64> parseCalls;
+    std::atomic<qint64> rowsProcessed;
+    std::atomic<qint64> bufferGets;
+    std::atomic<qint64> sorts;
+    std::atomic<qint64> lastActiveMs;
+    std::atomic<qint32> usersExecuting;
+    char text[SqlTextBytes];
+};
+
+// A copy of one live session, read from the shared area.
+struct SessionInfo
+{
+    int slot = 0;
+    int sid = 0;
+    int serial = 0;
+    qint64 pid = 0;
+    qint64 userId = 0;
+    qint64 logonMs = 0;
+    QString userName, schema, program, machine, osUser, terminal;
+    bool active = false;
+    int command = 0;
+    quint64 sqlHash = 0;
+    quint64 prevSqlHash = 0;
+    qint64 lastCallMs = 0;
+    Wait wait = Wait::None;
+    qint64 waitStartMs = 0;
+    bool sqlTrace = false;
+    int containerId = 0;
+    qint64 transactionMs = 0;
+    qint64 transactionSeq = 0;
+    std::vector<qint64> tableLocks;
+    std::vector<quint64> openCursors;
+    SessionStatistics::Values counters{};
+};
+
+struct SqlInfo
+{
+    int entry = 0;
+    quint64 hash = 0;
+    QString text;
+    int commandType = 0;
+    qint64 parsingUserId = 0;
+    QString parsingSchema;
+    qint64 firstLoadMs = 0;
+    qint64 executions = 0;
+    qint64 parseCalls = 0;
+    qint64 rowsProcessed = 0;
+    qint64 bufferGets = 0;
+    qint64 sorts = 0;
+    qint64 lastActiveMs = 0;
+    int usersExecuting = 0;
+};
+
+// Oracle's forms of a statement's 64-bit hash: SQL_ID (13 characters) and HASH_VALUE.
+QString SqlId(quint64 hash);
+qint64 HashValue(quint64 hash);
+quint64 HashSqlText(const QString& text);
+qint64 NowMs();
+
+class InstanceRegistry
+{
+public:
+    // The registry of a database file (shared through "<file>-instance"), or a private one
+    // for an empty path or when the side file cannot be used.
+    static std::shared_ptr<InstanceRegistry> open(const QString& databasePath);
+    ~InstanceRegistry();
+    InstanceRegistry(const InstanceRegistry&) = delete;
+    InstanceRegistry& operator=(const InstanceRegistry&) = delete;
+
+    bool shared() const { return m_fd >= 0; }
+
+    // A new session of this process: its slot (sid = FirstSid + slot), or null when every
+    // slot is taken.
+    SessionSlot* enter(const SessionContext& who);
+    void leave(SessionSlot* slot);
+    int sidOf(const SessionSlot* slot) const;
+
+    // The live sessions of every process, by SID.
+    std::vector<SessionInfo> sessions() const;
+    // A live session's slot (of any process), for KILL SESSION and SQL trace requests.
+    SessionSlot* liveSlot(int sid, int serial = -1) const;
+
+    // The entry of a statement text, added when missing (the oldest of its probe run gives
+    // way when the area is full).
+    SqlEntry* noteSql(const QString& text, quint64 hash, int commandType, const SessionContext& who);
+    SqlEntry* findSql(quint64 hash) const;
+    std::vector<SqlInfo> statements() const;
+
+    // Counters of the instance: of sessions that ended plus those of the live ones.
+    SessionStatistics::Values systemTotals() const;
+    // A new transaction number (V$LOCK's ID2 of a TX lock).
+    qint64 nextTransaction();
+
+private:
+    InstanceRegistry() = default;
+    bool live(int slot) const;
+    void fold(SessionSlot& slot);
+
+    struct Area;
+    Area* m_area = nullptr;
+    std::size_t m_size = 0;
+    int m_fd = -1;
+    mutable QMutex m_mutex;
+    std::bitset<SlotCount> m_own;
+    int m_next = 0; // where the search for a free slot starts
+};
+
+} // namespace instance
+} // namespace sample

@@ -1,0 +1,70 @@
+#pragma once
+
+// What one session shows of itself to every process on its database (V$SESSION, V$LOCK,
+// V$SQL, V$OPEN_CURSOR): its calls, its transaction, its waits. Each move is a few stores
+// into the session's slot; a statement's text is looked up only when it differs from the
+// session's previous one.
+
+#include <QString>
+
+#include <memory>
+
+namespace sample {
+
+class SampleSession;
+
+namespace instance {
+
+class InstanceRegistry;
+struct SessionSlot;
+struct SqlEntry;
+class SqlTraceWriter;
+
+// DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION: a live session of any process (ORA-00030 when there
+// is none with that SID and SERIAL#).
+void SetSqlTraceInSession(InstanceRegistry& registry, int sid, int serial, bool on);
+
+// V$SESSION.COMMAND and V$SQL.COMMAND_TYPE of a statement text.
+int CommandType(const QString& sql);
+
+class SessionPresence
+{
+public:
+    SessionPresence(SampleSession& session, InstanceRegistry& registry, SessionSlot* slot);
+    ~SessionPresence();
+    SessionPresence(const SessionPresence&) = delete;
+    SessionPresence& operator=(const SessionPresence&) = delete;
+
+    SessionSlot& slot() { return *m_slot; }
+
+    void call(const QString& sql);
+    void callEnded();
+    // The work of the statement running now, for its entry of the SQL area.
+    void rowsProcessed(qint64 rows);
+    void work(qint64 bufferGets, qint64 sorts);
+
+    void transactionBegun();
+    void transactionEnded();
+    void tableLocked(qint64 objectId);
+    void waitBegun();
+    void waitEnded();
+
+    bool killed() const;
+    void kill();
+    // SQL trace of the session (another session may set it through the slot).
+    void setSqlTrace(bool on);
+
+private:
+    SampleSession& m_session;
+    InstanceRegistry& m_registry;
+    SessionSlot* m_slot;
+    QString m_lastText;
+    quint64 m_lastHash = 0;
+    int m_lastCommand = 0;
+    SqlEntry* m_entry = nullptr;
+    qint64 m_callRows = 0;
+    std::unique_ptr<SqlTraceWriter> m_trace;
+};
+
+} // namespace instance
+} // namespace sample

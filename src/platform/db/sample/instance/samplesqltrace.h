@@ -1,0 +1,59 @@
+#pragma once
+
+// SQL trace of a session (ALTER SESSION SET SQL_TRACE, DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION):
+// a file per session in the instance's user_dump_dest, in the layout of Oracle's trace files.
+
+#include "platform/db/sample/stats/samplestatistics.h"
+
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace sample {
+
+class SampleDatabase;
+class SampleSession;
+
+namespace instance {
+
+// user_dump_dest: a folder beside the database's file.
+QString TraceFolder(const SampleDatabase& database);
+
+// V$PROCESS.SPID of a session's dedicated server, and the trace file named after it
+// ("<db_name>_ora_<spid>.trc" in user_dump_dest).
+QString ServerProcessId(int sid);
+QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int sid);
+
+// A statement's text with the operand of each IDENTIFIED BY replaced by "*": what the
+// instance keeps of a statement (V$SQL, trace files) never holds a password.
+QString MaskedSqlText(const QString& sql);
+
+class SqlTraceWriter
+{
+public:
+    explicit SqlTraceWriter(SampleSession& session);
+    QString path() const { return m_file.fileName(); }
+
+    // A statement starts (nested: run by one still running) and the call ends.
+    void statement(const QString& text, quint64 hash, int command, bool nested);
+    void callEnded(qint64 rows);
+
+private:
+    void write(const QString& text);
+    struct Running
+    {
+        int cursor;
+        int depth;
+        qint64 startUs;
+        SessionStatistics::Values counters;
+    };
+    SampleSession& m_session;
+    QFile m_file;
+    QHash<quint64, int> m_cursors;
+    std::vector<Running> m_running;
+};
+
+} // namespace instance
+} // namespace sample

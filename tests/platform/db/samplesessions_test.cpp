@@ -1,0 +1,318 @@
+// The instance's sessions as the monitoring windows read them: V$SESSION, V$PROCESS, V$SQL
+// and its relatives, V$LOCK and V$LOCKED_OBJECT between sessions of one process and of two,
+// and ALTER SYSTEM KILL SESSION.
+
+#include "sampletestenv.h"
+
+#include "platform/db/qzdberror.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+
+#include <thread>
+
+using namespace dbtest;
+
+namespace {
+
+class Sessions : public SeedUsersFixture
+{
+protected:
+    int sidOf(TqzConnection& c)
+    {
+        return rows(c, "SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0).toInt();
+    }
+    QString sessionRow(int sid, const char* columns)
+    {
+        return rows(*admin, QStringLiteral("SELECT %1 FROM V$SESSION WHERE SID = %2")
+                                .arg(QLatin1String(columns))
+                                .arg(sid))
+            .value(0);
+    }
+    // Waits (without a time limit of its own: the test's timeout ends a hang) until a query
+    // of the admin's session gives a row.
+    QStringList waitForRows(TqzConnection& c, const QString& sql)
+    {
+        for (;;) {
+            const QStringList found = rows(c, sql);
+            if (!found.isEmpty())
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    qint64 objectId(const char* table)
+    {
+        return rows(*admin, QStringLiteral("SELECT OBJECT_ID FROM DBA_OBJECTS WHERE OWNER = 'TEASHOP' AND "
+                                           "OBJECT_NAME = '%1' AND OBJECT_TYPE = 'TABLE'")
+                                .arg(QLatin1String(table)))
+            .value(0)
+            .toLongLong();
+    }
+};
+
+} // namespace
+
+TEST_F(Sessions, EverySessionIsListedWithItsProgramStatusAndStatement)
+{
+    const int ownerSid = sidOf(*owner);
+    const int readerSid = sidOf(*reader);
+    const int adminSid = sidOf(*admin);
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(DISTINCT SID) FROM V$SESSION WHERE TYPE = 'USER'"),
+              QStringList{"4"});
+
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(sessionRow(ownerSid, "USERNAME, SCHEMANAME, STATUS, COMMAND, PROGRAM, MACHINE, PROCESS, TYPE"),
+              QStringLiteral("TEASHOP|TEASHOP|INACTIVE|0|%1|%2|%3|USER")
+                  .arg(program, QSysInfo::machineHostName())
+                  .arg(QCoreApplication::applicationPid()));
+    // The session asking is running a SELECT.
+    EXPECT_EQ(sessionRow(adminSid, "STATUS, COMMAND, EVENT"), "ACTIVE|3|SQL*Net message to client");
+    EXPECT_EQ(sessionRow(readerSid, "STATUS, EVENT, WAIT_CLASS, STATE"),
+              "INACTIVE|SQL*Net message from client|Idle|WAITING");
+
+    // The statement a session ran last, through V$SQL and V$SQLTEXT.
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1");
+    const QString prev = sessionRow(ownerSid, "PREV_SQL_ID");
+    EXPECT_EQ(prev.size(), 13);
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT SQL_TEXT, COMMAND_TYPE, PARSING_SCHEMA_NAME, EXECUTIONS, "
+                                          "ROWS_PROCESSED FROM V$SQL WHERE SQL_ID = '%1'")
+                               .arg(prev)),
+              QStringList{"UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1|6|TEASHOP|1|1"});
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT HASH_VALUE FROM V$SQLAREA WHERE SQL_ID = '%1'").arg(prev)),
+              QStringList{sessionRow(ownerSid, "PREV_HASH_VALUE")});
+    EXPECT_EQ(sessionRow(ownerSid, "NVL2(TADDR, 'Y', 'N')"), "Y");
+
+    // A session that logs off leaves no row.
+    reader.reset();
+    EXPECT_EQ(sessionRow(readerSid, "COUNT(*)"), "0");
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$PROCESS P, V$SESSION S WHERE P.ADDR = S.PADDR "
+                                    "AND S.SID = %1 AND P.SPID = '%2'")
+                         .arg(ownerSid)
+                         .arg(20000 + ownerSid)),
+        QStringList{"1"});
+}
+
+TEST_F(Sessions, StatementsCountTheirRunsAndShowTheirTextInPieces)
+{
+    const QString text = QStringLiteral("SELECT CUSTOMER_ID, NAME FROM TEA_CUSTOMER WHERE CUSTOMER_ID < 3 "
+                                        "ORDER BY NAME DESC /* カスタマー */");
+    for (int i = 0; i < 3; ++i)
+        rows(*owner, text);
+    const QStringList found =
+        rows(*admin,
+             QStringLiteral("SELECT SQL_ID, EXECUTIONS, PARSE_CALLS, SORTS FROM V$SQL WHERE SQL_TEXT = '%1'")
+                 .arg(QString(text).replace(QLatin1Char('\''), QLatin1String("''"))));
+    ASSERT_EQ(found.size(), 1);
+    const QString sqlId = found[0].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(found[0].section(QLatin1Char('|'), 1), "3|3|3");
+
+    // 64-character pieces that put together give the text.
+    const QStringList pieces = rows(
+        *admin, QStringLiteral("SELECT PIECE, SQL_TEXT FROM V$SQLTEXT WHERE SQL_ID = '%1' ORDER BY PIECE")
+                    .arg(sqlId));
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_TRUE(pieces[0].startsWith("0|"));
+    EXPECT_EQ(pieces[0].section(QLatin1Char('|'), 1).size(), 64);
+    EXPECT_EQ(pieces[0].section(QLatin1Char('|'), 1) + pieces[1].section(QLatin1Char('|'), 1), text);
+
+    // The session's cursor, and the first 60 characters of its text.
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT USER_NAME, SQL_TEXT FROM V$OPEN_CURSOR WHERE SID = %1 AND "
+                                          "SQL_ID = '%2'")
+                               .arg(sidOf(*owner))
+                               .arg(sqlId)),
+              QStringList{QStringLiteral("TEASHOP|") + text.left(60)});
+    EXPECT_EQ(error(*reader, "SELECT COUNT(*) FROM V$SQL"), "ORA-00942: table or view does not exist");
+}
+
+TEST_F(Sessions, ABlockedUpdateShowsItsRequestAndTheHoldersBlock)
+{
+    database->setLockTimeout(60000);
+    const int ownerSid = sidOf(*owner);
+    std::unique_ptr<TqzConnection> waiter = connect(QStringLiteral("QSADMIN"));
+    const int waiterSid = sidOf(*waiter);
+    const qint64 customer = objectId("TEA_CUSTOMER");
+
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 1");
+    const QStringList held =
+        rows(*admin, QStringLiteral("SELECT TYPE, ID1, LMODE, REQUEST, BLOCK FROM V$LOCK "
+                                    "WHERE SID = %1 ORDER BY TYPE")
+                         .arg(ownerSid));
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(held[0], QStringLiteral("TM|%1|3|0|0").arg(customer));
+    EXPECT_TRUE(held[1].startsWith("TX|")) << held[1].toStdString();
+    EXPECT_TRUE(held[1].endsWith("|6|0|0")) << held[1].toStdString();
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT SESSION_ID, ORACLE_USERNAME, LOCKED_MODE FROM V$LOCKED_OBJECT "
+                                    "WHERE OBJECT_ID = %1")
+                         .arg(customer)),
+        QStringList{QStringLiteral("%1|TEASHOP|3").arg(ownerSid)});
+
+    std::thread blocked(
+        [&] { exec(*waiter, "UPDATE TEASHOP.TEA_CUSTOMER SET POINTS = 0 WHERE CUSTOMER_ID = 1"); });
+    const QStringList request = waitForRows(
+        *admin, QStringLiteral("SELECT L.ID1, L.ID2 FROM V$LOCK L WHERE L.SID = %1 AND L.TYPE = 'TX' "
+                               "AND L.REQUEST = 6 AND L.LMODE = 0")
+                    .arg(waiterSid));
+    // The request names the holder's transaction, and the holder now blocks.
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT ID1 || ',' || ID2, BLOCK FROM V$LOCK WHERE SID = %1 AND TYPE "
+                                    "= 'TX'")
+                         .arg(ownerSid)),
+        QStringList{QString(request[0]).replace(QLatin1Char('|'), QLatin1Char(',')) + QStringLiteral("|1")});
+    EXPECT_EQ(
+        sessionRow(waiterSid, "STATUS, EVENT, BLOCKING_SESSION, BLOCKING_SESSION_STATUS, ROW_WAIT_OBJ#"),
+        QStringLiteral("ACTIVE|enq: TX - row lock contention|%1|VALID|%2").arg(ownerSid).arg(customer));
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT EVENT FROM V$SESSION_WAIT WHERE SID = %1").arg(waiterSid)),
+              QStringList{"enq: TX - row lock contention"});
+
+    exec(*owner, "COMMIT");
+    blocked.join();
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$LOCK WHERE SID = %1").arg(ownerSid)),
+              QStringList{"0"});
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT TYPE, LMODE, BLOCK FROM V$LOCK WHERE SID = %1 ORDER BY TYPE")
+                         .arg(waiterSid)),
+        QStringList({"TM|3|0", "TX|6|0"}));
+    exec(*waiter, "ROLLBACK");
+}
+
+TEST_F(Sessions, KillSessionEndsTheTargetsTransaction)
+{
+    const int ownerSid = sidOf(*owner);
+    const QString serial = sessionRow(ownerSid, "SERIAL#");
+    const QStringList points = rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1");
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = -7 WHERE CUSTOMER_ID = 1");
+
+    const std::vector<SqlCase> refused = {
+        {"ALTER SYSTEM KILL SESSION '1'", {}, "ORA-00026: missing or invalid session ID"},
+        {"ALTER SYSTEM KILL SESSION 'x,y'", {}, "ORA-00026: missing or invalid session ID"},
+        {"ALTER SYSTEM KILL SESSION '9999,1'", {}, "ORA-00030: User session ID does not exist."},
+        {"ALTER SYSTEM KILL SESSION '20,1' NOW", {}, "ORA-00933: SQL command not properly ended"},
+    };
+    expectCases(*admin, refused);
+    EXPECT_EQ(
+        error(*admin,
+              QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(ownerSid).arg(serial.toInt() + 1)),
+        "ORA-00030: User session ID does not exist.");
+    EXPECT_EQ(error(*reader, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(ownerSid).arg(serial)),
+              "ORA-01031: insufficient privileges");
+    const int adminSid = sidOf(*admin);
+    EXPECT_EQ(error(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'")
+                                .arg(adminSid)
+                                .arg(sessionRow(adminSid, "SERIAL#"))),
+              "ORA-00027: cannot kill current session");
+
+    EXPECT_EQ(error(*admin,
+                    QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2' IMMEDIATE").arg(ownerSid).arg(serial)),
+              "");
+    EXPECT_EQ(error(*owner, "SELECT 1 FROM DUAL").left(9), "ORA-00028");
+    // Its update is gone and its lock released.
+    EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), points);
+    EXPECT_EQ(exec(*admin, "UPDATE TEASHOP.TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1"), 1);
+    exec(*admin, "ROLLBACK");
+    owner.reset();
+    EXPECT_EQ(sessionRow(ownerSid, "COUNT(*)"), "0");
+}
+
+namespace {
+
+// A sample file reached by this process and by quillstone-sql processes.
+class SessionsOfTwoProcesses : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        identifier = QStringLiteral("sample:") + folders.root() + QStringLiteral("/shared.db");
+        admin = connect(QStringLiteral("QSADMIN"));
+    }
+    void TearDown() override
+    {
+        admin.reset();
+        SampleFixture::TearDown();
+    }
+
+    // Starts the tool as TEASHOP; it runs each statement written to it as it comes.
+    void start(QProcess& tool)
+    {
+        tool.start(QStringLiteral(QS_SQL_TOOL),
+                   {QStringLiteral("-S"), QStringLiteral("TEASHOP/teashop@") + identifier});
+        ASSERT_TRUE(tool.waitForStarted());
+    }
+    // Writes a statement and waits for the answer holding `answer`.
+    QString run(QProcess& tool, const QByteArray& statement, const QString& answer)
+    {
+        tool.write(statement + "\n");
+        QString output;
+        while (!output.contains(answer)) {
+            if (!tool.waitForReadyRead(60000))
+                break;
+            output += QString::fromUtf8(tool.readAllStandardOutput());
+        }
+        return output;
+    }
+    QString toolRow(QProcess& tool, const char* columns)
+    {
+        return rows(*admin, QStringLiteral("SELECT %1 FROM V$SESSION WHERE PROCESS = '%2'")
+                                .arg(QLatin1String(columns))
+                                .arg(tool.processId()))
+            .join(QLatin1Char('\n'));
+    }
+
+    TestEnv::TempFolders folders;
+    std::unique_ptr<TqzConnection> admin;
+};
+
+} // namespace
+
+TEST_F(SessionsOfTwoProcesses, AnotherProcessSessionsLocksAndCountersAreSeenAndGoWithIt)
+{
+    QProcess tool;
+    start(tool);
+    EXPECT_TRUE(run(tool, "UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 2;", "updated")
+                    .contains("1 row updated"));
+
+    EXPECT_EQ(toolRow(tool, "USERNAME, STATUS, PROGRAM, MACHINE"),
+              QStringLiteral("TEASHOP|INACTIVE|quillstone-sql|%1").arg(QSysInfo::machineHostName()));
+    const QString sid = toolRow(tool, "SID");
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT Q.SQL_TEXT FROM V$SESSION S, V$SQL Q WHERE S.SID = %1 AND "
+                                          "Q.SQL_ID = S.PREV_SQL_ID")
+                               .arg(sid)),
+              QStringList{"UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 2"});
+    // Its transaction's locks and its counters.
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT TYPE, LMODE FROM V$LOCK WHERE SID = %1 ORDER BY TYPE").arg(sid)),
+        QStringList({"TM|3", "TX|6"}));
+    EXPECT_EQ(
+        rows(*admin, QStringLiteral("SELECT S.VALUE FROM V$SESSTAT S, V$STATNAME N WHERE S.SID = %1 AND "
+                                    "N.STATISTIC# = S.STATISTIC# AND N.NAME = 'db block changes'")
+                         .arg(sid)),
+        QStringList{"2"});
+
+    // A process that dies leaves no session behind, and its lock goes with it.
+    tool.kill();
+    tool.waitForFinished();
+    EXPECT_EQ(rows(*admin, QStringLiteral("SELECT COUNT(*) FROM V$SESSION WHERE SID = %1").arg(sid)),
+              QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM V$LOCK WHERE TYPE = 'TX'"), QStringList{"0"});
+    EXPECT_EQ(exec(*admin, "UPDATE TEASHOP.TEA_CUSTOMER SET POINTS = 0 WHERE CUSTOMER_ID = 2"), 1);
+    exec(*admin, "ROLLBACK");
+}
+
+TEST_F(SessionsOfTwoProcesses, ASessionOfAnotherProcessIsKilled)
+{
+    const QStringList points = rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 3");
+    QProcess tool;
+    start(tool);
+    run(tool, "UPDATE TEA_CUSTOMER SET POINTS = -5 WHERE CUSTOMER_ID = 3;", "updated");
+    const QString id = toolRow(tool, "SID || ',' || SERIAL#");
+    EXPECT_EQ(error(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1'").arg(id)), "");
+    EXPECT_TRUE(run(tool, "SELECT 1 FROM DUAL;", "ORA-").contains("ORA-00028: your session has been killed"));
+    tool.closeWriteChannel();
+    tool.waitForFinished();
+    EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 3"), points);
+}
