@@ -1,6 +1,7 @@
 // The PL/SQL runner of the sample database: a loop of 1,000,000 iterations (an assignment,
 // an addition and an IF), and 100,000 single-row INSERTs from a PL/SQL loop beside the same
-// INSERTs through the data layer with one prepared statement (goal: within 2 times).
+// INSERTs through the data layer with one prepared statement (goal: within 2 times), and the
+// same PL/SQL INSERTs into a table with one BEFORE ROW trigger.
 //
 // Build: cmake --build <dir> --target sampleplsqlbench; run: <dir>/bench/db/sampleplsqlbench
 
@@ -53,6 +54,15 @@ int main(int argc, char* argv[])
                             .arg(Inserts));
     run(connection, QStringLiteral("COMMIT"));
 
+    run(connection, QStringLiteral("CREATE TABLE T3 (ID NUMBER, NAME VARCHAR2(30))"));
+    run(connection, QStringLiteral("CREATE TRIGGER T3_BI BEFORE INSERT ON T3 FOR EACH ROW "
+                                   "BEGIN :NEW.NAME := UPPER(:NEW.NAME); END;"));
+    const double triggered =
+        run(connection, QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP "
+                                       "INSERT INTO T3 VALUES (i, 'row ' || i); END LOOP; END;")
+                            .arg(Inserts));
+    run(connection, QStringLiteral("COMMIT"));
+
     QElapsedTimer timer;
     timer.start();
     TqzQuery insert;
@@ -71,5 +81,8 @@ int main(int argc, char* argv[])
     std::printf("%d INSERTs from a PL/SQL loop: %.3f s\n", Inserts, plsql);
     std::printf("%d INSERTs through the data layer, one prepared statement: %.3f s\n", Inserts, layer);
     std::printf("PL/SQL / data layer: %.2f (goal at most 2)\n", plsql / layer);
+    std::printf("%d INSERTs from a PL/SQL loop into a table with a row trigger: %.3f s (%.2f times "
+                "the table without)\n",
+                Inserts, triggered, triggered / plsql);
     return 0;
 }

@@ -1021,6 +1021,10 @@ std::shared_ptr<TableDef> LoadTableDef(sqlite3* db, qint64 objectId, const QStri
     Stmt temporary(db, "SELECT 1 FROM \"SYS$TEMPTAB\" WHERE OBJ_ID = ?");
     temporary.bind(1, def->objectId);
     def->temporary = temporary.step();
+    Stmt triggers(db, "SELECT 1 FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ? AND STATUS = 'ENABLED' "
+                      "AND BASE_OBJECT_TYPE = 'TABLE' AND TRIGGER_TYPE NOT LIKE '%EVENT' LIMIT 1");
+    triggers.bind(1, def->objectId);
+    def->triggers = triggers.step();
     Stmt keys(db, "SELECT NAME, COLUMNS FROM \"SYS$CON\" WHERE OBJ_ID = ? AND TYPE IN ('P', 'U')");
     keys.bind(1, def->objectId);
     while (keys.step())

@@ -71,6 +71,7 @@ struct TableDef
     QString sqliteName;     // "O<n>" for tables; empty for views
     QString body;           // SQLite text of a dictionary view, inlined as a subquery
     bool temporary = false; // a global temporary table: each session's rows in a TEMP table
+    bool triggers = false;  // has enabled DML triggers: its DML runs row by row
     std::vector<ColumnDef> columns;
     // Primary and unique keys: constraint name and its columns, for ORA-00001.
     std::vector<std::pair<QString, QStringList>> uniqueKeys;

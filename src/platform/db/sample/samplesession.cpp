@@ -8,6 +8,7 @@
 #include "platform/db/sample/instance/sampleinstancetables.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
+#include "platform/db/sample/plsql/plsqltriggers.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/stats/samplesessioncounters.h"
@@ -556,6 +557,16 @@ EDatabaseError SampleSession::mapError(int rc, const Translation& translation) c
     return OraError(600, QStringLiteral("internal error code, arguments: [sample], [%1]").arg(message));
 }
 
+void SampleSession::checkMutating(const Translation& translation) const
+{
+    for (const std::shared_ptr<const TableDef>& table : m_mutating) {
+        const QString name = QLatin1Char('"') + table->sqliteName + QLatin1Char('"');
+        if (translation.sql.contains(name) || translation.triggerRows.contains(name))
+            throw OraError(4091, QStringLiteral("table %1.%2 is mutating, trigger/function may not see it")
+                                     .arg(table->owner, table->name));
+    }
+}
+
 std::optional<EDatabaseError> SampleSession::checkKeys()
 {
     std::vector<KeyCheck> checks;
@@ -762,6 +773,8 @@ std::unique_ptr<SampleCursor> SampleSession::openCursor(const QString& sql, qint
 {
     const SampleDatabase::SessionReads reads(*m_database, m_db);
     beginStatement(sql, textBytes);
+    if (!m_mutating.empty())
+        checkMutating(*translation);
     if (translation->forUpdate)
         beginWrite(translation->noWait);
     sqlite3_stmt* stmt = text && text->idle ? std::exchange(text->idle, nullptr) : checkOut(translation->sql);
@@ -826,6 +839,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Update:
     case StatementType::Delete:
     case StatementType::Merge: {
+        if (!m_mutating.empty())
+            checkMutating(translation);
         // Bind errors come before the statement starts.
         bindValues(prepared(translation.sql), translation, binds, row);
         if (translation.target)
@@ -867,7 +882,17 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         // RETURNING ... INTO: NULL unless a row comes back.
         for (const QString& name : translation.returningInto)
             result.outValues.emplace_back(name, QVariant());
-        std::optional<EDatabaseError> failure = runStep(translation.sql, true);
+        std::optional<EDatabaseError> failure;
+        if (!translation.triggerRows.isEmpty()) {
+            // A table with triggers: row by row, its triggers around each row.
+            try {
+                plsql::RunTriggeredDml(*this, translation, binds, row, result);
+            } catch (const EDatabaseError& e) {
+                failure = e;
+            }
+        } else {
+            failure = runStep(translation.sql, true);
+        }
         for (size_t i = 0; i < translation.followUps.size() && !failure; ++i)
             failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
         if (!failure)

@@ -107,6 +107,22 @@ public:
     // succeeds, with Oracle's warning.
     void noteCompilationErrors() { m_compilationErrors = true; }
 
+    // For DML run row by row (a table with triggers): the session's prepared statement of a
+    // SQLite text, a statement's binds, and the Oracle error of SQLite's last failure.
+    sqlite3_stmt* statement(const QString& sql) { return prepared(sql); }
+    void bindStatement(sqlite3_stmt* stmt, const Translation& translation,
+                       const std::vector<qzdb::BindVariable>& binds, int row)
+    {
+        bindValues(stmt, translation, binds, row);
+    }
+    EDatabaseError lastError(int rc, const Translation& translation) const
+    {
+        return mapError(rc, translation);
+    }
+    // Tables whose row triggers are running: a statement that reads or changes one fails
+    // with ORA-04091.
+    std::vector<std::shared_ptr<const TableDef>>& mutatingTables() { return m_mutating; }
+
 private:
     friend class SampleCursor;
     void beginStatement(const QString& sql, qint64 textBytes);
@@ -157,6 +173,8 @@ private:
     qint64 m_dataVersion = -1; // PRAGMA data_version when the catalog was last checked
     QString m_translationSchema;
     SessionCommandState m_commandState;
+    std::vector<std::shared_ptr<const TableDef>> m_mutating;
+    void checkMutating(const Translation& translation) const;
 };
 
 // A database file made before constraints were enforced gets the triggers that enforce them

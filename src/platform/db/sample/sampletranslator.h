@@ -50,6 +50,13 @@ struct Translation
     std::vector<qint64> temporaryTables;    // global temporary tables the statement reads or writes
     // The literals of a text that shares its statement's shape: parameters after the binds.
     std::vector<QVariant> literals;
+    // DML on a table with enabled triggers runs row by row: the query of the rows it works on
+    // (UPDATE: rowid, then the values set; DELETE: rowid; INSERT: the values) and the columns
+    // those values go to, by index.
+    QString triggerRows;
+    std::vector<int> triggerColumns;
+    // RETURNING's values over the row's columns.
+    QString triggerReturning;
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.

@@ -14,6 +14,7 @@ namespace sample {
 
 namespace plsql {
 class SessionState;
+class TriggerCache;
 } // namespace plsql
 
 struct SessionCommandState
@@ -49,6 +50,8 @@ struct SessionCommandState
 
     // PL/SQL: package state and the parsed units and blocks.
     std::shared_ptr<plsql::SessionState> plsql;
+    // The triggers of the tables it writes, parsed.
+    std::shared_ptr<plsql::TriggerCache> triggers;
 };
 
 } // namespace sample

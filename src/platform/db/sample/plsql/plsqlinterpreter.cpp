@@ -1,4 +1,5 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
+#include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
@@ -266,6 +267,8 @@ public:
     int nextExceptionId = 1;
     int depth = 0;
     int inQuery = 0; // functions running for a SQL statement: no DML, no transaction control
+    // Trigger actions running: no transaction control.
+    int inTrigger = 0;
 };
 
 namespace {
@@ -438,6 +441,57 @@ public:
                 throw EDatabaseError(
                     6553, QStringLiteral("ORA-06553: PLS-%1: %2").arg(m.captured(1), m.captured(2)));
             throw toError(r);
+        }
+    }
+
+    // A trigger's action (or its WHEN condition) with the rows as records under their
+    // REFERENCING names and INSERTING, UPDATING and DELETING set.
+    void runTrigger(const Unit& unit, TriggerAction& action)
+    {
+        Frame frame{&unit, action.trigger, unit.block->pos};
+        m_frame = &frame;
+        Scope top;
+        auto boolean = [&](const QString& name, bool value) {
+            Variable v;
+            v.type = scalarType(QStringLiteral("BOOLEAN"));
+            v.value.scalar = value;
+            top.vars[name] = std::move(v);
+        };
+        boolean(QStringLiteral("INSERTING"), action.inserting);
+        boolean(QStringLiteral("UPDATING"), action.updating);
+        boolean(QStringLiteral("DELETING"), action.deleting);
+        boolean(QStringLiteral("SYS$WHEN"), false);
+        const TypeP rowType = action.newName.isEmpty() ? nullptr : recordOfColumns(action.columns);
+        auto record = [&](const QString& name, const std::vector<QVariant>& values) {
+            Variable v;
+            v.type = rowType;
+            v.value = DefaultValue(rowType);
+            for (size_t i = 0; i < values.size() && i < rowType->fields.size(); ++i)
+                v.value.record->values[i] = convert(Value{values[i], {}, {}, {}}, rowType->fields[i].second);
+            top.vars[name] = std::move(v);
+        };
+        if (rowType) {
+            record(action.oldName, action.oldValues);
+            record(action.newName, action.newValues);
+        }
+        try {
+            runBlockIn(*unit.block, &top);
+        } catch (Raised& r) {
+            if (!r.compile)
+                r.stack << QStringLiteral("ORA-06512: at \"%1\", line %2")
+                               .arg(action.trigger)
+                               .arg(unit.lineOf(frame.pos));
+            r.stack
+                << QStringLiteral("ORA-04088: error during execution of trigger '%1'").arg(action.trigger);
+            throw toError(r);
+        }
+        const Value& when = top.vars[QStringLiteral("SYS$WHEN")].value;
+        action.when = when.scalar.typeId() == QMetaType::Bool && when.scalar.toBool();
+        if (rowType) {
+            const Value& row = top.vars[action.newName].value;
+            for (size_t i = 0; i < action.newValues.size() && row.record && i < row.record->values.size();
+                 ++i)
+                action.newValues[i] = row.record->values[i].scalar;
         }
     }
 
@@ -1070,6 +1124,8 @@ private:
 
     void transactionControl()
     {
+        if (m_state.inTrigger > 0)
+            throw oraRaised(4092, QStringLiteral("cannot COMMIT or ROLLBACK in a trigger"));
         if (m_state.inQuery > 0)
             throw oraRaised(14552,
                             QStringLiteral("cannot perform a DDL, commit or rollback inside a query or DML"));
@@ -3044,6 +3100,28 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
     } depth{state.depth};
     Interpreter interpreter(session, state, noBinds, 0);
     return interpreter.callFromSql(owner, package, name, args, names);
+}
+
+void RunTrigger(SampleSession& session, const Unit& unit, TriggerAction& action)
+{
+    static const std::vector<qzdb::BindVariable> noBinds;
+    SessionState& state = stateOf(session);
+    // Triggers whose DML fires each other stop as Oracle's recursive SQL does.
+    if (state.inTrigger >= 50)
+        throw OraError(36, QStringLiteral("maximum number of recursive SQL levels (50) exceeded"));
+    ++state.depth;
+    ++state.inTrigger;
+    struct Depth
+    {
+        SessionState& s;
+        ~Depth()
+        {
+            --s.depth;
+            --s.inTrigger;
+        }
+    } depth{state};
+    Interpreter interpreter(session, state, noBinds, 0);
+    interpreter.runTrigger(unit, action);
 }
 
 void CheckBlock(SampleSession& session, const QString& sql)

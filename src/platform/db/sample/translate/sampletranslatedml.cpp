@@ -162,6 +162,10 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
         }
         sql += QStringLiteral("VALUES (%1)").arg(values.join(QStringLiteral(", ")));
         sql += returningClause(st, *table);
+        if (table->triggers) {
+            values.removeLast(); // the rowid: the row-by-row insert takes its own
+            m_out->triggerRows = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+        }
     } else {
         std::vector<qzdb::ColumnInfo> cols;
         std::vector<SqlType> types;
@@ -175,7 +179,19 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
             values << insertedValue(v, table->columns[targetColumns[i]], *table);
         }
         values << shape.defaults;
-        sql += QStringLiteral("SELECT %1 FROM (%2) AS \"$Q\"").arg(values.join(QStringLiteral(", ")), sub);
+        const QString rows =
+            QStringLiteral("SELECT %1 FROM (%2) AS \"$Q\"").arg(values.join(QStringLiteral(", ")), sub);
+        sql += rows;
+        if (table->triggers)
+            m_out->triggerRows = rows;
+    }
+    if (table->triggers) {
+        m_out->triggerColumns = targetColumns;
+        for (size_t i = 0; i < table->columns.size(); ++i)
+            if (!table->columns[i].defaultText.trimmed().isEmpty() &&
+                std::find(targetColumns.begin(), targetColumns.end(), static_cast<int>(i)) ==
+                    targetColumns.end())
+                m_out->triggerColumns.push_back(static_cast<int>(i));
     }
     m_out->sql = sql;
     return m_out;
@@ -198,6 +214,9 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
     for (const InsertInto& into : st.intos) {
         auto table = dmlTarget(*into.target, QStringLiteral("INSERT"));
         checkUsableIndexes(*table, nullptr, into.target->pos);
+        if (table->triggers)
+            throw Unimplemented(QStringLiteral("multitable INSERT into a table with triggers"),
+                                into.target->pos + 1);
         if (!m_out->target)
             m_out->target = table;
         const InsertShape shape = insertShape(*table, into.columns, into.columnPositions);
@@ -310,6 +329,8 @@ QString Translator::returningClause(const Statement& st, const TableDef& table)
         m_out->returningColumns.push_back(c);
     }
     m_out->returningInto = st.returningInto;
+    if (table.triggers)
+        m_out->triggerReturning = values.join(QStringLiteral(", "));
     return QStringLiteral(" RETURNING ") + values.join(QStringLiteral(", "));
 }
 
@@ -358,8 +379,21 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
     const QStringList sets = setList(st.sets, *table, scope);
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3")
                       .arg(quoteName(table->sqliteName), s.emitAlias, sets.join(QStringLiteral(", ")));
-    sql += dmlWhere(st, *table, scope);
+    const QString where = dmlWhere(st, *table, scope);
+    sql += where;
     m_out->sql = sql + returningClause(st, *table);
+    if (table->triggers) {
+        // Each "COL = value" of the SET list gives its value to the rows query.
+        QStringList values;
+        for (size_t i = 0; i < st.sets.size(); ++i) {
+            const int index = table->columnIndex(st.sets[i].columns.first());
+            m_out->triggerColumns.push_back(index);
+            values << sets[static_cast<qsizetype>(i)].mid(quoteName(table->columns[index].name).size() + 3);
+        }
+        m_out->triggerRows =
+            QStringLiteral("SELECT %1.rowid, %2 FROM %3 AS %1%4")
+                .arg(s.emitAlias, values.join(QStringLiteral(", ")), quoteName(table->sqliteName), where);
+    }
     return m_out;
 }
 
@@ -371,8 +405,12 @@ std::shared_ptr<Translation> Translator::remove(const Statement& st)
     Scope scope = targetScope(*st.target, *table);
     const Source& s = scope.sources.front();
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(quoteName(table->sqliteName), s.emitAlias);
-    sql += dmlWhere(st, *table, scope);
+    const QString where = dmlWhere(st, *table, scope);
+    sql += where;
     m_out->sql = sql + returningClause(st, *table);
+    if (table->triggers)
+        m_out->triggerRows = QStringLiteral("SELECT %1.rowid FROM %2 AS %1%3")
+                                 .arg(s.emitAlias, quoteName(table->sqliteName), where);
     return m_out;
 }
 
@@ -413,6 +451,8 @@ std::shared_ptr<Translation> Translator::merge(const Statement& st)
 {
     auto table = dmlTarget(*st.target, st.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"));
     checkUsableIndexes(*table, nullptr, st.target->pos);
+    if (table->triggers)
+        throw Unimplemented(QStringLiteral("MERGE into a table with triggers"), st.target->pos + 1);
     m_out->target = table;
     Scope sourceScope;
     const QString source = fromItem(*st.source, sourceScope, nullptr);

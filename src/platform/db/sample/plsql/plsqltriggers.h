@@ -1,0 +1,36 @@
+#pragma once
+
+// Triggers that fire: DML on a table with enabled triggers runs row by row, its statement
+// triggers around the statement and its row triggers around each row's write.
+
+#include "platform/db/sample/samplesession.h"
+
+#include <vector>
+
+namespace sample::plsql {
+
+struct Unit;
+
+// What a trigger's action runs with: the rows as records under their REFERENCING names
+// (none for a statement trigger) and the event. A BEFORE ROW action's changes to the new
+// row come back in `newValues`; a WHEN condition's result in `when`.
+struct TriggerAction
+{
+    QString trigger; // OWNER.NAME, as the error stack names it
+    QString newName, oldName;
+    std::vector<qzdb::ColumnInfo> columns;
+    std::vector<QVariant> newValues, oldValues;
+    bool inserting = false, updating = false, deleting = false;
+    bool when = false;
+};
+
+// Runs a trigger's action, parsed as a block (a WHEN condition is a block that sets SYS$WHEN).
+// Errors leave with the trigger's ORA-06512 line and ORA-04088.
+void RunTrigger(SampleSession& session, const Unit& unit, TriggerAction& action);
+
+// Runs an INSERT, UPDATE or DELETE whose translation has `triggerRows`, inside the statement's
+// savepoint; the rows changed go to `result`. Throws the statement's error.
+void RunTriggeredDml(SampleSession& session, const Translation& translation,
+                     const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result);
+
+} // namespace sample::plsql

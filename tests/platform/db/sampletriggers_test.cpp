@@ -1,0 +1,230 @@
+// Triggers that fire on the sample database: kinds and timing, their order, WHEN, UPDATE OF,
+// :NEW assignment, enabling and disabling, the mutating-table error and a failing trigger
+// undoing its statement only.
+
+#include "sampletestenv.h"
+
+using dbtest::SampleFixture;
+using dbtest::SeedUsersFixture;
+using dbtest::SqlCase;
+
+namespace {
+
+class SampleTriggers : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleFixture::SetUp();
+        exec("CREATE TABLE ITEM (ID NUMBER(6) PRIMARY KEY, NAME VARCHAR2(20), QTY NUMBER(5))");
+        exec("CREATE TABLE TLOG (SEQ NUMBER, MSG VARCHAR2(100))");
+        exec("CREATE SEQUENCE TLOG_SEQ");
+        exec("INSERT INTO ITEM VALUES (1, 'tea', 10)");
+        exec("INSERT INTO ITEM VALUES (2, 'cup', 3)");
+        exec("COMMIT");
+    }
+
+    // A trigger that writes its name, the event and the rows it sees to TLOG.
+    void logTrigger(const QString& name, const QString& header, bool row)
+    {
+        const QString rows =
+            row ? QStringLiteral(" || ' ' || :OLD.ID || '>' || :NEW.ID || ' ' || :NEW.QTY") : QString();
+        exec(QStringLiteral("CREATE TRIGGER %1 %2 ON ITEM%3\n"
+                            "DECLARE\n  e VARCHAR2(1);\n"
+                            "BEGIN\n"
+                            "  IF INSERTING THEN e := 'I'; ELSIF UPDATING THEN e := 'U'; ELSIF DELETING THEN "
+                            "e := 'D'; END IF;\n"
+                            "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, '%1 ' || e%4);\n"
+                            "END;")
+                 .arg(name, header, row ? QStringLiteral(" FOR EACH ROW") : QString(), rows));
+    }
+
+    QStringList log() { return rows("SELECT MSG FROM TLOG ORDER BY SEQ"); }
+    void clearLog() { exec("DELETE FROM TLOG"); }
+};
+
+TEST_F(SampleTriggers, EachKindFiresInOraclesOrder)
+{
+    logTrigger("BS", "BEFORE INSERT OR UPDATE OR DELETE", false);
+    logTrigger("BR", "BEFORE INSERT OR UPDATE OR DELETE", true);
+    logTrigger("AR", "AFTER INSERT OR UPDATE OR DELETE", true);
+    logTrigger("AS_", "AFTER INSERT OR UPDATE OR DELETE", false);
+    struct Case
+    {
+        const char* sql;
+        qint64 rows;
+        QStringList log;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO ITEM VALUES (3, 'pot', 1)", 1, {"BS I", "BR I >3 1", "AR I >3 1", "AS_ I"}},
+        {"INSERT INTO ITEM SELECT ID + 10, NAME, QTY FROM ITEM WHERE ID < 3 ORDER BY ID",
+         2,
+         {"BS I", "BR I >11 10", "AR I >11 10", "BR I >12 3", "AR I >12 3", "AS_ I"}},
+        {"UPDATE ITEM SET QTY = QTY + 1 WHERE ID IN (1, 2)",
+         2,
+         {"BS U", "BR U 1>1 11", "AR U 1>1 11", "BR U 2>2 4", "AR U 2>2 4", "AS_ U"}},
+        {"DELETE FROM ITEM WHERE ID = 3", 1, {"BS D", "BR D 3> ", "AR D 3> ", "AS_ D"}},
+        // Statement triggers fire for no rows; row triggers do not.
+        {"UPDATE ITEM SET QTY = 0 WHERE ID = 99", 0, {"BS U", "AS_ U"}},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        EXPECT_EQ(exec(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+        EXPECT_EQ(log(), c.log) << c.sql;
+    }
+    EXPECT_EQ(rows("SELECT ID || ' ' || QTY FROM ITEM ORDER BY ID"),
+              QStringList({"1 11", "2 4", "11 10", "12 3"}));
+}
+
+TEST_F(SampleTriggers, NewValuesAssignedBeforeTheRowIsWritten)
+{
+    exec("CREATE SEQUENCE ITEM_SEQ START WITH 100");
+    exec("CREATE TRIGGER ITEM_BIU BEFORE INSERT OR UPDATE ON ITEM FOR EACH ROW\n"
+         "BEGIN\n"
+         "  IF :NEW.ID IS NULL THEN :NEW.ID := ITEM_SEQ.NEXTVAL; END IF;\n"
+         "  :NEW.NAME := UPPER(:NEW.NAME);\n"
+         "END;");
+    // The key is NOT NULL: the trigger fills it before the row is checked.
+    EXPECT_EQ(exec("INSERT INTO ITEM (NAME, QTY) VALUES ('kettle', 2)"), 1);
+    EXPECT_EQ(exec("UPDATE ITEM SET NAME = 'mug' WHERE ID = 2"), 1);
+    EXPECT_EQ(rows("SELECT ID || ' ' || NAME || ' ' || QTY FROM ITEM ORDER BY ID"),
+              QStringList({"1 tea 10", "2 MUG 3", "100 KETTLE 2"}));
+    // RETURNING gives the row as the trigger left it.
+    exec("DECLARE v NUMBER; n VARCHAR2(20); BEGIN\n"
+         "  INSERT INTO ITEM (NAME, QTY) VALUES ('lid', 1) RETURNING ID, NAME INTO v, n;\n"
+         "  INSERT INTO TLOG VALUES (1, v || ' ' || n);\n"
+         "  DELETE FROM ITEM WHERE ID = 1 RETURNING NAME INTO n;\n"
+         "  INSERT INTO TLOG VALUES (2, n);\n"
+         "END;");
+    EXPECT_EQ(log(), QStringList({"101 LID", "tea"}));
+    // :NEW's fields have the column's type.
+    exec("CREATE OR REPLACE TRIGGER ITEM_BIU BEFORE INSERT ON ITEM FOR EACH ROW\n"
+         "BEGIN\n  :NEW.NAME := RPAD('x', 30, 'x');\nEND;");
+    EXPECT_EQ(error("INSERT INTO ITEM VALUES (5, 'a', 1)"),
+              "ORA-06502: PL/SQL: numeric or value error: character string buffer too small\n"
+              "ORA-06512: at \"SCOTT.ITEM_BIU\", line 2\n"
+              "ORA-04088: error during execution of trigger 'SCOTT.ITEM_BIU'");
+}
+
+TEST_F(SampleTriggers, WhenUpdateOfAndReferencingChooseTheRows)
+{
+    exec("CREATE TRIGGER QTY_WATCH AFTER UPDATE OF QTY ON ITEM\n"
+         "REFERENCING OLD AS BEFORE_ROW NEW AS AFTER_ROW FOR EACH ROW\n"
+         "WHEN (AFTER_ROW.QTY > BEFORE_ROW.QTY)\n"
+         "BEGIN\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, :AFTER_ROW.NAME || ' ' || :BEFORE_ROW.QTY || '>' || "
+         ":AFTER_ROW.QTY);\n"
+         "END;");
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"UPDATE ITEM SET QTY = QTY + 5", {"tea 10>15", "cup 3>8"}},
+        {"UPDATE ITEM SET QTY = QTY - 1", {}},              // WHEN is false
+        {"UPDATE ITEM SET NAME = 'tea2' WHERE ID = 1", {}}, // QTY not set
+        {"UPDATE ITEM SET NAME = NAME, QTY = 20 WHERE ID = 2", {"cup 7>20"}},
+    };
+    for (const auto& [sql, expected] : cases) {
+        clearLog();
+        exec(QString::fromUtf8(sql));
+        EXPECT_EQ(log(), expected) << sql;
+    }
+}
+
+TEST_F(SampleTriggers, DisabledTriggersDoNotFire)
+{
+    logTrigger("T1", "AFTER INSERT", true);
+    logTrigger("T2", "AFTER INSERT", false);
+    struct Step
+    {
+        const char* ddl;
+        QStringList log;
+    };
+    const std::vector<Step> steps = {
+        {"ALTER TRIGGER T1 DISABLE", {"T2 I"}},
+        {"ALTER TABLE ITEM DISABLE ALL TRIGGERS", {}},
+        {"ALTER TRIGGER T1 ENABLE", {"T1 I >%1 1"}},
+        {"ALTER TABLE ITEM ENABLE ALL TRIGGERS", {"T1 I >%1 1", "T2 I"}},
+    };
+    int id = 50;
+    for (const Step& s : steps) {
+        exec(QString::fromUtf8(s.ddl));
+        clearLog();
+        ++id;
+        exec(QStringLiteral("INSERT INTO ITEM VALUES (%1, 'x', 1)").arg(id));
+        QStringList expected;
+        for (const QString& line : s.log)
+            expected << (line.contains("%1") ? line.arg(id) : line);
+        EXPECT_EQ(log(), expected) << s.ddl;
+    }
+}
+
+TEST_F(SampleTriggers, RowTriggerReadingItsOwnTableIsMutating)
+{
+    exec("CREATE TRIGGER ITEM_COUNT BEFORE INSERT OR UPDATE ON ITEM FOR EACH ROW\n"
+         "DECLARE\n  n NUMBER;\n"
+         "BEGIN\n"
+         "  SELECT COUNT(*) INTO n FROM ITEM;\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'rows ' || n);\n"
+         "END;");
+    // A single-row INSERT ... VALUES may read its table.
+    EXPECT_EQ(exec("INSERT INTO ITEM VALUES (3, 'pot', 1)"), 1);
+    EXPECT_EQ(log(), QStringList({"rows 2"}));
+    EXPECT_EQ(error("UPDATE ITEM SET QTY = 0 WHERE ID = 1"),
+              "ORA-04091: table SCOTT.ITEM is mutating, trigger/function may not see it\n"
+              "ORA-06512: at \"SCOTT.ITEM_COUNT\", line 4\n"
+              "ORA-04088: error during execution of trigger 'SCOTT.ITEM_COUNT'");
+    EXPECT_TRUE(
+        error("INSERT INTO ITEM SELECT 9, 'x', 1 FROM DUAL").startsWith("ORA-04091: table SCOTT.ITEM"));
+    EXPECT_EQ(rows("SELECT QTY FROM ITEM WHERE ID = 1"), QStringList({"10"}));
+}
+
+TEST_F(SampleTriggers, FailingTriggerUndoesItsStatementNotTheTransaction)
+{
+    logTrigger("BR", "BEFORE INSERT", true);
+    exec("CREATE TRIGGER ITEM_LIMIT AFTER INSERT ON ITEM FOR EACH ROW\n"
+         "BEGIN\n"
+         "  IF :NEW.QTY > 100 THEN\n"
+         "    RAISE_APPLICATION_ERROR(-20001, 'too many ' || :NEW.NAME);\n"
+         "  END IF;\n"
+         "END;");
+    EXPECT_EQ(exec("INSERT INTO ITEM VALUES (3, 'pot', 1)"), 1);
+    EXPECT_EQ(error("INSERT INTO ITEM SELECT ID + 20, NAME, QTY * 50 FROM ITEM ORDER BY ID"),
+              "ORA-20001: too many tea\n"
+              "ORA-06512: at \"SCOTT.ITEM_LIMIT\", line 3\n"
+              "ORA-04088: error during execution of trigger 'SCOTT.ITEM_LIMIT'");
+    // The earlier insert and its log line stay; nothing of the failed statement does.
+    EXPECT_EQ(rows("SELECT ID FROM ITEM ORDER BY ID"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(log(), QStringList({"BR I >3 1"}));
+    exec("ROLLBACK");
+    EXPECT_EQ(rows("SELECT ID FROM ITEM ORDER BY ID"), QStringList({"1", "2"}));
+    // A trigger may not end the transaction.
+    exec("CREATE OR REPLACE TRIGGER ITEM_LIMIT AFTER DELETE ON ITEM BEGIN COMMIT; END;");
+    EXPECT_TRUE(error("DELETE FROM ITEM WHERE ID = 2").startsWith("ORA-04092"));
+}
+
+TEST_F(SampleTriggers, FireForDmlFromBlocksAndStoredUnits)
+{
+    logTrigger("AR", "AFTER INSERT OR DELETE", true);
+    exec("CREATE PROCEDURE ADD_ITEM(p_id NUMBER) IS BEGIN INSERT INTO ITEM VALUES (p_id, 'p', 7); END;");
+    exec("BEGIN INSERT INTO ITEM VALUES (30, 'b', 5); ADD_ITEM(31); "
+         "EXECUTE IMMEDIATE 'DELETE FROM ITEM WHERE ID = :1' USING 30; END;");
+    EXPECT_EQ(log(), QStringList({"AR I >30 5", "AR I >31 7", "AR D 30> "}));
+}
+
+class SeedTrigger : public SeedUsersFixture
+{
+};
+
+TEST_F(SeedTrigger, OrderStatusIsUpperCasedByItsTrigger)
+{
+    // The CHECK constraint takes upper-case codes only: the row passes because TEA_ORDER_BIU ran.
+    EXPECT_EQ(exec(*owner, "INSERT INTO TEA_ORDER (ORDER_ID, CUSTOMER_ID, SHOP_CODE, ORDERED_AT, STATUS) "
+                           "VALUES (9001, 61, 'TKY1', SYSDATE, 'paid')"),
+              1);
+    EXPECT_EQ(exec(*owner, "UPDATE TEA_ORDER SET STATUS = 'shipped' WHERE ORDER_ID = 9001"), 1);
+    EXPECT_EQ(rows(*owner, "SELECT STATUS FROM TEA_ORDER WHERE ORDER_ID = 9001"), QStringList({"SHIPPED"}));
+    // WHEN (NEW.STATUS <> 'NEW') leaves the other rows alone; the constraint still speaks.
+    EXPECT_TRUE(
+        error(*owner, "UPDATE TEA_ORDER SET STATUS = 'lost' WHERE ORDER_ID = 9001").startsWith("ORA-02290"));
+    exec(*owner, "ROLLBACK");
+}
+
+} // namespace
