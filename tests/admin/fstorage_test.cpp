@@ -184,11 +184,10 @@ TEST_F(StorageTest, TheDirectoriesPageOpensTheDirectoryEditor)
     OpenWindow(QStringLiteral("QSADMIN"));
     TfrmStorage* w = nullptr;
     {
-        // The tablespaces page of a 19c server reads V$TEMP_EXTENT_POOL, which the sample
-        // database lacks yet: an Oracle error, shown as a missing privilege.
+        // The tablespaces page of a 19c server reads V$TEMP_EXTENT_POOL: no error to show.
         ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
         w = OpenStorage();
-        EXPECT_EQ(prompter.texts(), QStringList{"権限が不足している為、情報を表示する事が出来ません。"});
+        EXPECT_EQ(prompter.texts(), QStringList{});
     }
     ASSERT_NE(w, nullptr);
     {

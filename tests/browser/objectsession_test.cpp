@@ -326,8 +326,9 @@ TEST_F(Services, ColonAndAmpersandTextReachTheServerUnchanged)
     EXPECT_TRUE(database->statementLog().join('\n').contains(trigger))
         << database->statementLog().join('\n').toStdString();
 
+    // The literal arrives unchanged and the trigger upper-cases it.
     session->ExecuteSQL("INSERT INTO LOGBOOK VALUES (1, 'tea &x and {y} !z :v')");
-    EXPECT_EQ(Rows("SELECT TXT FROM LOGBOOK"), "tea &x and {y} !z :v");
+    EXPECT_EQ(Rows("SELECT TXT FROM LOGBOOK"), "TEA &X AND {Y} !Z :V");
     EXPECT_EQ(Rows("SELECT 'a&b' FROM DUAL"), "a&b");
 }
 

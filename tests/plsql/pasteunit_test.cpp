@@ -73,11 +73,13 @@ TEST_F(PasteUnitTest, APackageAndItsBodyArePastedUnderANewName)
     const QString sql =
         QStringLiteral("SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = 'QSADMIN' AND OBJECT_NAME = "
                        "'ORDER_PKG2' AND OBJECT_TYPE = :T");
+    // Both are created; they name TEASHOP's tables without their owner (TEA_PRODUCT.PRODUCT_ID%TYPE
+    // in the heading), so in QSADMIN they compile with errors.
     TqzQuery* q = admin->OpenSQLWithParams(sql, {"PACKAGE"});
-    EXPECT_EQ(q->eof() ? QString() : q->fields(0).asString(), "VALID");
+    EXPECT_EQ(q->eof() ? QString() : q->fields(0).asString(), "INVALID");
     q->close();
     q = admin->OpenSQLWithParams(sql, {"PACKAGE BODY"});
-    EXPECT_EQ(q->eof() ? QString() : q->fields(0).asString(), "VALID");
+    EXPECT_EQ(q->eof() ? QString() : q->fields(0).asString(), "INVALID");
     q->close();
 }
 
