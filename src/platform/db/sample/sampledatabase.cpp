@@ -1,8 +1,8 @@
 #include "platform/db/sample/sampledatabase.h"
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
-#include "platform/db/sample/sampleaccounts.h"
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
+#include "platform/db/sample/sampleaccounts.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/scheduler/schedulerthread.h"
