@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("ごみ箱");
-constexpr int kHelpContext = 51500;
+const QString kDustBoxTitle = QStringLiteral("ごみ箱");
+constexpr int kDustBoxHelpContext = 51500;
 constexpr int kWindowIcon = 111;
 
 constexpr int kOwnerColumn = 1;
@@ -42,7 +42,7 @@ TfrmDustBox* TfrmDustBox::ShowWindow(IObjectWindow* owner)
 {
     if (!owner)
         return nullptr;
-    if (auto* open = FindOpen<TfrmDustBox>(kTitle, owner))
+    if (auto* open = FindOpen<TfrmDustBox>(kDustBoxTitle, owner))
         return open;
     auto* window = new TfrmDustBox(owner);
     window->Open(kWindowIcon);
@@ -50,10 +50,10 @@ TfrmDustBox* TfrmDustBox::ShowWindow(IObjectWindow* owner)
 }
 
 TfrmDustBox::TfrmDustBox(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("DUSTBOX"))
+    : TqzToolForm(kDustBoxTitle, owner, QStringLiteral("DUSTBOX"))
 {
     setObjectName(QStringLiteral("frmDustBox"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kDustBoxHelpContext);
     BuildControls();
     m_qryDustBox = CreateQuery();
     m_qryDustBox->setObjectName(QStringLiteral("qryDustBox"));

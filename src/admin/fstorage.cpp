@@ -35,9 +35,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("表領域情報");
+const QString kStorageTitle = QStringLiteral("表領域情報");
 const QString kSizeKey = QStringLiteral("STORAGE");
-constexpr int kHelpContext = 40500;
+constexpr int kStorageHelpContext = 40500;
 constexpr int kTagRole = Qt::UserRole;
 constexpr int kRatioRole = Qt::UserRole + 1;
 constexpr int kTablespaceRole = Qt::UserRole + 2; // a data file's tablespace
@@ -252,7 +252,7 @@ TfrmStorage* TfrmStorage::ShowWindow(IObjectWindow* owner)
 {
     if (!owner)
         return nullptr;
-    if (auto* open = FindOpen<TfrmStorage>(kTitle, owner))
+    if (auto* open = FindOpen<TfrmStorage>(kStorageTitle, owner))
         return open;
     auto* window = new TfrmStorage(owner);
     window->Open(otTablespace);
@@ -260,10 +260,10 @@ TfrmStorage* TfrmStorage::ShowWindow(IObjectWindow* owner)
 }
 
 TfrmStorage::TfrmStorage(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, kSizeKey)
+    : TqzToolForm(kStorageTitle, owner, kSizeKey)
 {
     setObjectName(QStringLiteral("frmStorage"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kStorageHelpContext);
     BuildControls();
     m_qryObject = CreateQuery();
     m_qryObject->setObjectName(QStringLiteral("qryObject"));

@@ -30,8 +30,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("ユーザー情報");
-constexpr int kHelpContext = 40100;
+const QString kUserListTitle = QStringLiteral("ユーザー情報");
+constexpr int kUserListHelpContext = 40100;
 constexpr int kLockedUserIcon = 123;
 
 struct TqzListColumn
@@ -80,7 +80,7 @@ TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 {
     if (!owner)
         return nullptr;
-    if (auto* open = FindOpen<TfrmUserList>(kTitle, owner))
+    if (auto* open = FindOpen<TfrmUserList>(kUserListTitle, owner))
         return open;
     auto* window = new TfrmUserList(owner);
     window->Open(otLoginUser);
@@ -88,10 +88,10 @@ TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 }
 
 TfrmUserList::TfrmUserList(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("USERLIST"))
+    : TqzToolForm(kUserListTitle, owner, QStringLiteral("USERLIST"))
 {
     setObjectName(QStringLiteral("frmUserList"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kUserListHelpContext);
     BuildControls();
     m_qryObject = CreateQuery();
     m_qryObject->setObjectName(QStringLiteral("qryObject"));

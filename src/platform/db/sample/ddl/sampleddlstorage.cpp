@@ -540,13 +540,13 @@ void AlterDatabaseFile(SampleSession& session, Cursor& c)
     } while (c.accept(","));
     enum class Action { Resize, Autoextend, Online, Offline };
     Action action = Action::Online;
-    FileSpec spec;
+    FileSpec sizing;
     if (c.accept("RESIZE")) {
         action = Action::Resize;
-        spec.bytes = ParseSize(c);
+        sizing.bytes = ParseSize(c);
     } else if (c.accept("AUTOEXTEND")) {
         action = Action::Autoextend;
-        parseAutoextend(c, spec);
+        parseAutoextend(c, sizing);
     } else if (c.accept("ONLINE")) {
         action = Action::Online;
     } else if (c.accept("OFFLINE")) {
@@ -589,20 +589,20 @@ void AlterDatabaseFile(SampleSession& session, Cursor& c)
             find.reset();
             switch (action) {
             case Action::Resize: {
-                if (!temporary && first && spec.bytes < usedInFirstFile(db, tablespace))
+                if (!temporary && first && sizing.bytes < usedInFirstFile(db, tablespace))
                     throw OraError(
                         3297, QStringLiteral("file contains used data beyond requested RESIZE value"), pos);
                 Sql set(db, QStringLiteral(
                                 "UPDATE \"SYS$DATAFILE\" SET BYTES = ? WHERE TEMPORARY = ? AND FILE_ID = ?"));
-                set.bind(1, spec.bytes).bind(2, temporary ? 1 : 0).bind(3, id).run();
+                set.bind(1, sizing.bytes).bind(2, temporary ? 1 : 0).bind(3, id).run();
                 break;
             }
             case Action::Autoextend: {
                 Sql set(db, QStringLiteral("UPDATE \"SYS$DATAFILE\" SET AUTOEXTENSIBLE = ?, MAXBYTES = ?, "
                                            "INCREMENT_BY = ? WHERE TEMPORARY = ? AND FILE_ID = ?"));
-                set.bind(1, spec.autoextend ? QStringLiteral("YES") : QStringLiteral("NO"))
-                    .bind(2, spec.autoextend ? spec.maxBytes : 0)
-                    .bind(3, spec.autoextend ? std::max<qint64>(1, spec.next / 8192) : 0)
+                set.bind(1, sizing.autoextend ? QStringLiteral("YES") : QStringLiteral("NO"))
+                    .bind(2, sizing.autoextend ? sizing.maxBytes : 0)
+                    .bind(3, sizing.autoextend ? std::max<qint64>(1, sizing.next / 8192) : 0)
                     .bind(4, temporary ? 1 : 0)
                     .bind(5, id)
                     .run();

@@ -23,7 +23,7 @@ struct SessionId
 
 // ALTER SYSTEM KILL SESSION 'sid,serial#[,@instance]' [IMMEDIATE | NOREPLY] and
 // ALTER SYSTEM DISCONNECT SESSION 'sid,serial#' {POST_TRANSACTION | IMMEDIATE}.
-SessionId parse(const QString& sql)
+SessionId parseSessionId(const QString& sql)
 {
     const std::vector<Token> tokens = Tokenize(sql);
     size_t i = 2; // after ALTER SYSTEM
@@ -265,7 +265,7 @@ void CheckInstanceAlterSystem(SampleSession& session, const QString& sql)
     if (IsRedoLogStatement(sql))
         CheckRedoLogStatement(sql);
     else
-        parse(sql);
+        parseSessionId(sql);
     checkRight(session);
 }
 
@@ -281,7 +281,7 @@ void ExecuteInstanceAlterSystem(SampleSession& session, const QString& sql)
         checkRight(session);
         return ExecuteRedoLogStatement(session, sql);
     }
-    const SessionId id = parse(sql);
+    const SessionId id = parseSessionId(sql);
     checkRight(session);
     if (id.sid == session.context().sid && id.serial == session.context().serial)
         throw OraError(27, QStringLiteral("cannot kill current session"));

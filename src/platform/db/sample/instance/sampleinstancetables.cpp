@@ -417,7 +417,7 @@ struct TableSpec
 
 struct Binding
 {
-    const TableSpec* spec;
+    const TableSpec* table;
     SampleSession* session;
 };
 
@@ -426,7 +426,7 @@ struct Table : sqlite3_vtab
     Binding* binding;
 };
 
-struct Cursor : sqlite3_vtab_cursor
+struct RowCursor : sqlite3_vtab_cursor
 {
     Rows rows;
     size_t at = 0;
@@ -444,7 +444,7 @@ int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
 {
     auto* binding = static_cast<Binding*>(aux);
     const QByteArray declaration =
-        QStringLiteral("CREATE TABLE x(%1)").arg(columnNames(binding->spec->columns)).toUtf8();
+        QStringLiteral("CREATE TABLE x(%1)").arg(columnNames(binding->table->columns)).toUtf8();
     const int rc = sqlite3_declare_vtab(db, declaration.constData());
     if (rc != SQLITE_OK)
         return rc;
@@ -470,22 +470,22 @@ int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 
 int open(sqlite3_vtab*, sqlite3_vtab_cursor** out)
 {
-    *out = new Cursor{};
+    *out = new RowCursor{};
     return SQLITE_OK;
 }
 
 int close(sqlite3_vtab_cursor* cursor)
 {
-    delete static_cast<Cursor*>(cursor);
+    delete static_cast<RowCursor*>(cursor);
     return SQLITE_OK;
 }
 
 int filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**)
 {
-    auto* cursor = static_cast<Cursor*>(base);
+    auto* cursor = static_cast<RowCursor*>(base);
     const Binding* binding = static_cast<Table*>(base->pVtab)->binding;
     try {
-        cursor->rows = binding->spec->rows(*binding->session);
+        cursor->rows = binding->table->rows(*binding->session);
     } catch (...) {
         return SQLITE_ERROR;
     }
@@ -495,19 +495,19 @@ int filter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**)
 
 int next(sqlite3_vtab_cursor* base)
 {
-    ++static_cast<Cursor*>(base)->at;
+    ++static_cast<RowCursor*>(base)->at;
     return SQLITE_OK;
 }
 
 int eof(sqlite3_vtab_cursor* base)
 {
-    auto* cursor = static_cast<Cursor*>(base);
+    auto* cursor = static_cast<RowCursor*>(base);
     return cursor->at >= cursor->rows.size();
 }
 
 int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
 {
-    auto* cursor = static_cast<Cursor*>(base);
+    auto* cursor = static_cast<RowCursor*>(base);
     const Row& row = cursor->rows[cursor->at];
     const QVariant value = index < static_cast<int>(row.size()) ? row[index] : QVariant();
     switch (value.typeId()) {
@@ -538,7 +538,7 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
 
 int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out)
 {
-    *out = static_cast<sqlite3_int64>(static_cast<Cursor*>(base)->at);
+    *out = static_cast<sqlite3_int64>(static_cast<RowCursor*>(base)->at);
     return SQLITE_OK;
 }
 
@@ -587,8 +587,8 @@ const std::vector<TableSpec>& specs()
 
 void RegisterInstanceTables(sqlite3* db, SampleSession& session)
 {
-    for (const TableSpec& spec : specs())
-        sqlite3_create_module_v2(db, spec.name, &module(), new Binding{&spec, &session},
+    for (const TableSpec& table : specs())
+        sqlite3_create_module_v2(db, table.name, &module(), new Binding{&table, &session},
                                  [](void* p) { delete static_cast<Binding*>(p); });
 }
 

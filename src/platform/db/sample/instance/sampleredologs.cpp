@@ -156,7 +156,7 @@ private:
     size_t m_at = 0;
 };
 
-Request parse(const QString& sql)
+Request parseLogfileRequest(const QString& sql)
 {
     Parser p(sql);
     p.expect("ALTER");
@@ -393,12 +393,12 @@ bool IsRedoLogStatement(const QString& sql)
 
 void CheckRedoLogStatement(const QString& sql)
 {
-    parse(sql);
+    parseLogfileRequest(sql);
 }
 
 void ExecuteRedoLogStatement(SampleSession& session, const QString& sql)
 {
-    const Request request = parse(sql);
+    const Request request = parseLogfileRequest(sql);
     // One change of the catalog, as DDL makes it (pending work is committed first).
     session.beginDdl();
     bool done = false;
