@@ -62,20 +62,20 @@ TEST_F(SourceEditorTest, ADoubleClickOpensThePackageAndItsBodyAsScripts)
 {
     DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
     ASSERT_EQ(Editors().size(), 1);
-    TfrmSource* spec = Editors().first();
-    EXPECT_EQ(spec->windowTitle(), "PACKAGE - TEASHOP.TEA_ORDER_PKG @ " + w->DatabaseName());
-    EXPECT_EQ(spec->mnuObject()->title(), "PACKAGE(&O)");
-    EXPECT_EQ(PageCaptions(spec), (QStringList{"ソース", "権限", "相関"}));
-    const QStringList text = Text(spec);
+    TfrmSource* heading = Editors().first();
+    EXPECT_EQ(heading->windowTitle(), "PACKAGE - TEASHOP.TEA_ORDER_PKG @ " + w->DatabaseName());
+    EXPECT_EQ(heading->mnuObject()->title(), "PACKAGE(&O)");
+    EXPECT_EQ(PageCaptions(heading), (QStringList{"ソース", "権限", "相関"}));
+    const QStringList text = Text(heading);
     EXPECT_EQ(text.value(0), "CREATE OR REPLACE PACKAGE TEASHOP.TEA_ORDER_PKG AS");
     EXPECT_EQ(text.value(1), "  -- 受注の登録と集計");
     EXPECT_EQ(text.last(), "/");
     EXPECT_EQ(text.at(text.size() - 2), "END TEA_ORDER_PKG;");
-    EXPECT_FALSE(spec->Modified());
-    EXPECT_FALSE(spec->lstError()->isVisible());
-    EXPECT_TRUE(spec->actOutput()->isEnabled());
-    EXPECT_FALSE(spec->pnlName()->isEnabled());
-    EXPECT_TRUE(spec->fraMemo()->txtSQL()->hasFocus());
+    EXPECT_FALSE(heading->Modified());
+    EXPECT_FALSE(heading->lstError()->isVisible());
+    EXPECT_TRUE(heading->actOutput()->isEnabled());
+    EXPECT_FALSE(heading->pnlName()->isEnabled());
+    EXPECT_TRUE(heading->fraMemo()->txtSQL()->hasFocus());
 
     // The same unit again brings the open window forward.
     DoubleClickObject({"TEASHOP", "PACKAGE"}, "TEA_ORDER_PKG");
@@ -92,24 +92,24 @@ TEST_F(SourceEditorTest, ADoubleClickOpensThePackageAndItsBodyAsScripts)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->windowTitle(), "PACKAGE BODY - TEASHOP.TEA_ORDER_PKG @ " + w->DatabaseName());
     EXPECT_EQ(Text(body).value(0), "CREATE OR REPLACE PACKAGE BODY TEASHOP.TEA_ORDER_PKG AS");
-    // Only a spec, a body, a procedure or a function has a sample button; Java has none.
+    // Only a heading, a body, a procedure or a function has a sample button; Java has none.
     EXPECT_TRUE(body->actSample()->isVisible());
 }
 
 TEST_F(SourceEditorTest, ANewPackageAndBodyCompile)
 {
-    TfrmSource* spec = NewUnit(otPackage, "TEA_NEW_PKG");
-    ASSERT_NE(spec, nullptr);
-    EXPECT_TRUE(spec->IsNew());
-    EXPECT_EQ(PageCaptions(spec), QStringList{"ソース"});
-    EXPECT_EQ(Text(spec).value(0), "CREATE PACKAGE TEASHOP.TEA_NEW_PKG");
-    SetText(spec, kSpec);
-    EXPECT_EQ(CompileClick(spec), QStringList{"コンパイルは正常に終了しました。"});
-    EXPECT_FALSE(spec->IsNew());
-    EXPECT_FALSE(spec->Modified());
-    EXPECT_EQ(spec->windowTitle(), "PACKAGE - TEASHOP.TEA_NEW_PKG @ " + w->DatabaseName());
+    TfrmSource* heading = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->IsNew());
+    EXPECT_EQ(PageCaptions(heading), QStringList{"ソース"});
+    EXPECT_EQ(Text(heading).value(0), "CREATE PACKAGE TEASHOP.TEA_NEW_PKG");
+    SetText(heading, kSpec);
+    EXPECT_EQ(CompileClick(heading), QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_FALSE(heading->IsNew());
+    EXPECT_FALSE(heading->Modified());
+    EXPECT_EQ(heading->windowTitle(), "PACKAGE - TEASHOP.TEA_NEW_PKG @ " + w->DatabaseName());
     // The text is read back as the dictionary holds it.
-    EXPECT_EQ(Text(spec), kSpec);
+    EXPECT_EQ(Text(heading), kSpec);
     EXPECT_EQ(Status("TEA_NEW_PKG", "PACKAGE"), "VALID");
 
     TfrmSource* body = NewUnit(otPackageBody, "TEA_NEW_PKG");
@@ -195,10 +195,10 @@ TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
     }
 
     // With its package in place and compiled again: the list goes and the unit is valid.
-    TfrmSource* spec = NewUnit(otPackage, "TEA_NEW_PKG");
-    ASSERT_NE(spec, nullptr);
-    SetText(spec, kSpec);
-    ASSERT_EQ(CompileClick(spec), QStringList{"コンパイルは正常に終了しました。"});
+    TfrmSource* heading = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(heading, nullptr);
+    SetText(heading, kSpec);
+    ASSERT_EQ(CompileClick(heading), QStringList{"コンパイルは正常に終了しました。"});
     main->MdiArea()->setActiveSubWindow(
         body->parentWidget() ? qobject_cast<QMdiSubWindow*>(body->parentWidget()) : nullptr);
     EXPECT_EQ(CompileClick(body), QStringList{"コンパイルは正常に終了しました。"});
@@ -300,10 +300,10 @@ TEST_F(SourceEditorTest, HostileNamesThroughLoadCompileRenameAndScript)
 
 TEST_F(SourceEditorTest, ScriptOutputOfAPackageRunsOnAFreshDatabase)
 {
-    TfrmSource* spec = NewUnit(otPackage, "TEA_NEW_PKG");
-    ASSERT_NE(spec, nullptr);
-    SetText(spec, kSpec);
-    ASSERT_EQ(CompileClick(spec), QStringList{"コンパイルは正常に終了しました。"});
+    TfrmSource* heading = NewUnit(otPackage, "TEA_NEW_PKG");
+    ASSERT_NE(heading, nullptr);
+    SetText(heading, kSpec);
+    ASSERT_EQ(CompileClick(heading), QStringList{"コンパイルは正常に終了しました。"});
     TfrmSource* body = NewUnit(otPackageBody, "TEA_NEW_PKG");
     ASSERT_NE(body, nullptr);
     SetText(body, kBody);
