@@ -24,7 +24,9 @@
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
+#include "tools/ffield.h"
 #include "tools/foption.h"
+#include "tools/fusercommand.h"
 #include "transfer/fsoption.h"
 
 #include <QApplication>
@@ -98,6 +100,8 @@ int main(int argc, char* argv[])
     RegisterPlsqlEditors();
     RegisterScriptOptionDialog();
     RegisterOptionDialog();
+    RegisterUserCommandDialog();
+    RegisterFieldBrowser();
     RegisterAdminWindows();
     int rc = 0;
     {

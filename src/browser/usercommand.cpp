@@ -1,8 +1,6 @@
 #include "browser/usercommand.h"
 
-#include "browser/sourcebackup.h"
 #include "common/qzobjtype.h"
-#include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "shell/qzdocfile.h"
 #include "sqltext/lexer/sqllexer.h"
@@ -143,30 +141,19 @@ TqzPlace PlaceOf(const SqlToken& token, QStringView tokenText)
 
 } // namespace
 
-QString UserCommandPath(const QString& name)
-{
-    return DataDir + QStringLiteral("USERCMD/") + BackupNamePart(name) + QStringLiteral(".cmd");
-}
-
 TqzUserCommand GetCommandValue(const QString& name)
 {
     const QString path = UserCommandPath(name);
-    const TqzDocRead read = ReadQzDocument(path, QStringLiteral("USERCMD"));
+    const TqzUserCommandRead read = ReadUserCommandFile(path);
     if (!read.Accepted())
         throw QzDocError(QzDocRefusalText(read.DocStatus), path);
-    TqzUserCommand command;
-    int dialog = 0;
-    int sqlWindow = 0;
-    int error = 0;
-    const TqzDocElement& element = read.Element;
-    if (!read.HasElement || !element.IntAttribute("DIALOG", dialog) ||
-        !element.IntAttribute("SQLWINDOW", sqlWindow) || !element.IntAttribute("ERROR", error) ||
-        !element.HasAttribute("SQL"))
+    if (!read.Runnable)
         throw QzDocError(QzDocRefusalText(TqzDocRead::Status::Malformed), path);
-    command.Dialog = dialog != 0;
-    command.SQLWindow = sqlWindow != 0;
-    command.Error = error != 0;
-    command.SQL = element.Attribute("SQL");
+    TqzUserCommand command;
+    command.Dialog = read.Command.Dialog;
+    command.SQLWindow = read.Command.SQLWindow;
+    command.Error = read.Command.Error;
+    command.SQL = read.Command.SQL;
     return command;
 }
 

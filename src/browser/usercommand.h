@@ -4,6 +4,8 @@
 // run on the object window's connection once, or once per selected object with the object's
 // name, owner, type and list columns put into the text.
 
+#include "shell/usercommandfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +29,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The command file of a command name.
-QString UserCommandPath(const QString& name);
 // Reads the command file of the name; raises EQzDocError when it is missing, not
 // well-formed, refused, or holds an attribute that is not a number.
 TqzUserCommand GetCommandValue(const QString& name);

@@ -12,6 +12,7 @@
 #include "shell/qzinfocheck.h"
 #include "shell/qzusermenu.h"
 #include "shell/qzwinreg.h"
+#include "shell/usercommandfile.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -73,7 +74,7 @@ void TfrmMain::SetCommandList()
     QMenu* menu = Menu(QStringLiteral("mnuCommandMenu"));
     ClearGeneratedEntries(menu);
     QAction* separator = FirstSeparator(menu);
-    for (const TqzUserCommandEntry& command : ReadUserCommandEntries(DataDir + QStringLiteral("USERCMD"))) {
+    for (const TqzUserCommandEntry& command : ReadUserCommandEntries(UserCommandFolder())) {
         auto* entry = new QAction(command.Name, menu);
         entry->setData(command.Seq);
         entry->setShortcut(command.ShortCut);

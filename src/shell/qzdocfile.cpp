@@ -2,9 +2,11 @@
 
 #include "common/qzconst.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -48,13 +50,12 @@ QString TqzDocElement::Attribute(const char* name) const
     return Attributes.value(QLatin1String(name)).toString();
 }
 
-TqzDocRead ReadQzDocument(const QString& path, const QString& childName)
+namespace {
+
+TqzDocRead ReadQzDocumentFrom(QIODevice& device, const QString& childName)
 {
     TqzDocRead read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return read;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(&device);
     if (!xml.readNextStartElement()) {
         read.DocStatus = TqzDocRead::Status::Malformed;
         return read;
@@ -90,6 +91,41 @@ TqzDocRead ReadQzDocument(const QString& path, const QString& childName)
         read.Element = {};
     }
     return read;
+}
+
+} // namespace
+
+TqzDocRead ReadQzDocument(const QString& path, const QString& childName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ReadQzDocumentFrom(file, childName);
+}
+
+TqzDocRead ReadQzDocumentBytes(const QByteArray& bytes, const QString& childName)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadQzDocumentFrom(buffer, childName);
+}
+
+QByteArray QzDocumentBytes(const QString& childName, const QList<QPair<QString, QString>>& attributes)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("QZDOC"));
+    xml.writeAttribute(QStringLiteral("QZDOC-VERSION"), QStringLiteral("2"));
+    xml.writeStartElement(childName);
+    for (const auto& [name, value] : attributes)
+        xml.writeAttribute(name, value);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
 }
 
 QString QzDocRefusalText(TqzDocRead::Status status)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QXmlStreamAttributes>
 
@@ -47,6 +49,14 @@ struct TqzDocRead
 // Reads the whole document, so that a file broken after the wanted element is still
 // refused as malformed.
 TqzDocRead ReadQzDocument(const QString& path, const QString& childName);
+// The same from bytes already in memory.
+TqzDocRead ReadQzDocumentBytes(const QByteArray& bytes, const QString& childName);
+
+// A document of this program's version: the root "QZDOC" with "QZDOC-VERSION" 2 and one
+// child element with the attributes in the order given, as UTF-8 bytes. Line breaks and
+// tabs inside values are written as character references, so that a reader gets the
+// values back exactly.
+QByteArray QzDocumentBytes(const QString& childName, const QList<QPair<QString, QString>>& attributes);
 
 // The message for a document that was not accepted: "このバージョンのファイルには対応していません。"
 // for a refused one, "指定されたファイルの形式を認識できません。" otherwise.

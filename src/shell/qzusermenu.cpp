@@ -2,6 +2,7 @@
 
 #include "common/qzxls.h"
 #include "shell/qzdocfile.h"
+#include "shell/usercommandfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,19 +26,25 @@ QFileInfoList DefinitionFiles(const QString& folder, const QString& pattern)
 
 } // namespace
 
-QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder)
+QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder, bool withRefused)
 {
     QList<TqzUserCommandEntry> entries;
     for (const QFileInfo& file : DefinitionFiles(folder, QStringLiteral("*.cmd"))) {
-        const TqzDocRead command = ReadQzDocument(file.filePath(), QStringLiteral("USERCMD"));
-        if (!command.Accepted())
+        const TqzUserCommandRead command = ReadUserCommandFile(file.filePath());
+        if (!command.Accepted() && !withRefused)
             continue;
         TqzUserCommandEntry entry;
         entry.Name = file.completeBaseName();
-        entry.Seq = command.Element.IntAttributeDef("SEQ", 0);
-        entry.ShortCut = StoredShortCutToKeySequence(command.Element.IntAttributeDef("SHORTCUT", 0));
+        entry.Seq = command.Command.Seq;
+        entry.ShortCut = StoredShortCutToKeySequence(command.Command.ShortCut);
         entries << entry;
     }
+    SortUserCommandEntries(entries);
+    return entries;
+}
+
+void SortUserCommandEntries(QList<TqzUserCommandEntry>& entries)
+{
     // The exchange sort, as the menu has always ordered equal SEQ values.
     for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
         for (qsizetype j = i + 1; j < entries.size(); ++j) {
@@ -45,7 +52,6 @@ QList<TqzUserCommandEntry> ReadUserCommandEntries(const QString& folder)
                 entries.swapItemsAt(i, j);
         }
     }
-    return entries;
 }
 
 QList<TqzReportEntry> ReadReportEntries(const QString& folder)
@@ -85,4 +91,25 @@ QKeySequence StoredShortCutToKeySequence(int value)
     if (value & 0x8000)
         modifiers |= Qt::AltModifier;
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+int KeyToStoredShortCut(int key, Qt::KeyboardModifiers modifiers)
+{
+    int vk = 0;
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        vk = keypad ? 0x60 + (key - Qt::Key_0) : key;
+    else if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        vk = key;
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        vk = 0x70 + (key - Qt::Key_F1);
+    if (vk == 0)
+        return 0;
+    if (modifiers & Qt::ShiftModifier)
+        vk |= 0x2000;
+    if (modifiers & Qt::ControlModifier)
+        vk |= 0x4000;
+    if (modifiers & Qt::AltModifier)
+        vk |= 0x8000;
+    return vk;
 }
