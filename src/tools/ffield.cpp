@@ -49,6 +49,8 @@ constexpr int kExitImage = 42;
 constexpr int kKeyImage = 46;
 constexpr int kSynonymType = 60;
 constexpr int kTypeRole = Qt::UserRole;
+constexpr int kTableWidth = 170;
+constexpr int kMinimumTableWidth = 30;
 // The column item's entry, column name and comment.
 constexpr int kTableRole = Qt::UserRole;
 constexpr int kColumnRole = Qt::UserRole + 1;
@@ -104,7 +106,7 @@ TfrmField::TfrmField(TfrmObject* owner)
     setProperty("helpContext", kHelpContext);
     setWindowIcon(TqzImageList::instance().Icon(kWindowImage));
     CreateControls();
-    resize(420, 360);
+    resize(520, 400);
     setWindowTitle(QStringLiteral("表・列 - ") + owner->UserName() + QStringLiteral(" @ ") +
                    owner->DatabaseName());
     for (TqzQuery* query : {m_qryTable, m_qrySynonym, m_qryColumn, m_qryIndex, m_qryLenSem})
@@ -119,20 +121,18 @@ TfrmField::TfrmField(TfrmObject* owner)
             m_mnuCopy->setShortcut(copy->shortcut());
     LoadWindowSize();
     // The column query by the database version.
-    m_qryColumn->setProperty(
-        "fieldSql",
+    m_sqlColumn =
         QStringLiteral("SELECT A.COLUMN_NAME, A.DATA_TYPE, A.DATA_LENGTH, A.DATA_PRECISION, A.DATA_SCALE, ") +
-            owner->VerStr(90000, QStringLiteral("A.CHAR_LENGTH, "), QStringLiteral("A.DATA_LENGTH, ")) +
-            owner->VerStr(90000, QStringLiteral("A.CHAR_USED, "), QStringLiteral("'B' CHAR_USED, ")) +
-            owner->VerStr(110000, QStringLiteral("A.VIRTUAL_COLUMN, "),
-                          QStringLiteral("'NO' VIRTUAL_COLUMN, ")) +
-            QStringLiteral("B.COMMENTS FROM ") +
-            owner->VerStr(110000, QStringLiteral("ALL_TAB_COLS A, "), QStringLiteral("ALL_TAB_COLUMNS A, ")) +
-            QStringLiteral("ALL_COL_COMMENTS B WHERE A.OWNER = :OWNER AND A.TABLE_NAME = :NAME ") +
-            owner->VerStr(110000, QStringLiteral("AND A.HIDDEN_COLUMN = 'NO' "), QString()) +
-            QStringLiteral(
-                "AND A.OWNER = B.OWNER AND A.TABLE_NAME = B.TABLE_NAME AND A.COLUMN_NAME = B.COLUMN_NAME "
-                "ORDER BY A.COLUMN_ID"));
+        owner->VerStr(90000, QStringLiteral("A.CHAR_LENGTH, "), QStringLiteral("A.DATA_LENGTH, ")) +
+        owner->VerStr(90000, QStringLiteral("A.CHAR_USED, "), QStringLiteral("'B' CHAR_USED, ")) +
+        owner->VerStr(110000, QStringLiteral("A.VIRTUAL_COLUMN, "), QStringLiteral("'NO' VIRTUAL_COLUMN, ")) +
+        QStringLiteral("B.COMMENTS FROM ") +
+        owner->VerStr(110000, QStringLiteral("ALL_TAB_COLS A, "), QStringLiteral("ALL_TAB_COLUMNS A, ")) +
+        QStringLiteral("ALL_COL_COMMENTS B WHERE A.OWNER = :OWNER AND A.TABLE_NAME = :NAME ") +
+        owner->VerStr(110000, QStringLiteral("AND A.HIDDEN_COLUMN = 'NO' "), QString()) +
+        QStringLiteral(
+            "AND A.OWNER = B.OWNER AND A.TABLE_NAME = B.TABLE_NAME AND A.COLUMN_NAME = B.COLUMN_NAME "
+            "ORDER BY A.COLUMN_ID");
 }
 
 TfrmField::~TfrmField()
@@ -206,6 +206,9 @@ void TfrmField::CreateControls()
     connect(m_btnCopy, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { mnuCopyClick(); }); });
     connect(m_btnExit, &QToolButton::clicked, this, [this] { close(); });
 
+    // The tool bars keep their buttons in view; the owner box takes what is left.
+    for (QToolBar* bar : {tolCmd, tolOption})
+        bar->setMinimumWidth(bar->sizeHint().width());
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 4, 0);
     header->setSpacing(2);
@@ -226,6 +229,7 @@ void TfrmField::CreateControls()
     m_lstTable = new QListWidget(this);
     m_lstTable->setObjectName(QStringLiteral("lstTable"));
     m_lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_lstTable->setIconSize(QSize(16, 16));
     m_lstTable->setContextMenuPolicy(Qt::CustomContextMenu);
     m_lstColumn = new TqzListView(this);
     m_lstColumn->setObjectName(QStringLiteral("lstColumn"));
@@ -233,6 +237,10 @@ void TfrmField::CreateControls()
     m_lstColumn->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("型")});
     m_lstColumn->setColumnWidth(0, 111);
     m_lstColumn->setColumnWidth(1, 112);
+    // "名前" takes the list's width less the type column's.
+    m_lstColumn->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_lstColumn->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    m_lstColumn->header()->setStretchLastSection(false);
     m_lstColumn->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lstColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lstColumn->setRootIsDecorated(false);
@@ -274,7 +282,7 @@ void TfrmField::CreateControls()
     m_spl1->addWidget(pnlColumn);
     m_spl1->setStretchFactor(1, 1);
     m_spl1->setChildrenCollapsible(false);
-    m_spl1->setSizes({150, 250});
+    m_spl1->setSizes({kTableWidth, 300});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -446,8 +454,7 @@ void TfrmField::ListColumns()
             primaryKey << m_qryIndex->fields(0).asString();
         m_qryIndex->close();
         const QString semantics = GetNLSLengthSemantics(m_qryLenSem);
-        OpenDictionaryQuery(*m_qryColumn, m_qryColumn->property("fieldSql").toString(),
-                            {{"OWNER", tableOwner}, {"NAME", tableName}});
+        OpenDictionaryQuery(*m_qryColumn, m_sqlColumn, {{"OWNER", tableOwner}, {"NAME", tableName}});
         for (; !m_qryColumn->eof(); m_qryColumn->next()) {
             const QString column = m_qryColumn->fields(0).asString();
             if (filter && !column.contains(find, Qt::CaseSensitive))
@@ -626,11 +633,9 @@ void TfrmField::LoadWindowSize()
         resize(GuiSettings::ReadInt(kWindowKey, QStringLiteral("Width"), width()),
                GuiSettings::ReadInt(kWindowKey, QStringLiteral("Height"), height()));
     }
-    const int tableWidth =
-        std::max(GuiSettings::ReadInt(kWindowKey, QStringLiteral("TableWidth"), m_spl1->sizes().value(0)),
-                 m_spl1->handleWidth() + 30);
-    const int total = m_spl1->sizes().value(0) + m_spl1->sizes().value(1);
-    m_spl1->setSizes({tableWidth, std::max(30, total - tableWidth)});
+    const int tableWidth = std::max(
+        GuiSettings::ReadInt(kWindowKey, QStringLiteral("TableWidth"), kTableWidth), kMinimumTableWidth);
+    m_spl1->setSizes({tableWidth, std::max(kMinimumTableWidth, width() - tableWidth)});
 }
 
 void TfrmField::SaveWindowSize()

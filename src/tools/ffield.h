@@ -100,6 +100,7 @@ private:
     TqzQuery* m_qryColumn;
     TqzQuery* m_qryIndex;
     TqzQuery* m_qryLenSem;
+    QString m_sqlColumn;    // the column query of the database's version
     bool m_listing = false; // the lists are being filled: their selection changes are the window's own
 };
 

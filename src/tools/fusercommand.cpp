@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -32,12 +33,35 @@ namespace {
 constexpr int kButtonWidth = 78;
 constexpr int kHelpContext = 50400;
 
-const QString kVariables = QStringLiteral("【 利用可能な置換変数 】\n"
-                                          "　&0 または &NAME　　…　オブジェクト名\n"
-                                          "　&1 または &OWNER　…　スキーマ名\n"
-                                          "　&2 または &TYPE　 　…　オブジェクトタイプ\n"
-                                          "　&3 以降　　　　　　…　その他の詳細情報\n"
-                                          "※数値はオブジェクトリスト中の詳細情報の連番です。");
+// The panel of substitution variables: heading, one row per variable, and the note.
+QWidget* NewVariablesPanel(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("pnlVariables"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(1);
+    const auto text = [panel](const QString& caption) {
+        auto* label = new QLabel(caption, panel);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    grid->addWidget(text(QStringLiteral("【 利用可能な置換変数 】")), 0, 0, 1, 2);
+    const std::pair<const char*, const char*> rows[] = {{"&0 または &NAME", "オブジェクト名"},
+                                                        {"&1 または &OWNER", "スキーマ名"},
+                                                        {"&2 または &TYPE", "オブジェクトタイプ"},
+                                                        {"&3 以降", "その他の詳細情報"}};
+    int row = 1;
+    for (const auto& [variable, meaning] : rows) {
+        grid->addWidget(text(QStringLiteral("　") + QString::fromUtf8(variable)), row, 0);
+        grid->addWidget(text(QStringLiteral("…　") + QString::fromUtf8(meaning)), row, 1);
+        ++row;
+    }
+    grid->addWidget(text(QStringLiteral("※数値はオブジェクトリスト中の詳細情報の連番です。")), row, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return panel;
+}
 
 // The name a command is listed under once saved: its file's name without the extension.
 QString ListedName(const QString& typedName)
@@ -74,7 +98,7 @@ TfrmUserCommand::TfrmUserCommand(QWidget* parent)
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     CreateControls();
-    resize(640, 520);
+    resize(680, 600);
 }
 
 TfrmUserCommand::~TfrmUserCommand()
@@ -144,12 +168,7 @@ void TfrmUserCommand::CreateControls()
     input->addWidget(m_chkDialog, 3, 0, 1, 2);
     input->addWidget(m_chkError, 4, 0, 1, 2);
     input->addWidget(m_chkSQLWindow, 5, 0, 1, 2);
-    auto* pnlVariables = new QLabel(kVariables, pnlInput);
-    pnlVariables->setObjectName(QStringLiteral("pnlVariables"));
-    pnlVariables->setTextFormat(Qt::PlainText);
-    pnlVariables->setFrameShape(QFrame::StyledPanel);
-    pnlVariables->setMargin(4);
-    input->addWidget(pnlVariables, 6, 0, 1, 2);
+    input->addWidget(NewVariablesPanel(pnlInput), 6, 0, 1, 2);
     input->setRowStretch(7, 1);
     input->setColumnStretch(1, 1);
     auto* top = new QHBoxLayout(pnlTop);
@@ -163,6 +182,7 @@ void TfrmUserCommand::CreateControls()
     splitter->addWidget(m_txtSQL);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    splitter->setSizes({pnlTop->sizeHint().height(), 220});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

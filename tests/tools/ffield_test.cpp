@@ -185,6 +185,21 @@ TEST_F(FieldBrowserTest, FromTheObjectListTheTableIsShownWithItsColumnsAndKey)
               (QStringList{"ORDER_ID* NUMBER(10,0)", "LINE_NO* NUMBER(3,0)", "PRODUCT_ID NUMBER(6,0)"}));
 }
 
+TEST_F(FieldBrowserTest, AVirtualColumnShowsAsSuchFromVersion11On)
+{
+    w->ExecuteSQL(QStringLiteral("CREATE TABLE QS_V (A NUMBER(3), B NUMBER(4) GENERATED ALWAYS AS (A * 2) VIRTUAL)"));
+    TfrmField* f = TfrmField::ShowWindow(w, QString(), QStringLiteral("QS_V"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Columns(f), (QStringList{"A NUMBER(3,0)", "B VIRTUAL"}));
+    // A database before 11.0 knows no virtual columns: the column's own type.
+    TfrmObject* older = OpenWindow(QStringLiteral("TEASHOP"), QStringLiteral("10.2.0.4.0"));
+    ASSERT_NE(older, nullptr);
+    TfrmField* g = TfrmField::ShowWindow(older, QString(), QStringLiteral("QS_V"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g, f);
+    EXPECT_EQ(Columns(g), (QStringList{"A NUMBER(3,0)", "B NUMBER(4,0)"}));
+}
+
 TEST_F(FieldBrowserTest, OneBrowserPerObjectWindowHiddenOnCloseWithItsSizeKept)
 {
     TfrmField* f = OpenOn(QStringLiteral("TEA_SHOP"));
