@@ -187,7 +187,8 @@ TEST_F(FieldBrowserTest, FromTheObjectListTheTableIsShownWithItsColumnsAndKey)
 
 TEST_F(FieldBrowserTest, AVirtualColumnShowsAsSuchFromVersion11On)
 {
-    w->ExecuteSQL(QStringLiteral("CREATE TABLE QS_V (A NUMBER(3), B NUMBER(4) GENERATED ALWAYS AS (A * 2) VIRTUAL)"));
+    w->ExecuteSQL(
+        QStringLiteral("CREATE TABLE QS_V (A NUMBER(3), B NUMBER(4) GENERATED ALWAYS AS (A * 2) VIRTUAL)"));
     TfrmField* f = TfrmField::ShowWindow(w, QString(), QStringLiteral("QS_V"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(Columns(f), (QStringList{"A NUMBER(3,0)", "B VIRTUAL"}));
