@@ -41,9 +41,9 @@
 
 namespace {
 
-const QString kWindowKey = QStringLiteral("FIELD");
-constexpr int kHelpContext = 30300;
-constexpr int kWindowImage = 12;
+const QString kFieldWindowKey = QStringLiteral("FIELD");
+constexpr int kFieldHelpContext = 30300;
+constexpr int kFieldWindowImage = 12;
 constexpr int kCopyImage = 21;
 constexpr int kExitImage = 42;
 constexpr int kKeyImage = 46;
@@ -103,8 +103,8 @@ TfrmField::TfrmField(TfrmObject* owner)
     , m_qryLenSem(new TqzQuery(this))
 {
     setObjectName(QStringLiteral("frmField"));
-    setProperty("helpContext", kHelpContext);
-    setWindowIcon(TqzImageList::instance().Icon(kWindowImage));
+    setProperty("helpContext", kFieldHelpContext);
+    setWindowIcon(TqzImageList::instance().Icon(kFieldWindowImage));
     CreateControls();
     resize(520, 400);
     setWindowTitle(QStringLiteral("表・列 - ") + owner->UserName() + QStringLiteral(" @ ") +
@@ -622,7 +622,7 @@ void TfrmField::closeEvent(QCloseEvent* event)
 
 void TfrmField::LoadWindowSize()
 {
-    int state = GuiSettings::ReadInt(kWindowKey, QStringLiteral("WindowState"), 0);
+    int state = GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("WindowState"), 0);
     if (state == 1)
         state = 0;
     if (state == 2) {
@@ -630,25 +630,25 @@ void TfrmField::LoadWindowSize()
     } else {
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
         move(QCursor::pos() - QPoint(caption, caption));
-        resize(GuiSettings::ReadInt(kWindowKey, QStringLiteral("Width"), width()),
-               GuiSettings::ReadInt(kWindowKey, QStringLiteral("Height"), height()));
+        resize(GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("Width"), width()),
+               GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("Height"), height()));
     }
     const int tableWidth = std::max(
-        GuiSettings::ReadInt(kWindowKey, QStringLiteral("TableWidth"), kTableWidth), kMinimumTableWidth);
+        GuiSettings::ReadInt(kFieldWindowKey, QStringLiteral("TableWidth"), kTableWidth), kMinimumTableWidth);
     m_spl1->setSizes({tableWidth, std::max(kMinimumTableWidth, width() - tableWidth)});
 }
 
 void TfrmField::SaveWindowSize()
 {
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    GuiSettings::WriteInt(kWindowKey, QStringLiteral("WindowState"), state);
+    GuiSettings::WriteInt(kFieldWindowKey, QStringLiteral("WindowState"), state);
     if (state == 0) {
-        GuiSettings::WriteInt(kWindowKey, QStringLiteral("Left"), x());
-        GuiSettings::WriteInt(kWindowKey, QStringLiteral("Top"), y());
-        GuiSettings::WriteInt(kWindowKey, QStringLiteral("Width"), width());
-        GuiSettings::WriteInt(kWindowKey, QStringLiteral("Height"), height());
+        GuiSettings::WriteInt(kFieldWindowKey, QStringLiteral("Left"), x());
+        GuiSettings::WriteInt(kFieldWindowKey, QStringLiteral("Top"), y());
+        GuiSettings::WriteInt(kFieldWindowKey, QStringLiteral("Width"), width());
+        GuiSettings::WriteInt(kFieldWindowKey, QStringLiteral("Height"), height());
     }
-    GuiSettings::WriteInt(kWindowKey, QStringLiteral("TableWidth"), m_spl1->sizes().value(0));
+    GuiSettings::WriteInt(kFieldWindowKey, QStringLiteral("TableWidth"), m_spl1->sizes().value(0));
 }
 
 void FieldStartName(QWidget* focused, const QString& userName, QString& schema, QString& name)

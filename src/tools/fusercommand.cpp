@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kButtonWidth = 78;
-constexpr int kHelpContext = 50400;
+constexpr int kCommandButtonWidth = 78;
+constexpr int kUserCommandHelpContext = 50400;
 
 // The panel of substitution variables: heading, one row per variable, and the note.
 QWidget* NewVariablesPanel(QWidget* parent)
@@ -92,7 +92,7 @@ TfrmUserCommand::TfrmUserCommand(QWidget* parent)
     , m_txtSQL(new TqzMemo(this))
 {
     setObjectName(QStringLiteral("frmUserCommand"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kUserCommandHelpContext);
     setWindowTitle(QStringLiteral("ユーザー定義コマンド"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -122,7 +122,7 @@ void TfrmUserCommand::CreateControls()
         target->setToolTip(QString::fromUtf8(hint));
         target->setStatusTip(QString::fromUtf8(hint));
         target->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        target->setFixedWidth(kButtonWidth);
+        target->setFixedWidth(kCommandButtonWidth);
         tolCmd->addWidget(target);
     };
     button(m_btnSave, "btnSave", "保存(&S)", "現在の設定内容を選択中のコマンドに上書きします。");
