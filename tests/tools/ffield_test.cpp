@@ -379,6 +379,23 @@ TEST_F(FieldBrowserTest, HostileNamesAreListedAndTheStatementsMadeFromThemRun)
     }
 }
 
+TEST_F(FieldBrowserTest, AnOwnerWhoseNameNeedsQuotesIsQuotedBeforeTheTable)
+{
+    std::unique_ptr<TqzObjectSession> admin = Open(QStringLiteral("QSADMIN"));
+    admin->ExecuteSQL(QStringLiteral("CREATE USER \"qs low\" IDENTIFIED BY x1"));
+    admin->ExecuteSQL(QStringLiteral("CREATE TABLE \"qs low\".\"it's\" (ID NUMBER(3) PRIMARY KEY)"));
+    admin->ExecuteSQL(QStringLiteral("GRANT SELECT ON \"qs low\".\"it's\" TO TEASHOP"));
+    TfrmField* f = TfrmField::ShowWindow(w, QStringLiteral("qs low"), QStringLiteral("it's"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->cmbOwner()->currentText(), QStringLiteral("qs low"));
+    EXPECT_EQ(SelectedTables(f), QStringList{QStringLiteral("it's")});
+    EXPECT_EQ(Columns(f), QStringList{QStringLiteral("ID* NUMBER(3,0)")});
+    ClickColumn(f, 0);
+    Menu(f, f->lstColumn(), f->mnuCopySelect());
+    EXPECT_EQ(Clipboard(), FormatSQL(QStringLiteral("SELECT ID FROM \"qs low\".\"it's\""), FormatOption));
+    RunOnDatabase(Clipboard());
+}
+
 TEST_F(FieldBrowserTest, TheStartNameComesFromTheFocusedEditorOrList)
 {
     TqzMemo memo;
