@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -183,6 +184,25 @@ TEST_F(FieldBrowserTest, FromTheObjectListTheTableIsShownWithItsColumnsAndKey)
     ASSERT_GE(Columns(f).size(), 3);
     EXPECT_EQ(Columns(f).mid(0, 3),
               (QStringList{"ORDER_ID* NUMBER(10,0)", "LINE_NO* NUMBER(3,0)", "PRODUCT_ID NUMBER(6,0)"}));
+}
+
+TEST_F(FieldBrowserTest, TheViewMenuOpensItOnTheUsersOwnObjects)
+{
+    QMenuBar* bar = main->menuBar();
+    QMenu* view = main->Menu(QStringLiteral("mnuDisplay"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(view->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    QAction* entry = main->Action(QStringLiteral("actViewField"));
+    EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    ASSERT_TRUE(entry->isEnabled());
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(entry).center());
+    auto* f = qobject_cast<TfrmField*>(w->FieldWindow.data());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->cmbOwner()->currentText(), QStringLiteral("TEASHOP"));
+    ASSERT_GT(f->lstTable()->count(), 0);
+    EXPECT_EQ(SelectedTables(f), QStringList{f->lstTable()->item(0)->text()});
+    EXPECT_FALSE(Columns(f).isEmpty());
 }
 
 TEST_F(FieldBrowserTest, AVirtualColumnShowsAsSuchFromVersion11On)
