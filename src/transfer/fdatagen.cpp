@@ -12,10 +12,12 @@
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/qzimages.h"
+#include "shell/qzstdctl.h"
 #include "transfer/datagenloader.h"
 #include "transfer/datagenrun.h"
 #include "transfer/datagensettings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -74,6 +76,18 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name, int maxLength, bool dig
         QRegularExpression(digitsOnly ? QStringLiteral("-?[0-9]*") : QStringLiteral("-?[0-9]*\\.?[0-9]*")),
         edit));
     return edit;
+}
+
+// A name read from the dictionary or the settings keeps its case in an upper-case box.
+void SetNameText(QComboBox* box, const QString& text)
+{
+    auto* upper = qobject_cast<TqzComboBox*>(box);
+    const TEditCharCase charCase = upper ? upper->CharCase() : TEditCharCase::ecNormal;
+    if (upper)
+        upper->SetCharCase(TEditCharCase::ecNormal);
+    box->setEditText(text);
+    if (upper)
+        upper->SetCharCase(charCase);
 }
 
 QStringList LinesOf(const QPlainTextEdit* edit)
@@ -169,8 +183,9 @@ void TfrmDataGenerate::buildControls()
     for (QToolButton* b :
          {m_fraData->btnUpdate(), m_fraData->btnExcel(), m_fraData->btnCopy(), m_fraData->btnCSV(),
           m_fraData->btnIns(), m_fraData->btnDel(), m_fraData->btnGridType()})
-        if (b)
-            b->hide();
+        for (QAction* action : m_fraData->tolLeft()->actions())
+            if (b && m_fraData->tolLeft()->widgetForAction(action) == b)
+                action->setVisible(false);
     m_fraData->hide();
     m_stsDatagen = new QLabel(QStringLiteral("[ESC]キーを押すと処理を中断"), m_tabLog);
     m_stsDatagen->setObjectName(QStringLiteral("stsDatagen"));
@@ -201,15 +216,26 @@ QWidget* TfrmDataGenerate::buildOptionPage()
     m_rdoMaster = new QRadioButton(QStringLiteral("親テーブルのデータに従属するデータを作成"), group);
     m_rdoMaster->setObjectName(QStringLiteral("rdoMaster"));
     auto* lblMaster = new QLabel(QStringLiteral("親テーブル名"), group);
-    m_cmbMasterSchema = new QComboBox(group);
-    m_cmbMasterSchema->setObjectName(QStringLiteral("cmbMasterSchema"));
-    m_cmbMasterTable = new QComboBox(group);
-    m_cmbMasterTable->setObjectName(QStringLiteral("cmbMasterTable"));
-    for (QComboBox* box : {m_cmbMasterSchema, m_cmbMasterTable}) {
-        box->setEditable(true);
+    auto* masterSchema = new TqzDropDownComboBox(group);
+    masterSchema->setObjectName(QStringLiteral("cmbMasterSchema"));
+    auto* masterTable = new TqzDropDownComboBox(group);
+    masterTable->setObjectName(QStringLiteral("cmbMasterTable"));
+    for (TqzDropDownComboBox* box : {masterSchema, masterTable}) {
+        box->SetEditable(true);
+        box->SetCharCase(TEditCharCase::ecUpperCase);
         box->setMinimumWidth(150);
         box->setInsertPolicy(QComboBox::NoInsert);
     }
+    masterSchema->OnDropDown = [this, masterSchema] {
+        RunCommand(this, [this, masterSchema] { FillDropDown(masterSchema, Users()); });
+    };
+    masterTable->OnDropDown = [this, masterTable] {
+        RunCommand(this, [this, masterTable] {
+            FillDropDown(masterTable, Objects(m_cmbMasterSchema->currentText(), {QStringLiteral("TABLE")}));
+        });
+    };
+    m_cmbMasterSchema = masterSchema;
+    m_cmbMasterTable = masterTable;
     auto* lblChildren = new QLabel(QStringLiteral("親テーブル１件あたりの子テーブルの件数"), group);
     m_txtCountFrom = NumberEdit(group, "txtCountFrom", 9, true);
     m_txtCountTo = NumberEdit(group, "txtCountTo", 9, true);
@@ -277,7 +303,9 @@ QWidget* TfrmDataGenerate::buildOptionPage()
             [this] { RunCommand(this, [this] { lstColumnSelectItem(); }); });
     split->addWidget(m_lstColumn);
     split->addWidget(buildRulePanel());
-    split->setStretchFactor(0, 1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({300, 200});
     pageLayout->addWidget(split, 1);
 
     for (QRadioButton* r : {m_rdoNormal, m_rdoMaster, m_rdoUpdate})
@@ -423,17 +451,41 @@ QWidget* TfrmDataGenerate::buildRulePanel()
     tmpl->setRowStretch(3, 1);
 
     auto* link = new QGridLayout(page(m_tabLinkColumn, "tabLinkColumn"));
-    m_cmbLinkOwner = new QComboBox(m_tabLinkColumn);
-    m_cmbLinkOwner->setObjectName(QStringLiteral("cmbLinkOwner"));
-    m_cmbLinkTable = new QComboBox(m_tabLinkColumn);
-    m_cmbLinkTable->setObjectName(QStringLiteral("cmbLinkTable"));
-    m_cmbLinkColumn = new QComboBox(m_tabLinkColumn);
-    m_cmbLinkColumn->setObjectName(QStringLiteral("cmbLinkColumn"));
-    for (QComboBox* box : {m_cmbLinkOwner, m_cmbLinkTable, m_cmbLinkColumn}) {
-        box->setEditable(true);
+    auto* linkOwner = new TqzDropDownComboBox(m_tabLinkColumn);
+    linkOwner->setObjectName(QStringLiteral("cmbLinkOwner"));
+    auto* linkTable = new TqzDropDownComboBox(m_tabLinkColumn);
+    linkTable->setObjectName(QStringLiteral("cmbLinkTable"));
+    auto* linkColumn = new TqzDropDownComboBox(m_tabLinkColumn);
+    linkColumn->setObjectName(QStringLiteral("cmbLinkColumn"));
+    for (TqzDropDownComboBox* box : {linkOwner, linkTable, linkColumn}) {
+        box->SetEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumWidth(150);
     }
+    linkOwner->OnDropDown = [this, linkOwner] {
+        RunCommand(this, [this, linkOwner] { FillDropDown(linkOwner, Users()); });
+    };
+    linkTable->OnDropDown = [this, linkTable] {
+        RunCommand(this, [this, linkTable] {
+            FillDropDown(linkTable, Objects(m_cmbLinkOwner->currentText(),
+                                            {QStringLiteral("TABLE"), QStringLiteral("VIEW")}));
+        });
+    };
+    linkColumn->OnDropDown = [this, linkColumn] {
+        RunCommand(this, [this, linkColumn] {
+            QStringList names;
+            TfrmObject* owner = Owner();
+            for (const TDataGenColumnRow& row :
+                 LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000,
+                                    m_cmbLinkOwner->currentText(), m_cmbLinkTable->currentText(), QString()))
+                names << row.Column.ColumnName;
+            FillDropDown(linkColumn, names);
+            StoreColumnRule();
+        });
+    };
+    m_cmbLinkOwner = linkOwner;
+    m_cmbLinkTable = linkTable;
+    m_cmbLinkColumn = linkColumn;
     link->addWidget(new QLabel(QStringLiteral("リンクテーブル名"), m_tabLinkColumn), 0, 0);
     link->addWidget(m_cmbLinkOwner, 0, 1);
     link->addWidget(m_cmbLinkTable, 0, 2);
@@ -492,7 +544,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& Schema, con
     window.m_fraData->qryLob().setConnection(AOwner.dbsMain());
     window.m_fraData->qryData().setRowsetSize(100);
     window.m_cmbSchema->setText(Schema);
-    window.m_cmbMasterSchema->setEditText(Schema);
+    SetNameText(window.m_cmbMasterSchema, Schema);
     window.m_txtName->setText(ObjectName);
     window.m_pagMain->setCurrentWidget(window.m_tabOption);
     window.LoadColumns();
@@ -562,8 +614,8 @@ void TfrmDataGenerate::LoadColumns()
         if (m_keys.Primary.contains(item->text(lcName)))
             item->setIcon(lcName, TqzImageList::instance().Icon(kKeyImage));
     }
-    m_cmbMasterSchema->setEditText(parentOwner);
-    m_cmbMasterTable->setEditText(parentTable);
+    SetNameText(m_cmbMasterSchema, parentOwner);
+    SetNameText(m_cmbMasterTable, parentTable);
     if (parentMode && !m_rdoMaster->isChecked()) {
         m_rdoMaster->setChecked(true);
         FillParentColumns();
@@ -588,6 +640,41 @@ void TfrmDataGenerate::FillParentColumns()
         LoadDataGenColumns(*m_qryDict, owner ? owner->DBVer() : 190000, schema, table, QString());
     for (const TDataGenColumnRow& row : rows)
         m_cmbColumn->addItem(row.Column.ColumnName);
+}
+
+QStringList TfrmDataGenerate::Users() const
+{
+    QStringList users;
+    if (TfrmObject* owner = Owner())
+        owner->GetUser(users, false);
+    return users;
+}
+
+QStringList TfrmDataGenerate::Objects(const QString& schema, const QStringList& types) const
+{
+    QStringList names;
+    if (TfrmObject* owner = Owner())
+        for (const QString& type : types) {
+            QStringList some;
+            owner->GetObject(some, schema, type);
+            names << some;
+        }
+    return names;
+}
+
+void TfrmDataGenerate::FillDropDown(QComboBox* box, const QStringList& items)
+{
+    // Filling the list is not the user typing: the text stays as it was.
+    const QString text = box->currentText();
+    const bool changing = m_changing;
+    m_changing = true;
+    {
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(items);
+        SetNameText(box, text);
+    }
+    m_changing = changing;
 }
 
 void TfrmDataGenerate::cmbMasterTableSelect()
@@ -650,8 +737,8 @@ void TfrmDataGenerate::LoadSettings()
         m_txtCount->setText(QString::number(s.Count));
         m_txtCountFrom->setText(QString::number(s.CountF));
         m_txtCountTo->setText(QString::number(s.CountT));
-        m_cmbMasterSchema->setEditText(s.MastOwner);
-        m_cmbMasterTable->setEditText(s.MastTable);
+        SetNameText(m_cmbMasterSchema, s.MastOwner);
+        SetNameText(m_cmbMasterTable, s.MastTable);
         m_txtWhere->setPlainText(s.UpdWhere);
         FillParentColumns();
         read = true;

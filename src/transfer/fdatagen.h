@@ -125,6 +125,10 @@ private:
     // Whether SELECT expression FROM DUAL runs, inside a savepoint rolled back.
     bool FixedValueWorks(const TDataGenColumn& column);
     void FillParentColumns();
+    // The users (without PUBLIC) and the objects of types of a schema, for the drop-downs.
+    QStringList Users() const;
+    QStringList Objects(const QString& schema, const QStringList& types) const;
+    void FillDropDown(QComboBox* box, const QStringList& items);
 
     QString m_schema;
     QString m_table;
