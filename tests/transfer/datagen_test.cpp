@@ -724,4 +724,43 @@ TEST_F(DataGenRunTest, DefaultRulesMeetTheSeedTablesConstraints)
     }
 }
 
+TEST_F(DataGenRunTest, GlobalTemporaryCopyOfATable)
+{
+    Exec(QStringLiteral("CREATE TABLE \"src X/Y\" (ID NUMBER(5) NOT NULL, \"a'b/c\" VARCHAR2(10))"));
+    for (int i = 1; i <= 5; ++i)
+        Exec(QStringLiteral("INSERT INTO \"src X/Y\" VALUES (%1, 'v%1')").arg(i));
+    Exec(QStringLiteral("COMMIT"));
+    Exec(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE \"COPY1\" ON COMMIT DELETE ROWS AS SELECT * FROM "
+                        "TEASHOP.\"src X/Y\""));
+    // The copy has the columns, NOT NULL included, and starts empty.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT TEMPORARY FROM USER_TABLES WHERE TABLE_NAME = 'COPY1'")),
+              QStringLiteral("Y"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'COPY1' AND "
+                                    "(COLUMN_NAME = 'ID' AND NULLABLE = 'N' OR COLUMN_NAME = 'a''b/c')")),
+              QStringLiteral("2"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM COPY1")), QStringLiteral("0"));
+    Exec(QStringLiteral("INSERT INTO COPY1 SELECT * FROM TEASHOP.\"src X/Y\" WHERE ROWNUM <= 3"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM COPY1")), QStringLiteral("3"));
+    // Another session sees none of the rows; the commit empties them.
+    auto other = Open(QStringLiteral("TEASHOP"));
+    TqzQuery q;
+    q.setConnection(other->dbsMain);
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM TEASHOP.COPY1"));
+    q.open();
+    EXPECT_EQ(q.fields(0).asString(), QStringLiteral("0"));
+    q.close();
+    Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM COPY1")), QStringLiteral("0"));
+    Exec(QStringLiteral("DROP TABLE COPY1"));
+    // An expression still needs its alias; rows kept for the session are not copied here.
+    EXPECT_THROW(
+        Exec(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE COPY2 ON COMMIT DELETE ROWS AS SELECT ID + 1 "
+                            "FROM TEASHOP.\"src X/Y\"")),
+        EDatabaseError);
+    EXPECT_THROW(
+        Exec(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE COPY3 ON COMMIT PRESERVE ROWS AS SELECT * "
+                            "FROM TEASHOP.\"src X/Y\"")),
+        EDatabaseError);
+}
+
 } // namespace
