@@ -6,6 +6,7 @@
 
 #include "../db/benchlogon.h"
 #include "platform/db/qzquery.h"
+#include "platform/db/sample/sampledriver.h"
 #include "processmemory.h"
 #include "transfer/datagenrun.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    qzdb::registerSampleDriver();
     TqzConnection connection;
     const auto database = OpenBenchConnection(connection, QStringLiteral("sample:memory:datagenbench"));
     exec(connection, QStringLiteral("CREATE TABLE GEN ") + QLatin1String(kTable));
