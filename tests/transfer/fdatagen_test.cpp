@@ -4,6 +4,8 @@
 
 #include "editors/table/tablefixture.h"
 
+#include "editors/schema/fview.h"
+#include "editors/schema/schemaeditors.h"
 #include "grid/rdata.h"
 #include "transfer/datagensettings.h"
 #include "transfer/fdatagen.h"
@@ -227,6 +229,47 @@ TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)
     });
     EXPECT_EQ(messages, QStringList{"固定値として設定された値が無効です。"});
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
+}
+
+TEST_F(DataGenWindowTest, ViewEditorOpensTheWindowWithoutKeys)
+{
+    RegisterSchemaEditors();
+    auto* view = qobject_cast<TfrmView*>(
+        w->OpenObject(otView, QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT_V"), omDefine));
+    ASSERT_NE(view, nullptr);
+    // The action sits after the delete item of the menu and after the compile button.
+    const QList<QAction*> items = view->mnuObject()->actions();
+    ASSERT_GE(items.indexOf(view->actDelete()), 0);
+    EXPECT_EQ(items.value(items.indexOf(view->actDelete()) + 1), view->actDataGenerate());
+    const QList<QAction*> tools = view->tolCmd()->actions();
+    EXPECT_EQ(tools.value(tools.indexOf(view->actCompile()) + 1), view->actDataGenerate());
+    view->UpdateActions();
+    QWidget* button = view->tolCmd()->widgetForAction(view->actDataGenerate());
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    bool ran = false;
+    QTimer timer;
+    timer.setInterval(20);
+    int shownTicks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TfrmDataGenerate* window = TfrmDataGenerate::Current();
+        if (!window || !window->isVisible() || ++shownTicks < 3)
+            return;
+        timer.stop();
+        EXPECT_EQ(Column(*window, 0),
+                  (QStringList{"PRODUCT_ID", "PRODUCT_CODE", "NAME", "CATEGORY_NAME", "UNIT_PRICE"}));
+        EXPECT_TRUE(window->rdoNormal()->isChecked());
+        EXPECT_TRUE(window->Keys().Primary.isEmpty());
+        for (int i = 0; i < window->lstColumn()->topLevelItemCount(); ++i)
+            EXPECT_TRUE(window->lstColumn()->topLevelItem(i)->icon(0).isNull());
+        ran = true;
+        QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+    });
+    timer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    view->close();
+    UnregisterSchemaEditors();
 }
 
 } // namespace
