@@ -11,6 +11,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
+#include "shell/fmain.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "transfer/datagenloader.h"
@@ -1160,6 +1161,20 @@ void TfrmDataGenerate::btnExecClick()
     };
     runner.Hooks.EscapePressed = [] { return IsEscapePressed(); };
     runner.Hooks.ShowError = [](const QString& text) { ShowMessageBox(text, MB_ICONERROR); };
+    // The Escape hint in the main window's status bar while the run goes on.
+    struct StatusHint
+    {
+        StatusHint()
+        {
+            if (frmMain)
+                frmMain->SetLoopMessage(0, 0);
+        }
+        ~StatusHint()
+        {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } hint;
     if (m_rdoMaster->isChecked())
         runner.RunChildGeneration(m_cmbMasterSchema->currentText(), m_cmbMasterTable->currentText(),
                                   IntOfEdit(m_txtCountFrom), IntOfEdit(m_txtCountTo));
