@@ -272,4 +272,40 @@ TEST_F(DataGenWindowTest, ViewEditorOpensTheWindowWithoutKeys)
     UnregisterSchemaEditors();
 }
 
+TEST_F(DataGenWindowTest, UpdateModeChangesTheChosenRowsByKey)
+{
+    for (int i = 1; i <= 4; ++i)
+        Exec(QStringLiteral("INSERT INTO GENW VALUES (%1, 'old', 'X', NULL)").arg(i));
+    Exec(QStringLiteral("COMMIT"));
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
+        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.rdoUpdate()->height() / 2));
+        ASSERT_TRUE(window.rdoUpdate()->isChecked());
+        EXPECT_TRUE(window.txtWhere()->isEnabled());
+        EXPECT_FALSE(window.txtCount()->isEnabled());
+        window.txtWhere()->setFocus();
+        QTest::keyClicks(window.txtWhere(), QStringLiteral("ID <= 2"));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+    });
+    EXPECT_EQ(messages, QStringList{"データを更新します。よろしいですか？"});
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW WHERE STATUS = 'N' AND NOTE <> 'old' AND ID <= 2")),
+        QStringLiteral("2"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW WHERE STATUS = 'X' AND NOTE = 'old' AND ID > 2")),
+        QStringLiteral("2"));
+
+    // Without a primary key there is nothing to update by.
+    editor->close();
+    editor = nullptr;
+    QTest::qWait(50);
+    Exec(QStringLiteral("CREATE TABLE GENNOKEY (A NUMBER(3), B VARCHAR2(5))"));
+    Generate(QStringLiteral("GENNOKEY"), [](TfrmDataGenerate& window) {
+        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.rdoUpdate()->height() / 2));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+    });
+    EXPECT_EQ(messages, QStringList{"主キーのないテーブルのUPDATEは行えません。"});
+}
+
 } // namespace
