@@ -27,6 +27,7 @@
 #include "sqleditor/qzmemo.h"
 #include "sqlexec/rexplan.h"
 
+#include "transfer/fdatagen.h"
 #include <QAction>
 #include <QBuffer>
 #include <QEvent>
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -102,6 +104,7 @@ TfrmView::TfrmView(TfrmObject& owner)
     BuildDataPages();
     BuildFramePages();
     BuildOutputActions();
+    BuildDataGenerateAction();
     for (QWidget* control : {static_cast<QWidget*>(cmbSchema()), static_cast<QWidget*>(txtName())})
         control->installEventFilter(this);
     cmbSchema()->SetAutoSave(true);
@@ -268,6 +271,27 @@ void TfrmView::BuildOutputActions()
     mnuObject()->addSeparator()->setObjectName(QStringLiteral("mnuB1"));
     mnuObject()->addAction(m_actPrint);
     mnuObject()->addAction(m_actSave);
+}
+
+void TfrmView::BuildDataGenerateAction()
+{
+    m_actDataGenerate = NewAction(QStringLiteral("actDataGenerate"), QStringLiteral("生成(&W)"),
+                                  QStringLiteral("テーブルデータを自動生成します。"), 103);
+    connect(m_actDataGenerate, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actDataGenerateExecute(); }); });
+    AddToolAction(m_actDataGenerate);
+    // In the menu after the delete item.
+    const QList<QAction*> items = mnuObject()->actions();
+    const qsizetype del = items.indexOf(actDelete());
+    mnuObject()->insertAction(del >= 0 && del + 1 < items.size() ? items.at(del + 1) : nullptr,
+                              m_actDataGenerate);
+}
+
+void TfrmView::actDataGenerateExecute()
+{
+    if (IsNew())
+        return;
+    TfrmDataGenerate::ShowWindow(Owner(), Schema(), ObjectName());
 }
 
 QWidget* TfrmView::OpeningPage(TOpenMode mode) const
@@ -623,6 +647,7 @@ void TfrmView::UpdateActions()
     actDelete()->setEnabled(!IsNew() && !IsActive(m_tabData));
     const bool output = !IsNew() && !Modified();
     m_actOutput->setEnabled(output);
+    m_actDataGenerate->setEnabled(!IsNew());
     m_actPrint->setEnabled(output);
     m_actSave->setEnabled(output);
     for (QAction* entry : m_reportEntries)

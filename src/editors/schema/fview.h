@@ -62,6 +62,8 @@ public:
     void grdColumnEditButtonClick();
     void actSaveExecute();
     void actPrintExecute();
+    void actDataGenerateExecute();
+    QAction* actDataGenerate() const { return m_actDataGenerate; }
     void UpdateActions() override;
     void ChangedIsNew() override;
 
@@ -111,6 +113,7 @@ private:
     void BuildDataPages();
     void BuildFramePages();
     void BuildOutputActions();
+    void BuildDataGenerateAction();
     void ShowColumns(const QList<TqzViewColumn>& columns);
     QList<TqzViewColumn> GridColumns() const;
     // The request of the builder from the controls; changes-only marks from the baselines.
@@ -142,6 +145,7 @@ private:
     QWidget* m_tabCross = nullptr;
     TfraCross* m_fraCross = nullptr;
     QAction* m_actOutput = nullptr;
+    QAction* m_actDataGenerate = nullptr;
     QAction* m_actPrint = nullptr;
     QAction* m_actSave = nullptr;
     QMenu* m_popOutput = nullptr;

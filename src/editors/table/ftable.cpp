@@ -25,6 +25,7 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzgrid.h"
 #include "shell/qzimages.h"
+#include "transfer/fdatagen.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,7 +125,25 @@ TfrmTable::TfrmTable(TfrmObject& owner)
     setObjectName(QStringLiteral("frmTable"));
     BuildDefinePage();
     BuildPages();
+    BuildDataGenerateAction();
     AppOption.flgCallFromTbl = false;
+}
+
+void TfrmTable::BuildDataGenerateAction()
+{
+    m_actDataGenerate = NewAction(QStringLiteral("actDataGenerate"), QStringLiteral("生成(&W)"),
+                                  QStringLiteral("テーブルデータを自動生成します。"), 103);
+    connect(m_actDataGenerate, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actDataGenerateExecute(); }); });
+    AddToolAction(m_actDataGenerate);
+    mnuObject()->addAction(m_actDataGenerate);
+}
+
+void TfrmTable::actDataGenerateExecute()
+{
+    if (IsNew())
+        return;
+    TfrmDataGenerate::ShowWindow(Owner(), cmbSchema()->currentText(), txtName()->text());
 }
 
 TfrmTable::~TfrmTable() = default;
@@ -284,6 +303,8 @@ QList<QWidget*> TfrmTable::ExistingOnlyPages() const
 void TfrmTable::ChangedIsNew()
 {
     TqzObjEditor::ChangedIsNew();
+    if (m_actDataGenerate)
+        m_actDataGenerate->setEnabled(!IsNew());
     // The In-Memory page stays hidden on servers without the column store.
     pagObject()->setTabVisible(pagObject()->indexOf(m_tabInMemory), Owner().DBVerEx() >= kInMemoryVersion);
 }

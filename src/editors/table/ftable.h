@@ -143,6 +143,9 @@ protected:
 private:
     explicit TfrmTable(TfrmObject& owner);
     void BuildDefinePage();
+    // The data-generation action, for a table that exists.
+    void BuildDataGenerateAction();
+    void actDataGenerateExecute();
     void BuildPages();
     void ApplyConstHeight();
     void FormResize();
@@ -203,5 +206,6 @@ private:
     QWidget* m_tabCross = nullptr;
     TfraCross* m_fraCross = nullptr;
     QWidget* m_tabInMemory = nullptr;
+    QAction* m_actDataGenerate = nullptr;
     TfraInMemory* m_fraInMemory = nullptr;
 };

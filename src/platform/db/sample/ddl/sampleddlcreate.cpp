@@ -894,6 +894,22 @@ bool hasOuterMark(const Expr* e)
 // constraint (not an expression of it), which CREATE TABLE ... AS SELECT copies, as Oracle
 // does. Only a query block over plain tables, none outer-joined, is looked into; any other
 // query copies none.
+// Whether the query's select list is only "*" or "t.*".
+bool selectsOnlyStars(const QString& query)
+{
+    std::unique_ptr<Statement> statement;
+    try {
+        statement = ParseStatement(query);
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    const Select* select = statement->select.get();
+    if (!select || !select->setOp.isEmpty() || select->items.empty())
+        return false;
+    return std::all_of(select->items.begin(), select->items.end(),
+                       [](const SelectItem& item) { return item.star; });
+}
+
 std::vector<bool> notNullSourceColumns(SampleSession& session, const QString& query, size_t count)
 {
     std::vector<bool> out(count, false);
@@ -1004,11 +1020,13 @@ void CreateTableFromQuery(SampleSession& session, const QString& owner, const QS
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].name = named[i].name;
     }
-    // An expression's label (COUNT(*), A+1, 'x') is no column name: it needs an alias.
+    // An expression's label (COUNT(*), A+1, 'x') is no column name: it needs an alias. The
+    // columns of "*" are names, whatever characters they hold.
     static const QRegularExpression expression(QStringLiteral("[()'|+*/,<>=-]"));
+    const bool starsOnly = selectsOnlyStars(query);
     QSet<QString> names;
     for (const qzdb::ColumnInfo& info : columns) {
-        if (info.name.isEmpty() || (named.empty() && expression.match(info.name).hasMatch()))
+        if (info.name.isEmpty() || (named.empty() && !starsOnly && expression.match(info.name).hasMatch()))
             throw OraError(998, QStringLiteral("must name this expression with a column alias"), queryPos);
         if (names.contains(info.name))
             throw OraError(957, QStringLiteral("duplicate column name"), queryPos);
@@ -1079,6 +1097,33 @@ void createTableAsSelect(SampleSession& session, const QString& owner, const QSt
     c.expectEnd();
     CreateTableFromQuery(session, owner, name, physical, named, std::move(constraints), query, queryPos, true,
                          {});
+}
+
+// CREATE GLOBAL TEMPORARY TABLE ... ON COMMIT DELETE ROWS AS SELECT: the table takes the
+// query's columns; the DDL's commit empties the session's rows, so none are copied.
+void createTemporaryTableAsSelect(SampleSession& session, const QString& owner, const QString& name,
+                                  const TablePhysical& physical, const std::vector<ColumnDeclaration>& named,
+                                  std::vector<ConstraintDef> constraints, Cursor& c, bool preserveRows,
+                                  int pos)
+{
+    if (preserveRows)
+        throw Unimplemented(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ON COMMIT PRESERVE ROWS AS SELECT"),
+                            pos);
+    for (const ConstraintDef& k : constraints)
+        if (k.type == QLatin1String("R"))
+            throw OraError(
+                14455,
+                QStringLiteral("attempt to create referential integrity constraint on temporary table"),
+                k.pos);
+    const int queryPos = c.pos();
+    const QString query = c.rawUntil({});
+    c.expectEnd();
+    CreateTableFromQuery(session, owner, name, physical, named, std::move(constraints), query, queryPos,
+                         false, [](sqlite3* db, qint64 tableId) {
+                             Sql row(db, QStringLiteral("INSERT INTO \"SYS$TEMPTAB\"(OBJ_ID, DURATION) "
+                                                        "VALUES(?, 'SYS$TRANSACTION')"));
+                             row.bind(1, tableId).run();
+                         });
 }
 
 } // namespace
@@ -1395,12 +1440,23 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
             c.expect(")");
         }
         TablePhysical physical;
-        while (!c.at("AS"))
-            if (!ParsePhysicalClause(session, c, physical))
+        bool preserveRows = false;
+        while (!c.at("AS")) {
+            if (temporary && c.at("ON") && c.at("COMMIT", 1)) {
+                c.take();
+                c.take();
+                preserveRows = c.accept("PRESERVE");
+                if (!preserveRows)
+                    c.expect("DELETE");
+                c.expect("ROWS");
+            } else if (!ParsePhysicalClause(session, c, physical)) {
                 c.fail(922, QStringLiteral("missing or invalid option"));
+            }
+        }
         c.expect("AS");
         if (temporary)
-            throw Unimplemented(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE AS SELECT"), pos);
+            return createTemporaryTableAsSelect(session, owner, name, physical, named, constraints, c,
+                                                preserveRows, pos);
         return createTableAsSelect(session, owner, name, physical, named, constraints, c);
     }
     c.expect("(");

@@ -1,0 +1,311 @@
+// The test-data generator window opened from the table editor and driven through real events:
+// default rules in the column list, the rule panel, sorting, the input check, a run and a
+// test run, and the settings read back when the window opens again.
+
+#include "editors/table/tablefixture.h"
+
+#include "editors/schema/fview.h"
+#include "editors/schema/schemaeditors.h"
+#include "grid/rdata.h"
+#include "transfer/datagensettings.h"
+#include "transfer/fdatagen.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+class DataGenWindowTest : public TableEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        TableEditorFixture::SetUp();
+        AppOption.DataGenCommit = 500;
+        Exec(QStringLiteral("CREATE TABLE GENW (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(12), "
+                            "STATUS VARCHAR2(5) DEFAULT 'N' NOT NULL, AT DATE)"));
+    }
+
+    void Exec(const QString& sql)
+    {
+        TqzQuery q;
+        q.setConnection(w->dbsMain());
+        q.setParamCreate(false);
+        q.setSQL(sql);
+        q.execSQL();
+    }
+    QString Scalar(const QString& sql)
+    {
+        TqzQuery q;
+        q.setConnection(w->dbsMain());
+        q.setParamCreate(false);
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QString() : q.fields(0).asString();
+    }
+
+    // Clicks the table editor's data-generation button; `act` works on the window once it
+    // shows, which is closed afterwards. Every box is answered Yes and noted.
+    void Generate(const QString& table, const std::function<void(TfrmDataGenerate&)>& act)
+    {
+        if (!editor)
+            editor = OpenTable(table);
+        ASSERT_NE(editor, nullptr);
+        QWidget* button = editor->tolCmd()->widgetForAction(editor->findChild<QAction*>("actDataGenerate"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        ScriptedPrompter prompter([](QDialog& dialog) {
+            auto& box = static_cast<TqzMessageDialog&>(dialog);
+            return ScriptedPrompter::press(dialog, box.button(IDYES) ? IDYES : IDOK);
+        });
+        bool ran = false;
+        // Acts once the window is on the screen and has read its settings (a queued step).
+        QTimer timer;
+        timer.setInterval(20);
+        int shownTicks = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            TfrmDataGenerate* window = TfrmDataGenerate::Current();
+            if (!window || !window->isVisible() || ++shownTicks < 3)
+                return;
+            timer.stop();
+            act(*window);
+            ran = true;
+            QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+        });
+        timer.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(ran);
+        messages = prompter.texts();
+    }
+
+    // Clicks the row of a column in the list.
+    static void ClickRow(TfrmDataGenerate& window, const QString& column)
+    {
+        QTreeWidget* list = window.lstColumn();
+        const QList<QTreeWidgetItem*> found = list->findItems(column, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1) << column.toStdString();
+        list->scrollToItem(found.first());
+        const QRect rect = list->visualItemRect(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // Picks an entry of a combo box by keys: focus, Home, then Down until it is current.
+    static void Choose(QComboBox* box, const QString& text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentText(), text);
+    }
+    static QStringList Column(TfrmDataGenerate& window, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < window.lstColumn()->topLevelItemCount(); ++i)
+            texts << window.lstColumn()->topLevelItem(i)->text(column);
+        return texts;
+    }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    QString TempTables()
+    {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM USER_TABLES WHERE TEMPORARY = 'Y'"));
+    }
+
+    TfrmTable* editor = nullptr;
+    QStringList messages;
+};
+
+TEST_F(DataGenWindowTest, DefaultRulesRunAndSettingsReadBack)
+{
+    const QString tempTables = TempTables();
+    Generate(QStringLiteral("GENW"), [this](TfrmDataGenerate& window) {
+        EXPECT_EQ(Column(window, 0), (QStringList{"ID", "NOTE", "STATUS", "AT"}));
+        EXPECT_EQ(Column(window, 1), (QStringList{"NUMBER(5,0)", "VARCHAR2(12)", "VARCHAR2(5)", "DATE"}));
+        EXPECT_EQ(Column(window, 2), (QStringList{"Y", "", "Y", ""}));
+        EXPECT_EQ(Column(window, 3), (QStringList{"連番", "乱数値(文字)", "固定値", "未指定"}));
+        EXPECT_EQ(Column(window, 4), (QStringList{"1～(1)", "英字のみ", "'N'", ""}));
+
+        // No count: the input check names the field.
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        EXPECT_EQ(window.pagMain()->currentIndex(), 0);
+
+        // The phone number kind for NOTE, with a NULL share.
+        ClickRow(window, QStringLiteral("NOTE"));
+        EXPECT_EQ(window.pagSetType()->currentWidget()->objectName(), QStringLiteral("tabStr"));
+        Choose(window.cmbStrType(), QStringLiteral("電話番号"));
+        window.updNull()->setFocus();
+        QTest::keyClick(window.updNull(), Qt::Key_Up);
+        QTest::keyClick(window.updNull(), Qt::Key_Up);
+        EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
+
+        // A NOT NULL column offers no NULL share; a key column no random rule.
+        ClickRow(window, QStringLiteral("STATUS"));
+        EXPECT_FALSE(window.updNull()->isEnabled());
+        ClickRow(window, QStringLiteral("ID"));
+        EXPECT_EQ(window.cmbSetType()->findText(QStringLiteral("乱数値(数値)")), -1);
+
+        // The date column gets a random date.
+        ClickRow(window, QStringLiteral("AT"));
+        Choose(window.cmbSetType(), QStringLiteral("乱数値(日時)"));
+        EXPECT_EQ(Column(window, 3).at(3), QStringLiteral("乱数値(日時)"));
+
+        // Sorting by the rule column keeps each rule with its column.
+        QHeaderView* header = window.lstColumn()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+        EXPECT_NE(Column(window, 0), (QStringList{"ID", "NOTE", "STATUS", "AT"}));
+        const QMap<QString, QString> rules{
+            {"ID", "連番"}, {"NOTE", "乱数値(文字)"}, {"STATUS", "固定値"}, {"AT", "乱数値(日時)"}};
+        for (int i = 0; i < window.lstColumn()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = window.lstColumn()->topLevelItem(i);
+            EXPECT_EQ(item->text(3), rules.value(item->text(0)));
+            const TDataGenColumn& record = window.DataGenColumns().at(item->data(0, Qt::UserRole).toInt());
+            EXPECT_EQ(record.ColumnName, item->text(0));
+            EXPECT_EQ(DataGenRuleName(record.SetType), rules.value(item->text(0)));
+        }
+
+        Type(window.txtCount(), QStringLiteral("1200"));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+    });
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages.at(0), QStringLiteral("作成件数を入力して下さい。"));
+    EXPECT_EQ(messages.at(1), QStringLiteral("データを生成します。よろしいですか？"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("1200"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW WHERE STATUS = 'N' AND AT IS NOT NULL")),
+              QStringLiteral("1200"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW WHERE NOTE IS NOT NULL AND NOT "
+                                    "NOTE LIKE '0%-%-____'")),
+              QStringLiteral("0"));
+
+    // Opened again: the settings are offered and restore the rules.
+    Exec(QStringLiteral("DELETE FROM GENW"));
+    Exec(QStringLiteral("COMMIT"));
+    Generate(QStringLiteral("GENW"), [this](TfrmDataGenerate& window) {
+        EXPECT_EQ(Column(window, 3), (QStringList{"連番", "乱数値(文字)", "固定値", "乱数値(日時)"}));
+        EXPECT_EQ(Column(window, 4).at(1), QStringLiteral("電話番号 NULL2%"));
+        EXPECT_EQ(window.txtCount()->text(), QStringLiteral("1200"));
+        // The test run shows its rows and leaves the table alone.
+        Type(window.txtCount(), QStringLiteral("30"));
+        QTest::mouseClick(window.btnTest(), Qt::LeftButton);
+        EXPECT_EQ(window.pagMain()->currentIndex(), 1);
+        EXPECT_TRUE(window.fraData()->isVisibleTo(&window));
+        EXPECT_EQ(window.fraData()->qryData().recordCount(), 30);
+    });
+    EXPECT_EQ(messages.value(0), QStringLiteral("前回の設定値を読み込みますか？"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
+    EXPECT_EQ(TempTables(), tempTables);
+}
+
+TEST_F(DataGenWindowTest, InvalidFixedValueStopsTheRun)
+{
+    Generate(QStringLiteral("GENW"), [this](TfrmDataGenerate& window) {
+        ClickRow(window, QStringLiteral("STATUS"));
+        window.txtVariable()->setFocus();
+        window.txtVariable()->selectAll();
+        QTest::keyClick(window.txtVariable(), Qt::Key_Delete);
+        QTest::keyClicks(window.txtVariable(), QStringLiteral("abc def"));
+        EXPECT_EQ(Column(window, 4).at(2), QStringLiteral("abc def"));
+        Type(window.txtCount(), QStringLiteral("5"));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+        EXPECT_EQ(window.lstColumn()->currentItem()->text(0), QStringLiteral("STATUS"));
+    });
+    EXPECT_EQ(messages, QStringList{"固定値として設定された値が無効です。"});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW")), QStringLiteral("0"));
+}
+
+TEST_F(DataGenWindowTest, ViewEditorOpensTheWindowWithoutKeys)
+{
+    RegisterSchemaEditors();
+    auto* view = qobject_cast<TfrmView*>(
+        w->OpenObject(otView, QStringLiteral("TEASHOP"), QStringLiteral("TEA_PRODUCT_V"), omDefine));
+    ASSERT_NE(view, nullptr);
+    // The action sits after the delete item of the menu and after the compile button.
+    const QList<QAction*> items = view->mnuObject()->actions();
+    ASSERT_GE(items.indexOf(view->actDelete()), 0);
+    EXPECT_EQ(items.value(items.indexOf(view->actDelete()) + 1), view->actDataGenerate());
+    const QList<QAction*> tools = view->tolCmd()->actions();
+    EXPECT_EQ(tools.value(tools.indexOf(view->actCompile()) + 1), view->actDataGenerate());
+    view->UpdateActions();
+    QWidget* button = view->tolCmd()->widgetForAction(view->actDataGenerate());
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    bool ran = false;
+    QTimer timer;
+    timer.setInterval(20);
+    int shownTicks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TfrmDataGenerate* window = TfrmDataGenerate::Current();
+        if (!window || !window->isVisible() || ++shownTicks < 3)
+            return;
+        timer.stop();
+        EXPECT_EQ(Column(*window, 0),
+                  (QStringList{"PRODUCT_ID", "PRODUCT_CODE", "NAME", "CATEGORY_NAME", "UNIT_PRICE"}));
+        EXPECT_TRUE(window->rdoNormal()->isChecked());
+        EXPECT_TRUE(window->Keys().Primary.isEmpty());
+        for (int i = 0; i < window->lstColumn()->topLevelItemCount(); ++i)
+            EXPECT_TRUE(window->lstColumn()->topLevelItem(i)->icon(0).isNull());
+        ran = true;
+        QTest::mouseClick(window->btnExit(), Qt::LeftButton);
+    });
+    timer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    view->close();
+    UnregisterSchemaEditors();
+}
+
+TEST_F(DataGenWindowTest, UpdateModeChangesTheChosenRowsByKey)
+{
+    for (int i = 1; i <= 4; ++i)
+        Exec(QStringLiteral("INSERT INTO GENW VALUES (%1, 'old', 'X', NULL)").arg(i));
+    Exec(QStringLiteral("COMMIT"));
+    Generate(QStringLiteral("GENW"), [](TfrmDataGenerate& window) {
+        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.rdoUpdate()->height() / 2));
+        ASSERT_TRUE(window.rdoUpdate()->isChecked());
+        EXPECT_TRUE(window.txtWhere()->isEnabled());
+        EXPECT_FALSE(window.txtCount()->isEnabled());
+        window.txtWhere()->setFocus();
+        QTest::keyClicks(window.txtWhere(), QStringLiteral("ID <= 2"));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+    });
+    EXPECT_EQ(messages, QStringList{"データを更新します。よろしいですか？"});
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW WHERE STATUS = 'N' AND NOTE <> 'old' AND ID <= 2")),
+        QStringLiteral("2"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM GENW WHERE STATUS = 'X' AND NOTE = 'old' AND ID > 2")),
+        QStringLiteral("2"));
+
+    // Without a primary key there is nothing to update by.
+    editor->close();
+    editor = nullptr;
+    QTest::qWait(50);
+    Exec(QStringLiteral("CREATE TABLE GENNOKEY (A NUMBER(3), B VARCHAR2(5))"));
+    Generate(QStringLiteral("GENNOKEY"), [](TfrmDataGenerate& window) {
+        QTest::mouseClick(window.rdoUpdate(), Qt::LeftButton, {},
+                          QPoint(8, window.rdoUpdate()->height() / 2));
+        QTest::mouseClick(window.btnExec(), Qt::LeftButton);
+    });
+    EXPECT_EQ(messages, QStringList{"主キーのないテーブルのUPDATEは行えません。"});
+}
+
+} // namespace
