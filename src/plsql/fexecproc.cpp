@@ -587,8 +587,9 @@ void TfrmExecProc::pnlParamResize()
 
 bool TfrmExecProc::eventFilter(QObject* watched, QEvent* event)
 {
+    // Placed once the header has stretched its last section to the new width.
     if (watched == m_lstParam->viewport() && event->type() == QEvent::Resize)
-        pnlParamResize();
+        QMetaObject::invokeMethod(this, &TfrmExecProc::pnlParamResize, Qt::QueuedConnection);
     if (watched == m_lstParam && event->type() == QEvent::FocusIn && FPreNode && m_txtParam->isVisible())
         m_txtParam->setFocus();
     if (watched == m_txtParam && event->type() == QEvent::KeyPress) {
@@ -670,6 +671,29 @@ void TfrmExecProc::ListRows(const QString& name)
     }
 }
 
+void TfrmExecProc::ShowCursorGrid()
+{
+    const bool shown = !m_grdCursor->isHidden();
+    m_grdCursor->show();
+    if (shown)
+        return;
+    // The grid takes the room the parameters leave, then some of the output's.
+    const QList<int> sizes = m_spl1->sizes();
+    const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
+    const int rows = static_cast<int>(std::max<size_t>(TqzParamOrder(*m_lstParam).Nodes().size(), 1));
+    const int rowHeight = std::max(m_lstParam->sizeHintForRow(0), m_lstParam->fontMetrics().height() + 4);
+    constexpr int kGridRoom = 110;
+    constexpr int kLeast = 60;
+    int tree = std::min(sizes.value(0), m_lstParam->header()->height() + rowHeight * rows + 8);
+    // Room to spare is shared between the grid and the output.
+    int output = std::max(sizes.value(2), (total - tree) / 2);
+    if (total - tree - output < kGridRoom)
+        output = std::max(kLeast, total - tree - kGridRoom);
+    if (total - tree - output < kGridRoom)
+        tree = std::max(kLeast, total - output - kGridRoom);
+    m_spl1->setSizes({tree, std::max(total - tree - output, 0), output});
+}
+
 void TfrmExecProc::ShowResult()
 {
     if (frmMain)
@@ -697,10 +721,7 @@ void TfrmExecProc::ShowResult()
                 m_txtOutput->appendPlainText(QString());
                 m_qryExec->first();
                 m_dsrCursor->setDataSet(m_qryExec);
-                m_grdCursor->show();
-                const QList<int> sizes = m_spl1->sizes();
-                if (sizes.value(1) < 60)
-                    m_spl1->setSizes({std::max(sizes.value(0) - 120, 60), 120, sizes.value(2)});
+                ShowCursorGrid();
             } else if (!cursorListed) {
                 m_txtOutput->appendPlainText(name + QStringLiteral(" : (null)"));
             }

@@ -76,6 +76,8 @@ private:
     void PlaceEditor();
     // Lists the rows of the executed statement under the node's display name.
     void ListRows(const QString& name);
+    // Shows the grid of a REF CURSOR's rows with room for a few rows.
+    void ShowCursorGrid();
     bool IsPackage() const;
 
     TfrmObject& m_owner;
