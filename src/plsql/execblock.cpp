@@ -50,6 +50,19 @@ bool IsAVariable(const QTreeWidgetItem* node)
     return NodeKind(node) == kVarray || IsObject(node);
 }
 
+// The types a node is declared or built with in the block.
+QString DeclaredSql(const QTreeWidgetItem* node)
+{
+    const QString quoted = NodeQuotedType(node);
+    return quoted.isEmpty() ? NodeDeclaredType(node) : quoted;
+}
+
+QString ObjectSql(const QTreeWidgetItem* node)
+{
+    const QString quoted = NodeQuotedType(node);
+    return quoted.isEmpty() ? NodeKind(node) : quoted;
+}
+
 QList<QTreeWidgetItem*> TopLevel(const QTreeWidget& tree)
 {
     QList<QTreeWidgetItem*> nodes;
@@ -229,7 +242,7 @@ TqzExecStatement MakeSQL(const QTreeWidget& tree, const TqzExecTarget& target, b
         if (IsResult(node))
             continue;
         if (IsObject(node))
-            arguments << NodeKind(node) + ConstructorArguments(node, order);
+            arguments << ObjectSql(node) + ConstructorArguments(node, order);
         else
             arguments << Bind(node, order);
     }
@@ -254,7 +267,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
     for (const QTreeWidgetItem* node : top) {
         const QString var = GetVarName(node, order);
         const QString kind = NodeKind(node);
-        const QString declared = NodeDeclaredType(node);
+        const QString declared = DeclaredSql(node);
         if (kind == kBoolean) {
             QString line = QStringLiteral("  P") + var + QStringLiteral(" BOOLEAN");
             const QString value = NodeValue(node);
@@ -288,7 +301,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
                          (i + 1 < node->childCount() ? QStringLiteral(",") : QString());
             s << QStringLiteral("  );");
         } else if (IsObject(node)) {
-            s << QStringLiteral("  A") + var + QLatin1Char(' ') + kind + QLatin1Char(';');
+            s << QStringLiteral("  A") + var + QLatin1Char(' ') + ObjectSql(node) + QLatin1Char(';');
         }
     }
     if (!s.isEmpty())
@@ -323,7 +336,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         }
     }
     for (const QTreeWidgetItem* object : objects)
-        s << QStringLiteral("  A") + GetVarName(object, order) + QStringLiteral(" := ") + NodeKind(object) +
+        s << QStringLiteral("  A") + GetVarName(object, order) + QStringLiteral(" := ") + ObjectSql(object) +
                  ConstructorArguments(object, order) + QLatin1Char(';');
 
     // The call.

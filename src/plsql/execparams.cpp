@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kImageRole = Qt::UserRole + 11;
+constexpr int kQuotedTypeRole = Qt::UserRole + 12;
 
 QString SubItem(const QTreeWidgetItem* node, int index)
 {
@@ -49,6 +50,29 @@ QString DeclaredType(const TqzArgumentRow& row, const TqzParamTreeSource& source
         return row.TypeName;
     return SizedType(type, row.DataLength, row.DataPrecision, row.DataScale, row.CharUsed,
                      source.LengthSemantics);
+}
+
+// The type the block declares a composite parameter with, its names quoted.
+QString QuotedType(const TqzArgumentRow& row, const TqzParamTreeSource& source)
+{
+    const QString& type = row.DataType;
+    if (type == QLatin1String("OBJECT")) {
+        const QString name = QuoteIdentifier(row.TypeName);
+        return row.TypeOwner.isEmpty() ? name : QuoteIdentifier(row.TypeOwner) + QLatin1Char('.') + name;
+    }
+    if (type == QLatin1String("VARRAY"))
+        return row.TypeName.isEmpty() ? QString() : QuoteIdentifier(row.TypeName);
+    if (type != QLatin1String("PL/SQL RECORD") && type != QLatin1String("PL/SQL TABLE") &&
+        type != QLatin1String("TABLE"))
+        return {};
+    QStringList parts;
+    if (!row.TypeOwner.isEmpty() && row.TypeOwner != source.UserName)
+        parts << QuoteIdentifier(row.TypeOwner);
+    if (!row.TypeName.isEmpty())
+        parts << QuoteIdentifier(row.TypeName);
+    if (!row.TypeSubname.isEmpty())
+        parts << QuoteIdentifier(row.TypeSubname);
+    return parts.join(QLatin1Char('.'));
 }
 
 int DirectionImage(const TqzArgumentRow& row)
@@ -94,6 +118,16 @@ void SetNodeValue(QTreeWidgetItem* node, const QString& value)
 int NodeImage(const QTreeWidgetItem* node)
 {
     return node ? node->data(0, kImageRole).toInt() : 0;
+}
+
+QString NodeQuotedType(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, kQuotedTypeRole).toString() : QString();
+}
+
+void SetNodeQuotedType(QTreeWidgetItem* node, const QString& type)
+{
+    node->setData(0, kQuotedTypeRole, type);
 }
 
 void SetNodeImage(TqzTreeNode* node, int image)
@@ -198,6 +232,7 @@ void BuildParamTree(TqzTreeView& tree, const std::vector<TqzArgumentRow>& rows,
         if (row.DataType == QLatin1String("OBJECT"))
             kind = row.TypeOwner.isEmpty() ? row.TypeName : row.TypeOwner + QLatin1Char('.') + row.TypeName;
         node->SetSubItems({kind, row.DefaultValue, DeclaredType(row, source)});
+        SetNodeQuotedType(node, QuotedType(row, source));
         const int image = DirectionImage(row);
         SetNodeImage(node, image);
         last = node;

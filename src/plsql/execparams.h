@@ -32,6 +32,10 @@ QString NodeDeclaredType(const QTreeWidgetItem* node);
 void SetNodeValue(QTreeWidgetItem* node, const QString& value);
 int NodeImage(const QTreeWidgetItem* node);
 void SetNodeImage(TqzTreeNode* node, int image);
+// The node's type as the block names it (the declared type, or an object's type), each name
+// quoted where needed; empty for a node built without one, whose texts are used as they are.
+QString NodeQuotedType(const QTreeWidgetItem* node);
+void SetNodeQuotedType(QTreeWidgetItem* node, const QString& type);
 
 // The nodes of a tree in tree order (depth first) with each node's absolute index.
 class TqzParamOrder

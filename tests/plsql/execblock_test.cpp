@@ -295,3 +295,47 @@ TEST_F(ExecBlockTest, DateThatDoesNotConvertStopsTheBuild)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExecBlockNamesTest, TypeNamesFromTheDictionaryAreQuotedInTheBlock)
+{
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        TqzArgumentRow object;
+        object.Position = 1;
+        object.ArgumentName = "O";
+        object.DataType = "OBJECT";
+        object.InOut = "IN";
+        object.TypeOwner = "TEASHOP";
+        object.TypeName = h.name();
+        TqzArgumentRow record = object;
+        record.Position = 2;
+        record.ArgumentName = "R";
+        record.DataType = "PL/SQL RECORD";
+        record.TypeName = "PKG";
+        record.TypeSubname = h.name();
+        TqzArgumentRow varray = object;
+        varray.Position = 3;
+        varray.ArgumentName = "V";
+        varray.DataType = "VARRAY";
+        TqzParamTreeSource source;
+        source.UserName = "TEASHOP";
+        source.Varray = [](const TqzArgumentRow&) { return TqzVarrayShape{1, "NUMBER"}; };
+        source.Attributes = [](const TqzArgumentRow&) {
+            return std::vector<TqzTypeAttribute>{{"X", "NUMBER", {}, {}, {}, {}}};
+        };
+        TqzTreeView tree;
+        BuildParamTree(tree, {object, record, varray}, source);
+        // The tree shows the names as the dictionary holds them.
+        EXPECT_EQ(NodeKind(tree.topLevelItem(0)), "TEASHOP." + h.name());
+        EXPECT_EQ(NodeDeclaredType(tree.topLevelItem(1)), "PKG." + h.name());
+        const QStringList block = MakeSQL(tree, {"TEASHOP", "TEASHOP", "P", {}}, false).Lines;
+        EXPECT_TRUE(block.contains("  A0 TEASHOP." + h.quoted() + ";")) << block.join('\n').toStdString();
+        EXPECT_TRUE(block.contains("  A0 := TEASHOP." + h.quoted() + "(:1);"));
+        EXPECT_TRUE(block.contains("  P2 PKG." + h.quoted() + ";"));
+        EXPECT_TRUE(block.contains("  A3 " + h.quoted() + " := " + h.quoted() + "("));
+    }
+}
+
+} // namespace
