@@ -11,10 +11,12 @@
 #include "grid/qzdbgrid.h"
 #include "plsql/execparams.h"
 #include "plsql/fexecproc.h"
+#include "shell/guisettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
 
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QToolButton>
 
 namespace {
@@ -172,6 +174,14 @@ TEST_F(ExecProcTest, PackageFromTheObjectListRunsWithInOutAndInOutValues)
     QTest::keyClick(window->txtParam(), Qt::Key_Tab);
     EXPECT_EQ(window->lstParam()->currentItem(), Param(window, "P_OUT"));
     EXPECT_EQ(NodeValue(Param(window, "P_IN")), "5");
+    // Shift+Tab goes back, with the modifier pressed and released on its own.
+    QTest::keyPress(window->txtParam(), Qt::Key_Shift);
+    QTest::keyClick(window->txtParam(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(window->txtParam(), Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(window->lstParam()->currentItem(), Param(window, "P_IN"));
+    EXPECT_EQ(window->txtParam()->text(), "5");
+    QTest::keyClick(window->txtParam(), Qt::Key_Down);
+    EXPECT_EQ(window->lstParam()->currentItem(), Param(window, "P_OUT"));
     Type(window, "P_IO", "21");
     EXPECT_EQ(Run(window), QStringList{"プログラムを実行しました。"});
     EXPECT_EQ(window->ExecStatus, esEndComplite);
@@ -296,8 +306,29 @@ TEST_F(ExecProcTest, HostileProgramNamesRun)
         Type(window, "P_X", "3");
         EXPECT_EQ(Run(window), QStringList{"プログラムを実行しました。"});
         EXPECT_EQ(Output(window).last(), "ran 3");
-        window->close();
+        window->parentWidget()->close();
     }
+}
+
+TEST_F(ExecProcTest, OutputHeightIsKeptFromOneWindowToTheNext)
+{
+    TfrmExecProc* window = TfrmExecProc::Create(*w, "TEASHOP", "QS_RUN_NOARGS", otProcedure);
+    ASSERT_NE(window, nullptr);
+    auto* splitter = window->findChild<QSplitter*>("spl1");
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[2];
+    splitter->setSizes({total - 120, 0, 120});
+    QApplication::processEvents();
+    const int height = window->txtOutput()->height();
+    window->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(RunnerCount(), 0);
+    EXPECT_EQ(GuiSettings::ReadInt("EXECPROC", "OutputHeight", -1), height);
+    window = TfrmExecProc::Create(*w, "TEASHOP", "QS_RUN_NOARGS", otProcedure);
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window->txtOutput()->height(), height);
 }
 
 } // namespace
