@@ -9,6 +9,7 @@
 #include "../support/qstringprint.h"
 #include "common/qzsubdialogs.h"
 #include "grid/qzdbgrid.h"
+#include "plsql/execblock.h"
 #include "plsql/execparams.h"
 #include "plsql/fexecproc.h"
 #include "shell/guisettings.h"
@@ -72,6 +73,13 @@ const QStringList kFixture = {
     "  IF P_ON THEN RETURN P_N * 2; END IF;\n"
     "  RETURN P_N;\n"
     "END QS_RUN_TWICE;",
+    "CREATE OR REPLACE TYPE QS_RUN_PT AS OBJECT (X NUMBER, Y VARCHAR2(10))",
+    "CREATE OR REPLACE TYPE QS_RUN_VA AS VARRAY(3) OF NUMBER",
+    "CREATE OR REPLACE PROCEDURE QS_RUN_SHAPE(P_PT IN OUT QS_RUN_PT, P_VA IN QS_RUN_VA) IS\n"
+    "BEGIN\n"
+    "  DBMS_OUTPUT.PUT_LINE('x ' || P_PT.X || ' second ' || P_VA(2));\n"
+    "  P_PT.Y := 'y' || P_PT.X;\n"
+    "END QS_RUN_SHAPE;",
     "CREATE OR REPLACE PROCEDURE QS_RUN_NOARGS IS\n"
     "BEGIN\n"
     "  DBMS_OUTPUT.PUT_LINE('no arguments');\n"
@@ -278,6 +286,45 @@ TEST_F(ExecProcTest, StandaloneFunctionWithABooleanArgumentAndAProcedureWithout)
     EXPECT_EQ(Run(noArgs), QStringList{"プログラムを実行しました。"});
     EXPECT_EQ(Output(noArgs),
               (QStringList{"【 実行後パラメータ値 】", "", "【 DBMS_OUTPUT 値 】", "no arguments"}));
+}
+
+TEST_F(ExecProcTest, ObjectAndVarrayParametersFromTheDictionary)
+{
+    TfrmExecProc* window = RunFromList("QS_RUN_SHAPE");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Texts(window->lstParam()),
+              (QStringList{"P_PT TEASHOP.QS_RUN_PT", "P_PT.X NUMBER", "P_PT.Y VARCHAR2(10)", "P_VA VARRAY",
+                           "P_VA.1 NUMBER", "P_VA.2 NUMBER", "P_VA.3 NUMBER"}));
+    // The object and the collection themselves take no value.
+    TqzTreeView* tree = window->lstParam();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(Param(window, "P_PT")).center());
+    EXPECT_FALSE(window->txtParam()->isVisible());
+    Type(window, "P_PT.X", "4");
+    Type(window, "P_VA.2", "7");
+    QTest::keyClick(window->txtParam(), Qt::Key_Tab);
+    // The statement a run sends (the sample database does not run schema types in PL/SQL).
+    const TqzExecStatement statement = MakeSQL(*tree, {"TEASHOP", "TEASHOP", "QS_RUN_SHAPE", {}}, false);
+    EXPECT_EQ(statement.Lines, (QStringList{"DECLARE",
+                                            "  A0 TEASHOP.QS_RUN_PT;",
+                                            "  A3 QS_RUN_VA := QS_RUN_VA(",
+                                            "    0,",
+                                            "    0,",
+                                            "    0",
+                                            "  );",
+                                            "BEGIN",
+                                            "  A3(1) := NULL;",
+                                            "  A3(2) := 7;",
+                                            "  A3(3) := NULL;",
+                                            "  A0 := TEASHOP.QS_RUN_PT(:1, :2);",
+                                            "  QS_RUN_SHAPE",
+                                            "  (",
+                                            "    A0,",
+                                            "    A3",
+                                            "  );",
+                                            "  :1 := A0.X;",
+                                            "  :2 := A0.Y;",
+                                            "END;"}));
 }
 
 TEST_F(ExecProcTest, SourceEditorRunButtonOpensTheWindow)
