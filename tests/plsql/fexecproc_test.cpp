@@ -327,6 +327,22 @@ TEST_F(ExecProcTest, ObjectAndVarrayParametersFromTheDictionary)
                                             "END;"}));
 }
 
+TEST_F(ExecProcTest, AnotherSchemasProgramIsCalledWithItsSchema)
+{
+    TfrmObject* admin = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(admin, nullptr);
+    TfrmExecProc* window = TfrmExecProc::Create(*admin, "TEASHOP", "QS_RUN_TWICE", otFunction);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(),
+              "ストアドプログラム実行 - TEASHOP.QS_RUN_TWICE @ " + admin->DatabaseName());
+    Type(window, "P_N", "6");
+    Type(window, "P_ON", "1");
+    EXPECT_EQ(Run(window), QStringList{"プログラムを実行しました。"});
+    EXPECT_TRUE(window->qryExec()->sql().contains(":0 := TEASHOP.QS_RUN_TWICE"))
+        << window->qryExec()->sql().toStdString();
+    EXPECT_EQ(Output(window).value(1), "RESULT : 12");
+}
+
 TEST_F(ExecProcTest, SourceEditorRunButtonOpensTheWindow)
 {
     auto* editor =
