@@ -15,17 +15,11 @@
 
 namespace {
 
-const QString kBoolean = QStringLiteral("PL/SQL BOOLEAN");
-const QString kRecord = QStringLiteral("PL/SQL RECORD");
-const QString kIndexBy = QStringLiteral("PL/SQL TABLE");
-const QString kNested = QStringLiteral("TABLE");
-const QString kVarray = QStringLiteral("VARRAY");
-const QString kRefCursor = QStringLiteral("REF CURSOR");
-const QString kIndexed = QStringLiteral("(i)");
+const QString kBlockIndexed = QStringLiteral("(i)");
 
 bool IsRecordOrTable(const QString& kind)
 {
-    return kind == kRecord || kind == kIndexBy || kind == kNested;
+    return kind == kKindRecord || kind == kKindIndexBy || kind == kKindNested;
 }
 
 bool IsObject(const QTreeWidgetItem* node)
@@ -42,12 +36,12 @@ bool IsNumberKind(const QString& kind)
 bool IsPVariable(const QTreeWidgetItem* node)
 {
     const QString kind = NodeKind(node);
-    return kind == kBoolean || IsRecordOrTable(kind);
+    return kind == kKindBoolean || IsRecordOrTable(kind);
 }
 
 bool IsAVariable(const QTreeWidgetItem* node)
 {
-    return NodeKind(node) == kVarray || IsObject(node);
+    return NodeKind(node) == kKindVarray || IsObject(node);
 }
 
 // The types a node is declared or built with in the block.
@@ -85,7 +79,7 @@ QString Bind(const QTreeWidgetItem* node, const TqzParamOrder& order)
 QString FirstElement(const QString& var)
 {
     QString text = var;
-    return text.replace(kIndexed, QStringLiteral("(1)"));
+    return text.replace(kBlockIndexed, QStringLiteral("(1)"));
 }
 
 TParamType Direction(const QTreeWidgetItem* node)
@@ -130,7 +124,7 @@ TqzExecBind MakeBind(const QTreeWidgetItem* node, const TqzParamOrder& order)
     bind.Direction = Direction(node);
     const QString kind = NodeKind(node);
     const QString value = NodeValue(node);
-    if (kind == kBoolean) {
+    if (kind == kKindBoolean) {
         bind.DataType = TFieldType::ftInteger;
         bind.Value = 0;
     } else if (kind == QLatin1String("BINARY_INTEGER")) {
@@ -156,7 +150,7 @@ TqzExecBind MakeBind(const QTreeWidgetItem* node, const TqzParamOrder& order)
         bind.DataType = TFieldType::ftVarBytes;
         if (!value.isEmpty())
             bind.Value = value;
-    } else if (kind == kRefCursor) {
+    } else if (kind == kKindRefCursor) {
         // The cursor's rows become the statement's result.
         bind.DataType = TFieldType::ftCursor;
         bind.Direction = TParamType::ptOutput;
@@ -174,9 +168,9 @@ void SetBinds(TqzExecStatement& statement, const TqzParamOrder& order)
     const QStringList names = ParseParamNames(statement.Lines.join(QLatin1Char('\n')));
     const QSet<QString> used(names.begin(), names.end());
     for (const QTreeWidgetItem* node : order.Nodes()) {
-        if (!node->parent() && NodeKind(node) == kVarray)
+        if (!node->parent() && NodeKind(node) == kKindVarray)
             continue;
-        if (node->parent() && NodeKind(node->parent()) == kVarray && IsRecordOrTable(NodeKind(node)))
+        if (node->parent() && NodeKind(node->parent()) == kKindVarray && IsRecordOrTable(NodeKind(node)))
             continue;
         if (!used.contains(QString::number(order.IndexOf(node))))
             continue;
@@ -222,9 +216,9 @@ TqzExecStatement MakeSQL(const QTreeWidget& tree, const TqzExecTarget& target, b
         const QString kind = NodeKind(node);
         if (IsResult(node)) {
             hasResult = true;
-            if (kind != kNested)
+            if (kind != kKindNested)
                 canOpen = false;
-        } else if (kind == kBoolean || IsRecordOrTable(kind) || kind == kVarray) {
+        } else if (kind == kKindBoolean || IsRecordOrTable(kind) || kind == kKindVarray) {
             canOpen = false;
         }
         const int image = NodeImage(node);
@@ -268,7 +262,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         const QString var = GetVarName(node, order);
         const QString kind = NodeKind(node);
         const QString declared = DeclaredSql(node);
-        if (kind == kBoolean) {
+        if (kind == kKindBoolean) {
             QString line = QStringLiteral("  P") + var + QStringLiteral(" BOOLEAN");
             const QString value = NodeValue(node);
             if (!value.isEmpty()) {
@@ -292,7 +286,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
                 s << QStringLiteral("  );")
                   << QStringLiteral("  P") + var + QStringLiteral(" T") + var + QLatin1Char(';');
             }
-        } else if (kind == kVarray) {
+        } else if (kind == kKindVarray) {
             s << QStringLiteral("  A") + var + QLatin1Char(' ') + declared + QStringLiteral(" := ") +
                      declared + QLatin1Char('(');
             for (int i = 0; i < node->childCount(); ++i)
@@ -317,7 +311,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         const QString var = GetVarName(node, order);
         const QString kind = NodeKind(node);
         const QString value = NodeValue(node);
-        if (NodeKind(parent) == kVarray) {
+        if (NodeKind(parent) == kKindVarray) {
             QString assigned;
             if (IsNumberKind(kind))
                 assigned = value.isEmpty() ? QStringLiteral("NULL") : value;
@@ -330,7 +324,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         } else if (IsObject(parent)) {
             if (std::find(objects.begin(), objects.end(), parent) == objects.end())
                 objects.push_back(parent);
-        } else if (!value.isEmpty() && !IsRecordOrTable(kind) && kind != kVarray) {
+        } else if (!value.isEmpty() && !IsRecordOrTable(kind) && kind != kKindVarray) {
             s << QStringLiteral("  P") + FirstElement(var) + QStringLiteral(" := ") + Bind(node, order) +
                      QLatin1Char(';');
         }
@@ -378,7 +372,7 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
         const QString bind = Bind(node, order);
         const QString kind = NodeKind(node);
         const QTreeWidgetItem* parent = node->parent();
-        if (kind == kBoolean) {
+        if (kind == kKindBoolean) {
             s << QStringLiteral("  IF P") + var + QStringLiteral(" IS NULL THEN ") + bind +
                      QStringLiteral(" := NULL;")
               << QStringLiteral("  ELSIF P") + var + QStringLiteral(" THEN ") + bind +
@@ -388,10 +382,11 @@ TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target,
               << QStringLiteral("  END IF;");
         } else if (parent && IsObject(parent)) {
             s << QStringLiteral("  ") + bind + QStringLiteral(" := A") + var + QLatin1Char(';');
-        } else if (parent && !IsRecordOrTable(kind) && kind != kVarray && NodeKind(parent) != kVarray) {
+        } else if (parent && !IsRecordOrTable(kind) && kind != kKindVarray &&
+                   NodeKind(parent) != kKindVarray) {
             const QString copy =
                 QStringLiteral("  ") + bind + QStringLiteral(" := P") + FirstElement(var) + QLatin1Char(';');
-            const qsizetype indexed = var.indexOf(kIndexed);
+            const qsizetype indexed = var.indexOf(kBlockIndexed);
             if (indexed < 0) {
                 s << copy;
             } else {

@@ -25,6 +25,14 @@ constexpr int kImageIn = 80;
 constexpr int kImageOut = 81;
 constexpr int kImageInOut = 82;
 
+// The kinds the window and the block builder tell apart.
+inline constexpr QLatin1String kKindBoolean("PL/SQL BOOLEAN");
+inline constexpr QLatin1String kKindRecord("PL/SQL RECORD");
+inline constexpr QLatin1String kKindIndexBy("PL/SQL TABLE");
+inline constexpr QLatin1String kKindNested("TABLE");
+inline constexpr QLatin1String kKindVarray("VARRAY");
+inline constexpr QLatin1String kKindRefCursor("REF CURSOR");
+
 // The texts and image of a node.
 QString NodeKind(const QTreeWidgetItem* node);
 QString NodeValue(const QTreeWidgetItem* node);

@@ -38,27 +38,20 @@
 
 namespace {
 
-const QString kSizeKey = QStringLiteral("EXECPROC");
-const QString kTitle = QStringLiteral("ストアドプログラム実行");
-constexpr int kExecImage = 28;
-constexpr int kDebugImage = 43;
-constexpr int kExitImage = 42;
-constexpr int kButtonWidth = 78;
-const QSize kDesignedSize(730, 404);
+const QString kExecProcKey = QStringLiteral("EXECPROC");
+const QString kExecProcTitle = QStringLiteral("ストアドプログラム実行");
+constexpr int kExecProcImage = 28;
+constexpr int kExecDebugImage = 43;
+constexpr int kExecExitImage = 42;
+constexpr int kExecButtonWidth = 78;
+const QSize kExecDesignedSize(730, 404);
 
-const QString kRecord = QStringLiteral("PL/SQL RECORD");
-const QString kIndexBy = QStringLiteral("PL/SQL TABLE");
-const QString kNested = QStringLiteral("TABLE");
-const QString kVarray = QStringLiteral("VARRAY");
-const QString kBoolean = QStringLiteral("PL/SQL BOOLEAN");
-const QString kRefCursor = QStringLiteral("REF CURSOR");
-
-bool IsPackageType(int type)
+bool IsPackageUnit(int type)
 {
     return type != otProcedure && type != otFunction && type != otTrigger;
 }
 
-QString ParamText(const QVariant& value)
+QString OutParamText(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime time = value.toDateTime();
@@ -71,7 +64,7 @@ QString ParamText(const QVariant& value)
 }
 
 // DEFAULT_VALUE: bytes of big-endian UTF-16 from an old client, else text.
-QString DefaultValueText(TqzField& field)
+QString ArgumentDefaultText(TqzField& field)
 {
     const QVariant value = field.value();
     if (value.typeId() == QMetaType::QByteArray) {
@@ -85,7 +78,7 @@ QString DefaultValueText(TqzField& field)
     return field.asString();
 }
 
-QVariant FieldValue(TqzField& field)
+QVariant NullableFieldValue(TqzField& field)
 {
     return field.isNull() ? QVariant() : field.value();
 }
@@ -95,17 +88,17 @@ QVariant FieldValue(TqzField& field)
 TfrmExecProc* TfrmExecProc::Create(TfrmObject& owner, const QString& schema, const QString& objectName,
                                    int objectType)
 {
-    const QString caption = kTitle + QStringLiteral(" - ") + schema + QLatin1Char('.') + objectName +
+    const QString caption = kExecProcTitle + QStringLiteral(" - ") + schema + QLatin1Char('.') + objectName +
                             QStringLiteral(" @ ") + owner.DatabaseName();
     if (frmMain && frmMain->FindWindow<TfrmExecProc>(caption, true))
         Abort();
     auto* window = new TfrmExecProc(owner, schema, objectName, objectType);
     try {
         window->CreateTaskButton();
-        window->SetIconIndex(kExecImage);
+        window->SetIconIndex(kExecProcImage);
         window->setWindowTitle(caption);
         window->SetTaskCaption(objectName);
-        if (IsPackageType(objectType)) {
+        if (IsPackageUnit(objectType)) {
             QStringList names;
             window->GetSubPrograms(schema, objectName, names);
             window->m_building = true;
@@ -125,8 +118,8 @@ TfrmExecProc* TfrmExecProc::Create(TfrmObject& owner, const QString& schema, con
     }
     QMdiSubWindow* sub = window->ShowChild();
     if (sub && !sub->isMaximized() && !sub->isMinimized() &&
-        !GuiSettings::ReadInt(kSizeKey, QStringLiteral("Width"), 0)) {
-        sub->resize(kDesignedSize + (sub->size() - window->size()));
+        !GuiSettings::ReadInt(kExecProcKey, QStringLiteral("Width"), 0)) {
+        sub->resize(kExecDesignedSize + (sub->size() - window->size()));
         frmMain->PlaceChildWindow(sub);
     }
     window->m_btnExec->setFocus();
@@ -135,7 +128,7 @@ TfrmExecProc* TfrmExecProc::Create(TfrmObject& owner, const QString& schema, con
 
 TfrmExecProc::TfrmExecProc(TfrmObject& owner, const QString& schema, const QString& objectName,
                            int objectType)
-    : TqzForm(&owner, kSizeKey)
+    : TqzForm(&owner, kExecProcKey)
     , m_owner(owner)
     , FObjType(objectType)
     , m_schema(schema)
@@ -175,13 +168,13 @@ void TfrmExecProc::BuildControls()
         b->setText(caption);
         b->setIcon(images.Icon(image));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setMinimumWidth(kButtonWidth);
+        b->setMinimumWidth(kExecButtonWidth);
         m_tolCmd->addWidget(b);
         return b;
     };
-    m_btnExec = button(QStringLiteral("btnExec"), QStringLiteral("実行(&E)"), kExecImage);
-    m_btnDebug = button(QStringLiteral("btnDebug"), QStringLiteral("&DEBUG"), kDebugImage);
-    m_btnExit = button(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"), kExitImage);
+    m_btnExec = button(QStringLiteral("btnExec"), QStringLiteral("実行(&E)"), kExecProcImage);
+    m_btnDebug = button(QStringLiteral("btnDebug"), QStringLiteral("&DEBUG"), kExecDebugImage);
+    m_btnExit = button(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"), kExecExitImage);
     // Debug runs come with the debugger; until then the button stays disabled.
     m_btnDebug->setEnabled(false);
     m_tolCmd->addSeparator();
@@ -323,7 +316,7 @@ void TfrmExecProc::BuildControls()
 
 bool TfrmExecProc::IsPackage() const
 {
-    return IsPackageType(FObjType);
+    return IsPackageUnit(FObjType);
 }
 
 int TfrmExecProc::SelectedOverload() const
@@ -436,12 +429,12 @@ void TfrmExecProc::ShowParams()
         row.Sequence = query->fields(1).asString().toInt();
         row.ArgumentName = query->fields(2).asString();
         row.DataType = query->fields(3).asString();
-        row.DefaultValue = DefaultValueText(query->fields(4));
+        row.DefaultValue = ArgumentDefaultText(query->fields(4));
         row.InOut = query->fields(5).asString();
         row.DataLevel = query->fields(6).asString().toInt();
-        row.DataLength = FieldValue(query->fields(7));
-        row.DataPrecision = FieldValue(query->fields(8));
-        row.DataScale = FieldValue(query->fields(9));
+        row.DataLength = NullableFieldValue(query->fields(7));
+        row.DataPrecision = NullableFieldValue(query->fields(8));
+        row.DataScale = NullableFieldValue(query->fields(9));
         row.TypeOwner = query->fields(10).asString().trimmed();
         row.TypeName = query->fields(11).asString().trimmed();
         row.TypeSubname = query->fields(12).asString().trimmed();
@@ -512,9 +505,9 @@ void TfrmExecProc::ShowParams()
             TqzTypeAttribute attribute;
             attribute.Name = m_qryObjectType->fields(0).asString();
             attribute.TypeName = m_qryObjectType->fields(1).asString();
-            attribute.Length = FieldValue(m_qryObjectType->fields(2));
-            attribute.Precision = FieldValue(m_qryObjectType->fields(3));
-            attribute.Scale = FieldValue(m_qryObjectType->fields(4));
+            attribute.Length = NullableFieldValue(m_qryObjectType->fields(2));
+            attribute.Precision = NullableFieldValue(m_qryObjectType->fields(3));
+            attribute.Scale = NullableFieldValue(m_qryObjectType->fields(4));
             attribute.CharUsed = m_qryObjectType->fields(5).asString();
             if (!seen.contains(attribute.Name)) {
                 seen << attribute.Name;
@@ -562,7 +555,7 @@ void TfrmExecProc::lstParamChange(QTreeWidgetItem* node)
     PlaceEditor();
     m_txtParam->setText(NodeValue(node));
     const QString kind = NodeKind(node);
-    const bool typed = kind != kVarray && kind != kRecord &&
+    const bool typed = kind != kKindVarray && kind != kKindRecord &&
                        !(!node->parent() && NodeDeclaredType(node) == QLatin1String("OBJECT"));
     if (!typed) {
         m_txtParam->hide();
@@ -704,15 +697,15 @@ void TfrmExecProc::ShowResult()
     bool cursorListed = false;
     for (QTreeWidgetItem* node : order.Nodes()) {
         const QString kind = NodeKind(node);
-        if (node->parent() && (kind == kRecord || kind == kIndexBy || kind == kNested))
+        if (node->parent() && (kind == kKindRecord || kind == kKindIndexBy || kind == kKindNested))
             continue;
         const QString name = GetDisplayName(node);
-        if (!node->parent() && kind == kNested) {
+        if (!node->parent() && kind == kKindNested) {
             ListRows(name);
             m_qryExec->close();
             m_txtOutput->appendPlainText(QString());
         }
-        if (kind == kRefCursor) {
+        if (kind == kKindRefCursor) {
             // The first cursor's rows are the statement's result: listed, and shown in the grid.
             if (!cursorListed && ExecStatus == esEndComplite && m_qryExec->active() &&
                 m_qryExec->fieldCount() > 0) {
@@ -733,7 +726,7 @@ void TfrmExecProc::ShowResult()
         const QVariant value = param->value();
         if (param->isNull()) {
             m_txtOutput->appendPlainText(name + QStringLiteral(" : (null)"));
-        } else if (kind == kBoolean) {
+        } else if (kind == kKindBoolean) {
             bool ok = false;
             const double number = value.toDouble(&ok);
             if (ok && number == 0)
@@ -741,12 +734,12 @@ void TfrmExecProc::ShowResult()
             else if (ok && number == 1)
                 m_txtOutput->appendPlainText(name + QStringLiteral(" : TRUE"));
         } else if (kind == QLatin1String("CHAR") || kind == QLatin1String("NCHAR")) {
-            QString text = ParamText(value);
+            QString text = OutParamText(value);
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
             m_txtOutput->appendPlainText(name + QStringLiteral(" : ") + text);
         } else {
-            m_txtOutput->appendPlainText(name + QStringLiteral(" : ") + ParamText(value));
+            m_txtOutput->appendPlainText(name + QStringLiteral(" : ") + OutParamText(value));
         }
     }
 
@@ -782,7 +775,7 @@ void TfrmExecProc::ShowResult()
 void TfrmExecProc::LoadWindowSize()
 {
     TqzForm::LoadWindowSize();
-    m_outputHeight = GuiSettings::ReadInt(kSizeKey, QStringLiteral("OutputHeight"), m_outputHeight);
+    m_outputHeight = GuiSettings::ReadInt(kExecProcKey, QStringLiteral("OutputHeight"), m_outputHeight);
     if (m_spl1) {
         QList<int> sizes = m_spl1->sizes();
         if (sizes.size() == 3) {
@@ -796,6 +789,6 @@ void TfrmExecProc::SaveWindowSize()
 {
     TqzForm::SaveWindowSize();
     if (m_txtOutput)
-        GuiSettings::WriteInt(kSizeKey, QStringLiteral("OutputHeight"),
+        GuiSettings::WriteInt(kExecProcKey, QStringLiteral("OutputHeight"),
                               m_txtOutput->isVisible() ? m_txtOutput->height() : m_outputHeight);
 }
