@@ -1,8 +1,11 @@
 #include "plsql/plsqleditors.h"
 
+#include "browser/fobject.h"
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
+#include "plsql/fexecproc.h"
 #include "plsql/fsource.h"
+#include "shell/qzworkspace.h"
 
 namespace {
 
@@ -23,10 +26,17 @@ void RegisterPlsqlEditors()
         };
         TqzObjectEditors::Register(type, std::move(source));
     }
+    // The run command of the object list, the workspace and the source editor.
+    TqzWorkSpaceList::OpenExecWindow = [](IObjectWindow& owner, const QString& schema, const QString& name,
+                                          int type) {
+        if (auto* window = dynamic_cast<TfrmObject*>(owner.Window()))
+            TfrmExecProc::Create(*window, schema, name, type);
+    };
 }
 
 void UnregisterPlsqlEditors()
 {
     for (const int type : kSourceTypes)
         TqzObjectEditors::Unregister(type);
+    TqzWorkSpaceList::OpenExecWindow = nullptr;
 }

@@ -122,6 +122,11 @@ const ImageDef kImages[] = {
     // Object window: tree order (users first / types first), list levels, window icon
     {75, nullptr, "UO", kWin},
     {76, nullptr, "OU", kWin},
+    // Execution window: the function result and the parameter directions IN, OUT, IN/OUT
+    {79, nullptr, "RT", kCode},
+    {80, nullptr, "IN", kCode},
+    {81, nullptr, "OT", kCode},
+    {82, nullptr, "IO", kCode},
     // SQL window's history list; the result frame's edit toggle and direction
     {86, "document-open-recent-symbolic", nullptr, kTool},
     {87, "document-edit-symbolic", nullptr, kTool},

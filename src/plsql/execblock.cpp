@@ -1,0 +1,422 @@
+#include "plsql/execblock.h"
+
+#include "common/qzoracle.h"
+#include "common/qzsub.h"
+#include "platform/db/qzquery.h"
+#include "plsql/execparams.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSet>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const QString kBlockIndexed = QStringLiteral("(i)");
+
+bool IsRecordOrTable(const QString& kind)
+{
+    return kind == kKindRecord || kind == kKindIndexBy || kind == kKindNested;
+}
+
+bool IsObject(const QTreeWidgetItem* node)
+{
+    return NodeDeclaredType(node) == QLatin1String("OBJECT");
+}
+
+bool IsNumberKind(const QString& kind)
+{
+    return kind == QLatin1String("NUMBER") || kind == QLatin1String("FLOAT");
+}
+
+// A PL/SQL variable of the P kind (BOOLEAN, record, table), or of the A kind (VARRAY, object).
+bool IsPVariable(const QTreeWidgetItem* node)
+{
+    const QString kind = NodeKind(node);
+    return kind == kKindBoolean || IsRecordOrTable(kind);
+}
+
+bool IsAVariable(const QTreeWidgetItem* node)
+{
+    return NodeKind(node) == kKindVarray || IsObject(node);
+}
+
+// The types a node is declared or built with in the block.
+QString DeclaredSql(const QTreeWidgetItem* node)
+{
+    const QString quoted = NodeQuotedType(node);
+    return quoted.isEmpty() ? NodeDeclaredType(node) : quoted;
+}
+
+QString ObjectSql(const QTreeWidgetItem* node)
+{
+    const QString quoted = NodeQuotedType(node);
+    return quoted.isEmpty() ? NodeKind(node) : quoted;
+}
+
+QList<QTreeWidgetItem*> TopLevel(const QTreeWidget& tree)
+{
+    QList<QTreeWidgetItem*> nodes;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        nodes << tree.topLevelItem(i);
+    return nodes;
+}
+
+bool IsResult(const QTreeWidgetItem* node)
+{
+    return NodeImage(node) == kImageResult;
+}
+
+QString Bind(const QTreeWidgetItem* node, const TqzParamOrder& order)
+{
+    return QLatin1Char(':') + QString::number(order.IndexOf(node));
+}
+
+// An element of an index-by table is written as element 1.
+QString FirstElement(const QString& var)
+{
+    QString text = var;
+    return text.replace(kBlockIndexed, QStringLiteral("(1)"));
+}
+
+TParamType Direction(const QTreeWidgetItem* node)
+{
+    switch (NodeImage(node)) {
+    case kImageResult:
+        return TParamType::ptResult;
+    case kImageOut:
+        return TParamType::ptOutput;
+    default:
+        return TParamType::ptInputOutput;
+    }
+}
+
+TFieldType TextType()
+{
+    return OCIVersion < 900000000 ? TFieldType::ftString : TFieldType::ftWideString;
+}
+
+QDateTime ConvertDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    static const char* const formats[] = {"yyyy/MM/dd H:mm:ss", "yyyy/MM/dd H:mm", "yyyy/MM/dd",
+                                          "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd H:mm", "yyyy-MM-dd"};
+    for (const char* format : formats) {
+        QDateTime value = QDateTime::fromString(trimmed, QString::fromLatin1(format));
+        if (value.isValid()) {
+            value.setTimeSpec(Qt::UTC);
+            return value;
+        }
+    }
+    const QDateTime local = QLocale::system().toDateTime(trimmed, QLocale::ShortFormat);
+    if (local.isValid())
+        return local;
+    throw std::runtime_error(QStringLiteral("'%1' is not a valid date and time").arg(text).toStdString());
+}
+
+TqzExecBind MakeBind(const QTreeWidgetItem* node, const TqzParamOrder& order)
+{
+    TqzExecBind bind;
+    bind.Name = QString::number(order.IndexOf(node));
+    bind.Direction = Direction(node);
+    const QString kind = NodeKind(node);
+    const QString value = NodeValue(node);
+    if (kind == kKindBoolean) {
+        bind.DataType = TFieldType::ftInteger;
+        bind.Value = 0;
+    } else if (kind == QLatin1String("BINARY_INTEGER")) {
+        bind.DataType = TFieldType::ftInteger;
+        if (!value.isEmpty()) {
+            bool ok = false;
+            const qlonglong number = value.trimmed().toLongLong(&ok);
+            bind.Value = ok ? number : 0;
+        }
+    } else if (IsNumberKind(kind)) {
+        bind.DataType = TFieldType::ftFloat;
+        bool ok = false;
+        double number = value.trimmed().toDouble(&ok);
+        if (!ok)
+            number = QLocale::system().toDouble(value.trimmed(), &ok);
+        if (ok)
+            bind.Value = number;
+    } else if (kind == QLatin1String("DATE")) {
+        bind.DataType = TFieldType::ftDateTime;
+        if (!value.isEmpty())
+            bind.Value = ConvertDate(value);
+    } else if (kind == QLatin1String("RAW")) {
+        bind.DataType = TFieldType::ftVarBytes;
+        if (!value.isEmpty())
+            bind.Value = value;
+    } else if (kind == kKindRefCursor) {
+        // The cursor's rows become the statement's result.
+        bind.DataType = TFieldType::ftCursor;
+        bind.Direction = TParamType::ptOutput;
+    } else {
+        bind.DataType = TextType();
+        bind.Size = std::max<int>(static_cast<int>(value.size()), 65535);
+        bind.Value = value;
+    }
+    return bind;
+}
+
+// The binds of every node whose index names a bind variable of the statement.
+void SetBinds(TqzExecStatement& statement, const TqzParamOrder& order)
+{
+    const QStringList names = ParseParamNames(statement.Lines.join(QLatin1Char('\n')));
+    const QSet<QString> used(names.begin(), names.end());
+    for (const QTreeWidgetItem* node : order.Nodes()) {
+        if (!node->parent() && NodeKind(node) == kKindVarray)
+            continue;
+        if (node->parent() && NodeKind(node->parent()) == kKindVarray && IsRecordOrTable(NodeKind(node)))
+            continue;
+        if (!used.contains(QString::number(order.IndexOf(node))))
+            continue;
+        statement.Binds.push_back(MakeBind(node, order));
+    }
+    if (statement.Debug) {
+        TqzExecBind error;
+        error.Name = QStringLiteral("QZ_DEBUG_ERROR");
+        error.Direction = TParamType::ptOutput;
+        error.DataType = TFieldType::ftWideString;
+        error.Size = 4000;
+        statement.Binds.push_back(error);
+    }
+}
+
+// The bind list of an object's attributes: "(:4, :5)".
+QString ConstructorArguments(const QTreeWidgetItem* object, const TqzParamOrder& order)
+{
+    QStringList binds;
+    for (int i = 0; i < object->childCount(); ++i)
+        binds << Bind(object->child(i), order);
+    return QLatin1Char('(') + binds.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString ExecProgramName(const TqzExecTarget& target)
+{
+    QString name = QuoteIdentifier(target.Program);
+    if (!target.SubProgram.isEmpty())
+        name += QLatin1Char('.') + QuoteIdentifier(target.SubProgram);
+    if (target.Schema != target.UserName)
+        name = QuoteIdentifier(target.Schema) + QLatin1Char('.') + name;
+    return name;
+}
+
+TqzExecStatement MakeSQL(const QTreeWidget& tree, const TqzExecTarget& target, bool debug)
+{
+    const QList<QTreeWidgetItem*> top = TopLevel(tree);
+    bool canOpen = true;
+    bool hasResult = false;
+    for (const QTreeWidgetItem* node : top) {
+        const QString kind = NodeKind(node);
+        if (IsResult(node)) {
+            hasResult = true;
+            if (kind != kKindNested)
+                canOpen = false;
+        } else if (kind == kKindBoolean || IsRecordOrTable(kind) || kind == kKindVarray) {
+            canOpen = false;
+        }
+        const int image = NodeImage(node);
+        if (image == kImageOut || image == kImageInOut)
+            canOpen = false;
+        if (!canOpen)
+            break;
+    }
+    if (!hasResult || !canOpen)
+        return MakeBlock(tree, target, debug);
+
+    const TqzParamOrder order(tree);
+    QStringList arguments;
+    for (const QTreeWidgetItem* node : top) {
+        if (IsResult(node))
+            continue;
+        if (IsObject(node))
+            arguments << ObjectSql(node) + ConstructorArguments(node, order);
+        else
+            arguments << Bind(node, order);
+    }
+    TqzExecStatement statement;
+    statement.CanOpen = true;
+    statement.Lines << QStringLiteral("SELECT * ")
+                    << QStringLiteral("  FROM TABLE(") + ExecProgramName(target) + QLatin1Char('(') +
+                           arguments.join(QStringLiteral(", ")) + QStringLiteral("))");
+    SetBinds(statement, order);
+    return statement;
+}
+
+TqzExecStatement MakeBlock(const QTreeWidget& tree, const TqzExecTarget& target, bool debug)
+{
+    const TqzParamOrder order(tree);
+    const QList<QTreeWidgetItem*> top = TopLevel(tree);
+    TqzExecStatement statement;
+    statement.Debug = debug;
+    QStringList& s = statement.Lines;
+
+    // Declarations.
+    for (const QTreeWidgetItem* node : top) {
+        const QString var = GetVarName(node, order);
+        const QString kind = NodeKind(node);
+        const QString declared = DeclaredSql(node);
+        if (kind == kKindBoolean) {
+            QString line = QStringLiteral("  P") + var + QStringLiteral(" BOOLEAN");
+            const QString value = NodeValue(node);
+            if (!value.isEmpty()) {
+                const QString upper = value.toUpper();
+                line += upper == QLatin1String("TRUE") || upper == QLatin1String("1")
+                            ? QStringLiteral(" := TRUE")
+                            : QStringLiteral(" := FALSE");
+            }
+            s << line + QLatin1Char(';');
+        } else if (IsRecordOrTable(kind)) {
+            if (!declared.isEmpty()) {
+                s << QStringLiteral("  P") + var + QLatin1Char(' ') + declared + QLatin1Char(';');
+            } else {
+                s << QStringLiteral("  TYPE T") + var + QStringLiteral(" IS RECORD (");
+                for (int i = 0; i < node->childCount(); ++i) {
+                    const QTreeWidgetItem* child = node->child(i);
+                    s << QStringLiteral("    ") + child->text(0) + QLatin1Char(' ') +
+                             NodeDeclaredType(child) +
+                             (i + 1 < node->childCount() ? QStringLiteral(",") : QString());
+                }
+                s << QStringLiteral("  );")
+                  << QStringLiteral("  P") + var + QStringLiteral(" T") + var + QLatin1Char(';');
+            }
+        } else if (kind == kKindVarray) {
+            s << QStringLiteral("  A") + var + QLatin1Char(' ') + declared + QStringLiteral(" := ") +
+                     declared + QLatin1Char('(');
+            for (int i = 0; i < node->childCount(); ++i)
+                s << (IsNumberKind(NodeKind(node->child(i))) ? QStringLiteral("    0")
+                                                             : QStringLiteral("    null")) +
+                         (i + 1 < node->childCount() ? QStringLiteral(",") : QString());
+            s << QStringLiteral("  );");
+        } else if (IsObject(node)) {
+            s << QStringLiteral("  A") + var + QLatin1Char(' ') + ObjectSql(node) + QLatin1Char(';');
+        }
+    }
+    if (!s.isEmpty())
+        s.prepend(QStringLiteral("DECLARE"));
+    s << QStringLiteral("BEGIN");
+
+    // Values into the PL/SQL variables before the call.
+    std::vector<const QTreeWidgetItem*> objects;
+    for (const QTreeWidgetItem* node : order.Nodes()) {
+        const QTreeWidgetItem* parent = node->parent();
+        if (!parent)
+            continue;
+        const QString var = GetVarName(node, order);
+        const QString kind = NodeKind(node);
+        const QString value = NodeValue(node);
+        if (NodeKind(parent) == kKindVarray) {
+            QString assigned;
+            if (IsNumberKind(kind))
+                assigned = value.isEmpty() ? QStringLiteral("NULL") : value;
+            else if ((kind == QLatin1String("DATE") || kind == QLatin1String("TIMESTAMP")) &&
+                     value.contains(QLatin1String("SYSDATE"), Qt::CaseInsensitive))
+                assigned = value;
+            else
+                assigned = QuoteLiteral(value);
+            s << QStringLiteral("  A") + var + QStringLiteral(" := ") + assigned + QLatin1Char(';');
+        } else if (IsObject(parent)) {
+            if (std::find(objects.begin(), objects.end(), parent) == objects.end())
+                objects.push_back(parent);
+        } else if (!value.isEmpty() && !IsRecordOrTable(kind) && kind != kKindVarray) {
+            s << QStringLiteral("  P") + FirstElement(var) + QStringLiteral(" := ") + Bind(node, order) +
+                     QLatin1Char(';');
+        }
+    }
+    for (const QTreeWidgetItem* object : objects)
+        s << QStringLiteral("  A") + GetVarName(object, order) + QStringLiteral(" := ") + ObjectSql(object) +
+                 ConstructorArguments(object, order) + QLatin1Char(';');
+
+    // The call.
+    const QString name = ExecProgramName(target);
+    QList<QTreeWidgetItem*> parameters = top;
+    const bool hasResult = !top.isEmpty() && top.first()->text(0) == QLatin1String("RESULT");
+    if (hasResult) {
+        const QTreeWidgetItem* result = parameters.takeFirst();
+        const QString var = GetVarName(result, order);
+        if (IsPVariable(result))
+            s << QStringLiteral("  P") + var + QStringLiteral(" := ") + name;
+        else if (IsAVariable(result))
+            s << QStringLiteral("  A") + var + QStringLiteral(" := ") + name;
+        else
+            s << QStringLiteral("  ") + Bind(result, order) + QStringLiteral(" := ") + name;
+    } else {
+        s << QStringLiteral("  ") + name;
+    }
+    if (!parameters.isEmpty()) {
+        s << QStringLiteral("  (");
+        for (int i = 0; i < parameters.size(); ++i) {
+            const QTreeWidgetItem* node = parameters.at(i);
+            QString line;
+            if (IsPVariable(node))
+                line = QStringLiteral("    P") + GetVarName(node, order);
+            else if (IsAVariable(node))
+                line = QStringLiteral("    A") + GetVarName(node, order);
+            else
+                line = QStringLiteral("    ") + Bind(node, order);
+            s << line + (i + 1 < parameters.size() ? QStringLiteral(",") : QString());
+        }
+        s << QStringLiteral("  )");
+    }
+    s.last() += QLatin1Char(';');
+
+    // Results back into the binds.
+    for (const QTreeWidgetItem* node : order.Nodes()) {
+        const QString var = GetVarName(node, order);
+        const QString bind = Bind(node, order);
+        const QString kind = NodeKind(node);
+        const QTreeWidgetItem* parent = node->parent();
+        if (kind == kKindBoolean) {
+            s << QStringLiteral("  IF P") + var + QStringLiteral(" IS NULL THEN ") + bind +
+                     QStringLiteral(" := NULL;")
+              << QStringLiteral("  ELSIF P") + var + QStringLiteral(" THEN ") + bind +
+                     QStringLiteral(" := 1;")
+              << QStringLiteral("  ELSIF NOT P") + var + QStringLiteral(" THEN ") + bind +
+                     QStringLiteral(" := 0;")
+              << QStringLiteral("  END IF;");
+        } else if (parent && IsObject(parent)) {
+            s << QStringLiteral("  ") + bind + QStringLiteral(" := A") + var + QLatin1Char(';');
+        } else if (parent && !IsRecordOrTable(kind) && kind != kKindVarray &&
+                   NodeKind(parent) != kKindVarray) {
+            const QString copy =
+                QStringLiteral("  ") + bind + QStringLiteral(" := P") + FirstElement(var) + QLatin1Char(';');
+            const qsizetype indexed = var.indexOf(kBlockIndexed);
+            if (indexed < 0) {
+                s << copy;
+            } else {
+                // A table without element 1 leaves the bind as it was.
+                s << QStringLiteral("  IF P") + var.left(indexed) + QStringLiteral(".EXISTS(1) THEN")
+                  << QStringLiteral("  ") + copy << QStringLiteral("  END IF;");
+            }
+        }
+    }
+
+    if (debug)
+        s << QStringLiteral("  DBMS_DEBUG.DEBUG_OFF;") << QStringLiteral("  EXCEPTION")
+          << QStringLiteral("    WHEN OTHERS THEN") << QStringLiteral("      :QZ_DEBUG_ERROR := SQLERRM;")
+          << QStringLiteral("      DBMS_DEBUG.DEBUG_OFF;");
+    s << QStringLiteral("END;");
+    SetBinds(statement, order);
+    return statement;
+}
+
+void ApplyExecStatement(TqzQuery& query, const TqzExecStatement& statement)
+{
+    query.close();
+    query.setParamCreate(false);
+    query.setSQL(statement.Lines.join(QStringLiteral("\r\n")));
+    query.params().clear();
+    for (const TqzExecBind& bind : statement.Binds) {
+        TqzParam& param = query.params().add(bind.Name);
+        param.setParamType(bind.Direction);
+        param.setDataType(bind.DataType);
+        param.setSize(bind.Size);
+        param.setValue(bind.Value);
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// The stored program execution window: runs one procedure, function or package subprogram
+// with the values the user types into its parameter tree, on the object window's main
+// session, and lists what came back (the parameters after the call, a table function's or a
+// REF CURSOR's rows, the DBMS_OUTPUT lines, the error of a failed run).
+
+#include "shell/qzforms.h"
+
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+class TfrmObject;
+class TqzComboBox;
+class TqzDataSource;
+class TqzDBGridV;
+class TqzQuery;
+class TqzStrEdit;
+class TqzTreeView;
+
+enum TExecStatus { esRunning, esEndComplite, esEndError };
+
+class TfrmExecProc : public TqzForm
+{
+    Q_OBJECT
+
+public:
+    // Opens the window for the program; an open window of it comes to the front instead and
+    // the call ends with the quiet stop. A dictionary query that fails ends the opening with
+    // its error and no window.
+    static TfrmExecProc* Create(TfrmObject& owner, const QString& schema, const QString& objectName,
+                                int objectType);
+    ~TfrmExecProc() override;
+
+    TExecStatus ExecStatus = esRunning;
+    QStringList L_DebugErrors;
+
+    QToolButton* btnExec() const { return m_btnExec; }
+    QToolButton* btnDebug() const { return m_btnDebug; }
+    QToolButton* btnExit() const { return m_btnExit; }
+    TqzComboBox* cmbSchema() const { return m_cmbSchema; }
+    TqzStrEdit* txtName() const { return m_txtName; }
+    QWidget* pnlObj() const { return m_pnlObj; }
+    TqzComboBox* cmbObj() const { return m_cmbObj; }
+    TqzTreeView* lstParam() const { return m_lstParam; }
+    TqzStrEdit* txtParam() const { return m_txtParam; }
+    QPlainTextEdit* txtOutput() const { return m_txtOutput; }
+    TqzDBGridV* grdCursor() const { return m_grdCursor; }
+    TqzQuery* qryExec() const { return m_qryExec; }
+    // The overload number of the selected subprogram (0 when its name is not overloaded).
+    int SelectedOverload() const;
+
+    void btnExecClick();
+    void cmbObjChange();
+    void lstParamChange(QTreeWidgetItem* node);
+    void pnlParamResize();
+    void ShowResult();
+
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TfrmExecProc(TfrmObject& owner, const QString& schema, const QString& objectName, int objectType);
+    void BuildControls();
+    void GetSubPrograms(const QString& schema, const QString& objectName, QStringList& list);
+    void ShowParams();
+    void CommitValue();
+    void PlaceEditor();
+    // Lists the rows of the executed statement under the node's display name.
+    void ListRows(const QString& name);
+    // Shows the grid of a REF CURSOR's rows with room for a few rows.
+    void ShowCursorGrid();
+    bool IsPackage() const;
+
+    TfrmObject& m_owner;
+    int FObjType = 0;
+    QString m_schema;
+    QString m_objectName;
+    QTreeWidgetItem* FPreNode = nullptr;
+    int m_outputHeight = 165;
+    bool m_building = false;
+
+    QToolBar* m_tolCmd = nullptr;
+    QToolButton* m_btnExec = nullptr;
+    QToolButton* m_btnDebug = nullptr;
+    QToolButton* m_btnExit = nullptr;
+    QWidget* m_pnlPersonalColor = nullptr;
+    TqzComboBox* m_cmbSchema = nullptr;
+    TqzStrEdit* m_txtName = nullptr;
+    QWidget* m_pnlObj = nullptr;
+    TqzComboBox* m_cmbObj = nullptr;
+    QSplitter* m_spl1 = nullptr;
+    TqzTreeView* m_lstParam = nullptr;
+    TqzStrEdit* m_txtParam = nullptr;
+    QPlainTextEdit* m_txtOutput = nullptr;
+    TqzDBGridV* m_grdCursor = nullptr;
+    TqzDataSource* m_dsrCursor = nullptr;
+    TqzQuery* m_qryExec = nullptr;
+    TqzQuery* m_qryOutput = nullptr;
+    TqzQuery* m_qryVarray = nullptr;
+    TqzQuery* m_qryObjectType = nullptr;
+    TqzQuery* m_qryLenSem = nullptr;
+};
