@@ -341,13 +341,15 @@ TEST_F(SampleScheduler, CredentialPasswordsAreNeverStoredOrShownReadable)
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(
         sqlite3_prepare_v2(raw,
-                           "SELECT COUNT(*), SUM(VALUE LIKE '%Plain#Secret%') FROM \"SYS$SCHEDATTR\" WHERE "
-                           "ATTR = 'PASSWORD'",
+                           "SELECT COUNT(*), SUM(VALUE LIKE '%Plain#Secret%'), SUM(VALUE LIKE '%teabatch%') FROM "
+                           "\"SYS$SCHEDATTR\" WHERE ATTR = 'PASSWORD'",
                            -1, &stmt, nullptr),
         SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+    // This credential's and the seed's.
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
     EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
+    EXPECT_EQ(sqlite3_column_int(stmt, 2), 0);
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
 }
@@ -759,11 +761,11 @@ TEST(SchedulerTwoProcesses, ADueRunIsMadeOnceByTwoProcesses)
 
     EXPECT_EQ(
         twoprocesses::ownerRows(file, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT JOB_NAME), MIN(STATUS) "
-                                                     "FROM USER_SCHEDULER_JOB_RUN_DETAILS")),
+                                                     "FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME LIKE 'J_SHARED%'")),
         QStringList({"8|8|SUCCEEDED"}));
     EXPECT_EQ(
         twoprocesses::ownerRows(file, QStringLiteral("SELECT DISTINCT RUN_COUNT, TO_CHAR(NEXT_RUN_DATE, "
-                                                     "'HH24:MI:SS') FROM USER_SCHEDULER_JOBS")),
+                                                     "'HH24:MI:SS') FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE 'J_SHARED%'")),
         QStringList({"1|10:30:26"}));
 }
 

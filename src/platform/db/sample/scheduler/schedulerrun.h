@@ -38,6 +38,7 @@ struct JobSchedule
 {
     QString type; // IMMEDIATE, ONCE, CALENDAR, PLSQL, EVENT, NAMED
     QString start, repeat, end;
+    bool event = false; // runs on a queue's messages, never by the clock
 };
 JobSchedule ScheduleOf(sqlite3* db, qint64 jobId);
 
@@ -45,6 +46,14 @@ JobSchedule ScheduleOf(sqlite3* db, qint64 jobId);
 // invalid), as catalog text; empty when the job runs no more.
 // `now` is wall time in `zone`; `due` wall time in the zone of the job's start date.
 QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone);
+
+// Whether a repeat interval is a PL/SQL expression (not the calendaring syntax).
+bool IsPlsqlInterval(const QString& repeat);
+
+// The time a PL/SQL repeat interval gives when evaluated on `session` now, as catalog text
+// in the session's zone; empty when it gives NULL. Throws the expression's error, or
+// ORA-27465 when it gives no date.
+QString EvaluateInterval(SampleSession& session, const QString& expression);
 
 struct RunOutcome
 {
