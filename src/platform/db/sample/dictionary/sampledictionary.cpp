@@ -102,9 +102,10 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
                     QStringLiteral(" OR X.%1 IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
                         .arg(SqliteQuote(objectColumn), EnabledNamesSql(s));
             if (!s.isDba && !any.isEmpty())
-                visible += QStringLiteral(" OR EXISTS (SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = %1 AND "
-                                          "GRANTEE IN (%2))")
-                               .arg(SqlLiteral(any), EnabledNamesSql(s));
+                visible +=
+                    QStringLiteral(" OR EXISTS (SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = %1 AND "
+                                   "GRANTEE IN (%2))")
+                        .arg(SqlLiteral(any), EnabledNamesSql(s));
             return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE %3")
                 .arg(SelectList(columns, QStringLiteral("X"), true, owner), inner, visible);
         };

@@ -574,10 +574,12 @@ QStringList splitOutsideQuotes(const QString& text, QChar separator)
 // The next time an enabled window opens, by its schedule.
 void scheduleWindow(SampleSession& session, sqlite3* db, qint64 id)
 {
-    const bool enabled = Attribute(db, id, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE");
+    const bool enabled =
+        Attribute(db, id, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE");
     SetAttribute(db, id, QStringLiteral("NEXT_START_DATE"),
-                 enabled ? NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone)
-                         : QString());
+                 enabled
+                     ? NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone)
+                     : QString());
 }
 
 // --- jobs --------------------------------------------------------------------------------------
@@ -1043,8 +1045,8 @@ private:
         const Name n{QStringLiteral("SYS"), name("WINDOW_NAME", true).name};
         if (m_v.isNull("DURATION"))
             throw badValue(QStringLiteral("NULL"), QStringLiteral("DURATION"));
-        const QString priority = windowPriority(m_v.isNull("WINDOW_PRIORITY") ? QStringLiteral("LOW")
-                                                                              : text("WINDOW_PRIORITY"));
+        const QString priority =
+            windowPriority(m_v.isNull("WINDOW_PRIORITY") ? QStringLiteral("LOW") : text("WINDOW_PRIORITY"));
         std::optional<Name> schedule;
         if (m_v.has("SCHEDULE_NAME")) {
             schedule = name("SCHEDULE_NAME");
@@ -1108,8 +1110,8 @@ private:
                 // [credential@]destination, each a name that may be quoted.
                 const QStringList parts = splitOutsideQuotes(member, QLatin1Char('@'));
                 if (parts.size() > 2)
-                    throw OraError(27452,
-                                   QStringLiteral("%1 is an invalid name for a database object.").arg(member));
+                    throw OraError(
+                        27452, QStringLiteral("%1 is an invalid name for a database object.").arg(member));
                 QStringList names;
                 for (const QString& part : parts) {
                     const Name m = parseName(m_session, part.trimmed());

@@ -73,11 +73,13 @@ void SeedRunHistory(sqlite3* db)
             QDateTime::fromString(QString::fromLatin1(run.start), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         start.setTimeSpec(Qt::UTC);
         const QDateTime end = start.addSecs(run.seconds);
-        Sql log(db, QStringLiteral(
-                        "INSERT INTO \"SYS$SCHEDLOG\"(LOG_ID, LOG_DATE, OWNER, JOB_NAME, JOB_CLASS, OPERATION, "
-                        "STATUS, USER_NAME, ADDITIONAL_INFO, ERROR_NO, REQ_START_DATE, ACTUAL_START_DATE, "
-                        "RUN_DURATION, SESSION_ID, CPU_USED, DETAILS) VALUES((SELECT COALESCE(MAX(LOG_ID), 0) + 1 "
-                        "FROM \"SYS$SCHEDLOG\"), ?, 'TEASHOP', ?, ?, 'RUN', ?, 'TEASHOP', ?, ?, ?, ?, ?, ?, ?, 1)"));
+        Sql log(
+            db,
+            QStringLiteral(
+                "INSERT INTO \"SYS$SCHEDLOG\"(LOG_ID, LOG_DATE, OWNER, JOB_NAME, JOB_CLASS, OPERATION, "
+                "STATUS, USER_NAME, ADDITIONAL_INFO, ERROR_NO, REQ_START_DATE, ACTUAL_START_DATE, "
+                "RUN_DURATION, SESSION_ID, CPU_USED, DETAILS) VALUES((SELECT COALESCE(MAX(LOG_ID), 0) + 1 "
+                "FROM \"SYS$SCHEDLOG\"), ?, 'TEASHOP', ?, ?, 'RUN', ?, 'TEASHOP', ?, ?, ?, ?, ?, ?, ?, 1)"));
         log.bind(1, timestamp(end))
             .bind(2, QString::fromLatin1(run.job))
             .bind(3, QString::fromLatin1(run.jobClass))

@@ -84,7 +84,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                        QStringLiteral("MAX_FAILURES"),
                                        QStringLiteral("JOB_PRIORITY"),
                                        QStringLiteral("RESTARTABLE")};
-    addFamily({"SCHEDULER_JOBS",
+    addFamily(
+        {"SCHEDULER_JOBS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, JOB_STYLE V11 11.2, JOB_CREATOR V128, PROGRAM_OWNER "
          "V4000,"
          "PROGRAM_NAME V4000, JOB_TYPE V16, JOB_ACTION V4000, NUMBER_OF_ARGUMENTS N, SCHEDULE_OWNER V4000,"
@@ -125,7 +126,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                  .arg(QLatin1String(scheduleType), objects("JOB", jobAttributes))),
          "$OBJ", "10.1"});
 
-    addFamily({"SCHEDULER_JOB_ARGS",
+    addFamily(
+        {"SCHEDULER_JOB_ARGS",
          "OWNER V128, JOB_NAME V128, ARGUMENT_NAME V128, ARGUMENT_POSITION N, ARGUMENT_TYPE V257, "
          "VALUE V4000, OUT_ARGUMENT V5",
          "OWNER",
@@ -134,7 +136,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   FROM "SYS$SCHEDARG" G JOIN "SYS$OBJ" O ON O.OBJ_ID = G.OBJ_ID AND O.TYPE = 'JOB' WHERE G.HAS_VALUE = 1)",
          "$OBJ", "10.1"});
 
-    addFamily({"SCHEDULER_PROGRAMS",
+    addFamily(
+        {"SCHEDULER_PROGRAMS",
          "OWNER V128, PROGRAM_NAME V128, PROGRAM_TYPE V16, PROGRAM_ACTION V4000, NUMBER_OF_ARGUMENTS N, "
          "ENABLED V5, DETACHED V5, COMMENTS V240",
          "OWNER",
@@ -149,7 +152,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                           QStringLiteral("DETACHED"), QStringLiteral("COMMENTS")}))),
          "$OBJ", "10.1"});
 
-    addFamily({"SCHEDULER_PROGRAM_ARGS",
+    addFamily(
+        {"SCHEDULER_PROGRAM_ARGS",
          "OWNER V128, PROGRAM_NAME V128, ARGUMENT_NAME V128, ARGUMENT_POSITION N, ARGUMENT_TYPE V257, "
          "METADATA_ATTRIBUTE V19, DEFAULT_VALUE V4000, OUT_ARGUMENT V5",
          "OWNER",
@@ -158,7 +162,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   O.OBJ_ID AS "$OBJ" FROM "SYS$SCHEDARG" G JOIN "SYS$OBJ" O ON O.OBJ_ID = G.OBJ_ID AND O.TYPE = 'PROGRAM')",
          "$OBJ", "10.1"});
 
-    addFamily({"SCHEDULER_SCHEDULES",
+    addFamily(
+        {"SCHEDULER_SCHEDULES",
          "OWNER V128, SCHEDULE_NAME V128, SCHEDULE_TYPE V12, START_DATE Z, REPEAT_INTERVAL V4000, "
          "EVENT_QUEUE_OWNER V128, EVENT_QUEUE_NAME V128, EVENT_QUEUE_AGENT V128, EVENT_CONDITION V4000, "
          "FILE_WATCHER_OWNER V261, FILE_WATCHER_NAME V261, END_DATE Z, COMMENTS V240",
@@ -201,11 +206,13 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
     const QString windows =
         QStringLiteral(
             "SELECT O.OWNER AS OWNER, O.NAME AS WINDOW_NAME, A.RESOURCE_PLAN AS RESOURCE_PLAN, "
-            "A.SCHEDULE_OWNER AS SCHEDULE_OWNER, A.SCHEDULE_NAME AS SCHEDULE_NAME, CASE WHEN A.SCHEDULE_NAME IS NOT "
+            "A.SCHEDULE_OWNER AS SCHEDULE_OWNER, A.SCHEDULE_NAME AS SCHEDULE_NAME, CASE WHEN A.SCHEDULE_NAME "
+            "IS NOT "
             "NULL THEN 'NAMED' WHEN A.REPEAT_INTERVAL IS NOT NULL THEN 'CALENDAR' ELSE 'ONCE' END AS "
             "SCHEDULE_TYPE, A.START_DATE AS START_DATE, A.REPEAT_INTERVAL AS REPEAT_INTERVAL, "
             "A.END_DATE AS END_DATE, A.DURATION AS DURATION, coalesce(A.WINDOW_PRIORITY, 'LOW') AS "
-            "WINDOW_PRIORITY, A.NEXT_START_DATE AS NEXT_START_DATE, NULL AS LAST_START_DATE, coalesce(A.ENABLED, "
+            "WINDOW_PRIORITY, A.NEXT_START_DATE AS NEXT_START_DATE, NULL AS LAST_START_DATE, "
+            "coalesce(A.ENABLED, "
             "'TRUE') AS ENABLED, 'FALSE' AS ACTIVE, NULL AS MANUAL_OPEN_TIME, NULL AS MANUAL_DURATION, "
             "A.COMMENTS AS COMMENTS FROM %1")
             .arg(objects("WINDOW", {QStringLiteral("RESOURCE_PLAN"), QStringLiteral("SCHEDULE_OWNER"),
@@ -238,7 +245,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
     const QStringList credentialAttributes = {QStringLiteral("USERNAME"), QStringLiteral("DATABASE_ROLE"),
                                               QStringLiteral("WINDOWS_DOMAIN"), QStringLiteral("ENABLED"),
                                               QStringLiteral("COMMENTS")};
-    addFamily({"SCHEDULER_CREDENTIALS",
+    addFamily(
+        {"SCHEDULER_CREDENTIALS",
          "OWNER V128, CREDENTIAL_NAME V128, USERNAME V128, DATABASE_ROLE V30, WINDOWS_DOMAIN V30, "
          "COMMENTS V240",
          "OWNER",
@@ -247,7 +255,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                              "A.COMMENTS AS COMMENTS, O.OBJ_ID AS \"$OBJ\" FROM %1")
                   .arg(objects("CREDENTIAL", credentialAttributes))),
          "$OBJ", "11.1"});
-    addFamily({"CREDENTIALS",
+    addFamily(
+        {"CREDENTIALS",
          "OWNER V128, CREDENTIAL_NAME V128, USERNAME V128, WINDOWS_DOMAIN V30, COMMENTS V4000, ENABLED V5",
          "OWNER",
          keep(QStringLiteral(
@@ -257,7 +266,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                   .arg(objects("CREDENTIAL", credentialAttributes))),
          "$OBJ", "12.1.0.2"});
 
-    addFamily({"SCHEDULER_FILE_WATCHERS",
+    addFamily(
+        {"SCHEDULER_FILE_WATCHERS",
          "OWNER V128, FILE_WATCHER_NAME V128, ENABLED V5, DESTINATION_OWNER V128, DESTINATION V128, "
          "DIRECTORY_PATH V4000, FILE_NAME V512, CREDENTIAL_OWNER V128, CREDENTIAL_NAME V128, "
          "MIN_FILE_SIZE N, STEADY_STATE_DURATION I, LAST_MODIFIED_TIME Z, COMMENTS V4000",
@@ -278,7 +288,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                 QStringLiteral("COMMENTS")}))),
          "$OBJ", "11.2"});
 
-    addFamily({"SCHEDULER_DB_DESTS",
+    addFamily(
+        {"SCHEDULER_DB_DESTS",
          "OWNER V128, DESTINATION_NAME V128, CONNECT_INFO V4000, AGENT V128, ENABLED V5, REFS_ENABLED V5, "
          "COMMENTS V240",
          "OWNER",
@@ -297,7 +308,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
     AddView(registry, "ALL_SCHEDULER_EXTERNAL_DESTS", externalColumns, externalBody, false, "11.2");
     AddView(registry, "DBA_SCHEDULER_EXTERNAL_DESTS", externalColumns, externalBody, true, "11.2");
 
-    addFamily({"SCHEDULER_GROUPS",
+    addFamily(
+        {"SCHEDULER_GROUPS",
          "OWNER V128, GROUP_NAME V128, GROUP_TYPE V13, ENABLED V5, NUMBER_OF_MEMBERS N, COMMENTS V240",
          "OWNER",
          keep(QStringLiteral(
@@ -308,13 +320,15 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                   .arg(objects("SCHEDULER GROUP", {QStringLiteral("GROUP_TYPE"), QStringLiteral("ENABLED"),
                                                    QStringLiteral("COMMENTS")}))),
          "$OBJ", "11.2"});
-    addFamily({"SCHEDULER_GROUP_MEMBERS", "OWNER V128, GROUP_NAME V128, MEMBER_NAME V4000", "OWNER",
+    addFamily(
+        {"SCHEDULER_GROUP_MEMBERS", "OWNER V128, GROUP_NAME V128, MEMBER_NAME V4000", "OWNER",
          keep(QStringLiteral("SELECT O.OWNER AS OWNER, O.NAME AS GROUP_NAME, S.MEMBER_NAME AS MEMBER_NAME, "
                              "O.OBJ_ID AS \"$OBJ\" FROM %1")
                   .arg(subRows("SCHEDULER GROUP", "MEMBER:", {QStringLiteral("MEMBER_NAME")}))),
          "$OBJ", "11.2"});
 
-    addFamily({"SCHEDULER_CHAINS",
+    addFamily(
+        {"SCHEDULER_CHAINS",
          "OWNER V128, CHAIN_NAME V128, RULE_SET_OWNER V128, RULE_SET_NAME V128, NUMBER_OF_RULES N, "
          "NUMBER_OF_STEPS N, ENABLED V5, EVALUATION_INTERVAL I, USER_RULE_SET V5, COMMENTS V240",
          "OWNER",
@@ -343,7 +357,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                      {QStringLiteral("CONDITION"), QStringLiteral("ACTION"),
                                       QStringLiteral("COMMENTS")}))),
                "$OBJ", "10.2"});
-    addFamily({"SCHEDULER_CHAIN_STEPS",
+    addFamily(
+        {"SCHEDULER_CHAIN_STEPS",
          "OWNER V128, CHAIN_NAME V128, STEP_NAME V128, PROGRAM_OWNER V261, PROGRAM_NAME V261, "
          "EVENT_SCHEDULE_OWNER V261, EVENT_SCHEDULE_NAME V261, EVENT_QUEUE_OWNER V128, "
          "EVENT_QUEUE_NAME V128, EVENT_QUEUE_AGENT V523, EVENT_CONDITION V4000, CREDENTIAL_OWNER V128 11.2, "
@@ -369,7 +384,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                               QStringLiteral("STEP_TYPE"), QStringLiteral("TIMEOUT")}))),
          "$OBJ", "10.2"});
 
-    addFamily({"SCHEDULER_RUNNING_JOBS",
+    addFamily(
+        {"SCHEDULER_RUNNING_JOBS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, JOB_STYLE V11 11.2, DETACHED V5 11.1, SESSION_ID N, "
          "SLAVE_PROCESS_ID N, SLAVE_OS_PROCESS_ID V12, RUNNING_INSTANCE N, RESOURCE_CONSUMER_GROUP V32, "
          "ELAPSED_TIME I, CPU_USED I, DESTINATION_OWNER V128 11.2, DESTINATION V128 11.2, CREDENTIAL_OWNER "
@@ -382,7 +398,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   NULL AS CREDENTIAL_OWNER, NULL AS CREDENTIAL_NAME, O.OBJ_ID AS "$OBJ"
   FROM "SYS$SCHEDRUN" R JOIN "SYS$OBJ" O ON O.OBJ_ID = R.OBJ_ID AND O.TYPE = 'JOB' WHERE R.SUB = '')",
          "$OBJ", "10.1"});
-    addFamily({"SCHEDULER_RUNNING_CHAINS",
+    addFamily(
+        {"SCHEDULER_RUNNING_CHAINS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, CHAIN_OWNER V128, CHAIN_NAME V128, STEP_NAME V128, "
          "STATE V15, ERROR_CODE N, COMPLETED V5, START_DATE Z, END_DATE Z, DURATION I, SKIP V5, PAUSE V5, "
          "PAUSE_BEFORE V5, RESTART_ON_RECOVERY V5, RESTART_ON_FAILURE V5, STEP_JOB_SUBNAME V128, "
@@ -400,7 +417,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   WHERE R.SUB <> '')",
          "$OBJ", "10.2"});
 
-    addFamily({"SCHEDULER_JOB_LOG",
+    addFamily(
+        {"SCHEDULER_JOB_LOG",
          "LOG_ID N, LOG_DATE Z, OWNER V128, JOB_NAME V261, JOB_SUBNAME V261, JOB_CLASS V128, OPERATION V30, "
          "STATUS V30, USER_NAME V128, CLIENT_ID V64, GLOBAL_UID V32, CREDENTIAL_OWNER V128 11.2, "
          "CREDENTIAL_NAME V128 11.2, DESTINATION_OWNER V128 11.2, DESTINATION V128 11.2, ADDITIONAL_INFO "
@@ -427,7 +445,8 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                nullptr, "10.1"});
 
     // Notifications (e-mail on job events) are never set up in the sample: the views exist, empty.
-    addFamily({"SCHEDULER_NOTIFICATIONS",
+    addFamily(
+        {"SCHEDULER_NOTIFICATIONS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, RECIPIENT V4000, SENDER V4000, SUBJECT V4000, "
          "BODY V4000, FILTER_CONDITION V4000, EVENT V19, EVENT_FLAG N",
          "OWNER",
