@@ -534,6 +534,52 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
 }
 
+// The run-chain dialog's mid-chain start: the steps' states as sys.scheduler$_step_type_list.
+TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
+{
+    for (const char* program : {"P_A", "P_B", "P_C"})
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES "
+                           "(0, ''%1'');', enabled => TRUE)")
+                .arg(QLatin1String(program))
+                .toUtf8()
+                .constData()));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('MID')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MID', 'A', 'P_A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MID', 'B', 'P_B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MID', 'C', 'P_C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'TRUE', 'START A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'A SUCCEEDED', 'START B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'A ERROR_CODE = 20001', 'START C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'B COMPLETED OR C COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('MID')"));
+    const auto run = [this](const char* states) {
+        exec("DELETE FROM RUNS");
+        exec("COMMIT");
+        const QString sql =
+            QStringLiteral(
+                "DECLARE wStepList sys.scheduler$_step_type_list; BEGIN wStepList := "
+                "sys.scheduler$_step_type_list(%1);\nDBMS_SCHEDULER.RUN_CHAIN(\n CHAIN_NAME      => "
+                "'\"SCOTT\".\"MID\"'\n,STEP_STATE_LIST => wStepList\n,JOB_NAME        => 'J_MID'\n); END;")
+                .arg(QString::fromLatin1(states));
+        const QString failure = error(sql);
+        return failure.isEmpty() ? rows("SELECT NOTE FROM RUNS ORDER BY NOTE").join(QLatin1Char(','))
+                                 : failure.section(QLatin1Char('\n'), 0, 0);
+    };
+    EXPECT_EQ(run("sys.scheduler$_step_type('A', 'FAILED 20001')"), QStringLiteral("P_C"));
+    EXPECT_EQ(run("sys.scheduler$_step_type('A', 'SUCCEEDED')"), QStringLiteral("P_B"));
+    EXPECT_EQ(run("sys.scheduler$_step_type('A', 'SUCCEEDED'), sys.scheduler$_step_type('B', 'SUCCEEDED'), "
+                  "sys.scheduler$_step_type('C', 'START')"),
+              QStringLiteral("P_C"));
+    EXPECT_TRUE(run("sys.scheduler$_step_type('A', 'MAYBE')").startsWith(QLatin1String("ORA-27465")));
+    EXPECT_TRUE(run("sys.scheduler$_step_type('Z', 'SUCCEEDED')").startsWith(QLatin1String("ORA-27476")));
+    // Without steps to start, the chain starts as its rules say.
+    exec("DELETE FROM RUNS");
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN(CHAIN_NAME => 'MID', START_STEPS => NULL)"));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_B"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
+}
+
 // --- scheduled runs on the fixed clock -------------------------------------------------------------
 
 TEST_F(SampleSchedulerRuns, AJobEveryTwoSecondsRunsAtEachDueTimeOnce)

@@ -225,6 +225,10 @@ const std::vector<Signature>& signatures()
         {"DBMS_SCHEDULER", "DROP_EVENT_SCHEDULE", {{"SCHEDULE_NAME", true}, {"FORCE", false}}},
         {"DBMS_SCHEDULER", "RUN_JOB", {{"JOB_NAME", true}, {"USE_CURRENT_SESSION", false}}},
         {"DBMS_SCHEDULER", "RUN_CHAIN", {{"CHAIN_NAME", true}, {"START_STEPS", true}, {"JOB_NAME", false}}},
+        // Mid-chain: the steps' states as a list of sys.scheduler$_step_type (name, state).
+        {"DBMS_SCHEDULER",
+         "RUN_CHAIN",
+         {{"CHAIN_NAME", true}, {"STEP_STATE_LIST", true}, {"JOB_NAME", false}}},
         {"DBMS_SCHEDULER", "STOP_JOB", {{"JOB_NAME", true}, {"FORCE", false}, {"COMMIT_SEMANTICS", false}}},
     };
     return all;
@@ -284,6 +288,10 @@ Values bindArguments(const QString& package, const QString& procedure, const Arg
             if (values.has("SCHEDULE_NAME") && procedure == QLatin1String("CREATE_WINDOW") &&
                 values.value("SCHEDULE_NAME").typeId() != QMetaType::QString)
                 throw WrongArguments{procedure};
+            // Only the step-state list is a list.
+            for (const auto& [name, value] : values.m_values)
+                if ((value.typeId() == QMetaType::QVariantList) != (name == QLatin1String("STEP_STATE_LIST")))
+                    throw WrongArguments{procedure};
             return values;
         } catch (const WrongArguments& e) {
             wrong = e;
@@ -1505,8 +1513,38 @@ private:
     {
         const Found chain = require(m_session, name("CHAIN_NAME"), ChainKind());
         QStringList steps;
-        for (const Name& s : parseNames(m_session, text("START_STEPS")))
-            steps << s.name;
+        StepStates states;
+        if (m_v.has("STEP_STATE_LIST")) {
+            for (const QVariant& row : m_v.value("STEP_STATE_LIST").toList()) {
+                const QStringList fields = row.toStringList();
+                if (fields.size() != 2)
+                    throw WrongArguments{m_procedure};
+                const QString step = parseName(m_session, fields[0]).name;
+                const QStringList state = fields[1].simplified().toUpper().split(QLatin1Char(' '));
+                bool number = state.size() == 2;
+                const int error = number ? state[1].toInt(&number) : 0;
+                const bool valid =
+                    (state.size() == 1 &&
+                     (state[0] == QLatin1String("SUCCEEDED") || state[0] == QLatin1String("STOPPED") ||
+                      state[0] == QLatin1String("FAILED") || state[0] == QLatin1String("NOT_STARTED") ||
+                      state[0] == QLatin1String("START"))) ||
+                    (state[0] == QLatin1String("FAILED") && number);
+                if (!valid)
+                    throw badValue(fields[1], QStringLiteral("STEP_STATE_LIST"));
+                if (!Attribute(m_session.connection(), chain.id, QStringLiteral("STEP_TYPE"),
+                               QStringLiteral("STEP:") + step))
+                    throw OraError(
+                        27476,
+                        QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step)));
+                if (state[0] == QLatin1String("START"))
+                    steps << step;
+                else
+                    states.push_back({step, state[0], error});
+            }
+        } else if (!m_v.isNull("START_STEPS")) {
+            for (const Name& s : parseNames(m_session, text("START_STEPS")))
+                steps << s.name;
+        }
         Name jobName{chain.owner, QString()};
         if (!m_v.isNull("JOB_NAME"))
             jobName = name("JOB_NAME");
@@ -1529,7 +1567,7 @@ private:
             set(jobId, "RUN_COUNT", QStringLiteral("0"));
             set(jobId, "FAILURE_COUNT", QStringLiteral("0"));
         });
-        RunJob(m_session, jobId, true, QString(), steps);
+        RunJob(m_session, jobId, true, QString(), steps, states);
         // The chain's job drops itself once its chain has ended.
         ddl::InDdl(m_session, [&](sqlite3* db) { dropObject(db, jobId); });
     }

@@ -340,7 +340,7 @@ QString EvaluateInterval(SampleSession& session, const QString& expression)
 }
 
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
-                  const QStringList& startSteps)
+                  const QStringList& startSteps, const StepStates& states)
 {
     sqlite3* db = caller.connection();
     const auto job = [&] {
@@ -391,7 +391,7 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                 done.outcome = {true, 27476,
                                 QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
             else
-                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps);
+                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps, states);
         } else {
             done = execute(*runner, action, !currentSession);
         }
@@ -626,7 +626,7 @@ private:
 } // namespace
 
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps)
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states)
 {
     sqlite3* db = session.connection();
     std::map<QString, StepState> steps;
@@ -655,6 +655,13 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     values.count(QStringLiteral("ACTION")) ? values.at(QStringLiteral("ACTION")) : QString());
             }
         }
+    }
+    // Started in the middle: the steps named stand as if they had run so.
+    for (const StepStateSetting& setting : states) {
+        if (!steps.count(setting.step))
+            throw OraError(27476, QStringLiteral("\"%1\" does not exist").arg(setting.step));
+        steps[setting.step].state = setting.state;
+        steps[setting.step].errorCode = setting.errorCode;
     }
     const QString zone = session.context().timeZone;
     auto setRunning = [&](const QString& step, const StepState& s) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -67,12 +68,22 @@ struct RunOutcome
 // the requested start of a scheduled run (empty for RUN_JOB). Writes the log rows and the
 // job's counters.
 // A job of type CHAIN starts with `startSteps` (none: as its rules say).
+// A chain step's state as RUN_CHAIN sets it before the chain goes on: SUCCEEDED, FAILED (with
+// its error number), STOPPED or NOT_STARTED.
+struct StepStateSetting
+{
+    QString step;
+    QString state;
+    int errorCode = 0;
+};
+using StepStates = std::vector<StepStateSetting>;
+
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
-                  const QStringList& startSteps = {});
+                  const QStringList& startSteps = {}, const StepStates& states = {});
 
 // Starts a chain for a job (RUN_CHAIN, or a job of type CHAIN) and runs its steps as its
 // rules say until the chain ends.
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps);
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states = {});
 
 } // namespace sample::scheduler
