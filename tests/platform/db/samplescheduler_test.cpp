@@ -703,6 +703,31 @@ TEST_F(SampleScheduler, TimestampsWithTimeZonesAndIntervals)
               QStringList({"2026-12-20 06:00:00 +09:00"}));
 }
 
+// INTERVAL literals in the calls, as the file watcher and chain editors write them.
+TEST_F(SampleScheduler, IntervalLiteralsInCalls)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_CREDENTIAL('C1', 'u', 'p')"));
+    exec(
+        block("DBMS_SCHEDULER.CREATE_FILE_WATCHER(file_watcher_name => 'FW', directory_path => '/in', "
+              "file_name => '*.csv', credential_name => 'C1', steady_state_duration => INTERVAL '0 00:00:30' "
+              "DAY TO SECOND)"));
+    exec(
+        block("DBMS_SCHEDULER.create_chain(chain_name => 'CH', evaluation_interval => INTERVAL '5' MINUTE)"));
+    EXPECT_EQ(rows("SELECT STEADY_STATE_DURATION FROM USER_SCHEDULER_FILE_WATCHERS"),
+              QStringList({"+00 00:00:30.000000"}));
+    EXPECT_EQ(rows("SELECT EVALUATION_INTERVAL FROM USER_SCHEDULER_CHAINS"),
+              QStringList({"+00 00:05:00.000000"}));
+    exec(block(
+        "DBMS_SCHEDULER.SET_ATTRIBUTE(NAME => 'CH', ATTRIBUTE => 'EVALUATION_INTERVAL', VALUE => INTERVAL "
+        "'0 01:30:00' DAY TO SECOND)"));
+    EXPECT_EQ(rows("SELECT EVALUATION_INTERVAL FROM USER_SCHEDULER_CHAINS"),
+              QStringList({"+00 01:30:00.000000"}));
+    EXPECT_EQ(error(block("DBMS_SCHEDULER.create_chain('CH2', evaluation_interval => INTERVAL '5' WEEK)"))
+                  .section(QLatin1Char('\n'), 1, 1)
+                  .left(9),
+              QStringLiteral("PLS-00103"));
+}
+
 // Two processes holding one file: each looks for due jobs at the same fixed time, and each run
 // is made once. The second process is this test program again, running the child test below.
 namespace twoprocesses {
