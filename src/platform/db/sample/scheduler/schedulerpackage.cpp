@@ -395,23 +395,33 @@ Name parseName(SampleSession& session, const QString& text, bool sysOwned = fals
     }
 }
 
-// The comma-separated names of ENABLE, DISABLE and the DROP_ calls.
-std::vector<Name> parseNames(SampleSession& session, const QString& text, bool sysOwned = false)
+// Splits at `separator` where it stands outside double quotes.
+QStringList splitOutsideQuotes(const QString& text, QChar separator)
 {
-    std::vector<Name> out;
+    QStringList out;
     QString item;
     bool quoted = false;
-    for (const QChar ch : text + QLatin1Char(',')) {
+    for (const QChar ch : text) {
         if (ch == QLatin1Char('"'))
             quoted = !quoted;
-        if (ch == QLatin1Char(',') && !quoted) {
-            if (!item.trimmed().isEmpty())
-                out.push_back(parseName(session, item.trimmed(), sysOwned));
+        if (ch == separator && !quoted) {
+            out << item;
             item.clear();
             continue;
         }
         item += ch;
     }
+    out << item;
+    return out;
+}
+
+// The comma-separated names of ENABLE, DISABLE and the DROP_ calls.
+std::vector<Name> parseNames(SampleSession& session, const QString& text, bool sysOwned = false)
+{
+    std::vector<Name> out;
+    for (const QString& item : splitOutsideQuotes(text, QLatin1Char(',')))
+        if (!item.trimmed().isEmpty())
+            out.push_back(parseName(session, item.trimmed(), sysOwned));
     if (out.empty())
         throw OraError(27452, QStringLiteral("%1 is an invalid name for a database object.").arg(text));
     return out;
@@ -555,26 +565,6 @@ QString windowPriority(const QString& text)
     if (upper != QLatin1String("LOW") && upper != QLatin1String("HIGH"))
         throw badValue(text, QStringLiteral("WINDOW_PRIORITY"));
     return upper;
-}
-
-// Splits at `separator` where it stands outside double quotes.
-QStringList splitOutsideQuotes(const QString& text, QChar separator)
-{
-    QStringList out;
-    QString item;
-    bool quoted = false;
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('"'))
-            quoted = !quoted;
-        if (ch == separator && !quoted) {
-            out << item;
-            item.clear();
-            continue;
-        }
-        item += ch;
-    }
-    out << item;
-    return out;
 }
 
 // --- windows -----------------------------------------------------------------------------------
