@@ -339,15 +339,17 @@ TEST_F(SampleScheduler, CredentialPasswordsAreNeverStoredOrShownReadable)
         sqlite3_open_v2(database->uri().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, database->vfs()),
         SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(raw,
-                           "SELECT COUNT(*), SUM(VALUE LIKE '%Plain#Secret%') FROM \"SYS$SCHEDATTR\" WHERE "
-                           "ATTR = 'PASSWORD'",
-                           -1, &stmt, nullptr),
-        SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  raw,
+                  "SELECT COUNT(*), SUM(VALUE LIKE '%Plain#Secret%'), SUM(VALUE LIKE '%teabatch%') FROM "
+                  "\"SYS$SCHEDATTR\" WHERE ATTR = 'PASSWORD'",
+                  -1, &stmt, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+    // This credential's and the seed's.
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
     EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
+    EXPECT_EQ(sqlite3_column_int(stmt, 2), 0);
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
 }
@@ -532,6 +534,52 @@ TEST_F(SampleSchedulerRuns, AChainOfThreeStepsRunsAsItsRulesSay)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_ONCE'"), QStringList({"0"}));
 }
 
+// The run-chain dialog's mid-chain start: the steps' states as sys.scheduler$_step_type_list.
+TEST_F(SampleSchedulerRuns, RunChainGoesOnFromTheStepStatesItIsGiven)
+{
+    for (const char* program : {"P_A", "P_B", "P_C"})
+        exec(block(
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM('%1', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES "
+                           "(0, ''%1'');', enabled => TRUE)")
+                .arg(QLatin1String(program))
+                .toUtf8()
+                .constData()));
+    exec(block("DBMS_SCHEDULER.CREATE_CHAIN('MID')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MID', 'A', 'P_A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MID', 'B', 'P_B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_STEP('MID', 'C', 'P_C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'TRUE', 'START A')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'A SUCCEEDED', 'START B')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'A ERROR_CODE = 20001', 'START C')"));
+    exec(block("DBMS_SCHEDULER.DEFINE_CHAIN_RULE('MID', 'B COMPLETED OR C COMPLETED', 'END')"));
+    exec(block("DBMS_SCHEDULER.ENABLE('MID')"));
+    const auto run = [this](const char* states) {
+        exec("DELETE FROM RUNS");
+        exec("COMMIT");
+        const QString sql =
+            QStringLiteral(
+                "DECLARE wStepList sys.scheduler$_step_type_list; BEGIN wStepList := "
+                "sys.scheduler$_step_type_list(%1);\nDBMS_SCHEDULER.RUN_CHAIN(\n CHAIN_NAME      => "
+                "'\"SCOTT\".\"MID\"'\n,STEP_STATE_LIST => wStepList\n,JOB_NAME        => 'J_MID'\n); END;")
+                .arg(QString::fromLatin1(states));
+        const QString failure = error(sql);
+        return failure.isEmpty() ? rows("SELECT NOTE FROM RUNS ORDER BY NOTE").join(QLatin1Char(','))
+                                 : failure.section(QLatin1Char('\n'), 0, 0);
+    };
+    EXPECT_EQ(run("sys.scheduler$_step_type('A', 'FAILED 20001')"), QStringLiteral("P_C"));
+    EXPECT_EQ(run("sys.scheduler$_step_type('A', 'SUCCEEDED')"), QStringLiteral("P_B"));
+    EXPECT_EQ(run("sys.scheduler$_step_type('A', 'SUCCEEDED'), sys.scheduler$_step_type('B', 'SUCCEEDED'), "
+                  "sys.scheduler$_step_type('C', 'START')"),
+              QStringLiteral("P_C"));
+    EXPECT_TRUE(run("sys.scheduler$_step_type('A', 'MAYBE')").startsWith(QLatin1String("ORA-27465")));
+    EXPECT_TRUE(run("sys.scheduler$_step_type('Z', 'SUCCEEDED')").startsWith(QLatin1String("ORA-27476")));
+    // Without steps to start, the chain starts as its rules say.
+    exec("DELETE FROM RUNS");
+    exec(block("DBMS_SCHEDULER.RUN_CHAIN(CHAIN_NAME => 'MID', START_STEPS => NULL)"));
+    EXPECT_EQ(rows("SELECT NOTE FROM RUNS ORDER BY NOTE"), QStringList({"P_A", "P_B"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
+}
+
 // --- scheduled runs on the fixed clock -------------------------------------------------------------
 
 TEST_F(SampleSchedulerRuns, AJobEveryTwoSecondsRunsAtEachDueTimeOnce)
@@ -655,6 +703,31 @@ TEST_F(SampleScheduler, TimestampsWithTimeZonesAndIntervals)
               QStringList({"2026-12-20 06:00:00 +09:00"}));
 }
 
+// INTERVAL literals in the calls, as the file watcher and chain editors write them.
+TEST_F(SampleScheduler, IntervalLiteralsInCalls)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_CREDENTIAL('C1', 'u', 'p')"));
+    exec(
+        block("DBMS_SCHEDULER.CREATE_FILE_WATCHER(file_watcher_name => 'FW', directory_path => '/in', "
+              "file_name => '*.csv', credential_name => 'C1', steady_state_duration => INTERVAL '0 00:00:30' "
+              "DAY TO SECOND)"));
+    exec(
+        block("DBMS_SCHEDULER.create_chain(chain_name => 'CH', evaluation_interval => INTERVAL '5' MINUTE)"));
+    EXPECT_EQ(rows("SELECT STEADY_STATE_DURATION FROM USER_SCHEDULER_FILE_WATCHERS"),
+              QStringList({"+00 00:00:30.000000"}));
+    EXPECT_EQ(rows("SELECT EVALUATION_INTERVAL FROM USER_SCHEDULER_CHAINS"),
+              QStringList({"+00 00:05:00.000000"}));
+    exec(block(
+        "DBMS_SCHEDULER.SET_ATTRIBUTE(NAME => 'CH', ATTRIBUTE => 'EVALUATION_INTERVAL', VALUE => INTERVAL "
+        "'0 01:30:00' DAY TO SECOND)"));
+    EXPECT_EQ(rows("SELECT EVALUATION_INTERVAL FROM USER_SCHEDULER_CHAINS"),
+              QStringList({"+00 01:30:00.000000"}));
+    EXPECT_EQ(error(block("DBMS_SCHEDULER.create_chain('CH2', evaluation_interval => INTERVAL '5' WEEK)"))
+                  .section(QLatin1Char('\n'), 1, 1)
+                  .left(9),
+              QStringLiteral("PLS-00103"));
+}
+
 // Two processes holding one file: each looks for due jobs at the same fixed time, and each run
 // is made once. The second process is this test program again, running the child test below.
 namespace twoprocesses {
@@ -758,12 +831,14 @@ TEST(SchedulerTwoProcesses, ADueRunIsMadeOnceByTwoProcesses)
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 
     EXPECT_EQ(
-        twoprocesses::ownerRows(file, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT JOB_NAME), MIN(STATUS) "
-                                                     "FROM USER_SCHEDULER_JOB_RUN_DETAILS")),
+        twoprocesses::ownerRows(
+            file, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT JOB_NAME), MIN(STATUS) "
+                                 "FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE JOB_NAME LIKE 'J_SHARED%'")),
         QStringList({"8|8|SUCCEEDED"}));
     EXPECT_EQ(
-        twoprocesses::ownerRows(file, QStringLiteral("SELECT DISTINCT RUN_COUNT, TO_CHAR(NEXT_RUN_DATE, "
-                                                     "'HH24:MI:SS') FROM USER_SCHEDULER_JOBS")),
+        twoprocesses::ownerRows(
+            file, QStringLiteral("SELECT DISTINCT RUN_COUNT, TO_CHAR(NEXT_RUN_DATE, "
+                                 "'HH24:MI:SS') FROM USER_SCHEDULER_JOBS WHERE JOB_NAME LIKE 'J_SHARED%'")),
         QStringList({"1|10:30:26"}));
 }
 
@@ -822,6 +897,399 @@ TEST(SchedulerCalendar, NextOccurrences)
         const auto next = sample::scheduler::NextOccurrence(*calendar, at(c.start), at(c.after), c.inclusive);
         EXPECT_EQ(next ? next->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(),
                   QString::fromLatin1(c.next));
+    }
+}
+
+// --- PL/SQL repeat intervals ----------------------------------------------------------------------
+
+// An interval written as an expression gives the next run when evaluated after each run.
+TEST_F(SampleSchedulerRuns, APlsqlIntervalIsEvaluatedAfterEachRun)
+{
+    // First due a minute on, so that the scheduler thread waits for the clock as the test does.
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_HOURLY', job_type => 'PLSQL_BLOCK', job_action => "
+        "'INSERT INTO RUNS VALUES (1, TO_CHAR(SYSDATE, ''DD HH24:MI''));', start_date => SYSTIMESTAMP + "
+        "1 / 1440, repeat_interval => 'SYSDATE + 1/24', enabled => TRUE)"));
+    exec(block(
+        "DBMS_SCHEDULER.CREATE_JOB(job_name => 'J_MIDNIGHT', job_type => 'PLSQL_BLOCK', job_action => "
+        "'INSERT INTO RUNS VALUES (2, TO_CHAR(SYSDATE, ''DD HH24:MI''));', start_date => SYSTIMESTAMP + "
+        "1 / 1440, repeat_interval => 'TRUNC(SYSDATE) + 1', enabled => TRUE)"));
+    EXPECT_EQ(rows("SELECT JOB_NAME, SCHEDULE_TYPE, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS ORDER BY 1"),
+              QStringList({"J_HOURLY|PLSQL|2026-12-14 10:31:15", "J_MIDNIGHT|PLSQL|2026-12-14 10:31:15"}));
+    // Whoever looks first (the test or the scheduler thread) runs a due time, and only once.
+    const auto step = [this](const char* clock) {
+        database->setClock(wall(clock));
+        sample::scheduler::RunDueJobs(*database);
+        EXPECT_EQ(sample::scheduler::RunDueJobs(*database), 0) << clock;
+    };
+    step("2026-12-14 10:31:15");
+    EXPECT_EQ(rows("SELECT JOB_NAME, STATE, RUN_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS ORDER BY 1"),
+              QStringList({"J_HOURLY|SCHEDULED|1|2026-12-14 11:31:15",
+                           "J_MIDNIGHT|SCHEDULED|1|2026-12-15 00:00:00"}));
+    step("2026-12-14 11:00:00");
+    step("2026-12-14 11:31:15");
+    // At midnight both are due: the hourly one once for the hours it missed.
+    step("2026-12-15 00:00:00");
+    EXPECT_EQ(rows("SELECT N, NOTE FROM RUNS ORDER BY NOTE, N"),
+              QStringList({"1|14 10:31", "2|14 10:31", "1|14 11:31", "1|15 00:00", "2|15 00:00"}));
+    EXPECT_EQ(rows("SELECT JOB_NAME, RUN_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS ORDER BY 1"),
+              QStringList({"J_HOURLY|3|2026-12-15 01:00:00", "J_MIDNIGHT|2|2026-12-16 00:00:00"}));
+}
+
+TEST_F(SampleSchedulerRuns, APlsqlIntervalGivingNullEndsTheJobAndABadOneIsRefused)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_LAST', 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (7, ''last'');', "
+               "start_date => SYSTIMESTAMP, repeat_interval => 'CAST(NULL AS DATE)', enabled => TRUE, "
+               "auto_drop => FALSE)"));
+    sample::scheduler::RunDueJobs(*database);
+    EXPECT_EQ(rows("SELECT STATE, RUN_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS"),
+              QStringList({"COMPLETED|1|<null>"}));
+    EXPECT_EQ(rows("SELECT N FROM RUNS"), QStringList({"7"}));
+    const std::vector<SqlCase> cases = {
+        {"BEGIN DBMS_SCHEDULER.CREATE_JOB('J_BAD', 'PLSQL_BLOCK', 'NULL;', repeat_interval => 'SYSDATE +'); "
+         "END;",
+         {},
+         "ORA-27465: invalid value SYSDATE + for attribute REPEAT_INTERVAL"},
+        {"BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE('S_BAD', repeat_interval => '''tea'''); END;",
+         {},
+         "ORA-27465"},
+        {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('J_LAST', 'REPEAT_INTERVAL', 'NO_SUCH_COLUMN + 1'); END;",
+         {},
+         "ORA-27465"},
+        {"SELECT COUNT(*) FROM USER_SCHEDULER_JOBS WHERE JOB_NAME = 'J_BAD'", {"0"}},
+        {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('J_LAST', 'REPEAT_INTERVAL', 'SYSDATE + 1'); END;", {}},
+        {"SELECT REPEAT_INTERVAL, SCHEDULE_TYPE FROM USER_SCHEDULER_JOBS", {"SYSDATE + 1|PLSQL"}},
+    };
+    for (const SqlCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.rows.isEmpty() && !c.error)
+            EXPECT_EQ(error(QString::fromUtf8(c.sql)), QString());
+        else
+            expectCases({c});
+    }
+}
+
+// --- the ALL_ views for holders of CREATE ANY JOB ---------------------------------------------------
+
+TEST_F(SampleScheduler, CreateAnyJobShowsEveryJobInTheAllViews)
+{
+    exec(block("DBMS_SCHEDULER.CREATE_PROGRAM('P_SCOTT', 'PLSQL_BLOCK', 'NULL;')"));
+    exec(block("DBMS_SCHEDULER.CREATE_JOB('J_SCOTT', program_name => 'P_SCOTT')"));
+    exec(*admin, "CREATE USER JOBBER IDENTIFIED BY jobber");
+    exec(*admin, "GRANT CREATE SESSION TO JOBBER");
+    exec(*admin, "CREATE ROLE JOB_ADMINS");
+    exec(*admin, "GRANT JOB_ADMINS TO JOBBER");
+    const QString jobs = QStringLiteral("SELECT OWNER, JOB_NAME FROM ALL_SCHEDULER_JOBS ORDER BY 1, 2");
+    const QString programs =
+        QStringLiteral("SELECT COUNT(*) FROM ALL_SCHEDULER_PROGRAMS WHERE PROGRAM_NAME = 'P_SCOTT'");
+    {
+        auto jobber = connect(QStringLiteral("JOBBER"));
+        EXPECT_EQ(rows(*jobber, jobs), QStringList());
+        EXPECT_EQ(rows(*jobber, programs), QStringList({"0"}));
+    }
+    // Granted directly, and through a role: the ALL_ views show every owner's objects.
+    struct Grant
+    {
+        const char* grant;
+        const char* revoke;
+    };
+    for (const Grant& g :
+         {Grant{"GRANT CREATE ANY JOB TO JOBBER", "REVOKE CREATE ANY JOB FROM JOBBER"},
+          Grant{"GRANT CREATE ANY JOB TO JOB_ADMINS", "REVOKE CREATE ANY JOB FROM JOB_ADMINS"}}) {
+        SCOPED_TRACE(g.grant);
+        exec(*admin, QString::fromLatin1(g.grant));
+        auto jobber = connect(QStringLiteral("JOBBER"));
+        EXPECT_EQ(rows(*jobber, jobs),
+                  QStringList({"SCOTT|J_SCOTT", "TEASHOP|TEA_PURGE_CART_JOB", "TEASHOP|TEA_RECALC_JOB"}));
+        EXPECT_EQ(rows(*jobber, programs), QStringList({"1"}));
+        // USER_ views stay the user's own; DBA_ views still need the dictionary privilege.
+        EXPECT_EQ(rows(*jobber, "SELECT COUNT(*) FROM USER_SCHEDULER_JOBS"), QStringList({"0"}));
+        EXPECT_EQ(error(*jobber, "SELECT COUNT(*) FROM DBA_SCHEDULER_JOBS").left(9),
+                  QStringLiteral("ORA-00942"));
+        exec(*admin, QString::fromLatin1(g.revoke));
+    }
+    auto jobber = connect(QStringLiteral("JOBBER"));
+    EXPECT_EQ(rows(*jobber, jobs), QStringList());
+}
+
+// --- the seed's scheduler objects -------------------------------------------------------------------
+
+TEST_P(SchedulerVersions, TheSeedsSchedulerObjects)
+{
+    const QString version = QString::fromLatin1(GetParam());
+    database->setVersion(version);
+    auto owner = connect(QStringLiteral("TEASHOP"));
+    expectCases(
+        *owner,
+        {
+            {"SELECT JOB_NAME, JOB_TYPE, PROGRAM_NAME, SCHEDULE_NAME, SCHEDULE_TYPE, JOB_CLASS, ENABLED, "
+             "STATE, RUN_COUNT, FAILURE_COUNT, NEXT_RUN_DATE FROM USER_SCHEDULER_JOBS ORDER BY 1",
+             {"TEA_PURGE_CART_JOB|PLSQL_BLOCK|<null>|TEA_NIGHTLY_SCHED|NAMED|DEFAULT_JOB_CLASS|FALSE|"
+              "DISABLED|12|1|<null>",
+              "TEA_RECALC_JOB|<null>|TEA_RECALC_PROG|TEA_ORDER_DONE_SCHED|NAMED|TEA_BATCH_CLASS|TRUE|"
+              "SCHEDULED|8|1|<null>"}},
+            {"SELECT JOB_NAME, ARGUMENT_POSITION, VALUE FROM USER_SCHEDULER_JOB_ARGS",
+             {"TEA_RECALC_JOB|1|1"}},
+            {"SELECT PROGRAM_NAME, PROGRAM_TYPE, NUMBER_OF_ARGUMENTS, ENABLED FROM USER_SCHEDULER_PROGRAMS "
+             "ORDER BY 1",
+             {"TEA_CLOSE_SALES_PROG|PLSQL_BLOCK|0|TRUE", "TEA_RECALC_PROG|STORED_PROCEDURE|1|TRUE",
+              "TEA_REFRESH_PROG|PLSQL_BLOCK|0|TRUE", "TEA_REPORT_PROG|PLSQL_BLOCK|0|TRUE"}},
+            {"SELECT ARGUMENT_NAME, ARGUMENT_TYPE FROM USER_SCHEDULER_PROGRAM_ARGS",
+             {"P_CUSTOMER_ID|NUMBER"}},
+            {"SELECT SCHEDULE_NAME, SCHEDULE_TYPE, REPEAT_INTERVAL, EVENT_QUEUE_NAME FROM "
+             "USER_SCHEDULER_SCHEDULES ORDER BY 1",
+             {"TEA_NIGHTLY_SCHED|CALENDAR|FREQ=DAILY;BYHOUR=2|<null>",
+              "TEA_ORDER_DONE_SCHED|EVENT|<null>|TEASHOP.TEA_ORDER_EVENT_Q"}},
+            {"SELECT CHAIN_NAME, NUMBER_OF_STEPS, NUMBER_OF_RULES, ENABLED FROM USER_SCHEDULER_CHAINS",
+             {"TEA_MONTH_END_CHAIN|3|4|TRUE"}},
+            {"SELECT STATUS, COUNT(*) FROM USER_SCHEDULER_JOB_LOG GROUP BY STATUS ORDER BY 1",
+             {"FAILED|2", "STOPPED|2", "SUCCEEDED|16"}},
+            {"SELECT JOB_NAME, STATUS, ERROR#, RUN_DURATION FROM USER_SCHEDULER_JOB_RUN_DETAILS WHERE "
+             "STATUS = 'FAILED' ORDER BY LOG_ID",
+             {"TEA_PURGE_CART_JOB|FAILED|54|+00 00:00:10.000000",
+              "TEA_RECALC_JOB|FAILED|1476|+00 00:00:01.000000"}},
+        });
+    expectCases(
+        *admin,
+        {
+            {"SELECT JOB_CLASS_NAME, LOGGING_LEVEL, LOG_HISTORY FROM DBA_SCHEDULER_JOB_CLASSES WHERE "
+             "JOB_CLASS_NAME LIKE 'TEA%'",
+             {"TEA_BATCH_CLASS|FULL|60"}},
+            {"SELECT COUNT(*), MIN(DURATION), MAX(DURATION), MIN(ENABLED) FROM DBA_SCHEDULER_WINDOWS",
+             {"7|+00 04:00:00.000000|+00 20:00:00.000000|TRUE"}},
+            {"SELECT WINDOW_NAME, NEXT_START_DATE FROM "
+             "DBA_SCHEDULER_WINDOWS WHERE WINDOW_NAME IN ('WEDNESDAY_WINDOW', 'SUNDAY_WINDOW') ORDER BY 1",
+             {"SUNDAY_WINDOW|2026-04-05 06:00:00", "WEDNESDAY_WINDOW|2026-04-01 22:00:00"}},
+            {"SELECT WINDOW_GROUP_NAME, ENABLED, NUMBER_OF_WINDOWS FROM DBA_SCHEDULER_WINDOW_GROUPS",
+             {"MAINTENANCE_WINDOW_GROUP|TRUE|7"}},
+        });
+    if (sample::VersionAtLeast(version, QStringLiteral("11.2")))
+        expectCases(*owner, {
+                                {"SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS ORDER BY 1",
+                                 {"\"TEASHOP\".\"TEA_OS_CRED\"@\"TEASHOP\".\"TEA_HQ_DEST\"", "LOCAL"}},
+                                {"SELECT CREDENTIAL_NAME, USERNAME FROM USER_SCHEDULER_CREDENTIALS",
+                                 {"TEA_OS_CRED|teabatch"}},
+                                {"SELECT FILE_WATCHER_NAME, CREDENTIAL_NAME, MIN_FILE_SIZE, ENABLED FROM "
+                                 "USER_SCHEDULER_FILE_WATCHERS",
+                                 {"TEA_ORDER_FILE_FW|TEA_OS_CRED|1024|FALSE"}},
+                                {"SELECT DESTINATION_NAME, AGENT FROM USER_SCHEDULER_DB_DESTS",
+                                 {"TEA_HQ_DEST|TEA_HQ_AGENT"}},
+                            });
+    // The seed's jobs never run by the clock: one waits for queue messages, the other is
+    // disabled.
+    database->setClock(wall("2031-01-01 02:00:00"));
+    EXPECT_EQ(sample::scheduler::RunDueJobs(*database), 0);
+}
+
+// --- windows ----------------------------------------------------------------------------------------
+
+TEST_P(SchedulerVersions, WindowsAndWindowGroups)
+{
+    const QString version = QString::fromLatin1(GetParam());
+    database->setVersion(version);
+    const std::vector<VersionCase> cases = {
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_WINDOW(window_name => 'NIGHT_WINDOW', resource_plan => NULL, "
+          "start_date => TO_TIMESTAMP_TZ('2026-12-14 00:00:00 +09:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+          "repeat_interval => 'FREQ=DAILY;BYHOUR=23', duration => INTERVAL '0 03:00:00' DAY TO SECOND, "
+          "window_priority => 'HIGH', comments => 'nights'); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE('SYS.WEEKEND', repeat_interval => "
+          "'FREQ=WEEKLY;BYDAY=SAT;BYHOUR=8'); DBMS_SCHEDULER.CREATE_WINDOW('WEEKEND_WINDOW', NULL, "
+          "'SYS.WEEKEND', INTERVAL '8' HOUR); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_WINDOW('NIGHT_WINDOW', NULL, repeat_interval => 'FREQ=DAILY', "
+          "duration => INTERVAL '1' HOUR); END;",
+          {},
+          "ORA-27477"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_WINDOW('W_BAD', NULL, repeat_interval => 'FREQ=DAILY', duration => "
+          "INTERVAL '1' HOUR, window_priority => 'URGENT'); END;",
+          {},
+          "ORA-27465: invalid value URGENT for attribute WINDOW_PRIORITY"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_WINDOW('W_BAD', NULL, repeat_interval => 'FREQ=DAILY'); END;",
+          {},
+          "ORA-06550"}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.CREATE_WINDOW('W_BAD', NULL, 'NO_SUCH_SCHEDULE', INTERVAL '1' HOUR); END;",
+          {},
+          "ORA-27476"}},
+        {"",
+         {"SELECT WINDOW_NAME, SCHEDULE_OWNER, SCHEDULE_NAME, SCHEDULE_TYPE, REPEAT_INTERVAL, DURATION, "
+          "WINDOW_PRIORITY, NEXT_START_DATE, ENABLED, ACTIVE, COMMENTS FROM ALL_SCHEDULER_WINDOWS WHERE "
+          "WINDOW_NAME IN ('NIGHT_WINDOW', 'WEEKEND_WINDOW') ORDER BY 1",
+          {"NIGHT_WINDOW|<null>|<null>|CALENDAR|FREQ=DAILY;BYHOUR=23|+00 03:00:00.000000|HIGH|2026-12-14 "
+           "23:00:00|TRUE|FALSE|nights",
+           "WEEKEND_WINDOW|SYS|WEEKEND|NAMED|<null>|+00 08:00:00.000000|LOW|2026-12-19 08:30:15|TRUE|FALSE|"
+           "<null>"}}},
+        {"12.1.0.2",
+         {"SELECT OWNER, WINDOW_NAME FROM ALL_SCHEDULER_WINDOWS WHERE OWNER = 'SYS' AND WINDOW_NAME LIKE "
+          "'N%' "
+          "ORDER BY WINDOW_NAME",
+          {"SYS|NIGHT_WINDOW"}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('NIGHT_WINDOW', 'REPEAT_INTERVAL', 'FREQ=DAILY;BYHOUR=21'); "
+          "DBMS_SCHEDULER.SET_ATTRIBUTE('SYS.NIGHT_WINDOW', 'WINDOW_PRIORITY', 'low'); END;",
+          {}}},
+        {"",
+         {"BEGIN DBMS_SCHEDULER.SET_ATTRIBUTE('NIGHT_WINDOW', 'WINDOW_PRIORITY', 'MEDIUM'); END;",
+          {},
+          "ORA-27465"}},
+        {"", {"BEGIN DBMS_SCHEDULER.DISABLE('NIGHT_WINDOW'); END;", {}}},
+        {"",
+         {"SELECT WINDOW_PRIORITY, ENABLED, NEXT_START_DATE FROM ALL_SCHEDULER_WINDOWS WHERE WINDOW_NAME = "
+          "'NIGHT_WINDOW'",
+          {"LOW|FALSE|<null>"}}},
+        {"", {"BEGIN DBMS_SCHEDULER.ENABLE('NIGHT_WINDOW'); END;", {}}},
+        {"",
+         {"SELECT ENABLED, NEXT_START_DATE FROM ALL_SCHEDULER_WINDOWS WHERE WINDOW_NAME = 'NIGHT_WINDOW'",
+          {"TRUE|2026-12-14 21:00:00"}}},
+        // Window groups are SYS's whatever schema the call names, and hold windows only.
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_GROUP(group_name => 'ADMIN.NIGHTS', group_type => 'WINDOW', member => "
+          "'NIGHT_WINDOW, SYS.WEEKEND_WINDOW', comments => 'quiet hours'); END;",
+          {}}},
+        {"11.2",
+         {"BEGIN DBMS_SCHEDULER.CREATE_GROUP('NO_WINDOWS', 'WINDOW', 'NIGHT_WINDOW,NO_SUCH_WINDOW'); END;",
+          {},
+          "ORA-27476"}},
+        {"11.2",
+         {"SELECT OWNER, GROUP_NAME, GROUP_TYPE, NUMBER_OF_MEMBERS FROM DBA_SCHEDULER_GROUPS WHERE "
+          "GROUP_NAME "
+          "IN ('NIGHTS', 'NO_WINDOWS')",
+          {"SYS|NIGHTS|WINDOW|2"}}},
+        {"11.2",
+         {"SELECT MEMBER_NAME FROM DBA_SCHEDULER_GROUP_MEMBERS WHERE GROUP_NAME = 'NIGHTS' ORDER BY 1",
+          {"\"SYS\".\"NIGHT_WINDOW\"", "\"SYS\".\"WEEKEND_WINDOW\""}}},
+        {"11.2",
+         {"SELECT WINDOW_GROUP_NAME, NUMBER_OF_WINDOWS, COMMENTS FROM ALL_SCHEDULER_WINDOW_GROUPS WHERE "
+          "WINDOW_GROUP_NAME = 'NIGHTS'",
+          {"NIGHTS|2|quiet hours"}}},
+        {"11.2", {"BEGIN DBMS_SCHEDULER.REMOVE_GROUP_MEMBER('SYS.NIGHTS', 'WEEKEND_WINDOW'); END;", {}}},
+        {"11.2", {"BEGIN DBMS_SCHEDULER.DROP_GROUP('SYS.NIGHTS'); END;", {}}},
+        {"", {"BEGIN DBMS_SCHEDULER.DROP_WINDOW('NIGHT_WINDOW, WEEKEND_WINDOW'); END;", {}}},
+        {"",
+         {"SELECT COUNT(*) FROM ALL_SCHEDULER_WINDOWS WHERE WINDOW_NAME IN ('NIGHT_WINDOW', "
+          "'WEEKEND_WINDOW')",
+          {"0"}}},
+    };
+    for (const VersionCase& c : cases) {
+        if (!sample::VersionAtLeast(version, QString::fromLatin1(c.since)))
+            continue;
+        SCOPED_TRACE(version.toStdString() + ": " + c.sql.sql);
+        if (c.sql.rows.isEmpty() && !c.sql.error)
+            EXPECT_EQ(error(*admin, QString::fromUtf8(c.sql.sql)), QString());
+        else
+            expectCases(*admin, {c.sql});
+    }
+    // Windows need MANAGE SCHEDULER; every user reads them.
+    EXPECT_EQ(error(block("DBMS_SCHEDULER.CREATE_WINDOW('W_SCOTT', NULL, repeat_interval => 'FREQ=DAILY', "
+                          "duration => INTERVAL '1' HOUR)"))
+                  .section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("ORA-27486: insufficient privileges"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ALL_SCHEDULER_WINDOWS"), QStringList({"7"}));
+}
+
+// --- names Oracle takes only quoted -----------------------------------------------------------------
+
+// Every kind of scheduler object made, run, listed and dropped under each hostile name: the
+// names reach the catalog, the member lists and the chain's steps as names.
+TEST_F(SampleSchedulerRuns, HostileSchedulerObjectNames)
+{
+    const auto literal = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    const auto call = [this](TqzConnection& c, const QString& text) {
+        return error(c, QStringLiteral("BEGIN %1; END;").arg(text));
+    };
+    for (const HostileName& h : kHostileNames) {
+        if (h.name().contains(QLatin1Char('"')))
+            continue; // Oracle names hold no double quote
+        SCOPED_TRACE(h.Name);
+        const auto quoted = [&](const char* prefix) {
+            return QStringLiteral("\"%1%2\"").arg(QLatin1String(prefix), h.name());
+        };
+        const auto named = [&](const char* prefix) { return literal(quoted(prefix)); };
+        const auto plain = [&](const char* prefix) { return literal(QLatin1String(prefix) + h.name()); };
+        const QStringList make = {
+            QStringLiteral("DBMS_SCHEDULER.CREATE_PROGRAM(%1, 'PLSQL_BLOCK', 'INSERT INTO RUNS VALUES (5, "
+                           "''step'');', enabled => TRUE)")
+                .arg(named("P ")),
+            QStringLiteral("DBMS_SCHEDULER.CREATE_SCHEDULE(%1, repeat_interval => 'FREQ=DAILY')")
+                .arg(named("S ")),
+            QStringLiteral("DBMS_SCHEDULER.CREATE_CHAIN(%1)").arg(named("C ")),
+            QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_STEP(%1, %2, %3)")
+                .arg(named("C "), named("T "), named("P ")),
+            QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_RULE(%1, 'TRUE', %2, %3)")
+                .arg(named("C "), literal(QStringLiteral("START ") + quoted("T ")), named("R ")),
+            QStringLiteral("DBMS_SCHEDULER.DEFINE_CHAIN_RULE(%1, %2, 'END')")
+                .arg(named("C "), literal(quoted("T ") + QStringLiteral(" COMPLETED"))),
+            QStringLiteral("DBMS_SCHEDULER.ENABLE(%1)").arg(named("C ")),
+            QStringLiteral("DBMS_SCHEDULER.CREATE_CREDENTIAL(%1, 'u', 'p')").arg(named("K ")),
+            QStringLiteral("DBMS_SCHEDULER.CREATE_DATABASE_DESTINATION(%1, 'AGENT1', 'tns')")
+                .arg(named("D ")),
+            QStringLiteral("DBMS_SCHEDULER.CREATE_GROUP(%1, 'DB_DEST', %2)")
+                .arg(named("G "),
+                     literal(quoted("K ") + QLatin1Char('@') + quoted("D ") + QStringLiteral(",LOCAL"))),
+            QStringLiteral("DBMS_SCHEDULER.CREATE_JOB(%1, 'CHAIN', %2)").arg(named("J "), named("C ")),
+            QStringLiteral("DBMS_SCHEDULER.RUN_JOB(%1, FALSE)").arg(named("J ")),
+        };
+        for (const QString& statement : make) {
+            SCOPED_TRACE(statement.toStdString());
+            EXPECT_EQ(call(*main, statement), QString());
+        }
+        EXPECT_EQ(rows(QStringLiteral(
+                      "SELECT CHAIN_NAME, STEP_NAME, PROGRAM_NAME FROM USER_SCHEDULER_CHAIN_STEPS")),
+                  QStringList({QStringLiteral("C %1|T %1|P %1").arg(h.name())}));
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT JOB_SUBNAME, STATUS FROM USER_SCHEDULER_JOB_LOG WHERE JOB_NAME = %1 "
+                                "ORDER BY LOG_ID")
+                     .arg(plain("J "))),
+            QStringList(
+                {QStringLiteral("T %1|SUCCEEDED").arg(h.name()), QStringLiteral("<null>|SUCCEEDED")}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT N FROM RUNS")), QStringList({"5"}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT MEMBER_NAME FROM USER_SCHEDULER_GROUP_MEMBERS ORDER BY 1")),
+                  QStringList({QStringLiteral("\"SCOTT\".\"K %1\"@\"SCOTT\".\"D %1\"").arg(h.name()),
+                               QStringLiteral("LOCAL")}));
+        // Windows and window groups (SYS's) by the administrator.
+        EXPECT_EQ(call(*admin, QStringLiteral("DBMS_SCHEDULER.CREATE_WINDOW(%1, NULL, repeat_interval => "
+                                              "'FREQ=DAILY', duration => INTERVAL '1' HOUR)")
+                                   .arg(named("W "))),
+                  QString());
+        EXPECT_EQ(call(*admin, QStringLiteral("DBMS_SCHEDULER.CREATE_GROUP(%1, 'WINDOW', %2)")
+                                   .arg(named("WG "), named("W "))),
+                  QString());
+        EXPECT_EQ(rows(*admin, QStringLiteral("SELECT MEMBER_NAME FROM DBA_SCHEDULER_GROUP_MEMBERS WHERE "
+                                              "GROUP_NAME = %1")
+                                   .arg(plain("WG "))),
+                  QStringList({QStringLiteral("\"SYS\".\"W %1\"").arg(h.name())}));
+        const QStringList drop = {
+            QStringLiteral("DBMS_SCHEDULER.DROP_GROUP(%1)").arg(named("G ")),
+            QStringLiteral("DBMS_SCHEDULER.DROP_JOB(%1)").arg(named("J ")),
+            QStringLiteral("DBMS_SCHEDULER.DROP_CHAIN(%1, TRUE)").arg(named("C ")),
+            QStringLiteral("DBMS_SCHEDULER.DROP_PROGRAM(%1)").arg(named("P ")),
+            QStringLiteral("DBMS_SCHEDULER.DROP_SCHEDULE(%1)").arg(named("S ")),
+            QStringLiteral("DBMS_SCHEDULER.DROP_DATABASE_DESTINATION(%1)").arg(named("D ")),
+            QStringLiteral("DBMS_SCHEDULER.DROP_CREDENTIAL(%1)").arg(named("K ")),
+        };
+        for (const QString& statement : drop) {
+            SCOPED_TRACE(statement.toStdString());
+            EXPECT_EQ(call(*main, statement), QString());
+        }
+        EXPECT_EQ(call(*admin, QStringLiteral("DBMS_SCHEDULER.DROP_GROUP(%1)")
+                                   .arg(literal(QStringLiteral("SYS.") + quoted("WG ")))),
+                  QString());
+        EXPECT_EQ(call(*admin, QStringLiteral("DBMS_SCHEDULER.DROP_WINDOW(%1)").arg(named("W "))), QString());
+        EXPECT_EQ(rows(QStringLiteral(
+                      "SELECT OBJECT_TYPE, OBJECT_NAME FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('JOB', "
+                      "'PROGRAM', 'SCHEDULE', 'CHAIN', 'CREDENTIAL', 'DESTINATION', 'SCHEDULER GROUP') AND "
+                      "OBJECT_NAME <> 'P_RECALC'")),
+                  QStringList());
+        exec("DELETE FROM RUNS");
+        exec("COMMIT");
     }
 }
 

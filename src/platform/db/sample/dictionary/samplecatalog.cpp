@@ -392,6 +392,8 @@ const SystemPrivilege SystemPrivileges[] = {
     {-243, "FLASHBACK ANY TABLE"},
     {-244, "GRANT ANY OBJECT PRIVILEGE"},
     {-265, "CREATE JOB"},
+    {-266, "CREATE ANY JOB"},
+    {-269, "MANAGE SCHEDULER"},
 };
 const int SystemPrivilegeCount = static_cast<int>(std::size(SystemPrivileges));
 

@@ -91,7 +91,8 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
         all.name = QStringLiteral("ALL_") + base;
         all.columns = columns;
         all.since = since;
-        all.bodyFor = [columns, owner, inner, objectColumn](SampleDatabase&, const SessionContext& s) {
+        const QString any = f.anyPrivilege ? QString::fromLatin1(f.anyPrivilege) : QString();
+        all.bodyFor = [columns, owner, inner, objectColumn, any](SampleDatabase&, const SessionContext& s) {
             const QString user = SqlLiteral(s.userName);
             QString visible = QStringLiteral("X.%1 = %2 OR X.%1 = 'PUBLIC'").arg(SqliteQuote(owner), user);
             if (s.isDba)
@@ -100,6 +101,11 @@ void AddFamily(DictionaryRegistry& registry, const Family& f)
                 visible +=
                     QStringLiteral(" OR X.%1 IN (SELECT OBJ_ID FROM \"SYS$TABPRIV\" WHERE GRANTEE IN (%2))")
                         .arg(SqliteQuote(objectColumn), EnabledNamesSql(s));
+            if (!s.isDba && !any.isEmpty())
+                visible +=
+                    QStringLiteral(" OR EXISTS (SELECT 1 FROM \"SYS$SYSPRIV\" WHERE PRIVILEGE = %1 AND "
+                                   "GRANTEE IN (%2))")
+                        .arg(SqlLiteral(any), EnabledNamesSql(s));
             return QStringLiteral("SELECT %1 FROM (%2) AS X WHERE %3")
                 .arg(SelectList(columns, QStringLiteral("X"), true, owner), inner, visible);
         };

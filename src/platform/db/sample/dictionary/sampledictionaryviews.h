@@ -26,6 +26,8 @@ struct Family
     bool userOnly = false;       // only the USER_ view exists
     bool userKeepsOwner = false; // USER_ keeps the owner column (USER_MVIEW_LOGS)
     bool noAll = false;          // no ALL_ view (the recycle bin)
+    // A system privilege whose holders see every row of the ALL_ view (CREATE ANY JOB).
+    const char* anyPrivilege = nullptr;
 };
 
 void AddFamily(DictionaryRegistry& registry, const Family& family);

@@ -629,6 +629,63 @@ private:
         return parts.join(QLatin1Char('.'));
     }
 
+    // SYS.SCHEDULER$_STEP_TYPE (a step's name and state) and SYS.SCHEDULER$_STEP_TYPE_LIST (a
+    // nested table of them), which RUN_CHAIN takes to start a chain in the middle.
+    TypeP schedulerStepType(const QString& name)
+    {
+        static const TypeP step = [] {
+            auto t = std::make_shared<Type>();
+            t->kind = Type::Kind::Record;
+            t->name = QStringLiteral("SCHEDULER$_STEP_TYPE");
+            for (const char* field : {"STEP_NAME", "STEP_TYPE"}) {
+                auto f = std::make_shared<Type>();
+                f->base = QStringLiteral("VARCHAR2");
+                f->name = f->base;
+                f->length = 261;
+                t->fields.emplace_back(QString::fromLatin1(field), f);
+            }
+            return TypeP(t);
+        }();
+        static const TypeP list = [] {
+            auto t = std::make_shared<Type>();
+            t->kind = Type::Kind::Collection;
+            t->name = QStringLiteral("SCHEDULER$_STEP_TYPE_LIST");
+            t->collection = Declaration::Collection::Nested;
+            t->element = step;
+            return TypeP(t);
+        }();
+        if (name == QLatin1String("SCHEDULER$_STEP_TYPE"))
+            return step;
+        if (name == QLatin1String("SCHEDULER$_STEP_TYPE_LIST"))
+            return list;
+        return nullptr;
+    }
+
+    // SYS.SCHEDULER$_STEP_TYPE(name, state) and SYS.SCHEDULER$_STEP_TYPE_LIST(step, ...).
+    std::optional<Value> constructSchedulerStep(const Expr& e, Scope* scope)
+    {
+        if (e.path.size() != 2 || e.path[0].name != QLatin1String("SYS") || e.path[0].hasArgs ||
+            !e.path[1].hasArgs)
+            return std::nullopt;
+        const TypeP t = schedulerStepType(e.path[1].name);
+        if (!t)
+            return std::nullopt;
+        const Segment& seg = e.path[1];
+        Value v = DefaultValue(t);
+        if (t->kind == Type::Kind::Record) {
+            if (seg.args.size() != t->fields.size())
+                wrongArguments(seg.pos, seg.name);
+            for (size_t i = 0; i < seg.args.size(); ++i)
+                v.record->values[i] = convert(eval(*seg.args[i].value, scope), t->fields[i].second);
+            return v;
+        }
+        v.collection->atomicNull = false;
+        qint64 k = 0;
+        for (const Arg& a : seg.args)
+            v.collection->items.emplace(Key{++k, {}}, convert(eval(*a.value, scope), t->element));
+        return v;
+    }
+
     TypeP resolveType(const TypeRef& ref, Scope* scope)
     {
         switch (ref.kind) {
@@ -646,6 +703,9 @@ private:
                 if (PackageInstance* p = package(ref.path[0], ref.path[1], ref.pos, false))
                     if (TypeP t = p->scope.types.value(ref.path[2]))
                         return t;
+            if (ref.path.size() == 2 && ref.path[0] == QLatin1String("SYS"))
+                if (TypeP t = schedulerStepType(ref.path[1]))
+                    return t;
             if (ref.path.size() <= 2 &&
                 ddl::FindObject(m_session.connection(),
                                 ref.path.size() == 2 ? ref.path[0] : m_session.context().schema,
@@ -2358,6 +2418,8 @@ private:
         }
         if (auto v = schedulerCall(e, scope, wantValue))
             return *v;
+        if (auto v = constructSchedulerStep(e, scope))
+            return *v;
         const QString& schema = m_session.context().schema;
         // Package members: PKG.X, SCHEMA.PKG.X
         if (e.path.size() >= 2 && !head.hasArgs) {
@@ -2907,6 +2969,20 @@ private:
         scheduler::Arguments arguments;
         for (const Arg& a : call.args) {
             const Value v = eval(*a.value, scope);
+            if (v.collection && !v.collection->atomicNull) {
+                // A list of records (RUN_CHAIN's step states): each record's fields as texts.
+                QVariantList rows;
+                for (const auto& [key, item] : v.collection->items) {
+                    if (!item.record)
+                        wrongArguments(call.pos, call.name);
+                    QStringList fields;
+                    for (const Value& field : item.record->values)
+                        fields << field.scalar.toString();
+                    rows << QVariant(fields);
+                }
+                arguments.emplace_back(a.name, QVariant(rows));
+                continue;
+            }
             if (v.record || v.collection || v.cursor)
                 wrongArguments(call.pos, call.name);
             arguments.emplace_back(a.name, v.scalar);

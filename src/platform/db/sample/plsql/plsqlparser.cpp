@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/program/sampleplsqltext.h"
 #include "platform/db/sample/sampleerrors.h"
+#include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesql.h"
 
 #include <QDateTime>
@@ -1118,6 +1119,38 @@ private:
             auto e = make(ExprKind::Attribute, t.pos);
             m_i += 2;
             e->op = identifier();
+            return e;
+        }
+        if (t.is("INTERVAL") && peek(1).kind == TokenKind::String) {
+            // INTERVAL 'text' field [(p)] [TO field [(p)]]: its value in the text form intervals
+            // are held in.
+            auto e = make(ExprKind::Literal, t.pos);
+            ++m_i;
+            const QString text = take().text;
+            const auto field = [&] {
+                if (!(at("YEAR") || at("MONTH") || at("DAY") || at("HOUR") || at("MINUTE") || at("SECOND")))
+                    unexpected();
+                return take().text.toUpper();
+            };
+            const auto precision = [&] {
+                QString p;
+                if (accept("(")) {
+                    p = take().text;
+                    if (accept(","))
+                        take();
+                    expect(")");
+                }
+                return p;
+            };
+            const QString from = field();
+            const QString leading = precision();
+            QString to;
+            if (accept("TO")) {
+                to = field();
+                precision();
+            }
+            e->literal = IntervalLiteral(text, from, to, leading.isEmpty() ? 2 : leading.toInt());
+            e->end = m_tokens[m_i - 1].end;
             return e;
         }
         if ((t.is("DATE") || t.is("TIMESTAMP")) && peek(1).kind == TokenKind::String) {

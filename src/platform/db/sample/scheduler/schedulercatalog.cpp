@@ -1,6 +1,7 @@
 #include "platform/db/sample/scheduler/schedulercatalog.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/sampledatabase.h"
 
 namespace sample::scheduler {
 
@@ -148,6 +149,11 @@ void DeleteObjectRows(sqlite3* db, qint64 id)
         Sql q(db, QStringLiteral("DELETE FROM \"%1\" WHERE OBJ_ID = ?").arg(QLatin1String(table)));
         q.bind(1, id).run();
     }
+}
+
+QString QuotedName(const QString& owner, const QString& name)
+{
+    return SqliteQuote(owner) + QLatin1Char('.') + SqliteQuote(name);
 }
 
 QString PivotSql(const QStringList& attributes, const QString& subPrefix)

@@ -51,6 +51,9 @@ void SetAttribute(sqlite3* db, qint64 id, const QString& attribute, const QStrin
 // Drops every row of an object (attributes, sub-rows, arguments, running state).
 void DeleteObjectRows(sqlite3* db, qint64 id);
 
+// "OWNER"."NAME", as member names and chain actions hold a name.
+QString QuotedName(const QString& owner, const QString& name);
+
 // The SQL of a pivot of SYS$SCHEDATTR: one row per object (OBJ_ID) or per sub-row (OBJ_ID,
 // SUB) with one column per attribute named.
 QString PivotSql(const QStringList& attributes, const QString& subPrefix = QString());

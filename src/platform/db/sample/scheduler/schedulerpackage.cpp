@@ -203,9 +203,32 @@ const std::vector<Signature>& signatures()
         {"DBMS_SCHEDULER", "DROP_DATABASE_DESTINATION", {{"DESTINATION_NAME", true}}},
         {"DBMS_SCHEDULER", "DROP_GROUP", {{"GROUP_NAME", true}, {"FORCE", false}}},
         {"DBMS_SCHEDULER", "DROP_WINDOW", {{"WINDOW_NAME", true}, {"FORCE", false}}},
+        // Two overloads: on a named schedule, or with a schedule of its own.
+        {"DBMS_SCHEDULER",
+         "CREATE_WINDOW",
+         {{"WINDOW_NAME", true},
+          {"RESOURCE_PLAN", true},
+          {"SCHEDULE_NAME", true},
+          {"DURATION", true},
+          {"WINDOW_PRIORITY", false},
+          {"COMMENTS", false}}},
+        {"DBMS_SCHEDULER",
+         "CREATE_WINDOW",
+         {{"WINDOW_NAME", true},
+          {"RESOURCE_PLAN", true},
+          {"START_DATE", false},
+          {"REPEAT_INTERVAL", true},
+          {"END_DATE", false},
+          {"DURATION", true},
+          {"WINDOW_PRIORITY", false},
+          {"COMMENTS", false}}},
         {"DBMS_SCHEDULER", "DROP_EVENT_SCHEDULE", {{"SCHEDULE_NAME", true}, {"FORCE", false}}},
         {"DBMS_SCHEDULER", "RUN_JOB", {{"JOB_NAME", true}, {"USE_CURRENT_SESSION", false}}},
         {"DBMS_SCHEDULER", "RUN_CHAIN", {{"CHAIN_NAME", true}, {"START_STEPS", true}, {"JOB_NAME", false}}},
+        // Mid-chain: the steps' states as a list of sys.scheduler$_step_type (name, state).
+        {"DBMS_SCHEDULER",
+         "RUN_CHAIN",
+         {{"CHAIN_NAME", true}, {"STEP_STATE_LIST", true}, {"JOB_NAME", false}}},
         {"DBMS_SCHEDULER", "STOP_JOB", {{"JOB_NAME", true}, {"FORCE", false}, {"COMMIT_SEMANTICS", false}}},
     };
     return all;
@@ -251,14 +274,34 @@ public:
     std::map<QString, QVariant> m_values;
 };
 
+Values bindTo(const Signature* signature, const QString& procedure, const Arguments& arguments);
+
+// The overload the arguments fit; a window's schedule is a name in one and dates in the other.
 Values bindArguments(const QString& package, const QString& procedure, const Arguments& arguments)
 {
-    const Signature* signature = nullptr;
-    for (const Signature& s : signatures())
-        if (package == QLatin1String(s.package) && procedure == QLatin1String(s.procedure))
-            signature = &s;
-    if (!signature)
-        throw WrongArguments{procedure};
+    std::optional<WrongArguments> wrong;
+    for (const Signature& s : signatures()) {
+        if (package != QLatin1String(s.package) || procedure != QLatin1String(s.procedure))
+            continue;
+        try {
+            Values values = bindTo(&s, procedure, arguments);
+            if (values.has("SCHEDULE_NAME") && procedure == QLatin1String("CREATE_WINDOW") &&
+                values.value("SCHEDULE_NAME").typeId() != QMetaType::QString)
+                throw WrongArguments{procedure};
+            // Only the step-state list is a list.
+            for (const auto& [name, value] : values.m_values)
+                if ((value.typeId() == QMetaType::QVariantList) != (name == QLatin1String("STEP_STATE_LIST")))
+                    throw WrongArguments{procedure};
+            return values;
+        } catch (const WrongArguments& e) {
+            wrong = e;
+        }
+    }
+    throw wrong.value_or(WrongArguments{procedure});
+}
+
+Values bindTo(const Signature* signature, const QString& procedure, const Arguments& arguments)
+{
     Values values;
     size_t position = 0;
     bool named = false;
@@ -352,23 +395,33 @@ Name parseName(SampleSession& session, const QString& text, bool sysOwned = fals
     }
 }
 
-// The comma-separated names of ENABLE, DISABLE and the DROP_ calls.
-std::vector<Name> parseNames(SampleSession& session, const QString& text, bool sysOwned = false)
+// Splits at `separator` where it stands outside double quotes.
+QStringList splitOutsideQuotes(const QString& text, QChar separator)
 {
-    std::vector<Name> out;
+    QStringList out;
     QString item;
     bool quoted = false;
-    for (const QChar ch : text + QLatin1Char(',')) {
+    for (const QChar ch : text) {
         if (ch == QLatin1Char('"'))
             quoted = !quoted;
-        if (ch == QLatin1Char(',') && !quoted) {
-            if (!item.trimmed().isEmpty())
-                out.push_back(parseName(session, item.trimmed(), sysOwned));
+        if (ch == separator && !quoted) {
+            out << item;
             item.clear();
             continue;
         }
         item += ch;
     }
+    out << item;
+    return out;
+}
+
+// The comma-separated names of ENABLE, DISABLE and the DROP_ calls.
+std::vector<Name> parseNames(SampleSession& session, const QString& text, bool sysOwned = false)
+{
+    std::vector<Name> out;
+    for (const QString& item : splitOutsideQuotes(text, QLatin1Char(',')))
+        if (!item.trimmed().isEmpty())
+            out.push_back(parseName(session, item.trimmed(), sysOwned));
     if (out.empty())
         throw OraError(27452, QStringLiteral("%1 is an invalid name for a database object.").arg(text));
     return out;
@@ -506,6 +559,27 @@ QString loggingLevel(const QString& text)
     return *it;
 }
 
+QString windowPriority(const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (upper != QLatin1String("LOW") && upper != QLatin1String("HIGH"))
+        throw badValue(text, QStringLiteral("WINDOW_PRIORITY"));
+    return upper;
+}
+
+// --- windows -----------------------------------------------------------------------------------
+
+// The next time an enabled window opens, by its schedule.
+void scheduleWindow(SampleSession& session, sqlite3* db, qint64 id)
+{
+    const bool enabled =
+        Attribute(db, id, QStringLiteral("ENABLED")).value_or(QString()) == QLatin1String("TRUE");
+    SetAttribute(db, id, QStringLiteral("NEXT_START_DATE"),
+                 enabled
+                     ? NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone)
+                     : QString());
+}
+
 // --- jobs --------------------------------------------------------------------------------------
 
 // The enabled job's next run, its state, and the scheduler woken for it.
@@ -514,8 +588,10 @@ void scheduleJob(SampleSession& session, sqlite3* db, qint64 id)
     const QString next =
         NextRunDate(db, id, session.database().now(), QDateTime(), session.context().timeZone);
     SetAttribute(db, id, QStringLiteral("NEXT_RUN_DATE"), next);
+    // A job on events waits for its messages.
+    const bool waits = ScheduleOf(db, id).event;
     SetAttribute(db, id, QStringLiteral("STATE"),
-                 next.isEmpty() ? QStringLiteral("COMPLETED") : QStringLiteral("SCHEDULED"));
+                 next.isEmpty() && !waits ? QStringLiteral("COMPLETED") : QStringLiteral("SCHEDULED"));
 }
 
 void checkJobComplete(SampleSession& session, sqlite3* db, const Found& job)
@@ -572,6 +648,8 @@ void enableObject(SampleSession& session, sqlite3* db, const Found& o)
     if (o.kind == &ScheduleKind() || o.kind == &JobClassKind())
         throw OraError(27476, QStringLiteral("%1 does not exist").arg(quotedPair(session, o.owner, o.name)));
     SetAttribute(db, o.id, QStringLiteral("ENABLED"), QStringLiteral("TRUE"));
+    if (o.kind == &WindowKind())
+        scheduleWindow(session, db, o.id);
 }
 
 bool jobRunning(sqlite3* db, qint64 id)
@@ -637,6 +715,7 @@ public:
             return runChain();
         if (p == QLatin1String("STOP_JOB"))
             return stopJob();
+        checkPlsqlInterval();
         // Every other call changes the catalog in a transaction of its own.
         ddl::InDdl(m_session, [&](sqlite3* db) {
             m_db = db;
@@ -648,6 +727,21 @@ public:
 
 private:
     QString text(const char* name) const { return m_v.text(name); }
+
+    // A repeat interval written as a PL/SQL expression must give a date when it is set.
+    void checkPlsqlInterval()
+    {
+        const QString& p = m_procedure;
+        QString interval;
+        if (p == QLatin1String("CREATE_JOB") || p == QLatin1String("CREATE_SCHEDULE") ||
+            p == QLatin1String("CREATE_WINDOW"))
+            interval = text("REPEAT_INTERVAL");
+        else if (p == QLatin1String("SET_ATTRIBUTE") &&
+                 text("ATTRIBUTE").compare(QLatin1String("REPEAT_INTERVAL"), Qt::CaseInsensitive) == 0)
+            interval = text("VALUE");
+        if (IsPlsqlInterval(interval))
+            EvaluateInterval(m_session, interval);
+    }
     Name name(const char* argument, bool sysOwned = false)
     {
         return parseName(m_session, text(argument), sysOwned);
@@ -698,6 +792,8 @@ private:
             return createDestination();
         if (p == QLatin1String("CREATE_GROUP"))
             return createGroup();
+        if (p == QLatin1String("CREATE_WINDOW"))
+            return createWindow();
         if (p == QLatin1String("ADD_GROUP_MEMBER") || p == QLatin1String("REMOVE_GROUP_MEMBER"))
             return groupMembers(p.startsWith(QLatin1String("ADD")));
         if (p == QLatin1String("CREATE_CHAIN"))
@@ -942,13 +1038,50 @@ private:
         set(id, "ENABLED", QStringLiteral("TRUE"));
     }
 
+    void createWindow()
+    {
+        const Name n{QStringLiteral("SYS"), name("WINDOW_NAME", true).name};
+        if (m_v.isNull("DURATION"))
+            throw badValue(QStringLiteral("NULL"), QStringLiteral("DURATION"));
+        const QString priority =
+            windowPriority(m_v.isNull("WINDOW_PRIORITY") ? QStringLiteral("LOW") : text("WINDOW_PRIORITY"));
+        std::optional<Name> schedule;
+        if (m_v.has("SCHEDULE_NAME")) {
+            schedule = name("SCHEDULE_NAME");
+            if (!ddl::FindObject(m_db, schedule->owner, schedule->name, {QStringLiteral("SCHEDULE")}))
+                throw missing(m_session, schedule->owner, schedule->name);
+        }
+        const QString repeat = text("REPEAT_INTERVAL");
+        checkRepeatInterval(repeat);
+        const qint64 id = create(n, WindowKind());
+        set(id, "RESOURCE_PLAN", text("RESOURCE_PLAN"));
+        if (schedule) {
+            set(id, "SCHEDULE_OWNER", schedule->owner);
+            set(id, "SCHEDULE_NAME", schedule->name);
+        } else {
+            set(id, "START_DATE", dateText(m_session, m_v, "START_DATE"));
+            set(id, "REPEAT_INTERVAL", repeat);
+            set(id, "END_DATE", dateText(m_session, m_v, "END_DATE"));
+        }
+        set(id, "DURATION", text("DURATION"));
+        set(id, "WINDOW_PRIORITY", priority);
+        // Windows are enabled when they are made.
+        set(id, "ENABLED", QStringLiteral("TRUE"));
+        scheduleWindow(m_session, m_db, id);
+    }
+
     void createGroup()
     {
-        const Name n = name("GROUP_NAME");
+        Name n = name("GROUP_NAME");
         const QString type = text("GROUP_TYPE").toUpper();
         if (type != QLatin1String("DB_DEST") && type != QLatin1String("EXTERNAL_DEST") &&
             type != QLatin1String("WINDOW"))
             throw badValue(text("GROUP_TYPE"), QStringLiteral("GROUP_TYPE"));
+        // Window groups belong to SYS, as the windows do.
+        if (type == QLatin1String("WINDOW")) {
+            checkRights(m_session, QStringLiteral("SYS"), WindowKind());
+            n.owner = QStringLiteral("SYS");
+        }
         const qint64 id = create(n, GroupKind());
         set(id, "GROUP_TYPE", type);
         set(id, "ENABLED", QStringLiteral("TRUE"));
@@ -958,13 +1091,31 @@ private:
 
     void addMembers(const Found& group, const QString& list, bool add)
     {
-        for (QString member : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const bool windows = get(group.id, "GROUP_TYPE") == QLatin1String("WINDOW");
+        for (QString member : splitOutsideQuotes(list, QLatin1Char(','))) {
             member = member.trimmed();
-            if (member.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0)
+            if (member.isEmpty())
+                continue;
+            if (!windows && member.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) {
                 member = QStringLiteral("LOCAL");
-            else if (!member.contains(QLatin1Char('@'))) {
-                const Name m = parseName(m_session, member);
-                member = QStringLiteral("\"%1\".\"%2\"").arg(m.owner, m.name);
+            } else if (windows) {
+                // A window group's members are windows, which must exist.
+                const Name m{QStringLiteral("SYS"), parseName(m_session, member, true).name};
+                if (add && !ddl::FindObject(m_db, m.owner, m.name, {QStringLiteral("WINDOW")}))
+                    throw missing(m_session, m.owner, m.name);
+                member = QuotedName(m.owner, m.name);
+            } else {
+                // [credential@]destination, each a name that may be quoted.
+                const QStringList parts = splitOutsideQuotes(member, QLatin1Char('@'));
+                if (parts.size() > 2)
+                    throw OraError(
+                        27452, QStringLiteral("%1 is an invalid name for a database object.").arg(member));
+                QStringList names;
+                for (const QString& part : parts) {
+                    const Name m = parseName(m_session, part.trimmed());
+                    names << QuotedName(m.owner, m.name);
+                }
+                member = names.join(QLatin1Char('@'));
             }
             const QString sub = QStringLiteral("MEMBER:") + member;
             if (add) {
@@ -1127,6 +1278,8 @@ private:
             value = value.toUpper();
             if (!toNull && !jobTypes().contains(value))
                 throw badValue(text("VALUE"), attribute);
+        } else if (attribute == QLatin1String("WINDOW_PRIORITY")) {
+            value = windowPriority(toNull ? QStringLiteral("LOW") : value);
         } else if (attribute == QLatin1String("LOGGING_LEVEL")) {
             value = toNull ? QStringLiteral("RUNS") : loggingLevel(value);
         } else if (attribute == QLatin1String("PASSWORD")) {
@@ -1168,6 +1321,10 @@ private:
             value = toNull ? QString() : m_v.text("VALUE2");
         }
         set(o.id, key.constData(), value);
+        if (o.kind == &WindowKind() &&
+            (attribute == QLatin1String("START_DATE") || attribute == QLatin1String("REPEAT_INTERVAL") ||
+             attribute == QLatin1String("END_DATE") || attribute == QLatin1String("SCHEDULE_NAME")))
+            scheduleWindow(m_session, m_db, o.id);
         // A change to an enabled job's schedule moves its next run.
         if (o.kind == &JobKind() && get(o.id, "ENABLED") == QLatin1String("TRUE")) {
             if (attribute == QLatin1String("START_DATE") || attribute == QLatin1String("REPEAT_INTERVAL") ||
@@ -1260,6 +1417,8 @@ private:
                                            .arg(quotedPair(m_session, o.owner, o.name)));
             }
             set(o.id, "ENABLED", QStringLiteral("FALSE"));
+            if (o.kind == &WindowKind())
+                scheduleWindow(m_session, m_db, o.id);
         }
     }
 
@@ -1344,8 +1503,38 @@ private:
     {
         const Found chain = require(m_session, name("CHAIN_NAME"), ChainKind());
         QStringList steps;
-        for (const Name& s : parseNames(m_session, text("START_STEPS")))
-            steps << s.name;
+        StepStates states;
+        if (m_v.has("STEP_STATE_LIST")) {
+            for (const QVariant& row : m_v.value("STEP_STATE_LIST").toList()) {
+                const QStringList fields = row.toStringList();
+                if (fields.size() != 2)
+                    throw WrongArguments{m_procedure};
+                const QString step = parseName(m_session, fields[0]).name;
+                const QStringList state = fields[1].simplified().toUpper().split(QLatin1Char(' '));
+                bool number = state.size() == 2;
+                const int error = number ? state[1].toInt(&number) : 0;
+                const bool valid =
+                    (state.size() == 1 &&
+                     (state[0] == QLatin1String("SUCCEEDED") || state[0] == QLatin1String("STOPPED") ||
+                      state[0] == QLatin1String("FAILED") || state[0] == QLatin1String("NOT_STARTED") ||
+                      state[0] == QLatin1String("START"))) ||
+                    (state[0] == QLatin1String("FAILED") && number);
+                if (!valid)
+                    throw badValue(fields[1], QStringLiteral("STEP_STATE_LIST"));
+                if (!Attribute(m_session.connection(), chain.id, QStringLiteral("STEP_TYPE"),
+                               QStringLiteral("STEP:") + step))
+                    throw OraError(
+                        27476,
+                        QStringLiteral("%1 does not exist").arg(quotedPair(m_session, chain.name, step)));
+                if (state[0] == QLatin1String("START"))
+                    steps << step;
+                else
+                    states.push_back({step, state[0], error});
+            }
+        } else if (!m_v.isNull("START_STEPS")) {
+            for (const Name& s : parseNames(m_session, text("START_STEPS")))
+                steps << s.name;
+        }
         Name jobName{chain.owner, QString()};
         if (!m_v.isNull("JOB_NAME"))
             jobName = name("JOB_NAME");
@@ -1359,7 +1548,7 @@ private:
             }
             jobId = create(jobName, JobKind());
             set(jobId, "JOB_TYPE", QStringLiteral("CHAIN"));
-            set(jobId, "JOB_ACTION", QStringLiteral("\"%1\".\"%2\"").arg(chain.owner, chain.name));
+            set(jobId, "JOB_ACTION", QuotedName(chain.owner, chain.name));
             set(jobId, "NUMBER_OF_ARGUMENTS", QStringLiteral("0"));
             set(jobId, "JOB_CLASS", QStringLiteral("DEFAULT_JOB_CLASS"));
             set(jobId, "AUTO_DROP", QStringLiteral("TRUE"));
@@ -1368,7 +1557,7 @@ private:
             set(jobId, "RUN_COUNT", QStringLiteral("0"));
             set(jobId, "FAILURE_COUNT", QStringLiteral("0"));
         });
-        RunJob(m_session, jobId, true, QString(), steps);
+        RunJob(m_session, jobId, true, QString(), steps, states);
         // The chain's job drops itself once its chain has ended.
         ddl::InDdl(m_session, [&](sqlite3* db) { dropObject(db, jobId); });
     }

@@ -270,6 +270,7 @@ JobSchedule ScheduleOf(sqlite3* db, qint64 jobId)
     s.start = attr(db, source, "START_DATE");
     s.repeat = attr(db, source, "REPEAT_INTERVAL");
     s.end = attr(db, source, "END_DATE");
+    s.event = !attr(db, source, "EVENT_SPEC").isEmpty();
     if (!scheduleName.isEmpty())
         s.type = QStringLiteral("NAMED");
     else if (!attr(db, jobId, "EVENT_SPEC").isEmpty())
@@ -296,7 +297,7 @@ QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& d
             // The first time not yet past: from the start, or from now when the start has gone.
             next = due.isValid() ? NextOccurrence(*calendar, start, std::max(due, now), false)
                                  : NextOccurrence(*calendar, start, std::max(start, now), true);
-    } else if (!due.isValid() && s.type != QLatin1String("EVENT")) {
+    } else if (!due.isValid() && !s.event) {
         // once, at the start date or at once; a PL/SQL interval counts from its first run
         next = start;
     }
@@ -307,8 +308,39 @@ QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& d
     return TimestampText(*next, startZone.isEmpty() ? zone : startZone);
 }
 
+bool IsPlsqlInterval(const QString& repeat)
+{
+    return !repeat.trimmed().isEmpty() && !IsCalendarText(repeat);
+}
+
+QString EvaluateInterval(SampleSession& session, const QString& expression)
+{
+    // The expression runs as a query of the session's user, as the server evaluates it for the
+    // job's owner; the parentheses keep it one value.
+    const QString sql =
+        QStringLiteral("SELECT TO_CHAR((%1), 'YYYY-MM-DD HH24:MI:SS') FROM DUAL").arg(expression);
+    SampleSession::Result result;
+    try {
+        session.execute(sql, *session.translate(sql), {}, 0, result);
+    } catch (const EDatabaseError&) {
+        throw OraError(27465,
+                       QStringLiteral("invalid value %1 for attribute REPEAT_INTERVAL").arg(expression));
+    }
+    if (result.rows.size() != 1 || result.rows.front().empty())
+        throw OraError(27465,
+                       QStringLiteral("invalid value %1 for attribute REPEAT_INTERVAL").arg(expression));
+    const QVariant value = result.rows.front().front();
+    if (value.isNull() || value.toString().isEmpty())
+        return QString();
+    const QDateTime wall = FromCanonical(value.toString());
+    if (!wall.isValid())
+        throw OraError(27465,
+                       QStringLiteral("invalid value %1 for attribute REPEAT_INTERVAL").arg(expression));
+    return TimestampText(wall, session.context().timeZone);
+}
+
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
-                  const QStringList& startSteps)
+                  const QStringList& startSteps, const StepStates& states)
 {
     sqlite3* db = caller.connection();
     const auto job = [&] {
@@ -359,13 +391,31 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
                 done.outcome = {true, 27476,
                                 QStringLiteral("ORA-27476: \"%1\" does not exist").arg(action.text)};
             else
-                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps);
+                done.outcome = RunChain(*runner, *chain, owner, name, jobId, startSteps, states);
         } else {
             done = execute(*runner, action, !currentSession);
         }
     }
     const QDateTime endWall = caller.database().now();
     const qint64 ms = startWall.msecsTo(endWall);
+
+    // A PL/SQL repeat interval gives the next run when evaluated after this one.
+    std::optional<QString> plsqlNext;
+    bool plsqlFailed = false;
+    if (!due.isEmpty()) {
+        const JobSchedule schedule = ScheduleOf(db, jobId);
+        if (IsPlsqlInterval(schedule.repeat)) {
+            try {
+                runner->context().statementTime = endWall;
+                plsqlNext = EvaluateInterval(*runner, schedule.repeat);
+                if (!plsqlNext->isEmpty() && !schedule.end.isEmpty() &&
+                    InstantOf(*plsqlNext) > InstantOf(schedule.end))
+                    plsqlNext = QString();
+            } catch (const EDatabaseError&) {
+                plsqlFailed = true;
+            }
+        }
+    }
 
     bool stopped = false;
     ddl::InDdl(caller, [&](sqlite3* d) {
@@ -396,10 +446,15 @@ RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, cons
         const bool enabled = attr(d, jobId, "ENABLED") == QLatin1String("TRUE");
         QString state = enabled ? QStringLiteral("SCHEDULED") : QStringLiteral("DISABLED");
         if (!due.isEmpty()) {
-            const QString next = NextRunDate(d, jobId, endWall, WallTime(due), zone);
+            const QString next = plsqlNext ? *plsqlNext : NextRunDate(d, jobId, endWall, WallTime(due), zone);
             SetAttribute(d, jobId, QStringLiteral("NEXT_RUN_DATE"), next);
             if (next.isEmpty())
                 state = QStringLiteral("COMPLETED");
+            // An interval that no longer evaluates leaves the job broken, not completed.
+            if (plsqlFailed) {
+                state = QStringLiteral("BROKEN");
+                SetAttribute(d, jobId, QStringLiteral("ENABLED"), QStringLiteral("FALSE"));
+            }
         }
         if (stopped)
             state = QStringLiteral("STOPPED");
@@ -571,7 +626,7 @@ private:
 } // namespace
 
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps)
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states)
 {
     sqlite3* db = session.connection();
     std::map<QString, StepState> steps;
@@ -600,6 +655,13 @@ RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOw
                     values.count(QStringLiteral("ACTION")) ? values.at(QStringLiteral("ACTION")) : QString());
             }
         }
+    }
+    // Started in the middle: the steps named stand as if they had run so.
+    for (const StepStateSetting& setting : states) {
+        if (!steps.count(setting.step))
+            throw OraError(27476, QStringLiteral("\"%1\" does not exist").arg(setting.step));
+        steps[setting.step].state = setting.state;
+        steps[setting.step].errorCode = setting.errorCode;
     }
     const QString zone = session.context().timeZone;
     auto setRunning = [&](const QString& step, const StepState& s) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -38,6 +39,7 @@ struct JobSchedule
 {
     QString type; // IMMEDIATE, ONCE, CALENDAR, PLSQL, EVENT, NAMED
     QString start, repeat, end;
+    bool event = false; // runs on a queue's messages, never by the clock
 };
 JobSchedule ScheduleOf(sqlite3* db, qint64 jobId);
 
@@ -45,6 +47,14 @@ JobSchedule ScheduleOf(sqlite3* db, qint64 jobId);
 // invalid), as catalog text; empty when the job runs no more.
 // `now` is wall time in `zone`; `due` wall time in the zone of the job's start date.
 QString NextRunDate(sqlite3* db, qint64 jobId, QDateTime now, const QDateTime& due, const QString& zone);
+
+// Whether a repeat interval is a PL/SQL expression (not the calendaring syntax).
+bool IsPlsqlInterval(const QString& repeat);
+
+// The time a PL/SQL repeat interval gives when evaluated on `session` now, as catalog text
+// in the session's zone; empty when it gives NULL. Throws the expression's error, or
+// ORA-27465 when it gives no date.
+QString EvaluateInterval(SampleSession& session, const QString& expression);
 
 struct RunOutcome
 {
@@ -58,12 +68,22 @@ struct RunOutcome
 // the requested start of a scheduled run (empty for RUN_JOB). Writes the log rows and the
 // job's counters.
 // A job of type CHAIN starts with `startSteps` (none: as its rules say).
+// A chain step's state as RUN_CHAIN sets it before the chain goes on: SUCCEEDED, FAILED (with
+// its error number), STOPPED or NOT_STARTED.
+struct StepStateSetting
+{
+    QString step;
+    QString state;
+    int errorCode = 0;
+};
+using StepStates = std::vector<StepStateSetting>;
+
 RunOutcome RunJob(SampleSession& caller, qint64 jobId, bool currentSession, const QString& due,
-                  const QStringList& startSteps = {});
+                  const QStringList& startSteps = {}, const StepStates& states = {});
 
 // Starts a chain for a job (RUN_CHAIN, or a job of type CHAIN) and runs its steps as its
 // rules say until the chain ends.
 RunOutcome RunChain(SampleSession& session, qint64 chainId, const QString& jobOwner, const QString& jobName,
-                    qint64 jobId, const QStringList& startSteps);
+                    qint64 jobId, const QStringList& startSteps, const StepStates& states = {});
 
 } // namespace sample::scheduler

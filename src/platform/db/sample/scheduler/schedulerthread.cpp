@@ -170,9 +170,12 @@ void StartSchedulerIfJobs(SampleDatabase& database)
         return;
     bool jobs = false;
     try {
-        Sql q(db, QStringLiteral(
-                      "SELECT 1 FROM \"SYS$SCHEDATTR\" WHERE SUB = '' AND ATTR = 'ENABLED' AND VALUE = "
-                      "'TRUE' AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'JOB') LIMIT 1"));
+        Sql q(db,
+              QStringLiteral(
+                  "SELECT 1 FROM \"SYS$SCHEDATTR\" WHERE SUB = '' AND ATTR = 'ENABLED' AND VALUE = "
+                  "'TRUE' AND OBJ_ID IN (SELECT OBJ_ID FROM \"SYS$OBJ\" WHERE TYPE = 'JOB') AND OBJ_ID IN "
+                  "(SELECT OBJ_ID FROM \"SYS$SCHEDATTR\" WHERE SUB = '' AND ATTR = 'NEXT_RUN_DATE' AND "
+                  "VALUE IS NOT NULL) LIMIT 1"));
         jobs = q.step();
     } catch (const EDatabaseError&) {
         // an older file without the scheduler catalog

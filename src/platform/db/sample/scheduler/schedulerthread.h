@@ -21,7 +21,8 @@ void WakeScheduler(SampleDatabase& database);
 // Stops the database's scheduler thread and waits for it (the database is closing).
 void StopScheduler(SampleDatabase* database);
 
-// Starts the thread when the file holds enabled jobs (a program opening the file).
+// Starts the thread when the file holds enabled jobs with a next run (a program opening the
+// file); jobs that wait for events need none.
 void StartSchedulerIfJobs(SampleDatabase& database);
 
 // One look at the jobs on the calling thread: runs each job due by the database clock that

@@ -49,6 +49,11 @@ const char* scheduleType =
 
 void RegisterSchedulerViews(DictionaryRegistry& registry)
 {
+    // Holders of CREATE ANY JOB see every scheduler object in the ALL_ views.
+    const auto addFamily = [&registry](Family family) {
+        family.anyPrivilege = "CREATE ANY JOB";
+        AddFamily(registry, family);
+    };
     const QStringList jobAttributes = {QStringLiteral("JOB_STYLE"),
                                        QStringLiteral("PROGRAM_OWNER"),
                                        QStringLiteral("PROGRAM_NAME"),
@@ -79,8 +84,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                        QStringLiteral("MAX_FAILURES"),
                                        QStringLiteral("JOB_PRIORITY"),
                                        QStringLiteral("RESTARTABLE")};
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_JOBS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, JOB_STYLE V11 11.2, JOB_CREATOR V128, PROGRAM_OWNER "
          "V4000,"
@@ -122,8 +126,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                  .arg(QLatin1String(scheduleType), objects("JOB", jobAttributes))),
          "$OBJ", "10.1"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_JOB_ARGS",
          "OWNER V128, JOB_NAME V128, ARGUMENT_NAME V128, ARGUMENT_POSITION N, ARGUMENT_TYPE V257, "
          "VALUE V4000, OUT_ARGUMENT V5",
@@ -133,8 +136,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   FROM "SYS$SCHEDARG" G JOIN "SYS$OBJ" O ON O.OBJ_ID = G.OBJ_ID AND O.TYPE = 'JOB' WHERE G.HAS_VALUE = 1)",
          "$OBJ", "10.1"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_PROGRAMS",
          "OWNER V128, PROGRAM_NAME V128, PROGRAM_TYPE V16, PROGRAM_ACTION V4000, NUMBER_OF_ARGUMENTS N, "
          "ENABLED V5, DETACHED V5, COMMENTS V240",
@@ -150,8 +152,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                           QStringLiteral("DETACHED"), QStringLiteral("COMMENTS")}))),
          "$OBJ", "10.1"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_PROGRAM_ARGS",
          "OWNER V128, PROGRAM_NAME V128, ARGUMENT_NAME V128, ARGUMENT_POSITION N, ARGUMENT_TYPE V257, "
          "METADATA_ATTRIBUTE V19, DEFAULT_VALUE V4000, OUT_ARGUMENT V5",
@@ -161,8 +162,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   O.OBJ_ID AS "$OBJ" FROM "SYS$SCHEDARG" G JOIN "SYS$OBJ" O ON O.OBJ_ID = G.OBJ_ID AND O.TYPE = 'PROGRAM')",
          "$OBJ", "10.1"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_SCHEDULES",
          "OWNER V128, SCHEDULE_NAME V128, SCHEDULE_TYPE V12, START_DATE Z, REPEAT_INTERVAL V4000, "
          "EVENT_QUEUE_OWNER V128, EVENT_QUEUE_NAME V128, EVENT_QUEUE_AGENT V128, EVENT_CONDITION V4000, "
@@ -206,14 +206,17 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
     const QString windows =
         QStringLiteral(
             "SELECT O.OWNER AS OWNER, O.NAME AS WINDOW_NAME, A.RESOURCE_PLAN AS RESOURCE_PLAN, "
-            "NULL AS SCHEDULE_OWNER, A.SCHEDULE_NAME AS SCHEDULE_NAME, CASE WHEN A.SCHEDULE_NAME IS NOT "
+            "A.SCHEDULE_OWNER AS SCHEDULE_OWNER, A.SCHEDULE_NAME AS SCHEDULE_NAME, CASE WHEN A.SCHEDULE_NAME "
+            "IS NOT "
             "NULL THEN 'NAMED' WHEN A.REPEAT_INTERVAL IS NOT NULL THEN 'CALENDAR' ELSE 'ONCE' END AS "
             "SCHEDULE_TYPE, A.START_DATE AS START_DATE, A.REPEAT_INTERVAL AS REPEAT_INTERVAL, "
             "A.END_DATE AS END_DATE, A.DURATION AS DURATION, coalesce(A.WINDOW_PRIORITY, 'LOW') AS "
-            "WINDOW_PRIORITY, NULL AS NEXT_START_DATE, NULL AS LAST_START_DATE, coalesce(A.ENABLED, "
+            "WINDOW_PRIORITY, A.NEXT_START_DATE AS NEXT_START_DATE, NULL AS LAST_START_DATE, "
+            "coalesce(A.ENABLED, "
             "'TRUE') AS ENABLED, 'FALSE' AS ACTIVE, NULL AS MANUAL_OPEN_TIME, NULL AS MANUAL_DURATION, "
             "A.COMMENTS AS COMMENTS FROM %1")
-            .arg(objects("WINDOW", {QStringLiteral("RESOURCE_PLAN"), QStringLiteral("SCHEDULE_NAME"),
+            .arg(objects("WINDOW", {QStringLiteral("RESOURCE_PLAN"), QStringLiteral("SCHEDULE_OWNER"),
+                                    QStringLiteral("SCHEDULE_NAME"), QStringLiteral("NEXT_START_DATE"),
                                     QStringLiteral("REPEAT_INTERVAL"), QStringLiteral("START_DATE"),
                                     QStringLiteral("END_DATE"), QStringLiteral("DURATION"),
                                     QStringLiteral("WINDOW_PRIORITY"), QStringLiteral("ENABLED"),
@@ -242,8 +245,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
     const QStringList credentialAttributes = {QStringLiteral("USERNAME"), QStringLiteral("DATABASE_ROLE"),
                                               QStringLiteral("WINDOWS_DOMAIN"), QStringLiteral("ENABLED"),
                                               QStringLiteral("COMMENTS")};
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_CREDENTIALS",
          "OWNER V128, CREDENTIAL_NAME V128, USERNAME V128, DATABASE_ROLE V30, WINDOWS_DOMAIN V30, "
          "COMMENTS V240",
@@ -253,8 +255,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                              "A.COMMENTS AS COMMENTS, O.OBJ_ID AS \"$OBJ\" FROM %1")
                   .arg(objects("CREDENTIAL", credentialAttributes))),
          "$OBJ", "11.1"});
-    AddFamily(
-        registry,
+    addFamily(
         {"CREDENTIALS",
          "OWNER V128, CREDENTIAL_NAME V128, USERNAME V128, WINDOWS_DOMAIN V30, COMMENTS V4000, ENABLED V5",
          "OWNER",
@@ -265,8 +266,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                   .arg(objects("CREDENTIAL", credentialAttributes))),
          "$OBJ", "12.1.0.2"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_FILE_WATCHERS",
          "OWNER V128, FILE_WATCHER_NAME V128, ENABLED V5, DESTINATION_OWNER V128, DESTINATION V128, "
          "DIRECTORY_PATH V4000, FILE_NAME V512, CREDENTIAL_OWNER V128, CREDENTIAL_NAME V128, "
@@ -288,8 +288,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                 QStringLiteral("COMMENTS")}))),
          "$OBJ", "11.2"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_DB_DESTS",
          "OWNER V128, DESTINATION_NAME V128, CONNECT_INFO V4000, AGENT V128, ENABLED V5, REFS_ENABLED V5, "
          "COMMENTS V240",
@@ -309,8 +308,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
     AddView(registry, "ALL_SCHEDULER_EXTERNAL_DESTS", externalColumns, externalBody, false, "11.2");
     AddView(registry, "DBA_SCHEDULER_EXTERNAL_DESTS", externalColumns, externalBody, true, "11.2");
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_GROUPS",
          "OWNER V128, GROUP_NAME V128, GROUP_TYPE V13, ENABLED V5, NUMBER_OF_MEMBERS N, COMMENTS V240",
          "OWNER",
@@ -322,16 +320,14 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                   .arg(objects("SCHEDULER GROUP", {QStringLiteral("GROUP_TYPE"), QStringLiteral("ENABLED"),
                                                    QStringLiteral("COMMENTS")}))),
          "$OBJ", "11.2"});
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_GROUP_MEMBERS", "OWNER V128, GROUP_NAME V128, MEMBER_NAME V4000", "OWNER",
          keep(QStringLiteral("SELECT O.OWNER AS OWNER, O.NAME AS GROUP_NAME, S.MEMBER_NAME AS MEMBER_NAME, "
                              "O.OBJ_ID AS \"$OBJ\" FROM %1")
                   .arg(subRows("SCHEDULER GROUP", "MEMBER:", {QStringLiteral("MEMBER_NAME")}))),
          "$OBJ", "11.2"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_CHAINS",
          "OWNER V128, CHAIN_NAME V128, RULE_SET_OWNER V128, RULE_SET_NAME V128, NUMBER_OF_RULES N, "
          "NUMBER_OF_STEPS N, ENABLED V5, EVALUATION_INTERVAL I, USER_RULE_SET V5, COMMENTS V240",
@@ -349,8 +345,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                  .arg(objects("CHAIN", {QStringLiteral("RULE_SET_NAME"), QStringLiteral("ENABLED"),
                                         QStringLiteral("EVALUATION_INTERVAL"), QStringLiteral("COMMENTS")}))),
          "$OBJ", "10.2"});
-    AddFamily(registry,
-              {"SCHEDULER_CHAIN_RULES",
+    addFamily({"SCHEDULER_CHAIN_RULES",
                "OWNER V128, CHAIN_NAME V128, RULE_OWNER V128, RULE_NAME V128, CONDITION V4000, ACTION V4000, "
                "COMMENTS V240",
                "OWNER",
@@ -362,8 +357,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                                      {QStringLiteral("CONDITION"), QStringLiteral("ACTION"),
                                       QStringLiteral("COMMENTS")}))),
                "$OBJ", "10.2"});
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_CHAIN_STEPS",
          "OWNER V128, CHAIN_NAME V128, STEP_NAME V128, PROGRAM_OWNER V261, PROGRAM_NAME V261, "
          "EVENT_SCHEDULE_OWNER V261, EVENT_SCHEDULE_NAME V261, EVENT_QUEUE_OWNER V128, "
@@ -390,8 +384,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                               QStringLiteral("STEP_TYPE"), QStringLiteral("TIMEOUT")}))),
          "$OBJ", "10.2"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_RUNNING_JOBS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, JOB_STYLE V11 11.2, DETACHED V5 11.1, SESSION_ID N, "
          "SLAVE_PROCESS_ID N, SLAVE_OS_PROCESS_ID V12, RUNNING_INSTANCE N, RESOURCE_CONSUMER_GROUP V32, "
@@ -405,8 +398,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   NULL AS CREDENTIAL_OWNER, NULL AS CREDENTIAL_NAME, O.OBJ_ID AS "$OBJ"
   FROM "SYS$SCHEDRUN" R JOIN "SYS$OBJ" O ON O.OBJ_ID = R.OBJ_ID AND O.TYPE = 'JOB' WHERE R.SUB = '')",
          "$OBJ", "10.1"});
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_RUNNING_CHAINS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, CHAIN_OWNER V128, CHAIN_NAME V128, STEP_NAME V128, "
          "STATE V15, ERROR_CODE N, COMPLETED V5, START_DATE Z, END_DATE Z, DURATION I, SKIP V5, PAUSE V5, "
@@ -425,8 +417,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   WHERE R.SUB <> '')",
          "$OBJ", "10.2"});
 
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_JOB_LOG",
          "LOG_ID N, LOG_DATE Z, OWNER V128, JOB_NAME V261, JOB_SUBNAME V261, JOB_CLASS V128, OPERATION V30, "
          "STATUS V30, USER_NAME V128, CLIENT_ID V64, GLOBAL_UID V32, CREDENTIAL_OWNER V128 11.2, "
@@ -439,8 +430,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
   L.CREDENTIAL_NAME AS CREDENTIAL_NAME, NULL AS DESTINATION_OWNER, L.DESTINATION AS DESTINATION,
   L.ADDITIONAL_INFO AS ADDITIONAL_INFO FROM "SYS$SCHEDLOG" L)",
          nullptr, "10.1"});
-    AddFamily(registry,
-              {"SCHEDULER_JOB_RUN_DETAILS",
+    addFamily({"SCHEDULER_JOB_RUN_DETAILS",
                "LOG_ID N, LOG_DATE Z, OWNER V128, JOB_NAME V261, JOB_SUBNAME V261, STATUS V30, ERROR# N, "
                "REQ_START_DATE Z, ACTUAL_START_DATE Z, RUN_DURATION I, INSTANCE_ID N, SESSION_ID V128, "
                "SLAVE_PID V30, CPU_USED I, CREDENTIAL_OWNER V128 11.2, CREDENTIAL_NAME V128 11.2, "
@@ -455,8 +445,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                nullptr, "10.1"});
 
     // Notifications (e-mail on job events) are never set up in the sample: the views exist, empty.
-    AddFamily(
-        registry,
+    addFamily(
         {"SCHEDULER_NOTIFICATIONS",
          "OWNER V128, JOB_NAME V128, JOB_SUBNAME V128, RECIPIENT V4000, SENDER V4000, SUBJECT V4000, "
          "BODY V4000, FILTER_CONDITION V4000, EVENT V19, EVENT_FLAG N",

@@ -12,6 +12,7 @@
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
+#include "platform/db/sample/scheduler/schedulerseed.h"
 #include "platform/folders/folders.h"
 #include "platform/folders/wholefilesave.h"
 
@@ -100,6 +101,7 @@ const Script scripts[] = {
     {"teashop_after.sql", seedscripts::teashopAfter},
     {"teashop_code.sql", seedscripts::teashopCode},
     {"teashop_objects.sql", seedscripts::teashopObjects},
+    {"teashop_scheduler.sql", seedscripts::teashopScheduler},
 };
 
 // Storage, undo and profiles are catalog rows: their DDL is not interpreted yet.
@@ -216,6 +218,7 @@ public:
     QByteArray image()
     {
         m_current->commit();
+        scheduler::SeedRunHistory(m_sys->connection());
         addComputedColumns(m_sys->connection(), *m_database);
         m_database->catalogChanged();
         sqlite3_exec(m_sys->connection(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
