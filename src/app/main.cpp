@@ -99,6 +99,7 @@ int main(int argc, char* argv[])
     RegisterScriptOptionDialog();
     RegisterOptionDialog();
     RegisterAdminWindows();
+    RegisterAdminEditors();
     int rc = 0;
     {
         TfrmMain window(arguments);
