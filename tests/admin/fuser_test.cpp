@@ -470,3 +470,73 @@ TEST_F(UserEditorTest, HostileNamesGoThroughCreateAlterRevokeAndDrop)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserEditorTest, OsAuthenticationPutsThePrefixInFrontOnceAndAsksForANameWithoutIt)
+{
+    TfrmUser* editor = qobject_cast<TfrmUser*>(w->OpenObject(otUser, QString(), QString(), omDefine));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->OSPrm(), "ops$");
+    Retype(editor->txtName(), "scott");
+    const auto click = [](QWidget* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    };
+    click(editor->rdoExternally());
+    EXPECT_EQ(editor->ObjectName(), "ops$SCOTT");
+    EXPECT_FALSE(editor->txtPassword1()->isEnabled());
+    click(editor->rdoPassYes());
+    click(editor->rdoExternally());
+    EXPECT_EQ(editor->ObjectName(), "ops$SCOTT") << "once";
+    click(editor->rdoGlobally());
+    EXPECT_TRUE(editor->txtExternalName()->isVisibleTo(editor));
+    EXPECT_FALSE(editor->txtPassword1()->isVisibleTo(editor));
+    click(editor->rdoExternally());
+
+    // Typed in upper case, the name lacks the prefix as the database holds it: No runs nothing.
+    Retype(editor->txtName(), "ops$scott");
+    Retype(editor->cmbDefault()->lineEdit(), "USERS");
+    auto log = Record(editor);
+    {
+        const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+        editor->actCompile()->trigger();
+        EXPECT_EQ(no.texts(), QStringList{"名前の先頭に\"ops$\"がありません。このまま作成しますか？"});
+    }
+    EXPECT_TRUE(log->calls.isEmpty());
+    {
+        // Yes goes on; the recording runner creates nothing, so the reload finds no user.
+        const ScriptedPrompter yes([](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+        });
+        editor->actCompile()->trigger();
+        EXPECT_EQ(yes.texts().value(1), "定義情報を読み込めませんでした。");
+    }
+    EXPECT_EQ(log->script, (QStringList{"CREATE USER OPS$SCOTT", "IDENTIFIED EXTERNALLY",
+                                        "DEFAULT TABLESPACE USERS", "/"}));
+}
+
+TEST_F(UserEditorTest, ScriptOutputWritesTheCreateScriptOfAUserAndOfARole)
+{
+    Execute("QSADMIN", {"CREATE ROLE SCRIPT_ROLE", "GRANT CREATE SESSION TO SCRIPT_ROLE WITH ADMIN OPTION"});
+    const auto script = [this](int type, const QString& name) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        w->OutputScript(type, QString(), name, buffer);
+        const QByteArray bytes = buffer.data();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    };
+    const QString user = script(otUser, "TEAREAD");
+    EXPECT_TRUE(user.startsWith("CREATE USER TEAREAD\r\nIDENTIFIED BY \"          \"\r\n"))
+        << user.toStdString();
+    EXPECT_TRUE(user.contains("GRANT TEASHOP_READER TO TEAREAD\r\n/\r\n")) << user.toStdString();
+    EXPECT_EQ(
+        script(otRole, "SCRIPT_ROLE"),
+        "CREATE ROLE SCRIPT_ROLE\r\nNOT IDENTIFIED\r\n/\r\nGRANT CREATE SESSION TO SCRIPT_ROLE WITH ADMIN "
+        "OPTION\r\n/\r\n");
+    EXPECT_TRUE(script(otUser, "NO_SUCH_USER").isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(Editors<TfrmUser>().isEmpty()) << "no window remains";
+}
+
+} // namespace
