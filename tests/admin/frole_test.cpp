@@ -5,6 +5,7 @@
 
 #include "accounteditorfixture.h"
 
+#include "admin/fusrlist.h"
 #include "common/qzsub.h"
 
 #include "support/qstringprint.h"
@@ -147,6 +148,69 @@ TEST_F(RoleEditorTest, ADoubleClickInTheUserEditorsRoleListOpensTheRoleWhichCanB
                   (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
     }
     EXPECT_TRUE(Required("it's role").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoleEditorTest, TheUsersInformationWindowsNewButtonOnTheRolesPageOpensANewRoleWhoseListsSearch)
+{
+    TfrmUserList* list = OpenFromMenu<TfrmUserList>("actAdminUser");
+    ASSERT_NE(list, nullptr);
+    QTabWidget* pages = list->pagUsrList();
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    ASSERT_EQ(pages->currentIndex(), 2);
+    list->Action("actNew")->trigger();
+    ASSERT_EQ(Editors<TfrmRole>().size(), 1);
+    TfrmRole* editor = Editors<TfrmRole>().first();
+    EXPECT_EQ(editor->windowTitle(), "ROLE - 新規");
+
+    // Enter in a search box goes to the next line holding the text, in any case.
+    TfraGrantee* panels = editor->fraGrantee();
+    panels->txtRFind()->setFocus();
+    QTest::keyClicks(panels->txtRFind(), "writer");
+    QTest::keyClick(panels->txtRFind(), Qt::Key_Return);
+    ASSERT_NE(panels->chkRole()->currentItem(), nullptr);
+    EXPECT_EQ(panels->chkRole()->currentItem()->text(), "TEASHOP_WRITER");
+    panels->txtSFind()->setFocus();
+    QTest::keyClicks(panels->txtSFind(), "unlimited");
+    QTest::keyClick(panels->txtSFind(), Qt::Key_Return);
+    ASSERT_NE(panels->chkSys()->currentItem(), nullptr);
+    EXPECT_EQ(panels->chkSys()->currentItem()->text(), "UNLIMITED TABLESPACE");
+    EXPECT_TRUE(Ticked(panels->chkSys()).isEmpty()) << "a search ticks nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoleEditorTest, LeavingAChangedPageAsksAndRevertAsksBeforeTheEditsGo)
+{
+    TfrmRole* editor = OpenRole("TEASHOP_READER");
+    ASSERT_NE(editor, nullptr);
+    ClickBox(editor->fraGrantee()->chkSys(), "CREATE VIEW", false);
+    EXPECT_TRUE(editor->Modified());
+    {
+        const ScriptedPrompter cancel([](QDialog& d) { return ScriptedPrompter::press(d, IDCANCEL); });
+        ShowPage(editor, editor->tabSource());
+        EXPECT_EQ(cancel.texts(), QStringList{"情報が変更されています。コンパイルしますか？"});
+    }
+    EXPECT_EQ(editor->ActivePage(), editor->tabDefine());
+    {
+        const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+        editor->actRefresh()->trigger();
+        EXPECT_EQ(no.texts(), QStringList{"全ての変更を取り消しますか？"});
+    }
+    EXPECT_EQ(Ticked(editor->fraGrantee()->chkSys()), QStringList{"CREATE VIEW"}) << "No keeps the edits";
+    {
+        const ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+        ShowPage(editor, editor->tabSource());
+    }
+    EXPECT_EQ(editor->ActivePage(), editor->tabSource());
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(MemoLines(editor).join('\n').contains("CREATE VIEW")) << "reloaded from the dictionary";
+    EXPECT_TRUE(Grants("DBA_SYS_PRIVS", "PRIVILEGE", "TEASHOP_READER").isEmpty());
 }
 
 } // namespace
