@@ -151,6 +151,12 @@ QString UserAuthClause(const TqzUserDef& def)
     return IdentifiedByClause(def.Password);
 }
 
+bool UserAuthChanged(const TqzUserDef& loaded, const TqzUserDef& now)
+{
+    return loaded.Auth != now.Auth || loaded.Password != now.Password ||
+           loaded.ExternalName != now.ExternalName;
+}
+
 QStringList UserCreateLines(const TqzUserDef& def)
 {
     QStringList s{QStringLiteral("CREATE USER ") + QuoteIdentifier(def.Name), UserAuthClause(def)};
@@ -175,7 +181,7 @@ QStringList UserCreateLines(const TqzUserDef& def)
 QStringList UserAlterLines(const TqzUserDef& loaded, const TqzUserDef& now)
 {
     QStringList clauses;
-    if (loaded.Auth != now.Auth || loaded.Password != now.Password || loaded.ExternalName != now.ExternalName)
+    if (UserAuthChanged(loaded, now))
         clauses << UserAuthClause(now);
     const auto combo = [&clauses](const char* keyword, const QString& before, const QString& after) {
         if (before != after && !after.isEmpty())

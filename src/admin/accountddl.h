@@ -87,6 +87,9 @@ struct TqzUserDef
 // "QUOTA 100K ON USERS" for a plain number, else the size as typed ("QUOTA 10M ON USERS").
 QString QuotaClause(const QString& size, const QString& tablespace);
 QString UserAuthClause(const TqzUserDef& def);
+// The alter script writes the authentication clause: the method, the password or the external
+// name changed.
+bool UserAuthChanged(const TqzUserDef& loaded, const TqzUserDef& now);
 // CREATE USER with every account clause, then "/".
 QStringList UserCreateLines(const TqzUserDef& def);
 // ALTER USER with the changed clauses only, "/"; nothing when nothing changed. Emptied combos

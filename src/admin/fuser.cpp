@@ -422,7 +422,7 @@ void TfrmUser::CheckCompile()
         if (!IsValidPassword(p1))
             Refuse(QStringLiteral("パスワードに「\"」は使用できません。"), m_txtPassword1);
         // The placeholder stands for the unchanged password: it is never sent as one.
-        const bool clauseWritten = IsNew() || p1Changed || m_loaded.Auth != TqzUserAuth::Password;
+        const bool clauseWritten = IsNew() || UserAuthChanged(m_loaded, Edited());
         if (clauseWritten && IsBlankPassword(p1))
             Refuse(QStringLiteral("パスワードを入力して下さい。"), m_txtPassword1);
     } else if (m_rdoGlobally->isChecked() && m_txtExternalName->text().isEmpty()) {

@@ -540,3 +540,32 @@ TEST_F(UserEditorTest, ScriptOutputWritesTheCreateScriptOfAUserAndOfARole)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserEditorTest, ThePlaceholderIsNeverSentAsThePasswordOfAnAlteredAuthentication)
+{
+    TfrmUser* editor = qobject_cast<TfrmUser*>(w->OpenObject(otUser, QString(), "TEAREAD", omDefine));
+    ASSERT_NE(editor, nullptr);
+    const auto click = [](QWidget* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    };
+    // The external name typed under global authentication, then password authentication
+    // again with the placeholder untouched: the clause would carry the blanks.
+    click(editor->rdoGlobally());
+    Retype(editor->txtExternalName(), "CN=TEAREAD");
+    click(editor->rdoPassYes());
+    auto log = Record(editor);
+    {
+        const ScriptedPrompter warn(PressOK());
+        editor->actCompile()->trigger();
+        EXPECT_EQ(warn.texts(), QStringList{"パスワードを入力して下さい。"});
+    }
+    EXPECT_TRUE(log->calls.isEmpty());
+    Retype(editor->txtPassword1(), "New pw");
+    Retype(editor->txtPassword2(), "New pw");
+    editor->actCompile()->trigger();
+    EXPECT_EQ(log->script, (QStringList{"ALTER USER TEAREAD", "IDENTIFIED BY \"New pw\"", "/"}));
+}
+
+} // namespace
