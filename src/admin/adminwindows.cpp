@@ -1,8 +1,12 @@
 #include "admin/adminwindows.h"
 
 #include "admin/fdustbox.h"
+#include "admin/frole.h"
 #include "admin/fstorage.h"
+#include "admin/fuser.h"
 #include "admin/fusrlist.h"
+#include "browser/objecteditors.h"
+#include "common/qzobjtype.h"
 #include "shell/qzwinreg.h"
 
 void RegisterAdminWindows()
@@ -14,4 +18,31 @@ void RegisterAdminWindows()
                              [](IObjectWindow* owner) { TfrmStorage::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmDustBox"),
                              [](IObjectWindow* owner) { TfrmDustBox::ShowWindow(owner); });
+}
+
+void RegisterAdminEditors()
+{
+    // The object list, the users information window and the grant dialog open them by type.
+    TqzObjectEditor user;
+    user.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmUser::Create(owner, request.ObjectName, request.OpenMode);
+    };
+    user.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmUser::GetScript(owner, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otUser, std::move(user));
+    TqzObjectEditor role;
+    role.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmRole::Create(owner, request.ObjectName, request.OpenMode);
+    };
+    role.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmRole::GetScript(owner, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otRole, std::move(role));
+}
+
+void UnregisterAdminEditors()
+{
+    TqzObjectEditors::Unregister(otUser);
+    TqzObjectEditors::Unregister(otRole);
 }

@@ -3,3 +3,6 @@
 // Registers the users and tablespace information windows and the recycle bin for the main
 // window's and the object window's commands.
 void RegisterAdminWindows();
+// Installs the user and role editors with the object window.
+void RegisterAdminEditors();
+void UnregisterAdminEditors();

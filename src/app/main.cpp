@@ -103,6 +103,7 @@ int main(int argc, char* argv[])
     RegisterUserCommandDialog();
     RegisterFieldBrowser();
     RegisterAdminWindows();
+    RegisterAdminEditors();
     int rc = 0;
     {
         TfrmMain window(arguments);
