@@ -631,9 +631,6 @@ void SplitTablePartition(SampleSession& session, const Object& table, const QStr
 void TruncateTableSubpartition(SampleSession& session, const Object& table, const QString& subpartition,
                                bool updateIndexes, int pos);
 
-// Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
-void CountDeletedKeys(sqlite3* db, qint64 tableId);
-
 // Marks INVALID the valid views that read the object (by name or through a synonym) and the
 // stored units that name it, and what depends on those in turn: the object changed shape or
 // went away.
