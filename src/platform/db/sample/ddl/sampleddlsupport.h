@@ -112,8 +112,8 @@ void SyncAllConstraintTriggers(SampleSession& session);
 // A table whose constraint triggers are to be made again although its catalog rows stay.
 void NoteConstraintTableChange(sqlite3* db, qint64 tableId);
 void NoteAllConstraintsChanged(sqlite3* db);
-// The SQLite index of a catalog index. SQLite refuses no duplicate itself (the constraint
-// triggers check unique keys when a statement has run); false, and no index, when a unique
+// The SQLite index of a catalog index. SQLite refuses no duplicate itself (the session's row
+// watch checks unique keys when a statement has run); false, and no index, when a unique
 // index finds duplicate keys among the rows already there.
 bool CreateSqliteIndex(sqlite3* db, const QString& sqliteName, qint64 tableId, const QStringList& columns,
                        bool unique);
