@@ -24,32 +24,37 @@ inline void StartBenchRun(const QTemporaryDir& home)
 
 inline const QString kBenchDatabase = QStringLiteral("sample:memory:browserbench");
 
-// A user holding `tables` tables, made through the sample database's own DDL.
-inline void SeedBenchSchema(int tables)
+// A user holding `tables` tables, made through the sample database's own DDL; `keyed`: each
+// with a primary key and a comment, as tables of an application schema are.
+inline void SeedBenchSchema(int tables, const QString& database = kBenchDatabase, bool keyed = false)
 {
-    sample::SampleDatabase::open(kBenchDatabase)
-        ->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
+    sample::SampleDatabase::open(database)->createUser(QStringLiteral("BENCH"), QStringLiteral("bench"));
     TqzConnection connection;
     connection.setParam(QStringLiteral("User_Name"), QStringLiteral("BENCH"));
     connection.setParam(QStringLiteral("Password"), QStringLiteral("bench"));
-    connection.setParam(QStringLiteral("Database"), kBenchDatabase);
+    connection.setParam(QStringLiteral("Database"), database);
     connection.open();
     TqzQuery ddl;
     ddl.setConnection(&connection);
     ddl.setParamCreate(false);
     for (int i = 0; i < tables; ++i) {
-        ddl.setSQL(QStringLiteral("CREATE TABLE BENCH_TABLE_%1 (ID NUMBER(10), NAME VARCHAR2(40))")
-                       .arg(i, 5, 10, QLatin1Char('0')));
+        const QString name = QStringLiteral("BENCH_TABLE_%1").arg(i, 5, 10, QLatin1Char('0'));
+        ddl.setSQL(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10)%2, NAME VARCHAR2(40))")
+                       .arg(name, keyed ? QStringLiteral(" PRIMARY KEY") : QString()));
         ddl.execSQL();
+        if (keyed) {
+            ddl.setSQL(QStringLiteral("COMMENT ON TABLE %1 IS 'table %2'").arg(name).arg(i));
+            ddl.execSQL();
+        }
     }
 }
 
-inline TfrmObject* OpenBenchWindow()
+inline TfrmObject* OpenBenchWindow(const QString& database = kBenchDatabase)
 {
     TqzObjectLogon logon;
     logon.UserID = QStringLiteral("BENCH");
     logon.Password = QStringLiteral("bench");
-    logon.Database = kBenchDatabase;
+    logon.Database = database;
     return CreateObjectWindow(logon);
 }
 

@@ -1,10 +1,11 @@
 // Speed of the object list: one schema of 10,000 tables on the sample database, listed in an
 // object window of the main window, with the progress option on (rows shown while read) and
 // off (one bulk update). Reports the time to the first rows on the screen and to the end of
-// the fill, sort included.
+// the fill, sort included. With --file the tables (each with a primary key and a comment) are
+// made in a sample file, which is closed and opened again before it is listed.
 //
 // Build: cmake --build <dir> --target bench_objectlist
-// Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectlist [tables]
+// Run:   QT_QPA_PLATFORM=offscreen <dir>/bench/browser/bench_objectlist [--file] [tables]
 
 #include "benchschema.h"
 
@@ -23,23 +24,36 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qzdb::registerSampleDriver();
     QApplication::setApplicationName(QStringLiteral("Quillstone for Oracle"));
-    const int tables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool file = arguments.removeAll(QStringLiteral("--file")) > 0;
+    const int tables = arguments.isEmpty() ? 10000 : arguments.first().toInt();
 
     const QTemporaryDir home;
     StartBenchRun(home);
+    const QString database =
+        file ? QStringLiteral("sample:") + home.filePath(QStringLiteral("objects.db")) : kBenchDatabase;
 
     QElapsedTimer timer;
     timer.start();
-    auto keep = sample::SampleDatabase::open(kBenchDatabase); // the database lives for the whole run
-    SeedBenchSchema(tables);
-    std::printf("seeding %d tables: %.1f s\n", tables, timer.nsecsElapsed() / 1e9);
+    auto keep = sample::SampleDatabase::open(database); // the database lives for the whole run
+    SeedBenchSchema(tables, database, file);
+    std::printf("seeding %d tables%s: %.1f s\n", tables, file ? " with keys and comments into a file" : "",
+                timer.nsecsElapsed() / 1e9);
+    if (file) {
+        keep.reset();
+        timer.restart();
+        keep = sample::SampleDatabase::open(database);
+        std::printf("the file opened again: %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    }
 
     {
         TfrmMain main{QStringList{}};
         main.FormCreate();
         main.resize(1200, 800);
         main.show();
-        TfrmObject* window = OpenBenchWindow();
+        timer.restart();
+        TfrmObject* window = OpenBenchWindow(database);
+        std::printf("object window open: %.1f ms\n", timer.nsecsElapsed() / 1e6);
         QTreeWidgetItem* folder = BenchTableFolder(window);
         if (!folder) {
             std::printf("no TABLE folder under BENCH\n");

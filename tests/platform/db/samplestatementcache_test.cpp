@@ -250,3 +250,18 @@ TEST_F(StatementCache, InsertsOfOneShapeShareATranslationAndKeepTheirOwnLiterals
     ASSERT_EQ(two->literals.size(), 3u);
     EXPECT_EQ(two->literals[1].toString(), "y");
 }
+
+// A table with a row trigger is written row by row from a query of the values: its INSERTs keep
+// their own literals (no shared shape).
+TEST_F(StatementCache, InsertsIntoATableWithARowTriggerKeepTheirLiterals)
+{
+    exec("CREATE TABLE ST (ID NUMBER, NAME VARCHAR2(5))");
+    exec("CREATE TABLE ST_LOG (ID NUMBER, NAME VARCHAR2(5))");
+    exec("CREATE OR REPLACE TRIGGER ST_AI AFTER INSERT ON ST FOR EACH ROW "
+         "BEGIN INSERT INTO ST_LOG VALUES (:NEW.ID * 10, :NEW.NAME); END;");
+    for (const char* sql : {"INSERT INTO ST VALUES (1, 'a')", "INSERT INTO ST VALUES (2, 'b')",
+                            "INSERT INTO ST VALUES (3, 'c')"})
+        EXPECT_EQ(error(sql), QString()) << sql;
+    EXPECT_EQ(rows("SELECT ID || NAME FROM ST ORDER BY ID"), (QStringList{"1a", "2b", "3c"}));
+    EXPECT_EQ(rows("SELECT ID || NAME FROM ST_LOG ORDER BY ID"), (QStringList{"10a", "20b", "30c"}));
+}

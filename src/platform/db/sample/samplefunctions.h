@@ -17,14 +17,21 @@ namespace sample {
 
 class SampleDatabase;
 
-// A foreign-key check that a constraint trigger leaves for the end of the statement (Oracle
-// checks keys once the whole statement has run): a query returning a row when the key is
-// violated, the error it raises, and the key values bound as ?1, ?2 ...
+// A key check left for the end of the statement (Oracle checks keys once the whole statement
+// has run): a query returning a row when the key is violated, the error it raises, and the key
+// values bound as ?1, ?2 ... A row whose table's unique keys were not known when it was
+// written (Row) is looked up by its rowid then; rows deleted (Deleted) count as deleted keys
+// of the table's indexes.
 struct KeyCheck
 {
     QString query;
     QString error;
     QVariantList values;
+    enum class Kind : quint8 { Query, Row, Deleted };
+    Kind kind = Kind::Query;
+    qint64 tableId = 0;
+    qint64 row = 0;         // Row: its rowid; Deleted: how many rows
+    bool temporary = false; // Row: of the TEMP schema's copy of the table
 };
 
 // What the functions of one session need to know. Owned by the session; the statement

@@ -4,6 +4,7 @@
 
 #include "platform/db/sample/commands/samplesessioncommands.h"
 #include "platform/db/sample/commands/sampletemporarytables.h"
+#include "platform/db/sample/ddl/samplerowwatch.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
 #include "platform/db/sample/instance/sampleinstancetables.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
@@ -81,6 +82,7 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
     m_counters = m_database->statistics().counters(m_context.sid);
     m_presence = std::make_unique<instance::SessionPresence>(*this, m_database->registry(), m_slot);
     RegisterFunctions(m_db, &m_context);
+    m_rowWatch = std::make_unique<RowWatch>(m_db, m_context, m_ddlDepth);
     plsql::RegisterSqlCalls(m_db, this);
     EnsureConstraintTriggers(*this);
     RegisterStatisticsFunctions(m_db, *m_database);
@@ -100,6 +102,7 @@ SampleSession::~SampleSession()
     dropTranslations();
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
+    m_rowWatch.reset();
     sqlite3_close(m_db);
     m_presence.reset();
     m_database->sessionClosed(m_context.sid, m_slot);
@@ -571,6 +574,11 @@ std::optional<EDatabaseError> SampleSession::checkKeys()
 {
     std::vector<KeyCheck> checks;
     checks.swap(m_context.keyChecks);
+    try {
+        checks = m_rowWatch->settle(std::move(checks));
+    } catch (const EDatabaseError& e) {
+        return e;
+    }
     QSet<QString> done;
     for (const KeyCheck& check : checks) {
         QString key = check.query;
@@ -849,6 +857,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
         m_context.keyChecks.clear();
+        if (translation.target)
+            m_rowWatch->prepare(translation.target->objectId);
         // One SQLite statement, or several in order (MERGE, multitable INSERT).
         auto runStep = [&](const QString& sql, bool counted) -> std::optional<EDatabaseError> {
             sqlite3_stmt* stmt = prepared(sql);

@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace sample {
 
 class SampleCursor;
+class RowWatch;
 namespace instance {
 class SessionPresence;
 }
@@ -144,8 +145,9 @@ private:
     void bindValues(sqlite3_stmt* stmt, const Translation& translation,
                     const std::vector<qzdb::BindVariable>& binds, int row);
     EDatabaseError mapError(int rc, const Translation& translation) const;
-    // The foreign-key checks the statement's triggers left; the first violation found.
+    // The key checks the statement left; the first violation found.
     std::optional<EDatabaseError> checkKeys();
+    std::unique_ptr<RowWatch> m_rowWatch; // sees the rows the statements write
 
     std::shared_ptr<SampleDatabase> m_database;
     sqlite3* m_db = nullptr;

@@ -77,8 +77,11 @@ probed(const QString& sql, const StatementShape& shape, int round,
         return nullptr;
     }
     auto out = std::make_shared<Translation>(*made);
+    // A table with row triggers is written row by row from a query of the values, which holds
+    // the literals too: no shape.
     if (out->type != StatementType::Insert || !out->followUps.empty() || !out->returningInto.isEmpty() ||
-        !out->temporaryTables.empty() || !out->recompiledViews.empty() || out->statement)
+        !out->temporaryTables.empty() || !out->recompiledViews.empty() || out->statement ||
+        !out->triggerRows.isEmpty())
         return nullptr;
     for (size_t i = 0; i < probes.size(); ++i) {
         const QString& p = probes[i].sqlite;

@@ -1,8 +1,8 @@
-// Enforcement of the enabled CHECK, NOT NULL, unique and foreign-key constraints: SQLite
-// triggers kept in line with the catalog after every DDL. CHECK and NOT NULL look at the row
-// itself; unique and foreign keys leave their checks to the end of the statement
-// (ora_key_check), as Oracle checks keys once the whole statement has run (so that
-// UPDATE T SET ID = ID + 1 passes); ON DELETE CASCADE and SET NULL act per deleted parent row.
+// Enforcement of the enabled CHECK, NOT NULL and foreign-key constraints: SQLite triggers
+// kept in line with the catalog after every DDL. CHECK and NOT NULL look at the row itself;
+// foreign keys leave their checks to the end of the statement (ora_key_check), as Oracle
+// checks keys once the whole statement has run; ON DELETE CASCADE and SET NULL act per
+// deleted parent row. Unique keys need no trigger: the session's row watch checks them.
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
@@ -55,11 +55,6 @@ QString trigger(qint64 conId, const char* event)
     return SqliteQuote(QStringLiteral("K$%1$%2").arg(conId).arg(QLatin1String(event)));
 }
 
-QString uniqueTrigger(qint64 indexId, const char* event)
-{
-    return SqliteQuote(QStringLiteral("K$X%1$%2").arg(indexId).arg(QLatin1String(event)));
-}
-
 // "A" = ?1 AND "B" = ?2, or with the values of a trigger row: "A" = OLD."X" ...
 QString keyMatch(const QStringList& columns, const QStringList& values)
 {
@@ -92,20 +87,13 @@ QString notNullColumn(const Constraint& k)
     return QString();
 }
 
-// Whether SQLite holds a table or an index (read from its schema in memory, not by a scan of
+// Whether SQLite holds a table (read from its schema in memory, not by a scan of
 // sqlite_master).
 bool sqliteTableExists(sqlite3* db, qint64 tableId)
 {
     const QByteArray name = QByteArrayLiteral("O") + QByteArray::number(tableId);
     return sqlite3_table_column_metadata(db, "main", name.constData(), nullptr, nullptr, nullptr, nullptr,
                                          nullptr, nullptr) == SQLITE_OK;
-}
-
-bool sqliteIndexExists(sqlite3* db, const QString& name)
-{
-    Sql find(db, QStringLiteral("SELECT 1 FROM pragma_index_info(?) LIMIT 1"));
-    find.bind(1, name);
-    return find.step();
 }
 
 // "IN (1, 2, 3)" of a set of ids; all ids when `ids` is empty.
@@ -174,59 +162,6 @@ std::vector<Constraint> enforcedConstraints(sqlite3* db,
     return out;
 }
 
-// A unique index (behind a key or on its own) and the name ORA-00001 gives: the key's
-// constraint, else the index itself.
-struct UniqueIndex
-{
-    qint64 id = 0;
-    qint64 tableId = 0;
-    QStringList columns;
-    QString reportedName; // OWNER.NAME
-};
-
-// The enforced unique indexes, all of them or those of the given ids.
-std::vector<UniqueIndex> enforcedUniqueIndexes(sqlite3* db,
-                                               const std::optional<QSet<qint64>>& ids = std::nullopt)
-{
-    // All of them: one join with SQLite's schema; a few: a look-up of each index.
-    const QString present = ids ? QString()
-                                : QStringLiteral("JOIN sqlite_master M ON M.TYPE = 'index' AND "
-                                                 "M.NAME = I.SQLITE_NAME ");
-    Sql find(db, QStringLiteral("SELECT I.OBJ_ID, I.TABLE_OBJ_ID, I.COLUMNS, COALESCE(C.OWNER, O.OWNER), "
-                                "COALESCE(C.NAME, O.NAME), I.SQLITE_NAME FROM \"SYS$IND\" I "
-                                "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = I.OBJ_ID %1"
-                                "LEFT JOIN \"SYS$CONX\" X ON X.INDEX_OBJ_ID = I.OBJ_ID "
-                                "LEFT JOIN \"SYS$CON\" C ON C.CON_ID = X.CON_ID "
-                                "WHERE I.UNIQUENESS = 'UNIQUE' "
-                                "AND I.TABLE_OBJ_ID NOT IN (SELECT OBJ_ID FROM \"SYS$RECYCLEBIN\") "
-                                "AND NOT EXISTS (SELECT 1 FROM \"SYS$CONDEFER\" D WHERE D.CON_ID = X.CON_ID "
-                                "AND D.DEFERRED = 'DEFERRED')%2 ORDER BY I.OBJ_ID")
-                     .arg(present, idFilter(QStringLiteral("I.OBJ_ID"), ids)));
-    std::vector<UniqueIndex> out;
-    while (find.step()) {
-        if (ids && !sqliteIndexExists(db, find.text(5)))
-            continue;
-        UniqueIndex u;
-        u.id = find.integer(0);
-        u.tableId = find.integer(1);
-        u.columns = find.text(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        u.reportedName = find.text(3) + QLatin1Char('.') + find.text(4);
-        if (!u.columns.isEmpty() && (out.empty() || out.back().id != u.id))
-            out.push_back(std::move(u));
-    }
-    return out;
-}
-
-// Rows sharing the key of ?1, ?2 ...: a key with a NULL part still matches its equal (as in
-// Oracle, (1, NULL) twice is a duplicate; a key of NULLs only is never checked).
-QString sameKey(const QStringList& columns, const QStringList& values)
-{
-    QStringList terms;
-    for (int i = 0; i < columns.size(); ++i)
-        terms << SqliteQuote(columns[i]) + QStringLiteral(" IS ") + values[i];
-    return terms.join(QStringLiteral(" AND "));
-}
-
 QString anyNotNull(const QStringList& values)
 {
     QStringList terms;
@@ -252,34 +187,6 @@ public:
             notNull(k, notNullColumn(k));
         else
             check(k);
-    }
-
-    // A new or changed key is looked up once the statement has run: a second row with it
-    // is a duplicate.
-    void add(const UniqueIndex& u)
-    {
-        const QString tableName = table(u.tableId);
-        const QString duplicate = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1 OFFSET 1")
-                                      .arg(tableName, sameKey(u.columns, parameters(u.columns.size())));
-        const QString error =
-            QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(u.reportedName);
-        const QStringList values = rowValues(QStringLiteral("NEW"), u.columns);
-        const QString check =
-            QStringLiteral("SELECT ora_key_check(%1, %2, %3)")
-                .arg(sqlLiteral(duplicate), sqlLiteral(error), values.join(QStringLiteral(", ")));
-        QStringList quoted, changed;
-        for (const QString& c : u.columns) {
-            quoted << SqliteQuote(c);
-            changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqliteQuote(c));
-        }
-        const QString insert = uniqueTrigger(u.id, "I");
-        put(insert, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4; END")
-                        .arg(insert, tableName, anyNotNull(values), check));
-        const QString update = uniqueTrigger(u.id, "U");
-        put(update,
-            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN (%4) AND (%5) BEGIN %6; END")
-                .arg(update, quoted.join(QStringLiteral(", ")), tableName, anyNotNull(values),
-                     changed.join(QStringLiteral(" OR ")), check));
     }
 
     const std::map<QString, QString>& triggers() const { return m_triggers; }
@@ -403,9 +310,9 @@ private:
 
 namespace {
 
-// What a DDL changed in the catalog, as the session's own connection writes it: tables ('T'),
-// constraints ('C') and indexes ('X'), logged by temporary triggers on the catalog tables so
-// that the constraint triggers of those alone are made again; '*' asks for all of them. An
+// What a DDL changed in the catalog, as the session's own connection writes it: tables ('T')
+// and constraints ('C'), logged by temporary triggers on the catalog tables so that the
+// constraint triggers of those alone are made again; '*' asks for all of them. An
 // entry may come more than once (a key would take the outer statement's conflict rule).
 const char* const changeLog = R"(
 CREATE TEMP TABLE IF NOT EXISTS "K$CHANGED"(KIND TEXT NOT NULL, ID INTEGER NOT NULL);
@@ -421,8 +328,7 @@ const Logged loggedTables[] = {
     {"SYS$OBJ", "('T', ROW.OBJ_ID)"},
     {"SYS$COL", "('T', ROW.OBJ_ID)"},
     {"SYS$CON", "('C', ROW.CON_ID), ('T', ROW.OBJ_ID)"},
-    {"SYS$CONX", "('C', ROW.CON_ID), ('C', COALESCE(ROW.R_CON_ID, 0)), ('X', COALESCE(ROW.INDEX_OBJ_ID, 0))"},
-    {"SYS$IND", "('X', ROW.OBJ_ID), ('T', ROW.TABLE_OBJ_ID)"},
+    {"SYS$CONX", "('C', ROW.CON_ID), ('C', COALESCE(ROW.R_CON_ID, 0))"},
     {"SYS$CONDEFER", "('C', ROW.CON_ID)"},
     {"SYS$RECYCLEBIN", "('T', ROW.OBJ_ID)"},
 };
@@ -481,8 +387,6 @@ void syncAll(SampleSession& session)
     for (const Constraint& k : enforcedConstraints(db))
         if (!k.deferred)
             wanted.add(k);
-    for (const UniqueIndex& u : enforcedUniqueIndexes(db))
-        wanted.add(u);
     std::map<QString, QString> existing;
     {
         Sql find(db, QStringLiteral(
@@ -527,7 +431,7 @@ void NoteAllConstraintsChanged(sqlite3* db)
 void SyncConstraintTriggers(SampleSession& session)
 {
     sqlite3* db = session.connection();
-    QSet<qint64> tables, constraints, indexes;
+    QSet<qint64> tables, constraints;
     bool all = false;
     {
         Sql log(db, QStringLiteral("SELECT KIND, ID FROM temp.\"K$CHANGED\""));
@@ -535,11 +439,10 @@ void SyncConstraintTriggers(SampleSession& session)
             const QString kind = log.text(0);
             if (kind == QLatin1String("*"))
                 all = true;
-            else
-                (kind == QLatin1String("T")   ? tables
-                 : kind == QLatin1String("C") ? constraints
-                                              : indexes)
-                    .insert(log.integer(1));
+            else if (kind == QLatin1String("T"))
+                tables.insert(log.integer(1));
+            else if (kind == QLatin1String("C"))
+                constraints.insert(log.integer(1));
         }
     }
     ExecSqlite(db, QStringLiteral("DELETE FROM temp.\"K$CHANGED\""));
@@ -548,11 +451,10 @@ void SyncConstraintTriggers(SampleSession& session)
         return;
     }
     constraints.remove(0);
-    indexes.remove(0);
-    if (tables.isEmpty() && constraints.isEmpty() && indexes.isEmpty())
+    if (tables.isEmpty() && constraints.isEmpty())
         return;
-    // The constraints of the changed tables, the foreign keys that refer to them or to a
-    // changed key, and the unique indexes of those tables and keys.
+    // The constraints of the changed tables and the foreign keys that refer to them or to a
+    // changed key.
     if (!tables.isEmpty()) {
         const QString t = idList(tables);
         collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CON\" WHERE OBJ_ID IN (%1)").arg(t),
@@ -563,36 +465,22 @@ void SyncConstraintTriggers(SampleSession& session)
                            "WHERE R.OBJ_ID IN (%1)")
                 .arg(t),
             constraints);
-        collect(db,
-                QStringLiteral("SELECT OBJ_ID FROM \"SYS$IND\" WHERE TABLE_OBJ_ID IN (%1) OR OBJ_ID IN (%1)")
-                    .arg(t),
-                indexes);
     }
     if (!constraints.isEmpty()) {
         const QString k = idList(constraints);
         collect(db, QStringLiteral("SELECT CON_ID FROM \"SYS$CONX\" WHERE R_CON_ID IN (%1)").arg(k),
                 constraints);
-        collect(db,
-                QStringLiteral("SELECT INDEX_OBJ_ID FROM \"SYS$CONX\" WHERE CON_ID IN (%1) "
-                               "AND INDEX_OBJ_ID IS NOT NULL")
-                    .arg(idList(constraints)),
-                indexes);
     }
+    if (constraints.isEmpty())
+        return;
     QStringList drop;
     for (qint64 id : std::as_const(constraints))
         for (const char* event : {"I", "U", "PU", "PD"})
             drop << trigger(id, event);
-    for (qint64 id : std::as_const(indexes))
-        for (const char* event : {"I", "U"})
-            drop << uniqueTrigger(id, event);
     TriggerSet wanted(session);
-    if (!constraints.isEmpty())
-        for (const Constraint& k : enforcedConstraints(db, constraints))
-            if (!k.deferred)
-                wanted.add(k);
-    if (!indexes.isEmpty())
-        for (const UniqueIndex& u : enforcedUniqueIndexes(db, indexes))
-            wanted.add(u);
+    for (const Constraint& k : enforcedConstraints(db, constraints))
+        if (!k.deferred)
+            wanted.add(k);
     replaceTriggers(db, drop, wanted);
 }
 
@@ -720,8 +608,8 @@ void EnsureConstraintTriggers(SampleSession& session)
     {
         ddl::Sql flag(session.connection(),
                       QStringLiteral("SELECT COUNT(*) FROM \"SYS$CONFIG\" WHERE NAME IN "
-                                     "('CONSTRAINT_TRIGGERS', 'DEFERRED_UNIQUE_KEYS')"));
-        if (flag.step() && flag.integer(0) == 2)
+                                     "('CONSTRAINT_TRIGGERS', 'DEFERRED_UNIQUE_KEYS', 'ROW_WATCH')"));
+        if (flag.step() && flag.integer(0) == 3)
             return;
     }
     try {
@@ -741,9 +629,21 @@ void EnsureConstraintTriggers(SampleSession& session)
                 ExecSqlite(db, QStringLiteral("CREATE INDEX") +
                                    sql.mid(QStringLiteral("CREATE UNIQUE INDEX").size()));
             }
+            // The deleted-key counting triggers of an earlier build: the row watch counts now
+            // (the unique-key triggers go with the constraint triggers made again below).
+            QStringList counting;
+            {
+                ddl::Sql find(db, QStringLiteral("SELECT NAME FROM sqlite_master WHERE TYPE = 'trigger' "
+                                                 "AND NAME GLOB 'D[0-9]*' AND SQL LIKE '%DEL_LF_ROWS%'"));
+                while (find.step())
+                    counting << find.text(0);
+            }
+            for (const QString& name : counting)
+                ExecSqlite(db, QStringLiteral("DROP TRIGGER ") + SqliteQuote(name));
             ExecSqlite(db,
                        QStringLiteral("INSERT OR REPLACE INTO \"SYS$CONFIG\"(NAME, VALUE) "
-                                      "VALUES('CONSTRAINT_TRIGGERS', '1'), ('DEFERRED_UNIQUE_KEYS', '1')"));
+                                      "VALUES('CONSTRAINT_TRIGGERS', '1'), ('DEFERRED_UNIQUE_KEYS', '1'), "
+                                      "('ROW_WATCH', '1')"));
             ddl::NoteAllConstraintsChanged(db);
         });
     } catch (const EDatabaseError&) {

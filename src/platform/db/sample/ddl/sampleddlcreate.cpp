@@ -1128,17 +1128,6 @@ void createTemporaryTableAsSelect(SampleSession& session, const QString& owner, 
 
 } // namespace
 
-void CountDeletedKeys(sqlite3* db, qint64 tableId)
-{
-    // Deleted keys stay in an index until it is rebuilt (INDEX_STATS.DEL_LF_ROWS).
-    ExecSqlite(db, QStringLiteral(
-                       "CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN "
-                       "UPDATE \"SYS$IND\" SET DEL_LF_ROWS = DEL_LF_ROWS + 1 WHERE TABLE_OBJ_ID = %3; END")
-                       .arg(SqliteQuote(QStringLiteral("D%1").arg(tableId)),
-                            SqliteQuote(QStringLiteral("O%1").arg(tableId)))
-                       .arg(tableId));
-}
-
 // Creates the unique index behind a primary or unique key (named after the constraint).
 qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 tableId, const QString& name,
                       const QStringList& columns, const QString& tablespace)
@@ -1158,7 +1147,6 @@ qint64 CreateKeyIndex(SampleSession& session, const QString& owner, qint64 table
     if (!CreateSqliteIndex(db, sqliteName, tableId, columns, true))
         throw OraError(2437,
                        QStringLiteral("cannot validate (%1.%2) - primary key violated").arg(owner, name));
-    CountDeletedKeys(db, tableId);
     return id;
 }
 
@@ -2082,7 +2070,6 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
         // on one (it is not unique), and the catalog is what the dictionary shows.
         if (!functionBased && !CreateSqliteIndex(db, sqliteName, table->id, columns, unique))
             throw OraError(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"));
-        CountDeletedKeys(db, table->id);
     });
 }
 

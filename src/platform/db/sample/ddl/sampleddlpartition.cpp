@@ -499,10 +499,8 @@ bool emptyPartition(sqlite3* db, qint64 tableId, qint64 position, int pos)
     rows.step();
     const bool hadRows = rows.integer(0) > 0;
     rows.reset();
-    ExecSqlite(
-        db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqliteQuote(QStringLiteral("D%1").arg(tableId))));
+    // A DDL's deletes are not counted (the session's row watch leaves them alone).
     ExecSqlite(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqliteTable, where));
-    CountDeletedKeys(db, tableId);
     return hadRows;
 }
 

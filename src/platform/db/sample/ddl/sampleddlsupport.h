@@ -112,8 +112,8 @@ void SyncAllConstraintTriggers(SampleSession& session);
 // A table whose constraint triggers are to be made again although its catalog rows stay.
 void NoteConstraintTableChange(sqlite3* db, qint64 tableId);
 void NoteAllConstraintsChanged(sqlite3* db);
-// The SQLite index of a catalog index. SQLite refuses no duplicate itself (the constraint
-// triggers check unique keys when a statement has run); false, and no index, when a unique
+// The SQLite index of a catalog index. SQLite refuses no duplicate itself (the session's row
+// watch checks unique keys when a statement has run); false, and no index, when a unique
 // index finds duplicate keys among the rows already there.
 bool CreateSqliteIndex(sqlite3* db, const QString& sqliteName, qint64 tableId, const QStringList& columns,
                        bool unique);
@@ -630,9 +630,6 @@ void SplitTablePartition(SampleSession& session, const Object& table, const QStr
 // TRUNCATE SUBPARTITION s: the rows of a subpartition.
 void TruncateTableSubpartition(SampleSession& session, const Object& table, const QString& subpartition,
                                bool updateIndexes, int pos);
-
-// Keeps INDEX_STATS.DEL_LF_ROWS of the table's indexes counting deleted rows.
-void CountDeletedKeys(sqlite3* db, qint64 tableId);
 
 // Marks INVALID the valid views that read the object (by name or through a synonym) and the
 // stored units that name it, and what depends on those in turn: the object changed shape or

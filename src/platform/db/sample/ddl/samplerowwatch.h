@@ -1,0 +1,71 @@
+#pragma once
+
+// The rows a session's statements write, seen as SQLite writes them (its pre-update hook),
+// in place of triggers on every table: a new or changed unique key leaves its check for the
+// end of the statement, a deleted row counts towards the deleted keys of its table's indexes
+// (INDEX_STATS.DEL_LF_ROWS). Nothing of this lives in SQLite's schema, so a table with a key
+// costs its DDL no more than the table and its index.
+
+#include "platform/db/sample/samplefunctions.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sample {
+
+class RowWatch
+{
+public:
+    // `ddlDepth` is the session's: rows a DDL moves are not the statement's.
+    RowWatch(sqlite3* db, SessionContext& context, const int& ddlDepth);
+    ~RowWatch();
+    RowWatch(const RowWatch&) = delete;
+    RowWatch& operator=(const RowWatch&) = delete;
+
+    // Reads the unique keys of a table a statement is about to write, so that its rows are
+    // checked as they come and need no look-up at the end.
+    void prepare(qint64 tableId);
+
+    // The checks of the statement with its rows looked up (Row) and its deleted rows counted
+    // into the catalog (Deleted): what is left are queries. Throws Oracle's errors.
+    std::vector<KeyCheck> settle(std::vector<KeyCheck> checks);
+
+private:
+    // A unique key as the hook checks it: the positions of its columns among the columns read.
+    struct UniqueKey
+    {
+        std::vector<int> positions;
+        QString query; // a row when a second row has the key (?1, ?2 ... its values)
+        QString error;
+    };
+    struct TableKeys
+    {
+        std::vector<UniqueKey> keys;
+        QStringList columns;      // the key columns, each once
+        std::vector<int> indexes; // their SQLite column numbers
+        bool byRowid = false;     // the hook cannot read them (a generated column): look up the row
+    };
+
+    static void changed(void* self, sqlite3* db, int op, const char* schema, const char* table,
+                        long long oldRowid, long long newRowid);
+    void rowChanged(int op, bool temporary, qint64 tableId, long long newRowid);
+    const TableKeys* known(qint64 tableId) const;
+    const TableKeys& load(qint64 tableId);
+    void resolveRow(const KeyCheck& row, std::vector<KeyCheck>& into);
+    void countDeleted(qint64 tableId, qint64 rows);
+
+    sqlite3* m_db;
+    SessionContext& m_context;
+    const int& m_ddlDepth;
+    QHash<qint64, std::shared_ptr<const TableKeys>> m_tables;
+    quint64 m_epoch = 0; // the catalog's, when m_tables were read
+    sqlite3_stmt* m_countDeleted = nullptr;
+};
+
+} // namespace sample
