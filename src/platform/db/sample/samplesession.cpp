@@ -371,7 +371,18 @@ void SampleSession::beginWrite(bool noWait)
     detachCursors();
     m_presence->waitBegun();
     try {
-        BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
+        // A first try without waiting tells a contended lock (a row lock wait) from a free one.
+        const int timeout = noWait ? 0 : m_database->knobs().lockTimeoutMs;
+        int rc = SQLITE_BUSY;
+        if (timeout > 0) {
+            sqlite3_busy_timeout(m_db, 0);
+            rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(m_db, 10000);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                m_presence->waitContended();
+        }
+        if (rc != SQLITE_OK)
+            BeginImmediate(m_db, timeout, "sample begin");
     } catch (...) {
         m_presence->waitEnded();
         throw;
@@ -910,6 +921,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         }
         runCached(QStringLiteral("RELEASE \"$STMT\""));
         CountRowChanges(*this, result.rowsAffected);
+        if (translation.target)
+            CountSegmentChanges(*this, translation.target->objectId, result.rowsAffected);
         return;
     }
     }

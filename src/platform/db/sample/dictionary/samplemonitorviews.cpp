@@ -1,0 +1,99 @@
+// The views the monitoring windows read beside the session views: the segments' counters
+// (V$SEGMENT_STATISTICS), the wait events and the waits made (V$EVENT_NAME, V$SYSTEM_EVENT)
+// and the objects each session uses (V$ACCESS). Counters are read when the statement runs.
+
+#include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/dictionary/sampledictionaryviews.h"
+#include "platform/db/sample/instance/samplewaitevents.h"
+#include "platform/db/sample/samplefunctions.h"
+
+namespace sample::dictionary {
+
+namespace {
+
+// V$SEGMENT_STATISTICS's statistics, by STATISTIC# (the order of instance::SegmentStat).
+const char* const segmentStatistics[] = {"logical reads",          "buffer busy waits",
+                                         "db block changes",       "physical reads",
+                                         "physical writes",        "physical reads direct",
+                                         "physical writes direct", "ITL waits",
+                                         "row lock waits",         "space used",
+                                         "segment scans"};
+
+QString segmentStatisticNames()
+{
+    QStringList tuples;
+    for (int i = 0; i < static_cast<int>(std::size(segmentStatistics)); ++i)
+        tuples << QStringLiteral("(%1, %2)").arg(i).arg(Literal(QString::fromLatin1(segmentStatistics[i])));
+    return QStringLiteral("(VALUES %1)").arg(tuples.join(QStringLiteral(", ")));
+}
+
+QString text(const char* value)
+{
+    return value ? Literal(QString::fromLatin1(value)) : QStringLiteral("NULL");
+}
+
+} // namespace
+
+void RegisterMonitorViews(DictionaryRegistry& registry)
+{
+    // Every segment of DBA_SEGMENTS with its own object (tables, indexes, clusters,
+    // partitions), once per statistic.
+    AddDynamicView(
+        registry, "V$SEGMENT_STATISTICS",
+        "OWNER V128, OBJECT_NAME V128, SUBOBJECT_NAME V128, TABLESPACE_NAME V30, TS# N, OBJ# N, DATAOBJ# N,"
+        "OBJECT_TYPE V18, STATISTIC_NAME V64, STATISTIC# N, VALUE N, CON_ID N 12.1",
+        [](SampleDatabase&, const SessionContext& s) {
+            const auto segments = DictionaryRegistry::instance().find(QStringLiteral("DBA_SEGMENTS"));
+            return QStringLiteral(
+                       R"(SELECT S.OWNER AS OWNER, S.SEGMENT_NAME AS OBJECT_NAME, S.PARTITION_NAME AS SUBOBJECT_NAME,
+  S.TABLESPACE_NAME AS TABLESPACE_NAME, T.TS_ID AS "TS#", O.OBJ_ID AS "OBJ#", O.OBJ_ID AS "DATAOBJ#",
+  S.SEGMENT_TYPE AS OBJECT_TYPE, N.column2 AS STATISTIC_NAME, N.column1 AS "STATISTIC#",
+  ora_segment_stat(O.OBJ_ID, N.column1) AS VALUE, %2 AS CON_ID
+  FROM (%1) AS S JOIN "SYS$OBJ" O ON O.OWNER = S.OWNER AND O.NAME = S.SEGMENT_NAME
+    AND O.SUBNAME IS S.PARTITION_NAME AND O.TYPE = S.SEGMENT_TYPE
+  LEFT JOIN "SYS$TS" T ON T.NAME = S.TABLESPACE_NAME CROSS JOIN %3 AS N)")
+                .arg(segments->body, QString::number(s.containerId), segmentStatisticNames());
+        },
+        true, "9.2");
+
+    AddDynamicView(
+        registry, "V$EVENT_NAME",
+        "EVENT# N, EVENT_ID N 10.1, NAME V64, PARAMETER1 V64, PARAMETER2 V64, PARAMETER3 V64,"
+        "WAIT_CLASS_ID N 10.1, WAIT_CLASS# N 10.1, WAIT_CLASS V64 10.1, CON_ID N 12.1",
+        [](SampleDatabase& db, const SessionContext&) {
+            const QString version = db.knobs().version;
+            std::vector<QStringList> rows;
+            int number = 0;
+            for (const instance::WaitEvent& e : instance::WaitEvents()) {
+                const int eventNumber = number++;
+                // The enqueue waits got their own names with 10.1; before, they were "enqueue".
+                if (!VersionAtLeast(version, QString::fromLatin1(e.since)))
+                    continue;
+                rows.push_back({QString::number(eventNumber), QString::number(instance::EventId(e.name)),
+                                text(e.name), text(e.parameter1), text(e.parameter2), text(e.parameter3),
+                                QString::number(instance::WaitClassId(e.waitClass)),
+                                QString::number(instance::WaitClassNumber(e.waitClass)), text(e.waitClass),
+                                QStringLiteral("0")});
+            }
+            return Rows(rows, {QStringLiteral("EVENT#"), QStringLiteral("EVENT_ID"), QStringLiteral("NAME"),
+                               QStringLiteral("PARAMETER1"), QStringLiteral("PARAMETER2"),
+                               QStringLiteral("PARAMETER3"), QStringLiteral("WAIT_CLASS_ID"),
+                               QStringLiteral("WAIT_CLASS#"), QStringLiteral("WAIT_CLASS"),
+                               QStringLiteral("CON_ID")});
+        },
+        true);
+
+    QStringList names;
+    for (const ColumnDef& c : Columns(instance::views::systemEvent))
+        names << SqliteQuote(c.name);
+    AddView(registry, "V$SYSTEM_EVENT", instance::views::systemEvent,
+            QStringLiteral("SELECT %1 FROM QS_SYSTEM_EVENT").arg(names.join(QStringLiteral(", "))), true);
+
+    // The tables, views and units the statements of each session used, by their kind of object.
+    AddView(registry, "V$ACCESS", "SID N, OWNER V128, OBJECT V1000, TYPE V24, CON_ID N 12.1",
+            QStringLiteral(R"(SELECT A.SID AS SID, O.OWNER AS OWNER, O.NAME AS OBJECT, O.TYPE AS TYPE,
+  A.CON_ID AS CON_ID FROM QS_ACCESS A JOIN "SYS$OBJ" O ON O.OBJ_ID = A.OBJ_ID)"),
+            true);
+}
+
+} // namespace sample::dictionary
