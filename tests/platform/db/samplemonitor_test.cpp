@@ -197,3 +197,79 @@ TEST_F(Monitor, VersionsAndPrivileges)
                         .startsWith("ORA-00942"));
     }
 }
+
+TEST_F(Monitor, SystemStatisticsAreGatheredOverAWorkloadAndDeleted)
+{
+    // The load test's steps, as a DBA runs them.
+    const QString read =
+        "SELECT PNAME, PVAL1, PVAL2 FROM SYS.AUX_STATS$ WHERE SNAME = 'SYSSTATS_MAIN' ORDER BY PNAME ";
+    const QStringList defaults = rows(*admin, read);
+    EXPECT_EQ(defaults.value(0), "CPUSPEED|<null>|<null>");
+    EXPECT_EQ(defaults.value(1), "CPUSPEEDNW|2696.05568|<null>");
+    EXPECT_EQ(rows(*admin, "SELECT PVAL2 FROM SYS.AUX_STATS$ WHERE PNAME = 'STATUS'"),
+              QStringList{"COMPLETED"});
+
+    EXPECT_EQ(error(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'STOP'); END;"),
+              "ORA-20000: Unable to gather system statistics: gathering not started\nORA-06512: at line 1");
+    exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'START'); END;");
+    EXPECT_EQ(rows(*admin, "SELECT PVAL2 FROM SYS.AUX_STATS$ WHERE PNAME = 'STATUS'"),
+              QStringList{"MANUALGATHERING"});
+    for (int i = 0; i < 20; ++i)
+        rows(*owner, "SELECT COUNT(*) FROM TEA_ORDER_LINE");
+    exec(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'STOP'); END;");
+    const QStringList gathered = rows(*admin, read);
+    for (const QString& row : gathered) {
+        SCOPED_TRACE(row.toStdString());
+        if (row.startsWith("SLAVETHR"))
+            continue;
+        EXPECT_FALSE(row.section('|', 1, 1) == "<null>");
+        EXPECT_GT(row.section('|', 1, 1).toDouble(), 0);
+    }
+    EXPECT_EQ(rows(*admin, "SELECT PVAL2 FROM SYS.AUX_STATS$ WHERE PNAME = 'STATUS'"),
+              QStringList{"COMPLETED"});
+    // The statistics stay for every session; deleting brings the defaults back.
+    std::unique_ptr<TqzConnection> other = connect(QStringLiteral("SYSTEM"));
+    EXPECT_EQ(rows(*other, read), gathered);
+    exec(*admin, "BEGIN DBMS_STATS.DELETE_SYSTEM_STATS; END;");
+    EXPECT_EQ(rows(*admin, read), defaults);
+
+    EXPECT_EQ(error(*owner, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS('START'); END;"),
+              "ORA-20000: Insufficient privileges\nORA-06512: at line 1");
+    EXPECT_TRUE(error(*owner, "SELECT COUNT(*) FROM SYS.AUX_STATS$").startsWith("ORA-00942"));
+    EXPECT_TRUE(error(*admin, "BEGIN DBMS_STATS.GATHER_SYSTEM_STATS(GATHERING_MODE => 'SOMETIMES'); END;")
+                    .startsWith("ORA-20001"));
+}
+
+TEST_F(Monitor, StatspackSnapWritesASnapshotForPerfstat)
+{
+    std::unique_ptr<TqzConnection> perfstat = connect(QStringLiteral("PERFSTAT"));
+    // The STATSPACK window's user check and list.
+    const QString check =
+        "SELECT * FROM (SELECT OBJECT_NAME A FROM USER_OBJECTS  WHERE (OBJECT_NAME = 'STATSPACK' "
+        "AND OBJECT_TYPE = 'PACKAGE')),(SELECT OBJECT_NAME B FROM USER_OBJECTS  WHERE (OBJECT_NAME "
+        "= 'STATS$SNAPSHOT' AND OBJECT_TYPE = 'TABLE'))";
+    EXPECT_EQ(rows(*perfstat, check), QStringList{"STATSPACK|STATS$SNAPSHOT"});
+    EXPECT_TRUE(rows(*owner, check).isEmpty());
+    const QString list = "SELECT SNAP_ID, SNAP_TIME, SNAP_LEVEL FROM STATS$SNAPSHOT ORDER BY SNAP_ID";
+    EXPECT_EQ(rows(*perfstat, list).size(), 3);
+
+    // The window's block from 9.0, and the procedure form older servers get.
+    exec(*perfstat, "DECLARE\r\n    RET INTEGER;\r\nBEGIN\r\n    RET := statspack.snap(7);\r\nEND;\r\n");
+    exec(*perfstat, "BEGIN\r\n    statspack.snap(10);\r\nEND;\r\n");
+    const QStringList snaps = rows(*perfstat, list);
+    ASSERT_EQ(snaps.size(), 5);
+    EXPECT_TRUE(snaps[3].startsWith("4|")) << snaps[3].toStdString();
+    EXPECT_TRUE(snaps[3].endsWith("|7"));
+    EXPECT_TRUE(snaps[4].startsWith("5|"));
+    EXPECT_TRUE(snaps[4].endsWith("|10"));
+    // Each snapshot keeps the instance's statistics as they stood, committed.
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM PERFSTAT.STATS$SYSSTAT WHERE SNAP_ID = 4 AND NAME = 'user "
+                           "commits'"),
+              QStringList{"1"});
+    EXPECT_GE(rows(*admin, "SELECT B.VALUE - A.VALUE FROM PERFSTAT.STATS$SYSSTAT A, PERFSTAT.STATS$SYSSTAT B "
+                           "WHERE A.SNAP_ID = 4 AND B.SNAP_ID = 5 AND A.NAME = B.NAME AND A.NAME = 'execute "
+                           "count'")
+                  .value(0)
+                  .toLongLong(),
+              1);
+}

@@ -2,6 +2,7 @@
 // (V$SEGMENT_STATISTICS), the wait events and the waits made (V$EVENT_NAME, V$SYSTEM_EVENT)
 // and the objects each session uses (V$ACCESS). Counters are read when the statement runs.
 
+#include "platform/db/sample/ddl/sampledbmssystemstats.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
 #include "platform/db/sample/instance/samplewaitevents.h"
@@ -93,6 +94,21 @@ void RegisterMonitorViews(DictionaryRegistry& registry)
     AddView(registry, "V$ACCESS", "SID N, OWNER V128, OBJECT V1000, TYPE V24, CON_ID N 12.1",
             QStringLiteral(R"(SELECT A.SID AS SID, O.OWNER AS OWNER, O.NAME AS OBJECT, O.TYPE AS TYPE,
   A.CON_ID AS CON_ID FROM QS_ACCESS A JOIN "SYS$OBJ" O ON O.OBJ_ID = A.OBJ_ID)"),
+            true);
+
+    // The system statistics: each parameter's default unless DBMS_STATS stored a value.
+    QStringList defaults;
+    for (const ddl::AuxStat& a : ddl::AuxStatDefaults())
+        defaults << QStringLiteral("(%1, %2, %3, %4)")
+                        .arg(Literal(QString::fromLatin1(a.sname)), Literal(QString::fromLatin1(a.pname)),
+                             QString::fromLatin1(a.value),
+                             a.text ? QStringLiteral("1") : QStringLiteral("0"));
+    AddView(registry, "AUX_STATS$", "SNAME V30, PNAME V30, PVAL1 N, PVAL2 V255",
+            QStringLiteral(R"(SELECT D.column1 AS SNAME, D.column2 AS PNAME,
+  CASE WHEN D.column4 = 1 THEN NULL WHEN C.NAME IS NULL THEN D.column3 ELSE CAST(C.VALUE AS REAL) END AS PVAL1,
+  CASE WHEN D.column4 = 0 THEN NULL WHEN C.NAME IS NULL THEN D.column3 ELSE C.VALUE END AS PVAL2
+  FROM (VALUES %1) AS D LEFT JOIN "SYS$CONFIG" C ON C.NAME = 'AUXSTATS:' || D.column1 || ':' || D.column2)")
+                .arg(defaults.join(QStringLiteral(", "))),
             true);
 }
 
