@@ -101,3 +101,41 @@ TEST_F(InMemoryViews, TheRootOfAContainerDatabaseSeesThePoolsOfItsPdbToo)
                    QStringLiteral("SELECT CON_ID, COUNT(*) FROM V$INMEMORY_AREA GROUP BY CON_ID ORDER BY 1")),
               (QStringList{"1|2", "3|2"}));
 }
+
+TEST_F(InMemoryViews, TheStoreFollowsInmemorySize)
+{
+    const QString pools = "SELECT POOL, ALLOC_BYTES FROM V$INMEMORY_AREA ORDER BY POOL";
+    exec(*admin, "ALTER SYSTEM SET inmemory_size = 512M SCOPE = MEMORY");
+    EXPECT_EQ(rows(*admin, pools), (QStringList{"1MB POOL|427819008", "64KB POOL|100663296"}));
+    // Only the server parameter file: the instance keeps its store until it restarts.
+    exec(*admin, "ALTER SYSTEM SET inmemory_size = 1G SCOPE = SPFILE");
+    EXPECT_EQ(rows(*admin, pools), (QStringList{"1MB POOL|427819008", "64KB POOL|100663296"}));
+
+    exec(*admin, "ALTER SYSTEM SET inmemory_size = 0 SCOPE = MEMORY");
+    EXPECT_EQ(rows(*admin, "SELECT POOL, ALLOC_BYTES, USED_BYTES FROM V$INMEMORY_AREA ORDER BY POOL"),
+              (QStringList{"1MB POOL|0|0", "64KB POOL|0|0"}));
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM V$IM_SEGMENTS"), QStringList{"0"});
+    EXPECT_EQ(rows(*admin, "SELECT COUNT(*) FROM V$IM_HEADER"), QStringList{"0"});
+    exec(*admin, "ALTER SYSTEM RESET inmemory_size SCOPE = MEMORY");
+    EXPECT_EQ(rows(*admin, pools), (QStringList{"1MB POOL|213909504", "64KB POOL|50331648"}));
+}
+
+TEST_F(InMemoryViews, HeadersShowTheUnitsOfEachSegment)
+{
+    // The In-Memory window's unit query.
+    const QString units =
+        " SELECT OBJ.OBJECT_NAME , OBJ.SUBOBJECT_NAME , OBJ.OWNER , OBJ.OBJECT_TYPE , TSP.NAME AS "
+        "\"TSNAME\" , ALLOCATED_LEN , NUM_ROWS , NUM_COLS , PDB.NAME AS \"PDB_NAME\" FROM "
+        "V$IM_HEADER I LEFT JOIN V$PDBS PDB ON I.CON_ID = PDB.CON_ID INNER JOIN CDB_OBJECTS OBJ "
+        "ON I.OBJD   = OBJ.OBJECT_ID LEFT JOIN V$TABLESPACE TSP ON I.CON_ID = TSP.CON_ID AND "
+        "I.TSN = TSP.TS# WHERE OBJ.OWNER = 'TEASHOP' AND OBJ.OBJECT_NAME = 'IM_T'";
+    EXPECT_EQ(rows(*admin, units), QStringList{"IM_T|<null>|TEASHOP|TABLE|TEA_DATA|1048576|0|3|<null>"});
+    exec(*owner, "ALTER TABLE IM_T NO INMEMORY");
+    EXPECT_TRUE(rows(*admin, units).isEmpty());
+    exec(*owner, "ALTER TABLE IM_T INMEMORY PRIORITY HIGH");
+    EXPECT_EQ(rows(*admin, units).size(), 1);
+    EXPECT_EQ(rows(*admin, "SELECT INMEMORY, INMEMORY_PRIORITY FROM DBA_TABLES WHERE OWNER = 'TEASHOP' AND "
+                           "TABLE_NAME = 'IM_T'"),
+              QStringList{"ENABLED|HIGH"});
+    EXPECT_TRUE(error(*owner, "SELECT COUNT(*) FROM V$IM_HEADER").startsWith("ORA-00942"));
+}
