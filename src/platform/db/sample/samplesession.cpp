@@ -6,6 +6,8 @@
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
 #include "platform/db/sample/instance/sampleinstancetables.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
+#include "platform/db/sample/instance/samplepdbs.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
@@ -340,8 +342,11 @@ void SampleSession::alterSession(const Statement& statement)
                    name == QLatin1String("PLSQL_WARNINGS") || name == QLatin1String("CURSOR_SHARING") ||
                    name == QLatin1String("QUERY_REWRITE_ENABLED")) {
             // Settings of the optimizer, tracing and compilation: no effect on results here.
-        } else if (name == QLatin1String("CONTAINER") || name == QLatin1String("EDITION") ||
-                   name == QLatin1String("ISOLATION_LEVEL")) {
+        } else if (name == QLatin1String("CONTAINER")) {
+            const auto [id, container] = instance::ContainerFor(*this, value);
+            next.containerId = id;
+            next.containerName = container;
+        } else if (name == QLatin1String("EDITION") || name == QLatin1String("ISOLATION_LEVEL")) {
             throw Unimplemented(QStringLiteral("ALTER SESSION SET ") + name);
         } else {
             throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
@@ -350,6 +355,7 @@ void SampleSession::alterSession(const Statement& statement)
     m_context = next;
     if (sqlTrace)
         m_presence->setSqlTrace(*sqlTrace);
+    m_presence->slot().containerId.store(m_context.containerId, std::memory_order_relaxed);
     // Translations carry the session's settings (formats of implicit conversions, the
     // rows of the NLS views): translate again.
     dropTranslations();

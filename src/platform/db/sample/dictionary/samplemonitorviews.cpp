@@ -5,6 +5,7 @@
 #include "platform/db/sample/ddl/sampledbmssystemstats.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
+#include "platform/db/sample/instance/samplepdbs.h"
 #include "platform/db/sample/instance/samplewaitevents.h"
 #include "platform/db/sample/samplefunctions.h"
 
@@ -95,6 +96,44 @@ void RegisterMonitorViews(DictionaryRegistry& registry)
             QStringLiteral(R"(SELECT A.SID AS SID, O.OWNER AS OWNER, O.NAME AS OBJECT, O.TYPE AS TYPE,
   A.CON_ID AS CON_ID FROM QS_ACCESS A JOIN "SYS$OBJ" O ON O.OBJ_ID = A.OBJ_ID)"),
             true);
+
+    // The pluggable databases as the statement runs (DDL of any session changes them).
+    AddView(registry, "V$PDBS",
+            "CON_ID N, DBID N, CON_UID N, GUID V32, NAME V128, OPEN_MODE V10, RESTRICTED V3, OPEN_TIME D,"
+            "CREATE_SCN N, TOTAL_SIZE N, BLOCK_SIZE N, RECOVERY_STATUS V8,"
+            "SNAPSHOT_PARENT_CON_ID N 12.1.0.2",
+            QStringLiteral(R"(SELECT "CON_ID", DBID, CON_UID, GUID, NAME, OPEN_MODE, RESTRICTED, OPEN_TIME,
+  CREATE_SCN, TOTAL_SIZE, BLOCK_SIZE, RECOVERY_STATUS, SNAPSHOT_PARENT_CON_ID FROM QS_PDBS)"),
+            true, "12.1");
+    const char* const pdbColumns =
+        "PDB_ID N, PDB_NAME V128, DBID N, CON_UID N, GUID V32, STATUS V10, CREATION_SCN N, "
+        "LOGGING V9 12.1.0.2, FORCE_LOGGING V39 12.1.0.2, FORCE_NOLOGGING V3 12.2, APPLICATION_ROOT V3 12.2,"
+        "APPLICATION_PDB V3 12.2, APPLICATION_SEED V3 12.2, IS_PROXY_PDB V3 12.2";
+    const char* const pdbBody = R"(SELECT "CON_ID" AS PDB_ID, NAME AS PDB_NAME, DBID, CON_UID, GUID, STATUS,
+  CREATE_SCN AS CREATION_SCN, LOGGING, FORCE_LOGGING, FORCE_NOLOGGING, 'NO' AS APPLICATION_ROOT,
+  'NO' AS APPLICATION_PDB, 'NO' AS APPLICATION_SEED, IS_PROXY_PDB%1 FROM QS_PDBS)";
+    AddView(registry, "DBA_PDBS", pdbColumns, QString::fromLatin1(pdbBody).arg(QString()), true, "12.1");
+    AddView(registry, "CDB_PDBS", (QByteArray(pdbColumns) + ", CON_ID N").constData(),
+            QString::fromLatin1(pdbBody).arg(QStringLiteral(", \"CON_ID\"")), true, "12.1");
+    // The root and its PDBs from the root; the PDB itself from inside one.
+    AddDynamicView(
+        registry, "V$CONTAINERS",
+        "CON_ID N, DBID N, CON_UID N, GUID V32, NAME V128, OPEN_MODE V10, RESTRICTED V3, OPEN_TIME D,"
+        "CREATE_SCN N, TOTAL_SIZE N",
+        [](SampleDatabase& db, const SessionContext& s) {
+            const QString root =
+                s.containerId == 1
+                    ? QStringLiteral(
+                          "SELECT 1 AS \"CON_ID\", 3141592653 AS DBID, 1 AS CON_UID, "
+                          "'00000000000000000000000000000001' AS GUID, 'CDB$ROOT' AS NAME, "
+                          "'READ WRITE' AS OPEN_MODE, 'NO' AS RESTRICTED, '2026-01-05 08:30:00' AS "
+                          "OPEN_TIME, 1 AS CREATE_SCN, %1 AS TOTAL_SIZE UNION ALL ")
+                          .arg(db.knobs().container == QLatin1String("none") ? 0 : 2147483648LL)
+                    : QString();
+            return root + QStringLiteral(R"(SELECT "CON_ID", DBID, CON_UID, GUID, NAME, OPEN_MODE, RESTRICTED,
+  OPEN_TIME, CREATE_SCN, TOTAL_SIZE FROM QS_PDBS)");
+        },
+        true, "12.1");
 
     // The system statistics: each parameter's default unless DBMS_STATS stored a value.
     QStringList defaults;

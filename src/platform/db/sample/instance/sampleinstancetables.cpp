@@ -3,6 +3,7 @@
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/sampleinstanceviews.h"
 #include "platform/db/sample/instance/sampleredologs.h"
+#include "platform/db/sample/instance/samplepdbs.h"
 #include "platform/db/sample/instance/samplesqltrace.h"
 #include "platform/db/sample/instance/samplewaitevents.h"
 #include "platform/db/sample/samplefunctions.h"
@@ -583,6 +584,7 @@ const std::vector<TableSpec>& specs()
         {"QS_LOGFILE", logFile, logFileRows},
         {"QS_SYSTEM_EVENT", systemEvent, instance::SystemEventRows},
         {"QS_ACCESS", access, instance::AccessRows},
+        {"QS_PDBS", pdbs, instance::PdbRows},
     };
     return list;
 }
