@@ -4,6 +4,7 @@
 
 #include "sampletestenv.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace dbtest;
@@ -272,4 +273,39 @@ TEST_F(Monitor, StatspackSnapWritesASnapshotForPerfstat)
                   .value(0)
                   .toLongLong(),
               1);
+}
+
+TEST_F(Monitor, LoadTestSessionsRunOnThreadsOfOneProcess)
+{
+    // The load test's workers: each connects on its own thread and runs a three-statement
+    // script; writers wait for each other's commits.
+    database->setLockTimeout(120000);
+    const QString points = "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1";
+    const qint64 before = rows(*admin, points).value(0).toLongLong();
+    const qint64 commitsBefore =
+        rows(*admin, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'user commits'").value(0).toLongLong();
+    constexpr int sessions = 10;
+    constexpr int rounds = 15;
+    std::vector<std::thread> workers;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < sessions; ++i)
+        workers.emplace_back([&] {
+            try {
+                std::unique_ptr<TqzConnection> c = connect(QStringLiteral("QSADMIN"));
+                for (int r = 0; r < rounds; ++r) {
+                    exec(*c, "UPDATE TEASHOP.TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 1");
+                    rows(*c, "SELECT COUNT(*) FROM TEASHOP.TEA_ORDER");
+                    exec(*c, "COMMIT");
+                }
+            } catch (...) {
+                ++failures;
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(rows(*admin, points).value(0).toLongLong(), before + sessions * rounds);
+    EXPECT_GE(rows(*admin, "SELECT VALUE FROM V$SYSSTAT WHERE NAME = 'user commits'").value(0).toLongLong(),
+              commitsBefore + sessions * rounds);
+    EXPECT_GE(segmentValue("TEA_CUSTOMER", "db block changes"), 2 * sessions * rounds);
 }

@@ -134,6 +134,9 @@ TEST_F(Pdbs, Refusals)
         const QString e = error(*session, QString::fromLatin1(c.sql));
         EXPECT_TRUE(e.startsWith(QLatin1String(c.error))) << e.toStdString();
     }
+    std::unique_ptr<TqzConnection> alone = dba("none");
+    EXPECT_EQ(rows(*alone, "SELECT CON_ID, NAME FROM V$CONTAINERS"), QStringList{"0|QSDEMO"});
+    EXPECT_EQ(rows(*alone, "SELECT COUNT(*) FROM V$PDBS"), QStringList{"0"});
     dba("root");
     std::unique_ptr<TqzConnection> plain = connect(QStringLiteral("SCOTT"));
     EXPECT_EQ(error(*plain, "ALTER PLUGGABLE DATABASE QSPDB2 OPEN"), "ORA-01031: insufficient privileges");

@@ -121,15 +121,22 @@ void RegisterMonitorViews(DictionaryRegistry& registry)
         "CON_ID N, DBID N, CON_UID N, GUID V32, NAME V128, OPEN_MODE V10, RESTRICTED V3, OPEN_TIME D,"
         "CREATE_SCN N, TOTAL_SIZE N",
         [](SampleDatabase& db, const SessionContext& s) {
+            const int current = instance::CurrentContainer(db.knobs(), s.containerId);
+            // A database that is no container lists itself as container 0.
+            if (current == 0)
+                return QStringLiteral(
+                    "SELECT 0 AS \"CON_ID\", 3141592653 AS DBID, 0 AS CON_UID, NULL AS GUID, 'QSDEMO' AS "
+                    "NAME, "
+                    "'READ WRITE' AS OPEN_MODE, 'NO' AS RESTRICTED, '2026-01-05 08:30:00' AS OPEN_TIME, "
+                    "1 AS CREATE_SCN, 2147483648 AS TOTAL_SIZE");
             const QString root =
-                s.containerId == 1
-                    ? QStringLiteral(
-                          "SELECT 1 AS \"CON_ID\", 3141592653 AS DBID, 1 AS CON_UID, "
-                          "'00000000000000000000000000000001' AS GUID, 'CDB$ROOT' AS NAME, "
-                          "'READ WRITE' AS OPEN_MODE, 'NO' AS RESTRICTED, '2026-01-05 08:30:00' AS "
-                          "OPEN_TIME, 1 AS CREATE_SCN, %1 AS TOTAL_SIZE UNION ALL ")
-                          .arg(db.knobs().container == QLatin1String("none") ? 0 : 2147483648LL)
-                    : QString();
+                current == 1 ? QStringLiteral(
+                                   "SELECT 1 AS \"CON_ID\", 3141592653 AS DBID, 1 AS CON_UID, "
+                                   "'00000000000000000000000000000001' AS GUID, 'CDB$ROOT' AS NAME, "
+                                   "'READ WRITE' AS OPEN_MODE, 'NO' AS RESTRICTED, '2026-01-05 08:30:00' AS "
+                                   "OPEN_TIME, 1 AS CREATE_SCN, %1 AS TOTAL_SIZE UNION ALL ")
+                                   .arg(2147483648LL)
+                             : QString();
             return root + QStringLiteral(R"(SELECT "CON_ID", DBID, CON_UID, GUID, NAME, OPEN_MODE, RESTRICTED,
   OPEN_TIME, CREATE_SCN, TOTAL_SIZE FROM QS_PDBS)");
         },

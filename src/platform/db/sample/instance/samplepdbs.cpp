@@ -118,7 +118,7 @@ void createPdb(SampleSession& session, ddl::Cursor& c)
     const Knobs knobs = session.database().knobs();
     if (!containerDatabase(knobs))
         throw OraError(65090, QStringLiteral("operation only allowed in a container database"));
-    if (session.context().containerId != 1)
+    if (CurrentContainer(knobs, session.context().containerId) != 1)
         throw OraError(65040, QStringLiteral("operation not allowed from within a pluggable database"));
     requireRights(session);
     const QString name = c.name();
@@ -187,7 +187,7 @@ void alterPdb(SampleSession& session, ddl::Cursor& c)
     requireRights(session);
     sqlite3* db = session.connection();
     std::vector<Pdb> pdbs = ReadPdbs(db, knobs);
-    const int current = session.context().containerId;
+    const int current = CurrentContainer(knobs, session.context().containerId);
 
     // The PDBs named: one, ALL [EXCEPT ...], or (inside a PDB) the current one.
     std::vector<QString> names;
@@ -315,7 +315,7 @@ void dropPluggable(SampleSession& session, ddl::Cursor& c)
     const Knobs knobs = session.database().knobs();
     if (!containerDatabase(knobs))
         throw OraError(65090, QStringLiteral("operation only allowed in a container database"));
-    if (session.context().containerId != 1)
+    if (CurrentContainer(knobs, session.context().containerId) != 1)
         throw OraError(65040, QStringLiteral("operation not allowed from within a pluggable database"));
     requireRights(session);
     const QString name = c.name();
@@ -335,6 +335,15 @@ void dropPluggable(SampleSession& session, ddl::Cursor& c)
 }
 
 } // namespace
+
+int CurrentContainer(const Knobs& knobs, int sessionContainer)
+{
+    if (knobs.container == QLatin1String("root"))
+        return sessionContainer >= 2 ? sessionContainer : 1;
+    if (knobs.container == QLatin1String("pdb"))
+        return 3;
+    return 0;
+}
 
 std::vector<Pdb> ReadPdbs(sqlite3* db, const Knobs& knobs)
 {
@@ -392,7 +401,7 @@ std::pair<int, QString> ContainerFor(SampleSession& session, const QString& name
     const Pdb* p = findPdb(pdbs, name);
     // From inside a PDB only the PDB itself is in reach.
     if (!p || p->status == QLatin1String("UNPLUGGED") ||
-        (knobs.container == QLatin1String("pdb") && p->conId != session.context().containerId))
+        (knobs.container == QLatin1String("pdb") && p->conId != CurrentContainer(knobs, 0)))
         noSuchPdb(name);
     return {p->conId, p->name};
 }
@@ -400,8 +409,9 @@ std::pair<int, QString> ContainerFor(SampleSession& session, const QString& name
 std::vector<std::vector<QVariant>> PdbRows(SampleSession& session)
 {
     std::vector<std::vector<QVariant>> rows;
-    const int current = session.context().containerId;
-    for (const Pdb& p : ReadPdbs(session.connection(), session.database().knobs())) {
+    const Knobs knobs = session.database().knobs();
+    const int current = CurrentContainer(knobs, session.context().containerId);
+    for (const Pdb& p : ReadPdbs(session.connection(), knobs)) {
         if (current != 1 && p.conId != current)
             continue;
         const bool mounted = p.openMode == QLatin1String("MOUNTED");

@@ -42,6 +42,10 @@ std::vector<Pdb> ReadPdbs(sqlite3* db, const Knobs& knobs);
 bool IsPluggableDdl(const QString& sql);
 void ExecutePluggableDdl(SampleSession& session, const QString& sql);
 
+// The container a session is in as the knob stands now: 0 outside a container database, 1
+// the root, else the PDB's CON_ID (ALTER SESSION SET CONTAINER moves sessions of the root).
+int CurrentContainer(const Knobs& knobs, int sessionContainer);
+
 // ALTER SESSION SET CONTAINER: the container's id and name (ORA-65011 and others).
 std::pair<int, QString> ContainerFor(SampleSession& session, const QString& name);
 
