@@ -2,8 +2,8 @@
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/sampleinstanceviews.h"
-#include "platform/db/sample/instance/sampleredologs.h"
 #include "platform/db/sample/instance/samplepdbs.h"
+#include "platform/db/sample/instance/sampleredologs.h"
 #include "platform/db/sample/instance/samplesqltrace.h"
 #include "platform/db/sample/instance/samplewaitevents.h"
 #include "platform/db/sample/samplefunctions.h"
