@@ -96,6 +96,14 @@ TEST_F(Pdbs, ClonesFollowTheVersionAndLinksFail)
     exec(*root, "CREATE DATABASE LINK QS_REMOTE CONNECT TO A IDENTIFIED BY b USING 'x'");
     EXPECT_TRUE(error(*root, "CREATE PLUGGABLE DATABASE QSPROXY AS PROXY FROM SRC@QS_REMOTE")
                     .startsWith("ORA-12154"));
+    // ALL passes over the PDBs already open or already closed.
+    exec(*root, "ALTER PLUGGABLE DATABASE ALL OPEN");
+    EXPECT_EQ(rows(*root, "SELECT NAME, OPEN_MODE FROM V$PDBS WHERE NAME LIKE 'QSPDB%' ORDER BY 1"),
+              QStringList({"QSPDB1|READ WRITE", "QSPDB2|READ WRITE"}));
+    exec(*root, "ALTER PLUGGABLE DATABASE ALL EXCEPT QSPDB1 CLOSE IMMEDIATE");
+    exec(*root, "ALTER PLUGGABLE DATABASE ALL EXCEPT QSPDB1 CLOSE");
+    EXPECT_EQ(rows(*root, "SELECT NAME, OPEN_MODE FROM V$PDBS WHERE NAME LIKE 'QSPDB%' ORDER BY 1"),
+              QStringList({"QSPDB1|READ WRITE", "QSPDB2|MOUNTED"}));
 }
 
 TEST_F(Pdbs, Refusals)

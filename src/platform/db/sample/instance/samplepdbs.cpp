@@ -144,7 +144,7 @@ void createPdb(SampleSession& session, ddl::Cursor& c)
             throw OraError(2019, QStringLiteral("connection description for remote database not found"));
         }
         if (created.proxy)
-            throw OraError(65345, QStringLiteral("cannot create a proxy PDB of a local PDB"));
+            throw Unimplemented(QStringLiteral("CREATE PLUGGABLE DATABASE AS PROXY of a local PDB"));
         const Pdb* from = findPdb(pdbs, source);
         if (!from || from->status == QLatin1String("UNPLUGGED"))
             noSuchPdb(source);
@@ -191,6 +191,7 @@ void alterPdb(SampleSession& session, ddl::Cursor& c)
 
     // The PDBs named: one, ALL [EXCEPT ...], or (inside a PDB) the current one.
     std::vector<QString> names;
+    bool all = false; // ALL passes over the PDBs already in the state asked for
     static const char* const actions[] = {"OPEN",   "CLOSE",   "UNPLUG",  "LOGGING", "NOLOGGING",
                                           "ENABLE", "DISABLE", "DEFAULT", "STORAGE", "SET"};
     const bool unnamed =
@@ -202,6 +203,7 @@ void alterPdb(SampleSession& session, ddl::Cursor& c)
             throw OraError(65046, QStringLiteral("operation not allowed from outside a pluggable database"));
         names.push_back(it->name);
     } else if (c.accept("ALL")) {
+        all = true;
         QStringList except;
         if (c.accept("EXCEPT")) {
             do
@@ -247,6 +249,8 @@ void alterPdb(SampleSession& session, ddl::Cursor& c)
         each([&](Pdb& p) {
             if (p.status == QLatin1String("UNPLUGGED"))
                 throw OraError(65086, QStringLiteral("cannot open/close the pluggable database"));
+            if (p.openMode != QLatin1String("MOUNTED") && !force && all)
+                return;
             if (p.openMode != QLatin1String("MOUNTED") && !force)
                 throw OraError(65019, QStringLiteral("pluggable database %1 already open").arg(p.name));
             p.openMode = mode;
@@ -266,6 +270,8 @@ void alterPdb(SampleSession& session, ddl::Cursor& c)
         each([&](Pdb& p) {
             if (p.status == QLatin1String("UNPLUGGED"))
                 throw OraError(65086, QStringLiteral("cannot open/close the pluggable database"));
+            if (p.openMode == QLatin1String("MOUNTED") && all)
+                return;
             if (p.openMode == QLatin1String("MOUNTED"))
                 throw OraError(65020, QStringLiteral("pluggable database %1 already closed").arg(p.name));
             p.openMode = QStringLiteral("MOUNTED");
