@@ -139,3 +139,63 @@ TEST_F(InMemoryViews, HeadersShowTheUnitsOfEachSegment)
               QStringList{"ENABLED|HIGH"});
     EXPECT_TRUE(error(*owner, "SELECT COUNT(*) FROM V$IM_HEADER").startsWith("ORA-00942"));
 }
+
+TEST_F(InMemoryViews, TheWindowsQueriesRunInEachKindOfDatabase)
+{
+    const QString segments =
+        " SELECT SEGMENT_NAME AS \"OBJECT_NAME\" , PARTITION_NAME AS \"SUBOBJECT_NAME\" , OWNER , "
+        "SEGMENT_TYPE AS "
+        "\"OBJECT_TYPE\" , INMEMORY_PRIORITY , INMEMORY_COMPRESSION , NVL(TO_CHAR(100 - INMEMORY_SIZE / "
+        "BYTES * "
+        "100 , '9990.00'),'    0.00')  AS \"COMPRESS_RATE\" , NVL(INMEMORY_SIZE , 0) AS \"INMEMORY_SIZE\" , "
+        "NVL(BYTES, 0) AS \"BYTES\" , NVL(BYTES_NOT_POPULATED, 0) AS \"BYTES_NOT_POPULATED\" , "
+        "NVL(POPULATE_STATUS, 'NONE') AS \"POPULATE_STATUS\" , PDB.NAME AS \"PDB_NAME\" FROM V$IM_SEGMENTS "
+        "IMS "
+        "LEFT JOIN V$PDBS PDB ON IMS.CON_ID = PDB.CON_ID WHERE UPPER( SEGMENT_NAME ) LIKE UPPER( 'im_t' ) "
+        "ORDER "
+        "BY INMEMORY_SIZE DESC, OBJECT_TYPE ASC";
+    const QString settings =
+        " SELECT X.OBJECT_NAME , X.SUBOBJECT_NAME , X.OWNER , X.OBJECT_TYPE , X.INMEMORY_PRIORITY , "
+        "X.INMEMORY_COMPRESSION , X.INMEMORY_DISTRIBUTE , X.INMEMORY_DUPLICATE , PDB.NAME AS \"PDB_NAME\" "
+        "FROM ( "
+        "SELECT ALO.OBJECT_NAME , ALO.SUBOBJECT_NAME , ALO.OWNER , ALO.OBJECT_TYPE , TBL.INMEMORY_PRIORITY , "
+        "TBL.INMEMORY_COMPRESSION , TBL.INMEMORY_DISTRIBUTE , TBL.INMEMORY_DUPLICATE , TBL.CON_ID FROM "
+        "CDB_TABLES "
+        "TBL LEFT JOIN CDB_OBJECTS ALO ON  TBL.CON_ID = ALO.CON_ID AND TBL.OWNER = ALO.OWNER AND "
+        "TBL.TABLE_NAME = "
+        "ALO.OBJECT_NAME WHERE 0 = 0 AND TBL.INMEMORY = 'ENABLED' AND ALO.OBJECT_NAME NOT LIKE 'BIN$%' MINUS "
+        "SELECT T.TABLE_NAME AS \"OBJECT_NAME\" , '' AS \"SUBOBJECT_NAME\" , T.OWNER AS \"OWNER\" , 'TABLE' "
+        "AS "
+        "\"OBJECT_TYPE\" , T.INMEMORY_PRIORITY , T.INMEMORY_COMPRESSION , T.INMEMORY_DISTRIBUTE , "
+        "T.INMEMORY_DUPLICATE , T.CON_ID FROM CDB_TABLES T INNER JOIN CDB_MVIEWS MTV ON T.CON_ID = "
+        "MTV.CON_ID AND "
+        "T.OWNER = MTV.OWNER AND T.TABLE_NAME = MTV.MVIEW_NAME WHERE 0 = 0 AND T.INMEMORY = 'ENABLED' AND "
+        "T.TABLE_NAME NOT LIKE 'BIN$%' UNION ALL SELECT TBS.TABLESPACE_NAME , '' AS \"SUBOBJECT_NAME\" , '' "
+        "AS "
+        "\"OWNER\" , 'TABLESPACE' AS \"OBJECT_TYPE\" , TBS.DEF_INMEMORY_PRIORITY , "
+        "TBS.DEF_INMEMORY_COMPRESSION , "
+        "TBS.DEF_INMEMORY_DISTRIBUTE , TBS.DEF_INMEMORY_DUPLICATE , TBS.CON_ID FROM CDB_TABLESPACES TBS "
+        "WHERE 0 = "
+        "0 AND TBS.DEF_INMEMORY = 'ENABLED' ) X LEFT JOIN V$PDBS PDB ON X.CON_ID = PDB.CON_ID WHERE UPPER( "
+        "OBJECT_NAME ) LIKE UPPER( 'im_t' ) ORDER BY OBJECT_TYPE ASC, OBJECT_NAME ASC";
+    struct Case
+    {
+        const char* container;
+        const char* pdbName;
+    };
+    for (const Case& c : {Case{"none", "<null>"}, Case{"pdb", "QSPDB1"}}) {
+        SCOPED_TRACE(c.container);
+        sample::Knobs knobs = database->knobs();
+        knobs.container = QString::fromLatin1(c.container);
+        database->setKnobs(knobs);
+        std::unique_ptr<TqzConnection> dba = connect(QStringLiteral("QSADMIN"));
+        EXPECT_EQ(rows(*dba, segments),
+                  QStringList{QStringLiteral("IM_T|<null>|TEASHOP|TABLE|NONE|FOR QUERY HIGH|-1700.00|1179648|"
+                                             "65536|0|COMPLETED|%1")
+                                  .arg(QLatin1String(c.pdbName))});
+        EXPECT_EQ(
+            rows(*dba, settings),
+            QStringList{QStringLiteral("IM_T|<null>|TEASHOP|TABLE|NONE|FOR QUERY HIGH|AUTO|NO DUPLICATE|%1")
+                            .arg(QLatin1String(c.pdbName))});
+    }
+}
