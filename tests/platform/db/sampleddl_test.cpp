@@ -437,7 +437,8 @@ TEST_F(Ddl, RefreshGroupDestroyBlock)
     // Other blocks are not the dictionary's: an empty block runs, a call the sample database
     // cannot run is refused.
     EXPECT_EQ(error("BEGIN NULL; END;"), "");
-    EXPECT_TRUE(error("BEGIN DBMS_STATS.GATHER_SYSTEM_STATS('START'); END;").startsWith("ORA-03001"));
+    EXPECT_TRUE(error("BEGIN DBMS_STATS.GATHER_SYSTEM_STATS('START', NULL, 'MY_STATS'); END;")
+                    .startsWith("ORA-03001"));
 }
 
 TEST_F(Ddl, QueriesReadUserViewsWithTheOwnersRights)

@@ -316,3 +316,47 @@ TEST_F(SessionsOfTwoProcesses, ASessionOfAnotherProcessIsKilled)
     tool.waitForFinished();
     EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 3"), points);
 }
+
+TEST_F(SessionsOfTwoProcesses, AnotherProcessMovesSegmentCountersAndWaits)
+{
+    database->setLockTimeout(60000);
+    const QString changes =
+        "SELECT VALUE FROM V$SEGMENT_STATISTICS WHERE OWNER = 'TEASHOP' AND OBJECT_NAME = "
+        "'TEA_CUSTOMER' AND STATISTIC_NAME = '%1'";
+    const qint64 before = rows(*admin, changes.arg("db block changes")).value(0).toLongLong();
+    const QString waits =
+        "SELECT NVL(SUM(TOTAL_WAITS), 0) FROM V$SYSTEM_EVENT WHERE EVENT = 'enq: TX - row lock "
+        "contention'";
+    const qint64 waitsBefore = rows(*admin, waits).value(0).toLongLong();
+
+    // This process holds the row; the tool's update waits for it.
+    exec(*admin, "UPDATE TEASHOP.TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 4");
+    QProcess tool;
+    start(tool);
+    tool.write("UPDATE TEA_CUSTOMER SET POINTS = POINTS + 1 WHERE CUSTOMER_ID = 4;\n");
+    ASSERT_TRUE(tool.waitForBytesWritten(60000));
+    const QString sid = [&] {
+        for (;;) {
+            const QString found =
+                rows(*admin, QStringLiteral("SELECT SID FROM V$SESSION WHERE PROCESS = '%1' "
+                                            "AND EVENT = 'enq: TX - row lock contention'")
+                                 .arg(tool.processId()))
+                    .value(0);
+            if (!found.isEmpty())
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }();
+    exec(*admin, "COMMIT");
+    EXPECT_TRUE(run(tool, "COMMIT;", "Commit complete.").contains("Commit complete."));
+
+    EXPECT_EQ(rows(*admin, waits).value(0).toLongLong(), waitsBefore + 1);
+    EXPECT_EQ(rows(*admin, changes.arg("db block changes")).value(0).toLongLong(), before + 4);
+    EXPECT_GE(rows(*admin, changes.arg("row lock waits")).value(0).toLongLong(), 1);
+    EXPECT_EQ(
+        rows(*admin,
+             QStringLiteral("SELECT OBJECT FROM V$ACCESS WHERE SID = %1 AND OWNER = 'TEASHOP'").arg(sid)),
+        QStringList{"TEA_CUSTOMER"});
+    tool.closeWriteChannel();
+    tool.waitForFinished();
+}

@@ -6,7 +6,9 @@
 #include "platform/db/sample/commands/sampletemporarytables.h"
 #include "platform/db/sample/ddl/samplerowwatch.h"
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/sampleinstancetables.h"
+#include "platform/db/sample/instance/samplepdbs.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
@@ -343,8 +345,11 @@ void SampleSession::alterSession(const Statement& statement)
                    name == QLatin1String("PLSQL_WARNINGS") || name == QLatin1String("CURSOR_SHARING") ||
                    name == QLatin1String("QUERY_REWRITE_ENABLED")) {
             // Settings of the optimizer, tracing and compilation: no effect on results here.
-        } else if (name == QLatin1String("CONTAINER") || name == QLatin1String("EDITION") ||
-                   name == QLatin1String("ISOLATION_LEVEL")) {
+        } else if (name == QLatin1String("CONTAINER")) {
+            const auto [id, container] = instance::ContainerFor(*this, value);
+            next.containerId = id;
+            next.containerName = container;
+        } else if (name == QLatin1String("EDITION") || name == QLatin1String("ISOLATION_LEVEL")) {
             throw Unimplemented(QStringLiteral("ALTER SESSION SET ") + name);
         } else {
             throw OraError(2248, QStringLiteral("invalid option for ALTER SESSION"));
@@ -353,6 +358,7 @@ void SampleSession::alterSession(const Statement& statement)
     m_context = next;
     if (sqlTrace)
         m_presence->setSqlTrace(*sqlTrace);
+    m_presence->slot().containerId.store(m_context.containerId, std::memory_order_relaxed);
     // Translations carry the session's settings (formats of implicit conversions, the
     // rows of the NLS views): translate again.
     dropTranslations();
@@ -374,7 +380,18 @@ void SampleSession::beginWrite(bool noWait)
     detachCursors();
     m_presence->waitBegun();
     try {
-        BeginImmediate(m_db, noWait ? 0 : m_database->knobs().lockTimeoutMs, "sample begin");
+        // A first try without waiting tells a contended lock (a row lock wait) from a free one.
+        const int timeout = noWait ? 0 : m_database->knobs().lockTimeoutMs;
+        int rc = SQLITE_BUSY;
+        if (timeout > 0) {
+            sqlite3_busy_timeout(m_db, 0);
+            rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(m_db, 10000);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                m_presence->waitContended();
+        }
+        if (rc != SQLITE_OK)
+            BeginImmediate(m_db, timeout, "sample begin");
     } catch (...) {
         m_presence->waitEnded();
         throw;
@@ -920,6 +937,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         }
         runCached(QStringLiteral("RELEASE \"$STMT\""));
         CountRowChanges(*this, result.rowsAffected);
+        if (translation.target)
+            CountSegmentChanges(*this, translation.target->objectId, result.rowsAffected);
         return;
     }
     }

@@ -1,6 +1,7 @@
 // DBMS_STATS: gathering and deleting the statistics of tables, indexes and schemas, as ANALYZE
 // computes them. Like Oracle's package, each call commits first and is one transaction.
 
+#include "platform/db/sample/ddl/sampledbmssystemstats.h"
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
 
@@ -111,10 +112,10 @@ QStringList tableStatements(sqlite3* db, const Object& table, bool gather, bool 
 DbmsStatsCall CallDbmsStats(SampleSession& session, const QString& procedure,
                             const std::vector<std::pair<QString, QVariant>>& args)
 {
-    // The system statistics live in SYS.AUX_STATS$, which the sample does not hold yet.
     if (procedure == QLatin1String("GATHER_SYSTEM_STATS") ||
         procedure == QLatin1String("DELETE_SYSTEM_STATS"))
-        throw Unimplemented(QStringLiteral("DBMS_STATS.") + procedure);
+        return CallSystemStats(session, procedure, args) ? DbmsStatsCall::Done
+                                                         : DbmsStatsCall::WrongArguments;
     const auto known = parameters().constFind(procedure);
     if (known == parameters().constEnd())
         return DbmsStatsCall::Unknown;

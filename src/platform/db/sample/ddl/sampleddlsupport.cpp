@@ -1,4 +1,5 @@
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/samplepdbs.h"
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
 
@@ -574,6 +575,8 @@ void ExecuteInterpretedDdl(SampleSession& session, const QString& sql)
     using namespace ddl;
     if (IsRefreshBlock(sql))
         return RunRefreshBlock(session, sql);
+    if (instance::IsPluggableDdl(sql))
+        return instance::ExecutePluggableDdl(session, sql);
     Cursor c(sql);
     const Token first = c.take();
     if (first.is("CREATE")) {

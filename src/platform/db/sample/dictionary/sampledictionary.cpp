@@ -212,6 +212,7 @@ void RegisterDictionaryViews(DictionaryRegistry& registry)
     dictionary::RegisterInMemoryViews(registry);
     scheduler::RegisterSchedulerViews(registry);
     dictionary::RegisterSessionViews(registry);
+    dictionary::RegisterMonitorViews(registry);
 }
 
 } // namespace sample

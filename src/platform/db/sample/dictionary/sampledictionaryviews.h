@@ -53,5 +53,6 @@ void RegisterStatisticsViews(DictionaryRegistry& registry);
 void RegisterBaseTableViews(DictionaryRegistry& registry);
 void RegisterInMemoryViews(DictionaryRegistry& registry);
 void RegisterSessionViews(DictionaryRegistry& registry);
+void RegisterMonitorViews(DictionaryRegistry& registry);
 
 } // namespace sample::dictionary

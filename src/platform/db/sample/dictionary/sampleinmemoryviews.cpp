@@ -1,6 +1,7 @@
 // The In-Memory column store views: the column settings of In-Memory tables, their segments
-// in the store and the store's two pools. Every In-Memory table counts as populated, each in
-// one 1 MB unit and two 64 KB units; the store has the inmemory_size of the parameter list.
+// and units in the store and the store's two pools. Every In-Memory table counts as
+// populated, each in one 1 MB unit and two 64 KB units; the store takes the inmemory_size the
+// instance has in memory (ALTER SYSTEM moves it), and holds nothing when that is 0.
 
 #include "platform/db/sample/dictionary/samplecatalog.h"
 #include "platform/db/sample/dictionary/sampledictionaryviews.h"
@@ -11,12 +12,18 @@ namespace {
 
 constexpr qint64 kUnitBytes = 1048576;
 constexpr qint64 kSmallUnitBytes = 2 * 65536;
-constexpr qint64 kLargePoolBytes = 213909504; // of inmemory_size 256M
-constexpr qint64 kSmallPoolBytes = 50331648;
+// The pools' shares of inmemory_size (204 and 48 of 256 MB; the rest is the store's own).
+const char* const largePoolShare = " * 204 / 256";
+const char* const smallPoolShare = " * 48 / 256";
+// The instance's inmemory_size as the statement runs: as ALTER SYSTEM set it, else 256M.
+const char* const storeSize =
+    R"((SELECT coalesce(max((SELECT CAST(NULLIF(SUBSTR(VALUE, 2), '') AS INTEGER) FROM "SYS$CONFIG"
+  WHERE NAME = 'PARAMETER:inmemory_size')), 268435456)))";
 
 // Tables in the store: their own INMEMORY, else their tablespace's default.
 const char* const inMemoryTables =
-    R"(SELECT O.OBJ_ID AS OBJ_ID, O.OWNER AS OWNER, O.NAME AS NAME, TS.NAME AS TABLESPACE_NAME,
+    R"(SELECT O.OBJ_ID AS OBJ_ID, O.OWNER AS OWNER, O.NAME AS NAME, TS.NAME AS TABLESPACE_NAME, TS.TS_ID AS TS_ID,
+  coalesce(T.NUM_ROWS, 0) AS NUM_ROWS,
   coalesce(T.NUM_ROWS, 0) * coalesce(T.AVG_ROW_LEN, 0) AS DATA_BYTES,
   CASE WHEN TX.INMEMORY IS NOT NULL THEN TX.INMEMORY_PRIORITY ELSE 'NONE' END AS PRIORITY,
   CASE WHEN TX.INMEMORY IS NOT NULL THEN TX.INMEMORY_COMPRESSION ELSE 'FOR QUERY LOW' END AS COMPRESSION
@@ -66,9 +73,22 @@ void RegisterInMemoryViews(DictionaryRegistry& registry)
   'TABLE' AS SEGMENT_TYPE, M.TABLESPACE_NAME AS TABLESPACE_NAME, %2 AS INMEMORY_SIZE,
   max(1, (M.DATA_BYTES + 65535) / 65536) * 65536 AS BYTES, 0 AS BYTES_NOT_POPULATED,
   'COMPLETED' AS POPULATE_STATUS, M.PRIORITY AS INMEMORY_PRIORITY, M.COMPRESSION AS INMEMORY_COMPRESSION,
-  %3 AS CON_ID FROM (%1) M)")
+  %3 AS CON_ID FROM (%1) M WHERE %4 > 0)")
                 .arg(QLatin1String(inMemoryTables), number(kUnitBytes + kSmallUnitBytes),
-                     number(containerId(db.knobs())));
+                     number(containerId(db.knobs())), QLatin1String(storeSize));
+        },
+        true, "12.1.0.2");
+
+    // One 1 MB unit per segment in the store.
+    AddDynamicView(
+        registry, "V$IM_HEADER",
+        "OBJD N, TSN N, ALLOCATED_LEN N, NUM_ROWS N, NUM_COLS N, NUM_DISP_ROWS N, CON_ID N",
+        [](SampleDatabase& db, const SessionContext&) {
+            return QStringLiteral(R"(SELECT M.OBJ_ID AS OBJD, M.TS_ID AS TSN, %2 AS ALLOCATED_LEN,
+  M.NUM_ROWS AS NUM_ROWS, (SELECT COUNT(*) FROM "SYS$COL" C WHERE C.OBJ_ID = M.OBJ_ID) AS NUM_COLS,
+  M.NUM_ROWS AS NUM_DISP_ROWS, %3 AS CON_ID FROM (%1) M WHERE %4 > 0)")
+                .arg(QLatin1String(inMemoryTables), number(kUnitBytes), number(containerId(db.knobs())),
+                     QLatin1String(storeSize));
         },
         true, "12.1.0.2");
 
@@ -77,19 +97,26 @@ void RegisterInMemoryViews(DictionaryRegistry& registry)
         registry, "V$INMEMORY_AREA", "POOL V26, ALLOC_BYTES N, USED_BYTES N, POPULATE_STATUS V26, CON_ID N",
         [](SampleDatabase& db, const SessionContext&) {
             const int container = containerId(db.knobs());
-            const QString count =
-                QStringLiteral("(SELECT COUNT(*) FROM (%1))").arg(QLatin1String(inMemoryTables));
-            std::vector<QStringList> rows = {{QStringLiteral("'1MB POOL'"), number(kLargePoolBytes),
-                                              count + QStringLiteral(" * ") + number(kUnitBytes),
-                                              QStringLiteral("'DONE'"), number(container)},
-                                             {QStringLiteral("'64KB POOL'"), number(kSmallPoolBytes),
-                                              count + QStringLiteral(" * ") + number(kSmallUnitBytes),
-                                              QStringLiteral("'DONE'"), number(container)}};
+            const QString size = QLatin1String(storeSize);
+            const QString count = QStringLiteral("(SELECT COUNT(*) FROM (%1) WHERE %2 > 0)")
+                                      .arg(QLatin1String(inMemoryTables), size);
+            const QString large = size + QLatin1String(largePoolShare);
+            const QString small = size + QLatin1String(smallPoolShare);
+            const auto used = [](const QString& n, qint64 unit, const QString& alloc) {
+                return QStringLiteral("min(%1 * %2, %3)").arg(n).arg(unit).arg(alloc);
+            };
+            std::vector<QStringList> rows = {
+                {QStringLiteral("'1MB POOL'"), large, used(count, kUnitBytes, large),
+                 QStringLiteral("'DONE'"), number(container)},
+                {QStringLiteral("'64KB POOL'"), small, used(count, kSmallUnitBytes, small),
+                 QStringLiteral("'DONE'"), number(container)}};
             if (container == 1) {
-                rows.push_back({QStringLiteral("'1MB POOL'"), number(kLargePoolBytes), number(5 * kUnitBytes),
-                                QStringLiteral("'DONE'"), QStringLiteral("3")});
-                rows.push_back({QStringLiteral("'64KB POOL'"), number(kSmallPoolBytes),
-                                number(5 * kSmallUnitBytes), QStringLiteral("'DONE'"), QStringLiteral("3")});
+                rows.push_back({QStringLiteral("'1MB POOL'"), large,
+                                used(QStringLiteral("5"), kUnitBytes, large), QStringLiteral("'DONE'"),
+                                QStringLiteral("3")});
+                rows.push_back({QStringLiteral("'64KB POOL'"), small,
+                                used(QStringLiteral("5"), kSmallUnitBytes, small), QStringLiteral("'DONE'"),
+                                QStringLiteral("3")});
             }
             return Rows(rows,
                         {QStringLiteral("POOL"), QStringLiteral("ALLOC_BYTES"), QStringLiteral("USED_BYTES"),

@@ -243,31 +243,6 @@ void RegisterInstanceViews(DictionaryRegistry& registry)
         },
         true);
 
-    AddDynamicView(
-        registry, "V$PDBS",
-        "CON_ID N, DBID N, CON_UID N, GUID V32, NAME V128, OPEN_MODE V10, RESTRICTED V3, OPEN_TIME D,"
-        "CREATE_SCN N, TOTAL_SIZE N, BLOCK_SIZE N, RECOVERY_STATUS V8, SNAPSHOT_PARENT_CON_ID N 12.1.0.2",
-        [](SampleDatabase& db, const SessionContext&) {
-            std::vector<QStringList> rows;
-            for (const Container& c : containers(db.knobs())) {
-                const bool mounted = c.openMode == QLatin1String("MOUNTED");
-                rows.push_back({num(c.id), num(c.uid), num(c.uid),
-                                Literal(QStringLiteral("%1").arg(c.uid, 32, 16, QLatin1Char('0')).toUpper()),
-                                Literal(c.name), Literal(c.openMode),
-                                mounted ? QStringLiteral("NULL") : QStringLiteral("'NO'"),
-                                mounted ? QStringLiteral("NULL") : Literal(QString::fromLatin1(startupTime)),
-                                num(1000000 + c.id), mounted ? QStringLiteral("0") : num(1073741824),
-                                QStringLiteral("8192"), QStringLiteral("'ENABLED'"), num(0)});
-            }
-            return Rows(rows, {QStringLiteral("CON_ID"), QStringLiteral("DBID"), QStringLiteral("CON_UID"),
-                               QStringLiteral("GUID"), QStringLiteral("NAME"), QStringLiteral("OPEN_MODE"),
-                               QStringLiteral("RESTRICTED"), QStringLiteral("OPEN_TIME"),
-                               QStringLiteral("CREATE_SCN"), QStringLiteral("TOTAL_SIZE"),
-                               QStringLiteral("BLOCK_SIZE"), QStringLiteral("RECOVERY_STATUS"),
-                               QStringLiteral("SNAPSHOT_PARENT_CON_ID")});
-        },
-        true, "12.1");
-
     // The parameters before ALTER SYSTEM: their values from the knobs and the session.
     const auto startingRows = [](SampleDatabase& db, const SessionContext& s) {
         const Knobs k = db.knobs();

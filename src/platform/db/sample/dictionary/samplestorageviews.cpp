@@ -147,6 +147,23 @@ void RegisterFileViews(DictionaryRegistry& registry)
             return QString::fromLatin1(instanceFiles).arg(1).arg(QStringLiteral("0")).arg(s.containerId);
         },
         true, "8.1");
+    // The headers as the files hold them: the same files, with their tablespace's name.
+    AddDynamicView(
+        registry, "V$DATAFILE_HEADER",
+        "FILE# N, STATUS V7, ERROR V18, FORMAT N, RECOVER V3, FUZZY V3, CREATION_CHANGE# N, CREATION_TIME D,"
+        "TABLESPACE_NAME V30, TS# N, RFILE# N, CHECKPOINT_CHANGE# N, CHECKPOINT_TIME D, BYTES N, BLOCKS N,"
+        "NAME V513, CON_ID N 12.1",
+        [](SampleDatabase&, const SessionContext& s) {
+            return QStringLiteral(
+                       R"(SELECT F."FILE#" AS "FILE#", F.STATUS AS STATUS, NULL AS ERROR, 10 AS FORMAT,
+  CASE WHEN F.STATUS = 'OFFLINE' THEN 'YES' ELSE 'NO' END AS RECOVER, 'NO' AS FUZZY,
+  F."CREATION_CHANGE#" AS "CREATION_CHANGE#", F.CREATION_TIME AS CREATION_TIME, T.NAME AS TABLESPACE_NAME,
+  F."TS#" AS "TS#", F."RFILE#" AS "RFILE#", 2400000 AS "CHECKPOINT_CHANGE#", '2026-01-05 08:30:00' AS CHECKPOINT_TIME,
+  F.BYTES AS BYTES, F.BLOCKS AS BLOCKS, F.NAME AS NAME, F.CON_ID AS CON_ID
+  FROM (%1) AS F JOIN "SYS$TS" T ON T.TS_ID = F."TS#")")
+                .arg(QString::fromLatin1(instanceFiles).arg(0).arg(QStringLiteral("0")).arg(s.containerId));
+        },
+        true, "8.0");
     AddDynamicView(
         registry, "V$TABLESPACE",
         "TS# N, NAME V30, INCLUDED_IN_DATABASE_BACKUP V3 9.0, BIGFILE V3 10.0, FLASHBACK_ON V3 10.1, "

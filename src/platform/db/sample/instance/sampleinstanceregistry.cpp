@@ -22,7 +22,7 @@ namespace sample::instance {
 
 namespace {
 
-constexpr char magic[16] = "QS-INSTANCE-1";
+constexpr char magic[16] = "QS-INSTANCE-2";
 // Lock bytes lie past the data: one per slot, and one for changes of the SQL area.
 constexpr off_t lockBase = 0x40000000;
 constexpr off_t sqlLock = lockBase + SlotCount;
@@ -109,6 +109,9 @@ struct InstanceRegistry::Area
     std::array<std::atomic<qint64>, SessionStatistics::Count> closed;
     SessionSlot sessions[SlotCount];
     SqlEntry sql[SqlEntryCount];
+    std::atomic<qint64> rowLockWaits;
+    std::atomic<qint64> rowLockMicros;
+    SegmentEntry segments[SegmentCount];
 };
 
 QString SqlId(quint64 hash)
@@ -317,6 +320,9 @@ std::vector<SessionInfo> InstanceRegistry::sessions() const
         for (const auto& cursor : s.openCursors)
             if (const quint64 h = cursor.load(std::memory_order_relaxed))
                 info.openCursors.push_back(h);
+        for (const auto& object : s.accessed)
+            if (const qint64 id = object.load(std::memory_order_relaxed))
+                info.accessed.push_back(id);
         info.counters = s.counters.values();
         out.push_back(std::move(info));
     }
@@ -431,6 +437,79 @@ SessionStatistics::Values InstanceRegistry::systemTotals() const
 qint64 InstanceRegistry::nextTransaction()
 {
     return m_area->transactionSeq.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+
+quint64 segmentProbeStart(qint64 objectId)
+{
+    return static_cast<quint64>(objectId) * 0x9E3779B97F4A7C15ull >> 54;
+}
+
+} // namespace
+
+void InstanceRegistry::countSegment(qint64 objectId, SegmentStat stat, qint64 delta)
+{
+    if (objectId <= 0 || delta == 0)
+        return;
+    // Open addressing from the id's hash; an entry is claimed once and never given back.
+    const quint64 start = segmentProbeStart(objectId);
+    for (int k = 0; k < SegmentCount; ++k) {
+        SegmentEntry& e = m_area->segments[(start + k) % SegmentCount];
+        qint64 id = e.objectId.load(std::memory_order_acquire);
+        if (id == 0) {
+            qint64 expected = 0;
+            if (e.objectId.compare_exchange_strong(expected, objectId, std::memory_order_acq_rel))
+                id = objectId;
+            else
+                id = expected;
+        }
+        if (id == objectId) {
+            e.values[static_cast<int>(stat)].fetch_add(delta, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+std::vector<std::pair<qint64, SegmentValues>> InstanceRegistry::segmentStatistics() const
+{
+    std::vector<std::pair<qint64, SegmentValues>> out;
+    for (const SegmentEntry& e : m_area->segments) {
+        const qint64 id = e.objectId.load(std::memory_order_acquire);
+        if (!id)
+            continue;
+        SegmentValues values{};
+        for (int i = 0; i < static_cast<int>(SegmentStat::Count); ++i)
+            values[i] = e.values[i].load(std::memory_order_relaxed);
+        out.emplace_back(id, values);
+    }
+    return out;
+}
+
+qint64 InstanceRegistry::segmentValue(qint64 objectId, SegmentStat stat) const
+{
+    const quint64 start = segmentProbeStart(objectId);
+    for (int k = 0; k < SegmentCount; ++k) {
+        const SegmentEntry& e = m_area->segments[(start + k) % SegmentCount];
+        const qint64 id = e.objectId.load(std::memory_order_acquire);
+        if (id == objectId)
+            return e.values[static_cast<int>(stat)].load(std::memory_order_relaxed);
+        if (id == 0)
+            return 0;
+    }
+    return 0;
+}
+
+void InstanceRegistry::countRowLockWait(qint64 micros)
+{
+    m_area->rowLockWaits.fetch_add(1, std::memory_order_relaxed);
+    m_area->rowLockMicros.fetch_add(micros, std::memory_order_relaxed);
+}
+
+std::pair<qint64, qint64> InstanceRegistry::rowLockWaits() const
+{
+    return {m_area->rowLockWaits.load(std::memory_order_relaxed),
+            m_area->rowLockMicros.load(std::memory_order_relaxed)};
 }
 
 } // namespace sample::instance

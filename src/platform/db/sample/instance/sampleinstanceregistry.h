@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <memory>
@@ -30,6 +31,25 @@ constexpr int SqlTextBytes = 2000;
 constexpr int TableLockCount = 16;
 constexpr int OpenCursorCount = 16;
 constexpr int FirstSid = 20;
+constexpr int AccessCount = 16;
+constexpr int SegmentCount = 1024;
+
+// The statistics of V$SEGMENT_STATISTICS, by their STATISTIC#.
+enum class SegmentStat : int {
+    LogicalReads,
+    BufferBusyWaits,
+    DbBlockChanges,
+    PhysicalReads,
+    PhysicalWrites,
+    PhysicalReadsDirect,
+    PhysicalWritesDirect,
+    ItlWaits,
+    RowLockWaits,
+    SpaceUsed,
+    SegmentScans,
+    Count
+};
+using SegmentValues = std::array<qint64, static_cast<int>(SegmentStat::Count)>;
 
 enum class Wait : int { None = 0, RowLock = 1 };
 
@@ -65,7 +85,16 @@ struct SessionSlot
     std::atomic<qint32> openCursorNext;
     std::atomic<qint64> tableLocks[TableLockCount];
     std::atomic<quint64> openCursors[OpenCursorCount];
+    std::atomic<qint32> accessNext;
+    std::atomic<qint64> accessed[AccessCount]; // objects its statements used (V$ACCESS)
     SessionStatistics::Counters counters;
+};
+
+// The counters of one segment, by object id (0: a free entry).
+struct SegmentEntry
+{
+    std::atomic<qint64> objectId;
+    std::atomic<qint64> values[static_cast<int>(SegmentStat::Count)];
 };
 
 // One statement text of the shared SQL area.
@@ -112,6 +141,7 @@ struct SessionInfo
     qint64 transactionSeq = 0;
     std::vector<qint64> tableLocks;
     std::vector<quint64> openCursors;
+    std::vector<qint64> accessed;
     SessionStatistics::Values counters{};
 };
 
@@ -172,6 +202,16 @@ public:
     SessionStatistics::Values systemTotals() const;
     // A new transaction number (V$LOCK's ID2 of a TX lock).
     qint64 nextTransaction();
+
+    // Segment statistics of every process (an object's entry is made on its first count; when
+    // the table is full, counts of further objects are dropped).
+    void countSegment(qint64 objectId, SegmentStat stat, qint64 delta);
+    std::vector<std::pair<qint64, SegmentValues>> segmentStatistics() const;
+    qint64 segmentValue(qint64 objectId, SegmentStat stat) const;
+    // Waits for another session's transaction ("enq: TX - row lock contention"): how many,
+    // and the microseconds spent in them.
+    void countRowLockWait(qint64 micros);
+    std::pair<qint64, qint64> rowLockWaits() const;
 
 private:
     InstanceRegistry() = default;

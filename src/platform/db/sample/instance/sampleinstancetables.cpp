@@ -2,8 +2,10 @@
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/sampleinstanceviews.h"
+#include "platform/db/sample/instance/samplepdbs.h"
 #include "platform/db/sample/instance/sampleredologs.h"
 #include "platform/db/sample/instance/samplesqltrace.h"
+#include "platform/db/sample/instance/samplewaitevents.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -567,6 +569,7 @@ const sqlite3_module& module()
 const std::vector<TableSpec>& specs()
 {
     using namespace instance::views;
+    using instance::views::access;
     static const std::vector<TableSpec> list = {
         {"QS_SESSION", session, sessionRows},
         {"QS_PROCESS", process, processRows},
@@ -579,6 +582,9 @@ const std::vector<TableSpec>& specs()
         {"QS_OPEN_CURSOR", openCursor, openCursorRows},
         {"QS_LOG", log, logRows},
         {"QS_LOGFILE", logFile, logFileRows},
+        {"QS_SYSTEM_EVENT", systemEvent, instance::SystemEventRows},
+        {"QS_ACCESS", access, instance::AccessRows},
+        {"QS_PDBS", pdbs, instance::PdbRows},
     };
     return list;
 }

@@ -162,8 +162,33 @@ void SessionPresence::waitBegun()
     m_slot->wait.store(static_cast<int>(Wait::RowLock), std::memory_order_release);
 }
 
+void SessionPresence::waitContended()
+{
+    m_contendedMs = NowMs();
+    const int locks = m_slot->tableLockCount.load(std::memory_order_relaxed);
+    if (locks > 0)
+        m_registry.countSegment(m_slot->tableLocks[locks - 1].load(std::memory_order_relaxed),
+                                SegmentStat::RowLockWaits, 1);
+}
+
+void SessionPresence::accessed(qint64 objectId)
+{
+    SessionSlot& s = *m_slot;
+    for (const auto& object : s.accessed)
+        if (object.load(std::memory_order_relaxed) == objectId)
+            return;
+    // The oldest gives way when the list is full.
+    const int next = s.accessNext.load(std::memory_order_relaxed);
+    s.accessed[next % AccessCount].store(objectId, std::memory_order_relaxed);
+    s.accessNext.store((next + 1) % AccessCount, std::memory_order_relaxed);
+}
+
 void SessionPresence::waitEnded()
 {
+    if (m_contendedMs) {
+        m_registry.countRowLockWait(std::max<qint64>(1, NowMs() - m_contendedMs) * 1000);
+        m_contendedMs = 0;
+    }
     m_slot->wait.store(static_cast<int>(Wait::None), std::memory_order_release);
     // A statement that gave up waiting holds no table lock.
     if (!m_slot->transactionMs.load(std::memory_order_relaxed))

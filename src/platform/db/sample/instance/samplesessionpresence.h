@@ -47,7 +47,12 @@ public:
     void transactionEnded();
     void tableLocked(qint64 objectId);
     void waitBegun();
+    // The write lock was held by another session: the wait counts as a row lock wait.
+    void waitContended();
     void waitEnded();
+    // An object a statement of the session used (V$ACCESS, V$SEGMENT_STATISTICS).
+    void accessed(qint64 objectId);
+    InstanceRegistry& registry() { return m_registry; }
 
     bool killed() const;
     void kill();
@@ -63,6 +68,7 @@ private:
     int m_lastCommand = 0;
     SqlEntry* m_entry = nullptr;
     qint64 m_callRows = 0;
+    qint64 m_contendedMs = 0; // when a contended wait began, 0 outside one
     std::unique_ptr<SqlTraceWriter> m_trace;
 };
 

@@ -2684,7 +2684,14 @@ private:
                 values.push_back(eval(*a.value, scope));
             }
         }
-        const SubprogramRef& ref = *choose(candidates, call, values, name);
+        // A function and a procedure of one name and one parameter list: the call's kind picks.
+        std::vector<SubprogramRef> sameKind;
+        for (const SubprogramRef& c : candidates)
+            if (c.sub->function == wantValue)
+                sameKind.push_back(c);
+        const SubprogramRef& ref =
+            *choose(sameKind.empty() || sameKind.size() == candidates.size() ? candidates : sameKind, call,
+                    values, name);
         const Subprogram& sub = *ref.sub;
         if (wantValue && !sub.function)
             compileError(

@@ -1,9 +1,14 @@
 #include "platform/db/sample/stats/samplesessioncounters.h"
 
+#include "platform/db/sample/instance/sampleinstanceregistry.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/samplesession.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace sample {
 
@@ -41,6 +46,37 @@ void statValue(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_null(context);
 }
 
+// ora_segment_stat(object id, STATISTIC#): a segment's counter of V$SEGMENT_STATISTICS.
+void segmentStat(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto* database = static_cast<SampleDatabase*>(sqlite3_user_data(context));
+    const qint64 number = sqlite3_value_int64(argv[1]);
+    if (number < 0 || number >= static_cast<qint64>(instance::SegmentStat::Count)) {
+        sqlite3_result_int64(context, 0);
+        return;
+    }
+    sqlite3_result_int64(context,
+                         database->registry().segmentValue(sqlite3_value_int64(argv[0]),
+                                                           static_cast<instance::SegmentStat>(number)));
+}
+
+// The tables a translated statement names: its "O<n>" identifiers, each once.
+std::vector<qint64> tablesNamed(const char* sql)
+{
+    std::vector<qint64> ids;
+    if (!sql)
+        return ids;
+    for (const char* p = std::strstr(sql, "\"O"); p; p = std::strstr(p + 1, "\"O")) {
+        const char* q = p + 2;
+        qint64 id = 0;
+        while (*q >= '0' && *q <= '9')
+            id = id * 10 + (*q++ - '0');
+        if (q > p + 2 && *q == '"' && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 } // namespace
 
 qint64 Utf8Size(QStringView text)
@@ -59,6 +95,8 @@ void RegisterStatisticsFunctions(sqlite3* db, SampleDatabase& database)
                                nullptr);
     sqlite3_create_function_v2(db, "ora_stat_value", 2, SQLITE_UTF8, &database, statValue, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_function_v2(db, "ora_segment_stat", 2, SQLITE_UTF8, &database, segmentStat, nullptr,
+                               nullptr, nullptr);
 }
 
 void CountCall(SampleSession& session, qint64 textBytes)
@@ -85,6 +123,22 @@ void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt)
                             {S::TableScanRowsGotten, scanned},
                             {S::SortsMemory, sorts}});
     session.presence().work(reads, sorts);
+    // The segments read: each gets the statement's reads, and a scan when it ran one.
+    instance::InstanceRegistry& registry = session.presence().registry();
+    for (const qint64 id : tablesNamed(sqlite3_sql(stmt))) {
+        registry.countSegment(id, instance::SegmentStat::LogicalReads, reads);
+        if (scanned)
+            registry.countSegment(id, instance::SegmentStat::SegmentScans, 1);
+        session.presence().accessed(id);
+    }
+}
+
+void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows)
+{
+    instance::InstanceRegistry& registry = session.presence().registry();
+    registry.countSegment(objectId, instance::SegmentStat::LogicalReads, 1 + rows);
+    registry.countSegment(objectId, instance::SegmentStat::DbBlockChanges, 2 * rows);
+    session.presence().accessed(objectId);
 }
 
 void CountRowChanges(SampleSession& session, qint64 rows)

@@ -28,5 +28,7 @@ void CountCall(SampleSession& session, qint64 textBytes);
 // Before the statement is reset: its full-scan steps and sorts.
 void CountQueryWork(SampleSession& session, sqlite3_stmt* stmt);
 void CountRowChanges(SampleSession& session, qint64 rows);
+// The rows a DML statement changed in its target table (V$SEGMENT_STATISTICS).
+void CountSegmentChanges(SampleSession& session, qint64 objectId, qint64 rows);
 
 } // namespace sample
