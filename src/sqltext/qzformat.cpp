@@ -343,9 +343,9 @@ private:
     bool commentStartsAt(qsizetype i) const;
     qsizetype commentEnd(qsizetype i) const;
     QStringView sepText() const;
-    QString quotedText() const;
-    QString literalText(QStringView text, SqlTokenKind kind) const;
-    static QString commentText(QStringView comment);
+    QStringView quotedText() const;
+    QStringView literalText(QStringView text, SqlTokenKind kind) const;
+    QStringView commentText(QStringView comment) const;
     void endAtOpenToken();
     bool sepIsComment() const
     {
@@ -426,6 +426,7 @@ private:
 
     QString m_out;
     QString m_pending;
+    mutable QString m_scratch; // a literal, comment or clause keyword as written, reused
 
     Kind m_kind = Kind::None;
     Clause m_clause = Clause::SelectList;
@@ -527,18 +528,18 @@ QStringView Formatter::sepText() const
 
 // A literal or quoted name as it stands; the letters in front of a literal's quote take the
 // case of other words.
-QString Formatter::quotedText() const
+QStringView Formatter::quotedText() const
 {
     return literalText(QStringView(m_src).mid(m_sep, m_sepLength), m_sepKind);
 }
 
-QString Formatter::literalText(QStringView text, SqlTokenKind kind) const
+QStringView Formatter::literalText(QStringView text, SqlTokenKind kind) const
 {
     const QStringView prefix = kind == SqlTokenKind::String ? SqlStringPrefix(text) : QStringView();
-    QString result;
-    appendCased(result, prefix, m_opt.ItemTrans);
-    result += text.mid(prefix.size());
-    return result;
+    m_scratch.resize(0);
+    appendCased(m_scratch, prefix, m_opt.ItemTrans);
+    m_scratch += text.mid(prefix.size());
+    return m_scratch;
 }
 
 // A "/" alone on its line, as SQL*Plus (and the lexer) take it: blanks may stand around it, and
@@ -791,7 +792,8 @@ void Formatter::appendWord(QString& target, QStringView word) const
 // and INSERT INTO are written from their fixed texts.
 void Formatter::appendCell(QStringView keyword)
 {
-    QString text;
+    QString& text = m_scratch;
+    text.resize(0);
     appendCased(text, keyword, m_opt.ReserveTrans);
     const int fill = std::max<int>(0, 6 - static_cast<int>(text.size()));
     ensureBroken();
@@ -815,7 +817,7 @@ void Formatter::flushPending()
     if (m_pending.isEmpty())
         return;
     append(m_pending);
-    m_pending.clear();
+    m_pending.resize(0); // its room kept for the next item
 }
 
 int Formatter::prefix() const
@@ -843,10 +845,10 @@ int Formatter::prefix() const
 // Comments are copied as they stand.
 
 // A comment keeps its text; only its line breaks become CR LF like every other one written.
-QString Formatter::commentText(QStringView comment)
+QStringView Formatter::commentText(QStringView comment) const
 {
-    QString text;
-    text.reserve(comment.size());
+    QString& text = m_scratch;
+    text.resize(0);
     for (qsizetype i = 0; i < comment.size(); ++i) {
         if (comment[i] == u'\n' && (i == 0 || comment[i - 1] != u'\r'))
             text += u'\r';
@@ -869,7 +871,7 @@ void Formatter::endAtOpenToken()
         return;
     const SqlToken last = *open;
     const QStringView source = QStringView(m_src).mid(last.start, last.length);
-    const QString written =
+    const QStringView written =
         last.kind == SqlTokenKind::BlockComment ? commentText(source) : literalText(source, last.kind);
     const qsizetype at = m_out.lastIndexOf(written);
     if (at < 0)
@@ -1191,7 +1193,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         m_clause = Clause::SetList;
         keywordNewLine(kw);
         appendCell(word);
-        m_pending.clear();
+        m_pending.resize(0); // its room kept for the next item
         return true;
     case Kw::Delete:
         flushPending();
