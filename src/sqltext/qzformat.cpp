@@ -7,8 +7,13 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -91,6 +96,23 @@ Kw keywordOf(QStringView word)
 {
     const KeywordEntry* entry = FindKeyword(word, kKeywords);
     return entry ? entry->kw : Kw::Other;
+}
+
+// A large buffer written once from front to back asks for huge pages: the first touch of its
+// fresh memory then costs one page fault per 2 MB rather than one per 4 KB.
+void adviseHugePages(void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
 }
 
 void addBlanks(QString& text, int count)
@@ -331,6 +353,7 @@ public:
     {
         m_n = m_src.size();
         m_out.reserve(m_n + m_n / 2 + 64);
+        adviseHugePages(m_out.data(), std::size_t(m_out.capacity()) * sizeof(QChar));
     }
 
     QString run();
