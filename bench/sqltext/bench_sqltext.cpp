@@ -19,7 +19,10 @@
 //
 // With --first-pass [MB] it formats a script of that size (10 MB unless given) once, in this
 // fresh process, as a user formatting a large script does, and then hands the same script to
-// python3-sqlparse (sqlparse.format, reindent) when the system's python3 has it.
+// python3-sqlparse (sqlparse.format, reindent) when the system's python3 has it. Figures on the
+// shared machine (Release, loaded): 10 MB 0.21 s, 26-48 MB/s (before the tokens were read into a
+// reused buffer and the output asked for huge pages: 1.74 s, 5.8 MB/s); 1 MB 22-38 MB/s;
+// python3-sqlparse 0.16-0.19 MB/s.
 //
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release

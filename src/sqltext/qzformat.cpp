@@ -7,7 +7,13 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -90,6 +96,23 @@ Kw keywordOf(QStringView word)
 {
     const KeywordEntry* entry = FindKeyword(word, kKeywords);
     return entry ? entry->kw : Kw::Other;
+}
+
+// A large buffer written once from front to back asks for huge pages: the first touch of its
+// fresh memory then costs one page fault per 2 MB rather than one per 4 KB.
+void adviseHugePages(void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
 }
 
 void addBlanks(QString& text, int count)
@@ -237,16 +260,100 @@ bool wouldJoin(QStringView tail, QStringView next)
     return false;
 }
 
+// The tokens of the text as the scan reaches them: read ahead on demand, those behind the scan
+// dropped when the buffer is full. A large text costs one small buffer, reused, instead of a
+// list of all its tokens in fresh memory.
+class TokenWindow
+{
+public:
+    explicit TokenWindow(QStringView text)
+        : m_lexer(text, true)
+    {
+        m_buf.reserve(kCapacity);
+    }
+
+    // Whether token `index` exists (it is read if need be).
+    bool has(qsizetype index)
+    {
+        while (index >= m_base + qsizetype(m_buf.size())) {
+            if (!readOne())
+                return false;
+        }
+        return true;
+    }
+    // A token that has() has answered for, and that the scan has not left behind.
+    const SqlToken& operator[](qsizetype index) const { return m_buf[std::size_t(index - m_base)]; }
+
+    // The index of the token that holds position `at` (the last token past the end); `from`
+    // is a token at or before it.
+    qsizetype indexAt(qsizetype at, qsizetype from)
+    {
+        // Mostly asked about a place just ahead of the scan: a few steps from there.
+        for (int steps = 0; steps < 8 && has(from) && (*this)[from].start <= at; ++steps, ++from) {
+            if (at < (*this)[from].end())
+                return from;
+        }
+        while (m_buf.empty() || m_buf.back().end() <= at) {
+            if (!readOne())
+                return m_base + qsizetype(m_buf.size()) - 1;
+        }
+        const auto it = std::upper_bound(m_buf.cbegin(), m_buf.cend(), at,
+                                         [](qsizetype pos, const SqlToken& t) { return pos < t.end(); });
+        return m_base + (it - m_buf.cbegin());
+    }
+
+    // The scan stands in token `index`: nothing before it is asked for again.
+    void keepFrom(qsizetype index) { m_keep = index; }
+
+    // The last token of the text (the text is read to its end), or null for an empty text.
+    const SqlToken* last()
+    {
+        while (readOne()) {
+        }
+        return m_any ? &m_last : nullptr;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 16384;
+
+    bool readOne()
+    {
+        SqlToken token;
+        if (m_done || !m_lexer.next(token)) {
+            m_done = true;
+            return false;
+        }
+        if (m_buf.size() == m_buf.capacity() && m_keep > m_base) {
+            const qsizetype drop = std::min(m_keep - m_base, qsizetype(m_buf.size()));
+            m_buf.erase(m_buf.begin(), m_buf.begin() + drop);
+            m_base += drop;
+        }
+        m_buf.push_back(token);
+        m_last = token;
+        m_any = true;
+        return true;
+    }
+
+    SqlLexer m_lexer;
+    std::vector<SqlToken> m_buf;
+    qsizetype m_base = 0; // the index of m_buf's first token
+    qsizetype m_keep = 0;
+    SqlToken m_last;
+    bool m_any = false;
+    bool m_done = false;
+};
+
 class Formatter
 {
 public:
     Formatter(const QString& text, const TqzFormatOption& options)
         : m_src(text)
         , m_opt(options)
-        , m_tokens(LexSql(text, true))
+        , m_tokens(text)
     {
         m_n = m_src.size();
         m_out.reserve(m_n + m_n / 2 + 64);
+        adviseHugePages(m_out.data(), std::size_t(m_out.capacity()) * sizeof(QChar));
     }
 
     QString run();
@@ -259,9 +366,9 @@ private:
     bool commentStartsAt(qsizetype i) const;
     qsizetype commentEnd(qsizetype i) const;
     QStringView sepText() const;
-    QString quotedText() const;
-    QString literalText(QStringView text, SqlTokenKind kind) const;
-    static QString commentText(QStringView comment);
+    QStringView quotedText() const;
+    QStringView literalText(QStringView text, SqlTokenKind kind) const;
+    QStringView commentText(QStringView comment) const;
     void endAtOpenToken();
     bool sepIsComment() const
     {
@@ -324,7 +431,7 @@ private:
 
     const QString& m_src;
     const TqzFormatOption m_opt;
-    const QList<SqlToken> m_tokens;
+    mutable TokenWindow m_tokens;
     qsizetype m_n = 0;
     qsizetype m_blankedSemicolon = -1; // a ";" already written behind END IF or END LOOP
     qsizetype m_index = 0;             // the token the scan stands in
@@ -342,6 +449,7 @@ private:
 
     QString m_out;
     QString m_pending;
+    mutable QString m_scratch; // a literal, comment or clause keyword as written, reused
 
     Kind m_kind = Kind::None;
     Clause m_clause = Clause::SelectList;
@@ -374,24 +482,16 @@ private:
 // The index of the token that holds position i (the last token past the end).
 qsizetype Formatter::tokenIndexAt(qsizetype i) const
 {
-    // Mostly asked about a place just ahead of the scan: a few steps from the scan's token.
-    qsizetype index = m_index;
-    if (index < m_tokens.size() && m_tokens[index].start <= i) {
-        for (int steps = 0; steps < 8 && index < m_tokens.size(); ++steps, ++index) {
-            if (i < m_tokens[index].end())
-                return index;
-        }
-    }
-    const auto it = std::upper_bound(m_tokens.cbegin(), m_tokens.cend(), i,
-                                     [](qsizetype at, const SqlToken& t) { return at < t.end(); });
-    return it == m_tokens.cend() ? m_tokens.size() - 1 : it - m_tokens.cbegin();
+    // Only places at or ahead of the scan are asked about: the tokens behind it are gone.
+    Q_ASSERT(!m_tokens.has(m_index) || i >= m_tokens[m_index].start);
+    return m_tokens.indexAt(i, m_index);
 }
 
 bool Formatter::commentStartsAt(qsizetype i) const
 {
     if (i < 0 || i >= m_n || (m_src[i] != u'-' && m_src[i] != u'/'))
         return false;
-    const SqlToken& t = m_tokens[tokenIndexAt(i)];
+    const SqlToken t = m_tokens[tokenIndexAt(i)];
     return t.start == i && (t.kind == SqlTokenKind::LineComment || t.kind == SqlTokenKind::BlockComment);
 }
 
@@ -405,7 +505,7 @@ qsizetype Formatter::commentEnd(qsizetype i) const
 // The separator token `token` (or, for whitespace, its one character at `at`).
 void Formatter::setSeparator(qsizetype token, qsizetype at)
 {
-    const SqlToken& t = m_tokens[token];
+    const SqlToken t = m_tokens[token];
     m_sep = at;
     m_sepKind = t.kind;
     if (t.start == m_blankedSemicolon) {
@@ -451,18 +551,18 @@ QStringView Formatter::sepText() const
 
 // A literal or quoted name as it stands; the letters in front of a literal's quote take the
 // case of other words.
-QString Formatter::quotedText() const
+QStringView Formatter::quotedText() const
 {
     return literalText(QStringView(m_src).mid(m_sep, m_sepLength), m_sepKind);
 }
 
-QString Formatter::literalText(QStringView text, SqlTokenKind kind) const
+QStringView Formatter::literalText(QStringView text, SqlTokenKind kind) const
 {
     const QStringView prefix = kind == SqlTokenKind::String ? SqlStringPrefix(text) : QStringView();
-    QString result;
-    appendCased(result, prefix, m_opt.ItemTrans);
-    result += text.mid(prefix.size());
-    return result;
+    m_scratch.resize(0);
+    appendCased(m_scratch, prefix, m_opt.ItemTrans);
+    m_scratch += text.mid(prefix.size());
+    return m_scratch;
 }
 
 // A "/" alone on its line, as SQL*Plus (and the lexer) take it: blanks may stand around it, and
@@ -496,11 +596,11 @@ QStringView Formatter::nextToken(qsizetype from) const
     if (from >= m_tokenQueried && from <= m_tokenStart && m_tokenStart >= 0)
         return QStringView(m_src).mid(m_tokenStart, m_tokenEnd - m_tokenStart);
     m_tokenQueried = from;
-    qsizetype index = from < m_n ? tokenIndexAt(from) : m_tokens.size();
-    while (index < m_tokens.size() &&
+    qsizetype index = from < m_n ? tokenIndexAt(from) : -1;
+    while (index >= 0 && m_tokens.has(index) &&
            (m_tokens[index].kind == SqlTokenKind::Whitespace || m_tokens[index].start == m_blankedSemicolon))
         ++index;
-    if (index >= m_tokens.size()) {
+    if (index < 0 || !m_tokens.has(index)) {
         m_tokenStart = m_tokenEnd = m_n;
         return QStringView();
     }
@@ -513,7 +613,7 @@ QStringView Formatter::nextToken(qsizetype from) const
     m_tokenStart = m_tokens[index].start;
     qsizetype last = index;
     if (isWordToken(m_tokens[index], m_src)) {
-        while (last + 1 < m_tokens.size() && isWordToken(m_tokens[last + 1], m_src))
+        while (m_tokens.has(last + 1) && isWordToken(m_tokens[last + 1], m_src))
             ++last;
     }
     m_tokenEnd = m_tokens[last].end();
@@ -715,7 +815,8 @@ void Formatter::appendWord(QString& target, QStringView word) const
 // and INSERT INTO are written from their fixed texts.
 void Formatter::appendCell(QStringView keyword)
 {
-    QString text;
+    QString& text = m_scratch;
+    text.resize(0);
     appendCased(text, keyword, m_opt.ReserveTrans);
     const int fill = std::max<int>(0, 6 - static_cast<int>(text.size()));
     ensureBroken();
@@ -739,7 +840,7 @@ void Formatter::flushPending()
     if (m_pending.isEmpty())
         return;
     append(m_pending);
-    m_pending.clear();
+    m_pending.resize(0); // its room kept for the next item
 }
 
 int Formatter::prefix() const
@@ -767,10 +868,10 @@ int Formatter::prefix() const
 // Comments are copied as they stand.
 
 // A comment keeps its text; only its line breaks become CR LF like every other one written.
-QString Formatter::commentText(QStringView comment)
+QStringView Formatter::commentText(QStringView comment) const
 {
-    QString text;
-    text.reserve(comment.size());
+    QString& text = m_scratch;
+    text.resize(0);
     for (qsizetype i = 0; i < comment.size(); ++i) {
         if (comment[i] == u'\n' && (i == 0 || comment[i - 1] != u'\r'))
             text += u'\r';
@@ -788,11 +889,12 @@ void Formatter::appendComment(QStringView comment)
 // wrote behind it (a line break, an indentation) would become part of it.
 void Formatter::endAtOpenToken()
 {
-    if (m_tokens.isEmpty() || !m_tokens.last().unterminated)
+    const SqlToken* open = m_tokens.last();
+    if (!open || !open->unterminated)
         return;
-    const SqlToken& last = m_tokens.last();
+    const SqlToken last = *open;
     const QStringView source = QStringView(m_src).mid(last.start, last.length);
-    const QString written =
+    const QStringView written =
         last.kind == SqlTokenKind::BlockComment ? commentText(source) : literalText(source, last.kind);
     const qsizetype at = m_out.lastIndexOf(written);
     if (at < 0)
@@ -889,9 +991,10 @@ QString Formatter::run()
     qsizetype pos = 0;
     qsizetype& index = m_index;
     while (pos < m_n) {
-        while (m_tokens[index].end() <= pos)
+        while (m_tokens.has(index) && m_tokens[index].end() <= pos)
             ++index;
-        const SqlToken& token = m_tokens[index];
+        m_tokens.keepFrom(index);
+        const SqlToken token = m_tokens[index];
         if (token.start == pos && isWordToken(token, m_src)) {
             pos = token.end(); // a word grows token by token
             continue;
@@ -1113,7 +1216,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         m_clause = Clause::SetList;
         keywordNewLine(kw);
         appendCell(word);
-        m_pending.clear();
+        m_pending.resize(0); // its room kept for the next item
         return true;
     case Kw::Delete:
         flushPending();
