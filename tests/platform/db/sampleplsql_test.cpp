@@ -627,3 +627,58 @@ TEST_F(SamplePlsql, SeedOrderPackageRuns)
                      "  ROLLBACK;\nEND;"),
               "320.5\nPAID not shipped\nlast");
 }
+
+namespace {
+
+// The seed's REF CURSOR function, read by the client as the execution window reads it.
+TEST_F(SamplePlsql, SeedRefCursorFunctionOpensTheCustomersOrders)
+{
+    auto owner = connect(QStringLiteral("TEASHOP"));
+    const QStringList expected = rows(
+        *owner, "SELECT ORDER_ID || '|' || SHOP_CODE || '|' || STATUS FROM TEA_ORDER WHERE CUSTOMER_ID = "
+                "(SELECT MIN(CUSTOMER_ID) FROM TEA_ORDER) ORDER BY ORDER_ID");
+    ASSERT_FALSE(expected.isEmpty());
+    TqzQuery query;
+    query.setConnection(owner.get());
+    query.setSQL(QStringLiteral("BEGIN :RC := TEA_ORDERS_OF(:C); END;"));
+    query.paramByName(QStringLiteral("RC")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("RC")).setDataType(TFieldType::ftCursor);
+    query.paramByName(QStringLiteral("C"))
+        .setValue(rows(*owner, "SELECT MIN(CUSTOMER_ID) FROM TEA_ORDER").front().toLongLong());
+    query.open();
+    QStringList got;
+    for (const QString& row : dbtest::rowsOf(query)) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        ASSERT_EQ(cells.size(), 4) << row.toStdString();
+        got << cells[0] + QLatin1Char('|') + cells[1] + QLatin1Char('|') + cells[3];
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rows(*owner, "SELECT DATA_TYPE FROM USER_ARGUMENTS WHERE OBJECT_NAME = 'TEA_ORDERS_OF' "
+                           "ORDER BY POSITION"),
+              QStringList({"REF CURSOR", "NUMBER"}));
+}
+
+// SQL inside a package calls the package's public functions by their short names.
+TEST_F(SamplePlsql, PackageFunctionsInTheirOwnSql)
+{
+    exec("CREATE OR REPLACE PACKAGE PRICING AS\n  FUNCTION gross(p NUMBER) RETURN NUMBER;\n"
+         "  FUNCTION dearest RETURN VARCHAR2;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY PRICING AS\n"
+         "  FUNCTION gross(p NUMBER) RETURN NUMBER IS BEGIN RETURN p * 2; END;\n"
+         "  FUNCTION dearest RETURN VARCHAR2 IS\n    n VARCHAR2(20);\n  BEGIN\n"
+         "    SELECT NAME INTO n FROM ITEM WHERE gross(PRICE) = (SELECT MAX(gross(PRICE)) FROM ITEM);\n"
+         "    RETURN n;\n  END;\nEND;");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PRICING' ORDER BY OBJECT_TYPE"),
+              QStringList({"VALID", "VALID"}));
+    expectBlocks({
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(PRICING.dearest); END;", "pot"},
+        // A function of a block is no function of SQL.
+        {"DECLARE\n  n NUMBER;\n  FUNCTION twice(p NUMBER) RETURN NUMBER IS BEGIN RETURN p * 2; END;\nBEGIN\n"
+         "  SELECT twice(QTY) INTO n FROM ITEM WHERE ID = 1;\nEND;",
+         "ORA-06550: line 5, column 10:\nPLS-00231: function 'TWICE' may not be used in SQL\n"
+         "ORA-06550: line 5, column 10:\nPL/SQL: ORA-00904: : invalid identifier\n"
+         "ORA-06550: line 5, column 3:\nPL/SQL: SQL Statement ignored"},
+    });
+}
+
+} // namespace

@@ -845,6 +845,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         bindValues(prepared(translation.sql), translation, binds, row);
         if (translation.target)
             m_presence->tableLocked(translation.target->objectId);
+        if (!translation.triggerRows.isEmpty())
+            plsql::RecompileInvalidTriggers(*this, translation.target->objectId);
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));

@@ -448,6 +448,14 @@ public:
     // REFERENCING names and INSERTING, UPDATING and DELETING set.
     void runTrigger(const Unit& unit, TriggerAction& action)
     {
+        const QStringList* outerColumns = m_updatedColumns;
+        m_updatedColumns = &action.updatedColumns;
+        struct Restore
+        {
+            const QStringList*& slot;
+            const QStringList* value;
+            ~Restore() { slot = value; }
+        } restore{m_updatedColumns, outerColumns};
         Frame frame{&unit, action.trigger, unit.block->pos};
         m_frame = &frame;
         Scope top;
@@ -1199,6 +1207,39 @@ private:
         return false;
     }
 
+    // A call in SQL of a function the unit declares: a public one of its package by the
+    // package's name; one declared only in a body or a block cannot be called from SQL.
+    QString packageFunctionInSql(const SqlText::Candidate& c, Scope* scope)
+    {
+        const Expr& e = *c.expr;
+        if (e.kind != ExprKind::Path || e.path.empty() || !e.path[0].hasArgs || e.path[0].name.isEmpty() ||
+            findVar(scope, e.path[0].name))
+            return QString();
+        const Segment& head = e.path[0];
+        const std::vector<SubprogramRef> subs = findSubprograms(scope, head.name);
+        bool function = false;
+        for (const SubprogramRef& r : subs)
+            function = function || r.sub->function;
+        if (!function)
+            return QString();
+        const PackageInstance* p = subs.front().scope ? subs.front().scope->package : nullptr;
+        if (p && p->heading) {
+            for (const Declaration& d : p->heading->declarations)
+                if (d.kind == Declaration::Kind::Subprogram && d.name == head.name && d.subprogram->function)
+                    return QStringLiteral("%1.%2.%3")
+                        .arg(SqliteQuote(p->owner), SqliteQuote(p->name), SqliteQuote(head.name));
+        }
+        const QString& src = m_frame->unit->source;
+        Raised r = oraRaised(
+            6550, LineAndColumn(src, head.pos) +
+                      QStringLiteral("PLS-00231: function '%1' may not be used in SQL\n").arg(head.name) +
+                      QStringLiteral("ORA-06550: ") + LineAndColumn(src, head.pos) +
+                      QStringLiteral("PL/SQL: ORA-00904: : invalid identifier\nORA-06550: ") +
+                      LineAndColumn(src, m_frame->pos) + QStringLiteral("PL/SQL: SQL Statement ignored"));
+        r.compile = true;
+        throw r;
+    }
+
     void buildSql(SqlText& text, Scope* scope)
     {
         if (text.built)
@@ -1236,6 +1277,12 @@ private:
                 continue;
             }
             const SqlText::Candidate& c = text.candidates[ci++];
+            if (const QString qualified = packageFunctionInSql(c, scope); !qualified.isEmpty()) {
+                // A function of the package: SQL calls it by its full name.
+                sql += qualified;
+                at = c.headEnd;
+                continue;
+            }
             if (!isPlsqlValue(*c.expr, scope)) {
                 // A column, table or function: its text stays, names inside it are looked at.
                 const int next = std::min(nextStart(), text.end);
@@ -2276,6 +2323,14 @@ private:
     Value evalPath(const Expr& e, Scope* scope)
     {
         const Segment& head = e.path[0];
+        if (m_updatedColumns && head.hasArgs && e.path.size() == 1 && head.args.size() == 1 &&
+            head.name == QLatin1String("UPDATING")) {
+            // UPDATING('COL'): the statement updates and sets that column.
+            const QString column = textOf(eval(*head.args[0].value, scope).scalar);
+            Value v;
+            v.scalar = m_updatedColumns->contains(column) || m_updatedColumns->contains(column.toUpper());
+            return v;
+        }
         if (Variable* v = findVar(scope, head.name)) {
             if (e.path.size() == 1 && !head.hasArgs)
                 return v->value; // the common case, without copies of the steps
@@ -3059,6 +3114,7 @@ private:
     qint64 m_sqlRowCount = 0;
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
+    const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets
 };
 
 SessionState& stateOf(SampleSession& session)

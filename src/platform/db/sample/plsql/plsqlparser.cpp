@@ -92,7 +92,8 @@ public:
             accept("/");
             return;
         }
-        expect("PACKAGE");
+        if (!accept("TYPE")) // a type body's methods compile as a package body's subprograms
+            expect("PACKAGE");
         const bool body = accept("BODY");
         unit.kind = body ? Unit::Kind::PackageBody : Unit::Kind::Package;
         unit.namePos = peek().pos;
@@ -866,6 +867,7 @@ private:
         const size_t save = m_i;
         SqlText::Candidate c;
         c.start = t.pos;
+        c.headEnd = t.end;
         try {
             c.expr = parsePostfix();
         } catch (const EDatabaseError&) {

@@ -88,6 +88,7 @@ struct SqlText
     struct Candidate
     {
         int start = 0, end = 0; // source offsets of the name (and its steps)
+        int headEnd = 0;        // the end of its first name
         ExprP expr;             // the name as a PL/SQL expression
     };
     std::vector<Candidate> candidates;

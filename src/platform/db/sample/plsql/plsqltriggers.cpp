@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/plsql/plsqltree.h"
+#include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 
@@ -35,9 +36,9 @@ namespace {
 
 using Trigger = TriggerCache::Trigger;
 
-// ":NEW.x" becomes " NEW.x": the records are variables of the action's outermost scope, and
-// every offset stays where the source has it.
-QString withoutRecordColons(const QString& body, const QStringList& records)
+} // namespace
+
+QString WithoutRecordColons(const QString& body, const QStringList& records)
 {
     QString out = body;
     const int n = static_cast<int>(out.size());
@@ -63,6 +64,7 @@ QString withoutRecordColons(const QString& body, const QStringList& records)
             int j = i + 1;
             while (j < n && out[j].isSpace())
                 ++j;
+            const int nameStart = j;
             QString name;
             if (j < n && out[j] == QLatin1Char('"')) {
                 const int close = static_cast<int>(out.indexOf(QLatin1Char('"'), j + 1));
@@ -71,19 +73,29 @@ QString withoutRecordColons(const QString& body, const QStringList& records)
                 name = out.mid(j + 1, close - j - 1);
                 j = close + 1;
             } else {
-                const int start = j;
                 while (j < n && isWord(out[j]))
                     ++j;
-                name = out.mid(start, j - start).toUpper();
+                name = out.mid(nameStart, j - nameStart).toUpper();
             }
+            const int nameEnd = j;
             while (j < n && out[j].isSpace())
                 ++j;
-            if (records.contains(name) && j < n && out[j] == QLatin1Char('.'))
+            if (!records.contains(name) || j >= n || out[j] != QLatin1Char('.'))
+                continue;
+            if (nameStart == i + 1) {
+                // The name takes the colon's place: the record starts where :NEW does.
+                for (int k = nameStart; k < nameEnd; ++k)
+                    out[k - 1] = out[k];
+                out[nameEnd - 1] = QLatin1Char(' ');
+            } else {
                 out[i] = QLatin1Char(' ');
+            }
         }
     }
     return out;
 }
+
+namespace {
 
 // "REFERENCING NEW AS N OLD AS O [PARENT AS P]"
 void referencingNames(const QString& text, QString& newName, QString& oldName)
@@ -147,7 +159,7 @@ std::shared_ptr<const std::vector<Trigger>> triggersOf(SampleSession& session, c
                 body = QStringLiteral("BEGIN %1; END;").arg(body.trimmed().mid(4).trimmed());
             const QStringList records = {t.newName, t.oldName};
             try {
-                t.action = ParseUnit(withoutRecordColons(body, records), Unit::Kind::Block);
+                t.action = ParseUnit(WithoutRecordColons(body, records), Unit::Kind::Block);
                 const QString when = read.text(7);
                 if (!when.isEmpty())
                     t.when = ParseUnit(QStringLiteral("BEGIN SYS$WHEN := (%1); END;").arg(when),
@@ -564,6 +576,8 @@ private:
         action.inserting = m_inserting;
         action.updating = m_updating;
         action.deleting = m_deleting;
+        if (m_updating)
+            action.updatedColumns = m_setNames;
         if (!t.row) {
             action.newName.clear();
             action.oldName.clear();
@@ -598,6 +612,23 @@ private:
 };
 
 } // namespace
+
+void RecompileInvalidTriggers(SampleSession& session, qint64 tableId)
+{
+    std::vector<qint64> invalid;
+    {
+        ddl::Sql find(
+            session.connection(),
+            QStringLiteral("SELECT T.OBJ_ID FROM \"SYS$TRIGGER\" T JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                           "T.OBJ_ID WHERE T.BASE_OBJ_ID = ? AND T.STATUS = 'ENABLED' AND O.STATUS <> "
+                           "'VALID'"));
+        find.bind(1, tableId);
+        while (find.step())
+            invalid.push_back(find.integer(0));
+    }
+    for (qint64 id : invalid)
+        RecompileInvalidUnit(session, id);
+}
 
 void RunTriggeredDml(SampleSession& session, const Translation& translation,
                      const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result)
