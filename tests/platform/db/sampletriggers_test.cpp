@@ -316,6 +316,59 @@ TEST_F(SampleTriggers, UpdatingColumnPredicate)
     }
 }
 
+// DML on a view with an INSTEAD OF trigger is the trigger's: it sees each row the statement
+// names, and the view itself is not written.
+TEST_F(SampleTriggers, InsteadOfTriggersTakeTheViewsDml)
+{
+    exec("CREATE VIEW ITEM_V AS SELECT ID, NAME, QTY, QTY * 2 AS DOUBLE_QTY FROM ITEM");
+    EXPECT_TRUE(error("DELETE FROM ITEM_V WHERE ID = 1").startsWith("ORA-03001"));
+    exec("CREATE TRIGGER ITEM_V_IO INSTEAD OF INSERT OR UPDATE OR DELETE ON ITEM_V FOR EACH ROW\n"
+         "BEGIN\n"
+         "  IF INSERTING THEN\n    INSERT INTO ITEM VALUES (:NEW.ID, UPPER(:NEW.NAME), :NEW.QTY);\n"
+         "  ELSIF UPDATING THEN\n    UPDATE ITEM SET NAME = :NEW.NAME, QTY = :NEW.QTY WHERE ID = :OLD.ID;\n"
+         "  ELSE\n    DELETE FROM ITEM WHERE ID = :OLD.ID;\n  END IF;\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, :OLD.ID || '>' || :NEW.ID || ' ' || :OLD.DOUBLE_QTY "
+         "|| '>' || "
+         ":NEW.DOUBLE_QTY);\n"
+         "END;");
+    EXPECT_EQ(rows("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, BASE_OBJECT_TYPE, STATUS FROM USER_TRIGGERS WHERE "
+                   "TRIGGER_NAME = 'ITEM_V_IO'"),
+              QStringList{"INSTEAD OF|INSERT OR UPDATE OR DELETE|VIEW|ENABLED"});
+    struct Case
+    {
+        const char* sql;
+        qint64 rows;
+        QStringList log;
+        QStringList items;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO ITEM_V (ID, NAME, QTY) VALUES (5, 'kettle', 2)",
+         1,
+         {">5 >"},
+         {"1 tea 10", "2 cup 3", "5 KETTLE 2"}},
+        {"UPDATE ITEM_V SET QTY = QTY + 1, DOUBLE_QTY = 0 WHERE ID IN (1, 2)",
+         2,
+         {"1>1 20>0", "2>2 6>0"},
+         {"1 tea 11", "2 cup 4", "5 KETTLE 2"}},
+        {"DELETE FROM ITEM_V WHERE DOUBLE_QTY < 10", 2, {"2> 8>", "5> 4>"}, {"1 tea 11"}},
+        {"INSERT INTO ITEM_V SELECT ID + 10, NAME, QTY, 0 FROM ITEM",
+         1,
+         {">11 >0"},
+         {"1 tea 11", "11 TEA 11"}},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        EXPECT_EQ(exec(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+        EXPECT_EQ(log(), c.log) << c.sql;
+        EXPECT_EQ(rows("SELECT ID || ' ' || NAME || ' ' || QTY FROM ITEM ORDER BY ID"), c.items) << c.sql;
+    }
+    // A failing row undoes the whole statement.
+    EXPECT_TRUE(error("INSERT INTO ITEM_V (ID, NAME) SELECT 1, 'again' FROM DUAL").startsWith("ORA-00001"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList{"2"});
+    exec("ALTER TRIGGER ITEM_V_IO DISABLE");
+    EXPECT_TRUE(error("DELETE FROM ITEM_V").startsWith("ORA-03001"));
+}
+
 class SeedTrigger : public SeedUsersFixture
 {
 };

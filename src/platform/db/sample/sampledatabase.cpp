@@ -1089,6 +1089,16 @@ std::optional<SynonymDef> SampleDatabase::findSynonym(const QString& owner, cons
     return SynonymDef{owner, name, find.text(0), find.text(1), find.text(2)};
 }
 
+bool SampleDatabase::hasInsteadOfTriggers(qint64 viewId)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(catalogReader(),
+              "SELECT 1 FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ? AND TRIGGER_TYPE = 'INSTEAD OF' "
+              "AND STATUS = 'ENABLED' LIMIT 1");
+    find.bind(1, viewId);
+    return find.step();
+}
+
 bool SampleDatabase::linkExists(const QString& user, const QString& name)
 {
     QMutexLocker lock(&m_mutex);

@@ -261,6 +261,8 @@ public:
     std::optional<SynonymDef> findSynonym(const QString& owner, const QString& name);
     // A database link the user may use: its own or a public one.
     bool linkExists(const QString& user, const QString& name);
+    // Whether a view has enabled INSTEAD OF triggers (its DML is theirs).
+    bool hasInsteadOfTriggers(qint64 viewId);
     // An object or collection type (its name used as a constructor).
     bool typeExists(const QString& owner, const QString& name);
     // A stored function SQL may call (OWNER.NAME, or a package's OWNER.PACKAGE.NAME): the

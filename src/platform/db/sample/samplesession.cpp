@@ -899,7 +899,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
         if (!failure)
             failure = checkKeys();
-        if (!failure && translation.type != StatementType::Delete && translation.target)
+        if (!failure && translation.type != StatementType::Delete && translation.target &&
+            !translation.insteadOf)
             failure = CheckQuota(*this, *translation.target);
         if (failure) {
             result.rowsAffected = 0;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace sample::plsql {
 
@@ -21,7 +22,7 @@ public:
     struct Trigger
     {
         QString name; // OWNER.NAME
-        bool before = false, row = false;
+        bool before = false, row = false, insteadOf = false;
         bool insert = false, update = false, remove = false;
         QStringList updateColumns; // UPDATE OF
         QString newName, oldName;
@@ -144,12 +145,13 @@ std::shared_ptr<const std::vector<Trigger>> triggersOf(SampleSession& session, c
         t.insert = events.contains(QStringLiteral("INSERT"));
         t.update = events.contains(QStringLiteral("UPDATE"));
         t.remove = events.contains(QStringLiteral("DELETE"));
-        t.before = type.startsWith(QLatin1String("BEFORE"));
-        t.row = type.endsWith(QLatin1String("EACH ROW"));
+        t.insteadOf = type == QLatin1String("INSTEAD OF");
+        t.before = type.startsWith(QLatin1String("BEFORE")) || t.insteadOf;
+        t.row = type.endsWith(QLatin1String("EACH ROW")) || t.insteadOf;
         t.newName = QStringLiteral("NEW");
         t.oldName = QStringLiteral("OLD");
         referencingNames(read.text(6), t.newName, t.oldName);
-        if (type == QLatin1String("COMPOUND") || type == QLatin1String("INSTEAD OF")) {
+        if (type == QLatin1String("COMPOUND")) {
             t.unusable = type;
         } else if (read.text(3) != QLatin1String("VALID")) {
             t.unusable = QStringLiteral("INVALID");
@@ -294,6 +296,8 @@ public:
         m_row = row;
         m_result = &result;
         m_triggers = triggersOf(m_session, m_table);
+        if (m_translation.insteadOf)
+            return insteadOf(binds, row);
         fireStatement(true);
         // The rows first, as the statement sees them before it changes any.
         std::vector<std::vector<QVariant>> rows;
@@ -346,6 +350,64 @@ public:
     }
 
 private:
+    // A view's rows go to its INSTEAD OF triggers, one row at a time; the view is not written.
+    qint64 insteadOf(const std::vector<qzdb::BindVariable>& binds, int row)
+    {
+        const size_t n = m_columns.size();
+        std::vector<std::vector<QVariant>> rows;
+        {
+            sqlite3_stmt* stmt = m_session.statement(m_translation.triggerRows);
+            m_session.bindStatement(stmt, m_translation, binds, row);
+            int rc;
+            const int count = sqlite3_column_count(stmt);
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                std::vector<QVariant> values(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    values[static_cast<size_t>(i)] = rawValue(stmt, i);
+                rows.push_back(std::move(values));
+            }
+            const std::optional<EDatabaseError> failure =
+                rc == SQLITE_DONE ? std::nullopt
+                                  : std::optional<EDatabaseError>(m_session.lastError(
+                                        sqlite3_extended_errcode(m_session.connection()), m_translation));
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (failure)
+                throw *failure;
+        }
+        qint64 done = 0;
+        for (const std::vector<QVariant>& values : rows) {
+            TriggerAction action;
+            action.columns = m_columns;
+            action.oldValues.resize(n);
+            action.newValues.resize(n);
+            size_t given = 0;
+            if (!m_inserting) {
+                for (size_t i = 0; i < n && i < values.size(); ++i)
+                    action.oldValues[i] = driverValue(values[i], i);
+                given = n;
+                if (m_updating)
+                    action.newValues = action.oldValues;
+            }
+            if (!m_deleting)
+                for (size_t i = 0; i < m_translation.triggerColumns.size() && given + i < values.size();
+                     ++i) {
+                    const auto c = static_cast<size_t>(m_translation.triggerColumns[i]);
+                    action.newValues[c] = driverValue(values[given + i], c);
+                }
+            for (const Trigger& t : *m_triggers) {
+                if (!t.insteadOf || !fires(t))
+                    continue;
+                action.newName = t.newName;
+                action.oldName = t.oldName;
+                TriggerAction copy = action;
+                runAction(t, copy);
+            }
+            ++done;
+        }
+        return done;
+    }
+
     bool fires(const Trigger& t) const
     {
         if (m_inserting)

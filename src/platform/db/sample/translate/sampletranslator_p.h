@@ -194,6 +194,10 @@ private:
     InsertShape insertShape(const TableDef& table, const QStringList& columns,
                             const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
+    // DML on a view with INSTEAD OF triggers: the rows it works on (old values, new values),
+    // handed to its triggers; the view's query is `m_insteadOfBody`.
+    std::shared_ptr<Translation> insteadOf(const Statement& st, const std::shared_ptr<const TableDef>& view);
+    QString m_insteadOfBody;
     // " WHERE ..." of an UPDATE or DELETE on `table` (empty without one), ROWNUM bounds kept.
     QString dmlWhere(const Statement& st, const TableDef& table, Scope& scope);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);
