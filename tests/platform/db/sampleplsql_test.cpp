@@ -682,3 +682,43 @@ TEST_F(SamplePlsql, PackageFunctionsInTheirOwnSql)
 }
 
 } // namespace
+
+namespace {
+
+// TABLE(f(...)) reads the collection a function returns; a pipelined function gives its rows
+// through PIPE ROW.
+TEST_F(SamplePlsql, TableFunctionsAndPipelinedFunctions)
+{
+    exec("CREATE TYPE NUM_LIST AS TABLE OF NUMBER");
+    exec("CREATE TYPE ITEM_ROW AS OBJECT (ID NUMBER, LABEL VARCHAR2(30))");
+    exec("CREATE TYPE ITEM_ROWS AS TABLE OF ITEM_ROW");
+    exec("CREATE FUNCTION FIRST_N(p NUMBER) RETURN NUM_LIST IS\n  l NUM_LIST := NUM_LIST();\nBEGIN\n"
+         "  FOR i IN 1 .. p LOOP\n    l.EXTEND;\n    l(l.COUNT) := i * 10;\n  END LOOP;\n  RETURN l;\nEND;");
+    exec("CREATE FUNCTION ITEM_LABELS(p_min NUMBER) RETURN ITEM_ROWS PIPELINED IS\nBEGIN\n"
+         "  FOR r IN (SELECT ID, NAME, QTY FROM ITEM WHERE QTY >= p_min ORDER BY ID) LOOP\n"
+         "    PIPE ROW(ITEM_ROW(r.ID, r.NAME || ' x' || r.QTY));\n  END LOOP;\n  RETURN;\nEND;");
+    EXPECT_EQ(rows("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'FUNCTION' ORDER BY 1"),
+              QStringList({"FIRST_N|VALID", "ITEM_LABELS|VALID"}));
+    expectCases({
+        {"SELECT COLUMN_VALUE FROM TABLE(FIRST_N(3))", {"10", "20", "30"}},
+        {"SELECT SUM(COLUMN_VALUE), COUNT(*) FROM TABLE(FIRST_N(4))", {"100|4"}},
+        {"SELECT t.ID, t.LABEL FROM TABLE(ITEM_LABELS(1)) t ORDER BY t.ID", {"1|tea x10", "2|cup x3"}},
+        {"SELECT * FROM TABLE(ITEM_LABELS(5))", {"1|tea x10"}},
+        {"SELECT i.NAME FROM ITEM i JOIN TABLE(FIRST_N(2)) n ON n.COLUMN_VALUE / 10 = i.ID ORDER BY 1",
+         {"cup", "tea"}},
+        {"SELECT COUNT(*) FROM TABLE(FIRST_N(0))", {"0"}},
+        {"SELECT * FROM TABLE(NO_SUCH_FUNCTION(1))", {}, "ORA-00904"},
+        {"SELECT PIPELINED FROM USER_PROCEDURES WHERE OBJECT_NAME = 'ITEM_LABELS'", {"YES"}},
+    });
+    // The rows also reach PL/SQL's own queries.
+    expectBlocks({
+        {"BEGIN\n  FOR r IN (SELECT LABEL FROM TABLE(ITEM_LABELS(3)) ORDER BY 1) LOOP\n"
+         "    DBMS_OUTPUT.PUT_LINE(r.LABEL);\n  END LOOP;\nEND;",
+         "cup x3\ntea x10"},
+    });
+    EXPECT_TRUE(output("BEGIN\n  PIPE ROW(1);\nEND;")
+                    .startsWith("ORA-06550: line 2, column 3:\nPLS-00629: PIPE statement cannot be used in "
+                                "non-pipelined functions"));
+}
+
+} // namespace

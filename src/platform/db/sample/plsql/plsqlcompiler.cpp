@@ -530,6 +530,7 @@ private:
         }
         case StmtKind::Exit:
         case StmtKind::Continue:
+        case StmtKind::PipeRow:
         case StmtKind::Return:
             own(s, [&] {
                 if (s.value)

@@ -391,7 +391,8 @@ public:
 
     // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
     QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
-                         const std::vector<QVariant>& args, const QStringList& names)
+                         const std::vector<QVariant>& args, const QStringList& names,
+                         std::vector<std::vector<QVariant>>* rows = nullptr)
     {
         Unit unit;
         Frame frame{&unit, QString(), 0};
@@ -429,6 +430,21 @@ public:
                 ~Guard() { --n; }
             } guard{m_state.inQuery};
             const Value v = invoke(subs, e.path[0], e, 1, &scope, true, name);
+            if (rows) {
+                // TABLE(f(...)): each element a row, an object's attributes its columns.
+                if (!v.collection)
+                    throw oraRaised(902, QStringLiteral("invalid datatype"));
+                for (const auto& [key, item] : v.collection->items) {
+                    std::vector<QVariant> row;
+                    if (item.record)
+                        for (const Value& field : item.record->values)
+                            row.push_back(field.scalar);
+                    else
+                        row.push_back(item.scalar);
+                    rows->push_back(std::move(row));
+                }
+                return QVariant();
+            }
             if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
                 throw oraRaised(902, QStringLiteral("invalid datatype"));
             return v.scalar;
@@ -600,6 +616,59 @@ private:
         return t;
     }
 
+    // A type of the schema: an object type as a record of its attributes, a collection type
+    // as a nested table or VARRAY of its element. Null when there is none of that name.
+    TypeP schemaType(const QString& owner, const QString& name, int depth)
+    {
+        sqlite3* db = m_session.connection();
+        const auto object = ddl::FindObject(db, owner, name, {QStringLiteral("TYPE")});
+        if (!object || depth > 8)
+            return nullptr;
+        auto t = std::make_shared<Type>();
+        t->name = object->name;
+        ddl::Sql collection(db,
+                            QStringLiteral("SELECT COLL_TYPE, UPPER_BOUND, ELEM_TYPE FROM \"SYS$COLLTYPE\" "
+                                           "WHERE OBJ_ID = ?"));
+        collection.bind(1, object->id);
+        if (collection.step()) {
+            t->kind = Type::Kind::Collection;
+            const bool varray = collection.text(0) == QLatin1String("VARYING ARRAY");
+            t->collection = varray ? Declaration::Collection::Varray : Declaration::Collection::Nested;
+            t->limit = varray ? static_cast<int>(collection.integer(1)) : 0;
+            t->element = declaredType(object->owner, collection.text(2), depth);
+            return t;
+        }
+        t->kind = Type::Kind::Record;
+        t->object = true;
+        ddl::Sql attributes(
+            db, QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE FROM \"SYS$TYPEATTR\" WHERE OBJ_ID = ? "
+                               "ORDER BY ATTR_NO"));
+        attributes.bind(1, object->id);
+        while (attributes.step())
+            t->fields.emplace_back(attributes.text(0),
+                                   declaredType(object->owner, attributes.text(1), depth));
+        return t;
+    }
+
+    // An attribute's or element's type as its type declares it: NUMBER(5,2), VARCHAR2(10 CHAR),
+    // another type of the schema.
+    TypeP declaredType(const QString& owner, const QString& text, int depth)
+    {
+        static const QRegularExpression shape(
+            QStringLiteral("^\\s*([A-Za-z0-9_$#\".]+(?:\\s+[A-Za-z]+)*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?"
+                           "\\d+))?[^)]*\\))?\\s*$"));
+        const auto m = shape.match(text);
+        const QString base = (m.hasMatch() ? m.captured(1) : text).trimmed().toUpper();
+        const QStringList parts = QString(base).remove(QLatin1Char('"')).split(QLatin1Char('.'));
+        if (TypeP t = schemaType(parts.size() == 2 ? parts[0] : owner, parts.last(), depth + 1))
+            return t;
+        const int size = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+        const bool numeric = base == QLatin1String("NUMBER") || base == QLatin1String("FLOAT");
+        return scalarType(base, numeric ? -1 : size, numeric ? size : -1,
+                          numeric && !m.captured(3).isEmpty() ? m.captured(3).toInt()
+                                                              : (numeric && size > 0 ? 0 : -1));
+    }
+
     TypeP typeOfColumn(const qzdb::ColumnInfo& c)
     {
         QString base = c.typeName.section(QLatin1Char('('), 0, 0);
@@ -654,11 +723,10 @@ private:
                 if (PackageInstance* p = package(ref.path[0], ref.path[1], ref.pos, false))
                     if (TypeP t = p->scope.types.value(ref.path[2]))
                         return t;
-            if (ref.path.size() <= 2 &&
-                ddl::FindObject(m_session.connection(),
-                                ref.path.size() == 2 ? ref.path[0] : m_session.context().schema,
-                                ref.path.last(), {QStringLiteral("TYPE")}))
-                unsupported(QStringLiteral("object and collection types of the schema in PL/SQL"));
+            if (ref.path.size() <= 2)
+                if (TypeP t = schemaType(ref.path.size() == 2 ? ref.path[0] : m_session.context().schema,
+                                         ref.path.last(), 0))
+                    return t;
             undeclared(ref.path.join(QLatin1Char('.')), ref.pos);
         }
         case TypeRef::Kind::TypeOf: {
@@ -1054,6 +1122,13 @@ private:
             }
             return flow;
         }
+        case StmtKind::PipeRow:
+            if (!m_pipe)
+                compileError(s.pos,
+                             QStringLiteral("PLS-00629: PIPE statement cannot be used in non-pipelined "
+                                            "functions"));
+            m_pipe->push_back(eval(*s.value, scope).copy());
+            return Flow::Normal;
         case StmtKind::Return:
             m_returnValue = s.value ? eval(*s.value, scope) : Value();
             m_hasReturnValue = static_cast<bool>(s.value);
@@ -2381,9 +2456,12 @@ private:
         std::vector<SubprogramRef> local = findSubprograms(scope, head.name);
         if (!local.empty())
             return invoke(local, head, e, 1, scope, wantValue, head.name);
-        // Types: collection constructors
+        // Types: collection constructors, and those of the schema's types
         if (TypeP t = findType(scope, head.name))
             return construct(t, head, e, scope);
+        if (head.hasArgs)
+            if (TypeP t = schemaType(m_session.context().schema, head.name, 0))
+                return construct(t, head, e, scope);
         // Built-in procedures
         if (head.name == QLatin1String("RAISE_APPLICATION_ERROR") && e.path.size() == 1) {
             raiseApplicationError(head, scope);
@@ -2516,6 +2594,15 @@ private:
 
     Value construct(const TypeP& t, const Segment& head, const Expr& e, Scope* scope)
     {
+        if (t->kind == Type::Kind::Record && t->object) {
+            // An object type's constructor: one argument per attribute, in order.
+            if (head.args.size() != t->fields.size())
+                wrongArguments(head.pos, head.name);
+            Value v = DefaultValue(t);
+            for (size_t i = 0; i < head.args.size(); ++i)
+                v.record->values[i] = convert(eval(*head.args[i].value, scope), t->fields[i].second);
+            return applySteps(std::move(v), t, e, 1, scope);
+        }
         if (t->kind != Type::Kind::Collection || t->collection == Declaration::Collection::IndexBy)
             compileError(
                 head.pos,
@@ -2745,9 +2832,30 @@ private:
         const Raised savedCurrent = m_current;
         m_haveCurrent = false;
         Value result;
+        // A pipelined function's rows: what its PIPE ROW statements give.
+        std::vector<Value> piped;
+        struct PipeGuard
+        {
+            std::vector<Value>*& slot;
+            std::vector<Value>* saved;
+            ~PipeGuard() { slot = saved; }
+        } pipeGuard{m_pipe, m_pipe};
+        m_pipe = sub.pipelined ? &piped : nullptr;
         try {
             const Flow flow = runBlockIn(*sub.block, &params);
-            if (sub.function) {
+            if (sub.function && sub.pipelined) {
+                const TypeP type = resolveType(sub.returns, ref.scope);
+                result = DefaultValue(type);
+                if (!result.collection)
+                    compileError(sub.returns.pos, QStringLiteral("PLS-00630: pipelined functions must have a "
+                                                                 "supported collection return type"));
+                result.collection->atomicNull = false;
+                qint64 key = 0;
+                for (Value& v : piped)
+                    result.collection->items[Key{++key, {}}] = convert(std::move(v), type->element);
+                m_returnValue = Value();
+                m_hasReturnValue = false;
+            } else if (sub.function) {
                 if (flow != Flow::Return || !m_hasReturnValue)
                     throw oraRaised(6503, QStringLiteral("PL/SQL: Function returned without value"));
                 result = convert(std::move(m_returnValue), resolveType(sub.returns, ref.scope));
@@ -3115,6 +3223,7 @@ private:
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
     const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets
+    std::vector<Value>* m_pipe = nullptr;          // the rows of the pipelined function running
 };
 
 SessionState& stateOf(SampleSession& session)
@@ -3156,6 +3265,27 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
     } depth{state.depth};
     Interpreter interpreter(session, state, noBinds, 0);
     return interpreter.callFromSql(owner, package, name, args, names);
+}
+
+std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, const QString& owner,
+                                                     const QString& package, const QString& name,
+                                                     const std::vector<QVariant>& args)
+{
+    static const std::vector<qzdb::BindVariable> noBinds;
+    SessionState& state = stateOf(session);
+    if (++state.depth > 200) {
+        --state.depth;
+        throw OraError(6500, QStringLiteral("PL/SQL: storage error"));
+    }
+    struct Depth
+    {
+        int& d;
+        ~Depth() { --d; }
+    } depth{state.depth};
+    Interpreter interpreter(session, state, noBinds, 0);
+    std::vector<std::vector<QVariant>> rows;
+    interpreter.callFromSql(owner, package, name, args, {}, &rows);
+    return rows;
 }
 
 void RunTrigger(SampleSession& session, const Unit& unit, TriggerAction& action)

@@ -304,6 +304,7 @@ private:
         // DETERMINISTIC, PIPELINED, RESULT_CACHE, AUTHID ..., PARALLEL_ENABLE
         while (!at("IS") && !at("AS") && !at(";") && !atEnd()) {
             sub->invokerRights = sub->invokerRights || (at("AUTHID") && atWord(1, "CURRENT_USER"));
+            sub->pipelined = sub->pipelined || at("PIPELINED");
             if (at("("))
                 skipParenthesized();
             else
@@ -611,6 +612,13 @@ private:
                 s->label.clear();
             if (accept("WHEN"))
                 s->value = parseExpr();
+        } else if (at("PIPE") && atWord(1, "ROW")) {
+            take();
+            take();
+            s->kind = StmtKind::PipeRow;
+            expect("(");
+            s->value = parseExpr();
+            expect(")");
         } else if (accept("RETURN")) {
             s->kind = StmtKind::Return;
             if (!at(";"))
@@ -691,7 +699,7 @@ private:
         } else if (isSqlStart(peek()) || (at("(") && atWord(1, "SELECT"))) {
             s->kind = StmtKind::Sql;
             s->sql = parseSqlText(s.get());
-        } else if (at("GOTO") || at("FORALL") || at("PIPE")) {
+        } else if (at("GOTO") || at("FORALL")) {
             s->kind = StmtKind::Unsupported;
             s->name = peek().text;
             skipToSemicolon();

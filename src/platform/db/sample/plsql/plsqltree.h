@@ -180,6 +180,7 @@ struct Subprogram
     std::unique_ptr<Block> block; // null for a declaration only (package heading, forward)
     int pos = 0;
     bool invokerRights = false; // AUTHID CURRENT_USER (a standalone unit)
+    bool pipelined = false;     // PIPELINED: its rows come from PIPE ROW
 };
 
 enum class StmtKind {
@@ -207,6 +208,7 @@ enum class StmtKind {
     Rollback,
     Savepoint,
     RollbackTo,
+    PipeRow,
     Unsupported
 };
 

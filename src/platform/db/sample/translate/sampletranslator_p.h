@@ -155,6 +155,8 @@ private:
     QString block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                   std::vector<SqlType>* types, bool positional);
     QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
+    // TABLE(f(...)): the rows of the collection a stored function returns.
+    QString tableFunction(const TableRef& ref, Scope& scope);
     void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
     void checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& groups, bool grouped);
 
