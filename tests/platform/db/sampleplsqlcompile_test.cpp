@@ -436,3 +436,29 @@ TEST_F(PlsqlCompile, NamedArgumentsOfStoredFunctionsInSql)
         {"SELECT UPPER(x => 'a') FROM DUAL", {}, "ORA-03001"},
     });
 }
+
+// Another schema's units run only with EXECUTE on them; without it they are not there.
+TEST_F(PlsqlCompile, ExecuteIsNeededOnAnotherSchemasUnits)
+{
+    exec("CREATE OR REPLACE FUNCTION SECRET(p NUMBER) RETURN NUMBER IS BEGIN RETURN p * 2; END;");
+    exec("CREATE OR REPLACE PACKAGE VAULT AS\n  FUNCTION code RETURN NUMBER;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY VAULT AS\n  FUNCTION code RETURN NUMBER IS BEGIN RETURN 7; "
+         "END;\nEND;");
+    auto reader = connect(QStringLiteral("READER"));
+    const char* const calls[] = {"SELECT SCOTT.SECRET(1) FROM DUAL",
+                                 "DECLARE n NUMBER; BEGIN n := SCOTT.SECRET(1); END;",
+                                 "DECLARE n NUMBER; BEGIN n := SCOTT.VAULT.code; END;"};
+    const char* const refused[] = {"ORA-00904", "ORA-06550", "ORA-06550"};
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        const QString text = error(*reader, QString::fromUtf8(calls[i]));
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(refused[i]))) << calls[i] << ": " << text.toStdString();
+        if (i > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("PLS-00201"))) << text.toStdString();
+        }
+    }
+    exec("GRANT EXECUTE ON SECRET TO READER");
+    exec("GRANT EXECUTE ON VAULT TO READER");
+    for (const char* call : calls)
+        EXPECT_EQ(error(*reader, QString::fromUtf8(call)), "") << call;
+    EXPECT_EQ(rows(*reader, "SELECT SCOTT.SECRET(4) FROM DUAL"), QStringList{"8"});
+}

@@ -2949,12 +2949,22 @@ private:
         invalidUnit(object);
     }
 
+    // Another schema's unit runs for its owner, the DBA, or those granted EXECUTE on it; to
+    // anyone else it is not there (PLS-00201, ORA-00904 in SQL).
+    bool mayExecute(const ddl::Object& unit)
+    {
+        const SessionContext& c = m_session.context();
+        if (unit.owner == c.userName || c.userName == QLatin1String("SYS") || c.isDba || c.sysdba)
+            return true;
+        return m_session.database().hasTablePrivilege(c, unit.id, QStringLiteral("EXECUTE"));
+    }
+
     std::optional<SubprogramRef> storedSubprogram(const QString& owner, const QString& name, int pos)
     {
         (void)pos;
         auto object = ddl::FindObject(m_session.connection(), owner, name,
                                       {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
-        if (!object)
+        if (!object || !mayExecute(*object))
             return std::nullopt;
         if (object->status != QLatin1String("VALID"))
             object = compiledAgain(*object);
@@ -2974,7 +2984,7 @@ private:
         const QString full = owner + QLatin1Char('.') + name;
         auto found = m_state.packages.find(full);
         auto heading = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
-        if (!heading) {
+        if (!heading || !mayExecute(*heading)) {
             if (found != m_state.packages.end())
                 m_state.packages.erase(found);
             return nullptr;
