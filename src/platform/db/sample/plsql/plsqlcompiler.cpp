@@ -40,8 +40,6 @@ struct Fault
     QString text;
     int number = 0;
     bool sql = false;
-    QString also; // a second error at the same place
-    int alsoNumber = 0;
 };
 
 // A referenced stored unit as its source parses, or none when it does not.
@@ -202,8 +200,9 @@ private:
     void add(const Fault& f, int statementPos, const char* ignored)
     {
         add(f.pos, f.text, f.number);
-        if (!f.also.isEmpty())
-            add(f.pos, f.also, f.alsoNumber);
+        if (!m_also.first.isEmpty())
+            add(f.pos, m_also.first, m_also.second);
+        m_also = {};
         add(statementPos,
             f.sql ? QStringLiteral("PL/SQL: SQL Statement ignored") : QString::fromLatin1(ignored), 0);
     }
@@ -842,12 +841,10 @@ private:
         if (m_publicFunctions.contains(head.name))
             return QStringLiteral("%1.%2.%3")
                 .arg(SqliteQuote(m_owner), SqliteQuote(m_unitName), SqliteQuote(head.name));
+        m_also = {QStringLiteral("PL/SQL: ORA-00904: : invalid identifier"), 904};
         throw Fault{head.pos,
-                    QStringLiteral("PLS-00231: function '%1' may not be used in SQL").arg(head.name),
-                    231,
-                    true,
-                    QStringLiteral("PL/SQL: ORA-00904: : invalid identifier"),
-                    904};
+                    QStringLiteral("PLS-00231: function '%1' may not be used in SQL").arg(head.name), 231,
+                    true};
     }
 
     // The statement as the runner sends it (PL/SQL values as binds, INTO taken out), checked
@@ -949,6 +946,7 @@ private:
     const std::function<void(qint64)>& m_recompile;
     QString m_unitName;
     QSet<QString> m_publicFunctions; // a package body's: those its heading declares
+    std::pair<QString, int> m_also;  // a second error at the place of the fault being thrown
     std::vector<CompileError> m_errors;
     QHash<qint64, std::shared_ptr<Unit>> m_parsed;
 };
