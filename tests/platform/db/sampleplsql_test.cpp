@@ -627,3 +627,98 @@ TEST_F(SamplePlsql, SeedOrderPackageRuns)
                      "  ROLLBACK;\nEND;"),
               "320.5\nPAID not shipped\nlast");
 }
+
+namespace {
+
+// The seed's REF CURSOR function, read by the client as the execution window reads it.
+TEST_F(SamplePlsql, SeedRefCursorFunctionOpensTheCustomersOrders)
+{
+    auto owner = connect(QStringLiteral("TEASHOP"));
+    const QStringList expected = rows(
+        *owner, "SELECT ORDER_ID || '|' || SHOP_CODE || '|' || STATUS FROM TEA_ORDER WHERE CUSTOMER_ID = "
+                "(SELECT MIN(CUSTOMER_ID) FROM TEA_ORDER) ORDER BY ORDER_ID");
+    ASSERT_FALSE(expected.isEmpty());
+    TqzQuery query;
+    query.setConnection(owner.get());
+    query.setSQL(QStringLiteral("BEGIN :RC := TEA_ORDERS_OF(:C); END;"));
+    query.paramByName(QStringLiteral("RC")).setParamType(TParamType::ptOutput);
+    query.paramByName(QStringLiteral("RC")).setDataType(TFieldType::ftCursor);
+    query.paramByName(QStringLiteral("C"))
+        .setValue(rows(*owner, "SELECT MIN(CUSTOMER_ID) FROM TEA_ORDER").front().toLongLong());
+    query.open();
+    QStringList got;
+    for (const QString& row : dbtest::rowsOf(query)) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        ASSERT_EQ(cells.size(), 4) << row.toStdString();
+        got << cells[0] + QLatin1Char('|') + cells[1] + QLatin1Char('|') + cells[3];
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rows(*owner, "SELECT DATA_TYPE FROM USER_ARGUMENTS WHERE OBJECT_NAME = 'TEA_ORDERS_OF' "
+                           "ORDER BY POSITION"),
+              QStringList({"REF CURSOR", "NUMBER"}));
+}
+
+// SQL inside a package calls the package's public functions by their short names.
+TEST_F(SamplePlsql, PackageFunctionsInTheirOwnSql)
+{
+    exec("CREATE OR REPLACE PACKAGE PRICING AS\n  FUNCTION gross(p NUMBER) RETURN NUMBER;\n"
+         "  FUNCTION dearest RETURN VARCHAR2;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY PRICING AS\n"
+         "  FUNCTION gross(p NUMBER) RETURN NUMBER IS BEGIN RETURN p * 2; END;\n"
+         "  FUNCTION dearest RETURN VARCHAR2 IS\n    n VARCHAR2(20);\n  BEGIN\n"
+         "    SELECT NAME INTO n FROM ITEM WHERE gross(PRICE) = (SELECT MAX(gross(PRICE)) FROM ITEM);\n"
+         "    RETURN n;\n  END;\nEND;");
+    EXPECT_EQ(rows("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'PRICING' ORDER BY OBJECT_TYPE"),
+              QStringList({"VALID", "VALID"}));
+    expectBlocks({
+        {"BEGIN DBMS_OUTPUT.PUT_LINE(PRICING.dearest); END;", "pot"},
+        // A function of a block is no function of SQL.
+        {"DECLARE\n  n NUMBER;\n  FUNCTION twice(p NUMBER) RETURN NUMBER IS BEGIN RETURN p * 2; END;\nBEGIN\n"
+         "  SELECT twice(QTY) INTO n FROM ITEM WHERE ID = 1;\nEND;",
+         "ORA-06550: line 5, column 10:\nPLS-00231: function 'TWICE' may not be used in SQL\n"
+         "ORA-06550: line 5, column 10:\nPL/SQL: ORA-00904: : invalid identifier\n"
+         "ORA-06550: line 5, column 3:\nPL/SQL: SQL Statement ignored"},
+    });
+}
+
+} // namespace
+
+namespace {
+
+// TABLE(f(...)) reads the collection a function returns; a pipelined function gives its rows
+// through PIPE ROW.
+TEST_F(SamplePlsql, TableFunctionsAndPipelinedFunctions)
+{
+    exec("CREATE TYPE NUM_LIST AS TABLE OF NUMBER");
+    exec("CREATE TYPE ITEM_ROW AS OBJECT (ID NUMBER, LABEL VARCHAR2(30))");
+    exec("CREATE TYPE ITEM_ROWS AS TABLE OF ITEM_ROW");
+    exec("CREATE FUNCTION FIRST_N(p NUMBER) RETURN NUM_LIST IS\n  l NUM_LIST := NUM_LIST();\nBEGIN\n"
+         "  FOR i IN 1 .. p LOOP\n    l.EXTEND;\n    l(l.COUNT) := i * 10;\n  END LOOP;\n  RETURN l;\nEND;");
+    exec("CREATE FUNCTION ITEM_LABELS(p_min NUMBER) RETURN ITEM_ROWS PIPELINED IS\nBEGIN\n"
+         "  FOR r IN (SELECT ID, NAME, QTY FROM ITEM WHERE QTY >= p_min ORDER BY ID) LOOP\n"
+         "    PIPE ROW(ITEM_ROW(r.ID, r.NAME || ' x' || r.QTY));\n  END LOOP;\n  RETURN;\nEND;");
+    EXPECT_EQ(rows("SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'FUNCTION' ORDER BY 1"),
+              QStringList({"FIRST_N|VALID", "ITEM_LABELS|VALID"}));
+    expectCases({
+        {"SELECT COLUMN_VALUE FROM TABLE(FIRST_N(3))", {"10", "20", "30"}},
+        {"SELECT SUM(COLUMN_VALUE), COUNT(*) FROM TABLE(FIRST_N(4))", {"100|4"}},
+        {"SELECT t.ID, t.LABEL FROM TABLE(ITEM_LABELS(1)) t ORDER BY t.ID", {"1|tea x10", "2|cup x3"}},
+        {"SELECT * FROM TABLE(ITEM_LABELS(5))", {"1|tea x10"}},
+        {"SELECT i.NAME FROM ITEM i JOIN TABLE(FIRST_N(2)) n ON n.COLUMN_VALUE / 10 = i.ID ORDER BY 1",
+         {"cup", "tea"}},
+        {"SELECT COUNT(*) FROM TABLE(FIRST_N(0))", {"0"}},
+        {"SELECT * FROM TABLE(NO_SUCH_FUNCTION(1))", {}, "ORA-00904"},
+        {"SELECT PIPELINED FROM USER_PROCEDURES WHERE OBJECT_NAME = 'ITEM_LABELS'", {"YES"}},
+    });
+    // The rows also reach PL/SQL's own queries.
+    expectBlocks({
+        {"BEGIN\n  FOR r IN (SELECT LABEL FROM TABLE(ITEM_LABELS(3)) ORDER BY 1) LOOP\n"
+         "    DBMS_OUTPUT.PUT_LINE(r.LABEL);\n  END LOOP;\nEND;",
+         "cup x3\ntea x10"},
+    });
+    EXPECT_TRUE(output("BEGIN\n  PIPE ROW(1);\nEND;")
+                    .startsWith("ORA-06550: line 2, column 3:\nPLS-00629: PIPE statement cannot be used in "
+                                "non-pipelined functions"));
+}
+
+} // namespace

@@ -64,6 +64,7 @@ TEST_F(PlsqlCompile, EachCompileErrorGivesItsErrorRows)
 {
     exec("CREATE OR REPLACE PROCEDURE ONE_ARG(p NUMBER) IS BEGIN NULL; END;");
     exec("CREATE OR REPLACE PACKAGE HALF AS\n  PROCEDURE done;\n  PROCEDURE missing(p NUMBER);\nEND;");
+    exec("CREATE OR REPLACE PACKAGE PRIV AS\n  FUNCTION pub RETURN NUMBER;\nEND;");
     const CompileCase cases[] = {
         {"C_SYNTAX",
          "PROCEDURE",
@@ -122,6 +123,15 @@ TEST_F(PlsqlCompile, EachCompileErrorGivesItsErrorRows)
          "CREATE OR REPLACE PROCEDURE C_RAISE IS\nBEGIN\n  RAISE not_declared;\nEND;",
          {"3|9|PLS-00201: identifier 'NOT_DECLARED' must be declared|201",
           "3|3|PL/SQL: Statement ignored|0"}},
+        {"PRIV",
+         "PACKAGE BODY",
+         "CREATE OR REPLACE PACKAGE BODY PRIV AS\n  FUNCTION hidden(p NUMBER) RETURN NUMBER IS BEGIN RETURN "
+         "p; "
+         "END;\n  FUNCTION pub RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    SELECT hidden(ID) INTO n FROM "
+         "CT;\n"
+         "    RETURN n;\n  END;\nEND;",
+         {"6|12|PLS-00231: function 'HIDDEN' may not be used in SQL|231",
+          "6|12|PL/SQL: ORA-00904: : invalid identifier|904", "6|5|PL/SQL: SQL Statement ignored|0"}},
         {"C_TYPE",
          "PROCEDURE",
          "CREATE OR REPLACE PROCEDURE C_TYPE IS\n  v CT.NOPE%TYPE;\n  w NO_TABLE.X%TYPE;\nBEGIN\n  "
@@ -346,6 +356,49 @@ TEST_F(PlsqlCompile, TypeAttributesAndCollections)
               QStringList({"P|VARRAY|CODES", "Q|TABLE|POINT_LIST"}));
 }
 
+// Types compile too: an attribute or element of an unknown type, a body without its type, a
+// method naming what does not exist. Attributes and SELF are known to the methods.
+TEST_F(PlsqlCompile, TypesAndTypeBodiesCompile)
+{
+    const CompileCase cases[] = {
+        {"BAD_ATTR",
+         "TYPE",
+         "CREATE OR REPLACE TYPE BAD_ATTR AS OBJECT (\n  a NUMBER,\n  b NO_SUCH_T\n)",
+         {"3|5|PLS-00201: identifier 'NO_SUCH_T' must be declared|201",
+          "0|0|PL/SQL: Compilation unit analysis terminated|0"}},
+        {"BAD_LIST",
+         "TYPE",
+         "CREATE OR REPLACE TYPE BAD_LIST AS TABLE OF NO_SUCH_T",
+         {"1|27|PLS-00201: identifier 'NO_SUCH_T' must be declared|201",
+          "0|0|PL/SQL: Compilation unit analysis terminated|0"}},
+        {"NO_SPEC",
+         "TYPE BODY",
+         "CREATE OR REPLACE TYPE BODY NO_SPEC AS\n  MEMBER FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; "
+         "END;\nEND;",
+         {"1|11|PLS-00304: cannot compile body of 'NO_SPEC' without its specification|304",
+          "0|0|PL/SQL: Compilation unit analysis terminated|0"}},
+        {"PT",
+         "TYPE BODY",
+         "CREATE OR REPLACE TYPE BODY PT AS\n  MEMBER FUNCTION len RETURN NUMBER IS\n  BEGIN\n"
+         "    RETURN SQRT(x * x + SELF.y * y) + z;\n  END;\nEND;",
+         {"4|39|PLS-00201: identifier 'Z' must be declared|201", "4|5|PL/SQL: Statement ignored|0"}},
+    };
+    exec("CREATE OR REPLACE TYPE PT AS OBJECT (x NUMBER, y NUMBER, MEMBER FUNCTION len RETURN NUMBER)");
+    for (const CompileCase& c : cases) {
+        SCOPED_TRACE(c.create);
+        EXPECT_EQ(warningOf(QString::fromUtf8(c.create)), "ORA-24344: success with compilation error");
+        EXPECT_EQ(statusOf(QString::fromUtf8(c.name), QString::fromUtf8(c.type)), "INVALID");
+        EXPECT_EQ(errorsOf(QString::fromUtf8(c.name)), c.errors);
+    }
+    // Put right: the body compiles, ORDER BY in a method's SQL included.
+    EXPECT_EQ(warningOf("CREATE OR REPLACE TYPE BODY PT AS\n  MEMBER FUNCTION len RETURN NUMBER IS\n"
+                        "    n NUMBER;\n  BEGIN\n    SELECT MAX(ID) INTO n FROM CT ORDER BY 1;\n"
+                        "    RETURN SQRT(x * x + SELF.y * y) + n;\n  END;\nEND;"),
+              "");
+    EXPECT_EQ(statusOf("PT", "TYPE BODY"), "VALID");
+    EXPECT_EQ(warningOf("CREATE OR REPLACE TYPE PTS AS TABLE OF PT"), "");
+}
+
 // A unit runs with its owner's names and rights; AUTHID CURRENT_USER with the caller's.
 // USER still names the user who logged on.
 TEST_F(PlsqlCompile, DefinersRightsUnlessAuthidCurrentUser)
@@ -382,4 +435,30 @@ TEST_F(PlsqlCompile, NamedArgumentsOfStoredFunctionsInSql)
         {"SELECT LABEL_OF(p_nothing => 1) FROM DUAL", {}, "ORA-06553: PLS-306"},
         {"SELECT UPPER(x => 'a') FROM DUAL", {}, "ORA-03001"},
     });
+}
+
+// Another schema's units run only with EXECUTE on them; without it they are not there.
+TEST_F(PlsqlCompile, ExecuteIsNeededOnAnotherSchemasUnits)
+{
+    exec("CREATE OR REPLACE FUNCTION SECRET(p NUMBER) RETURN NUMBER IS BEGIN RETURN p * 2; END;");
+    exec("CREATE OR REPLACE PACKAGE VAULT AS\n  FUNCTION code RETURN NUMBER;\nEND;");
+    exec("CREATE OR REPLACE PACKAGE BODY VAULT AS\n  FUNCTION code RETURN NUMBER IS BEGIN RETURN 7; "
+         "END;\nEND;");
+    auto reader = connect(QStringLiteral("READER"));
+    const char* const calls[] = {"SELECT SCOTT.SECRET(1) FROM DUAL",
+                                 "DECLARE n NUMBER; BEGIN n := SCOTT.SECRET(1); END;",
+                                 "DECLARE n NUMBER; BEGIN n := SCOTT.VAULT.code; END;"};
+    const char* const refused[] = {"ORA-00904", "ORA-06550", "ORA-06550"};
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        const QString text = error(*reader, QString::fromUtf8(calls[i]));
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(refused[i]))) << calls[i] << ": " << text.toStdString();
+        if (i > 0) {
+            EXPECT_TRUE(text.contains(QStringLiteral("PLS-00201"))) << text.toStdString();
+        }
+    }
+    exec("GRANT EXECUTE ON SECRET TO READER");
+    exec("GRANT EXECUTE ON VAULT TO READER");
+    for (const char* call : calls)
+        EXPECT_EQ(error(*reader, QString::fromUtf8(call)), "") << call;
+    EXPECT_EQ(rows(*reader, "SELECT SCOTT.SECRET(4) FROM DUAL"), QStringList{"8"});
 }

@@ -4,6 +4,8 @@
 
 #include "sampletestenv.h"
 
+#include "platform/db/qzquery.h"
+
 using dbtest::SampleFixture;
 using dbtest::SeedUsersFixture;
 using dbtest::SqlCase;
@@ -207,6 +209,164 @@ TEST_F(SampleTriggers, FireForDmlFromBlocksAndStoredUnits)
     exec("BEGIN INSERT INTO ITEM VALUES (30, 'b', 5); ADD_ITEM(31); "
          "EXECUTE IMMEDIATE 'DELETE FROM ITEM WHERE ID = :1' USING 30; END;");
     EXPECT_EQ(log(), QStringList({"AR I >30 5", "AR I >31 7", "AR D 30> "}));
+}
+
+// A trigger depends on its table and on what its action names: a change makes it invalid,
+// the next firing compiles it again, and one that no longer compiles fails with ORA-04098.
+TEST_F(SampleTriggers, InvalidatedByChangesRecompiledWhenFiring)
+{
+    exec("CREATE TRIGGER QTY_AUDIT AFTER UPDATE ON ITEM FOR EACH ROW\n"
+         "BEGIN\n  INSERT INTO TLOG (SEQ, MSG) VALUES (TLOG_SEQ.NEXTVAL, 'qty ' || :NEW.QTY);\nEND;");
+    const QString status = QStringLiteral(
+        "SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = 'QTY_AUDIT' AND OBJECT_TYPE = 'TRIGGER'");
+    EXPECT_EQ(rows("SELECT REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE NAME = 'QTY_AUDIT' "
+                   "ORDER BY 1"),
+              QStringList({"ITEM|TABLE", "TLOG|TABLE", "TLOG_SEQ|SEQUENCE"}));
+    EXPECT_EQ(rows(status), QStringList{"VALID"});
+    exec("ALTER TABLE ITEM MODIFY (NAME VARCHAR2(30))");
+    EXPECT_EQ(rows(status), QStringList{"INVALID"});
+    EXPECT_EQ(exec("UPDATE ITEM SET QTY = 5 WHERE ID = 1"), 1);
+    EXPECT_EQ(log(), QStringList{"qty 5"});
+    EXPECT_EQ(rows(status), QStringList{"VALID"});
+    // What the action writes loses its column: the trigger stays invalid with its errors.
+    exec("ALTER TABLE TLOG DROP COLUMN MSG");
+    EXPECT_EQ(rows(status), QStringList{"INVALID"});
+    EXPECT_EQ(error("UPDATE ITEM SET QTY = 6 WHERE ID = 1"),
+              "ORA-04098: trigger 'SCOTT.QTY_AUDIT' is invalid and failed re-validation");
+    EXPECT_EQ(rows("SELECT LINE || '|' || POSITION || '|' || TEXT FROM USER_ERRORS WHERE NAME = 'QTY_AUDIT' "
+                   "ORDER BY SEQUENCE"),
+              QStringList({"2|26|PL/SQL: ORA-00904: \"MSG\": invalid identifier",
+                           "2|3|PL/SQL: SQL Statement ignored"}));
+    EXPECT_EQ(rows("SELECT QTY FROM ITEM WHERE ID = 1"), QStringList{"5"});
+    // Put right by hand.
+    exec("ALTER TABLE TLOG ADD (MSG VARCHAR2(100))");
+    exec("ALTER TRIGGER QTY_AUDIT COMPILE");
+    EXPECT_EQ(rows(status), QStringList{"VALID"});
+    EXPECT_EQ(exec("UPDATE ITEM SET QTY = 7 WHERE ID = 1"), 1);
+}
+
+// The action compiles when the trigger is created: each fault gives its rows (lines count from
+// the line where the action starts), the trigger is stored INVALID and fails when it fires.
+TEST_F(SampleTriggers, ActionCompileErrors)
+{
+    struct Case
+    {
+        const char* name;
+        const char* create;
+        QStringList errors; // LINE|POSITION|TEXT
+    };
+    const Case cases[] = {
+        {"T_VAR",
+         "CREATE OR REPLACE TRIGGER T_VAR BEFORE INSERT ON ITEM FOR EACH ROW\nBEGIN\n  :NEW.QTY := "
+         "nothing;\nEND;",
+         {"2|15|PLS-00201: identifier 'NOTHING' must be declared", "2|3|PL/SQL: Statement ignored"}},
+        {"T_TABLE",
+         "CREATE OR REPLACE TRIGGER T_TABLE AFTER DELETE ON ITEM\nBEGIN\n  DELETE FROM NO_TABLE;\nEND;",
+         {"2|15|PL/SQL: ORA-00942: table or view does not exist", "2|3|PL/SQL: SQL Statement ignored"}},
+        {"T_DECLARE",
+         "CREATE OR REPLACE TRIGGER T_DECLARE AFTER DELETE ON ITEM DECLARE\n  n NUMBER := x;\nBEGIN\n  "
+         "NULL;\nEND;",
+         {"2|15|PLS-00201: identifier 'X' must be declared", "2|3|PL/SQL: Item ignored"}},
+        {"T_FIELD",
+         "CREATE OR REPLACE TRIGGER T_FIELD BEFORE UPDATE ON ITEM FOR EACH ROW\nBEGIN\n  :NEW.NOPE := "
+         "1;\nEND;",
+         {"2|3|PLS-00049: bad bind variable 'NEW.NOPE'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.create);
+        TqzQuery query;
+        query.setConnection(main.get());
+        query.setParamCreate(false);
+        query.setSQL(QString::fromUtf8(c.create));
+        query.execSQL();
+        EXPECT_EQ(query.warning().message, "ORA-24344: success with compilation error");
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT LINE || '|' || POSITION || '|' || TEXT FROM USER_ERRORS WHERE NAME "
+                                "= '%1' ORDER BY SEQUENCE")
+                     .arg(QString::fromUtf8(c.name))),
+            c.errors);
+        EXPECT_EQ(rows(QStringLiteral("SELECT STATUS FROM USER_OBJECTS WHERE OBJECT_NAME = '%1'")
+                           .arg(QString::fromUtf8(c.name))),
+                  QStringList{"INVALID"});
+    }
+    EXPECT_EQ(error("DELETE FROM ITEM WHERE ID = 2"),
+              "ORA-04098: trigger 'SCOTT.T_TABLE' is invalid and failed re-validation");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList{"2"});
+}
+
+// UPDATING('col') tells whether the UPDATE sets that column.
+TEST_F(SampleTriggers, UpdatingColumnPredicate)
+{
+    exec("CREATE TRIGGER WHICH_COL BEFORE INSERT OR UPDATE ON ITEM FOR EACH ROW\n"
+         "BEGIN\n"
+         "  IF UPDATING('QTY') THEN INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'qty'); END IF;\n"
+         "  IF UPDATING('name') THEN INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'name'); END IF;\n"
+         "  IF INSERTING THEN INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, 'insert'); END IF;\n"
+         "END;");
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"UPDATE ITEM SET QTY = 1 WHERE ID = 1", {"qty"}},
+        {"UPDATE ITEM SET NAME = 'x', QTY = 2 WHERE ID = 1", {"qty", "name"}},
+        {"UPDATE ITEM SET ID = 1 WHERE ID = 1", {}},
+        {"INSERT INTO ITEM VALUES (5, 'y', 1)", {"insert"}},
+    };
+    for (const auto& [sql, expected] : cases) {
+        clearLog();
+        exec(QString::fromUtf8(sql));
+        EXPECT_EQ(log(), expected) << sql;
+    }
+}
+
+// DML on a view with an INSTEAD OF trigger is the trigger's: it sees each row the statement
+// names, and the view itself is not written.
+TEST_F(SampleTriggers, InsteadOfTriggersTakeTheViewsDml)
+{
+    exec("CREATE VIEW ITEM_V AS SELECT ID, NAME, QTY, QTY * 2 AS DOUBLE_QTY FROM ITEM");
+    EXPECT_TRUE(error("DELETE FROM ITEM_V WHERE ID = 1").startsWith("ORA-03001"));
+    exec("CREATE TRIGGER ITEM_V_IO INSTEAD OF INSERT OR UPDATE OR DELETE ON ITEM_V FOR EACH ROW\n"
+         "BEGIN\n"
+         "  IF INSERTING THEN\n    INSERT INTO ITEM VALUES (:NEW.ID, UPPER(:NEW.NAME), :NEW.QTY);\n"
+         "  ELSIF UPDATING THEN\n    UPDATE ITEM SET NAME = :NEW.NAME, QTY = :NEW.QTY WHERE ID = :OLD.ID;\n"
+         "  ELSE\n    DELETE FROM ITEM WHERE ID = :OLD.ID;\n  END IF;\n"
+         "  INSERT INTO TLOG VALUES (TLOG_SEQ.NEXTVAL, :OLD.ID || '>' || :NEW.ID || ' ' || :OLD.DOUBLE_QTY "
+         "|| '>' || "
+         ":NEW.DOUBLE_QTY);\n"
+         "END;");
+    EXPECT_EQ(rows("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, BASE_OBJECT_TYPE, STATUS FROM USER_TRIGGERS WHERE "
+                   "TRIGGER_NAME = 'ITEM_V_IO'"),
+              QStringList{"INSTEAD OF|INSERT OR UPDATE OR DELETE|VIEW|ENABLED"});
+    struct Case
+    {
+        const char* sql;
+        qint64 rows;
+        QStringList log;
+        QStringList items;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO ITEM_V (ID, NAME, QTY) VALUES (5, 'kettle', 2)",
+         1,
+         {">5 >"},
+         {"1 tea 10", "2 cup 3", "5 KETTLE 2"}},
+        {"UPDATE ITEM_V SET QTY = QTY + 1, DOUBLE_QTY = 0 WHERE ID IN (1, 2)",
+         2,
+         {"1>1 20>0", "2>2 6>0"},
+         {"1 tea 11", "2 cup 4", "5 KETTLE 2"}},
+        {"DELETE FROM ITEM_V WHERE DOUBLE_QTY < 10", 2, {"2> 8>", "5> 4>"}, {"1 tea 11"}},
+        {"INSERT INTO ITEM_V SELECT ID + 10, NAME, QTY, 0 FROM ITEM",
+         1,
+         {">11 >0"},
+         {"1 tea 11", "11 TEA 11"}},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        EXPECT_EQ(exec(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+        EXPECT_EQ(log(), c.log) << c.sql;
+        EXPECT_EQ(rows("SELECT ID || ' ' || NAME || ' ' || QTY FROM ITEM ORDER BY ID"), c.items) << c.sql;
+    }
+    // A failing row undoes the whole statement.
+    EXPECT_TRUE(error("INSERT INTO ITEM_V (ID, NAME) SELECT 1, 'again' FROM DUAL").startsWith("ORA-00001"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ITEM"), QStringList{"2"});
+    exec("ALTER TRIGGER ITEM_V_IO DISABLE");
+    EXPECT_TRUE(error("DELETE FROM ITEM_V").startsWith("ORA-03001"));
 }
 
 class SeedTrigger : public SeedUsersFixture

@@ -1090,6 +1090,59 @@ std::optional<SynonymDef> SampleDatabase::findSynonym(const QString& owner, cons
     return SynonymDef{owner, name, find.text(0), find.text(1), find.text(2)};
 }
 
+std::vector<std::pair<QString, QString>>
+SampleDatabase::tableFunctionColumns(const QString& owner, const QString& package, const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    std::vector<std::pair<QString, QString>> out;
+    Stmt result(
+        catalogReader(),
+        package.isEmpty()
+            ? "SELECT A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$ARG\" A ON A.OBJ_ID = "
+              "O.OBJ_ID WHERE O.TYPE = 'FUNCTION' AND O.OWNER = ? AND O.NAME = ? AND A.POSITION = 0 "
+              "AND A.DATA_LEVEL = 0 AND A.DATA_TYPE IN ('TABLE', 'VARRAY') AND ? IS NOT NULL"
+            : "SELECT A.TYPE_OWNER, A.TYPE_NAME FROM \"SYS$OBJ\" O JOIN \"SYS$PROC\" P ON P.OBJ_ID = "
+              "O.OBJ_ID JOIN \"SYS$ARG\" A ON A.OBJ_ID = O.OBJ_ID AND A.SUBPROGRAM_ID = P.SUBPROGRAM_ID "
+              "WHERE O.TYPE = 'PACKAGE' AND O.OWNER = ? AND O.NAME = ? AND P.PROCEDURE_NAME = ? AND "
+              "A.POSITION = 0 AND A.DATA_LEVEL = 0 AND A.DATA_TYPE IN ('TABLE', 'VARRAY')");
+    result.bind(1, owner).bind(2, package.isEmpty() ? name : package).bind(3, name);
+    if (!result.step())
+        return out;
+    const QString typeOwner = result.text(0);
+    Stmt element(catalogReader(),
+                 "SELECT C.ELEM_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$COLLTYPE\" C ON C.OBJ_ID = "
+                 "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ?");
+    element.bind(1, typeOwner).bind(2, result.text(1));
+    if (!element.step())
+        return out;
+    const QString elementType = element.text(0).trimmed();
+    QString elementOwner = typeOwner, elementName = elementType.toUpper();
+    if (elementName.contains(QLatin1Char('.'))) {
+        elementOwner = elementName.section(QLatin1Char('.'), 0, 0);
+        elementName = elementName.section(QLatin1Char('.'), 1);
+    }
+    Stmt attributes(
+        catalogReader(),
+        "SELECT A.ATTR_NAME, A.ATTR_TYPE FROM \"SYS$OBJ\" O JOIN \"SYS$TYPEATTR\" A ON A.OBJ_ID = "
+        "O.OBJ_ID WHERE O.TYPE = 'TYPE' AND O.OWNER = ? AND O.NAME = ? ORDER BY A.ATTR_NO");
+    attributes.bind(1, elementOwner).bind(2, elementName);
+    while (attributes.step())
+        out.emplace_back(attributes.text(0), attributes.text(1));
+    if (out.empty())
+        out.emplace_back(QStringLiteral("COLUMN_VALUE"), elementType);
+    return out;
+}
+
+bool SampleDatabase::hasInsteadOfTriggers(qint64 viewId)
+{
+    QMutexLocker lock(&m_mutex);
+    Stmt find(catalogReader(),
+              "SELECT 1 FROM \"SYS$TRIGGER\" WHERE BASE_OBJ_ID = ? AND TRIGGER_TYPE = 'INSTEAD OF' "
+              "AND STATUS = 'ENABLED' LIMIT 1");
+    find.bind(1, viewId);
+    return find.step();
+}
+
 bool SampleDatabase::linkExists(const QString& user, const QString& name)
 {
     QMutexLocker lock(&m_mutex);

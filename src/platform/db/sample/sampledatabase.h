@@ -261,6 +261,13 @@ public:
     std::optional<SynonymDef> findSynonym(const QString& owner, const QString& name);
     // A database link the user may use: its own or a public one.
     bool linkExists(const QString& user, const QString& name);
+    // The columns of the rows a stored function's collection gives TABLE(f(...)): COLUMN_VALUE
+    // for a scalar element, an object type's attributes; name and type as declared. Empty
+    // when the function returns no collection type of the schema.
+    std::vector<std::pair<QString, QString>>
+    tableFunctionColumns(const QString& owner, const QString& package, const QString& name);
+    // Whether a view has enabled INSTEAD OF triggers (its DML is theirs).
+    bool hasInsteadOfTriggers(qint64 viewId);
     // An object or collection type (its name used as a constructor).
     bool typeExists(const QString& owner, const QString& name);
     // A stored function SQL may call (OWNER.NAME, or a package's OWNER.PACKAGE.NAME): the

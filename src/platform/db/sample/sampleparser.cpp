@@ -788,7 +788,11 @@ std::unique_ptr<TableRef> Parser::tablePrimary()
         expectClose();
         measure(*ref);
     } else if (at("TABLE") && at("(", 1)) {
-        throw Unimplemented(QStringLiteral("table function"), peek().pos + 1);
+        take();
+        take();
+        ref->kind = TableRef::Kind::TableFunction;
+        ref->function = orExpr();
+        expectClose();
     } else if (at("LATERAL") || at("XMLTABLE") || at("JSON_TABLE")) {
         throw Unimplemented(peek().text, peek().pos + 1);
     } else {

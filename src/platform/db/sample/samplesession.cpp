@@ -870,6 +870,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
         bindValues(prepared(translation.sql), translation, binds, row);
         if (translation.target)
             m_presence->tableLocked(translation.target->objectId);
+        if (!translation.triggerRows.isEmpty())
+            plsql::RecompileInvalidTriggers(*this, translation.target->objectId);
         const bool started = !m_inTransaction;
         beginWrite(false);
         runCached(QStringLiteral("SAVEPOINT \"$STMT\""));
@@ -924,7 +926,8 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
             failure = runStep(translation.followUps[i].sql, translation.followUps[i].counted);
         if (!failure)
             failure = checkKeys();
-        if (!failure && translation.type != StatementType::Delete && translation.target)
+        if (!failure && translation.type != StatementType::Delete && translation.target &&
+            !translation.insteadOf)
             failure = CheckQuota(*this, *translation.target);
         if (failure) {
             result.rowsAffected = 0;

@@ -126,12 +126,13 @@ struct SelectItem
 
 struct TableRef
 {
-    enum class Kind { Table, Subquery, Join } kind = Kind::Table;
+    enum class Kind { Table, Subquery, Join, TableFunction } kind = Kind::Table;
     QString schema; // empty = current schema
     QString name;
     QString dbLink;
     QString alias;
     std::unique_ptr<Select> sub;
+    std::unique_ptr<Expr> function; // TABLE(function(...))
     // Join
     QString joinType; // INNER, LEFT, RIGHT, FULL, CROSS
     bool natural = false;

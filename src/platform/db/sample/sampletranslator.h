@@ -57,6 +57,9 @@ struct Translation
     std::vector<int> triggerColumns;
     // RETURNING's values over the row's columns.
     QString triggerReturning;
+    // DML on a view that its INSTEAD OF triggers do: `triggerRows` gives the old values of all
+    // the view's columns (UPDATE, DELETE), then the new values of `triggerColumns`.
+    bool insteadOf = false;
 };
 
 // Translates one statement for a session. Throws EDatabaseError with Oracle's codes.

@@ -74,13 +74,13 @@ void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString
     QSet<Name> changed{{owner, name}};
     std::vector<Name> work{{owner, name}};
     std::vector<qint64> invalid;
-    // Stored units name what they use in SYS$DEP; a body or trigger has no dependents of
-    // its own (others depend on its package's heading).
+    // Stored units and triggers name what they use in SYS$DEP; a body or trigger has no
+    // dependents of its own (others depend on its package's heading).
     Sql units(db, QStringLiteral("SELECT DISTINCT O.OBJ_ID, O.OWNER, O.NAME, O.TYPE FROM \"SYS$DEP\" D "
                                  "JOIN \"SYS$OBJ\" O ON O.OBJ_ID = D.OBJ_ID "
                                  "WHERE D.REF_OWNER = ? AND D.REF_NAME = ? AND O.STATUS = 'VALID' "
                                  "AND O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', "
-                                 "'TYPE BODY')"));
+                                 "'TYPE BODY', 'TRIGGER')"));
     QSet<qint64> marked;
     // What depends on an invalid object is invalid too, views and units alike.
     while (!work.empty()) {
@@ -105,7 +105,8 @@ void InvalidateDependentViews(SampleSession& session, sqlite3* db, const QString
             marked.insert(id);
             invalid.push_back(id);
             const QString type = units.text(3);
-            found.push_back({{units.text(1), units.text(2)}, !type.endsWith(QLatin1String(" BODY"))});
+            found.push_back({{units.text(1), units.text(2)},
+                             !type.endsWith(QLatin1String(" BODY")) && type != QLatin1String("TRIGGER")});
         }
         units.reset();
         for (const auto& [unit, hasDependents] : found) {

@@ -127,9 +127,11 @@ public:
 
     std::vector<CompileError> compile(const QString& kind)
     {
-        const Unit::Kind parseKind = kind == QLatin1String("PACKAGE")        ? Unit::Kind::Package
-                                     : kind == QLatin1String("PACKAGE BODY") ? Unit::Kind::PackageBody
-                                                                             : Unit::Kind::Procedure;
+        const Unit::Kind parseKind =
+            kind == QLatin1String("PACKAGE") ? Unit::Kind::Package
+            : kind == QLatin1String("PACKAGE BODY") || kind == QLatin1String("TYPE BODY")
+                ? Unit::Kind::PackageBody
+                : Unit::Kind::Procedure;
         std::shared_ptr<Unit> unit;
         try {
             unit = ParseUnit(m_source, parseKind);
@@ -139,6 +141,17 @@ public:
         }
         m_unitName = unit->name;
         CScope top;
+        if (kind == QLatin1String("TYPE BODY")) {
+            // The methods see the type's attributes and SELF.
+            top.add(QStringLiteral("SELF"), Symbol::Kind::Record);
+            Sql attributes(m_db,
+                           QStringLiteral("SELECT A.ATTR_NAME FROM \"SYS$TYPEATTR\" A JOIN \"SYS$OBJ\" O ON "
+                                          "O.OBJ_ID = A.OBJ_ID WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = "
+                                          "'TYPE'"));
+            attributes.bind(1, m_owner).bind(2, unit->name);
+            while (attributes.step())
+                top.add(attributes.text(0), Symbol::Kind::Value);
+        }
         if (unit->subprogram) {
             subprogram(*unit->subprogram, &top);
         } else if (unit->kind == Unit::Kind::Package) {
@@ -147,6 +160,22 @@ public:
         } else {
             packageBody(*unit, &top);
         }
+        return m_errors;
+    }
+
+    std::vector<CompileError> compileTrigger(const QStringList& records)
+    {
+        std::shared_ptr<Unit> unit;
+        try {
+            unit = ParseUnit(m_source, Unit::Kind::Block);
+        } catch (const EDatabaseError& e) {
+            syntaxError(e.message());
+            return m_errors;
+        }
+        CScope top;
+        for (const QString& r : records)
+            top.add(r, Symbol::Kind::Record);
+        block(*unit->block, &top);
         return m_errors;
     }
 
@@ -171,6 +200,9 @@ private:
     void add(const Fault& f, int statementPos, const char* ignored)
     {
         add(f.pos, f.text, f.number);
+        if (!m_also.first.isEmpty())
+            add(f.pos, m_also.first, m_also.second);
+        m_also = {};
         add(statementPos,
             f.sql ? QStringLiteral("PL/SQL: SQL Statement ignored") : QString::fromLatin1(ignored), 0);
     }
@@ -257,8 +289,12 @@ private:
             heading = parsed(*object, Unit::Kind::Package);
         CScope inner;
         inner.parent = top;
-        if (heading)
+        if (heading) {
             declare(heading->declarations, top);
+            for (const Declaration& d : heading->declarations)
+                if (d.kind == Declaration::Kind::Subprogram && d.subprogram->function)
+                    m_publicFunctions.insert(d.name);
+        }
         declarations(body.declarations, &inner);
         if (body.block) {
             statements(body.block->body, &inner);
@@ -493,6 +529,7 @@ private:
         }
         case StmtKind::Exit:
         case StmtKind::Continue:
+        case StmtKind::PipeRow:
         case StmtKind::Return:
             own(s, [&] {
                 if (s.value)
@@ -788,6 +825,28 @@ private:
         return false;
     }
 
+    // A call in SQL of a function the unit declares: a public one of the package is called by
+    // the package's name; one declared only in the body or a block is not known to SQL.
+    QString functionInSql(const Expr& e, CScope* scope)
+    {
+        if (e.kind != ExprKind::Path || e.path.empty() || !e.path[0].hasArgs || e.path[0].name.isEmpty())
+            return QString();
+        const Segment& head = e.path[0];
+        const QList<Symbol> found = lookup(scope, head.name);
+        bool function = false;
+        for (const Symbol& s : found)
+            function = function || (s.kind == Symbol::Kind::Subprogram && s.sub && s.sub->function);
+        if (!function)
+            return QString();
+        if (m_publicFunctions.contains(head.name))
+            return QStringLiteral("%1.%2.%3")
+                .arg(SqliteQuote(m_owner), SqliteQuote(m_unitName), SqliteQuote(head.name));
+        m_also = {QStringLiteral("PL/SQL: ORA-00904: : invalid identifier"), 904};
+        throw Fault{head.pos,
+                    QStringLiteral("PLS-00231: function '%1' may not be used in SQL").arg(head.name), 231,
+                    true};
+    }
+
     // The statement as the runner sends it (PL/SQL values as binds, INTO taken out), checked
     // by the SQL engine in the owner's schema for missing tables and columns.
     void sql(const SqlText& text, CScope* scope, size_t returning)
@@ -832,6 +891,13 @@ private:
                 continue;
             }
             const SqlText::Candidate& c = text.candidates[ci++];
+            if (const QString qualified = functionInSql(*c.expr, scope); !qualified.isEmpty()) {
+                map.emplace_back(static_cast<int>(out.size()), at);
+                out += qualified;
+                map.emplace_back(static_cast<int>(out.size()), c.headEnd);
+                at = c.headEnd;
+                continue;
+            }
             if (!plsqlValue(*c.expr, scope)) {
                 if (c.expr->kind == ExprKind::Path && !lookup(scope, c.expr->path.front().name).isEmpty())
                     plsqlNames.insert(c.expr->path.front().name);
@@ -879,9 +945,43 @@ private:
     const QString& m_source;
     const std::function<void(qint64)>& m_recompile;
     QString m_unitName;
+    QSet<QString> m_publicFunctions; // a package body's: those its heading declares
+    std::pair<QString, int> m_also;  // a second error at the place of the fault being thrown
     std::vector<CompileError> m_errors;
     QHash<qint64, std::shared_ptr<Unit>> m_parsed;
 };
+
+} // namespace
+
+namespace {
+
+// A type body as a package body, every offset kept: the words before a method's FUNCTION or
+// PROCEDURE and a constructor's AS RESULT blanked.
+QString typeBodyAsPackageBody(const QString& source)
+{
+    QString out = source;
+    auto blank = [&](qsizetype from, qsizetype length) {
+        for (qsizetype i = from; i < from + length; ++i)
+            if (!out[i].isSpace())
+                out[i] = QLatin1Char(' ');
+    };
+    static const QRegularExpression prefix(
+        QStringLiteral(
+            "\\b(MEMBER|STATIC|CONSTRUCTOR|MAP|ORDER|OVERRIDING|FINAL|INSTANTIABLE|NOT)\\s+(?=(MEMBER|STATIC|"
+            "FUNCTION|PROCEDURE|OVERRIDING|FINAL|INSTANTIABLE|MAP|ORDER|CONSTRUCTOR)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = prefix.globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        blank(m.capturedStart(1), m.capturedLength(1));
+    }
+    static const QRegularExpression result(QStringLiteral("\\bRETURN\\s+SELF\\s+(AS\\s+RESULT)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (auto it = result.globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        blank(m.capturedStart(1), m.capturedLength(1));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -889,8 +989,17 @@ std::vector<CompileError> CompileUnit(SampleSession& session, sqlite3* db, const
                                       const QString& source, const QString& kind,
                                       const std::function<void(qint64 objectId)>& recompile)
 {
-    Compiler compiler(session, db, owner, source, recompile);
+    const QString text = kind == QLatin1String("TYPE BODY") ? typeBodyAsPackageBody(source) : source;
+    Compiler compiler(session, db, owner, text, recompile);
     return compiler.compile(kind);
+}
+
+std::vector<CompileError> CompileTriggerAction(SampleSession& session, sqlite3* db, const QString& owner,
+                                               const QString& source, const QStringList& records,
+                                               const std::function<void(qint64 objectId)>& recompile)
+{
+    Compiler compiler(session, db, owner, source, recompile);
+    return compiler.compileTrigger(records);
 }
 
 } // namespace sample::plsql

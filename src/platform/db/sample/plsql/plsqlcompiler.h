@@ -20,4 +20,11 @@ std::vector<CompileError> CompileUnit(SampleSession& session, sqlite3* db, const
                                       const QString& source, const QString& kind,
                                       const std::function<void(qint64 objectId)>& recompile);
 
+// Compiles a trigger's action: `source` runs from the start of the line where the action
+// starts (the header before it on that line blanked), with the colons of its row records
+// taken out; `records` are the rows' REFERENCING names (none for a statement trigger).
+std::vector<CompileError> CompileTriggerAction(SampleSession& session, sqlite3* db, const QString& owner,
+                                               const QString& source, const QStringList& records,
+                                               const std::function<void(qint64 objectId)>& recompile);
+
 } // namespace sample::plsql

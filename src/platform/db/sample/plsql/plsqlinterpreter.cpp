@@ -391,7 +391,8 @@ public:
 
     // A stored function called by a SQL statement. NO_DATA_FOUND gives NULL, as on Oracle.
     QVariant callFromSql(const QString& owner, const QString& packageName, const QString& name,
-                         const std::vector<QVariant>& args, const QStringList& names)
+                         const std::vector<QVariant>& args, const QStringList& names,
+                         std::vector<std::vector<QVariant>>* rows = nullptr)
     {
         Unit unit;
         Frame frame{&unit, QString(), 0};
@@ -429,6 +430,21 @@ public:
                 ~Guard() { --n; }
             } guard{m_state.inQuery};
             const Value v = invoke(subs, e.path[0], e, 1, &scope, true, name);
+            if (rows) {
+                // TABLE(f(...)): each element a row, an object's attributes its columns.
+                if (!v.collection)
+                    throw oraRaised(902, QStringLiteral("invalid datatype"));
+                for (const auto& [key, item] : v.collection->items) {
+                    std::vector<QVariant> row;
+                    if (item.record)
+                        for (const Value& field : item.record->values)
+                            row.push_back(field.scalar);
+                    else
+                        row.push_back(item.scalar);
+                    rows->push_back(std::move(row));
+                }
+                return QVariant();
+            }
             if (v.record || v.collection || v.cursor || v.scalar.typeId() == QMetaType::Bool)
                 throw oraRaised(902, QStringLiteral("invalid datatype"));
             return v.scalar;
@@ -448,6 +464,14 @@ public:
     // REFERENCING names and INSERTING, UPDATING and DELETING set.
     void runTrigger(const Unit& unit, TriggerAction& action)
     {
+        const QStringList* outerColumns = m_updatedColumns;
+        m_updatedColumns = &action.updatedColumns;
+        struct Restore
+        {
+            const QStringList*& slot;
+            const QStringList* value;
+            ~Restore() { slot = value; }
+        } restore{m_updatedColumns, outerColumns};
         Frame frame{&unit, action.trigger, unit.block->pos};
         m_frame = &frame;
         Scope top;
@@ -592,6 +616,59 @@ private:
         return t;
     }
 
+    // A type of the schema: an object type as a record of its attributes, a collection type
+    // as a nested table or VARRAY of its element. Null when there is none of that name.
+    TypeP schemaType(const QString& owner, const QString& name, int depth)
+    {
+        sqlite3* db = m_session.connection();
+        const auto object = ddl::FindObject(db, owner, name, {QStringLiteral("TYPE")});
+        if (!object || depth > 8)
+            return nullptr;
+        auto t = std::make_shared<Type>();
+        t->name = object->name;
+        ddl::Sql collection(db,
+                            QStringLiteral("SELECT COLL_TYPE, UPPER_BOUND, ELEM_TYPE FROM \"SYS$COLLTYPE\" "
+                                           "WHERE OBJ_ID = ?"));
+        collection.bind(1, object->id);
+        if (collection.step()) {
+            t->kind = Type::Kind::Collection;
+            const bool varray = collection.text(0) == QLatin1String("VARYING ARRAY");
+            t->collection = varray ? Declaration::Collection::Varray : Declaration::Collection::Nested;
+            t->limit = varray ? static_cast<int>(collection.integer(1)) : 0;
+            t->element = declaredType(object->owner, collection.text(2), depth);
+            return t;
+        }
+        t->kind = Type::Kind::Record;
+        t->object = true;
+        ddl::Sql attributes(
+            db, QStringLiteral("SELECT ATTR_NAME, ATTR_TYPE FROM \"SYS$TYPEATTR\" WHERE OBJ_ID = ? "
+                               "ORDER BY ATTR_NO"));
+        attributes.bind(1, object->id);
+        while (attributes.step())
+            t->fields.emplace_back(attributes.text(0),
+                                   declaredType(object->owner, attributes.text(1), depth));
+        return t;
+    }
+
+    // An attribute's or element's type as its type declares it: NUMBER(5,2), VARCHAR2(10 CHAR),
+    // another type of the schema.
+    TypeP declaredType(const QString& owner, const QString& text, int depth)
+    {
+        static const QRegularExpression shape(
+            QStringLiteral("^\\s*([A-Za-z0-9_$#\".]+(?:\\s+[A-Za-z]+)*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?"
+                           "\\d+))?[^)]*\\))?\\s*$"));
+        const auto m = shape.match(text);
+        const QString base = (m.hasMatch() ? m.captured(1) : text).trimmed().toUpper();
+        const QStringList parts = QString(base).remove(QLatin1Char('"')).split(QLatin1Char('.'));
+        if (TypeP t = schemaType(parts.size() == 2 ? parts[0] : owner, parts.last(), depth + 1))
+            return t;
+        const int size = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+        const bool numeric = base == QLatin1String("NUMBER") || base == QLatin1String("FLOAT");
+        return scalarType(base, numeric ? -1 : size, numeric ? size : -1,
+                          numeric && !m.captured(3).isEmpty() ? m.captured(3).toInt()
+                                                              : (numeric && size > 0 ? 0 : -1));
+    }
+
     TypeP typeOfColumn(const qzdb::ColumnInfo& c)
     {
         QString base = c.typeName.section(QLatin1Char('('), 0, 0);
@@ -706,11 +783,10 @@ private:
             if (ref.path.size() == 2 && ref.path[0] == QLatin1String("SYS"))
                 if (TypeP t = schedulerStepType(ref.path[1]))
                     return t;
-            if (ref.path.size() <= 2 &&
-                ddl::FindObject(m_session.connection(),
-                                ref.path.size() == 2 ? ref.path[0] : m_session.context().schema,
-                                ref.path.last(), {QStringLiteral("TYPE")}))
-                unsupported(QStringLiteral("object and collection types of the schema in PL/SQL"));
+            if (ref.path.size() <= 2)
+                if (TypeP t = schemaType(ref.path.size() == 2 ? ref.path[0] : m_session.context().schema,
+                                         ref.path.last(), 0))
+                    return t;
             undeclared(ref.path.join(QLatin1Char('.')), ref.pos);
         }
         case TypeRef::Kind::TypeOf: {
@@ -1106,6 +1182,13 @@ private:
             }
             return flow;
         }
+        case StmtKind::PipeRow:
+            if (!m_pipe)
+                compileError(s.pos,
+                             QStringLiteral("PLS-00629: PIPE statement cannot be used in non-pipelined "
+                                            "functions"));
+            m_pipe->push_back(eval(*s.value, scope).copy());
+            return Flow::Normal;
         case StmtKind::Return:
             m_returnValue = s.value ? eval(*s.value, scope) : Value();
             m_hasReturnValue = static_cast<bool>(s.value);
@@ -1259,6 +1342,39 @@ private:
         return false;
     }
 
+    // A call in SQL of a function the unit declares: a public one of its package by the
+    // package's name; one declared only in a body or a block cannot be called from SQL.
+    QString packageFunctionInSql(const SqlText::Candidate& c, Scope* scope)
+    {
+        const Expr& e = *c.expr;
+        if (e.kind != ExprKind::Path || e.path.empty() || !e.path[0].hasArgs || e.path[0].name.isEmpty() ||
+            findVar(scope, e.path[0].name))
+            return QString();
+        const Segment& head = e.path[0];
+        const std::vector<SubprogramRef> subs = findSubprograms(scope, head.name);
+        bool function = false;
+        for (const SubprogramRef& r : subs)
+            function = function || r.sub->function;
+        if (!function)
+            return QString();
+        const PackageInstance* p = subs.front().scope ? subs.front().scope->package : nullptr;
+        if (p && p->heading) {
+            for (const Declaration& d : p->heading->declarations)
+                if (d.kind == Declaration::Kind::Subprogram && d.name == head.name && d.subprogram->function)
+                    return QStringLiteral("%1.%2.%3")
+                        .arg(SqliteQuote(p->owner), SqliteQuote(p->name), SqliteQuote(head.name));
+        }
+        const QString& src = m_frame->unit->source;
+        Raised r = oraRaised(
+            6550, LineAndColumn(src, head.pos) +
+                      QStringLiteral("PLS-00231: function '%1' may not be used in SQL\n").arg(head.name) +
+                      QStringLiteral("ORA-06550: ") + LineAndColumn(src, head.pos) +
+                      QStringLiteral("PL/SQL: ORA-00904: : invalid identifier\nORA-06550: ") +
+                      LineAndColumn(src, m_frame->pos) + QStringLiteral("PL/SQL: SQL Statement ignored"));
+        r.compile = true;
+        throw r;
+    }
+
     void buildSql(SqlText& text, Scope* scope)
     {
         if (text.built)
@@ -1296,6 +1412,12 @@ private:
                 continue;
             }
             const SqlText::Candidate& c = text.candidates[ci++];
+            if (const QString qualified = packageFunctionInSql(c, scope); !qualified.isEmpty()) {
+                // A function of the package: SQL calls it by its full name.
+                sql += qualified;
+                at = c.headEnd;
+                continue;
+            }
             if (!isPlsqlValue(*c.expr, scope)) {
                 // A column, table or function: its text stays, names inside it are looked at.
                 const int next = std::min(nextStart(), text.end);
@@ -2336,6 +2458,14 @@ private:
     Value evalPath(const Expr& e, Scope* scope)
     {
         const Segment& head = e.path[0];
+        if (m_updatedColumns && head.hasArgs && e.path.size() == 1 && head.args.size() == 1 &&
+            head.name == QLatin1String("UPDATING")) {
+            // UPDATING('COL'): the statement updates and sets that column.
+            const QString column = textOf(eval(*head.args[0].value, scope).scalar);
+            Value v;
+            v.scalar = m_updatedColumns->contains(column) || m_updatedColumns->contains(column.toUpper());
+            return v;
+        }
         if (Variable* v = findVar(scope, head.name)) {
             if (e.path.size() == 1 && !head.hasArgs)
                 return v->value; // the common case, without copies of the steps
@@ -2386,9 +2516,12 @@ private:
         std::vector<SubprogramRef> local = findSubprograms(scope, head.name);
         if (!local.empty())
             return invoke(local, head, e, 1, scope, wantValue, head.name);
-        // Types: collection constructors
+        // Types: collection constructors, and those of the schema's types
         if (TypeP t = findType(scope, head.name))
             return construct(t, head, e, scope);
+        if (head.hasArgs)
+            if (TypeP t = schemaType(m_session.context().schema, head.name, 0))
+                return construct(t, head, e, scope);
         // Built-in procedures
         if (head.name == QLatin1String("RAISE_APPLICATION_ERROR") && e.path.size() == 1) {
             raiseApplicationError(head, scope);
@@ -2523,6 +2656,15 @@ private:
 
     Value construct(const TypeP& t, const Segment& head, const Expr& e, Scope* scope)
     {
+        if (t->kind == Type::Kind::Record && t->object) {
+            // An object type's constructor: one argument per attribute, in order.
+            if (head.args.size() != t->fields.size())
+                wrongArguments(head.pos, head.name);
+            Value v = DefaultValue(t);
+            for (size_t i = 0; i < head.args.size(); ++i)
+                v.record->values[i] = convert(eval(*head.args[i].value, scope), t->fields[i].second);
+            return applySteps(std::move(v), t, e, 1, scope);
+        }
         if (t->kind != Type::Kind::Collection || t->collection == Declaration::Collection::IndexBy)
             compileError(
                 head.pos,
@@ -2759,9 +2901,30 @@ private:
         const Raised savedCurrent = m_current;
         m_haveCurrent = false;
         Value result;
+        // A pipelined function's rows: what its PIPE ROW statements give.
+        std::vector<Value> piped;
+        struct PipeGuard
+        {
+            std::vector<Value>*& slot;
+            std::vector<Value>* saved;
+            ~PipeGuard() { slot = saved; }
+        } pipeGuard{m_pipe, m_pipe};
+        m_pipe = sub.pipelined ? &piped : nullptr;
         try {
             const Flow flow = runBlockIn(*sub.block, &params);
-            if (sub.function) {
+            if (sub.function && sub.pipelined) {
+                const TypeP type = resolveType(sub.returns, ref.scope);
+                result = DefaultValue(type);
+                if (!result.collection)
+                    compileError(sub.returns.pos, QStringLiteral("PLS-00630: pipelined functions must have a "
+                                                                 "supported collection return type"));
+                result.collection->atomicNull = false;
+                qint64 key = 0;
+                for (Value& v : piped)
+                    result.collection->items[Key{++key, {}}] = convert(std::move(v), type->element);
+                m_returnValue = Value();
+                m_hasReturnValue = false;
+            } else if (sub.function) {
                 if (flow != Flow::Return || !m_hasReturnValue)
                     throw oraRaised(6503, QStringLiteral("PL/SQL: Function returned without value"));
                 result = convert(std::move(m_returnValue), resolveType(sub.returns, ref.scope));
@@ -2855,12 +3018,22 @@ private:
         invalidUnit(object);
     }
 
+    // Another schema's unit runs for its owner, the DBA, or those granted EXECUTE on it; to
+    // anyone else it is not there (PLS-00201, ORA-00904 in SQL).
+    bool mayExecute(const ddl::Object& unit)
+    {
+        const SessionContext& c = m_session.context();
+        if (unit.owner == c.userName || c.userName == QLatin1String("SYS") || c.isDba || c.sysdba)
+            return true;
+        return m_session.database().hasTablePrivilege(c, unit.id, QStringLiteral("EXECUTE"));
+    }
+
     std::optional<SubprogramRef> storedSubprogram(const QString& owner, const QString& name, int pos)
     {
         (void)pos;
         auto object = ddl::FindObject(m_session.connection(), owner, name,
                                       {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")});
-        if (!object)
+        if (!object || !mayExecute(*object))
             return std::nullopt;
         if (object->status != QLatin1String("VALID"))
             object = compiledAgain(*object);
@@ -2880,7 +3053,7 @@ private:
         const QString full = owner + QLatin1Char('.') + name;
         auto found = m_state.packages.find(full);
         auto heading = ddl::FindObject(m_session.connection(), owner, name, {QStringLiteral("PACKAGE")});
-        if (!heading) {
+        if (!heading || !mayExecute(*heading)) {
             if (found != m_state.packages.end())
                 m_state.packages.erase(found);
             return nullptr;
@@ -3142,6 +3315,8 @@ private:
     qint64 m_sqlRowCount = 0;
     int m_sqlFound = -1;
     size_t m_pendingReturning = 0;
+    const QStringList* m_updatedColumns = nullptr; // a trigger's: the columns its statement sets
+    std::vector<Value>* m_pipe = nullptr;          // the rows of the pipelined function running
 };
 
 SessionState& stateOf(SampleSession& session)
@@ -3183,6 +3358,27 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
     } depth{state.depth};
     Interpreter interpreter(session, state, noBinds, 0);
     return interpreter.callFromSql(owner, package, name, args, names);
+}
+
+std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, const QString& owner,
+                                                     const QString& package, const QString& name,
+                                                     const std::vector<QVariant>& args)
+{
+    static const std::vector<qzdb::BindVariable> noBinds;
+    SessionState& state = stateOf(session);
+    if (++state.depth > 200) {
+        --state.depth;
+        throw OraError(6500, QStringLiteral("PL/SQL: storage error"));
+    }
+    struct Depth
+    {
+        int& d;
+        ~Depth() { --d; }
+    } depth{state.depth};
+    Interpreter interpreter(session, state, noBinds, 0);
+    std::vector<std::vector<QVariant>> rows;
+    interpreter.callFromSql(owner, package, name, args, {}, &rows);
+    return rows;
 }
 
 void RunTrigger(SampleSession& session, const Unit& unit, TriggerAction& action)

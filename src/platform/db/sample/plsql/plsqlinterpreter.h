@@ -22,7 +22,13 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
                             const QString& name, const std::vector<QVariant>& args,
                             const QStringList& names = {});
 
-// Registers ora_plsql_call on a session's connection.
+// Runs a stored function returning a collection for TABLE(f(...)): its elements as rows (an
+// object's attributes as columns).
+std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, const QString& owner,
+                                                     const QString& package, const QString& name,
+                                                     const std::vector<QVariant>& args);
+
+// Registers ora_plsql_call and ora_plsql_rows on a session's connection.
 void RegisterSqlCalls(sqlite3* db, SampleSession* session);
 
 } // namespace sample::plsql

@@ -93,7 +93,8 @@ public:
             accept("/");
             return;
         }
-        expect("PACKAGE");
+        if (!accept("TYPE")) // a type body's methods compile as a package body's subprograms
+            expect("PACKAGE");
         const bool body = accept("BODY");
         unit.kind = body ? Unit::Kind::PackageBody : Unit::Kind::Package;
         unit.namePos = peek().pos;
@@ -304,6 +305,7 @@ private:
         // DETERMINISTIC, PIPELINED, RESULT_CACHE, AUTHID ..., PARALLEL_ENABLE
         while (!at("IS") && !at("AS") && !at(";") && !atEnd()) {
             sub->invokerRights = sub->invokerRights || (at("AUTHID") && atWord(1, "CURRENT_USER"));
+            sub->pipelined = sub->pipelined || at("PIPELINED");
             if (at("("))
                 skipParenthesized();
             else
@@ -611,6 +613,13 @@ private:
                 s->label.clear();
             if (accept("WHEN"))
                 s->value = parseExpr();
+        } else if (at("PIPE") && atWord(1, "ROW")) {
+            take();
+            take();
+            s->kind = StmtKind::PipeRow;
+            expect("(");
+            s->value = parseExpr();
+            expect(")");
         } else if (accept("RETURN")) {
             s->kind = StmtKind::Return;
             if (!at(";"))
@@ -691,7 +700,7 @@ private:
         } else if (isSqlStart(peek()) || (at("(") && atWord(1, "SELECT"))) {
             s->kind = StmtKind::Sql;
             s->sql = parseSqlText(s.get());
-        } else if (at("GOTO") || at("FORALL") || at("PIPE")) {
+        } else if (at("GOTO") || at("FORALL")) {
             s->kind = StmtKind::Unsupported;
             s->name = peek().text;
             skipToSemicolon();
@@ -867,6 +876,7 @@ private:
         const size_t save = m_i;
         SqlText::Candidate c;
         c.start = t.pos;
+        c.headEnd = t.end;
         try {
             c.expr = parsePostfix();
         } catch (const EDatabaseError&) {

@@ -2,6 +2,9 @@
 
 #include "platform/db/sample/samplefunctions.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <sqlite3.h>
 
 namespace sample::plsql {
@@ -78,10 +81,56 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool named)
     }
 }
 
+// ora_plsql_rows(owner, package, name, arguments...): the rows of TABLE(f(...)) as a JSON
+// array of arrays, dates in their stored text form.
+void rows(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* session = static_cast<SampleSession*>(sqlite3_user_data(ctx));
+    try {
+        std::vector<QVariant> args;
+        for (int i = 3; i < argc; ++i)
+            args.push_back(valueOf(argv[i]));
+        QJsonArray out;
+        for (const std::vector<QVariant>& row :
+             CallTableFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), args)) {
+            QJsonArray cells;
+            for (const QVariant& v : row) {
+                switch (v.typeId()) {
+                case QMetaType::UnknownType:
+                    cells.append(QJsonValue());
+                    break;
+                case QMetaType::LongLong:
+                case QMetaType::Int:
+                    cells.append(QJsonValue(v.toLongLong()));
+                    break;
+                case QMetaType::Double:
+                    cells.append(v.toDouble());
+                    break;
+                case QMetaType::QDateTime: {
+                    const QDateTime dt = v.toDateTime();
+                    cells.append(dt.time().msec() != 0 ? CanonicalTimestamp(dt) : CanonicalDate(dt));
+                    break;
+                }
+                default:
+                    cells.append(v.toString());
+                }
+            }
+            out.append(cells);
+        }
+        const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
+        sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    } catch (const EDatabaseError& e) {
+        const QByteArray u = e.message().toUtf8();
+        sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
+    }
+}
+
 } // namespace
 
 void RegisterSqlCalls(sqlite3* db, SampleSession* session)
 {
+    sqlite3_create_function_v2(db, "ora_plsql_rows", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, session, rows,
+                               nullptr, nullptr, nullptr);
     // Innocuous: views and triggers may call stored functions (trusted_schema is off).
     sqlite3_create_function_v2(
         db, "ora_plsql_call", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, session,

@@ -88,6 +88,7 @@ struct SqlText
     struct Candidate
     {
         int start = 0, end = 0; // source offsets of the name (and its steps)
+        int headEnd = 0;        // the end of its first name
         ExprP expr;             // the name as a PL/SQL expression
     };
     std::vector<Candidate> candidates;
@@ -179,6 +180,7 @@ struct Subprogram
     std::unique_ptr<Block> block; // null for a declaration only (package heading, forward)
     int pos = 0;
     bool invokerRights = false; // AUTHID CURRENT_USER (a standalone unit)
+    bool pipelined = false;     // PIPELINED: its rows come from PIPE ROW
 };
 
 enum class StmtKind {
@@ -206,6 +208,7 @@ enum class StmtKind {
     Rollback,
     Savepoint,
     RollbackTo,
+    PipeRow,
     Unsupported
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/plsql/plsqltree.h"
+#include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/samplecursor.h"
 #include "platform/db/sample/sampleerrors.h"
 
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace sample::plsql {
 
@@ -20,7 +22,7 @@ public:
     struct Trigger
     {
         QString name; // OWNER.NAME
-        bool before = false, row = false;
+        bool before = false, row = false, insteadOf = false;
         bool insert = false, update = false, remove = false;
         QStringList updateColumns; // UPDATE OF
         QString newName, oldName;
@@ -35,9 +37,9 @@ namespace {
 
 using Trigger = TriggerCache::Trigger;
 
-// ":NEW.x" becomes " NEW.x": the records are variables of the action's outermost scope, and
-// every offset stays where the source has it.
-QString withoutRecordColons(const QString& body, const QStringList& records)
+} // namespace
+
+QString WithoutRecordColons(const QString& body, const QStringList& records)
 {
     QString out = body;
     const int n = static_cast<int>(out.size());
@@ -63,6 +65,7 @@ QString withoutRecordColons(const QString& body, const QStringList& records)
             int j = i + 1;
             while (j < n && out[j].isSpace())
                 ++j;
+            const int nameStart = j;
             QString name;
             if (j < n && out[j] == QLatin1Char('"')) {
                 const int close = static_cast<int>(out.indexOf(QLatin1Char('"'), j + 1));
@@ -71,19 +74,29 @@ QString withoutRecordColons(const QString& body, const QStringList& records)
                 name = out.mid(j + 1, close - j - 1);
                 j = close + 1;
             } else {
-                const int start = j;
                 while (j < n && isWord(out[j]))
                     ++j;
-                name = out.mid(start, j - start).toUpper();
+                name = out.mid(nameStart, j - nameStart).toUpper();
             }
+            const int nameEnd = j;
             while (j < n && out[j].isSpace())
                 ++j;
-            if (records.contains(name) && j < n && out[j] == QLatin1Char('.'))
+            if (!records.contains(name) || j >= n || out[j] != QLatin1Char('.'))
+                continue;
+            if (nameStart == i + 1) {
+                // The name takes the colon's place: the record starts where :NEW does.
+                for (int k = nameStart; k < nameEnd; ++k)
+                    out[k - 1] = out[k];
+                out[nameEnd - 1] = QLatin1Char(' ');
+            } else {
                 out[i] = QLatin1Char(' ');
+            }
         }
     }
     return out;
 }
+
+namespace {
 
 // "REFERENCING NEW AS N OLD AS O [PARENT AS P]"
 void referencingNames(const QString& text, QString& newName, QString& oldName)
@@ -132,12 +145,13 @@ std::shared_ptr<const std::vector<Trigger>> triggersOf(SampleSession& session, c
         t.insert = events.contains(QStringLiteral("INSERT"));
         t.update = events.contains(QStringLiteral("UPDATE"));
         t.remove = events.contains(QStringLiteral("DELETE"));
-        t.before = type.startsWith(QLatin1String("BEFORE"));
-        t.row = type.endsWith(QLatin1String("EACH ROW"));
+        t.insteadOf = type == QLatin1String("INSTEAD OF");
+        t.before = type.startsWith(QLatin1String("BEFORE")) || t.insteadOf;
+        t.row = type.endsWith(QLatin1String("EACH ROW")) || t.insteadOf;
         t.newName = QStringLiteral("NEW");
         t.oldName = QStringLiteral("OLD");
         referencingNames(read.text(6), t.newName, t.oldName);
-        if (type == QLatin1String("COMPOUND") || type == QLatin1String("INSTEAD OF")) {
+        if (type == QLatin1String("COMPOUND")) {
             t.unusable = type;
         } else if (read.text(3) != QLatin1String("VALID")) {
             t.unusable = QStringLiteral("INVALID");
@@ -147,7 +161,7 @@ std::shared_ptr<const std::vector<Trigger>> triggersOf(SampleSession& session, c
                 body = QStringLiteral("BEGIN %1; END;").arg(body.trimmed().mid(4).trimmed());
             const QStringList records = {t.newName, t.oldName};
             try {
-                t.action = ParseUnit(withoutRecordColons(body, records), Unit::Kind::Block);
+                t.action = ParseUnit(WithoutRecordColons(body, records), Unit::Kind::Block);
                 const QString when = read.text(7);
                 if (!when.isEmpty())
                     t.when = ParseUnit(QStringLiteral("BEGIN SYS$WHEN := (%1); END;").arg(when),
@@ -282,6 +296,8 @@ public:
         m_row = row;
         m_result = &result;
         m_triggers = triggersOf(m_session, m_table);
+        if (m_translation.insteadOf)
+            return insteadOf(binds, row);
         fireStatement(true);
         // The rows first, as the statement sees them before it changes any.
         std::vector<std::vector<QVariant>> rows;
@@ -334,6 +350,64 @@ public:
     }
 
 private:
+    // A view's rows go to its INSTEAD OF triggers, one row at a time; the view is not written.
+    qint64 insteadOf(const std::vector<qzdb::BindVariable>& binds, int row)
+    {
+        const size_t n = m_columns.size();
+        std::vector<std::vector<QVariant>> rows;
+        {
+            sqlite3_stmt* stmt = m_session.statement(m_translation.triggerRows);
+            m_session.bindStatement(stmt, m_translation, binds, row);
+            int rc;
+            const int count = sqlite3_column_count(stmt);
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                std::vector<QVariant> values(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    values[static_cast<size_t>(i)] = rawValue(stmt, i);
+                rows.push_back(std::move(values));
+            }
+            const std::optional<EDatabaseError> failure =
+                rc == SQLITE_DONE ? std::nullopt
+                                  : std::optional<EDatabaseError>(m_session.lastError(
+                                        sqlite3_extended_errcode(m_session.connection()), m_translation));
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (failure)
+                throw *failure;
+        }
+        qint64 done = 0;
+        for (const std::vector<QVariant>& values : rows) {
+            TriggerAction action;
+            action.columns = m_columns;
+            action.oldValues.resize(n);
+            action.newValues.resize(n);
+            size_t given = 0;
+            if (!m_inserting) {
+                for (size_t i = 0; i < n && i < values.size(); ++i)
+                    action.oldValues[i] = driverValue(values[i], i);
+                given = n;
+                if (m_updating)
+                    action.newValues = action.oldValues;
+            }
+            if (!m_deleting)
+                for (size_t i = 0; i < m_translation.triggerColumns.size() && given + i < values.size();
+                     ++i) {
+                    const auto c = static_cast<size_t>(m_translation.triggerColumns[i]);
+                    action.newValues[c] = driverValue(values[given + i], c);
+                }
+            for (const Trigger& t : *m_triggers) {
+                if (!t.insteadOf || !fires(t))
+                    continue;
+                action.newName = t.newName;
+                action.oldName = t.oldName;
+                TriggerAction copy = action;
+                runAction(t, copy);
+            }
+            ++done;
+        }
+        return done;
+    }
+
     bool fires(const Trigger& t) const
     {
         if (m_inserting)
@@ -564,6 +638,8 @@ private:
         action.inserting = m_inserting;
         action.updating = m_updating;
         action.deleting = m_deleting;
+        if (m_updating)
+            action.updatedColumns = m_setNames;
         if (!t.row) {
             action.newName.clear();
             action.oldName.clear();
@@ -598,6 +674,23 @@ private:
 };
 
 } // namespace
+
+void RecompileInvalidTriggers(SampleSession& session, qint64 tableId)
+{
+    std::vector<qint64> invalid;
+    {
+        ddl::Sql find(
+            session.connection(),
+            QStringLiteral("SELECT T.OBJ_ID FROM \"SYS$TRIGGER\" T JOIN \"SYS$OBJ\" O ON O.OBJ_ID = "
+                           "T.OBJ_ID WHERE T.BASE_OBJ_ID = ? AND T.STATUS = 'ENABLED' AND O.STATUS <> "
+                           "'VALID'"));
+        find.bind(1, tableId);
+        while (find.step())
+            invalid.push_back(find.integer(0));
+    }
+    for (qint64 id : invalid)
+        RecompileInvalidUnit(session, id);
+}
 
 void RunTriggeredDml(SampleSession& session, const Translation& translation,
                      const std::vector<qzdb::BindVariable>& binds, int row, SampleSession::Result& result)

@@ -21,12 +21,22 @@ struct TriggerAction
     std::vector<qzdb::ColumnInfo> columns;
     std::vector<QVariant> newValues, oldValues;
     bool inserting = false, updating = false, deleting = false;
+    QStringList updatedColumns; // an UPDATE's SET columns, for UPDATING('col')
     bool when = false;
 };
+
+// ":NEW.x" becomes "NEW .x": the row records are variables of the action's outermost scope,
+// each starting where its colon did, and every other offset stays where the source has it.
+QString WithoutRecordColons(const QString& body, const QStringList& records);
 
 // Runs a trigger's action, parsed as a block (a WHEN condition is a block that sets SYS$WHEN).
 // Errors leave with the trigger's ORA-06512 line and ORA-04088.
 void RunTrigger(SampleSession& session, const Unit& unit, TriggerAction& action);
+
+// The table's enabled triggers made invalid by a change of what they use compile again
+// before its DML starts (outside the statement: a failing statement keeps what the compile
+// found); one that does not compile stays invalid and fails when it should fire.
+void RecompileInvalidTriggers(SampleSession& session, qint64 tableId);
 
 // Runs an INSERT, UPDATE or DELETE whose translation has `triggerRows`, inside the statement's
 // savepoint; the rows changed go to `result`. Throws the statement's error.

@@ -31,6 +31,7 @@ struct Type
     Declaration::Collection collection = Declaration::Collection::IndexBy;
     bool stringKey = false;
     int limit = 0;
+    bool object = false; // a Record that is an object type of the schema (it has a constructor)
     bool isInteger() const { return category() == Category::Integer; }
     bool isNumber() const { return category() == Category::Integer || category() == Category::Number; }
     bool isText() const { return category() == Category::Text; }

@@ -1,6 +1,7 @@
 #include "platform/db/sample/program/sampleprogramunits.h"
 
 #include "platform/db/sample/program/sampleplsqltext.h"
+#include "platform/db/sample/program/sampletriggers.h"
 
 #include "platform/db/sample/plsql/plsqlcompiler.h"
 
@@ -370,6 +371,7 @@ private:
         return out;
     }
 
+public:
     static QString scalarType(const QString& upper, const QString& bare)
     {
         static const QHash<QString, QString> names = {
@@ -423,6 +425,7 @@ private:
         return names.value(bare, QStringLiteral("UNDEFINED"));
     }
 
+private:
     sqlite3* m_db;
     QString m_owner;
     QString m_package;
@@ -663,25 +666,8 @@ void writeDependencies(sqlite3* db, qint64 objectId, const UnitDecl& u, const QS
     if (u.kind == QLatin1String("TYPE BODY"))
         add(owner, u.name, QStringLiteral("TYPE"));
     add(QStringLiteral("SYS"), QStringLiteral("STANDARD"), QStringLiteral("PACKAGE"));
-    std::vector<Token> tokens;
-    try {
-        tokens = Tokenize(LexablePlsql(sql.mid(u.sourceStart)));
-    } catch (const EDatabaseError&) {
-        // Text the SQL lexer cannot read (PL/SQL has its own): no dependencies from it.
-    }
-    for (const Token& t : tokens) {
-        if (t.kind != TokenKind::Ident || t.text == u.name ||
-            done.contains(owner + QLatin1Char('.') + t.text))
-            continue;
-        if (auto object = ddl::FindInNamespace(db, owner, t.text, 1)) {
-            if (object->type == QLatin1String("TABLE") || object->type == QLatin1String("VIEW") ||
-                object->type == QLatin1String("SEQUENCE") || object->type == QLatin1String("SYNONYM") ||
-                object->type == QLatin1String("PROCEDURE") || object->type == QLatin1String("FUNCTION") ||
-                object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE"))
-                add(object->owner, object->name, object->type);
-            done.insert(owner + QLatin1Char('.') + t.text);
-        }
-    }
+    for (const NamedObject& o : NamedObjects(db, owner, sql.mid(u.sourceStart), u.name))
+        add(o.owner, o.name, o.type);
 }
 
 // ALL_TYPES' row of a type: its kind and counts, none while it is only named.
@@ -726,6 +712,55 @@ void writeTypeShape(sqlite3* db, qint64 id, const QString& owner, const std::opt
 
 void recompileById(SampleSession& session, sqlite3* db, qint64 objectId);
 
+// The types a type's attributes or elements name that do not exist: PLS-00201 at each,
+// then the end of the analysis, as Oracle reports them.
+std::vector<CompileError> typeErrors(sqlite3* db, const QString& owner, const UnitDecl& u,
+                                     const QString& source)
+{
+    std::vector<CompileError> errors;
+    if (!u.typeShape)
+        return errors;
+    auto known = [&](const QString& type) {
+        QString upper = type.toUpper().trimmed();
+        if (upper.startsWith(QLatin1String("REF ")))
+            upper = upper.mid(4).trimmed();
+        const QString bare = upper.section(QLatin1Char('('), 0, 0).trimmed();
+        if (bare.isEmpty() || bare.contains(QLatin1Char('%')) ||
+            ArgumentWriter::scalarType(upper, bare) != QLatin1String("UNDEFINED"))
+            return true;
+        const QStringList parts = bare.split(QLatin1Char('.'));
+        const QString name = QString(parts.last()).remove(QLatin1Char('"'));
+        const QString schema = parts.size() > 1 ? QString(parts.first()).remove(QLatin1Char('"')) : owner;
+        return ddl::FindObject(db, schema, name, {QStringLiteral("TYPE")}).has_value() ||
+               ddl::FindObject(db, QStringLiteral("PUBLIC"), name, {QStringLiteral("SYNONYM")}).has_value();
+    };
+    auto report = [&](const QString& type, const QString& after) {
+        // The type's place: after the attribute's name, or after OF.
+        const QRegularExpression place(
+            QStringLiteral("\\b%1\\s+(?=%2)")
+                .arg(QRegularExpression::escape(after),
+                     QRegularExpression::escape(type.section(QLatin1Char('('), 0, 0))),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = place.match(source);
+        const int pos = m.hasMatch() ? static_cast<int>(m.capturedEnd()) : 0;
+        const int line = static_cast<int>(source.left(pos).count(QLatin1Char('\n'))) + 1;
+        const int column =
+            pos - (pos > 0 ? static_cast<int>(source.lastIndexOf(QLatin1Char('\n'), pos - 1)) + 1 : 0) + 1;
+        errors.push_back({line, column,
+                          QStringLiteral("PLS-00201: identifier '%1' must be declared")
+                              .arg(type.section(QLatin1Char('('), 0, 0).trimmed().toUpper()),
+                          201});
+    };
+    for (const auto& [name, type] : u.typeShape->attributeTypes)
+        if (!known(type))
+            report(type, name);
+    if (!u.typeShape->elementType.isEmpty() && !known(u.typeShape->elementType))
+        report(u.typeShape->elementType, QStringLiteral("OF"));
+    if (!errors.empty())
+        errors.push_back({0, 0, QStringLiteral("PL/SQL: Compilation unit analysis terminated"), 0});
+    return errors;
+}
+
 // The units being compiled now, by owner, name and kind: a unit naming one of them (units
 // naming each other) does not compile it again.
 thread_local QSet<QString> t_compiling;
@@ -751,18 +786,22 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
     QString source = sql.mid(u.sourceStart);
     while (!source.isEmpty() && source.back().isSpace())
         source.chop(1);
-    const bool body = u.kind == QLatin1String("PACKAGE BODY");
-    const int ns = body || u.kind == QLatin1String("TYPE BODY") ? 2 : 1;
-    // A body without its package declaration is kept, but cannot be valid.
+    const bool typeBody = u.kind == QLatin1String("TYPE BODY");
+    const bool body = u.kind == QLatin1String("PACKAGE BODY") || typeBody;
+    const int ns = body ? 2 : 1;
+    // A body without its declaration is kept, but cannot be valid.
     std::vector<CompileError> errors;
-    if (body && !ddl::FindObject(db, owner, u.name, {QStringLiteral("PACKAGE")})) {
+    if (body && !ddl::FindObject(db, owner, u.name,
+                                 {typeBody ? QStringLiteral("TYPE") : QStringLiteral("PACKAGE")})) {
         const int column = static_cast<int>(u.namePos - 1 - u.sourceStart) + 1;
         errors.push_back(
             {1, column,
              QStringLiteral("PLS-00304: cannot compile body of '%1' without its specification").arg(u.name),
              304});
         errors.push_back({0, 0, QStringLiteral("PL/SQL: Compilation unit analysis terminated"), 0});
-    } else if (u.kind != QLatin1String("TYPE") && u.kind != QLatin1String("TYPE BODY")) {
+    } else if (u.kind == QLatin1String("TYPE")) {
+        errors = typeErrors(db, owner, u, source);
+    } else {
         const QString key = owner + QLatin1Char('.') + u.name + QLatin1Char('.') + u.kind;
         CompilingGuard guard(key);
         errors = plsql::CompileUnit(session, db, owner, source, u.kind,
@@ -850,6 +889,32 @@ void recompileById(SampleSession& session, sqlite3* db, qint64 objectId)
 
 } // namespace
 
+std::vector<NamedObject> NamedObjects(sqlite3* db, const QString& owner, const QString& code,
+                                      const QString& self)
+{
+    std::vector<NamedObject> out;
+    std::vector<Token> tokens;
+    try {
+        tokens = Tokenize(LexablePlsql(code));
+    } catch (const EDatabaseError&) {
+        // Text the SQL lexer cannot read (PL/SQL has its own): no dependencies from it.
+    }
+    QSet<QString> done;
+    for (const Token& t : tokens) {
+        if (t.kind != TokenKind::Ident || t.text == self || done.contains(t.text))
+            continue;
+        done.insert(t.text);
+        if (auto object = ddl::FindInNamespace(db, owner, t.text, 1)) {
+            if (object->type == QLatin1String("TABLE") || object->type == QLatin1String("VIEW") ||
+                object->type == QLatin1String("SEQUENCE") || object->type == QLatin1String("SYNONYM") ||
+                object->type == QLatin1String("PROCEDURE") || object->type == QLatin1String("FUNCTION") ||
+                object->type == QLatin1String("PACKAGE") || object->type == QLatin1String("TYPE"))
+                out.push_back({object->owner, object->name, object->type});
+        }
+    }
+    return out;
+}
+
 void CreateProgramUnit(SampleSession& session, const QString& sql)
 {
     const UnitDecl u = parseUnit(sql);
@@ -919,6 +984,11 @@ void RecompileProgramUnit(SampleSession& session, sqlite3* db, qint64 objectId, 
     storeUnit(session, db, parseUnit(sql), owner, sql);
 }
 
+void RecompileReferencedUnit(SampleSession& session, sqlite3* db, qint64 objectId)
+{
+    recompileById(session, db, objectId);
+}
+
 bool RecompileInvalidUnit(SampleSession& session, qint64 objectId)
 {
     // As Oracle's automatic recompilation: within the session's transaction, or in one of
@@ -928,12 +998,16 @@ bool RecompileInvalidUnit(SampleSession& session, qint64 objectId)
     try {
         if (own)
             BeginImmediate(db, 0, "sample unit compile");
-        Sql owner(db, QStringLiteral("SELECT OWNER FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
+        Sql owner(db, QStringLiteral("SELECT OWNER, TYPE FROM \"SYS$OBJ\" WHERE OBJ_ID = ?"));
         owner.bind(1, objectId);
         if (owner.step()) {
             const QString schema = owner.text(0);
+            const bool trigger = owner.text(1) == QLatin1String("TRIGGER");
             owner.reset();
-            RecompileProgramUnit(session, db, objectId, schema);
+            if (trigger)
+                RecompileTrigger(session, db, objectId, schema);
+            else
+                RecompileProgramUnit(session, db, objectId, schema);
         }
         if (own)
             ExecSqlite(db, QStringLiteral("COMMIT"));

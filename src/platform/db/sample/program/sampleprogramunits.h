@@ -20,9 +20,22 @@ void CreateProgramUnit(SampleSession& session, const QString& sql);
 // again from its stored source, in the DDL transaction under way, as CREATE OR REPLACE would.
 void RecompileProgramUnit(SampleSession& session, sqlite3* db, qint64 objectId, const QString& owner);
 
-// An INVALID procedure, function, package or body about to run is compiled again, as
-// Oracle does at first use; true when it is valid now. Outside a DDL statement.
+// A unit that code being compiled names, compiled again because it is invalid (not when it
+// is being compiled itself, as units naming each other are).
+void RecompileReferencedUnit(SampleSession& session, sqlite3* db, qint64 objectId);
+
+// An INVALID procedure, function, package, body or trigger about to run is compiled again,
+// as Oracle does at first use; true when it is valid now. Outside a DDL statement.
 bool RecompileInvalidUnit(SampleSession& session, qint64 objectId);
+
+// The schema objects code names (tables, views, sequences, synonyms, units, types) in the
+// owner's schema, each once, leaving out the unit's own name.
+struct NamedObject
+{
+    QString owner, name, type;
+};
+std::vector<NamedObject> NamedObjects(sqlite3* db, const QString& owner, const QString& code,
+                                      const QString& self);
 
 // A unit's source lines (ALL_SOURCE), each with its line feed but the last.
 void WriteSource(sqlite3* db, qint64 objectId, const QString& source);

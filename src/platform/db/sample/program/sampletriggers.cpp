@@ -3,6 +3,9 @@
 #include "platform/db/sample/program/sampleplsqltext.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 
+#include "platform/db/sample/plsql/plsqlcompiler.h"
+#include "platform/db/sample/plsql/plsqltriggers.h"
+
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
@@ -318,6 +321,24 @@ void storeTrigger(SampleSession& session, sqlite3* db, const TriggerDecl& d, con
             u.parentIn = true;
     }
 
+    // The action compiles as a block with the rows as records; its lines count from the line
+    // where it starts.
+    if (!d.call && !d.compound) {
+        const int lineStart = static_cast<int>(sql.lastIndexOf(QLatin1Char('\n'), d.bodyStart - 1)) + 1;
+        QString action = QString(d.bodyStart - lineStart, QLatin1Char(' ')) + sql.mid(d.bodyStart);
+        QStringList records;
+        if (rowLevel) {
+            records = {d.newName, d.oldName};
+            if (!d.parentName.isEmpty())
+                records << d.parentName;
+            action = plsql::WithoutRecordColons(action, records);
+        }
+        const std::vector<CompileError> found =
+            plsql::CompileTriggerAction(session, db, owner, action, records,
+                                        [&](qint64 id) { RecompileReferencedUnit(session, db, id); });
+        errors.insert(errors.end(), found.begin(), found.end());
+    }
+
     const QString status = errors.empty() ? QStringLiteral("VALID") : QStringLiteral("INVALID");
     qint64 id = 0;
     QString enabled = d.enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED");
@@ -390,10 +411,19 @@ void storeTrigger(SampleSession& session, sqlite3* db, const TriggerDecl& d, con
         col.reset();
     }
 
-    if (base) {
-        Sql dep(db, QStringLiteral(
-                        "INSERT INTO \"SYS$DEP\"(OBJ_ID, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)"));
-        dep.bind(1, id).bind(2, base->owner).bind(3, base->name).bind(4, base->type).run();
+    // The table, and what the action names: a change of either makes the trigger invalid.
+    Sql dep(db, QStringLiteral(
+                    "INSERT INTO \"SYS$DEP\"(OBJ_ID, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)"));
+    std::vector<NamedObject> uses;
+    if (base)
+        uses.push_back({base->owner, base->name, base->type});
+    if (!d.call && !d.compound)
+        for (const NamedObject& o : NamedObjects(db, owner, sql.mid(d.bodyStart), d.name))
+            if (!base || o.owner != base->owner || o.name != base->name)
+                uses.push_back(o);
+    for (const NamedObject& o : uses) {
+        dep.bind(1, id).bind(2, o.owner).bind(3, o.name).bind(4, o.type).run();
+        dep.reset();
     }
 }
 

@@ -2,8 +2,8 @@
 
 // Stored triggers: CREATE [OR REPLACE] TRIGGER keeps the source and the ALL_TRIGGERS and
 // ALL_TRIGGER_COLS rows, checks what the header names (table, columns, WHEN and :NEW/:OLD
-// on row triggers only) and records the body's bad :NEW/:OLD fields as compile errors.
-// Triggers are recorded here, not fired.
+// on row triggers only) and compiles the action: bad :NEW/:OLD fields and the errors of its
+// code are compile errors (the trigger is stored INVALID).
 
 #include <QString>
 

@@ -167,7 +167,7 @@ std::shared_ptr<const TableDef> Translator::resolveTable(const QString& schema, 
         }
     }
     if (view) {
-        if (privilege != QLatin1String("SELECT"))
+        if (privilege != QLatin1String("SELECT") && !m_db.hasInsteadOfTriggers(view->objectId))
             throw OraError(3001, QStringLiteral("unimplemented feature"), pos + 1);
         return userView(*view, pos, body);
     }

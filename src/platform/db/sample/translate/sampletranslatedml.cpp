@@ -73,6 +73,11 @@ std::shared_ptr<const TableDef> Translator::dmlTarget(const TableRef& ref, const
 {
     QString body;
     auto table = resolveTable(ref.schema, ref.name, ref.pos, privilege, &body);
+    if (privilege != QLatin1String("SELECT") && table->sqliteName.isEmpty() && !body.isEmpty() &&
+        m_db.hasInsteadOfTriggers(table->objectId)) {
+        m_insteadOfBody = body;
+        return table;
+    }
     if (!body.isEmpty() || table->sqliteName.isEmpty())
         throw OraError(1031, QStringLiteral("insufficient privileges"), ref.pos + 1);
     if (table->owner == QLatin1String("SYS") && table->name == QLatin1String("DUAL") &&
@@ -130,6 +135,8 @@ std::shared_ptr<Translation> Translator::insert(const Statement& st)
     if (!st.intos.empty())
         return insertAll(st);
     auto table = dmlTarget(*st.target, QStringLiteral("INSERT"));
+    if (!m_insteadOfBody.isEmpty())
+        return insteadOf(st, table);
     checkUsableIndexes(*table, nullptr, st.target->pos);
     m_out->target = table;
     const InsertShape shape = insertShape(*table, st.insertColumns, st.insertColumnPositions);
@@ -213,6 +220,8 @@ std::shared_ptr<Translation> Translator::insertAll(const Statement& st)
     QStringList steps;
     for (const InsertInto& into : st.intos) {
         auto table = dmlTarget(*into.target, QStringLiteral("INSERT"));
+        if (!m_insteadOfBody.isEmpty())
+            throw Unimplemented(QStringLiteral("multitable INSERT into a view"), into.target->pos + 1);
         checkUsableIndexes(*table, nullptr, into.target->pos);
         if (table->triggers)
             throw Unimplemented(QStringLiteral("multitable INSERT into a table with triggers"),
@@ -372,6 +381,8 @@ QString Translator::dmlWhere(const Statement& st, const TableDef& table, Scope& 
 std::shared_ptr<Translation> Translator::update(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("UPDATE"));
+    if (!m_insteadOfBody.isEmpty())
+        return insteadOf(st, table);
     checkUsableIndexes(*table, &st.sets, st.target->pos);
     m_out->target = table;
     Scope scope = targetScope(*st.target, *table);
@@ -400,6 +411,8 @@ std::shared_ptr<Translation> Translator::update(const Statement& st)
 std::shared_ptr<Translation> Translator::remove(const Statement& st)
 {
     auto table = dmlTarget(*st.target, QStringLiteral("DELETE"));
+    if (!m_insteadOfBody.isEmpty())
+        return insteadOf(st, table);
     checkUsableIndexes(*table, nullptr, st.target->pos);
     m_out->target = table;
     Scope scope = targetScope(*st.target, *table);
@@ -450,6 +463,8 @@ void onColumns(const Expr& e, const Source& target, const Source& source, QSet<Q
 std::shared_ptr<Translation> Translator::merge(const Statement& st)
 {
     auto table = dmlTarget(*st.target, st.whenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"));
+    if (!m_insteadOfBody.isEmpty())
+        throw Unimplemented(QStringLiteral("MERGE into a view"), st.target->pos + 1);
     checkUsableIndexes(*table, nullptr, st.target->pos);
     if (table->triggers)
         throw Unimplemented(QStringLiteral("MERGE into a table with triggers"), st.target->pos + 1);

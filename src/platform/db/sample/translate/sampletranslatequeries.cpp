@@ -260,6 +260,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope, Scope* parent)
         scope.sources.push_back(s);
         return QStringLiteral("(%1) AS %2").arg(sub, s.emitAlias);
     }
+    case TableRef::Kind::TableFunction:
+        return tableFunction(ref, scope);
     case TableRef::Kind::Join: {
         const QString left = fromItem(*ref.left, scope, parent);
         const size_t leftEnd = scope.sources.size();
@@ -342,6 +344,8 @@ bool namesTable(const TableRef& r, const QString& name)
         return namesTable(*r.sub, name);
     case TableRef::Kind::Join:
         return namesTable(*r.left, name) || namesTable(*r.right, name) || (r.on && namesTable(*r.on, name));
+    case TableRef::Kind::TableFunction:
+        return false;
     }
     return false;
 }

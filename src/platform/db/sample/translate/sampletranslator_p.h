@@ -155,6 +155,8 @@ private:
     QString block(const Select& sel, Scope* parent, std::vector<qzdb::ColumnInfo>* columns,
                   std::vector<SqlType>* types, bool positional);
     QString fromItem(const TableRef& ref, Scope& scope, Scope* parent);
+    // TABLE(f(...)): the rows of the collection a stored function returns.
+    QString tableFunction(const TableRef& ref, Scope& scope);
     void outerSources(const Expr& e, const Scope& scope, QSet<int>& marked, QSet<int>& unmarked) const;
     void checkGrouped(const Expr& e, Scope& scope, const QSet<QString>& groups, bool grouped);
 
@@ -194,6 +196,10 @@ private:
     InsertShape insertShape(const TableDef& table, const QStringList& columns,
                             const std::vector<int>& positions);
     std::shared_ptr<const TableDef> dmlTarget(const TableRef& ref, const QString& privilege);
+    // DML on a view with INSTEAD OF triggers: the rows it works on (old values, new values),
+    // handed to its triggers; the view's query is `m_insteadOfBody`.
+    std::shared_ptr<Translation> insteadOf(const Statement& st, const std::shared_ptr<const TableDef>& view);
+    QString m_insteadOfBody;
     // " WHERE ..." of an UPDATE or DELETE on `table` (empty without one), ROWNUM bounds kept.
     QString dmlWhere(const Statement& st, const TableDef& table, Scope& scope);
     QString storeCall(const Out& value, const ColumnDef& column, const TableDef& table);

@@ -1,0 +1,96 @@
+#include "platform/db/sample/translate/sampletranslator_p.h"
+
+#include <QRegularExpression>
+
+namespace sample::translator {
+
+namespace {
+
+QString literal(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+// A column type as an attribute or element declares it.
+SqlType declaredType(const QString& text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*([A-Z0-9_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+))?)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = shape.match(text);
+    const QString base = m.captured(1).toUpper();
+    const int size = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    if (base == QLatin1String("NUMBER") || base == QLatin1String("INTEGER") ||
+        base == QLatin1String("FLOAT") || base == QLatin1String("PLS_INTEGER") ||
+        base == QLatin1String("BINARY_INTEGER"))
+        return size > 0 ? SqlType::number(size, m.captured(3).isEmpty() ? 0 : m.captured(3).toInt())
+                        : SqlType::number();
+    if (base == QLatin1String("DATE"))
+        return SqlType::date();
+    if (base == QLatin1String("CHAR"))
+        return SqlType::charType(size > 0 ? size : 1);
+    return SqlType::varchar2(size > 0 ? size : 4000);
+}
+
+} // namespace
+
+// The function runs once per evaluation through ora_plsql_rows, which hands its rows over as a
+// JSON array of arrays; json_each reads them back in their order.
+QString Translator::tableFunction(const TableRef& ref, Scope& scope)
+{
+    const Expr& e = *ref.function;
+    if (e.kind != ExprKind::Func && e.kind != ExprKind::Column)
+        throw Unimplemented(QStringLiteral("TABLE() of this expression"), e.pos + 1);
+    const QStringList parts = e.parts.isEmpty() ? QStringList{e.text} : e.parts;
+    QString owner, package, name;
+    std::vector<std::pair<QString, QString>> columns;
+    auto look = [&](const QString& o, const QString& p, const QString& n) {
+        if (!columns.empty())
+            return;
+        columns = m_db.tableFunctionColumns(o, p, n);
+        owner = o;
+        package = p;
+        name = n;
+    };
+    if (parts.size() == 1) {
+        look(m_session.schema, QString(), parts[0]);
+    } else if (parts.size() == 2) {
+        look(m_session.schema, parts[0], parts[1]);
+        look(parts[0], QString(), parts[1]);
+    } else if (parts.size() == 3) {
+        look(parts[0], parts[1], parts[2]);
+    }
+    if (columns.empty())
+        throw OraError(904, invalidIdentifier(parts), e.pos + 1);
+    if (!e.argNames.isEmpty())
+        throw Unimplemented(QStringLiteral("named arguments of a table function"), e.pos + 1);
+    QStringList arguments{literal(owner), literal(package), literal(name)};
+    for (const auto& arg : e.args)
+        arguments << expr(*arg, scope).sql;
+    std::vector<qzdb::ColumnInfo> infos;
+    std::vector<SqlType> types;
+    QStringList values;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const SqlType t = declaredType(columns[i].second);
+        qzdb::ColumnInfo info;
+        info.name = columns[i].first;
+        info.type = t.type;
+        info.typeName = t.name();
+        info.byteSize = t.byteSize;
+        info.charLength = t.charLength;
+        info.precision = t.precision;
+        info.scale = t.scale;
+        infos.push_back(info);
+        types.push_back(t);
+        values
+            << QStringLiteral("json_extract(\"$J\".value, '$[%1]') AS %2").arg(i).arg(quoteName(info.name));
+    }
+    const Source s = derivedSource(
+        ref.alias.isEmpty() ? QStringLiteral("$TF%1").arg(++m_subqueryCounter) : ref.alias, infos, types);
+    scope.sources.push_back(s);
+    return QStringLiteral("(SELECT %1 FROM json_each(ora_plsql_rows(%2)) AS \"$J\") AS %3")
+        .arg(values.join(QStringLiteral(", ")), arguments.join(QStringLiteral(", ")), s.emitAlias);
+}
+
+} // namespace sample::translator
