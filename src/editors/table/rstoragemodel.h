@@ -96,8 +96,6 @@ struct TStorageSegment
     QString freeLists;
     QString freeListGroups;
     QString bufferPool; // "KEEP", "RECYCLE", "DEFAULT" or empty
-
-    bool operator==(const TStorageSegment&) const = default;
 };
 
 // One row of a partition grid: its cells, its position as loaded (0 for a row the user

@@ -753,8 +753,6 @@ QString FormatNumber(double value, const QString& formatIn)
     if (dollar)
         signText += QLatin1Char('$');
     body.insert(first, signText);
-    if (!leadingS && !trailingS && !trailingMI && !negative && first == 0)
-        body = body; // positive: the blank sign slot leads
     if (trailingS)
         body += negative ? QLatin1Char('-') : QLatin1Char('+');
     if (trailingMI)
