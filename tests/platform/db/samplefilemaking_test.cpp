@@ -15,7 +15,7 @@ using namespace dbtest;
 TEST(SampleFileMaking, TwoToolsMakingOneNewFileShareIt)
 {
     TestEnv::TempFolders folders;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 6; ++round) {
         const QString file = folders.root() + QStringLiteral("/made%1.db").arg(round);
         const QString logon = QStringLiteral("TEASHOP/teashop@sample:") + file;
         QProcess tools[2];

@@ -645,35 +645,40 @@ bool SampleDatabase::initialize(const QByteArray* image)
     // for the disk, not even while the seed is copied in.
     if (m_memory)
         sqlite3_exec(m_keeper, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    const auto catalogPresent = [this] {
+    // Whether the file holds the catalog, and whether it holds anything at all, read in one
+    // statement: two reads could straddle another process's copy of the seed and see a file
+    // without the catalog that is yet not empty.
+    struct FileContents
+    {
+        bool catalog = false;
+        bool anything = false;
+    };
+    const auto contents = [this] {
         try {
-            Stmt check(m_keeper, "SELECT 1 FROM sqlite_master WHERE name = 'SYS$USER'");
-            return check.step();
+            Stmt check(m_keeper, "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE name = 'SYS$USER'), "
+                                 "(SELECT COUNT(*) FROM sqlite_master)");
+            check.step();
+            return FileContents{check.integer(0) > 0, check.integer(1) > 0};
         } catch (const EDatabaseError&) {
             throw OraError(1034, QStringLiteral("ORACLE not available (%1: %2)")
                                      .arg(m_uri, QString::fromUtf8(sqlite3_errmsg(m_keeper))));
         }
     };
-    bool hasCatalog = catalogPresent();
+    FileContents found = contents();
     // Copying the seed replaces the whole file, so making a new file is exclusive between
     // processes: the one holding the lock copies, the others wait and then find the catalog.
     std::optional<QLockFile> making;
-    if (!hasCatalog && image && !m_memory) {
+    if (!found.catalog && image && !m_memory) {
         making.emplace(m_uri + QLatin1String("-making.lock"));
         making->setStaleLockTime(0);
         if (!making->lock())
             throw OraError(
                 1034, QStringLiteral("ORACLE not available (sample database %1: cannot lock)").arg(m_uri));
-        hasCatalog = catalogPresent();
+        found = contents();
     }
+    const bool hasCatalog = found.catalog;
     if (!hasCatalog) {
-        qint64 objects = 0;
-        {
-            Stmt any(m_keeper, "SELECT COUNT(*) FROM sqlite_master");
-            any.step();
-            objects = any.integer(0);
-        }
-        if (objects > 0)
+        if (found.anything)
             throw OraError(1034,
                            QStringLiteral("ORACLE not available (%1 is not a sample database)").arg(m_uri));
         if (!image)
