@@ -22,7 +22,7 @@ QVariant BindValue(const QVariant& value)
     return value;
 }
 
-QString Quoted(const QString& name)
+QString QuotedName(const QString& name)
 {
     QString inner = name;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -61,7 +61,7 @@ QString TDataGenRunner::TableText() const
 
 QString TDataGenRunner::TempTableName(const QString& truncated, const QDateTime& now)
 {
-    return Quoted(truncated + now.toString(QStringLiteral("MMddHHmmss")));
+    return QuotedName(truncated + now.toString(QStringLiteral("MMddHHmmss")));
 }
 
 void TDataGenRunner::Log(const QString& line) const
@@ -389,7 +389,7 @@ void TDataGenRunner::RunUpdateGeneration(const QString& where)
     m_clock.start();
     QStringList keys;
     for (const QString& k : m_keys.Primary)
-        keys << Quoted(k);
+        keys << QuotedName(k);
     TqzQuery keyQuery;
     keyQuery.setConnection(m_connection);
     keyQuery.setParamCreate(false);
@@ -509,7 +509,7 @@ void TDataGenRunner::TestRun(Mode mode, int count, const QString& parentOwner, c
             QStringList keys;
             QStringList conditions;
             for (int i = 0; i < m_keys.Primary.size(); ++i) {
-                keys << Quoted(m_keys.Primary.at(i));
+                keys << QuotedName(m_keys.Primary.at(i));
                 conditions << keys.last() + QStringLiteral(" = :DGKEY") + QString::number(i);
             }
             TqzQuery keyQuery;

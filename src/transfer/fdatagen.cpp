@@ -48,7 +48,7 @@
 namespace {
 
 const QString kSizeKey = QStringLiteral("DATAGENERATE");
-constexpr int kHelpContext = 21200;
+constexpr int kDataGenHelpContext = 21200;
 constexpr int kKeyImage = 46;
 QPointer<TfrmDataGenerate> g_current;
 
@@ -106,7 +106,7 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject& owner)
     setWindowTitle(QStringLiteral("データ生成ツール"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kDataGenHelpContext);
     setWindowIcon(TqzImageList::instance().Icon(103));
     resize(860, 680);
     buildControls();

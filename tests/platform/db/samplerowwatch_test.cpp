@@ -54,15 +54,16 @@ protected:
     }
 };
 
-struct Case
+struct RowWatchCase
 {
     const char* sql;
     const char* error; // the start of its error; "" when the statement succeeds
 };
 
-void expectErrors(const std::function<QString(const QString&)>& run, std::initializer_list<Case> cases)
+void expectErrors(const std::function<QString(const QString&)>& run,
+                  std::initializer_list<RowWatchCase> cases)
 {
-    for (const Case& c : cases) {
+    for (const RowWatchCase& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString error = run(QString::fromUtf8(c.sql));
         if (*c.error)

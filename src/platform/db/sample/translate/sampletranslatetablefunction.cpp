@@ -6,7 +6,7 @@ namespace sample::translator {
 
 namespace {
 
-QString literal(const QString& text)
+QString textLiteral(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
@@ -65,7 +65,7 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
         throw OraError(904, invalidIdentifier(parts), e.pos + 1);
     if (!e.argNames.isEmpty())
         throw Unimplemented(QStringLiteral("named arguments of a table function"), e.pos + 1);
-    QStringList arguments{literal(owner), literal(package), literal(name)};
+    QStringList arguments{textLiteral(owner), textLiteral(package), textLiteral(name)};
     for (const auto& arg : e.args)
         arguments << expr(*arg, scope).sql;
     std::vector<qzdb::ColumnInfo> infos;
