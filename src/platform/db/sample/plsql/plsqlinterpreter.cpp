@@ -3340,6 +3340,27 @@ std::shared_ptr<Unit> parsedBlock(SampleSession& session, const QString& sql)
     return unit;
 }
 
+// One level of calls from SQL into PL/SQL, counted so that a function calling itself through
+// a query ends in Oracle's storage error rather than a stack overflow.
+class SqlCallDepth
+{
+public:
+    explicit SqlCallDepth(SessionState& state)
+        : m_depth(state.depth)
+    {
+        if (++m_depth > 200) {
+            --m_depth;
+            throw OraError(6500, QStringLiteral("PL/SQL: storage error"));
+        }
+    }
+    ~SqlCallDepth() { --m_depth; }
+    SqlCallDepth(const SqlCallDepth&) = delete;
+    SqlCallDepth& operator=(const SqlCallDepth&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 QVariant CallStoredFunction(SampleSession& session, const QString& owner, const QString& package,
@@ -3347,15 +3368,7 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
 {
     static const std::vector<qzdb::BindVariable> noBinds;
     SessionState& state = stateOf(session);
-    if (++state.depth > 200) {
-        --state.depth;
-        throw OraError(6500, QStringLiteral("PL/SQL: storage error"));
-    }
-    struct Depth
-    {
-        int& d;
-        ~Depth() { --d; }
-    } depth{state.depth};
+    const SqlCallDepth depth(state);
     Interpreter interpreter(session, state, noBinds, 0);
     return interpreter.callFromSql(owner, package, name, args, names);
 }
@@ -3366,15 +3379,7 @@ std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, con
 {
     static const std::vector<qzdb::BindVariable> noBinds;
     SessionState& state = stateOf(session);
-    if (++state.depth > 200) {
-        --state.depth;
-        throw OraError(6500, QStringLiteral("PL/SQL: storage error"));
-    }
-    struct Depth
-    {
-        int& d;
-        ~Depth() { --d; }
-    } depth{state.depth};
+    const SqlCallDepth depth(state);
     Interpreter interpreter(session, state, noBinds, 0);
     std::vector<std::vector<QVariant>> rows;
     interpreter.callFromSql(owner, package, name, args, {}, &rows);
