@@ -175,10 +175,11 @@ QVariant RandomDateValue(const TDataGenColumn& c, TDataGenRandom& random)
     const QDate from = c.DateFrom.date();
     const qint64 days = c.DateFrom.isValid() && c.DateTo.isValid() ? from.daysTo(c.DateTo.date()) : 0;
     const QDate day = from.addDays(random.Random(days));
-    QDateTime value(day, QTime(0, 0));
-    if (c.DateType == 0)
-        value = value.addMSecs(static_cast<qint64>(random.Fraction() * 86400.0) * 1000);
-    return value;
+    // A DATE holds a wall clock, which the drivers bind field by field: made as UTC, no time
+    // zone is consulted (a local time looks up the zone's file for every row, and adding the
+    // time to midnight would shift it on a day the zone changes its offset).
+    const int seconds = c.DateType == 0 ? std::min(static_cast<int>(random.Fraction() * 86400.0), 86399) : 0;
+    return QDateTime(day, QTime::fromMSecsSinceStartOfDay(seconds * 1000), Qt::UTC);
 }
 
 QVariant TemplateValue(const TDataGenColumn& c, TDataGenRandom& random)
@@ -282,7 +283,7 @@ QVariant RuleValue(const TDataGenColumn& c, int rowNo, const TDataGenRowContext&
     case dgSequence:
         return SequenceValue(c, rowNo, context);
     case dgDateSequence:
-        return QDateTime(c.DateFrom.date().addDays(rowNo), QTime(0, 0));
+        return QDateTime(c.DateFrom.date().addDays(rowNo), QTime(0, 0), Qt::UTC);
     case dgRandomNumber:
         return RandomNumberValue(c, random);
     case dgRandomString:
