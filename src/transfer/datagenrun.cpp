@@ -22,13 +22,6 @@ QVariant BindValue(const QVariant& value)
     return value;
 }
 
-QString QuotedName(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 QStringList ErrorLines(const EDatabaseError& e)
 {
     return e.message().split(QLatin1Char('\n'));
@@ -61,7 +54,7 @@ QString TDataGenRunner::TableText() const
 
 QString TDataGenRunner::TempTableName(const QString& truncated, const QDateTime& now)
 {
-    return QuotedName(truncated + now.toString(QStringLiteral("MMddHHmmss")));
+    return DataGenQuoted(truncated + now.toString(QStringLiteral("MMddHHmmss")));
 }
 
 void TDataGenRunner::Log(const QString& line) const
@@ -389,7 +382,7 @@ void TDataGenRunner::RunUpdateGeneration(const QString& where)
     m_clock.start();
     QStringList keys;
     for (const QString& k : m_keys.Primary)
-        keys << QuotedName(k);
+        keys << DataGenQuoted(k);
     TqzQuery keyQuery;
     keyQuery.setConnection(m_connection);
     keyQuery.setParamCreate(false);
@@ -509,7 +502,7 @@ void TDataGenRunner::TestRun(Mode mode, int count, const QString& parentOwner, c
             QStringList keys;
             QStringList conditions;
             for (int i = 0; i < m_keys.Primary.size(); ++i) {
-                keys << QuotedName(m_keys.Primary.at(i));
+                keys << DataGenQuoted(m_keys.Primary.at(i));
                 conditions << keys.last() + QStringLiteral(" = :DGKEY") + QString::number(i);
             }
             TqzQuery keyQuery;

@@ -18,13 +18,6 @@ const QString kWide = QStringLiteral("０１２３４５６７８９"
 const QStringList kEndings = {QStringLiteral(".com"),   QStringLiteral(".co.jp"), QStringLiteral(".ne.jp"),
                               QStringLiteral(".ac.jp"), QStringLiteral(".jp"),    QStringLiteral(".net")};
 
-QString Quoted(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 // A bound given as a double, as a 64-bit count (clamped).
 qint64 Bound(double value)
 {
@@ -220,9 +213,16 @@ TDataGenRandom& TDataGenRandom::Process()
     return source;
 }
 
+QString DataGenQuoted(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 QString DataGenTableText(const QString& schema, const QString& table)
 {
-    return Quoted(schema) + QLatin1Char('.') + Quoted(table);
+    return DataGenQuoted(schema) + QLatin1Char('.') + DataGenQuoted(table);
 }
 
 QString DataGenValueText(double value)
@@ -253,7 +253,7 @@ QString BuildInsertSQL(const QList<TDataGenColumn>& columns, const QVector<int>&
         const TDataGenColumn& c = columns.at(order.at(pos));
         if (c.SetType == dgNone)
             continue;
-        names << Quoted(c.ColumnName);
+        names << DataGenQuoted(c.ColumnName);
         values << (c.SetType == dgFixed ? FixedValueText(c.Variable)
                                         : QStringLiteral(":COL") + QString::number(pos));
     }
@@ -269,9 +269,9 @@ QString BuildUpdateSQL(const QList<TDataGenColumn>& columns, const QVector<int>&
         const TDataGenColumn& c = columns.at(order.at(pos));
         if (c.SetType == dgNone || primary.contains(c.ColumnName))
             continue;
-        sets << Quoted(c.ColumnName) + (c.SetType == dgFixed
-                                            ? QStringLiteral(" = ") + FixedValueText(c.Variable)
-                                            : QStringLiteral(" = :COL") + QString::number(pos));
+        sets << DataGenQuoted(c.ColumnName) + (c.SetType == dgFixed
+                                                   ? QStringLiteral(" = ") + FixedValueText(c.Variable)
+                                                   : QStringLiteral(" = :COL") + QString::number(pos));
     }
     return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
 }

@@ -43,6 +43,9 @@ struct TDataGenRowContext
     std::function<QVariant(const QString& column)> ParentValue;
 };
 
+// A name as the generator writes it: always in double quotes, inner quotes doubled.
+QString DataGenQuoted(const QString& name);
+
 // A table as the statements name it: schema and name each in double quotes.
 QString DataGenTableText(const QString& schema, const QString& table);
 
