@@ -156,7 +156,7 @@ TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
                              "NAME = 'TEA_NEW_PKG' AND TYPE = 'PACKAGE BODY' ORDER BY SEQUENCE"));
     EXPECT_EQ(items.first(),
               line + "," + position +
-                  ":PLS-00304: cannot compile body of 'TEA_NEW_PKG' without its specification");
+                  ":PLS-00304: cannot compile body of 'TEA_NEW_PKG' without its header");
     EXPECT_EQ(line, "1");
     EXPECT_EQ(position, "14");
     EXPECT_FALSE(body->actExec()->isEnabled());

@@ -101,12 +101,12 @@ TEST_F(PlsqlCompile, EachCompileErrorGivesItsErrorRows)
         {"NO_HEADING",
          "PACKAGE BODY",
          "CREATE OR REPLACE PACKAGE BODY NO_HEADING AS\n  PROCEDURE p IS BEGIN NULL; END;\nEND;",
-         {"1|14|PLS-00304: cannot compile body of 'NO_HEADING' without its specification|304",
+         {"1|14|PLS-00304: cannot compile body of 'NO_HEADING' without its header|304",
           "0|0|PL/SQL: Compilation unit analysis terminated|0"}},
         {"HALF",
          "PACKAGE BODY",
          "CREATE OR REPLACE PACKAGE BODY HALF AS\n  PROCEDURE done IS BEGIN NULL; END;\nEND;",
-         {"3|13|PLS-00323: subprogram or cursor 'MISSING' is declared in a package specification and must "
+         {"3|13|PLS-00323: subprogram or cursor 'MISSING' is declared in a package header and must "
           "be defined in the package body|323"}},
         {"C_ARGS",
          "PROCEDURE",
@@ -371,11 +371,11 @@ TEST_F(PlsqlCompile, TypesAndTypeBodiesCompile)
          "CREATE OR REPLACE TYPE BAD_LIST AS TABLE OF NO_SUCH_T",
          {"1|27|PLS-00201: identifier 'NO_SUCH_T' must be declared|201",
           "0|0|PL/SQL: Compilation unit analysis terminated|0"}},
-        {"NO_SPEC",
+        {"NO_HEADER",
          "TYPE BODY",
-         "CREATE OR REPLACE TYPE BODY NO_SPEC AS\n  MEMBER FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; "
+         "CREATE OR REPLACE TYPE BODY NO_HEADER AS\n  MEMBER FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; "
          "END;\nEND;",
-         {"1|11|PLS-00304: cannot compile body of 'NO_SPEC' without its specification|304",
+         {"1|11|PLS-00304: cannot compile body of 'NO_HEADER' without its header|304",
           "0|0|PL/SQL: Compilation unit analysis terminated|0"}},
         {"PT",
          "TYPE BODY",

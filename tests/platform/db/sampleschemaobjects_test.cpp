@@ -160,7 +160,7 @@ TEST_F(SchemaObjects, BadFieldsCompileWithErrorsAndAWarning)
               "ORA-24344: success with compilation error");
     EXPECT_EQ(rows("SELECT LINE, POSITION, TEXT FROM USER_ERRORS WHERE NAME = 'PK1' ORDER BY LINE, POSITION"),
               (QStringList{"0|0|PL/SQL: Compilation unit analysis terminated",
-                           "1|14|PLS-00304: cannot compile body of 'PK1' without its specification"}));
+                           "1|14|PLS-00304: cannot compile body of 'PK1' without its header"}));
 }
 
 TEST_F(SchemaObjects, CompileEveryKind)

@@ -316,7 +316,7 @@ private:
                 const auto [line, column] = headingLineColumn(*heading, d.subprogram->namePos);
                 m_errors.push_back({line, column,
                                     QStringLiteral("PLS-00323: subprogram or cursor '%1' is declared in a "
-                                                   "package specification and must be defined in the package "
+                                                   "package header and must be defined in the package "
                                                    "body")
                                         .arg(d.name),
                                     323});
