@@ -155,8 +155,7 @@ TEST_F(SourceEditorTest, ABodyWithAnErrorIsListedAndADoubleClickGoesThere)
         Value(QStringLiteral("SELECT POSITION FROM ALL_ERRORS WHERE OWNER = 'TEASHOP' AND "
                              "NAME = 'TEA_NEW_PKG' AND TYPE = 'PACKAGE BODY' ORDER BY SEQUENCE"));
     EXPECT_EQ(items.first(),
-              line + "," + position +
-                  ":PLS-00304: cannot compile body of 'TEA_NEW_PKG' without its header");
+              line + "," + position + ":PLS-00304: cannot compile body of 'TEA_NEW_PKG' without its header");
     EXPECT_EQ(line, "1");
     EXPECT_EQ(position, "14");
     EXPECT_FALSE(body->actExec()->isEnabled());

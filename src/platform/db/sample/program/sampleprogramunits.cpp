@@ -796,8 +796,7 @@ void storeUnit(SampleSession& session, sqlite3* db, const UnitDecl& u, const QSt
         const int column = static_cast<int>(u.namePos - 1 - u.sourceStart) + 1;
         errors.push_back(
             {1, column,
-             QStringLiteral("PLS-00304: cannot compile body of '%1' without its header").arg(u.name),
-             304});
+             QStringLiteral("PLS-00304: cannot compile body of '%1' without its header").arg(u.name), 304});
         errors.push_back({0, 0, QStringLiteral("PL/SQL: Compilation unit analysis terminated"), 0});
     } else if (u.kind == QLatin1String("TYPE")) {
         errors = typeErrors(db, owner, u, source);
