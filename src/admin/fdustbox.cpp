@@ -40,13 +40,7 @@ QString QuotedBinName(const QString& name)
 
 TfrmDustBox* TfrmDustBox::ShowWindow(IObjectWindow* owner)
 {
-    if (!owner)
-        return nullptr;
-    if (auto* open = FindOpen<TfrmDustBox>(kDustBoxTitle, owner))
-        return open;
-    auto* window = new TfrmDustBox(owner);
-    window->Open(kWindowIcon);
-    return window;
+    return ShowTool<TfrmDustBox>(kDustBoxTitle, owner, kWindowIcon);
 }
 
 TfrmDustBox::TfrmDustBox(IObjectWindow* owner)
@@ -60,29 +54,15 @@ TfrmDustBox::TfrmDustBox(IObjectWindow* owner)
     TqzForm::LoadWindowSize();
 }
 
-QAction* TfrmDustBox::Action(const QString& name) const
-{
-    return findChild<QAction*>(name);
-}
-
 void TfrmDustBox::BuildControls()
 {
-    const auto newAction = [this](const char* name, const char* caption, const char* hint, int image) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(QString::fromUtf8(hint));
-        action->setStatusTip(QString::fromUtf8(hint));
-        if (image >= 0)
-            action->setIcon(TqzImageList::instance().Icon(image));
-        return action;
-    };
-    m_actRefresh = newAction("actRefresh", "最新(&R)", "ごみ箱の内容を最新の状態に変更します。", 16);
+    m_actRefresh = NewAction("actRefresh", "最新(&R)", "ごみ箱の内容を最新の状態に変更します。", 16);
     m_actFlashBack =
-        newAction("actFlashBack", "復元(&U)", "ごみ箱内のオブジェクトを元の状態に復元します。", 19);
-    m_actPurge = newAction("actPurge", "削除(&D)", "ごみ箱内のオブジェクトを削除します。", 41);
+        NewAction("actFlashBack", "復元(&U)", "ごみ箱内のオブジェクトを元の状態に復元します。", 19);
+    m_actPurge = NewAction("actPurge", "削除(&D)", "ごみ箱内のオブジェクトを削除します。", 41);
     m_actAllPurge =
-        newAction("actAllPurge", "ごみ箱を空にする(&B)", "ごみ箱内のオブジェクトをすべて削除します。", -1);
-    m_actExit = newAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+        NewAction("actAllPurge", "ごみ箱を空にする(&B)", "ごみ箱内のオブジェクトをすべて削除します。", -1);
+    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_actFlashBack, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actFlashBackExecute(); }); });
@@ -92,13 +72,7 @@ void TfrmDustBox::BuildControls()
             [this] { RunCommand(this, [this] { actAllPurgeExecute(); }); });
     connect(m_actExit, &QAction::triggered, this, [this] { close(); });
 
-    auto* tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addActions({m_actRefresh, m_actFlashBack, m_actPurge, m_actExit});
-    for (QAction* action : tolCmd->actions())
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setMinimumWidth(78);
+    QToolBar* tolCmd = CommandBar({m_actRefresh, m_actFlashBack, m_actPurge, m_actExit});
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addWidget(ConnectionPanel(), 1);

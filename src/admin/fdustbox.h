@@ -20,11 +20,11 @@ public:
 
     TqzListView* lstDustBox() const { return m_lstDustBox; }
     QMenu* popDustBox() const { return m_popDustBox; }
-    QAction* Action(const QString& name) const;
 
     void Reload(QObject* sender) override;
 
 private:
+    friend class TqzToolForm; // ShowTool constructs
     explicit TfrmDustBox(IObjectWindow* owner);
     void BuildControls();
     void UpdateActions();

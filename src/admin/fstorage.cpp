@@ -250,13 +250,7 @@ QString TfrmStorage::FormatSize(double bytes, const QString& unit)
 
 TfrmStorage* TfrmStorage::ShowWindow(IObjectWindow* owner)
 {
-    if (!owner)
-        return nullptr;
-    if (auto* open = FindOpen<TfrmStorage>(kStorageTitle, owner))
-        return open;
-    auto* window = new TfrmStorage(owner);
-    window->Open(otTablespace);
-    return window;
+    return ShowTool<TfrmStorage>(kStorageTitle, owner, otTablespace);
 }
 
 TfrmStorage::TfrmStorage(IObjectWindow* owner)
@@ -272,32 +266,18 @@ TfrmStorage::TfrmStorage(IObjectWindow* owner)
     TfrmStorage::LoadWindowSize();
 }
 
-QAction* TfrmStorage::Action(const QString& name) const
-{
-    return findChild<QAction*>(name);
-}
-
 void TfrmStorage::BuildControls()
 {
-    const auto newAction = [this](const char* name, const char* caption, const char* hint, int image) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(QString::fromUtf8(hint));
-        action->setStatusTip(QString::fromUtf8(hint));
-        if (image >= 0)
-            action->setIcon(TqzImageList::instance().Icon(image));
-        return action;
-    };
-    m_actNew = newAction("actNew", "新規(&N)", "新しいオブジェクトを作成します。", otTablespace);
-    m_actOpen = newAction("actOpen", "開く(&O)", "選択中のオブジェクトを開きます。", 17);
+    m_actNew = NewAction("actNew", "新規(&N)", "新しいオブジェクトを作成します。", otTablespace);
+    m_actOpen = NewAction("actOpen", "開く(&O)", "選択中のオブジェクトを開きます。", 17);
     m_actScript =
-        newAction("actScript", "スクリプト出力(&S)", "選択したオブジェクトのスクリプトを出力します。", 18);
-    m_actOnline = newAction("actOnline", "オンラインに構成変更", "オンラインに構成変更", -1);
-    m_actOffline = newAction("actOffline", "オフラインに構成変更", "オフラインに構成変更", -1);
-    m_actShrink = newAction("actShrink", "最適サイズに縮小", "最適サイズに縮小", -1);
-    m_actDelete = newAction("actDelete", "削除(&D)", "選択中のオブジェクトを削除します。", 41);
-    m_actRefresh = newAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actExit = newAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+        NewAction("actScript", "スクリプト出力(&S)", "選択したオブジェクトのスクリプトを出力します。", 18);
+    m_actOnline = NewAction("actOnline", "オンラインに構成変更", "オンラインに構成変更", -1);
+    m_actOffline = NewAction("actOffline", "オフラインに構成変更", "オフラインに構成変更", -1);
+    m_actShrink = NewAction("actShrink", "最適サイズに縮小", "最適サイズに縮小", -1);
+    m_actDelete = NewAction("actDelete", "削除(&D)", "選択中のオブジェクトを削除します。", 41);
+    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     const auto run = [this](QAction* action, void (TfrmStorage::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
@@ -323,13 +303,7 @@ void TfrmStorage::BuildControls()
     m_mnuColList->setObjectName(QStringLiteral("mnuColList"));
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(m_mnuObject));
 
-    auto* tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addActions({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actExit});
-    for (QAction* action : tolCmd->actions())
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setMinimumWidth(78);
+    QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actExit});
     auto* pnlSize = new QWidget(this);
     auto* sizeLayout = new QHBoxLayout(pnlSize);
     sizeLayout->setContentsMargins(4, 0, 4, 0);

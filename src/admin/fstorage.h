@@ -47,7 +47,6 @@ public:
     TqzComboBox* cmbSize() const { return m_cmbSize; }
     QMenu* mnuObject() const { return m_mnuObject; }
     QMenu* mnuColList() const { return m_mnuColList; }
-    QAction* Action(const QString& name) const;
     Page ActivePage() const;
     const std::vector<TStorageColumn>& Columns(Page page) const { return m_columns[page]; }
     // The column of the list showing the record's tag, or -1.
@@ -61,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TqzToolForm; // ShowTool constructs
     explicit TfrmStorage(IObjectWindow* owner);
     void BuildControls();
     void PlaceList();

@@ -78,13 +78,7 @@ QString TfrmUserList::MatchLogonUser(const QString& userName, QStringList names)
 
 TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 {
-    if (!owner)
-        return nullptr;
-    if (auto* open = FindOpen<TfrmUserList>(kUserListTitle, owner))
-        return open;
-    auto* window = new TfrmUserList(owner);
-    window->Open(otLoginUser);
-    return window;
+    return ShowTool<TfrmUserList>(kUserListTitle, owner, otLoginUser);
 }
 
 TfrmUserList::TfrmUserList(IObjectWindow* owner)
@@ -98,37 +92,23 @@ TfrmUserList::TfrmUserList(IObjectWindow* owner)
     TqzForm::LoadWindowSize();
 }
 
-QAction* TfrmUserList::Action(const QString& name) const
-{
-    return findChild<QAction*>(name);
-}
-
 void TfrmUserList::BuildControls()
 {
-    const auto newAction = [this](const char* name, const char* caption, const char* hint, int image) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(QString::fromUtf8(hint));
-        action->setStatusTip(QString::fromUtf8(hint));
-        if (image >= 0)
-            action->setIcon(TqzImageList::instance().Icon(image));
-        return action;
-    };
     m_actNew =
-        newAction("actNew", "新規(&N)", "新しいユーザー・プロファイル・ロールを作成します。", otLoginUser);
-    m_actOpen = newAction("actOpen", "開く(&O)", "選択中のユーザー・プロファイル・ロールを開きます。", 17);
+        NewAction("actNew", "新規(&N)", "新しいユーザー・プロファイル・ロールを作成します。", otLoginUser);
+    m_actOpen = NewAction("actOpen", "開く(&O)", "選択中のユーザー・プロファイル・ロールを開きます。", 17);
     m_actScript =
-        newAction("actScript", "スクリプト出力(&S)", "選択したオブジェクトのスクリプトを出力します。", 18);
-    m_actDelete = newAction("actDelete", "削除(&D)", "選択中のオブジェクトを削除します。", 41);
-    m_actExpire = newAction("actExpire", "パスワードを期限切れにする(&E)",
+        NewAction("actScript", "スクリプト出力(&S)", "選択したオブジェクトのスクリプトを出力します。", 18);
+    m_actDelete = NewAction("actDelete", "削除(&D)", "選択中のオブジェクトを削除します。", 41);
+    m_actExpire = NewAction("actExpire", "パスワードを期限切れにする(&E)",
                             "選択したユーザーのパスワードを期限切れにします。", -1);
-    m_actLock = newAction("actLock", "ロック(&L)", "選択したユーザーのログインを禁止します。", -1);
-    m_actUnlock = newAction("actUnlock", "ロック解除(&U)", "選択したユーザーのログインを許可します。", -1);
-    m_actExport = newAction("actExport", "エクスポート(&R)", "選択中のユーザーをエクスポートします。", 7);
+    m_actLock = NewAction("actLock", "ロック(&L)", "選択したユーザーのログインを禁止します。", -1);
+    m_actUnlock = NewAction("actUnlock", "ロック解除(&U)", "選択したユーザーのログインを許可します。", -1);
+    m_actExport = NewAction("actExport", "エクスポート(&R)", "選択中のユーザーをエクスポートします。", 7);
     m_actExportdp =
-        newAction("actExportdp", "エクスポート DataPump(&F)", "選択中のユーザーをエクスポートします。", 124);
-    m_actRefresh = newAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
-    m_actExit = newAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+        NewAction("actExportdp", "エクスポート DataPump(&F)", "選択中のユーザーをエクスポートします。", 124);
+    m_actRefresh = NewAction("actRefresh", "最新(&R)", "リストの内容を最新の状態に変更します。", 16);
+    m_actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
 
     connect(m_actNew, &QAction::triggered, this, [this] {
         RunCommand(this, [this] {
@@ -165,13 +145,7 @@ void TfrmUserList::BuildControls()
     m_mnuObject->addActions({m_actExport, m_actExportdp});
     setProperty("mergedMenu", QVariant::fromValue<QObject*>(m_mnuObject));
 
-    auto* tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolCmd->addActions({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actExit});
-    for (QAction* action : tolCmd->actions())
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setMinimumWidth(78);
+    QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actExit});
     auto* bar = new QHBoxLayout;
     bar->addWidget(tolCmd);
     bar->addWidget(ConnectionPanel(), 1);

@@ -32,7 +32,6 @@ public:
     TqzStrEdit* txtFind() const { return m_txtFind; }
     QToolButton* btnFind() const { return m_btnFind; }
     QMenu* mnuObject() const { return m_mnuObject; }
-    QAction* Action(const QString& name) const;
     // The icon of the active page: 3 users, 67 profiles, 68 roles.
     int PageIcon() const;
 
@@ -42,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TqzToolForm; // ShowTool constructs
     explicit TfrmUserList(IObjectWindow* owner);
     void BuildControls();
     void PlaceList();

@@ -9,13 +9,16 @@
 #include "shell/fmain.h"
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
+#include "shell/qzimages.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QTimer>
+#include <QToolBar>
 
 QWidget* FindOpenWindow(const QMetaObject& meta, const QString& caption)
 {
@@ -42,6 +45,34 @@ TqzToolForm::TqzToolForm(const QString& title, IObjectWindow* owner, const QStri
 TfrmObject* TqzToolForm::Owner() const
 {
     return dynamic_cast<TfrmObject*>(OwnerForm());
+}
+
+QAction* TqzToolForm::Action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+QAction* TqzToolForm::NewAction(const char* name, const char* caption, const char* hint, int image)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(QString::fromUtf8(hint));
+    action->setStatusTip(QString::fromUtf8(hint));
+    if (image >= 0)
+        action->setIcon(TqzImageList::instance().Icon(image));
+    return action;
+}
+
+QToolBar* TqzToolForm::CommandBar(const QList<QAction*>& actions)
+{
+    auto* tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolCmd->addActions(actions);
+    for (QAction* action : actions)
+        if (QWidget* button = tolCmd->widgetForAction(action))
+            button->setMinimumWidth(78);
+    return tolCmd;
 }
 
 QWidget* TqzToolForm::ConnectionPanel()

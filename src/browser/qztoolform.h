@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QToolBar;
 class QTreeWidgetItem;
 class TfrmObject;
 class TqzListView;
@@ -27,10 +29,16 @@ public:
     // The window of the class captioned for the connection, brought to the front, or null.
     template <class T> static T* FindOpen(const QString& title, IObjectWindow* owner);
 
+    // The open window of the class for the owner's connection, or a new one opened with the
+    // icon; null without an owner. T makes TqzToolForm a friend when its constructor is private.
+    template <class T> static T* ShowTool(const QString& title, IObjectWindow* owner, int icon);
+
     // "title - user @ database" of the connection.
     static QString ToolCaption(const QString& title, const IObjectWindow* owner);
 
     QComboBox* cmbDBName() const { return m_cmbDBName; }
+    // The window's action of that object name, or null.
+    QAction* Action(const QString& name) const;
     TfrmObject* Owner() const;
 
     // The connection chosen in the box becomes the window's; the main window follows and the
@@ -68,6 +76,11 @@ protected:
     // The window is captioned and bound to the owner's connection; sizeKey names its GUI key.
     TqzToolForm(const QString& title, IObjectWindow* owner, const QString& sizeKey);
 
+    // An action of the window: object name, caption, hint (tool tip and status line) and
+    // image index (-1 for none).
+    QAction* NewAction(const char* name, const char* caption, const char* hint, int image);
+    // The command tool bar "tolCmd" with the actions, text beside icons.
+    QToolBar* CommandBar(const QList<QAction*>& actions);
     // The panel labelled "データベース" with the connection box, for the tool bar.
     QWidget* ConnectionPanel();
     // Caption and task-bar text from the current connection.
@@ -81,6 +94,17 @@ private:
     bool m_inLoop = false;
     bool m_closePending = false; // the connection went while a walk was running
 };
+
+template <class T> T* TqzToolForm::ShowTool(const QString& title, IObjectWindow* owner, int icon)
+{
+    if (!owner)
+        return nullptr;
+    if (T* open = FindOpen<T>(title, owner))
+        return open;
+    auto* window = new T(owner);
+    window->Open(icon);
+    return window;
+}
 
 template <class T> T* TqzToolForm::FindOpen(const QString& title, IObjectWindow* owner)
 {
