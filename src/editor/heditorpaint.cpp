@@ -6,6 +6,7 @@
 #include "editor/heeastasian.h"
 #include "editor/heresources.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -390,14 +391,21 @@ void TEditor::GuessPaintStates(int First, int Last)
 
 void TEditor::CatchUpRowStates()
 {
-    // About a few milliseconds of work per slice, so that input is never held up for long.
-    constexpr int SliceRows = 8192;
+    // Slices of at most about 2 ms, so that a key never waits long behind them: chunks of
+    // rows (well under a millisecond each) until the slice's time is used.
+    constexpr int ChunkRows = 1024;
+    constexpr qint64 SliceNs = 1500000;
     if (FDestroying || FList->Count() == 0)
         return;
-    if (FList->ComputeRowStatesAhead(FTopRow + FRowCount, SliceRows))
-        RepaintTextArea();
-    else
-        FStateTimer.start();
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        if (FList->ComputeRowStatesAhead(FTopRow + FRowCount, ChunkRows)) {
+            RepaintTextArea();
+            return;
+        }
+    } while (slice.nsecsElapsed() < SliceNs);
+    FStateTimer.start();
 }
 
 QRect TEditor::BoxPartRect(int Row, const QByteArray& Codes, int FromCol, int ToCol) const
