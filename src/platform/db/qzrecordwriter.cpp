@@ -173,14 +173,16 @@ void TqzRecordWriter::runOnOneRow(Statement& statement, const std::vector<QVaria
         if (rows > 1)
             throw EDatabaseError(
                 0,
-                QStringLiteral("The record to %1 cannot be told apart from %2 identical rows of "
-                               "the table; nothing was changed.")
+                QStringLiteral("%1するレコードと同じ値の行が表に他に %2 行あるため、行を特定できません。"
+                               "何も変更していません。")
                     .arg(action)
                     .arg(rows - 1),
                 EDatabaseError::Kind::Layer);
     }
     throw EDatabaseError(
-        0, QStringLiteral("The record to %1 was not found: another user changed or deleted it.").arg(action),
+        0,
+        QStringLiteral("%1するレコードが見つかりません。他のユーザーが変更または削除した可能性があります。")
+            .arg(action),
         EDatabaseError::Kind::Layer);
 }
 
@@ -277,12 +279,12 @@ void TqzRecordWriter::update(const std::vector<QVariant>& oldValues, const std::
     if (sets.isEmpty())
         return;
     statement.sql = QStringLiteral("UPDATE %1 SET %2").arg(m_table, sets.join(QStringLiteral(", ")));
-    runOnOneRow(statement, oldValues, QStringLiteral("update"));
+    runOnOneRow(statement, oldValues, QStringLiteral("更新"));
 }
 
 void TqzRecordWriter::remove(const std::vector<QVariant>& values)
 {
     Statement statement;
     statement.sql = QStringLiteral("DELETE FROM %1").arg(m_table);
-    runOnOneRow(statement, values, QStringLiteral("delete"));
+    runOnOneRow(statement, values, QStringLiteral("削除"));
 }

@@ -208,7 +208,8 @@ TEST_F(DataSet, AnotherSessionsDeleteAndInsertNeverRedirectAnEditOrDelete)
             query.post();
             ADD_FAILURE() << "the edit was written somewhere";
         } catch (const EDatabaseError& error) {
-            EXPECT_TRUE(error.message().contains("another user")) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("他のユーザーが変更または削除")))
+                << error.message().toStdString();
         }
         query.cancel();
         EXPECT_THROW(query.deleteRecord(), EDatabaseError);
@@ -233,7 +234,8 @@ TEST_F(DataSet, AWriteThatWouldReachSeveralIdenticalRowsChangesNothing)
         query.post();
         ADD_FAILURE() << "both rows were written";
     } catch (const EDatabaseError& error) {
-        EXPECT_TRUE(error.message().contains("identical")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("他に 1 行あるため、行を特定できません")))
+            << error.message().toStdString();
     }
     query.cancel();
     EXPECT_THROW(query.deleteRecord(), EDatabaseError);
