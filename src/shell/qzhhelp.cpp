@@ -189,6 +189,12 @@ bool THTMLHelp::eventFilter(QObject* watched, QEvent* event)
     // The key press comes only when no shortcut took F1.
     if (!m_helpKeyFrom)
         return false;
+    if (qobject_cast<THelpViewer*>(m_helpKeyFrom->window())) {
+        // Help on the help window would only take the reader away from the page.
+        m_helpKeyFrom = nullptr;
+        key->accept();
+        return true;
+    }
     const int context = HelpContextOf(m_helpKeyFrom);
     m_helpKeyFrom = nullptr;
     bool callHelp = true;

@@ -202,6 +202,15 @@ TEST(HelpWindow, PagesShowInOneWindowThatFollowsTheirLinks)
     QTest::keyClick(viewer->Browser(), Qt::Key_Return);
     EXPECT_EQ(viewer->Browser()->source(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("200.html"))));
 
+    // F1 in the help window leaves the reader on the page.
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    viewer->Browser()->setFocus();
+    QTest::keyPress(viewer->Browser(), Qt::Key_F1);
+    QTest::keyRelease(viewer->Browser(), Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_EQ(viewer->Browser()->source(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("200.html"))));
+
     help.OnApplicationHelp(THTMLHelp::HELP_CONTENTS, 0, callHelp);
     EXPECT_EQ(help.Viewer(), viewer) << "one help window for every request";
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("目次"));
