@@ -10,6 +10,8 @@
 #include "platform/db/qzquery.h"
 #include "scheduler/windows/qzjobeditor.h"
 #include "shell/eabort.h"
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
@@ -35,6 +38,8 @@ constexpr int kWindowIcon = 160;
 constexpr int kFindImage = 23;
 constexpr int kVer1120 = 11020000;
 constexpr int kVer12102 = 12010002;
+const QString kSizeKey = QStringLiteral("JOBLIST");
+const QSize kDesignedSize(943, 290);
 const QString kHistoryWindow = QStringLiteral("TfrmJobHistory");
 
 // How a column takes its value from a row of the list query.
@@ -310,18 +315,26 @@ struct TfrmJobList::Tab
 
 TfrmJobList* TfrmJobList::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmJobList>(kTitle, owner, kWindowIcon);
+    const bool opening = owner && !FindOpen<TfrmJobList>(kTitle, owner);
+    TfrmJobList* window = ShowTool<TfrmJobList>(kTitle, owner, kWindowIcon);
+    // Until a size is stored the window opens with its designed client size.
+    QMdiSubWindow* sub = window && frmMain ? frmMain->SubWindowOf(window) : nullptr;
+    if (opening && sub && GuiSettings::ReadInt(kSizeKey, QStringLiteral("Width"), -1) < 0 &&
+        !sub->isMaximized()) {
+        sub->resize(kDesignedSize + (sub->size() - window->size()));
+        frmMain->PlaceChildWindow(sub);
+    }
+    return window;
 }
 
 TfrmJobList::TfrmJobList(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("JOBLIST"))
+    : TqzToolForm(kTitle, owner, kSizeKey)
 {
     setObjectName(QStringLiteral("frmJobList"));
     setProperty("helpContext", kHelpContext);
     m_qryList = CreateQuery();
     m_qryList->setObjectName(QStringLiteral("qryList"));
     BuildControls();
-    resize(943, 290);
     TqzForm::LoadWindowSize();
 }
 
