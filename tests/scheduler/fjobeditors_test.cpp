@@ -5,10 +5,12 @@
 
 #include "jobwindowfixture.h"
 
+#include "editor/heditor.h"
 #include "scheduler/windows/fjobclass.h"
 #include "scheduler/windows/fjobcredentials.h"
 #include "scheduler/windows/fjobdbconnect.h"
 #include "shell/fddlexec.h"
+#include "shell/fddlpreview.h"
 
 #include "support/qstringprint.h"
 
@@ -311,6 +313,65 @@ TEST_P(JobEditorTest, AnObjectDroppedBeforeItOpensGivesTheErrorAndNoWindow)
     ClickTool(list, "actOpen");
     EXPECT_EQ(prompter.texts(), QStringList({"定義情報を読み込めませんでした。"}));
     EXPECT_TRUE(Windows<TfrmJobDBConnect>().isEmpty());
+}
+
+TEST_P(JobEditorTest, APreviewShowsThePasswordMaskedAndItsCancelKeepsTheEdits)
+{
+    AppOption.ShowDDL = true;
+    auto* editor = NewEditor<TfrmJobCredentials>(otJobCredentials);
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_seen");
+    Retype(editor->txtUserName(), "batch");
+    Retype(editor->txtPassword(), "Seen#Pw42");
+    QString previewText;
+    bool accept = false;
+    const ScriptedPrompter preview([&](QDialog& d) {
+        auto* window = qobject_cast<TfrmDDLPreview*>(&d);
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return 0;
+        previewText = window->txtLog()->Text();
+        (accept ? window->btnOK() : window->btnCancel())->click();
+        return window->result();
+    });
+    Apply(editor);
+    EXPECT_TRUE(previewText.contains(QStringLiteral("CREATE_CREDENTIAL"))) << previewText.toStdString();
+    EXPECT_FALSE(previewText.contains(QStringLiteral("Seen#Pw42"))) << previewText.toStdString();
+    // Cancelled: nothing ran, the edits and the modified mark stay.
+    EXPECT_TRUE(
+        Rows(QStringLiteral("QSADMIN"),
+             QStringLiteral("SELECT 1 FROM USER_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'RT_SEEN'"))
+            .isEmpty());
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(editor->txtPassword()->text(), QStringLiteral("Seen#Pw42"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("CREDENTIAL - 新規"));
+    accept = true;
+    Apply(editor);
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral(
+                       "SELECT USERNAME FROM USER_SCHEDULER_CREDENTIALS WHERE CREDENTIAL_NAME = 'RT_SEEN'")),
+              QStringList({"batch"}));
+    EXPECT_FALSE(Log().contains(QStringLiteral("Seen#Pw42"))) << Log().toStdString();
+}
+
+TEST_P(JobEditorTest, AFailedApplyKeepsTheEditsAndTheModifiedMark)
+{
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB_CLASS(job_class_name => 'RT_LOST', comments => "
+                            "'old'); END;")});
+    ShowTab(list, otJobClass);
+    ClickTool(list, "actRefresh");
+    auto* editor = OpenEditor<TfrmJobClass>(otJobClass, QStringLiteral("RT_LOST"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->txtComment()->text(), QStringLiteral("old"));
+    // Someone else drops it meanwhile.
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB_CLASS('RT_LOST'); END;")});
+    Retype(editor->txtComment(), "new");
+    Apply(editor);
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_EQ(editor->txtComment()->text(), QStringLiteral("new"));
+    EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("JOB CLASS - SYS.RT_LOST @ ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(SchedulerVersions, JobEditorTest, ::testing::ValuesIn(kSchedulerVersions));
