@@ -5,6 +5,8 @@
 
 #include "jobwindowfixture.h"
 
+#include "scheduler/windows/fjobcredentials.h"
+#include "support/hostilenames.h"
 #include "support/qstringprint.h"
 
 #include <QAction>
@@ -169,6 +171,57 @@ TEST_P(JobListTest, CredentialsAreEnabledAndDisabledFromTwelveOneTwoOnly)
                    QStringLiteral("SELECT ENABLED FROM USER_CREDENTIALS WHERE CREDENTIAL_NAME = 'C_LIST'")),
               QStringList({"FALSE"}));
     EXPECT_EQ(Item(w->List(otJobCredentials), QStringLiteral("C_LIST"))->text(4), QStringLiteral("FALSE"));
+}
+
+// The names Oracle takes only in double quotes go into the statements as they should: every
+// one of them is dropped in one statement, and each opens its editor.
+TEST_P(JobListTest, HostileNamesAreDroppedAndOpenedThroughTheList)
+{
+    const QString package =
+        From(12010002) ? QStringLiteral("DBMS_CREDENTIAL") : QStringLiteral("DBMS_SCHEDULER");
+    // Scheduler objects share one namespace: the credentials carry a suffix.
+    QStringList names;
+    QStringList credentialNames;
+    for (const HostileName& h : kHostileNames) {
+        names << h.name();
+        credentialNames << h.name() + QStringLiteral("2");
+        CreateJob(h.quoted());
+        Execute(
+            QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN %1.CREATE_CREDENTIAL(credential_name => %2, username => 'u', password => "
+                            "'p'); END;")
+                 .arg(package, QuoteLiteral(QuoteIdentifier(credentialNames.last())))});
+    }
+    TfrmJobList* w = OpenJobList();
+    ASSERT_NE(w, nullptr);
+
+    ShowTab(w, otJobCredentials);
+    TqzListView* credentials = w->List(otJobCredentials);
+    Select(credentials, credentialNames);
+    ClickTool(w, "actOpen");
+    const QList<TfrmJobCredentials*> editors = Windows<TfrmJobCredentials>();
+    ASSERT_EQ(editors.size(), credentialNames.size());
+    QStringList opened;
+    for (TfrmJobCredentials* editor : editors) {
+        opened << editor->txtName()->text();
+        EXPECT_EQ(editor->txtUserName()->text(), QStringLiteral("u"));
+    }
+    opened.sort();
+    QStringList sorted = credentialNames;
+    sorted.sort();
+    EXPECT_EQ(opened, sorted);
+    EXPECT_TRUE(credentials->selectedItems().isEmpty());
+
+    ShowTab(w, otJob);
+    Select(w->List(otJob), names);
+    ASSERT_EQ(w->List(otJob)->selectedItems().size(), names.size());
+    {
+        ScriptedPrompter prompter(Yes());
+        ClickTool(w, "actDelete");
+        EXPECT_EQ(prompter.texts(),
+                  QStringList({"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    }
+    EXPECT_TRUE(Jobs().isEmpty()) << Jobs().join(',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SchedulerVersions, JobListTest, ::testing::ValuesIn(kSchedulerVersions));
