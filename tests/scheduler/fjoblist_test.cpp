@@ -173,6 +173,46 @@ TEST_P(JobListTest, CredentialsAreEnabledAndDisabledFromTwelveOneTwoOnly)
     EXPECT_EQ(Item(w->List(otJobCredentials), QStringLiteral("C_LIST"))->text(4), QStringLiteral("FALSE"));
 }
 
+TEST_P(JobListTest, SelectedJobsAreEnabledAndDisabledTogether)
+{
+    // Yearly from far ahead and kept: enabling runs nothing yet.
+    for (const char* name : {"J_E1", "J_E2"})
+        Execute(
+            QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => '%1', job_type => 'PLSQL_BLOCK', "
+                            "job_action => 'BEGIN NULL; END;', start_date => %2, repeat_interval => "
+                            "'FREQ=YEARLY', auto_drop => FALSE, enabled => FALSE); END;")
+                 .arg(QString::fromLatin1(name),
+                      SchedulerDateExpression(QStringLiteral("2099-01-01 00:00:00 +09:00")))});
+    TfrmJobList* w = OpenJobList();
+    ASSERT_NE(w, nullptr);
+    const auto enabled = [this] {
+        return Rows(QStringLiteral("QSADMIN"),
+                    QStringLiteral("SELECT JOB_NAME, ENABLED FROM USER_SCHEDULER_JOBS ORDER BY 1"));
+    };
+    Select(w->List(otJob), {"J_E1", "J_E2"});
+    {
+        ScriptedPrompter prompter(Yes());
+        ClickMenu(w, "actEnable");
+        EXPECT_EQ(prompter.texts(), QStringList({"オブジェクトを使用可能にしますか？"}));
+    }
+    EXPECT_EQ(enabled(), QStringList({"J_E1|TRUE", "J_E2|TRUE"}));
+    EXPECT_EQ(Item(w->List(otJob), QStringLiteral("J_E2"))->text(11), QStringLiteral("TRUE"));
+    Select(w->List(otJob), {"J_E2"});
+    {
+        // No answer but Yes runs anything.
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+        ClickMenu(w, "actDisable");
+    }
+    EXPECT_EQ(enabled(), QStringList({"J_E1|TRUE", "J_E2|TRUE"}));
+    {
+        ScriptedPrompter prompter(Yes({"FORCE オプション"}));
+        ClickMenu(w, "actDisable");
+        EXPECT_EQ(prompter.texts(), QStringList({"オブジェクトを使用不可にしますか？"}));
+    }
+    EXPECT_EQ(enabled(), QStringList({"J_E1|TRUE", "J_E2|FALSE"}));
+}
+
 // The names Oracle takes only in double quotes go into the statements as they should: every
 // one of them is dropped in one statement, and each opens its editor.
 TEST_P(JobListTest, HostileNamesAreDroppedAndOpenedThroughTheList)
