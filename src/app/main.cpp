@@ -16,6 +16,7 @@
 #include "platform/fonts/fontconfigahead.h"
 #include "platform/settings/settingsstore.h"
 #include "plsql/plsqleditors.h"
+#include "scheduler/windows/jobwindows.h"
 #include "shell/cmdline.h"
 #include "shell/fmain.h"
 #include "shell/qttranslations.h"
@@ -104,6 +105,7 @@ int main(int argc, char* argv[])
     RegisterFieldBrowser();
     RegisterAdminWindows();
     RegisterAdminEditors();
+    RegisterSchedulerWindows();
     int rc = 0;
     {
         TfrmMain window(arguments);

@@ -347,9 +347,10 @@ QString SelectSQL(const TJobSQLContext& context, TJobSQLType kind)
             .Text();
     case sqlSelDBConnect:
         return QueryText(S("TDES.OWNER"))
+            // Agents have an owner from 12.1.0.2 only.
             .Items({S("TDES.DESTINATION_NAME"), S("TDES.CONNECT_INFO"),
-                    S("NVL(TEX.OWNER, '')  AS AGENT_OWNER"), S("TDES.AGENT"), S("TDES.ENABLED"),
-                    S("TDES.COMMENTS")})
+                    v12102 ? S("NVL(TEX.OWNER, '')  AS AGENT_OWNER") : S("''       AS AGENT_OWNER"),
+                    S("TDES.AGENT"), S("TDES.ENABLED"), S("TDES.COMMENTS")})
             .Clauses({S("FROM   ALL_SCHEDULER_DB_DESTS            TDES"),
                       S("LEFT JOIN ALL_SCHEDULER_EXTERNAL_DESTS   TEX"),
                       S(" ON  TDES.AGENT              = TEX.DESTINATION_NAME"),

@@ -120,9 +120,6 @@ TEST_P(JobOnSample, EveryListAndDetailQueryAnswers)
              kind == sqlSelDBConnect || kind == sqlSelListGroup || kind == sqlSelGroup ||
              kind == sqlSelGroupMember || kind == sqlSelDBDests || kind == sqlSelExternalDests))
             continue;
-        // This text reads ALL_SCHEDULER_EXTERNAL_DESTS.OWNER, which Oracle has from 12.1.0.2 only.
-        if (!from(12010002) && kind == sqlSelDBConnect)
-            continue;
         SCOPED_TRACE(kind);
         const QString text = GetJobSQL(kind, job, version());
         if (text.isEmpty())

@@ -130,6 +130,14 @@ QList<QueryCase> VersionedCases()
     };
     const QStringList jobClauses{"FROM   ALL_SCHEDULER_JOBS", "WHERE  OWNER     = :OWNER",
                                  "AND    JOB_NAME  = :NAME"};
+    const auto dbConnect = [](const QString& agentOwner) {
+        return QStringList{"TDES.DESTINATION_NAME", "TDES.CONNECT_INFO", agentOwner, "TDES.AGENT",
+                           "TDES.ENABLED",          "TDES.COMMENTS"};
+    };
+    const QStringList dbConnectClauses{
+        "FROM   ALL_SCHEDULER_DB_DESTS            TDES", "LEFT JOIN ALL_SCHEDULER_EXTERNAL_DESTS   TEX",
+        " ON  TDES.AGENT              = TEX.DESTINATION_NAME", "WHERE  TDES.OWNER            = :OWNER",
+        "AND    TDES.DESTINATION_NAME = :NAME"};
     const QStringList extItems{"DESTINATION_NAME", "HOSTNAME", "PORT", "IP_ADDRESS", "ENABLED", "COMMENTS"};
     const QStringList windowItems{"WINDOW_NAME",   "RESOURCE_PLAN",   "SCHEDULE_OWNER",   "SCHEDULE_NAME",
                                   "SCHEDULE_TYPE", "START_DATE",      "REPEAT_INTERVAL",  "END_DATE",
@@ -192,6 +200,10 @@ QList<QueryCase> VersionedCases()
                jobClauses)},
         {sqlSelJob, 11020000,
          Query("OWNER", job("JOB_STYLE", "FILE_WATCHER_OWNER", "FILE_WATCHER_NAME"), jobClauses)},
+        // The agent's owner is read where Oracle has it.
+        {sqlSelDBConnect, 0, Query("TDES.OWNER", dbConnect("''       AS AGENT_OWNER"), dbConnectClauses)},
+        {sqlSelDBConnect, 12010002,
+         Query("TDES.OWNER", dbConnect("NVL(TEX.OWNER, '')  AS AGENT_OWNER"), dbConnectClauses)},
         {sqlSelJobCls, 0,
          Query("'SYS'     AS OWNER", jobClassItems,
                {"FROM   ALL_SCHEDULER_JOB_CLASSES", "WHERE  JOB_CLASS_NAME  = :NAME"})},
@@ -311,14 +323,6 @@ QList<QPair<TJobSQLType, QString>> FixedCases()
                                    "MIN_FILE_SIZE", "STEADY_STATE_DURATION", "COMMENTS"},
                                   {"FROM   ALL_SCHEDULER_FILE_WATCHERS", "WHERE  OWNER             = :OWNER",
                                    "AND    FILE_WATCHER_NAME = :NAME"})},
-        {sqlSelDBConnect,
-         Query("TDES.OWNER",
-               {"TDES.DESTINATION_NAME", "TDES.CONNECT_INFO", "NVL(TEX.OWNER, '')  AS AGENT_OWNER",
-                "TDES.AGENT", "TDES.ENABLED", "TDES.COMMENTS"},
-               {"FROM   ALL_SCHEDULER_DB_DESTS            TDES",
-                "LEFT JOIN ALL_SCHEDULER_EXTERNAL_DESTS   TEX",
-                " ON  TDES.AGENT              = TEX.DESTINATION_NAME",
-                "WHERE  TDES.OWNER            = :OWNER", "AND    TDES.DESTINATION_NAME = :NAME"})},
         {sqlSelGroup,
          Query("OWNER", {"GROUP_NAME", "GROUP_TYPE", "ENABLED", "NUMBER_OF_MEMBERS", "COMMENTS"},
                {"FROM   ALL_SCHEDULER_GROUPS", "WHERE  OWNER       = :OWNER", "AND    GROUP_NAME  = :NAME"})},
@@ -399,7 +403,9 @@ TEST(JobQuery, AVersionKeepsTheColumnCountAndOrderOfEveryQuery)
                 // A stand-in reads "<value> AS <column>" or names its column likewise.
                 const QString& item = items[i];
                 const QString column = newest[i].section(QLatin1Char('.'), -1);
+                const QString alias = newest[i].section(QStringLiteral(" AS "), -1);
                 EXPECT_TRUE(item == newest[i] || item.endsWith(QStringLiteral("AS ") + column) ||
+                            item.endsWith(QStringLiteral("AS ") + alias) ||
                             item.section(QLatin1Char('.'), -1) == column || item == QLatin1String("NULL"))
                     << S(item) << " for " << S(newest[i]);
             }

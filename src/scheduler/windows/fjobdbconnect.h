@@ -1,0 +1,51 @@
+#pragma once
+
+// The DATABASE DESTINATION editor: the agent, connect information, enabled state and comment
+// of a remote database destination. An enabled destination is disabled around its changes and
+// enabled again after them.
+
+#include "scheduler/windows/qzjobeditor.h"
+
+class QLabel;
+class TqzCheckBox;
+class TqzDropDownComboBox;
+class TqzStrEdit;
+
+class TfrmJobDBConnect : public TqzJobEditor
+{
+    Q_OBJECT
+
+public:
+    static const TqzJobEditorKind& Kind();
+    static TfrmJobDBConnect* Create(TfrmObject& owner, const QString& schema, const QString& name,
+                                    TOpenMode mode);
+
+    TqzDropDownComboBox* cmbAgtSchema() const { return m_cmbAgtSchema; }
+    TqzDropDownComboBox* cmbAgtObject() const { return m_cmbAgtObject; }
+    TqzStrEdit* txtConnect() const { return m_txtConnect; }
+    TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
+    TqzStrEdit* txtComment() const { return m_txtComment; }
+
+protected:
+    void InitControls() override;
+    void LoadRow(TqzQuery& row) override;
+    QList<QWidget*> TrackedControls() const override;
+    void CheckCompile() override;
+    QString CreateText() override;
+    QString AlterText() override;
+    QString DropText(bool force) override;
+    bool DeleteHasForce() const override { return false; }
+
+private:
+    friend class TqzJobEditor;
+    explicit TfrmJobDBConnect(TfrmObject& owner);
+    TDBConnectInf Current() const;
+    bool AgentSchemaShown() const;
+
+    QLabel* m_lblAgtSchema = nullptr;
+    TqzDropDownComboBox* m_cmbAgtSchema = nullptr;
+    TqzDropDownComboBox* m_cmbAgtObject = nullptr;
+    TqzStrEdit* m_txtConnect = nullptr;
+    TqzCheckBox* m_chkEnabled = nullptr;
+    TqzStrEdit* m_txtComment = nullptr;
+};

@@ -1,0 +1,36 @@
+#include "scheduler/windows/jobwindows.h"
+
+#include "common/qzobjtype.h"
+#include "scheduler/windows/fjobclass.h"
+#include "scheduler/windows/fjobcredentials.h"
+#include "scheduler/windows/fjobdbconnect.h"
+#include "scheduler/windows/fjoblist.h"
+#include "shell/qzwinreg.h"
+
+void RegisterSchedulerWindows()
+{
+    TqzWindowRegistry::instance().RegisterCreator(
+        QStringLiteral("TfrmJobList"), [](IObjectWindow* owner) { TfrmJobList::ShowWindow(owner); });
+    TqzJobEditors::Register(
+        otJobClass,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobClass::Create(owner, schema, name, mode);
+        });
+    TqzJobEditors::Register(
+        otJobCredentials,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobCredentials::Create(owner, schema, name, mode);
+        });
+    TqzJobEditors::Register(
+        otJobDBConnect,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobDBConnect::Create(owner, schema, name, mode);
+        });
+}
+
+void UnregisterSchedulerWindows()
+{
+    TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
+    for (int type : {otJobClass, otJobCredentials, otJobDBConnect})
+        TqzJobEditors::Unregister(type);
+}
