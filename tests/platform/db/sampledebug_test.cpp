@@ -15,7 +15,8 @@ namespace {
 
 // DBMS_DEBUG's codes and flags.
 constexpr int kSuccess = 0, kBogusFrame = 1, kNoSuchObject = 3, kIllegalNull = 6, kValueMalformed = 7,
-              kIllegalLine = 12, kNoSuchBreakpoint = 13, kBadHandle = 16, kUnimplemented = 17, kNullValue = 32;
+              kIllegalLine = 12, kNoSuchBreakpoint = 13, kBadHandle = 16, kUnimplemented = 17,
+              kNullValue = 32;
 constexpr int kBreakException = 2, kAnyCall = 12, kNextLine = 32, kAnyReturn = 512;
 
 const char* const kContinue =
@@ -85,7 +86,8 @@ protected:
             const bool text = p.name() == QLatin1String("NAME") || p.name() == QLatin1String("OWNER") ||
                               p.name() == QLatin1String("DBLINK") || p.name() == QLatin1String("RET") ||
                               p.name() == QLatin1String("PVAR") || p.name() == QLatin1String("LISTING") ||
-                              p.name() == QLatin1String("VALNAME") || p.name() == QLatin1String("STATEMENT") ||
+                              p.name() == QLatin1String("VALNAME") ||
+                              p.name() == QLatin1String("STATEMENT") ||
                               p.name() == QLatin1String("OBJNAME") || p.name() == QLatin1String("SCHEMA") ||
                               p.name() == QLatin1String("QZ_DEBUG_ERROR");
             p.setDataType(text ? TFieldType::ftWideString : TFieldType::ftInteger);
@@ -168,8 +170,9 @@ protected:
 
     QString listing()
     {
-        return run(*debugger, " DECLARE sListing  VARCHAR2(4000); BEGIN DBMS_DEBUG.SHOW_BREAKPOINTS(sListing); "
-                              ":LISTING := sListing; END;")
+        return run(*debugger,
+                   " DECLARE sListing  VARCHAR2(4000); BEGIN DBMS_DEBUG.SHOW_BREAKPOINTS(sListing); "
+                   ":LISTING := sListing; END;")
             .at("LISTING")
             .toString();
     }
@@ -238,11 +241,12 @@ TEST_F(SampleDebug, SteppingBreakpointsAndValuesThroughARun)
     EXPECT_EQ(getValue("T", 2), std::make_pair(kSuccess, QStringLiteral("10")));
     // A package variable through its program handle: none before the package is first used.
     auto packageValue = [&] {
-        const auto r = run(*debugger,
-                           "DECLARE\n  PHND DBMS_DEBUG.PROGRAM_INFO;\nBEGIN\n  PHND.NAMESPACE := :NAMESPACE;\n"
-                           "  PHND.NAME := :OBJNAME;\n  PHND.OWNER := :SCHEMA;\n"
-                           "  :RET := DBMS_DEBUG.GET_VALUE(:VALNAME, PHND, :PVAR);\nEND;",
-                           {{"NAMESPACE", 1}, {"OBJNAME", "DBG_STATE"}, {"SCHEMA", "SCOTT"}, {"VALNAME", "COUNTER"}});
+        const auto r =
+            run(*debugger,
+                "DECLARE\n  PHND DBMS_DEBUG.PROGRAM_INFO;\nBEGIN\n  PHND.NAMESPACE := :NAMESPACE;\n"
+                "  PHND.NAME := :OBJNAME;\n  PHND.OWNER := :SCHEMA;\n"
+                "  :RET := DBMS_DEBUG.GET_VALUE(:VALNAME, PHND, :PVAR);\nEND;",
+                {{"NAMESPACE", 1}, {"OBJNAME", "DBG_STATE"}, {"SCHEMA", "SCOTT"}, {"VALNAME", "COUNTER"}});
         return std::make_pair(r.at("RET").toInt(), r.at("PVAR").toString());
     };
     EXPECT_EQ(packageValue().first, kNoSuchObject);
@@ -253,7 +257,9 @@ TEST_F(SampleDebug, SteppingBreakpointsAndValuesThroughARun)
                          "DECLARE\n  PHND DBMS_DEBUG.PROGRAM_INFO;\nBEGIN\n  PHND.NAMESPACE := :NAMESPACE;\n"
                          "  PHND.NAME := :OBJNAME;\n  PHND.OWNER := :SCHEMA;\n"
                          "  :RET := DBMS_DEBUG.SET_VALUE(PHND, :STATEMENT);\nEND;",
-                         {{"NAMESPACE", 1}, {"OBJNAME", "DBG_STATE"}, {"SCHEMA", "SCOTT"},
+                         {{"NAMESPACE", 1},
+                          {"OBJNAME", "DBG_STATE"},
+                          {"SCHEMA", "SCOTT"},
                           {"STATEMENT", "COUNTER := COUNTER - 4;"}});
     EXPECT_EQ(set.at("RET").toInt(), kSuccess);
     EXPECT_EQ(packageValue(), std::make_pair(kSuccess, QStringLiteral("3")));

@@ -76,15 +76,16 @@ const std::vector<Pattern>& patterns()
             {Shape::ShowBreakpoints, re(R"(DECLARE (\w+) VARCHAR2\(\d+\);BEGIN DBMS_DEBUG\.SHOW_BREAKPOINTS)"
                                         R"(\(\1\);:(\w+):=\1;END;)")},
             {Shape::GetValueFrame, re(R"(BEGIN:(\w+):=DBMS_DEBUG\.GET_VALUE\(:(\w+),:(\w+),:(\w+)\);END;)")},
-            {Shape::GetValueHandle, QRegularExpression(
-                                        QLatin1String("^") + QLatin1String(handle) +
-                                            QLatin1String(R"(:(\w+):=DBMS_DEBUG\.GET_VALUE\(:(\w+),\1,:(\w+)\);END;$)"),
-                                        QRegularExpression::CaseInsensitiveOption)},
+            {Shape::GetValueHandle,
+             QRegularExpression(
+                 QLatin1String("^") + QLatin1String(handle) +
+                     QLatin1String(R"(:(\w+):=DBMS_DEBUG\.GET_VALUE\(:(\w+),\1,:(\w+)\);END;$)"),
+                 QRegularExpression::CaseInsensitiveOption)},
             {Shape::SetValueFrame, re(R"(BEGIN:(\w+):=DBMS_DEBUG\.SET_VALUE\(:(\w+),:(\w+)\);END;)")},
-            {Shape::SetValueHandle, QRegularExpression(
-                                        QLatin1String("^") + QLatin1String(handle) +
-                                            QLatin1String(R"(:(\w+):=DBMS_DEBUG\.SET_VALUE\(\1,:(\w+)\);END;$)"),
-                                        QRegularExpression::CaseInsensitiveOption)},
+            {Shape::SetValueHandle,
+             QRegularExpression(QLatin1String("^") + QLatin1String(handle) +
+                                    QLatin1String(R"(:(\w+):=DBMS_DEBUG\.SET_VALUE\(\1,:(\w+)\);END;$)"),
+                                QRegularExpression::CaseInsensitiveOption)},
         };
     }();
     return all;
@@ -248,8 +249,7 @@ void RunDebugBlock(SampleSession& session, const QString& sql, const std::vector
         return;
     case Shape::GetValueFrame: {
         QString value;
-        const int code =
-            debug::GetValue(session, b.text(m.captured(2)), b.number(m.captured(3)), value);
+        const int code = debug::GetValue(session, b.text(m.captured(2)), b.number(m.captured(3)), value);
         b.out(m.captured(1), code);
         b.out(m.captured(4), nullable(value));
         return;

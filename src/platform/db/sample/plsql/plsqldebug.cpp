@@ -244,8 +244,8 @@ void LineEvent(SampleSession& session, const Location& where, Access& access)
     int reason = 0, breakpoint = 0;
     if (!shouldStop(*c, where, first, reason, breakpoint))
         return;
-    c->info = RuntimeInfo{where.line,      0,     breakpoint, where.depth, where.interpreterDepth,
-                          reason,          where.ns, where.name, where.owner, QString()};
+    c->info = RuntimeInfo{where.line, 0,        breakpoint, where.depth, where.interpreterDepth,
+                          reason,     where.ns, where.name, where.owner, QString()};
     c->stopped = true;
     c->resume = false;
     ++c->events;
@@ -470,8 +470,7 @@ QString ShowBreakpoints(SampleSession& session)
 int GetValue(SampleSession& session, const QString& name, int frame, QString& value)
 {
     auto result = std::make_shared<std::pair<int, QString>>(BogusFrame, QString());
-    if (!runOnTarget(session,
-                     [=](Access& a) { result->first = a.getValue(name, frame, result->second); }))
+    if (!runOnTarget(session, [=](Access& a) { result->first = a.getValue(name, frame, result->second); }))
         return BogusFrame;
     value = result->second;
     return result->first;
@@ -501,8 +500,7 @@ int SetPackageValue(SampleSession& session, int ns, const QString& owner, const 
                     const QString& assignment)
 {
     auto result = std::make_shared<int>(NoSuchObject);
-    if (!runOnTarget(session,
-                     [=](Access& a) { *result = a.setPackageValue(ns, owner, unit, assignment); }))
+    if (!runOnTarget(session, [=](Access& a) { *result = a.setPackageValue(ns, owner, unit, assignment); }))
         return NoSuchObject;
     return *result;
 }

@@ -78,7 +78,8 @@ public:
     virtual int setValue(int frame, const QString& assignment) = 0;
     virtual int getPackageValue(int ns, const QString& owner, const QString& unit, const QString& name,
                                 QString& value) = 0;
-    virtual int setPackageValue(int ns, const QString& owner, const QString& unit, const QString& assignment) = 0;
+    virtual int setPackageValue(int ns, const QString& owner, const QString& unit,
+                                const QString& assignment) = 0;
     virtual bool isStatementLine(int line) = 0; // of the unit where the target stopped
 };
 

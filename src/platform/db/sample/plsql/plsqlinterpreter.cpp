@@ -239,8 +239,8 @@ struct Scope;
 struct Frame
 {
     const Unit* unit = nullptr;
-    QString name; // "OWNER.NAME"; empty for the anonymous block
-    int pos = 0;  // the statement running
+    QString name;           // "OWNER.NAME"; empty for the anonymous block
+    int pos = 0;            // the statement running
     Scope* scope = nullptr; // the innermost scope of that statement (for the debugger)
 };
 
@@ -626,7 +626,8 @@ private:
         if (unit && !unit->name.isEmpty()) {
             where.owner = unit->owner;
             where.name = unit->name;
-            where.ns = unit->kind == Unit::Kind::PackageBody ? debug::NamespaceBody : debug::NamespaceTopLevel;
+            where.ns =
+                unit->kind == Unit::Kind::PackageBody ? debug::NamespaceBody : debug::NamespaceTopLevel;
         } else if (!m_frame->name.isEmpty()) {
             // A trigger: "OWNER"."NAME" or OWNER.NAME.
             QString name = m_frame->name;
@@ -708,7 +709,8 @@ private:
             expression.chop(1);
         std::shared_ptr<Unit> parsed;
         try {
-            parsed = ParseUnit(QStringLiteral("BEGIN SYS$DEBUG := %1; END;").arg(expression), Unit::Kind::Block);
+            parsed =
+                ParseUnit(QStringLiteral("BEGIN SYS$DEBUG := %1; END;").arg(expression), Unit::Kind::Block);
         } catch (const EDatabaseError&) {
             return debug::ValueMalformed;
         }
