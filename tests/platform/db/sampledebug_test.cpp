@@ -193,6 +193,21 @@ TEST_F(SampleDebug, ProbeVersionIsTwoPointFour)
     EXPECT_NE(run(*debugger, "BEGIN :RET := DBMS_DEBUG.INITIALIZE; END;").at("RET").toString(), id);
 }
 
+TEST_F(SampleDebug, TheNamesAUnitUsesForTheVariableList)
+{
+    const QStringList pieces =
+        rows(*debugger, "SELECT PIECE FROM SYS.ORA_KGLR7_IDL_CHAR WHERE OWNER = 'SCOTT' AND "
+                        "NAME = 'DBG_CALC' AND PART > 0");
+    ASSERT_EQ(pieces.size(), 1);
+    const QStringList names = pieces[0].split(QLatin1Char('"'), Qt::SkipEmptyParts);
+    for (const char* name : {"DBG_CALC", "A", "B", "T", "S", "NUMBER", "DBG_TWICE", "DBG_STATE", "COUNTER"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    // No reserved words, nothing from string literals, each name once.
+    for (const char* name : {"BEGIN", "END", "IS", "NULL", "done", "DONE"})
+        EXPECT_FALSE(names.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(names.count(QStringLiteral("T")), 1);
+}
+
 TEST_F(SampleDebug, SteppingBreakpointsAndValuesThroughARun)
 {
     startTarget(4);
