@@ -5,6 +5,7 @@
 #include "sampletestenv.h"
 
 #include "platform/db/qzquery.h"
+#include "platform/db/sample/commands/sampledebugblock.h"
 
 #include <future>
 #include <map>
@@ -193,6 +194,37 @@ TEST_F(SampleDebug, ProbeVersionIsTwoPointFour)
     EXPECT_NE(run(*debugger, "BEGIN :RET := DBMS_DEBUG.INITIALIZE; END;").at("RET").toString(), id);
 }
 
+TEST(SampleDebugShapes, BlocksAreKnownWhateverTheirBlanksAndCase)
+{
+    struct Case
+    {
+        const char* sql;
+        bool known;
+    };
+    const Case cases[] = {
+        {"BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;", true},
+        {"begin :ret:=dbms_debug.initialize; end;", true},
+        {"BEGIN DBMS_DEBUG.DEBUG_ON; END;", true},
+        {"BEGIN  DBMS_DEBUG.DEBUG_OFF ;END ;", true},
+        {"BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 10; END;", true},
+        {"BEGIN DBMS_DEBUG.ATTACH_SESSION('00140001'); END;", true},
+        {"BEGIN DBMS_DEBUG.DETACH_SESSION; END;", true},
+        {"BEGIN\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\nEND;", true},
+        {kContinue, true},
+        {" DECLARE sListing  VARCHAR2(4000); BEGIN DBMS_DEBUG.SHOW_BREAKPOINTS(sListing); :LISTING := "
+         "sListing; END;",
+         true},
+        {"BEGIN\n   :RET := DBMS_DEBUG.SET_VALUE(:FRAME, :STATEMENT);\nEND;", true},
+        // Other blocks are the interpreter's.
+        {"BEGIN DBMS_DEBUG.ATTACH_SESSION(:ID); END;", false},
+        {"BEGIN DBMS_DEBUG.DEBUG_ON; DBMS_OUTPUT.PUT_LINE('x'); END;", false},
+        {"BEGIN :RET := DBMS_DEBUG.INITIALIZE('X'); END;", false},
+        {"BEGIN NULL; END;", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sample::IsDebugBlock(QString::fromUtf8(c.sql)), c.known) << c.sql;
+}
+
 TEST_F(SampleDebug, TheNamesAUnitUsesForTheVariableList)
 {
     const QStringList pieces =
@@ -359,6 +391,25 @@ TEST_F(SampleDebug, DetachMidRunLeavesBothSessionsUsable)
                   .toInt(),
               31);
     EXPECT_EQ(setBreakpoint(5).first, kBadHandle);
+}
+
+TEST_F(SampleDebug, AKilledTargetEndsTheRunItWasStoppedIn)
+{
+    const QString sid = rows("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL").value(0);
+    auto admin = connect(QStringLiteral("ADMIN"));
+    const QString serial =
+        rows(*admin, QStringLiteral("SELECT SERIAL# FROM V$SESSION WHERE SID = %1").arg(sid)).value(0);
+    startTarget(5);
+    attach();
+    ASSERT_EQ(step(kAnyCall).name, "DBG_CALC");
+    exec(*admin, QStringLiteral("ALTER SYSTEM KILL SESSION '%1,%2'").arg(sid, serial));
+    // The stopped target goes on, fails at its next statement, and the debugger hears the end.
+    EXPECT_EQ(step(kNextLine).terminated, 1);
+    const auto result = target.get();
+    ASSERT_EQ(result.count("ERROR"), 1u);
+    EXPECT_TRUE(result.at("ERROR").toString().contains("ORA-00028"))
+        << result.at("ERROR").toString().toStdString();
+    EXPECT_EQ(rows(*debugger, "SELECT 5 FROM DUAL"), QStringList{"5"});
 }
 
 } // namespace

@@ -1302,10 +1302,10 @@ private:
     {
         m_frame->pos = s.pos;
         m_frame->scope = scope;
-        if (m_debug && !m_state.debugServing)
-            debugLine(s);
         if (m_session.killed())
             throw oraRaised(28, QStringLiteral("your session has been killed"));
+        if (m_debug && !m_state.debugServing)
+            debugLine(s);
         switch (s.kind) {
         case StmtKind::Null:
             return Flow::Normal;
