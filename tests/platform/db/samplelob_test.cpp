@@ -317,9 +317,6 @@ TEST_F(Lobs, BlocksCallingPackagesTheDatabaseLacksFailAsOnTheServer)
         const char* error;
     };
     const Case cases[] = {
-        {"BEGIN\n  :RET := DBMS_DEBUG.INITIALIZE;\nEND;",
-         "ORA-06550: line 2, column 11:\nPLS-00201: identifier 'DBMS_DEBUG.INITIALIZE' must be declared\n"
-         "ORA-06550: line 2, column 3:\nPL/SQL: Statement ignored"},
         {"BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;",
          "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'RDSADMIN.RDSADMIN_UTIL.KILL' must be "
          "declared\n"

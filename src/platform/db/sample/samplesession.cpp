@@ -10,6 +10,7 @@
 #include "platform/db/sample/instance/sampleinstancetables.h"
 #include "platform/db/sample/instance/samplepdbs.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
+#include "platform/db/sample/plsql/plsqldebug.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 #include "platform/db/sample/samplecursor.h"
@@ -93,6 +94,8 @@ SampleSession::SampleSession(std::shared_ptr<SampleDatabase> database, const Log
 
 SampleSession::~SampleSession()
 {
+    // A debug target or debug session going away releases the other side.
+    plsql::debug::SessionEnded(*this);
     for (SampleCursor* cursor : m_cursors)
         cursor->abandon();
     m_cursors.clear();

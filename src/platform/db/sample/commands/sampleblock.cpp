@@ -1,6 +1,7 @@
 #include "platform/db/sample/commands/sampleblock.h"
 
 #include "platform/db/sample/commands/samplecursorloopblock.h"
+#include "platform/db/sample/commands/sampledebugblock.h"
 #include "platform/db/sample/commands/samplelobblock.h"
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
@@ -14,7 +15,7 @@ bool IsAnonymousBlock(const QString& sql)
 
 void CheckAnonymousBlock(SampleSession& session, const QString& sql)
 {
-    if (IsLobAppendBlock(sql) || IsCursorInsertLoopBlock(sql))
+    if (IsLobAppendBlock(sql) || IsCursorInsertLoopBlock(sql) || IsDebugBlock(sql))
         return;
     plsql::CheckBlock(session, sql);
 }
@@ -26,6 +27,8 @@ void RunAnonymousBlock(SampleSession& session, const QString& sql,
         return RunLobAppendBlock(session, sql, binds, row);
     if (IsCursorInsertLoopBlock(sql))
         return RunCursorInsertLoopBlock(session, sql, binds, row);
+    if (IsDebugBlock(sql))
+        return RunDebugBlock(session, sql, binds, row, result);
     plsql::RunBlock(session, sql, binds, row, result);
 }
 

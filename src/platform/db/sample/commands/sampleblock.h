@@ -1,7 +1,8 @@
 #pragma once
 
 // Anonymous PL/SQL blocks: the LOB append block of older servers (samplelobblock.h) and the
-// cursor loop that fills a table from a query (samplecursorloopblock.h) as fixed shapes,
+// cursor loop that fills a table from a query (samplecursorloopblock.h) and the debugger's
+// DBMS_DEBUG blocks (sampledebugblock.h) as fixed shapes,
 // every other block through the PL/SQL interpreter (plsql/plsqlinterpreter.h).
 
 #include "platform/db/sample/samplesession.h"

@@ -175,6 +175,15 @@ UNION ALL
 SELECT O.OWNER, O.NAME, O.TYPE, D.REF_OWNER, D.REF_NAME, D.REF_TYPE, NULL, 'HARD', O.OBJ_ID
   FROM temp."SYS$VIEWDEP" D JOIN "SYS$OBJ" O ON O.OBJ_ID = D.OBJ_ID AND O.TYPE = 'VIEW')",
                "$OBJ"});
+
+    // The names each stored unit uses, one row per unit, for a debugger's variable list.
+    AddView(registry, "ORA_KGLR7_IDL_CHAR", "OWNER V128, NAME V128, PART N, PIECE L",
+            QStringLiteral(R"(SELECT O.OWNER AS OWNER, O.NAME AS NAME, 1 AS PART,
+  ora_plsql_identifiers((SELECT group_concat(TEXT, '') FROM (SELECT S.TEXT AS TEXT FROM "SYS$SOURCE" S
+    WHERE S.OBJ_ID = O.OBJ_ID ORDER BY S.LINE))) AS PIECE
+  FROM "SYS$OBJ" O WHERE O.TYPE IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'TYPE', 'TYPE BODY',
+    'TRIGGER'))"),
+            false);
 }
 
 } // namespace sample::dictionary

@@ -1,6 +1,8 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
+#include "platform/db/sample/plsql/plsqldebug.h"
+
 #include "platform/db/sample/ddl/sampleddlsupport.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlvalue.h"
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <set>
 #include <unordered_map>
 
 namespace sample::plsql {
@@ -231,6 +234,15 @@ struct Variable
 };
 
 struct PackageInstance;
+struct Scope;
+
+struct Frame
+{
+    const Unit* unit = nullptr;
+    QString name;           // "OWNER.NAME"; empty for the anonymous block
+    int pos = 0;            // the statement running
+    Scope* scope = nullptr; // the innermost scope of that statement (for the debugger)
+};
 
 struct Scope
 {
@@ -269,6 +281,9 @@ public:
     int inQuery = 0; // functions running for a SQL statement: no DML, no transaction control
     // Trigger actions running: no transaction control.
     int inTrigger = 0;
+    // The frames of the calls running, the outermost first (DBMS_DEBUG's stack).
+    std::vector<Frame*> frames;
+    bool debugServing = false; // a debug session's request runs: no line events
 };
 
 namespace {
@@ -332,11 +347,21 @@ private:
 
 enum class Flow { Normal, Exit, Continue, Return };
 
-struct Frame
+// A call's frame on the session's stack while it runs.
+class FramePush
 {
-    const Unit* unit = nullptr;
-    QString name; // "OWNER.NAME"; empty for the anonymous block
-    int pos = 0;  // the statement running
+public:
+    FramePush(SessionState& state, Frame& frame)
+        : m_frames(state.frames)
+    {
+        m_frames.push_back(&frame);
+    }
+    ~FramePush() { m_frames.pop_back(); }
+    FramePush(const FramePush&) = delete;
+    FramePush& operator=(const FramePush&) = delete;
+
+private:
+    std::vector<Frame*>& m_frames;
 };
 
 // An assignment target.
@@ -347,7 +372,7 @@ struct LRef
     QString bind; // a client bind
 };
 
-class Interpreter
+class Interpreter : public debug::Access
 {
 public:
     Interpreter(SampleSession& session, SessionState& state, const std::vector<qzdb::BindVariable>& binds,
@@ -356,13 +381,67 @@ public:
         , m_state(state)
         , m_binds(binds)
         , m_row(row)
+        , m_debug(debug::IsDebugging(session))
     {
+    }
+
+    // --- what a debug session reads and changes while the target waits ------------------------
+
+    int getValue(const QString& name, int frame, QString& value) override
+    {
+        Frame* f = frameAt(frame);
+        if (!f)
+            return debug::BogusFrame;
+        Variable* v = f->scope ? findVar(f->scope, debugName(name)) : nullptr;
+        return v ? valueText(*v, value) : debug::NoSuchObject;
+    }
+
+    int setValue(int frame, const QString& assignment) override
+    {
+        Frame* f = frameAt(frame);
+        if (!f)
+            return debug::BogusFrame;
+        return f->scope ? assignFromDebugger(f->scope, assignment, {}) : debug::NoSuchObject;
+    }
+
+    int getPackageValue(int ns, const QString& owner, const QString& unit, const QString& name,
+                        QString& value) override
+    {
+        const QString var = debugName(name);
+        PackageInstance* p = debugPackage(ns, owner, unit, var);
+        if (!p)
+            return debug::NoSuchObject;
+        auto it = p->scope.vars.find(var);
+        return valueText(it->second, value);
+    }
+
+    int setPackageValue(int ns, const QString& owner, const QString& unit, const QString& assignment) override
+    {
+        const int assign = assignment.indexOf(QLatin1String(":="));
+        if (assign <= 0)
+            return debug::ValueMalformed;
+        const QString var = debugName(assignment.left(assign).trimmed());
+        PackageInstance* p = debugPackage(ns, owner, unit, var);
+        if (!p)
+            return debug::NoSuchObject;
+        return assignFromDebugger(&p->scope, assignment, p);
+    }
+
+    bool isStatementLine(int line) override
+    {
+        const Unit* unit = m_state.frames.empty() ? nullptr : m_state.frames.back()->unit;
+        if (!unit)
+            return false;
+        std::set<int> lines;
+        statementLines(*unit, lines);
+        return lines.count(line) > 0;
     }
 
     void runBlock(const Unit& unit, SampleSession::Result& result)
     {
         Frame frame{&unit, QString(), unit.block->pos};
         m_frame = &frame;
+        const FramePush pushed(m_state, frame);
         Scope top;
         try {
             const Flow flow = runBlockIn(*unit.block, &top);
@@ -397,6 +476,7 @@ public:
         Unit unit;
         Frame frame{&unit, QString(), 0};
         m_frame = &frame;
+        const FramePush pushed(m_state, frame);
         Scope scope;
         std::vector<SubprogramRef> subs;
         try {
@@ -474,6 +554,7 @@ public:
         } restore{m_updatedColumns, outerColumns};
         Frame frame{&unit, action.trigger, unit.block->pos};
         m_frame = &frame;
+        const FramePush pushed(m_state, frame);
         Scope top;
         auto boolean = [&](const QString& name, bool value) {
             Variable v;
@@ -533,6 +614,167 @@ public:
     }
 
 private:
+    // --- the debugger's view ------------------------------------------------------------------
+
+    void debugLine(const Stmt& s)
+    {
+        debug::Location where;
+        const Unit* unit = m_frame->unit;
+        where.line = unit ? unit->lineOf(s.pos) : 0;
+        where.depth = static_cast<int>(m_state.frames.size());
+        where.interpreterDepth = std::max(1, m_state.depth);
+        if (unit && !unit->name.isEmpty()) {
+            where.owner = unit->owner;
+            where.name = unit->name;
+            where.ns =
+                unit->kind == Unit::Kind::PackageBody ? debug::NamespaceBody : debug::NamespaceTopLevel;
+        } else if (!m_frame->name.isEmpty()) {
+            // A trigger: "OWNER"."NAME" or OWNER.NAME.
+            QString name = m_frame->name;
+            name.remove(QLatin1Char('"'));
+            const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+            where.owner = dot > 0 ? name.left(dot) : QString();
+            where.name = name.mid(dot + 1);
+            where.ns = debug::NamespaceTrigger;
+        }
+        debug::LineEvent(m_session, where, *this);
+    }
+
+    // Frame 0 is the one running; 1 and up count from the outermost block, as the stack depth.
+    Frame* frameAt(int frame)
+    {
+        const int count = static_cast<int>(m_state.frames.size());
+        if (frame == 0 && count > 0)
+            return m_state.frames.back();
+        if (frame < 1 || frame > count)
+            return nullptr;
+        return m_state.frames[static_cast<size_t>(frame - 1)];
+    }
+
+    static QString debugName(const QString& name)
+    {
+        const QString n = name.trimmed();
+        if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+            return n.mid(1, n.size() - 2);
+        return n.toUpper();
+    }
+
+    int valueText(const Variable& v, QString& value)
+    {
+        if (v.value.collection)
+            return debug::IndexedTable;
+        if (v.value.record || v.value.cursor)
+            return debug::UnknownType;
+        if (!v.value.scalar.isValid() || v.value.scalar.isNull())
+            return debug::NullValue;
+        if (v.value.scalar.typeId() == QMetaType::Bool)
+            value = v.value.scalar.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else
+            value = textOf(v.value.scalar);
+        return debug::Success;
+    }
+
+    PackageInstance* debugPackage(int ns, const QString& owner, const QString& unit, const QString& var)
+    {
+        if (ns != debug::NamespaceTopLevel && ns != debug::NamespaceBody)
+            return nullptr;
+        const QString schema = owner.isEmpty() ? m_session.context().schema : debugName(owner);
+        auto it = m_state.packages.find(schema + QLatin1Char('.') + debugName(unit));
+        if (it == m_state.packages.end() || !it->second->ready)
+            return nullptr;
+        PackageInstance* p = it->second.get();
+        if (p->scope.vars.find(var) == p->scope.vars.end())
+            return nullptr;
+        if (ns == debug::NamespaceTopLevel && !isPublic(*p, var))
+            return nullptr;
+        return p;
+    }
+
+    // "name := expression;" run in a frame's scope, with DBMS_DEBUG's codes for what fails.
+    int assignFromDebugger(Scope* scope, const QString& assignment, PackageInstance* package)
+    {
+        const int assign = assignment.indexOf(QLatin1String(":="));
+        if (assign <= 0)
+            return debug::ValueMalformed;
+        Variable* v = package ? &package->scope.vars[debugName(assignment.left(assign).trimmed())]
+                              : findVar(scope, debugName(assignment.left(assign).trimmed()));
+        if (!v)
+            return debug::NoSuchObject;
+        if (v->value.collection || v->value.record || v->value.cursor)
+            return debug::NameIncomplete;
+        if (v->constant)
+            return debug::Unimplemented;
+        QString expression = assignment.mid(assign + 2).trimmed();
+        if (expression.endsWith(QLatin1Char(';')))
+            expression.chop(1);
+        std::shared_ptr<Unit> parsed;
+        try {
+            parsed =
+                ParseUnit(QStringLiteral("BEGIN SYS$DEBUG := %1; END;").arg(expression), Unit::Kind::Block);
+        } catch (const EDatabaseError&) {
+            return debug::ValueMalformed;
+        }
+        if (!parsed->block || parsed->block->body.size() != 1 ||
+            parsed->block->body[0]->kind != StmtKind::Assign)
+            return debug::ValueMalformed;
+        m_state.debugServing = true;
+        struct Serving
+        {
+            bool& flag;
+            ~Serving() { flag = false; }
+        } serving{m_state.debugServing};
+        Frame* frame = m_frame;
+        try {
+            Value value = convert(eval(*parsed->block->body[0]->value, scope), v->type);
+            m_frame = frame;
+            if (v->notNull && value.isNull())
+                return debug::IllegalNull;
+            v->value = std::move(value);
+        } catch (const Raised&) {
+            m_frame = frame;
+            return debug::IllegalValue;
+        } catch (const EDatabaseError&) {
+            m_frame = frame;
+            return debug::IllegalValue;
+        }
+        return debug::Success;
+    }
+
+    static void statementLines(const Unit& unit, std::set<int>& lines)
+    {
+        auto block = [&](const Block* b, auto& self) -> void {
+            if (!b)
+                return;
+            for (const Declaration& d : b->declarations)
+                if (d.subprogram)
+                    self(d.subprogram->block.get(), self);
+            for (const StmtP& s : b->body)
+                stmtLines(unit, *s, lines, self);
+            for (const ExceptionHandler& h : b->handlers)
+                for (const StmtP& s : h.body)
+                    stmtLines(unit, *s, lines, self);
+        };
+        block(unit.block.get(), block);
+        if (unit.subprogram)
+            block(unit.subprogram->block.get(), block);
+        for (const Declaration& d : unit.declarations)
+            if (d.subprogram)
+                block(d.subprogram->block.get(), block);
+    }
+
+    template <typename F>
+    static void stmtLines(const Unit& unit, const Stmt& s, std::set<int>& lines, F& block)
+    {
+        lines.insert(unit.lineOf(s.pos));
+        for (const StmtP& c : s.body)
+            stmtLines(unit, *c, lines, block);
+        for (const auto& branch : s.branches)
+            for (const StmtP& c : branch)
+                stmtLines(unit, *c, lines, block);
+        if (s.block)
+            block(s.block.get(), block);
+    }
+
     // --- scopes ---------------------------------------------------------------------------------
 
     Variable* findVar(Scope* scope, const QString& name)
@@ -1059,8 +1301,11 @@ private:
     Flow run(const Stmt& s, Scope* scope)
     {
         m_frame->pos = s.pos;
+        m_frame->scope = scope;
         if (m_session.killed())
             throw oraRaised(28, QStringLiteral("your session has been killed"));
+        if (m_debug && !m_state.debugServing)
+            debugLine(s);
         switch (s.kind) {
         case StmtKind::Null:
             return Flow::Normal;
@@ -2572,16 +2817,26 @@ private:
         if (wantValue && e.path.size() <= 2)
             if (auto v = sqlFunction(e, scope))
                 return *v;
+        if (e.path.size() == 2 && head.name == QLatin1String("DBMS_DEBUG") && !head.hasArgs &&
+            !e.path[1].hasArgs && !wantValue) {
+            if (e.path[1].name == QLatin1String("DEBUG_OFF")) {
+                debug::DebugOff(m_session);
+                return Value();
+            }
+            if (e.path[1].name == QLatin1String("DEBUG_ON")) {
+                debug::DebugOn(m_session);
+                return Value();
+            }
+        }
         QStringList names;
         for (const Segment& s : e.path)
             if (!s.name.isEmpty())
                 names << s.name;
-        // Oracle's own packages beyond the sample database (DBMS_DEBUG stays unknown, as
-        // before its stage; RDSADMIN exists on RDS only).
+        // Oracle's own packages beyond the sample database (RDSADMIN exists on RDS only).
         QString package = head.name;
         if (package == QLatin1String("SYS") && e.path.size() > 2)
             package = e.path[1].name;
-        if (e.path.size() >= 2 && package != QLatin1String("DBMS_DEBUG") &&
+        if (e.path.size() >= 2 &&
             (package.startsWith(QLatin1String("DBMS_")) || package.startsWith(QLatin1String("UTL_")) ||
              package == QLatin1String("STATSPACK") ||
              (package == QLatin1String("RDSADMIN") && m_session.database().knobs().rds)))
@@ -2894,6 +3149,7 @@ private:
         Frame frame{ref.unit, ref.unitName, sub.pos};
         Frame* caller = m_frame;
         m_frame = &frame;
+        const FramePush pushed(m_state, frame);
         std::optional<RunAs> rights;
         if (!ref.unitName.isEmpty())
             rights.emplace(m_session, ref.unit);
@@ -3103,6 +3359,7 @@ private:
         Frame frame{p.heading.get(), full, 0};
         Frame* caller = m_frame;
         m_frame = &frame;
+        const FramePush pushed(m_state, frame);
         RunAs rights(m_session, p.heading.get());
         try {
             declare(p.heading->declarations, &p.scope, p.heading.get(), full);
@@ -3304,6 +3561,7 @@ private:
     SessionState& m_state;
     const std::vector<qzdb::BindVariable>& m_binds;
     int m_row;
+    bool m_debug = false; // the session runs under a debug session
     Frame* m_frame = nullptr;
     std::map<QString, QVariant> m_outBinds;
     std::map<QString, std::shared_ptr<CursorData>> m_cursorBinds;
@@ -3342,6 +3600,26 @@ std::shared_ptr<Unit> parsedBlock(SampleSession& session, const QString& sql)
 
 // One level of calls from SQL into PL/SQL, counted so that a function calling itself through
 // a query ends in Oracle's storage error rather than a stack overflow.
+// The outermost run of a session's PL/SQL: a debug session learns when it has ended.
+class OuterRun
+{
+public:
+    OuterRun(SampleSession& session, const SessionState& state)
+        : m_session(state.depth == 0 ? &session : nullptr)
+    {
+    }
+    ~OuterRun()
+    {
+        if (m_session)
+            debug::RunEnded(*m_session);
+    }
+    OuterRun(const OuterRun&) = delete;
+    OuterRun& operator=(const OuterRun&) = delete;
+
+private:
+    SampleSession* m_session;
+};
+
 class SqlCallDepth
 {
 public:
@@ -3368,6 +3646,7 @@ QVariant CallStoredFunction(SampleSession& session, const QString& owner, const 
 {
     static const std::vector<qzdb::BindVariable> noBinds;
     SessionState& state = stateOf(session);
+    const OuterRun outer(session, state);
     const SqlCallDepth depth(state);
     Interpreter interpreter(session, state, noBinds, 0);
     return interpreter.callFromSql(owner, package, name, args, names);
@@ -3379,6 +3658,7 @@ std::vector<std::vector<QVariant>> CallTableFunction(SampleSession& session, con
 {
     static const std::vector<qzdb::BindVariable> noBinds;
     SessionState& state = stateOf(session);
+    const OuterRun outer(session, state);
     const SqlCallDepth depth(state);
     Interpreter interpreter(session, state, noBinds, 0);
     std::vector<std::vector<QVariant>> rows;
@@ -3421,6 +3701,7 @@ void RunBlock(SampleSession& session, const QString& sql, const std::vector<qzdb
     // The block's tree may be in use further up (a block running itself dynamically): a
     // copy of the parse serves the inner run.
     const std::shared_ptr<Unit> run = state.depth > 0 ? ParseUnit(sql, Unit::Kind::Block) : unit;
+    const OuterRun outer(session, state);
     ++state.depth;
     struct Depth
     {

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -125,10 +126,81 @@ void rows(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// The names a unit's text uses, each once in double quotes, as the debugger reads them from
+// SYS.ORA_KGLR7_IDL_CHAR: words and quoted names outside strings and comments, without
+// PL/SQL's reserved words.
+void identifiers(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    static const QSet<QString> reserved = {
+        QStringLiteral("AND"),       QStringLiteral("AS"),       QStringLiteral("BEGIN"),
+        QStringLiteral("BODY"),      QStringLiteral("BY"),       QStringLiteral("CASE"),
+        QStringLiteral("CLOSE"),     QStringLiteral("CONSTANT"), QStringLiteral("CURSOR"),
+        QStringLiteral("DECLARE"),   QStringLiteral("DEFAULT"),  QStringLiteral("DELETE"),
+        QStringLiteral("ELSE"),      QStringLiteral("ELSIF"),    QStringLiteral("END"),
+        QStringLiteral("EXCEPTION"), QStringLiteral("EXIT"),     QStringLiteral("FETCH"),
+        QStringLiteral("FOR"),       QStringLiteral("FROM"),     QStringLiteral("FUNCTION"),
+        QStringLiteral("IF"),        QStringLiteral("IN"),       QStringLiteral("INSERT"),
+        QStringLiteral("INTO"),      QStringLiteral("IS"),       QStringLiteral("LOOP"),
+        QStringLiteral("NOT"),       QStringLiteral("NULL"),     QStringLiteral("OF"),
+        QStringLiteral("OPEN"),      QStringLiteral("OR"),       QStringLiteral("OTHERS"),
+        QStringLiteral("OUT"),       QStringLiteral("PACKAGE"),  QStringLiteral("PROCEDURE"),
+        QStringLiteral("RAISE"),     QStringLiteral("RETURN"),   QStringLiteral("SELECT"),
+        QStringLiteral("SET"),       QStringLiteral("THEN"),     QStringLiteral("TYPE"),
+        QStringLiteral("UPDATE"),    QStringLiteral("VALUES"),   QStringLiteral("WHEN"),
+        QStringLiteral("WHERE"),     QStringLiteral("WHILE"),
+    };
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    QStringList names;
+    QSet<QString> seen;
+    auto add = [&](const QString& name) {
+        if (!name.isEmpty() && !reserved.contains(name) && !seen.contains(name)) {
+            seen.insert(name);
+            names << QLatin1Char('"') + name + QLatin1Char('"');
+        }
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n &&
+                   !(text[i] == QLatin1Char('\'') && (i + 1 >= n || text[i + 1] != QLatin1Char('\''))))
+                i += text[i] == QLatin1Char('\'') ? 2 : 1;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            const qsizetype end = text.indexOf(QLatin1Char('"'), i + 1);
+            add(text.mid(i + 1, (end < 0 ? n : end) - i - 1));
+            i = end < 0 ? n : end + 1;
+        } else if (c.isLetter()) {
+            const qsizetype start = i;
+            while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_') ||
+                             text[i] == QLatin1Char('$') || text[i] == QLatin1Char('#')))
+                ++i;
+            add(text.mid(start, i - start).toUpper());
+        } else if (c.isDigit()) {
+            while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('.')))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    const QByteArray out = names.join(QString()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void RegisterSqlCalls(sqlite3* db, SampleSession* session)
 {
+    sqlite3_create_function_v2(db, "ora_plsql_identifiers", 1,
+                               SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, identifiers,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ora_plsql_rows", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, session, rows,
                                nullptr, nullptr, nullptr);
     // Innocuous: views and triggers may call stored functions (trusted_schema is off).
