@@ -16,6 +16,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,7 +158,7 @@ TqzComboBox* ListBox(QWidget* parent, const char* name, const QStringList& items
 const TqzEditorKind& TfrmTBS::EditorKind()
 {
     static const TqzEditorKind kind{
-        QStringLiteral("TABLESPACE"), otTablespace, QStringLiteral("TBS"), 40600, QSize(760, 520), false};
+        QStringLiteral("TABLESPACE"), otTablespace, QStringLiteral("TBS"), 40600, QSize(780, 540), false};
     return kind;
 }
 
@@ -208,8 +209,13 @@ void TfrmTBS::BuildDefinePage()
                           QStringLiteral("増分(M)"), QStringLiteral("最大(M)"), QStringLiteral("使用済(M)"),
                           QStringLiteral("使用率"), QStringLiteral("未使用(M)"), QStringLiteral("状態")});
     const int widths[fcCount] = {140, 60, 60, 60, 60, 60, 60, 70, 64};
-    for (int c = 0; c < fcCount; ++c)
-        m_grdFile->SetColWidths(c, widths[c]);
+    // Designed widths, widened where this platform's font needs more for the titles or
+    // "UNLIMITED".
+    const QFontMetrics metrics(m_grdFile->font());
+    for (int c = 0; c < fcCount; ++c) {
+        const QString widest = c == fcMaximum ? kUnlimited : m_grdFile->Cells(c, 0);
+        m_grdFile->SetColWidths(c, std::max(widths[c], metrics.horizontalAdvance(widest) + 12));
+    }
     m_grdFile->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_grdFile->SetGridMode(TqzGridEditorMode::geNormal);
     m_grdFile->SetEditStyles(fcAuto, TqzGridEditStyle::geCheckBox);
@@ -290,13 +296,18 @@ void TfrmTBS::BuildDefinePage()
     m_txtPctInc = num("txtPctInc");
     grid->addWidget(label(QStringLiteral("　増加率")), 5, 0);
     row(grid, 5, 1, m_txtPctInc, label(QStringLiteral("%")));
-    grid->addWidget(label(QStringLiteral("エクステント数")), 6, 0, 1, 2);
+    // The extent counts share one line: the panel stays low enough for the file grid.
     m_txtMin = num("txtMin");
-    grid->addWidget(label(QStringLiteral("　初期")), 7, 0);
-    row(grid, 7, 1, m_txtMin);
     m_txtMax = num("txtMax");
-    grid->addWidget(label(QStringLiteral("　最大")), 8, 0);
-    row(grid, 8, 1, m_txtMax);
+    grid->addWidget(label(QStringLiteral("エクステント数")), 6, 0);
+    auto* counts = new QHBoxLayout;
+    counts->setSpacing(4);
+    counts->addWidget(label(QStringLiteral("初期")));
+    counts->addWidget(m_txtMin);
+    counts->addWidget(label(QStringLiteral("最大")));
+    counts->addWidget(m_txtMax);
+    counts->addStretch(1);
+    grid->addLayout(counts, 6, 1);
 
     // Right column: minimum extent, block size and the management choices.
     QLabel* minimumLabel = label(QStringLiteral("最小エクステントサイズ"));
@@ -333,7 +344,8 @@ void TfrmTBS::BuildDefinePage()
     m_extentRow = {extentLabel, m_cmbExtManagement, localLabel, m_txtLocalSize, m_cmbLocalSize};
     grid->setColumnMinimumWidth(2, 24);
     grid->setColumnStretch(5, 1);
-    grid->setRowStretch(9, 1);
+    grid->setRowStretch(7, 1);
+    panel->setMinimumHeight(panel->sizeHint().height());
 
     splitter->addWidget(m_grdFile);
     splitter->addWidget(panel);

@@ -49,6 +49,14 @@ protected:
             cells << editor->grdFile()->Cells(c, row);
         return cells;
     }
+    // Answers a question with Yes, a message with OK.
+    static ScriptedPrompter::Answer PressYes()
+    {
+        return [](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
+        };
+    }
     void Exec(const QString& sql)
     {
         auto session = Open(QStringLiteral("QSADMIN"));
@@ -263,6 +271,82 @@ TEST_F(TablespaceEditorTest, TheContentsPageDropsATableAndAnIndex)
     ASSERT_EQ(editor->lstFreeSpace()->topLevelItemCount(), 1);
     EXPECT_EQ(editor->lstFreeSpace()->topLevelItem(0)->text(0), "/u01/rt_cont01.dbf");
     EXPECT_EQ(editor->lstFreeSpace()->topLevelItem(0)->text(1).trimmed(), "9,216");
+}
+
+TEST_F(TablespaceEditorTest, TheDropMakesPassesAndEscapeGivesTheCountLine)
+{
+    Exec("CREATE TABLESPACE RT_PASS DATAFILE '/u01/rt_pass01.dbf' SIZE 10M");
+    Exec("CREATE TABLE QSADMIN.RT_A_PARENT (ID NUMBER(5) PRIMARY KEY) TABLESPACE RT_PASS");
+    Exec("CREATE TABLE QSADMIN.RT_B_CHILD (ID NUMBER(5) REFERENCES QSADMIN.RT_A_PARENT (ID)) TABLESPACE "
+         "RT_PASS");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_PASS"));
+    ASSERT_NE(editor, nullptr);
+    ShowPage(editor, editor->tabContents());
+    TqzListView* list = editor->lstObject();
+    // Tables dropped into the recycle bin keep their segments under BIN$ names.
+    const auto isTable = [](const QTreeWidgetItem* item) {
+        return item->text(2) == "TABLE" && !item->text(0).startsWith("BIN$");
+    };
+    const auto selectTables = [list, isTable] {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(isTable(list->topLevelItem(i)));
+    };
+    const auto tables = [list, isTable] {
+        QStringList names;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (isTable(list->topLevelItem(i)))
+                names << list->topLevelItem(i)->text(0) + (list->topLevelItem(i)->isSelected() ? "*" : "");
+        names.sort();
+        return names;
+    };
+    selectTables();
+    ASSERT_EQ(tables(), (QStringList{"RT_A_PARENT*", "RT_B_CHILD*"}));
+
+    // Escape before the first drop: nothing dropped, both still selected, the count line.
+    AppOption.DelErr = true;
+    {
+        const ScriptedPrompter ask([list](QDialog& d) {
+            auto& message = static_cast<TqzMessageDialog&>(d);
+            if (message.button(IDYES))
+                QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+            return ScriptedPrompter::press(d, message.button(IDYES) ? IDYES : IDOK);
+        });
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        ASSERT_EQ(ask.texts().size(), 2);
+        EXPECT_EQ(ask.texts().at(1),
+                  "オブジェクトが削除されました。\r\n（完了 0 件／失敗 0 件／未処理 2 件）");
+        EXPECT_EQ(ask.icons().at(1), TqzMessageDialog::Icon::Warning);
+    }
+    EXPECT_EQ(tables(), (QStringList{"RT_A_PARENT*", "RT_B_CHILD*"}));
+
+    // The parent fails while the child holds its key; the ignore box on, the next pass drops it.
+    {
+        const ScriptedPrompter ask(PressYes());
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_EQ(ask.texts(),
+                  (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    }
+    EXPECT_TRUE(tables().isEmpty());
+    EXPECT_TRUE(
+        Rows("QSADMIN", "SELECT TABLE_NAME FROM DBA_TABLES WHERE TABLE_NAME LIKE 'RT\\_%' ESCAPE '\\'")
+            .isEmpty());
+
+    // One table that cannot go, errors not ignored: the error is shown, no final message.
+    Exec("CREATE TABLE QSADMIN.RT_C_PARENT (ID NUMBER(5) PRIMARY KEY) TABLESPACE RT_PASS");
+    Exec("CREATE TABLE QSADMIN.RT_D_CHILD (ID NUMBER(5) REFERENCES QSADMIN.RT_C_PARENT (ID)) TABLESPACE "
+         "USERS");
+    AppOption.DelErr = false;
+    editor->Reload(editor);
+    ASSERT_EQ(tables(), QStringList{"RT_C_PARENT"});
+    selectTables();
+    {
+        const ScriptedPrompter ask(PressYes());
+        QTest::keyClick(list, Qt::Key_Delete);
+        ASSERT_EQ(ask.texts().size(), 2);
+        EXPECT_TRUE(ask.texts().at(1).contains("ORA-02449")) << ask.texts().at(1).toStdString();
+    }
+    EXPECT_EQ(tables(), QStringList{"RT_C_PARENT*"});
 }
 
 TEST_F(TablespaceEditorTest, HostileNamesRoundTrip)
