@@ -138,12 +138,6 @@ double Number(const QString& text)
     return ok ? value : 0;
 }
 
-// Rounded to the nearest whole number, halves to even.
-QString Rounded(double value)
-{
-    return QString::number(static_cast<qint64>(std::nearbyint(value)));
-}
-
 TqzComboBox* ListBox(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* box = new TqzComboBox(parent);
@@ -540,25 +534,12 @@ void TfrmTBS::LoadFiles()
     int r = 1;
     for (; !query->eof(); query->next(), ++r) {
         m_grdFile->SetRowCount(r + 1);
-        const double freeKB = Number(query->fields(1).asString());
-        const double sizeKB = Number(query->fields(2).asString());
-        const bool autoExtend = query->fields(7).asString() == QLatin1String("YES");
-        const double maxKB = Number(query->fields(6).asString());
-        m_grdFile->SetCells(fcName, r, query->fields(0).asString());
-        m_grdFile->SetCells(fcSize, r, Rounded(sizeKB / 1024));
-        m_grdFile->SetCells(fcAuto, r, autoExtend ? QStringLiteral("1") : QString());
-        m_grdFile->SetCells(fcIncrement, r,
-                            autoExtend ? Rounded(Number(query->fields(4).asString()) / 1024)
-                                       : QStringLiteral("0"));
-        if (blockKB > 0 && maxKB >= 4 * 1048576.0 * blockKB - 4 * blockKB)
-            m_grdFile->SetCells(fcMaximum, r, kUnlimited);
-        else
-            m_grdFile->SetCells(fcMaximum, r, QString::number(static_cast<qint64>(maxKB / 1024)));
-        m_grdFile->SetCells(fcUsed, r, Rounded((sizeKB - freeKB) / 1024));
-        m_grdFile->SetCells(fcUsage, r,
-                            sizeKB < 1 ? QStringLiteral("0") : Rounded((sizeKB - freeKB) / sizeKB * 1000));
-        m_grdFile->SetCells(fcFree, r, Rounded(freeKB / 1024));
-        m_grdFile->SetCells(fcStatus, r, query->fields(3).asString());
+        QStringList values;
+        for (int i = 0; i < 8; ++i)
+            values << query->fields(i).asString();
+        const QStringList cells = TablespaceFileCells(values, blockKB);
+        for (int c = 0; c < fcCount; ++c)
+            m_grdFile->SetCells(c, r, cells.at(c));
     }
     m_grdFile->SetRowCount(r + 1);
     for (int c = 0; c < fcCount; ++c)

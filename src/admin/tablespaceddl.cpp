@@ -3,6 +3,8 @@
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kIndent = QStringLiteral("         "); // file names line up under the first
@@ -103,7 +105,42 @@ QString StorageText(const TqzTablespaceDef& def, bool init, bool next, bool min,
     return text;
 }
 
+double Number(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+// Rounded to the nearest whole number, halves to even.
+QString Rounded(double value)
+{
+    return QString::number(static_cast<qint64>(std::nearbyint(value)));
+}
+
 } // namespace
+
+QStringList TablespaceFileCells(const QStringList& values, double blockKB)
+{
+    const double freeKB = Number(values.value(1));
+    const double sizeKB = Number(values.value(2));
+    const bool autoExtend = values.value(7) == QLatin1String("YES");
+    const double maxKB = Number(values.value(6));
+    QString maximum;
+    if (blockKB > 0 && maxKB >= 4 * 1048576.0 * blockKB - 4 * blockKB)
+        maximum = QStringLiteral("UNLIMITED");
+    else
+        maximum = QString::number(static_cast<qint64>(maxKB / 1024));
+    return {values.value(0),
+            Rounded(sizeKB / 1024),
+            autoExtend ? QStringLiteral("1") : QString(),
+            autoExtend ? Rounded(Number(values.value(4)) / 1024) : QStringLiteral("0"),
+            maximum,
+            Rounded((sizeKB - freeKB) / 1024),
+            sizeKB < 1 ? QStringLiteral("0") : Rounded((sizeKB - freeKB) / sizeKB * 1000),
+            Rounded(freeKB / 1024),
+            values.value(3)};
+}
 
 QString TablespaceUnitLetter(const QString& unit)
 {

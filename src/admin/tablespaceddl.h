@@ -82,6 +82,11 @@ QStringList TablespaceDropLines(const QString& name);
 // The delete action's statement: CASCADE CONSTRAINTS only follows INCLUDING CONTENTS.
 QString TablespaceDeleteStatement(const QString& name, bool includingContents, bool cascade);
 
+// The nine cells of a file grid row from a file query row (file name, free KB, size KB,
+// status, increment KB, maximum KB by the extension record, maximum KB by MAXBLOCKS,
+// autoextensible), the block size in KB as the editor shows it deciding UNLIMITED.
+QStringList TablespaceFileCells(const QStringList& values, double blockKB);
+
 // The options of the contents page's drop.
 struct TqzSegmentDropOptions
 {

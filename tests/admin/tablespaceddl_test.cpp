@@ -278,6 +278,40 @@ TEST(TablespaceDDL, SegmentDrops)
     EXPECT_FALSE(IsGoneObjectError(QStringLiteral("ORA-02449: unique/primary keys in table referenced")));
 }
 
+TEST(TablespaceDDL, FileGridCells)
+{
+    struct Case
+    {
+        const char* Title;
+        QStringList Values; // name, free KB, size KB, status, increment KB, max KB, max KB by blocks, auto
+        double BlockKB;
+        QStringList Cells;
+    } cases[] = {
+        {"100 MB with 25 MB free",
+         {"/u01/a.dbf", "25600", "102400", "AVAILABLE", "0", "0", "0", "NO"},
+         8,
+         {"/u01/a.dbf", "100", "", "0", "0", "75", "750", "25", "AVAILABLE"}},
+        {"autoextend up to 4194302 blocks of 8 KB: UNLIMITED",
+         {"/u01/b.dbf", "", "5120", "ONLINE", "1280", "33554416", "33554416", "YES"},
+         8,
+         {"/u01/b.dbf", "5", "1", "1", "UNLIMITED", "5", "1000", "0", "ONLINE"}},
+        {"one block short of the limit: a number, truncated",
+         {"/u01/c.dbf", "1024", "2048", "ONLINE", "10240", "0", "33554391", "YES"},
+         8,
+         {"/u01/c.dbf", "2", "1", "10", "32767", "1", "500", "1", "ONLINE"}},
+        {"halves go to even; no block size: no UNLIMITED",
+         {"/u01/d.dbf", "1536", "2560", "ONLINE", "2560", "0", "33554416", "YES"},
+         0,
+         {"/u01/d.dbf", "2", "1", "2", "32767", "1", "400", "2", "ONLINE"}},
+        {"an empty file",
+         {"/u01/e.dbf", "0", "0", "ONLINE", "0", "0", "0", "NO"},
+         8,
+         {"/u01/e.dbf", "0", "", "0", "0", "0", "0", "0", "ONLINE"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TablespaceFileCells(c.Values, c.BlockKB), c.Cells) << c.Title;
+}
+
 TEST(TablespaceDDL, HostileNamesAreQuotedInEveryStatement)
 {
     for (const HostileName& h : kHostileNames) {
