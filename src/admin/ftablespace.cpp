@@ -781,8 +781,12 @@ void TfrmTBS::GetSourceAlter(QStringList& s)
 {
     const TqzTablespaceTarget target{Owner().DBVer(), IsRds(), false, true, true};
     s += TablespaceAlterLines(Edited(), m_saved, target);
-    if (m_cmbType->currentIndex() == ttPermanent)
+    if (InMemoryShown()) {
+        // From the definition page the frame holds the settings as they stand.
+        if (!IsActive(m_tabInMemory))
+            ShowInMemory();
         m_fraInMemory->GetSource(s);
+    }
 }
 
 QStringList TfrmTBS::DropLines() const

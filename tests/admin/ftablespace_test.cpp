@@ -349,6 +349,48 @@ TEST_F(TablespaceEditorTest, TheDropMakesPassesAndEscapeGivesTheCountLine)
     EXPECT_EQ(tables(), QStringList{"RT_C_PARENT*"});
 }
 
+TEST_F(TablespaceEditorTest, TheDatabaseNamingItsFilesGetsNoFileRow)
+{
+    w->Session().G_nAcsPoint = 1;
+    TfrmTBS* editor = OpenTBS(QStringLiteral("TEA_DATA"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->grdFile()->RowCount(), 2) << "no empty row for a new file";
+    Type(editor, TfrmTBS::fcSize, 1, "120");
+    EXPECT_EQ(editor->BuildScript(), (QStringList{"ALTER TABLESPACE TEA_DATA RESIZE 120M", "/"}));
+    // The name cell never opens for editing.
+    editor->grdFile()->SetCurrentCell(TfrmTBS::fcName, 1);
+    EXPECT_EQ(editor->grdFile()->Options() & goEditing, 0);
+    editor->grdFile()->SetCurrentCell(TfrmTBS::fcSize, 1);
+    EXPECT_NE(editor->grdFile()->Options() & goEditing, 0);
+}
+
+TEST_F(TablespaceEditorTest, OlderDatabasesHideWhatTheyDoNotHave)
+{
+    struct Case
+    {
+        const char* Version;
+        int Types;
+        bool BlockSize;
+        bool ExtentManagement;
+    } cases[] = {{"9.2.0.8.0", 3, true, true}, {"9.0.1.0.0", 2, true, true}, {"8.1.7.0.0", 2, false, true}};
+    for (const Case& c : cases) {
+        TfrmObject* old = OpenWindow(QStringLiteral("QSADMIN"), QString::fromLatin1(c.Version));
+        ASSERT_NE(old, nullptr);
+        const ScriptedPrompter none(PressOK());
+        auto* editor = qobject_cast<TfrmTBS*>(old->OpenObject(otTablespace, QString(), "USERS", omDefine));
+        ASSERT_NE(editor, nullptr) << c.Version << none.texts().join(' ').toStdString();
+        EXPECT_EQ(editor->cmbType()->count(), c.Types) << c.Version;
+        EXPECT_EQ(editor->txtBlockSize()->isVisibleTo(editor), c.BlockSize) << c.Version;
+        EXPECT_EQ(editor->cmbExtManagement()->isVisibleTo(editor), c.ExtentManagement) << c.Version;
+        EXPECT_EQ(editor->grdFile()->Cells(TfrmTBS::fcName, 1), "/u01/oradata/QSDEMO/users01.dbf")
+            << c.Version;
+        EXPECT_EQ(editor->grdFile()->Cells(TfrmTBS::fcSize, 1), "5") << c.Version;
+        EXPECT_FALSE(editor->pagObject()->isTabVisible(editor->pagObject()->indexOf(editor->tabInMemory())));
+        editor->actExit()->trigger(); // the next one has the same caption
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(TablespaceEditorTest, HostileNamesRoundTrip)
 {
     for (const HostileName& h : kHostileNames) {
