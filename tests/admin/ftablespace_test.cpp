@@ -391,6 +391,59 @@ TEST_F(TablespaceEditorTest, OlderDatabasesHideWhatTheyDoNotHave)
     }
 }
 
+TEST_F(TablespaceEditorTest, ScriptOutputCoalesceAndDelete)
+{
+    const auto script = [this](const QString& name) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        w->OutputScript(otTablespace, QString(), name, buffer);
+        const QByteArray bytes = buffer.data();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    };
+    // The script options leave out storage and logging.
+    ScriptOption.Storage = false;
+    ScriptOption.CacheLog = false;
+    EXPECT_EQ(script("TEA_INDEX"),
+              "CREATE TABLESPACE TEA_INDEX\r\nDATAFILE '/u01/oradata/QSDEMO/tea_index01.dbf' SIZE "
+              "50M REUSE \r\nONLINE\r\nBLOCKSIZE 8K\r\nEXTENT MANAGEMENT LOCAL "
+              "AUTOALLOCATE\r\nSEGMENT SPACE MANAGEMENT AUTO\r\n/\r\n");
+    EXPECT_TRUE(script("NO_SUCH_TS").isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(Editors<TfrmTBS>().isEmpty()) << "no window remains";
+
+    Exec("CREATE TABLESPACE RT_DEL DATAFILE '/u01/rt_del01.dbf' SIZE 10M");
+    Exec("CREATE TABLE QSADMIN.RT_DEL_T (ID NUMBER(5)) TABLESPACE RT_DEL");
+    TfrmTBS* editor = OpenTBS(QStringLiteral("RT_DEL"));
+    ASSERT_NE(editor, nullptr);
+    editor->UpdateActions();
+    ASSERT_TRUE(editor->actCoalesce()->isEnabled());
+    {
+        const ScriptedPrompter ask(PressYes());
+        editor->actCoalesce()->trigger();
+        EXPECT_EQ(ask.texts(), QStringList{"未使用領域を結合しますか？"});
+    }
+    // Delete with INCLUDING CONTENTS and CASCADE CONSTRAINTS ticked: the table goes with it.
+    QStringList boxes;
+    {
+        const ScriptedPrompter ask([&boxes](QDialog& d) {
+            for (QCheckBox* box : d.findChildren<QCheckBox*>()) {
+                boxes << box->text();
+                box->click();
+            }
+            auto& message = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, message.button(IDYES) ? IDYES : IDOK);
+        });
+        editor->actDelete()->trigger();
+        EXPECT_EQ(ask.texts(),
+                  (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    }
+    EXPECT_EQ(boxes, (QStringList{"INCLUDING CONTENTS オプション", "CASCADE CONSTRAINTS オプション"}));
+    EXPECT_TRUE(Files("RT_DEL").isEmpty());
+    EXPECT_TRUE(Rows("QSADMIN", "SELECT TABLE_NAME FROM DBA_TABLES WHERE TABLE_NAME = 'RT_DEL_T'").isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(Editors<TfrmTBS>().isEmpty());
+}
+
 TEST_F(TablespaceEditorTest, HostileNamesRoundTrip)
 {
     for (const HostileName& h : kHostileNames) {
