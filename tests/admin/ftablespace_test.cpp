@@ -142,9 +142,15 @@ TEST_F(TablespaceEditorTest, TheFileGridOfSeededTablespaces)
     editor = OpenTBS(QStringLiteral("TEA_INDEX"));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Row(editor, 1).mid(1, 4), (QStringList{"50", "", "0", "0"}));
+    // Uniform extents of 1 MB show as 1 MB; automatic allocation leaves the size empty.
+    EXPECT_EQ(editor->cmbExtManagement()->currentText(), "ローカル管理");
+    EXPECT_EQ(editor->txtLocalSize()->text(), "1");
+    EXPECT_EQ(editor->cmbLocalSize()->currentText(), "MB");
+    EXPECT_TRUE(editor->txtLocalSize()->isEnabled());
     editor = OpenTBS(QStringLiteral("TEA_DATA"));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Row(editor, 1).mid(1, 4), (QStringList{"100", "1", "10", "2048"}));
+    EXPECT_EQ(editor->txtLocalSize()->text(), "");
 
     // A read-only tablespace: offline box clear, read-only box checked and enabled.
     editor = OpenTBS(QStringLiteral("TEA_ARCHIVE"));
@@ -406,7 +412,7 @@ TEST_F(TablespaceEditorTest, ScriptOutputCoalesceAndDelete)
     EXPECT_EQ(script("TEA_INDEX"),
               "CREATE TABLESPACE TEA_INDEX\r\nDATAFILE '/u01/oradata/QSDEMO/tea_index01.dbf' SIZE "
               "50M REUSE \r\nONLINE\r\nBLOCKSIZE 8K\r\nEXTENT MANAGEMENT LOCAL "
-              "AUTOALLOCATE\r\nSEGMENT SPACE MANAGEMENT AUTO\r\n/\r\n");
+              "UNIFORM SIZE 1M\r\nSEGMENT SPACE MANAGEMENT AUTO\r\n/\r\n");
     EXPECT_TRUE(script("NO_SUCH_TS").isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(Editors<TfrmTBS>().isEmpty()) << "no window remains";
