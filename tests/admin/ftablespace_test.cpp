@@ -450,6 +450,43 @@ TEST_F(TablespaceEditorTest, ScriptOutputCoalesceAndDelete)
     EXPECT_TRUE(Editors<TfrmTBS>().isEmpty());
 }
 
+TEST_F(TablespaceEditorTest, SourceApplyRecreatesAndRevertKeepsANewTablespace)
+{
+    TfrmTBS* editor = OpenTBS(QStringLiteral("TEA_DATA"));
+    ASSERT_NE(editor, nullptr);
+    ShowPage(editor, editor->tabSource());
+    ASSERT_TRUE(editor->ActivePage() == editor->tabSource());
+    EXPECT_EQ(MemoLines(editor).first(), "CREATE TABLESPACE TEA_DATA");
+    const auto log = Record(editor);
+    {
+        const ScriptedPrompter ask(PressYes());
+        editor->actCompile()->trigger();
+        EXPECT_EQ(ask.texts(),
+                  QStringList{"表領域が再作成されます。\r\n一度削除されますがよろしいでしょうか。"});
+    }
+    ASSERT_GE(log->script.size(), 5);
+    EXPECT_EQ(log->script.mid(0, 5),
+              (QStringList{"ALTER TABLESPACE TEA_DATA OFFLINE", "/", "DROP TABLESPACE TEA_DATA", "/",
+                           "CREATE TABLESPACE TEA_DATA"}));
+    editor->actExit()->trigger();
+    QApplication::processEvents();
+
+    // A new tablespace: revert keeps what was typed; the defaults are set only once.
+    editor = OpenTBS(QString());
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_keep");
+    Type(editor, TfrmTBS::fcName, 1, "/u01/rt_keep01.dbf");
+    editor->chkLogging()->click();
+    {
+        const ScriptedPrompter ask(PressYes());
+        editor->actRefresh()->trigger();
+        EXPECT_EQ(ask.texts(), QStringList{"全ての変更を取り消しますか？"});
+    }
+    EXPECT_EQ(editor->grdFile()->Cells(TfrmTBS::fcName, 1), "/u01/rt_keep01.dbf");
+    EXPECT_FALSE(editor->chkLogging()->isChecked());
+    EXPECT_TRUE(editor->IsNew());
+}
+
 TEST_F(TablespaceEditorTest, HostileNamesRoundTrip)
 {
     for (const HostileName& h : kHostileNames) {
