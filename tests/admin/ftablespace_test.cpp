@@ -487,6 +487,32 @@ TEST_F(TablespaceEditorTest, SourceApplyRecreatesAndRevertKeepsANewTablespace)
     EXPECT_TRUE(editor->IsNew());
 }
 
+TEST_F(TablespaceEditorTest, TypingIntoTheGridWithKeys)
+{
+    TfrmTBS* editor = OpenTBS(QString());
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_keys");
+    TqzStringGrid* grid = editor->grdFile();
+    const auto typeInto = [grid](int col, int row, const QString& text) {
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        // Enter opens the cell's editor and closes it again.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    typeInto(TfrmTBS::fcName, 1, "/u01/rt_keys01.dbf");
+    EXPECT_EQ(grid->Cells(TfrmTBS::fcName, 1), "/u01/rt_keys01.dbf");
+    EXPECT_EQ(grid->RowCount(), 3);
+    typeInto(TfrmTBS::fcSize, 1, "7");
+    EXPECT_EQ(grid->Cells(TfrmTBS::fcSize, 1), "7");
+    // The increment stays closed while autoextend is off.
+    const QRect increment = grid->visualRect(grid->model()->index(0, TfrmTBS::fcIncrement));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, increment.center());
+    EXPECT_EQ(grid->Options() & goEditing, 0);
+    EXPECT_TRUE(editor->Modified());
+}
+
 TEST_F(TablespaceEditorTest, HostileNamesRoundTrip)
 {
     for (const HostileName& h : kHostileNames) {
