@@ -3,6 +3,7 @@
 #include "admin/fdustbox.h"
 #include "admin/frole.h"
 #include "admin/fstorage.h"
+#include "admin/ftablespace.h"
 #include "admin/fuser.h"
 #include "admin/fusrlist.h"
 #include "browser/objecteditors.h"
@@ -39,10 +40,19 @@ void RegisterAdminEditors()
         TfrmRole::GetScript(owner, request.ObjectName, stream);
     };
     TqzObjectEditors::Register(otRole, std::move(role));
+    TqzObjectEditor tablespace;
+    tablespace.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmTBS::Create(owner, request.ObjectName, request.OpenMode);
+    };
+    tablespace.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmTBS::GetScript(owner, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otTablespace, std::move(tablespace));
 }
 
 void UnregisterAdminEditors()
 {
     TqzObjectEditors::Unregister(otUser);
     TqzObjectEditors::Unregister(otRole);
+    TqzObjectEditors::Unregister(otTablespace);
 }

@@ -406,3 +406,14 @@ TEST_F(Constraints, TriggersMadeAfterEachDdlMatchAFullRebuild)
     EXPECT_EQ(error(*owner, "INSERT INTO K_LAST VALUES (NULL, 1)"),
               "ORA-01400: cannot insert NULL into (\"TEASHOP\".\"K_LAST\".\"ID\")");
 }
+
+TEST_F(Constraints, AChildDroppedIntoTheRecycleBinFreesItsParent)
+{
+    exec(*owner, "CREATE TABLE P3 (ID NUMBER PRIMARY KEY)");
+    exec(*owner, "CREATE TABLE Q3 (ID NUMBER, P_ID NUMBER CONSTRAINT Q3_P_FK REFERENCES P3)");
+    EXPECT_EQ(error(*owner, "DROP TABLE P3"),
+              "ORA-02449: unique/primary keys in table referenced by foreign keys");
+    exec(*owner, "DROP TABLE Q3");
+    exec(*owner, "DROP TABLE P3");
+    EXPECT_EQ(error(*owner, "DROP TABLE P3"), "ORA-00942: table or view does not exist");
+}

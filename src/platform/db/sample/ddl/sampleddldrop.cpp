@@ -101,6 +101,19 @@ std::vector<qint64> referencingConstraints(sqlite3* db, qint64 tableId)
     return out;
 }
 
+// The table's foreign keys to other tables.
+std::vector<qint64> foreignKeysToOthers(sqlite3* db, qint64 tableId)
+{
+    std::vector<qint64> out;
+    Sql find(db, QStringLiteral(
+                     "SELECT C.CON_ID FROM \"SYS$CON\" C JOIN \"SYS$CONX\" X ON X.CON_ID = C.CON_ID "
+                     "JOIN \"SYS$CON\" K ON K.CON_ID = X.R_CON_ID WHERE C.OBJ_ID = ? AND K.OBJ_ID <> ?"));
+    find.bind(1, tableId).bind(2, tableId);
+    while (find.step())
+        out.push_back(find.integer(0));
+    return out;
+}
+
 void dropConstraintRows(sqlite3* db, qint64 conId)
 {
     deleteWhere(db, "DELETE FROM \"SYS$CONDEFER\" WHERE CON_ID = ?", conId);
@@ -217,9 +230,12 @@ void dropTable(SampleSession& session, Cursor& c)
         temporary.reset();
         if (isTemporary)
             DropTemporaryTableCopy(session, table.id);
-        if (ServerAtLeast(session, "10.0") && !purge && !isTemporary)
+        if (ServerAtLeast(session, "10.0") && !purge && !isTemporary) {
+            // Its foreign keys do not go into the bin: the parent tables are free to go.
+            for (qint64 id : foreignKeysToOthers(db, table.id))
+                dropConstraintRows(db, id);
             recycleTable(session, db, table);
-        else
+        } else
             PurgeTable(session, db, table.id);
     });
 }
