@@ -1,10 +1,15 @@
 #include "admin/adminwindows.h"
 
+#include "admin/fanalyze.h"
 #include "admin/fdustbox.h"
+#include "admin/fgrant.h"
+#include "admin/fprofile.h"
 #include "admin/frole.h"
+#include "admin/frollback.h"
 #include "admin/fstorage.h"
 #include "admin/fuser.h"
 #include "admin/fusrlist.h"
+#include "browser/fobject.h"
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
 #include "shell/qzwinreg.h"
@@ -18,6 +23,13 @@ void RegisterAdminWindows()
                              [](IObjectWindow* owner) { TfrmStorage::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmDustBox"),
                              [](IObjectWindow* owner) { TfrmDustBox::ShowWindow(owner); });
+    // The object list's grant and statistics commands on its selected objects.
+    TfrmObject::RegisterAction(QStringLiteral("actGrant"), [](TfrmObject& w) {
+        if (w.SelectedObjectCount() > 0)
+            TfrmGrant::Create(w);
+    });
+    TfrmObject::RegisterAction(QStringLiteral("actAnalyze"),
+                               [](TfrmObject& w) { TfrmAnalyze::ShowWindow(w); });
 }
 
 void RegisterAdminEditors()
@@ -39,10 +51,28 @@ void RegisterAdminEditors()
         TfrmRole::GetScript(owner, request.ObjectName, stream);
     };
     TqzObjectEditors::Register(otRole, std::move(role));
+    TqzObjectEditor profile;
+    profile.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmProfile::Create(owner, request.ObjectName, request.OpenMode);
+    };
+    profile.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmProfile::GetScript(owner, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otProfile, std::move(profile));
+    TqzObjectEditor rbs;
+    rbs.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
+        return TfrmRBS::Create(owner, request.ObjectName, request.OpenMode);
+    };
+    rbs.Script = [](TfrmObject& owner, const TqzScriptRequest& request, QIODevice& stream) {
+        TfrmRBS::GetScript(owner, request.ObjectName, stream);
+    };
+    TqzObjectEditors::Register(otRollbackSegment, std::move(rbs));
 }
 
 void UnregisterAdminEditors()
 {
     TqzObjectEditors::Unregister(otUser);
     TqzObjectEditors::Unregister(otRole);
+    TqzObjectEditors::Unregister(otProfile);
+    TqzObjectEditors::Unregister(otRollbackSegment);
 }
