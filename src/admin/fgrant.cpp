@@ -14,7 +14,6 @@
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
-#include "shell/guisettings.h"
 #include "shell/qzchklst.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
@@ -488,14 +487,4 @@ void TfrmGrant::lstUserDblClick()
         m_owner.OpenObject(otRole, QString(), item->text(0), AppOption.OpenMode);
     else
         m_owner.OpenObject(otUser, QString(), item->text(0), AppOption.OpenMode);
-}
-
-void TfrmGrant::LoadWindowSize()
-{
-    TqzForm::LoadWindowSize();
-}
-
-void TfrmGrant::SaveWindowSize()
-{
-    TqzForm::SaveWindowSize();
 }

@@ -54,8 +54,6 @@ public:
     void lstUserDblClick();
     void popRevokeClick();
     void Compile(QObject* sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

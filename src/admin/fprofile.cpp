@@ -52,6 +52,7 @@ constexpr LimitDef kLimits[TfrmProfile::kLimitCount] = {
 
 constexpr int kPasswordVersion = 80000;
 constexpr int kResourceLimitCount = 9; // the limits before the password group
+constexpr int kLabelWidth = 120;
 
 // A text that reads as a whole number of at least `min`.
 bool WholeNumber(const QString& text, qint64 min, qint64* value = nullptr)
@@ -86,7 +87,7 @@ QString ProfileSgaValue(const QString& text, bool inBytes)
 const TqzEditorKind& TfrmProfile::EditorKind()
 {
     static const TqzEditorKind kind{QStringLiteral("PROFILE"), otProfile, QStringLiteral("PROFILE"), 40300,
-                                    QSize(620, 520),           false};
+                                    QSize(720, 480),           false};
     return kind;
 }
 
@@ -139,7 +140,7 @@ void TfrmProfile::BuildDefinePage()
         combo->SetEditable(true);
         combo->setCompleter(nullptr);
         combo->setMaxVisibleItems(20);
-        combo->setMinimumWidth(160);
+        combo->setFixedWidth(150);
         if (QString::fromLatin1(def.Resource) == kVerifyFunction)
             combo->addItems({QStringLiteral("NULL"), kDefault});
         else
@@ -147,7 +148,9 @@ void TfrmProfile::BuildDefinePage()
         combo->setCurrentText(kDefault);
         WatchChanges(combo);
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QString::fromUtf8(def.Label), box), row, 0);
+        auto* label = new QLabel(QString::fromUtf8(def.Label), box);
+        label->setMinimumWidth(kLabelWidth); // the boxes of every group in one column
+        grid->addWidget(label, row, 0);
         grid->addWidget(combo, row, 1);
         m_limits[static_cast<size_t>(i)] = combo;
     }

@@ -131,6 +131,7 @@ void TfrmRBS::BuildDefinePage()
     m_cmbTBS->SetEditable(true);
     m_cmbTBS->SetCharCase(TEditCharCase::ecUpperCase);
     m_cmbTBS->setMinimumWidth(200);
+    m_cmbTBS->setMaximumWidth(260);
     m_cmbTBS->OnDropDown = [this] { RunCommand(this, [this] { cmbTBSDropDown(); }); };
     WatchChanges(m_cmbTBS);
     grid->addWidget(new QLabel(QStringLiteral("表領域"), page), 1, 0);
