@@ -11,6 +11,8 @@
 #include "support/hostilenames.h"
 #include "support/qstringprint.h"
 
+#include <QMdiArea>
+
 namespace {
 
 constexpr int kAlter = 0;
@@ -253,6 +255,28 @@ TEST_F(GrantWindowTest, HostileTableNamesAreGrantedAndRevoked)
         const ScriptedPrompter answers(Yes());
         g->actExec()->trigger();
     }
+    EXPECT_TRUE(Privileges("TEAREAD").isEmpty());
+}
+
+TEST_F(GrantWindowTest, ActivatedAgainTheWindowReadsTheSelectionAndDropsUnappliedTicks)
+{
+    Execute("QSADMIN", {"CREATE TABLE GA1 (N NUMBER)", "CREATE SEQUENCE GA2"});
+    TfrmGrant* g = OpenGrant({"QSADMIN"}, {"GA1"});
+    ASSERT_NE(g, nullptr);
+    ChooseGrantee(g, "TEAREAD");
+    ClickLine(g, kAlter, false);
+    EXPECT_EQ(g->chkGrant()->GetStateL(kAlter), Qt::Checked);
+    // To the object window, another selection, and back.
+    QMdiArea* area = main->MdiArea();
+    area->setActiveSubWindow(main->SubWindowOf(w));
+    QApplication::processEvents();
+    SelectItems(w, {"GA1", "GA2"});
+    area->setActiveSubWindow(main->SubWindowOf(g));
+    QApplication::processEvents();
+    ASSERT_EQ(g->Items().size(), 2);
+    EXPECT_EQ(g->Items().at(1).ObjectType, otSequence);
+    EXPECT_EQ(g->chkGrant()->GetStateL(kAlter), Qt::Unchecked);
+    EXPECT_FALSE(g->Modified());
     EXPECT_TRUE(Privileges("TEAREAD").isEmpty());
 }
 
