@@ -27,7 +27,8 @@ void TqzAdminEditor::actDeleteExecute()
         return;
     {
         const TqzSqlWaitCursor wait;
-        Owner().ExecuteSQL(DeleteStatement(QList<bool>(ticks.begin(), ticks.end())));
+        for (const QString& sql : DeleteStatements(QList<bool>(ticks.begin(), ticks.end())))
+            Owner().ExecuteSQL(sql);
     }
     ShowMessageBox(QStringLiteral("オブジェクトが削除されました。"), MB_OK | MB_ICONINFORMATION);
     SetModified(false);

@@ -24,6 +24,11 @@ protected:
     virtual QStringList DeleteOptions() const { return {}; }
     // The statement of the delete, given the ticks of the delete question's boxes.
     virtual QString DeleteStatement(const QList<bool>& options) const = 0;
+    // The statements of the delete, run in order; the one statement above by default.
+    virtual QStringList DeleteStatements(const QList<bool>& options) const
+    {
+        return {DeleteStatement(options)};
+    }
     // The editor's scripts carry passwords: a typed script must give each one.
     virtual bool CarriesPasswords() const { return false; }
 

@@ -564,3 +564,19 @@ TEST_F(Security, AUserConnectedElsewhereIsNotDropped)
     other.reset();
     EXPECT_EQ(error(*admin, "DROP USER \"u conn\" CASCADE"), QString());
 }
+
+TEST_F(Security, PrivateSgaTakesASizeAndIsKeptInBytes)
+{
+    const char* const sga =
+        "SELECT LIMIT FROM DBA_PROFILES WHERE PROFILE = 'P_SGA' AND RESOURCE_NAME = 'PRIVATE_SGA'";
+    steps(*admin, {
+                      {"CREATE PROFILE P_SGA LIMIT PRIVATE_SGA 10K", {}},
+                      {sga, {"10240"}},
+                      {"ALTER PROFILE P_SGA LIMIT PRIVATE_SGA 2M", {}},
+                      {sga, {"2097152"}},
+                      {"ALTER PROFILE P_SGA LIMIT PRIVATE_SGA 1000", {}},
+                      {sga, {"1000"}},
+                      {"ALTER PROFILE P_SGA LIMIT PRIVATE_SGA UNLIMITED", {}},
+                      {sga, {"UNLIMITED"}},
+                  });
+}

@@ -483,3 +483,28 @@ TEST_F(Storage, RollbackSegmentsAreSegments)
                            "TABLESPACE_NAME = 'UNDOTBS1'"),
               QStringList{"10"});
 }
+
+TEST_F(Storage, TheOptimalSizeOfAnOnlineRollbackSegmentShowsInRollstat)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.undoManagement = QStringLiteral("MANUAL");
+    database->setKnobs(knobs);
+    const char* const optimal = "SELECT NVL(V.OPTSIZE, 0) FROM DBA_ROLLBACK_SEGS R, V$ROLLSTAT V WHERE "
+                                "R.SEGMENT_NAME = 'RBS_OPT' AND R.SEGMENT_ID = V.USN(+)";
+    steps({
+        {"CREATE ROLLBACK SEGMENT RBS_OPT TABLESPACE USERS STORAGE (INITIAL 64K OPTIMAL 1M)", {}},
+        {optimal, {"0"}}, // offline: no V$ROLLSTAT row
+        {"ALTER ROLLBACK SEGMENT RBS_OPT ONLINE", {}},
+        {optimal, {"1048576"}},
+        {"ALTER ROLLBACK SEGMENT RBS_OPT STORAGE ( NEXT 128K OPTIMAL 4M)", {}},
+        {optimal, {"4194304"}},
+        {"ALTER ROLLBACK SEGMENT RBS_OPT STORAGE( OPTIMAL NULL)", {}},
+        {optimal, {"0"}},
+        {"ALTER ROLLBACK SEGMENT RBS_OPT STORAGE(OPTIMAL 2M)", {}},
+        {"ALTER ROLLBACK SEGMENT RBS_OPT OFFLINE", {}},
+        {"DROP ROLLBACK SEGMENT RBS_OPT", {}},
+        {"CREATE ROLLBACK SEGMENT RBS_OPT TABLESPACE USERS", {}},
+        {"ALTER ROLLBACK SEGMENT RBS_OPT ONLINE", {}},
+        {optimal, {"0"}}, // the dropped segment's optimal size went with it
+    });
+}

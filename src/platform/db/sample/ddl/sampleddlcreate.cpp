@@ -550,6 +550,8 @@ void parseStorage(Cursor& c, TablePhysical& p)
             if (!c.at("DEFAULT") && !c.at("KEEP") && !c.at("RECYCLE"))
                 c.fail(2143, QStringLiteral("invalid STORAGE option"));
             p.bufferPool = c.take().text;
+        } else if (c.accept("OPTIMAL")) {
+            p.optimal = c.accept("NULL") ? 0 : ParseSize(c);
         } else if (c.accept("MAXSIZE")) {
             if (!c.accept("UNLIMITED"))
                 ParseSize(c);

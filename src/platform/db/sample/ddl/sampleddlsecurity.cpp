@@ -248,6 +248,9 @@ QString limitValue(Cursor& c, const QString& resource)
     }
     if (c.peek().kind != TokenKind::Number)
         c.fail(2377, QStringLiteral("invalid resource limit"));
+    // PRIVATE_SGA is a size: a whole number with K, M, G or T after it; kept in bytes.
+    if (resource == QLatin1String("PRIVATE_SGA"))
+        return QString::number(ParseSize(c));
     const QString number = c.take().text;
     double value = number.toDouble();
     if (c.accept("/")) {

@@ -676,6 +676,16 @@ void storeRollbackStorage(sqlite3* db, const QString& name, const TablePhysical&
                         .arg(QLatin1String(column)));
         set.bind(1, *value).bind(2, name).run();
     }
+    if (p.optimal) {
+        Sql set(db,
+                QStringLiteral("INSERT OR REPLACE INTO \"SYS$RBSOPT\"(SEGMENT_NAME, OPTSIZE) VALUES(?, ?)"));
+        set.bind(1, name);
+        if (*p.optimal > 0)
+            set.bind(2, *p.optimal);
+        else
+            set.bindNull(2);
+        set.run();
+    }
 }
 
 } // namespace
@@ -782,6 +792,8 @@ void DropRollbackSegment(SampleSession& session, Cursor& c)
                            pos);
         Sql del(db, QStringLiteral("DELETE FROM \"SYS$RBS\" WHERE SEGMENT_NAME = ?"));
         del.bind(1, name).run();
+        Sql opt(db, QStringLiteral("DELETE FROM \"SYS$RBSOPT\" WHERE SEGMENT_NAME = ?"));
+        opt.bind(1, name).run();
     });
 }
 

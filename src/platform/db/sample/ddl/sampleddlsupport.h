@@ -243,6 +243,8 @@ struct TablePhysical
     std::optional<qint64> pctFree, pctUsed, iniTrans, maxTrans;
     std::optional<qint64> initialExtent, nextExtent, minExtents, maxExtents, pctIncrease, freelists,
         freelistGroups;
+    // OPTIMAL of a rollback segment's storage: the bytes, 0 for OPTIMAL NULL.
+    std::optional<qint64> optimal;
     QString bufferPool;
     std::optional<bool> logging, cache, compression, rowMovement;
     std::optional<InMemory> inMemory;
