@@ -1,4 +1,5 @@
 #include "admin/adminwindows.h"
+#include "admin/fusrlist.h"
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
@@ -28,6 +29,7 @@
 #include "tools/foption.h"
 #include "tools/fusercommand.h"
 #include "transfer/fsoption.h"
+#include "transfer/transferwindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,6 +106,8 @@ int main(int argc, char* argv[])
     RegisterFieldBrowser();
     RegisterAdminWindows();
     RegisterAdminEditors();
+    RegisterTransferWindows();
+    TfrmUserList::ExportUsers = ExportUsers;
     int rc = 0;
     {
         TfrmMain window(arguments);
