@@ -67,7 +67,7 @@ void TfrmExp::BuildControls()
 
     m_pagExp = Named(new QTabWidget(this), "pagExp");
     m_pagExp->addTab(BuildSelectPage(), QStringLiteral("選択"));
-    m_pagExp->addTab(BuildOptionPage(), QStringLiteral("オプション"));
+    m_pagExp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
     m_pagExp->addTab(NewLogPage(m_pagExp, m_txtLogFile), QStringLiteral("結果ログ"));
 
     auto* layout = new QVBoxLayout(this);

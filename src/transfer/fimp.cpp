@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -99,7 +100,7 @@ void TfrmImp::BuildControls()
 
     m_pagImp = Named(new QTabWidget(this), "pagImp");
     m_pagImp->addTab(BuildSelectPage(), QStringLiteral("選択"));
-    m_pagImp->addTab(BuildOptionPage(), QStringLiteral("オプション"));
+    m_pagImp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
     m_pagImp->addTab(NewLogPage(m_pagImp, m_txtLogFile), QStringLiteral("結果ログ"));
 
     auto* layout = new QVBoxLayout(this);
@@ -142,23 +143,28 @@ QWidget* TfrmImp::BuildSelectPage()
     m_txtFromUser->SetCharCase(TEditCharCase::ecUpperCase);
     m_cmbToUser = Named(new QComboBox(m_grpUser), "cmbToUser");
     m_cmbToUser->setMaxVisibleItems(20);
-    m_cmbToUser->setMinimumWidth(160);
+    m_cmbToUser->setMinimumWidth(100);
     connect(m_cmbToUser, &QComboBox::activated, this, &TfrmImp::cmbToUserChange);
     QPushButton* btnAddUser = NewButton(m_grpUser, "btnAddUser", "追加");
     QPushButton* btnDelUser = NewButton(m_grpUser, "btnDelUser", "取消");
     connect(btnAddUser, &QPushButton::clicked, this,
             [this] { RunCommand(this, [this] { btnAddUserClick(); }); });
     m_lstUser = NewSortedList(m_grpUser, "lstUser");
+    // The entries line up by padding.
+    m_lstUser->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(btnDelUser, &QPushButton::clicked, this, [this] { qDeleteAll(m_lstUser->selectedItems()); });
     connect(m_lstUser, &QListWidget::itemClicked, this, &TfrmImp::lstUserClick);
     auto* userRow = new QHBoxLayout;
     userRow->addWidget(m_txtFromUser, 1);
     userRow->addWidget(new QLabel(QStringLiteral("→"), m_grpUser));
     userRow->addWidget(m_cmbToUser, 1);
-    userRow->addWidget(btnAddUser);
-    userRow->addWidget(btnDelUser);
+    auto* userButtons = new QHBoxLayout;
+    userButtons->addStretch(1);
+    userButtons->addWidget(btnAddUser);
+    userButtons->addWidget(btnDelUser);
     auto* userLayout = new QVBoxLayout(m_grpUser);
     userLayout->addLayout(userRow);
+    userLayout->addLayout(userButtons);
     userLayout->addWidget(m_lstUser, 1);
 
     m_grpTable = Named(new QGroupBox(QStringLiteral(" 対象テーブル指定 "), page), "grpTable");
@@ -171,12 +177,13 @@ QWidget* TfrmImp::BuildSelectPage()
             [this] { RunCommand(this, [this] { btnAddTableClick(); }); });
     m_lstTable = NewSortedList(m_grpTable, "lstTable");
     connect(btnDelTable, &QPushButton::clicked, this, [this] { qDeleteAll(m_lstTable->selectedItems()); });
-    auto* tableRow = new QHBoxLayout;
-    tableRow->addWidget(m_txtFromTable, 1);
-    tableRow->addWidget(btnAddTable);
-    tableRow->addWidget(btnDelTable);
+    auto* tableButtons = new QHBoxLayout;
+    tableButtons->addStretch(1);
+    tableButtons->addWidget(btnAddTable);
+    tableButtons->addWidget(btnDelTable);
     auto* tableLayout = new QVBoxLayout(m_grpTable);
-    tableLayout->addLayout(tableRow);
+    tableLayout->addWidget(m_txtFromTable);
+    tableLayout->addLayout(tableButtons);
     tableLayout->addWidget(m_lstTable, 1);
 
     auto* groups = new QHBoxLayout;

@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTabWidget>
@@ -134,6 +135,16 @@ void TqzTransferForm::CloseWindow()
         close();
 }
 
+QWidget* TqzTransferForm::Scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea(page->parentWidget());
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 QWidget* TqzTransferForm::NewLogPage(QTabWidget* pages, QLineEdit* logFile)
 {
     m_pages = pages;
@@ -157,8 +168,13 @@ QWidget* TqzTransferForm::NewLogPage(QTabWidget* pages, QLineEdit* logFile)
 void TqzTransferForm::Refuse(const QString& message, QWidget* page, QWidget* focus)
 {
     ShowMessageBox(message, MB_OK | MB_ICONWARNING);
-    if (m_pages && page)
-        m_pages->setCurrentWidget(page);
+    // The page may sit inside a scroll area of the page control.
+    for (QWidget* w = page; m_pages && w; w = w->parentWidget()) {
+        if (const int index = m_pages->indexOf(w); index >= 0) {
+            m_pages->setCurrentIndex(index);
+            break;
+        }
+    }
     if (focus)
         focus->setFocus();
     Abort();
@@ -289,7 +305,8 @@ void TqzTransferForm::ReloadLog(const QString& logFile, bool quiet)
             return;
         throw ETextFileError(logFile + QStringLiteral(": ") + file.errorString());
     }
-    m_txtLog->SetText(DecodeFromTool(file.readAll(), NlsLangValue()));
+    // The pane is read-only for the user, not for the program.
+    m_txtLog->Lines()->SetText(DecodeFromTool(file.readAll(), NlsLangValue()));
 }
 
 void TqzTransferForm::BrowseFile(QLineEdit* box, const QString& title, const QString& filter, bool save,

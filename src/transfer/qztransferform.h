@@ -72,6 +72,8 @@ protected:
     // The NLS_LANG box's trimmed text: the tool's, and the character set of its files.
     virtual QString NlsLangValue() const = 0;
 
+    // The page in a scroll area, so that a small window never cuts its controls.
+    static QWidget* Scrolled(QWidget* page);
     // The log page with its pane; the page shows the log file whenever the user turns to it.
     QWidget* NewLogPage(QTabWidget* pages, QLineEdit* logFile);
 

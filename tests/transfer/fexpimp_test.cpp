@@ -22,6 +22,7 @@
 #include "support/qstringprint.h"
 #include "support/testenv.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -236,9 +238,68 @@ TEST_F(TransferWindowTest, ExportFromTheAdminMenuRunsTheToolWithTheLogonOnStanda
     EXPECT_EQ(AppOption.NLS_LANG, QStringLiteral("AMERICAN_AMERICA.AL32UTF8"));
     EXPECT_EQ(ExpOption.ExpPgm, tool);
 
+    // Turning to the log page shows the log file; a missing one leaves the pane as it is.
+    TestEnv::writeFile(dumps + QStringLiteral("/EXP.LOG"), "Export terminated successfully\n");
+    w->pagExp()->setCurrentIndex(0);
+    w->pagExp()->setCurrentIndex(2);
+    EXPECT_EQ(w->txtLog()->Text().trimmed(), QStringLiteral("Export terminated successfully"));
+    QFile::remove(dumps + QStringLiteral("/EXP.LOG"));
+    w->pagExp()->setCurrentIndex(0);
+    {
+        ScriptedPrompter none;
+        w->pagExp()->setCurrentIndex(2);
+    }
+    EXPECT_EQ(w->txtLog()->Text().trimmed(), QStringLiteral("Export terminated successfully"));
+
     // A second opening for the same connection brings the same window forward unchanged.
     ClickMenu("mnuAdmin", "actAdminExport");
     EXPECT_EQ(Windows<TfrmExp>().size(), 1);
+    EXPECT_EQ(w->rdoMode()->ItemIndex(), emUser);
+}
+
+TEST_F(TransferWindowTest, TheMoveButtonsCarryTablesWithTheirOwnersBetweenTheLists)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    w->rdoMode()->Buttons()->button(emTable)->click();
+    TqzDualListPicker* picker = w->picker();
+    EXPECT_EQ(picker->lstSelect()->topLevelItemCount(), 0);
+    EXPECT_TRUE(picker->TwoColumns());
+    const int available = picker->lstAll()->topLevelItemCount();
+    ASSERT_GT(available, 2);
+    QList<QPair<QString, QString>> picked;
+    for (int i : {0, 1}) {
+        QTreeWidgetItem* item = picker->lstAll()->topLevelItem(i);
+        item->setSelected(true);
+        picked.append({item->text(0), item->text(1)});
+    }
+    QTest::mouseClick(picker->tolInsDel()->findChild<QWidget*>(QStringLiteral("btnIns")), Qt::LeftButton);
+    // The chosen list sorts what it receives.
+    QList<QPair<QString, QString>> chosen = picker->Selected();
+    std::sort(chosen.begin(), chosen.end());
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(chosen, picked);
+    EXPECT_EQ(picker->lstAll()->topLevelItemCount(), available - 2);
+    // Delete in the chosen list sends the selected entry back.
+    picker->lstSelect()->clearSelection();
+    const QPair<QString, QString> first{picker->lstSelect()->topLevelItem(0)->text(0),
+                                        picker->lstSelect()->topLevelItem(0)->text(1)};
+    picker->lstSelect()->topLevelItem(0)->setSelected(true);
+    picker->lstSelect()->setFocus();
+    QTest::keyClick(picker->lstSelect(), Qt::Key_Delete);
+    ASSERT_EQ(picker->Selected().size(), 1);
+    EXPECT_NE(picker->Selected().first(), first);
+    QTest::mouseClick(picker->tolInsDel()->findChild<QWidget*>(QStringLiteral("btnDelAll")), Qt::LeftButton);
+    EXPECT_EQ(picker->lstSelect()->topLevelItemCount(), 0);
+    EXPECT_EQ(picker->lstAll()->topLevelItemCount(), available);
+    // The search selects the next entry holding the text.
+    picker->txtFind()->setText(picked.at(1).second.toLower());
+    QTest::mouseClick(picker->btnFind(), Qt::LeftButton);
+    ASSERT_EQ(picker->lstAll()->selectedItems().size(), 1);
+    const QTreeWidgetItem* found = picker->lstAll()->selectedItems().first();
+    EXPECT_TRUE((found->text(0) + QLatin1Char(' ') + found->text(1))
+                    .contains(picked.at(1).second, Qt::CaseInsensitive));
 }
 
 TEST_F(TransferWindowTest, AFailingToolIsAWarningWithItsExitCode)
