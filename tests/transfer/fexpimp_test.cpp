@@ -24,12 +24,16 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -468,6 +472,44 @@ TEST_F(TransferWindowTest, TheObjectListExportsItsSelectedTablesWhateverTheirNam
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.first()->rdoMode()->ItemIndex(), emFull);
     EXPECT_EQ(again.first()->picker()->lstSelect()->topLevelItemCount(), 0);
+}
+
+TEST_F(TransferWindowTest, AddingAUserAgainReplacesItsEntryAndTablesAreAddedOnce)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmImp* w = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(w, nullptr);
+    auto* from = w->findChild<QLineEdit*>(QStringLiteral("txtFromUser"));
+    auto* to = w->findChild<QComboBox*>(QStringLiteral("cmbToUser"));
+    auto* add = w->findChild<QPushButton*>(QStringLiteral("btnAddUser"));
+    ASSERT_GE(to->findText(QStringLiteral("QSADMIN")), 0);
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_EQ(prompter.texts(), QStringList{"ユーザー名を指定して下さい。"});
+    }
+    from->setFocus();
+    QTest::keyClicks(from, QStringLiteral("batch"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(Texts(w->lstUser()),
+              QStringList{QStringLiteral("BATCH").leftJustified(30) + QStringLiteral(" → BATCH")});
+    to->setCurrentIndex(to->findText(QStringLiteral("QSADMIN")));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(Texts(w->lstUser()),
+              QStringList{QStringLiteral("BATCH").leftJustified(30) + QStringLiteral(" → QSADMIN")});
+
+    auto* table = w->findChild<QPlainTextEdit*>(QStringLiteral("txtFromTable"));
+    auto* addTable = w->findChild<QPushButton*>(QStringLiteral("btnAddTable"));
+    table->setPlainText(QStringLiteral("APP.Orders"));
+    QTest::mouseClick(addTable, Qt::LeftButton);
+    QTest::mouseClick(addTable, Qt::LeftButton);
+    EXPECT_EQ(Texts(w->lstTable()), QStringList{"APP.Orders"});
+
+    // Another method empties both lists.
+    w->rdoMode()->Buttons()->button(imUser)->click();
+    EXPECT_EQ(w->lstUser()->count(), 0);
+    EXPECT_EQ(w->lstTable()->count(), 0);
+    EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("grpTable"))->isVisible());
 }
 
 // exp's header and markers, as "一覧" reads them.
