@@ -512,6 +512,25 @@ TEST_F(TransferWindowTest, AddingAUserAgainReplacesItsEntryAndTablesAreAddedOnce
     EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("grpTable"))->isVisible());
 }
 
+TEST_F(TransferWindowTest, TheParameterFileIsWrittenInTheCharacterSetOfTheToolsNlsLang)
+{
+    TfrmObject* objects = OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = TfrmExp::ShowWindow(objects, emUser, QStringLiteral("社員\r\nTEASHOP\r\n"));
+    ASSERT_NE(w, nullptr);
+    // A user that is not in the list is chosen all the same.
+    EXPECT_EQ(Captions(w->picker()->lstSelect()), QStringList({"社員", "TEASHOP"}));
+    w->findChild<QLineEdit*>(QStringLiteral("txtNLSLANG"))
+        ->setText(QStringLiteral("JAPANESE_JAPAN.JA16SJISTILDE"));
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_EQ(Recorded("nls_lang"), QByteArray("JAPANESE_JAPAN.JA16SJISTILDE"));
+    // 社員 in Shift_JIS.
+    EXPECT_TRUE(Recorded("parfile").endsWith(
+        QByteArray("OWNER=(\r\n\"\x8E\xD0\x88\xF5\"\r\n,\r\n\"TEASHOP\"\r\n)\r\n")))
+        << Recorded("parfile").toStdString();
+}
+
 // exp's header and markers, as "一覧" reads them.
 QByteArray SampleDump()
 {
