@@ -76,6 +76,8 @@ QString TfrmUserList::MatchLogonUser(const QString& userName, QStringList names)
     return QString();
 }
 
+std::function<void(IObjectWindow* owner, const QString& users)> TfrmUserList::ExportUsers;
+
 TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 {
     return ShowTool<TfrmUserList>(kUserListTitle, owner, otLoginUser);
@@ -132,6 +134,16 @@ void TfrmUserList::BuildControls()
     connect(m_actUnlock, &QAction::triggered, this, [this] {
         AccountStatement(QStringLiteral("ユーザーアカウントのロックを解除しますか？"),
                          QStringLiteral(" ACCOUNT UNLOCK"));
+    });
+    connect(m_actExport, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] {
+            QString users;
+            for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
+                if (QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
+                    users += item->text(0) + QStringLiteral("\r\n");
+            if (ExportUsers && PageIcon() == otLoginUser && !users.isEmpty())
+                ExportUsers(OwnerForm(), users);
+        });
     });
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_actExit, &QAction::triggered, this, [this] { close(); });
@@ -248,8 +260,8 @@ void TfrmUserList::UpdateActions()
     m_actExpire->setEnabled(account);
     m_actLock->setEnabled(account);
     m_actUnlock->setEnabled(account);
-    // The export windows are not part of the program yet.
-    m_actExport->setEnabled(false);
+    m_actExport->setEnabled(users && selected && ExportUsers);
+    // The Data Pump export window is not part of the program yet.
     m_actExportdp->setEnabled(false);
 }
 

@@ -6,6 +6,8 @@
 
 #include "browser/qztoolform.h"
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -34,6 +36,10 @@ public:
     QMenu* mnuObject() const { return m_mnuObject; }
     // The icon of the active page: 3 users, 67 profiles, 68 roles.
     int PageIcon() const;
+
+    // Opens the export window for the owner with the user names, one a line; set by the
+    // export window's subsystem. Without it "エクスポート(&R)" stays disabled.
+    static std::function<void(IObjectWindow* owner, const QString& users)> ExportUsers;
 
     void Reload(QObject* sender) override;
 

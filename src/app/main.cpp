@@ -1,4 +1,5 @@
 #include "admin/adminwindows.h"
+#include "admin/fusrlist.h"
 #include "browser/flogon.h"
 #include "browser/fobject.h"
 #include "browser/fobjectlistactions.h"
@@ -29,6 +30,7 @@
 #include "tools/foption.h"
 #include "tools/fusercommand.h"
 #include "transfer/fsoption.h"
+#include "transfer/transferwindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -106,6 +108,8 @@ int main(int argc, char* argv[])
     RegisterAdminWindows();
     RegisterAdminEditors();
     RegisterSchedulerWindows();
+    RegisterTransferWindows();
+    TfrmUserList::ExportUsers = ExportUsers;
     int rc = 0;
     {
         TfrmMain window(arguments);

@@ -1,0 +1,423 @@
+#include "transfer/fexp.h"
+
+#include "browser/fobject.h"
+#include "common/qzoption.h"
+#include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
+#include "platform/db/qzquery.h"
+#include "shell/eabort.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzstdctl.h"
+#include "transfer/qzduallist.h"
+#include "transfer/toolparams.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kExpTitle = QStringLiteral("エクスポート");
+constexpr int kExpHelpContext = 41400;
+constexpr int kExpIcon = 7;
+constexpr int kExpWidth = 846;
+
+} // namespace
+
+TfrmExp* TfrmExp::ShowWindow(TfrmObject* owner, int mode, const QString& item)
+{
+    if (!owner)
+        return nullptr;
+    if (TfrmExp* open = FindOpen<TfrmExp>(kExpTitle, owner))
+        return open;
+    TfrmExp* window = ShowTool<TfrmExp>(kExpTitle, owner, kExpIcon);
+    window->m_rdoMode->SetItemIndex(mode);
+    window->PutItems(mode, item);
+    return window;
+}
+
+TfrmExp::TfrmExp(IObjectWindow* owner)
+    : TqzTransferForm(kExpTitle, owner, QStringLiteral("EXPORT"))
+{
+    setObjectName(QStringLiteral("frmExp"));
+    setProperty("helpContext", kExpHelpContext);
+    BuildControls();
+    OptionsToControls();
+    resize(kExpWidth, 560);
+    TqzForm::LoadWindowSize();
+}
+
+void TfrmExp::BuildControls()
+{
+    QAction* actExec = NewAction("actExec", "実行(&E)", "エクスポートを実行します。", 7);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
+    connect(actExit, &QAction::triggered, this, &TqzTransferForm::CloseWindow);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(CommandBar({actExec, actExit}));
+    bar->addWidget(ConnectionPanel(), 1);
+
+    m_pagExp = Named(new QTabWidget(this), "pagExp");
+    m_pagExp->addTab(BuildSelectPage(), QStringLiteral("選択"));
+    m_pagExp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
+    m_pagExp->addTab(NewLogPage(m_pagExp, m_txtLogFile), QStringLiteral("結果ログ"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_pagExp, 1);
+}
+
+QWidget* TfrmExp::BuildSelectPage()
+{
+    m_tabSelect = Named(new QWidget(this), "tabSelect");
+    m_rdoMode = new TqzRadioGroup(QStringLiteral(" エクスポート方法 "),
+                                  {QStringLiteral("全データベース"), QStringLiteral("ユーザー指定"),
+                                   QStringLiteral("テーブル指定"), QStringLiteral("表領域指定")},
+                                  true, m_tabSelect);
+    m_rdoMode->setObjectName(QStringLiteral("rdoMode"));
+    connect(m_rdoMode, &TqzRadioGroup::Clicked, this,
+            [this] { RunCommand(this, [this] { rdoModeClick(); }); });
+
+    m_txtExpFile = Named(new TqzStrEdit(m_tabSelect), "txtExpFile");
+    QToolButton* btnExpFile = BrowseButton(m_tabSelect, "btnExpFile");
+    connect(btnExpFile, &QToolButton::clicked, this, [this] {
+        BrowseFile(m_txtExpFile, QStringLiteral("エクスポートするファイル名の設定"),
+                   QStringLiteral("エクスポートファイル(*.DMP)|*.DMP"), true, QStringLiteral(".DMP"));
+    });
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), m_tabSelect));
+    fileRow->addWidget(m_txtExpFile, 1);
+    fileRow->addWidget(btnExpFile);
+
+    m_picker = new TqzDualListPicker(m_tabSelect);
+    auto* layout = new QVBoxLayout(m_tabSelect);
+    layout->addWidget(m_rdoMode);
+    layout->addLayout(fileRow);
+    layout->addWidget(m_picker, 1);
+    return m_tabSelect;
+}
+
+QWidget* TfrmExp::BuildOptionPage()
+{
+    m_tabOption = Named(new QWidget(this), "tabOption");
+    QWidget* page = m_tabOption;
+
+    m_rdoUserID = new TqzRadioGroup(
+        QStringLiteral(" 接続ユーザーID "),
+        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
+    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
+    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmExp::rdoUserIDClick);
+    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
+    m_txtPass = Named(new QLineEdit(page), "txtPass");
+    m_txtPass->setEchoMode(QLineEdit::Password);
+    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
+    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
+    auto* userGrid = new QGridLayout;
+    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
+    userGrid->addWidget(m_lblUserID, 0, 1);
+    userGrid->addWidget(m_txtUserID, 0, 2);
+    userGrid->addWidget(m_lblPass, 1, 1);
+    userGrid->addWidget(m_txtPass, 1, 2);
+
+    m_txtBufSize = Named(new TqzNumEdit(page), "txtBufSize");
+    m_txtRecSize = Named(new TqzNumEdit(page), "txtRecSize");
+    for (TqzNumEdit* edit : {m_txtBufSize, m_txtRecSize}) {
+        edit->SetNumbersOnly(true);
+        edit->setMaximumWidth(100);
+    }
+    userGrid->addWidget(new QLabel(QStringLiteral("バッファ長(バイト)"), page), 0, 3);
+    userGrid->addWidget(m_txtBufSize, 0, 4);
+    userGrid->addWidget(new QLabel(QStringLiteral("レコード長(バイト)"), page), 1, 3);
+    userGrid->addWidget(m_txtRecSize, 1, 4);
+    userGrid->setColumnStretch(5, 1);
+
+    auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
+    grpObjects->setObjectName(QStringLiteral("grpObjects"));
+    m_chkGrants = NewCheck(grpObjects, "chkGrants", "権限");
+    m_chkIndexes = NewCheck(grpObjects, "chkIndexes", "索引");
+    m_chkRows = NewCheck(grpObjects, "chkRows", "データ行");
+    m_chkConstraints = NewCheck(grpObjects, "chkConstraints", "制約");
+    auto* objects = new QHBoxLayout(grpObjects);
+    for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
+        objects->addWidget(box);
+
+    m_chkCompress = NewCheck(page, "chkCompress", "エクステント圧縮");
+    m_rdoIncType = new TqzRadioGroup(
+        QStringLiteral(" 増分エクスポートの種類 "),
+        {QStringLiteral("なし"), QStringLiteral("完全"), QStringLiteral("累積"), QStringLiteral("増分")},
+        true, page);
+    m_rdoIncType->setObjectName(QStringLiteral("rdoIncType"));
+    m_chkConsistent = NewCheck(page, "chkConsistent", "表相互の一貫性");
+    m_rdoStatics = new TqzRadioGroup(QStringLiteral(" オブジェクトの分析 "),
+                                     {QStringLiteral("なし"), QStringLiteral("見積"), QStringLiteral("完全")},
+                                     true, page);
+    m_rdoStatics->setObjectName(QStringLiteral("rdoStatics"));
+    m_chkRecord = NewCheck(page, "chkRecord", "結果をDB表に記録");
+    m_chkBackground = NewCheck(page, "chkBackground", "バッググラウンド実行");
+
+    auto* groups = new QGridLayout;
+    groups->addWidget(grpObjects, 0, 0);
+    groups->addWidget(m_chkCompress, 0, 1);
+    groups->addWidget(m_rdoIncType, 1, 0);
+    groups->addWidget(m_chkConsistent, 1, 1);
+    groups->addWidget(m_rdoStatics, 2, 0);
+    groups->addWidget(m_chkRecord, 2, 1);
+    groups->addWidget(m_chkBackground, 3, 1);
+    groups->setColumnStretch(2, 1);
+
+    m_chkLog = NewCheck(page, "chkLog", "ログ出力");
+    connect(m_chkLog, &QCheckBox::clicked, this, &TfrmExp::chkLogClick);
+    m_txtLogFile = Named(new QLineEdit(page), "txtLogFile");
+    QToolButton* btnLogFile = BrowseButton(page, "btnLogFile");
+    connect(btnLogFile, &QToolButton::clicked, this, [this] {
+        BrowseFile(m_txtLogFile, QStringLiteral("ログ出力の設定"),
+                   QStringLiteral("ログファイル(*.LOG)|*.LOG"), true, QStringLiteral(".LOG"));
+    });
+    m_txtExpPgm = Named(new QLineEdit(page), "txtExpPgm");
+    QToolButton* btnExpPgm = BrowseButton(page, "btnExpPgm");
+    connect(btnExpPgm, &QToolButton::clicked, this, [this] {
+        BrowseFile(m_txtExpPgm, QStringLiteral("使用ツールの選択"),
+                   QStringLiteral("実行ファイル(*.exe)|*.exe"), false);
+    });
+    m_txtNLSLANG = Named(new QLineEdit(page), "txtNLSLANG");
+    auto* files = new QGridLayout;
+    files->addWidget(m_chkLog, 0, 0);
+    files->addWidget(m_txtLogFile, 0, 1);
+    files->addWidget(btnLogFile, 0, 2);
+    files->addWidget(new QLabel(QStringLiteral("使用ツール"), page), 1, 0);
+    files->addWidget(m_txtExpPgm, 1, 1);
+    files->addWidget(btnExpPgm, 1, 2);
+    files->addWidget(new QLabel(QStringLiteral("NLS_LANG"), page), 2, 0);
+    files->addWidget(m_txtNLSLANG, 2, 1);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(userGrid);
+    layout->addLayout(groups);
+    layout->addLayout(files);
+    layout->addStretch(1);
+    return page;
+}
+
+void TfrmExp::OptionsToControls()
+{
+    const TExpOption& o = ExpOption;
+    m_txtExpFile->setText(o.ExpFile);
+    const bool user = !o.UserID.trimmed().isEmpty();
+    m_rdoUserID->SetItemIndex(user ? 1 : 0);
+    if (user) {
+        m_txtUserID->setText(o.UserID);
+        ExpOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
+    }
+    m_txtBufSize->SetValueInt(o.BufSize);
+    m_txtRecSize->SetValueInt(o.RecSize);
+    m_chkGrants->setChecked(o.Grants);
+    m_chkIndexes->setChecked(o.Indexes);
+    m_chkRows->setChecked(o.Rows);
+    m_chkConstraints->setChecked(o.Constraints);
+    m_chkCompress->setChecked(o.Compress);
+    m_rdoIncType->SetItemIndex(o.IncType);
+    m_chkConsistent->setChecked(o.Consistent);
+    m_rdoStatics->SetItemIndex(o.Statics);
+    m_chkRecord->setChecked(o.Records);
+    m_chkBackground->setChecked(o.Background);
+    m_chkLog->setChecked(!o.LogFile.isEmpty());
+    m_txtLogFile->setText(o.LogFile);
+    m_txtLogFile->setEnabled(m_chkLog->isChecked());
+    m_txtExpPgm->setText(o.ExpPgm);
+    m_txtNLSLANG->setText(AppOption.NLS_LANG);
+    SetDefaultTool();
+}
+
+void TfrmExp::ControlsToOptions()
+{
+    TExpOption& o = ExpOption;
+    o.ExpFile = m_txtExpFile->text();
+    o.UserID = m_txtUserID->text();
+    o.Pass.Set(m_txtPass->text());
+    o.ExpPgm = m_txtExpPgm->text();
+    o.BufSize = m_txtBufSize->ValueInt();
+    o.RecSize = m_txtRecSize->ValueInt();
+    o.Grants = m_chkGrants->isChecked();
+    o.Indexes = m_chkIndexes->isChecked();
+    o.Rows = m_chkRows->isChecked();
+    o.Constraints = m_chkConstraints->isChecked();
+    o.Compress = m_chkCompress->isChecked();
+    o.IncType = m_rdoIncType->ItemIndex();
+    o.Consistent = m_chkConsistent->isChecked();
+    o.Statics = m_rdoStatics->ItemIndex();
+    o.Records = m_chkRecord->isChecked();
+    o.Background = m_chkBackground->isChecked();
+    o.LogFile = m_txtLogFile->text().trimmed();
+    AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
+}
+
+QString TfrmExp::NlsLangValue() const
+{
+    return m_txtNLSLANG->text().trimmed();
+}
+
+void TfrmExp::SetDefaultTool()
+{
+    m_txtExpPgm->setText(DefaultTool(m_txtExpPgm->text(), ExpToolNames()));
+}
+
+void TfrmExp::rdoUserIDClick()
+{
+    const bool given = m_rdoUserID->ItemIndex() == 1;
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
+        w->setEnabled(given);
+    if (!given) {
+        m_txtUserID->clear();
+        m_txtPass->clear();
+    }
+}
+
+void TfrmExp::chkLogClick()
+{
+    m_txtLogFile->setEnabled(m_chkLog->isChecked());
+    if (!m_chkLog->isChecked())
+        m_txtLogFile->clear();
+}
+
+void TfrmExp::rdoModeClick()
+{
+    m_picker->Clear();
+    m_picker->SetTwoColumns(m_rdoMode->ItemIndex() == emTable);
+    Reload(this);
+}
+
+void TfrmExp::Reload(QObject* /*sender*/)
+{
+    UpdateCaption();
+    m_picker->Clear();
+    TfrmObject* owner = Owner();
+    const int mode = m_rdoMode->ItemIndex();
+    if (!owner || mode == emFull || mode < 0)
+        return;
+    QString sql;
+    if (mode == emUser) {
+        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
+    } else if (mode == emTable) {
+        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
+        if (owner->DBVer() > 99999)
+            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
+    } else {
+        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
+    }
+    const TqzSqlWaitCursor wait;
+    struct Restore
+    {
+        TfrmExp* w;
+        ~Restore()
+        {
+            w->m_picker->lstAll()->setUpdatesEnabled(true);
+            w->m_picker->SortAvailable();
+        }
+    } restore{this};
+    m_picker->lstAll()->setUpdatesEnabled(false);
+    TqzQuery* query = owner->OpenSQL(sql);
+    for (; !query->eof(); query->next())
+        m_picker->AddAvailable(query->fields(0).asString(),
+                               mode == emTable ? query->fields(1).asString() : QString());
+    query->close();
+}
+
+void TfrmExp::PutItems(int mode, const QString& item)
+{
+    if (mode != emUser && mode != emTable)
+        return;
+    const QStringList lines = item.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (mode == emUser) {
+            m_picker->AddSelected(line);
+            m_picker->RemoveAvailable(line);
+            continue;
+        }
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QString owner = line.left(dot);
+        const QString name = line.mid(dot + 1);
+        m_picker->AddSelected(owner, name);
+        m_picker->RemoveAvailable(owner, name);
+    }
+}
+
+void TfrmExp::btnExecClick()
+{
+    const int mode = m_rdoMode->ItemIndex();
+    if (mode < 0)
+        Refuse(QStringLiteral("エクスポート方法を選択して下さい。"), m_tabSelect, m_rdoMode);
+    if (m_txtExpFile->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("出力ファイル名を入力して下さい。"), m_tabSelect, m_txtExpFile);
+    if (mode != emFull && m_picker->Selected().isEmpty())
+        Refuse(QStringLiteral("対象オブジェクトを選択して下さい。"), m_tabSelect, m_txtExpFile);
+    if (m_chkLog->isChecked() && m_txtLogFile->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), m_tabOption, m_txtLogFile);
+    // The tool would otherwise write into a folder of its own choosing.
+    if (ToolFilePath(m_txtExpFile->text()).isEmpty())
+        Refuse(QStringLiteral("出力ファイルのフォルダが存在しません。"), m_tabSelect, m_txtExpFile);
+    if (m_chkLog->isChecked() && ToolFilePath(m_txtLogFile->text()).isEmpty())
+        Refuse(QStringLiteral("ログ出力ファイルのフォルダが存在しません。"), m_tabOption, m_txtLogFile);
+    CheckTool(m_txtExpPgm, QStringLiteral("exp"), m_tabOption);
+    const bool confirmed = ConfirmRun(QStringLiteral("エクスポートを開始します。よろしいですか？"), [this] {
+        if (!QFileInfo::exists(m_txtExpFile->text().trimmed()))
+            return true;
+        if (ShowMessageBox(QStringLiteral("指定したファイルは既に存在しています。上書きしますか？"),
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+            return true;
+        m_pagExp->setCurrentWidget(m_tabSelect);
+        m_txtExpFile->setFocus();
+        return false;
+    });
+    if (confirmed)
+        ExecExport();
+}
+
+void TfrmExp::ExecExport()
+{
+    TExpParameters p;
+    p.File = ToolFilePath(m_txtExpFile->text());
+    if (m_chkLog->isChecked())
+        p.Log = ToolFilePath(m_txtLogFile->text());
+    p.BufSize = m_txtBufSize->text();
+    p.RecSize = m_txtRecSize->text();
+    p.Compress = m_chkCompress->isChecked();
+    p.Grants = m_chkGrants->isChecked();
+    p.Indexes = m_chkIndexes->isChecked();
+    p.Rows = m_chkRows->isChecked();
+    p.Constraints = m_chkConstraints->isChecked();
+    p.IncType = m_rdoIncType->ItemIndex();
+    p.Record = m_chkRecord->isChecked();
+    p.Consistent = m_chkConsistent->isChecked();
+    p.Statistics = m_rdoStatics->ItemIndex();
+    p.Mode = m_rdoMode->ItemIndex();
+    p.Entries = m_picker->Selected();
+
+    ToolRun run;
+    run.NlsLang = NlsLangValue();
+    run.ParameterFile = WriteParameterFile(QStringLiteral("EXP.PRM"), ExpParameterLines(p), run.NlsLang);
+    run.Logon = m_rdoUserID->ItemIndex() == 1 ? ToolLogon(m_txtUserID->text(), m_txtPass->text().trimmed(),
+                                                          OwnerDatabase().trimmed(), {})
+                                              : CurrentLogon();
+    run.Program = m_txtExpPgm->text().trimmed();
+    run.Background = m_chkBackground->isChecked();
+    run.StartedMessage = QStringLiteral("エクスポートを開始しました。");
+    run.DoneMessage = QStringLiteral("エクスポートを完了しました。");
+    run.LogFile = m_txtLogFile->text().trimmed();
+    RunTool(run);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The export window: the whole database, chosen users, tables or tablespaces of a connection
+// exported with Oracle's exp, in the background or with the tool's output in the log page.
+
+#include "transfer/qztransferform.h"
+
+class QCheckBox;
+class QLineEdit;
+class QTabWidget;
+class TfrmObject;
+class TqzDualListPicker;
+class TqzNumEdit;
+class TqzStrEdit;
+
+class TfrmExp : public TqzTransferForm
+{
+    Q_OBJECT
+
+public:
+    // The window of the owner's connection with the method chosen and the lines of `item` (user
+    // names, or owner "." table) chosen; an open one of the same user and database is only
+    // brought forward, unchanged. Null without an owner.
+    static TfrmExp* ShowWindow(TfrmObject* owner, int mode, const QString& item);
+
+    QTabWidget* pagExp() const { return m_pagExp; }
+    TqzRadioGroup* rdoMode() const { return m_rdoMode; }
+    TqzDualListPicker* picker() const { return m_picker; }
+    QWidget* tabSelect() const { return m_tabSelect; }
+    QWidget* tabOption() const { return m_tabOption; }
+
+    void btnExecClick();
+    void rdoModeClick();
+    void Reload(QObject* sender) override;
+
+protected:
+    void ControlsToOptions() override;
+    QString NlsLangValue() const override;
+
+private:
+    friend class TqzToolForm; // ShowTool constructs
+    explicit TfrmExp(IObjectWindow* owner);
+    void BuildControls();
+    QWidget* BuildSelectPage();
+    QWidget* BuildOptionPage();
+    void OptionsToControls();
+    void SetDefaultTool();
+    void PutItems(int mode, const QString& item);
+    void rdoUserIDClick();
+    void chkLogClick();
+    void ExecExport();
+
+    QTabWidget* m_pagExp = nullptr;
+    QWidget* m_tabSelect = nullptr;
+    QWidget* m_tabOption = nullptr;
+    TqzRadioGroup* m_rdoMode = nullptr;
+    TqzStrEdit* m_txtExpFile = nullptr;
+    TqzDualListPicker* m_picker = nullptr;
+    TqzRadioGroup* m_rdoUserID = nullptr;
+    QLineEdit* m_txtUserID = nullptr;
+    QLineEdit* m_txtPass = nullptr;
+    QWidget* m_lblUserID = nullptr;
+    QWidget* m_lblPass = nullptr;
+    TqzNumEdit* m_txtBufSize = nullptr;
+    TqzNumEdit* m_txtRecSize = nullptr;
+    QCheckBox* m_chkGrants = nullptr;
+    QCheckBox* m_chkIndexes = nullptr;
+    QCheckBox* m_chkRows = nullptr;
+    QCheckBox* m_chkConstraints = nullptr;
+    QCheckBox* m_chkCompress = nullptr;
+    TqzRadioGroup* m_rdoIncType = nullptr;
+    QCheckBox* m_chkConsistent = nullptr;
+    TqzRadioGroup* m_rdoStatics = nullptr;
+    QCheckBox* m_chkRecord = nullptr;
+    QCheckBox* m_chkBackground = nullptr;
+    QCheckBox* m_chkLog = nullptr;
+    QLineEdit* m_txtLogFile = nullptr;
+    QLineEdit* m_txtExpPgm = nullptr;
+    QLineEdit* m_txtNLSLANG = nullptr;
+};

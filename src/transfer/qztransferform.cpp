@@ -1,0 +1,344 @@
+#include "transfer/qztransferform.h"
+
+#include "browser/fobject.h"
+#include "browser/qzobjectsession.h"
+#include "common/qzconst.h"
+#include "common/qzencoding.h"
+#include "common/qzoption.h"
+#include "common/qzoracle.h"
+#include "common/qzsub.h"
+#include "common/qzsubdialogs.h"
+#include "common/qzsubwidgets.h"
+#include "common/qztoolrun.h"
+#include "editor/helines.h"
+#include "platform/db/qzconnection.h"
+#include "platform/folders/folders.h"
+#include "shell/eabort.h"
+#include "shell/fmain.h"
+#include "shell/objectwindow.h"
+#include "sqleditor/qzmemo.h"
+#include "transfer/toolparams.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QToolButton>
+
+namespace {
+
+// Text for a tool, or read from one, in the character set its NLS_LANG names.
+QByteArray EncodeForTool(const QString& text, const QString& nlsLang)
+{
+    const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang));
+    if (charset == "Shift_JIS")
+        return AnsiEncode(text);
+    QStringEncoder encoder(charset.constData());
+    if (!encoder.isValid())
+        encoder = QStringEncoder(QStringConverter::Utf8);
+    return encoder.encode(text);
+}
+
+QString DecodeFromTool(const QByteArray& bytes, const QString& nlsLang)
+{
+    const QByteArray charset = ToolCharsetOfNlsLang(EffectiveToolNlsLang(nlsLang));
+    if (charset == "Shift_JIS")
+        return AnsiDecode(bytes);
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    return decoder.decode(bytes);
+}
+
+// The tool's lines go to the end of the pane, which is repainted at once: the window waits
+// for the tool meanwhile.
+class LogPaneOutput : public TqzToolOutput
+{
+public:
+    explicit LogPaneOutput(TqzMemo& pane)
+        : m_pane(pane)
+    {
+    }
+    void AddLine(const QString& line) override
+    {
+        m_pane.Lines()->Add(line);
+        m_pane.SetRowCol(qMax(0, m_pane.ListCount() - 1), 0);
+        m_pane.ScrollCaretIntoView();
+        m_pane.viewport()->repaint();
+    }
+
+private:
+    TqzMemo& m_pane;
+};
+
+QString FailureText(const QString& program, const TqzToolRunResult* result)
+{
+    QString text = program + QStringLiteral(" の実行に失敗しました。");
+    if (result && result->Started)
+        text += result->Crashed ? QStringLiteral("\r\n(異常終了)")
+                                : QStringLiteral("\r\n(終了コード: %1)").arg(result->ExitCode);
+    return text;
+}
+
+} // namespace
+
+TqzRadioGroup::TqzRadioGroup(const QString& title, const QStringList& items, bool oneRow, QWidget* parent)
+    : QGroupBox(title, parent)
+{
+    m_buttons = new QButtonGroup(this);
+    QBoxLayout* layout = oneRow ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        m_buttons->addButton(button, i);
+        layout->addWidget(button);
+    }
+    if (oneRow)
+        layout->addStretch(1);
+    connect(m_buttons, &QButtonGroup::idClicked, this, &TqzRadioGroup::Clicked);
+}
+
+int TqzRadioGroup::ItemIndex() const
+{
+    return m_buttons->checkedId();
+}
+
+void TqzRadioGroup::SetItemIndex(int index)
+{
+    if (QAbstractButton* button = m_buttons->button(index)) {
+        button->setChecked(true);
+        emit Clicked(index);
+    }
+}
+
+TqzTransferForm::TqzTransferForm(const QString& title, IObjectWindow* owner, const QString& sizeKey)
+    : TqzToolForm(title, owner, sizeKey)
+{
+}
+
+void TqzTransferForm::CloseWindow()
+{
+    if (QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr)
+        sub->close();
+    else
+        close();
+}
+
+QWidget* TqzTransferForm::Scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea(page->parentWidget());
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+QWidget* TqzTransferForm::NewLogPage(QTabWidget* pages, QLineEdit* logFile)
+{
+    m_pages = pages;
+    m_logPage = new QWidget(pages);
+    m_logPage->setObjectName(QStringLiteral("tabLog"));
+    m_txtLog = new TqzMemo(m_logPage);
+    m_txtLog->setObjectName(QStringLiteral("txtLog"));
+    ApplyDisplayOptions(m_txtLog);
+    m_txtLog->SetFountain(nullptr);
+    m_txtLog->SetReadOnly(true);
+    auto* layout = new QVBoxLayout(m_logPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_txtLog);
+    connect(pages, &QTabWidget::currentChanged, this, [this, logFile](int) {
+        if (m_pages->currentWidget() == m_logPage && !logFile->text().trimmed().isEmpty())
+            ReloadLog(logFile->text().trimmed(), true);
+    });
+    return m_logPage;
+}
+
+void TqzTransferForm::Refuse(const QString& message, QWidget* page, QWidget* focus)
+{
+    ShowMessageBox(message, MB_OK | MB_ICONWARNING);
+    // The page may sit inside a scroll area of the page control.
+    for (QWidget* w = page; m_pages && w; w = w->parentWidget()) {
+        if (const int index = m_pages->indexOf(w); index >= 0) {
+            m_pages->setCurrentIndex(index);
+            break;
+        }
+    }
+    if (focus)
+        focus->setFocus();
+    Abort();
+}
+
+void TqzTransferForm::CheckTool(QLineEdit* box, const QString& toolName, QWidget* page)
+{
+    const QFileInfo program(box->text().trimmed());
+    if (program.isFile() && program.isExecutable())
+        return;
+    const QString where =
+        IsSampleDatabase(OwnerDatabase()) ? QStringLiteral("サンプルデータベース用の ") : QString();
+    Refuse(where + toolName + QStringLiteral(" が見つかりません。「使用ツール」に ") + toolName +
+               QStringLiteral(" の実行ファイルを指定して下さい。"),
+           page, box);
+}
+
+bool TqzTransferForm::ConfirmRun(const QString& question, const std::function<bool()>& further)
+{
+    if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    if (further && !further())
+        return false;
+    ControlsToOptions();
+    return true;
+}
+
+QString TqzTransferForm::WriteParameterFile(const QString& name, const QStringList& lines,
+                                            const QString& nlsLang)
+{
+    if (!Folders::ensurePrivateDir(AppOption.TempDir))
+        throw ETextFileError(AppOption.TempDir + QStringLiteral(" を作成できません。"));
+    const QString path = QDir::toNativeSeparators(QFileInfo(AppOption.TempDir + name).absoluteFilePath());
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QString error;
+    if (!SaveWholeFile(path, EncodeForTool(text, nlsLang), SavedFileAccess::OwnerOnly, &error))
+        throw ETextFileError(error);
+    return path;
+}
+
+QString TqzTransferForm::OwnerDatabase() const
+{
+    TfrmObject* owner = Owner();
+    return owner && owner->dbsMain() ? owner->dbsMain()->param(QStringLiteral("Database")) : QString();
+}
+
+QString TqzTransferForm::CurrentLogon() const
+{
+    TfrmObject* owner = Owner();
+    if (!owner || !owner->dbsMain())
+        return {};
+    const TqzConnection& main = *owner->dbsMain();
+    const QString user = main.param(QStringLiteral("User_Name"));
+    const QString database = main.param(QStringLiteral("Database"));
+    // The session keeps no password among its parameters; the connection's logon has it.
+    QString password = main.param(QStringLiteral("Password"));
+    const QString text = owner->Session().ConnectString();
+    const QString head = user + u'/';
+    const QString tail = u'@' + database;
+    if (text.startsWith(head) && text.endsWith(tail) && text.size() >= head.size() + tail.size())
+        password = text.mid(head.size(), text.size() - head.size() - tail.size());
+    return ToolLogon(user, password, database, main.param(QStringLiteral("AuthMode")));
+}
+
+QString TqzTransferForm::DefaultTool(const QString& current, const QStringList& names)
+{
+    if (QFileInfo(current).isFile())
+        return current;
+    const QString found = FindOracleTool(OracleHomePath, names);
+    return found.isEmpty() ? current : found;
+}
+
+void TqzTransferForm::RunTool(const ToolRun& run)
+{
+    // A line break would give the tool's later prompts answers of the logon's choosing.
+    if (run.Logon.contains(QLatin1Char('\n')) || run.Logon.contains(QLatin1Char('\r')))
+        throw ETextFileError(QStringLiteral("ログオン情報に改行が含まれています。"));
+    const QStringList arguments{QStringLiteral("PARFILE=") + run.ParameterFile};
+    const QString logon = run.Logon + QLatin1Char('\n');
+    m_txtLog->Lines()->Clear();
+
+    if (run.Background) {
+        // The logon reaches the detached tool through a file only the user can read, removed
+        // once the tool has it open.
+        QTemporaryFile input(AppOption.TempDir + QStringLiteral("LOGON_XXXXXX"));
+        const QByteArray bytes = EncodeForTool(logon, run.NlsLang);
+        if (!input.open() || input.write(bytes) != bytes.size() || !input.flush())
+            throw ETextFileError(input.errorString());
+        input.close();
+        QProcess process;
+        process.setProgram(run.Program);
+        process.setArguments(arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NLS_LANG"), EffectiveToolNlsLang(run.NlsLang));
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(input.fileName());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        if (!process.startDetached()) {
+            ShowMessageBox(FailureText(run.Program, nullptr), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        ShowMessageBox(run.StartedMessage +
+                           QStringLiteral("\r\n終了確認はセッション情報画面で行って下さい。"),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+
+    if (m_pages && m_logPage)
+        m_pages->setCurrentWidget(m_logPage);
+    LogPaneOutput output(*m_txtLog);
+    const TqzToolRunResult result = RunCommandLineTool(run.Program, arguments, output, run.NlsLang, logon);
+    if (result.Succeeded())
+        ShowMessageBox(run.DoneMessage, MB_OK | MB_ICONINFORMATION);
+    else
+        ShowMessageBox(FailureText(run.Program, &result), MB_OK | MB_ICONWARNING);
+    if (m_txtLog->Text().trimmed().isEmpty() && !run.LogFile.isEmpty())
+        ReloadLog(run.LogFile, false);
+}
+
+void TqzTransferForm::ReloadLog(const QString& logFile, bool quiet)
+{
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (quiet)
+            return;
+        throw ETextFileError(logFile + QStringLiteral(": ") + file.errorString());
+    }
+    // The pane is read-only for the user, not for the program.
+    m_txtLog->Lines()->SetText(DecodeFromTool(file.readAll(), NlsLangValue()));
+}
+
+void TqzTransferForm::BrowseFile(QLineEdit* box, const QString& title, const QString& filter, bool save,
+                                 const QString& extension)
+{
+    const QFileInfo current(box->text().trimmed());
+    QFileDialog dialog(this, title, current.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(DialogFilters(filter + QLatin1Char('|') + SFilterAllFiles));
+    if (!current.fileName().isEmpty())
+        dialog.selectFile(current.fileName());
+    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString fileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    if (save && !extension.isEmpty() && !HasKnownFileExt(fileName))
+        fileName += extension;
+    box->setText(fileName);
+}
+
+QToolButton* TqzTransferForm::BrowseButton(QWidget* parent, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QStringLiteral("..."));
+    return button;
+}
+
+QCheckBox* TqzTransferForm::NewCheck(QWidget* parent, const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}

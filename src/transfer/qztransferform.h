@@ -1,0 +1,127 @@
+#pragma once
+
+// The base of the windows that drive Oracle's command-line tools (export, import, Data Pump,
+// SQL*Loader): the confirmed run that copies the window's settings back into its option
+// record, the parameter file in the work folder, the logon the tool reads on standard input
+// (never among its arguments or in a file others can read), the tool looked for in the Oracle
+// home, the run with the tool's output in the log page or detached in the background, and the
+// log page that shows the tool's log file.
+
+#include "browser/qztoolform.h"
+
+#include <QGroupBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QToolButton;
+class QLineEdit;
+class QTabWidget;
+class TqzMemo;
+
+// A group of radio buttons read and set by the index of the checked one (-1 for none).
+class TqzRadioGroup : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    // The items in one row, or one under the other.
+    TqzRadioGroup(const QString& title, const QStringList& items, bool oneRow, QWidget* parent);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    QButtonGroup* Buttons() const { return m_buttons; }
+
+signals:
+    // The user (or SetItemIndex) chose another item.
+    void Clicked(int index);
+
+private:
+    QButtonGroup* m_buttons = nullptr;
+};
+
+class TqzTransferForm : public TqzToolForm
+{
+    Q_OBJECT
+
+public:
+    TqzMemo* txtLog() const { return m_txtLog; }
+    // "終了(&X)": the window's frame in the main window closes, with the window.
+    void CloseWindow();
+
+    // How a run starts the tool.
+    struct ToolRun
+    {
+        QString Program;       // the tool's path
+        QString ParameterFile; // the parameter file's path, passed as PARFILE=
+        QString Logon;         // written to the tool's standard input
+        QString NlsLang;       // for the tool alone; blank for the default
+        bool Background = false;
+        QString StartedMessage; // a background run's first line
+        QString DoneMessage;    // a captured run's success
+        QString LogFile;        // shown when the tool wrote nothing
+    };
+
+protected:
+    TqzTransferForm(const QString& title, IObjectWindow* owner, const QString& sizeKey);
+
+    // Copies the window's settings into its option record (on a confirmed run only).
+    virtual void ControlsToOptions() = 0;
+    // The NLS_LANG box's trimmed text: the tool's, and the character set of its files.
+    virtual QString NlsLangValue() const = 0;
+
+    // The page in a scroll area, so that a small window never cuts its controls.
+    static QWidget* Scrolled(QWidget* page);
+    // The log page with its pane; the page shows the log file whenever the user turns to it.
+    QWidget* NewLogPage(QTabWidget* pages, QLineEdit* logFile);
+
+    // Shows the warning, turns to the page and puts the focus on the control; then a quiet stop.
+    [[noreturn]] void Refuse(const QString& message, QWidget* page, QWidget* focus);
+    // The tool box must name an existing program; the warning says which tool is missing
+    // and, on a sample database connection, that it is the sample database's.
+    void CheckTool(QLineEdit* box, const QString& toolName, QWidget* page);
+    // The question with No as the default; on Yes, and when `further` (a further question)
+    // agrees, the settings go back into the option record.
+    bool ConfirmRun(const QString& question, const std::function<bool()>& further = {});
+
+    // Writes the lines, each ended by CR LF, into the work folder's file `name` (readable by
+    // the user alone) in the character set of the tool's NLS_LANG; returns its path.
+    static QString WriteParameterFile(const QString& name, const QStringList& lines, const QString& nlsLang);
+    // The logon of the current user of the owner's main session.
+    QString CurrentLogon() const;
+    // The owner's "Database" parameter.
+    QString OwnerDatabase() const;
+    // The box's text when it names an existing file, else the first of the names in the
+    // Oracle home's bin folder, else the box's text.
+    static QString DefaultTool(const QString& current, const QStringList& names);
+
+    // Runs the tool. A captured run shows its output lines in the log page while the window
+    // waits and then tells the outcome: the exit code decides, a failure is a warning. A
+    // background run starts the tool detached and says so. With nothing in the log pane after
+    // a captured run, the log file is shown (an error when it cannot be read).
+    void RunTool(const ToolRun& run);
+    // The log file into the pane; a file that cannot be read leaves the pane as it is.
+    void ReloadLog(const QString& logFile, bool quiet);
+
+    // Controls of the option pages, named for the settings they show.
+    static QToolButton* BrowseButton(QWidget* parent, const char* name);
+    static QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption);
+    template <class T> static T* Named(T* widget, const char* name)
+    {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    }
+
+    // A save (asking before overwriting) or open dialog starting at the box's folder and file
+    // name; the chosen name goes into the box, in a save with `extension` appended when its
+    // own is not a known one.
+    void BrowseFile(QLineEdit* box, const QString& title, const QString& filter, bool save,
+                    const QString& extension = QString());
+
+private:
+    TqzMemo* m_txtLog = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_logPage = nullptr;
+};

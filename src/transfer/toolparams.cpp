@@ -1,0 +1,244 @@
+#include "transfer/toolparams.h"
+
+#include "common/qzsub.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kArrow = QStringLiteral(" → ");
+const QString kPair = QStringLiteral("\\\"");
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Letters of any script, digits, "_", "$" and "#": a name the tools read bare in upper case.
+bool IsPlainName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'$' && c != u'#')
+            return false;
+    return true;
+}
+
+bool IsUpper(const QString& text)
+{
+    return text == text.toUpper();
+}
+
+QString Paired(const QString& name)
+{
+    return kPair + name + kPair;
+}
+
+QString YesNo(const char* keyword, bool on)
+{
+    return QString::fromLatin1(keyword) + (on ? QStringLiteral("=Y") : QStringLiteral("=N"));
+}
+
+// BUFFER and RECORDLENGTH: a box that cannot be read ends the two lines there.
+void AddLengths(QStringList& lines, const QString& bufSize, const QString& recSize)
+{
+    const std::pair<const char*, const QString*> lengths[] = {{"BUFFER=", &bufSize},
+                                                              {"RECORDLENGTH=", &recSize}};
+    for (const auto& [keyword, text] : lengths) {
+        bool ok = false;
+        const int value = text->trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        if (value != 0)
+            lines << QString::fromLatin1(keyword) + QString::number(value);
+    }
+}
+
+// "KEYWORD=(", the items with "," after each but the last, ")".
+void AddCommaBlock(QStringList& lines, const char* keyword, const QStringList& items)
+{
+    lines << QString::fromLatin1(keyword) + QStringLiteral("=(");
+    for (qsizetype i = 0; i < items.size(); ++i)
+        lines << items[i] + (i + 1 < items.size() ? QStringLiteral(",") : QString());
+    lines << QStringLiteral(")");
+}
+
+// "KEYWORD=(", the items with a line "," between two, ")".
+void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringList& items)
+{
+    lines << QString::fromLatin1(keyword) + QStringLiteral("=(");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            lines << QStringLiteral(",");
+        lines << items[i];
+    }
+    lines << QStringLiteral(")");
+}
+
+} // namespace
+
+QString ToolFilePath(const QString& text)
+{
+    const QString path = QDir::fromNativeSeparators(text.trimmed());
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    const QString folder = AddTrailingBackslash(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    const QString name = path.mid(slash + 1);
+    if (folder.isEmpty() || name.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absoluteFilePath(name)));
+}
+
+QString ExpTableLine(const QString& owner, const QString& table)
+{
+    const QString o = owner.trimmed();
+    const QString t = table.trimmed();
+    if (IsUpper(owner + QLatin1Char('.') + table) && IsPlainName(o) && IsPlainName(t))
+        return Quoted(o + QLatin1Char('.') + t);
+    return o.isEmpty() ? Paired(t) : Paired(o) + QLatin1Char('.') + Paired(t);
+}
+
+QString ImpTableLine(const QString& entry)
+{
+    const qsizetype dot = entry.indexOf(QLatin1Char('.'));
+    const QString owner = dot < 0 ? QString() : entry.left(dot).trimmed();
+    const QString table = (dot < 0 ? entry : entry.mid(dot + 1)).trimmed();
+    if (IsUpper(entry) && (dot < 0 || IsPlainName(owner)) && IsPlainName(table))
+        return Quoted(entry.trimmed());
+    return owner.isEmpty() ? Paired(table) : Paired(owner) + QLatin1Char('.') + Paired(table);
+}
+
+QString ImpUserEntry(const QString& fromUser, const QString& toUser)
+{
+    return fromUser.leftJustified(30) + kArrow + toUser;
+}
+
+QString ImpFromUser(const QString& entry)
+{
+    const qsizetype arrow = entry.indexOf(u'→');
+    return (arrow < 0 ? entry : entry.left(arrow)).trimmed();
+}
+
+QString ImpToUser(const QString& entry)
+{
+    const qsizetype arrow = entry.indexOf(u'→');
+    return arrow < 0 ? QString() : entry.mid(arrow + 2).trimmed();
+}
+
+QStringList ExpParameterLines(const TExpParameters& p)
+{
+    QStringList lines{QStringLiteral("FILE=") + Quoted(p.File)};
+    if (!p.Log.isEmpty())
+        lines << QStringLiteral("LOG=") + Quoted(p.Log);
+    AddLengths(lines, p.BufSize, p.RecSize);
+    lines << YesNo("COMPRESS", p.Compress) << YesNo("GRANTS", p.Grants) << YesNo("INDEXES", p.Indexes)
+          << YesNo("ROWS", p.Rows) << YesNo("CONSTRAINTS", p.Constraints);
+    static const char* const incTypes[] = {nullptr, "INCTYPE=COMPLETE", "INCTYPE=CUMULATIVE",
+                                           "INCTYPE=INCREMENTAL"};
+    if (p.IncType >= 1 && p.IncType <= 3)
+        lines << QString::fromLatin1(incTypes[p.IncType]);
+    lines << YesNo("RECORD", p.Record) << YesNo("CONSISTENT", p.Consistent);
+    static const char* const statistics[] = {"STATISTICS=NONE", "STATISTICS=ESTIMATE", "STATISTICS=COMPUTE"};
+    lines << QString::fromLatin1(statistics[qBound(0, p.Statistics, 2)]);
+
+    QStringList items;
+    for (const auto& [name, table] : p.Entries)
+        items << (p.Mode == emTable ? ExpTableLine(name, table) : Quoted(name.trimmed()));
+    switch (p.Mode) {
+    case emUser:
+        AddSeparatedBlock(lines, "OWNER", items);
+        break;
+    case emTable:
+        AddSeparatedBlock(lines, "TABLES", items);
+        break;
+    case emTablespace:
+        AddSeparatedBlock(lines, "TABLESPACES", items);
+        break;
+    default:
+        lines << QStringLiteral("FULL=Y");
+        break;
+    }
+    return lines;
+}
+
+QStringList ImpParameterLines(const TImpParameters& p)
+{
+    QStringList lines{QStringLiteral("FILE=") + Quoted(p.File)};
+    if (!p.Log.isEmpty())
+        lines << QStringLiteral("LOG=") + Quoted(p.Log);
+    AddLengths(lines, p.BufSize, p.RecSize);
+    lines << YesNo("GRANTS", p.Grants) << YesNo("INDEXES", p.Indexes) << YesNo("ROWS", p.Rows)
+          << YesNo("CONSTRAINTS", p.Constraints);
+    if (p.IncType == 1)
+        lines << QStringLiteral("INCTYPE=RESTORE");
+    else if (p.IncType == 2)
+        lines << QStringLiteral("INCTYPE=SYSTEM");
+    if (!p.IndexFile.trimmed().isEmpty())
+        lines << QStringLiteral("INDEXFILE=") + Quoted(p.IndexFile);
+    lines << YesNo("IGNORE", p.Ignore) << YesNo("COMMIT", p.Commit) << YesNo("DESTROY", p.Destroy);
+
+    if (p.Mode != imUser && p.Mode != imTable) {
+        lines << QStringLiteral("FULL=Y");
+        return lines;
+    }
+    QStringList from;
+    QStringList to;
+    for (const QString& entry : p.Users) {
+        from << Quoted(ImpFromUser(entry));
+        to << Quoted(ImpToUser(entry));
+    }
+    AddCommaBlock(lines, "FROMUSER", from);
+    AddCommaBlock(lines, "TOUSER", to);
+    if (p.Mode == imTable) {
+        QStringList tables;
+        for (const QString& entry : p.Tables)
+            tables << ImpTableLine(entry);
+        AddCommaBlock(lines, "TABLES", tables);
+    }
+    return lines;
+}
+
+QString ToolLogon(const QString& user, const QString& password, const QString& database,
+                  const QString& authMode)
+{
+    QString text = user + QLatin1Char('/') + password;
+    if (database.compare(QLatin1String("<LOCAL>"), Qt::CaseInsensitive) != 0)
+        text += QLatin1Char('@') + database;
+    const QString mode = authMode.trimmed().toUpper();
+    if (mode == QLatin1String("SYSDBA") || mode == QLatin1String("SYSOPER"))
+        text += QStringLiteral(" AS ") + mode;
+    return text;
+}
+
+QString FindOracleTool(const QString& oracleHome, const QStringList& names)
+{
+    if (oracleHome.isEmpty())
+        return {};
+    const QDir bin(QDir(oracleHome).filePath(QStringLiteral("bin")));
+    for (const QString& name : names) {
+        const QFileInfo program(bin.filePath(name));
+        if (program.isFile() && program.isExecutable())
+            return QDir::toNativeSeparators(program.absoluteFilePath());
+    }
+    return {};
+}
+
+QStringList ExpToolNames()
+{
+    return {QStringLiteral("exp"), QStringLiteral("exp.exe"), QStringLiteral("exp80.exe"),
+            QStringLiteral("exp73.exe")};
+}
+
+QStringList ImpToolNames()
+{
+    return {QStringLiteral("imp"), QStringLiteral("imp.exe"), QStringLiteral("imp80.exe"),
+            QStringLiteral("imp73.exe")};
+}
+
+bool IsSampleDatabase(const QString& database)
+{
+    return database.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the export and import windows hand to Oracle's exp and imp: the lines of their
+// parameter files, the logon the tools read on standard input, and where the tools are.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The path after FILE= or LOG=: the text's folder, which must exist, followed by "/" and its
+// file name. Empty when the text names no folder or the folder does not exist (the tool would
+// then write into a folder of its own choosing).
+QString ToolFilePath(const QString& text);
+
+// A table of the export's TABLES block: owner "." table in double quotes when both are upper
+// case plain names, else each name between backslash-quote pairs (the tool keeps their case).
+QString ExpTableLine(const QString& owner, const QString& table);
+// An entry of the import's table list ("TABLE" or "OWNER.TABLE") as the TABLES block writes it.
+QString ImpTableLine(const QString& entry);
+
+// The user entries of the import window: the from-user padded to 30, " → ", the to-user.
+QString ImpUserEntry(const QString& fromUser, const QString& toUser);
+QString ImpFromUser(const QString& entry);
+QString ImpToUser(const QString& entry);
+
+// Export methods (the items of "エクスポート方法") and import methods.
+enum TExpMode { emFull = 0, emUser = 1, emTable = 2, emTablespace = 3 };
+enum TImpMode { imFull = 0, imUser = 1, imTable = 2 };
+
+struct TExpParameters
+{
+    QString File;    // the dump, as ToolFilePath gives it
+    QString Log;     // the log; empty for no LOG line
+    QString BufSize; // the number boxes' texts
+    QString RecSize;
+    bool Compress = true;
+    bool Grants = true;
+    bool Indexes = true;
+    bool Rows = true;
+    bool Constraints = true;
+    int IncType = 0;
+    bool Record = true;
+    bool Consistent = false;
+    int Statistics = 0;
+    int Mode = emFull;
+    // The selected entries in list order: name (user, tablespace or table owner) and table.
+    QList<QPair<QString, QString>> Entries;
+};
+
+struct TImpParameters
+{
+    QString File;
+    QString Log;
+    QString BufSize;
+    QString RecSize;
+    bool Grants = true;
+    bool Indexes = true;
+    bool Rows = true;
+    bool Constraints = true;
+    int IncType = 0;
+    QString IndexFile; // as entered; blank for none
+    bool Ignore = false;
+    bool Commit = false;
+    bool Destroy = false;
+    int Mode = imFull;
+    QStringList Users;  // entries of the user list
+    QStringList Tables; // entries of the table list
+};
+
+// The lines of EXP.PRM and Imp.PRM, in order, without line ends.
+QStringList ExpParameterLines(const TExpParameters& p);
+QStringList ImpParameterLines(const TImpParameters& p);
+
+// The logon a tool reads on standard input: user "/" password "@" database, " AS " and the
+// mode for a SYSDBA or SYSOPER logon; a connection to the local default database ("<LOCAL>")
+// gives no "@" part.
+QString ToolLogon(const QString& user, const QString& password, const QString& database,
+                  const QString& authMode);
+
+// The first of the names that exists as a program in the Oracle home's bin folder; empty when
+// none does.
+QString FindOracleTool(const QString& oracleHome, const QStringList& names);
+// The names exp and imp go by, in the order looked for.
+QStringList ExpToolNames();
+QStringList ImpToolNames();
+
+// Whether the connect identifier opens the built-in sample database.
+bool IsSampleDatabase(const QString& database);

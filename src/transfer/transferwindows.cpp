@@ -1,0 +1,73 @@
+#include "transfer/transferwindows.h"
+
+#include "browser/fobject.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzwinreg.h"
+#include "transfer/fexp.h"
+#include "transfer/fimp.h"
+#include "transfer/toolparams.h"
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kOwnerColumn = 1;
+constexpr int kDatabaseImage = 1;
+
+// The object list's selected objects as owner "." name lines, in list order.
+void ExportSelectedObjects(TfrmObject& window)
+{
+    QString items;
+    TqzListView* list = window.lstObject();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->isSelected())
+            items += item->text(kOwnerColumn).trimmed() + QLatin1Char('.') +
+                     item->text(kNameColumn).trimmed() + QStringLiteral("\r\n");
+    }
+    if (!items.isEmpty())
+        TfrmExp::ShowWindow(&window, emTable, items);
+}
+
+// The tree's database node exports the whole database, a user node that user.
+void ExportTreeNode(TfrmObject& window)
+{
+    const QTreeWidgetItem* node = window.lstTree()->Selected();
+    if (!node)
+        return;
+    if (node->data(0, Qt::UserRole).toInt() == kDatabaseImage)
+        TfrmExp::ShowWindow(&window, emFull, QString());
+    else
+        TfrmExp::ShowWindow(&window, emUser, node->text(0));
+}
+
+} // namespace
+
+void RegisterTransferWindows()
+{
+    TqzWindowRegistry& registry = TqzWindowRegistry::instance();
+    registry.RegisterCreator(QStringLiteral("TfrmExp"), [](IObjectWindow* owner) {
+        if (auto* window = dynamic_cast<TfrmObject*>(owner))
+            TfrmExp::ShowWindow(window, emUser, window->UserName());
+    });
+    registry.RegisterCreator(QStringLiteral("TfrmImp"), [](IObjectWindow* owner) {
+        if (auto* window = dynamic_cast<TfrmObject*>(owner))
+            TfrmImp::ShowWindow(window);
+    });
+    TfrmObject::RegisterAction(QStringLiteral("actExport"), ExportSelectedObjects);
+    TfrmObject::RegisterAction(QStringLiteral("actDBExport"), ExportTreeNode);
+}
+
+void UnregisterTransferWindows()
+{
+    TqzWindowRegistry& registry = TqzWindowRegistry::instance();
+    registry.UnregisterCreator(QStringLiteral("TfrmExp"));
+    registry.UnregisterCreator(QStringLiteral("TfrmImp"));
+    TfrmObject::UnregisterAction(QStringLiteral("actExport"));
+    TfrmObject::UnregisterAction(QStringLiteral("actDBExport"));
+}
+
+void ExportUsers(IObjectWindow* owner, const QString& users)
+{
+    if (auto* window = dynamic_cast<TfrmObject*>(owner))
+        TfrmExp::ShowWindow(window, emUser, users);
+}

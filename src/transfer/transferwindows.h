@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class IObjectWindow;
+
+// Registers the export and import windows for the main window's 管理 menu and the object
+// window's export commands.
+void RegisterTransferWindows();
+void UnregisterTransferWindows();
+
+// The export window of the owner's connection with the users (one a line) chosen: for the
+// users information window's "エクスポート(&R)".
+void ExportUsers(IObjectWindow* owner, const QString& users);

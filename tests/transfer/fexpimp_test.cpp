@@ -1,0 +1,596 @@
+// The export and import windows on the sample database, opened through the main window's
+// 管理 menu and the users information window, running a stand-in of exp and imp that records
+// its arguments, its environment, its standard input and the parameter file it was given.
+
+#include "browser/objectwindowfixture.h"
+
+#include "admin/adminwindows.h"
+#include "admin/fusrlist.h"
+#include "common/qzoption.h"
+#include "common/testprompter.h"
+#include "shell/eabort.h"
+#include "shell/qzstdctl.h"
+#include "sqleditor/qzmemo.h"
+#include "transfer/fexp.h"
+#include "transfer/fimp.h"
+#include "transfer/fimplist.h"
+#include "transfer/qzduallist.h"
+#include "transfer/toolparams.h"
+#include "transfer/transferwindows.h"
+
+#include "support/hostilenames.h"
+#include "support/qstringprint.h"
+#include "support/testenv.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+class TransferWindowTest : public ObjectWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectWindowFixture::SetUp();
+        savedOption = AppOption;
+        savedExp = ExpOption;
+        savedImp = ImpOption;
+        hadNlsLang = qEnvironmentVariableIsSet("NLS_LANG");
+        savedNlsLang = qgetenv("NLS_LANG");
+        qunsetenv("NLS_LANG");
+        RegisterAdminWindows();
+        RegisterTransferWindows();
+        TfrmUserList::ExportUsers = ExportUsers;
+
+        // Blanks in every folder the tool is told about.
+        work = folders.root() + QStringLiteral("/work dir/");
+        dumps = folders.root() + QStringLiteral("/my dumps");
+        record = folders.root() + QStringLiteral("/record");
+        for (const QString& dir : {dumps, record})
+            ASSERT_TRUE(QDir().mkpath(dir));
+        AppOption.TempDir = work;
+        AppOption.NLS_LANG.clear();
+        tool = MakeTool();
+        ExpOption = TExpOption();
+        ExpOption.ExpFile = dumps + QStringLiteral("/EXPDAT.DMP");
+        ExpOption.LogFile = dumps + QStringLiteral("/EXP.LOG");
+        ExpOption.BufSize = 4096;
+        ExpOption.RecSize = 1024;
+        ExpOption.Grants = ExpOption.Indexes = ExpOption.Rows = ExpOption.Constraints = true;
+        ExpOption.Compress = ExpOption.Records = true;
+        ExpOption.ExpPgm = tool;
+        ImpOption = TImpOption();
+        ImpOption.ImpFile = dumps + QStringLiteral("/EXPDAT.DMP");
+        ImpOption.ImpPgm = tool;
+        ImpOption.Grants = ImpOption.Indexes = ImpOption.Rows = ImpOption.Constraints = true;
+        ShowMainWindow();
+    }
+    void TearDown() override
+    {
+        TfrmUserList::ExportUsers = nullptr;
+        UnregisterTransferWindows();
+        AppOption = savedOption;
+        ExpOption = savedExp;
+        ImpOption = savedImp;
+        if (hadNlsLang)
+            qputenv("NLS_LANG", savedNlsLang);
+        ObjectWindowFixture::TearDown();
+    }
+
+    // Records what it is given; prints two lines, the last without a line break; exits with
+    // the code in the file "exitcode" (0 without it).
+    QString MakeTool()
+    {
+        const QString path = folders.root() + QStringLiteral("/oracle bin/exp tool");
+        QDir().mkpath(QFileInfo(path).path());
+        TestEnv::writeFile(path, "#!/bin/sh\n"
+                                 "rec='" +
+                                     record.toLocal8Bit() +
+                                     "'\n"
+                                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$rec/argv.tmp\"\n"
+                                     "printf '%s' \"${NLS_LANG-<unset>}\" > \"$rec/nls_lang\"\n"
+                                     "cat > \"$rec/stdin\"\n"
+                                     "for a in \"$@\"; do case \"$a\" in PARFILE=*)\n"
+                                     "  cp \"${a#PARFILE=}\" \"$rec/parfile\"\n"
+                                     "  stat -c %a \"${a#PARFILE=}\" > \"$rec/parfile_mode\";; esac; done\n"
+                                     "echo 'Export: Release 19.0.0.0.0'\n"
+                                     "printf 'About to export'\n"
+                                     "mv \"$rec/argv.tmp\" \"$rec/argv\"\n"
+                                     "exit $(cat \"$rec/exitcode\" 2>/dev/null || echo 0)\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QByteArray Recorded(const char* name) const
+    {
+        return TestEnv::readFile(record + QLatin1Char('/') + QString::fromLatin1(name));
+    }
+    bool WasRun() const { return QFile::exists(record + QStringLiteral("/argv")); }
+
+    void ClickMenu(const char* menuName, const char* actionName)
+    {
+        QMenuBar* bar = main->menuBar();
+        QMenu* menu = main->Menu(QString::fromLatin1(menuName));
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QAction* entry = main->Action(QString::fromLatin1(actionName));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled()) << actionName;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QApplication::processEvents();
+    }
+    template <class T> QList<T*> Windows() const
+    {
+        QList<T*> found;
+        for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+            if (auto* w = qobject_cast<T*>(sub->widget()))
+                found << w;
+        return found;
+    }
+    template <class T> T* OpenFromAdminMenu(const char* actionName)
+    {
+        ClickMenu("mnuAdmin", actionName);
+        const QList<T*> found = Windows<T>();
+        EXPECT_EQ(found.size(), 1);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static void ClickExec(TqzToolForm* w)
+    {
+        auto* bar = w->findChild<QToolBar*>(QStringLiteral("tolCmd"));
+        QWidget* button = bar->widgetForAction(w->Action(QStringLiteral("actExec")));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static QStringList Captions(const QTreeWidget* list)
+    {
+        QStringList captions;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            captions << list->topLevelItem(i)->text(0);
+        return captions;
+    }
+    static QStringList Texts(const QListWidget* list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+    // Yes to questions, OK to messages.
+    static int Agree(QDialog& d)
+    {
+        auto& box = static_cast<TqzMessageDialog&>(d);
+        return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? IDYES : IDOK);
+    }
+    static QByteArray CrLf(const QStringList& lines)
+    {
+        return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    }
+    QString Logon(const char* user) const
+    {
+        return QString::fromLatin1(user) + QLatin1Char('/') + QString::fromLatin1(user).toLower() +
+               QLatin1Char('@') + identifier;
+    }
+
+    TqzOption savedOption;
+    TExpOption savedExp;
+    TImpOption savedImp;
+    bool hadNlsLang = false;
+    QByteArray savedNlsLang;
+    QString work;
+    QString dumps;
+    QString record;
+    QString tool;
+};
+
+TEST_F(TransferWindowTest, ExportFromTheAdminMenuRunsTheToolWithTheLogonOnStandardInput)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("エクスポート - TEASHOP @ ") + identifier);
+    EXPECT_EQ(w->rdoMode()->ItemIndex(), emUser);
+    EXPECT_EQ(Captions(w->picker()->lstSelect()), QStringList{"TEASHOP"});
+    const QStringList available = Captions(w->picker()->lstAll());
+    EXPECT_FALSE(available.contains(QStringLiteral("TEASHOP")));
+    EXPECT_TRUE(available.contains(QStringLiteral("QSADMIN")));
+    w->findChild<QLineEdit*>(QStringLiteral("txtNLSLANG"))
+        ->setText(QStringLiteral(" AMERICAN_AMERICA.AL32UTF8 "));
+
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(prompter.texts(),
+              QStringList({"エクスポートを開始します。よろしいですか？", "エクスポートを完了しました。"}));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Information);
+
+    // One argument however many blanks the path holds; the logon only on standard input.
+    const QString parfile = work + QStringLiteral("EXP.PRM");
+    EXPECT_EQ(QString::fromUtf8(Recorded("argv")), QStringLiteral("PARFILE=") + parfile + QLatin1Char('\n'));
+    EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("TEASHOP") + QLatin1Char('\n'));
+    EXPECT_FALSE(Recorded("argv").contains("teashop"));
+    EXPECT_EQ(Recorded("nls_lang"), QByteArray("AMERICAN_AMERICA.AL32UTF8"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("NLS_LANG"));
+    EXPECT_EQ(Recorded("parfile"),
+              CrLf({QStringLiteral("FILE=\"") + dumps + QStringLiteral("/EXPDAT.DMP\""),
+                    QStringLiteral("LOG=\"") + dumps + QStringLiteral("/EXP.LOG\""), "BUFFER=4096",
+                    "RECORDLENGTH=1024", "COMPRESS=Y", "GRANTS=Y", "INDEXES=Y", "ROWS=Y", "CONSTRAINTS=Y",
+                    "RECORD=Y", "CONSISTENT=N", "STATISTICS=NONE", "OWNER=(", "\"TEASHOP\"", ")"}));
+    EXPECT_EQ(Recorded("parfile_mode").trimmed(), QByteArray("600"));
+    // No file of the work folder holds the password.
+    for (const QString& name : QDir(work).entryList(QDir::Files))
+        EXPECT_FALSE(TestEnv::readFile(work + name).contains("teashop")) << name.toStdString();
+
+    // The tool's lines, the last one without a line break too, are in the log page.
+    EXPECT_EQ(w->pagExp()->currentIndex(), 2);
+    const QString log = w->txtLog()->Text();
+    EXPECT_TRUE(log.contains(QStringLiteral("Export: Release 19.0.0.0.0"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("About to export"))) << log.toStdString();
+    // A confirmed run keeps the settings.
+    EXPECT_EQ(AppOption.NLS_LANG, QStringLiteral("AMERICAN_AMERICA.AL32UTF8"));
+    EXPECT_EQ(ExpOption.ExpPgm, tool);
+
+    // Turning to the log page shows the log file; a missing one leaves the pane as it is.
+    TestEnv::writeFile(dumps + QStringLiteral("/EXP.LOG"), "Export terminated successfully\n");
+    w->pagExp()->setCurrentIndex(0);
+    w->pagExp()->setCurrentIndex(2);
+    EXPECT_EQ(w->txtLog()->Text().trimmed(), QStringLiteral("Export terminated successfully"));
+    QFile::remove(dumps + QStringLiteral("/EXP.LOG"));
+    w->pagExp()->setCurrentIndex(0);
+    {
+        ScriptedPrompter none;
+        w->pagExp()->setCurrentIndex(2);
+    }
+    EXPECT_EQ(w->txtLog()->Text().trimmed(), QStringLiteral("Export terminated successfully"));
+
+    // A second opening for the same connection brings the same window forward unchanged.
+    ClickMenu("mnuAdmin", "actAdminExport");
+    EXPECT_EQ(Windows<TfrmExp>().size(), 1);
+    EXPECT_EQ(w->rdoMode()->ItemIndex(), emUser);
+}
+
+TEST_F(TransferWindowTest, TheMoveButtonsCarryTablesWithTheirOwnersBetweenTheLists)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    w->rdoMode()->Buttons()->button(emTable)->click();
+    TqzDualListPicker* picker = w->picker();
+    EXPECT_EQ(picker->lstSelect()->topLevelItemCount(), 0);
+    EXPECT_TRUE(picker->TwoColumns());
+    const int available = picker->lstAll()->topLevelItemCount();
+    ASSERT_GT(available, 2);
+    QList<QPair<QString, QString>> picked;
+    for (int i : {0, 1}) {
+        QTreeWidgetItem* item = picker->lstAll()->topLevelItem(i);
+        item->setSelected(true);
+        picked.append({item->text(0), item->text(1)});
+    }
+    QTest::mouseClick(picker->tolInsDel()->findChild<QWidget*>(QStringLiteral("btnIns")), Qt::LeftButton);
+    // The chosen list sorts what it receives.
+    QList<QPair<QString, QString>> chosen = picker->Selected();
+    std::sort(chosen.begin(), chosen.end());
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(chosen, picked);
+    EXPECT_EQ(picker->lstAll()->topLevelItemCount(), available - 2);
+    // Delete in the chosen list sends the selected entry back.
+    picker->lstSelect()->clearSelection();
+    const QPair<QString, QString> first{picker->lstSelect()->topLevelItem(0)->text(0),
+                                        picker->lstSelect()->topLevelItem(0)->text(1)};
+    picker->lstSelect()->topLevelItem(0)->setSelected(true);
+    picker->lstSelect()->setFocus();
+    QTest::keyClick(picker->lstSelect(), Qt::Key_Delete);
+    ASSERT_EQ(picker->Selected().size(), 1);
+    EXPECT_NE(picker->Selected().first(), first);
+    QTest::mouseClick(picker->tolInsDel()->findChild<QWidget*>(QStringLiteral("btnDelAll")), Qt::LeftButton);
+    EXPECT_EQ(picker->lstSelect()->topLevelItemCount(), 0);
+    EXPECT_EQ(picker->lstAll()->topLevelItemCount(), available);
+    // The search selects the next entry holding the text.
+    picker->txtFind()->setText(picked.at(1).second.toLower());
+    QTest::mouseClick(picker->btnFind(), Qt::LeftButton);
+    ASSERT_EQ(picker->lstAll()->selectedItems().size(), 1);
+    const QTreeWidgetItem* found = picker->lstAll()->selectedItems().first();
+    EXPECT_TRUE((found->text(0) + QLatin1Char(' ') + found->text(1))
+                    .contains(picked.at(1).second, Qt::CaseInsensitive));
+}
+
+TEST_F(TransferWindowTest, AFailingToolIsAWarningWithItsExitCode)
+{
+    TestEnv::writeFile(record + QStringLiteral("/exitcode"), "1\n");
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_TRUE(WasRun());
+    ASSERT_EQ(prompter.texts().size(), 2);
+    EXPECT_EQ(prompter.texts().at(1), tool + QStringLiteral(" の実行に失敗しました。\r\n(終了コード: 1)"));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+}
+
+TEST_F(TransferWindowTest, InputProblemsAndNoStopTheRunBeforeTheToolStarts)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    auto* file = w->findChild<QLineEdit*>(QStringLiteral("txtExpFile"));
+    auto* program = w->findChild<QLineEdit*>(QStringLiteral("txtExpPgm"));
+    struct Case
+    {
+        std::function<void()> Prepare;
+        QString Message;
+        int Page;
+    };
+    const std::vector<Case> cases = {
+        {[&] { file->setText(QStringLiteral("  ")); }, QStringLiteral("出力ファイル名を入力して下さい。"), 0},
+        {[&] { file->setText(dumps + QStringLiteral("/gone/EXPDAT.DMP")); },
+         QStringLiteral("出力ファイルのフォルダが存在しません。"), 0},
+        {[&] {
+             file->setText(dumps + QStringLiteral("/EXPDAT.DMP"));
+             program->setText(folders.root() + QStringLiteral("/no such exp"));
+         },
+         QStringLiteral("サンプルデータベース用の exp が見つかりません。「使用ツール」に exp "
+                        "の実行ファイルを指定して下さい。"),
+         1},
+    };
+    for (const Case& c : cases) {
+        c.Prepare();
+        w->pagExp()->setCurrentIndex(2);
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        ClickExec(w);
+        EXPECT_EQ(prompter.texts(), QStringList{c.Message});
+        EXPECT_EQ(w->pagExp()->currentIndex(), c.Page) << c.Message.toStdString();
+    }
+    // No at the question: nothing runs and nothing is kept.
+    program->setText(tool);
+    w->findChild<QLineEdit*>(QStringLiteral("txtNLSLANG"))->setText(QStringLiteral("X"));
+    ScriptedPrompter no([](QDialog& d) { return ScriptedPrompter::press(d, IDNO); });
+    ClickExec(w);
+    EXPECT_EQ(no.count(), 1);
+    EXPECT_FALSE(WasRun());
+    EXPECT_EQ(AppOption.NLS_LANG, QString());
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral("EXP.PRM")));
+}
+
+TEST_F(TransferWindowTest, TheUsersWindowExportsTheSelectedUsersInTheirOrder)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    ClickMenu("mnuAdmin", "actAdminUser");
+    const QList<TfrmUserList*> lists = Windows<TfrmUserList>();
+    ASSERT_EQ(lists.size(), 1);
+    TfrmUserList* users = lists.first();
+    QAction* actExport = users->Action(QStringLiteral("actExport"));
+    EXPECT_FALSE(actExport->isEnabled());
+    TqzListView* list = users->lstObject();
+    QList<QTreeWidgetItem*> picked;
+    for (const char* name : {"TEASHOP", "QSADMIN"})
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QLatin1String(name))
+                picked << list->topLevelItem(i);
+    ASSERT_EQ(picked.size(), 2);
+    for (QTreeWidgetItem* item : picked)
+        item->setSelected(true);
+    ASSERT_TRUE(actExport->isEnabled());
+    actExport->trigger();
+
+    const QList<TfrmExp*> exports = Windows<TfrmExp>();
+    ASSERT_EQ(exports.size(), 1);
+    TfrmExp* w = exports.first();
+    const QStringList selected = Captions(w->picker()->lstSelect());
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_FALSE(Captions(w->picker()->lstAll()).contains(selected.first()));
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    const QByteArray parfile = Recorded("parfile");
+    EXPECT_TRUE(parfile.endsWith(CrLf({"OWNER=(", QLatin1Char('"') + selected.at(0) + QLatin1Char('"'), ",",
+                                       QLatin1Char('"') + selected.at(1) + QLatin1Char('"'), ")"})))
+        << parfile.toStdString();
+    EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("QSADMIN") + QLatin1Char('\n'));
+}
+
+TEST_F(TransferWindowTest, ABackgroundRunGetsItsLogonFromAFileThatIsGoneAfterwards)
+{
+    ExpOption.Background = true;
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = OpenFromAdminMenu<TfrmExp>("actAdminExport");
+    ASSERT_NE(w, nullptr);
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(prompter.texts(),
+              QStringList({"エクスポートを開始します。よろしいですか？",
+                           "エクスポートを開始しました。\r\n終了確認はセッション情報画面で行って下さい。"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return WasRun(); }, 10000));
+    EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("TEASHOP") + QLatin1Char('\n'));
+    EXPECT_FALSE(Recorded("argv").contains("teashop"));
+    // The logon's file went with the start.
+    EXPECT_EQ(QDir(work).entryList(QDir::Files), QStringList{"EXP.PRM"});
+}
+
+TEST_F(TransferWindowTest, TheObjectListExportsItsSelectedTablesWhateverTheirNames)
+{
+    {
+        auto session = Open(QStringLiteral("TEASHOP"));
+        for (const HostileName& h : kHostileNames)
+            if (h.ObjectKind == HostileName::Table)
+                session->ExecuteSQL(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+    }
+    TfrmObject* w = OpenWindow(QStringLiteral("TEASHOP"));
+    Select(w, {"TEASHOP", "TABLE"});
+    const QStringList names = HostileNamesOf(HostileName::Table);
+    SelectItems(w, names);
+    w->mnuObjectClick();
+    QAction* actExport = w->Action(QStringLiteral("actExport"));
+    ASSERT_TRUE(actExport->isEnabled());
+    actExport->trigger();
+    ASSERT_EQ(Windows<TfrmExp>().size(), 1);
+    TfrmExp* exp = Windows<TfrmExp>().first();
+    EXPECT_EQ(exp->rdoMode()->ItemIndex(), emTable);
+    QStringList chosen;
+    for (const auto& [owner, table] : exp->picker()->Selected()) {
+        EXPECT_EQ(owner, QStringLiteral("TEASHOP"));
+        chosen << table;
+    }
+    EXPECT_EQ(QSet<QString>(chosen.begin(), chosen.end()), QSet<QString>(names.begin(), names.end()));
+
+    ScriptedPrompter prompter(Agree);
+    ClickExec(exp);
+    ASSERT_EQ(prompter.count(), 2);
+    QStringList block{"TABLES=("};
+    for (qsizetype i = 0; i < chosen.size(); ++i) {
+        if (i > 0)
+            block << QStringLiteral(",");
+        block << ExpTableLine(QStringLiteral("TEASHOP"), chosen.at(i));
+    }
+    block << QStringLiteral(")");
+    EXPECT_TRUE(Recorded("parfile").endsWith(CrLf(block))) << Recorded("parfile").toStdString();
+    EXPECT_TRUE(Recorded("parfile").contains("\\\"TEASHOP\\\".\\\"a b\\\"\r\n"));
+    // "終了(&X)" closes the window.
+    QPointer<TfrmExp> closing = exp;
+    exp->Action(QStringLiteral("actExit"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+
+    // The tree's database node exports the whole database.
+    const QSignalBlocker block2(w->lstTree());
+    w->lstTree()->setCurrentItem(w->lstTree()->topLevelItem(0));
+    w->popTreePopup();
+    QAction* actDBExport = w->Action(QStringLiteral("actDBExport"));
+    ASSERT_TRUE(actDBExport->isEnabled());
+    actDBExport->trigger();
+    const QList<TfrmExp*> again = Windows<TfrmExp>();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first()->rdoMode()->ItemIndex(), emFull);
+    EXPECT_EQ(again.first()->picker()->lstSelect()->topLevelItemCount(), 0);
+}
+
+TEST_F(TransferWindowTest, AddingAUserAgainReplacesItsEntryAndTablesAreAddedOnce)
+{
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmImp* w = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(w, nullptr);
+    auto* from = w->findChild<QLineEdit*>(QStringLiteral("txtFromUser"));
+    auto* to = w->findChild<QComboBox*>(QStringLiteral("cmbToUser"));
+    auto* add = w->findChild<QPushButton*>(QStringLiteral("btnAddUser"));
+    ASSERT_GE(to->findText(QStringLiteral("QSADMIN")), 0);
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_EQ(prompter.texts(), QStringList{"ユーザー名を指定して下さい。"});
+    }
+    from->setFocus();
+    QTest::keyClicks(from, QStringLiteral("batch"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(Texts(w->lstUser()),
+              QStringList{QStringLiteral("BATCH").leftJustified(30) + QStringLiteral(" → BATCH")});
+    to->setCurrentIndex(to->findText(QStringLiteral("QSADMIN")));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(Texts(w->lstUser()),
+              QStringList{QStringLiteral("BATCH").leftJustified(30) + QStringLiteral(" → QSADMIN")});
+
+    auto* table = w->findChild<QPlainTextEdit*>(QStringLiteral("txtFromTable"));
+    auto* addTable = w->findChild<QPushButton*>(QStringLiteral("btnAddTable"));
+    table->setPlainText(QStringLiteral("APP.Orders"));
+    QTest::mouseClick(addTable, Qt::LeftButton);
+    QTest::mouseClick(addTable, Qt::LeftButton);
+    EXPECT_EQ(Texts(w->lstTable()), QStringList{"APP.Orders"});
+
+    // Another method empties both lists.
+    w->rdoMode()->Buttons()->button(imUser)->click();
+    EXPECT_EQ(w->lstUser()->count(), 0);
+    EXPECT_EQ(w->lstTable()->count(), 0);
+    EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("grpTable"))->isVisible());
+}
+
+TEST_F(TransferWindowTest, TheParameterFileIsWrittenInTheCharacterSetOfTheToolsNlsLang)
+{
+    TfrmObject* objects = OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmExp* w = TfrmExp::ShowWindow(objects, emUser, QStringLiteral("社員\r\nTEASHOP\r\n"));
+    ASSERT_NE(w, nullptr);
+    // A user that is not in the list is chosen all the same.
+    EXPECT_EQ(Captions(w->picker()->lstSelect()), QStringList({"社員", "TEASHOP"}));
+    w->findChild<QLineEdit*>(QStringLiteral("txtNLSLANG"))
+        ->setText(QStringLiteral("JAPANESE_JAPAN.JA16SJISTILDE"));
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_EQ(Recorded("nls_lang"), QByteArray("JAPANESE_JAPAN.JA16SJISTILDE"));
+    // 社員 in Shift_JIS.
+    EXPECT_TRUE(Recorded("parfile").endsWith(
+        QByteArray("OWNER=(\r\n\"\x8E\xD0\x88\xF5\"\r\n,\r\n\"TEASHOP\"\r\n)\r\n")))
+        << Recorded("parfile").toStdString();
+}
+
+// exp's header and markers, as "一覧" reads them.
+QByteArray SampleDump()
+{
+    return QByteArrayLiteral("\x03\x03iEXPORT:V19.00.00\nDAPP\nRUSERS\n") +
+           "TABLE \"ORDERS\"\nCREATE TABLE \"ORDERS\" (\"ID\" NUMBER)\n" + "TABLE \"Items\"\n" +
+           "CONNECT BATCH\nTABLE \"RUNS\"\n";
+}
+
+TEST_F(TransferWindowTest, ImportPicksTablesOfTheDumpAndWritesTheUserMapping)
+{
+    const QString dump = dumps + QStringLiteral("/EXPDAT.DMP");
+    TestEnv::writeFile(dump, SampleDump());
+    OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmImp* w = OpenFromAdminMenu<TfrmImp>("actAdminImport");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("インポート - TEASHOP @ ") + identifier);
+    EXPECT_EQ(w->rdoMode()->ItemIndex(), imTable);
+
+    {
+        ScriptedPrompter prompter([](QDialog& d) {
+            auto* list = qobject_cast<TfrmImpList*>(&d);
+            EXPECT_NE(list, nullptr);
+            if (!list)
+                return 0;
+            QStringList lines;
+            for (int i = 0; i < list->lstObject()->count(); ++i) {
+                QListWidgetItem* item = list->lstObject()->item(i);
+                lines << item->text();
+                item->setSelected(item->text() != QLatin1String("BATCH.RUNS"));
+            }
+            EXPECT_EQ(lines, QStringList({"APP.ORDERS", "APP.Items", "BATCH.RUNS"}));
+            list->findChild<QAction*>(QStringLiteral("btnSelect"))->trigger();
+            return list->result();
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnList")), Qt::LeftButton);
+        EXPECT_EQ(prompter.count(), 1);
+    }
+    EXPECT_EQ(w->ImpBack(), dump);
+    EXPECT_EQ(w->DumpUsers(), QStringList({"APP", "BATCH"}));
+    EXPECT_EQ(Texts(w->lstUser()),
+              QStringList{QStringLiteral("APP").leftJustified(30) + QStringLiteral(" → APP")});
+    EXPECT_EQ(Texts(w->lstTable()), QStringList({"Items", "ORDERS"}));
+
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_EQ(prompter.texts(),
+              QStringList({"インポートを開始します。よろしいですか？", "インポートを完了しました。"}));
+    EXPECT_EQ(QString::fromUtf8(Recorded("argv")),
+              QStringLiteral("PARFILE=") + work + QStringLiteral("Imp.PRM\n"));
+    EXPECT_EQ(QString::fromUtf8(Recorded("stdin")), Logon("TEASHOP") + QLatin1Char('\n'));
+    EXPECT_EQ(Recorded("parfile"),
+              CrLf({QStringLiteral("FILE=\"") + dump + QLatin1Char('"'), "GRANTS=Y", "INDEXES=Y", "ROWS=Y",
+                    "CONSTRAINTS=Y", "IGNORE=N", "COMMIT=N", "DESTROY=N", "FROMUSER=(", "\"APP\"", ")",
+                    "TOUSER=(", "\"APP\"", ")", "TABLES=(", "\\\"Items\\\",", "\"ORDERS\"", ")"}));
+    EXPECT_EQ(ImpOption.TableList, QStringLiteral("Items\r\nORDERS\r\n"));
+
+    // Editing the file name empties the entries; the next "一覧" reads the new file.
+    w->txtImpFile()->setText(dumps + QStringLiteral("/OTHER.DMP"));
+    EXPECT_EQ(w->lstUser()->count(), 0);
+    EXPECT_EQ(w->lstTable()->count(), 0);
+}
+
+} // namespace
