@@ -30,6 +30,22 @@ namespace {
 // Whether standard input holds more at once (or its end): until it runs dry the answers wait
 // in the output buffer, so that a script piped in is not written out statement by statement,
 // while something that waits for each answer gets it before the tool waits for input.
+// One line of standard input with its end of line; empty at the end of the input. On Unix
+// read straight from C's buffered stream: QFile asks the stream for its position after
+// every line, a system call a line. NULs stay in the line either way.
+QByteArray InputLine(QFile& in)
+{
+#ifdef Q_OS_WIN
+    return in.readLine();
+#else
+    Q_UNUSED(in);
+    static char* buffer = nullptr;
+    static size_t room = 0;
+    const ssize_t length = ::getline(&buffer, &room, stdin);
+    return length > 0 ? QByteArray(buffer, length) : QByteArray();
+#endif
+}
+
 bool InputPending()
 {
 #ifdef Q_OS_WIN
@@ -94,7 +110,7 @@ private:
 // One line of standard input without its line break; empty at its end.
 QString readInputLine(QFile& in)
 {
-    QString text = QString::fromUtf8(in.readLine());
+    QString text = QString::fromUtf8(InputLine(in));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('\r')))
@@ -185,7 +201,7 @@ int main(int argc, char* argv[])
         while (true) {
             if (!InputPending())
                 out.flush();
-            const QByteArray line = in.readLine();
+            const QByteArray line = InputLine(in);
             if (line.isEmpty())
                 break;
             QString text = QString::fromUtf8(line);

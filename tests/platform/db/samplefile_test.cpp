@@ -183,7 +183,8 @@ TEST_F(SharedFile, FileOfAnEarlierBuildIsUpgradedOnce)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
-                           "DROP TABLE \"SYS$INDEX_STATS\"; DELETE FROM \"SYS$PROFILE\" WHERE "
+                           "DROP TABLE \"SYS$INDEX_STATS\"; DROP INDEX \"SYS$CON_OBJ\"; "
+                           "DELETE FROM \"SYS$PROFILE\" WHERE "
                            "PROFILE = 'DEFAULT' AND RESOURCE_NAME = 'IDLE_TIME'",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -195,12 +196,72 @@ TEST_F(SharedFile, FileOfAnEarlierBuildIsUpgradedOnce)
               QStringList{"UNLIMITED"});
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     sqlite3_stmt* check = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'SYS$INDEX_STATS'", -1, &check,
-                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('SYS$INDEX_STATS', 'SYS$CON_OBJ')",
+                       -1, &check, nullptr);
     ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(check, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(check, 0), 2);
     sqlite3_finalize(check);
     sqlite3_close(db);
+}
+
+// The catalog's own indexes speed up its look-ups and change no answer: the dictionary views
+// (in the order they give without ORDER BY, as tools read them) and the keys enforced are the
+// same with the indexes and without them.
+TEST_F(SharedFile, CatalogIndexesChangeNoAnswer)
+{
+    mine = connect(QStringLiteral("TEASHOP"));
+    for (const char* ddl : {
+             "CREATE TABLE IX_PARENT (ID NUMBER PRIMARY KEY, CODE VARCHAR2(10) UNIQUE, "
+             "QTY NUMBER CHECK (QTY > 0))",
+             "CREATE TABLE IX_CHILD (ID NUMBER CONSTRAINT IX_CHILD_PK PRIMARY KEY, PARENT_ID NUMBER "
+             "CONSTRAINT IX_CHILD_FK REFERENCES IX_PARENT(ID), NOTE VARCHAR2(20) NOT NULL)",
+             "CREATE INDEX IX_CHILD_NOTE ON IX_CHILD (NOTE)",
+             "CREATE UNIQUE INDEX IX_PARENT_QTY ON IX_PARENT (QTY, CODE)",
+             "CREATE TRIGGER IX_CHILD_TRG BEFORE INSERT ON IX_CHILD FOR EACH ROW BEGIN NULL; END;",
+             "CREATE TABLE IX_OTHER (A NUMBER, B NUMBER, CONSTRAINT IX_OTHER_PK PRIMARY KEY (B, A))",
+             "ALTER TABLE IX_OTHER ADD CONSTRAINT IX_OTHER_FK FOREIGN KEY (A) REFERENCES IX_PARENT(ID)",
+         })
+        ASSERT_EQ(error(*mine, ddl), QString()) << ddl;
+    const QStringList queries = {
+        "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, R_CONSTRAINT_NAME, INDEX_NAME FROM "
+        "USER_CONSTRAINTS WHERE TABLE_NAME LIKE 'IX\\_%' ESCAPE '\\'",
+        "SELECT CONSTRAINT_NAME, COLUMN_NAME, POSITION FROM USER_CONS_COLUMNS WHERE TABLE_NAME LIKE 'IX%'",
+        "SELECT INDEX_NAME, TABLE_NAME, UNIQUENESS FROM USER_INDEXES WHERE TABLE_NAME LIKE 'IX%'",
+        "SELECT INDEX_NAME, COLUMN_NAME, COLUMN_POSITION FROM USER_IND_COLUMNS WHERE TABLE_NAME LIKE 'IX%'",
+        "SELECT TRIGGER_NAME, TABLE_NAME, STATUS FROM USER_TRIGGERS WHERE TABLE_NAME LIKE 'IX%'",
+        "SELECT TABLE_NAME, CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'R'",
+    };
+    std::vector<QStringList> with;
+    for (const QString& query : queries) {
+        with.push_back(rows(*mine, query));
+        EXPECT_FALSE(with.back().isEmpty()) << qPrintable(query);
+    }
+    const auto keyErrors = [&] {
+        return QStringList{error(*mine, "INSERT INTO IX_PARENT VALUES (1, 'A', 1)"),
+                           error(*mine, "INSERT INTO IX_PARENT VALUES (1, 'B', 2)"),
+                           error(*mine, "INSERT INTO IX_CHILD VALUES (1, 7, 'x')"),
+                           error(*mine, "DELETE FROM IX_PARENT"), error(*mine, "ROLLBACK")};
+    };
+    const QStringList errorsWith = keyErrors();
+    EXPECT_TRUE(errorsWith.at(1).startsWith("ORA-00001: unique constraint (TEASHOP.SYS_C"))
+        << qPrintable(errorsWith.join('\n'));
+    EXPECT_TRUE(errorsWith.at(2).startsWith("ORA-02291")) << qPrintable(errorsWith.join('\n'));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const char* const indexes[] = {"SYS$CON_OBJ", "SYS$CONX_REF", "SYS$IND_TABLE", "SYS$TRIGGER_BASE"};
+    for (const char* index : indexes)
+        EXPECT_EQ(sqlite3_exec(db, (QByteArrayLiteral("DROP INDEX \"") + index + '"').constData(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK)
+            << index;
+    sqlite3_close(db);
+
+    for (size_t i = 0; i < queries.size(); ++i)
+        EXPECT_EQ(rows(*mine, queries.at(static_cast<qsizetype>(i))), with.at(i))
+            << qPrintable(queries.at(i));
+    EXPECT_EQ(keyErrors(), errorsWith);
 }
 
 // The stored password hashes are part of the file: a file written by any build logs on with
@@ -241,8 +302,8 @@ TEST_F(SharedFile, StoredPasswordHashesKeepTheirMeaning)
     EXPECT_EQ(logonError("TEAREAD", "tearead"), denied);
 }
 
-// A database lacking any one table of the catalog extension, or a row of the DEFAULT profile,
-// is taken for a file of an earlier build; a complete one is not.
+// A database lacking any one table or index of the catalog extension, or a row of the DEFAULT
+// profile, is taken for a file of an earlier build; a complete one is not.
 TEST(CatalogExtension, AnyMissingPartIsNoticed)
 {
     sqlite3* db = nullptr;
@@ -250,22 +311,33 @@ TEST(CatalogExtension, AnyMissingPartIsNoticed)
     const auto exec = [db](const QString& sql) {
         return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     };
+    // The extension indexes a table of the base catalog too.
+    ASSERT_EQ(exec(QStringLiteral("CREATE TABLE \"SYS$CON\"(CON_ID INTEGER PRIMARY KEY, OBJ_ID INTEGER)")),
+              SQLITE_OK);
     sample::EnsureCatalogExtension(db);
     EXPECT_FALSE(sample::CatalogExtensionMissing(db));
 
-    QStringList tables;
-    sqlite3_stmt* list = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr),
-        SQLITE_OK);
-    while (sqlite3_step(list) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-    sqlite3_finalize(list);
+    const auto names = [db](const char* type) {
+        QStringList out;
+        sqlite3_stmt* list = nullptr;
+        const QByteArray sql = QByteArrayLiteral("SELECT name FROM sqlite_master WHERE type = '") + type +
+                               QByteArrayLiteral("' AND name NOT LIKE 'sqlite%' AND name <> 'SYS$CON'");
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &list, nullptr) == SQLITE_OK)
+            while (sqlite3_step(list) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        sqlite3_finalize(list);
+        return out;
+    };
+    const QStringList tables = names("table");
     ASSERT_GT(tables.size(), 20);
+    const QStringList indexes = names("index");
+    ASSERT_GE(indexes.size(), 4);
 
     QStringList losses;
     for (const QString& table : tables)
         losses << QStringLiteral("DROP TABLE \"%1\"").arg(table);
+    for (const QString& index : indexes)
+        losses << QStringLiteral("DROP INDEX \"%1\"").arg(index);
     losses << QStringLiteral(
         "DELETE FROM \"SYS$PROFILE\" WHERE PROFILE = 'DEFAULT' AND RESOURCE_NAME = 'IDLE_TIME'");
     for (const QString& loss : losses) {

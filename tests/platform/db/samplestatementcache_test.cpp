@@ -265,3 +265,69 @@ TEST_F(StatementCache, InsertsIntoATableWithARowTriggerKeepTheirLiterals)
     EXPECT_EQ(rows("SELECT ID || NAME FROM ST ORDER BY ID"), (QStringList{"1a", "2b", "3c"}));
     EXPECT_EQ(rows("SELECT ID || NAME FROM ST_LOG ORDER BY ID"), (QStringList{"10a", "20b", "30c"}));
 }
+
+// Only texts that differ in their lone literals share a translation: any other difference
+// (columns, table, a literal's class, NULL, a literal inside an expression) keeps its own, and
+// each text stores its own values.
+TEST_F(StatementCache, TextsThatDifferInMoreThanLiteralsDoNotShare)
+{
+    exec("CREATE TABLE K1 (ID NUMBER, NAME VARCHAR2(10), N NUMBER)");
+    exec("CREATE TABLE K2 (ID NUMBER, NAME VARCHAR2(10), N NUMBER)");
+    struct Pair
+    {
+        const char* first;
+        const char* second;
+        bool shared;
+    };
+    const Pair pairs[] = {
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (1, 'a', 1)", "INSERT INTO K1 (ID, NAME, N) VALUES (2, 'b', 2)",
+         true},
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (3, 'c', 3)", "INSERT INTO K1 (ID, N, NAME) VALUES (4, 4, 'd')",
+         false},
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (5, 'e', 5)", "INSERT INTO K2 (ID, NAME, N) VALUES (6, 'f', 6)",
+         false},
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (7, 'g', 7)",
+         "INSERT INTO K1 (ID, NAME, N) VALUES (8, 'h', '8')", false},
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (9, 'i', 9)",
+         "INSERT INTO K1 (ID, NAME, N) VALUES (10, '', 10)", false},
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (11, UPPER('j'), 11)",
+         "INSERT INTO K1 (ID, NAME, N) VALUES (12, UPPER('k'), 12)", false},
+        {"INSERT INTO K1 (ID, NAME, N) VALUES (13, 'l', 1 + 12)",
+         "INSERT INTO K1 (ID, NAME, N) VALUES (14, 'm', 2 + 12)", false},
+    };
+    sample::SampleSession& session = *sample::SampleSessionOf(main->session());
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.second);
+        const auto one = session.translate(QString::fromUtf8(p.first));
+        const auto two = session.translate(QString::fromUtf8(p.second));
+        EXPECT_EQ(one->sql == two->sql && !one->literals.empty(), p.shared) << qPrintable(two->sql);
+        EXPECT_EQ(error(p.first), QString());
+        EXPECT_EQ(error(p.second), QString());
+    }
+    EXPECT_EQ(rows("SELECT ID || ':' || NVL(NAME, '-') || ':' || N FROM K1 ORDER BY ID"),
+              (QStringList{"1:a:1", "2:b:2", "3:c:3", "4:d:4", "5:e:5", "7:g:7", "8:h:8", "9:i:9", "10:-:10",
+                           "11:J:11", "12:K:12", "13:l:13", "14:m:14"}));
+    EXPECT_EQ(rows("SELECT ID || ':' || NAME || ':' || N FROM K2"), QStringList{"6:f:6"});
+}
+
+// The first text of a shape takes the shape's translation: it refuses what its own text
+// would, and a long literal (quotes and characters of several bytes in it) is stored whole.
+TEST_F(StatementCache, TheFirstTextOfAShapeKeepsItsOwnErrorsAndLongLiterals)
+{
+    exec("CREATE TABLE F (ID NUMBER, NAME VARCHAR2(5), TEXT CLOB)");
+    EXPECT_EQ(error("INSERT INTO F (ID, NAME) VALUES (1, 'toolong')"),
+              "ORA-12899: value too large for column \"SCOTT\".\"F\".\"NAME\" (actual: 7, maximum: 5)");
+    EXPECT_TRUE(error("INSERT INTO F (ID, NOPE) VALUES (1, 'x')").startsWith("ORA-00904"))
+        << "missing column";
+    EXPECT_TRUE(error("INSERT INTO NOWHERE (ID) VALUES (1)").startsWith("ORA-00942"));
+
+    QString value;
+    for (int i = 0; i < 20000; ++i)
+        value += QStringLiteral("ab'漢字");
+    QString literal = value;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    EXPECT_EQ(error(QStringLiteral("INSERT INTO F (ID, TEXT) VALUES (2, '%1')").arg(literal)), QString());
+    EXPECT_EQ(rows("SELECT DBMS_LOB.GETLENGTH(TEXT) || ':' || SUBSTR(TEXT, 1, 10) FROM F WHERE ID = 2"),
+              QStringList{QStringLiteral("100000:ab'漢字ab'漢字")});
+    EXPECT_EQ(rows("SELECT TEXT FROM F WHERE ID = 2"), QStringList{value});
+}

@@ -2559,6 +2559,11 @@ void RegisterFunctions(sqlite3* db, SessionContext* s)
             return sqlite3_result_blob(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
         }
         default: {
+            // A text into a LOB column is stored as it comes: a long one is not copied through
+            // a string of its own and back.
+            if ((type == OraType::Clob || type == OraType::NClob || type == OraType::Long) && source != 2 &&
+                source != 3 && sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) > 0)
+                return sqlite3_result_value(ctx, argv[0]);
             QString text;
             if (source == 2)
                 text = FormatDateTime(FromCanonical(textOf(argv[0])), session->nlsDateFormat, 0);

@@ -19,6 +19,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTimeZone>
 
 #include <sqlite3.h>
@@ -207,21 +208,23 @@ std::shared_ptr<SessionText> SampleSession::translate(const QString& sql, HeldTe
     prepareFor(*made);
     made->textBytes = Utf8Size(sql);
     m_context.statementTime = m_database->now();
-    // A text of a known shape takes the shape's translation with its own literals.
+    // A text of a known shape takes the shape's translation with its own literals. The shape's
+    // translation is made first, from texts with small made-up literals: the text's own
+    // literals (a long one too) are then only bound, never translated.
     const std::optional<StatementShape> shape = ShapeOf(sql);
-    const auto shared = shape ? m_shapes.constFind(shape->key) : m_shapes.constEnd();
+    auto shared = shape ? m_shapes.constFind(shape->key) : m_shapes.constEnd();
+    if (shape && shared == m_shapes.constEnd()) {
+        if (m_shapes.size() > 500)
+            m_shapes.clear();
+        shared = m_shapes.insert(shape->key, ShapeTranslation(sql, *shape, [this](const QString& text) {
+                                     return Translate(text, *m_database, m_context);
+                                 }));
+    }
     if (shared != m_shapes.constEnd() && *shared)
         made->translation = WithLiterals(**shared, *shape);
     else
         made->translation = IsSessionCommand(sql) ? TranslateSessionCommand(*this, sql)
                                                   : Translate(sql, *m_database, m_context);
-    if (shape && shared == m_shapes.constEnd()) {
-        if (m_shapes.size() > 500)
-            m_shapes.clear();
-        m_shapes.insert(shape->key, ShapeTranslation(sql, *shape, [this](const QString& text) {
-                            return Translate(text, *m_database, m_context);
-                        }));
-    }
     const Translation& t = *made->translation;
     if (!t.recompiledViews.empty())
         markViewsValid(t.recompiledViews);
@@ -737,8 +740,18 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
         } else if (literal.typeId() == QMetaType::Double) {
             sqlite3_bind_double(stmt, index, literal.toDouble());
         } else {
-            const QByteArray u = literal.toString().toUtf8();
-            sqlite3_bind_text(stmt, index, u.constData(), u.size(), SQLITE_TRANSIENT);
+            // Encoded straight into the buffer SQLite keeps: a long literal is not copied again.
+            const QString text = literal.toString();
+            QStringEncoder utf8(QStringEncoder::Utf8);
+            const qsizetype room = utf8.requiredSpace(text.size());
+            auto* buffer = static_cast<char*>(
+                sqlite3_malloc64(static_cast<sqlite3_uint64>(std::max<qsizetype>(room, 1))));
+            if (!buffer)
+                throw OraError(
+                    4030, QStringLiteral("out of process memory when trying to allocate %1 bytes").arg(room));
+            const char* end = utf8.appendToBuffer(buffer, text);
+            sqlite3_bind_text64(stmt, index, buffer, static_cast<sqlite3_uint64>(end - buffer), sqlite3_free,
+                                SQLITE_UTF8);
         }
     }
 }

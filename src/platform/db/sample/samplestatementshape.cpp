@@ -63,13 +63,18 @@ std::shared_ptr<Translation>
 probed(const QString& sql, const StatementShape& shape, int round,
        const std::function<std::shared_ptr<const Translation>(const QString&)>& translate)
 {
-    QString text = sql;
+    // Made from the pieces between the literals: a long literal is not copied.
+    QString text;
     std::vector<Probe> probes;
-    for (int i = static_cast<int>(shape.spans.size()) - 1; i >= 0; --i) {
+    qsizetype last = 0;
+    for (size_t i = 0; i < shape.spans.size(); ++i) {
         const auto [from, to] = shape.spans[i];
-        probes.insert(probes.begin(), probe(shape.classes[i], i, round));
-        text.replace(from, to - from, probes.front().oracle);
+        probes.push_back(probe(shape.classes[static_cast<qsizetype>(i)], static_cast<int>(i), round));
+        text += QStringView(sql).mid(last, from - last);
+        text += probes.back().oracle;
+        last = to;
     }
+    text += QStringView(sql).mid(last);
     std::shared_ptr<const Translation> made;
     try {
         made = translate(text);

@@ -205,6 +205,12 @@ CREATE TABLE IF NOT EXISTS "SYS$TEMPTAB"(OBJ_ID INTEGER PRIMARY KEY, DURATION TE
 CREATE TABLE IF NOT EXISTS "SYS$INDEX_STATS"(SID INTEGER NOT NULL, NAME TEXT NOT NULL, OWNER TEXT NOT NULL,
     HEIGHT INTEGER, BLOCKS INTEGER, LF_ROWS INTEGER, DEL_LF_ROWS INTEGER, PRIMARY KEY(SID));
 CREATE TABLE IF NOT EXISTS "SYS$RBSOPT"(SEGMENT_NAME TEXT PRIMARY KEY, OPTSIZE INTEGER);
+-- The look-ups every DDL and every table load make by table: without these each one reads
+-- the whole catalog table, a cost that grows with the schema.
+CREATE INDEX IF NOT EXISTS "SYS$CON_OBJ" ON "SYS$CON"(OBJ_ID);
+CREATE INDEX IF NOT EXISTS "SYS$CONX_REF" ON "SYS$CONX"(R_CON_ID);
+CREATE INDEX IF NOT EXISTS "SYS$IND_TABLE" ON "SYS$IND"(TABLE_OBJ_ID);
+CREATE INDEX IF NOT EXISTS "SYS$TRIGGER_BASE" ON "SYS$TRIGGER"(BASE_OBJ_ID);
 )") + scheduler::SchedulerCatalogSql();
 }
 
@@ -239,20 +245,22 @@ void EnsureCatalogExtension(sqlite3* db)
 
 namespace {
 
-// Names of the tables the extension makes, as its statements spell them. Read from the text,
-// not by running it: this runs at every open of a sample file.
+// Names of the tables and indexes the extension makes, as its statements spell them. Read
+// from the text, not by running it: this runs at every open of a sample file.
 const QStringList& extensionTables()
 {
     static const QStringList names = [] {
         const QString sql = CatalogExtensionSql();
-        const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS \"");
         QStringList out;
-        for (qsizetype at = sql.indexOf(create); at >= 0; at = sql.indexOf(create, at)) {
-            at += create.size();
-            const qsizetype end = sql.indexOf(QLatin1Char('"'), at);
-            if (end < 0)
-                break;
-            out << sql.mid(at, end - at);
+        for (const QString& create : {QStringLiteral("CREATE TABLE IF NOT EXISTS \""),
+                                      QStringLiteral("CREATE INDEX IF NOT EXISTS \"")}) {
+            for (qsizetype at = sql.indexOf(create); at >= 0; at = sql.indexOf(create, at)) {
+                at += create.size();
+                const qsizetype end = sql.indexOf(QLatin1Char('"'), at);
+                if (end < 0)
+                    break;
+                out << sql.mid(at, end - at);
+            }
         }
         return out;
     }();
@@ -263,13 +271,13 @@ const QStringList& extensionTables()
 
 bool CatalogExtensionMissing(sqlite3* db)
 {
-    // One statement: the extension's tables that exist, and the DEFAULT profile's rows (the
+    // One statement: the extension's tables and indexes that exist, and the DEFAULT profile's rows (the
     // statement does not compile without the profile table).
     QStringList names;
     for (const QString& table : extensionTables())
         names << SqlLiteral(table);
     const QByteArray sql =
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'index') AND "
                        "name IN (%1)), (SELECT COUNT(*) FROM \"SYS$PROFILE\" WHERE "
                        "PROFILE = 'DEFAULT')")
             .arg(names.join(QStringLiteral(", ")))
