@@ -10,6 +10,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
+#include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,7 +88,23 @@ void RegisterDatabaseWindow()
 
 TfrmDB* TfrmDB::ShowWindow(IObjectWindow* owner)
 {
-    TfrmDB* window = ShowTool<TfrmDB>(kDBTitle, owner, kWindowIcon);
+    if (!owner)
+        return nullptr;
+    if (TfrmDB* open = FindOpen<TfrmDB>(kDBTitle, owner))
+        return open;
+    auto* window = new TfrmDB(owner);
+    try {
+        window->Open(kWindowIcon);
+    } catch (const EAbort&) {
+        // The pluggable state could not be read: the window does not open.
+        // Its frame in the main window goes with it.
+        QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(window) : nullptr;
+        if (frame)
+            frame->close();
+        else
+            window->close();
+        throw;
+    }
     return window;
 }
 

@@ -137,6 +137,16 @@ TEST_F(DbWindowTest, AUserWhoMayNotReadTheViewsIsWarnedOnce)
     EXPECT_FALSE(w->pagDB()->isTabVisible(6));
 }
 
+TEST_F(DbWindowTest, AUserWhoMayNotReadThePluggableStateGetsNoWindow)
+{
+    OpenWindow(QStringLiteral("TEAREAD"));
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    EXPECT_EQ(OpenFromMenu(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(prompter.texts(), QStringList{"権限が不足している為、情報を表示する事が出来ません。"});
+    EXPECT_TRUE(Windows().isEmpty());
+}
+
 TEST_F(DbWindowTest, AParameterIsFoundChangedAndSeenInTheParameterViews)
 {
     OpenWindow(QStringLiteral("QSADMIN"));
