@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -143,7 +144,7 @@ QLabel* TfrmDB::ValuePanel(QWidget* parent, const char* name, int width)
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    panel->setMinimumWidth(width);
+    panel->setFixedWidth(width);
     QFont fixed = panel->font();
     fixed.setStyleHint(QFont::Monospace);
     fixed.setFamily(QStringLiteral("monospace"));
@@ -169,8 +170,16 @@ void TfrmDB::BuildControls()
 
     m_pagDB = new QTabWidget(this);
     m_pagDB->setObjectName(QStringLiteral("pagDB"));
-    m_tabSGA = BuildSgaPage();
-    m_tabMemory = BuildMemoryPage();
+    // The tall pages scroll when the window is smaller than they are.
+    const auto scrolled = [](QWidget* content) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(content);
+        return area;
+    };
+    m_tabSGA = scrolled(BuildSgaPage());
+    m_tabMemory = scrolled(BuildMemoryPage());
     m_tabParam = BuildParameterPage();
     m_tabLogFile = BuildLogFilePage();
     m_lstVersion = new QListWidget;
@@ -203,7 +212,7 @@ void TfrmDB::BuildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(m_pagDB, 1);
-    resize(720, 560);
+    resize(900, 470);
 }
 
 QWidget* TfrmDB::BuildSgaPage()
@@ -234,7 +243,7 @@ QWidget* TfrmDB::BuildSgaPage()
     for (const Row& r : sizeRows) {
         auto* label = new QLabel(QString(r.Indent * 2, QChar(0x3000)) + QString::fromUtf8(r.Caption), sizes);
         sizeGrid->addWidget(label, row, 0);
-        sizeGrid->addWidget(ValuePanel(sizes, r.Panel), row, 1);
+        sizeGrid->addWidget(ValuePanel(sizes, r.Panel, 90), row, 1);
         ++row;
     }
     sizeGrid->setRowStretch(row, 1);
@@ -242,20 +251,26 @@ QWidget* TfrmDB::BuildSgaPage()
 
     auto* tuning = new QGroupBox(QStringLiteral("チューニング指標"), page);
     auto* grid = new QGridLayout(tuning);
+    grid->setVerticalSpacing(2);
     row = 0;
+    // Each indicator: its title, then its panels side by side, then the hint.
     const auto section = [&](const char* title,
                              std::initializer_list<std::pair<const char*, const char*>> panels,
                              const char* hint, const char* hintName = nullptr) {
-        grid->addWidget(new QLabel(QString::fromUtf8(title), tuning), row++, 0, 1, 2);
+        grid->addWidget(new QLabel(QStringLiteral("■") + QString::fromUtf8(title), tuning), row++, 0, 1, 6);
+        int column = 0;
         for (const auto& [caption, name] : panels) {
-            grid->addWidget(new QLabel(QStringLiteral("　") + QString::fromUtf8(caption), tuning), row, 0);
-            grid->addWidget(ValuePanel(tuning, name), row++, 1);
+            auto* label = new QLabel(QString::fromUtf8(caption), tuning);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(label, row, column++);
+            grid->addWidget(ValuePanel(tuning, name, 90), row, column++);
         }
-        auto* note = new QLabel(QString::fromUtf8(hint), tuning);
+        ++row;
+        auto* note = new QLabel(QStringLiteral("　") + QString::fromUtf8(hint), tuning);
         if (hintName)
             note->setObjectName(QString::fromLatin1(hintName));
         note->setStyleSheet(QStringLiteral("color: #00007f"));
-        grid->addWidget(note, row++, 0, 1, 2);
+        grid->addWidget(note, row++, 0, 1, 6);
     };
     section("ライブラリキャッシュ",
             {{"要求数", "pnlLCHit"}, {"リロード数", "pnlLCMiss"}, {"ヒット率", "pnlLCRate"}},
@@ -274,8 +289,9 @@ QWidget* TfrmDB::BuildSgaPage()
             "使用状況に応じて JAVA_POOL_SIZE を拡大/縮小");
     grid->addWidget(
         new QLabel(QStringLiteral("※ＯＳ側でページング・スワップが多発する場合 → 各設定値を縮小"), tuning),
-        row++, 0, 1, 2);
+        row++, 0, 1, 6);
     grid->setRowStretch(row, 1);
+    grid->setColumnStretch(6, 1);
     outer->addWidget(tuning, 1);
     m_pnlDBHint = tuning->findChild<QLabel*>(QStringLiteral("pnlDBHint"));
     return page;
@@ -616,6 +632,17 @@ void TfrmDB::actSelectFolderExecute()
     GetAlertLog();
 }
 
+namespace {
+
+void ShowLog(TqzMemo* memo, const QString& text)
+{
+    memo->SetLines(text.split(QLatin1Char('\n')));
+    memo->SetModified(false);
+    memo->EmptyUndoBuffer();
+}
+
+} // namespace
+
 void TfrmDB::GetAlertLog()
 {
     TfrmObject* owner = Owner();
@@ -625,17 +652,17 @@ void TfrmDB::GetAlertLog()
         folder.isEmpty() ? QStringList()
                          : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     if (!folder.isEmpty() && !QDir(folder).exists()) {
-        m_txtLog->SetText(QStringLiteral("アラートファイルを取得できません。"));
+        ShowLog(m_txtLog, QStringLiteral("アラートファイルを取得できません。"));
         return;
     }
     if (found.isEmpty()) {
-        m_txtLog->SetText(QStringLiteral("指定先にアラートファイルが存在しません。"));
+        ShowLog(m_txtLog, QStringLiteral("指定先にアラートファイルが存在しません。"));
         return;
     }
     QFile file(QDir(folder).filePath(found.first()));
     if (!file.open(QIODevice::ReadOnly)) {
-        m_txtLog->SetText(QStringLiteral("アラートファイルを取得できません。"));
+        ShowLog(m_txtLog, QStringLiteral("アラートファイルを取得できません。"));
         return;
     }
-    m_txtLog->SetText(QString::fromUtf8(file.readAll()));
+    ShowLog(m_txtLog, QString::fromUtf8(file.readAll()));
 }

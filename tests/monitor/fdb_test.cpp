@@ -10,10 +10,14 @@
 #include "monitor/pdbstatus.h"
 #include "shell/qzstdctl.h"
 
+#include "sqleditor/qzmemo.h"
+
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolBar>
 
 namespace {
 
@@ -407,4 +411,31 @@ TEST_F(DbWindowTest, TheInMemoryAreaCountsFromTwelveOneTwo)
                 object->close();
         QApplication::processEvents();
     }
+}
+
+TEST_F(DbWindowTest, TheAlertPageShowsTheLogOfTheStoredFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    OpenWindow(QStringLiteral("QSADMIN"));
+    AppOption.AlertLogPas = QStringList{identifier + QLatin1Char('=') + folder.path() + QLatin1Char('/')};
+    TfrmDB* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    auto* memo = w->findChild<TqzMemo*>(QStringLiteral("txtLog"));
+    ASSERT_NE(memo, nullptr);
+    ShowPage(w, QStringLiteral("アラート情報"));
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("指定先にアラートファイルが存在しません。"));
+
+    QFile log(folder.filePath(QStringLiteral("alert_qsdemo.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("Starting ORACLE instance (normal)\nORA-00060: Deadlock detected.\n");
+    log.close();
+    QTest::mouseClick(
+        w->findChild<QToolBar*>(QStringLiteral("tolCmd"))->widgetForAction(w->Action("actRefresh")),
+        Qt::LeftButton);
+    EXPECT_TRUE(memo->Text().startsWith(QStringLiteral("Starting ORACLE instance (normal)")))
+        << memo->Text().toStdString();
+    EXPECT_TRUE(w->Action("actSelectFolder")->isEnabled());
+    ShowPage(w, QStringLiteral("ＳＧＡ"));
+    EXPECT_FALSE(w->Action("actSelectFolder")->isEnabled());
 }
