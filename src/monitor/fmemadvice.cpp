@@ -91,8 +91,10 @@ TqzStringGrid* TqzAdviceDialog::NewGrid(const QStringList& titles)
     grid->SetHeader(titles);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The columns share the dialog's width.
+    const int width = titles.size() > 4 ? 108 : 130;
     for (int c = 0; c < titles.size(); ++c)
-        grid->setColumnWidth(c, 130);
+        grid->setColumnWidth(c, width);
     return grid;
 }
 
