@@ -439,3 +439,45 @@ TEST_F(DbWindowTest, TheAlertPageShowsTheLogOfTheStoredFolder)
     ShowPage(w, QStringLiteral("ＳＧＡ"));
     EXPECT_FALSE(w->Action("actSelectFolder")->isEnabled());
 }
+
+TEST_F(DbWindowTest, OnAnRdsAccessPointGroupsGoThroughTheRdsProcedures)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    TqzObjectLogon logon = Logon(QStringLiteral("QSADMIN"));
+    logon.AcsPoint = apAmazonRDS;
+    ASSERT_NE(CreateObjectWindow(logon), nullptr);
+    TfrmDB* w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    ShowPage(w, QStringLiteral("ログファイル"));
+    w->lstLogFile()->setCurrentItem(Group(w, "1")->child(0));
+    w->popLogFilePopup();
+    EXPECT_FALSE(w->popLogFile()->findChild<QAction*>(QStringLiteral("mnuAddMember"))->isEnabled());
+    EXPECT_FALSE(w->popLogFile()->findChild<QAction*>(QStringLiteral("mnuDropMember"))->isEnabled());
+    {
+        ScriptedPrompter prompter([&](QDialog& d) {
+            auto* dialog = qobject_cast<TfrmRedoLog*>(&d);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return 0;
+            // Only the size is entered.
+            EXPECT_FALSE(dialog->txtFileName()->isEnabled());
+            EXPECT_FALSE(dialog->txtGroup()->isEnabled());
+            SetEdit(dialog, "txtSize", QStringLiteral("100"));
+            SetUnit(dialog, "cmbSize", QStringLiteral("MB"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+            return dialog->result();
+        });
+        PopupCommand(w, Group(w, "1"), "mnuAddGroup");
+        EXPECT_EQ(prompter.count(), 1);
+    }
+    EXPECT_EQ(Rows("QSADMIN", "SELECT GROUP#, BYTES FROM V$LOG WHERE GROUP# = 4"),
+              QStringList{"4|104857600"});
+    EXPECT_EQ(Groups(w), QStringList({"1:2", "2:2", "3:2", "4:1"}));
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDYES); });
+        PopupCommand(w, Group(w, "4"), "mnuDropGroup");
+    }
+    EXPECT_EQ(Groups(w), QStringList({"1:2", "2:2", "3:2"}));
+}
