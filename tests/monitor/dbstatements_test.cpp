@@ -2,6 +2,7 @@
 // the number texts, and the statements of its pages.
 
 #include "monitor/dbstatements.h"
+#include "support/hostilenames.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,13 @@ TEST(DbStatements, PdbLoggingScripts)
     // A lower-case name keeps its case in quotes.
     EXPECT_EQ(PdbLoggingScript("pdb one", 0, {false, false, false}, {true, false, false}),
               QStringList({"ALTER PLUGGABLE DATABASE \"pdb one\"", " NOLOGGING ", "/"}));
+}
+
+TEST(DbStatements, HostilePluggableNamesAreQuoted)
+{
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        EXPECT_EQ(PdbLoggingScript(h.name(), 1, {true, true, false}, {true, false, false}),
+                  QStringList({"ALTER PLUGGABLE DATABASE " + h.quoted(), "  ENABLE FORCE LOGGING ", "/"}));
+    }
 }
