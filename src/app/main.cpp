@@ -11,6 +11,7 @@
 #include "common/qzsubdialogs.h"
 #include "editors/schema/schemaeditors.h"
 #include "editors/table/tableeditors.h"
+#include "monitor/fdb.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     RegisterSchedulerWindows();
     RegisterTransferWindows();
     TfrmUserList::ExportUsers = ExportUsers;
+    RegisterDatabaseWindow();
     int rc = 0;
     {
         TfrmMain window(arguments);

@@ -224,3 +224,25 @@ TEST_F(Instance, DbmsSystemTracesAnotherSessionForSys)
     EXPECT_TRUE(trace.contains("\nSELECT NAME FROM TEASHOP.TEA_SHOP WHERE ROWNUM = 1\nEND OF STMT\n"))
         << trace.toStdString();
 }
+
+TEST_F(Instance, RdsProceduresAddDropAndSwitchRedoLogs)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    exec(*admin, "BEGIN RDSADMIN.RDSADMIN_UTIL.ADD_LOGFILE(104857600); END;");
+    EXPECT_EQ(rows(*admin, "SELECT GROUP#, BYTES, MEMBERS, STATUS FROM V$LOG WHERE GROUP# = 4"),
+              QStringList{"4|104857600|1|UNUSED"});
+    EXPECT_EQ(rows(*admin, "SELECT MEMBER FROM V$LOGFILE WHERE GROUP# = 4"),
+              QStringList{"/rdsdbdata/db/QSDEMO_A/onlinelog/o1_mf_4_rds.log"});
+    exec(*admin, "BEGIN RDSADMIN.RDSADMIN_UTIL.DROP_LOGFILE(4); END;");
+    EXPECT_EQ(rows(*admin, "SELECT GROUP# FROM V$LOG ORDER BY 1"), QStringList({"1", "2", "3"}));
+    exec(*admin, "BEGIN RDSADMIN.RDSADMIN_UTIL.SWITCH_LOGFILE; END;");
+    EXPECT_EQ(rows(*admin, "SELECT GROUP# FROM V$LOG WHERE STATUS = 'CURRENT'"), QStringList{"1"});
+    // The procedures' own refusals come back as the statements' errors.
+    EXPECT_TRUE(error(*admin, "BEGIN RDSADMIN.RDSADMIN_UTIL.DROP_LOGFILE(1); END;").contains("ORA-01623"));
+
+    knobs.rds = false;
+    database->setKnobs(knobs);
+    EXPECT_TRUE(error(*admin, "BEGIN RDSADMIN.RDSADMIN_UTIL.SWITCH_LOGFILE; END;").contains("PLS-00201"));
+}

@@ -156,6 +156,10 @@ const Parameter parameters[] = {
     {"undo_tablespace", 2, "UNDOTBS1", "UNDOTBS1", "FALSE", "IMMEDIATE", "9.0", "use/switch undo tablespace"},
     {"user_dump_dest", 2, "/u01/app/oracle/diag/rdbms/qsdemo/qsdemo/trace", nullptr, "FALSE", "IMMEDIATE", "",
      "User process dump directory"},
+    // The memory page's and the advice dialogs' parameters, and one whose change is deferred.
+    {"db_cache_advice", 2, "ON", "ON", "TRUE", "IMMEDIATE", "9.0", "Buffer cache sizing advisory"},
+    {"memory_max_target", 6, "0", "0", "FALSE", "FALSE", "11.1", "Max size for Memory Target"},
+    {"sort_area_size", 3, "65536", "65536", "TRUE", "DEFERRED", "", "size of in-memory sort work area"},
 };
 
 } // namespace

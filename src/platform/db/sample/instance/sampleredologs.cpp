@@ -414,4 +414,39 @@ void ExecuteRedoLogStatement(SampleSession& session, const QString& sql)
     session.endDdl(done);
 }
 
+bool ExecuteRdsLogfileCall(SampleSession& session, const QString& procedure, const QList<qint64>& arguments)
+{
+    const auto expect = [&](qsizetype count) {
+        if (arguments.size() != count)
+            throw OraError(6550, QStringLiteral("line 1, column 7:\nPLS-00306: wrong number or types of "
+                                                "arguments in call to '%1'")
+                                     .arg(procedure));
+    };
+    if (procedure == QLatin1String("SWITCH_LOGFILE")) {
+        expect(0);
+        ExecuteRedoLogStatement(session, QStringLiteral("ALTER SYSTEM SWITCH LOGFILE"));
+        return true;
+    }
+    if (procedure == QLatin1String("DROP_LOGFILE")) {
+        expect(1);
+        ExecuteRedoLogStatement(session,
+                                QStringLiteral("ALTER DATABASE DROP LOGFILE GROUP %1").arg(arguments[0]));
+        return true;
+    }
+    if (procedure == QLatin1String("ADD_LOGFILE")) {
+        expect(1);
+        int next = 0;
+        for (const LogGroup& g : ReadRedoLogs(session.connection()))
+            next = std::max(next, g.group);
+        ++next;
+        ExecuteRedoLogStatement(
+            session, QStringLiteral("ALTER DATABASE ADD LOGFILE GROUP %1 ('/rdsdbdata/db/QSDEMO_A/onlinelog/"
+                                    "o1_mf_%1_rds.log') SIZE %2")
+                         .arg(next)
+                         .arg(arguments[0]));
+        return true;
+    }
+    return false;
+}
+
 } // namespace sample

@@ -35,5 +35,9 @@ std::vector<LogGroup> ReadRedoLogs(sqlite3* db);
 bool IsRedoLogStatement(const QString& sql);
 void CheckRedoLogStatement(const QString& sql);
 void ExecuteRedoLogStatement(SampleSession& session, const QString& sql);
+// RDSADMIN.RDSADMIN_UTIL.ADD_LOGFILE(bytes), DROP_LOGFILE(group) and SWITCH_LOGFILE on RDS: the
+// procedures pick the file (a new group after the highest) and need no ALTER DATABASE right.
+// False when `procedure` is none of them.
+bool ExecuteRdsLogfileCall(SampleSession& session, const QString& procedure, const QList<qint64>& arguments);
 
 } // namespace sample

@@ -4,6 +4,7 @@
 #include "platform/db/sample/plsql/plsqldebug.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/sampleredologs.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlvalue.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
@@ -2793,6 +2794,16 @@ private:
                 ddl::CreateRdsDirectory(m_session, directory);
             });
             return Value();
+        }
+        if (e.path.size() == 3 && head.name == QLatin1String("RDSADMIN") &&
+            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && m_session.database().knobs().rds) {
+            QList<qint64> numbers;
+            for (const auto& argument : e.path[2].args)
+                numbers << static_cast<qint64>(textOf(eval(*argument.value, scope).scalar).toDouble());
+            bool done = false;
+            guard([&] { done = ExecuteRdsLogfileCall(m_session, e.path[2].name, numbers); });
+            if (done)
+                return Value();
         }
         if (auto v = schedulerCall(e, scope, wantValue))
             return *v;
