@@ -7,6 +7,7 @@
 #include "common/qzwaitcursor.h"
 #include "monitor/ftrace.h"
 #include "monitor/monitortext.h"
+#include "monitor/monitorwindows.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -46,13 +47,23 @@ const QString kLockStatement = QStringLiteral(
     "A.CTIME, A.BLOCK FROM V$LOCK A, SYS.OBJ$ B1, DBA_USERS B2, V$SESSION C WHERE A.ID1 = B1.OBJ#(+) AND "
     "B1.OWNER# = B2.USER_ID(+) AND A.SID = C.SID");
 
+void MarkRed(QTreeWidgetItem* item, int column)
+{
+    item->setForeground(column, QColor(Qt::red));
+    item->setBackground(column, QColor(255, 208, 208));
+}
+
 const QString kFolderTitle = QStringLiteral("アラートログファイル格納フォルダの選択");
 
 } // namespace
 
 TfrmLock* TfrmLock::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmLock>(kLockTitle, owner, kWindowIcon);
+    const bool open = FindOpen<TfrmLock>(kLockTitle, owner) != nullptr;
+    auto* window = ShowTool<TfrmLock>(kLockTitle, owner, kWindowIcon);
+    if (window && !open)
+        SizeFirstOpening(*window, QSize(1100, 560));
+    return window;
 }
 
 TfrmLock::TfrmLock(IObjectWindow* owner)
@@ -100,8 +111,8 @@ void TfrmLock::BuildControls()
         tolOption->addWidget(button);
         return button;
     };
-    m_btnUser = option("btnUser", "ユーザーセッションを表示", 5, true);
-    m_btnBG = option("btnBG", "バックグラウンドセッションを表示", 17, false);
+    m_btnUser = option("btnUser", "ユーザーセッションを表示", 3, true);
+    m_btnBG = option("btnBG", "バックグラウンドセッションを表示", 11, false);
     tolOption->addSeparator();
     m_btnDeadLock = option("btnDeadLock", "デッドロック履歴を表示", 6, false);
     for (QToolButton* button : {m_btnUser, m_btnBG})
@@ -240,11 +251,12 @@ void TfrmLock::Reload(QObject* /*sender*/)
                 if (own)
                     for (int i = 0; i < item->columnCount(); ++i)
                         item->setForeground(i, QColor(Qt::blue));
-                // A lock that blocks another session, and a session that waits.
+                // A lock that blocks another session, and a session that waits. The cell is
+                // tinted too: a waiting session's held mode is often empty.
                 if (item->text(kBlockColumn).trimmed() == QLatin1String("1"))
-                    item->setForeground(kTypeColumn, QColor(Qt::red));
+                    MarkRed(item, kTypeColumn);
                 if (!item->text(kRequestColumn).isEmpty())
-                    item->setForeground(kHeldColumn, QColor(Qt::red));
+                    MarkRed(item, kHeldColumn);
             }
         } catch (const EDatabaseError& e) {
             if (!e.isNative())

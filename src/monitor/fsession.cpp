@@ -8,6 +8,7 @@
 #include "common/qzwaitcursor.h"
 #include "monitor/ftrace.h"
 #include "monitor/monitortext.h"
+#include "monitor/monitorwindows.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -147,7 +148,11 @@ void ShowPrivilegeWarning(const EDatabaseError& e)
 
 TfrmSession* TfrmSession::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmSession>(kSessionTitle, owner, kWindowIcon);
+    const bool open = FindOpen<TfrmSession>(kSessionTitle, owner) != nullptr;
+    auto* window = ShowTool<TfrmSession>(kSessionTitle, owner, kWindowIcon);
+    if (window && !open)
+        SizeFirstOpening(*window, QSize(960, 600));
+    return window;
 }
 
 TfrmSession::TfrmSession(IObjectWindow* owner)
@@ -205,12 +210,12 @@ void TfrmSession::BuildControls()
         tolOption->addWidget(button);
         return button;
     };
-    m_btnUser = option("btnUser", "ユーザーセッションを表示", 5, true);
-    m_btnBG = option("btnBG", "バックグラウンドセッションを表示", 17, false);
+    m_btnUser = option("btnUser", "ユーザーセッションを表示", 3, true);
+    m_btnBG = option("btnBG", "バックグラウンドセッションを表示", 11, false);
     tolOption->addSeparator();
     m_btnLock = option("btnLock", "表ロック状態を表示する", kLockImage, false);
-    m_btnSys = option("btnSys", "使用中オブジェクトにSYSオブジェクトも表示する", 7, false);
-    m_btnPublic = option("btnPublic", "使用中オブジェクトにPUBLICオブジェクトも表示する", 8, false);
+    m_btnSys = option("btnSys", "使用中オブジェクトにSYSオブジェクトも表示する", 1, false);
+    m_btnPublic = option("btnPublic", "使用中オブジェクトにPUBLICオブジェクトも表示する", 26, false);
     for (QToolButton* button : {m_btnUser, m_btnBG})
         connect(button, &QToolButton::clicked, this,
                 [this, button] { RunCommand(this, [this, button] { btnUserClick(button); }); });
@@ -270,7 +275,7 @@ void TfrmSession::BuildControls()
     auto* btnFind = new QToolButton(tabStat);
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnFind->setToolTip(QStringLiteral("検索"));
-    btnFind->setIcon(TqzImageList::instance().Icon(36));
+    btnFind->setIcon(TqzImageList::instance().Icon(23));
     connect(btnFind, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_txtFind, &QLineEdit::returnPressed, this,
             [this] { RunCommand(this, [this] { Reload(this); }); });

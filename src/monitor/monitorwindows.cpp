@@ -2,7 +2,12 @@
 
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
+#include "shell/qzforms.h"
 #include "shell/qzwinreg.h"
+
+#include <QMdiSubWindow>
 
 void RegisterMonitorWindows()
 {
@@ -11,4 +16,12 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmSession::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmLock"),
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
+}
+
+void SizeFirstOpening(TqzForm& form, const QSize& size)
+{
+    if (GuiSettings::ReadInt(form.SizeKey(), QStringLiteral("Width"), -1) >= 0 || !frmMain)
+        return;
+    if (QMdiSubWindow* frame = frmMain->SubWindowOf(&form))
+        frame->resize(size);
 }

@@ -3,3 +3,8 @@
 // Registers the session and lock information windows for the main window's and the object
 // window's commands.
 void RegisterMonitorWindows();
+
+class TqzForm;
+class QSize;
+// A window opened for the first time (no size kept yet) gets a size its lists fit in.
+void SizeFirstOpening(TqzForm& form, const QSize& size);

@@ -90,6 +90,10 @@ TEST_F(LockTest, ABlockedUpdateShowsTheBlockerAndTheWaiter)
     EXPECT_EQ(blocking->foreground(kTypeColumn).color(), QColor(Qt::red));
     EXPECT_NE(table->foreground(kTypeColumn).color(), QColor(Qt::red));
     EXPECT_EQ(waiting->foreground(kHeldColumn).color(), QColor(Qt::red));
+    // The waiter's held mode is empty: the cell itself shows the mark.
+    EXPECT_EQ(waiting->text(kHeldColumn), QString());
+    EXPECT_EQ(waiting->background(kHeldColumn).color().red(), 255);
+    EXPECT_EQ(table->background(kHeldColumn).style(), Qt::NoBrush);
     EXPECT_NE(blocking->foreground(kHeldColumn).color(), QColor(Qt::red));
 
     holder->ExecuteSQL(QStringLiteral("COMMIT"));
