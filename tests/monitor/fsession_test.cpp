@@ -203,3 +203,76 @@ TEST_F(SessionTest, TraceIsSwitchedThroughTheSysdbaSessionAndItsFileOpened)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SessionTest, OnAnRdsLogonTheKillUsesTheServicesBlockAndHintsAtTheLogonChoice)
+{
+    database->setVersion(QStringLiteral("19.0.0.0.0"));
+    TqzObjectLogon logon = Logon(QStringLiteral("QSADMIN"));
+    logon.AcsPoint = apAmazonRDS;
+    TfrmObject* own = CreateObjectWindow(logon);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->G_nAcsPoint(), 0);
+    auto other = Open(QStringLiteral("TEASHOP"));
+    other->ExecuteSQL(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = -7 WHERE CUSTOMER_ID = 1"));
+    TfrmSession* w = OpenSessions();
+    ASSERT_NE(w, nullptr);
+    Click(w->lstSession(), Item(w->lstSession(), SidCaption(other->MYSID)));
+
+    // Not a managed instance: the block fails, and neither ALTER SYSTEM nor the SYSDBA
+    // session is tried.
+    ScriptedPrompter prompter(&Agree);
+    ClickTool(w, w->Action(QStringLiteral("actKill")));
+    ASSERT_EQ(prompter.texts().size(), 2);
+    const QString error = prompter.texts()[1];
+    EXPECT_TRUE(error.contains(QLatin1String("ORA-06550"))) << error.toStdString();
+    EXPECT_TRUE(
+        error.endsWith(QStringLiteral("\r\n\r\nログイン時の[接続先]コンボボックスの選択が「AMAZON RDS "
+                                      "への接続」で接続されている可能性があります。")))
+        << error.toStdString();
+    EXPECT_EQ(prompter.icons()[1], TqzMessageDialog::Icon::Error);
+    EXPECT_NO_THROW(other->ExecuteSQL(QStringLiteral("SELECT 1 FROM DUAL")));
+    EXPECT_FALSE(own->Session().dbsTrace && own->Session().dbsTrace->connected());
+    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(SessionTest, VersionTenLooksNamesAndTextsUpRowByRowAndMarksLockedObjects)
+{
+    OpenWindow(QStringLiteral("QSADMIN"), QStringLiteral("10.2.0.1.0"));
+    auto other = Open(QStringLiteral("TEASHOP"));
+    other->ExecuteSQL(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1"));
+    other->ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM TEA_ORDER"));
+    TfrmSession* w = OpenSessions();
+    ASSERT_NE(w, nullptr);
+    Click(w->lstSession(), Item(w->lstSession(), SidCaption(other->MYSID)));
+    EXPECT_NE(Item(w->lstStat(), QStringLiteral("execute count"), 2), nullptr);
+    ClickTab(w->pagSession(), 1);
+    EXPECT_TRUE(
+        Column(w->lstCursor(), 0)
+            .contains(QStringLiteral("UPDATE TEA_CUSTOMER SET POINTS = POINTS WHERE CUSTOMER_ID = 1")));
+
+    ClickTab(w->pagSession(), 2);
+    QTreeWidgetItem* customer = Item(w->lstAccess(), QStringLiteral("TEA_CUSTOMER"));
+    ASSERT_NE(customer, nullptr) << Column(w->lstAccess(), 0).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(customer->text(1), QStringLiteral("TEASHOP"));
+    EXPECT_TRUE(customer->icon(1).isNull());
+    // With the lock button: the table the session holds a TM lock on is marked, the other not.
+    QTest::mouseClick(w->OptionButton(QStringLiteral("btnLock")), Qt::LeftButton);
+    customer = Item(w->lstAccess(), QStringLiteral("TEA_CUSTOMER"));
+    ASSERT_NE(customer, nullptr);
+    EXPECT_FALSE(customer->icon(1).isNull());
+    if (QTreeWidgetItem* order = Item(w->lstAccess(), QStringLiteral("TEA_ORDER")))
+        EXPECT_TRUE(order->icon(1).isNull());
+    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(SessionTest, OneWindowPerConnection)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmSession* first = OpenSessions();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(OpenSessions(), first);
+}
+
+} // namespace
