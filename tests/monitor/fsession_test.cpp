@@ -206,7 +206,7 @@ TEST_F(SessionTest, TraceIsSwitchedThroughTheSysdbaSessionAndItsFileOpened)
 
 namespace {
 
-TEST_F(SessionTest, OnAnRdsLogonTheKillUsesTheServicesBlockAndHintsAtTheLogonChoice)
+TEST_F(SessionTest, OnAnRdsLogonTheKillRunsTheServicesBlockAndAFailureHintsAtTheLogonChoice)
 {
     database->setVersion(QStringLiteral("19.0.0.0.0"));
     TqzObjectLogon logon = Logon(QStringLiteral("QSADMIN"));
@@ -234,7 +234,23 @@ TEST_F(SessionTest, OnAnRdsLogonTheKillUsesTheServicesBlockAndHintsAtTheLogonCho
     EXPECT_EQ(prompter.icons()[1], TqzMessageDialog::Icon::Error);
     EXPECT_NO_THROW(other->ExecuteSQL(QStringLiteral("SELECT 1 FROM DUAL")));
     EXPECT_FALSE(own->Session().dbsTrace && own->Session().dbsTrace->connected());
-    other->ExecuteSQL(QStringLiteral("ROLLBACK"));
+
+    // On a managed instance the block ends the session.
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    ClickTool(w, w->Action(QStringLiteral("actKill")));
+    EXPECT_EQ(prompter.texts().size(), 3);
+    try {
+        other->ExecuteSQL(QStringLiteral("SELECT 1 FROM DUAL"));
+        ADD_FAILURE() << "the killed session still works";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00028"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(Rows("QSADMIN", "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"),
+              Rows("TEASHOP", "SELECT POINTS FROM TEA_CUSTOMER WHERE CUSTOMER_ID = 1"));
+    EXPECT_NE(Rows("QSADMIN", "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"),
+              QStringList{"-7"});
 }
 
 TEST_F(SessionTest, VersionTenLooksNamesAndTextsUpRowByRowAndMarksLockedObjects)

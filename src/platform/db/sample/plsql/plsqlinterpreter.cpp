@@ -2,6 +2,7 @@
 #include "platform/db/sample/plsql/plsqltriggers.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/samplealtersystem.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlvalue.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
@@ -2546,6 +2547,26 @@ private:
                 const QString directory = name.name();
                 name.expectEnd();
                 ddl::CreateRdsDirectory(m_session, directory);
+            });
+            return Value();
+        }
+        // A managed instance's kill, which its master user runs instead of ALTER SYSTEM.
+        if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
+            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && e.path[2].name == QLatin1String("KILL") &&
+            m_session.database().knobs().rds) {
+            if (e.path[2].args.size() != 2)
+                wrongArguments(e.path[2].pos, QStringLiteral("KILL"));
+            const QString sid = textOf(eval(*e.path[2].args[0].value, scope).scalar).trimmed();
+            const QString serial = textOf(eval(*e.path[2].args[1].value, scope).scalar).trimmed();
+            guard([&] {
+                // Whole numbers only; anything else is an invalid session id.
+                bool sidOk = false;
+                bool serialOk = false;
+                const int sidValue = sid.toInt(&sidOk);
+                const int serialValue = serial.toInt(&serialOk);
+                if (!sidOk || !serialOk)
+                    throw OraError(26, QStringLiteral("missing or invalid session ID"));
+                KillSessionOnManagedInstance(m_session, sidValue, serialValue);
             });
             return Value();
         }
