@@ -164,6 +164,14 @@ void TfrmLock::BuildControls()
         {QStringLiteral("デッドロック発生日時"), QStringLiteral("トレースファイル")});
     m_lstDeadLock->setColumnWidth(0, 200);
     m_lstDeadLock->setColumnWidth(1, 800);
+    // The window's menu on the main window's menu bar while the window is in front.
+    auto* mnuObject = new QMenu(QStringLiteral("ロック情報(&O)"), this);
+    mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    mnuObject->addAction(m_actTraceView);
+    mnuObject->addSeparator();
+    mnuObject->addAction(m_actSelectFolder);
+    setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuObject));
+
     auto* popDeadLock = new QMenu(this);
     popDeadLock->setObjectName(QStringLiteral("popDeadLock"));
     popDeadLock->addAction(m_actTraceView);

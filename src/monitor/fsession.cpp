@@ -232,6 +232,14 @@ void TfrmSession::BuildControls()
     bar->addWidget(tolOption);
     bar->addWidget(ConnectionPanel(), 1);
 
+    // The window's menu on the main window's menu bar while the window is in front.
+    auto* mnuObject = new QMenu(QStringLiteral("セッション情報(&O)"), this);
+    mnuObject->setObjectName(QStringLiteral("mnuObject"));
+    mnuObject->addAction(m_actKill);
+    mnuObject->addSeparator();
+    mnuObject->addActions({m_actTraceOn, m_actTraceOff, m_actTraceView});
+    setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuObject));
+
     m_popSession = new QMenu(this);
     m_popSession->setObjectName(QStringLiteral("popSession"));
     m_popSession->addAction(m_actKill);

@@ -283,12 +283,24 @@ TEST_F(SessionTest, VersionTenLooksNamesAndTextsUpRowByRowAndMarksLockedObjects)
     other->ExecuteSQL(QStringLiteral("ROLLBACK"));
 }
 
-TEST_F(SessionTest, OneWindowPerConnection)
+TEST_F(SessionTest, OneWindowPerConnectionWithItsMenuOnTheMenuBar)
 {
     OpenWindow(QStringLiteral("QSADMIN"));
     TfrmSession* first = OpenSessions();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(OpenSessions(), first);
+    QStringList titles;
+    for (QAction* action : main->menuBar()->actions())
+        titles << action->text();
+    ASSERT_TRUE(titles.contains(QStringLiteral("セッション情報(&O)")))
+        << titles.join(QLatin1Char(',')).toStdString();
+    QMenu* menu = first->findChild<QMenu*>(QStringLiteral("mnuObject"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries,
+              QStringList({"切断(&D)", "-", "トレース開始(&S)", "トレース終了(&E)", "トレースの表示(&V)"}));
 }
 
 } // namespace

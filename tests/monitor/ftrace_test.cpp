@@ -149,6 +149,10 @@ TEST_F(TraceTest, APlanUserGoesIntoExplainAndABadPlanTableIsRefused)
     EXPECT_EQ(args[2], QStringLiteral("explain='PLANUSER/pl''an@") + identifier + QLatin1Char('\''));
     EXPECT_EQ(args[3], QStringLiteral("table=PLANUSER.PLAN_TABLE"));
     EXPECT_FALSE(args.join(QLatin1Char(' ')).contains(QLatin1String("qsadmin")));
+    // The plan password goes to the secret store with the next save, not into the settings.
+    EXPECT_EQ(TrcOption.PlanUserID, QStringLiteral("PLANUSER"));
+    EXPECT_EQ(TrcOption.PlanPass.Value(), QStringLiteral("pl'an"));
+    EXPECT_TRUE(TrcOption.PlanPass.ChangedInThisRun());
 
     // The current user: the fields empty and disabled.
     Toggle(w->rdoCurrentUser());
