@@ -13,6 +13,7 @@
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
+#include "shell/guisettings.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
@@ -20,12 +21,15 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -150,8 +154,10 @@ TfrmSession* TfrmSession::ShowWindow(IObjectWindow* owner)
 {
     const bool open = FindOpen<TfrmSession>(kSessionTitle, owner) != nullptr;
     auto* window = ShowTool<TfrmSession>(kSessionTitle, owner, kWindowIcon);
-    if (window && !open)
+    if (window && !open) {
         SizeFirstOpening(*window, QSize(960, 600));
+        window->ApplyListHeight();
+    }
     return window;
 }
 
@@ -195,7 +201,7 @@ void TfrmSession::BuildControls()
     connect(m_actTraceView, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTraceViewExecute(); }); });
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWithFrame(*this); });
 
     QToolBar* tolCmd = CommandBar({m_actKill, m_actRefresh, m_actExit});
     auto* tolOption = new QToolBar(this);
@@ -339,12 +345,30 @@ void TfrmSession::BuildControls()
     spl1->addWidget(m_lstSession);
     spl1->addWidget(m_pagSession);
     spl1->setChildrenCollapsible(false);
+    m_spl1 = spl1;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(spl1, 1);
     UpdateActions();
+}
+
+void TfrmSession::ApplyListHeight()
+{
+    // The list and the pages get their place from the window's current size first.
+    if (layout())
+        layout()->activate();
+    const int total = m_spl1->height() - m_spl1->handleWidth();
+    const int kept = GuiSettings::ReadInt(SizeKey(), QStringLiteral("ListHeight"), total / 2);
+    const int list = std::clamp(kept, m_lstSession->minimumSizeHint().height(), std::max(total - 40, 0));
+    m_spl1->setSizes({list, total - list});
+}
+
+void TfrmSession::SaveWindowSize()
+{
+    TqzToolForm::SaveWindowSize();
+    GuiSettings::WriteInt(SizeKey(), QStringLiteral("ListHeight"), m_lstSession->height());
 }
 
 bool TfrmSession::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 class QTreeWidgetItem;
@@ -34,6 +35,8 @@ public:
     QToolButton* OptionButton(const QString& name) const;
 
     void Reload(QObject* sender) override;
+    // Width and Height as every window; ListHeight, the height of the session list, always.
+    void SaveWindowSize() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,12 +60,15 @@ private:
     // The statement on the main session; on any failure once more on the SYSDBA session.
     void ExecuteWithSysDBAFallback(const QString& sql);
     void PaintSessionRow(QTreeWidgetItem* item);
+    // The kept height of the session list, or half the window, once the window is shown.
+    void ApplyListHeight();
 
     TqzListView* m_lstSession = nullptr;
     TqzListView* m_lstStat = nullptr;
     TqzListView* m_lstCursor = nullptr;
     TqzListView* m_lstAccess = nullptr;
     QTabWidget* m_pagSession = nullptr;
+    QSplitter* m_spl1 = nullptr;
     TqzStrEdit* m_txtFind = nullptr;
     QMenu* m_popSession = nullptr;
     QMenu* m_popAccess = nullptr;

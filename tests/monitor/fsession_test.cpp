@@ -11,6 +11,7 @@
 #include "shell/qzstdctl.h"
 
 #include <QMenu>
+#include <QSplitter>
 #include <QToolButton>
 
 namespace {
@@ -301,6 +302,19 @@ TEST_F(SessionTest, OneWindowPerConnectionWithItsMenuOnTheMenuBar)
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(entries,
               QStringList({"切断(&D)", "-", "トレース開始(&S)", "トレース終了(&E)", "トレースの表示(&V)"}));
+
+    // The height of the session list is kept when the window closes and comes back.
+    auto* splitter = first->findChild<QSplitter*>(QStringLiteral("spl1"));
+    ASSERT_NE(splitter, nullptr);
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total / 4, total - total / 4});
+    const int kept = first->lstSession()->height();
+    ClickTool(first, first->Action(QStringLiteral("actExit")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Windows<TfrmSession>().isEmpty(); }));
+    TfrmSession* again = OpenSessions();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->lstSession()->height(), kept);
 }
 
 } // namespace
