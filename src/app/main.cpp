@@ -12,6 +12,7 @@
 #include "editors/schema/schemaeditors.h"
 #include "editors/table/tableeditors.h"
 #include "monitor/fdb.h"
+#include "monitor/monitorwindows.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
     RegisterTransferWindows();
     TfrmUserList::ExportUsers = ExportUsers;
     RegisterDatabaseWindow();
+    RegisterMonitorWindows();
     int rc = 0;
     {
         TfrmMain window(arguments);

@@ -329,9 +329,9 @@ TEST_F(Lobs, BlocksCallingPackagesTheDatabaseLacksFailAsOnTheServer)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(error(*owner, QString::fromUtf8(c.sql)), QString::fromUtf8(c.error));
     }
-    // On an RDS instance the package exists; running it is beyond the sample database.
+    // On an RDS instance the package exists; its kill is for the master user (a DBA).
     sample::Knobs knobs = database->knobs();
     knobs.rds = true;
     database->setKnobs(knobs);
-    EXPECT_TRUE(error(*owner, "BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;").startsWith("ORA-03001"));
+    EXPECT_TRUE(error(*owner, "BEGIN RDSADMIN.RDSADMIN_UTIL.KILL(21, 3); END;").startsWith("ORA-01031"));
 }

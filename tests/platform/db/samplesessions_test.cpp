@@ -218,6 +218,36 @@ TEST_F(Sessions, KillSessionEndsTheTargetsTransaction)
     EXPECT_EQ(sessionRow(ownerSid, "COUNT(*)"), "0");
 }
 
+TEST_F(Sessions, AManagedInstancesKillBlockEndsTheTargetsTransaction)
+{
+    const int ownerSid = sidOf(*owner);
+    const QString serial = sessionRow(ownerSid, "SERIAL#");
+    const QString kill = QStringLiteral("BEGIN RDSADMIN.RDSADMIN_UTIL.KILL( %1,%2 ); END;").arg(ownerSid);
+    // Not a managed instance: the package does not exist. On one, a DBA may kill through it.
+    EXPECT_EQ(error(*admin, kill.arg(serial)).left(9), "ORA-06550");
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    const QStringList points = rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1");
+    exec(*owner, "UPDATE TEA_CUSTOMER SET POINTS = -7 WHERE CUSTOMER_ID = 1");
+    // Whole numbers only: a text cannot reach the statement the block runs.
+    const struct
+    {
+        const char* sql;
+        const char* code;
+    } refused[] = {
+        {"BEGIN RDSADMIN.RDSADMIN_UTIL.KILL( 1 ); END;", "ORA-06550"},
+        {"BEGIN RDSADMIN.RDSADMIN_UTIL.KILL( '1'',2', 1 ); END;", "ORA-00026"},
+        {"BEGIN RDSADMIN.RDSADMIN_UTIL.KILL( 9999, 1 ); END;", "ORA-00030"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(error(*admin, QString::fromUtf8(c.sql)).left(9), QLatin1String(c.code)) << c.sql;
+    EXPECT_EQ(error(*reader, kill.arg(serial)).left(9), "ORA-01031");
+    EXPECT_EQ(error(*admin, kill.arg(serial)), "");
+    EXPECT_EQ(error(*owner, "SELECT 1 FROM DUAL").left(9), "ORA-00028");
+    EXPECT_EQ(rows(*admin, "SELECT POINTS FROM TEASHOP.TEA_CUSTOMER WHERE CUSTOMER_ID = 1"), points);
+}
+
 namespace {
 
 // A sample file reached by this process and by quillstone-sql processes.

@@ -61,6 +61,18 @@ void checkRight(SampleSession& session, bool refusedOnRds = true)
         throw OraError(1031, QStringLiteral("insufficient privileges"));
 }
 
+void killSession(SampleSession& session, int sid, int serial)
+{
+    if (sid == session.context().sid && serial == session.context().serial)
+        throw OraError(27, QStringLiteral("cannot kill current session"));
+    instance::SessionSlot* target = session.database().registry().liveSlot(sid, serial);
+    if (!target)
+        throw OraError(30, QStringLiteral("User session ID does not exist."));
+    // The target learns of it at its next call (in whichever process it runs), rolls its
+    // transaction back and fails with ORA-00028.
+    target->killed.store(1, std::memory_order_relaxed);
+}
+
 // ALTER SYSTEM SET name = value [, value ...] [COMMENT = 'text'] [DEFERRED] [SCOPE = MEMORY |
 // SPFILE | BOTH] [SID = 'sid'] and ALTER SYSTEM RESET name [SCOPE = ...] [SID = 'sid'].
 struct ParameterChange
@@ -283,14 +295,13 @@ void ExecuteInstanceAlterSystem(SampleSession& session, const QString& sql)
     }
     const SessionId id = parseSessionId(sql);
     checkRight(session);
-    if (id.sid == session.context().sid && id.serial == session.context().serial)
-        throw OraError(27, QStringLiteral("cannot kill current session"));
-    instance::SessionSlot* target = session.database().registry().liveSlot(id.sid, id.serial);
-    if (!target)
-        throw OraError(30, QStringLiteral("User session ID does not exist."));
-    // The target learns of it at its next call (in whichever process it runs), rolls its
-    // transaction back and fails with ORA-00028.
-    target->killed.store(1, std::memory_order_relaxed);
+    killSession(session, id.sid, id.serial);
+}
+
+void KillSessionOnManagedInstance(SampleSession& session, int sid, int serial)
+{
+    checkRight(session, false);
+    killSession(session, sid, serial);
 }
 
 } // namespace sample

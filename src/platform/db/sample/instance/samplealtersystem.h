@@ -14,5 +14,7 @@ bool IsInstanceAlterSystem(const QString& sql);
 // Parses the statement and checks the right to run it (Oracle's errors).
 void CheckInstanceAlterSystem(SampleSession& session, const QString& sql);
 void ExecuteInstanceAlterSystem(SampleSession& session, const QString& sql);
+// RDSADMIN.RDSADMIN_UTIL.KILL of a managed instance: the kill its master user may ask for.
+void KillSessionOnManagedInstance(SampleSession& session, int sid, int serial);
 
 } // namespace sample

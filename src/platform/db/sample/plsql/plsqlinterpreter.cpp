@@ -4,6 +4,7 @@
 #include "platform/db/sample/plsql/plsqldebug.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/instance/samplealtersystem.h"
 #include "platform/db/sample/instance/sampleredologs.h"
 #include "platform/db/sample/instance/samplesessionpresence.h"
 #include "platform/db/sample/plsql/plsqlvalue.h"
@@ -2796,7 +2797,8 @@ private:
             return Value();
         }
         if (e.path.size() == 3 && head.name == QLatin1String("RDSADMIN") &&
-            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && m_session.database().knobs().rds) {
+            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && e.path[2].name != QLatin1String("KILL") &&
+            m_session.database().knobs().rds) {
             QList<qint64> numbers;
             for (const auto& argument : e.path[2].args)
                 numbers << static_cast<qint64>(textOf(eval(*argument.value, scope).scalar).toDouble());
@@ -2804,6 +2806,26 @@ private:
             guard([&] { done = ExecuteRdsLogfileCall(m_session, e.path[2].name, numbers); });
             if (done)
                 return Value();
+        }
+        // A managed instance's kill, which its master user runs instead of ALTER SYSTEM.
+        if (e.path.size() >= 3 && head.name == QLatin1String("RDSADMIN") &&
+            e.path[1].name == QLatin1String("RDSADMIN_UTIL") && e.path[2].name == QLatin1String("KILL") &&
+            m_session.database().knobs().rds) {
+            if (e.path[2].args.size() != 2)
+                wrongArguments(e.path[2].pos, QStringLiteral("KILL"));
+            const QString sid = textOf(eval(*e.path[2].args[0].value, scope).scalar).trimmed();
+            const QString serial = textOf(eval(*e.path[2].args[1].value, scope).scalar).trimmed();
+            guard([&] {
+                // Whole numbers only; anything else is an invalid session id.
+                bool sidOk = false;
+                bool serialOk = false;
+                const int sidValue = sid.toInt(&sidOk);
+                const int serialValue = serial.toInt(&serialOk);
+                if (!sidOk || !serialOk)
+                    throw OraError(26, QStringLiteral("missing or invalid session ID"));
+                KillSessionOnManagedInstance(m_session, sidValue, serialValue);
+            });
+            return Value();
         }
         if (auto v = schedulerCall(e, scope, wantValue))
             return *v;

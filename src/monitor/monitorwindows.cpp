@@ -1,0 +1,35 @@
+#include "monitor/monitorwindows.h"
+
+#include "monitor/flock.h"
+#include "monitor/fsession.h"
+#include "shell/fmain.h"
+#include "shell/guisettings.h"
+#include "shell/qzforms.h"
+#include "shell/qzwinreg.h"
+
+#include <QMdiSubWindow>
+
+void RegisterMonitorWindows()
+{
+    TqzWindowRegistry& registry = TqzWindowRegistry::instance();
+    registry.RegisterCreator(QStringLiteral("TfrmSession"),
+                             [](IObjectWindow* owner) { TfrmSession::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmLock"),
+                             [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
+}
+
+void SizeFirstOpening(TqzForm& form, const QSize& size)
+{
+    if (GuiSettings::ReadInt(form.SizeKey(), QStringLiteral("Width"), -1) >= 0 || !frmMain)
+        return;
+    if (QMdiSubWindow* frame = frmMain->SubWindowOf(&form))
+        frame->resize(size);
+}
+
+void CloseWithFrame(QWidget& form)
+{
+    if (QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(&form) : nullptr)
+        frame->close();
+    else
+        form.close();
+}

@@ -1,0 +1,212 @@
+// The trace window: tkprof run as a program with an argument list (a stand-in script records
+// what it got), a failing tool reported, the enabling rules and the missing-file warnings.
+
+#include "monitorfixture.h"
+
+#include "browser/fobject.h"
+#include "monitor/ftrace.h"
+#include "shell/qzstdctl.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class TraceTest : public MonitorWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitorWindowFixture::SetUp();
+        AppOption.TempDir = folders.root() + QStringLiteral("/work/");
+        QDir().mkpath(AppOption.TempDir);
+        traceFile = folders.root() + QStringLiteral("/trace dir/qsdemo_ora_42.trc");
+        QDir().mkpath(folders.root() + QStringLiteral("/trace dir"));
+        TestEnv::writeFile(traceFile,
+                           "*** SESSION ID:(21.3)\nPARSING IN CURSOR #1\nSELECT 1 FROM DUAL\nEND OF STMT\n");
+        record = folders.root() + QStringLiteral("/args.txt");
+    }
+
+    // A tool that writes its arguments one a line, then an output file holding a zero byte.
+    QString Recorder()
+    {
+        const QString path = folders.root() + QStringLiteral("/tkprof-ok");
+        TestEnv::writeFile(path, QStringLiteral("#!/bin/sh\n"
+                                                ": > '%1'\n"
+                                                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n"
+                                                "printf 'formatted\\000text\\n' > \"$2\"\n")
+                                     .arg(record)
+                                     .toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    // A tool that fails without writing anything.
+    QString Failing()
+    {
+        const QString path = folders.root() + QStringLiteral("/tkprof-bad");
+        TestEnv::writeFile(path, "#!/bin/sh\necho 'could not open trace file' >&2\nexit 3\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QStringList Recorded() const
+    {
+        QString text = QString::fromUtf8(TestEnv::readFile(record));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        return text.split(QLatin1Char('\n'));
+    }
+
+    TfrmTrace* OpenTrace(const QString& tool)
+    {
+        TrcOption.TrcPgm = tool;
+        TfrmObject* owner = OpenWindow(QStringLiteral("QSADMIN"));
+        TfrmTrace* w = TfrmTrace::ShowWindow(owner, traceFile);
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    // A click on the box itself.
+    static void Toggle(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
+
+    QString traceFile;
+    QString record;
+};
+
+TEST_F(TraceTest, TkprofGetsItsArgumentsWithoutTheLogonsPassword)
+{
+    TfrmTrace* w = OpenTrace(Recorder());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("トレース - ") + traceFile);
+    // The raw page has the file from the start; the options page is shown.
+    EXPECT_TRUE(w->txtLog()->toPlainText().contains(QLatin1String("PARSING IN CURSOR #1")));
+    EXPECT_EQ(w->pagTrace()->currentIndex(), TfrmTrace::tabOption);
+
+    Toggle(w->chkTKPROF());
+    ASSERT_TRUE(w->chkTKPROF()->isChecked());
+    if (w->chkPlan()->isChecked())
+        Toggle(w->chkPlan());
+    QTest::keyClicks(w->txtPrint(), QStringLiteral("10"));
+    w->lstAll()->clearSelection();
+    for (const char* label : {"解析処理 current 読込数", "実行処理 CPU時間"})
+        w->lstAll()->findItems(QString::fromUtf8(label), Qt::MatchStartsWith).first()->setSelected(true);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnIns")), Qt::LeftButton);
+    ASSERT_EQ(w->lstSelect()->count(), 2);
+
+    ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+    const QString output = folders.root() + QStringLiteral("/work/qsdemo_ora_42.prf");
+    EXPECT_EQ(w->OutputFileName(), output);
+    const QString aggregate =
+        w->chkAggregate()->isChecked() ? QStringLiteral("Aggregate=yes") : QStringLiteral("Aggregate=no");
+    const QString sys = w->chkSys()->isChecked() ? QStringLiteral("sys=yes") : QStringLiteral("sys=no");
+    // A path with a blank arrives as one argument; the keys in the chosen list's order.
+    EXPECT_EQ(Recorded(), QStringList({traceFile, output, "print=10", aggregate, sys, "sort=EXECPU,PRSCU"}));
+    EXPECT_TRUE(w->lstSelect()->item(0)->text().startsWith(QStringLiteral("実行処理 CPU時間")));
+    EXPECT_FALSE(Recorded().join(QLatin1Char(' ')).contains(QLatin1String("qsadmin")));
+    // Zero bytes of the output show as blanks.
+    EXPECT_EQ(w->txtTKPROF()->toPlainText(), QStringLiteral("formatted text\n"));
+    // The options went back to the shared record.
+    EXPECT_TRUE(TrcOption.TKProf);
+    EXPECT_EQ(TrcOption.Print, QStringLiteral("10"));
+    EXPECT_EQ(TrcOption.Sort.split(QLatin1Char('\n')).size(), 2);
+    EXPECT_EQ(TrcOption.Path,
+              QStringList{identifier + QStringLiteral("=") + folders.root() + QStringLiteral("/trace dir/")});
+}
+
+TEST_F(TraceTest, APlanUserGoesIntoExplainAndABadPlanTableIsRefused)
+{
+    TfrmTrace* w = OpenTrace(Recorder());
+    ASSERT_NE(w, nullptr);
+    Toggle(w->chkTKPROF());
+    if (!w->chkPlan()->isChecked())
+        Toggle(w->chkPlan());
+    EXPECT_FALSE(w->txtUserID()->isEnabled());
+    Toggle(w->rdoSelectUser());
+    ASSERT_TRUE(w->txtUserID()->isEnabled());
+    QTest::keyClicks(w->txtUserID(), QStringLiteral("PLANUSER"));
+    QTest::keyClicks(w->txtPass(), QStringLiteral("pl'an"));
+    QTest::keyClicks(w->txtPlanTable(), QStringLiteral("x; drop y"));
+    {
+        ScriptedPrompter prompter(&Agree);
+        ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+        EXPECT_EQ(prompter.texts(), QStringList{"実行計画用テーブル名が正しくありません。"});
+        EXPECT_FALSE(QFile::exists(record));
+    }
+    w->txtPlanTable()->clear();
+    QTest::keyClicks(w->txtPlanTable(), QStringLiteral("planuser.plan_table"));
+    ClickTab(w->pagTrace(), TfrmTrace::tabLog);
+    ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+    const QStringList args = Recorded();
+    ASSERT_GE(args.size(), 4);
+    // The plan user's logon is what tkprof needs for explain=; the window's own logon stays out.
+    EXPECT_EQ(args[2], QStringLiteral("explain='PLANUSER/pl''an@") + identifier + QLatin1Char('\''));
+    EXPECT_EQ(args[3], QStringLiteral("table=PLANUSER.PLAN_TABLE"));
+    EXPECT_FALSE(args.join(QLatin1Char(' ')).contains(QLatin1String("qsadmin")));
+    // The plan password goes to the secret store with the next save, not into the settings.
+    EXPECT_EQ(TrcOption.PlanUserID, QStringLiteral("PLANUSER"));
+    EXPECT_EQ(TrcOption.PlanPass.Value(), QStringLiteral("pl'an"));
+    EXPECT_TRUE(TrcOption.PlanPass.ChangedInThisRun());
+
+    // The current user: the fields empty and disabled.
+    Toggle(w->rdoCurrentUser());
+    EXPECT_TRUE(w->txtUserID()->text().isEmpty());
+    EXPECT_TRUE(w->txtPass()->text().isEmpty());
+    EXPECT_FALSE(w->txtPass()->isEnabled());
+}
+
+TEST_F(TraceTest, AFailingToolEndsWithAWarning)
+{
+    TfrmTrace* w = OpenTrace(Failing());
+    ASSERT_NE(w, nullptr);
+    Toggle(w->chkTKPROF());
+    ScriptedPrompter prompter(&Agree);
+    ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+    EXPECT_EQ(prompter.texts(), QStringList{"TKPROF の実行に失敗しました。\r\n終了コード: 3"});
+    EXPECT_EQ(w->txtTKPROF()->toPlainText(), QString());
+}
+
+TEST_F(TraceTest, EnablingRulesAndMissingFiles)
+{
+    TfrmTrace* w = OpenTrace(folders.root() + QStringLiteral("/no-such-tool"));
+    ASSERT_NE(w, nullptr);
+    if (w->chkTKPROF()->isChecked())
+        Toggle(w->chkTKPROF());
+    // Without tkprof: no formatted page, every tkprof option off, the chooser button still usable.
+    EXPECT_FALSE(w->pagTrace()->isTabVisible(TfrmTrace::tabTKPROF));
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             w->chkPlan(), w->chkAggregate(), w->chkSys(), w->lstAll(), w->lstSelect(), w->txtPrint(),
+             w->txtTracePgm(), w->rdoSelectUser(), w->txtPlanTable(), w->txtUserID()})
+        EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("btnTracePgm"))->isEnabled());
+
+    Toggle(w->chkTKPROF());
+    EXPECT_TRUE(w->pagTrace()->isTabVisible(TfrmTrace::tabTKPROF));
+    EXPECT_TRUE(w->txtTracePgm()->isEnabled());
+    {
+        ScriptedPrompter prompter(&Agree);
+        ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{"整形ツール(TKPROF)が見つかりません。\r\nファイル名を入力して下さい。"});
+        EXPECT_EQ(w->pagTrace()->currentIndex(), TfrmTrace::tabOption);
+    }
+    {
+        ScriptedPrompter prompter(&Agree);
+        w->txtTraceFile()->setText(folders.root() + QStringLiteral("/gone.trc"));
+        ClickTab(w->pagTrace(), TfrmTrace::tabLog);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{
+                      "指定したトレースファイルが見つかりません。\r\nトレースファイル名を入力して下さい。"});
+        w->txtTraceFile()->clear();
+        ClickTool(w, w->findChild<QAction*>(QStringLiteral("btnRollback")));
+        EXPECT_EQ(prompter.texts().last(), QStringLiteral("トレースファイル名を入力して下さい。"));
+    }
+}
+
+} // namespace
