@@ -10,6 +10,7 @@
 #include "common/qzsubdialogs.h"
 #include "editors/schema/schemaeditors.h"
 #include "editors/table/tableeditors.h"
+#include "multitenant/multitenantwindows.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -104,6 +105,7 @@ int main(int argc, char* argv[])
     RegisterFieldBrowser();
     RegisterAdminWindows();
     RegisterAdminEditors();
+    RegisterMultitenantWindows();
     int rc = 0;
     {
         TfrmMain window(arguments);
