@@ -350,6 +350,13 @@ bool TfrmInMemoryMng::eventFilter(QObject* watched, QEvent* event)
     return TqzToolForm::eventFilter(watched, event);
 }
 
+void TfrmInMemoryMng::closeEvent(QCloseEvent* event)
+{
+    if (frmMain)
+        frmMain->SetDefMessage();
+    TqzToolForm::closeEvent(event);
+}
+
 TqzListView* TfrmInMemoryMng::ObjectList(int page) const
 {
     switch (page) {

@@ -52,6 +52,8 @@ protected:
     // Enter runs the search in the search box, the parameter change in the parameter list and
     // the opening in an object list.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The main status line gets its default text back; closing is always allowed.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     friend class TqzToolForm;
