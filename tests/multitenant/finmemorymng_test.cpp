@@ -259,3 +259,21 @@ TEST_F(InMemoryWindowTest, OutputWritesTheParameterListToAWorkbookAndTheClipboar
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InMemoryWindowTest, OnAPdbTheMenuLeavesTheRootsParametersAloneAndShowsNoPdbColumn)
+{
+    SetContainer("pdb");
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmInMemoryMng* w = OpenInMemory();
+    ASSERT_NE(w, nullptr);
+    QTreeWidgetItem* size = Item(w->lstImParam(), "inmemory_size", 1);
+    ASSERT_NE(size, nullptr);
+    Select(w->lstImParam(), {size});
+    EXPECT_FALSE(w->Action("actChangeParams")->isEnabled());
+    w->pagInMemoryMng()->setCurrentIndex(TfrmInMemoryMng::pgImObjects);
+    EXPECT_EQ(w->ObjectList(TfrmInMemoryMng::pgImObjects)->columnCount(), 8);
+}
+
+} // namespace
