@@ -13,6 +13,7 @@
 #include "editors/table/tableeditors.h"
 #include "monitor/fdb.h"
 #include "monitor/monitorwindows.h"
+#include "multitenant/multitenantwindows.h"
 #include "platform/db/oci/ocidriver.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/sample/sampledriver.h"
@@ -114,6 +115,7 @@ int main(int argc, char* argv[])
     TfrmUserList::ExportUsers = ExportUsers;
     RegisterDatabaseWindow();
     RegisterMonitorWindows();
+    RegisterMultitenantWindows();
     int rc = 0;
     {
         TfrmMain window(arguments);

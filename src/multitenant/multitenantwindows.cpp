@@ -1,0 +1,10 @@
+#include "multitenant/multitenantwindows.h"
+
+#include "multitenant/finmemorymng.h"
+#include "shell/qzwinreg.h"
+
+void RegisterMultitenantWindows()
+{
+    TqzWindowRegistry::instance().RegisterCreator(
+        QStringLiteral("TfrmInMemoryMng"), [](IObjectWindow* owner) { TfrmInMemoryMng::ShowWindow(owner); });
+}
