@@ -70,7 +70,7 @@ void TfrmDustBox::BuildControls()
             [this] { RunCommand(this, [this] { actPurgeExecute(); }); });
     connect(m_actAllPurge, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actAllPurgeExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     QToolBar* tolCmd = CommandBar({m_actRefresh, m_actFlashBack, m_actPurge, m_actExit});
     auto* bar = new QHBoxLayout;

@@ -180,12 +180,7 @@ void TfrmGrant::BuildControls()
     m_actExec = action("actExec", QStringLiteral("実行(&E)"), QStringLiteral("権限の付与を行います。"), 28);
     m_actExit = action("actExit", QStringLiteral("終了(&X)"), QStringLiteral("画面を閉じます。"), 42);
     connect(m_actExec, &QAction::triggered, this, [this] { Compile(m_actExec); });
-    connect(m_actExit, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr)
-            sub->close();
-        else
-            close();
-    });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     auto* menu = new QMenu(QStringLiteral("権限付与(&O)"), this);
     menu->setObjectName(QStringLiteral("mnuObject"));
     menu->addAction(m_actExec);

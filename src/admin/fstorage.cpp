@@ -292,7 +292,7 @@ void TfrmStorage::BuildControls()
     connect(m_actOffline, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { OnlineOffline(QStringLiteral(" OFFLINE")); }); });
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     m_mnuObject = new QMenu(QStringLiteral("表領域情報(&O)"), this);
     m_mnuObject->setObjectName(QStringLiteral("mnuObject"));

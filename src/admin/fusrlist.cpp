@@ -146,7 +146,7 @@ void TfrmUserList::BuildControls()
         });
     });
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     m_mnuObject = new QMenu(QStringLiteral("ユーザー情報(&O)"), this);
     m_mnuObject->setObjectName(QStringLiteral("mnuObject"));

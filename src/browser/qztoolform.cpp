@@ -121,7 +121,7 @@ void TqzToolForm::DBChange(QObject* /*sender*/)
     if (m_inLoop)
         m_closePending = true;
     else
-        close();
+        CloseWindow();
 }
 
 TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scroll,
@@ -151,7 +151,7 @@ TqzToolForm::LoopCounts TqzToolForm::SelectionLoop(TqzListView& list, bool scrol
             if (frmMain)
                 frmMain->SetDefMessage();
             if (form->m_closePending)
-                QTimer::singleShot(0, form, &QWidget::close);
+                QTimer::singleShot(0, form, &TqzForm::CloseWindow);
         }
     } guard(this);
     const TqzSqlWaitCursor wait;

@@ -99,11 +99,7 @@ TfrmDB* TfrmDB::ShowWindow(IObjectWindow* owner)
     } catch (const EAbort&) {
         // The pluggable state could not be read: the window does not open.
         // Its frame in the main window goes with it.
-        QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(window) : nullptr;
-        if (frame)
-            frame->close();
-        else
-            window->close();
+        window->CloseWindow();
         throw;
     }
     return window;
@@ -161,7 +157,7 @@ void TfrmDB::BuildControls()
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_actSelectFolder, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actSelectFolderExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     QToolBar* tolCmd = CommandBar({m_actRefresh, m_actSelectFolder, m_actExit});
     auto* bar = new QHBoxLayout;

@@ -92,7 +92,7 @@ void TfrmLock::BuildControls()
                                   "アラートログファイルが格納されているフォルダを選択します。", -1);
     m_actSelectFolder->setToolTip(QStringLiteral("アラートログフォルダ選択"));
     connect(refresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(exit, &QAction::triggered, this, [this] { CloseWithFrame(*this); });
+    connect(exit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(m_actTraceView, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTraceViewExecute(); }); });
     connect(m_actSelectFolder, &QAction::triggered, this,

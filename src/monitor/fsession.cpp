@@ -201,7 +201,7 @@ void TfrmSession::BuildControls()
     connect(m_actTraceView, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actTraceViewExecute(); }); });
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { CloseWithFrame(*this); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     QToolBar* tolCmd = CommandBar({m_actKill, m_actRefresh, m_actExit});
     auto* tolOption = new QToolBar(this);

@@ -156,7 +156,7 @@ void TfrmTrace::BuildControls()
         if (QWidget* button = tolCmd->widgetForAction(action))
             button->setMinimumWidth(78);
     connect(refresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(exit, &QAction::triggered, this, [this] { CloseWithFrame(*this); });
+    connect(exit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     auto* pnlPersonalColor = new QWidget(this);
     pnlPersonalColor->setObjectName(QStringLiteral("pnlPersonalColor"));

@@ -25,11 +25,3 @@ void SizeFirstOpening(TqzForm& form, const QSize& size)
     if (QMdiSubWindow* frame = frmMain->SubWindowOf(&form))
         frame->resize(size);
 }
-
-void CloseWithFrame(QWidget& form)
-{
-    if (QMdiSubWindow* frame = frmMain ? frmMain->SubWindowOf(&form) : nullptr)
-        frame->close();
-    else
-        form.close();
-}

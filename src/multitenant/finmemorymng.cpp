@@ -207,7 +207,7 @@ void TfrmInMemoryMng::BuildControls()
             [this] { RunCommand(this, [this] { actOutputExcelExecute(); }); });
     connect(m_actOutputClipboard, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actOutputClipboardExecute(); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(m_actChangeParams, &QAction::triggered, this, [this] {
         if (m_actChangeParams->isEnabled())
             RunCommand(this, [this] { ChangeParam(); });

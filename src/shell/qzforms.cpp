@@ -342,6 +342,14 @@ QMdiSubWindow* TqzForm::ShowChild()
     return sub;
 }
 
+void TqzForm::CloseWindow()
+{
+    if (QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr)
+        sub->close();
+    else
+        close();
+}
+
 void TqzForm::Compile(QObject* /*sender*/)
 {
 }

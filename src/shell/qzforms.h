@@ -117,6 +117,9 @@ public:
     void Activate();
     // Puts the form into the main window's MDI area and shows it.
     QMdiSubWindow* ShowChild();
+    // Closes the form and its frame in the main window's MDI area (closing the form alone
+    // would leave the frame behind, empty).
+    void CloseWindow();
     // Shows the form as an application-modal window over the main window and returns when it
     // has closed (for the forms that are dialogs of another window).
     void ShowModalWindow();

@@ -666,10 +666,7 @@ void TfrmSQL::closeEvent(QCloseEvent* event)
 
 void TfrmSQL::actExitExecute()
 {
-    if (QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr)
-        sub->close();
-    else
-        close();
+    CloseWindow();
 }
 
 // --- result pane and bind grid -------------------------------------------------------------

@@ -60,7 +60,7 @@ void TfrmExp::BuildControls()
     QAction* actExec = NewAction("actExec", "実行(&E)", "エクスポートを実行します。", 7);
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzTransferForm::CloseWindow);
+    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
     auto* bar = new QHBoxLayout;
     bar->addWidget(CommandBar({actExec, actExit}));
     bar->addWidget(ConnectionPanel(), 1);

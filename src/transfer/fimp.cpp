@@ -93,7 +93,7 @@ void TfrmImp::BuildControls()
     QAction* actExec = NewAction("actExec", "実行(&E)", "インポートを実行します。", 8);
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
-    connect(actExit, &QAction::triggered, this, &TqzTransferForm::CloseWindow);
+    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
     auto* bar = new QHBoxLayout;
     bar->addWidget(CommandBar({actExec, actExit}));
     bar->addWidget(ConnectionPanel(), 1);

@@ -127,14 +127,6 @@ TqzTransferForm::TqzTransferForm(const QString& title, IObjectWindow* owner, con
 {
 }
 
-void TqzTransferForm::CloseWindow()
-{
-    if (QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr)
-        sub->close();
-    else
-        close();
-}
-
 QWidget* TqzTransferForm::Scrolled(QWidget* page)
 {
     auto* area = new QScrollArea(page->parentWidget());

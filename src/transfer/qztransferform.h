@@ -48,8 +48,6 @@ class TqzTransferForm : public TqzToolForm
 
 public:
     TqzMemo* txtLog() const { return m_txtLog; }
-    // "終了(&X)": the window's frame in the main window closes, with the window.
-    void CloseWindow();
 
     // How a run starts the tool.
     struct ToolRun

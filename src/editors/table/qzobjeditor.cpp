@@ -569,15 +569,6 @@ void TqzObjEditor::actExitExecute()
     CloseWindow();
 }
 
-void TqzObjEditor::CloseWindow()
-{
-    QMdiSubWindow* sub = frmMain ? frmMain->SubWindowOf(this) : nullptr;
-    if (sub)
-        sub->close();
-    else
-        close();
-}
-
 void TqzObjEditor::cmbSchemaDropDown()
 {
     QStringList users;

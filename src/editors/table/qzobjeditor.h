@@ -190,7 +190,6 @@ private:
     void BuildControls();
     void TabChanged(int index);
     void ShowSource();
-    void CloseWindow();
     void Run(const std::function<void()>& command);
     void DoCompile();
 

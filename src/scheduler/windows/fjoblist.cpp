@@ -368,7 +368,7 @@ void TfrmJobList::BuildControls()
     command(m_actDisable, &TfrmJobList::actDisableExecute);
     command(m_actShowHist, &TfrmJobList::actShowHistExecute);
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
-    connect(m_actExit, &QAction::triggered, this, [this] { close(); });
+    connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     QToolBar* tolCmd = CommandBar({m_actNew, m_actOpen, m_actDelete, m_actRefresh, m_actShowHist, m_actExit});
     tolCmd->addSeparator();
