@@ -133,6 +133,7 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
             grid->SetEditorMode(false);
         grid->SetOptions(unreadable ? 0 : goEditing);
     };
+    m_grdVariable->installEventFilter(this);
     m_txtLog = new TqzMemo(m_spl2);
     m_txtLog->setObjectName(QStringLiteral("txtLog"));
     m_txtLog->SetReadOnly(true);
@@ -141,7 +142,7 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
     m_spl1->setStretchFactor(0, 3);
     m_spl1->setStretchFactor(1, 1);
     layout->addWidget(m_spl1, 1);
-    resize(760, 620);
+    resize(920, 660);
     LoadWindowSize();
 }
 
@@ -294,10 +295,15 @@ bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
         m_txtSource->CursorState() == mcLeftMargin) {
         const bool set = !FBreak.contains(BreakKey(m_txtSource->Row()));
         const bool handled = QObject::eventFilter(watched, event);
-        m_txtSource->SetRowCol(m_txtSource->Row(), 0);
+        m_txtSource->CleanSelection();
         RunCommand(this, [this, set] { set ? SetBreakPoint() : DeleteBreakPoint(); });
         return handled;
     }
+    // The value column takes the room the other two leave.
+    if (watched == m_grdVariable && event->type() == QEvent::Resize)
+        m_grdVariable->SetColWidths(2, std::max(40, m_grdVariable->viewport()->width() -
+                                                        m_grdVariable->columnWidth(0) -
+                                                        m_grdVariable->columnWidth(1) - 3));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -443,7 +449,7 @@ void TfrmDebug::LoadWindowSize()
     const int width = GuiSettings::ReadInt(kDebugKey, QStringLiteral("Width"), this->width());
     const int height = GuiSettings::ReadInt(kDebugKey, QStringLiteral("Height"), this->height());
     resize(width, height);
-    const int bottom = GuiSettings::ReadInt(kDebugKey, QStringLiteral("BottomHeight"), 180);
+    const int bottom = GuiSettings::ReadInt(kDebugKey, QStringLiteral("BottomHeight"), 220);
     m_spl1->setSizes({std::max(height - bottom, 100), bottom});
     const int log = GuiSettings::ReadInt(kDebugKey, QStringLiteral("LogWidth"), width / 2);
     m_spl2->setSizes({std::max(width - log, 100), log});
