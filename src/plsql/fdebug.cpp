@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -142,7 +143,7 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
     m_spl1->setStretchFactor(0, 3);
     m_spl1->setStretchFactor(1, 1);
     layout->addWidget(m_spl1, 1);
-    resize(920, 660);
+    resize(920, 720);
     LoadWindowSize();
 }
 
@@ -301,9 +302,10 @@ bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
     }
     // The value column takes the room the other two leave.
     if (watched == m_grdVariable && event->type() == QEvent::Resize)
-        m_grdVariable->SetColWidths(2, std::max(40, m_grdVariable->viewport()->width() -
-                                                        m_grdVariable->columnWidth(0) -
-                                                        m_grdVariable->columnWidth(1) - 3));
+        m_grdVariable->SetColWidths(
+            2,
+            std::max(40, static_cast<QResizeEvent*>(event)->size().width() - 2 * m_grdVariable->frameWidth() -
+                             m_grdVariable->columnWidth(0) - m_grdVariable->columnWidth(1) - 3));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -449,7 +451,7 @@ void TfrmDebug::LoadWindowSize()
     const int width = GuiSettings::ReadInt(kDebugKey, QStringLiteral("Width"), this->width());
     const int height = GuiSettings::ReadInt(kDebugKey, QStringLiteral("Height"), this->height());
     resize(width, height);
-    const int bottom = GuiSettings::ReadInt(kDebugKey, QStringLiteral("BottomHeight"), 220);
+    const int bottom = GuiSettings::ReadInt(kDebugKey, QStringLiteral("BottomHeight"), 300);
     m_spl1->setSizes({std::max(height - bottom, 100), bottom});
     const int log = GuiSettings::ReadInt(kDebugKey, QStringLiteral("LogWidth"), width / 2);
     m_spl2->setSizes({std::max(width - log, 100), log});
