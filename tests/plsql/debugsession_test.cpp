@@ -3,6 +3,7 @@
 // the background session.
 
 #include "../browser/browserfixture.h"
+#include "../support/hostilenames.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
 #include "plsql/debugsession.h"
@@ -226,6 +227,26 @@ TEST_F(DebugCallsOnSample, AbortLeavesBothSessionsUsable)
         q.setSQL(QStringLiteral("SELECT DBG_TWICE(21) FROM DUAL"));
         q.open();
         EXPECT_EQ(q.fields(0).asWideString(), "42");
+    }
+}
+
+TEST_F(DebugCallsOnSample, SourceAndVariablesOfUnitsWithHostileNames)
+{
+    TqzDebugCalls bg(*session->dbsBG, 2.4);
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.Name);
+        session->ExecuteSQL(QStringLiteral("CREATE OR REPLACE PROCEDURE TEASHOP.") + h.quoted() +
+                            QStringLiteral(" IS\n  V NUMBER;\nBEGIN\n  V := 1;\nEND;"));
+        // Both forms of the source query: binds below 12.1, literals from it.
+        for (int version : {110200, 190000}) {
+            const QStringList lines = bg.Source(QStringLiteral("TEASHOP"), h.name(), version);
+            ASSERT_EQ(lines.size(), 5);
+            EXPECT_EQ(lines[3], "  V := 1;");
+        }
+        EXPECT_TRUE(bg.VariableNames(QStringLiteral("TEASHOP"), h.name()).contains("V"));
+        // A package frame of that name is looked up in every namespace and found in none.
+        QString value;
+        EXPECT_NE(bg.GetValue(QStringLiteral("TEASHOP.") + h.name(), QStringLiteral("V"), value), dcSuccess);
     }
 }
 
