@@ -4,6 +4,8 @@
 #include "common/qzsubdialogs.h"
 #include "editor/hesettings.h"
 #include "editor/hestrings.h"
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzquery.h"
 #include "shell/eabort.h"
 #include "shell/guisettings.h"
 #include "shell/qzgrid.h"
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -36,6 +39,7 @@ bool IsInteger(const QString& text)
 
 TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_connection(connection)
     , m_calls(std::make_unique<TqzDebugCalls>(connection, run.DebugVersion))
     , m_run(run)
 {
@@ -145,6 +149,27 @@ TfrmDebug::TfrmDebug(TqzConnection& connection, const TDebugRun& run, QWidget* p
     layout->addWidget(m_spl1, 1);
     resize(920, 720);
     LoadWindowSize();
+    m_tmrKeepAlive = new QTimer(this);
+    connect(m_tmrKeepAlive, &QTimer::timeout, this, &TfrmDebug::tmrKeepAliveTimer);
+    if (AppOption.KeepAliveEnabled)
+        m_tmrKeepAlive->start(std::max(1, AppOption.KeepAliveInterval) * 1000);
+}
+
+void TfrmDebug::tmrKeepAliveTimer()
+{
+    if (!m_connection.connected()) {
+        m_tmrKeepAlive->stop();
+        return;
+    }
+    try {
+        TqzQuery query;
+        query.setConnection(&m_connection);
+        query.setSQL(QStringLiteral("SELECT 1 FROM DUAL"));
+        query.open();
+        query.close();
+    } catch (const std::exception&) {
+        // A failed keep-alive changes nothing; the next tick tries again.
+    }
 }
 
 TfrmDebug::~TfrmDebug() = default;

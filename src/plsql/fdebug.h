@@ -18,6 +18,7 @@
 class QAction;
 class QToolBar;
 class QSplitter;
+class QTimer;
 class TqzConnection;
 class TqzMemo;
 class TqzStringGrid;
@@ -60,6 +61,9 @@ public:
     TqzMemo* txtLog() const { return m_txtLog; }
     TqzStringGrid* grdVariable() const { return m_grdVariable; }
     QAction* action(const QString& name) const;
+    QTimer* tmrKeepAlive() const { return m_tmrKeepAlive; }
+    // Keeps the debug session alive while the user thinks; stops once the session is closed.
+    void tmrKeepAliveTimer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +84,7 @@ private:
     void LoadWindowSize();
     void SaveWindowSize();
 
+    TqzConnection& m_connection;
     std::unique_ptr<TqzDebugCalls> m_calls;
     TDebugRun m_run;
     TRInfo FRInfo;
@@ -95,4 +100,5 @@ private:
     TqzStringGrid* m_grdVariable = nullptr;
     QSplitter* m_spl1 = nullptr;
     QSplitter* m_spl2 = nullptr;
+    QTimer* m_tmrKeepAlive = nullptr;
 };

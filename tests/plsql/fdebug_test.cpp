@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -139,6 +140,7 @@ TEST_F(DebugRunTest, BreakpointStepInChangeAVariableStepOutAndContinue)
     ASSERT_NE(debug, nullptr);
     EXPECT_TRUE(debug->isVisible());
     EXPECT_FALSE(main->isEnabled()) << "the main window waits for the run";
+    EXPECT_FALSE(debug->tmrKeepAlive()->isActive()) << "keep-alive is off in the options";
     // Stopped on the program's first line, marked.
     EXPECT_EQ(debug->RInfo().PRG_Name, "QS_DBG_CALC");
     EXPECT_EQ(debug->RInfo().Line, 4);
@@ -214,9 +216,16 @@ TEST_F(DebugRunTest, AbortMidRunLeavesBothSessionsUsable)
         auto& box = static_cast<TqzMessageDialog&>(d);
         return ScriptedPrompter::press(d, box.button(IDYES) ? IDYES : IDOK);
     });
+    AppOption.KeepAliveEnabled = true;
+    AppOption.KeepAliveInterval = 60;
     TfrmDebug* debug = StartDebug(window, "3");
     ASSERT_NE(debug, nullptr);
     ASSERT_EQ(debug->RInfo().PRG_Name, "QS_DBG_CALC");
+    // A keep-alive tick while the target is stopped runs on the debug session and keeps the timer.
+    ASSERT_TRUE(debug->tmrKeepAlive()->isActive());
+    EXPECT_EQ(debug->tmrKeepAlive()->interval(), 60000);
+    debug->tmrKeepAliveTimer();
+    EXPECT_TRUE(debug->tmrKeepAlive()->isActive());
     MarginClick(debug, 5);
     ASSERT_TRUE(Marked(debug, 5, rm2));
     // Closing the window asks to end the debugging; Yes runs the program out.
