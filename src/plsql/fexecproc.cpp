@@ -13,8 +13,11 @@
 #include "grid/qzdbgrid.h"
 #include "platform/db/qzdatalink.h"
 #include "platform/db/qzquery.h"
+#include "plsql/debugcompile.h"
 #include "plsql/execblock.h"
 #include "plsql/execparams.h"
+#include "plsql/fdebug.h"
+#include "shell/cmdline.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -30,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,11 +151,19 @@ TfrmExecProc::TfrmExecProc(TfrmObject& owner, const QString& schema, const QStri
                      TColorToQColor(ConectionMgr ? ConectionMgr->L_fncGetBackgroundColor(owner.ConnectionNo())
                                                  : clBtnFace));
     m_pnlPersonalColor->setPalette(palette);
+    ProbeDebugVersion();
     LoadWindowSize();
 }
 
 TfrmExecProc::~TfrmExecProc()
 {
+    if (m_worker) {
+        // The run cannot end while the debugger holds it: let the target go, then wait.
+        delete FDebug.data();
+        m_owner.Session().dbsBG->close();
+        m_worker->wait();
+        delete m_worker;
+    }
     if (m_grdCursor)
         m_grdCursor->setDataSource(nullptr);
 }
@@ -175,11 +188,12 @@ void TfrmExecProc::BuildControls()
     m_btnExec = button(QStringLiteral("btnExec"), QStringLiteral("実行(&E)"), kExecProcImage);
     m_btnDebug = button(QStringLiteral("btnDebug"), QStringLiteral("&DEBUG"), kExecDebugImage);
     m_btnExit = button(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"), kExecExitImage);
-    // Debug runs come with the debugger; until then the button stays disabled.
     m_btnDebug->setEnabled(false);
     m_tolCmd->addSeparator();
     connect(m_btnExec, &QToolButton::clicked, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
     connect(m_btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_btnDebug, &QToolButton::clicked, this,
+            [this] { RunCommand(this, [this] { btnDebugClick(); }); });
 
     auto* pnlName = new QWidget(this);
     pnlName->setObjectName(QStringLiteral("pnlName"));
@@ -642,6 +656,173 @@ void TfrmExecProc::btnExecClick()
     ShowResult();
 }
 
+TfrmDebug* TfrmExecProc::Debugger() const
+{
+    return FDebug.data();
+}
+
+void TfrmExecProc::ProbeDebugVersion()
+{
+    FMajor = 0;
+    FMinor = 0;
+    try {
+        TqzQuery probe;
+        probe.setConnection(m_owner.dbsMain());
+        probe.setSQL(QStringLiteral("BEGIN\r\n  DBMS_DEBUG.PROBE_VERSION(:MAJOR, :MINOR);\r\nEND;"));
+        for (const char* name : {"MAJOR", "MINOR"}) {
+            TqzParam& p = probe.paramByName(QLatin1String(name));
+            p.setParamType(TParamType::ptInputOutput);
+            p.setDataType(TFieldType::ftInteger);
+        }
+        probe.execSQL();
+        FMajor = probe.paramByName(QStringLiteral("MAJOR")).value().toInt();
+        FMinor = probe.paramByName(QStringLiteral("MINOR")).value().toInt();
+    } catch (const std::exception&) {
+        // Without DBMS_DEBUG (or the right to run it) debugging stays off.
+    }
+    m_btnDebug->setEnabled(ForceDebug || (DebugVersion() > 2.0 && m_owner.DBVer() >= 80000));
+}
+
+void TfrmExecProc::CompileForDebug(bool recompile, bool compileAll)
+{
+    if (!recompile && !compileAll)
+        return;
+    TqzQuery query;
+    query.setConnection(m_qryExec->connection());
+    TCompileObject program;
+    program.sOwner = m_cmbSchema->currentText();
+    program.sName = m_objectName;
+    program.sTypeName = GetObjectTypeName(FObjType);
+    const TAryCompileObj list =
+        MakeCompileList(program, recompile, compileAll,
+                        [&query](const TCompileObject& item) { return ReadDependencies(query, item); });
+    for (const QString& sql : CompileStatements(list, m_owner.DBVer()))
+        m_owner.ExecuteSQL(sql);
+}
+
+void TfrmExecProc::btnDebugClick()
+{
+    L_DebugErrors.clear();
+    CommitValue();
+    bool recompile = false;
+    bool compileAll = false;
+    if (AppOption.DebugDialog) {
+        if (ShowCheckMessageBox(QStringLiteral("デバッグ実行を行いますか？"), MB_YESNO | MB_ICONQUESTION,
+                                {{QStringLiteral("再コンパイルを行いデバッグ情報を生成する"), &recompile},
+                                 {QStringLiteral("サブプログラムを一括コンパイル"), &compileAll}}) != IDYES)
+            return;
+    } else {
+        recompile = AppOption.DebugCompile;
+    }
+    CompileForDebug(recompile, compileAll);
+    m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_OUTPUT.ENABLE(") + QString::number(AppOption.OutputBuf) +
+                       QStringLiteral("); END;"));
+    QString serial;
+    try {
+        TqzQuery init;
+        init.setConnection(m_owner.dbsMain());
+        init.setSQL(QStringLiteral("BEGIN\r\n  :RET := DBMS_DEBUG.INITIALIZE;\r\nEND;"));
+        TqzParam& ret = init.paramByName(QStringLiteral("RET"));
+        ret.setParamType(TParamType::ptInputOutput);
+        ret.setDataType(TFieldType::ftWideString);
+        ret.setSize(4000);
+        init.execSQL();
+        serial = ret.asString();
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("デバッグ実行に必要なパッケージが見つかりません。"),
+                       MB_OK | MB_ICONERROR);
+        return;
+    }
+    TqzExecTarget target;
+    target.Schema = m_cmbSchema->currentText();
+    target.UserName = m_owner.dbsMain()->param(QStringLiteral("User_Name"));
+    target.Program = m_objectName;
+    if (IsPackage())
+        target.SubProgram = m_cmbObj->currentText();
+    m_grdCursor->hide();
+    m_dsrCursor->setDataSet(nullptr);
+    const TqzExecStatement statement = MakeSQL(*m_lstParam, target, true);
+    ApplyExecStatement(*m_qryExec, statement);
+    // The debugger's session first: the main session is the worker's once it runs.
+    try {
+        m_owner.Session().OpenBackground();
+    } catch (const std::exception&) {
+    }
+    if (!m_owner.Session().dbsBG->connected()) {
+        ShowMessageBox(QStringLiteral("デバッグセッションの接続に失敗しました。"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEFAULT_TIMEOUT := 600; END;"));
+    m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_ON; END;"));
+    TfrmDebug::TDebugRun run;
+    run.Serial = serial;
+    run.SubPrgName = target.SubProgram;
+    run.DebugVersion = DebugVersion();
+    run.DBVer = m_owner.DBVer();
+    run.PersonalColor = m_pnlPersonalColor->palette().color(QPalette::Window);
+    run.OnAbort = [this] { ExecStatus = esEndComplite; };
+    FDebug = new TfrmDebug(*m_owner.Session().dbsBG, run);
+    m_owner.Session().tmrConnect->stop();
+    StartDebugWorker(statement.CanOpen);
+    if (frmMain) {
+        frmMain->ShowMessage(QStringLiteral("ストアドプログラム実行中..."), this);
+        frmMain->setEnabled(false);
+    }
+    FDebug->show();
+}
+
+void TfrmExecProc::StartDebugWorker(bool canOpen)
+{
+    ExecStatus = esRunning;
+    m_workerWarning.clear();
+    m_workerError.clear();
+    m_worker = QThread::create([this, canOpen] {
+        L_DebugErrors.clear();
+        try {
+            if (canOpen) {
+                m_qryExec->open();
+                m_owner.ExecuteSQL(QStringLiteral("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"));
+            } else {
+                m_qryExec->execSQL();
+                const TqzParam* error = m_qryExec->findParam(QStringLiteral("QZ_DEBUG_ERROR"));
+                const QString text = error && !error->isNull() ? error->asString() : QString();
+                if (!text.isEmpty() && ExecStatus != esEndComplite) {
+                    L_DebugErrors = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    m_workerWarning = QStringLiteral("デバッグ実行時にエラーが発生しました。\r\n"
+                                                     "デバッグ実行画面を終了します。\r\n");
+                    for (const QString& line : std::as_const(L_DebugErrors))
+                        m_workerWarning += QStringLiteral("\r\n") + line;
+                }
+            }
+            ExecStatus = esEndComplite;
+        } catch (const std::exception& e) {
+            ExecStatus = esEndError;
+            const QString message = QString::fromUtf8(e.what());
+            if (message.contains(QLatin1String("ORA-06543")))
+                m_workerWarning = QStringLiteral("デバッグを終了しました。");
+            else
+                m_workerError = message;
+        }
+    });
+    connect(m_worker, &QThread::finished, this, &TfrmExecProc::DebugWorkerEnded, Qt::QueuedConnection);
+    m_worker->start();
+}
+
+void TfrmExecProc::DebugWorkerEnded()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    m_worker->deleteLater();
+    m_worker = nullptr;
+    m_owner.SetOptionKeepAlive();
+    if (!m_workerWarning.isEmpty())
+        ShowMessageBox(m_workerWarning, MB_OK | MB_ICONWARNING);
+    if (!m_workerError.isEmpty())
+        ShowMessageBox(m_workerError, MB_OK | MB_ICONERROR);
+    ShowResult();
+}
+
 void TfrmExecProc::ListRows(const QString& name)
 {
     m_txtOutput->appendPlainText(name + QStringLiteral(" :"));
@@ -691,6 +872,12 @@ void TfrmExecProc::ShowResult()
 {
     if (frmMain)
         frmMain->setEnabled(true);
+    if (FDebug) {
+        FDebug->CloseAfterRun();
+        delete FDebug.data();
+        if (ExecStatus == esEndError)
+            m_owner.dbsMain()->close();
+    }
     m_txtOutput->clear();
     m_txtOutput->appendPlainText(QStringLiteral("【 実行後パラメータ値 】"));
     const TqzParamOrder order(*m_lstParam);

@@ -7,14 +7,19 @@
 
 #include "shell/qzforms.h"
 
+#include <QPointer>
 #include <QStringList>
+
+#include <atomic>
 
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QThread;
 class QTreeWidgetItem;
+class TfrmDebug;
 class TfrmObject;
 class TqzComboBox;
 class TqzDataSource;
@@ -37,8 +42,15 @@ public:
                                 int objectType);
     ~TfrmExecProc() override;
 
-    TExecStatus ExecStatus = esRunning;
+    // Written by the debug run's worker and, on abort, by the debugger.
+    std::atomic<TExecStatus> ExecStatus{esRunning};
     QStringList L_DebugErrors;
+    // DBMS_DEBUG's version as probed at opening: major + minor / 10 (0 when unknown).
+    double DebugVersion() const { return FMajor + FMinor / 10.0; }
+    // The debugger of a running debug run, or none.
+    TfrmDebug* Debugger() const;
+    // Whether a debug run's worker is running.
+    bool DebugRunning() const { return m_worker != nullptr; }
 
     QToolButton* btnExec() const { return m_btnExec; }
     QToolButton* btnDebug() const { return m_btnDebug; }
@@ -56,6 +68,9 @@ public:
     int SelectedOverload() const;
 
     void btnExecClick();
+    void btnDebugClick();
+    // Recompiles with debug information: the program alone, or with all it depends on.
+    void CompileForDebug(bool recompile, bool compileAll);
     void cmbObjChange();
     void lstParamChange(QTreeWidgetItem* node);
     void pnlParamResize();
@@ -79,6 +94,10 @@ private:
     // Shows the grid of a REF CURSOR's rows with room for a few rows.
     void ShowCursorGrid();
     bool IsPackage() const;
+    void ProbeDebugVersion();
+    // The debug run's call on a worker thread of the main session.
+    void StartDebugWorker(bool canOpen);
+    void DebugWorkerEnded();
 
     TfrmObject& m_owner;
     int FObjType = 0;
@@ -108,4 +127,10 @@ private:
     TqzQuery* m_qryVarray = nullptr;
     TqzQuery* m_qryObjectType = nullptr;
     TqzQuery* m_qryLenSem = nullptr;
+    int FMajor = 0;
+    int FMinor = 0;
+    QPointer<TfrmDebug> FDebug;
+    QThread* m_worker = nullptr;
+    QString m_workerWarning; // written by the worker, read once it has ended
+    QString m_workerError;
 };

@@ -167,7 +167,7 @@ TEST_F(ExecProcTest, PackageFromTheObjectListRunsWithInOutAndInOutValues)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "ストアドプログラム実行 - TEASHOP.QS_RUN_PKG @ " + w->DatabaseName());
     EXPECT_EQ(RunnerCount(), 1) << "the package and its body open one window";
-    EXPECT_FALSE(window->btnDebug()->isEnabled());
+    EXPECT_TRUE(window->btnDebug()->isEnabled()) << "DBMS_DEBUG 2.4 on a database above 8.0";
     EXPECT_TRUE(window->pnlObj()->isVisible());
     QStringList entries;
     for (int i = 0; i < window->cmbObj()->count(); ++i)
@@ -192,7 +192,7 @@ TEST_F(ExecProcTest, PackageFromTheObjectListRunsWithInOutAndInOutValues)
     EXPECT_EQ(window->lstParam()->currentItem(), Param(window, "P_OUT"));
     Type(window, "P_IO", "21");
     EXPECT_EQ(Run(window), QStringList{"プログラムを実行しました。"});
-    EXPECT_EQ(window->ExecStatus, esEndComplite);
+    EXPECT_EQ(window->ExecStatus.load(), esEndComplite);
     EXPECT_EQ(Output(window),
               (QStringList{"【 実行後パラメータ値 】", "P_IN : 5", "P_OUT : got 5  ", "P_IO : 42",
                            "P_CODE : AB", "P_FLAG : TRUE", "", "【 DBMS_OUTPUT 値 】", "calc 5", "done"}));
@@ -245,7 +245,7 @@ TEST_F(ExecProcTest, RaisedExceptionIsShownAndListedWithTheOutputBeforeIt)
     const QStringList messages = Run(window);
     ASSERT_EQ(messages.size(), 1) << "the error alone, no completion message";
     EXPECT_TRUE(messages.first().startsWith("ORA-20001: boom 7")) << messages.first().toStdString();
-    EXPECT_EQ(window->ExecStatus, esEndError);
+    EXPECT_EQ(window->ExecStatus.load(), esEndError);
     const QStringList output = Output(window);
     EXPECT_EQ(output.mid(0, 5), (QStringList{"【 実行後パラメータ値 】", "P_CODE : 7", "",
                                              "【 DBMS_OUTPUT 値 】", "before failure"}));
