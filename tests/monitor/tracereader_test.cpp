@@ -348,7 +348,8 @@ TEST(IgnoreLiterals, NumbersAndStringsGoCommentsAndNamesStay)
         {"select /* 12 'x' */ 5 from dual", "select /* 12 'x' */ 0 from dual"},
         {"select 1 -- 2 '3'\nfrom t where b=45", "select 0 -- 2 '3'\nfrom t where b=0"},
         {"select \"COL 5\", \"it's\" from t1 where x=-7", "select \"COL 5\", \"it's\" from t1 where x=-0"},
-        // Names whose digits follow "_", "$" or "#" keep them (COL_2 is not COL_0).
+        // Deliberately unlike a rule where only letters and digits protect a digit: names whose
+        // digits follow "_", "$" or "#" keep them, so COL_2 stays COL_2 (not COL_0).
         {"select COL_2, A$1, B#3 from T9", "select COL_2, A$1, B#3 from T9"},
         {"x=(1,22,333)", "x=(0,0,0)"},
         {"a = 'open", "a = 'open"},
