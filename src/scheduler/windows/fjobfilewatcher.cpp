@@ -33,7 +33,7 @@ bool Blank(const QString& text)
 const TqzJobEditorKind& TfrmJobFileWatcher::Kind()
 {
     static const TqzJobEditorKind kind{{QStringLiteral("FILE WATCHER"), otJobFileWatcher,
-                                        QStringLiteral("JOBFILEWATCHER"), 52400, QSize(520, 360), true},
+                                        QStringLiteral("JOBFILEWATCHER"), 52400, QSize(560, 480), true},
                                        QStringLiteral("FILE WATCHER"),
                                        QStringLiteral("ファイル・ウォッチャ"),
                                        sqlSelFileWatcher};

@@ -26,7 +26,7 @@ bool Blank(const QString& text)
 const TqzJobEditorKind& TfrmJobSchedule::Kind()
 {
     static const TqzJobEditorKind kind{
-        {QStringLiteral("SCHEDULE"), otJobSchedule, QStringLiteral("SCHEDULE"), 52200, QSize(520, 330), true},
+        {QStringLiteral("SCHEDULE"), otJobSchedule, QStringLiteral("SCHEDULE"), 52200, QSize(560, 460), true},
         QStringLiteral("SCHEDULE"),
         QStringLiteral("スケジュール"),
         sqlSelSchedule};
