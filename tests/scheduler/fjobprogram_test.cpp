@@ -11,6 +11,7 @@
 #include "sqleditor/fsourceframe.h"
 #include "sqleditor/qzmemo.h"
 
+#include "support/hostilenames.h"
 #include "support/qstringprint.h"
 
 #include <QAction>
@@ -301,6 +302,34 @@ TEST_P(ProgramEditorTest, AnExecutablesTypedArgumentsAreRenumberedMovedAndDroppe
     EXPECT_EQ(Program("RT_EXE"), QStringList({"EXECUTABLE|/usr/bin/true|0|FALSE|-"})) << Log().toStdString();
     EXPECT_TRUE(Arguments("QSADMIN", "RT_EXE").isEmpty());
     Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_PROGRAM('RT_EXE'); END;")});
+}
+
+TEST_P(ProgramEditorTest, HostileNamesAreOpenedAndAlteredThroughTheList)
+{
+    for (const HostileName& h : kHostileNames)
+        Execute(QStringLiteral("QSADMIN"),
+                {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_PROGRAM(program_name => %1, program_type => "
+                                "'PLSQL_BLOCK', program_action => 'BEGIN NULL; END;'); END;")
+                     .arg(QuoteLiteral(h.quoted()))});
+    ShowTab(list, otJobProgram);
+    ClickTool(list, "actRefresh");
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.name().toStdString());
+        auto* editor = OpenProgram(h.name());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->txtName()->text(), h.name());
+        Retype(editor->txtComment(), "renamed");
+        Apply(editor);
+        EXPECT_EQ(
+            Rows(QStringLiteral("QSADMIN"),
+                 QStringLiteral("SELECT COMMENTS FROM ALL_SCHEDULER_PROGRAMS WHERE OWNER = 'QSADMIN' AND "
+                                "PROGRAM_NAME = %1")
+                     .arg(QuoteLiteral(h.name()))),
+            QStringList({"renamed"}))
+            << Log().toStdString();
+        ClickTool(editor, "actExit");
+        QApplication::processEvents();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SchedulerVersions, ProgramEditorTest, ::testing::ValuesIn(kSchedulerVersions));
