@@ -475,6 +475,8 @@ struct TDisableOption
 struct TArgumentOption
 {
     bool bPackage = false;
+    // With bPackage: only the parameters of the procedure's first overload.
+    bool bFirstOverload = false;
 };
 
 // The one parameter record of every statement: the new state (or the objects to act on), the

@@ -173,6 +173,13 @@ QString ProcedureArgumentQuery(const TJobSQLContext& context)
                   S("AND    TPRC.OBJECT_NAME        = :NAME")});
     if (context.Job.ArgumentOption.bPackage)
         query.Clauses({S("AND    TPRC.PROCEDURE_NAME     = :PRCNAME")});
+    if (context.Job.ArgumentOption.bPackage && context.Job.ArgumentOption.bFirstOverload)
+        query.Clauses({S("AND    NVL(TO_NUMBER(TPRC.OVERLOAD), 0) = ("),
+                       S("         SELECT MIN(NVL(TO_NUMBER(FPRC.OVERLOAD), 0))"),
+                       S("         FROM   ALL_PROCEDURES FPRC"),
+                       S("         WHERE  FPRC.OWNER          = :OWNER"),
+                       S("         AND    FPRC.OBJECT_NAME    = :NAME"),
+                       S("         AND    FPRC.PROCEDURE_NAME = :PRCNAME)")});
     return query.OrderBy(S("TPRC.OBJECT_NAME")).Items({S("TPRC.PROCEDURE_NAME"), S("TARG.POSITION")}).Text();
 }
 

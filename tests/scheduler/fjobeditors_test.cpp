@@ -3,7 +3,7 @@
 // no-change message, their checks and delete; the credential's password reaches the database
 // but never the execution log.
 
-#include "jobwindowfixture.h"
+#include "jobeditorfixture.h"
 
 #include "editor/heditor.h"
 #include "scheduler/windows/fjobclass.h"
@@ -17,48 +17,6 @@
 #include <QAction>
 
 namespace {
-
-class JobEditorTest : public JobWindowFixture
-{
-protected:
-    void SetUp() override
-    {
-        JobWindowFixture::SetUp();
-        // The execution window waits at its end, so its log can be read.
-        AppOption.CloseDDL = false;
-        WorkExecutionWindow(true);
-        list = OpenJobList();
-        ASSERT_NE(list, nullptr);
-    }
-    // The editor a command of the list opened: the one window of its class.
-    template <class T> T* Editor()
-    {
-        const QList<T*> found = Windows<T>();
-        EXPECT_EQ(found.size(), 1);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    template <class T> T* NewEditor(int type)
-    {
-        ShowTab(list, type);
-        ClickTool(list, "actNew");
-        return Editor<T>();
-    }
-    template <class T> T* OpenEditor(int type, const QString& name)
-    {
-        ShowTab(list, type);
-        Select(list->List(type), {name});
-        ClickTool(list, "actOpen");
-        return Editor<T>();
-    }
-    static void Apply(TqzObjEditor* editor) { ClickTool(editor, "actCompile"); }
-    static void Tick(QCheckBox* box)
-    {
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    }
-    QString Log() const { return executionLog.join(QLatin1Char('\n')); }
-
-    TfrmJobList* list = nullptr;
-};
 
 TEST_P(JobEditorTest, AJobClassIsCreatedReadBackAlteredAndDropped)
 {

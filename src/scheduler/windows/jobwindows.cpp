@@ -4,7 +4,10 @@
 #include "scheduler/windows/fjobclass.h"
 #include "scheduler/windows/fjobcredentials.h"
 #include "scheduler/windows/fjobdbconnect.h"
+#include "scheduler/windows/fjobfilewatcher.h"
 #include "scheduler/windows/fjoblist.h"
+#include "scheduler/windows/fjobprogram.h"
+#include "scheduler/windows/fjobschedule.h"
 #include "shell/qzwinreg.h"
 
 void RegisterSchedulerWindows()
@@ -17,9 +20,24 @@ void RegisterSchedulerWindows()
             return TfrmJobClass::Create(owner, schema, name, mode);
         });
     TqzJobEditors::Register(
+        otJobProgram,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobProgram::Create(owner, schema, name, mode);
+        });
+    TqzJobEditors::Register(
+        otJobSchedule,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobSchedule::Create(owner, schema, name, mode);
+        });
+    TqzJobEditors::Register(
         otJobCredentials,
         [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
             return TfrmJobCredentials::Create(owner, schema, name, mode);
+        });
+    TqzJobEditors::Register(
+        otJobFileWatcher,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobFileWatcher::Create(owner, schema, name, mode);
         });
     TqzJobEditors::Register(
         otJobDBConnect,
@@ -31,6 +49,7 @@ void RegisterSchedulerWindows()
 void UnregisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
-    for (int type : {otJobClass, otJobCredentials, otJobDBConnect})
+    for (int type :
+         {otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher, otJobDBConnect})
         TqzJobEditors::Unregister(type);
 }

@@ -446,7 +446,8 @@ QString FormatDateTime(const QDateTime& value, const QString& format, int fracti
         else if (e == QLatin1String("X"))
             out += QLatin1Char('.');
         else if (e == QLatin1String("TZR") || e == QLatin1String("TZH") || e == QLatin1String("TZM")) {
-            if (value.timeSpec() != Qt::OffsetFromUTC)
+            // Qt keeps an offset of zero as UTC.
+            if (value.timeSpec() != Qt::OffsetFromUTC && value.timeSpec() != Qt::UTC)
                 throw OraError(1821, QStringLiteral("date format not recognized"));
             const int offset = value.offsetFromUtc();
             const int a = std::abs(offset);

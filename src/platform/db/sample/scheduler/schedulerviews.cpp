@@ -168,21 +168,29 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
          "EVENT_QUEUE_OWNER V128, EVENT_QUEUE_NAME V128, EVENT_QUEUE_AGENT V128, EVENT_CONDITION V4000, "
          "FILE_WATCHER_OWNER V261, FILE_WATCHER_NAME V261, END_DATE Z, COMMENTS V240",
          "OWNER",
-         keep(
-             QStringLiteral(
-                 "SELECT O.OWNER AS OWNER, O.NAME AS SCHEDULE_NAME, CASE WHEN A.EVENT_SPEC IS NOT NULL THEN "
-                 "'EVENT' "
-                 "WHEN upper(ltrim(A.REPEAT_INTERVAL)) LIKE 'FREQ%' THEN 'CALENDAR' WHEN A.REPEAT_INTERVAL "
-                 "IS NOT "
-                 "NULL THEN 'PLSQL' ELSE 'ONCE' END AS SCHEDULE_TYPE, A.START_DATE AS START_DATE, "
-                 "A.REPEAT_INTERVAL AS REPEAT_INTERVAL, NULL AS EVENT_QUEUE_OWNER, A.EVENT_SPEC AS "
-                 "EVENT_QUEUE_NAME, NULL AS EVENT_QUEUE_AGENT, A.EVENT_CONDITION AS EVENT_CONDITION, NULL AS "
-                 "FILE_WATCHER_OWNER, NULL AS FILE_WATCHER_NAME, A.END_DATE AS END_DATE, A.COMMENTS AS "
-                 "COMMENTS, "
-                 "O.OBJ_ID AS \"$OBJ\" FROM %1")
-                 .arg(objects("SCHEDULE", {QStringLiteral("START_DATE"), QStringLiteral("REPEAT_INTERVAL"),
-                                           QStringLiteral("EVENT_SPEC"), QStringLiteral("EVENT_CONDITION"),
-                                           QStringLiteral("END_DATE"), QStringLiteral("COMMENTS")}))),
+         keep(QStringLiteral(
+                  "SELECT O.OWNER AS OWNER, O.NAME AS SCHEDULE_NAME, CASE WHEN A.EVENT_SPEC IS NOT NULL THEN "
+                  "'EVENT' "
+                  "WHEN upper(ltrim(A.REPEAT_INTERVAL)) LIKE 'FREQ%' THEN 'CALENDAR' WHEN A.REPEAT_INTERVAL "
+                  "IS NOT "
+                  "NULL THEN 'PLSQL' ELSE 'ONCE' END AS SCHEDULE_TYPE, A.START_DATE AS START_DATE, "
+                  "A.REPEAT_INTERVAL AS REPEAT_INTERVAL, "
+                  // The queue spec "owner.queue[, agent]" in its three parts.
+                  "CASE WHEN instr(A.EVENT_SPEC, '.') > 0 THEN replace(substr(A.EVENT_SPEC, 1, "
+                  "instr(A.EVENT_SPEC, '.') - 1), '\"', '') END AS EVENT_QUEUE_OWNER, "
+                  "replace(trim(CASE WHEN instr(A.EVENT_SPEC, ',') > 0 THEN substr(A.EVENT_SPEC, "
+                  "instr(A.EVENT_SPEC, '.') + 1, instr(A.EVENT_SPEC, ',') - instr(A.EVENT_SPEC, '.') - 1) "
+                  "ELSE substr(A.EVENT_SPEC, instr(A.EVENT_SPEC, '.') + 1) END), '\"', '') AS "
+                  "EVENT_QUEUE_NAME, "
+                  "CASE WHEN instr(A.EVENT_SPEC, ',') > 0 THEN trim(substr(A.EVENT_SPEC, "
+                  "instr(A.EVENT_SPEC, ',') + 1)) END AS EVENT_QUEUE_AGENT, "
+                  "A.EVENT_CONDITION AS EVENT_CONDITION, NULL AS "
+                  "FILE_WATCHER_OWNER, NULL AS FILE_WATCHER_NAME, A.END_DATE AS END_DATE, A.COMMENTS AS "
+                  "COMMENTS, "
+                  "O.OBJ_ID AS \"$OBJ\" FROM %1")
+                  .arg(objects("SCHEDULE", {QStringLiteral("START_DATE"), QStringLiteral("REPEAT_INTERVAL"),
+                                            QStringLiteral("EVENT_SPEC"), QStringLiteral("EVENT_CONDITION"),
+                                            QStringLiteral("END_DATE"), QStringLiteral("COMMENTS")}))),
          "$OBJ", "10.1"});
 
     // Job classes and windows belong to SYS and every user sees them.

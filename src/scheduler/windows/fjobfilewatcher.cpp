@@ -1,0 +1,298 @@
+#include "scheduler/windows/fjobfilewatcher.h"
+
+#include "browser/fobject.h"
+#include "common/qzobjtype.h"
+#include "common/qzsub.h"
+#include "common/qzsubwidgets.h"
+#include "common/qzwaitcursor.h"
+#include "platform/db/qzquery.h"
+#include "scheduler/windows/qzjobshared.h"
+#include "shell/qzstdctl.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kVer12102 = 12010002;
+constexpr int kUnitBytes = 0;
+
+bool Blank(const QString& text)
+{
+    return TrimWhiteSpace(text).isEmpty();
+}
+
+} // namespace
+
+const TqzJobEditorKind& TfrmJobFileWatcher::Kind()
+{
+    static const TqzJobEditorKind kind{{QStringLiteral("FILE WATCHER"), otJobFileWatcher,
+                                        QStringLiteral("JOBFILEWATCHER"), 52400, QSize(560, 480), true},
+                                       QStringLiteral("FILE WATCHER"),
+                                       QStringLiteral("ファイル・ウォッチャ"),
+                                       sqlSelFileWatcher};
+    return kind;
+}
+
+TfrmJobFileWatcher* TfrmJobFileWatcher::Create(TfrmObject& owner, const QString& schema, const QString& name,
+                                               TOpenMode mode)
+{
+    return OpenEditor<TfrmJobFileWatcher>(owner, schema, name, mode);
+}
+
+TfrmJobFileWatcher::TfrmJobFileWatcher(TfrmObject& owner)
+    : TqzJobEditor(owner, Kind())
+{
+    setObjectName(QStringLiteral("frmJobFileWatcher"));
+    auto* page = new QVBoxLayout(tabDefine());
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto edit = [&](QWidget* parent, const char* name) {
+        auto* e = Track(new TqzStrEdit(parent));
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    const auto combo = [&](QWidget* parent, const char* name) {
+        auto* c = Track(new TqzDropDownComboBox(parent));
+        c->setObjectName(QString::fromLatin1(name));
+        c->SetEditable(true);
+        c->SetCharCase(TEditCharCase::ecUpperCase);
+        return c;
+    };
+    m_txtDirPath = edit(tabDefine(), "txtDirPath");
+    auto* btnDirPath = new QPushButton(QStringLiteral("..."), tabDefine());
+    btnDirPath->setObjectName(QStringLiteral("btnDirPath"));
+    connect(btnDirPath, &QPushButton::clicked, this, [this] {
+        const QString start = QDir(m_txtDirPath->text()).exists() ? m_txtDirPath->text() : QString();
+        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("フォルダ選択"), start);
+        if (!chosen.isEmpty()) {
+            m_txtDirPath->setText(chosen);
+            OnChange();
+        }
+    });
+    auto* dir = new QHBoxLayout;
+    dir->addWidget(m_txtDirPath, 1);
+    dir->addWidget(btnDirPath);
+    grid->addWidget(new QLabel(QStringLiteral("ディレクトリ・パス"), tabDefine()), row, 0);
+    grid->addLayout(dir, row++, 1);
+    m_txtFile = edit(tabDefine(), "txtFile");
+    grid->addWidget(new QLabel(QStringLiteral("ファイル名"), tabDefine()), row, 0);
+    grid->addWidget(m_txtFile, row++, 1);
+
+    auto* grpCre = new QGroupBox(QStringLiteral("資格証明"), tabDefine());
+    auto* cre = new QGridLayout(grpCre);
+    m_cmbCreSchema = combo(grpCre, "cmbCreSchema");
+    m_cmbCreObject = combo(grpCre, "cmbCreObject");
+    cre->addWidget(new QLabel(QStringLiteral("スキーマ"), grpCre), 0, 0);
+    cre->addWidget(m_cmbCreSchema, 0, 1);
+    cre->addWidget(new QLabel(QStringLiteral("オブジェクト"), grpCre), 1, 0);
+    cre->addWidget(m_cmbCreObject, 1, 1);
+    cre->setColumnStretch(1, 1);
+    grid->addWidget(grpCre, row++, 0, 1, 2);
+
+    auto* grpDes = new QGroupBox(QStringLiteral("宛先"), tabDefine());
+    auto* des = new QGridLayout(grpDes);
+    m_cmbDesSchema = combo(grpDes, "cmbDesSchema");
+    m_cmbDesObject = combo(grpDes, "cmbDesObject");
+    m_lblDesSchema = new QLabel(QStringLiteral("スキーマ"), grpDes);
+    des->addWidget(m_lblDesSchema, 0, 0);
+    des->addWidget(m_cmbDesSchema, 0, 1);
+    des->addWidget(new QLabel(QStringLiteral("オブジェクト"), grpDes), 1, 0);
+    des->addWidget(m_cmbDesObject, 1, 1);
+    des->setColumnStretch(1, 1);
+    grid->addWidget(grpDes, row++, 0, 1, 2);
+
+    m_txtFileMinSize = Track(new TqzNumEdit(tabDefine()));
+    m_txtFileMinSize->setObjectName(QStringLiteral("txtFileMinSize"));
+    m_txtFileMinSize->SetNumbersOnly(true);
+    m_txtFileMinSize->setMaximumWidth(120);
+    // The size never stays empty.
+    connect(m_txtFileMinSize, &QLineEdit::textEdited, this, [this] {
+        if (m_txtFileMinSize->text().trimmed().isEmpty())
+            m_txtFileMinSize->setText(QStringLiteral("0"));
+    });
+    m_cmbFileMinSize = Track(new TqzComboBox(tabDefine()));
+    m_cmbFileMinSize->setObjectName(QStringLiteral("cmbFileMinSize"));
+    m_cmbFileMinSize->addItems({"TB", "GB", "MB", "KB", "B"});
+    auto* size = new QHBoxLayout;
+    size->addWidget(m_txtFileMinSize);
+    size->addWidget(m_cmbFileMinSize);
+    size->addStretch(1);
+    grid->addWidget(new QLabel(QStringLiteral("ファイル最小サイズ"), tabDefine()), row, 0);
+    grid->addLayout(size, row++, 1);
+
+    m_chkFilePeriod = Track(new TqzCheckBox(tabDefine()));
+    m_chkFilePeriod->setObjectName(QStringLiteral("chkFilePeriod"));
+    connect(m_chkFilePeriod, &QAbstractButton::clicked, this, &TfrmJobFileWatcher::ShowPeriod);
+    m_txtFilePeriodValue = edit(tabDefine(), "txtFilePeriodValue");
+    m_lblFilePeriodNull = new QLabel(QStringLiteral("(null)"), tabDefine());
+    m_lblFilePeriodNull->setObjectName(QStringLiteral("lblFilePeriodNull"));
+    auto* period = new QHBoxLayout;
+    period->addWidget(m_chkFilePeriod);
+    period->addWidget(m_txtFilePeriodValue, 1);
+    period->addWidget(m_lblFilePeriodNull, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ファイル安定期間"), tabDefine()), row, 0);
+    grid->addLayout(period, row++, 1);
+
+    m_chkEnabled = Track(new TqzCheckBox(QStringLiteral("使用可能"), tabDefine()));
+    m_chkEnabled->setObjectName(QStringLiteral("chkEnabled"));
+    grid->addWidget(m_chkEnabled, row++, 1);
+    m_txtComment = edit(tabDefine(), "txtComment");
+    grid->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine()), row, 0);
+    grid->addWidget(m_txtComment, row++, 1);
+    grid->setColumnStretch(1, 1);
+    page->addLayout(grid);
+    page->addStretch(1);
+
+    m_cmbCreSchema->OnDropDown = [this] { FillDropDown(m_cmbCreSchema, SchedulerUserNames(Owner())); };
+    m_cmbDesSchema->OnDropDown = [this] { FillDropDown(m_cmbDesSchema, SchedulerUserNames(Owner())); };
+    m_cmbCreObject->OnDropDown = [this] {
+        const TqzSqlWaitCursor wait;
+        QStringList names;
+        TqzQuery* query = Owner().OpenSQLWithParams(
+            QStringLiteral("SELECT CREDENTIAL_NAME FROM ALL_SCHEDULER_CREDENTIALS WHERE "
+                           "OWNER LIKE :OWNER ORDER BY CREDENTIAL_NAME"),
+            {m_cmbCreSchema->currentText()});
+        for (; !query->eof(); query->next())
+            names << query->fields(0).asString();
+        query->close();
+        FillDropDown(m_cmbCreObject, names);
+    };
+    // Destinations have an owner from 12.1.0.2; before, every one is listed.
+    m_cmbDesObject->OnDropDown = [this] {
+        FillDropDown(m_cmbDesObject, SchedulerExternalDestinations(Owner(), m_cmbDesSchema->currentText()));
+    };
+}
+
+void TfrmJobFileWatcher::ShowPeriod()
+{
+    const bool on = m_chkFilePeriod->isChecked();
+    m_txtFilePeriodValue->setVisible(on);
+    m_lblFilePeriodNull->setVisible(!on);
+}
+
+void TfrmJobFileWatcher::InitControls()
+{
+    for (TqzStrEdit* e : {m_txtDirPath, m_txtFile, m_txtFilePeriodValue, m_txtComment})
+        e->clear();
+    for (TqzComboBox* box : {m_cmbCreSchema, m_cmbCreObject, m_cmbDesSchema, m_cmbDesObject})
+        box->setCurrentText(QString());
+    m_txtFileMinSize->setText(QStringLiteral("0"));
+    m_cmbFileMinSize->setCurrentIndex(m_cmbFileMinSize->findText(QStringLiteral("KB")));
+    const bool owners = DBVerEx() >= kVer12102;
+    m_lblDesSchema->setVisible(owners);
+    m_cmbDesSchema->setVisible(owners);
+    m_chkFilePeriod->setChecked(false);
+    m_chkEnabled->setChecked(false);
+    ShowPeriod();
+}
+
+void TfrmJobFileWatcher::LoadRow(TqzQuery& row)
+{
+    m_txtDirPath->setText(row.fields(5).asString());
+    m_txtFile->setText(row.fields(6).asString());
+    m_cmbCreSchema->SetCurrentTextAsIs(row.fields(7).asString());
+    m_cmbCreObject->SetCurrentTextAsIs(row.fields(8).asString());
+    m_cmbDesSchema->SetCurrentTextAsIs(row.fields(3).asString());
+    m_cmbDesObject->SetCurrentTextAsIs(row.fields(4).asString());
+    const QString size = row.fields(9).asString();
+    if (size.trimmed().toLongLong() > 0) {
+        SetSizeEdit(size, m_txtFileMinSize, m_cmbFileMinSize);
+    } else {
+        m_txtFileMinSize->setText(QStringLiteral("0"));
+        m_cmbFileMinSize->setCurrentIndex(m_cmbFileMinSize->findText(QStringLiteral("KB")));
+    }
+    const bool period = !row.fields(10).isNull();
+    m_txtFilePeriodValue->setText(period ? row.fields(10).asString() : QString());
+    m_chkFilePeriod->setChecked(period);
+    ShowPeriod();
+    m_chkEnabled->setChecked(row.fields(2).asString() == QLatin1String("TRUE"));
+    m_txtComment->setText(row.fields(11).asString());
+}
+
+QList<QWidget*> TfrmJobFileWatcher::TrackedControls() const
+{
+    return {m_txtDirPath,    m_txtFile,      m_cmbCreSchema,       m_cmbCreObject,
+            m_cmbDesSchema,  m_cmbDesObject, m_txtFileMinSize,     m_cmbFileMinSize,
+            m_chkFilePeriod, m_chkEnabled,   m_txtFilePeriodValue, m_txtComment};
+}
+
+void TfrmJobFileWatcher::CheckCompile()
+{
+    TqzJobEditor::CheckCompile();
+    if (Blank(m_txtDirPath->text()))
+        Refuse(QStringLiteral("ディレクトリ・パスを入力して下さい。"), m_txtDirPath);
+    if (Blank(m_cmbCreSchema->currentText()))
+        Refuse(QStringLiteral("資格証明のスキーマ名を入力して下さい。"), m_cmbCreSchema);
+    if (Blank(m_cmbCreObject->currentText()))
+        Refuse(QStringLiteral("資格証明のオブジェクト名を入力して下さい。"), m_cmbCreObject);
+}
+
+TFileWatcherInf TfrmJobFileWatcher::Current() const
+{
+    auto inf = NamedRecord<TFileWatcherInf>();
+    inf.sDirPath = m_txtDirPath->text();
+    inf.sFile = m_txtFile->text();
+    inf.sCreSchema = m_cmbCreSchema->currentText();
+    inf.sCreObject = m_cmbCreObject->currentText();
+    inf.sDesSchema = m_cmbDesSchema->currentText();
+    inf.sDesObject = m_cmbDesObject->currentText();
+    inf.iFileMinSize = GetSizeEdit(m_txtFileMinSize, m_cmbFileMinSize, kUnitBytes);
+    inf.sFilePeriod = m_txtFilePeriodValue->text();
+    inf.bFilePeriodNull = !Checked(m_chkFilePeriod);
+    inf.bEnabled = Checked(m_chkEnabled);
+    inf.sComment = m_txtComment->text();
+    return inf;
+}
+
+TFileWatcherInf TfrmJobFileWatcher::Saved() const
+{
+    auto inf = NamedRecord<TFileWatcherInf>();
+    inf.sDirPath = m_txtDirPath->SaveValue();
+    inf.sFile = m_txtFile->SaveValue();
+    inf.sCreSchema = m_cmbCreSchema->SaveValue();
+    inf.sCreObject = m_cmbCreObject->SaveValue();
+    inf.sDesSchema = m_cmbDesSchema->SaveValue();
+    inf.sDesObject = m_cmbDesObject->SaveValue();
+    // The saved number in the saved unit, converted as the current one is.
+    QLineEdit number(m_txtFileMinSize->SaveValue());
+    QComboBox unit;
+    for (int i = 0; i < m_cmbFileMinSize->count(); ++i)
+        unit.addItem(m_cmbFileMinSize->itemText(i));
+    unit.setCurrentIndex(unit.findText(m_cmbFileMinSize->SaveValue()));
+    inf.iFileMinSize = GetSizeEdit(&number, &unit, kUnitBytes);
+    inf.sFilePeriod = m_txtFilePeriodValue->SaveValue();
+    inf.bFilePeriodNull = !SavedChecked(m_chkFilePeriod);
+    inf.bEnabled = SavedChecked(m_chkEnabled);
+    inf.sComment = m_txtComment->SaveValue();
+    return inf;
+}
+
+QString TfrmJobFileWatcher::CreateText()
+{
+    TJobStructure job;
+    job.FileWatcherInf << Current();
+    return GetJobSQL(sqlCreateFileWatcher, job, DBVerEx());
+}
+
+QString TfrmJobFileWatcher::AlterText()
+{
+    TJobStructure job;
+    job.FileWatcherInf << Current();
+    job.FileWatcherInfOld << Saved();
+    return GetJobSQL(sqlAlterFileWatcher, job, DBVerEx());
+}
+
+QString TfrmJobFileWatcher::DropText(bool force)
+{
+    TJobStructure job;
+    job.FileWatcherInf << NamedRecord<TFileWatcherInf>();
+    job.DropOption.bForce = force;
+    return GetJobSQL(sqlDropFileWatcher, job, DBVerEx());
+}

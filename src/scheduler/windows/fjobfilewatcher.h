@@ -1,0 +1,69 @@
+#pragma once
+
+// The FILE WATCHER editor: the watched directory and file name, the credential, the
+// destination (a remote agent), the minimum file size with its unit, the steady-state period
+// (or none), the enabled flag and the comment.
+
+#include "scheduler/windows/qzjobeditor.h"
+
+class QLabel;
+class TqzCheckBox;
+class TqzComboBox;
+class TqzDropDownComboBox;
+class TqzNumEdit;
+class TqzStrEdit;
+
+class TfrmJobFileWatcher : public TqzJobEditor
+{
+    Q_OBJECT
+
+public:
+    static const TqzJobEditorKind& Kind();
+    static TfrmJobFileWatcher* Create(TfrmObject& owner, const QString& schema, const QString& name,
+                                      TOpenMode mode);
+
+    TqzStrEdit* txtDirPath() const { return m_txtDirPath; }
+    TqzStrEdit* txtFile() const { return m_txtFile; }
+    TqzDropDownComboBox* cmbCreSchema() const { return m_cmbCreSchema; }
+    TqzDropDownComboBox* cmbCreObject() const { return m_cmbCreObject; }
+    TqzDropDownComboBox* cmbDesSchema() const { return m_cmbDesSchema; }
+    TqzDropDownComboBox* cmbDesObject() const { return m_cmbDesObject; }
+    TqzNumEdit* txtFileMinSize() const { return m_txtFileMinSize; }
+    TqzComboBox* cmbFileMinSize() const { return m_cmbFileMinSize; }
+    TqzStrEdit* txtFilePeriodValue() const { return m_txtFilePeriodValue; }
+    TqzCheckBox* chkFilePeriod() const { return m_chkFilePeriod; }
+    QLabel* lblFilePeriodNull() const { return m_lblFilePeriodNull; }
+    TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
+    TqzStrEdit* txtComment() const { return m_txtComment; }
+
+protected:
+    void InitControls() override;
+    void LoadRow(TqzQuery& row) override;
+    QList<QWidget*> TrackedControls() const override;
+    void CheckCompile() override;
+    QString CreateText() override;
+    QString AlterText() override;
+    QString DropText(bool force) override;
+
+private:
+    friend class TqzJobEditor;
+    explicit TfrmJobFileWatcher(TfrmObject& owner);
+    void ShowPeriod();
+    TFileWatcherInf Current() const;
+    TFileWatcherInf Saved() const;
+
+    TqzStrEdit* m_txtDirPath = nullptr;
+    TqzStrEdit* m_txtFile = nullptr;
+    TqzDropDownComboBox* m_cmbCreSchema = nullptr;
+    TqzDropDownComboBox* m_cmbCreObject = nullptr;
+    QLabel* m_lblDesSchema = nullptr;
+    TqzDropDownComboBox* m_cmbDesSchema = nullptr;
+    TqzDropDownComboBox* m_cmbDesObject = nullptr;
+    TqzNumEdit* m_txtFileMinSize = nullptr;
+    TqzComboBox* m_cmbFileMinSize = nullptr;
+    TqzStrEdit* m_txtFilePeriodValue = nullptr;
+    TqzCheckBox* m_chkFilePeriod = nullptr;
+    QLabel* m_lblFilePeriodNull = nullptr;
+    TqzCheckBox* m_chkEnabled = nullptr;
+    TqzStrEdit* m_txtComment = nullptr;
+};

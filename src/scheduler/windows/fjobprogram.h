@@ -1,0 +1,133 @@
+#pragma once
+
+// The PROGRAM editor: a program's type and action (a block or script, a stored procedure of a
+// schema or package, a remote procedure or an executable), its enabled flag and comment, and
+// on the argument page its arguments, read from the program or from the chosen procedure's
+// parameters.
+
+#include "scheduler/windows/qzjobeditor.h"
+
+class QAction;
+class QLabel;
+class QToolBar;
+class TfraMemo;
+class TqzCheckBox;
+class TqzComboBox;
+class TqzDropDownComboBox;
+class TqzRadioButton;
+class TqzStrEdit;
+class TqzStringGrid;
+
+class TfrmJobProgram : public TqzJobEditor
+{
+    Q_OBJECT
+
+public:
+    static const TqzJobEditorKind& Kind();
+    static TfrmJobProgram* Create(TfrmObject& owner, const QString& schema, const QString& name,
+                                  TOpenMode mode);
+
+    TqzComboBox* cmbType() const { return m_cmbType; }
+    TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
+    TqzStrEdit* txtComment() const { return m_txtComment; }
+    TfraMemo* fraPLSQL() const { return m_fraPLSQL; }
+    TqzRadioButton* rdoProcedure() const { return m_rdoProcedure; }
+    TqzRadioButton* rdoPackage() const { return m_rdoPackage; }
+    TqzRadioButton* rdoRemote() const { return m_rdoRemote; }
+    TqzDropDownComboBox* cmbObjSchema() const { return m_cmbObjSchema; }
+    TqzDropDownComboBox* cmbObjPackage() const { return m_cmbObjPackage; }
+    TqzDropDownComboBox* cmbObjObject() const { return m_cmbObjObject; }
+    TqzStrEdit* txtRemote() const { return m_txtRemote; }
+    TqzStrEdit* txtFile() const { return m_txtFile; }
+    QWidget* tabArgument() const { return m_tabArgument; }
+    void UpdateActions() override;
+    TqzStringGrid* grdArgument() const { return m_grdArgument; }
+    QToolBar* tolInsDel() const { return m_tolInsDel; }
+    QAction* actArgInsert() const { return m_actArgInsert; }
+    QAction* actArgDelete() const { return m_actArgDelete; }
+    QAction* actArgUp() const { return m_actArgUp; }
+    QAction* actArgDown() const { return m_actArgDown; }
+    // The note shown when a package procedure has overloads (empty otherwise).
+    QLabel* lblOverload() const { return m_lblOverload; }
+
+protected:
+    void InitControls() override;
+    void LoadRow(TqzQuery& row) override;
+    QList<QWidget*> TrackedControls() const override;
+    QList<QWidget*> DefinitionPages() const override;
+    void ShowPageData() override;
+    void CheckCompile() override;
+    QString CreateText() override;
+    QString AlterText() override;
+    QString DropText(bool force) override;
+
+private:
+    friend class TqzJobEditor;
+    explicit TfrmJobProgram(TfrmObject& owner);
+    void BuildDefinePage();
+    void BuildArgumentPage();
+    QString TypeText() const;
+    bool IsScriptType(const QString& type) const;
+    void ShowPanels();
+    void TypeChanged();
+    void PageChanged(int index);
+    void ShowArgumentHeader();
+    void RebuildGrid();
+    int ReadProgramArguments();
+    int ReadProcedureParameters();
+    bool ReadsProcedureParameters();
+    void FinishGrid(int rows);
+    void SelectCell();
+    TActionInf Action(bool saved) const;
+    TArgumentInf Arguments() const;
+    int GetStoredArgumentCount();
+    QString SavedSQL() const { return m_savedSQL; }
+    QString SQLText() const;
+
+    void ArgInsert();
+    void ArgDelete();
+    void ArgUp();
+    void ArgDown();
+
+    TqzComboBox* m_cmbType = nullptr;
+    TqzCheckBox* m_chkEnabled = nullptr;
+    TqzStrEdit* m_txtComment = nullptr;
+    QWidget* m_pnlPLSQL = nullptr;
+    TfraMemo* m_fraPLSQL = nullptr;
+    QWidget* m_pnlObject = nullptr;
+    TqzRadioButton* m_rdoProcedure = nullptr;
+    TqzRadioButton* m_rdoPackage = nullptr;
+    TqzRadioButton* m_rdoRemote = nullptr;
+    QWidget* m_pnlProcedure = nullptr;
+    QLabel* m_lblObjPackage = nullptr;
+    TqzDropDownComboBox* m_cmbObjSchema = nullptr;
+    TqzDropDownComboBox* m_cmbObjPackage = nullptr;
+    TqzDropDownComboBox* m_cmbObjObject = nullptr;
+    QWidget* m_pnlRemoto = nullptr;
+    TqzStrEdit* m_txtRemote = nullptr;
+    QWidget* m_pnlFile = nullptr;
+    TqzStrEdit* m_txtFile = nullptr;
+
+    QWidget* m_tabArgument = nullptr;
+    QWidget* m_pnlArgProcedure = nullptr;
+    QWidget* m_pnlArgRemoto = nullptr;
+    QWidget* m_pnlArgExecutable = nullptr;
+    TqzStrEdit* m_txtArgObjSchema = nullptr;
+    QLabel* m_lblArgObjPackage = nullptr;
+    TqzStrEdit* m_txtArgObjPackage = nullptr;
+    TqzStrEdit* m_txtArgObjObject = nullptr;
+    TqzStrEdit* m_txtArgRemote = nullptr;
+    TqzStrEdit* m_txtArgFile = nullptr;
+    QToolBar* m_tolInsDel = nullptr;
+    QAction* m_actArgInsert = nullptr;
+    QAction* m_actArgDelete = nullptr;
+    QAction* m_actArgUp = nullptr;
+    QAction* m_actArgDown = nullptr;
+    QLabel* m_lblOverload = nullptr;
+    TqzStringGrid* m_grdArgument = nullptr;
+
+    QString m_savedSQL;
+    // The type or action was edited since the grid was last built.
+    bool m_typeChange = false;
+    bool m_loading = false;
+};
