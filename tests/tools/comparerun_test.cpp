@@ -5,9 +5,11 @@
 
 #include "browser/objecteditors.h"
 #include "common/qzobjtype.h"
+#include "common/qzsub.h"
 #include "editors/schema/schemaeditors.h"
 #include "editors/table/tableeditors.h"
 #include "platform/db/qzquery.h"
+#include "support/hostilenames.h"
 #include "tools/comparerun.h"
 
 #include <stdexcept>
@@ -164,4 +166,43 @@ TEST_F(CompareRunTest, MissingWriterIsNotComparable)
     EXPECT_EQ(CompareScriptOf(*windows[0], otJavaClass, QStringLiteral("TEASHOP"), QStringLiteral("X")),
               QString());
     EXPECT_FALSE(CompareScriptOf(*windows[0], otTable, QStringLiteral("TEASHOP"), QStringLiteral("NO_SUCH")));
+}
+
+// Every hostile name as a schema on one database: the list statement finds its table and
+// nothing else, and its table compares equal with the same table of another hostile schema
+// (the owner's name left out of the scripts and taken out of the texts).
+TEST_F(CompareRunTest, HostileSchemaNames)
+{
+    TqzObjectLogon logon = Logon(QStringLiteral("QSADMIN"));
+    TfrmObject* admin = CreateObjectWindow(logon);
+    ASSERT_NE(admin, nullptr);
+    const auto exec = [&](const QString& sql) {
+        TqzQuery query;
+        query.setConnection(admin->Session().dbsMain);
+        query.setSQL(sql);
+        query.execSQL();
+    };
+    for (const HostileName& h : kHostileNames) {
+        database->createUser(h.name(), QStringLiteral("x"));
+        exec(QStringLiteral("CREATE TABLE ") + h.quoted() +
+             QStringLiteral(".CMP_H (ID NUMBER(5), NOTE VARCHAR2(20))"));
+    }
+    const TqzCompareTarget first{admin, QStringLiteral("QSADMIN @ memory"), kHostileNames.front().name()};
+    for (const HostileName& h : kHostileNames) {
+        const std::optional<ColSelInf> list =
+            LoadObjectList(*admin, CompareObjectListSQL({otTable}, h.name(), true), [] { return false; });
+        ASSERT_TRUE(list) << h.Name;
+        ASSERT_EQ(list->size(), 1) << h.Name;
+        EXPECT_EQ(list->at(0).strSchemaNm, h.name());
+        EXPECT_EQ(list->at(0).strObjNm, QStringLiteral("CMP_H"));
+        if (h.name() == first.Schema)
+            continue;
+        QList<CompareRow> found;
+        ASSERT_TRUE(CompareObjects(
+            first, {admin, first.Connection, h.name()}, {otTable}, CompareFilters{}, [] { return false; },
+            [] {}, [&](const CompareRow& row) { found << row; }))
+            << h.Name;
+        ASSERT_EQ(found.size(), 1) << h.Name;
+        EXPECT_EQ(found.at(0).Result, CompareResult::Equal) << h.Name;
+    }
 }
