@@ -43,7 +43,7 @@ void fill(TqzConnection& connection, int rows)
     insert.params()[2].setDataType(TFieldType::ftWideString);
     insert.params()[3].setDataType(TFieldType::ftFloat);
     insert.params()[4].setDataType(TFieldType::ftDateTime);
-    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     int slot = 0;
     for (int i = 0; i < rows; ++i) {
         insert.params()[0].setValueAt(slot, qlonglong(i + 1));
