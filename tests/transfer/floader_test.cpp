@@ -289,4 +289,23 @@ TEST_F(LoaderWindowTest, AFailingLoadIsAWarningAndInputProblemsStopIt)
     EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
 }
 
+TEST_F(LoaderWindowTest, ATableThatCannotBeUnloadedStopsTheRunWithTheCounts)
+{
+    TfrmObject* objects = OpenWindow(QStringLiteral("TEASHOP"));
+    TfrmLoader* w = TfrmLoader::ShowWindow(objects, QStringLiteral("TEASHOP.GONE\r\nTEASHOP.TEA_SHOP\r\n"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->picker()->Selected().size(), 2);
+    ASSERT_EQ(w->picker()->Selected().first().second, QStringLiteral("GONE"));
+    ScriptedPrompter prompter(Agree);
+    ClickExec(w);
+    ASSERT_GE(prompter.texts().size(), 3);
+    EXPECT_EQ(prompter.texts().at(1),
+              QStringLiteral("処理を完了しました。\r\n（完了 0 件／失敗 1 件／未処理 1 件）"));
+    EXPECT_EQ(prompter.icons().at(1), TqzMessageDialog::Icon::Warning);
+    // The error follows; nothing of the table after it was written.
+    EXPECT_TRUE(prompter.texts().at(2).contains(QStringLiteral("GONE")))
+        << prompter.texts().at(2).toStdString();
+    EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList());
+}
+
 } // namespace
