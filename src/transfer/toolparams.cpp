@@ -238,6 +238,44 @@ QStringList ImpToolNames()
             QStringLiteral("imp73.exe")};
 }
 
+QString LoadFilePath(const QString& text)
+{
+    const QString path = QDir::fromNativeSeparators(text.trimmed());
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (slash < 0)
+        return name;
+    const QString folder = AddTrailingBackslash(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    if (folder.isEmpty())
+        return name;
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absoluteFilePath(name)));
+}
+
+QStringList LoadParameterLines(const TLoadParameters& p)
+{
+    QStringList lines{QStringLiteral("CONTROL=") + Quoted(LoadFilePath(p.Control))};
+    const std::pair<const char*, const QString*> files[] = {
+        {"DATA=", &p.Data}, {"LOG=", &p.Log}, {"BAD=", &p.Bad}, {"DISCARD=", &p.Discard}};
+    for (const auto& [keyword, text] : files)
+        if (!text->trimmed().isEmpty())
+            lines << QString::fromLatin1(keyword) + Quoted(LoadFilePath(*text));
+    const std::pair<const char*, const QString*> numbers[] = {
+        {"DISCARDMAX=", &p.DiscardMax}, {"SKIP=", &p.Skip}, {"LOAD=", &p.Load},
+        {"ERRORS=", &p.Errors},         {"ROWS=", &p.Rows}, {"BINDSIZE=", &p.BindSize}};
+    for (const auto& [keyword, text] : numbers)
+        if (!text->trimmed().isEmpty())
+            lines << QString::fromLatin1(keyword) + *text;
+    if (p.Direct)
+        lines << QStringLiteral("DIRECT=TRUE");
+    return lines;
+}
+
+QStringList LoaderToolNames()
+{
+    return {QStringLiteral("sqlldr"), QStringLiteral("sqlldr.exe"), QStringLiteral("sqlldr80.exe"),
+            QStringLiteral("sqlldr73.exe")};
+}
+
 bool IsSampleDatabase(const QString& database)
 {
     return database.trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive);

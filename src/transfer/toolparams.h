@@ -85,5 +85,28 @@ QString FindOracleTool(const QString& oracleHome, const QStringList& names);
 QStringList ExpToolNames();
 QStringList ImpToolNames();
 
+// The LOAD.PRM of a load: the file boxes' texts and the number boxes' texts as typed.
+struct TLoadParameters
+{
+    QString Control;
+    QString Data;
+    QString Log;
+    QString Bad;
+    QString Discard;
+    QString DiscardMax;
+    QString Skip;
+    QString Load;
+    QString Errors;
+    QString Rows;
+    QString BindSize;
+    bool Direct = false;
+};
+// A file of LOAD.PRM: the existing folder of the text and its file name, or the bare file
+// name when the text names no folder or one that does not exist.
+QString LoadFilePath(const QString& text);
+// The lines of LOAD.PRM: a line for each box that is not blank.
+QStringList LoadParameterLines(const TLoadParameters& p);
+QStringList LoaderToolNames();
+
 // Whether the connect identifier opens the built-in sample database.
 bool IsSampleDatabase(const QString& database);

@@ -5,6 +5,7 @@
 #include "shell/qzwinreg.h"
 #include "transfer/fexp.h"
 #include "transfer/fimp.h"
+#include "transfer/floader.h"
 #include "transfer/toolparams.h"
 
 namespace {
@@ -26,6 +27,20 @@ void ExportSelectedObjects(TfrmObject& window)
     }
     if (!items.isEmpty())
         TfrmExp::ShowWindow(&window, emTable, items);
+}
+
+// The loader window with the object list's selected objects chosen for unloading.
+void LoadSelectedObjects(TfrmObject& window)
+{
+    QString items;
+    TqzListView* list = window.lstObject();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->isSelected())
+            items += item->text(kOwnerColumn).trimmed() + QLatin1Char('.') +
+                     item->text(kNameColumn).trimmed() + QStringLiteral("\r\n");
+    }
+    TfrmLoader::ShowWindow(&window, items);
 }
 
 // The tree's database node exports the whole database, a user node that user.
@@ -53,7 +68,12 @@ void RegisterTransferWindows()
         if (auto* window = dynamic_cast<TfrmObject*>(owner))
             TfrmImp::ShowWindow(window);
     });
+    registry.RegisterCreator(QStringLiteral("TfrmLoader"), [](IObjectWindow* owner) {
+        if (auto* window = dynamic_cast<TfrmObject*>(owner))
+            TfrmLoader::ShowWindow(window, QString());
+    });
     TfrmObject::RegisterAction(QStringLiteral("actExport"), ExportSelectedObjects);
+    TfrmObject::RegisterAction(QStringLiteral("actLoad"), LoadSelectedObjects);
     TfrmObject::RegisterAction(QStringLiteral("actDBExport"), ExportTreeNode);
 }
 
@@ -62,6 +82,8 @@ void UnregisterTransferWindows()
     TqzWindowRegistry& registry = TqzWindowRegistry::instance();
     registry.UnregisterCreator(QStringLiteral("TfrmExp"));
     registry.UnregisterCreator(QStringLiteral("TfrmImp"));
+    registry.UnregisterCreator(QStringLiteral("TfrmLoader"));
+    TfrmObject::UnregisterAction(QStringLiteral("actLoad"));
     TfrmObject::UnregisterAction(QStringLiteral("actExport"));
     TfrmObject::UnregisterAction(QStringLiteral("actDBExport"));
 }

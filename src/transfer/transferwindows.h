@@ -4,7 +4,7 @@
 
 class IObjectWindow;
 
-// Registers the export and import windows for the main window's 管理 menu and the object
+// Registers the export, import and loader windows for the main window's 管理 menu and the object
 // window's export commands.
 void RegisterTransferWindows();
 void UnregisterTransferWindows();

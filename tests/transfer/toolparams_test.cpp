@@ -237,4 +237,35 @@ TEST(OracleTools, TheFirstProgramOfTheHomesBinFolderIsFound)
     EXPECT_EQ(FindOracleTool(QString(), ExpToolNames()), QString());
 }
 
+TEST(LoadParameterFile, BlankBoxesGiveNoLineAndFilesKeepOnlyAnExistingFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("my files")));
+    const QString folder = dir.filePath(QStringLiteral("my files"));
+    TLoadParameters p;
+    p.Control = folder + QStringLiteral("/T.CTL ");
+    p.Errors = QStringLiteral("50");
+    p.Rows = QStringLiteral("64");
+    p.BindSize = QStringLiteral("65536");
+    p.Skip = QStringLiteral("  ");
+    // The control line and the three numbers as first opened.
+    EXPECT_EQ(LoadParameterLines(p),
+              QStringList({QStringLiteral("CONTROL=\"") + folder + QStringLiteral("/T.CTL\""), "ERRORS=50",
+                           "ROWS=64", "BINDSIZE=65536"}));
+    p.Data = folder + QStringLiteral("/T.DAT");
+    p.Log = QStringLiteral("T.LOG");
+    p.Bad = dir.filePath(QStringLiteral("gone/T.BAD"));
+    p.Discard = folder + QStringLiteral("/T.DSC");
+    p.DiscardMax = QStringLiteral("5");
+    p.Skip = QStringLiteral("1");
+    p.Load = QStringLiteral("9");
+    p.Direct = true;
+    EXPECT_EQ(LoadParameterLines(p),
+              QStringList({QStringLiteral("CONTROL=\"") + folder + QStringLiteral("/T.CTL\""),
+                           QStringLiteral("DATA=\"") + folder + QStringLiteral("/T.DAT\""), "LOG=\"T.LOG\"",
+                           "BAD=\"T.BAD\"",
+                           QStringLiteral("DISCARD=\"") + folder + QStringLiteral("/T.DSC\""), "DISCARDMAX=5",
+                           "SKIP=1", "LOAD=9", "ERRORS=50", "ROWS=64", "BINDSIZE=65536", "DIRECT=TRUE"}));
+}
+
 } // namespace
