@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kHelpContext = 20900;
-constexpr int kNameColumn = 0;
-constexpr int kOwnerColumn = 1;
+constexpr int kAnalyzeHelpContext = 20900;
+constexpr int kAnalyzeNameColumn = 0;
+constexpr int kAnalyzeOwnerColumn = 1;
 
 // A name inside a string argument of DBMS_STATS: the identifier as SQL writes it, in quotes.
 QString NameArgument(const QString& name)
@@ -91,7 +91,7 @@ TfrmAnalyze::TfrmAnalyze(TfrmObject& owner)
     setWindowTitle(QStringLiteral("統計情報"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kAnalyzeHelpContext);
     BuildControls();
     m_qryChain = CreateQuery();
     m_qryChain->setObjectName(QStringLiteral("qryChain"));
@@ -206,9 +206,9 @@ void TfrmAnalyze::btnOkClick()
     const TfrmObject::TqzLoopCounts counts = m_owner.SelectionLoop(true, [&](QTreeWidgetItem& item) {
         if (stopped)
             return TfrmObject::TqzLoopStep::Pending;
-        const int type = item.data(kNameColumn, Qt::UserRole).toInt();
-        const QString sql =
-            AnalyzeStatement(type, option, item.text(kOwnerColumn), item.text(kNameColumn), sample, cascade);
+        const int type = item.data(kAnalyzeNameColumn, Qt::UserRole).toInt();
+        const QString sql = AnalyzeStatement(type, option, item.text(kAnalyzeOwnerColumn),
+                                             item.text(kAnalyzeNameColumn), sample, cascade);
         if (!sql.isEmpty() && !RunCommand(this, [&] { m_owner.ExecuteSQL(sql); })) {
             stopped = true;
             return TfrmObject::TqzLoopStep::Failed;

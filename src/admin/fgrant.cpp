@@ -34,11 +34,11 @@
 namespace {
 
 const QString kTitle = QStringLiteral("権限付与");
-const QString kSizeKey = QStringLiteral("GRANT");
+const QString kGrantSizeKey = QStringLiteral("GRANT");
 constexpr int kHelpContext = 20800;
-constexpr int kWindowIcon = 91;
+constexpr int kGrantWindowIcon = 91;
 constexpr int kNameColumn = 0;
-constexpr int kOwnerColumn = 1;
+constexpr int kGrantOwnerColumn = 1;
 constexpr int kFullPrivilegeRole = Qt::UserRole + 1;
 constexpr int kTypeNameRole = Qt::UserRole + 2;
 
@@ -135,7 +135,7 @@ TfrmGrant* TfrmGrant::Create(TfrmObject& owner)
     auto* window = new TfrmGrant(owner);
     try {
         window->CreateTaskButton();
-        window->SetIconIndex(kWindowIcon);
+        window->SetIconIndex(kGrantWindowIcon);
         window->SetTaskCaption(owner.ConnectionText());
         window->ShowUserList();
     } catch (...) {
@@ -147,7 +147,7 @@ TfrmGrant* TfrmGrant::Create(TfrmObject& owner)
 }
 
 TfrmGrant::TfrmGrant(TfrmObject& owner)
-    : TqzForm(&owner, kSizeKey)
+    : TqzForm(&owner, kGrantSizeKey)
     , m_owner(owner)
 {
     setObjectName(QStringLiteral("frmGrant"));
@@ -309,7 +309,7 @@ void TfrmGrant::GetObjectList()
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list->topLevelItem(i);
         if (item->isSelected())
-            m_items << TqzGrantObject{item->text(kOwnerColumn), item->text(kNameColumn),
+            m_items << TqzGrantObject{item->text(kGrantOwnerColumn), item->text(kNameColumn),
                                       item->data(kNameColumn, Qt::UserRole).toInt()};
     }
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kInMemoryVersion = 12010002;
+constexpr int kTbsInMemoryVersion = 12010002;
 constexpr int kRowHeight = 17;
 const QString kUnlimited = QStringLiteral("UNLIMITED");
 const QStringList kUnits{QStringLiteral("TB"), QStringLiteral("GB"), QStringLiteral("MB"),
@@ -131,7 +131,7 @@ struct QueryClose
     ~QueryClose() { query->close(); }
 };
 
-double Number(const QString& text)
+double TbsNumber(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -431,7 +431,7 @@ void TfrmTBS::PrepareQueries()
     m_chkLogging->setVisible(dbVer >= 80000);
     for (QWidget* w : m_typeRow)
         w->setVisible(dbVer >= 70300);
-    pagObject()->setTabVisible(pagObject()->indexOf(m_tabInMemory), Owner().DBVerEx() >= kInMemoryVersion);
+    pagObject()->setTabVisible(pagObject()->indexOf(m_tabInMemory), Owner().DBVerEx() >= kTbsInMemoryVersion);
 }
 
 void TfrmTBS::ChangedIsNew()
@@ -488,7 +488,7 @@ bool TfrmTBS::LoadDefine()
             else if (segment == QLatin1String("MANUAL"))
                 m_cmbSegManagement->setCurrentIndex(1);
         }
-        if (Owner().DBVerEx() >= kInMemoryVersion)
+        if (Owner().DBVerEx() >= kTbsInMemoryVersion)
             pagObject()->setTabVisible(pagObject()->indexOf(m_tabInMemory), m_loadedType == ttPermanent);
         LoadFiles();
     } else if (L_bFirst) {
@@ -604,7 +604,7 @@ void TfrmTBS::cmbTypeChange()
                        static_cast<QWidget*>(m_txtMax), static_cast<QWidget*>(m_txtMinimum),
                        static_cast<QWidget*>(m_cmbMinimum)})
         w->setEnabled(permanent && e == 0);
-    if (Owner().DBVerEx() >= kInMemoryVersion)
+    if (Owner().DBVerEx() >= kTbsInMemoryVersion)
         pagObject()->setTabVisible(pagObject()->indexOf(m_tabInMemory), permanent);
     cmbExtManagementChange();
 }
@@ -659,7 +659,7 @@ void TfrmTBS::grdFileDrawCell(int col, int row, const QRect& rect, QPainter* pai
     painter->save();
     painter->fillRect(QRect(QPoint(rect.left(), rect.top() + 2), QPoint(rect.right(), rect.top() + 14)),
                       QColor(0xC0, 0xC0, 0xC0));
-    const double v = Number(m_grdFile->Cells(fcUsage, row));
+    const double v = TbsNumber(m_grdFile->Cells(fcUsage, row));
     if (v > 0) {
         const int right = rect.left() + static_cast<int>(std::lround(v * rect.width() / 1000.0));
         painter->fillRect(QRect(QPoint(rect.left(), rect.top() + 4), QPoint(right, rect.top() + 12)),
@@ -670,7 +670,7 @@ void TfrmTBS::grdFileDrawCell(int col, int row, const QRect& rect, QPainter* pai
 
 bool TfrmTBS::InMemoryShown() const
 {
-    return Owner().DBVerEx() >= kInMemoryVersion && m_cmbType->currentIndex() == ttPermanent;
+    return Owner().DBVerEx() >= kTbsInMemoryVersion && m_cmbType->currentIndex() == ttPermanent;
 }
 
 void TfrmTBS::ShowInMemory()

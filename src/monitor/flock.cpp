@@ -29,9 +29,9 @@ namespace {
 
 const QString kLockTitle = QStringLiteral("ロック情報");
 constexpr int kLockHelpContext = 41100;
-constexpr int kWindowIcon = 6;
+constexpr int kLockWindowIcon = 6;
 
-constexpr int kStatusColumn = 1;
+constexpr int kLockStatusColumn = 1;
 constexpr int kCommandColumn = 6;
 constexpr int kTypeColumn = 9;
 constexpr int kHeldColumn = 10;
@@ -60,7 +60,7 @@ const QString kFolderTitle = QStringLiteral("アラートログファイル格�
 TfrmLock* TfrmLock::ShowWindow(IObjectWindow* owner)
 {
     const bool open = FindOpen<TfrmLock>(kLockTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmLock>(kLockTitle, owner, kWindowIcon);
+    auto* window = ShowTool<TfrmLock>(kLockTitle, owner, kLockWindowIcon);
     if (window && !open)
         SizeFirstOpening(*window, QSize(1100, 560));
     return window;

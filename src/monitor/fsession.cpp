@@ -35,7 +35,7 @@ namespace {
 
 const QString kSessionTitle = QStringLiteral("セッション情報");
 constexpr int kSessionHelpContext = 40900;
-constexpr int kWindowIcon = 5;
+constexpr int kSessionWindowIcon = 5;
 constexpr int kLockImage = 6;
 
 constexpr int kStatusColumn = 1;
@@ -153,7 +153,7 @@ void ShowPrivilegeWarning(const EDatabaseError& e)
 TfrmSession* TfrmSession::ShowWindow(IObjectWindow* owner)
 {
     const bool open = FindOpen<TfrmSession>(kSessionTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmSession>(kSessionTitle, owner, kWindowIcon);
+    auto* window = ShowTool<TfrmSession>(kSessionTitle, owner, kSessionWindowIcon);
     if (window && !open) {
         SizeFirstOpening(*window, QSize(960, 600));
         window->ApplyListHeight();

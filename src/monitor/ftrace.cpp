@@ -42,7 +42,7 @@
 namespace {
 
 constexpr int kTraceHelpContext = 41000;
-constexpr int kWindowIcon = 5;
+constexpr int kTraceWindowIcon = 5;
 
 const QString kNoTraceFile =
     QStringLiteral("指定したトレースファイルが見つかりません。\r\nトレースファイル名を入力して下さい。");
@@ -121,7 +121,7 @@ TfrmTrace* TfrmTrace::Open(TfrmObject* owner, const QString& caption, const QStr
         return open;
     auto* window = new TfrmTrace(owner, caption, taskCaption);
     window->CreateTaskButton();
-    window->SetIconIndex(kWindowIcon);
+    window->SetIconIndex(kTraceWindowIcon);
     window->SetTaskCaption(taskCaption);
     window->LoadOptions();
     window->m_txtTraceFile->setText(traceFile());

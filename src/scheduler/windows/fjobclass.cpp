@@ -1,4 +1,5 @@
 #include "scheduler/windows/fjobclass.h"
+#include "scheduler/windows/qzjobshared.h"
 
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int kVer1120 = 11020000;
-constexpr int kVer12102 = 12010002;
 constexpr int kMaxLogHistory = 1000000;
 
 struct Level

@@ -1,4 +1,5 @@
 #include "scheduler/windows/fjobcredentials.h"
+#include "scheduler/windows/qzjobshared.h"
 
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kVer12102 = 12010002;
 const QString kPasswordPlaceholder = QStringLiteral("****");
 
 } // namespace

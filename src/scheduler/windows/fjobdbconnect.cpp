@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kVer12102 = 12010002;
-
 } // namespace
 
 const TqzJobEditorKind& TfrmJobDBConnect::Kind()

@@ -20,13 +20,7 @@
 
 namespace {
 
-constexpr int kVer12102 = 12010002;
 constexpr int kUnitBytes = 0;
-
-bool Blank(const QString& text)
-{
-    return TrimWhiteSpace(text).isEmpty();
-}
 
 } // namespace
 
@@ -226,11 +220,11 @@ QList<QWidget*> TfrmJobFileWatcher::TrackedControls() const
 void TfrmJobFileWatcher::CheckCompile()
 {
     TqzJobEditor::CheckCompile();
-    if (Blank(m_txtDirPath->text()))
+    if (IsBlankText(m_txtDirPath->text()))
         Refuse(QStringLiteral("ディレクトリ・パスを入力して下さい。"), m_txtDirPath);
-    if (Blank(m_cmbCreSchema->currentText()))
+    if (IsBlankText(m_cmbCreSchema->currentText()))
         Refuse(QStringLiteral("資格証明のスキーマ名を入力して下さい。"), m_cmbCreSchema);
-    if (Blank(m_cmbCreObject->currentText()))
+    if (IsBlankText(m_cmbCreObject->currentText()))
         Refuse(QStringLiteral("資格証明のオブジェクト名を入力して下さい。"), m_cmbCreObject);
 }
 

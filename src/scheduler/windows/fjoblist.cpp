@@ -1,4 +1,5 @@
 #include "scheduler/windows/fjoblist.h"
+#include "scheduler/windows/qzjobshared.h"
 
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
@@ -36,8 +37,6 @@ const QString kTitle = QStringLiteral("ジョブ情報");
 constexpr int kHelpContext = 51800;
 constexpr int kWindowIcon = 160;
 constexpr int kFindImage = 23;
-constexpr int kVer1120 = 11020000;
-constexpr int kVer12102 = 12010002;
 const QString kSizeKey = QStringLiteral("JOBLIST");
 const QSize kDesignedSize(943, 290);
 const QString kHistoryWindow = QStringLiteral("TfrmJobHistory");

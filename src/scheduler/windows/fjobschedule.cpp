@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr int kVer1120 = 11020000;
-
-bool Blank(const QString& text)
-{
-    return TrimWhiteSpace(text).isEmpty();
-}
-
 } // namespace
 
 const TqzJobEditorKind& TfrmJobSchedule::Kind()
@@ -221,25 +214,25 @@ void TfrmJobSchedule::CheckCompile()
     TqzJobEditor::CheckCompile();
     switch (RunTimeType(m_cmbRunTimeType->currentText())) {
     case rttQUE:
-        if (Blank(m_cmbQueSchema->currentText()))
+        if (IsBlankText(m_cmbQueSchema->currentText()))
             Refuse(QStringLiteral("キューのスキーマ名を入力して下さい。"), m_cmbQueSchema);
-        if (Blank(m_cmbQueObject->currentText()))
+        if (IsBlankText(m_cmbQueObject->currentText()))
             Refuse(QStringLiteral("キュー名を入力して下さい。"), m_cmbQueObject);
-        if (!IsNew() && Blank(m_txtCond->text()))
+        if (!IsNew() && IsBlankText(m_txtCond->text()))
             Refuse(QStringLiteral("条件を入力して下さい。"), m_txtCond);
         break;
     case rttFILEWATCHER:
-        if (Blank(m_cmbFilSchema->currentText()))
+        if (IsBlankText(m_cmbFilSchema->currentText()))
             Refuse(QStringLiteral("ファイル・ウォッチャのスキーマ名を入力して下さい。"), m_cmbFilSchema);
-        if (Blank(m_cmbFilObject->currentText()))
+        if (IsBlankText(m_cmbFilObject->currentText()))
             Refuse(QStringLiteral("ファイル・ウォッチャ名を入力して下さい。"), m_cmbFilObject);
-        if (!IsNew() && Blank(m_txtCond->text()))
+        if (!IsNew() && IsBlankText(m_txtCond->text()))
             Refuse(QStringLiteral("条件を入力して下さい。"), m_txtCond);
         break;
     default:
-        if (IsNew() && Blank(m_txtRepeat->text()))
+        if (IsNew() && IsBlankText(m_txtRepeat->text()))
             Refuse(QStringLiteral("繰り返し間隔を入力して下さい。"), m_txtRepeat);
-        if (!IsNew() && Blank(m_txtRepeat->text()) && Blank(m_txtStDate->text()))
+        if (!IsNew() && IsBlankText(m_txtRepeat->text()) && IsBlankText(m_txtStDate->text()))
             Refuse(QStringLiteral("繰り返し間隔か開始日のどちらか入力して下さい。"), m_txtRepeat);
         break;
     }

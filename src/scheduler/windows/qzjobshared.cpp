@@ -1,6 +1,7 @@
 #include "scheduler/windows/qzjobshared.h"
 
 #include "browser/fobject.h"
+#include "common/qzsub.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
 
@@ -19,9 +20,6 @@ constexpr std::array<RunTimeItem, 6> kRunTimeItems{{{rttIMMEDIATE, "即時"},
                                                     {rttQUE, "キュー"},
                                                     {rttFILEWATCHER, "ファイル・ウォッチャ"},
                                                     {rttSCHEDULE, "スケジュール"}}};
-
-constexpr int kVer1120 = 11020000;
-constexpr int kVer12102 = 12010002;
 
 // The first column of every row of a query on the owner's session; the query is closed after
 // use, also on an error.
@@ -230,4 +228,9 @@ QStringList SchedulerObjectNames(TfrmObject& owner, const QString& schema, const
     const TqzSqlWaitCursor wait;
     owner.GetObjectSchemaRequired(names, schema, type);
     return names;
+}
+
+bool IsBlankText(const QString& text)
+{
+    return TrimWhiteSpace(text).isEmpty();
 }

@@ -11,6 +11,13 @@
 
 class TfrmObject;
 
+// The versions the scheduler windows switch on, as DBVerEx gives them.
+inline constexpr int kVer1120 = 11020000;
+inline constexpr int kVer12102 = 12010002;
+
+// Empty or only blanks.
+bool IsBlankText(const QString& text);
+
 // The run-time items of the job and schedule editors, in list order, and the type of each.
 QString RunTimeTypeText(TRunTimeType type);
 // The type of an item text; -1 for a text that is none of them.
