@@ -34,6 +34,7 @@ protected:
 
 TEST_F(ToolWindowClose, ExitClosesTheFrameToo)
 {
+    OpenWindow(QStringLiteral("QSADMIN"));
     ExitLeavesNoFrame<TfrmDustBox>("actAdminDustBox");
     ExitLeavesNoFrame<TfrmUserList>("actAdminUser");
     ExitLeavesNoFrame<TfrmStorage>("actAdminStorage");
