@@ -26,7 +26,7 @@ void collect(const TDependencyReader& read, const TCompileObject& item, TAryComp
         dep.sOwner = row.value(0);
         dep.sName = row.value(1);
         dep.sTypeName = row.value(2);
-        // A package's body is what runs; a body's own specification stays the specification.
+        // A package's body is what runs; a body's own package header stays the header.
         const bool ownSpec = item.sTypeName == QLatin1String("PACKAGE BODY") && dep.sOwner == item.sOwner &&
                              dep.sName == item.sName;
         if (dep.sTypeName == QLatin1String("PACKAGE") && !ownSpec)
@@ -102,10 +102,10 @@ TAryCompileObj MakeCompileList(const TCompileObject& program, bool recompile, bo
     if (compileAll) {
         GetDependencies(read, first, list);
     } else if (package) {
-        TCompileObject spec = first;
-        spec.nRefLevel = 1;
-        spec.sTypeName = QStringLiteral("PACKAGE");
-        list.push_back(spec);
+        TCompileObject header = first;
+        header.nRefLevel = 1;
+        header.sTypeName = QStringLiteral("PACKAGE");
+        list.push_back(header);
     }
     return list;
 }

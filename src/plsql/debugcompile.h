@@ -1,7 +1,7 @@
 #pragma once
 
 // The objects a debug run compiles with debug information before it starts, and the
-// statements that compile them: the program alone (a package's specification before its
+// statements that compile them: the program alone (a package's header before its
 // body) or the program with everything it depends on, the deepest dependencies first.
 
 #include <QString>

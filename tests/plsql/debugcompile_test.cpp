@@ -31,7 +31,7 @@ TDependencyReader reader(std::map<QString, TDependencyRows> graph)
 
 TEST(DebugCompileList, OrderAndStatements)
 {
-    // P calls package K; K's body needs its specification and a table; K's specification a type.
+    // P calls package K; K's body needs its header and a table; K's header a type.
     const auto graph = reader({
         {"S.P PROCEDURE", {{"S", "K", "PACKAGE"}, {"S", "T", "TABLE"}}},
         {"S.K PACKAGE BODY", {{"S", "K", "PACKAGE"}, {"S", "T", "TABLE"}}},
@@ -63,7 +63,7 @@ TEST(DebugCompileList, OrderAndStatements)
          false,
          190000,
          {"ALTER FUNCTION S.F COMPILE", "ALTER FUNCTION S.F COMPILE DEBUG"}},
-        // A package: its specification first, then its body.
+        // A package: its header first, then its body.
         {"K",
          "PACKAGE",
          true,
@@ -130,7 +130,7 @@ TEST(DebugCompileList, LevelsOfTheList)
     EXPECT_EQ(list[1].nRefLevel, 1);
     EXPECT_EQ(list[1].sTypeName, "PACKAGE BODY"); // a referenced package is compiled as its body
     EXPECT_EQ(list[2].nRefLevel, 2);
-    EXPECT_EQ(list[2].sTypeName, "PACKAGE"); // a body's own specification stays the specification
+    EXPECT_EQ(list[2].sTypeName, "PACKAGE"); // a body's own header stays the header
     EXPECT_TRUE(list[2].sLinkName.isEmpty());
 }
 

@@ -95,7 +95,7 @@ TEST_P(ScheduleEditorTest, ARepeatScheduleIsCreatedReadBackUnchangedAndAlteredWh
     EXPECT_TRUE(Log().contains(QStringLiteral("SET_ATTRIBUTE_NULL"))) << Log().toStdString();
     EXPECT_EQ(Schedule("RT_SCHED"), QStringList({"CALENDAR|FREQ=DAILY;BYHOUR=3|-|-|-|-|first"}));
 
-    // To a queue: the repeat interval empties, the event spec is set.
+    // To a queue: the repeat interval empties, the event condition is set.
     ChooseType(editor, QStringLiteral("キュー"));
     EXPECT_TRUE(editor->grpQue()->isVisible());
     EXPECT_TRUE(editor->txtRepeat()->text().isEmpty());

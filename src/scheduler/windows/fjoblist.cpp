@@ -385,11 +385,11 @@ void TfrmJobList::BuildControls()
 
     m_pagJobList = new QTabWidget(this);
     m_pagJobList->setObjectName(QStringLiteral("pagJobList"));
-    for (const TabSpec& spec : TabSpecs()) {
+    for (const TabSpec& def : TabSpecs()) {
         auto* tab = new Tab;
-        tab->Spec = &spec;
+        tab->Spec = &def;
         m_tabs << tab;
-        m_pagJobList->addTab(BuildTab(*tab), QString::fromUtf8(spec.Caption));
+        m_pagJobList->addTab(BuildTab(*tab), QString::fromUtf8(def.Caption));
     }
     connect(m_pagJobList, &QTabWidget::currentChanged, this, [this] {
         if (!m_switchingTabs)
@@ -562,10 +562,10 @@ void TfrmJobList::Reload(QObject* /*sender*/)
             auto* item = new QTreeWidgetItem(list);
             item->setIcon(0, TqzImageList::instance().Icon(image));
             int column = 0;
-            for (const ColumnSpec& spec : tab->Spec->Columns) {
-                if (version < spec.FromVersion)
+            for (const ColumnSpec& def : tab->Spec->Columns) {
+                if (version < def.FromVersion)
                     continue;
-                item->setText(column++, ValueOf(*m_qryList, spec));
+                item->setText(column++, ValueOf(*m_qryList, def));
             }
         }
     } catch (const EDatabaseError& e) {

@@ -175,7 +175,7 @@ void RegisterSchedulerViews(DictionaryRegistry& registry)
                   "IS NOT "
                   "NULL THEN 'PLSQL' ELSE 'ONCE' END AS SCHEDULE_TYPE, A.START_DATE AS START_DATE, "
                   "A.REPEAT_INTERVAL AS REPEAT_INTERVAL, "
-                  // The queue spec "owner.queue[, agent]" in its three parts.
+                  // The queue given as "owner.queue[, agent]" in its three parts.
                   "CASE WHEN instr(A.EVENT_SPEC, '.') > 0 THEN replace(substr(A.EVENT_SPEC, 1, "
                   "instr(A.EVENT_SPEC, '.') - 1), '\"', '') END AS EVENT_QUEUE_OWNER, "
                   "replace(trim(CASE WHEN instr(A.EVENT_SPEC, ',') > 0 THEN substr(A.EVENT_SPEC, "
