@@ -1,10 +1,14 @@
 #include "common/qzsubdialogs.h"
 
+#include "common/qzconst.h"
+#include "common/qzsub.h"
 #include "common/qzsubwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -214,6 +218,30 @@ int RunModalDialog(QDialog& dialog)
     if (prompterSlot())
         return prompterSlot()(dialog);
     return dialog.exec();
+}
+
+QString AskExcelSaveFile(QWidget* parent, const QString& folder, const QString& stem)
+{
+    // The workbook layer writes .xlsx whatever extension the options name.
+    const QString extension = QStringLiteral(".xlsx");
+    const QString proposed = GetUniqueFileName(folder + stem + extension);
+    QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"), folder);
+    dialog.setObjectName(QStringLiteral("dlgSave"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|") + SFilterAllFiles));
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    QString fileName = dialog.selectedFiles().first();
+    if (!HasKnownFileExt(fileName))
+        fileName += extension;
+    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
+        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
+        return QString();
+    }
+    return fileName;
 }
 
 QStringList DialogFilters(const QString& filter)

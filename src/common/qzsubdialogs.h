@@ -70,6 +70,11 @@ int RunModalDialog(QDialog& dialog);
 // patterns the dialog reads.
 QStringList DialogFilters(const QString& filter);
 
+// "名前を付けて保存" for an Excel workbook in `folder`, proposing `stem` + ".xlsx" made unique
+// there. Returns the chosen path (".xlsx" added when it has no known extension), or empty when
+// the user cancelled or gave a blank name (then told).
+QString AskExcelSaveFile(QWidget* parent, const QString& folder, const QString& stem);
+
 // A message box: icon, text, a row of buttons whose results are Windows button ids, and
 // optional check boxes under the text. Pressing a button ends the dialog with its id.
 class TqzMessageDialog : public QDialog

@@ -52,25 +52,9 @@ struct DefMessageAtEnd
 
 void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QString& stem)
 {
-    // The workbook layer writes .xlsx whatever extension the options name.
-    const QString extension = QStringLiteral(".xlsx");
-    const QString proposed = GetUniqueFileName(AppOption.ExcelDir + stem + extension);
-
-    QFileDialog dialog(parent, QStringLiteral("名前を付けて保存"), AppOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|") + SFilterAllFiles));
-    dialog.selectFile(QFileInfo(proposed).fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = AskExcelSaveFile(parent, AppOption.ExcelDir, stem);
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += extension;
-    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
-        return;
-    }
 
     DefMessageAtEnd end;
     TqzSqlWaitCursor wait;

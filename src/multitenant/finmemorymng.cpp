@@ -712,26 +712,11 @@ void TfrmInMemoryMng::actOutputExcelExecute()
         return;
     static const char* const kPrefixes[] = {"IM_PRM_", "IM_SEGM_", "IM_CMPR_", "IM_IMCU_", "IM_OBJ_"};
     // The workbook layer writes .xlsx whatever extension the options name.
-    const QString extension = QStringLiteral(".xlsx");
-    const QString defaultFile =
-        GetUniqueFileName(AppOption.ExcelDir + QString::fromLatin1(kPrefixes[m_pages->currentIndex()]) +
-                          QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + extension);
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.ExcelDir);
-    dialog.setObjectName(QStringLiteral("dlgSave"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|") + SFilterAllFiles));
-    dialog.selectFile(QFileInfo(defaultFile).fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = AskExcelSaveFile(this, AppOption.ExcelDir,
+                                              QString::fromLatin1(kPrefixes[m_pages->currentIndex()]) +
+                                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += extension;
-    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
-        return;
-    }
     struct OutputEnd
     {
         ~OutputEnd()

@@ -702,26 +702,9 @@ void TfraExplan::btnCopyClick()
 void TfraExplan::btnExcelClick()
 {
     BusyGuard busy(m_busy);
-    // The workbook layer writes .xlsx whatever extension the options name.
-    const QString extension = QStringLiteral(".xlsx");
-    const QString defaultFile =
-        GetUniqueFileName(AppOption.ExcelDir + QStringLiteral("EXECUTEPLAN") + extension);
-
-    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), AppOption.ExcelDir);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(DialogFilters(QStringLiteral("Excelファイル(*.xlsx)|*.xlsx|") + SFilterAllFiles));
-    dialog.selectFile(QFileInfo(defaultFile).fileName());
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = AskExcelSaveFile(this, AppOption.ExcelDir, QStringLiteral("EXECUTEPLAN"));
+    if (fileName.isEmpty())
         return;
-    QString fileName = dialog.selectedFiles().first();
-    if (!HasKnownFileExt(fileName))
-        fileName += extension;
-    if (QFileInfo(fileName).completeBaseName().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("ファイル名を入力して下さい。"), MB_OK | MB_ICONWARNING);
-        return;
-    }
 
     struct OutputEnd
     {
