@@ -711,7 +711,6 @@ void TfrmInMemoryMng::actOutputExcelExecute()
     if (!list || list->topLevelItemCount() == 0)
         return;
     static const char* const kPrefixes[] = {"IM_PRM_", "IM_SEGM_", "IM_CMPR_", "IM_IMCU_", "IM_OBJ_"};
-    // The workbook layer writes .xlsx whatever extension the options name.
     const QString fileName = AskExcelSaveFile(this, AppOption.ExcelDir,
                                               QString::fromLatin1(kPrefixes[m_pages->currentIndex()]) +
                                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
