@@ -1,6 +1,7 @@
 #include "monitor/monitorwindows.h"
 
 #include "monitor/flock.h"
+#include "monitor/fperform.h"
 #include "monitor/fsession.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -16,6 +17,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmSession::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmLock"),
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmPerform"),
+                             [](IObjectWindow* owner) { TfrmPerform::ShowWindow(owner); });
 }
 
 void SizeFirstOpening(TqzForm& form, const QSize& size)
