@@ -9,6 +9,7 @@
 #include "monitor/fstatlist.h"
 #include "monitor/monitorwindows.h"
 #include "monitor/perfstatements.h"
+#include "monitor/statementlistoutput.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "platform/folders/folders.h"
@@ -155,7 +156,8 @@ void TfrmPerform::BuildControls()
             [this] { RunCommand(this, [this] { SaveExecute(false); }); });
     connect(m_actDelete, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actDeleteExecute(); }); });
-    m_actExcel->setEnabled(false);
+    connect(m_actExcel, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actExcelExecute(); }); });
     connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     m_popLog = new QMenu(this);
@@ -632,4 +634,57 @@ void TfrmPerform::actDeleteExecute()
         if (marks[static_cast<size_t>(i)])
             QFile::remove(folder + names.at(i)); // one that stays is passed over
     Reload(this);
+}
+
+void TfrmPerform::actExcelExecute()
+{
+    static const char* const stems[] = {"DBSTAT", "SGASTAT", "PGASTAT", "IOSTAT"};
+    // The PGA page's first column is always empty: the workbook begins with the names.
+    StatementListToExcel(this, *List(m_activePage),
+                         QString::fromLatin1(stems[static_cast<int>(m_activePage)]),
+                         m_activePage == TPerfPage::PGAStat ? 1 : 0);
+}
+
+void TfrmPerform::AutoSave(IObjectWindow* owner)
+{
+    auto* connection = dynamic_cast<TfrmObject*>(owner);
+    TAutoSaveState state;
+    state.SaveOn = AppOption.PerformMode == pmSave;
+    state.HasConnection = connection != nullptr;
+    state.DBA = connection && connection->DBAMODE();
+    state.Now = ToTDateTime(QDateTime::currentDateTime());
+    state.LastAutoSave = LastAutoSave;
+    state.PerformDay = AppOption.PerformDay;
+    state.PerformDialog = AppOption.PerformDialog;
+    const TAutoSaveDecision decision = DecideAutoSave(state);
+    if (decision.Step == TAutoSaveStep::Skip)
+        return;
+    if (decision.Step == TAutoSaveStep::Ask) {
+        switch (AutoSaveAnswer(ShowMessageBox(decision.Question, MB_YESNOCANCEL | MB_ICONQUESTION))) {
+        case TAutoSaveAnswer::StopClose:
+            Abort();
+        case TAutoSaveAnswer::Later:
+            return;
+        case TAutoSaveAnswer::Save:
+            break;
+        }
+    }
+    // A failure ends the saving silently: the close or logoff goes on.
+    try {
+        TfrmPerform* window = ShowWindow(owner);
+        if (!window)
+            return;
+        const QString count = window->m_txtLogCount->text();
+        // No history is read while the pages are saved.
+        window->m_txtLogCount->setText(QStringLiteral("0"));
+        for (TPerfPage page :
+             {TPerfPage::SysStat, TPerfPage::SGAStat, TPerfPage::PGAStat, TPerfPage::SegStat}) {
+            window->SetActivePage(page);
+            window->SaveExecute(true);
+        }
+        window->m_txtLogCount->setText(count);
+        if (AppOption.PerformDialog)
+            ShowMessageBox(QStringLiteral("保存しました。"), MB_OK | MB_ICONINFORMATION);
+    } catch (...) {
+    }
 }

@@ -34,6 +34,9 @@ class TfrmPerform : public TqzToolForm
 public:
     // The window of the connection, brought to the front when it is open already.
     static TfrmPerform* ShowWindow(IObjectWindow* owner);
+    // The automatic save for the connection when it is due: asks (unless told not to) and
+    // saves every page. Cancel raises the quiet stop, so the close or logoff does not happen.
+    static void AutoSave(IObjectWindow* owner);
 
     QTabWidget* pagStat() const { return m_pagStat; }
     TqzListView* lstSysStat() const { return m_lists[0]; }
@@ -67,6 +70,7 @@ public:
     // Saves the active page as a new snapshot; asks first and reports unless autoSave.
     void SaveExecute(bool autoSave);
     void actDeleteExecute();
+    void actExcelExecute();
     // The history column header of a snapshot file name of this connection.
     QString FileNameToDate(const QString& name) const;
 

@@ -19,6 +19,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmPerform"),
                              [](IObjectWindow* owner) { TfrmPerform::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmPerform.AutoSave"),
+                             [](IObjectWindow* owner) { TfrmPerform::AutoSave(owner); });
 }
 
 void SizeFirstOpening(TqzForm& form, const QSize& size)

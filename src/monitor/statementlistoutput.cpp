@@ -50,7 +50,7 @@ struct DefMessageAtEnd
 
 } // namespace
 
-void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QString& stem)
+void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QString& stem, int firstColumn)
 {
     const QString fileName = AskExcelSaveFile(parent, AppOption.ExcelDir, stem);
     if (fileName.isEmpty())
@@ -61,12 +61,12 @@ void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QStrin
     ExcelWorkbook book;
     const int sheet = book.activeSheet();
     const QTreeWidgetItem* header = list.headerItem();
-    for (int c = 0; c < list.columnCount(); ++c)
-        book.setCell(sheet, 1, c + 1, ExcelValue(header->text(c)));
+    for (int c = firstColumn; c < list.columnCount(); ++c)
+        book.setCell(sheet, 1, c - firstColumn + 1, ExcelValue(header->text(c)));
     for (int r = 0; r < list.topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = list.topLevelItem(r);
-        for (int c = 0; c < list.columnCount(); ++c)
-            book.setCell(sheet, r + 2, c + 1, ExcelValue(OneLine(item->text(c))));
+        for (int c = firstColumn; c < list.columnCount(); ++c)
+            book.setCell(sheet, r + 2, c - firstColumn + 1, ExcelValue(OneLine(item->text(c))));
     }
     // The old file stays as it was unless the whole workbook is written.
     QDir().mkpath(QFileInfo(fileName).absolutePath());

@@ -9,8 +9,9 @@ class QTreeWidget;
 class QWidget;
 
 // Asks for the workbook's name (proposed: the Excel folder + stem, made unique), writes the
-// column captions and then one row per list row, and reports the file written.
-void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QString& stem);
+// column captions and then one row per list row, and reports the file written. The columns
+// before firstColumn are left out.
+void StatementListToExcel(QWidget* parent, const QTreeWidget& list, const QString& stem, int firstColumn = 0);
 
 // Copies the rows, comma- or tab-separated as the options (and the question, when it is asked)
 // choose; Escape stops the copy, and the rows gathered so far are copied.

@@ -1,6 +1,8 @@
 // The performance statistics window on the sample database, opened from the main window's
 // menu: the four pages with statistics that move between refreshes, the search, the I/O
-// filters and groupings, snapshots saved, shown as history and increments and deleted.
+// filters and groupings, snapshots saved, shown as history and increments and deleted, the
+// Excel output read back with openpyxl, and the automatic save at the main window's close and
+// at logoff.
 
 #include "monitorfixture.h"
 
@@ -10,12 +12,15 @@
 #include "monitor/fstatlist.h"
 #include "monitor/perfsnapshot.h"
 #include "monitor/perfstatements.h"
+#include "platform/excel/xlsxreader.h"
 #include "shell/qzstdctl.h"
 #include "support/hostilenames.h"
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -424,6 +429,193 @@ TEST_F(PerformTest, DeletingTheChosenSnapshots)
     EXPECT_EQ(History(QStringLiteral("SYSSTAT")), QStringList{second});
     EXPECT_FALSE(QFileInfo::exists(Folder() + first));
     EXPECT_EQ(Headers(w->lstSysStat()).mid(4), QStringList{"26/01/01 00:02"});
+}
+
+TEST_F(PerformTest, ExcelOutputOfThePageAsShownReadBackWithOpenpyxl)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    PutSnapshot(QStringLiteral("PGASTAT"), 3, {QStringLiteral("process count\t40")});
+    TfrmPerform* w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    QStringList proposed;
+    const auto answer = [&proposed](const QString& target) {
+        return [&proposed, target](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                proposed << QFileInfo(files->selectedFiles().value(0)).fileName();
+                files->selectFile(target);
+                return int(QDialog::Accepted);
+            }
+            return Agree(dialog);
+        };
+    };
+    const QString sys = AppOption.ExcelDir + QStringLiteral("DBSTAT.xlsx");
+    {
+        ScriptedPrompter prompter(answer(sys));
+        MenuClick(w, "actOutput", w->popOutput(), "actExcel");
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("ファイルに出力しました。")});
+    }
+    EXPECT_EQ(proposed, QStringList{QStringLiteral("DBSTAT.xlsx")});
+    QJsonObject book = XlsxReader::read(sys);
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "A1").value("value").toString(), QStringLiteral("No."));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "D1").value("value").toString(), QStringLiteral("現在値"));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "A2").value("value").toString(),
+              w->lstSysStat()->topLevelItem(0)->text(0));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "C2").value("value").toString(),
+              w->lstSysStat()->topLevelItem(0)->text(2));
+
+    // The PGA page leaves its empty first column out; the history column follows the value.
+    ClickTab(w->pagStat(), 2);
+    const QString pga = AppOption.ExcelDir + QStringLiteral("PGASTAT.xlsx");
+    {
+        ScriptedPrompter prompter(answer(pga));
+        MenuClick(w, "actOutput", w->popOutput(), "actExcel");
+    }
+    EXPECT_EQ(proposed.value(1), QStringLiteral("PGASTAT.xlsx"));
+    book = XlsxReader::read(pga);
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "A1").value("value").toString(), QStringLiteral("項目名"));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "B1").value("value").toString(), QStringLiteral("現在値"));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "C1").value("value").toString(), QStringLiteral("26/01/01 00:03"));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "A2").value("value").toString(),
+              QStringLiteral("aggregate PGA target parameter"));
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, "B2").value("value").toString(), QStringLiteral("536870912"));
+    int row = 0;
+    for (int i = 0; i < w->lstPGAStat()->topLevelItemCount(); ++i)
+        if (w->lstPGAStat()->topLevelItem(i)->text(1) == QLatin1String("process count"))
+            row = i + 2;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(XlsxReader::cellOf(book, 0, QStringLiteral("C%1").arg(row)).value("value").toString(),
+              QStringLiteral("40"));
+}
+
+// The automatic save as the main window's close runs it: the question, and what each answer does.
+class AutoSaveTest : public PerformTest
+{
+protected:
+    void SetUp() override
+    {
+        PerformTest::SetUp();
+        AppOption.PerformMode = pmSave;
+        AppOption.PerformDay = 30;
+        AppOption.PerformDialog = true;
+    }
+    QStringList Saved() const
+    {
+        QStringList kinds;
+        for (const char* kind : {"SYSSTAT", "SGASTAT", "PGASTAT", "SEGSTAL"})
+            if (!History(QString::fromLatin1(kind)).isEmpty())
+                kinds << QString::fromLatin1(kind);
+        return kinds;
+    }
+    static std::function<int(QDialog&)> Answer(int id)
+    {
+        return [id](QDialog& d) {
+            auto& box = static_cast<TqzMessageDialog&>(d);
+            return ScriptedPrompter::press(d, box.buttonIds().size() > 1 ? id : IDOK);
+        };
+    }
+};
+
+TEST_F(AutoSaveTest, DecisionTableThroughTheMainWindowsClose)
+{
+    const QString ask = QStringLiteral("現在のパフォーマンス情報を保存しますか？");
+    const QString first = QStringLiteral("パフォーマンス情報の自動保存設定が有効になっています。\r\n") + ask;
+    const double now = ToTDateTime(QDateTime::currentDateTime());
+    const struct
+    {
+        const char* What;
+        const char* User;
+        TPerformMode Mode;
+        double Last;
+        int Day;
+        bool Dialog;
+        int Answer;
+        QStringList Texts;
+        bool Closed;
+        bool Saved;
+    } cases[] = {
+        {"option off", "QSADMIN", pmNone, 0, 30, true, 0, {}, true, false},
+        {"not a DBA", "TEASHOP", pmSave, 0, 30, true, 0, {}, true, false},
+        {"saved lately", "QSADMIN", pmSave, now - 1, 30, true, 0, {}, true, false},
+        {"cancel", "QSADMIN", pmSave, 0, 30, true, IDCANCEL, {first}, false, false},
+        {"no",
+         "QSADMIN",
+         pmSave,
+         now - 31,
+         30,
+         true,
+         IDNO,
+         {QStringLiteral("前回の自動保存から30日以上が経過しています。\r\n") + ask},
+         true,
+         false},
+        {"yes", "QSADMIN", pmSave, 0, 0, true, IDYES, {first, QStringLiteral("保存しました。")}, true, true},
+        {"without the question", "QSADMIN", pmSave, now - 40, 30, false, 0, {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TearDown();
+        SetUp();
+        QDir(Folder()).removeRecursively();
+        AppOption.PerformMode = c.Mode;
+        AppOption.PerformDay = c.Day;
+        AppOption.PerformDialog = c.Dialog;
+        LastAutoSave = c.Last;
+        OpenWindow(QString::fromLatin1(c.User));
+        {
+            ScriptedPrompter prompter(c.Answer ? Answer(c.Answer) : ScriptedPrompter::Answer());
+            EXPECT_EQ(main->close(), c.Closed);
+            EXPECT_EQ(prompter.texts(), c.Texts);
+        }
+        EXPECT_EQ(main->isVisible(), !c.Closed);
+        EXPECT_EQ(Saved(),
+                  (c.Saved ? QStringList{"SYSSTAT", "SGASTAT", "PGASTAT", "SEGSTAL"} : QStringList{}));
+        if (c.Saved)
+            EXPECT_GT(LastAutoSave, now - 0.01);
+        else
+            EXPECT_EQ(LastAutoSave, c.Last);
+    }
+}
+
+TEST_F(AutoSaveTest, SavesEveryPageOfTheOpenWindowAndKeepsItsHistoryCount)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    PutSnapshot(QStringLiteral("SGASTAT"), 1, {});
+    TfrmPerform* w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    w->txtLogCount()->setText(QStringLiteral("3"));
+    QTest::mouseClick(w->rdoGrouping()->button(1), Qt::LeftButton);
+    {
+        ScriptedPrompter prompter(Answer(IDYES));
+        TfrmPerform::AutoSave(w->OwnerForm());
+        EXPECT_EQ(prompter.count(), 2);
+    }
+    EXPECT_EQ(Windows<TfrmPerform>().size(), 1) << "the open window did the saving";
+    EXPECT_EQ(w->txtLogCount()->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->ActivePage(), TPerfPage::SegStat);
+    EXPECT_EQ(History(QStringLiteral("SEGSTSP")).size(), 1) << "the I/O page in its grouping";
+    EXPECT_EQ(History(QStringLiteral("SGASTAT")).size(), 2);
+    const QStringList lines = ReadSnapshotFile(Folder() + History(QStringLiteral("SYSSTAT")).value(0));
+    EXPECT_EQ(lines.size(), w->lstSysStat()->topLevelItemCount());
+}
+
+TEST_F(AutoSaveTest, CancelAtLogoffKeepsTheConnection)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    QPointer<TfrmObject> guard(own);
+    {
+        ScriptedPrompter prompter(Answer(IDCANCEL));
+        main->Action(QStringLiteral("actDBLogoff"))->trigger();
+        EXPECT_EQ(prompter.count(), 1);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(guard.isNull());
+    EXPECT_EQ(main->CurrentForm(), own);
+    {
+        ScriptedPrompter prompter(Answer(IDNO));
+        main->Action(QStringLiteral("actDBLogoff"))->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "No logs off";
+    EXPECT_TRUE(Saved().isEmpty());
 }
 
 } // namespace
