@@ -116,7 +116,7 @@ TfrmPerform* TfrmPerform::ShowWindow(IObjectWindow* owner)
     const bool open = FindOpen<TfrmPerform>(kPerformTitle, owner) != nullptr;
     auto* window = ShowTool<TfrmPerform>(kPerformTitle, owner, kPerformIcon);
     if (window && !open)
-        SizeFirstOpening(*window, QSize(800, 480));
+        SizeFirstOpening(*window, QSize(900, 520));
     return window;
 }
 
