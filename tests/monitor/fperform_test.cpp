@@ -13,6 +13,7 @@
 #include "monitor/perfsnapshot.h"
 #include "monitor/perfstatements.h"
 #include "platform/excel/xlsxreader.h"
+#include "shell/guisettings.h"
 #include "shell/qzstdctl.h"
 #include "support/hostilenames.h"
 
@@ -288,6 +289,51 @@ TEST_F(PerformTest, HostileObjectNamesFilterOnlyTheirOwnSegments)
             EXPECT_EQ(name, QStringLiteral("TEASHOP.") + h.name()) << h.Name;
     }
     EXPECT_EQ(found, 8) << "every table has its segment";
+}
+
+TEST_F(PerformTest, OldDatabaseHidesThePgaAndIoPagesAndTheWindowGoesWithItsConnection)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"), QStringLiteral("8.1.7.0.0"));
+    TfrmPerform* w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->pagStat()->isTabVisible(0));
+    EXPECT_TRUE(w->pagStat()->isTabVisible(1));
+    EXPECT_FALSE(w->pagStat()->isTabVisible(2));
+    EXPECT_FALSE(w->pagStat()->isTabVisible(3));
+    EXPECT_GT(w->lstSysStat()->topLevelItemCount(), 0);
+
+    QPointer<TfrmPerform> guard(w);
+    main->SubWindowOf(own)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(guard.isNull()) << "closes with its connection";
+}
+
+TEST_F(PerformTest, HistoryCountAndIncrementsAreKeptBetweenOpenings)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmPerform* w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txtLogCount()->text(), QStringLiteral("10"));
+    EXPECT_FALSE(w->chkInc()->isChecked());
+    w->txtLogCount()->setText(QStringLiteral("4"));
+    QTest::mouseClick(w->chkInc(), Qt::LeftButton);
+    ClickTool(w, w->Action(QStringLiteral("actExit")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GuiSettings::ReadInt(QStringLiteral("PERFORM"), QStringLiteral("LogCount"), -1), 4);
+    EXPECT_TRUE(GuiSettings::ReadBool(QStringLiteral("PERFORM"), QStringLiteral("Inc"), false));
+
+    w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txtLogCount()->text(), QStringLiteral("4"));
+    EXPECT_TRUE(w->chkInc()->isChecked());
+    // A stored count below one is read as one.
+    w->txtLogCount()->setText(QStringLiteral("0"));
+    ClickTool(w, w->Action(QStringLiteral("actExit")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txtLogCount()->text(), QStringLiteral("1"));
 }
 
 TEST_F(PerformTest, NoDictionaryPrivilegeIsWarnedAbout)
@@ -595,6 +641,23 @@ TEST_F(AutoSaveTest, SavesEveryPageOfTheOpenWindowAndKeepsItsHistoryCount)
     EXPECT_EQ(History(QStringLiteral("SGASTAT")).size(), 2);
     const QStringList lines = ReadSnapshotFile(Folder() + History(QStringLiteral("SYSSTAT")).value(0));
     EXPECT_EQ(lines.size(), w->lstSysStat()->topLevelItemCount());
+}
+
+TEST_F(AutoSaveTest, OldDatabaseStillSavesItsHiddenPages)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"), QStringLiteral("8.1.7.0.0"));
+    AppOption.PerformDialog = false;
+    {
+        // The segment statistics do not exist there: the reload's warning, and an empty file.
+        ScriptedPrompter prompter(Agree);
+        TfrmPerform::AutoSave(own);
+        EXPECT_TRUE(
+            prompter.texts().contains(QStringLiteral("権限が不足している為、情報を表示する事が出来ません。")))
+            << prompter.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(Saved(), (QStringList{"SYSSTAT", "SGASTAT", "PGASTAT", "SEGSTAL"}));
+    EXPECT_TRUE(ReadSnapshotFile(Folder() + History(QStringLiteral("SEGSTAL")).value(0)).isEmpty());
+    EXPECT_FALSE(ReadSnapshotFile(Folder() + History(QStringLiteral("SYSSTAT")).value(0)).isEmpty());
 }
 
 TEST_F(AutoSaveTest, CancelAtLogoffKeepsTheConnection)
