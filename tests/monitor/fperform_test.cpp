@@ -259,6 +259,33 @@ TEST_F(PerformTest, SegmentStatisticsByGroupingWithLikeFilters)
     EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
+TEST_F(PerformTest, FilterListsAreReadWhenTheyDropDown)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmPerform* w = OpenPerform();
+    ASSERT_NE(w, nullptr);
+    ClickTab(w->pagStat(), 3);
+    const auto items = [](QComboBox* box) {
+        box->showPopup();
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        box->hidePopup();
+        return texts;
+    };
+    const QStringList users = items(w->cmbSchema());
+    EXPECT_TRUE(users.contains(QStringLiteral("TEASHOP")));
+    EXPECT_FALSE(users.contains(QStringLiteral("PUBLIC")));
+    Type(w->cmbSchema(), QStringLiteral("TEASHOP"));
+    const QStringList tables = items(w->cmbObjectName());
+    EXPECT_TRUE(tables.contains(QStringLiteral("TEA_CUSTOMER")));
+    EXPECT_FALSE(tables.contains(QStringLiteral("TEA_CUSTOMER_PK"))) << "tables only";
+    EXPECT_EQ(w->cmbSchema()->currentText(), QStringLiteral("TEASHOP")) << "the typed text stays";
+    const QStringList spaces = items(w->cmbTableSpace());
+    EXPECT_TRUE(spaces.contains(QStringLiteral("SYSTEM"))) << spaces.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w->cmbTableSpace()->currentText(), QString());
+}
+
 TEST_F(PerformTest, HostileObjectNamesFilterOnlyTheirOwnSegments)
 {
     TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
