@@ -7,6 +7,7 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "multitenant/containersql.h"
+#include "multitenant/fpdb.h"
 #include "multitenant/inmemorysql.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzquery.h"
@@ -176,14 +177,14 @@ void TfrmContainer::BuildControls()
     command(m_actClosePdb, &TfrmContainer::actClosePdbExecute);
     command(m_actDeletePdb, &TfrmContainer::actDeletePdbExecute);
     command(m_actUnPlugPdb, &TfrmContainer::actUnPlugPdbExecute);
-    const auto editor = [this](QAction* action, int mode) {
+    const auto editor = [this](QAction* action, TPdbProcMode mode) {
         connect(action, &QAction::triggered, this,
                 [this, mode] { RunCommand(this, [this, mode] { OpenPdbEditor(mode); }); });
     };
-    editor(m_actCreatePdb, 0);
-    editor(m_actClonePdb, 1);
-    editor(m_actPlugInPdb, 2);
-    editor(m_actCreateProxyPdb, 3);
+    editor(m_actCreatePdb, TPdbProcMode::ppNomal);
+    editor(m_actClonePdb, TPdbProcMode::ppClone);
+    editor(m_actPlugInPdb, TPdbProcMode::ppPlugin);
+    editor(m_actCreateProxyPdb, TPdbProcMode::ppProxy);
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(m_actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
@@ -337,11 +338,8 @@ void TfrmContainer::UpdateActions()
     m_actChangePdbMode->setEnabled(selection == ciPdbOpen || selection == ciPdbClosed);
     m_actUnPlugPdb->setEnabled(selection == ciPdbClosed);
     m_actDeletePdb->setEnabled(selection == ciPdbClosed);
-    // Creation goes through the pluggable database editor, which is not there yet.
-    m_actCreatePdb->setEnabled(false);
-    m_actClonePdb->setEnabled(false);
-    m_actPlugInPdb->setEnabled(false);
-    m_actCreateProxyPdb->setEnabled(false);
+    IObjectWindow* owner = OwnerForm();
+    m_actCreateProxyPdb->setEnabled(owner && owner->DBVerEx() >= kContainerVer12201);
 }
 
 void TfrmContainer::Reload(QObject* /*sender*/)
@@ -671,8 +669,12 @@ void TfrmContainer::actUnPlugPdbExecute()
                   QStringLiteral("プラガブルDBをアンプラグしました。"));
 }
 
-void TfrmContainer::OpenPdbEditor(int /*mode*/)
+void TfrmContainer::OpenPdbEditor(TPdbProcMode mode)
 {
+    if (mode == TPdbProcMode::ppProxy && !m_actCreateProxyPdb->isEnabled())
+        return;
+    // The new PDB is listed after the next refresh: the editor does not report back.
+    TfrmPdb::Create(OwnerForm(), mode == TPdbProcMode::ppClone ? SelPdbName() : QString(), mode);
 }
 
 int TfrmContainer::ShowOpenDialog(const QString& name, TPdbOpenOption& option)

@@ -6,6 +6,7 @@
 // the creation of a new one in the pluggable database editor.
 
 #include "browser/qztoolform.h"
+#include "multitenant/pdbsql.h"
 
 class QAction;
 class QComboBox;
@@ -56,7 +57,7 @@ public:
     void actClosePdbExecute();
     void actDeletePdbExecute();
     void actUnPlugPdbExecute();
-    void OpenPdbEditor(int mode);
+    void OpenPdbEditor(TPdbProcMode mode);
 
 private:
     friend class TqzToolForm;
