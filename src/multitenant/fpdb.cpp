@@ -23,6 +23,7 @@
 #include "sqleditor/qzmemo.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ TqzStrEdit* NewPdbEdit(QWidget* parent, const char* name, bool upper)
 {
     auto* edit = new TqzStrEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(240);
     if (upper)
         edit->SetCharCase(TEditCharCase::ecUpperCase);
     return edit;
@@ -184,7 +186,6 @@ void TfrmPdb::BuildControls()
     nameLayout->setContentsMargins(4, 0, 4, 0);
     nameLayout->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
     m_txtName = NewPdbEdit(pnlName, "txtName", true);
-    m_txtName->setMinimumWidth(200);
     Watch(m_txtName);
     nameLayout->addWidget(m_txtName);
     bar->addWidget(pnlName);
@@ -290,6 +291,7 @@ void TfrmPdb::BuildControls()
     rows->setRowStretch(rows->rowCount() - 1, 1);
 
     for (TqzStringGrid* grid : {m_grdDefChangePath, m_grdFiles}) {
+        grid->installEventFilter(this);
         grid->OnSelectCell = [this](TqzStringGrid* g, int col, int row, bool&) {
             GridSelectCell(g, col, row);
         };
@@ -335,6 +337,16 @@ void TfrmPdb::BuildControls()
     layout->setMenuBar(menuBar);
     layout->addWidget(header);
     layout->addWidget(m_pagPdb, 1);
+}
+
+bool TfrmPdb::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (TqzStringGrid* grid : {m_grdDefChangePath, m_grdFiles})
+            if (watched == grid)
+                for (int col = 0; col < 2; ++col)
+                    grid->SetColWidths(col, (grid->width() - 32) / 2);
+    return TqzForm::eventFilter(watched, event);
 }
 
 void TfrmPdb::Watch(QWidget* control)

@@ -77,6 +77,10 @@ public:
     // The editor closes with its connection.
     void DBChange(QObject* sender) override;
 
+protected:
+    // The two columns of each grid share its width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TfrmPdb(IObjectWindow* owner, TPdbProcMode mode);
     void BuildControls();

@@ -329,3 +329,65 @@ TEST_F(PdbEditorTest, ACloneNeedsAPdbOpenReadOnlyAndRenamesItsFiles)
     EXPECT_TRUE(
         prompter.texts().at(1).startsWith("QSCOPY を作成しました。\r\n\r\n※プラガブルDBをオープンする際"));
 }
+
+TEST_F(PdbEditorTest, PlugInPathsGrowAnEntryRowAndOnlyCompletePairsAreWritten)
+{
+    TfrmPdb* editor = OpenEditor("actPlugInPdb");
+    ASSERT_NE(editor, nullptr);
+    Type(editor->txtName(), "QSPLUG");
+    Type(editor->txtXmlFile(), "/u01/unplug/qs.xml");
+    TqzStringGrid* paths = editor->grdDefChangePath();
+    // While "なし" is shown the grid takes no input.
+    paths->SetCurrentCell(0, 1);
+    EXPECT_EQ(paths->Options() & goEditing, 0);
+    editor->cmbDefChangePath()->setCurrentText("変更");
+    paths->SetCurrentCell(1, 1);
+    EXPECT_NE(paths->Options() & goEditing, 0);
+    paths->SetEditText(0, 1, "/old/");
+    EXPECT_EQ(paths->RowCount(), 3);
+    // One cell of a pair alone is refused.
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        editor->actCompile()->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"DBFファイルの定義パス変換を入力して下さい。"});
+        EXPECT_EQ(editor->pagPdb()->currentWidget(), editor->tabPlugIn());
+    }
+    paths->SetEditText(1, 1, "/new/");
+    paths->SetEditText(0, 2, "/old2/");
+    paths->SetEditText(1, 2, "/new2/");
+    EXPECT_EQ(paths->RowCount(), 4);
+    EXPECT_EQ(editor->MakeSQL(),
+              QStringList({"CREATE PLUGGABLE DATABASE QSPLUG", "    USING '/u01/unplug/qs.xml'",
+                           "    SOURCE_FILE_NAME_CONVERT=(", "        '/old/',", "        '/new/'",
+                           "        ,", "        '/old2/',", "        '/new2/'", "    )"}));
+    editor->SetModified(false);
+}
+
+TEST_F(PdbEditorTest, SeedFilesGetCloneNamesAndOnlyTheNewNamesCanBeEdited)
+{
+    TfrmPdb* editor = SeedEditor("QSNEW");
+    ASSERT_NE(editor, nullptr);
+    TqzStringGrid* files = editor->grdFiles();
+    files->SetCurrentCell(1, 1);
+    EXPECT_EQ(files->Options() & goEditing, 0);
+    QComboBox* conv = editor->cmbFileConv();
+    conv->setCurrentText("直接変更");
+    emit conv->activated(conv->currentIndex());
+    // The seed's three data files and its temp file.
+    ASSERT_EQ(files->RowCount(), 5);
+    EXPECT_EQ(files->Cells(0, 4), "/u01/oradata/QSCDB/pdbseed/undotbs01.dbf");
+    EXPECT_EQ(files->Cells(1, 3), "/u01/oradata/QSCDB/pdbseed/temp01_CLONE.dbf");
+    files->SetCurrentCell(0, 1);
+    EXPECT_EQ(files->Options() & goEditing, 0);
+    files->SetCurrentCell(1, 2);
+    EXPECT_NE(files->Options() & goEditing, 0);
+    // "なし" leaves the rows but writes no conversion; choosing again reads nothing more.
+    conv->setCurrentText("なし");
+    emit conv->activated(conv->currentIndex());
+    EXPECT_FALSE(editor->MakeSQL().join('\n').contains("FILE_NAME_CONVERT"));
+    conv->setCurrentText("直接変更");
+    emit conv->activated(conv->currentIndex());
+    EXPECT_EQ(files->RowCount(), 5);
+    EXPECT_TRUE(editor->MakeSQL().contains("    FILE_NAME_CONVERT=("));
+    editor->SetModified(false);
+}
