@@ -1,5 +1,6 @@
 #include "multitenant/multitenantwindows.h"
 
+#include "multitenant/fcontainer.h"
 #include "multitenant/finmemorymng.h"
 #include "shell/qzwinreg.h"
 
@@ -7,4 +8,6 @@ void RegisterMultitenantWindows()
 {
     TqzWindowRegistry::instance().RegisterCreator(
         QStringLiteral("TfrmInMemoryMng"), [](IObjectWindow* owner) { TfrmInMemoryMng::ShowWindow(owner); });
+    TqzWindowRegistry::instance().RegisterCreator(
+        QStringLiteral("TfrmContainer"), [](IObjectWindow* owner) { TfrmContainer::ShowWindow(owner); });
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the In-Memory information window for the main window's 管理 menu.
+// Registers the In-Memory information and container database windows for the main window's
+// 管理 menu.
 void RegisterMultitenantWindows();

@@ -180,3 +180,38 @@ TEST_F(Pdbs, SessionsMoveBetweenContainers)
     EXPECT_EQ(rows(*root, where), QStringList{"CDB$ROOT|1"});
     EXPECT_EQ(rows(*root, "SELECT COUNT(*) FROM V$PDBS"), QStringList{"3"});
 }
+
+TEST_F(Pdbs, TheRootListsTheFilesOfEveryPdbBesideItsOwn)
+{
+    const QString files =
+        "SELECT P.NAME, VDF.NAME, VDH.TABLESPACE_NAME FROM V$DATAFILE_HEADER VDH INNER JOIN V$DATAFILE VDF "
+        "ON "
+        "VDH.CON_ID = VDF.CON_ID AND VDH.FILE# = VDF.FILE# LEFT JOIN V$PDBS P ON VDH.CON_ID = P.CON_ID "
+        "WHERE NVL(P.NAME, '') = '%1' ORDER BY VDF.FILE#";
+    const QString temps =
+        "SELECT P.NAME, VTS.NAME FROM V$TEMPFILE VTF LEFT JOIN V$PDBS P ON VTF.CON_ID = P.CON_ID "
+        "INNER JOIN V$TABLESPACE VTS ON VTF.CON_ID = VTS.CON_ID AND VTF.TS# = VTS.TS# WHERE "
+        "NVL(P.NAME, '') IS NOT NULL ORDER BY P.CON_ID";
+    std::unique_ptr<TqzConnection> root = dba("root");
+    EXPECT_EQ(rows(*root, files.arg("PDB$SEED")),
+              QStringList({"PDB$SEED|/u01/oradata/QSCDB/pdbseed/system01.dbf|SYSTEM",
+                           "PDB$SEED|/u01/oradata/QSCDB/pdbseed/sysaux01.dbf|SYSAUX",
+                           "PDB$SEED|/u01/oradata/QSCDB/pdbseed/undotbs01.dbf|UNDOTBS1"}));
+    EXPECT_EQ(rows(*root, files.arg("QSPDB2")).size(), 4);
+    EXPECT_EQ(rows(*root, temps), QStringList({"PDB$SEED|TEMP", "QSPDB1|TEMP", "QSPDB2|TEMP"}));
+    // The root's own files belong to no PDB; they stay as they were.
+    EXPECT_EQ(rows(*root, "SELECT COUNT(*) FROM V$DATAFILE WHERE CON_ID = 1"),
+              rows(*root, "SELECT COUNT(*) FROM DBA_DATA_FILES"));
+    // A new PDB brings its files, a dropped one takes them along.
+    exec(*root, "CREATE PLUGGABLE DATABASE \"qs new\" ADMIN USER A IDENTIFIED BY \"b\"");
+    EXPECT_EQ(rows(*root, files.arg("qs new")).value(0),
+              "qs new|/u01/oradata/QSCDB/qs new/system01.dbf|SYSTEM");
+    exec(*root, "DROP PLUGGABLE DATABASE \"qs new\" INCLUDING DATAFILES");
+    EXPECT_TRUE(rows(*root, files.arg("qs new")).isEmpty());
+    // Inside a PDB, and outside a container database, no PDB files are listed.
+    for (const char* container : {"pdb", "none"}) {
+        std::unique_ptr<TqzConnection> session = dba(container);
+        EXPECT_EQ(rows(*session, "SELECT COUNT(*) FROM V$DATAFILE WHERE FILE# > 100"), QStringList{"0"})
+            << container;
+    }
+}

@@ -132,6 +132,18 @@ const char* const instanceFiles = R"(SELECT F.FILE_ID AS "FILE#", 1000 + F.FILE_
   LEFT JOIN "SYS$FILESTATUS" S ON S.TEMPORARY = F.TEMPORARY AND S.FILE_ID = F.FILE_ID
   WHERE F.TEMPORARY = %1)";
 
+// From the root the PDBs' files follow the root's own (QS_PDB_FILES is empty elsewhere).
+QString withPdbFiles(const QString& rootFiles, int temporary, const SessionContext& s)
+{
+    if (s.containerId != 1)
+        return rootFiles;
+    return rootFiles + QStringLiteral(R"(
+  UNION ALL SELECT P."FILE#", 1000 + P."FILE#", P.CREATION_TIME, P."TS#", P."FILE#" % 100,
+  CASE WHEN P.TABLESPACE_NAME = 'SYSTEM' THEN 'SYSTEM' ELSE 'ONLINE' END, 'READ WRITE', P.BYTES,
+  P.BYTES / P.BLOCK_SIZE, P.BYTES, P.BLOCK_SIZE, P.NAME, P."CON_ID" FROM QS_PDB_FILES P WHERE P.TEMPORARY = %1)")
+                           .arg(temporary);
+}
+
 void RegisterFileViews(DictionaryRegistry& registry)
 {
     const char* const fileColumns =
@@ -140,13 +152,15 @@ void RegisterFileViews(DictionaryRegistry& registry)
     AddDynamicView(
         registry, "V$DATAFILE", fileColumns,
         [](SampleDatabase&, const SessionContext& s) {
-            return QString::fromLatin1(instanceFiles).arg(0).arg(QStringLiteral("1")).arg(s.containerId);
+            return withPdbFiles(
+                QString::fromLatin1(instanceFiles).arg(0).arg(QStringLiteral("1")).arg(s.containerId), 0, s);
         },
         true);
     AddDynamicView(
         registry, "V$TEMPFILE", fileColumns,
         [](SampleDatabase&, const SessionContext& s) {
-            return QString::fromLatin1(instanceFiles).arg(1).arg(QStringLiteral("0")).arg(s.containerId);
+            return withPdbFiles(
+                QString::fromLatin1(instanceFiles).arg(1).arg(QStringLiteral("0")).arg(s.containerId), 1, s);
         },
         true, "8.1");
     // The headers as the files hold them: the same files, with their tablespace's name.
@@ -159,11 +173,15 @@ void RegisterFileViews(DictionaryRegistry& registry)
             return QStringLiteral(
                        R"(SELECT F."FILE#" AS "FILE#", F.STATUS AS STATUS, NULL AS ERROR, 10 AS FORMAT,
   CASE WHEN F.STATUS = 'OFFLINE' THEN 'YES' ELSE 'NO' END AS RECOVER, 'NO' AS FUZZY,
-  F."CREATION_CHANGE#" AS "CREATION_CHANGE#", F.CREATION_TIME AS CREATION_TIME, T.NAME AS TABLESPACE_NAME,
+  F."CREATION_CHANGE#" AS "CREATION_CHANGE#", F.CREATION_TIME AS CREATION_TIME,
+  coalesce(T.NAME, PF.TABLESPACE_NAME) AS TABLESPACE_NAME,
   F."TS#" AS "TS#", F."RFILE#" AS "RFILE#", 2400000 AS "CHECKPOINT_CHANGE#", '2026-01-05 08:30:00' AS CHECKPOINT_TIME,
   F.BYTES AS BYTES, F.BLOCKS AS BLOCKS, F.NAME AS NAME, F.CON_ID AS CON_ID
-  FROM (%1) AS F JOIN "SYS$TS" T ON T.TS_ID = F."TS#")")
-                .arg(QString::fromLatin1(instanceFiles).arg(0).arg(QStringLiteral("0")).arg(s.containerId));
+  FROM (%1) AS F LEFT JOIN QS_PDB_FILES PF ON PF."FILE#" = F."FILE#"
+  LEFT JOIN "SYS$TS" T ON T.TS_ID = F."TS#" AND PF."FILE#" IS NULL)")
+                .arg(withPdbFiles(
+                    QString::fromLatin1(instanceFiles).arg(0).arg(QStringLiteral("0")).arg(s.containerId), 0,
+                    s));
         },
         true, "8.0");
     AddDynamicView(
@@ -173,8 +191,10 @@ void RegisterFileViews(DictionaryRegistry& registry)
         [](SampleDatabase&, const SessionContext& s) {
             return QStringLiteral(
                        R"(SELECT TS_ID AS "TS#", NAME, 'YES' AS INCLUDED_IN_DATABASE_BACKUP, BIGFILE,
-  'YES' AS FLASHBACK_ON, NULL AS ENCRYPT_IN_BACKUP, %1 AS CON_ID FROM "SYS$TS")")
-                .arg(s.containerId);
+  'YES' AS FLASHBACK_ON, NULL AS ENCRYPT_IN_BACKUP, %1 AS CON_ID FROM "SYS$TS"%2)")
+                .arg(s.containerId)
+                .arg(s.containerId != 1 ? QString() : QStringLiteral(R"(
+  UNION ALL SELECT DISTINCT "TS#", TABLESPACE_NAME, 'YES', 'NO', 'YES', NULL, "CON_ID" FROM QS_PDB_FILES)"));
         },
         true, "8.0");
     // Temp files hold no sort extents between statements here: nothing is in use.

@@ -585,6 +585,7 @@ const std::vector<TableSpec>& specs()
         {"QS_SYSTEM_EVENT", systemEvent, instance::SystemEventRows},
         {"QS_ACCESS", access, instance::AccessRows},
         {"QS_PDBS", pdbs, instance::PdbRows},
+        {"QS_PDB_FILES", pdbFiles, instance::PdbFileRows},
     };
     return list;
 }

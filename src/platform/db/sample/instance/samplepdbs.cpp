@@ -434,4 +434,45 @@ std::vector<std::vector<QVariant>> PdbRows(SampleSession& session)
     return rows;
 }
 
+std::vector<std::vector<QVariant>> PdbFileRows(SampleSession& session)
+{
+    std::vector<std::vector<QVariant>> rows;
+    const Knobs knobs = session.database().knobs();
+    if (CurrentContainer(knobs, session.context().containerId) != 1)
+        return rows;
+    struct File
+    {
+        const char* tablespace;
+        int ts;
+        const char* name;
+        bool temporary;
+        qint64 bytes;
+    };
+    static const File files[] = {{"SYSTEM", 0, "system01.dbf", false, 283115520},
+                                 {"SYSAUX", 1, "sysaux01.dbf", false, 346030080},
+                                 {"UNDOTBS1", 2, "undotbs01.dbf", false, 104857600},
+                                 {"TEMP", 3, "temp01.dbf", true, 37748736},
+                                 {"USERS", 4, "users01.dbf", false, 5242880}};
+    for (const Pdb& p : ReadPdbs(session.connection(), knobs)) {
+        if (p.status == QLatin1String("UNPLUGGED"))
+            continue;
+        const QString folder = p.name == QLatin1String("PDB$SEED") ? QStringLiteral("pdbseed") : p.name;
+        // A PDB created here has files of today's instance; the others came with the database.
+        const QString created =
+            QString::fromLatin1(p.createScn >= 2400000 ? startupTime : "2024-01-01 00:00:00");
+        int number = 0;
+        for (const File& f : files) {
+            ++number;
+            // The seed has no user tablespace.
+            if (f.ts == 4 && p.name == QLatin1String("PDB$SEED"))
+                continue;
+            rows.push_back(
+                {p.conId, p.conId * 100 + number,
+                 QStringLiteral("/u01/oradata/QSCDB/%1/%2").arg(folder, QString::fromLatin1(f.name)),
+                 QString::fromLatin1(f.tablespace), f.ts, f.temporary ? 1 : 0, f.bytes, 8192, created});
+        }
+    }
+    return rows;
+}
+
 } // namespace sample::instance

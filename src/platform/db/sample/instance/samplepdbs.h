@@ -60,5 +60,15 @@ inline constexpr const char* pdbs =
 // its own from inside a PDB.
 std::vector<std::vector<QVariant>> PdbRows(SampleSession& session);
 
+namespace views {
+inline constexpr const char* pdbFiles =
+    "CON_ID N, FILE# N, NAME V513, TABLESPACE_NAME V30, TS# N, TEMPORARY N,"
+    "BYTES N, BLOCK_SIZE N, CREATION_TIME D";
+}
+
+// The data files and temp files of the PDBs, which the root's file views list beside its
+// own: none from inside a PDB or outside a container database.
+std::vector<std::vector<QVariant>> PdbFileRows(SampleSession& session);
+
 } // namespace instance
 } // namespace sample
