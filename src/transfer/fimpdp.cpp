@@ -147,13 +147,14 @@ QWidget* TfrmImpdp::BuildSelectPage()
     m_btnList = NewButton(page, "btnList", "一覧");
     connect(m_btnList, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnListClick(); }); });
     m_cmbDirObj = NewDirectoryBox(page, "cmbDirObj");
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), page));
-    fileRow->addWidget(m_txtImpdpFile, 1);
-    fileRow->addWidget(m_btnList);
-    fileRow->addSpacing(12);
-    fileRow->addWidget(new QLabel(QStringLiteral("ディレクトリオブジェクト"), page));
-    fileRow->addWidget(m_cmbDirObj);
+    // The dump: its file name and, below, the directory object it lies in.
+    auto* fileRow = new QGridLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), page), 0, 0);
+    fileRow->addWidget(m_txtImpdpFile, 0, 1);
+    fileRow->addWidget(m_btnList, 0, 2);
+    fileRow->addWidget(new QLabel(QStringLiteral("ディレクトリオブジェクト"), page), 1, 0);
+    fileRow->addWidget(m_cmbDirObj, 1, 1);
+    fileRow->setColumnStretch(1, 1);
 
     m_rdoMode = new TqzRadioGroup(
         QStringLiteral(" インポート方法 "),
