@@ -7,8 +7,10 @@
 
 #include "admin/adminwindows.h"
 #include "admin/fusrlist.h"
+#include "browser/qzobjectsession.h"
 #include "common/qzoption.h"
 #include "common/testprompter.h"
+#include "platform/db/sample/instance/samplerdsfiles.h"
 #include "shell/eabort.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzstdctl.h"
@@ -422,6 +424,53 @@ TEST_F(DataPumpWindowTest, TheDumpContentsComeFromTheSqlFileImpdpWroteAndAreKept
                                          "CONTENT=ALL", "REUSE_DATAFILES=N", "REMAP_SCHEMA=SCOTT:SCOTT",
                                          "TABLES=(", "\"DEPT\",", "\"EMP\"", ")"}));
     EXPECT_EQ(ImpdpOption.TableList, QStringLiteral("DEPT\r\nEMP\r\n"));
+}
+
+TEST_F(DataPumpWindowTest, OnAManagedInstanceTheSqlFileIsReadThroughTheDatabase)
+{
+    sample::Knobs knobs = database->knobs();
+    knobs.rds = true;
+    database->setKnobs(knobs);
+    {
+        // A directory whose name needs quoting.
+        auto session = Open(QStringLiteral("QSADMIN"));
+        session->ExecuteSQL(QStringLiteral("CREATE DIRECTORY \"dp it's\" AS '/rdsdbdata/userdirs/01'"));
+    }
+    sample::PutRdsFile(database, QStringLiteral("dp it's"), QStringLiteral("EXPDPDAT.SQL"),
+                       QString::fromUtf8(SqlFile()));
+    TfrmObject* objects = OpenWindow(QStringLiteral("QSADMIN"));
+    objects->Session().G_nAcsPoint = 1;
+    ImpdpOption.ImpdpDirObj = QStringLiteral("dp it's");
+    TfrmImpdp* w = OpenFromAdminMenu<TfrmImpdp>("actAdminImportdp");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->cmbDirObj()->currentText(), QStringLiteral("dp it's"));
+    QStringList listed;
+    {
+        ScriptedPrompter prompter([&listed](QDialog& d) {
+            if (auto* list = qobject_cast<TfrmImpdpList*>(&d)) {
+                for (int i = 0; i < list->lstObject()->count(); ++i)
+                    listed << list->lstObject()->item(i)->text();
+                return int(QDialog::Rejected);
+            }
+            return Agree(d);
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnList")), Qt::LeftButton);
+        EXPECT_EQ(prompter.count(), 2);
+    }
+    EXPECT_EQ(QString::fromUtf8(Recorded("argv")),
+              QStringLiteral("DUMPFILE=dp it's:EXPDPDAT.DMP\nSQLFILE=dp it's:EXPDPDAT.SQL\n"));
+    EXPECT_EQ(listed, QStringList({"HR.EMPLOYEES", "SCOTT.DEPT", "SCOTT.EMP"}));
+    EXPECT_EQ(w->DumpUsers(), QStringList({"HR", "SCOTT"}));
+
+    // No SQL file in the directory: the message with the folder and the file, no list.
+    w->txtImpdpFile()->setText(QStringLiteral("GONE.DMP"));
+    ScriptedPrompter prompter(Agree);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnList")), Qt::LeftButton);
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_EQ(prompter.texts().at(1), QStringLiteral("ファイル /rdsdbdata/userdirs/01/GONE.SQL は開けません。"
+                                                     "指定されたファイルが見つかりません。 "));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Error);
+    EXPECT_EQ(w->DumpUsers(), QStringList({"HR", "SCOTT"}));
 }
 
 TEST_F(DataPumpWindowTest, TheTableExistsActionIsWrittenOnlyWhenTickedOutsideTableMode)
