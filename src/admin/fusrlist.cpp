@@ -77,6 +77,7 @@ QString TfrmUserList::MatchLogonUser(const QString& userName, QStringList names)
 }
 
 std::function<void(IObjectWindow* owner, const QString& users)> TfrmUserList::ExportUsers;
+std::function<void(IObjectWindow* owner, const QString& users)> TfrmUserList::ExportdpUsers;
 
 TfrmUserList* TfrmUserList::ShowWindow(IObjectWindow* owner)
 {
@@ -143,6 +144,16 @@ void TfrmUserList::BuildControls()
                     users += item->text(0) + QStringLiteral("\r\n");
             if (ExportUsers && PageIcon() == otLoginUser && !users.isEmpty())
                 ExportUsers(OwnerForm(), users);
+        });
+    });
+    connect(m_actExportdp, &QAction::triggered, this, [this] {
+        RunCommand(this, [this] {
+            QString users;
+            for (int i = 0; i < m_lstObject->topLevelItemCount(); ++i)
+                if (QTreeWidgetItem* item = m_lstObject->topLevelItem(i); item->isSelected())
+                    users += item->text(0) + QStringLiteral("\r\n");
+            if (ExportdpUsers && PageIcon() == otLoginUser && !users.isEmpty())
+                ExportdpUsers(OwnerForm(), users);
         });
     });
     connect(m_actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
@@ -261,8 +272,7 @@ void TfrmUserList::UpdateActions()
     m_actLock->setEnabled(account);
     m_actUnlock->setEnabled(account);
     m_actExport->setEnabled(users && selected && ExportUsers);
-    // The Data Pump export window is not part of the program yet.
-    m_actExportdp->setEnabled(false);
+    m_actExportdp->setEnabled(users && selected && ExportdpUsers && version >= 100000);
 }
 
 void TfrmUserList::Reload(QObject* /*sender*/)

@@ -40,6 +40,8 @@ public:
     // Opens the export window for the owner with the user names, one a line; set by the
     // export window's subsystem. Without it "エクスポート(&R)" stays disabled.
     static std::function<void(IObjectWindow* owner, const QString& users)> ExportUsers;
+    // The same for the Data Pump export window and "エクスポート DataPump(&F)".
+    static std::function<void(IObjectWindow* owner, const QString& users)> ExportdpUsers;
 
     void Reload(QObject* sender) override;
 

@@ -113,6 +113,7 @@ int main(int argc, char* argv[])
     RegisterSchedulerWindows();
     RegisterTransferWindows();
     TfrmUserList::ExportUsers = ExportUsers;
+    TfrmUserList::ExportdpUsers = ExportdpUsers;
     RegisterDatabaseWindow();
     RegisterMonitorWindows();
     RegisterMultitenantWindows();

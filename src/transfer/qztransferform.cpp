@@ -289,6 +289,23 @@ void TqzTransferForm::RunTool(const ToolRun& run)
         ReloadLog(run.LogFile, false);
 }
 
+TqzToolRunResult TqzTransferForm::RunCaptured(const QString& program, const QStringList& arguments,
+                                              const QString& nlsLang, const QString& logon)
+{
+    if (logon.contains(QLatin1Char('\n')) || logon.contains(QLatin1Char('\r')))
+        throw ETextFileError(QStringLiteral("ログオン情報に改行が含まれています。"));
+    m_txtLog->Lines()->Clear();
+    if (m_pages && m_logPage)
+        m_pages->setCurrentWidget(m_logPage);
+    LogPaneOutput output(*m_txtLog);
+    return RunCommandLineTool(program, arguments, output, nlsLang, logon + QLatin1Char('\n'));
+}
+
+QString TqzTransferForm::ToolFailureText(const QString& program, const TqzToolRunResult& result)
+{
+    return FailureText(program, &result);
+}
+
 void TqzTransferForm::ReloadLog(const QString& logFile, bool quiet)
 {
     QFile file(logFile);

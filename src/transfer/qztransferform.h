@@ -21,6 +21,7 @@ class QToolButton;
 class QLineEdit;
 class QTabWidget;
 class TqzMemo;
+struct TqzToolRunResult;
 
 // A group of radio buttons read and set by the index of the checked one (-1 for none).
 class TqzRadioGroup : public QGroupBox
@@ -100,6 +101,12 @@ protected:
     // background run starts the tool detached and says so. With nothing in the log pane after
     // a captured run, the log file is shown (an error when it cannot be read).
     void RunTool(const ToolRun& run);
+    // Runs a tool that the window waits for with its output lines in the log pane (emptied
+    // first) and the logon on its standard input; the outcome is the caller's to tell.
+    TqzToolRunResult RunCaptured(const QString& program, const QStringList& arguments, const QString& nlsLang,
+                                 const QString& logon);
+    // The warning of a tool that could not be started or failed: its path and exit code.
+    static QString ToolFailureText(const QString& program, const TqzToolRunResult& result);
     // The log file into the pane; a file that cannot be read leaves the pane as it is.
     void ReloadLog(const QString& logFile, bool quiet);
 

@@ -4,7 +4,9 @@
 #include "shell/qzcomctrls.h"
 #include "shell/qzwinreg.h"
 #include "transfer/fexp.h"
+#include "transfer/fexpdp.h"
 #include "transfer/fimp.h"
+#include "transfer/fimpdp.h"
 #include "transfer/floader.h"
 #include "transfer/toolparams.h"
 
@@ -27,6 +29,33 @@ void ExportSelectedObjects(TfrmObject& window)
     }
     if (!items.isEmpty())
         TfrmExp::ShowWindow(&window, emTable, items);
+}
+
+// The Data Pump export of the object list's selected objects; nothing without a selection.
+void ExportdpSelectedObjects(TfrmObject& window)
+{
+    QString items;
+    TqzListView* list = window.lstObject();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->isSelected())
+            items += item->text(kOwnerColumn).trimmed() + QLatin1Char('.') +
+                     item->text(kNameColumn).trimmed() + QStringLiteral("\r\n");
+    }
+    if (!items.isEmpty())
+        TfrmExpdp::ShowWindow(&window, emTable, items);
+}
+
+// The tree's database node exports the whole database through Data Pump, a user node that user.
+void ExportdpTreeNode(TfrmObject& window)
+{
+    const QTreeWidgetItem* node = window.lstTree()->Selected();
+    if (!node)
+        return;
+    if (node->data(0, Qt::UserRole).toInt() == kDatabaseImage)
+        TfrmExpdp::ShowWindow(&window, emFull, QString());
+    else
+        TfrmExpdp::ShowWindow(&window, emUser, node->text(0));
 }
 
 // The loader window with the object list's selected objects chosen for unloading.
@@ -72,6 +101,16 @@ void RegisterTransferWindows()
         if (auto* window = dynamic_cast<TfrmObject*>(owner))
             TfrmLoader::ShowWindow(window, QString());
     });
+    registry.RegisterCreator(QStringLiteral("TfrmExpdp"), [](IObjectWindow* owner) {
+        if (auto* window = dynamic_cast<TfrmObject*>(owner))
+            TfrmExpdp::ShowWindow(window, emUser, window->UserName());
+    });
+    registry.RegisterCreator(QStringLiteral("TfrmImpdp"), [](IObjectWindow* owner) {
+        if (auto* window = dynamic_cast<TfrmObject*>(owner))
+            TfrmImpdp::ShowWindow(window);
+    });
+    TfrmObject::RegisterAction(QStringLiteral("actExportdp"), ExportdpSelectedObjects);
+    TfrmObject::RegisterAction(QStringLiteral("actDBExportdp"), ExportdpTreeNode);
     TfrmObject::RegisterAction(QStringLiteral("actExport"), ExportSelectedObjects);
     TfrmObject::RegisterAction(QStringLiteral("actLoad"), LoadSelectedObjects);
     TfrmObject::RegisterAction(QStringLiteral("actDBExport"), ExportTreeNode);
@@ -83,6 +122,10 @@ void UnregisterTransferWindows()
     registry.UnregisterCreator(QStringLiteral("TfrmExp"));
     registry.UnregisterCreator(QStringLiteral("TfrmImp"));
     registry.UnregisterCreator(QStringLiteral("TfrmLoader"));
+    registry.UnregisterCreator(QStringLiteral("TfrmExpdp"));
+    registry.UnregisterCreator(QStringLiteral("TfrmImpdp"));
+    TfrmObject::UnregisterAction(QStringLiteral("actExportdp"));
+    TfrmObject::UnregisterAction(QStringLiteral("actDBExportdp"));
     TfrmObject::UnregisterAction(QStringLiteral("actLoad"));
     TfrmObject::UnregisterAction(QStringLiteral("actExport"));
     TfrmObject::UnregisterAction(QStringLiteral("actDBExport"));
@@ -92,4 +135,10 @@ void ExportUsers(IObjectWindow* owner, const QString& users)
 {
     if (auto* window = dynamic_cast<TfrmObject*>(owner))
         TfrmExp::ShowWindow(window, emUser, users);
+}
+
+void ExportdpUsers(IObjectWindow* owner, const QString& users)
+{
+    if (auto* window = dynamic_cast<TfrmObject*>(owner))
+        TfrmExpdp::ShowWindow(window, emUser, users);
 }

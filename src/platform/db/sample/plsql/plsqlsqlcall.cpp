@@ -1,5 +1,7 @@
 #include "platform/db/sample/plsql/plsqlinterpreter.h"
 
+#include "platform/db/sample/instance/samplerdsfiles.h"
+
 #include "platform/db/sample/samplefunctions.h"
 
 #include <QJsonArray>
@@ -92,8 +94,13 @@ void rows(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         for (int i = 3; i < argc; ++i)
             args.push_back(valueOf(argv[i]));
         QJsonArray out;
+        const QString owner = textOf(argv[0]);
+        const QString package = textOf(argv[1]);
+        const QString name = textOf(argv[2]);
         for (const std::vector<QVariant>& row :
-             CallTableFunction(*session, textOf(argv[0]), textOf(argv[1]), textOf(argv[2]), args)) {
+             IsRdsFileFunction(owner, package, name)
+                 ? RdsFileRows(*session, name, args)
+                 : CallTableFunction(*session, owner, package, name, args)) {
             QJsonArray cells;
             for (const QVariant& v : row) {
                 switch (v.typeId()) {

@@ -9,6 +9,7 @@
 
 #include "platform/db/sample/seed/sampleseed.h"
 #include "platform/db/sample/dictionary/samplecatalog.h"
+#include "platform/db/sample/instance/samplerdsfiles.h"
 #include "platform/db/sample/sampledatabase.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
@@ -219,6 +220,7 @@ public:
     {
         m_current->commit();
         scheduler::SeedRunHistory(m_sys->connection());
+        SeedRdsFiles(m_sys->connection());
         addComputedColumns(m_sys->connection(), *m_database);
         m_database->catalogChanged();
         sqlite3_exec(m_sys->connection(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);

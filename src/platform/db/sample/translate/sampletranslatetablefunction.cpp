@@ -1,5 +1,7 @@
 #include "platform/db/sample/translate/sampletranslator_p.h"
 
+#include "platform/db/sample/instance/samplerdsfiles.h"
+
 #include <QRegularExpression>
 
 namespace sample::translator {
@@ -53,6 +55,13 @@ QString Translator::tableFunction(const TableRef& ref, Scope& scope)
         package = p;
         name = n;
     };
+    // A managed instance's file functions are built in.
+    if (parts.size() == 3 && IsRdsFileFunction(parts[0], parts[1], parts[2]) && m_db.knobs().rds) {
+        columns = RdsFileFunctionColumns(parts[2]);
+        owner = parts[0];
+        package = parts[1];
+        name = parts[2];
+    }
     if (parts.size() == 1) {
         look(m_session.schema, QString(), parts[0]);
     } else if (parts.size() == 2) {

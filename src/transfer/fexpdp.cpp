@@ -1,0 +1,404 @@
+#include "transfer/fexpdp.h"
+
+#include "browser/fobject.h"
+#include "common/qzoption.h"
+#include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
+#include "platform/db/qzquery.h"
+#include "shell/eabort.h"
+#include "shell/qzcomctrls.h"
+#include "shell/qzstdctl.h"
+#include "transfer/datapumpdirs.h"
+#include "transfer/datapumpparams.h"
+#include "transfer/qzduallist.h"
+#include "transfer/toolparams.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kExpdpTitle = QStringLiteral("エクスポート DataPump");
+constexpr int kExpdpHelpContext = 42400;
+constexpr int kExpdpIcon = 124;
+constexpr int kExpdpWidth = 846;
+
+QComboBox* NewDirectoryBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxVisibleItems(20);
+    box->setMinimumWidth(200);
+    return box;
+}
+
+} // namespace
+
+TfrmExpdp* TfrmExpdp::ShowWindow(TfrmObject* owner, int mode, const QString& item)
+{
+    if (!owner)
+        return nullptr;
+    if (TfrmExpdp* open = FindOpen<TfrmExpdp>(kExpdpTitle, owner))
+        return open;
+    TfrmExpdp* window = ShowTool<TfrmExpdp>(kExpdpTitle, owner, kExpdpIcon);
+    window->m_rdoMode->SetItemIndex(mode);
+    window->PutItems(mode, item);
+    return window;
+}
+
+TfrmExpdp::TfrmExpdp(IObjectWindow* owner)
+    : TqzTransferForm(kExpdpTitle, owner, QStringLiteral("EXPORT_DP"))
+{
+    setObjectName(QStringLiteral("frmExpdp"));
+    setProperty("helpContext", kExpdpHelpContext);
+    BuildControls();
+    OptionsToControls();
+    resize(kExpdpWidth, 560);
+    TqzForm::LoadWindowSize();
+}
+
+void TfrmExpdp::BuildControls()
+{
+    QAction* actExec = NewAction("actExec", "実行(&E)", "エクスポートを実行します。", 28);
+    QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
+    connect(actExec, &QAction::triggered, this, [this] { RunCommand(this, [this] { btnExecClick(); }); });
+    connect(actExit, &QAction::triggered, this, &TqzForm::CloseWindow);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(CommandBar({actExec, actExit}));
+    bar->addWidget(ConnectionPanel(), 1);
+
+    m_pagExpdp = Named(new QTabWidget(this), "pagExpdp");
+    m_pagExpdp->addTab(BuildSelectPage(), QStringLiteral("選択"));
+    m_pagExpdp->addTab(Scrolled(BuildOptionPage()), QStringLiteral("オプション"));
+    m_pagExpdp->addTab(NewLogPage(m_pagExpdp, m_txtLogFile), QStringLiteral("結果ログ"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_pagExpdp, 1);
+}
+
+QWidget* TfrmExpdp::BuildSelectPage()
+{
+    m_tabSelect = Named(new QWidget(this), "tabSelect");
+    QWidget* page = m_tabSelect;
+    m_rdoMode = new TqzRadioGroup(QStringLiteral(" エクスポート方法 "),
+                                  {QStringLiteral("全データベース"), QStringLiteral("ユーザー指定"),
+                                   QStringLiteral("テーブル指定"), QStringLiteral("表領域指定")},
+                                  true, page);
+    m_rdoMode->setObjectName(QStringLiteral("rdoMode"));
+    connect(m_rdoMode, &TqzRadioGroup::Clicked, this,
+            [this] { RunCommand(this, [this] { rdoModeClick(); }); });
+
+    m_cmbDirObj = NewDirectoryBox(page, "cmbDirObj");
+    m_txtExpdpFile = Named(new TqzStrEdit(page), "txtExpdpFile");
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("ディレクトリオブジェクト"), page));
+    fileRow->addWidget(m_cmbDirObj);
+    fileRow->addSpacing(12);
+    fileRow->addWidget(new QLabel(QStringLiteral("ファイル名"), page));
+    fileRow->addWidget(m_txtExpdpFile, 1);
+
+    m_picker = new TqzDualListPicker(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_rdoMode);
+    layout->addLayout(fileRow);
+    layout->addWidget(m_picker, 1);
+    return page;
+}
+
+QWidget* TfrmExpdp::BuildOptionPage()
+{
+    m_tabOption = Named(new QWidget(this), "tabOption");
+    QWidget* page = m_tabOption;
+
+    auto* grpObjects = new QGroupBox(QStringLiteral(" 同時にエクスポートするオブジェクト "), page);
+    grpObjects->setObjectName(QStringLiteral("grpObjects"));
+    m_chkGrants = NewCheck(grpObjects, "chkGrants", "権限");
+    m_chkIndexes = NewCheck(grpObjects, "chkIndexes", "索引");
+    m_chkRows = NewCheck(grpObjects, "chkRows", "データ行");
+    m_chkConstraints = NewCheck(grpObjects, "chkConstraints", "制約");
+    auto* objects = new QHBoxLayout(grpObjects);
+    for (QCheckBox* box : {m_chkGrants, m_chkIndexes, m_chkRows, m_chkConstraints})
+        objects->addWidget(box);
+
+    m_rdoUserID = new TqzRadioGroup(
+        QStringLiteral(" 接続ユーザーID "),
+        {QStringLiteral("現行ユーザーIDを使用"), QStringLiteral("ユーザーIDを指定")}, false, page);
+    m_rdoUserID->setObjectName(QStringLiteral("rdoUserID"));
+    connect(m_rdoUserID, &TqzRadioGroup::Clicked, this, &TfrmExpdp::rdoUserIDClick);
+    m_txtUserID = Named(new QLineEdit(page), "txtUserID");
+    m_txtPass = Named(new QLineEdit(page), "txtPass");
+    m_txtPass->setEchoMode(QLineEdit::Password);
+    m_lblUserID = new QLabel(QStringLiteral("(ユーザーID)"), page);
+    m_lblPass = new QLabel(QStringLiteral("(パスワード)"), page);
+    auto* userGrid = new QGridLayout;
+    userGrid->addWidget(m_rdoUserID, 0, 0, 2, 1);
+    userGrid->addWidget(m_lblUserID, 0, 1);
+    userGrid->addWidget(m_txtUserID, 0, 2);
+    userGrid->addWidget(m_lblPass, 1, 1);
+    userGrid->addWidget(m_txtPass, 1, 2);
+    userGrid->setColumnStretch(3, 1);
+
+    m_chkBackground = NewCheck(page, "chkBackground", "バックグラウンド実行");
+    m_chkLog = NewCheck(page, "chkLog", "ログファイルの生成");
+    connect(m_chkLog, &QCheckBox::clicked, this, &TfrmExpdp::chkLogClick);
+    m_txtLogFile = Named(new QLineEdit(page), "txtLogFile");
+    m_cmbLogDirObj = NewDirectoryBox(page, "cmbLogDirObj");
+    m_txtExpdpPgm = Named(new QLineEdit(page), "txtExpdpPgm");
+    QToolButton* btnExpdpPgm = BrowseButton(page, "btnExpdpPgm");
+    connect(btnExpdpPgm, &QToolButton::clicked, this, [this] {
+        BrowseFile(m_txtExpdpPgm, QStringLiteral("使用ツールの選択"),
+                   QStringLiteral("実行ファイル(*.exe)|*.exe"), false);
+    });
+    m_txtNLSLANG = Named(new QLineEdit(page), "txtNLSLANG");
+    auto* files = new QGridLayout;
+    files->addWidget(m_chkBackground, 0, 0, 1, 2);
+    files->addWidget(new QLabel(QStringLiteral("使用ツール"), page), 1, 0);
+    files->addWidget(m_txtExpdpPgm, 1, 1);
+    files->addWidget(btnExpdpPgm, 1, 2);
+    files->addWidget(new QLabel(QStringLiteral("NLS_LANG"), page), 2, 0);
+    files->addWidget(m_txtNLSLANG, 2, 1);
+    files->addWidget(m_chkLog, 3, 0, 1, 2);
+    files->addWidget(new QLabel(QStringLiteral("ログファイル名"), page), 4, 0);
+    files->addWidget(m_txtLogFile, 4, 1);
+    files->addWidget(new QLabel(QStringLiteral("ディレクトリオブジェクト"), page), 5, 0);
+    files->addWidget(m_cmbLogDirObj, 5, 1);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(grpObjects);
+    layout->addLayout(userGrid);
+    layout->addLayout(files);
+    layout->addStretch(1);
+    return page;
+}
+
+void TfrmExpdp::OptionsToControls()
+{
+    const TExpdpOption& o = ExpdpOption;
+    m_txtExpdpFile->setText(o.ExpdpFile);
+    const bool user = !o.UserID.trimmed().isEmpty();
+    m_rdoUserID->SetItemIndex(user ? 1 : 0);
+    if (user) {
+        m_txtUserID->setText(o.UserID);
+        ExpdpOption.Pass.Request(this, [this](const QString& password) { m_txtPass->setText(password); });
+    }
+    m_chkGrants->setChecked(o.Grants);
+    m_chkIndexes->setChecked(o.Indexes);
+    m_chkRows->setChecked(o.Rows);
+    m_chkConstraints->setChecked(o.Constraints);
+    m_txtExpdpPgm->setText(DefaultTool(o.ExpPgm, ExpdpToolNames()));
+    m_chkBackground->setChecked(o.Background);
+    m_chkLog->setChecked(!o.LogFile.isEmpty());
+    m_txtLogFile->setText(o.LogFile);
+    chkLogClick();
+    m_txtNLSLANG->setText(AppOption.NLS_LANG);
+    if (TfrmObject* owner = Owner()) {
+        m_directoriesOf = owner;
+        const QStringList directories = DirectoryObjects(*owner);
+        FillDirectoryBox(*m_cmbDirObj, directories, o.ExpdpDirObj);
+        FillDirectoryBox(*m_cmbLogDirObj, directories, o.ExpdpLogDirObj);
+    }
+}
+
+void TfrmExpdp::ControlsToOptions()
+{
+    TExpdpOption& o = ExpdpOption;
+    o.ExpdpDirObj = m_cmbDirObj->currentText();
+    o.ExpdpFile = m_txtExpdpFile->text();
+    o.UserID = m_txtUserID->text();
+    o.Pass.Set(m_txtPass->text());
+    o.Grants = m_chkGrants->isChecked();
+    o.Indexes = m_chkIndexes->isChecked();
+    o.Rows = m_chkRows->isChecked();
+    o.Constraints = m_chkConstraints->isChecked();
+    o.ExpPgm = m_txtExpdpPgm->text();
+    o.Background = m_chkBackground->isChecked();
+    o.ExpdpLogDirObj = m_cmbLogDirObj->currentText().trimmed();
+    o.LogFile = m_txtLogFile->text().trimmed();
+    AppOption.NLS_LANG = m_txtNLSLANG->text().trimmed();
+}
+
+QString TfrmExpdp::NlsLangValue() const
+{
+    return m_txtNLSLANG->text().trimmed();
+}
+
+void TfrmExpdp::rdoUserIDClick()
+{
+    const bool given = m_rdoUserID->ItemIndex() == 1;
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_txtUserID), static_cast<QWidget*>(m_txtPass), m_lblUserID, m_lblPass})
+        w->setEnabled(given);
+    if (!given) {
+        m_txtUserID->clear();
+        m_txtPass->clear();
+    }
+}
+
+void TfrmExpdp::chkLogClick()
+{
+    const bool on = m_chkLog->isChecked();
+    m_txtLogFile->setEnabled(on);
+    m_cmbLogDirObj->setEnabled(on);
+    if (!on)
+        m_txtLogFile->clear();
+}
+
+void TfrmExpdp::rdoModeClick()
+{
+    m_picker->Clear();
+    m_picker->SetTwoColumns(m_rdoMode->ItemIndex() == emTable);
+    Reload(nullptr);
+}
+
+void TfrmExpdp::Reload(QObject* /*sender*/)
+{
+    UpdateCaption();
+    m_picker->Clear();
+    TfrmObject* owner = Owner();
+    if (!owner)
+        return;
+    // Another connection: its own directory objects, the first chosen.
+    if (owner != m_directoriesOf) {
+        m_directoriesOf = owner;
+        FillDirectoryBox(*m_cmbDirObj, DirectoryObjects(*owner), QString());
+    }
+    const int mode = m_rdoMode->ItemIndex();
+    if (mode == emFull || mode < 0)
+        return;
+    QString sql;
+    if (mode == emUser) {
+        sql = QStringLiteral("SELECT USERNAME FROM ALL_USERS");
+    } else if (mode == emTable) {
+        sql = QStringLiteral("SELECT RTRIM(OWNER), OBJECT_NAME FROM ALL_OBJECTS WHERE OBJECT_TYPE = 'TABLE'");
+        if (owner->DBVer() > 99999)
+            sql += QStringLiteral(" AND OBJECT_ID NOT IN (SELECT PURGE_OBJECT FROM USER_RECYCLEBIN)");
+    } else {
+        sql = QStringLiteral("SELECT TABLESPACE_NAME FROM USER_TABLESPACES ORDER BY 1");
+    }
+    const TqzSqlWaitCursor wait;
+    struct Restore
+    {
+        TqzDualListPicker* picker;
+        ~Restore()
+        {
+            picker->lstAll()->setUpdatesEnabled(true);
+            picker->SortAvailable();
+        }
+    } restore{m_picker};
+    m_picker->lstAll()->setUpdatesEnabled(false);
+    TqzQuery* query = owner->OpenSQL(sql);
+    for (; !query->eof(); query->next())
+        m_picker->AddAvailable(query->fields(0).asString(),
+                               mode == emTable ? query->fields(1).asString() : QString());
+    query->close();
+}
+
+void TfrmExpdp::PutItems(int mode, const QString& item)
+{
+    if (mode != emUser && mode != emTable)
+        return;
+    for (QString line : item.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (mode == emUser) {
+            m_picker->AddSelected(line);
+            m_picker->RemoveAvailable(line);
+            continue;
+        }
+        const qsizetype dot = line.indexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QString owner = line.left(dot);
+        const QString name = line.mid(dot + 1);
+        m_picker->AddSelected(owner, name);
+        m_picker->RemoveAvailable(owner, name);
+    }
+}
+
+void TfrmExpdp::btnExecClick()
+{
+    const int mode = m_rdoMode->ItemIndex();
+    if (mode < 0)
+        Refuse(QStringLiteral("エクスポート方法を選択して下さい。"), m_tabSelect, m_rdoMode);
+    if (m_cmbDirObj->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("ディレクトリオブジェクトを入力して下さい。"), m_tabSelect, m_cmbDirObj);
+    if (m_txtExpdpFile->text().trimmed().isEmpty())
+        Refuse(QStringLiteral("出力ファイル名を入力して下さい。"), m_tabSelect, m_txtExpdpFile);
+    if (mode != emFull && m_picker->Selected().isEmpty())
+        Refuse(QStringLiteral("対象オブジェクトを選択して下さい。"), m_tabSelect, m_txtExpdpFile);
+    if (m_cmbLogDirObj->currentText().trimmed().isEmpty())
+        Refuse(QStringLiteral("ログのディレクトリオブジェクトを入力して下さい。"), m_tabOption,
+               m_cmbLogDirObj);
+    if (m_chkLog->isChecked() && m_txtLogFile->text().isEmpty())
+        Refuse(QStringLiteral("ログ出力ファイルを入力して下さい。"), m_tabOption, m_txtLogFile);
+    // A quote or a line break would end the parameter file's value early.
+    if (!IsParameterFileName(m_txtExpdpFile->text()))
+        Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabSelect, m_txtExpdpFile);
+    if (!IsParameterFileName(m_txtLogFile->text()))
+        Refuse(QStringLiteral("ファイル名に「\"」や改行は使用できません。"), m_tabOption, m_txtLogFile);
+    CheckTool(m_txtExpdpPgm, QStringLiteral("expdp"), m_tabOption);
+    const bool confirmed = ConfirmRun(QStringLiteral("エクスポートを開始します。よろしいですか？"), [this] {
+        // An earlier dump is seen only where the server's folder is visible on this machine.
+        TfrmObject* owner = Owner();
+        const QString folder = owner ? DirectoryFolder(*owner, m_cmbDirObj->currentText()) : QString();
+        if (folder.isEmpty() || !QFileInfo::exists(folder + m_txtExpdpFile->text()))
+            return true;
+        ShowMessageBox(QStringLiteral("指定したファイルは既に存在しています。別名で保存してください。"),
+                       MB_OK | MB_ICONWARNING);
+        m_pagExpdp->setCurrentWidget(m_tabSelect);
+        m_txtExpdpFile->setFocus();
+        return false;
+    });
+    if (confirmed)
+        ExecuteExpdp();
+}
+
+void TfrmExpdp::ExecuteExpdp()
+{
+    TExpdpParameters p;
+    p.Directory = m_cmbDirObj->currentText();
+    p.File = m_txtExpdpFile->text();
+    p.Log = m_chkLog->isChecked();
+    p.LogDirectory = m_cmbLogDirObj->currentText();
+    p.LogFile = m_txtLogFile->text();
+    p.Grants = m_chkGrants->isChecked();
+    p.Indexes = m_chkIndexes->isChecked();
+    p.Rows = m_chkRows->isChecked();
+    p.Constraints = m_chkConstraints->isChecked();
+    p.Mode = m_rdoMode->ItemIndex();
+    p.Entries = m_picker->Selected();
+
+    ToolRun run;
+    run.NlsLang = NlsLangValue();
+    run.ParameterFile = WriteParameterFile(QStringLiteral("EXPDP.PRM"), ExpdpParameterLines(p), run.NlsLang);
+    run.Logon = m_rdoUserID->ItemIndex() == 1 ? ToolLogon(m_txtUserID->text(), m_txtPass->text().trimmed(),
+                                                          OwnerDatabase().trimmed(), {})
+                                              : CurrentLogon();
+    run.Program = m_txtExpdpPgm->text().trimmed();
+    run.Background = m_chkBackground->isChecked();
+    run.StartedMessage = QStringLiteral("エクスポートを開始しました。");
+    run.DoneMessage = QStringLiteral("エクスポートを完了しました。");
+    // The log lies in the server's folder: shown when that folder is visible here.
+    TfrmObject* owner = Owner();
+    if (p.Log && owner) {
+        const QString folder = DirectoryFolder(*owner, p.LogDirectory);
+        if (!folder.isEmpty())
+            run.LogFile = folder + p.LogFile.trimmed();
+    }
+    RunTool(run);
+}

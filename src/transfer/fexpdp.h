@@ -1,0 +1,76 @@
+#pragma once
+
+// The Data Pump export window: the whole database, chosen users, tables or tablespaces of a
+// connection exported with Oracle's expdp into a directory object of the database, in the
+// background or with the tool's output in the log page.
+
+#include "transfer/qztransferform.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+class TfrmObject;
+class TqzDualListPicker;
+class TqzStrEdit;
+
+class TfrmExpdp : public TqzTransferForm
+{
+    Q_OBJECT
+
+public:
+    // The window of the owner's connection with the method chosen and the lines of `item` (user
+    // names, or owner "." table) chosen; an open one of the same user and database is only
+    // brought forward, unchanged. Null without an owner.
+    static TfrmExpdp* ShowWindow(TfrmObject* owner, int mode, const QString& item);
+
+    QTabWidget* pagExpdp() const { return m_pagExpdp; }
+    TqzRadioGroup* rdoMode() const { return m_rdoMode; }
+    TqzDualListPicker* picker() const { return m_picker; }
+    QComboBox* cmbDirObj() const { return m_cmbDirObj; }
+    QComboBox* cmbLogDirObj() const { return m_cmbLogDirObj; }
+
+    void btnExecClick();
+    void rdoModeClick();
+    void Reload(QObject* sender) override;
+
+protected:
+    void ControlsToOptions() override;
+    QString NlsLangValue() const override;
+
+private:
+    friend class TqzToolForm; // ShowTool constructs
+    explicit TfrmExpdp(IObjectWindow* owner);
+    void BuildControls();
+    QWidget* BuildSelectPage();
+    QWidget* BuildOptionPage();
+    void OptionsToControls();
+    void PutItems(int mode, const QString& item);
+    void rdoUserIDClick();
+    void chkLogClick();
+    void ExecuteExpdp();
+
+    QTabWidget* m_pagExpdp = nullptr;
+    QWidget* m_tabSelect = nullptr;
+    QWidget* m_tabOption = nullptr;
+    TqzRadioGroup* m_rdoMode = nullptr;
+    QComboBox* m_cmbDirObj = nullptr;
+    TqzStrEdit* m_txtExpdpFile = nullptr;
+    TqzDualListPicker* m_picker = nullptr;
+    TqzRadioGroup* m_rdoUserID = nullptr;
+    QLineEdit* m_txtUserID = nullptr;
+    QLineEdit* m_txtPass = nullptr;
+    QWidget* m_lblUserID = nullptr;
+    QWidget* m_lblPass = nullptr;
+    QCheckBox* m_chkGrants = nullptr;
+    QCheckBox* m_chkIndexes = nullptr;
+    QCheckBox* m_chkRows = nullptr;
+    QCheckBox* m_chkConstraints = nullptr;
+    QCheckBox* m_chkBackground = nullptr;
+    QCheckBox* m_chkLog = nullptr;
+    QLineEdit* m_txtLogFile = nullptr;
+    QComboBox* m_cmbLogDirObj = nullptr;
+    QLineEdit* m_txtExpdpPgm = nullptr;
+    QLineEdit* m_txtNLSLANG = nullptr;
+    TfrmObject* m_directoriesOf = nullptr; // the connection the dump directories were read from
+};
