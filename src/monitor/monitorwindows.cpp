@@ -2,6 +2,7 @@
 
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
+#include "monitor/fsqlcrud.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzforms.h"
@@ -16,6 +17,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmSession::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmLock"),
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmSQLCRUD"),
+                             [](IObjectWindow* owner) { TfrmSQLCRUD::ShowWindow(owner); });
 }
 
 void SizeFirstOpening(TqzForm& form, const QSize& size)
