@@ -1,5 +1,6 @@
 #include "monitor/monitorwindows.h"
 
+#include "monitor/findexadviser.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
 #include "monitor/fsqlcrud.h"
@@ -17,6 +18,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmSession::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmLock"),
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmIndexAdviser"),
+                             [](IObjectWindow* owner) { TfrmIndexAdviser::Create(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmSQLCRUD"),
                              [](IObjectWindow* owner) { TfrmSQLCRUD::ShowWindow(owner); });
 }
