@@ -5,6 +5,7 @@
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/crudmatrix.h"
+#include "monitor/ftraceexec.h"
 #include "monitor/indexadvicedb.h"
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
@@ -76,9 +77,10 @@ void TfrmSQLCRUD::BuildControls()
     QAction* actExcel = NewAction("actExcel", "Excel出力", "Excel出力|実行結果をEXCELに出力します。", -1);
     QAction* actCopy = NewAction("actCopy", "クリップボード出力",
                                  "クリップボード出力|実行結果をクリップボードにコピーします。", -1);
-    // Tracing is switched through its own dialog, which is not part of this build yet.
-    actStartTrace->setEnabled(false);
-    actEndTrace->setEnabled(false);
+    connect(actStartTrace, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { TfrmTraceExec::ShowWindow(Owner(), 1); }); });
+    connect(actEndTrace, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { TfrmTraceExec::ShowWindow(Owner(), 2); }); });
     connect(actRefresh, &QAction::triggered, this,
             [this, actRefresh] { RunCommand(this, [this, actRefresh] { Reload(actRefresh); }); });
     connect(actSelectFolder, &QAction::triggered, this, [this] {

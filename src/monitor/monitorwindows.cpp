@@ -3,6 +3,7 @@
 #include "monitor/findexadviser.h"
 #include "monitor/flock.h"
 #include "monitor/fsession.h"
+#include "monitor/fsqlcatch.h"
 #include "monitor/fsqlcrud.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
@@ -20,6 +21,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmIndexAdviser"),
                              [](IObjectWindow* owner) { TfrmIndexAdviser::Create(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmSQLCatch"),
+                             [](IObjectWindow* owner) { TfrmSQLCatch::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmSQLCRUD"),
                              [](IObjectWindow* owner) { TfrmSQLCRUD::ShowWindow(owner); });
 }
