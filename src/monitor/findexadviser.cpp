@@ -42,6 +42,7 @@ namespace {
 const QString kTitle = QStringLiteral("インデックスアドバイザ");
 constexpr int kHelpContext = 51600;
 constexpr int kColumnLimitDefault = 2;
+constexpr int kTargetRole = Qt::UserRole + 1;
 const QString kColumnLimitWarning =
     QStringLiteral("作成するインデックス列の上限数は1以上の整数で入力して下さい。");
 
@@ -451,6 +452,7 @@ void TfrmIndexAdviser::FillTree(TqzTreeView* tree, const TAdvTree& content, bool
     for (const TAdvTableNode& table : content) {
         TqzTreeNode* parent = tree->AddChild(nullptr, table.Text);
         parent->setData(0, Qt::UserRole, kAdvTableImage);
+        parent->setData(0, kTargetRole, table.Target);
         parent->setIcon(0, images.Icon(kAdvTableImage));
         for (const TAdvNode& index : table.Children) {
             TqzTreeNode* node = tree->AddChild(parent, index.Text);
@@ -481,9 +483,9 @@ void TfrmIndexAdviser::actTestExecute()
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const TqzSqlWaitCursor wait;
-    const TCostTestResult result =
-        RunCostTest(*owner, {node->text(0), node->parent()->text(0), node->SubItems().value(1)},
-                    [this] { return ExecutePlan(); });
+    const TCostTestResult result = RunCostTest(
+        *owner, {node->text(0), node->parent()->data(0, kTargetRole).toString(), node->SubItems().value(1)},
+        [this] { return ExecutePlan(); });
     switch (result.Result) {
     case TCostTestResult::NoCostBefore:
     case TCostTestResult::NoCostAfter:
@@ -506,9 +508,7 @@ void TfrmIndexAdviser::actCreateExecute()
         return;
     QStringList script = {
         QStringLiteral("CREATE INDEX ") + QuoteIdentifier(node->text(0)),
-        QStringLiteral("ON ") +
-            QuoteDelimitedNames(node->parent()->text(0), QLatin1Char('.'), QStringLiteral(".")) +
-            QLatin1Char('(') +
+        QStringLiteral("ON ") + node->parent()->data(0, kTargetRole).toString() + QLatin1Char('(') +
             QuoteDelimitedNames(node->SubItems().value(1), QLatin1Char(','), QStringLiteral(",")) +
             QLatin1Char(')'),
         QStringLiteral("/")};

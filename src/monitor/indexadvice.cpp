@@ -70,13 +70,30 @@ QString QuoteDelimitedNames(const QString& s, QChar delimiter, const QString& se
     return pieces.join(separator);
 }
 
+namespace {
+
+// The first "." outside double quotes: a dot inside a quoted name belongs to the name.
+qsizetype QualifierDot(const QString& word)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (word.at(i) == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (word.at(i) == QLatin1Char('.') && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 std::vector<TqzNewIndexList> BuildWhereWordList(const QStringList& words, int& orCount)
 {
     std::vector<TqzNewIndexList> list;
     orCount = 0;
     for (const QString& word : words) {
         TqzNewIndexList entry;
-        const qsizetype dot = word.indexOf(QLatin1Char('.'));
+        const qsizetype dot = QualifierDot(word);
         if (dot >= 0) {
             entry.TableName = EraseStr(word.left(dot));
             entry.ColumnName = EraseStr(word.mid(dot + 1));
@@ -138,20 +155,23 @@ struct TableName
     QString Owner;
     QString Table;
     QString NodeText;
+    QString Target;
 };
 
 TableName SplitTableName(const QString& objectName, const QString& logonUser)
 {
     TableName name;
-    const qsizetype dot = objectName.indexOf(QLatin1Char('.'));
+    const qsizetype dot = QualifierDot(objectName);
     if (dot >= 0) {
         name.Owner = EraseStr(objectName.left(dot));
         name.Table = EraseStr(objectName.mid(dot + 1));
         name.NodeText = name.Owner + QLatin1Char('.') + name.Table;
+        name.Target = QuoteIdentifier(name.Owner) + QLatin1Char('.') + QuoteIdentifier(name.Table);
     } else {
         name.Owner = logonUser;
         name.Table = EraseStr(objectName);
         name.NodeText = name.Table;
+        name.Target = QuoteIdentifier(name.Table);
     }
     return name;
 }
@@ -197,7 +217,7 @@ void AddExisting(IIndexDictionary& dictionary, const TAdviceTable& entry, const 
         result.Dual = true;
         return;
     }
-    TAdvTableNode table{name.NodeText, {}};
+    TAdvTableNode table{name.NodeText, {}, name.Target};
     const std::vector<IIndexDictionary::Index> indexes = dictionary.Indexes(name.Owner, name.Table);
     if (indexes.empty())
         table.Children.push_back({NoIndexText(), {}, kAdvIndexImage});
@@ -239,7 +259,7 @@ void AddProposals(IIndexDictionary& dictionary, const TAdviceTable& entry, const
                 std::find_if(result.Proposals.begin(), result.Proposals.end(),
                              [&name](const TAdvTableNode& node) { return node.Text == name.NodeText; });
             if (table == result.Proposals.end()) {
-                result.Proposals.push_back({name.NodeText, {}});
+                result.Proposals.push_back({name.NodeText, {}, name.Target});
                 table = result.Proposals.end() - 1;
             }
             const QString stem = QStringLiteral("IDX_") + name.Table;

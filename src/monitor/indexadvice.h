@@ -70,6 +70,9 @@ struct TAdvTableNode
 {
     QString Text;
     std::vector<TAdvNode> Children;
+    // The table as SQL names it (quoted where needed; with its owner when the statement named
+    // one): a name holding a dot cannot be split back out of the text.
+    QString Target;
 };
 using TAdvTree = std::vector<TAdvTableNode>;
 

@@ -180,7 +180,7 @@ QString PlanCost(IObjectWindow& owner)
 QString CostTestCreateSQL(const TCostTestRequest& request)
 {
     return QStringLiteral("CREATE INDEX ") + QuoteIdentifier(request.IndexName) + QStringLiteral(" ON ") +
-           QuoteDelimitedNames(request.TableText, QLatin1Char('.'), QStringLiteral(".")) + QLatin1Char('(') +
+           request.Target + QLatin1Char('(') +
            QuoteDelimitedNames(request.ColumnText, QLatin1Char(','), QStringLiteral(",")) + QLatin1Char(')');
 }
 

@@ -43,11 +43,11 @@ std::vector<std::pair<QString, QString>> PlanIndexes(IObjectWindow& owner);
 // The highest cost of the explained plan as text; empty when there is none.
 QString PlanCost(IObjectWindow& owner);
 
-// One proposal of the tree: its name, the table node's text and its column text.
+// One proposal of the tree: its name, its table as SQL names it and its column text.
 struct TCostTestRequest
 {
     QString IndexName;
-    QString TableText;
+    QString Target;
     QString ColumnText;
 };
 

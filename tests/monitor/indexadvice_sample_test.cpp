@@ -5,8 +5,10 @@
 #include "monitor/indexadvicedb.h"
 
 #include "common/qzoption.h"
+#include "common/qzsub.h"
 #include "sampletestenv.h"
 #include "sessionobjectwindow.h"
+#include "support/hostilenames.h"
 #include "support/qstringprint.h"
 
 using namespace dbtest;
@@ -74,7 +76,7 @@ TEST_F(AdviserOnSample, AProposalOnAnUnindexedColumnLowersTheCostAndLeavesNoInde
     EXPECT_EQ(proposal.SubItems, (QStringList{"NONUNIQUE INDEX", "CODE", QStringLiteral("未作成")}));
 
     const TCostTestResult cost = RunCostTest(
-        *window, {proposal.Text, result.Proposals[0].Text, proposal.SubItems.value(1)}, Explain());
+        *window, {proposal.Text, result.Proposals[0].Target, proposal.SubItems.value(1)}, Explain());
     ASSERT_EQ(cost.Result, TCostTestResult::Done);
     EXPECT_LT(cost.After.toLongLong(), cost.Before.toLongLong())
         << qPrintable(cost.Before + QLatin1Char(' ') + cost.After);
@@ -142,6 +144,40 @@ TEST_F(AdviserOnSample, TheAnalysisLeavesThePlanTableAndPendingRowsAsTheyWere)
     exec(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TEST_ADV WHERE ID = 9999")),
               QStringList{QStringLiteral("0")});
+}
+
+TEST_F(AdviserOnSample, HostileTableNamesAreProposedTestedAndLeftWithoutIndex)
+{
+    for (const QString& name : HostileNamesOf(HostileName::Table)) {
+        SCOPED_TRACE(name.toStdString());
+        const HostileName* h = nullptr;
+        for (const HostileName& entry : kHostileNames)
+            if (entry.name() == name)
+                h = &entry;
+        exec(HostileCreateStatement(*h, QStringLiteral("SCOTT")));
+        exec(QStringLiteral("BEGIN FOR I IN 1 .. 200 LOOP INSERT INTO SCOTT.") + h->quoted() +
+             QStringLiteral(" VALUES (I, 'N' || MOD(I, 40)); END LOOP; COMMIT; END;"));
+        for (const QString& from : {h->quoted(), QStringLiteral("SCOTT.") + h->quoted()}) {
+            const QString sql =
+                QStringLiteral("SELECT ID FROM ") + from + QStringLiteral(" WHERE NOTE = 'N1'");
+            const TAdviceResult result = Analyse(sql);
+            if (result.Proposals.size() != 1u) {
+                ADD_FAILURE() << qPrintable(sql);
+                continue;
+            }
+            const TAdvNode& proposal = result.Proposals[0].Children.at(0);
+            EXPECT_EQ(proposal.Text, QStringLiteral("IDX_") + name);
+            EXPECT_EQ(proposal.SubItems.value(1), QStringLiteral("NOTE"));
+            const TCostTestResult cost =
+                RunCostTest(*window, {proposal.Text, result.Proposals[0].Target, proposal.SubItems.value(1)},
+                            [&] { return ExplainIntoPlanTable(*window, sql); });
+            EXPECT_EQ(cost.Result, TCostTestResult::Done) << qPrintable(sql);
+            EXPECT_LT(cost.After.toLongLong(), cost.Before.toLongLong()) << qPrintable(sql);
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE TABLE_NAME = ") +
+                           QuoteLiteral(name)),
+                      QStringList{QStringLiteral("0")});
+        }
+    }
 }
 
 TEST_F(AdviserOnSample, AnUnusablePlanTableNameReachesNoStatement)
