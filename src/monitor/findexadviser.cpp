@@ -4,8 +4,9 @@
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
-#include "editor/helines.h"
+#include "monitor/actionhints.h"
 #include "monitor/indexadvicedb.h"
+#include "monitor/monitorwindows.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -64,6 +65,7 @@ TfrmIndexAdviser* TfrmIndexAdviser::Create(IObjectWindow* owner)
         return nullptr;
     auto* window = new TfrmIndexAdviser(owner);
     window->Open(kAdvIndexImage);
+    SizeFirstOpening(*window, QSize(905, 650));
     return window;
 }
 
@@ -73,6 +75,7 @@ TfrmIndexAdviser::TfrmIndexAdviser(IObjectWindow* owner)
     setObjectName(QStringLiteral("frmIndexAdviser"));
     setProperty("helpContext", kHelpContext);
     BuildControls();
+    SplitActionHints(*this);
     LoadWindowSize();
 }
 

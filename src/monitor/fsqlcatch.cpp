@@ -4,8 +4,10 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "monitor/actionhints.h"
 #include "monitor/findexadviser.h"
 #include "monitor/ftraceexec.h"
+#include "monitor/monitorwindows.h"
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
@@ -75,7 +77,11 @@ QStringList SQLCatchRowTexts(const TTraceItem& item)
 
 TfrmSQLCatch* TfrmSQLCatch::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmSQLCatch>(kTitle, owner, kWindowIcon);
+    const bool open = FindOpen<TfrmSQLCatch>(kTitle, owner) != nullptr;
+    auto* window = ShowTool<TfrmSQLCatch>(kTitle, owner, kWindowIcon);
+    if (window && !open)
+        SizeFirstOpening(*window, QSize(900, 640));
+    return window;
 }
 
 TfrmSQLCatch::TfrmSQLCatch(IObjectWindow* owner)
@@ -84,6 +90,7 @@ TfrmSQLCatch::TfrmSQLCatch(IObjectWindow* owner)
     setObjectName(QStringLiteral("frmSQLCatch"));
     setProperty("helpContext", kHelpContext);
     BuildControls();
+    SplitActionHints(*this);
     TqzForm::LoadWindowSize();
     if (owner && RecordedTraceFolder(owner->DatabaseName()).isEmpty())
         SelectTraceFolder(this, owner->DatabaseName());
@@ -95,7 +102,7 @@ void TfrmSQLCatch::BuildControls()
     QAction* actEndTrace = NewAction("actEndTrace", "停止(&E)", "トレースを終了します。", 42);
     QAction* actRefresh = NewAction("actRefresh", "表示(&V)", "トレース結果を表示します。", 16);
     QAction* actSelectFolder =
-        NewAction("actSelectFolder", "トレースフォルダ選択",
+        NewAction("actSelectFolder", "選択(&D)",
                   "トレースフォルダ選択|トレースファイルが格納されているフォルダを選択します。", 17);
     QAction* actOutput = NewAction("actOutput", "出力(&P)", "表の結果を外部に出力します。", 18);
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
@@ -141,8 +148,6 @@ void TfrmSQLCatch::BuildControls()
     QToolBar* tolCmd = CommandBar({actStartTrace, actEndTrace});
     tolCmd->addSeparator();
     tolCmd->addActions({actRefresh, actSelectFolder, actOutput, actExit});
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actSelectFolder)))
-        button->setText(QStringLiteral("選択(&D)"));
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput))) {
         button->setObjectName(QStringLiteral("btnOutput"));
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -258,6 +263,7 @@ void TfrmSQLCatch::BuildControls()
         "SQLによって処理されたデータ行数の平均を表示します。",
         "SQL文を表示します。"};
     m_lstTrace->setColumnWidth(0, 40);
+    m_lstTrace->setColumnWidth(kSQLColumn, 800);
     for (int i = 0; i < kSQLColumn; ++i) {
         if (i > 0) {
             m_lstTrace->setColumnWidth(i, 70);

@@ -4,9 +4,11 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
+#include "monitor/actionhints.h"
 #include "monitor/crudmatrix.h"
 #include "monitor/ftraceexec.h"
 #include "monitor/indexadvicedb.h"
+#include "monitor/monitorwindows.h"
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
@@ -43,7 +45,11 @@ constexpr int kSQLColumn = 5;
 
 TfrmSQLCRUD* TfrmSQLCRUD::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmSQLCRUD>(kTitle, owner, kWindowIcon);
+    const bool open = FindOpen<TfrmSQLCRUD>(kTitle, owner) != nullptr;
+    auto* window = ShowTool<TfrmSQLCRUD>(kTitle, owner, kWindowIcon);
+    if (window && !open)
+        SizeFirstOpening(*window, QSize(900, 600));
+    return window;
 }
 
 TfrmSQLCRUD::TfrmSQLCRUD(IObjectWindow* owner)
@@ -52,6 +58,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(IObjectWindow* owner)
     setObjectName(QStringLiteral("frmSQLCRUD"));
     setProperty("helpContext", kHelpContext);
     BuildControls();
+    SplitActionHints(*this);
     TqzForm::LoadWindowSize();
     if (owner && RecordedTraceFolder(owner->DatabaseName()).isEmpty())
         SelectTraceFolder(this, owner->DatabaseName());
@@ -64,7 +71,7 @@ void TfrmSQLCRUD::BuildControls()
     QAction* actRefresh =
         NewAction("actRefresh", "表示(&V)", "トレースデータを元に、テーブル別のSQL文を表示します。", 16);
     QAction* actSelectFolder =
-        NewAction("actSelectFolder", "トレースフォルダ選択",
+        NewAction("actSelectFolder", "選択(&D)",
                   "トレースフォルダ選択|トレースファイルが格納されているフォルダを選択します。", 17);
     QAction* actOutput = NewAction("actOutput", "出力(&P)", "表の結果を外部に出力します。", 18);
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
@@ -112,8 +119,6 @@ void TfrmSQLCRUD::BuildControls()
     tolCmd->addAction(actSelectFolder);
     tolCmd->addAction(actOutput);
     tolCmd->addAction(actExit);
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actSelectFolder)))
-        button->setText(QStringLiteral("選択(&D)"));
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput))) {
         button->setObjectName(QStringLiteral("btnOutput"));
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -165,6 +170,7 @@ void TfrmSQLCRUD::BuildControls()
         m_lstCRUD->setColumnWidth(column, 30);
         m_lstCRUD->SetColumnAlignment(column, Qt::AlignCenter);
     }
+    m_lstCRUD->setColumnWidth(kSQLColumn, 800);
     m_popCRUD = new QMenu(this);
     m_popCRUD->setObjectName(QStringLiteral("popCRUD"));
     m_popCRUD->addActions({actExplan, actSQLCopy});
