@@ -1,8 +1,11 @@
 #include "monitor/monitorwindows.h"
 
+#include "monitor/findexadviser.h"
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
 #include "monitor/fsession.h"
+#include "monitor/fsqlcatch.h"
+#include "monitor/fsqlcrud.h"
 #include "shell/fmain.h"
 #include "shell/guisettings.h"
 #include "shell/qzforms.h"
@@ -21,6 +24,12 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmPerform::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmPerform.AutoSave"),
                              [](IObjectWindow* owner) { TfrmPerform::AutoSave(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmIndexAdviser"),
+                             [](IObjectWindow* owner) { TfrmIndexAdviser::Create(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmSQLCatch"),
+                             [](IObjectWindow* owner) { TfrmSQLCatch::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmSQLCRUD"),
+                             [](IObjectWindow* owner) { TfrmSQLCRUD::ShowWindow(owner); });
 }
 
 void SizeFirstOpening(TqzForm& form, const QSize& size)

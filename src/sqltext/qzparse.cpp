@@ -428,7 +428,15 @@ void StatementScanner::addPair(TqzParseList& list, qsizetype nameFrom, qsizetype
     QString name = text(nameFrom, nameTo);
     QString alias = text(aliasFrom, aliasTo);
     if (m_clause == Clause::TableList && alias.isEmpty()) {
-        const qsizetype blank = name.indexOf(u' ');
+        // A blank inside a quoted name belongs to the name.
+        qsizetype blank = -1;
+        bool quoted = false;
+        for (qsizetype i = 0; i < name.size() && blank < 0; ++i) {
+            if (name.at(i) == u'"')
+                quoted = !quoted;
+            else if (name.at(i) == u' ' && !quoted)
+                blank = i;
+        }
         if (blank >= 0) {
             alias = name.mid(blank + 1);
             trimInPlace(alias);

@@ -98,6 +98,10 @@ TEST(ParseSQLStatement, CollectsTheListsOfEachStatementKind)
         // Names, aliases and words keep their case and quotes.
         {"select \"Mixed Col\" x from \"My Tab\" m", sqltSelect, "\"Mixed Col\"|x", "\"My Tab\"|m", "", "",
          "", "", ""},
+        // A quoted table name without an alias keeps its blanks.
+        {"SELECT a FROM \"a b\" WHERE x = 1", sqltSelect, "a|", "\"a b\"|", "", "x; =; 1", "", "", ""},
+        {"SELECT a FROM s.\"big tbl\", \"c d\" e", sqltSelect, "a|", "s.\"big tbl\"|; \"c d\"|e", "", "", "",
+         "", ""},
         {"SELECT a FROM t\n/\nSELECT b FROM u", sqltSelect, "a|", "t|", "", "", "", "", ""},
         // Blanks and line breaks before a comma keep the alias in front of them.
         {"SELECT SUM(b.q) QTY\n      ,(b.p) \n  FROM t a\n      ,u b\n ORDER BY QTY DESC\n         ,a.n",

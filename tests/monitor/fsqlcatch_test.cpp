@@ -1,0 +1,132 @@
+// The SQL capture window: the row formats of the statement list, and the window opened from the
+// ツール menu on the sample database reading a traced session's statements, by all sessions and
+// by the ticked ones, and handing a statement to the index adviser.
+
+#include "toolmenufixture.h"
+
+#include "browser/fobject.h"
+#include "common/qzoption.h"
+#include "monitor/findexadviser.h"
+#include "monitor/fsqlcatch.h"
+#include "shell/qzcomctrls.h"
+#include "sqleditor/qzmemo.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+TEST(SQLCatchRow, AveragesPerExecutionFromTwoOn)
+{
+    struct Case
+    {
+        qint64 Execs, Cpu, Elapsed, Disk, Query, Current, Rows;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {1, 1500000, 2000000, 10, 4, 0, 7, {"12", "1", "1.5000", "2.0000", "10.0", "4.0", "0.0", "7.0", "S"}},
+        {0, 300, 400, 2, 3, 1, 0, {"12", "0", "0.0003", "0.0004", "2.0", "3.0", "1.0", "0.0", "S"}},
+        {3, 1500000, 3000000, 10, 6, 1, 3, {"12", "3", "0.5000", "1.0000", "3.3", "2.0", "0.3", "1.0", "S"}},
+    };
+    for (const Case& c : cases) {
+        TTraceItem item;
+        item.FSQL = QStringLiteral("S");
+        item.FSID = QStringLiteral("12");
+        item.FExecCount = c.Execs;
+        item.FCPU = c.Cpu;
+        item.FElapsed = c.Elapsed;
+        item.FDisk = c.Disk;
+        item.FQuery = c.Query;
+        item.FCurrent = c.Current;
+        item.FRows = c.Rows;
+        EXPECT_EQ(SQLCatchRowTexts(item), c.Expected) << c.Execs;
+    }
+}
+
+class SQLCatchTest : public ToolMenuFixture
+{
+protected:
+    QStringList Statements(TfrmSQLCatch* w)
+    {
+        QStringList lines;
+        for (int i = 0; i < w->lstTrace()->topLevelItemCount(); ++i)
+            lines << w->lstTrace()->topLevelItem(i)->text(1) + QLatin1Char('|') +
+                         w->lstTrace()->topLevelItem(i)->text(8);
+        return lines;
+    }
+};
+
+TEST_F(SQLCatchTest, TheTracedSessionsStatementsAreListedWithTheirCounts)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(own, nullptr);
+    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    auto traced = Open(QStringLiteral("TEASHOP"));
+    const QString sid =
+        QStringLiteral("%1").arg(Rows(QStringLiteral("QSADMIN"),
+                                      QStringLiteral("SELECT SID FROM V$SESSION WHERE USERNAME = 'TEASHOP'"))
+                                     .value(0)
+                                     .toInt(),
+                                 8);
+    const QString shop = QStringLiteral("SELECT NAME FROM TEASHOP.TEA_SHOP WHERE SHOP_CODE = 'TKY1'");
+    traced->ExecuteSQL(QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE"));
+    traced->OpenSQL(shop)->close();
+    traced->OpenSQL(shop)->close();
+    traced->ExecuteSQL(QStringLiteral("ALTER SESSION SET SQL_TRACE = FALSE"));
+
+    TfrmSQLCatch* w = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("SQLキャッチ - QSADMIN @ ") + identifier);
+    EXPECT_NE(Item(w->lstSession(), sid), nullptr);
+    w->dtpFromDate()->setDate(QDate::currentDate().addDays(-1));
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_TRUE(Statements(w).contains(QStringLiteral("2|") + shop))
+        << qPrintable(Statements(w).join(QLatin1Char('\n')));
+
+    // Only the ticked sessions: none ticked gives nothing, the traced one its statements.
+    w->rdoChosenSessions()->click();
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_EQ(w->lstTrace()->topLevelItemCount(), 0);
+    QTreeWidgetItem* row = Item(w->lstSession(), sid);
+    ASSERT_NE(row, nullptr);
+    row->setCheckState(0, Qt::Checked);
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_TRUE(Statements(w).contains(QStringLiteral("2|") + shop))
+        << qPrintable(Statements(w).join(QLatin1Char('\n')));
+
+    // Unticking the summary lists each parse on its own.
+    w->chkSummary()->setChecked(false);
+    ClickTool(w, w->Action(QStringLiteral("actRefresh")));
+    EXPECT_EQ(Statements(w).filter(shop).size(), 2);
+
+    // The statement goes to a new index adviser, analysed at once.
+    QTreeWidgetItem* statement = Item(w->lstTrace(), shop, 8);
+    ASSERT_NE(statement, nullptr);
+    Click(w->lstTrace(), statement);
+    w->Action(QStringLiteral("actIndexAdviser"))->trigger();
+    const QList<TfrmIndexAdviser*> advisers = Windows<TfrmIndexAdviser>();
+    ASSERT_EQ(advisers.size(), 1);
+    EXPECT_EQ(advisers.first()->txtSQL()->Text(), shop);
+    ASSERT_EQ(advisers.first()->lstIndex()->topLevelItemCount(), 1);
+    EXPECT_EQ(advisers.first()->lstIndex()->topLevelItem(0)->text(0), QStringLiteral("TEASHOP.TEA_SHOP"));
+}
+
+TEST_F(SQLCatchTest, ReleasingTheOnlyPressedSessionButtonPressesItAgain)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    TfrmSQLCatch* w = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(w, nullptr);
+    const int users = w->lstSession()->topLevelItemCount();
+    QTest::mouseClick(w->btnUser(), Qt::LeftButton);
+    EXPECT_TRUE(w->btnUser()->isChecked());
+    EXPECT_EQ(w->lstSession()->topLevelItemCount(), users);
+    QTest::mouseClick(w->btnBG(), Qt::LeftButton);
+    EXPECT_GT(w->lstSession()->topLevelItemCount(), users);
+}
+
+} // namespace
