@@ -1,0 +1,358 @@
+// The JOB editor on the sample database at 11.2 and 12.1.0.2, opened from the job information
+// window: the argument page of each action; a program's job read
+// back; the checks; a job the editor cannot show; hostile job names.
+
+#include "jobeditorfixture.h"
+
+#include "editor/heditor.h"
+#include "scheduler/windows/fjob.h"
+#include "shell/qzgrid.h"
+#include "sqleditor/fsourceframe.h"
+#include "sqleditor/qzmemo.h"
+
+#include "support/hostilenames.h"
+#include "support/qstringprint.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+
+namespace {
+
+class JobEditorWindowTest : public JobEditorTest
+{
+protected:
+    TfrmJob* NewJob()
+    {
+        auto* editor = NewEditor<TfrmJob>(otJob);
+        EXPECT_NE(editor, nullptr);
+        return editor;
+    }
+    TfrmJob* OpenJob(const QString& name)
+    {
+        ShowTab(list, otJob);
+        ClickTool(list, "actRefresh");
+        return OpenEditor<TfrmJob>(otJob, name);
+    }
+    static void Choose(QComboBox* box, const QString& item)
+    {
+        const int index = box->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        box->setCurrentIndex(index);
+    }
+    static void ShowPage(TfrmJob* editor, QWidget* page)
+    {
+        QTabWidget* tabs = editor->pagObject();
+        const int index = tabs->indexOf(page);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        ASSERT_EQ(tabs->currentWidget(), page);
+    }
+    // The visible data rows of the argument grid, cells joined by "|".
+    static QStringList GridRows(TfrmJob* editor)
+    {
+        TqzStringGrid* grid = editor->grdArgument();
+        QStringList rows;
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            if (grid->isRowHidden(row - 1))
+                continue;
+            QStringList cells;
+            for (int col = 0; col < grid->ColCount(); ++col)
+                cells << grid->Cells(col, row);
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    static void SetValue(TfrmJob* editor, int row, const QString& text)
+    {
+        editor->grdArgument()->SetEditText(editor->ValueColumn(), row, text);
+    }
+    static void ClickArgTool(TfrmJob* editor, QAction* action)
+    {
+        QWidget* button = editor->tolInsDel()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The procedure job of the round trip, filled in a new editor.
+    void FillProcedureJob(TfrmJob* editor, const char* name)
+    {
+        Retype(editor->txtName(), name);
+        Choose(editor->cmbType(), QStringLiteral("STORED_PROCEDURE"));
+        Retype(editor->cmbObjSchema()->lineEdit(), "TEASHOP");
+        Retype(editor->cmbObjObject()->lineEdit(), "TEA_RECALC_POINTS");
+    }
+    QStringList Job(const QString& name)
+    {
+        return Rows(QStringLiteral("QSADMIN"),
+                    QStringLiteral(
+                        "SELECT NVL(JOB_TYPE, '-'), NVL(JOB_ACTION, '-'), NVL(TO_CHAR(NUMBER_OF_ARGUMENTS), "
+                        "'-'), SCHEDULE_TYPE, NVL(REPEAT_INTERVAL, '-'), ENABLED, NVL(COMMENTS, '-') FROM "
+                        "ALL_SCHEDULER_JOBS WHERE OWNER = 'QSADMIN' AND JOB_NAME = %1")
+                        .arg(QuoteLiteral(name)));
+    }
+    QStringList JobArguments(const QString& name)
+    {
+        return Rows(
+            QStringLiteral("QSADMIN"),
+            QStringLiteral("SELECT ARGUMENT_POSITION, VALUE FROM ALL_SCHEDULER_JOB_ARGS WHERE OWNER = "
+                           "'QSADMIN' AND JOB_NAME = %1 ORDER BY ARGUMENT_POSITION")
+                .arg(QuoteLiteral(name)));
+    }
+};
+
+TEST_P(JobEditorWindowTest, ANewJobHasItsDefaultsAndItsListsFollowTheVersion)
+{
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("JOB - 新規"));
+    QStringList types;
+    for (int i = 0; i < editor->cmbType()->count(); ++i)
+        types << editor->cmbType()->itemText(i);
+    EXPECT_EQ(types, QStringList({"PLSQL_BLOCK", "STORED_PROCEDURE", "EXECUTABLE", "CHAIN", "EXTERNAL_SCRIPT",
+                                  "SQL_SCRIPT", "BACKUP_SCRIPT"}));
+    QStringList runTimes;
+    for (int i = 0; i < editor->cmbRunTimeType()->count(); ++i)
+        runTimes << editor->cmbRunTimeType()->itemText(i);
+    EXPECT_EQ(runTimes,
+              QStringList({"即時", "1回", "繰返し", "キュー", "ファイル・ウォッチャ", "スケジュール"}));
+    EXPECT_EQ(editor->cmbClsSchema()->currentText(), QStringLiteral("SYS"));
+    EXPECT_FALSE(editor->cmbClsSchema()->isEnabled());
+    EXPECT_TRUE(editor->cmbStyle()->isVisible());
+    EXPECT_TRUE(editor->cmbStyle()->isEnabled());
+    EXPECT_TRUE(editor->fraPLSQL()->isVisible());
+    EXPECT_FALSE(editor->actRun()->isEnabled());
+    EXPECT_FALSE(editor->actStop()->isEnabled());
+    EXPECT_FALSE(editor->actDelete()->isEnabled());
+    EXPECT_FALSE(editor->txtStDate()->isVisible());
+
+    // Another run time starts now and drops what disappears.
+    Choose(editor->cmbRunTimeType(), QStringLiteral("繰返し"));
+    EXPECT_TRUE(editor->txtRepeat()->isVisible());
+    EXPECT_TRUE(editor->txtStDate()->text().startsWith(QStringLiteral("TO_TIMESTAMP_TZ('")));
+    EXPECT_EQ(editor->txtEdDate()->text(), editor->txtStDate()->text());
+    Retype(editor->txtRepeat(), "FREQ=DAILY");
+    Choose(editor->cmbRunTimeType(), QStringLiteral("スケジュール"));
+    EXPECT_TRUE(editor->txtRepeat()->text().isEmpty());
+    EXPECT_TRUE(editor->txtStDate()->text().isEmpty());
+    EXPECT_TRUE(editor->cmbSchObject()->isVisible());
+    Choose(editor->cmbRunTimeType(), QStringLiteral("繰返し"));
+    EXPECT_TRUE(editor->txtRepeat()->text().isEmpty());
+}
+
+TEST_P(JobEditorWindowTest, TheArgumentPageFollowsTheAction)
+{
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    FillProcedureJob(editor, "rt_args");
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(editor->txtFncName()->text(), QStringLiteral("TEA_RECALC_POINTS"));
+    EXPECT_EQ(editor->grdArgument()->Header(), QStringList({"名前", "データ型", "値"}));
+    EXPECT_EQ(GridRows(editor), QStringList({"P_CUSTOMER_ID|NUMBER|", "P_RATE|NUMBER|"}));
+    EXPECT_FALSE(editor->tolInsDel()->isVisible());
+    // Only the value column takes input.
+    editor->grdArgument()->SetCurrentCell(0, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->grdArgument()->Options() & goEditing, 0);
+    editor->grdArgument()->SetCurrentCell(2, 1);
+    QApplication::processEvents();
+    EXPECT_NE(editor->grdArgument()->Options() & goEditing, 0);
+
+    // A program: its arguments with a default column.
+    ShowPage(editor, editor->tabDefine());
+    editor->rdoName()->click();
+    Retype(editor->cmbObjObject()->lineEdit(), "TEA_RECALC_PROG");
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(editor->grdArgument()->Header(), QStringList({"名前", "データ型", "デフォルト値", "値"}));
+    EXPECT_EQ(GridRows(editor), QStringList({"P_CUSTOMER_ID|NUMBER||"}));
+
+    // An executable: a free list of values with its tool bar; empty rows are no arguments.
+    ShowPage(editor, editor->tabDefine());
+    Choose(editor->cmbType(), QStringLiteral("EXECUTABLE"));
+    Retype(editor->txtFile(), "/usr/bin/true");
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(editor->txtFncName()->text(), QStringLiteral("/usr/bin/true"));
+    EXPECT_EQ(editor->grdArgument()->Header(), QStringList({"値"}));
+    EXPECT_TRUE(GridRows(editor).isEmpty());
+    EXPECT_TRUE(editor->tolInsDel()->isVisible());
+    ClickArgTool(editor, editor->actArgInsert());
+    SetValue(editor, 1, QStringLiteral("a"));
+    ClickArgTool(editor, editor->actArgInsert());
+    ClickArgTool(editor, editor->actArgInsert());
+    EXPECT_EQ(GridRows(editor), QStringList({"", "", "a"}));
+    editor->grdArgument()->SetRow(1);
+    SetValue(editor, 1, QStringLiteral("c"));
+    editor->grdArgument()->SetRow(3);
+    editor->UpdateActions();
+    ClickArgTool(editor, editor->actArgUp());
+    EXPECT_EQ(GridRows(editor), QStringList({"c", "a", ""}));
+    Apply(editor);
+    EXPECT_EQ(Job("RT_ARGS"), QStringList({"EXECUTABLE|/usr/bin/true|2|IMMEDIATE|-|FALSE|-"}))
+        << Log().toStdString();
+    EXPECT_EQ(JobArguments("RT_ARGS"), QStringList({"1|c", "2|a"}));
+    // Read back: the stored values in their order.
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(GridRows(editor), QStringList({"c", "a"}));
+    // Both deleted: the count goes to 0 and the old positions are reset.
+    editor->grdArgument()->SetRow(1);
+    ClickArgTool(editor, editor->actArgDelete());
+    editor->grdArgument()->SetRow(1);
+    ClickArgTool(editor, editor->actArgDelete());
+    EXPECT_TRUE(GridRows(editor).isEmpty());
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_TRUE(Log().contains(QStringLiteral("RESET_JOB_ARGUMENT_VALUE"))) << Log().toStdString();
+    EXPECT_EQ(Job("RT_ARGS"), QStringList({"EXECUTABLE|/usr/bin/true|0|IMMEDIATE|-|FALSE|-"}))
+        << Log().toStdString();
+    EXPECT_TRUE(JobArguments("RT_ARGS").isEmpty());
+    Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_ARGS'); END;")});
+}
+
+TEST_P(JobEditorWindowTest, AProgramsJobLoadsAsANamedProgramWithItsValues)
+{
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral(
+                "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM(program_name => 'RT_PROG', program_type => "
+                "'STORED_PROCEDURE', program_action => 'TEASHOP.TEA_RECALC_POINTS', "
+                "number_of_arguments => 2); "
+                "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RT_PROG', argument_position => 1, "
+                "argument_name => 'P_CUSTOMER_ID', argument_type => 'NUMBER'); "
+                "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RT_PROG', argument_position => 2, "
+                "argument_name => 'P_RATE', argument_type => 'NUMBER', default_value => '0.01'); "
+                "DBMS_SCHEDULER.ENABLE('RT_PROG'); "
+                "DBMS_SCHEDULER.CREATE_SCHEDULE(schedule_name => 'RT_SCHED', repeat_interval => "
+                "'FREQ=DAILY'); "
+                "DBMS_SCHEDULER.CREATE_JOB(job_name => 'RT_PROG_JOB', program_name => 'RT_PROG', "
+                "schedule_name => 'RT_SCHED'); "
+                "DBMS_SCHEDULER.SET_JOB_ARGUMENT_VALUE('RT_PROG_JOB', 1, '7'); END;")});
+    auto* editor = OpenJob(QStringLiteral("RT_PROG_JOB"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->cmbType()->currentText(), QStringLiteral("STORED_PROCEDURE"));
+    EXPECT_TRUE(editor->rdoName()->isChecked());
+    EXPECT_EQ(editor->cmbObjSchema()->currentText(), QStringLiteral("QSADMIN"));
+    EXPECT_EQ(editor->cmbObjObject()->currentText(), QStringLiteral("RT_PROG"));
+    EXPECT_EQ(editor->cmbRunTimeType()->currentText(), QStringLiteral("スケジュール"));
+    EXPECT_EQ(editor->cmbSchObject()->currentText(), QStringLiteral("RT_SCHED"));
+    EXPECT_EQ(editor->lblArgNum()->text(), QStringLiteral("引数の数：NULL"));
+    // The program's arguments with the job's values by position.
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(GridRows(editor), QStringList({"P_CUSTOMER_ID|NUMBER||7", "P_RATE|NUMBER|0.01|"}));
+    // A new value: the values only, against the program's stored count.
+    SetValue(editor, 1, QStringLiteral("8"));
+    SetValue(editor, 2, QStringLiteral("0.2"));
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_TRUE(Log().contains(QStringLiteral("SET_JOB_ARGUMENT_VALUE"))) << Log().toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("RESET_JOB_ARGUMENT_VALUE"))) << Log().toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("SET_ATTRIBUTE"))) << Log().toStdString();
+    EXPECT_EQ(JobArguments("RT_PROG_JOB"), QStringList({"1|8", "2|0.2"}));
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral(
+                "BEGIN DBMS_SCHEDULER.DROP_JOB('RT_PROG_JOB'); DBMS_SCHEDULER.DROP_PROGRAM('RT_PROG'); "
+                "DBMS_SCHEDULER.DROP_SCHEDULE('RT_SCHED'); END;")});
+}
+
+TEST_P(JobEditorWindowTest, EachCheckStopsTheApplyAtItsField)
+{
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    Retype(editor->txtName(), "rt_check");
+    struct Case
+    {
+        const char* Type;
+        const char* Radio;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"PLSQL_BLOCK", nullptr, "PL/SQLブロックを入力して下さい。"},
+        {"STORED_PROCEDURE", "rdoProcedure", "プロシージャのスキーマ名を入力して下さい。"},
+        {"STORED_PROCEDURE", "rdoRemote", "リモート・ストアド・プロシージャ名を入力して下さい。"},
+        {"STORED_PROCEDURE", "rdoName", "プログラムのスキーマ名を入力して下さい。"},
+        {"CHAIN", nullptr, "チェーンスキーマ名を入力して下さい。"},
+        {"EXECUTABLE", nullptr, "ファイル名を入力して下さい。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        Choose(editor->cmbType(), QString::fromLatin1(c.Type));
+        if (c.Radio)
+            editor->findChild<QAbstractButton*>(QString::fromLatin1(c.Radio))->click();
+        ScriptedPrompter prompter(Yes());
+        Apply(editor);
+        EXPECT_EQ(prompter.texts(), QStringList({QString::fromUtf8(c.Message)}));
+    }
+    // A cleared start date is refused, with the focus on it.
+    Retype(editor->txtFile(), "/usr/bin/true");
+    Choose(editor->cmbRunTimeType(), QStringLiteral("1回"));
+    Retype(editor->txtStDate(), "");
+    {
+        ScriptedPrompter prompter(Yes());
+        Apply(editor);
+        EXPECT_EQ(prompter.texts(), QStringList({"開始日を入力して下さい。"}));
+    }
+    EXPECT_TRUE(Job("RT_CHECK").isEmpty());
+}
+
+TEST_P(JobEditorWindowTest, AJobWithAPlsqlRepeatExpressionIsNotShown)
+{
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral(
+                "BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => 'RT_PLSQL_REPEAT', job_type => 'PLSQL_BLOCK', "
+                "job_action => 'BEGIN NULL; END;', repeat_interval => 'SYSDATE + 1'); END;")});
+    ASSERT_EQ(
+        Rows(QStringLiteral("QSADMIN"), QStringLiteral("SELECT SCHEDULE_TYPE FROM ALL_SCHEDULER_JOBS WHERE "
+                                                       "JOB_NAME = 'RT_PLSQL_REPEAT'")),
+        QStringList({"PLSQL"}));
+    ShowTab(list, otJob);
+    ClickTool(list, "actRefresh");
+    Select(list->List(otJob), {QStringLiteral("RT_PLSQL_REPEAT")});
+    {
+        ScriptedPrompter prompter(Yes());
+        ClickTool(list, "actOpen");
+        EXPECT_EQ(prompter.texts(),
+                  QStringList({"SCHEDULE_TYPE「PLSQL」が含まれている為、画面を表示できません。"}));
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(Windows<TfrmJob>().isEmpty());
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_PLSQL_REPEAT'); END;")});
+}
+
+TEST_P(JobEditorWindowTest, HostileJobNamesAreOpenedAlteredAndRun)
+{
+    for (const HostileName& h : kHostileNames)
+        Execute(QStringLiteral("QSADMIN"),
+                {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_JOB(job_name => %1, job_type => 'PLSQL_BLOCK', "
+                                "job_action => 'BEGIN NULL; END;'); END;")
+                     .arg(QuoteLiteral(h.quoted()))});
+    for (const HostileName& h : kHostileNames) {
+        SCOPED_TRACE(h.name().toStdString());
+        auto* editor = OpenJob(h.name());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->txtName()->text(), h.name());
+        Retype(editor->txtComment(), "renamed");
+        Apply(editor);
+        EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                       QStringLiteral("SELECT COMMENTS FROM ALL_SCHEDULER_JOBS WHERE OWNER = 'QSADMIN' AND "
+                                      "JOB_NAME = %1")
+                           .arg(QuoteLiteral(h.name()))),
+                  QStringList({"renamed"}))
+            << Log().toStdString();
+        {
+            ScriptedPrompter prompter(Yes());
+            ClickTool(editor, "actRun");
+        }
+        {
+            ScriptedPrompter prompter(Yes());
+            ClickTool(editor, "actDelete");
+            EXPECT_EQ(prompter.texts(), QStringList({"ジョブを削除しますか？", "ジョブが削除されました。"}));
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(Rows(QStringLiteral("QSADMIN"),
+                         QStringLiteral("SELECT JOB_NAME FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = %1")
+                             .arg(QuoteLiteral(h.name())))
+                        .isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SchedulerVersions, JobEditorWindowTest, ::testing::ValuesIn(kSchedulerVersions));
+
+} // namespace
