@@ -1,5 +1,6 @@
 // The JOB editor on the sample database at 11.2 and 12.1.0.2, opened from the job information
-// window: the argument page of each action; a program's job read
+// window: a job calling a procedure with two arguments created, run, moved to a calendar,
+// enabled, disabled and dropped; the argument page of each action; a program's job read
 // back; the checks; a job the editor cannot show; hostile job names.
 
 #include "jobeditorfixture.h"
@@ -205,6 +206,100 @@ TEST_P(JobEditorWindowTest, TheArgumentPageFollowsTheAction)
         << Log().toStdString();
     EXPECT_TRUE(JobArguments("RT_ARGS").isEmpty());
     Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_ARGS'); END;")});
+}
+
+TEST_P(JobEditorWindowTest, AProcedureJobIsCreatedRunMovedToACalendarDisabledAndDropped)
+{
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    FillProcedureJob(editor, "rt_recalc");
+    Retype(editor->txtComment(), "pts");
+    ShowPage(editor, editor->tabArgument());
+    SetValue(editor, 1, QStringLiteral("1"));
+    SetValue(editor, 2, QStringLiteral("0.5"));
+    Apply(editor);
+    EXPECT_EQ(Job("RT_RECALC"),
+              QStringList({"STORED_PROCEDURE|TEASHOP.TEA_RECALC_POINTS|2|IMMEDIATE|-|FALSE|pts"}))
+        << Log().toStdString();
+    EXPECT_EQ(JobArguments("RT_RECALC"), QStringList({"1|1", "2|0.5"}));
+    EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("JOB - QSADMIN.RT_RECALC @ ")));
+    EXPECT_EQ(editor->lblArgNum()->text(), QStringLiteral("引数の数：2"));
+    EXPECT_EQ(editor->lblState()->text(), QStringLiteral("状態：DISABLED"));
+    EXPECT_FALSE(editor->cmbStyle()->isEnabled());
+    // Read back into the procedure's parameters with the stored values.
+    EXPECT_EQ(GridRows(editor), QStringList({"P_CUSTOMER_ID|NUMBER|1", "P_RATE|NUMBER|0.5"}));
+    ShowPage(editor, editor->tabDefine());
+    EXPECT_TRUE(editor->rdoProcedure()->isChecked());
+    EXPECT_EQ(editor->cmbObjSchema()->currentText(), QStringLiteral("TEASHOP"));
+    EXPECT_EQ(editor->cmbObjObject()->currentText(), QStringLiteral("TEA_RECALC_POINTS"));
+
+    // Run: the log gets a successful run.
+    {
+        ScriptedPrompter prompter(Yes());
+        ClickTool(editor, "actRun");
+        EXPECT_EQ(prompter.texts(), QStringList({"実行しますか？"}));
+    }
+    EXPECT_EQ(
+        Rows(QStringLiteral("QSADMIN"),
+             QStringLiteral("SELECT OPERATION, STATUS FROM ALL_SCHEDULER_JOB_LOG WHERE OWNER = 'QSADMIN' AND "
+                            "JOB_NAME = 'RT_RECALC'")),
+        QStringList({"RUN|SUCCEEDED"}));
+
+    // Only a value: the values alone are set again.
+    ShowPage(editor, editor->tabArgument());
+    SetValue(editor, 2, QStringLiteral("0.25"));
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_FALSE(Log().contains(QStringLiteral("SET_ATTRIBUTE"))) << Log().toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("RESET_JOB_ARGUMENT_VALUE"))) << Log().toStdString();
+    EXPECT_EQ(JobArguments("RT_RECALC"), QStringList({"1|1", "2|0.25"}));
+
+    // To a calendar, enabled.
+    ShowPage(editor, editor->tabDefine());
+    Choose(editor->cmbRunTimeType(), QStringLiteral("繰返し"));
+    Retype(editor->txtRepeat(), "FREQ=DAILY;BYHOUR=2");
+    Tick(editor->chkEnabled());
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_EQ(
+        Job("RT_RECALC"),
+        QStringList({"STORED_PROCEDURE|TEASHOP.TEA_RECALC_POINTS|2|CALENDAR|FREQ=DAILY;BYHOUR=2|TRUE|pts"}))
+        << Log().toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("JOB_ACTION"))) << Log().toStdString();
+    EXPECT_EQ(JobArguments("RT_RECALC"), QStringList({"1|1", "2|0.25"}));
+    EXPECT_EQ(editor->cmbRunTimeType()->currentText(), QStringLiteral("繰返し"));
+    EXPECT_EQ(editor->txtRepeat()->text(), QStringLiteral("FREQ=DAILY;BYHOUR=2"));
+    EXPECT_TRUE(editor->txtStDate()->text().startsWith(QStringLiteral("TO_TIMESTAMP_TZ('")));
+
+    // Disabled alone: one DISABLE.
+    Tick(editor->chkEnabled());
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_TRUE(Log().contains(QStringLiteral("DBMS_SCHEDULER.DISABLE("))) << Log().toStdString();
+    EXPECT_FALSE(Log().contains(QStringLiteral("SET_ATTRIBUTE"))) << Log().toStdString();
+    EXPECT_EQ(
+        Job("RT_RECALC"),
+        QStringList({"STORED_PROCEDURE|TEASHOP.TEA_RECALC_POINTS|2|CALENDAR|FREQ=DAILY;BYHOUR=2|FALSE|pts"}));
+
+    // Nothing to apply after a change and back.
+    Retype(editor->txtComment(), "x");
+    Retype(editor->txtComment(), "pts");
+    {
+        ScriptedPrompter prompter(Yes());
+        Apply(editor);
+        EXPECT_EQ(prompter.texts(), QStringList({"変更箇所が見つかりませんでした。"}));
+    }
+
+    // Dropped with both options.
+    executionLog.clear();
+    {
+        ScriptedPrompter prompter(Yes({"FORCE オプション", "DEFER オプション"}));
+        ClickTool(editor, "actDelete");
+        EXPECT_EQ(prompter.texts(), QStringList({"ジョブを削除しますか？", "ジョブが削除されました。"}));
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(Windows<TfrmJob>().isEmpty());
+    EXPECT_TRUE(Job("RT_RECALC").isEmpty());
 }
 
 TEST_P(JobEditorWindowTest, AProgramsJobLoadsAsANamedProgramWithItsValues)
