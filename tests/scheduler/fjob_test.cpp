@@ -158,11 +158,27 @@ TEST_P(JobEditorWindowTest, TheArgumentPageFollowsTheAction)
     QApplication::processEvents();
     EXPECT_NE(editor->grdArgument()->Options() & goEditing, 0);
 
+    EXPECT_FALSE(editor->lblOverload()->isVisible());
+
+    // A package's procedure with two overloads: the first one's parameters, and a note.
+    ShowPage(editor, editor->tabDefine());
+    editor->rdoPackage()->click();
+    Retype(editor->cmbObjPackage()->lineEdit(), "TEA_ORDER_PKG");
+    Retype(editor->cmbObjObject()->lineEdit(), "ADD_ORDER");
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(GridRows(editor),
+              QStringList({"P_CUSTOMER_ID|NUMBER|", "P_SHOP_CODE|CHAR|", "P_ORDER_ID|NUMBER|"}));
+    EXPECT_TRUE(editor->lblOverload()->isVisible());
+    EXPECT_TRUE(
+        editor->lblOverload()->text().startsWith(QStringLiteral("ADD_ORDER には 2 個のオーバーロード")))
+        << editor->lblOverload()->text().toStdString();
+
     // A program: its arguments with a default column.
     ShowPage(editor, editor->tabDefine());
     editor->rdoName()->click();
     Retype(editor->cmbObjObject()->lineEdit(), "TEA_RECALC_PROG");
     ShowPage(editor, editor->tabArgument());
+    EXPECT_FALSE(editor->lblOverload()->isVisible());
     EXPECT_EQ(editor->grdArgument()->Header(), QStringList({"名前", "データ型", "デフォルト値", "値"}));
     EXPECT_EQ(GridRows(editor), QStringList({"P_CUSTOMER_ID|NUMBER||"}));
 

@@ -374,6 +374,11 @@ void TfrmJob::BuildArgumentPage()
     connect(m_actArgDown, &QAction::triggered, this, &TfrmJob::ArgDown);
     head->addWidget(m_tolInsDel);
     page->addLayout(head);
+    m_lblOverload = new QLabel(m_tabArgument);
+    m_lblOverload->setObjectName(QStringLiteral("lblOverload"));
+    m_lblOverload->setWordWrap(true);
+    m_lblOverload->hide();
+    page->addWidget(m_lblOverload);
 
     m_grdArgument = new TqzStringGrid(m_tabArgument);
     m_grdArgument->setObjectName(QStringLiteral("grdArgument"));
@@ -945,6 +950,22 @@ void TfrmJob::ReadProcedureArguments(bool withValues)
     params << (package ? m_cmbObjPackage->currentText() : m_cmbObjObject->currentText());
     if (package)
         params << m_cmbObjObject->currentText();
+    if (package) {
+        TqzQuery* count = Owner().OpenSQLWithParams(
+            QStringLiteral("SELECT COUNT(*) FROM ALL_PROCEDURES WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME "
+                           "AND PROCEDURE_NAME = :PRCNAME"),
+            params);
+        const Closer closeCount{count};
+        const qint64 overloads = count->eof() ? 0 : count->fields(0).asInteger();
+        if (overloads > 1) {
+            m_lblOverload->setText(
+                QStringLiteral("%1 には %2 個のオーバーロードがあります。最初のオーバーロードの"
+                               "パラメータを表示しています。")
+                    .arg(m_cmbObjObject->currentText())
+                    .arg(overloads));
+            m_lblOverload->show();
+        }
+    }
     TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
     const Closer close{query};
     for (; !query->eof(); query->next())
@@ -957,6 +978,8 @@ void TfrmJob::RebuildArguments()
     m_grdArgument->setUpdatesEnabled(false);
     m_grdArgument->Clear();
     m_gridRows = 0;
+    m_lblOverload->clear();
+    m_lblOverload->hide();
     struct Finish
     {
         TfrmJob& w;

@@ -66,6 +66,8 @@ public:
     QAction* actArgDelete() const { return m_actArgDelete; }
     QAction* actArgUp() const { return m_actArgUp; }
     QAction* actArgDown() const { return m_actArgDown; }
+    // The note shown when a package procedure has overloads (hidden otherwise).
+    QLabel* lblOverload() const { return m_lblOverload; }
     // The grid's column of the value, the name, the data type and the default (-1: none).
     int ValueColumn() const { return m_colValue; }
 
@@ -178,6 +180,7 @@ private:
     QAction* m_actArgDelete = nullptr;
     QAction* m_actArgUp = nullptr;
     QAction* m_actArgDown = nullptr;
+    QLabel* m_lblOverload = nullptr;
     TqzStringGrid* m_grdArgument = nullptr;
     int m_colName = -1;
     int m_colType = -1;
