@@ -260,6 +260,20 @@ TEST_P(JobEditorWindowTest, AProcedureJobIsCreatedRunMovedToACalendarDisabledAnd
              QStringLiteral("SELECT OPERATION, STATUS FROM ALL_SCHEDULER_JOB_LOG WHERE OWNER = 'QSADMIN' AND "
                             "JOB_NAME = 'RT_RECALC'")),
         QStringList({"RUN|SUCCEEDED"}));
+    // Again in the current session.
+    {
+        ScriptedPrompter prompter(Yes({"USE CURRENT SESSION オプション"}));
+        ClickTool(editor, "actRun");
+    }
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral("SELECT STATUS FROM ALL_SCHEDULER_JOB_LOG WHERE OWNER = 'QSADMIN' AND "
+                                  "JOB_NAME = 'RT_RECALC'")),
+              QStringList({"SUCCEEDED", "SUCCEEDED"}));
+    // An edited job is applied before it runs or stops.
+    Retype(editor->txtComment(), "x");
+    EXPECT_FALSE(editor->actRun()->isEnabled());
+    EXPECT_FALSE(editor->actStop()->isEnabled());
+    Retype(editor->txtComment(), "pts");
 
     // Only a value: the values alone are set again.
     ShowPage(editor, editor->tabArgument());
@@ -465,5 +479,39 @@ TEST_P(JobEditorWindowTest, HostileJobNamesAreOpenedAlteredAndRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(SchedulerVersions, JobEditorWindowTest, ::testing::ValuesIn(kSchedulerVersions));
+
+// Below 11.2: no file watchers and no job style; a named schedule still loads as one.
+class JobEditorBeforeElevenTwoTest : public JobEditorWindowTest
+{
+};
+
+TEST_P(JobEditorBeforeElevenTwoTest, TheListsLackFileWatchersAndStyleAndANamedScheduleStillLoads)
+{
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral(
+                "BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE(schedule_name => 'RT_SCHED', repeat_interval => "
+                "'FREQ=DAILY'); "
+                "DBMS_SCHEDULER.CREATE_JOB(job_name => 'RT_OLD', job_type => 'PLSQL_BLOCK', job_action => "
+                "'BEGIN NULL; END;', schedule_name => 'RT_SCHED'); END;")});
+    auto* editor = OpenJob(QStringLiteral("RT_OLD"));
+    ASSERT_NE(editor, nullptr);
+    QStringList runTimes;
+    for (int i = 0; i < editor->cmbRunTimeType()->count(); ++i)
+        runTimes << editor->cmbRunTimeType()->itemText(i);
+    EXPECT_EQ(runTimes, QStringList({"即時", "1回", "繰返し", "キュー", "スケジュール"}));
+    EXPECT_EQ(editor->cmbRunTimeType()->currentText(), QStringLiteral("スケジュール"));
+    EXPECT_EQ(editor->cmbSchObject()->currentText(), QStringLiteral("RT_SCHED"));
+    EXPECT_FALSE(editor->cmbStyle()->isVisible());
+    EXPECT_EQ(editor->lblArgNum()->text(), QStringLiteral("引数の数：0"));
+    Retype(editor->txtComment(), "old");
+    Apply(editor);
+    EXPECT_EQ(Job("RT_OLD"), QStringList({"PLSQL_BLOCK|BEGIN NULL; END;|0|NAMED|-|FALSE|old"}))
+        << Log().toStdString();
+    Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_OLD'); "
+                                                       "DBMS_SCHEDULER.DROP_SCHEDULE('RT_SCHED'); END;")});
+}
+
+const SchedulerVersion kBeforeElevenTwo[] = {{"11.1.0.7.0", 11010007}};
+INSTANTIATE_TEST_SUITE_P(OldScheduler, JobEditorBeforeElevenTwoTest, ::testing::ValuesIn(kBeforeElevenTwo));
 
 } // namespace
