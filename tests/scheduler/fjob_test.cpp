@@ -376,6 +376,68 @@ TEST_P(JobEditorWindowTest, AProgramsJobLoadsAsANamedProgramWithItsValues)
                 "DBMS_SCHEDULER.DROP_SCHEDULE('RT_SCHED'); END;")});
 }
 
+TEST_P(JobEditorWindowTest, AJobSwitchesFromAProcedureToAProgramAndBack)
+{
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral(
+                "BEGIN DBMS_SCHEDULER.CREATE_PROGRAM(program_name => 'RT_PROG', program_type => "
+                "'STORED_PROCEDURE', program_action => 'TEASHOP.TEA_RECALC_POINTS', "
+                "number_of_arguments => 1); "
+                "DBMS_SCHEDULER.DEFINE_PROGRAM_ARGUMENT(program_name => 'RT_PROG', argument_position => 1, "
+                "argument_name => 'P_CUSTOMER_ID', argument_type => 'NUMBER'); "
+                "DBMS_SCHEDULER.ENABLE('RT_PROG'); END;")});
+    auto* editor = NewJob();
+    ASSERT_NE(editor, nullptr);
+    FillProcedureJob(editor, "rt_switch");
+    ShowPage(editor, editor->tabArgument());
+    SetValue(editor, 1, QStringLiteral("1"));
+    SetValue(editor, 2, QStringLiteral("0.5"));
+    Apply(editor);
+    ASSERT_EQ(Job("RT_SWITCH"),
+              QStringList({"STORED_PROCEDURE|TEASHOP.TEA_RECALC_POINTS|2|IMMEDIATE|-|FALSE|-"}))
+        << Log().toStdString();
+
+    // To the program: the old values reset, type and action cleared, the program and its value.
+    ShowPage(editor, editor->tabDefine());
+    editor->rdoName()->click();
+    Retype(editor->cmbObjSchema()->lineEdit(), "QSADMIN");
+    Retype(editor->cmbObjObject()->lineEdit(), "RT_PROG");
+    ShowPage(editor, editor->tabArgument());
+    EXPECT_EQ(GridRows(editor), QStringList({"P_CUSTOMER_ID|NUMBER||"}));
+    SetValue(editor, 1, QStringLiteral("3"));
+    executionLog.clear();
+    Apply(editor);
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral(
+                       "SELECT NVL(JOB_TYPE, '-'), NVL(JOB_ACTION, '-'), PROGRAM_OWNER, PROGRAM_NAME FROM "
+                       "ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'RT_SWITCH'")),
+              QStringList({"-|-|QSADMIN|RT_PROG"}))
+        << Log().toStdString();
+    EXPECT_EQ(JobArguments("RT_SWITCH"), QStringList({"1|3"}));
+    EXPECT_TRUE(editor->rdoName()->isChecked());
+    EXPECT_EQ(editor->lblArgNum()->text(), QStringLiteral("引数の数：NULL"));
+
+    // And back to the procedure.
+    ShowPage(editor, editor->tabDefine());
+    editor->rdoProcedure()->click();
+    Retype(editor->cmbObjSchema()->lineEdit(), "TEASHOP");
+    Retype(editor->cmbObjObject()->lineEdit(), "TEA_RECALC_POINTS");
+    ShowPage(editor, editor->tabArgument());
+    SetValue(editor, 1, QStringLiteral("2"));
+    SetValue(editor, 2, QStringLiteral("0.1"));
+    Apply(editor);
+    EXPECT_EQ(Job("RT_SWITCH"),
+              QStringList({"STORED_PROCEDURE|TEASHOP.TEA_RECALC_POINTS|2|IMMEDIATE|-|FALSE|-"}))
+        << Log().toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("QSADMIN"),
+                   QStringLiteral(
+                       "SELECT NVL(PROGRAM_NAME, '-') FROM ALL_SCHEDULER_JOBS WHERE JOB_NAME = 'RT_SWITCH'")),
+              QStringList({"-"}));
+    EXPECT_EQ(JobArguments("RT_SWITCH"), QStringList({"1|2", "2|0.1"}));
+    Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_JOB('RT_SWITCH'); "
+                                                       "DBMS_SCHEDULER.DROP_PROGRAM('RT_PROG'); END;")});
+}
+
 TEST_P(JobEditorWindowTest, EachCheckStopsTheApplyAtItsField)
 {
     auto* editor = NewJob();
