@@ -870,9 +870,8 @@ void TfrmJob::actStopExecute()
 
 // --- the argument page ---
 
-void TfrmJob::SetGridLayout(const QStringList& headers, int fixedCols)
+void TfrmJob::SetGridLayout(const QStringList& headers)
 {
-    Q_UNUSED(fixedCols);
     m_grdArgument->SetColCount(static_cast<int>(headers.size()));
     m_grdArgument->SetHeader(headers);
     for (int col = 0; col < headers.size(); ++col)
@@ -1001,25 +1000,25 @@ void TfrmJob::RebuildArguments()
     m_tolInsDel->setVisible(type == kExecutable || (procedure && m_rdoRemote->isChecked()));
     if (type == kExecutable) {
         m_txtFncName->setText(m_txtFile->text());
-        SetGridLayout(value, 0);
+        SetGridLayout(value);
         ReadExecutableValues(m_txtFile->text());
     } else if (procedure && m_rdoRemote->isChecked()) {
         m_txtFncName->setText(m_txtRemote->text());
-        SetGridLayout(value, 0);
+        SetGridLayout(value);
         if (!m_rdoRemote->IsChanged())
             ReadExecutableValues(m_txtRemote->text());
     } else if (procedure && m_rdoName->isChecked()) {
         m_txtFncName->setText(m_cmbObjObject->currentText());
-        SetGridLayout(four, 3);
+        SetGridLayout(four);
         ReadProgramArguments(sameType && sameObject && !m_rdoName->IsChanged());
     } else if (procedure) {
         m_txtFncName->setText(m_cmbObjObject->currentText());
-        SetGridLayout({four.at(0), four.at(1), four.at(3)}, 2);
+        SetGridLayout({four.at(0), four.at(1), four.at(3)});
         ReadProcedureArguments(sameType && sameObject && !m_rdoProcedure->IsChanged() &&
                                !m_rdoPackage->IsChanged());
     } else {
         m_txtFncName->clear();
-        SetGridLayout(four, 0);
+        SetGridLayout(four);
     }
 }
 

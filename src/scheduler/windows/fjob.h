@@ -109,7 +109,8 @@ private:
 
     // The argument page.
     void RebuildArguments();
-    void SetGridLayout(const QStringList& headers, int fixedCols);
+    // The columns of a layout; only the value column takes input.
+    void SetGridLayout(const QStringList& headers);
     void AddArgumentRow(const QString& name, const QString& type, const QString& def, const QString& value);
     void ReadExecutableValues(const QString& action);
     void ReadProgramArguments(bool withValues);
