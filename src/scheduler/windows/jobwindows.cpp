@@ -1,6 +1,7 @@
 #include "scheduler/windows/jobwindows.h"
 
 #include "common/qzobjtype.h"
+#include "scheduler/windows/fjob.h"
 #include "scheduler/windows/fjobclass.h"
 #include "scheduler/windows/fjobcredentials.h"
 #include "scheduler/windows/fjobdbconnect.h"
@@ -14,6 +15,10 @@ void RegisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().RegisterCreator(
         QStringLiteral("TfrmJobList"), [](IObjectWindow* owner) { TfrmJobList::ShowWindow(owner); });
+    TqzJobEditors::Register(
+        otJob, [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJob::Create(owner, schema, name, mode);
+        });
     TqzJobEditors::Register(
         otJobClass,
         [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
@@ -50,6 +55,6 @@ void UnregisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
     for (int type :
-         {otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher, otJobDBConnect})
+         {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher, otJobDBConnect})
         TqzJobEditors::Unregister(type);
 }

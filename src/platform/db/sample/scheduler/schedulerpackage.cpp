@@ -1291,10 +1291,14 @@ private:
                    attribute == QLatin1String("STOP_ON_WINDOW_CLOSE")) {
             value = m_v.boolean("VALUE", false) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (attribute == QLatin1String("NUMBER_OF_ARGUMENTS")) {
+            // A job that runs a program takes the program's count: its own may be cleared.
             const qint64 n = value.toLongLong();
-            if (toNull || n < 0 || n > 255)
+            if (toNull && o.kind == &JobKind())
+                value = QString();
+            else if (toNull || n < 0 || n > 255)
                 throw badValue(text("VALUE"), attribute);
-            value = QString::number(n);
+            else
+                value = QString::number(n);
         } else if (attribute == QLatin1String("PROGRAM_NAME") ||
                    attribute == QLatin1String("SCHEDULE_NAME")) {
             if (!toNull) {

@@ -1,0 +1,1115 @@
+#include "scheduler/windows/fjob.h"
+
+#include "browser/fobject.h"
+#include "common/qzobjtype.h"
+#include "common/qzsub.h"
+#include "common/qzsubdialogs.h"
+#include "common/qzwaitcursor.h"
+#include "platform/db/qzquery.h"
+#include "scheduler/windows/qzjobshared.h"
+#include "shell/eabort.h"
+#include "shell/qzgrid.h"
+#include "shell/qzstdctl.h"
+#include "sqleditor/fsourceframe.h"
+#include "sqleditor/qzmemo.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kStoredProcedure = QStringLiteral("STORED_PROCEDURE");
+const QString kExecutable = QStringLiteral("EXECUTABLE");
+const QString kChain = QStringLiteral("CHAIN");
+constexpr int kColumnWidth = 100;
+
+// Closes a query when the scope ends, also on an error.
+struct Closer
+{
+    TqzQuery* q;
+    ~Closer() { q->close(); }
+};
+
+} // namespace
+
+const TqzJobEditorKind& TfrmJob::Kind()
+{
+    static const TqzJobEditorKind kind{
+        {QStringLiteral("JOB"), otJob, QStringLiteral("JOB"), 51900, QSize(700, 560), true},
+        QStringLiteral("JOB"),
+        QStringLiteral("ジョブ"),
+        sqlSelJob};
+    return kind;
+}
+
+TfrmJob* TfrmJob::Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode)
+{
+    return OpenEditor<TfrmJob>(owner, schema, name, mode);
+}
+
+TfrmJob::TfrmJob(TfrmObject& owner)
+    : TqzJobEditor(owner, Kind())
+{
+    setObjectName(QStringLiteral("frmJob"));
+    BuildJobActions();
+    BuildDefinePage();
+    BuildArgumentPage();
+    FillDropDowns();
+    // A page change neither asks nor reads the job again: it only brings the argument page up
+    // to an edited action.
+    disconnect(pagObject(), &QTabWidget::currentChanged, this, nullptr);
+    connect(pagObject(), &QTabWidget::currentChanged, this, [this] { PageChanged(); });
+}
+
+void TfrmJob::BuildJobActions()
+{
+    m_actRun = NewAction(QStringLiteral("actRun"), QStringLiteral("実行(&R)"),
+                         QStringLiteral("ジョブを実行します。"), 28);
+    m_actStop = NewAction(QStringLiteral("actStop"), QStringLiteral("停止(&S)"),
+                          QStringLiteral("ジョブを停止します。"), 175);
+    // Each goes right after the compile button: stop first, so run stands before it.
+    AddToolAction(m_actStop);
+    AddToolAction(m_actRun);
+    mnuObject()->insertActions(actDelete(), {m_actRun, m_actStop});
+    connect(m_actRun, &QAction::triggered, this, [this] { RunCommand(this, [this] { actRunExecute(); }); });
+    connect(m_actStop, &QAction::triggered, this, [this] { RunCommand(this, [this] { actStopExecute(); }); });
+}
+
+void TfrmJob::BuildDefinePage()
+{
+    auto* page = new QHBoxLayout(tabDefine());
+    page->addWidget(BuildItems(tabDefine()));
+    page->addWidget(BuildAction(tabDefine()), 1);
+}
+
+QWidget* TfrmJob::BuildItems(QWidget* parent)
+{
+    auto* pnlItem = new QWidget(parent);
+    pnlItem->setObjectName(QStringLiteral("pnlItem"));
+    auto* items = new QVBoxLayout(pnlItem);
+    items->setContentsMargins(0, 0, 0, 0);
+    const auto edit = [this](QWidget* p, const char* name) {
+        auto* e = Track(new TqzStrEdit(p));
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    const auto combo = [this](QWidget* p, const char* name) {
+        auto* c = Track(new TqzDropDownComboBox(p));
+        c->setObjectName(QString::fromLatin1(name));
+        c->SetEditable(true);
+        c->SetCharCase(TEditCharCase::ecUpperCase);
+        return c;
+    };
+    const auto pair = [](QGroupBox* group, TqzDropDownComboBox* schema, TqzDropDownComboBox* object) {
+        auto* grid = new QGridLayout(group);
+        grid->addWidget(new QLabel(QStringLiteral("スキーマ"), group), 0, 0);
+        grid->addWidget(schema, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), group), 1, 0);
+        grid->addWidget(object, 1, 1);
+        grid->setColumnStretch(1, 1);
+        return grid;
+    };
+
+    m_lblState = new QLabel(QStringLiteral("状態："), pnlItem);
+    m_lblState->setObjectName(QStringLiteral("lblState"));
+    m_lblArgNum = new QLabel(QStringLiteral("引数の数："), pnlItem);
+    m_lblArgNum->setObjectName(QStringLiteral("lblArgNum"));
+    auto* labels = new QHBoxLayout;
+    labels->addWidget(m_lblState, 1);
+    labels->addWidget(m_lblArgNum, 1);
+    items->addLayout(labels);
+
+    auto* head = new QGridLayout;
+    m_cmbType = Track(new TqzComboBox(pnlItem));
+    m_cmbType->setObjectName(QStringLiteral("cmbType"));
+    m_cmbType->addItems(JobTypeItems());
+    head->addWidget(new QLabel(QStringLiteral("タイプ"), pnlItem), 0, 0);
+    head->addWidget(m_cmbType, 0, 1);
+    head->setColumnStretch(1, 1);
+    items->addLayout(head);
+
+    auto* grpClass = new QGroupBox(QStringLiteral("クラス"), pnlItem);
+    grpClass->setObjectName(QStringLiteral("grpClass"));
+    m_cmbClsSchema = combo(grpClass, "cmbClsSchema");
+    m_cmbClsSchema->setEnabled(false);
+    m_cmbClsObject = combo(grpClass, "cmbClsObject");
+    pair(grpClass, m_cmbClsSchema, m_cmbClsObject);
+    items->addWidget(grpClass);
+
+    auto* grpRunTime = new QGroupBox(QStringLiteral("実行時期"), pnlItem);
+    grpRunTime->setObjectName(QStringLiteral("grpRunTime"));
+    auto* runTime = new QGridLayout(grpRunTime);
+    int row = 0;
+    m_cmbRunTimeType = Track(new TqzComboBox(grpRunTime));
+    m_cmbRunTimeType->setObjectName(QStringLiteral("cmbRunTimeType"));
+    for (const TRunTimeType type :
+         {rttIMMEDIATE, rttONETIME, rttREPEAT, rttQUE, rttFILEWATCHER, rttSCHEDULE}) {
+        // File watchers came with 11.2.
+        if (type == rttFILEWATCHER && DBVerEx() <= kVer1120 - 1)
+            continue;
+        m_cmbRunTimeType->addItem(RunTimeTypeText(type), static_cast<int>(type));
+    }
+    runTime->addWidget(m_cmbRunTimeType, row++, 0, 1, 2);
+    const auto field = [&](QLabel*& label, const QString& caption, TqzStrEdit*& target, const char* name) {
+        label = new QLabel(caption, grpRunTime);
+        target = edit(grpRunTime, name);
+        runTime->addWidget(label, row, 0);
+        runTime->addWidget(target, row++, 1);
+    };
+    field(m_lblStDate, QStringLiteral("開始日"), m_txtStDate, "txtStDate");
+    field(m_lblRepeat, QStringLiteral("繰り返し間隔"), m_txtRepeat, "txtRepeat");
+    field(m_lblEdDate, QStringLiteral("期限日"), m_txtEdDate, "txtEdDate");
+    field(m_lblCond, QStringLiteral("条件"), m_txtCond, "txtCond");
+    m_grpQue = new QGroupBox(QStringLiteral("キュー"), grpRunTime);
+    m_grpQue->setObjectName(QStringLiteral("grpQue"));
+    m_cmbQueSchema = combo(m_grpQue, "cmbQueSchema");
+    m_cmbQueObject = combo(m_grpQue, "cmbQueObject");
+    m_cmbAgent = combo(m_grpQue, "cmbAgent");
+    QGridLayout* que = pair(m_grpQue, m_cmbQueSchema, m_cmbQueObject);
+    que->addWidget(new QLabel(QStringLiteral("エージェント"), m_grpQue), 2, 0);
+    que->addWidget(m_cmbAgent, 2, 1);
+    runTime->addWidget(m_grpQue, row++, 0, 1, 2);
+    m_grpFileWatcher = new QGroupBox(QStringLiteral("ファイル・ウォッチャ"), grpRunTime);
+    m_grpFileWatcher->setObjectName(QStringLiteral("grpFileWatcher"));
+    m_cmbFilSchema = combo(m_grpFileWatcher, "cmbFilSchema");
+    m_cmbFilObject = combo(m_grpFileWatcher, "cmbFilObject");
+    pair(m_grpFileWatcher, m_cmbFilSchema, m_cmbFilObject);
+    runTime->addWidget(m_grpFileWatcher, row++, 0, 1, 2);
+    m_grpSchedule = new QGroupBox(QStringLiteral("スケジュール"), grpRunTime);
+    m_grpSchedule->setObjectName(QStringLiteral("grpSchedule"));
+    m_cmbSchSchema = combo(m_grpSchedule, "cmbSchSchema");
+    m_cmbSchObject = combo(m_grpSchedule, "cmbSchObject");
+    pair(m_grpSchedule, m_cmbSchSchema, m_cmbSchObject);
+    runTime->addWidget(m_grpSchedule, row++, 0, 1, 2);
+    runTime->setColumnStretch(1, 1);
+    items->addWidget(grpRunTime);
+    connect(m_cmbRunTimeType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            RunCommand(this, [this] { SetRunTimeControls(); });
+    });
+
+    auto* tail = new QGridLayout;
+    m_lblStyle = new QLabel(QStringLiteral("スタイル"), pnlItem);
+    m_cmbStyle = Track(new TqzComboBox(pnlItem));
+    m_cmbStyle->setObjectName(QStringLiteral("cmbStyle"));
+    m_cmbStyle->addItems({QString(), QStringLiteral("REGULAR"), QStringLiteral("LIGHTWEIGHT")});
+    tail->addWidget(m_lblStyle, 0, 0);
+    tail->addWidget(m_cmbStyle, 0, 1);
+    m_chkEnabled = Track(new TqzCheckBox(QStringLiteral("使用可能"), pnlItem));
+    m_chkEnabled->setObjectName(QStringLiteral("chkEnabled"));
+    m_chkAutoDrop = Track(new TqzCheckBox(QStringLiteral("自動削除"), pnlItem));
+    m_chkAutoDrop->setObjectName(QStringLiteral("chkAutoDrop"));
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(m_chkEnabled);
+    checks->addWidget(m_chkAutoDrop);
+    tail->addLayout(checks, 1, 0, 1, 2);
+    m_txtComment = edit(pnlItem, "txtComment");
+    tail->addWidget(new QLabel(QStringLiteral("コメント"), pnlItem), 2, 0);
+    tail->addWidget(m_txtComment, 2, 1);
+    tail->setColumnStretch(1, 1);
+    items->addLayout(tail);
+    items->addStretch(1);
+    pnlItem->setFixedWidth(300);
+    return pnlItem;
+}
+
+QWidget* TfrmJob::BuildAction(QWidget* parent)
+{
+    auto* grpAction = new QGroupBox(QStringLiteral("アクション"), parent);
+    grpAction->setObjectName(QStringLiteral("grpAction"));
+    auto* action = new QVBoxLayout(grpAction);
+
+    m_pnlPLSQL = new QWidget(grpAction);
+    m_pnlPLSQL->setObjectName(QStringLiteral("pnlPLSQL"));
+    auto* plsql = new QVBoxLayout(m_pnlPLSQL);
+    plsql->setContentsMargins(0, 0, 0, 0);
+    m_fraPLSQL = new TfraMemo(m_pnlPLSQL);
+    m_fraPLSQL->setObjectName(QStringLiteral("fraPLSQL"));
+    m_fraPLSQL->txtSQL()->OnChange = [this](TEditor*) {
+        if (!m_loading)
+            OnChange();
+    };
+    plsql->addWidget(m_fraPLSQL);
+    action->addWidget(m_pnlPLSQL, 1);
+
+    m_pnlObject = new QWidget(grpAction);
+    m_pnlObject->setObjectName(QStringLiteral("pnlObject"));
+    auto* object = new QVBoxLayout(m_pnlObject);
+    object->setContentsMargins(0, 0, 0, 0);
+    m_grpOption = new QGroupBox(m_pnlObject);
+    m_grpOption->setObjectName(QStringLiteral("grpOption"));
+    auto* options = new QVBoxLayout(m_grpOption);
+    const auto radio = [&](const char* name, const QString& caption) {
+        auto* r = new TqzRadioButton(caption, m_grpOption);
+        r->setObjectName(QString::fromLatin1(name));
+        options->addWidget(r);
+        connect(r, &QAbstractButton::clicked, this, [this] {
+            if (m_loading)
+                return;
+            OnChange();
+            ActionEdited();
+        });
+        return r;
+    };
+    m_rdoProcedure = radio("rdoProcedure", QStringLiteral("ストアド・プロシージャ"));
+    m_rdoPackage = radio("rdoPackage", QStringLiteral("ストアド・プロシージャ（パッケージ）"));
+    m_rdoRemote = radio("rdoRemote", QStringLiteral("リモート・ストアド・プロシージャ"));
+    m_rdoName = radio("rdoName", QStringLiteral("名前付きプログラム"));
+    object->addWidget(m_grpOption);
+
+    m_pnlProcedure = new QWidget(m_pnlObject);
+    m_pnlProcedure->setObjectName(QStringLiteral("pnlProcedure"));
+    auto* procedure = new QGridLayout(m_pnlProcedure);
+    procedure->setContentsMargins(0, 0, 0, 0);
+    const auto combo = [&](const char* name) {
+        auto* c = Track(new TqzDropDownComboBox(m_pnlProcedure));
+        c->setObjectName(QString::fromLatin1(name));
+        c->SetEditable(true);
+        c->SetCharCase(TEditCharCase::ecUpperCase);
+        connect(c, &QComboBox::currentTextChanged, this, [this] {
+            if (!m_loading)
+                ActionEdited();
+        });
+        return c;
+    };
+    m_cmbObjSchema = combo("cmbObjSchema");
+    m_cmbObjPackage = combo("cmbObjPackage");
+    m_cmbObjObject = combo("cmbObjObject");
+    procedure->addWidget(new QLabel(QStringLiteral("スキーマ"), m_pnlProcedure), 0, 0);
+    procedure->addWidget(m_cmbObjSchema, 0, 1);
+    m_lblObjPackage = new QLabel(QStringLiteral("パッケージ"), m_pnlProcedure);
+    procedure->addWidget(m_lblObjPackage, 1, 0);
+    procedure->addWidget(m_cmbObjPackage, 1, 1);
+    procedure->addWidget(new QLabel(QStringLiteral("オブジェクト"), m_pnlProcedure), 2, 0);
+    procedure->addWidget(m_cmbObjObject, 2, 1);
+    procedure->setColumnStretch(1, 1);
+    object->addWidget(m_pnlProcedure);
+
+    const auto actionEdit = [&](QWidget* p, const char* name) {
+        auto* e = Track(new TqzStrEdit(p));
+        e->setObjectName(QString::fromLatin1(name));
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                ActionEdited();
+        });
+        return e;
+    };
+    m_pnlRemoto = new QWidget(m_pnlObject);
+    m_pnlRemoto->setObjectName(QStringLiteral("pnlRemoto"));
+    auto* remote = new QHBoxLayout(m_pnlRemoto);
+    remote->setContentsMargins(0, 0, 0, 0);
+    m_txtRemote = actionEdit(m_pnlRemoto, "txtRemote");
+    remote->addWidget(new QLabel(QStringLiteral("プロシージャ"), m_pnlRemoto));
+    remote->addWidget(m_txtRemote, 1);
+    object->addWidget(m_pnlRemoto);
+    object->addStretch(1);
+    action->addWidget(m_pnlObject, 1);
+
+    m_pnlFile = new QWidget(grpAction);
+    m_pnlFile->setObjectName(QStringLiteral("pnlFile"));
+    auto* file = new QHBoxLayout(m_pnlFile);
+    file->setContentsMargins(0, 0, 0, 0);
+    m_txtFile = actionEdit(m_pnlFile, "txtFile");
+    m_btnFile = new QPushButton(QStringLiteral("..."), m_pnlFile);
+    m_btnFile->setObjectName(QStringLiteral("btnFile"));
+    connect(m_btnFile, &QPushButton::clicked, this, [this] {
+        const QFileInfo current(m_txtFile->text());
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, QStringLiteral("ファイル選択"), current.filePath(),
+                                         QStringLiteral("すべてのファイル(*.*) (*)"));
+        if (!chosen.isEmpty())
+            m_txtFile->setText(chosen);
+    });
+    file->addWidget(new QLabel(QStringLiteral("ファイル"), m_pnlFile));
+    file->addWidget(m_txtFile, 1);
+    file->addWidget(m_btnFile);
+    action->addWidget(m_pnlFile);
+    action->addStretch(0);
+
+    connect(m_cmbType, &QComboBox::currentTextChanged, this, [this] {
+        ShowPanels();
+        if (!m_loading)
+            ActionEdited();
+    });
+    return grpAction;
+}
+
+void TfrmJob::BuildArgumentPage()
+{
+    m_tabArgument = new QWidget(this);
+    m_tabArgument->setObjectName(QStringLiteral("tabArgument"));
+    auto* page = new QVBoxLayout(m_tabArgument);
+    auto* head = new QHBoxLayout;
+    m_txtFncName = new TqzStrEdit(m_tabArgument);
+    m_txtFncName->setObjectName(QStringLiteral("txtFncName"));
+    m_txtFncName->setEnabled(false);
+    head->addWidget(new QLabel(QStringLiteral("名前"), m_tabArgument));
+    head->addWidget(m_txtFncName, 1);
+    m_tolInsDel = new QToolBar(m_tabArgument);
+    m_tolInsDel->setObjectName(QStringLiteral("tolInsDel"));
+    m_actArgInsert = NewAction(QStringLiteral("actArgInsert"), QStringLiteral("引数の追加"),
+                               QStringLiteral("引数の追加"), 39);
+    m_actArgDelete = NewAction(QStringLiteral("actArgDelete"), QStringLiteral("引数の削除"),
+                               QStringLiteral("引数の削除"), 40);
+    m_actArgUp =
+        NewAction(QStringLiteral("actArgUp"), QStringLiteral("上へ移動"), QStringLiteral("上へ移動"), 35);
+    m_actArgDown =
+        NewAction(QStringLiteral("actArgDown"), QStringLiteral("下へ移動"), QStringLiteral("下へ移動"), 36);
+    for (QAction* a : {m_actArgInsert, m_actArgDelete, m_actArgUp, m_actArgDown})
+        m_tolInsDel->addAction(a);
+    connect(m_actArgInsert, &QAction::triggered, this, &TfrmJob::ArgInsert);
+    connect(m_actArgDelete, &QAction::triggered, this, &TfrmJob::ArgDelete);
+    connect(m_actArgUp, &QAction::triggered, this, &TfrmJob::ArgUp);
+    connect(m_actArgDown, &QAction::triggered, this, &TfrmJob::ArgDown);
+    head->addWidget(m_tolInsDel);
+    page->addLayout(head);
+    m_lblOverload = new QLabel(m_tabArgument);
+    m_lblOverload->setObjectName(QStringLiteral("lblOverload"));
+    m_lblOverload->setWordWrap(true);
+    m_lblOverload->hide();
+    page->addWidget(m_lblOverload);
+
+    m_grdArgument = new TqzStringGrid(m_tabArgument);
+    m_grdArgument->setObjectName(QStringLiteral("grdArgument"));
+    m_grdArgument->SetFixedRows(1);
+    m_grdArgument->SetFixedCols(0);
+    m_grdArgument->SetGridMode(TqzGridEditorMode::geAccess);
+    m_grdArgument->OnSelectCell = [this](TqzStringGrid*, int, int, bool&) {
+        QMetaObject::invokeMethod(
+            this, [this] { SelectCell(); }, Qt::QueuedConnection);
+    };
+    m_grdArgument->OnSetEditText = [this](TqzStringGrid* grid, int col, int row, const QString&) {
+        if (Modified() || grid->GetIsChangedCell(col, row))
+            OnChange();
+    };
+    connect(m_grdArgument, &QTableWidget::currentCellChanged, this, [this] { UpdateActions(); });
+    page->addWidget(m_grdArgument, 1);
+    AddPage(m_tabArgument, QStringLiteral("引数"));
+}
+
+void TfrmJob::FillDropDowns()
+{
+    for (TqzDropDownComboBox* box :
+         {m_cmbObjSchema, m_cmbClsSchema, m_cmbQueSchema, m_cmbFilSchema, m_cmbSchSchema})
+        box->OnDropDown = [this, box] { FillDropDown(box, SchedulerUserNames(Owner())); };
+    const auto objects = [this](TqzDropDownComboBox* box, TqzDropDownComboBox* schema, const char* type) {
+        box->OnDropDown = [this, box, schema, type] {
+            FillDropDown(box,
+                         SchedulerObjectNames(Owner(), schema->currentText(), QString::fromLatin1(type)));
+        };
+    };
+    objects(m_cmbClsObject, m_cmbClsSchema, "JOB CLASS");
+    objects(m_cmbObjPackage, m_cmbObjSchema, "PACKAGE");
+    objects(m_cmbFilObject, m_cmbFilSchema, "FILE WATCHER");
+    objects(m_cmbSchObject, m_cmbSchSchema, "SCHEDULE");
+    m_cmbObjObject->OnDropDown = [this] {
+        const QString schema = m_cmbObjSchema->currentText();
+        const QString type = TypeText();
+        if (type == kChain)
+            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), schema, QStringLiteral("CHAIN")));
+        else if (type != kStoredProcedure)
+            return;
+        else if (m_rdoProcedure->isChecked())
+            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), schema, QStringLiteral("PROCEDURE")));
+        else if (m_rdoPackage->isChecked())
+            FillDropDown(m_cmbObjObject,
+                         GetPackageProcedures(Owner(), schema, m_cmbObjPackage->currentText()));
+        else if (m_rdoName->isChecked())
+            FillDropDown(m_cmbObjObject, SchedulerObjectNames(Owner(), schema, QStringLiteral("PROGRAM")));
+    };
+    m_cmbQueObject->OnDropDown = [this] {
+        FillDropDown(m_cmbQueObject, SchedulerQueueNames(Owner(), m_cmbQueSchema->currentText()));
+    };
+    m_cmbAgent->OnDropDown = [this] { FillDropDown(m_cmbAgent, SchedulerAgentNames(Owner())); };
+}
+
+QString TfrmJob::TypeText() const
+{
+    return m_cmbType->currentText();
+}
+
+void TfrmJob::ShowPanels()
+{
+    const QString type = TypeText();
+    const bool procedure = type == kStoredProcedure;
+    m_pnlPLSQL->setVisible(IsScriptJobType(type));
+    m_pnlObject->setVisible(procedure || type == kChain);
+    m_pnlFile->setVisible(type == kExecutable);
+    m_grpOption->setVisible(procedure);
+    const bool remote = procedure && m_rdoRemote->isChecked();
+    m_pnlProcedure->setVisible(!remote);
+    m_pnlRemoto->setVisible(remote);
+    const bool package = procedure && m_rdoPackage->isChecked();
+    m_lblObjPackage->setVisible(package);
+    m_cmbObjPackage->setVisible(package);
+}
+
+void TfrmJob::ActionEdited()
+{
+    ShowPanels();
+    m_typeChange = true;
+}
+
+void TfrmJob::SetRunTimeControls()
+{
+    const int data = m_cmbRunTimeType->currentIndex() < 0 ? -1 : m_cmbRunTimeType->currentData().toInt();
+    const TqzRunTimeFields f =
+        data < 0 ? TqzRunTimeFields() : RunTimeFieldsOf(static_cast<TRunTimeType>(data), DBVerEx());
+    m_lblStDate->setVisible(f.StartDate);
+    m_txtStDate->setVisible(f.StartDate);
+    m_lblRepeat->setVisible(f.Repeat);
+    m_txtRepeat->setVisible(f.Repeat);
+    m_lblEdDate->setVisible(f.EndDate);
+    m_txtEdDate->setVisible(f.EndDate);
+    m_lblCond->setVisible(f.Condition);
+    m_txtCond->setVisible(f.Condition);
+    m_grpQue->setVisible(f.Queue);
+    m_grpFileWatcher->setVisible(f.FileWatcher);
+    m_grpSchedule->setVisible(f.Schedule);
+    if (m_loading)
+        return;
+    // Another run time starts from now and keeps nothing of the fields that disappear.
+    const QString now = f.StartDate ? CurrentTimeExpression(Owner()) : QString();
+    m_txtStDate->setText(now);
+    m_txtEdDate->setText(now);
+    if (!f.Repeat)
+        m_txtRepeat->clear();
+    if (!f.Condition)
+        m_txtCond->clear();
+    if (!f.Queue)
+        for (TqzComboBox* box : {m_cmbQueSchema, m_cmbQueObject, m_cmbAgent})
+            box->setCurrentText(QString());
+    if (!f.FileWatcher)
+        for (TqzComboBox* box : {m_cmbFilSchema, m_cmbFilObject})
+            box->setCurrentText(QString());
+    if (!f.Schedule)
+        for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject})
+            box->setCurrentText(QString());
+}
+
+void TfrmJob::InitControls()
+{
+    m_loading = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
+    m_colName = m_colType = m_colDefault = m_colValue = -1;
+    m_lblState->setText(QStringLiteral("状態："));
+    m_lblArgNum->setText(QStringLiteral("引数の数："));
+    m_cmbType->setCurrentIndex(0);
+    m_cmbClsSchema->setCurrentText(QStringLiteral("SYS"));
+    m_cmbClsObject->setCurrentText(QString());
+    m_fraPLSQL->ShowData();
+    m_fraPLSQL->txtSQL()->Lines()->Clear();
+    m_fraPLSQL->txtSQL()->SetText(QString());
+    m_rdoProcedure->setChecked(true);
+    for (TqzDropDownComboBox* box : {m_cmbObjSchema, m_cmbObjObject, m_cmbObjPackage})
+        box->setCurrentText(QString());
+    for (TqzStrEdit* e :
+         {m_txtRemote, m_txtFile, m_txtRepeat, m_txtStDate, m_txtEdDate, m_txtCond, m_txtComment})
+        e->clear();
+    for (TqzComboBox* box : {m_cmbSchSchema, m_cmbSchObject, m_cmbQueSchema, m_cmbQueObject, m_cmbAgent,
+                             m_cmbFilSchema, m_cmbFilObject})
+        box->setCurrentText(QString());
+    m_cmbRunTimeType->setCurrentIndex(0);
+    m_cmbStyle->setCurrentIndex(0);
+    m_cmbStyle->setEnabled(IsNew());
+    const bool v1120 = DBVerEx() > kVer1120 - 1;
+    m_lblStyle->setVisible(v1120);
+    m_cmbStyle->setVisible(v1120);
+    m_chkEnabled->setChecked(false);
+    m_chkAutoDrop->setChecked(false);
+    ShowPanels();
+    SetRunTimeControls();
+}
+
+void TfrmJob::LoadRow(TqzQuery& row)
+{
+    m_loading = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
+    // The action's split runs queries of its own: every field is read first.
+    const auto text = [&row](int i) { return row.fields(i).asString(); };
+    const QString jobStyle = text(2);
+    const QString programOwner = text(3);
+    const QString programName = text(4);
+    const QString jobType = text(5);
+    const QString action = text(6);
+    const bool countNull = row.fields(7).isNull();
+    const qint64 count = countNull ? 0 : row.fields(7).asInteger();
+    const QString scheduleOwner = text(8);
+    const QString scheduleName = text(9);
+    const QString scheduleType = text(10);
+    const QString repeat = text(12);
+    const QString queueOwner = text(13);
+    const QString queueName = text(14);
+    const QString queueAgent = text(15);
+    const QString condition = text(16);
+    const QString watcherOwner = text(17);
+    const QString watcherName = text(18);
+    const QString jobClass = text(20);
+    const bool enabled = text(21) == QLatin1String("TRUE");
+    const bool autoDrop = text(22) == QLatin1String("TRUE");
+    const QString state = text(24);
+    const QString comment = text(25);
+    const QString startDate = text(26);
+    const QString endDate = text(27);
+
+    m_lblState->setText(QStringLiteral("状態：") + state);
+    m_lblArgNum->setText(ArgumentCountCaption(countNull, count));
+    m_cmbType->setCurrentIndex(m_cmbType->findText(LoadedJobType(jobType, programName)));
+    m_cmbClsSchema->setCurrentText(QStringLiteral("SYS"));
+    m_cmbClsObject->SetCurrentTextAsIs(jobClass);
+    const QString type = TypeText();
+    if (IsScriptJobType(type)) {
+        m_fraPLSQL->txtSQL()->SetText(action);
+        m_fraPLSQL->txtSQL()->EmptyUndoBuffer();
+    } else if (type == kExecutable) {
+        m_txtFile->setText(action);
+    } else if (type == kChain) {
+        const TqzProcedureAction parts = SplitProcedureAction(Owner(), action, Schema(), true);
+        m_cmbObjSchema->SetCurrentTextAsIs(parts.Schema);
+        m_cmbObjObject->SetCurrentTextAsIs(parts.Object);
+    } else if (!programName.isEmpty()) {
+        m_rdoName->setChecked(true);
+        m_cmbObjSchema->SetCurrentTextAsIs(programOwner);
+        m_cmbObjObject->SetCurrentTextAsIs(programName);
+    } else {
+        const TqzProcedureAction parts = SplitProcedureAction(Owner(), action, Schema(), true);
+        if (parts.Found) {
+            (parts.Package.isEmpty() ? m_rdoProcedure : m_rdoPackage)->setChecked(true);
+            m_cmbObjSchema->SetCurrentTextAsIs(parts.Schema);
+            m_cmbObjPackage->SetCurrentTextAsIs(parts.Package);
+            m_cmbObjObject->SetCurrentTextAsIs(parts.Object);
+        } else {
+            m_rdoRemote->setChecked(true);
+            m_txtRemote->setText(action);
+        }
+    }
+    ShowPanels();
+
+    const std::optional<TRunTimeType> runTime = LoadedRunTime(scheduleType);
+    if (!runTime) {
+        ShowMessageBox(QStringLiteral("SCHEDULE_TYPE「PLSQL」が含まれている為、画面を表示できません。"),
+                       MB_OK | MB_ICONWARNING);
+        Abort();
+    }
+    // By the item's text: a named schedule is found also where the list lacks file watchers.
+    m_cmbRunTimeType->setCurrentIndex(m_cmbRunTimeType->findText(RunTimeTypeText(*runTime)));
+    SetRunTimeControls();
+    if (m_txtRepeat->isVisibleTo(this))
+        m_txtRepeat->setText(repeat);
+    if (m_txtStDate->isVisibleTo(this))
+        m_txtStDate->setText(LoadedDateExpression(startDate));
+    if (m_txtEdDate->isVisibleTo(this))
+        m_txtEdDate->setText(LoadedDateExpression(endDate));
+    if (m_txtCond->isVisibleTo(this))
+        m_txtCond->setText(condition);
+    if (*runTime == rttQUE) {
+        m_cmbQueSchema->SetCurrentTextAsIs(queueOwner);
+        m_cmbQueObject->SetCurrentTextAsIs(queueName);
+        m_cmbAgent->SetCurrentTextAsIs(queueAgent);
+    } else if (*runTime == rttFILEWATCHER && DBVerEx() > kVer1120 - 1) {
+        m_cmbFilSchema->SetCurrentTextAsIs(watcherOwner);
+        m_cmbFilObject->SetCurrentTextAsIs(watcherName);
+    } else if (*runTime == rttSCHEDULE) {
+        m_cmbSchSchema->SetCurrentTextAsIs(scheduleOwner);
+        m_cmbSchObject->SetCurrentTextAsIs(scheduleName);
+    }
+    m_cmbStyle->setCurrentIndex(m_cmbStyle->findText(LoadedStyle(jobStyle)));
+    m_chkEnabled->setChecked(enabled);
+    m_chkAutoDrop->setChecked(autoDrop);
+    m_txtComment->setText(comment);
+}
+
+QList<QWidget*> TfrmJob::TrackedControls() const
+{
+    return {m_cmbType,      m_cmbClsSchema, m_cmbClsObject,   m_cmbObjSchema, m_cmbObjPackage, m_cmbObjObject,
+            m_txtRemote,    m_txtFile,      m_cmbRunTimeType, m_txtRepeat,    m_txtStDate,     m_txtEdDate,
+            m_txtCond,      m_cmbQueSchema, m_cmbQueObject,   m_cmbAgent,     m_cmbFilSchema,  m_cmbFilObject,
+            m_cmbSchSchema, m_cmbSchObject, m_cmbStyle,       m_chkEnabled,   m_chkAutoDrop,   m_txtComment};
+}
+
+QList<QWidget*> TfrmJob::DefinitionPages() const
+{
+    return {tabDefine(), m_tabArgument};
+}
+
+void TfrmJob::ShowPageData()
+{
+    // Every load: the saved state of what the base does not track, then the argument page.
+    for (TqzRadioButton* r : {m_rdoProcedure, m_rdoPackage, m_rdoRemote, m_rdoName})
+        r->Save();
+    m_savedSQL = m_fraPLSQL->txtSQL()->Text();
+    RebuildArguments();
+}
+
+void TfrmJob::PageChanged()
+{
+    RunCommand(this, [this] {
+        const TqzSqlWaitCursor wait;
+        if (m_typeChange)
+            RebuildArguments();
+        UpdateActions();
+    });
+}
+
+TqzJobValues TfrmJob::Values() const
+{
+    TqzJobValues v;
+    v.Type = TypeText();
+    v.ClsSchema = m_cmbClsSchema->currentText();
+    v.ClsObject = m_cmbClsObject->currentText();
+    v.PLSQL = m_fraPLSQL->txtSQL()->Text();
+    v.RdoProcedure = m_rdoProcedure->isChecked();
+    v.RdoPackage = m_rdoPackage->isChecked();
+    v.RdoRemote = m_rdoRemote->isChecked();
+    v.RdoName = m_rdoName->isChecked();
+    v.ObjSchema = m_cmbObjSchema->currentText();
+    v.ObjPackage = m_cmbObjPackage->currentText();
+    v.ObjObject = m_cmbObjObject->currentText();
+    v.Remote = m_txtRemote->text();
+    v.File = m_txtFile->text();
+    v.RunTime = m_cmbRunTimeType->currentText();
+    v.Repeat = m_txtRepeat->text();
+    v.StDate = m_txtStDate->text();
+    v.EdDate = m_txtEdDate->text();
+    v.Cond = m_txtCond->text();
+    v.QueSchema = m_cmbQueSchema->currentText();
+    v.QueObject = m_cmbQueObject->currentText();
+    v.Agent = m_cmbAgent->currentText();
+    v.FilSchema = m_cmbFilSchema->currentText();
+    v.FilObject = m_cmbFilObject->currentText();
+    v.SchSchema = m_cmbSchSchema->currentText();
+    v.SchObject = m_cmbSchObject->currentText();
+    v.Style = m_cmbStyle->currentText();
+    v.Enabled = Checked(m_chkEnabled);
+    v.AutoDrop = Checked(m_chkAutoDrop);
+    v.Comment = m_txtComment->text();
+    return v;
+}
+
+TqzJobValues TfrmJob::SavedValues() const
+{
+    TqzJobValues v;
+    v.Type = m_cmbType->SaveValue();
+    v.ClsSchema = m_cmbClsSchema->SaveValue();
+    v.ClsObject = m_cmbClsObject->SaveValue();
+    v.PLSQL = m_savedSQL;
+    v.RdoProcedure = m_rdoProcedure->SaveValue();
+    v.RdoPackage = m_rdoPackage->SaveValue();
+    v.RdoRemote = m_rdoRemote->SaveValue();
+    v.RdoName = m_rdoName->SaveValue();
+    v.ObjSchema = m_cmbObjSchema->SaveValue();
+    v.ObjPackage = m_cmbObjPackage->SaveValue();
+    v.ObjObject = m_cmbObjObject->SaveValue();
+    v.Remote = m_txtRemote->SaveValue();
+    v.File = m_txtFile->SaveValue();
+    v.RunTime = m_cmbRunTimeType->SaveValue();
+    v.Repeat = m_txtRepeat->SaveValue();
+    v.StDate = m_txtStDate->SaveValue();
+    v.EdDate = m_txtEdDate->SaveValue();
+    v.Cond = m_txtCond->SaveValue();
+    v.QueSchema = m_cmbQueSchema->SaveValue();
+    v.QueObject = m_cmbQueObject->SaveValue();
+    v.Agent = m_cmbAgent->SaveValue();
+    v.FilSchema = m_cmbFilSchema->SaveValue();
+    v.FilObject = m_cmbFilObject->SaveValue();
+    v.SchSchema = m_cmbSchSchema->SaveValue();
+    v.SchObject = m_cmbSchObject->SaveValue();
+    v.Style = m_cmbStyle->SaveValue();
+    v.Enabled = SavedChecked(m_chkEnabled);
+    v.AutoDrop = SavedChecked(m_chkAutoDrop);
+    v.Comment = m_txtComment->SaveValue();
+    return v;
+}
+
+QList<TqzJobArgumentRow> TfrmJob::ArgumentRows() const
+{
+    QList<TqzJobArgumentRow> rows;
+    const auto cell = [this](int col, int row) {
+        return col < 0 ? QString() : m_grdArgument->Cells(col, row);
+    };
+    for (int row = 1; row < m_grdArgument->RowCount(); ++row) {
+        if (m_grdArgument->isRowHidden(row - 1))
+            continue;
+        rows << TqzJobArgumentRow{cell(m_colName, row), cell(m_colType, row), cell(m_colDefault, row),
+                                  cell(m_colValue, row),
+                                  m_colValue < 0 ? QString() : m_grdArgument->GetSaveCells(m_colValue, row)};
+    }
+    return rows;
+}
+
+void TfrmJob::CheckCompile()
+{
+    TqzJobEditor::CheckCompile();
+    const TqzJobValues values = Values();
+    if (const std::optional<TqzJobRefusal> refusal =
+            CheckJob(ObjectName(), Schema(), values, SavedValues(), IsNew())) {
+        QWidget* focus = refusal->Control == QLatin1String("txtSQL")
+                             ? static_cast<QWidget*>(m_fraPLSQL->txtSQL())
+                             : findChild<QWidget*>(refusal->Control);
+        pagObject()->blockSignals(true);
+        pagObject()->setCurrentWidget(tabDefine());
+        pagObject()->blockSignals(false);
+        Refuse(refusal->Message, focus);
+    }
+    // The grid follows an edited action before the statements are built.
+    if (m_typeChange && pagObject()->currentWidget() == tabDefine()) {
+        const TqzSqlWaitCursor wait;
+        RebuildArguments();
+    }
+}
+
+int TfrmJob::GetStoredArgumentCount(const QString& schema, const QString& name)
+{
+    TqzQuery* query =
+        Owner().OpenSQLWithParams(GetJobSQL(sqlSelProgramArg, TJobStructure(), DBVerEx()), {schema, name});
+    const Closer close{query};
+    int count = 0;
+    for (; !query->eof(); query->next())
+        ++count;
+    return count;
+}
+
+QString TfrmJob::CreateText()
+{
+    const TqzJobValues values = Values();
+    return JobCreateText(values, Schema(), ObjectName(), CollectJobArguments(ArgumentRows(), values),
+                         DBVerEx());
+}
+
+QString TfrmJob::AlterText()
+{
+    const TqzJobValues values = Values();
+    const TqzJobValues saved = SavedValues();
+    const QList<TqzJobArgumentRow> rows = ArgumentRows();
+    const bool sameRows = m_grdArgument->RowCount() == m_grdArgument->SaveRowCount();
+    const std::optional<int> count = ArgumentCountOf(m_lblArgNum->text());
+    const int oldCount = count ? *count : GetStoredArgumentCount(saved.ObjSchema, saved.ObjObject);
+    return JobAlterText(values, saved, Schema(), ObjectName(), CollectJobArguments(rows, values),
+                        JobArgumentsChanged(rows, values, sameRows), oldCount, DBVerEx());
+}
+
+QString TfrmJob::DropText(bool force)
+{
+    TJobStructure job;
+    job.JobInf << NamedRecord<TJobInf>();
+    job.DropOption.bForce = force;
+    return GetJobSQL(sqlDropJob, job, DBVerEx());
+}
+
+void TfrmJob::actDeleteExecute()
+{
+    if (IsNew())
+        return;
+    bool force = false;
+    bool defer = false;
+    const TqzCheckList checks{{QStringLiteral("FORCE オプション"), &force},
+                              {QStringLiteral("DEFER オプション"), &defer}};
+    if (ShowCheckMessageBox(QStringLiteral("ジョブを削除しますか？"),
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, checks) != IDYES)
+        return;
+    {
+        const TqzSqlWaitCursor wait;
+        TJobStructure job;
+        job.JobInf << NamedRecord<TJobInf>();
+        job.DropOption.bForce = force;
+        job.DropOption.bDefer = defer;
+        Owner().ExecuteSQL(QStringLiteral("BEGIN ") + GetJobSQL(sqlDropJob, job, DBVerEx()) +
+                           QStringLiteral(" END;"));
+    }
+    ShowMessageBox(QStringLiteral("ジョブが削除されました。"), MB_OK | MB_ICONINFORMATION);
+    SetModified(false);
+    actExitExecute();
+}
+
+void TfrmJob::actRunExecute()
+{
+    bool current = false;
+    const TqzCheckList checks{{QStringLiteral("USE CURRENT SESSION オプション"), &current}};
+    if (ShowCheckMessageBox(QStringLiteral("実行しますか？"), MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
+        return;
+    const TqzSqlWaitCursor wait;
+    TJobStructure job;
+    job.JobInf << NamedRecord<TJobInf>();
+    job.RunOption.bUseCurrent = current;
+    Owner().ExecuteSQL(QStringLiteral("BEGIN ") + GetJobSQL(sqlRunJob, job, DBVerEx()) +
+                       QStringLiteral(" END;"));
+}
+
+void TfrmJob::actStopExecute()
+{
+    bool force = false;
+    const TqzCheckList checks{{QStringLiteral("FORCE オプション"), &force}};
+    if (ShowCheckMessageBox(QStringLiteral("停止しますか？"), MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
+        return;
+    const TqzSqlWaitCursor wait;
+    TJobStructure job;
+    job.JobInf << NamedRecord<TJobInf>();
+    job.StopOption.bForce = force;
+    Owner().ExecuteSQL(QStringLiteral("BEGIN ") + GetJobSQL(sqlStopJob, job, DBVerEx()) +
+                       QStringLiteral(" END;"));
+}
+
+// --- the argument page ---
+
+void TfrmJob::SetGridLayout(const QStringList& headers)
+{
+    m_grdArgument->SetColCount(static_cast<int>(headers.size()));
+    m_grdArgument->SetHeader(headers);
+    for (int col = 0; col < headers.size(); ++col)
+        m_grdArgument->SetColWidths(col, kColumnWidth);
+    const auto index = [&headers](const char* header) {
+        return static_cast<int>(headers.indexOf(QString::fromUtf8(header)));
+    };
+    m_colName = index("名前");
+    m_colType = index("データ型");
+    m_colDefault = index("デフォルト値");
+    m_colValue = index("値");
+}
+
+void TfrmJob::AddArgumentRow(const QString& name, const QString& type, const QString& def,
+                             const QString& value)
+{
+    const int row = ++m_gridRows;
+    m_grdArgument->SetRowCount(row + 1);
+    const auto set = [this, row](int col, const QString& text) {
+        if (col >= 0)
+            m_grdArgument->SetCells(col, row, text);
+    };
+    set(m_colName, name);
+    set(m_colType, type);
+    set(m_colDefault, def);
+    set(m_colValue, value);
+}
+
+QMap<int, QString> TfrmJob::StoredValues()
+{
+    QMap<int, QString> values;
+    TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArg, TJobStructure(), DBVerEx()),
+                                                {Schema(), ObjectName()});
+    const Closer close{query};
+    for (; !query->eof(); query->next())
+        if (!query->fields(7).isNull())
+            values.insert(static_cast<int>(query->fields(7).asInteger()), query->fields(9).asString());
+    return values;
+}
+
+void TfrmJob::ReadExecutableValues(const QString& action)
+{
+    if (IsNew())
+        return;
+    TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArg, TJobStructure(), DBVerEx()),
+                                                {Schema(), ObjectName()});
+    const Closer close{query};
+    // A stored action that is not the one in the field has no values here.
+    for (; !query->eof(); query->next())
+        if (query->fields(4).asString() == TypeText() && query->fields(5).asString() == action)
+            AddArgumentRow({}, {}, {}, query->fields(9).asString());
+}
+
+void TfrmJob::ReadProgramArguments(bool withValues)
+{
+    const QMap<int, QString> values = withValues ? StoredValues() : QMap<int, QString>();
+    TqzQuery* query =
+        Owner().OpenSQLWithParams(GetJobSQL(sqlSelProgramArg, TJobStructure(), DBVerEx()),
+                                  {m_cmbObjSchema->currentText(), m_cmbObjObject->currentText()});
+    const Closer close{query};
+    for (; !query->eof(); query->next())
+        AddArgumentRow(query->fields(2).asString(), query->fields(4).asString(), query->fields(5).asString(),
+                       values.value(static_cast<int>(query->fields(3).asInteger())));
+}
+
+void TfrmJob::ReadProcedureArguments(bool withValues)
+{
+    const QMap<int, QString> values = withValues ? StoredValues() : QMap<int, QString>();
+    TJobStructure job;
+    const bool package = m_rdoPackage->isChecked();
+    job.ArgumentOption.bPackage = package;
+    // Overloads share the name: the first one's parameters are offered.
+    job.ArgumentOption.bFirstOverload = package;
+    QStringList params{m_cmbObjSchema->currentText()};
+    params << (package ? m_cmbObjPackage->currentText() : m_cmbObjObject->currentText());
+    if (package)
+        params << m_cmbObjObject->currentText();
+    if (package) {
+        TqzQuery* count = Owner().OpenSQLWithParams(
+            QStringLiteral("SELECT COUNT(*) FROM ALL_PROCEDURES WHERE OWNER = :OWNER AND OBJECT_NAME = :NAME "
+                           "AND PROCEDURE_NAME = :PRCNAME"),
+            params);
+        const Closer closeCount{count};
+        const qint64 overloads = count->eof() ? 0 : count->fields(0).asInteger();
+        if (overloads > 1) {
+            m_lblOverload->setText(
+                QStringLiteral("%1 には %2 個のオーバーロードがあります。最初のオーバーロードの"
+                               "パラメータを表示しています。")
+                    .arg(m_cmbObjObject->currentText())
+                    .arg(overloads));
+            m_lblOverload->show();
+        }
+    }
+    TqzQuery* query = Owner().OpenSQLWithParams(GetJobSQL(sqlSelJobArgDetail, job, DBVerEx()), params);
+    const Closer close{query};
+    for (; !query->eof(); query->next())
+        AddArgumentRow(query->fields(3).asString(), query->fields(5).asString(), {},
+                       values.value(static_cast<int>(query->fields(4).asInteger())));
+}
+
+void TfrmJob::RebuildArguments()
+{
+    m_grdArgument->setUpdatesEnabled(false);
+    m_grdArgument->Clear();
+    m_gridRows = 0;
+    m_lblOverload->clear();
+    m_lblOverload->hide();
+    struct Finish
+    {
+        TfrmJob& w;
+        ~Finish()
+        {
+            w.FinishGrid();
+            w.m_typeChange = false;
+        }
+    } finish{*this};
+    const QString type = TypeText();
+    const QStringList four{QStringLiteral("名前"), QStringLiteral("データ型"), QStringLiteral("デフォルト値"),
+                           QStringLiteral("値")};
+    const QStringList value{QStringLiteral("値")};
+    const bool procedure = type == kStoredProcedure;
+    // The values stored with the job belong to the fields as loaded.
+    const bool sameType = !IsNew() && !m_cmbType->IsChanged();
+    const bool sameObject =
+        !m_cmbObjSchema->IsChanged() && !m_cmbObjPackage->IsChanged() && !m_cmbObjObject->IsChanged();
+    m_tolInsDel->setVisible(type == kExecutable || (procedure && m_rdoRemote->isChecked()));
+    if (type == kExecutable) {
+        m_txtFncName->setText(m_txtFile->text());
+        SetGridLayout(value);
+        ReadExecutableValues(m_txtFile->text());
+    } else if (procedure && m_rdoRemote->isChecked()) {
+        m_txtFncName->setText(m_txtRemote->text());
+        SetGridLayout(value);
+        if (!m_rdoRemote->IsChanged())
+            ReadExecutableValues(m_txtRemote->text());
+    } else if (procedure && m_rdoName->isChecked()) {
+        m_txtFncName->setText(m_cmbObjObject->currentText());
+        SetGridLayout(four);
+        ReadProgramArguments(sameType && sameObject && !m_rdoName->IsChanged());
+    } else if (procedure) {
+        m_txtFncName->setText(m_cmbObjObject->currentText());
+        SetGridLayout({four.at(0), four.at(1), four.at(3)});
+        ReadProcedureArguments(sameType && sameObject && !m_rdoProcedure->IsChanged() &&
+                               !m_rdoPackage->IsChanged());
+    } else {
+        m_txtFncName->clear();
+        SetGridLayout(four);
+    }
+}
+
+void TfrmJob::FinishGrid()
+{
+    if (m_gridRows == 0) {
+        m_grdArgument->SetRowCount(2);
+        m_grdArgument->setRowHidden(0, true);
+    } else {
+        m_grdArgument->SetRowCount(m_gridRows + 1);
+        m_grdArgument->setRowHidden(0, false);
+    }
+    m_grdArgument->SetRow(1);
+    SelectCell();
+    m_grdArgument->setUpdatesEnabled(true);
+    m_grdArgument->viewport()->update();
+    m_grdArgument->Save();
+}
+
+void TfrmJob::SelectCell()
+{
+    const bool edit = m_colValue >= 0 && m_grdArgument->Col() == m_colValue && m_grdArgument->Row() > 0 &&
+                      m_grdArgument->FixedRows() == 1;
+    if (!edit)
+        m_grdArgument->SetEditorMode(false);
+    m_grdArgument->SetOptions(edit ? goEditing : 0);
+}
+
+void TfrmJob::ArgInsert()
+{
+    m_grdArgument->setFocus();
+    const int row = m_grdArgument->Row();
+    if (m_grdArgument->isRowHidden(row - 1)) {
+        m_grdArgument->setRowHidden(row - 1, false);
+    } else {
+        m_grdArgument->InsertRow(row);
+        m_grdArgument->SetRow(row + 1);
+    }
+    UpdateActions();
+}
+
+void TfrmJob::ArgDelete()
+{
+    const int row = m_grdArgument->Row();
+    if (row < 1 || row >= m_grdArgument->RowCount() || m_grdArgument->isRowHidden(row - 1))
+        return;
+    if (m_grdArgument->RowCount() == 2) {
+        const bool had = m_colValue >= 0 && !IsBlankText(m_grdArgument->Cells(m_colValue, row));
+        if (m_colValue >= 0)
+            m_grdArgument->SetCells(m_colValue, row, QString());
+        m_grdArgument->setRowHidden(row - 1, true);
+        if (had)
+            OnChange();
+        return;
+    }
+    m_grdArgument->setFocus();
+    m_grdArgument->DeleteRow(row);
+    m_grdArgument->viewport()->update();
+    OnChange();
+}
+
+void TfrmJob::ArgUp()
+{
+    const int row = m_grdArgument->Row();
+    if (row <= 1 || row >= m_grdArgument->RowCount())
+        return;
+    m_grdArgument->MoveRow(row, row - 1);
+    m_grdArgument->SetRow(row - 1);
+    OnChange();
+}
+
+void TfrmJob::ArgDown()
+{
+    const int row = m_grdArgument->Row();
+    if (row >= m_grdArgument->RowCount() - 1)
+        return;
+    m_grdArgument->MoveRow(row, row + 1);
+    m_grdArgument->SetRow(row + 1);
+    OnChange();
+}
+
+void TfrmJob::UpdateActions()
+{
+    TqzJobEditor::UpdateActions();
+    if (!m_actRun)
+        return;
+    m_actRun->setEnabled(!Modified() && !IsNew());
+    m_actStop->setEnabled(!Modified() && !IsNew());
+    if (!m_grdArgument)
+        return;
+    const int row = m_grdArgument->Row();
+    m_actArgUp->setEnabled(row > 1 && row < m_grdArgument->RowCount());
+    m_actArgDown->setEnabled(row < m_grdArgument->RowCount() - m_grdArgument->FixedRows());
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+// The JOB editor: one job of the scheduler with its type and action (a block or script in the
+// SQL editor frame, a stored or package procedure, a remote procedure, a named program, a
+// chain or an executable), its class, its run time, style, flags and comment, and on the
+// argument page the values of its arguments. It creates, alters, runs, stops and drops the
+// job; the statements come from the rules of jobsql.h.
+
+#include "scheduler/windows/jobsql.h"
+#include "scheduler/windows/qzjobeditor.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class TfraMemo;
+class TqzCheckBox;
+class TqzComboBox;
+class TqzDropDownComboBox;
+class TqzRadioButton;
+class TqzStrEdit;
+class TqzStringGrid;
+
+class TfrmJob : public TqzJobEditor
+{
+    Q_OBJECT
+
+public:
+    static const TqzJobEditorKind& Kind();
+    static TfrmJob* Create(TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode);
+
+    QLabel* lblState() const { return m_lblState; }
+    QLabel* lblArgNum() const { return m_lblArgNum; }
+    TqzComboBox* cmbType() const { return m_cmbType; }
+    TqzDropDownComboBox* cmbClsSchema() const { return m_cmbClsSchema; }
+    TqzDropDownComboBox* cmbClsObject() const { return m_cmbClsObject; }
+    TfraMemo* fraPLSQL() const { return m_fraPLSQL; }
+    TqzRadioButton* rdoProcedure() const { return m_rdoProcedure; }
+    TqzRadioButton* rdoPackage() const { return m_rdoPackage; }
+    TqzRadioButton* rdoRemote() const { return m_rdoRemote; }
+    TqzRadioButton* rdoName() const { return m_rdoName; }
+    TqzDropDownComboBox* cmbObjSchema() const { return m_cmbObjSchema; }
+    TqzDropDownComboBox* cmbObjPackage() const { return m_cmbObjPackage; }
+    TqzDropDownComboBox* cmbObjObject() const { return m_cmbObjObject; }
+    TqzStrEdit* txtRemote() const { return m_txtRemote; }
+    TqzStrEdit* txtFile() const { return m_txtFile; }
+    TqzComboBox* cmbRunTimeType() const { return m_cmbRunTimeType; }
+    TqzStrEdit* txtRepeat() const { return m_txtRepeat; }
+    TqzStrEdit* txtStDate() const { return m_txtStDate; }
+    TqzStrEdit* txtEdDate() const { return m_txtEdDate; }
+    TqzStrEdit* txtCond() const { return m_txtCond; }
+    TqzDropDownComboBox* cmbSchSchema() const { return m_cmbSchSchema; }
+    TqzDropDownComboBox* cmbSchObject() const { return m_cmbSchObject; }
+    TqzComboBox* cmbStyle() const { return m_cmbStyle; }
+    TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
+    TqzCheckBox* chkAutoDrop() const { return m_chkAutoDrop; }
+    TqzStrEdit* txtComment() const { return m_txtComment; }
+    QAction* actRun() const { return m_actRun; }
+    QAction* actStop() const { return m_actStop; }
+    QWidget* tabArgument() const { return m_tabArgument; }
+    TqzStrEdit* txtFncName() const { return m_txtFncName; }
+    QToolBar* tolInsDel() const { return m_tolInsDel; }
+    TqzStringGrid* grdArgument() const { return m_grdArgument; }
+    QAction* actArgInsert() const { return m_actArgInsert; }
+    QAction* actArgDelete() const { return m_actArgDelete; }
+    QAction* actArgUp() const { return m_actArgUp; }
+    QAction* actArgDown() const { return m_actArgDown; }
+    // The note shown when a package procedure has overloads (hidden otherwise).
+    QLabel* lblOverload() const { return m_lblOverload; }
+    // The grid's column of the value, the name, the data type and the default (-1: none).
+    int ValueColumn() const { return m_colValue; }
+
+    void UpdateActions() override;
+    void actDeleteExecute() override;
+    void actRunExecute();
+    void actStopExecute();
+
+protected:
+    void InitControls() override;
+    void LoadRow(TqzQuery& row) override;
+    QList<QWidget*> TrackedControls() const override;
+    QList<QWidget*> DefinitionPages() const override;
+    void ShowPageData() override;
+    void CheckCompile() override;
+    QString CreateText() override;
+    QString AlterText() override;
+    QString DropText(bool force) override;
+
+private:
+    friend class TqzJobEditor;
+    explicit TfrmJob(TfrmObject& owner);
+    void BuildDefinePage();
+    QWidget* BuildItems(QWidget* parent);
+    QWidget* BuildAction(QWidget* parent);
+    void BuildArgumentPage();
+    void BuildJobActions();
+    QString TypeText() const;
+    void ShowPanels();
+    void ActionEdited();
+    void SetRunTimeControls();
+    void PageChanged();
+    void FillDropDowns();
+
+    TqzJobValues Values() const;
+    TqzJobValues SavedValues() const;
+    QList<TqzJobArgumentRow> ArgumentRows() const;
+    int GetStoredArgumentCount(const QString& schema, const QString& name);
+
+    // The argument page.
+    void RebuildArguments();
+    // The columns of a layout; only the value column takes input.
+    void SetGridLayout(const QStringList& headers);
+    void AddArgumentRow(const QString& name, const QString& type, const QString& def, const QString& value);
+    void ReadExecutableValues(const QString& action);
+    void ReadProgramArguments(bool withValues);
+    void ReadProcedureArguments(bool withValues);
+    // The job's stored values by position.
+    QMap<int, QString> StoredValues();
+    void FinishGrid();
+    void SelectCell();
+    void ArgInsert();
+    void ArgDelete();
+    void ArgUp();
+    void ArgDown();
+
+    QLabel* m_lblState = nullptr;
+    QLabel* m_lblArgNum = nullptr;
+    TqzComboBox* m_cmbType = nullptr;
+    TqzDropDownComboBox* m_cmbClsSchema = nullptr;
+    TqzDropDownComboBox* m_cmbClsObject = nullptr;
+    QWidget* m_pnlPLSQL = nullptr;
+    TfraMemo* m_fraPLSQL = nullptr;
+    QWidget* m_pnlObject = nullptr;
+    QGroupBox* m_grpOption = nullptr;
+    TqzRadioButton* m_rdoProcedure = nullptr;
+    TqzRadioButton* m_rdoPackage = nullptr;
+    TqzRadioButton* m_rdoRemote = nullptr;
+    TqzRadioButton* m_rdoName = nullptr;
+    QWidget* m_pnlProcedure = nullptr;
+    QLabel* m_lblObjPackage = nullptr;
+    TqzDropDownComboBox* m_cmbObjSchema = nullptr;
+    TqzDropDownComboBox* m_cmbObjPackage = nullptr;
+    TqzDropDownComboBox* m_cmbObjObject = nullptr;
+    QWidget* m_pnlRemoto = nullptr;
+    TqzStrEdit* m_txtRemote = nullptr;
+    QWidget* m_pnlFile = nullptr;
+    TqzStrEdit* m_txtFile = nullptr;
+    QPushButton* m_btnFile = nullptr;
+    TqzComboBox* m_cmbRunTimeType = nullptr;
+    QLabel* m_lblStDate = nullptr;
+    TqzStrEdit* m_txtStDate = nullptr;
+    QLabel* m_lblRepeat = nullptr;
+    TqzStrEdit* m_txtRepeat = nullptr;
+    QLabel* m_lblEdDate = nullptr;
+    TqzStrEdit* m_txtEdDate = nullptr;
+    QLabel* m_lblCond = nullptr;
+    TqzStrEdit* m_txtCond = nullptr;
+    QGroupBox* m_grpQue = nullptr;
+    TqzDropDownComboBox* m_cmbQueSchema = nullptr;
+    TqzDropDownComboBox* m_cmbQueObject = nullptr;
+    TqzDropDownComboBox* m_cmbAgent = nullptr;
+    QGroupBox* m_grpFileWatcher = nullptr;
+    TqzDropDownComboBox* m_cmbFilSchema = nullptr;
+    TqzDropDownComboBox* m_cmbFilObject = nullptr;
+    QGroupBox* m_grpSchedule = nullptr;
+    TqzDropDownComboBox* m_cmbSchSchema = nullptr;
+    TqzDropDownComboBox* m_cmbSchObject = nullptr;
+    QLabel* m_lblStyle = nullptr;
+    TqzComboBox* m_cmbStyle = nullptr;
+    TqzCheckBox* m_chkEnabled = nullptr;
+    TqzCheckBox* m_chkAutoDrop = nullptr;
+    TqzStrEdit* m_txtComment = nullptr;
+    QAction* m_actRun = nullptr;
+    QAction* m_actStop = nullptr;
+
+    QWidget* m_tabArgument = nullptr;
+    TqzStrEdit* m_txtFncName = nullptr;
+    QToolBar* m_tolInsDel = nullptr;
+    QAction* m_actArgInsert = nullptr;
+    QAction* m_actArgDelete = nullptr;
+    QAction* m_actArgUp = nullptr;
+    QAction* m_actArgDown = nullptr;
+    QLabel* m_lblOverload = nullptr;
+    TqzStringGrid* m_grdArgument = nullptr;
+    int m_colName = -1;
+    int m_colType = -1;
+    int m_colDefault = -1;
+    int m_colValue = -1;
+    int m_gridRows = 0;
+
+    QString m_savedSQL;
+    // The type, the choice or the action was edited since the grid was last built.
+    bool m_typeChange = false;
+    bool m_loading = false;
+};
