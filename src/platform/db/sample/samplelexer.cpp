@@ -123,7 +123,7 @@ private:
         Token t;
         t.kind = kind;
         t.text = text;
-        t.raw = m_sql.mid(start, end - start);
+        t.source = m_sql;
         t.pos = int(start);
         t.end = int(end);
         t.spaceBefore = m_space;

@@ -9,14 +9,25 @@ namespace sample {
 
 namespace {
 
-// The literal of one value, when the value is a lone literal: its class and bound value.
-std::optional<std::pair<QChar, QVariant>> loneLiteral(const Token& t)
+// The literal of one value, when the value is a lone literal: its class and bound value. A
+// string's value is bound in UTF-8, as SQLite keeps it; a plain '...' literal is encoded
+// straight from the text and the token's copy let go first, so that a long literal is held
+// once beside the statement.
+std::optional<std::pair<QChar, QVariant>> loneLiteral(const QString& sql, Token& t)
 {
     if (t.kind == TokenKind::String) {
         // '' is NULL: a shape of its own.
         if (t.text.isEmpty())
             return std::nullopt;
-        return std::pair{QChar(u'S'), QVariant(t.text)};
+        const QStringView raw = QStringView(sql).mid(t.pos, t.end - t.pos);
+        if (raw.size() >= 2 && raw.front() == u'\'' && raw.back() == u'\'') {
+            const QStringView inside = raw.mid(1, raw.size() - 2);
+            if (!inside.contains(u'\'')) {
+                t.text = QString();
+                return std::pair{QChar(u'S'), QVariant(inside.toUtf8())};
+            }
+        }
+        return std::pair{QChar(u'S'), QVariant(t.text.toUtf8())};
     }
     if (t.kind != TokenKind::Number)
         return std::nullopt;
@@ -160,7 +171,7 @@ std::optional<StatementShape> ShapeOf(const QString& sql)
         if (depth != 1 || !(tokens[i - 1].is("(") || tokens[i - 1].is(",")) || i + 1 >= tokens.size() ||
             !(tokens[i + 1].is(",") || tokens[i + 1].is(")")))
             continue;
-        if (const auto literal = loneLiteral(t)) {
+        if (const auto literal = loneLiteral(sql, tokens[i])) {
             shape.key += QStringView(sql).mid(last, t.pos - last);
             shape.key += QChar(u'\x01');
             shape.key += literal->first;
