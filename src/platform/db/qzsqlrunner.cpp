@@ -352,9 +352,12 @@ QString trimEnd(QString line)
 
 QString plural(qint64 n, const char* verb)
 {
-    return QStringLiteral("%1 %2 %3.")
-        .arg(n)
-        .arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QString::fromLatin1(verb));
+    // Put together by hand: said after every statement of a long script.
+    QString text = QString::number(n);
+    text += n == 1 ? QLatin1String(" row ") : QLatin1String(" rows ");
+    text += QLatin1String(verb);
+    text += QLatin1Char('.');
+    return text;
 }
 
 // What SQL*Plus says after a statement other than a query, DML or a transaction end, from
@@ -729,7 +732,9 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
     // VARIABLE binds: in/out values; a REFCURSOR receives the rows of the cursor opened for it.
     QStringList bound;
     bool cursorBound = false;
-    for (const QString& name : ParseParamNames(piece.text)) {
+    // Only the script's VARIABLEs are bound: with none, the text is not searched for names.
+    const QStringList names = m_variables.isEmpty() ? QStringList() : ParseParamNames(piece.text);
+    for (const QString& name : names) {
         auto it = m_variables.find(name.toUpper());
         if (it == m_variables.end())
             continue;

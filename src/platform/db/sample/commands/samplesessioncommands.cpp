@@ -7,6 +7,7 @@
 #include "platform/db/sample/program/samplejava.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/program/sampletriggers.h"
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -501,7 +502,7 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
 
 bool NamesPlanTable(const QString& sql)
 {
-    return sql.contains(QLatin1String("PLAN_TABLE"), Qt::CaseInsensitive);
+    return ContainsCaseless(sql, QLatin1String("PLAN_TABLE"));
 }
 
 void PreparePlanTable(SampleSession& session)
