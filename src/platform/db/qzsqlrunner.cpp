@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -69,8 +70,23 @@ QString commandName(const QString& word)
     return {};
 }
 
+// Calls `step` with each line of a text (without its "\n") until it returns false; false
+// then. The lines are views: a long one is not copied.
+template <class Step> bool forEachLine(const QString& text, Step step)
+{
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0)
+            end = text.size();
+        if (!step(QStringView(text).mid(from, end - from)))
+            return false;
+        from = end + 1;
+    }
+    return true;
+}
+
 // Words that begin a SQL statement or PL/SQL block.
-bool isSqlStart(const QString& line)
+bool isSqlStart(QStringView line)
 {
     static const QSet<QString> words = {
         QStringLiteral("SELECT"),    QStringLiteral("INSERT"),       QStringLiteral("UPDATE"),
@@ -83,10 +99,9 @@ bool isSqlStart(const QString& line)
         QStringLiteral("LOCK"),      QStringLiteral("AUDIT"),        QStringLiteral("NOAUDIT"),
         QStringLiteral("ANALYZE"),   QStringLiteral("FLASHBACK"),    QStringLiteral("PURGE"),
         QStringLiteral("ASSOCIATE"), QStringLiteral("DISASSOCIATE"), QStringLiteral("VALUES")};
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     // A bracketed query, a comment before a statement, a labelled PL/SQL block.
-    if (trimmed.startsWith(QLatin1Char('(')) || trimmed.startsWith(QLatin1String("/*")) ||
-        trimmed.startsWith(QLatin1String("<<")))
+    if (trimmed.startsWith(u'(') || trimmed.startsWith(u"/*") || trimmed.startsWith(u"<<"))
         return true;
     // The leading word: the letters and "_", "$", "#" before anything else.
     qsizetype end = 0;
@@ -96,12 +111,15 @@ bool isSqlStart(const QString& line)
             break;
         ++end;
     }
-    if (words.contains(trimmed.left(end).toUpper()))
+    const QString word = trimmed.left(end).toString().toUpper();
+    if (words.contains(word))
         return true;
+    if (word != QLatin1String("SET"))
+        return false;
     // SET TRANSACTION, SET ROLE and SET CONSTRAINT(S) are SQL; other SETs are SQL*Plus's.
     static const QRegularExpression sqlSet(QStringLiteral("^SET\\s+(TRANSACTION|ROLE|CONSTRAINTS?)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
-    return sqlSet.match(trimmed).hasMatch();
+    return sqlSet.match(trimmed.toString()).hasMatch();
 }
 
 // A date and time in an Oracle format model (the elements NLS_DATE_FORMAT and
@@ -334,9 +352,12 @@ QString trimEnd(QString line)
 
 QString plural(qint64 n, const char* verb)
 {
-    return QStringLiteral("%1 %2 %3.")
-        .arg(n)
-        .arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QString::fromLatin1(verb));
+    // Put together by hand: said after every statement of a long script.
+    QString text = QString::number(n);
+    text += n == 1 ? QLatin1String(" row ") : QLatin1String(" rows ");
+    text += QLatin1String(verb);
+    text += QLatin1Char('.');
+    return text;
 }
 
 // What SQL*Plus says after a statement other than a query, DML or a transaction end, from
@@ -530,39 +551,44 @@ QString describedType(const QString& type, qint64 length, const QVariant& precis
 // ---------------------------------------------------------------------------------------
 // Splitting
 
-std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::feed(const QString& rawLine)
+std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::feed(QStringView line)
 {
     ++m_lineNo;
-    QString line = rawLine;
-    if (line.endsWith(QLatin1Char('\r')))
+    if (line.endsWith(u'\r'))
         line.chop(1);
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (m_buffer.isEmpty()) {
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+        if (trimmed.isEmpty() || trimmed.startsWith(u"--"))
             return std::nullopt;
-        if (trimmed == QLatin1String("/"))
+        if (trimmed == u"/")
             return std::nullopt; // nothing in the buffer to run again
         if (!isSqlStart(line))
-            return Piece{trimmed, m_lineNo, true};
+            return Piece{trimmed.toString(), m_lineNo, true};
         m_startLine = m_lineNo;
     }
-    if (trimmed == QLatin1String("/"))
+    if (trimmed == u"/")
         return finish();
-    m_buffer << line;
+    // The statement is held once: its lines are copied into the buffer, which becomes the
+    // piece's text, so a long line (a long literal) is not copied again.
+    if (m_buffer.isEmpty()) {
+        m_buffer = line.toString();
+    } else {
+        m_buffer += u'\n';
+        m_buffer += line;
+    }
     // Only a line that ends with ";" can end a SQL statement; the lexer tells whether that ";"
     // stands outside literals, comments and PL/SQL blocks. Once the buffer is known to be a
     // block it waits for its "/" line without being read again.
-    if (!m_plsql && trimmed.endsWith(QLatin1Char(';'))) {
-        const QString text = m_buffer.join(QLatin1Char('\n'));
-        const qsizetype end = SqlStatementEnd(text, &m_plsql);
+    if (!m_plsql && trimmed.endsWith(u';')) {
+        const qsizetype end = SqlStatementEnd(m_buffer, &m_plsql);
         // The ";" must be the line's last character: one before a comment ends nothing.
-        qsizetype last = text.size() - 1;
-        while (last >= 0 && text.at(last).isSpace())
+        qsizetype last = m_buffer.size() - 1;
+        while (last >= 0 && m_buffer.at(last).isSpace())
             --last;
         if (end >= 0 && end == last) {
-            m_buffer.clear();
+            m_buffer.truncate(end);
             m_plsql = false;
-            return Piece{text.left(end), m_startLine, false};
+            return Piece{std::exchange(m_buffer, QString()), m_startLine, false};
         }
     }
     return std::nullopt;
@@ -570,12 +596,11 @@ std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::feed(const QString& rawLine
 
 std::optional<TqzSqlSplitter::Piece> TqzSqlSplitter::finish()
 {
-    const QString text = m_buffer.join(QLatin1Char('\n'));
-    m_buffer.clear();
+    QString text = std::exchange(m_buffer, QString());
     m_plsql = false;
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return std::nullopt;
-    return Piece{text, m_startLine, false};
+    return Piece{std::move(text), m_startLine, false};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -592,10 +617,11 @@ std::vector<TqzSqlRunner::Piece> TqzSqlRunner::split(const QString& script)
 {
     std::vector<Piece> pieces;
     TqzSqlSplitter splitter;
-    for (const QString& line : script.split(QLatin1Char('\n'))) {
+    forEachLine(script, [&](QStringView line) {
         if (auto piece = splitter.feed(line))
-            pieces.push_back(*piece);
-    }
+            pieces.push_back(std::move(*piece));
+        return true;
+    });
     if (auto piece = splitter.finish())
         pieces.push_back(*piece);
     return pieces;
@@ -604,15 +630,13 @@ std::vector<TqzSqlRunner::Piece> TqzSqlRunner::split(const QString& script)
 int TqzSqlRunner::run(const QString& script, QTextStream& out)
 {
     const int before = m_failures;
-    for (const QString& line : script.split(QLatin1Char('\n'))) {
-        if (!feedLine(line, out))
-            return m_failures - before;
-    }
+    if (!forEachLine(script, [&](QStringView line) { return feedLine(line, out); }))
+        return m_failures - before;
     finishInput(out);
     return m_failures - before;
 }
 
-bool TqzSqlRunner::feedLine(const QString& line, QTextStream& out)
+bool TqzSqlRunner::feedLine(QStringView line, QTextStream& out)
 {
     if (m_exited)
         return false;
@@ -708,7 +732,9 @@ bool TqzSqlRunner::runStatement(const Piece& piece, QTextStream& out)
     // VARIABLE binds: in/out values; a REFCURSOR receives the rows of the cursor opened for it.
     QStringList bound;
     bool cursorBound = false;
-    for (const QString& name : ParseParamNames(piece.text)) {
+    // Only the script's VARIABLEs are bound: with none, the text is not searched for names.
+    const QStringList names = m_variables.isEmpty() ? QStringList() : ParseParamNames(piece.text);
+    for (const QString& name : names) {
         auto it = m_variables.find(name.toUpper());
         if (it == m_variables.end())
             continue;

@@ -34,12 +34,13 @@ public:
     };
 
     // Takes the next line; returns the statement or command that it completes.
-    std::optional<Piece> feed(const QString& line);
+    std::optional<Piece> feed(QStringView line);
+    std::optional<Piece> feed(const QString& line) { return feed(QStringView(line)); }
     // The end of the input: what is left in the buffer, if anything.
     std::optional<Piece> finish();
 
 private:
-    QStringList m_buffer;
+    QString m_buffer; // the lines of the statement so far, joined by "\n"
     int m_lineNo = 0;
     int m_startLine = 0;
     bool m_plsql = false;
@@ -71,7 +72,8 @@ public:
     // Takes one line of input and runs the statement or command it completes at once (what
     // it prints stays in `out` until the caller flushes it). Returns false once EXIT or QUIT
     // has been run.
-    bool feedLine(const QString& line, QTextStream& out);
+    bool feedLine(QStringView line, QTextStream& out);
+    bool feedLine(const QString& line, QTextStream& out) { return feedLine(QStringView(line), out); }
     // The end of the input: runs what is left in the buffer.
     void finishInput(QTextStream& out);
     // Ends the session as SQL*Plus does at EXIT or at the end of the input: commits, or rolls

@@ -169,6 +169,11 @@ TEST_F(Dialect, StringAndByteFunctions)
          "DUAL",
          {"4142|1.01|-3|2.7|5|1"},
          nullptr},
+        // Values that already have no more places than asked, and values that must round.
+        {"SELECT ROUND(123.45, 2), ROUND(2.675, 2), TRUNC(2.679, 2), ROUND(-1.005, 2), TRUNC(-7.25, 1), "
+         "ROUND(1234567.891, 0) FROM DUAL",
+         {"123.45|2.68|2.67|-1.01|-7.2|1234568"},
+         nullptr},
     });
 }
 

@@ -330,4 +330,24 @@ TEST_F(StatementCache, TheFirstTextOfAShapeKeepsItsOwnErrorsAndLongLiterals)
     EXPECT_EQ(rows("SELECT DBMS_LOB.GETLENGTH(TEXT) || ':' || SUBSTR(TEXT, 1, 10) FROM F WHERE ID = 2"),
               QStringList{QStringLiteral("100000:ab'漢字ab'漢字")});
     EXPECT_EQ(rows("SELECT TEXT FROM F WHERE ID = 2"), QStringList{value});
+
+    // A literal without quotes inside is encoded straight from the text; a q'...' one is read
+    // as written. Each stores its own value whole, first text of its shape or not.
+    const QString plain = QStringLiteral("漢字 x").repeated(30000);
+    struct Case
+    {
+        int id;
+        QString literal;
+        QString value;
+    };
+    const Case cases[] = {{3, QLatin1Char('\'') + plain + QLatin1Char('\''), plain},
+                          {4, QStringLiteral("'短い'"), QStringLiteral("短い")},
+                          {5, QStringLiteral("q'[it's]'"), QStringLiteral("it's")},
+                          {6, QStringLiteral("'tail '''"), QStringLiteral("tail '")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(error(QStringLiteral("INSERT INTO F (ID, TEXT) VALUES (%1, %2)").arg(c.id).arg(c.literal)),
+                  QString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT TEXT FROM F WHERE ID = %1").arg(c.id)), QStringList{c.value});
+    }
 }

@@ -85,6 +85,25 @@ TEST(SqlRunnerSplit, AStatementIsCompleteWithItsLastLine)
     EXPECT_FALSE(splitter.finish());
 }
 
+// Lines may end with "\r\n", a ";" may have blanks after it, and the text may end without a
+// line end: each statement keeps its own lines and where it began.
+TEST(SqlRunnerSplit, LineEndsAndTheLastLine)
+{
+    const QString longValue(100000, QLatin1Char('v'));
+    const QString script = "SELECT 1\r\nFROM DUAL;  \r\nPROMPT a\r\nSELECT '" + longValue +
+                           "' FROM DUAL;\r\nSELECT 2\n  FROM DUAL";
+    const auto pieces = TqzSqlRunner::split(script);
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0].text, "SELECT 1\nFROM DUAL");
+    EXPECT_EQ(pieces[0].line, 1);
+    EXPECT_TRUE(pieces[1].command);
+    EXPECT_EQ(pieces[1].text, "PROMPT a");
+    EXPECT_EQ(pieces[2].text, "SELECT '" + longValue + "' FROM DUAL");
+    EXPECT_EQ(pieces[2].line, 4);
+    EXPECT_EQ(pieces[3].text, "SELECT 2\n  FROM DUAL");
+    EXPECT_EQ(pieces[3].line, 5);
+}
+
 class SqlRunner : public SampleFixture
 {
 protected:

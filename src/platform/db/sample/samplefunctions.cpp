@@ -242,6 +242,14 @@ double decimalRound(double x, int n, bool truncate)
 {
     if (!std::isfinite(x) || x == 0)
         return x;
+    // A value that already is the double nearest to a decimal of at most n places (and 15
+    // digits) stays as it is, which is what the rounding below gives it.
+    if (n >= 0 && n <= 15) {
+        const double scale = std::pow(10.0, n);
+        const double scaled = std::nearbyint(x * scale);
+        if (std::fabs(scaled) < 1e15 && scaled / scale == x)
+            return x;
+    }
     const QString e = QString::number(std::fabs(x), 'e', 14); // d.dddddddddddddde+XX
     const int ePos = e.indexOf(QLatin1Char('e'));
     QString digits = e.left(ePos);

@@ -28,6 +28,25 @@ bool singleCharOperator(QChar c)
     return QStringView(u"(),.+-*/=<>@").contains(c);
 }
 
+// The text of a one-character operator, shared rather than made for each token.
+QString singleCharText(QChar c)
+{
+    switch (c.unicode()) {
+    case u'(':
+        return QStringLiteral("(");
+    case u')':
+        return QStringLiteral(")");
+    case u',':
+        return QStringLiteral(",");
+    case u'.':
+        return QStringLiteral(".");
+    case u'=':
+        return QStringLiteral("=");
+    default:
+        return QString(c);
+    }
+}
+
 [[noreturn]] void invalidCharacter(qsizetype at)
 {
     throw OraError(911, QStringLiteral("invalid character"), int(at) + 1);
@@ -89,7 +108,11 @@ public:
             push(TokenKind::Bind, raw.mid(1).toString(), t.start, t.end());
             return;
         case SqlTokenKind::Operator:
-            if (knownOperator(raw) || (t.length == 1 && singleCharOperator(raw.front()))) {
+            if (t.length == 1 && singleCharOperator(raw.front())) {
+                push(TokenKind::Op, singleCharText(raw.front()), t.start, t.end());
+                return;
+            }
+            if (knownOperator(raw)) {
                 push(TokenKind::Op, raw.toString(), t.start, t.end());
                 return;
             }
@@ -123,7 +146,7 @@ private:
         Token t;
         t.kind = kind;
         t.text = text;
-        t.raw = m_sql.mid(start, end - start);
+        t.source = m_sql;
         t.pos = int(start);
         t.end = int(end);
         t.spaceBefore = m_space;

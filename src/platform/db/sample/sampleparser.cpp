@@ -370,7 +370,7 @@ std::unique_ptr<Statement> Parser::statement()
         fail(900, QStringLiteral("invalid SQL statement"));
     }
     if (!atEnd()) {
-        if (peek().is(";") || peek().raw == QLatin1String(";"))
+        if (peek().is(";") || peek().raw() == QLatin1String(";"))
             fail(911, QStringLiteral("invalid character"));
         checkUnsupportedClauses();
         fail(933, QStringLiteral("SQL command not properly ended"));

@@ -739,6 +739,12 @@ void SampleSession::bindValues(sqlite3_stmt* stmt, const Translation& translatio
             sqlite3_bind_int64(stmt, index, literal.toLongLong());
         } else if (literal.typeId() == QMetaType::Double) {
             sqlite3_bind_double(stmt, index, literal.toDouble());
+        } else if (literal.typeId() == QMetaType::QByteArray) {
+            // UTF-8 held by the translation, which outlives the step (the bindings are cleared
+            // after it): bound where it lies, a long literal is not copied.
+            const QByteArray& text = *static_cast<const QByteArray*>(literal.constData());
+            sqlite3_bind_text64(stmt, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                SQLITE_STATIC, SQLITE_UTF8);
         } else {
             // Encoded straight into the buffer SQLite keeps: a long literal is not copied again.
             const QString text = literal.toString();
@@ -882,8 +888,13 @@ void SampleSession::execute(const QString& sql, const Translation& translation,
     case StatementType::Merge: {
         if (!m_mutating.empty())
             checkMutating(translation);
-        // Bind errors come before the statement starts.
-        bindValues(prepared(translation.sql), translation, binds, row);
+        // Bind errors come before the statement starts. The values are let go at once: each
+        // step binds its own, and a long literal is not held twice.
+        {
+            sqlite3_stmt* checked = prepared(translation.sql);
+            bindValues(checked, translation, binds, row);
+            sqlite3_clear_bindings(checked);
+        }
         if (translation.target)
             m_presence->tableLocked(translation.target->objectId);
         if (!translation.triggerRows.isEmpty())

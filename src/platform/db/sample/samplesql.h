@@ -17,13 +17,15 @@ enum class TokenKind { End, Ident, QuotedIdent, String, NString, Number, Bind, O
 struct Token
 {
     TokenKind kind = TokenKind::End;
-    QString text; // identifiers folded to upper case; literals without quotes
-    QString raw;  // as written
-    int pos = 0;  // offset in the statement text
-    int end = 0;  // offset after the token
+    QString text;   // identifiers folded to upper case; literals without quotes
+    QString source; // the whole statement text (shared, not copied)
+    int pos = 0;    // offset in the statement text
+    int end = 0;    // offset after the token
     bool spaceBefore = false;
 
     bool is(const char* word) const; // unquoted identifier or operator equal to word
+    // The token as written; made when asked for, so that a long literal is not held twice.
+    QString raw() const { return source.mid(pos, end - pos); }
 };
 
 // Splits a statement. Comments (hints included) are dropped. Throws EDatabaseError on an

@@ -3,20 +3,57 @@
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesql.h"
 
-#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
 
 namespace sample {
 
 namespace {
 
-// The literal of one value, when the value is a lone literal: its class and bound value.
-std::optional<std::pair<QChar, QVariant>> loneLiteral(const Token& t)
+// Digits with a decimal point and an optional exponent: [0-9]*.[0-9]*([eE][+-]?[0-9]+)?
+bool plainDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    digits();
+    if (i >= text.size() || text[i] != u'.')
+        return false;
+    ++i;
+    digits();
+    if (i == text.size())
+        return true;
+    if (text[i] != u'e' && text[i] != u'E')
+        return false;
+    ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    return digits() > 0 && i == text.size();
+}
+
+// The literal of one value, when the value is a lone literal: its class and bound value. A
+// string's value is bound in UTF-8, as SQLite keeps it; a plain '...' literal is encoded
+// straight from the text and the token's copy let go first, so that a long literal is held
+// once beside the statement.
+std::optional<std::pair<QChar, QVariant>> loneLiteral(const QString& sql, Token& t)
 {
     if (t.kind == TokenKind::String) {
         // '' is NULL: a shape of its own.
         if (t.text.isEmpty())
             return std::nullopt;
-        return std::pair{QChar(u'S'), QVariant(t.text)};
+        const QStringView raw = QStringView(sql).mid(t.pos, t.end - t.pos);
+        if (raw.size() >= 2 && raw.front() == u'\'' && raw.back() == u'\'') {
+            const QStringView inside = raw.mid(1, raw.size() - 2);
+            if (!inside.contains(u'\'')) {
+                t.text = QString();
+                return std::pair{QChar(u'S'), QVariant(inside.toUtf8())};
+            }
+        }
+        return std::pair{QChar(u'S'), QVariant(t.text.toUtf8())};
     }
     if (t.kind != TokenKind::Number)
         return std::nullopt;
@@ -25,11 +62,13 @@ std::optional<std::pair<QChar, QVariant>> loneLiteral(const Token& t)
     if (ok)
         return std::pair{QChar(u'I'), QVariant(i)};
     // Whole numbers past 64 bits stay decimal text: each keeps a shape of its own.
-    static const QRegularExpression plain(QStringLiteral("^[0-9]*\\.[0-9]*([eE][+-]?[0-9]+)?$"));
-    if (!plain.match(t.text).hasMatch())
+    if (!plainDecimal(t.text))
         return std::nullopt;
-    const double d = t.text.toDouble(&ok);
-    if (!ok)
+    // Plain ASCII by now: read as the C library reads it, without QString's locale handling.
+    const QByteArray ascii = t.text.toLatin1();
+    double d = 0;
+    const auto read = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), d);
+    if (read.ec != std::errc() || read.ptr != ascii.constData() + ascii.size() || !std::isfinite(d))
         return std::nullopt;
     return std::pair{QChar(u'D'), QVariant(d)};
 }
@@ -160,7 +199,7 @@ std::optional<StatementShape> ShapeOf(const QString& sql)
         if (depth != 1 || !(tokens[i - 1].is("(") || tokens[i - 1].is(",")) || i + 1 >= tokens.size() ||
             !(tokens[i + 1].is(",") || tokens[i + 1].is(")")))
             continue;
-        if (const auto literal = loneLiteral(t)) {
+        if (const auto literal = loneLiteral(sql, tokens[i])) {
             shape.key += QStringView(sql).mid(last, t.pos - last);
             shape.key += QChar(u'\x01');
             shape.key += literal->first;

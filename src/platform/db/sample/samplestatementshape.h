@@ -23,7 +23,7 @@ struct StatementShape
 {
     QString key;
     QString classes;                        // one letter a literal: S string, I integer, D decimal
-    std::vector<QVariant> literals;         // QString, qint64 or double
+    std::vector<QVariant> literals;         // UTF-8 text (QByteArray), qint64 or double
     std::vector<std::pair<int, int>> spans; // of the literals in the text
 };
 

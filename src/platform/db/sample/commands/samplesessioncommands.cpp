@@ -7,6 +7,7 @@
 #include "platform/db/sample/program/samplejava.h"
 #include "platform/db/sample/program/sampleprogramunits.h"
 #include "platform/db/sample/program/sampletriggers.h"
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/sampleerrors.h"
 #include "platform/db/sample/samplesession.h"
 
@@ -113,8 +114,9 @@ public:
         const Token& t = peek();
         if (t.kind != TokenKind::Ident && t.kind != TokenKind::QuotedIdent)
             throw OraError(t.kind == TokenKind::End ? 931 : 904,
-                           t.kind == TokenKind::End ? QStringLiteral("missing identifier")
-                                                    : QStringLiteral("\"%1\": invalid identifier").arg(t.raw),
+                           t.kind == TokenKind::End
+                               ? QStringLiteral("missing identifier")
+                               : QStringLiteral("\"%1\": invalid identifier").arg(t.raw()),
                            t.pos + 1);
         return take().text;
     }
@@ -171,7 +173,7 @@ ExplainRequest parseExplain(const QString& sql)
             const Token& part = t.peek();
             if (part.kind != TokenKind::Ident && part.kind != TokenKind::QuotedIdent)
                 throw OraError(903, QStringLiteral("invalid table name"), part.pos + 1);
-            parts << t.take().raw;
+            parts << t.take().raw();
         } while (t.accept("."));
         if (t.at("@"))
             throw Unimplemented(QStringLiteral("EXPLAIN PLAN INTO a remote table"), t.peek().pos + 1);
@@ -500,7 +502,7 @@ void ExecuteSessionCommand(SampleSession& session, const Translation& translatio
 
 bool NamesPlanTable(const QString& sql)
 {
-    return sql.contains(QLatin1String("PLAN_TABLE"), Qt::CaseInsensitive);
+    return ContainsCaseless(sql, QLatin1String("PLAN_TABLE"));
 }
 
 void PreparePlanTable(SampleSession& session)

@@ -78,7 +78,7 @@ void CreateCluster(SampleSession& session, Cursor& c)
                                              QStringLiteral("NOCACHE"), QStringLiteral("SINGLE")});
             }
         } else if (!ParsePhysicalClause(session, c, physical)) {
-            throw Unimplemented(QStringLiteral("CREATE CLUSTER clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("CREATE CLUSTER clause ") + c.peek().raw(), c.pos());
         }
     }
     const QString owner = CreationSchema(session, schema, QStringLiteral("CLUSTER"), pos);
@@ -126,7 +126,7 @@ void AlterCluster(SampleSession& session, Cursor& c)
         if (c.accept("SIZE"))
             size = ParseSize(c);
         else if (!ParsePhysicalClause(session, c, physical))
-            throw Unimplemented(QStringLiteral("ALTER CLUSTER clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("ALTER CLUSTER clause ") + c.peek().raw(), c.pos());
     }
     if (!physical.tablespace.isEmpty())
         c.fail(1771, QStringLiteral("illegal option for a clustered table"));

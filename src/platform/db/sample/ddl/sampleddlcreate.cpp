@@ -49,7 +49,7 @@ QString NormalisedExpression(const QString& expression, const QStringList& table
         case TokenKind::End:
             continue;
         default:
-            text = t.raw;
+            text = t.raw();
             word = t.kind == TokenKind::Number;
             break;
         }
@@ -1534,10 +1534,10 @@ void CreateTable(SampleSession& session, Cursor& c, bool temporary, const std::p
             if (c.accept("INDEX"))
                 iot = IndexOrganization{};
             else if (!c.accept("HEAP"))
-                throw Unimplemented(QStringLiteral("ORGANIZATION ") + c.peek().raw, c.pos());
+                throw Unimplemented(QStringLiteral("ORGANIZATION ") + c.peek().raw(), c.pos());
         } else if (iot && ParseIndexOrganizationClause(session, c, *iot)) {
         } else if (!ParsePhysicalClause(session, c, physical)) {
-            throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("CREATE TABLE clause ") + c.peek().raw(), c.pos());
         }
     }
     if (columns.empty())
@@ -1890,7 +1890,7 @@ void createClusterIndex(SampleSession& session, Cursor& c, const QString& owner,
                 c.fail(922, QStringLiteral("missing or invalid option"));
             invisible = c.take().is("INVISIBLE");
         } else if (!ParsePhysicalClause(session, c, physical)) {
-            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw(), c.pos());
         }
     }
     InDdl(session, [&](sqlite3* db) {
@@ -1987,7 +1987,7 @@ void CreateIndex(SampleSession& session, Cursor& c, bool unique, bool bitmap)
             if (c.at("PARTITION"))
                 throw Unimplemented(QStringLiteral("global partitioned index"), c.pos());
         } else if (!ParseIndexPhysicalClause(session, c, indexPhysical)) {
-            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("CREATE INDEX clause ") + c.peek().raw(), c.pos());
         }
     }
 

@@ -1438,7 +1438,7 @@ void AlterTable(SampleSession& session, Cursor& c)
                 ParsePhysicalClause(session, c, physical);
             } else if (!truncate && (c.accept("COMPRESS") || c.accept("NOCOMPRESS"))) {
             } else {
-                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw, c.pos());
+                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw(), c.pos());
             }
         }
         return InDdl(session, [&](sqlite3* db) {
@@ -1496,7 +1496,7 @@ void AlterTable(SampleSession& session, Cursor& c)
     if (move || ParsePhysicalClause(session, c, physical)) {
         while (!c.atEnd())
             if (!ParsePhysicalClause(session, c, physical))
-                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw, c.pos());
+                throw Unimplemented(QStringLiteral("ALTER TABLE clause ") + c.peek().raw(), c.pos());
         return InDdl(session, [&](sqlite3* db) {
             const Object t = table(db);
             if (!physical.tablespace.isEmpty()) {
@@ -1552,7 +1552,7 @@ void AlterTable(SampleSession& session, Cursor& c)
     if (modifiedConstraint.isEmpty() && (action.isEmpty() || !c.at("CONSTRAINT"))) {
         QString what = QStringLiteral("ALTER TABLE ") + action;
         if (!c.atEnd())
-            what += QLatin1Char(' ') + c.peek().raw;
+            what += QLatin1Char(' ') + c.peek().raw();
         throw Unimplemented(what.simplified(), c.pos());
     }
     if (modifiedConstraint.isEmpty())
@@ -1816,7 +1816,7 @@ void AlterIndex(SampleSession& session, Cursor& c)
                 c.fail(2243, QStringLiteral("invalid ALTER INDEX or ALTER MATERIALIZED VIEW option"));
         }
     } else {
-        throw Unimplemented(QStringLiteral("ALTER INDEX ") + c.peek().raw, c.pos());
+        throw Unimplemented(QStringLiteral("ALTER INDEX ") + c.peek().raw(), c.pos());
     }
     c.expectEnd();
     InDdl(session, [&](sqlite3* db) {
@@ -2160,7 +2160,7 @@ void Analyze(SampleSession& session, Cursor& c)
     const bool index = c.accept("INDEX");
     const bool cluster = !index && c.accept("CLUSTER");
     if (!index && !cluster && !c.accept("TABLE"))
-        throw Unimplemented(QStringLiteral("ANALYZE ") + c.peek().raw, c.pos());
+        throw Unimplemented(QStringLiteral("ANALYZE ") + c.peek().raw(), c.pos());
     const int pos = c.pos();
     const auto [schema, name] = c.qualified(index ? 953 : 903);
     AnalyzeMode mode;
@@ -2195,7 +2195,7 @@ void Analyze(SampleSession& session, Cursor& c)
         }
         mode = AnalyzeMode::ListChained;
     } else {
-        throw Unimplemented(QStringLiteral("ANALYZE clause ") + c.peek().raw, c.pos());
+        throw Unimplemented(QStringLiteral("ANALYZE clause ") + c.peek().raw(), c.pos());
     }
     c.expectEnd();
     if (cluster)

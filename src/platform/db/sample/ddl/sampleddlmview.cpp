@@ -255,7 +255,7 @@ void CreateMaterializedView(SampleSession& session, Cursor& c)
             c.take();
             c.take();
         } else if (!ParsePhysicalClause(session, c, physical)) {
-            throw Unimplemented(QStringLiteral("CREATE MATERIALIZED VIEW clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("CREATE MATERIALIZED VIEW clause ") + c.peek().raw(), c.pos());
         }
     }
     c.expect("AS");
@@ -431,7 +431,7 @@ void parseLogOptions(Cursor& c, LogOptions& o, TablePhysical& physical, SampleSe
             c.take();
             c.take();
         } else if (!ParsePhysicalClause(session, c, physical)) {
-            throw Unimplemented(QStringLiteral("MATERIALIZED VIEW LOG clause ") + c.peek().raw, c.pos());
+            throw Unimplemented(QStringLiteral("MATERIALIZED VIEW LOG clause ") + c.peek().raw(), c.pos());
         }
     }
     // Without a WITH clause a log records the primary key.
@@ -607,7 +607,7 @@ void AlterMaterializedViewLog(SampleSession& session, Cursor& c)
     TablePhysical physical;
     while (!c.atEnd())
         if (!ParsePhysicalClause(session, c, physical))
-            throw Unimplemented(QStringLiteral("ALTER MATERIALIZED VIEW LOG clause ") + c.peek().raw,
+            throw Unimplemented(QStringLiteral("ALTER MATERIALIZED VIEW LOG clause ") + c.peek().raw(),
                                 c.pos());
     const QString owner = schema.isEmpty() ? session.context().schema : schema;
     InDdl(session, [&](sqlite3* db) {

@@ -1464,7 +1464,7 @@ void ModifyTablePartition(SampleSession& session, const Object& table, const QSt
         const int before = c.pos();
         parsePartitionAttributes(c, ignored, inMemory, physical);
         if (c.pos() == before)
-            throw Unimplemented(QStringLiteral("ALTER TABLE MODIFY PARTITION clause ") + c.peek().raw,
+            throw Unimplemented(QStringLiteral("ALTER TABLE MODIFY PARTITION clause ") + c.peek().raw(),
                                 c.pos());
     }
     if (inMemory) {

@@ -25,7 +25,7 @@ QString passwordOperand(Cursor& c)
     const Token t = c.take();
     if (t.kind != TokenKind::Ident && t.kind != TokenKind::QuotedIdent)
         c.fail(988, QStringLiteral("missing or invalid password(s)"));
-    return t.kind == TokenKind::QuotedIdent ? t.text : t.raw;
+    return t.kind == TokenKind::QuotedIdent ? t.text : t.raw();
 }
 
 // Stores a salted hash of the password on the user's or role's row.

@@ -97,7 +97,7 @@ QString Cursor::name(int code)
             fail(903, QStringLiteral("invalid table name"));
         if (code == 953)
             fail(953, QStringLiteral("missing or invalid index name"));
-        fail(904, QStringLiteral("\"%1\": invalid identifier").arg(t.raw));
+        fail(904, QStringLiteral("\"%1\": invalid identifier").arg(t.raw()));
     }
     return take().text;
 }
@@ -132,7 +132,7 @@ QString Cursor::rawUntil(const QStringList& stopWords)
         const Token& t = peek();
         if (depth == 0 && t.kind == TokenKind::Ident && stopWords.contains(t.text))
             break;
-        if (depth == 0 && (t.is(",") || t.is(")")) && stopWords.contains(t.raw))
+        if (depth == 0 && (t.is(",") || t.is(")")) && stopWords.contains(t.raw()))
             break;
         if (t.is("("))
             ++depth;

@@ -1,6 +1,7 @@
 #include "platform/db/sample/dictionary/sampleviewdependencies.h"
 
 #include "platform/db/sample/ddl/sampleddlsupport.h"
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/samplesession.h"
 
 #include <QHash>
@@ -12,8 +13,8 @@ namespace sample {
 
 bool NamesViewDependencies(const QString& sql)
 {
-    return sql.contains(QLatin1String("DEPENDENCIES"), Qt::CaseInsensitive) ||
-           sql.contains(QLatin1String("DEPENDENCY$"), Qt::CaseInsensitive);
+    return ContainsCaseless(sql, QLatin1String("DEPENDENCIES")) ||
+           ContainsCaseless(sql, QLatin1String("DEPENDENCY$"));
 }
 
 void RefreshViewDependencies(SampleSession& session)

@@ -1,6 +1,7 @@
 #include "platform/db/sample/instance/samplesqltrace.h"
 
 #include "platform/db/sample/instance/sampleinstanceregistry.h"
+#include "platform/db/sample/samplecaseless.h"
 #include "platform/db/sample/samplefunctions.h"
 #include "platform/db/sample/samplesession.h"
 #include "platform/db/sample/samplesql.h"
@@ -47,7 +48,7 @@ QString TraceFilePath(const SampleDatabase& database, const QString& dbName, int
 
 QString MaskedSqlText(const QString& sql)
 {
-    if (!sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))
+    if (!ContainsCaseless(sql, QLatin1String("IDENTIFIED")))
         return sql;
     std::vector<Token> tokens;
     try {

@@ -164,7 +164,7 @@ private:
         const QString symbol = t.kind == TokenKind::End ? QStringLiteral("end-of-file")
                                : isChar(t, ';')         ? QStringLiteral(";")
                                : isChar(t, '%')         ? QStringLiteral("%")
-                                                        : t.raw;
+                                                        : t.raw();
         throw OraError(6550, LineAndColumn(m_source, t.pos) +
                                  QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(symbol));
     }

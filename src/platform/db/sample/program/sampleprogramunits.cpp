@@ -495,7 +495,7 @@ std::optional<TypeShape> parseTypeShape(Cursor& c, const QString& owner)
             type += (type.isEmpty() || t.is("(") || t.is(")") || t.is(",") || type.endsWith(QLatin1Char('('))
                          ? QString()
                          : QStringLiteral(" ")) +
-                    t.raw;
+                    t.raw();
         }
         if (t.is("(")) {
             ++depth;

@@ -459,7 +459,7 @@ void AlterTrigger(SampleSession& session, Cursor& c)
         newName = c.name();
         action = Action::Rename;
     } else {
-        throw Unimplemented(QStringLiteral("ALTER TRIGGER ") + c.peek().raw, c.pos());
+        throw Unimplemented(QStringLiteral("ALTER TRIGGER ") + c.peek().raw(), c.pos());
     }
     c.expectEnd();
     ddl::InDdl(session, [&](sqlite3* db) {
