@@ -11,6 +11,7 @@
 #include "monitor/statementlistoutput.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
+#include "shell/guisettings.h"
 #include "shell/objectwindow.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
@@ -26,7 +27,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -39,6 +42,7 @@ const QString kCompTitle = QStringLiteral("オブジェクト比較");
 constexpr int kCompHelpContext = 50600;
 constexpr int kWindowIcon = 1;
 constexpr int kResultRole = Qt::UserRole + 1;
+constexpr QSize kDefaultSize(940, 560);
 
 // The hints of the object-type buttons, in the order of the comparable types.
 const char* const kTypeHints[] = {"テーブル",
@@ -82,8 +86,14 @@ TfrmComp* TfrmComp::ShowWindow(IObjectWindow* owner)
         return nullptr;
     auto* window = new TfrmComp(owner);
     window->CreateTaskButton();
+    window->SetTaskCaption(kCompTitle);
     window->SetIconIndex(kWindowIcon);
-    window->ShowChild();
+    QMdiSubWindow* sub = window->ShowChild();
+    // Until the user has sized it, wide enough for the groups and the 21 type buttons.
+    if (sub && GuiSettings::ReadInt(QStringLiteral("COMP"), QStringLiteral("Width"), -1) < 0) {
+        sub->resize(kDefaultSize);
+        frmMain->PlaceChildWindow(sub);
+    }
     for (int target : {1, 2}) {
         QComboBox& box = target == 1 ? *window->cmbDBName1() : *window->m_cmbDBName2;
         SelectEntry(box, owner->ConnectionText());
@@ -110,7 +120,6 @@ TfrmComp::TfrmComp(IObjectWindow* owner)
                                                                          owner->ConnectionNo())
                                                                    : clBtnFace));
     m_pnlPersonalColor->setPalette(palette);
-    resize(780, 500);
     TqzForm::LoadWindowSize();
     UpdateActions();
 }
@@ -207,6 +216,7 @@ void TfrmComp::BuildControls()
     m_lstComp->setColumnWidth(0, 200);
     m_lstComp->setColumnWidth(1, 120);
     m_lstComp->setColumnWidth(2, 120);
+    m_lstComp->header()->setStretchLastSection(true); // the result fills the rest
     m_popComp = new QMenu(this);
     m_popComp->setObjectName(QStringLiteral("popComp"));
     m_popComp->addActions({m_actOpen, m_actOpen1, m_actOpen2});
