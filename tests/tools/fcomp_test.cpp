@@ -10,12 +10,15 @@
 #include "editors/schema/schemaeditors.h"
 #include "editors/table/tableeditors.h"
 #include "platform/db/qzquery.h"
+#include "platform/excel/excelworkbook.h"
 #include "shell/qzstdctl.h"
 #include "tools/fcomp.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -395,6 +398,48 @@ TEST_F(CompareWindowTest, ClipboardOutputHasOneLinePerRow)
         expected += QString(row).replace(QLatin1Char('|'), QLatin1Char('\t')) + QStringLiteral("\r\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
     EXPECT_TRUE(expected.contains(QStringLiteral("CMP_T\tTEASHOP\tTABLE\t内容不一致\r\n")));
+}
+
+// The workbook proposed as OBJECTCOMP in the Excel folder: the column captions, then a row
+// per result.
+TEST_F(CompareWindowTest, ExcelOutputHasCaptionsAndTheRows)
+{
+    TfrmComp* w = PreparedWindow();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->chkEqual(), Qt::LeftButton);
+    QTest::mouseClick(w->chkOnly1(), Qt::LeftButton);
+    {
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        Click(w, "actExec");
+    }
+    AppOption.ExcelDir = folders.root() + QLatin1Char('/');
+    const QString target = folders.root() + QStringLiteral("/result");
+    QString proposed;
+    ScriptedPrompter prompter([&](QDialog& d) {
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            proposed = files->selectedFiles().value(0);
+            files->selectFile(target);
+            return int(QDialog::Accepted);
+        }
+        return ScriptedPrompter::press(d, IDOK);
+    });
+    w->popOutput()->popup(w->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->popOutput()->isVisible(); }));
+    QTest::mouseClick(w->popOutput(), Qt::LeftButton, {},
+                      w->popOutput()->actionGeometry(w->Action(QStringLiteral("actExcel"))).center());
+    EXPECT_EQ(prompter.texts(), QStringList{"ファイルに出力しました。"});
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("OBJECTCOMP.xlsx"));
+
+    ExcelWorkbook book = ExcelWorkbook::open(target + QStringLiteral(".xlsx"));
+    const QStringList captions{"オブジェクト名", "スキーマ", "タイプ", "比較結果"};
+    for (int c = 0; c < captions.size(); ++c)
+        EXPECT_EQ(std::get<QString>(book.cell(0, 1, c + 1)), captions.at(c));
+    const QStringList rows = Rows(w, false);
+    ASSERT_FALSE(rows.isEmpty());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(std::get<QString>(book.cell(0, r + 2, c + 1)), rows.at(r).split('|').at(c));
+    EXPECT_TRUE(rows.contains(QStringLiteral("CMP_T|TEASHOP|TABLE|内容不一致")));
 }
 
 // Closing the connection of target 2 closes the window.
