@@ -29,6 +29,7 @@
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
+#include "tools/fcomp.h"
 #include "tools/ffield.h"
 #include "tools/foption.h"
 #include "tools/fusercommand.h"
@@ -108,6 +109,7 @@ int main(int argc, char* argv[])
     RegisterOptionDialog();
     RegisterUserCommandDialog();
     RegisterFieldBrowser();
+    RegisterCompareWindow();
     RegisterAdminWindows();
     RegisterAdminEditors();
     RegisterSchedulerWindows();

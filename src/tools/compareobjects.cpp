@@ -187,12 +187,34 @@ bool Shown(CompareResult result, const CompareFilters& filters)
     return true;
 }
 
+// The results still to decide in what is left of the two lists.
+int UndecidedCount(ColSelInf list1, ColSelInf list2, bool schemaMode, const CompareFilters& filters)
+{
+    int pairs = 0;
+    for (int i = int(list1.size()) - 1; i >= 0; --i) {
+        const int partner = FindPairIndex(list1.at(i), list2, schemaMode);
+        if (partner < 0)
+            continue;
+        ++pairs;
+        list1.removeAt(i);
+        list2.removeAt(partner);
+    }
+    return pairs + (filters.Only1 ? int(list1.size()) : 0) + (filters.Only2 ? int(list2.size()) : 0);
+}
+
 } // namespace
 
 bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
                          const std::function<bool()>& escape,
-                         const std::function<void(const CompareRow&)>& addRow)
+                         const std::function<void(const CompareRow&)>& addRow, CompareCounts* counts)
 {
+    CompareCounts local;
+    CompareCounts& tally = counts ? *counts : local;
+    tally = CompareCounts();
+    const auto stop = [&] {
+        tally.Unprocessed = UndecidedCount(input.List1, input.List2, input.SchemaMode, input.Filters);
+        return false;
+    };
     const auto comparePair = [&](const RecSelInf& one, const RecSelInf& two) {
         const int code = GetObjectTypeCode(Trimmed(one.strObjTyp));
         const QString name = Trimmed(one.strObjNm);
@@ -201,13 +223,14 @@ bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
         const std::optional<QString> text2 = script(2, code, owner2, name);
         const std::optional<QString> text1 = script(1, code, owner1, name);
         const CompareResult result = ComparePairScripts(code, owner1, text1, owner2, text2);
+        ++(result == CompareResult::NotComparable ? tally.Failed : tally.Done);
         if (Shown(result, input.Filters))
             addRow({code, name, owner1, Trimmed(one.strObjTyp), result});
     };
 
     for (int i = int(input.List1.size()) - 1; i >= 0; --i) {
         if (escape())
-            return false;
+            return stop();
         const int partner = FindPairIndex(input.List1.at(i), input.List2, input.SchemaMode);
         if (partner < 0)
             continue;
@@ -217,7 +240,7 @@ bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
     }
     for (int i = int(input.List2.size()) - 1; i >= 0; --i) {
         if (escape())
-            return false;
+            return stop();
         const int partner = FindPairIndex(input.List2.at(i), input.List1, input.SchemaMode);
         if (partner < 0)
             continue;
@@ -226,20 +249,24 @@ bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
         input.List2.removeAt(i);
     }
 
-    const auto listRest = [&](const ColSelInf& list, const QString& schemaText, CompareResult result) {
-        for (int i = int(list.size()) - 1; i >= 0; --i) {
+    // The objects of one side are taken off their list as they are listed.
+    const auto listRest = [&](ColSelInf& list, const QString& schemaText, CompareResult result) {
+        while (!list.isEmpty()) {
             if (escape())
                 return false;
-            const RecSelInf& object = list.at(i);
+            const RecSelInf object = list.takeLast();
             const QString type = Trimmed(object.strObjTyp);
             addRow({GetObjectTypeCode(type), Trimmed(object.strObjNm),
                     input.SchemaMode ? schemaText : Trimmed(object.strSchemaNm), type, result});
+            ++tally.Done;
         }
         return true;
     };
     if (input.Filters.Only1 && !listRest(input.List1, input.Schema1, CompareResult::Only1))
-        return false;
+        return stop();
+    tally.Done += input.Filters.Only1 ? 0 : int(input.List1.size());
     if (input.Filters.Only2 && !listRest(input.List2, input.Schema2, CompareResult::Only2))
-        return false;
+        return stop();
+    tally.Done += input.Filters.Only2 ? 0 : int(input.List2.size());
     return true;
 }

@@ -96,10 +96,20 @@ struct CompareRunInput
 using CompareScriptFunc = std::function<std::optional<QString>(int target, int typeCode, const QString& owner,
                                                                const QString& name)>;
 
+// What a run did, one count per result (a pair or an object of one side): decided (listed or
+// left out by a filter), pairs that could not be compared, and results Escape left undecided.
+struct CompareCounts
+{
+    int Done = 0;
+    int Failed = 0;
+    int Unprocessed = 0;
+};
+
 // Pairs the two lists and adds a row for every pair and every object left over, in the order
 // of the comparison (list 1 from its end, then list 2 from its end, then the objects only in
 // target 1, then those only in target 2). escape is asked before each object; when it answers
 // true the run stops and gives false, the rows added so far left as they are.
 bool RunObjectComparison(CompareRunInput input, const CompareScriptFunc& script,
                          const std::function<bool()>& escape,
-                         const std::function<void(const CompareRow&)>& addRow);
+                         const std::function<void(const CompareRow&)>& addRow,
+                         CompareCounts* counts = nullptr);

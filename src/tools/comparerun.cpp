@@ -57,19 +57,32 @@ std::optional<QString> CompareScriptOf(TfrmObject& window, int typeCode, const Q
 bool CompareObjects(const TqzCompareTarget& target1, const TqzCompareTarget& target2,
                     const QSet<int>& chosenTypes, const CompareFilters& filters,
                     const std::function<bool()>& escape, const std::function<void()>& clearRows,
-                    const std::function<void(const CompareRow&)>& addRow)
+                    const std::function<void(const CompareRow&)>& addRow, CompareCounts* counts)
 {
     TqzScriptOptionGuard guard;
+    if (counts)
+        *counts = CompareCounts();
+    // Each question while listing stands for one object reached.
+    int listed = 0;
+    const auto listing = [&] {
+        ++listed;
+        return escape();
+    };
+    const auto stopped = [&] {
+        if (counts)
+            counts->Unprocessed = listed;
+        return false;
+    };
     const std::optional<ColSelInf> list1 =
         LoadObjectList(*target1.Window,
-                       CompareObjectListSQL(chosenTypes, target1.Schema, target1.Window->DBAMODE()), escape);
+                       CompareObjectListSQL(chosenTypes, target1.Schema, target1.Window->DBAMODE()), listing);
     if (!list1)
-        return false;
+        return stopped();
     const std::optional<ColSelInf> list2 =
         LoadObjectList(*target2.Window,
-                       CompareObjectListSQL(chosenTypes, target2.Schema, target2.Window->DBAMODE()), escape);
+                       CompareObjectListSQL(chosenTypes, target2.Schema, target2.Window->DBAMODE()), listing);
     if (!list2)
-        return false;
+        return stopped();
 
     CompareRunInput input;
     input.List1 = *list1;
@@ -88,5 +101,5 @@ bool CompareObjects(const TqzCompareTarget& target1, const TqzCompareTarget& tar
     const CompareScriptFunc script = [&](int target, int code, const QString& owner, const QString& name) {
         return CompareScriptOf(target == 1 ? *target1.Window : *target2.Window, code, owner, name);
     };
-    return RunObjectComparison(std::move(input), script, escape, addRow);
+    return RunObjectComparison(std::move(input), script, escape, addRow, counts);
 }

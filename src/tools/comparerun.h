@@ -48,8 +48,9 @@ std::optional<QString> CompareScriptOf(TfrmObject& window, int typeCode, const Q
 
 // One comparison: both lists read (nothing changes when Escape stops it there), clearRows
 // called, then the rows given to addRow as RunObjectComparison makes them. False when Escape
-// stopped it. Database errors propagate; the script options are restored in every case.
+// stopped it; counts then says how far it got (while listing: every object listed so far is
+// undecided). Database errors propagate; the script options are restored in every case.
 bool CompareObjects(const TqzCompareTarget& target1, const TqzCompareTarget& target2,
                     const QSet<int>& chosenTypes, const CompareFilters& filters,
                     const std::function<bool()>& escape, const std::function<void()>& clearRows,
-                    const std::function<void(const CompareRow&)>& addRow);
+                    const std::function<void(const CompareRow&)>& addRow, CompareCounts* counts = nullptr);

@@ -319,3 +319,39 @@ TEST(RunObjectComparison, EscapeStopsWithRowsSoFar)
     EXPECT_EQ(rows.at(0).Name, QStringLiteral("V"));
     EXPECT_EQ(rows.at(1).Name, QStringLiteral("BROKEN"));
 }
+
+// Each result counted once: decided, failed, or left undecided by Escape (pairs still to
+// compare and objects of one side still to list, those a filter hides left out).
+TEST(RunObjectComparison, CountsAtEveryEscapePoint)
+{
+    struct Case
+    {
+        int EscapeAt; // the question answered with Escape; 0: never
+        CompareFilters Filters;
+        CompareCounts Expected;
+    };
+    const Case cases[] = {
+        {0, {}, {5, 1, 0}},
+        {1, {}, {0, 0, 6}},
+        {3, {}, {1, 1, 4}},
+        {6, {}, {3, 1, 2}}, // in the second pass: the pairs are done, the two objects of one side left
+        {8, {}, {4, 1, 1}}, // target 1's object listed, target 2's left
+        {0, {true, true, false, true}, {5, 1, 0}},
+        {6, {true, true, false, true}, {3, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.EscapeAt);
+        FakeScripts scripts = TwoSchemaScripts();
+        CompareRunInput input = TwoSchemas();
+        input.Filters = c.Filters;
+        int asked = 0;
+        CompareCounts counts;
+        counts.Done = 99;
+        const bool finished = RunObjectComparison(
+            input, scripts.func(), [&] { return ++asked == c.EscapeAt; }, [](const CompareRow&) {}, &counts);
+        EXPECT_EQ(finished, c.EscapeAt == 0);
+        EXPECT_EQ(counts.Done, c.Expected.Done);
+        EXPECT_EQ(counts.Failed, c.Expected.Failed);
+        EXPECT_EQ(counts.Unprocessed, c.Expected.Unprocessed);
+    }
+}
