@@ -92,9 +92,11 @@ constexpr KeywordEntry kKeywords[] = {
     {"WHEN", Kw::When},       {"BETWEEN", Kw::Between},
 };
 
+constexpr KeywordIndex kKeywordIndex(kKeywords);
+
 Kw keywordOf(QStringView word)
 {
-    const KeywordEntry* entry = FindKeyword(word, kKeywords);
+    const KeywordEntry* entry = kKeywordIndex.find(word);
     return entry ? entry->kw : Kw::Other;
 }
 
