@@ -420,7 +420,7 @@ public:
     {
         while (readOne()) {
         }
-        return m_any ? &m_last : nullptr;
+        return m_any ? &m_buf.back() : nullptr;
     }
 
 private:
@@ -440,7 +440,6 @@ private:
         }
         m_buf.push_back(token);
         ++m_end;
-        m_last = token;
         m_any = true;
         return true;
     }
@@ -450,7 +449,6 @@ private:
     qsizetype m_base = 0; // the index of m_buf's first token
     qsizetype m_end = 0;  // ... and one past its last
     qsizetype m_keep = 0;
-    SqlToken m_last;
     bool m_any = false;
     bool m_done = false;
 };
@@ -492,7 +490,8 @@ private:
     }
     void setSeparator(qsizetype token, qsizetype at);
     void becomeBlank(qsizetype resume);
-    bool loneSlashAt(qsizetype i) const;
+    bool loneSlashAt(qsizetype i) const { return at(i) == u'/' && slashLineAt(i); }
+    bool slashLineAt(qsizetype i) const;
     bool sourceLineEndsAt(qsizetype i) const;
     QStringView nextToken(qsizetype from) const;
     bool nextIsClauseWord();
@@ -682,12 +681,10 @@ QStringView Formatter::literalText(QStringView text, SqlTokenKind kind) const
     return m_scratch.view();
 }
 
-// A "/" alone on its line, as SQL*Plus (and the lexer) take it: blanks may stand around it, and
-// the first line of the text counts.
-bool Formatter::loneSlashAt(qsizetype i) const
+// Whether the "/" at i stands alone on its line, as SQL*Plus (and the lexer) take it: blanks
+// may stand around it, and the first line of the text counts.
+bool Formatter::slashLineAt(qsizetype i) const
 {
-    if (at(i) != u'/')
-        return false;
     qsizetype before = i;
     while (before > 0 && isBlank(m_src[before - 1].unicode()))
         --before;
@@ -1175,7 +1172,7 @@ QString Formatter::run()
         }
         setSeparator(index, pos);
         const bool blank = m_sepKind == SqlTokenKind::Whitespace && m_sepChar == u' ';
-        handle(QStringView(m_src).mid(wordStart, pos - wordStart));
+        handle(QStringView(m_src.constData() + wordStart, pos - wordStart));
         if (blank && m_resume == pos + 1)
             pos = repeatBlank(pos + 1, token.end());
         else

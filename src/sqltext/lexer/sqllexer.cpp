@@ -267,7 +267,7 @@ bool SqlLexer::slashLineAt(qsizetype at) const
 // Sets kind and returns the end of the token that starts at m_pos. White space and the names
 // that no literal prefix or REM can begin are most of a text: taken here, the rest in
 // scanOther().
-qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
+inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
 {
     const char16_t* const data = m_data;
     const char16_t c = data[m_pos];
@@ -472,9 +472,10 @@ bool SqlLexer::next(SqlToken& token)
     token.start = m_pos;
     token.length = end - m_pos;
     if (m_remarks && kind != SqlTokenKind::Whitespace) {
-        // Within a SQL statement or a PL/SQL unit only an operator (";", "/") can end it.
+        // Within a SQL statement or a PL/SQL unit only a ";" or a "/" can end it.
         const bool inside = m_command == Command::Sql || m_command == Command::Plsql;
-        if (!token.isComment() && (kind == SqlTokenKind::Operator || !inside))
+        const bool ends = kind == SqlTokenKind::Operator && (m_data[m_pos] == u';' || m_data[m_pos] == u'/');
+        if (!token.isComment() && (ends || !inside))
             followCommand(token);
         m_lineStart = false;
     }
