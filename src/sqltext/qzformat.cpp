@@ -918,6 +918,30 @@ void Formatter::breakAndPrefix()
     m_atLineStart = false;
 }
 
+// The rest of a word from `i` on, in place: substitutions kept, other letters cased where the
+// case change is one for one.
+Q_NEVER_INLINE void caseRest(char16_t* data, qsizetype i, qsizetype n, bool upper)
+{
+    const char16_t changing = upper ? u'a' : u'A';
+    for (; i < n; ++i) {
+        const char16_t c = data[i];
+        if (unsigned(c - changing) < 26u) {
+            data[i] = c ^ 0x20; // the other case of an ASCII letter
+        } else if (c < 0x80) {
+            if (c == u'&') {
+                while (i + 1 < n && (data[i + 1] == u'&' || IsSqlIdentifierChar(QChar(data[i + 1]))))
+                    ++i;
+            }
+        } else if (QChar::isLetter(char32_t(c))) { // Ⓖ is no letter and keeps its case
+            // Only where the upper case stays the same: the ohm sign's lower case is omega,
+            // whose upper case is another character.
+            const char32_t changed = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+            if (changed < 0x10000 && QChar::toUpper(changed) == QChar::toUpper(char32_t(c)))
+                data[i] = static_cast<char16_t>(changed);
+        }
+    }
+}
+
 // One character for one: a case change never makes a word longer or shorter (no "SS" for
 // "ß"), and the name of a SQL*Plus substitution (&name) stays as written.
 void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) const
@@ -949,25 +973,9 @@ void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) con
             break;
         data[i] = unsigned(c - changing) < 26u ? char16_t(c ^ 0x20) : c;
     }
-    if (i == n)
-        return;
-    std::copy(from + i, from + n, data + i);
-    for (; i < n; ++i) {
-        const char16_t c = data[i];
-        if (unsigned(c - changing) < 26u) {
-            data[i] = c ^ 0x20; // the other case of an ASCII letter
-        } else if (c < 0x80) {
-            if (c == u'&') {
-                while (i + 1 < n && (data[i + 1] == u'&' || IsSqlIdentifierChar(QChar(data[i + 1]))))
-                    ++i;
-            }
-        } else if (QChar::isLetter(char32_t(c))) { // Ⓖ is no letter and keeps its case
-            // Only where the upper case stays the same: the ohm sign's lower case is omega,
-            // whose upper case is another character.
-            const char32_t changed = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
-            if (changed < 0x10000 && QChar::toUpper(changed) == QChar::toUpper(char32_t(c)))
-                data[i] = static_cast<char16_t>(changed);
-        }
+    if (i < n) {
+        std::copy(from + i, from + n, data + i);
+        caseRest(data, i, n, upper);
     }
 }
 

@@ -293,6 +293,10 @@ inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
             kind = SqlTokenKind::Identifier;
             return e < m_size && data[e] >= 128 ? identifierEnd(e) : e;
         }
+        if (c == u',' || c == u')' || c == u';') { // no longer operator begins so
+            kind = SqlTokenKind::Operator;
+            return m_pos + 1;
+        }
     }
     return scanOther(kind, unterminated);
 }
