@@ -378,8 +378,9 @@ class TokenWindow
 public:
     explicit TokenWindow(QStringView text)
         : m_lexer(text, true)
+        , m_buf(kCapacity)
+        , m_tokens(m_buf.data())
     {
-        m_buf.reserve(kCapacity);
     }
 
     // Whether token `index` exists (it is read if need be).
@@ -392,7 +393,7 @@ public:
         return true;
     }
     // A token that has() has answered for, and that the scan has not left behind.
-    const SqlToken& operator[](qsizetype index) const { return m_buf[std::size_t(index - m_base)]; }
+    const SqlToken& operator[](qsizetype index) const { return m_tokens[index - m_base]; }
 
     // The index of the token that holds position `at` (the last token past the end); `from`
     // is a token at or before it.
@@ -403,13 +404,14 @@ public:
             if (at < (*this)[from].end())
                 return from;
         }
-        while (m_buf.empty() || m_buf.back().end() <= at) {
+        while (m_end == m_base || m_tokens[m_end - m_base - 1].end() <= at) {
             if (!readOne())
-                return m_base + qsizetype(m_buf.size()) - 1;
+                return m_end - 1;
         }
-        const auto it = std::upper_bound(m_buf.cbegin(), m_buf.cend(), at,
+        const SqlToken* first = m_tokens;
+        const auto it = std::upper_bound(first, first + (m_end - m_base), at,
                                          [](qsizetype pos, const SqlToken& t) { return pos < t.end(); });
-        return m_base + (it - m_buf.cbegin());
+        return m_base + (it - first);
     }
 
     // The scan stands in token `index`: nothing before it is asked for again.
@@ -420,25 +422,34 @@ public:
     {
         while (readOne()) {
         }
-        return m_any ? &m_buf.back() : nullptr;
+        return m_any ? &m_tokens[m_end - m_base - 1] : nullptr;
     }
 
 private:
     static constexpr std::size_t kCapacity = 16384;
 
+    // Reads the next token into the buffer: the tokens behind the scan make room for it, or
+    // else the buffer grows.
     bool readOne()
     {
-        SqlToken token;
-        if (m_done || !m_lexer.next(token)) {
+        if (m_done)
+            return false;
+        qsizetype count = m_end - m_base;
+        if (count == qsizetype(m_buf.size())) [[unlikely]] {
+            if (m_keep > m_base) {
+                const qsizetype drop = std::min(m_keep - m_base, count);
+                std::copy(m_tokens + drop, m_tokens + count, m_tokens);
+                m_base += drop;
+                count -= drop;
+            } else {
+                m_buf.resize(m_buf.size() * 2);
+                m_tokens = m_buf.data();
+            }
+        }
+        if (!m_lexer.next(m_tokens[count])) {
             m_done = true;
             return false;
         }
-        if (m_buf.size() == m_buf.capacity() && m_keep > m_base) {
-            const qsizetype drop = std::min(m_keep - m_base, qsizetype(m_buf.size()));
-            m_buf.erase(m_buf.begin(), m_buf.begin() + drop);
-            m_base += drop;
-        }
-        m_buf.push_back(token);
         ++m_end;
         m_any = true;
         return true;
@@ -446,6 +457,7 @@ private:
 
     SqlLexer m_lexer;
     std::vector<SqlToken> m_buf;
+    SqlToken* m_tokens;   // m_buf's data
     qsizetype m_base = 0; // the index of m_buf's first token
     qsizetype m_end = 0;  // ... and one past its last
     qsizetype m_keep = 0;
