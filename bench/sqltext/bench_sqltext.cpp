@@ -22,7 +22,10 @@
 // python3-sqlparse (sqlparse.format, reindent) when the system's python3 has it. Figures on the
 // shared machine (Release, loaded): 10 MB 0.21 s, 26-48 MB/s (before the tokens were read into a
 // reused buffer and the output asked for huge pages: 1.74 s, 5.8 MB/s); 1 MB 22-38 MB/s;
-// python3-sqlparse 0.16-0.19 MB/s.
+// python3-sqlparse 0.16-0.19 MB/s. Instructions of the first pass on 10 MB (callgrind,
+// --toggle-collect='FormatSQL*', divided by the script's bytes): 269 a byte, 140 since the
+// output is written into a reserved buffer, keywords are looked up by hash and the lexer takes
+// white space and plain names first.
 //
 // Build in Release for figures that mean something:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -3,29 +3,80 @@
 
 #include <QStringView>
 
+#include <array>
+#include <bit>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 
-// The entry (with a `text` member) whose keyword is `word`, or null. Words that are not
-// plain ASCII letters, or shorter than two, match nothing.
-template <class Entry, std::size_t N> const Entry* FindKeyword(QStringView word, const Entry (&table)[N])
+// Words of 2 to 12 plain ASCII letters packed into one number, five bits a letter, without
+// regard to case: equal words give equal keys. Anything else gives 0.
+constexpr std::uint64_t kKeywordLongest = 12;
+
+template <class Char> constexpr std::uint64_t PackKeyword(const Char* text, std::size_t length)
 {
-    constexpr qsizetype kLongest = 15;
-    const qsizetype length = word.size();
-    if (length < 2 || length > kLongest)
-        return nullptr;
-    char upper[kLongest + 1] = {};
-    for (qsizetype i = 0; i < length; ++i) {
-        char16_t c = word[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        else if (c < u'A' || c > u'Z')
-            return nullptr;
-        upper[i] = static_cast<char>(c);
+    if (length < 2 || length > kKeywordLongest)
+        return 0;
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        // Clearing bit 5 makes a lower-case ASCII letter upper case; nothing else lands on A-Z.
+        const std::uint32_t upper = std::uint32_t(text[i]) & ~std::uint32_t(0x20);
+        if (upper - 'A' >= 26u)
+            return 0;
+        key = (key << 5) | (upper - 'A' + 1);
     }
-    for (const Entry& entry : table) {
-        if (entry.text[0] == upper[0] && std::strcmp(entry.text, upper) == 0)
-            return &entry;
-    }
-    return nullptr;
+    return key;
 }
+
+// A hash index over a table of entries with a `text` member (upper-case ASCII letters), built
+// at compile time: a lookup packs the word, hashes the key and compares one or two slots.
+template <class Entry, std::size_t N> class KeywordIndex
+{
+public:
+    constexpr explicit KeywordIndex(const Entry (&table)[N])
+        : m_table(table)
+    {
+        m_slots.fill(-1);
+        for (std::size_t i = 0; i < N; ++i) {
+            std::size_t length = 0;
+            while (table[i].text[length] != 0)
+                ++length;
+            const std::uint64_t key = PackKeyword(table[i].text, length);
+            if (key == 0)
+                throw "a keyword is 2 to 12 ASCII letters"; // stops the compilation
+            std::size_t slot = slotOf(key);
+            while (m_slots[slot] >= 0) {
+                if (m_keys[slot] == key)
+                    throw "a keyword stands twice in the table";
+                slot = (slot + 1) & (kSlots - 1);
+            }
+            m_slots[slot] = static_cast<std::int16_t>(i);
+            m_keys[slot] = key;
+        }
+    }
+
+    // The entry whose keyword is `word`, or null.
+    const Entry* find(QStringView word) const
+    {
+        const std::uint64_t key = PackKeyword(word.utf16(), std::size_t(word.size()));
+        if (key == 0)
+            return nullptr;
+        for (std::size_t slot = slotOf(key); m_slots[slot] >= 0; slot = (slot + 1) & (kSlots - 1)) {
+            if (m_keys[slot] == key)
+                return &m_table[m_slots[slot]];
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = std::bit_ceil(N * 4);
+    static constexpr int kShift = 64 - std::countr_zero(kSlots);
+
+    static constexpr std::size_t slotOf(std::uint64_t key)
+    {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> kShift);
+    }
+
+    const Entry* m_table;
+    std::array<std::int16_t, kSlots> m_slots{};
+    std::array<std::uint64_t, kSlots> m_keys{};
+};

@@ -7,7 +7,10 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,9 +95,11 @@ constexpr KeywordEntry kKeywords[] = {
     {"WHEN", Kw::When},       {"BETWEEN", Kw::Between},
 };
 
+constexpr KeywordIndex kKeywordIndex(kKeywords);
+
 Kw keywordOf(QStringView word)
 {
-    const KeywordEntry* entry = FindKeyword(word, kKeywords);
+    const KeywordEntry* entry = kKeywordIndex.find(word);
     return entry ? entry->kw : Kw::Other;
 }
 
@@ -115,15 +120,103 @@ void adviseHugePages(void* data, std::size_t bytes)
 #endif
 }
 
-void addBlanks(QString& text, int count)
+// Text written front to back into memory reserved ahead: an append is a copy, without the
+// checks and calls of a QString append. Grows by doubling when the reserve runs out.
+class TextBuffer
 {
-    if (count > 0)
-        text.resize(text.size() + count, u' ');
-}
+public:
+    void reserve(qsizetype capacity)
+    {
+        if (capacity > m_capacity)
+            grow(capacity);
+    }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    char16_t operator[](qsizetype i) const { return m_data[i]; }
+    char16_t back() const { return m_data[m_size - 1]; }
+    bool endsWith(char16_t c) const { return m_size > 0 && m_data[m_size - 1] == c; }
+    QStringView view() const { return QStringView(m_data, m_size); }
+    char16_t* data() { return m_data; }
+
+    void append(QStringView text)
+    {
+        const qsizetype n = text.size();
+        if (n == 0)
+            return;
+        room(n);
+        const char16_t* from = text.utf16();
+        if (n <= 16) { // most tokens: cheaper than a call
+            for (qsizetype i = 0; i < n; ++i)
+                m_data[m_size + i] = from[i];
+        } else {
+            std::memcpy(m_data + m_size, from, std::size_t(n) * sizeof(char16_t));
+        }
+        m_size += n;
+    }
+    void append(char16_t c)
+    {
+        room(1);
+        m_data[m_size++] = c;
+    }
+    // Room for n more characters at the end, which the caller fills.
+    char16_t* extend(qsizetype n)
+    {
+        room(n);
+        char16_t* at = m_data + m_size;
+        m_size += n;
+        return at;
+    }
+    void appendBlanks(qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        room(count);
+        std::fill_n(m_data + m_size, count, u' ');
+        m_size += count;
+    }
+    void clear() { m_size = 0; }
+    void truncate(qsizetype size) { m_size = std::min(m_size, size); }
+    void chop(qsizetype n) { m_size = std::max<qsizetype>(0, m_size - n); }
+
+    // The text written; the buffer is empty afterwards.
+    QString take()
+    {
+        m_text.resize(m_size);
+        QString text = std::move(m_text);
+        m_text = QString();
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+        return text;
+    }
+
+private:
+    void room(qsizetype n)
+    {
+        if (m_size + n > m_capacity) [[unlikely]]
+            grow(std::max(m_size + n, 2 * m_capacity));
+    }
+    void grow(qsizetype capacity)
+    {
+        m_text.resize(capacity); // what lies behind m_size is not read
+        m_data = reinterpret_cast<char16_t*>(m_text.data());
+        m_capacity = capacity;
+    }
+
+    QString m_text;
+    char16_t* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
 
 bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// The blanks of a run that a separator takes as one blank each.
+bool isRunBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v';
 }
 
 bool isWhite(char16_t c)
@@ -159,8 +252,10 @@ bool isSeparatorChar(char16_t c)
 // Words of the formatter: runs of adjacent tokens that carry no separator character. Names,
 // numbers, binds and the operators made of word characters (".", "..", "+", "||", "@", "%",
 // ":") join a word; every other token stands alone as a separator.
-bool isWordToken(const SqlToken& token, QStringView text)
+inline bool isWordToken(const SqlToken& token, QStringView text)
 {
+    if (token.kind == SqlTokenKind::Identifier)
+        return true;
     switch (token.kind) {
     case SqlTokenKind::Identifier:
     case SqlTokenKind::Number:
@@ -209,6 +304,21 @@ bool endsWithSubstitution(QStringView tail)
         --i;
     return i > 0 && i < tail.size() && tail[i - 1] == u'&';
 }
+
+// The ASCII characters that a token written right behind may run into (see wouldJoin): name
+// characters and those that begin or end an operator, a literal or a comment. Behind any
+// other ASCII character every token stays what it is.
+constexpr std::array<bool, 128> makeJoinsAfter()
+{
+    std::array<bool, 128> joins{};
+    for (int c = 0; c < 128; ++c)
+        joins[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    for (const char c : std::string_view("_$#:&'\"-|*.<>!^~=/+("))
+        joins[static_cast<unsigned char>(c)] = true;
+    return joins;
+}
+
+constexpr std::array<bool, 128> kJoinsAfter = makeJoinsAfter();
 
 // True when `next`, written right behind `tail` with nothing between, would not lex as the
 // tokens they are now: two names would make one, "-" and "-" a comment, two literals one
@@ -268,21 +378,22 @@ class TokenWindow
 public:
     explicit TokenWindow(QStringView text)
         : m_lexer(text, true)
+        , m_buf(kCapacity)
+        , m_tokens(m_buf.data())
     {
-        m_buf.reserve(kCapacity);
     }
 
     // Whether token `index` exists (it is read if need be).
     bool has(qsizetype index)
     {
-        while (index >= m_base + qsizetype(m_buf.size())) {
+        while (index >= m_end) {
             if (!readOne())
                 return false;
         }
         return true;
     }
     // A token that has() has answered for, and that the scan has not left behind.
-    const SqlToken& operator[](qsizetype index) const { return m_buf[std::size_t(index - m_base)]; }
+    const SqlToken& operator[](qsizetype index) const { return m_tokens[index - m_base]; }
 
     // The index of the token that holds position `at` (the last token past the end); `from`
     // is a token at or before it.
@@ -293,13 +404,14 @@ public:
             if (at < (*this)[from].end())
                 return from;
         }
-        while (m_buf.empty() || m_buf.back().end() <= at) {
+        while (m_end == m_base || m_tokens[m_end - m_base - 1].end() <= at) {
             if (!readOne())
-                return m_base + qsizetype(m_buf.size()) - 1;
+                return m_end - 1;
         }
-        const auto it = std::upper_bound(m_buf.cbegin(), m_buf.cend(), at,
+        const SqlToken* first = m_tokens;
+        const auto it = std::upper_bound(first, first + (m_end - m_base), at,
                                          [](qsizetype pos, const SqlToken& t) { return pos < t.end(); });
-        return m_base + (it - m_buf.cbegin());
+        return m_base + (it - first);
     }
 
     // The scan stands in token `index`: nothing before it is asked for again.
@@ -310,35 +422,45 @@ public:
     {
         while (readOne()) {
         }
-        return m_any ? &m_last : nullptr;
+        return m_any ? &m_tokens[m_end - m_base - 1] : nullptr;
     }
 
 private:
     static constexpr std::size_t kCapacity = 16384;
 
+    // Reads the next token into the buffer: the tokens behind the scan make room for it, or
+    // else the buffer grows.
     bool readOne()
     {
-        SqlToken token;
-        if (m_done || !m_lexer.next(token)) {
+        if (m_done)
+            return false;
+        qsizetype count = m_end - m_base;
+        if (count == qsizetype(m_buf.size())) [[unlikely]] {
+            if (m_keep > m_base) {
+                const qsizetype drop = std::min(m_keep - m_base, count);
+                std::copy(m_tokens + drop, m_tokens + count, m_tokens);
+                m_base += drop;
+                count -= drop;
+            } else {
+                m_buf.resize(m_buf.size() * 2);
+                m_tokens = m_buf.data();
+            }
+        }
+        if (!m_lexer.next(m_tokens[count])) {
             m_done = true;
             return false;
         }
-        if (m_buf.size() == m_buf.capacity() && m_keep > m_base) {
-            const qsizetype drop = std::min(m_keep - m_base, qsizetype(m_buf.size()));
-            m_buf.erase(m_buf.begin(), m_buf.begin() + drop);
-            m_base += drop;
-        }
-        m_buf.push_back(token);
-        m_last = token;
+        ++m_end;
         m_any = true;
         return true;
     }
 
     SqlLexer m_lexer;
     std::vector<SqlToken> m_buf;
+    SqlToken* m_tokens;   // m_buf's data
     qsizetype m_base = 0; // the index of m_buf's first token
+    qsizetype m_end = 0;  // ... and one past its last
     qsizetype m_keep = 0;
-    SqlToken m_last;
     bool m_any = false;
     bool m_done = false;
 };
@@ -352,8 +474,11 @@ public:
         , m_tokens(text)
     {
         m_n = m_src.size();
-        m_out.reserve(m_n + m_n / 2 + 64);
-        adviseHugePages(m_out.data(), std::size_t(m_out.capacity()) * sizeof(QChar));
+        const qsizetype capacity = m_n + m_n / 2 + 64;
+        m_out.reserve(capacity);
+        adviseHugePages(m_out.data(), std::size_t(capacity) * sizeof(char16_t));
+        m_pending.reserve(256);
+        m_scratch.reserve(256);
     }
 
     QString run();
@@ -377,7 +502,8 @@ private:
     }
     void setSeparator(qsizetype token, qsizetype at);
     void becomeBlank(qsizetype resume);
-    bool loneSlashAt(qsizetype i) const;
+    bool loneSlashAt(qsizetype i) const { return at(i) == u'/' && slashLineAt(i); }
+    bool slashLineAt(qsizetype i) const;
     bool sourceLineEndsAt(qsizetype i) const;
     QStringView nextToken(qsizetype from) const;
     bool nextIsClauseWord();
@@ -391,18 +517,19 @@ private:
     void append(QChar c);
     void appendSeparatorText();
     bool lineHoldsOnlySlash() const;
-    static void put(QString& target, QStringView text);
+    static void put(TextBuffer& target, QStringView text);
+    static void keepApart(TextBuffer& target, QStringView text);
     void appendBlanks(int count);
     void writeIndent();
     void writeIndentIfNeeded();
     void breakAndPrefix();
-    void appendCased(QString& target, QStringView word, int trans) const;
-    void appendWord(QString& target, QStringView word) const;
+    void appendCased(TextBuffer& target, QStringView word, int trans) const;
+    void appendWord(TextBuffer& target, QStringView word) const;
     void appendReserved(QStringView word) { appendCased(m_out, word, m_opt.ReserveTrans); }
     void appendCell(QStringView keyword);
     void flushPending();
     int prefix() const;
-    bool outEndsWith(QChar c) const { return !m_out.isEmpty() && m_out.back() == c; }
+    bool outEndsWith(char16_t c) const { return m_out.endsWith(c); }
 
     // copying
     void copyComment();
@@ -413,6 +540,7 @@ private:
 
     // steps
     void handle(QStringView word);
+    qsizetype repeatBlank(qsizetype from, qsizetype end);
     bool blockKeyword(Kw kw, QStringView word);
     bool statementKeyword(Kw kw, QStringView word);
     void caseBreak(Kw kw);
@@ -447,9 +575,9 @@ private:
     QChar m_sepCharText;
     SqlTokenKind m_sepKind = SqlTokenKind::Whitespace;
 
-    QString m_out;
-    QString m_pending;
-    mutable QString m_scratch; // a literal, comment or clause keyword as written, reused
+    TextBuffer m_out;
+    TextBuffer m_pending;
+    mutable TextBuffer m_scratch; // a literal, comment or clause keyword as written, reused
 
     Kind m_kind = Kind::None;
     Clause m_clause = Clause::SelectList;
@@ -559,18 +687,16 @@ QStringView Formatter::quotedText() const
 QStringView Formatter::literalText(QStringView text, SqlTokenKind kind) const
 {
     const QStringView prefix = kind == SqlTokenKind::String ? SqlStringPrefix(text) : QStringView();
-    m_scratch.resize(0);
+    m_scratch.clear();
     appendCased(m_scratch, prefix, m_opt.ItemTrans);
-    m_scratch += text.mid(prefix.size());
-    return m_scratch;
+    m_scratch.append(text.mid(prefix.size()));
+    return m_scratch.view();
 }
 
-// A "/" alone on its line, as SQL*Plus (and the lexer) take it: blanks may stand around it, and
-// the first line of the text counts.
-bool Formatter::loneSlashAt(qsizetype i) const
+// Whether the "/" at i stands alone on its line, as SQL*Plus (and the lexer) take it: blanks
+// may stand around it, and the first line of the text counts.
+bool Formatter::slashLineAt(qsizetype i) const
 {
-    if (at(i) != u'/')
-        return false;
     qsizetype before = i;
     while (before > 0 && isBlank(m_src[before - 1].unicode()))
         --before;
@@ -705,13 +831,13 @@ bool Formatter::lineHoldsOnlySlash() const
 void Formatter::newline()
 {
     if (std::exchange(m_straySlash, false) && lineHoldsOnlySlash()) {
-        m_out += u' ';
+        m_out.append(u' ');
         m_atLineStart = true;
         m_indentWritten = false;
         m_needBreak = false;
         return;
     }
-    m_out += QLatin1StringView("\r\n");
+    m_out.append(u"\r\n");
     m_atLineStart = true;
     m_indentWritten = false;
     m_needBreak = false;
@@ -740,19 +866,48 @@ void Formatter::appendSeparatorText()
         m_straySlash = true;
 }
 
+// Four UTF-16 characters in one number: whether all are ASCII and none is "&".
+bool plainAscii4(std::uint64_t chars)
+{
+    constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+    if (chars & (0xFF80 * kLanes))
+        return false;
+    const std::uint64_t amp = chars ^ (u'&' * kLanes); // a lane of zero where "&" stood
+    return ((amp - kLanes) & ~amp & (0x8000 * kLanes)) == 0;
+}
+
+// The same four ASCII characters with their letters turned to upper (or lower) case: a lane
+// at or above the first letter and below the one after the last gets bit 5 flipped.
+std::uint64_t otherCase4(std::uint64_t chars, bool upper)
+{
+    constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+    const std::uint64_t first = upper ? 'a' : 'A';
+    const std::uint64_t atFirst = chars + (0x80 - first) * kLanes;       // bit 7 set from the first
+    const std::uint64_t pastLast = chars + (0x80 - first - 26) * kLanes; // ... and past the last
+    const std::uint64_t letters = (atFirst ^ pastLast) & (0x80 * kLanes);
+    return chars ^ (letters >> 2);
+}
+
 // Every token is written through here: where the layout would let it run into the token
 // before it, a blank keeps them apart.
-void Formatter::put(QString& target, QStringView text)
+void Formatter::put(TextBuffer& target, QStringView text)
 {
-    if (wouldJoin(target, text))
-        target += u' ';
-    target += text;
+    keepApart(target, text);
+    target.append(text);
+}
+
+void Formatter::keepApart(TextBuffer& target, QStringView text)
+{
+    if (!target.isEmpty()) {
+        const char16_t a = target.back();
+        if ((a >= 128 || kJoinsAfter[a]) && wouldJoin(target.view(), text))
+            target.append(u' ');
+    }
 }
 
 void Formatter::appendBlanks(int count)
 {
-    if (count > 0)
-        m_out.resize(m_out.size() + count, u' ');
+    m_out.appendBlanks(count);
 }
 
 void Formatter::writeIndent()
@@ -775,48 +930,80 @@ void Formatter::breakAndPrefix()
     m_atLineStart = false;
 }
 
-// One character for one: a case change never makes a word longer or shorter (no "SS" for
-// "ß"), and the name of a SQL*Plus substitution (&name) stays as written.
-void Formatter::appendCased(QString& target, QStringView word, int trans) const
+// The rest of a word from `i` on, in place: substitutions kept, other letters cased where the
+// case change is one for one.
+Q_NEVER_INLINE void caseRest(char16_t* data, qsizetype i, qsizetype n, bool upper)
 {
-    put(target, word);
-    if (trans != 0 && trans != 1)
-        return;
-    const bool upper = trans == 0;
-    QChar* data = target.data() + (target.size() - word.size());
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t c = data[i].unicode();
-        if (c == u'&') {
-            while (i + 1 < word.size() && (data[i + 1] == u'&' || IsSqlIdentifierChar(data[i + 1])))
-                ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            if (upper && c >= u'a' && c <= u'z')
-                data[i] = QChar(static_cast<char16_t>(c - u'a' + u'A'));
-            else if (!upper && c >= u'A' && c <= u'Z')
-                data[i] = QChar(static_cast<char16_t>(c - u'A' + u'a'));
+    const char16_t changing = upper ? u'a' : u'A';
+    for (; i < n; ++i) {
+        const char16_t c = data[i];
+        if (unsigned(c - changing) < 26u) {
+            data[i] = c ^ 0x20; // the other case of an ASCII letter
+        } else if (c < 0x80) {
+            if (c == u'&') {
+                while (i + 1 < n && (data[i + 1] == u'&' || IsSqlIdentifierChar(QChar(data[i + 1]))))
+                    ++i;
+            }
         } else if (QChar::isLetter(char32_t(c))) { // Ⓖ is no letter and keeps its case
             // Only where the upper case stays the same: the ohm sign's lower case is omega,
             // whose upper case is another character.
             const char32_t changed = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
             if (changed < 0x10000 && QChar::toUpper(changed) == QChar::toUpper(char32_t(c)))
-                data[i] = QChar(static_cast<char16_t>(changed));
+                data[i] = static_cast<char16_t>(changed);
         }
     }
 }
 
-void Formatter::appendWord(QString& target, QStringView word) const
+// One character for one: a case change never makes a word longer or shorter (no "SS" for
+// "ß"), and the name of a SQL*Plus substitution (&name) stays as written.
+void Formatter::appendCased(TextBuffer& target, QStringView word, int trans) const
 {
-    appendCased(target, word, IsReservedWord(word) ? m_opt.ReserveTrans : m_opt.ItemTrans);
+    if (trans != 0 && trans != 1) {
+        put(target, word);
+        return;
+    }
+    keepApart(target, word);
+    const bool upper = trans == 0;
+    const char16_t changing = upper ? u'a' : u'A'; // the first ASCII letter that changes
+    const qsizetype n = word.size();
+    const char16_t* from = word.utf16();
+    char16_t* data = target.extend(n);
+    // Copied and cased in one go while the word is plain ASCII without a substitution: four
+    // characters at a time, then one by one.
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t chars;
+        std::memcpy(&chars, from + i, sizeof chars);
+        if (!plainAscii4(chars))
+            break;
+        chars = otherCase4(chars, upper);
+        std::memcpy(data + i, &chars, sizeof chars);
+    }
+    for (; i < n; ++i) {
+        const char16_t c = from[i];
+        if (c >= 0x80 || c == u'&')
+            break;
+        data[i] = unsigned(c - changing) < 26u ? char16_t(c ^ 0x20) : c;
+    }
+    if (i < n) {
+        std::copy(from + i, from + n, data + i);
+        caseRest(data, i, n, upper);
+    }
+}
+
+void Formatter::appendWord(TextBuffer& target, QStringView word) const
+{
+    // Only where reserved words and the others take different cases is the list asked.
+    const bool same = m_opt.ReserveTrans == m_opt.ItemTrans;
+    appendCased(target, word, same || IsReservedWord(word) ? m_opt.ReserveTrans : m_opt.ItemTrans);
 }
 
 // The keyword padded to six characters (in front or behind), then one blank. GROUP BY, ORDER BY
 // and INSERT INTO are written from their fixed texts.
 void Formatter::appendCell(QStringView keyword)
 {
-    QString& text = m_scratch;
-    text.resize(0);
+    TextBuffer& text = m_scratch;
+    text.clear();
     appendCased(text, keyword, m_opt.ReserveTrans);
     const int fill = std::max<int>(0, 6 - static_cast<int>(text.size()));
     ensureBroken();
@@ -825,12 +1012,12 @@ void Formatter::appendCell(QStringView keyword)
             appendBlanks(1);
         else
             appendBlanks(fill);
-        put(m_out, text);
+        put(m_out, text.view());
     } else {
-        put(m_out, text);
+        put(m_out, text.view());
         appendBlanks(fill);
     }
-    m_out += u' ';
+    m_out.append(u' ');
     m_atLineStart = false;
     m_indentWritten = false;
 }
@@ -839,8 +1026,8 @@ void Formatter::flushPending()
 {
     if (m_pending.isEmpty())
         return;
-    append(m_pending);
-    m_pending.resize(0); // its room kept for the next item
+    append(m_pending.view());
+    m_pending.clear(); // its room kept for the next item
 }
 
 int Formatter::prefix() const
@@ -870,14 +1057,18 @@ int Formatter::prefix() const
 // A comment keeps its text; only its line breaks become CR LF like every other one written.
 QStringView Formatter::commentText(QStringView comment) const
 {
-    QString& text = m_scratch;
-    text.resize(0);
+    TextBuffer& text = m_scratch;
+    text.clear();
+    qsizetype from = 0;
     for (qsizetype i = 0; i < comment.size(); ++i) {
-        if (comment[i] == u'\n' && (i == 0 || comment[i - 1] != u'\r'))
-            text += u'\r';
-        text += comment[i];
+        if (comment[i] == u'\n' && (i == 0 || comment[i - 1] != u'\r')) {
+            text.append(comment.sliced(from, i - from));
+            text.append(u'\r');
+            from = i;
+        }
     }
-    return text;
+    text.append(comment.sliced(from));
+    return text.view();
 }
 
 void Formatter::appendComment(QStringView comment)
@@ -896,11 +1087,11 @@ void Formatter::endAtOpenToken()
     const QStringView source = QStringView(m_src).mid(last.start, last.length);
     const QStringView written =
         last.kind == SqlTokenKind::BlockComment ? commentText(source) : literalText(source, last.kind);
-    const qsizetype at = m_out.lastIndexOf(written);
+    const qsizetype at = m_out.view().lastIndexOf(written);
     if (at < 0)
         return;
     for (qsizetype i = at + written.size(); i < m_out.size(); ++i) {
-        if (!isWhite(m_out[i].unicode()))
+        if (!isWhite(m_out[i]))
             return;
     }
     m_out.truncate(at + written.size());
@@ -1000,8 +1191,12 @@ QString Formatter::run()
             continue;
         }
         setSeparator(index, pos);
-        handle(QStringView(m_src).mid(wordStart, pos - wordStart));
-        pos = std::max(m_resume, pos + 1);
+        const bool blank = m_sepKind == SqlTokenKind::Whitespace && m_sepChar == u' ';
+        handle(QStringView(m_src.constData() + wordStart, pos - wordStart));
+        if (blank && m_resume == pos + 1)
+            pos = repeatBlank(pos + 1, token.end());
+        else
+            pos = std::max(m_resume, pos + 1);
         wordStart = pos;
     }
     if (wordStart < m_n) {
@@ -1016,7 +1211,23 @@ QString Formatter::run()
     }
     flushPending();
     endAtOpenToken();
-    return m_out;
+    return m_out.take();
+}
+
+// The blanks that follow a blank, up to `end`, as handle() takes them one by one: within a
+// statement the first of them decides and the others change nothing; outside one each is
+// written, unless the line has only begun. Returns where the blanks end.
+qsizetype Formatter::repeatBlank(qsizetype from, qsizetype end)
+{
+    qsizetype i = from;
+    while (i < end && isRunBlank(m_src[i].unicode()))
+        ++i;
+    if (i > from && m_kind == Kind::None && !m_atLineStart && !m_out.isEmpty()) {
+        ensureBroken();
+        m_out.appendBlanks(i - from);
+        m_atLineStart = false;
+    }
+    return i;
 }
 
 void Formatter::handle(QStringView word)
@@ -1197,7 +1408,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         m_listOpened = false;
         return true;
     case Kw::Update: {
-        QStringView out(m_out);
+        QStringView out = m_out.view();
         while (!out.isEmpty() && isWhite(out.back().unicode()))
             out.chop(1);
         if (out.endsWith(u"FOR", Qt::CaseInsensitive))
@@ -1216,7 +1427,7 @@ bool Formatter::statementKeyword(Kw kw, QStringView word)
         m_clause = Clause::SetList;
         keywordNewLine(kw);
         appendCell(word);
-        m_pending.resize(0); // its room kept for the next item
+        m_pending.clear(); // its room kept for the next item
         return true;
     case Kw::Delete:
         flushPending();
@@ -1249,8 +1460,8 @@ void Formatter::caseBreak(Kw kw)
 {
     const int indent = kw == Kw::End ? 0 : m_opt.Indent;
     if (m_clause == Clause::SetList || m_clause == Clause::Where || m_clause == Clause::Having) {
-        m_pending += QLatin1StringView("\r\n");
-        addBlanks(m_pending, m_level + indent + (m_kind == Kind::Update ? 1 : 0) + prefix());
+        m_pending.append(u"\r\n");
+        m_pending.appendBlanks(m_level + indent + (m_kind == Kind::Update ? 1 : 0) + prefix());
         return;
     }
     newline();
@@ -1295,10 +1506,10 @@ bool Formatter::endStatement()
     }
     if (loneSlashAt(m_sep)) {
         flushPending();
-        while (!m_out.isEmpty() && isWhite(m_out.back().unicode()))
+        while (!m_out.isEmpty() && isWhite(m_out.back()))
             m_out.chop(1);
         newline();
-        m_out += u'/';
+        m_out.append(u'/');
         m_atLineStart = false;
         m_kind = Kind::None;
         return true;
@@ -1387,7 +1598,7 @@ void Formatter::listItem(QStringView word)
 void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
 {
     const char16_t sep = m_sepChar;
-    const QChar last = m_pending.isEmpty() ? QChar() : m_pending.back();
+    const char16_t last = m_pending.isEmpty() ? 0 : m_pending.back();
     bool blank = !m_pending.isEmpty() && last != u' ';
     if (sep == u'(' || sep == u')')
         blank = false;
@@ -1400,7 +1611,7 @@ void Formatter::addSeparatorToPending(bool conditionRules, QStringView word)
     if (m_sepLength == 3 && sep == u'+')
         blank = false;
     if (blank)
-        m_pending += u' ';
+        m_pending.append(u' ');
     if (sep == u'\'' || sep == u'"')
         put(m_pending, quotedText());
     else
@@ -1419,8 +1630,8 @@ void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
         break;
     case u'\n':
         if (commentStartsNextLine()) {
-            m_pending += QLatin1StringView("\r\n");
-            addBlanks(m_pending, m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
+            m_pending.append(u"\r\n");
+            m_pending.appendBlanks(m_level + (m_opt.CommaPos == 1 ? 0 : 1) + prefix());
         }
         break;
     default:
@@ -1436,10 +1647,10 @@ void Formatter::appendItemSeparator(QStringView word, bool conditionRules)
 void Formatter::setItem(QStringView word)
 {
     if (!word.isEmpty()) {
-        const QChar last = m_pending.isEmpty() ? QChar() : m_pending.back();
+        const char16_t last = m_pending.isEmpty() ? 0 : m_pending.back();
         if (!m_pending.isEmpty() && last != u' ' && last != u'(' && last != u'-' && last != u'/' &&
             last != u'<' && last != u'>')
-            m_pending += u' ';
+            m_pending.append(u' ');
         appendWord(m_pending, word);
     }
     if (endStatement())
@@ -1491,17 +1702,17 @@ void Formatter::conditionItem(QStringView word, Kw kw)
         m_between = false;
         if (!m_pending.isEmpty() && !m_pending.endsWith(u'(') && !m_pending.endsWith(u')') &&
             !m_pending.endsWith(u';') && !m_inParen)
-            m_pending += u' ';
+            m_pending.append(u' ');
         appendWord(m_pending, word);
     } else if (kw == Kw::Between) {
         m_between = true;
         if (!m_pending.endsWith(u'('))
-            m_pending += u' ';
+            m_pending.append(u' ');
         appendWord(m_pending, word);
     } else if (!word.isEmpty()) {
         if (!m_pending.isEmpty() && !m_pending.endsWith(u'(') && !m_pending.endsWith(u')') &&
             !m_pending.endsWith(u' '))
-            m_pending += u' ';
+            m_pending.append(u' ');
         appendWord(m_pending, word);
     }
     if (endStatement())
@@ -1600,7 +1811,7 @@ bool Formatter::blockKeyword(Kw kw, QStringView word)
     }
     case Kw::If:
     case Kw::Loop: {
-        QStringView out(m_out);
+        QStringView out = m_out.view();
         while (!out.isEmpty() && isWhite(out.back().unicode()))
             out.chop(1);
         const bool afterEnd = out.endsWith(u"END", Qt::CaseInsensitive) &&
@@ -1711,7 +1922,7 @@ void Formatter::noneSeparator()
     case u'\r':
         if (at(m_sep + 1) != u'\n') {
             ensureBroken();
-            m_out += u'\r'; // a carriage return of its own is kept
+            m_out.append(u'\r'); // a carriage return of its own is kept
         }
         break;
     case u'\n':

@@ -280,9 +280,11 @@ constexpr WordEntry kWords[] = {
 };
 
 // The keyword that the scanner acts on, compared without regard to case.
+constexpr KeywordIndex kWordIndex(kWords);
+
 Word wordOf(QStringView word)
 {
-    const WordEntry* entry = FindKeyword(word, kWords);
+    const WordEntry* entry = kWordIndex.find(word);
     return entry ? entry->word : Word::Other;
 }
 

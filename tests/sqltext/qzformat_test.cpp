@@ -106,6 +106,35 @@ TEST(FormatSQL, QueryUnderEachOption)
     });
 }
 
+// Blanks are taken one by one outside a statement and as one within it; words are cased a few
+// characters at a time, so long words with substitutions and letters beyond ASCII are the edges.
+TEST(FormatSQL, RunsOfBlanksAndTheCaseOfLongWords)
+{
+    runCases({
+        {"blanks outside a statement are kept", QStringLiteral("a   b"), TqzFormatOption(),
+         QStringLiteral("A   B\r")},
+        {"tabs, form feeds and vertical tabs count as blanks", QStringLiteral("x \t\f\v y"),
+         TqzFormatOption(), QStringLiteral("X     Y\r")},
+        {"runs of blanks in a query make one", QStringLiteral("SELECT a,   b    FROM   t   WHERE  x  =  1"),
+         TqzFormatOption(), lines({"SELECT A", "      ,B", "  FROM T", " WHERE X = 1"})},
+        {"runs of blanks in SET make one", QStringLiteral("UPDATE t SET   a  =  1"), TqzFormatOption(),
+         lines({"UPDATE T", "   SET A = 1"})},
+        {"blanks inside a block are kept", QStringLiteral("BEGIN   x   :=   1;   END;"), TqzFormatOption(),
+         lines({"BEGIN", "    X   :=   1;   ", "END;"})},
+        {"long words to lower case",
+         QStringLiteral(
+             "select &&sub_Name, abcdefgh&xyz, Straße, \u00C0BCD\u00E9fgh, \u24BCabcde from tbl_Name"),
+         options(0, 0, 0, 0, 0, 1),
+         lines({"SELECT &&sub_Name", "      ,abcdefgh&xyz", "      ,straße", "      ,\u00E0bcd\u00E9fgh",
+                "      ,\u24BCabcde", "  FROM tbl_name"})},
+        {"long words to upper case",
+         QStringLiteral("SELECT &&SUB_NAME, ABCDEFGH&XYZ, \u00C0BCD\u00C9FGH, quoted_Name from TBL"),
+         options(0, 0, 0, 0, 1, 0),
+         lines({"select &&SUB_NAME", "      ,ABCDEFGH&XYZ", "      ,\u00C0BCD\u00C9FGH", "      ,QUOTED_NAME",
+                "  from TBL"})},
+    });
+}
+
 TEST(FormatSQL, DataManipulationStatements)
 {
     runCases({

@@ -10,7 +10,8 @@ enum CharClass : quint8 {
     kIdentStart = 1, // ASCII letter
     kIdentChar = 2,  // ASCII letter, digit, "_", "$", "#"
     kDigit = 4,
-    kSpace = 8 // blank, tab, line feed, carriage return, form feed, vertical tab
+    kSpace = 8,     // blank, tab, line feed, carriage return, form feed, vertical tab
+    kLineBreak = 16 // line feed, carriage return
 };
 
 constexpr std::array<quint8, 128> makeClasses()
@@ -24,6 +25,7 @@ constexpr std::array<quint8, 128> makeClasses()
         classes[c] = kIdentChar | kDigit;
     classes['_'] = classes['$'] = classes['#'] = kIdentChar;
     classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = classes['\f'] = classes['\v'] = kSpace;
+    classes['\n'] = classes['\r'] = kSpace | kLineBreak;
     return classes;
 }
 
@@ -262,8 +264,44 @@ bool SqlLexer::slashLineAt(qsizetype at) const
     return i == m_size || m_data[i] == u'\n' || m_data[i] == u'\r';
 }
 
-// Sets kind and returns the end of the token that starts at m_pos.
-qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
+// Sets kind and returns the end of the token that starts at m_pos. White space and the names
+// that no literal prefix or REM can begin are most of a text: taken here, the rest in
+// scanOther().
+inline qsizetype SqlLexer::scan(SqlTokenKind& kind, bool& unterminated)
+{
+    const char16_t* const data = m_data;
+    const char16_t c = data[m_pos];
+    if (c < 128) {
+        const quint8 cls = kClasses[c];
+        if (cls & kSpace) {
+            quint8 seen = cls;
+            qsizetype e = m_pos + 1;
+            while (e < m_size && data[e] < 128 && (kClasses[data[e]] & kSpace)) {
+                seen |= kClasses[data[e]];
+                ++e;
+            }
+            if (seen & kLineBreak)
+                m_lineStart = true;
+            kind = SqlTokenKind::Whitespace;
+            return e;
+        }
+        const char16_t l = c | 0x20;
+        if ((cls & kIdentStart) && l != u'n' && l != u'q' && l != u'r') {
+            qsizetype e = m_pos + 1;
+            while (e < m_size && data[e] < 128 && (kClasses[data[e]] & kIdentChar))
+                ++e;
+            kind = SqlTokenKind::Identifier;
+            return e < m_size && data[e] >= 128 ? identifierEnd(e) : e;
+        }
+        if (c == u',' || c == u')' || c == u';') { // no longer operator begins so
+            kind = SqlTokenKind::Operator;
+            return m_pos + 1;
+        }
+    }
+    return scanOther(kind, unterminated);
+}
+
+qsizetype SqlLexer::scanOther(SqlTokenKind& kind, bool& unterminated)
 {
     const qsizetype i = m_pos;
     const char16_t c = m_data[i];
@@ -438,7 +476,10 @@ bool SqlLexer::next(SqlToken& token)
     token.start = m_pos;
     token.length = end - m_pos;
     if (m_remarks && kind != SqlTokenKind::Whitespace) {
-        if (!token.isComment())
+        // Within a SQL statement or a PL/SQL unit only a ";" or a "/" can end it.
+        const bool inside = m_command == Command::Sql || m_command == Command::Plsql;
+        const bool ends = kind == SqlTokenKind::Operator && (m_data[m_pos] == u';' || m_data[m_pos] == u'/');
+        if (!token.isComment() && (ends || !inside))
             followCommand(token);
         m_lineStart = false;
     }

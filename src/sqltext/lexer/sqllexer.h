@@ -66,6 +66,7 @@ private:
     enum class Command { Start, Label, CreateHead, Sql, Plsql };
 
     qsizetype scan(SqlTokenKind& kind, bool& unterminated);
+    qsizetype scanOther(SqlTokenKind& kind, bool& unterminated);
     qsizetype quotedEnd(qsizetype open, char16_t quote, bool& unterminated) const;
     qsizetype alternativeQuoteEnd(qsizetype quote, bool& unterminated) const;
     qsizetype numberEnd(qsizetype from) const;
