@@ -247,12 +247,12 @@ bool TLoadTestPacer::PacingTick(int workersCreated)
     if (workersCreated < m_sessions) {
         if (m_interval > 0 && m_startTick == 0 && workersCreated == 0) {
             m_samplingOn = true;
-            m_startTick = m_clock.Tick();
+            m_startTick = m_clock->Tick();
         }
         return true;
     }
     if (m_startTick == 0)
-        m_startTick = m_clock.Tick();
+        m_startTick = m_clock->Tick();
     // A test that already completed on an earlier sample is not sampled again.
     if (!m_stopped)
         m_samplingOn = true;
@@ -263,7 +263,7 @@ bool TLoadTestPacer::PacingTick(int workersCreated)
 int TLoadTestPacer::SampleTick()
 {
     if (!m_stopped && !m_cancelled)
-        m_lastTick = m_clock.Tick();
+        m_lastTick = m_clock->Tick();
     return ElapsedSeconds();
 }
 
@@ -286,7 +286,7 @@ void TLoadTestPacer::Cancel()
 
 void TLoadTestPacer::Touch()
 {
-    m_lastTick = m_clock.Tick();
+    m_lastTick = m_clock->Tick();
 }
 
 int TLoadTestPacer::ElapsedSeconds() const

@@ -127,9 +127,10 @@ class TLoadTestPacer
 {
 public:
     explicit TLoadTestPacer(const TLoadTestClock& clock)
-        : m_clock(clock)
+        : m_clock(&clock)
     {
     }
+    void SetClock(const TLoadTestClock& clock) { m_clock = &clock; }
 
     void Start(int sessions, int intervalSeconds);
     int Sessions() const { return m_sessions; }
@@ -156,7 +157,7 @@ public:
     void Touch(); // the summary's time while running
 
 private:
-    const TLoadTestClock& m_clock;
+    const TLoadTestClock* m_clock;
     int m_sessions = 0;
     int m_interval = 0;
     bool m_pacingOn = false;

@@ -1,5 +1,6 @@
 #include "monitor/monitorwindows.h"
 
+#include "monitor/fdbtest.h"
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
 #include "monitor/fsession.h"
@@ -19,6 +20,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmPerform"),
                              [](IObjectWindow* owner) { TfrmPerform::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmDBTest"),
+                             [](IObjectWindow* owner) { TfrmDBTest::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmPerform.AutoSave"),
                              [](IObjectWindow* owner) { TfrmPerform::AutoSave(owner); });
 }
