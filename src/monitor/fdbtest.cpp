@@ -398,7 +398,9 @@ QWidget* TfrmDBTest::BuildResultsPage()
                 maxY = std::max(maxY, p.y());
             }
         axisX->setRange(0, maxX);
+        axisX->applyNiceNumbers();
         axisY->setRange(0, maxY + 1);
+        axisY->applyNiceNumbers();
     });
     auto* view = new QChartView(chart, page);
     view->setObjectName(QStringLiteral("chtPerform"));
@@ -483,6 +485,9 @@ void TfrmDBTest::AddCommands(const QStringList& commands)
         m_grdCommand->SetCells(1, row, command);
         ++row;
     }
+    // The row that was current moved down with the new ones.
+    if (!commands.isEmpty())
+        m_grdCommand->SetRow(row);
     Renumber();
 }
 

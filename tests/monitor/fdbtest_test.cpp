@@ -6,6 +6,7 @@
 
 #include "monitorfixture.h"
 
+#include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -148,6 +150,29 @@ TEST_F(DBTestWindow, ClosingTheWindowWhileSessionsRunReportsNothingIntoIt)
     ASSERT_TRUE(QTest::qWaitFor([&guard] { return guard.isNull(); }, 120000));
     QApplication::processEvents();
     EXPECT_TRUE(Windows<TfrmDBTest>().isEmpty());
+}
+
+TEST_F(DBTestWindow, CommandsLoadedFromAScriptAndATraceAreWrittenBackAsAScript)
+{
+    OpenWindow(QStringLiteral("QSADMIN"));
+    TfrmDBTest* window = OpenFromToolMenu();
+    ASSERT_NE(window, nullptr);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("in.sql"));
+    SaveLinesToFile({"SELECT 1 FROM DUAL;", "/", "BEGIN NULL; END;", "/"}, script, GetFileEncoding(), false);
+    const QString trace = dir.filePath(QStringLiteral("in.trc"));
+    SaveLinesToFile({"=====================", "PARSING IN CURSOR #1", "SELECT 2 FROM DUAL", "END OF STMT"},
+                    trace, GetFileEncoding(), false);
+    window->LoadCommandFile(script);
+    window->LoadCommandFile(trace);
+    EXPECT_EQ(window->Commands(),
+              QStringList({"SELECT 1 FROM DUAL;", "BEGIN NULL; END;", "SELECT 2 FROM DUAL"}));
+    const QString out = dir.filePath(QStringLiteral("DBTEST.sql"));
+    ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+    window->mnuOutputScript(out);
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("スクリプトに出力しました。")}));
+    EXPECT_EQ(LoadLinesFromFile(out, GetFileEncoding()),
+              QStringList({"SELECT 1 FROM DUAL", "/", "BEGIN NULL; END;", "/", "SELECT 2 FROM DUAL", "/"}));
 }
 
 TEST_F(DBTestWindow, ASessionCountBelowOneIsRefused)
