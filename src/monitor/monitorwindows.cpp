@@ -1,6 +1,7 @@
 #include "monitor/monitorwindows.h"
 
 #include "monitor/findexadviser.h"
+#include "monitor/fdbtest.h"
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
 #include "monitor/fsession.h"
@@ -22,6 +23,8 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmLock::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmPerform"),
                              [](IObjectWindow* owner) { TfrmPerform::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmDBTest"),
+                             [](IObjectWindow* owner) { TfrmDBTest::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmPerform.AutoSave"),
                              [](IObjectWindow* owner) { TfrmPerform::AutoSave(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmIndexAdviser"),

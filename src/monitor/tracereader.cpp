@@ -337,6 +337,21 @@ void ReadTraceStatements(const QString& fileName, const QDateTime& threshold, bo
     }
 }
 
+QStringList TraceStatementBlocks(const QStringList& lines)
+{
+    QStringList texts;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != kSeparator)
+            continue;
+        ++i;
+        if (i >= lines.size() || !lines[i].startsWith(kCursorHeader))
+            continue;
+        ++i;
+        texts << StatementText(lines, i);
+    }
+    return texts;
+}
+
 QStringList TraceFilesSince(const QString& folder, const QDateTime& threshold)
 {
     QStringList files;

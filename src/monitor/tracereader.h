@@ -111,6 +111,10 @@ void ReadTraceCalls(const QString& fileName, const QDateTime& threshold, bool su
 void ReadTraceStatements(const QString& fileName, const QDateTime& threshold, bool normalise,
                          QStringList& texts);
 
+// Every statement block of a trace file's lines (a separator, a cursor header, the text up to
+// "END OF STMT" or the end), in file order, with no time or duplicate test.
+QStringList TraceStatementBlocks(const QStringList& lines);
+
 // The "*.trc" files of the folder last modified at or after the threshold, as full paths in
 // the order the folder lists them.
 QStringList TraceFilesSince(const QString& folder, const QDateTime& threshold);
