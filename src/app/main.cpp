@@ -33,6 +33,7 @@
 #include "tools/ffield.h"
 #include "tools/foption.h"
 #include "tools/fusercommand.h"
+#include "tools/fxlssetup.h"
 #include "transfer/fsoption.h"
 #include "transfer/transferwindows.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char* argv[])
     RegisterScriptOptionDialog();
     RegisterOptionDialog();
     RegisterUserCommandDialog();
+    RegisterXLSSetupDialog();
     RegisterFieldBrowser();
     RegisterCompareWindow();
     RegisterAdminWindows();

@@ -1,5 +1,6 @@
 #include "browser/objectlistreport.h"
 
+#include "browser/reportlayout.h"
 #include "common/qzobjtype.h"
 #include "common/qzsub.h"
 #include "platform/excel/excelworkbook.h"
@@ -70,19 +71,17 @@ void TqzObjectListReport::Write(ExcelWorkbook& book, bool withTemplate, const QL
 
 void TqzObjectListReport::WriteGroup(ExcelWorkbook& book, int sheet, const TqzObjectGroup& group)
 {
-    const int rowsPerObject = m_definition.RowsPerObject();
-    const int lastColumn = m_definition.LastColumn();
+    const TqzReportLayout layout(m_definition);
     const bool needsComment = std::any_of(m_definition.Body.begin(), m_definition.Body.end(),
                                           [](const TqzReportItem& item) { return item.Kind == rtComment; });
     const int count = int(group.Objects.size());
+    layout.RepeatBlock(book, sheet, count);
     // The body of the sheet is written in one assignment.
-    QList<QList<ExcelValue>> block(qsizetype(count) * rowsPerObject, QList<ExcelValue>(lastColumn));
+    TqzReportBody body(layout, count);
     for (int p = 0; p < count; ++p) {
         const TqzListedObject& object = group.Objects.at(p);
         const TqzObjectFacts facts = m_facts(object, needsComment && HasTableComment(object.Type));
         for (const TqzReportItem& item : m_definition.Body) {
-            if (item.Col < 1)
-                continue;
             QString value;
             switch (item.Kind) {
             case rtSeq:
@@ -106,12 +105,10 @@ void TqzObjectListReport::WriteGroup(ExcelWorkbook& book, int sheet, const TqzOb
             default:
                 continue;
             }
-            const int row = p * rowsPerObject + std::max(item.Row, 1) - 1;
-            block[row][item.Col - 1] = value;
+            body.Put(p, item, value);
         }
     }
-    if (count > 0)
-        book.setRange(sheet, m_definition.BodyTop, 1, block);
+    body.Write(book, sheet);
     for (const TqzReportItem& item : m_definition.Header) {
         if (item.Row < 1 || item.Col < 1)
             continue;

@@ -3,10 +3,12 @@
 #include "browser/sourcebackup.h"
 #include "common/qzoption.h"
 #include "shell/qzdocfile.h"
+#include "shell/qzusermenu.h"
 
+#include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -19,23 +21,22 @@ TqzReportItem ReadItem(const TqzDocElement& element)
     return item;
 }
 
-} // namespace
-
-int TqzReportDefinition::RowsPerObject() const
+void WriteItems(QXmlStreamWriter& xml, const char* name, const QList<TqzReportItem>& items)
 {
-    int rows = 1;
-    for (const TqzReportItem& item : Body)
-        rows = std::max(rows, item.Row);
-    return rows;
+    for (const TqzReportItem& item : items) {
+        xml.writeStartElement(QString::fromLatin1(name));
+        xml.writeAttribute(QStringLiteral("NAME"), RepDataCaptions(item.Kind, 1));
+        xml.writeAttribute(QStringLiteral("ROW"), QString::number(item.Row));
+        xml.writeAttribute(QStringLiteral("COL"), QString::number(item.Col));
+        xml.writeEndElement();
+    }
 }
 
-int TqzReportDefinition::LastColumn() const
+} // namespace
+
+TqzRepData TqzReportDefinition::Kind() const
 {
-    int column = 1;
-    for (const QList<TqzReportItem>* items : {&Header, &Body})
-        for (const TqzReportItem& item : *items)
-            column = std::max(column, item.Col);
-    return column;
+    return static_cast<TqzRepData>(LookupRepDataCaption(Type, 1));
 }
 
 QString ReportDefinitionPath(const QString& reportName)
@@ -53,6 +54,8 @@ TqzReportDefinition ReadReportDefinition(const QString& reportName)
     if (!read.HasElement)
         return definition;
     const TqzDocElement& layout = read.Element;
+    definition.Type = layout.Attribute("TYPE");
+    definition.OutputType = layout.IntAttributeDef("OUTPUTTYPE", 0);
     definition.XlsFile = layout.Attribute("XLSFILE");
     definition.LayoutComplete = layout.IntAttribute("BODYTOP", definition.BodyTop) &&
                                 layout.IntAttribute("BODYCOUNT", definition.BodyCount);
@@ -61,8 +64,56 @@ TqzReportDefinition ReadReportDefinition(const QString& reportName)
             definition.Header << ReadItem(child);
         else if (child.Name == QLatin1String("BODY"))
             definition.Body << ReadItem(child);
+        else if (child.Name == QLatin1String("BODY2"))
+            definition.Body2 << ReadItem(child);
     }
     return definition;
+}
+
+QStringList ReportNamesOfKind(TqzRepData kind)
+{
+    QStringList names;
+    for (const TqzReportEntry& entry : ReadReportEntries(DataDir + QStringLiteral("xlsdef"))) {
+        const TqzDocRead read = ReadQzDocument(ReportDefinitionPath(entry.Name), QStringLiteral("XLSDEF"));
+        if (read.Accepted() && read.HasElement &&
+            LookupRepDataCaption(read.Element.Attribute("TYPE"), 1) == kind)
+            names << entry.Name;
+    }
+    return names;
+}
+
+QByteArray ReportDefinitionBytes(const TqzReportDefinition& definition)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("QZDOC"));
+    xml.writeAttribute(QStringLiteral("QZDOC-VERSION"), QStringLiteral("2"));
+    xml.writeStartElement(QStringLiteral("XLSDEF"));
+    xml.writeAttribute(QStringLiteral("XLSFILE"), definition.XlsFile);
+    xml.writeAttribute(QStringLiteral("BODYTOP"), QString::number(definition.BodyTop));
+    xml.writeAttribute(QStringLiteral("BODYCOUNT"), QString::number(definition.BodyCount));
+    xml.writeAttribute(QStringLiteral("OUTPUTTYPE"), QString::number(definition.OutputType));
+    xml.writeAttribute(QStringLiteral("TYPE"), definition.Type);
+    WriteItems(xml, "HEADER", definition.Header);
+    WriteItems(xml, "BODY", definition.Body);
+    WriteItems(xml, "BODY2", definition.Body2);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
+}
+
+void SaveReportDefinition(const QString& reportName, const TqzReportDefinition& definition)
+{
+    const QString path = ReportDefinitionPath(reportName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ReportDefinitionBytes(definition)) < 0 ||
+        !file.commit())
+        throw std::runtime_error(
+            (QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + file.errorString()).toStdString());
 }
 
 QString ReportTemplatePath(const QString& xlsFile)

@@ -5,8 +5,10 @@
 
 #include "common/qzxls.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct TqzReportItem
 {
@@ -17,25 +19,37 @@ struct TqzReportItem
 
 struct TqzReportDefinition
 {
-    QString XlsFile;   // the template workbook as the definition names it
-    int BodyTop = 1;   // first row of the body area
-    int BodyCount = 1; // objects the template's body block is formatted for
+    QString Type;       // the TYPE tag as the file holds it
+    int OutputType = 0; // several objects: 0 a workbook each, 1 a sheet each
+    QString XlsFile;    // the template workbook as the definition names it
+    int BodyTop = 1;    // first row of the body area
+    int BodyCount = 1;  // objects the template's body block is formatted for
     // False when the definition has its layout element but lacks BODYTOP or BODYCOUNT, or
     // holds something else than a number there.
     bool LayoutComplete = true;
     QList<TqzReportItem> Header; // written once per sheet
     QList<TqzReportItem> Body;   // written once per object, within the object's rows
+    QList<TqzReportItem> Body2;  // a table's constraints and indexes, below its columns
 
-    // Rows per object: the highest body row, at least 1.
-    int RowsPerObject() const;
-    // The last column any item writes, at least 1.
-    int LastColumn() const;
+    // The type item; a tag not in the item table gives rtObject.
+    TqzRepData Kind() const;
 };
 
 QString ReportDefinitionPath(const QString& reportName);
 // Reads the definition of the report name; raises EQzDocError when the file is missing,
 // not well-formed or refused.
 TqzReportDefinition ReadReportDefinition(const QString& reportName);
+
+// The definitions of the data folder whose first layout element has the type, in the folder's
+// listing order; definitions that cannot be read are left out.
+QStringList ReportNamesOfKind(TqzRepData kind);
+
+// The definition as the editor saves it: the root, the layout element with its attributes in
+// file order, then the header, body and second body items.
+QByteArray ReportDefinitionBytes(const TqzReportDefinition& definition);
+// Writes the definition under the name, creating the "xlsdef" folder when missing; the old
+// file is replaced only once the new one is complete. Raises std::runtime_error on failure.
+void SaveReportDefinition(const QString& reportName, const TqzReportDefinition& definition);
 
 // The template workbook to open for a definition's XLSFILE: a name without a folder lies in
 // the "xlsdef" folder, and an .xlsx file of the same name is taken before the name itself

@@ -1,36 +1,10 @@
 #include "editors/schema/viewdocument.h"
 
+#include "browser/reportlayout.h"
 #include "platform/excel/excelworkbook.h"
 #include "shell/qzdocfile.h"
 
 #include <algorithm>
-
-namespace {
-
-// The template block spans this many columns, as far as a template's formats reach.
-constexpr int kBlockColumns = 255;
-
-bool IsEmptyValue(const ExcelValue& value)
-{
-    if (std::holds_alternative<std::monostate>(value))
-        return true;
-    const QString* text = std::get_if<QString>(&value);
-    return text && text->isEmpty();
-}
-
-// Copies the cells of rows [from, from + rows) onto the rows from `to`.
-void CopyBlock(ExcelWorkbook& book, int sheet, int from, int rows, int to)
-{
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 1; c <= kBlockColumns; ++c) {
-            const ExcelValue value = book.cell(sheet, from + r, c);
-            if (!IsEmptyValue(value))
-                book.setCell(sheet, to + r, c, value);
-        }
-    }
-}
-
-} // namespace
 
 void CheckViewDocumentDefinition(const TqzReportDefinition& definition, const QString& path)
 {
@@ -98,27 +72,21 @@ std::optional<ExcelValue> ViewBodyValue(TqzRepData item, const TqzViewColumn& co
 void WriteViewDocument(ExcelWorkbook& book, int sheet, const TqzReportDefinition& definition,
                        const TqzViewDocument& document)
 {
-    const int rowsPer = definition.RowsPerObject();
-    const int maxCol = definition.LastColumn();
+    const TqzReportLayout layout(definition);
     const int columns = int(document.Columns.size());
-    const int blockRows = definition.BodyCount * rowsPer;
-    const int blocks = (columns + definition.BodyCount - 1) / definition.BodyCount;
-    for (int p = 1; p < blocks; ++p)
-        CopyBlock(book, sheet, definition.BodyTop, blockRows, definition.BodyTop + p * blockRows);
+    layout.RepeatBlock(book, sheet, columns);
 
     for (const TqzReportItem& item : definition.Header)
         if (const std::optional<ExcelValue> value = ViewHeaderValue(item.Kind, document))
             book.setCell(sheet, item.Row, item.Col, *value);
 
-    if (columns == 0)
-        return;
-    QList<QList<ExcelValue>> rows(columns * rowsPer, QList<ExcelValue>(maxCol));
+    TqzReportBody body(layout, columns);
     for (const TqzReportItem& item : definition.Body) {
         for (int i = 0; i < columns; ++i) {
             if (const std::optional<ExcelValue> value =
                     ViewBodyValue(item.Kind, document.Columns.at(i), i + 1))
-                rows[i * rowsPer + item.Row - 1][item.Col - 1] = *value;
+                body.Put(i, item, *value);
         }
     }
-    book.setRange(sheet, definition.BodyTop, 1, rows);
+    body.Write(book, sheet);
 }

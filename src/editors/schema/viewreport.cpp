@@ -45,18 +45,6 @@ TqzLoadedView LoadView(TfrmObject& owner, const QString& schema, const QString& 
     return view;
 }
 
-// The objects of one tree of the cross-reference frame, a line each, nesting shown by
-// ideographic spaces.
-QString CrossText(const QTreeWidget* tree)
-{
-    QStringList lines = TfraCross::TreeText(tree).split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines)
-        line.replace(QLatin1Char('\t'), QChar(0x3000));
-    return lines.join(QLatin1Char('\n'));
-}
-
 bool Uses(const TqzReportDefinition& definition, TqzRepData item)
 {
     return std::any_of(definition.Header.begin(), definition.Header.end(),
@@ -102,14 +90,7 @@ QStringList ViewScriptLines(TfrmObject& owner, const QString& schema, const QStr
 
 QStringList ViewReportNames()
 {
-    QStringList names;
-    for (const TqzReportEntry& entry : ReadReportEntries(DataDir + QStringLiteral("xlsdef"))) {
-        const TqzDocRead read = ReadQzDocument(ReportDefinitionPath(entry.Name), QStringLiteral("XLSDEF"));
-        if (read.Accepted() && read.HasElement &&
-            LookupRepDataCaption(read.Element.Attribute("TYPE"), 1) == rtView)
-            names << entry.Name;
-    }
-    return names;
+    return ReportNamesOfKind(rtView);
 }
 
 void WriteViewExcelSheet(TfrmObject& owner, const QString& repName, const QString& schema,
@@ -130,8 +111,8 @@ void WriteViewExcelSheet(TfrmObject& owner, const QString& repName, const QStrin
         host.SetObjType(otView);
         auto* cross = new TfraCross(&host);
         cross->ShowData(schema, name);
-        document.Cross = CrossText(cross->lstTree1());
-        document.CoverCross = CrossText(cross->lstTree2());
+        document.Cross = TfraCross::DocumentText(cross->lstTree1());
+        document.CoverCross = TfraCross::DocumentText(cross->lstTree2());
     }
     WriteViewDocument(book, sheet, definition, document);
 }

@@ -83,6 +83,7 @@ TfrmTable* TfrmTable::Create(TfrmObject& owner, const QString& schema, const QSt
     new TTableCommands(*editor); // the data page and the commands of a shown window
     new TTableColumnGrid(*editor);
     Launch(editor, schema, name, mode);
+    editor->SetReportList();
     return editor;
 }
 

@@ -12,7 +12,10 @@
 #include "editors/table/tablemodel.h"
 
 #include <functional>
+#include <memory>
 
+class ExcelWorkbook;
+class QAction;
 class QIODevice;
 class QLabel;
 class QMenu;
@@ -22,6 +25,8 @@ class TfraGrant;
 class TfraInMemory;
 class TfraStorage;
 class TqzStringGrid;
+struct TqzReportDefinition;
+struct TqzTableDocument;
 class TqzTreeNode;
 class TqzTreeView;
 struct TqzScriptRequest;
@@ -55,6 +60,21 @@ public:
     using TKeyStorageLines = std::function<QStringList(TfrmObject& owner, TSourceMode mode,
                                                        const QString& schema, const QString& name)>;
     static TKeyStorageLines KeyStorageLines;
+
+    // The table's document of a report definition of the TABLE type, from a loaded, never
+    // shown editor: into a new file of the folder named after the table, or into a sheet of
+    // the caller's workbook. A definition that cannot be used raises EQzDocError.
+    static void GetExcelFile(TfrmObject& owner, const QString& repName, const QString& schema,
+                             const QString& name, const QString& folder);
+    static void GetExcelSheet(TfrmObject& owner, const QString& repName, const QString& schema,
+                              const QString& name, ExcelWorkbook& book, int sheet);
+    // The shown table's document: into the file, which is replaced only once complete.
+    void WriteExcelFile(const QString& repName, const QString& fileName);
+    void WriteExcelSheet(const QString& repName, ExcelWorkbook& book, int sheet);
+    // What the definition's items take from the loaded table.
+    TqzTableDocument DocumentOf(const TqzReportDefinition& definition);
+    // The report entries of the object menu, one per TABLE definition.
+    const QList<QAction*>& ReportEntries() const { return m_reportEntries; }
 
     ~TfrmTable() override;
 
@@ -187,6 +207,12 @@ private:
     bool m_shown = false;
     // The In-Memory frame holds this load's settings: until then it has nothing to write.
     bool m_inMemoryLoaded = false;
+    QList<QAction*> m_reportEntries;
+    void SetReportList();
+    void ReportClick(QAction& entry);
+    // The table loaded into an editor that is never shown.
+    static std::unique_ptr<TfrmTable> LoadHidden(TfrmObject& owner, const QString& schema,
+                                                 const QString& name);
 
     TqzStrEdit* m_txtComment = nullptr;
     QWidget* m_pnlFieldTop = nullptr;

@@ -346,6 +346,16 @@ QString TfraCross::TreeText(const QTreeWidget* tree)
     return text;
 }
 
+QString TfraCross::DocumentText(const QTreeWidget* tree)
+{
+    QStringList lines = TreeText(tree).split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        line.replace(QLatin1Char('\t'), QChar(0x3000));
+    return lines.join(QLatin1Char('\n'));
+}
+
 TqzTreeView* TfraCross::FocusedTree() const
 {
     QWidget* focus = QApplication::focusWidget();

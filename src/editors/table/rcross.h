@@ -43,6 +43,9 @@ public:
 
     // One node a line, its depth given by as many leading tabs, as a host saves a tree.
     static QString TreeText(const QTreeWidget* tree);
+    // The same for one cell of a definition document: ideographic spaces for the tabs, the
+    // lines joined by line feeds.
+    static QString DocumentText(const QTreeWidget* tree);
 
     // The user's commands on the focused tree's selected node.
     void popOpenClick();

@@ -1,6 +1,7 @@
 #include "editors/table/tableeditors.h"
 
 #include "browser/objecteditors.h"
+#include "browser/objectreportwriters.h"
 #include "common/qzobjtype.h"
 #include "editors/table/fconstraint.h"
 #include "editors/table/findex.h"
@@ -21,6 +22,10 @@ void RegisterTableEditors()
         TfrmTable::GetScript(owner, request, stream);
     };
     TqzObjectEditors::Register(otTable, std::move(table));
+    TqzObjectReportWriter tableDocument;
+    tableDocument.ExcelFile = TfrmTable::GetExcelFile;
+    tableDocument.ExcelSheet = TfrmTable::GetExcelSheet;
+    TqzObjectReportWriters::Register(otTable, std::move(tableDocument));
     TqzObjectEditor index;
     index.Open = [](TfrmObject& owner, const TqzOpenRequest& request) -> QWidget* {
         return TfrmIndex::Create(owner, request.Schema, request.ObjectName, request.OpenMode,
@@ -66,6 +71,7 @@ void RegisterTableEditors()
 void UnregisterTableEditors()
 {
     TqzObjectEditors::Unregister(otTable);
+    TqzObjectReportWriters::Unregister(otTable);
     TqzObjectEditors::Unregister(otIndex);
     UnregisterTableScriptParts();
     TqzObjectEditors::Unregister(otConstraint);

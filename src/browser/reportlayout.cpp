@@ -1,0 +1,106 @@
+#include "browser/reportlayout.h"
+
+#include "platform/excel/excelworkbook.h"
+
+#include <algorithm>
+
+namespace {
+
+// The template block spans this many columns, as far as a template's formats reach.
+constexpr int kBlockColumns = 255;
+
+bool IsEmptyValue(const ExcelValue& value)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return true;
+    const QString* text = std::get_if<QString>(&value);
+    return text && text->isEmpty();
+}
+
+int HighestRow(const QList<TqzReportItem>& items, int row)
+{
+    for (const TqzReportItem& item : items)
+        row = std::max(row, item.Row);
+    return row;
+}
+
+int HighestColumn(const QList<TqzReportItem>& items, int column)
+{
+    for (const TqzReportItem& item : items)
+        column = std::max(column, item.Col);
+    return column;
+}
+
+} // namespace
+
+TqzReportLayout::TqzReportLayout(const TqzReportDefinition& definition)
+    : m_height(HighestRow(definition.Body2, HighestRow(definition.Body, 1)))
+    , m_width(HighestColumn(definition.Body2,
+                            HighestColumn(definition.Body, HighestColumn(definition.Header, 1))))
+    , m_bodyTop(std::max(definition.BodyTop, 1))
+    , m_bodyCount(std::max(definition.BodyCount, 1))
+{
+}
+
+int TqzReportLayout::BlockCopies(int records) const
+{
+    if (records <= 0)
+        return 0;
+    return (records + m_bodyCount - 1) / m_bodyCount - 1;
+}
+
+void TqzReportLayout::RepeatBlock(ExcelWorkbook& book, int sheet, int records) const
+{
+    const int blockRows = m_bodyCount * m_height;
+    const int copies = BlockCopies(records);
+    for (int s = 1; s <= copies; ++s) {
+        const int to = m_bodyTop + s * blockRows;
+        for (int r = 0; r < blockRows; ++r) {
+            for (int c = 1; c <= kBlockColumns; ++c) {
+                const ExcelValue value = book.cell(sheet, m_bodyTop + r, c);
+                if (!IsEmptyValue(value))
+                    book.setCell(sheet, to + r, c, value);
+            }
+        }
+    }
+}
+
+TqzReportBody::TqzReportBody(const TqzReportLayout& layout, int records)
+    : m_height(layout.RecordHeight())
+    , m_bodyTop(layout.BodyTop())
+    , m_rows(qsizetype(std::max(records, 0)) * layout.RecordHeight(), QList<ExcelValue>(layout.Width()))
+{
+}
+
+void TqzReportBody::Put(int record, const TqzReportItem& item, const ExcelValue& value)
+{
+    if (item.Row < 1 || item.Col < 1)
+        return;
+    const qsizetype row = qsizetype(record) * m_height + item.Row - 1;
+    if (row < 0 || row >= m_rows.size() || item.Col > m_rows.at(row).size())
+        return;
+    m_rows[row][item.Col - 1] = value;
+}
+
+void TqzReportBody::Write(ExcelWorkbook& book, int sheet) const
+{
+    if (!m_rows.isEmpty())
+        book.setRange(sheet, m_bodyTop, 1, m_rows);
+}
+
+TqzTableRecords TableRecords(const TqzReportDefinition& definition, int columns, const QList<int>& kinds)
+{
+    TqzTableRecords records;
+    const int c = definition.Body.isEmpty() ? 0 : columns;
+    records.Count = c;
+    if (definition.Body2.isEmpty() || kinds.isEmpty())
+        return records;
+    int record = c; // the empty record after the columns
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (i > 0 && kinds.at(i) != kinds.at(i - 1))
+            ++record; // the empty record between kinds
+        records.EntryRecord << ++record;
+    }
+    records.Count = record + 1;
+    return records;
+}

@@ -1,0 +1,194 @@
+// Table definition documents: two tables of the sample written from a template in the
+// definition folder and read back with openpyxl (values in their cells, the template's
+// formats kept, constraints and indexes after one empty record each), the values of the
+// column items, the table menu's report entries, and an output file kept when writing fails.
+
+#include "tablefixture.h"
+
+#include "../../platform/excel/xlsxreader.h"
+
+#include "browser/reportdefinition.h"
+#include "editors/table/tabledocument.h"
+#include "platform/excel/excelworkbook.h"
+#include "shell/qzdocfile.h"
+#include "support/qstringprint.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMenu>
+
+namespace {
+
+using XlsxReader::cellOf;
+
+// Header: the table name on the template's formatted A1, the comment in D1. One row per
+// record from row 2, four columns wide, the template formatted for 40 records.
+TqzReportDefinition TableDefinition()
+{
+    TqzReportDefinition definition;
+    definition.Type = QStringLiteral("TABLE");
+    definition.XlsFile = QStringLiteral("form.xls");
+    definition.BodyTop = 2;
+    definition.BodyCount = 40;
+    definition.Header = {{1, 1, rtTableName}, {1, 4, rtSchema}, {1, 3, rtTableSpace}};
+    definition.Body = {{1, 1, rtSeq}, {1, 2, rtColumnName}, {1, 3, rtDataType}, {1, 4, rtIsPrimaryKey}};
+    definition.Body2 = {{1, 1, rtSeq}, {1, 2, rtConstName}, {1, 3, rtConstValue}};
+    return definition;
+}
+
+class TableReportTest : public TableEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        TableEditorFixture::SetUp();
+        // The form: openpyxl's template, A1 bold on yellow, B2 in "#,##0.00".
+        QDir().mkpath(DataDir + QStringLiteral("xlsdef"));
+        XlsxReader::run({QStringLiteral("template"), DataDir + QStringLiteral("xlsdef/form.xlsx")});
+        SaveReportDefinition(QStringLiteral("テーブル定義"), TableDefinition());
+    }
+
+    // The record rows the editor's constraint panel gives: the entries after the columns and
+    // one empty record, kinds apart by one more.
+    QMap<QString, int> EntryRows(const QString& table)
+    {
+        TfrmTable* editor = OpenTable(table);
+        EXPECT_NE(editor, nullptr);
+        QMap<QString, int> rows;
+        if (!editor)
+            return rows;
+        int row = 2;
+        for (const TTableColumnRow& column : editor->ColumnRows())
+            row += column.Cell(TableCol::Name).trimmed().isEmpty() ? 0 : 1;
+        int last = 0;
+        for (const TTableConstNode& node : editor->ConstTree().constraints + editor->ConstTree().indexes) {
+            if (last != 0 && node.image != last)
+                ++row;
+            ++row;
+            if (!rows.contains(node.name)) // a key's index carries the key's name
+                rows[node.name] = row;
+            last = node.image;
+        }
+        editor->close();
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(TableReportTest, TwoTablesAreWrittenIntoTheTemplateAndReadBack)
+{
+    const QMap<QString, int> shopRows = EntryRows(QStringLiteral("TEA_SHOP"));
+    const QMap<QString, int> staffRows = EntryRows(QStringLiteral("TEA_STAFF"));
+    const QString out = folders.root() + QStringLiteral("/out/");
+    TfrmTable::GetExcelFile(*w, QStringLiteral("テーブル定義"), QStringLiteral("TEASHOP"),
+                            QStringLiteral("TEA_SHOP"), out);
+    TfrmTable::GetExcelFile(*w, QStringLiteral("テーブル定義"), QStringLiteral("TEASHOP"),
+                            QStringLiteral("TEA_STAFF"), out);
+
+    const QJsonObject shop = XlsxReader::read(out + QStringLiteral("TEA_SHOP.xlsx"));
+    // The table name took the template's formatted cell and kept its format.
+    EXPECT_EQ(cellOf(shop, 0, "A1")[u"value"].toString(), QStringLiteral("TEA_SHOP"));
+    EXPECT_TRUE(cellOf(shop, 0, "A1")[u"bold"].toBool());
+    EXPECT_EQ(cellOf(shop, 0, "A1")[u"fill"].toString(), QStringLiteral("FFFFFF00"));
+    EXPECT_EQ(cellOf(shop, 0, "D1")[u"value"].toString(), QStringLiteral("TEASHOP"));
+    EXPECT_EQ(cellOf(shop, 0, "C1")[u"value"].toString(), QStringLiteral("TEA_DATA"));
+    // One record per column; B2 keeps its number format.
+    EXPECT_EQ(cellOf(shop, 0, "A2")[u"value"].toDouble(), 1.0);
+    EXPECT_EQ(cellOf(shop, 0, "B2")[u"value"].toString(), QStringLiteral("SHOP_CODE"));
+    EXPECT_EQ(cellOf(shop, 0, "B2")[u"format"].toString(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(cellOf(shop, 0, "C2")[u"value"].toString(), QStringLiteral("CHAR"));
+    EXPECT_EQ(cellOf(shop, 0, "D2")[u"value"].toDouble(), 1.0);
+    EXPECT_EQ(cellOf(shop, 0, "B6")[u"value"].toString(), QStringLiteral("PHONE"));
+    EXPECT_EQ(cellOf(shop, 0, "A6")[u"value"].toDouble(), 5.0);
+    EXPECT_TRUE(cellOf(shop, 0, "D3")[u"value"].toString().isEmpty());
+    // The template's "kept" in C3 was in the body area: emptied.
+    EXPECT_EQ(cellOf(shop, 0, "C3")[u"value"].toString(), QStringLiteral("VARCHAR2"));
+    // An empty record, then the primary key first.
+    ASSERT_TRUE(shopRows.contains(QStringLiteral("TEA_SHOP_PK")));
+    EXPECT_EQ(shopRows.value(QStringLiteral("TEA_SHOP_PK")), 8);
+    EXPECT_TRUE(cellOf(shop, 0, "B7")[u"value"].toString().isEmpty());
+    EXPECT_EQ(cellOf(shop, 0, "B8")[u"value"].toString(), QStringLiteral("TEA_SHOP_PK"));
+    EXPECT_EQ(cellOf(shop, 0, "A8")[u"value"].toDouble(), 1.0);
+    EXPECT_EQ(cellOf(shop, 0, "C8")[u"value"].toString(), QStringLiteral("(SHOP_CODE)"));
+    ASSERT_TRUE(shopRows.contains(QStringLiteral("TEA_SHOP_PREF_IX")));
+    const int prefRow = shopRows.value(QStringLiteral("TEA_SHOP_PREF_IX"));
+    EXPECT_EQ(cellOf(shop, 0, QStringLiteral("B%1").arg(prefRow))[u"value"].toString(),
+              QStringLiteral("TEA_SHOP_PREF_IX"));
+
+    const QJsonObject staff = XlsxReader::read(out + QStringLiteral("TEA_STAFF.xlsx"));
+    EXPECT_EQ(cellOf(staff, 0, "A1")[u"value"].toString(), QStringLiteral("TEA_STAFF"));
+    EXPECT_TRUE(cellOf(staff, 0, "A1")[u"bold"].toBool());
+    EXPECT_EQ(cellOf(staff, 0, "B2")[u"value"].toString(), QStringLiteral("STAFF_ID"));
+    EXPECT_EQ(cellOf(staff, 0, "C2")[u"value"].toString(), QStringLiteral("NUMBER"));
+    EXPECT_EQ(cellOf(staff, 0, "D2")[u"value"].toDouble(), 1.0);
+    EXPECT_EQ(cellOf(staff, 0, "B6")[u"value"].toString(), QStringLiteral("HIRED_ON"));
+    for (const QString& name : staffRows.keys())
+        EXPECT_EQ(cellOf(staff, 0, QStringLiteral("B%1").arg(staffRows.value(name)))[u"value"].toString(),
+                  name);
+    EXPECT_TRUE(staffRows.contains(QStringLiteral("TEA_STAFF_SHOP_FK")));
+}
+
+TEST_F(TableReportTest, ColumnItemsSplitTheSizeAndKeepFormulaLikeCommentsAsText)
+{
+    TqzTableDocument document;
+    TTableColumnRow column;
+    column.cells = QStringList{"PRICE", "NUMBER", "10,2", "1", "0", " =SUM(A1)"};
+    document.Columns << column;
+    column.cells = QStringList{"NOTE", "VARCHAR2", "20 CHAR", "", "", "plain"};
+    document.Columns << column;
+    document.Primary = {QStringLiteral("NOTE")};
+    const struct
+    {
+        TqzRepData Item;
+        int Row;
+        ExcelValue Expected;
+    } cases[] = {
+        {rtDataLength, 0, QStringLiteral("10")},
+        {rtDataScale, 0, QStringLiteral("2")},
+        {rtDataLength, 1, QStringLiteral("20 CHAR")},
+        {rtDataScale, 1, QString()},
+        {rtNotNull, 0, QStringLiteral("Y")},
+        {rtNotNull, 1, QString()},
+        {rtComment, 0, QStringLiteral("' =SUM(A1)")},
+        {rtComment, 1, QStringLiteral("plain")},
+        {rtIsPrimaryKey, 0, QString()},
+        {rtIsPrimaryKey, 1, 1.0},
+        {rtDefaultValue, 0, QStringLiteral("0")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TableColumnValue(c.Item, document, c.Row, 1), std::optional<ExcelValue>(c.Expected))
+            << RepDataCaptions(c.Item, 1).toStdString() << " row " << c.Row;
+    // In-Memory items only from 12.1.0.2.
+    EXPECT_FALSE(TableColumnValue(rtIMCOLUse, document, 0, 1).has_value());
+    document.InMemory = true;
+    EXPECT_EQ(TableColumnValue(rtIMCOLUse, document, 0, 1), std::optional<ExcelValue>(QString()));
+    EXPECT_FALSE(TableColumnValue(rtObjectName, document, 0, 1).has_value());
+}
+
+TEST_F(TableReportTest, TheTableMenuListsTableDefinitionsInReverseOrder)
+{
+    TqzReportDefinition other = TableDefinition();
+    SaveReportDefinition(QStringLiteral("a-first"), other);
+    other.Type = QStringLiteral("VIEW");
+    SaveReportDefinition(QStringLiteral("b-view"), other);
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    QStringList captions;
+    for (QAction* entry : editor->ReportEntries())
+        captions << entry->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("テーブル定義"), QStringLiteral("a-first")}));
+}
+
+TEST_F(TableReportTest, AnOutputFileIsKeptWhenTheDefinitionIsRefused)
+{
+    const QString file = folders.root() + QStringLiteral("/kept.xlsx");
+    TestEnv::writeFile(file, "old");
+    TestEnv::writeFile(ReportDefinitionPath(QStringLiteral("broken")), "<QZDOC QZDOC-VERSION=\"3\"/>");
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_THROW(editor->WriteExcelFile(QStringLiteral("broken"), file), EQzDocError);
+    EXPECT_EQ(TestEnv::readFile(file), QByteArray("old"));
+}
