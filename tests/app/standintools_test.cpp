@@ -184,3 +184,41 @@ TEST_F(Tkprof, AMalformedArgumentFailsWithExitCodeOne)
         EXPECT_FALSE(QFile::exists(output));
     }
 }
+
+TEST_F(Tkprof, SysAndAggregateChooseWhatIsListed)
+{
+    // Two parses of one user statement and one statement of SYS.
+    traceFile = temp.filePath(QStringLiteral("hand.trc"));
+    QFile file(traceFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("*** SESSION ID:(21.3) 2026-01-05 10:00:00.000\n"
+               "=====================\n"
+               "PARSING IN CURSOR #1 len=18 dep=0 uid=106 oct=3 lid=106 tim=1 hv=1 ad='1' sqlid='a'\n"
+               "SELECT 1 FROM DUAL\nEND OF STMT\n"
+               "PARSE #1:c=0,e=10,p=0,cr=0,cu=0,mis=1,r=0,dep=0,og=1,plh=0,tim=10\n"
+               "EXEC #1:c=0,e=10,p=0,cr=0,cu=0,mis=0,r=1,dep=0,og=1,plh=0,tim=20\n"
+               "=====================\n"
+               "PARSING IN CURSOR #2 len=21 dep=1 uid=0 oct=3 lid=0 tim=1 hv=2 ad='2' sqlid='b'\n"
+               "SELECT 2 FROM SYS.OBJ$\nEND OF STMT\n"
+               "PARSE #2:c=0,e=10,p=0,cr=0,cu=0,mis=1,r=0,dep=1,og=1,plh=0,tim=30\n"
+               "=====================\n"
+               "PARSING IN CURSOR #1 len=18 dep=0 uid=106 oct=3 lid=106 tim=1 hv=1 ad='1' sqlid='a'\n"
+               "SELECT 1 FROM DUAL\nEND OF STMT\n"
+               "PARSE #1:c=0,e=10,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,plh=0,tim=40\n"
+               "EXEC #1:c=0,e=10,p=0,cr=0,cu=0,mis=0,r=1,dep=0,og=1,plh=0,tim=50\n"
+               "FETCH #1:c=0,e=10,p=0,cr=0,cu=0,mis=0,r=1,dep=0,og=1,plh=0,tim=60\n");
+    file.close();
+    const struct
+    {
+        QStringList options;
+        QStringList listed;
+    } cases[] = {
+        {{}, {"SELECT 1 FROM DUAL|2|2|1|3", "SELECT 2 FROM SYS.OBJ$|1|0|0|0"}},
+        {{"sys=no"}, {"SELECT 1 FROM DUAL|2|2|1|3"}},
+        {{"aggregate=no", "sys=no"}, {"SELECT 1 FROM DUAL|1|1|0|1", "SELECT 1 FROM DUAL|1|1|1|2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        EXPECT_EQ(Statements(Format(c.options)), c.listed);
+    }
+}
