@@ -13,6 +13,7 @@
 #include "monitor/monitortext.h"
 #include "monitor/monitorwindows.h"
 #include "platform/db/qzconnection.h"
+#include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
 #include "shell/qzimages.h"
@@ -438,6 +439,14 @@ void TfrmTrace::FindTKProf()
 {
     if (QFileInfo(m_txtTracePgm->text()).isFile())
         return;
+    // A sample database's trace files are formatted by its stand-in.
+    const TfrmObject* owner = dynamic_cast<TfrmObject*>(OwnerForm());
+    if (owner && owner->DatabaseName().trimmed().startsWith(QLatin1String("sample:"), Qt::CaseInsensitive)) {
+        if (const QString standIn = SampleStandInTool(QStringLiteral("tkprof")); !standIn.isEmpty()) {
+            m_txtTracePgm->setText(standIn);
+            return;
+        }
+    }
     for (const char* name : {"/bin/tkprof", "/bin/tkprof80", "/bin/tkprof73"}) {
         const QString path = OracleHomePath + QString::fromLatin1(name);
         if (!OracleHomePath.isEmpty() && QFileInfo(path).isFile()) {

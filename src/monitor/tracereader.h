@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/qztracecall.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -83,23 +85,6 @@ private:
     std::vector<TTraceItem> m_items;
     int m_capacity = 0;
 };
-
-// The fields of a PARSE, EXEC or FETCH line; a missing or unreadable one is 0.
-struct TTraceCallValues
-{
-    qint64 c = 0;
-    qint64 e = 0;
-    qint64 p = 0;
-    qint64 cr = 0;
-    qint64 cu = 0;
-    qint64 mis = 0;
-    qint64 r = 0;
-    qint64 dep = 0;
-    qint64 og = 0;
-    qint64 tim = 0;
-};
-
-TTraceCallValues ParseCallLine(const QString& line);
 
 // Numbers become "0" and string literals are emptied; comments and quoted names stay.
 void IgnoreLiterals(QString& sql);

@@ -176,6 +176,9 @@ TEST_F(TraceTest, EnablingRulesAndMissingFiles)
 {
     TfrmTrace* w = OpenTrace(folders.root() + QStringLiteral("/no-such-tool"));
     ASSERT_NE(w, nullptr);
+    // The sample database's stand-in beside the program took the missing tool's place.
+    EXPECT_EQ(w->txtTracePgm()->text(), QStringLiteral(QS_TKPROF_STANDIN));
+    w->txtTracePgm()->setText(folders.root() + QStringLiteral("/no-such-tool"));
     if (w->chkTKPROF()->isChecked())
         Toggle(w->chkTKPROF());
     // Without tkprof: no formatted page, every tkprof option off, the chooser button still usable.
@@ -210,3 +213,31 @@ TEST_F(TraceTest, EnablingRulesAndMissingFiles)
 }
 
 } // namespace
+
+TEST_F(TraceTest, OnTheSampleDatabaseItsStandInFormatsTheTrace)
+{
+    TestEnv::writeFile(traceFile, "*** SESSION ID:(21.3) 2026-01-05 10:00:00.000\n"
+                                  "=====================\n"
+                                  "PARSING IN CURSOR #1 len=18 dep=0 uid=106 oct=3 lid=106 tim=1 hv=1 ad='1' "
+                                  "sqlid='abc'\n"
+                                  "SELECT 1 FROM DUAL\n"
+                                  "END OF STMT\n"
+                                  "PARSE #1:c=0,e=120,p=0,cr=0,cu=0,mis=1,r=0,dep=0,og=1,plh=0,tim=10\n"
+                                  "EXEC #1:c=40,e=40,p=0,cr=3,cu=0,mis=0,r=1,dep=0,og=1,plh=0,tim=50\n");
+    // No tool chosen: the one beside the program is found for a sample database.
+    TfrmTrace* w = OpenTrace(QString());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txtTracePgm()->text(), QStringLiteral(QS_TKPROF_STANDIN));
+    if (!w->chkTKPROF()->isChecked())
+        Toggle(w->chkTKPROF());
+    if (w->chkPlan()->isChecked())
+        Toggle(w->chkPlan());
+    ClickTab(w->pagTrace(), TfrmTrace::tabTKPROF);
+    const QString output = w->txtTKPROF()->toPlainText();
+    EXPECT_TRUE(output.contains(QStringLiteral("\nSELECT 1 FROM DUAL\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(
+        QStringLiteral("\nParse        1      0.00       0.00          0          0          0  "
+                       "         0\nExecute      1      0.00       0.00          0          "
+                       "3          0           1\n")))
+        << output.toStdString();
+}

@@ -1,0 +1,41 @@
+// quillstone-tools: the sample database's stand-ins for Oracle's command-line tools, chosen by
+// the name the program is run under (tkprof) or by its first argument:
+//
+//   tkprof tracefile outputfile [sort=...] [sys=...] [print=...] [aggregate=...]
+//   quillstone-tools tkprof tracefile outputfile ...
+
+#include "standintkprof.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+using Tool = int (*)(const QStringList&, QTextStream&);
+
+Tool ToolNamed(const QString& name)
+{
+    if (name.compare(QLatin1String("tkprof"), Qt::CaseInsensitive) == 0)
+        return RunTkprof;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    QStringList args = app.arguments();
+    const QString self = QFileInfo(args.takeFirst()).completeBaseName();
+    if (const Tool tool = ToolNamed(self))
+        return tool(args, err);
+    if (!args.isEmpty())
+        if (const Tool tool = ToolNamed(args.first()))
+            return tool(args.mid(1), err);
+    err << "Usage: quillstone-tools tkprof arguments...\n";
+    return 1;
+}
