@@ -139,6 +139,24 @@ TEST_P(ChainEditorTest, TheStepsPageFindsByAnyPartAndDropsSelectedStepsInOneBloc
     }
     EXPECT_EQ(Steps("RT_NIGHT"), QStringList({"LOAD_A", "MERGE_C"}));
     EXPECT_EQ(Captions(editor->lstStep()), QStringList({"LOAD_A", "MERGE_C"}));
+
+    // The rules page drops through its own button, without FORCE.
+    ClickPage(editor, editor->tabRule());
+    Select(editor->lstRule(), {"R_START"});
+    auto* drop = editor->tabRule()->findChild<QPushButton*>(QStringLiteral("btnRuleDelete"));
+    ASSERT_NE(drop, nullptr);
+    ASSERT_TRUE(drop->isEnabled());
+    {
+        ScriptedPrompter prompter(Yes());
+        QTest::mouseClick(drop, Qt::LeftButton);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList({"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+    }
+    EXPECT_TRUE(Captions(editor->lstRule()).isEmpty());
+    EXPECT_TRUE(
+        Rows(QStringLiteral("QSADMIN"), QStringLiteral("SELECT RULE_NAME FROM ALL_SCHEDULER_CHAIN_RULES "
+                                                       "WHERE CHAIN_NAME = 'RT_NIGHT'"))
+            .isEmpty());
     Execute(QStringLiteral("QSADMIN"),
             {QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_CHAIN('RT_NIGHT', TRUE); END;"),
              QStringLiteral("BEGIN DBMS_SCHEDULER.DROP_PROGRAM('RT_PROG'); END;")});
