@@ -2,6 +2,7 @@
 
 #include "common/qzobjtype.h"
 #include "scheduler/windows/fjob.h"
+#include "scheduler/windows/fjobchain.h"
 #include "scheduler/windows/fjobclass.h"
 #include "scheduler/windows/fjobcredentials.h"
 #include "scheduler/windows/fjobdbconnect.h"
@@ -49,12 +50,17 @@ void RegisterSchedulerWindows()
         [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
             return TfrmJobDBConnect::Create(owner, schema, name, mode);
         });
+    TqzJobEditors::Register(
+        otJobChain,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobChain::Create(owner, schema, name, mode);
+        });
 }
 
 void UnregisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
-    for (int type :
-         {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher, otJobDBConnect})
+    for (int type : {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher,
+                     otJobDBConnect, otJobChain})
         TqzJobEditors::Unregister(type);
 }

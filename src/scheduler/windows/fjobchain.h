@@ -1,0 +1,73 @@
+#pragma once
+
+// The CHAIN editor: a chain's evaluation interval, comment and enabled state, and for an
+// existing chain the lists of its rules and steps, from which selected items are dropped in
+// one block.
+
+#include "scheduler/windows/qzjobeditor.h"
+
+class QAction;
+class TqzCheckBox;
+class TqzListView;
+class TqzStrEdit;
+
+class TfrmJobChain : public TqzJobEditor
+{
+    Q_OBJECT
+
+public:
+    static const TqzJobEditorKind& Kind();
+    static TfrmJobChain* Create(TfrmObject& owner, const QString& schema, const QString& name,
+                                TOpenMode mode);
+
+    TqzStrEdit* txtEvaluationInterval() const { return m_txtEvaluationInterval; }
+    TqzStrEdit* txtComment() const { return m_txtComment; }
+    TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
+    QWidget* tabRule() const { return m_tabRule; }
+    QWidget* tabStep() const { return m_tabStep; }
+    TqzStrEdit* txtRuleFind() const { return m_txtRuleFind; }
+    TqzStrEdit* txtStepFind() const { return m_txtStepFind; }
+    TqzListView* lstRule() const { return m_lstRule; }
+    TqzListView* lstStep() const { return m_lstStep; }
+    QAction* actlstDelete() const { return m_actlstDelete; }
+
+    void ChangedIsNew() override;
+    void UpdateActions() override;
+    // Drops the selected rules or steps of the active page in one block.
+    void actlstDeleteExecute();
+    // Applies the active page's find text when it differs from the one last applied.
+    void FindExecute();
+
+protected:
+    void InitControls() override;
+    void LoadRow(TqzQuery& row) override;
+    QList<QWidget*> TrackedControls() const override;
+    void CheckCompile() override;
+    QString CreateText() override;
+    QString AlterText() override;
+    QString DropText(bool force) override;
+    void ShowPageData() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TqzJobEditor;
+    explicit TfrmJobChain(TfrmObject& owner);
+    QWidget* BuildListPage(const QString& prefix, TqzStrEdit*& find, TqzListView*& list);
+    void RebuildRules();
+    void RebuildSteps();
+    TqzListView* ActiveList() const;
+    TqzStrEdit* ActiveFind() const;
+    TChainInf Current() const;
+    TChainInf Saved() const;
+
+    TqzStrEdit* m_txtEvaluationInterval = nullptr;
+    TqzStrEdit* m_txtComment = nullptr;
+    TqzCheckBox* m_chkEnabled = nullptr;
+    QWidget* m_tabRule = nullptr;
+    QWidget* m_tabStep = nullptr;
+    TqzStrEdit* m_txtRuleFind = nullptr;
+    TqzStrEdit* m_txtStepFind = nullptr;
+    TqzListView* m_lstRule = nullptr;
+    TqzListView* m_lstStep = nullptr;
+    QAction* m_actlstDelete = nullptr;
+};
