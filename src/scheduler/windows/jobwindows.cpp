@@ -6,6 +6,7 @@
 #include "scheduler/windows/fjobcredentials.h"
 #include "scheduler/windows/fjobdbconnect.h"
 #include "scheduler/windows/fjobfilewatcher.h"
+#include "scheduler/windows/fjobgroup.h"
 #include "scheduler/windows/fjoblist.h"
 #include "scheduler/windows/fjobprogram.h"
 #include "scheduler/windows/fjobschedule.h"
@@ -49,12 +50,17 @@ void RegisterSchedulerWindows()
         [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
             return TfrmJobDBConnect::Create(owner, schema, name, mode);
         });
+    TqzJobEditors::Register(
+        otJobGroup,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobGroup::Create(owner, schema, name, mode);
+        });
 }
 
 void UnregisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
-    for (int type :
-         {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher, otJobDBConnect})
+    for (int type : {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher,
+                     otJobDBConnect, otJobGroup})
         TqzJobEditors::Unregister(type);
 }
