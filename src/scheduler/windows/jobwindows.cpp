@@ -7,6 +7,7 @@
 #include "scheduler/windows/fjobdbconnect.h"
 #include "scheduler/windows/fjobfilewatcher.h"
 #include "scheduler/windows/fjobgroup.h"
+#include "scheduler/windows/fjobhistory.h"
 #include "scheduler/windows/fjoblist.h"
 #include "scheduler/windows/fjobprogram.h"
 #include "scheduler/windows/fjobschedule.h"
@@ -16,6 +17,8 @@ void RegisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().RegisterCreator(
         QStringLiteral("TfrmJobList"), [](IObjectWindow* owner) { TfrmJobList::ShowWindow(owner); });
+    TqzWindowRegistry::instance().RegisterCreator(
+        QStringLiteral("TfrmJobHistory"), [](IObjectWindow* owner) { TfrmJobHistory::ShowWindow(owner); });
     TqzJobEditors::Register(
         otJob, [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
             return TfrmJob::Create(owner, schema, name, mode);
@@ -60,6 +63,7 @@ void RegisterSchedulerWindows()
 void UnregisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
+    TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobHistory"));
     for (int type : {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher,
                      otJobDBConnect, otJobGroup})
         TqzJobEditors::Unregister(type);
