@@ -7,6 +7,8 @@
 #include "scheduler/windows/fjobcredentials.h"
 #include "scheduler/windows/fjobdbconnect.h"
 #include "scheduler/windows/fjobfilewatcher.h"
+#include "scheduler/windows/fjobgroup.h"
+#include "scheduler/windows/fjobhistory.h"
 #include "scheduler/windows/fjoblist.h"
 #include "scheduler/windows/fjobprogram.h"
 #include "scheduler/windows/fjobschedule.h"
@@ -16,6 +18,8 @@ void RegisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().RegisterCreator(
         QStringLiteral("TfrmJobList"), [](IObjectWindow* owner) { TfrmJobList::ShowWindow(owner); });
+    TqzWindowRegistry::instance().RegisterCreator(
+        QStringLiteral("TfrmJobHistory"), [](IObjectWindow* owner) { TfrmJobHistory::ShowWindow(owner); });
     TqzJobEditors::Register(
         otJob, [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
             return TfrmJob::Create(owner, schema, name, mode);
@@ -55,12 +59,18 @@ void RegisterSchedulerWindows()
         [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
             return TfrmJobChain::Create(owner, schema, name, mode);
         });
+    TqzJobEditors::Register(
+        otJobGroup,
+        [](TfrmObject& owner, const QString& schema, const QString& name, TOpenMode mode) -> QWidget* {
+            return TfrmJobGroup::Create(owner, schema, name, mode);
+        });
 }
 
 void UnregisterSchedulerWindows()
 {
     TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobList"));
+    TqzWindowRegistry::instance().UnregisterCreator(QStringLiteral("TfrmJobHistory"));
     for (int type : {otJob, otJobClass, otJobProgram, otJobSchedule, otJobCredentials, otJobFileWatcher,
-                     otJobDBConnect, otJobChain})
+                     otJobDBConnect, otJobChain, otJobGroup})
         TqzJobEditors::Unregister(type);
 }

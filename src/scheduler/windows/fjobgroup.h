@@ -1,0 +1,82 @@
+#pragma once
+
+// The GROUP editor: a group of database destinations, external destinations or windows, its
+// members chosen in a picker (available objects left, chosen members right, in the order they
+// are written), its enabled state and comment. Members change by difference: the members
+// taken away are removed and the new ones added. A window group belongs to SYS.
+
+#include "scheduler/windows/qzjobeditor.h"
+
+class QGroupBox;
+class QLineEdit;
+class TqzCheckBox;
+class TqzComboBox;
+class TqzDropDownComboBox;
+class TqzListView;
+class TqzStrEdit;
+
+class TfrmJobGroup : public TqzJobEditor
+{
+    Q_OBJECT
+
+public:
+    static const TqzJobEditorKind& Kind();
+    static TfrmJobGroup* Create(TfrmObject& owner, const QString& schema, const QString& name,
+                                TOpenMode mode);
+
+    TqzComboBox* cmbType() const { return m_cmbType; }
+    TqzCheckBox* chkEnabled() const { return m_chkEnabled; }
+    TqzStrEdit* txtComment() const { return m_txtComment; }
+    QGroupBox* grpCredentials() const { return m_grpCredentials; }
+    TqzDropDownComboBox* cmbCreSchema() const { return m_cmbCreSchema; }
+    TqzDropDownComboBox* cmbCreObject() const { return m_cmbCreObject; }
+    TqzListView* lstAll() const { return m_lstAll; }
+    TqzListView* lstSelect() const { return m_lstSelect; }
+    // The chosen rows as members, in their order.
+    TMemberInf ChosenMembers() const;
+
+    void btnInsAllClick();
+    void btnInsClick();
+    void btnDelClick();
+    void btnDelAllClick();
+    void btnUpTopClick();
+    void btnUpClick();
+    void btnDownClick();
+    void btnDownLastClick();
+
+protected:
+    void InitControls() override;
+    void LoadRow(TqzQuery& row) override;
+    QList<QWidget*> TrackedControls() const override;
+    void CheckCompile() override;
+    QString CreateText() override;
+    QString AlterText() override;
+    QString DropText(bool force) override;
+    void AfterCompile() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TqzJobEditor;
+    explicit TfrmJobGroup(TfrmObject& owner);
+    bool IsWindowGroup() const;
+    void TypeChanged();
+    void SetMemberList();
+    void AppendChosen(const TMemberDetails& member);
+    void InsertRows(bool all);
+    void Reorder(QList<int> (*order)(const QList<bool>&));
+    TGroupInf Current() const;
+
+    QString m_schema; // the schema the editor was opened with
+    TMemberInf m_loaded;
+    bool m_closeAfterCreate = false;
+    TqzComboBox* m_cmbType = nullptr;
+    TqzCheckBox* m_chkEnabled = nullptr;
+    TqzStrEdit* m_txtComment = nullptr;
+    QGroupBox* m_grpCredentials = nullptr;
+    TqzDropDownComboBox* m_cmbCreSchema = nullptr;
+    TqzDropDownComboBox* m_cmbCreObject = nullptr;
+    QLineEdit* m_txtAllFind = nullptr;
+    QLineEdit* m_txtSelFind = nullptr;
+    TqzListView* m_lstAll = nullptr;
+    TqzListView* m_lstSelect = nullptr;
+};
