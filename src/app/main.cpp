@@ -29,6 +29,7 @@
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
+#include "tools/fcomment.h"
 #include "tools/fcomp.h"
 #include "tools/ffield.h"
 #include "tools/foption.h"
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     RegisterUserCommandDialog();
     RegisterFieldBrowser();
     RegisterCompareWindow();
+    RegisterCommentWindow();
     RegisterAdminWindows();
     RegisterAdminEditors();
     RegisterSchedulerWindows();
