@@ -31,6 +31,7 @@
 #include "startupprobe.h"
 #include "tools/fcomment.h"
 #include "tools/fcomp.h"
+#include "tools/fmatrix.h"
 #include "tools/ffield.h"
 #include "tools/foption.h"
 #include "tools/fusercommand.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
     RegisterFieldBrowser();
     RegisterCompareWindow();
     RegisterCommentWindow();
+    RegisterMatrixWindow();
     RegisterAdminWindows();
     RegisterAdminEditors();
     RegisterSchedulerWindows();

@@ -97,6 +97,9 @@ TEST_F(CommentWindowTest, ListsTheCommentedLinesOfEachProgram)
         order.indexOf(QStringLiteral("NOCOMMENT")) < order.indexOf(QStringLiteral("it's p"));
     const QList<QStringList> wanted = noneFirst ? none + quoted : quoted + none;
     EXPECT_EQ(rows, wanted);
+    // With QS_SHOT_DIR set, the main window is saved there as a picture to look at.
+    if (const QString shots = qEnvironmentVariable("QS_SHOT_DIR"); !shots.isEmpty())
+        main->grab().save(shots + QStringLiteral("/comment.png"));
 
     // The clipboard: data rows only, tab-separated, nothing after the last cell.
     AppOption.PasteDialog = false;
