@@ -29,8 +29,10 @@
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
 #include "startupprobe.h"
+#include "tools/fcomment.h"
 #include "tools/fcomp.h"
 #include "tools/ffield.h"
+#include "tools/fmatrix.h"
 #include "tools/foption.h"
 #include "tools/fusercommand.h"
 #include "tools/fxlssetup.h"
@@ -112,6 +114,8 @@ int main(int argc, char* argv[])
     RegisterXLSSetupDialog();
     RegisterFieldBrowser();
     RegisterCompareWindow();
+    RegisterCommentWindow();
+    RegisterMatrixWindow();
     RegisterAdminWindows();
     RegisterAdminEditors();
     RegisterSchedulerWindows();
