@@ -1,31 +1,11 @@
 #include "monitor/crudmatrix.h"
 
+#include "common/qzsub.h"
 #include "monitor/indexadvicedb.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/objectwindow.h"
 #include "sqlexec/rexplan.h"
-
-namespace {
-
-bool IsWhite(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\n');
-}
-
-QString TrimWhiteSpace(const QString& s)
-{
-    qsizetype start = 0;
-    qsizetype end = s.size();
-    while (start < end && IsWhite(s.at(start)))
-        ++start;
-    while (end > start && IsWhite(s.at(end - 1)))
-        --end;
-    return s.mid(start, end - start);
-}
-
-} // namespace
 
 QString CrudTargetTable(const QString& sqlText, bool createTable)
 {

@@ -40,8 +40,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("インデックスアドバイザ");
-constexpr int kHelpContext = 51600;
+const QString kAdviserTitle = QStringLiteral("インデックスアドバイザ");
+constexpr int kAdviserHelpContext = 51600;
 constexpr int kColumnLimitDefault = 2;
 constexpr int kTargetRole = Qt::UserRole + 1;
 const QString kColumnLimitWarning =
@@ -70,10 +70,10 @@ TfrmIndexAdviser* TfrmIndexAdviser::Create(IObjectWindow* owner)
 }
 
 TfrmIndexAdviser::TfrmIndexAdviser(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("INDEXADVISER"))
+    : TqzToolForm(kAdviserTitle, owner, QStringLiteral("INDEXADVISER"))
 {
     setObjectName(QStringLiteral("frmIndexAdviser"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kAdviserHelpContext);
     BuildControls();
     SplitActionHints(*this);
     LoadWindowSize();

@@ -38,12 +38,12 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("SQLキャッチ");
-constexpr int kHelpContext = 51200;
-constexpr int kWindowIcon = 105;
+const QString kCatchTitle = QStringLiteral("SQLキャッチ");
+constexpr int kCatchHelpContext = 51200;
+constexpr int kCatchIcon = 105;
 constexpr int kTraceReadIcon = 107;
-constexpr int kSerialColumn = 6;
-constexpr int kSQLColumn = 8;
+constexpr int kCatchSerialColumn = 6;
+constexpr int kCatchSQLColumn = 8;
 constexpr int kTraceFileRole = Qt::UserRole + 1;
 
 QString Seconds(qint64 microseconds, qint64 executions)
@@ -77,18 +77,18 @@ QStringList SQLCatchRowTexts(const TTraceItem& item)
 
 TfrmSQLCatch* TfrmSQLCatch::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmSQLCatch>(kTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmSQLCatch>(kTitle, owner, kWindowIcon);
+    const bool open = FindOpen<TfrmSQLCatch>(kCatchTitle, owner) != nullptr;
+    auto* window = ShowTool<TfrmSQLCatch>(kCatchTitle, owner, kCatchIcon);
     if (window && !open)
         SizeFirstOpening(*window, QSize(900, 640));
     return window;
 }
 
 TfrmSQLCatch::TfrmSQLCatch(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("SQLCATCH"))
+    : TqzToolForm(kCatchTitle, owner, QStringLiteral("SQLCATCH"))
 {
     setObjectName(QStringLiteral("frmSQLCatch"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kCatchHelpContext);
     BuildControls();
     SplitActionHints(*this);
     TqzForm::LoadWindowSize();
@@ -224,7 +224,7 @@ void TfrmSQLCatch::BuildControls()
     const int sessionWidths[] = {100, 90, 90, 90, 100, 120, 70};
     for (int i = 0; i < sessionColumns.size(); ++i)
         m_lstSession->setColumnWidth(i, sessionWidths[i]);
-    m_lstSession->SetColumnAlignment(kSerialColumn, Qt::AlignRight | Qt::AlignVCenter);
+    m_lstSession->SetColumnAlignment(kCatchSerialColumn, Qt::AlignRight | Qt::AlignVCenter);
     sessionRight->addWidget(m_lstSession, 1);
     sessionLayout->addLayout(sessionRight, 1);
     connect(m_rdoChosen, &QRadioButton::toggled, this, [this](bool chosen) {
@@ -263,14 +263,14 @@ void TfrmSQLCatch::BuildControls()
         "SQLによって処理されたデータ行数の平均を表示します。",
         "SQL文を表示します。"};
     m_lstTrace->setColumnWidth(0, 40);
-    m_lstTrace->setColumnWidth(kSQLColumn, 800);
-    for (int i = 0; i < kSQLColumn; ++i) {
+    m_lstTrace->setColumnWidth(kCatchSQLColumn, 800);
+    for (int i = 0; i < kCatchSQLColumn; ++i) {
         if (i > 0) {
             m_lstTrace->setColumnWidth(i, 70);
             m_lstTrace->SetColumnAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
-    for (int i = 0; i <= kSQLColumn; ++i)
+    for (int i = 0; i <= kCatchSQLColumn; ++i)
         m_lstTrace->headerItem()->setToolTip(i, QString::fromUtf8(hints[i]));
     m_popTrace = new QMenu(this);
     m_popTrace->setObjectName(QStringLiteral("popTrace"));
@@ -384,7 +384,7 @@ void TfrmSQLCatch::ShowTraceList()
         QTreeWidgetItem* item = m_lstSession->topLevelItem(i);
         item->setData(
             0, kTraceFileRole,
-            owner->GetTraceFileName(item->text(0).trimmed().toInt(), item->text(kSerialColumn).toInt()));
+            owner->GetTraceFileName(item->text(0).trimmed().toInt(), item->text(kCatchSerialColumn).toInt()));
         item->setIcon(0, QIcon());
     }
     const QDateTime threshold(m_dtpFromDate->date(), m_dtpFromTime->time());
@@ -448,7 +448,7 @@ void TfrmSQLCatch::ShowTraceList()
 QString TfrmSQLCatch::SelectedSQL() const
 {
     const QList<QTreeWidgetItem*> selected = m_lstTrace->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(kSQLColumn);
+    return selected.isEmpty() ? QString() : selected.first()->text(kCatchSQLColumn);
 }
 
 void TfrmSQLCatch::actExplanExecute()

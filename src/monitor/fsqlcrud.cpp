@@ -36,27 +36,27 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("テーブルアクセス表");
-constexpr int kHelpContext = 51300;
-constexpr int kWindowIcon = 106;
-constexpr int kSQLColumn = 5;
+const QString kCrudTitle = QStringLiteral("テーブルアクセス表");
+constexpr int kCrudHelpContext = 51300;
+constexpr int kCrudIcon = 106;
+constexpr int kCrudSQLColumn = 5;
 
 } // namespace
 
 TfrmSQLCRUD* TfrmSQLCRUD::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmSQLCRUD>(kTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmSQLCRUD>(kTitle, owner, kWindowIcon);
+    const bool open = FindOpen<TfrmSQLCRUD>(kCrudTitle, owner) != nullptr;
+    auto* window = ShowTool<TfrmSQLCRUD>(kCrudTitle, owner, kCrudIcon);
     if (window && !open)
         SizeFirstOpening(*window, QSize(900, 600));
     return window;
 }
 
 TfrmSQLCRUD::TfrmSQLCRUD(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("SQLCRUD"))
+    : TqzToolForm(kCrudTitle, owner, QStringLiteral("SQLCRUD"))
 {
     setObjectName(QStringLiteral("frmSQLCRUD"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kCrudHelpContext);
     BuildControls();
     SplitActionHints(*this);
     TqzForm::LoadWindowSize();
@@ -170,7 +170,7 @@ void TfrmSQLCRUD::BuildControls()
         m_lstCRUD->setColumnWidth(column, 30);
         m_lstCRUD->SetColumnAlignment(column, Qt::AlignCenter);
     }
-    m_lstCRUD->setColumnWidth(kSQLColumn, 800);
+    m_lstCRUD->setColumnWidth(kCrudSQLColumn, 800);
     m_popCRUD = new QMenu(this);
     m_popCRUD->setObjectName(QStringLiteral("popCRUD"));
     m_popCRUD->addActions({actExplan, actSQLCopy});
@@ -301,7 +301,7 @@ void TfrmSQLCRUD::ShowCRUDList()
 QString TfrmSQLCRUD::SelectedSQL() const
 {
     const QList<QTreeWidgetItem*> selected = m_lstCRUD->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(kSQLColumn);
+    return selected.isEmpty() ? QString() : selected.first()->text(kCrudSQLColumn);
 }
 
 void TfrmSQLCRUD::actExplanExecute()

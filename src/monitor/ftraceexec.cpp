@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kHelpContext = 51400;
-constexpr int kSerialColumn = 6;
+constexpr int kTraceExecHelpContext = 51400;
+constexpr int kTraceExecSerialColumn = 6;
 
 } // namespace
 
@@ -64,7 +64,7 @@ TfrmTraceExec::TfrmTraceExec(TfrmObject* owner, int execMode)
 {
     setObjectName(QStringLiteral("frmTraceExec"));
     setWindowTitle(QStringLiteral("トレース実行"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kTraceExecHelpContext);
     resize(700, 420);
 
     auto* top = new QHBoxLayout;
@@ -106,7 +106,7 @@ TfrmTraceExec::TfrmTraceExec(TfrmObject* owner, int execMode)
     const int widths[] = {100, 90, 90, 90, 100, 120, 70};
     for (int i = 0; i < columns.size(); ++i)
         m_lstSession->setColumnWidth(i, widths[i]);
-    m_lstSession->SetColumnAlignment(kSerialColumn, Qt::AlignRight | Qt::AlignVCenter);
+    m_lstSession->SetColumnAlignment(kTraceExecSerialColumn, Qt::AlignRight | Qt::AlignVCenter);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -124,7 +124,7 @@ TfrmTraceExec::TfrmTraceExec(TfrmObject* owner, int execMode)
     connect(btnHelp, &QPushButton::clicked, this, [] {
         if (frmMain) {
             bool callHelp = true;
-            frmMain->HTMLHelp()->OnApplicationHelp(THTMLHelp::HELP_CONTEXT, kHelpContext, callHelp);
+            frmMain->HTMLHelp()->OnApplicationHelp(THTMLHelp::HELP_CONTEXT, kTraceExecHelpContext, callHelp);
         }
     });
 
@@ -231,7 +231,7 @@ void TfrmTraceExec::btnOkClick()
                       QStringLiteral("); END;"));
         for (QTreeWidgetItem* row : rows) {
             query->paramByName(QStringLiteral("SID")).setAsWideString(row->text(0).trimmed());
-            query->paramByName(QStringLiteral("SERIAL")).setAsWideString(row->text(kSerialColumn));
+            query->paramByName(QStringLiteral("SERIAL")).setAsWideString(row->text(kTraceExecSerialColumn));
             query->execSQL();
         }
     }

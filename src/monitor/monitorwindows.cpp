@@ -1,7 +1,7 @@
 #include "monitor/monitorwindows.h"
 
-#include "monitor/findexadviser.h"
 #include "monitor/fdbtest.h"
+#include "monitor/findexadviser.h"
 #include "monitor/flock.h"
 #include "monitor/fperform.h"
 #include "monitor/fsession.h"

@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kXLSSetupHelpContext = 50500;
-constexpr int kCommandButtonWidth = 78;
+constexpr int kSetupButtonWidth = 78;
 constexpr int kItemCol = 2;
 
 const TqzReportPart kParts[3] = {TqzReportPart::Header, TqzReportPart::Body1, TqzReportPart::Body2};
@@ -86,7 +86,7 @@ void TfrmXLSSetup::CreateControls()
         tolCmd->addAction(target);
         if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(target))) {
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            button->setFixedWidth(kCommandButtonWidth);
+            button->setFixedWidth(kSetupButtonWidth);
         }
     };
     action(m_actOk, "actOk", "登録(&C)", "レポート定義を登録します。");

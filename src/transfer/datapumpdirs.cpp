@@ -48,3 +48,12 @@ bool IsParameterFileName(const QString& name)
     return !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\n')) &&
            !name.contains(QLatin1Char('\r'));
 }
+
+QComboBox* NewDirectoryBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxVisibleItems(20);
+    box->setMinimumWidth(200);
+    return box;
+}

@@ -7,8 +7,11 @@
 #include <QStringList>
 
 class QComboBox;
+class QWidget;
 class TfrmObject;
 
+// An empty directory box of the windows' layout.
+QComboBox* NewDirectoryBox(QWidget* parent, const char* name);
 // The names of DBA_DIRECTORIES in name order (errors pass on).
 QStringList DirectoryObjects(TfrmObject& owner);
 // The box gets the names and chooses the one the saved name picks (DirectoryIndex).

@@ -4,23 +4,6 @@
 
 namespace {
 
-QString Quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// "KEYWORD=(", the items with a line "," between two, ")".
-void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringList& items)
-{
-    lines << QString::fromLatin1(keyword) + QStringLiteral("=(");
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            lines << QStringLiteral(",");
-        lines << items[i];
-    }
-    lines << QStringLiteral(")");
-}
-
 // The lines both tools share: the dump, the log, the excluded objects and the content.
 struct CommonLines
 {
@@ -53,7 +36,7 @@ void AddCommonLines(QStringList& lines, const CommonLines& c)
 
 QString DirectoryFile(const QString& directory, const QString& file)
 {
-    return Quoted((directory.isEmpty() ? QString() : directory + QLatin1Char(':')) + file);
+    return ParamQuoted((directory.isEmpty() ? QString() : directory + QLatin1Char(':')) + file);
 }
 
 QStringList ExpdpParameterLines(const TExpdpParameters& p)
@@ -63,7 +46,7 @@ QStringList ExpdpParameterLines(const TExpdpParameters& p)
                            p.Constraints});
     QStringList items;
     for (const auto& [name, table] : p.Entries)
-        items << (p.Mode == emTable ? ExpTableLine(name, table) : Quoted(name.trimmed()));
+        items << (p.Mode == emTable ? ExpTableLine(name, table) : ParamQuoted(name.trimmed()));
     switch (p.Mode) {
     case emFull:
         lines << QStringLiteral("FULL=Y");

@@ -39,7 +39,7 @@ bool TakeIdentifier(const QString& text, qsizetype& pos, QString& name)
     return true;
 }
 
-void AddOnce(QStringList& list, const QString& text)
+void AddNameOnce(QStringList& list, const QString& text)
 {
     if (!list.contains(text, Qt::CaseInsensitive))
         list << text;
@@ -108,10 +108,10 @@ void TDumpSqlScanner::TakeName(const QString& text)
     const QString name = DumpTableName(text);
     if (name.isEmpty())
         return;
-    AddOnce(m_tables, name);
+    AddNameOnce(m_tables, name);
     // An unqualified name has no owner to list.
     if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot > 0)
-        AddOnce(m_users, name.left(dot));
+        AddNameOnce(m_users, name.left(dot));
 }
 
 QStringList TDumpSqlScanner::Users() const

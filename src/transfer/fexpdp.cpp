@@ -34,15 +34,6 @@ constexpr int kExpdpHelpContext = 42400;
 constexpr int kExpdpIcon = 124;
 constexpr int kExpdpWidth = 846;
 
-QComboBox* NewDirectoryBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaxVisibleItems(20);
-    box->setMinimumWidth(200);
-    return box;
-}
-
 } // namespace
 
 TfrmExpdp* TfrmExpdp::ShowWindow(TfrmObject* owner, int mode, const QString& item)

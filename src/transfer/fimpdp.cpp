@@ -64,15 +64,6 @@ QListWidget* NewSortedList(QWidget* parent, const char* name)
     return list;
 }
 
-QComboBox* NewDirectoryBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaxVisibleItems(20);
-    box->setMinimumWidth(200);
-    return box;
-}
-
 // The lines of a saved list (each entry followed by CR LF).
 QStringList SavedLines(const QString& text)
 {

@@ -10,11 +10,6 @@ namespace {
 const QString kArrow = QStringLiteral(" → ");
 const QString kPair = QStringLiteral("\\\"");
 
-QString Quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // Letters of any script, digits, "_", "$" and "#": a name the tools read bare in upper case.
 bool IsPlainName(const QString& name)
 {
@@ -65,7 +60,13 @@ void AddCommaBlock(QStringList& lines, const char* keyword, const QStringList& i
     lines << QStringLiteral(")");
 }
 
-// "KEYWORD=(", the items with a line "," between two, ")".
+} // namespace
+
+QString ParamQuoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringList& items)
 {
     lines << QString::fromLatin1(keyword) + QStringLiteral("=(");
@@ -76,8 +77,6 @@ void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringLis
     }
     lines << QStringLiteral(")");
 }
-
-} // namespace
 
 QString ToolFilePath(const QString& text)
 {
@@ -97,7 +96,7 @@ QString ExpTableLine(const QString& owner, const QString& table)
     const QString o = owner.trimmed();
     const QString t = table.trimmed();
     if (IsUpper(owner + QLatin1Char('.') + table) && IsPlainName(o) && IsPlainName(t))
-        return Quoted(o + QLatin1Char('.') + t);
+        return ParamQuoted(o + QLatin1Char('.') + t);
     return o.isEmpty() ? Paired(t) : Paired(o) + QLatin1Char('.') + Paired(t);
 }
 
@@ -107,7 +106,7 @@ QString ImpTableLine(const QString& entry)
     const QString owner = dot < 0 ? QString() : entry.left(dot).trimmed();
     const QString table = (dot < 0 ? entry : entry.mid(dot + 1)).trimmed();
     if (IsUpper(entry) && (dot < 0 || IsPlainName(owner)) && IsPlainName(table))
-        return Quoted(entry.trimmed());
+        return ParamQuoted(entry.trimmed());
     return owner.isEmpty() ? Paired(table) : Paired(owner) + QLatin1Char('.') + Paired(table);
 }
 
@@ -130,9 +129,9 @@ QString ImpToUser(const QString& entry)
 
 QStringList ExpParameterLines(const TExpParameters& p)
 {
-    QStringList lines{QStringLiteral("FILE=") + Quoted(p.File)};
+    QStringList lines{QStringLiteral("FILE=") + ParamQuoted(p.File)};
     if (!p.Log.isEmpty())
-        lines << QStringLiteral("LOG=") + Quoted(p.Log);
+        lines << QStringLiteral("LOG=") + ParamQuoted(p.Log);
     AddLengths(lines, p.BufSize, p.RecSize);
     lines << YesNo("COMPRESS", p.Compress) << YesNo("GRANTS", p.Grants) << YesNo("INDEXES", p.Indexes)
           << YesNo("ROWS", p.Rows) << YesNo("CONSTRAINTS", p.Constraints);
@@ -146,7 +145,7 @@ QStringList ExpParameterLines(const TExpParameters& p)
 
     QStringList items;
     for (const auto& [name, table] : p.Entries)
-        items << (p.Mode == emTable ? ExpTableLine(name, table) : Quoted(name.trimmed()));
+        items << (p.Mode == emTable ? ExpTableLine(name, table) : ParamQuoted(name.trimmed()));
     switch (p.Mode) {
     case emUser:
         AddSeparatedBlock(lines, "OWNER", items);
@@ -166,9 +165,9 @@ QStringList ExpParameterLines(const TExpParameters& p)
 
 QStringList ImpParameterLines(const TImpParameters& p)
 {
-    QStringList lines{QStringLiteral("FILE=") + Quoted(p.File)};
+    QStringList lines{QStringLiteral("FILE=") + ParamQuoted(p.File)};
     if (!p.Log.isEmpty())
-        lines << QStringLiteral("LOG=") + Quoted(p.Log);
+        lines << QStringLiteral("LOG=") + ParamQuoted(p.Log);
     AddLengths(lines, p.BufSize, p.RecSize);
     lines << YesNo("GRANTS", p.Grants) << YesNo("INDEXES", p.Indexes) << YesNo("ROWS", p.Rows)
           << YesNo("CONSTRAINTS", p.Constraints);
@@ -177,7 +176,7 @@ QStringList ImpParameterLines(const TImpParameters& p)
     else if (p.IncType == 2)
         lines << QStringLiteral("INCTYPE=SYSTEM");
     if (!p.IndexFile.trimmed().isEmpty())
-        lines << QStringLiteral("INDEXFILE=") + Quoted(p.IndexFile);
+        lines << QStringLiteral("INDEXFILE=") + ParamQuoted(p.IndexFile);
     lines << YesNo("IGNORE", p.Ignore) << YesNo("COMMIT", p.Commit) << YesNo("DESTROY", p.Destroy);
 
     if (p.Mode != imUser && p.Mode != imTable) {
@@ -187,8 +186,8 @@ QStringList ImpParameterLines(const TImpParameters& p)
     QStringList from;
     QStringList to;
     for (const QString& entry : p.Users) {
-        from << Quoted(ImpFromUser(entry));
-        to << Quoted(ImpToUser(entry));
+        from << ParamQuoted(ImpFromUser(entry));
+        to << ParamQuoted(ImpToUser(entry));
     }
     AddCommaBlock(lines, "FROMUSER", from);
     AddCommaBlock(lines, "TOUSER", to);
@@ -253,12 +252,12 @@ QString LoadFilePath(const QString& text)
 
 QStringList LoadParameterLines(const TLoadParameters& p)
 {
-    QStringList lines{QStringLiteral("CONTROL=") + Quoted(LoadFilePath(p.Control))};
+    QStringList lines{QStringLiteral("CONTROL=") + ParamQuoted(LoadFilePath(p.Control))};
     const std::pair<const char*, const QString*> files[] = {
         {"DATA=", &p.Data}, {"LOG=", &p.Log}, {"BAD=", &p.Bad}, {"DISCARD=", &p.Discard}};
     for (const auto& [keyword, text] : files)
         if (!text->trimmed().isEmpty())
-            lines << QString::fromLatin1(keyword) + Quoted(LoadFilePath(*text));
+            lines << QString::fromLatin1(keyword) + ParamQuoted(LoadFilePath(*text));
     const std::pair<const char*, const QString*> numbers[] = {
         {"DISCARDMAX=", &p.DiscardMax}, {"SKIP=", &p.Skip}, {"LOAD=", &p.Load},
         {"ERRORS=", &p.Errors},         {"ROWS=", &p.Rows}, {"BINDSIZE=", &p.BindSize}};

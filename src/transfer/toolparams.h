@@ -13,6 +13,11 @@
 // then write into a folder of its own choosing).
 QString ToolFilePath(const QString& text);
 
+// The text between double quotes, as a parameter file holds a name or a path.
+QString ParamQuoted(const QString& text);
+// "KEYWORD=(", the items with a line "," between two, ")".
+void AddSeparatedBlock(QStringList& lines, const char* keyword, const QStringList& items);
+
 // A table of the export's TABLES block: owner "." table in double quotes when both are upper
 // case plain names, else each name between backslash-quote pairs (the tool keeps their case).
 QString ExpTableLine(const QString& owner, const QString& table);

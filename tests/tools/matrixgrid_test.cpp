@@ -52,7 +52,7 @@ TEST(MatrixGrid, PackageAndBodyAreTwoColumnsBodyFirst)
 {
     TMatrixGrid grid;
     const int t1 = grid.AddObjectRow(QStringLiteral("T1"), QStringLiteral("S"), otTable);
-    // Results come ordered by owner, name, type: the specification before the body.
+    // Results come ordered by owner, name, type: the package before its body.
     grid.MarkObject(t1, QStringLiteral("S"), QStringLiteral("PK"), otPackage);
     grid.MarkObject(t1, QStringLiteral("S"), QStringLiteral("PK"), otPackageBody);
     const int t2 = grid.AddObjectRow(QStringLiteral("T2"), QStringLiteral("S"), otTable);
@@ -63,8 +63,8 @@ TEST(MatrixGrid, PackageAndBodyAreTwoColumnsBodyFirst)
     grid.MarkObject(t1, QStringLiteral("S"), QStringLiteral("PK"), -1);
     grid.Finish();
     const QString body = QString::number(otPackageBody);
-    const QString spec = QString::number(otPackage);
-    EXPECT_EQ(ColumnKeys(grid), (QStringList{"S.PK/-1", "S.PK/" + body, "S.PK/" + spec}));
+    const QString package = QString::number(otPackage);
+    EXPECT_EQ(ColumnKeys(grid), (QStringList{"S.PK/-1", "S.PK/" + body, "S.PK/" + package}));
     for (int c = 2; c < 5; ++c) {
         EXPECT_EQ(grid.Cells(c, t1), QStringLiteral("○"));
         EXPECT_EQ(grid.Cells(c, t2), QStringLiteral("○"));

@@ -29,9 +29,6 @@
 
 namespace {
 
-const QString kStoredProcedure = QStringLiteral("STORED_PROCEDURE");
-const QString kExecutable = QStringLiteral("EXECUTABLE");
-const QString kChain = QStringLiteral("CHAIN");
 constexpr int kColumnWidth = 100;
 
 // Closes a query when the scope ends, also on an error.

@@ -29,17 +29,6 @@ namespace {
 const QString kWindow = QStringLiteral("WINDOW");
 const QString kSys = QStringLiteral("SYS");
 
-TqzListView* NewList(const char* name, QWidget* parent)
-{
-    auto* list = new TqzListView(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->SetRowSelect(true);
-    list->setRootIsDecorated(false);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return list;
-}
-
 void SetColumns(TqzListView* list, const QList<std::pair<QString, int>>& columns)
 {
     list->setColumnCount(int(columns.size()));
@@ -125,9 +114,9 @@ TfrmJobGroup::TfrmJobGroup(TfrmObject& owner)
     members->addWidget(m_grpCredentials);
 
     auto* body = new QGridLayout;
-    m_lstAll = NewList("lstAll", grpMembers);
+    m_lstAll = NewRowList("lstAll", grpMembers);
     SetColumns(m_lstAll, {{QStringLiteral("所有者"), 120}, {QStringLiteral("オブジェクト名"), 160}});
-    m_lstSelect = NewList("lstSelect", grpMembers);
+    m_lstSelect = NewRowList("lstSelect", grpMembers);
     m_lstAll->installEventFilter(this);
     m_lstSelect->installEventFilter(this);
     connect(m_lstAll, &QTreeWidget::itemDoubleClicked, this, [this] { btnInsClick(); });

@@ -30,21 +30,10 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("ジョブ履歴");
-constexpr int kHelpContext = 53000;
-constexpr int kWindowIcon = 160;
+const QString kHistoryTitle = QStringLiteral("ジョブ履歴");
+constexpr int kHistoryHelpContext = 53000;
+constexpr int kHistoryIcon = 160;
 constexpr int kSearchHeight = 253;
-
-TqzListView* NewList(const char* name, QWidget* parent)
-{
-    auto* list = new TqzListView(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->SetRowSelect(true);
-    list->setRootIsDecorated(false);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return list;
-}
 
 QLineEdit* NewEdit(const char* name, QWidget* parent)
 {
@@ -70,14 +59,14 @@ QDateTime At(const QDateEdit* date, const QTimeEdit* time)
 
 TfrmJobHistory* TfrmJobHistory::ShowWindow(IObjectWindow* owner)
 {
-    return ShowTool<TfrmJobHistory>(kTitle, owner, kWindowIcon);
+    return ShowTool<TfrmJobHistory>(kHistoryTitle, owner, kHistoryIcon);
 }
 
 TfrmJobHistory::TfrmJobHistory(IObjectWindow* owner)
-    : TqzToolForm(kTitle, owner, QStringLiteral("JOBHISTORY"))
+    : TqzToolForm(kHistoryTitle, owner, QStringLiteral("JOBHISTORY"))
 {
     setObjectName(QStringLiteral("frmJobHistory"));
-    setProperty("helpContext", kHelpContext);
+    setProperty("helpContext", kHistoryHelpContext);
     QAction* actRefresh = NewAction("actRefresh", "最新(&R)", "表示中の情報を変更前の状態に戻します。", 16);
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
@@ -91,7 +80,7 @@ TfrmJobHistory::TfrmJobHistory(IObjectWindow* owner)
 
     m_pagObject = new QTabWidget(this);
     m_pagObject->setObjectName(QStringLiteral("pagObject"));
-    m_lstRunning = NewList("lstRunning", m_pagObject);
+    m_lstRunning = NewRowList("lstRunning", m_pagObject);
     m_pagObject->addTab(m_lstRunning, QStringLiteral("実行中"));
     auto* tabLog = new QWidget(m_pagObject);
     tabLog->setObjectName(QStringLiteral("tabLog"));
@@ -104,7 +93,7 @@ TfrmJobHistory::TfrmJobHistory(IObjectWindow* owner)
     scroll->setWidgetResizable(true);
     scroll->setWidget(BuildSearch());
     scroll->setMaximumHeight(kSearchHeight);
-    m_lstLog = NewList("lstLog", m_splFind);
+    m_lstLog = NewRowList("lstLog", m_splFind);
     m_splFind->addWidget(scroll);
     m_splFind->addWidget(m_lstLog);
     m_splFind->setSizes({kSearchHeight, 400});

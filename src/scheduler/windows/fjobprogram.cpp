@@ -34,8 +34,6 @@ struct ProgramType
 constexpr ProgramType kTypes[] = {{"PLSQL_BLOCK", typPLSQL_BLOCK}, {"STORED_PROCEDURE", typSTORED_PROCEDURE},
                                   {"EXECUTABLE", typEXECUTABLE},   {"EXTERNAL_SCRIPT", typEXTERNAL_SCRIPT},
                                   {"SQL_SCRIPT", typSQL_SCRIPT},   {"BACKUP_SCRIPT", typBACKUP_SCRIPT}};
-const QString kStoredProcedure = QStringLiteral("STORED_PROCEDURE");
-const QString kExecutable = QStringLiteral("EXECUTABLE");
 constexpr int kColName = 0;
 constexpr int kColType = 1;
 constexpr int kColDefault = 2;

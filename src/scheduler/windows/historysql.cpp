@@ -1,11 +1,10 @@
 #include "scheduler/windows/historysql.h"
 
+#include "scheduler/windows/qzjobshared.h"
+
 #include "scheduler/qzjob.h"
 
 namespace {
-
-constexpr int kVer1120 = 11020000;
-constexpr int kVer11202 = 11020002;
 
 const QString kMask = QStringLiteral("'yyyy/mm/dd hh24:mi:ss'");
 

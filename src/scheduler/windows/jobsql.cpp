@@ -4,9 +4,6 @@
 
 namespace {
 
-const QString kStoredProcedure = QStringLiteral("STORED_PROCEDURE");
-const QString kExecutable = QStringLiteral("EXECUTABLE");
-const QString kChain = QStringLiteral("CHAIN");
 const QString kCountCaption = QStringLiteral("引数の数：");
 
 // The kinds of action the values choose.

@@ -4,6 +4,7 @@
 #include "common/qzsub.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzquery.h"
+#include "shell/qzcomctrls.h"
 
 #include <array>
 
@@ -233,4 +234,15 @@ QStringList SchedulerObjectNames(TfrmObject& owner, const QString& schema, const
 bool IsBlankText(const QString& text)
 {
     return TrimWhiteSpace(text).isEmpty();
+}
+
+TqzListView* NewRowList(const char* name, QWidget* parent)
+{
+    auto* list = new TqzListView(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->SetRowSelect(true);
+    list->setRootIsDecorated(false);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
 }

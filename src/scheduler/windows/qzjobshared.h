@@ -9,11 +9,22 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
 class TfrmObject;
+class TqzListView;
 
 // The versions the scheduler windows switch on, as DBVerEx gives them.
 inline constexpr int kVer1120 = 11020000;
+inline constexpr int kVer11202 = 11020002;
 inline constexpr int kVer12102 = 12010002;
+
+// The action types of programs and jobs.
+inline const QString kStoredProcedure = QStringLiteral("STORED_PROCEDURE");
+inline const QString kExecutable = QStringLiteral("EXECUTABLE");
+inline const QString kChain = QStringLiteral("CHAIN");
+
+// A read-only list of whole rows, several selectable.
+TqzListView* NewRowList(const char* name, QWidget* parent);
 
 // Empty or only blanks.
 bool IsBlankText(const QString& text);
