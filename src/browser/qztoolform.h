@@ -32,6 +32,9 @@ public:
     // The open window of the class for the owner's connection, or a new one opened with the
     // icon; null without an owner. T makes TqzToolForm a friend when its constructor is private.
     template <class T> static T* ShowTool(const QString& title, IObjectWindow* owner, int icon);
+    // As above; a window made now opens at firstSize until the user has sized one of its kind.
+    template <class T>
+    static T* ShowTool(const QString& title, IObjectWindow* owner, int icon, const QSize& firstSize);
 
     // "title - user @ database" of the connection.
     static QString ToolCaption(const QString& title, const IObjectWindow* owner);
@@ -103,6 +106,16 @@ template <class T> T* TqzToolForm::ShowTool(const QString& title, IObjectWindow*
         return open;
     auto* window = new T(owner);
     window->Open(icon);
+    return window;
+}
+
+template <class T>
+T* TqzToolForm::ShowTool(const QString& title, IObjectWindow* owner, int icon, const QSize& firstSize)
+{
+    const bool open = FindOpen<T>(title, owner) != nullptr;
+    T* window = ShowTool<T>(title, owner, icon);
+    if (window && !open)
+        window->SizeFirstOpening(firstSize);
     return window;
 }
 

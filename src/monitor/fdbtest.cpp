@@ -10,7 +10,6 @@
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/loadtestscript.h"
-#include "monitor/monitorwindows.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -85,11 +84,7 @@ QString StatDescription(const QString& name)
 
 TfrmDBTest* TfrmDBTest::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmDBTest>(kDBTestTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmDBTest>(kDBTestTitle, owner, kDBTestIcon);
-    if (window && !open)
-        SizeFirstOpening(*window, QSize(820, 620));
-    return window;
+    return ShowTool<TfrmDBTest>(kDBTestTitle, owner, kDBTestIcon, QSize(820, 620));
 }
 
 TfrmDBTest::TfrmDBTest(IObjectWindow* owner)

@@ -6,7 +6,6 @@
 #include "common/qzwaitcursor.h"
 #include "monitor/actionhints.h"
 #include "monitor/indexadvicedb.h"
-#include "monitor/monitorwindows.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -65,7 +64,7 @@ TfrmIndexAdviser* TfrmIndexAdviser::Create(IObjectWindow* owner)
         return nullptr;
     auto* window = new TfrmIndexAdviser(owner);
     window->Open(kAdvIndexImage);
-    SizeFirstOpening(*window, QSize(905, 650));
+    window->SizeFirstOpening(QSize(905, 650));
     return window;
 }
 

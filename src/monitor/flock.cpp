@@ -7,7 +7,6 @@
 #include "common/qzwaitcursor.h"
 #include "monitor/ftrace.h"
 #include "monitor/monitortext.h"
-#include "monitor/monitorwindows.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -59,11 +58,7 @@ const QString kFolderTitle = QStringLiteral("アラートログファイル格�
 
 TfrmLock* TfrmLock::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmLock>(kLockTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmLock>(kLockTitle, owner, kLockWindowIcon);
-    if (window && !open)
-        SizeFirstOpening(*window, QSize(1100, 560));
-    return window;
+    return ShowTool<TfrmLock>(kLockTitle, owner, kLockWindowIcon, QSize(1100, 560));
 }
 
 TfrmLock::TfrmLock(IObjectWindow* owner)

@@ -7,7 +7,6 @@
 #include "common/qzsubdialogs.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/fstatlist.h"
-#include "monitor/monitorwindows.h"
 #include "monitor/perfstatements.h"
 #include "monitor/statementlistoutput.h"
 #include "platform/db/qzdberror.h"
@@ -112,11 +111,7 @@ private:
 
 TfrmPerform* TfrmPerform::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmPerform>(kPerformTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmPerform>(kPerformTitle, owner, kPerformIcon);
-    if (window && !open)
-        SizeFirstOpening(*window, QSize(900, 520));
-    return window;
+    return ShowTool<TfrmPerform>(kPerformTitle, owner, kPerformIcon, QSize(900, 520));
 }
 
 TfrmPerform::TfrmPerform(IObjectWindow* owner)

@@ -8,7 +8,6 @@
 #include "common/qzwaitcursor.h"
 #include "monitor/ftrace.h"
 #include "monitor/monitortext.h"
-#include "monitor/monitorwindows.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
@@ -153,11 +152,9 @@ void ShowPrivilegeWarning(const EDatabaseError& e)
 TfrmSession* TfrmSession::ShowWindow(IObjectWindow* owner)
 {
     const bool open = FindOpen<TfrmSession>(kSessionTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmSession>(kSessionTitle, owner, kSessionWindowIcon);
-    if (window && !open) {
-        SizeFirstOpening(*window, QSize(960, 600));
+    auto* window = ShowTool<TfrmSession>(kSessionTitle, owner, kSessionWindowIcon, QSize(960, 600));
+    if (window && !open)
         window->ApplyListHeight();
-    }
     return window;
 }
 

@@ -7,7 +7,6 @@
 #include "monitor/actionhints.h"
 #include "monitor/findexadviser.h"
 #include "monitor/ftraceexec.h"
-#include "monitor/monitorwindows.h"
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
@@ -77,11 +76,7 @@ QStringList SQLCatchRowTexts(const TTraceItem& item)
 
 TfrmSQLCatch* TfrmSQLCatch::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmSQLCatch>(kCatchTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmSQLCatch>(kCatchTitle, owner, kCatchIcon);
-    if (window && !open)
-        SizeFirstOpening(*window, QSize(900, 640));
-    return window;
+    return ShowTool<TfrmSQLCatch>(kCatchTitle, owner, kCatchIcon, QSize(900, 640));
 }
 
 TfrmSQLCatch::TfrmSQLCatch(IObjectWindow* owner)

@@ -8,7 +8,6 @@
 #include "monitor/crudmatrix.h"
 #include "monitor/ftraceexec.h"
 #include "monitor/indexadvicedb.h"
-#include "monitor/monitorwindows.h"
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
@@ -45,11 +44,7 @@ constexpr int kCrudSQLColumn = 5;
 
 TfrmSQLCRUD* TfrmSQLCRUD::ShowWindow(IObjectWindow* owner)
 {
-    const bool open = FindOpen<TfrmSQLCRUD>(kCrudTitle, owner) != nullptr;
-    auto* window = ShowTool<TfrmSQLCRUD>(kCrudTitle, owner, kCrudIcon);
-    if (window && !open)
-        SizeFirstOpening(*window, QSize(900, 600));
-    return window;
+    return ShowTool<TfrmSQLCRUD>(kCrudTitle, owner, kCrudIcon, QSize(900, 600));
 }
 
 TfrmSQLCRUD::TfrmSQLCRUD(IObjectWindow* owner)

@@ -11,7 +11,6 @@
 #include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "monitor/monitortext.h"
-#include "monitor/monitorwindows.h"
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzstandintool.h"
 #include "shell/eabort.h"
@@ -130,7 +129,7 @@ TfrmTrace* TfrmTrace::Open(TfrmObject* owner, const QString& caption, const QStr
     if (!window->m_txtTraceFile->IsNull())
         window->LoadText(window->m_txtLog, window->m_txtTraceFile->text().trimmed());
     window->ShowChild();
-    SizeFirstOpening(*window, QSize(800, 600));
+    window->SizeFirstOpening(QSize(800, 600));
     return window;
 }
 

@@ -7,12 +7,8 @@
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
 #include "monitor/fsqlcrud.h"
-#include "shell/fmain.h"
-#include "shell/guisettings.h"
 #include "shell/qzforms.h"
 #include "shell/qzwinreg.h"
-
-#include <QMdiSubWindow>
 
 void RegisterMonitorWindows()
 {
@@ -33,12 +29,4 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmSQLCatch::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmSQLCRUD"),
                              [](IObjectWindow* owner) { TfrmSQLCRUD::ShowWindow(owner); });
-}
-
-void SizeFirstOpening(TqzForm& form, const QSize& size)
-{
-    if (GuiSettings::ReadInt(form.SizeKey(), QStringLiteral("Width"), -1) >= 0 || !frmMain)
-        return;
-    if (QMdiSubWindow* frame = frmMain->SubWindowOf(&form))
-        frame->resize(size);
 }

@@ -350,6 +350,14 @@ void TqzForm::CloseWindow()
         close();
 }
 
+void TqzForm::SizeFirstOpening(const QSize& size)
+{
+    if (GuiSettings::ReadInt(SizeKey(), QStringLiteral("Width"), -1) >= 0 || !frmMain)
+        return;
+    if (QMdiSubWindow* frame = frmMain->SubWindowOf(this))
+        frame->resize(size);
+}
+
 void TqzForm::Compile(QObject* /*sender*/)
 {
 }

@@ -120,6 +120,9 @@ public:
     // Closes the form and its frame in the main window's MDI area (closing the form alone
     // would leave the frame behind, empty).
     void CloseWindow();
+    // The frame in the MDI area takes the size when no size of this form is stored yet (a
+    // first opening sized for what the form shows).
+    void SizeFirstOpening(const QSize& size);
     // Shows the form as an application-modal window over the main window and returns when it
     // has closed (for the forms that are dialogs of another window).
     void ShowModalWindow();
