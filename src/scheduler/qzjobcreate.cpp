@@ -82,8 +82,9 @@ void AddCreateJob(TJobSQLContext& context, const TJobInf& job)
 void AddStepAttribute(QStringList& lines, const TChainStepInf& step, TSchedulerAttribute attribute,
                       const QString& value, bool isText)
 {
-    lines << ChainStepAttributeSQL(step.sChainSchema, step.sChainObject, step.sObject, attribute, value,
-                                   isText);
+    // The step name is a list there: a name that needs quotes is written with them.
+    lines << ChainStepAttributeSQL(step.sChainSchema, step.sChainObject, QuoteIdentifier(step.sObject),
+                                   attribute, value, isText);
 }
 
 } // namespace
@@ -290,7 +291,8 @@ QString CreateChainRuleSQL(TJobSQLContext& context)
             lines << QStringLiteral("  chain_name          => ") +
                          QuotedName(rule.sChainSchema, rule.sChainObject);
         if (!rule.sObject.isEmpty())
-            lines << QStringLiteral(", rule_name           => ") + QuoteLiteral(rule.sObject);
+            lines << QStringLiteral(", rule_name           => ") +
+                         QuoteLiteral(QuoteIdentifier(rule.sObject));
         if (!rule.sCondition.isEmpty())
             lines << QStringLiteral(", condition           => ") + QuoteLiteral(rule.sCondition);
         if (!rule.sAction.isEmpty())
@@ -314,7 +316,8 @@ QString CreateChainStepSQL(TJobSQLContext& context)
             lines << QStringLiteral("  chain_name          => ") +
                          QuotedName(step.sChainSchema, step.sChainObject);
         if (!step.sObject.isEmpty())
-            lines << QStringLiteral(", step_name           => ") + QuoteLiteral(step.sObject);
+            lines << QStringLiteral(", step_name           => ") +
+                         QuoteLiteral(QuoteIdentifier(step.sObject));
         if (!step.sProgramObject.isEmpty())
             lines << (event ? QStringLiteral(", event_schedule_name => ")
                             : QStringLiteral(", program_name        => ")) +

@@ -294,6 +294,29 @@ TEST_F(ChainScripts, HostileNamesStayNames)
         EXPECT_TRUE(run.contains(QStringLiteral(",JOB_NAME        => ") + QuoteLiteral(h.quoted())))
             << S(run);
 
+        // The rule and step editors' definitions and step attributes.
+        TChainRuleInf rule;
+        rule.sChainSchema = rule.sChainObject = rule.sObject = h.name();
+        rule.sCondition = QStringLiteral("TRUE");
+        rule.sAction = QStringLiteral("END");
+        const QString define = RuleCreateScript(rule, kNewest);
+        EXPECT_TRUE(define.contains(QStringLiteral(", rule_name           => ") + QuoteLiteral(h.quoted())))
+            << S(define);
+        TChainStepInf step;
+        step.sChainSchema = step.sChainObject = step.sObject = h.name();
+        step.sStepType = QStringLiteral("PROGRAM");
+        step.sProgramSchema = step.sProgramObject = h.name();
+        const QString create = StepCreateScript(step, kNewest);
+        EXPECT_TRUE(create.contains(QStringLiteral(", step_name           => ") + QuoteLiteral(h.quoted())))
+            << S(create);
+        EXPECT_TRUE(create.contains(QStringLiteral(",STEP_NAME       =>  ") + QuoteLiteral(h.quoted())))
+            << S(create);
+        TChainStepInf paused = step;
+        paused.bPause = true;
+        const QString alter = StepAlterScript(paused, step, kNewest);
+        EXPECT_TRUE(alter.contains(QStringLiteral(",STEP_NAME       =>  ") + QuoteLiteral(h.quoted())))
+            << S(alter);
+
         const QString wrapped = "\"" + QString(h.name()).replace("\"", "\"\"") + "\"";
         EXPECT_EQ(SplitStepDestination(wrapped + "." + wrapped), (TqzStepDestination{h.name(), h.name()}))
             << h.Name;

@@ -368,7 +368,8 @@ TEST_F(JobCreate, ChainAndRule)
     rules.ChainRuleInf << rule;
     EXPECT_EQ(S(Create(sqlCreateChainRule, rules)),
               S(Crlf({"DBMS_SCHEDULER.DEFINE_CHAIN_RULE(", "  chain_name          => 'BATCH.CH'",
-                      ", rule_name           => 'r1'", ", condition           => 'S1 COMPLETED'",
+                      // A lower-case name as the dictionary holds it keeps its case.
+                      ", rule_name           => '\"r1\"'", ", condition           => 'S1 COMPLETED'",
                       ", action              => 'START S2'", ");"})));
 }
 

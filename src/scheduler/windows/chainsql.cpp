@@ -146,11 +146,13 @@ QString StepAlterScript(const TChainStepInf& step, const TChainStepInf& old, int
     TJobStructure job;
     TChainStepInf inf = step;
     inf.sSchema = step.sChainSchema;
+    // The alter takes a list of step names, each written as SQL writes it.
+    inf.sObject = QuoteIdentifier(step.sObject);
     TChainStepInf before = old;
     before.sSchema = step.sChainSchema;
     before.sChainSchema = step.sChainSchema;
     before.sChainObject = step.sChainObject;
-    before.sObject = step.sObject;
+    before.sObject = inf.sObject;
     job.ChainStepInf << inf;
     job.ChainStepInfOld << before;
     return ChainScriptBlock(GetJobSQL(sqlAlterChainStep, job, dbVerEx));

@@ -2,14 +2,19 @@
 
 #include "browser/fobject.h"
 #include "common/qzobjtype.h"
+#include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
+#include "common/qzsubwidgets.h"
 #include "common/qzwaitcursor.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "scheduler/windows/chainsql.h"
+#include "scheduler/windows/fjobchainrule.h"
+#include "scheduler/windows/fjobchainstep.h"
 #include "scheduler/windows/qzjobshared.h"
 #include "shell/eabort.h"
+#include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
@@ -108,7 +113,16 @@ TfrmJobChain::TfrmJobChain(TfrmObject& owner)
                                QStringLiteral("選択中のオブジェクトを削除します。"), 41);
     connect(m_actlstDelete, &QAction::triggered, this,
             [this] { RunCommand(this, [this] { actlstDeleteExecute(); }); });
+    m_actNew = NewAction(QStringLiteral("actNew"), QStringLiteral("新規(&N)"),
+                         QStringLiteral("新しいオブジェクトを作成します。"), otJobChain);
+    connect(m_actNew, &QAction::triggered, this, [this] { RunCommand(this, [this] { actNewExecute(); }); });
+    m_actlstOpen = NewAction(QStringLiteral("actlstOpen"), QStringLiteral("開く(&O)"),
+                             QStringLiteral("選択中のオブジェクトを開きます。"), 17);
+    connect(m_actlstOpen, &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { actlstOpenExecute(); }); });
     mnuObject()->addSeparator();
+    mnuObject()->addAction(m_actNew);
+    mnuObject()->addAction(m_actlstOpen);
     mnuObject()->addAction(m_actlstDelete);
 
     m_tabRule = BuildListPage(QStringLiteral("Rule"), m_txtRuleFind, m_lstRule);
@@ -129,13 +143,22 @@ QWidget* TfrmJobChain::BuildListPage(const QString& prefix, TqzStrEdit*& find, T
     auto* search = new QPushButton(QStringLiteral("検索"), page);
     search->setObjectName(QStringLiteral("btn") + prefix + QStringLiteral("Find"));
     connect(search, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { FindExecute(); }); });
+    const auto button = [&](const QString& caption, const QString& name, QAction* action) {
+        auto* b = new QPushButton(caption, page);
+        b->setObjectName(QStringLiteral("btn") + prefix + name);
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, b, &QWidget::setEnabled);
+        return b;
+    };
     auto* drop = new QPushButton(QStringLiteral("削除"), page);
     drop->setObjectName(QStringLiteral("btn") + prefix + QStringLiteral("Delete"));
     connect(drop, &QPushButton::clicked, m_actlstDelete, &QAction::trigger);
     connect(m_actlstDelete, &QAction::enabledChanged, drop, &QWidget::setEnabled);
     bar->addWidget(find, 1);
     bar->addWidget(search);
+    bar->addWidget(button(QStringLiteral("新規"), QStringLiteral("New"), m_actNew));
     bar->addWidget(drop);
+    bar->addWidget(button(QStringLiteral("開く"), QStringLiteral("Open"), m_actlstOpen));
 
     list = new TqzListView(page);
     list->setObjectName(QStringLiteral("lst") + prefix);
@@ -148,6 +171,8 @@ QWidget* TfrmJobChain::BuildListPage(const QString& prefix, TqzStrEdit*& find, T
     connect(list, &QWidget::customContextMenuRequested, this,
             [this, shown](const QPoint& at) { mnuObject()->popup(shown->viewport()->mapToGlobal(at)); });
     connect(list, &QTreeWidget::itemSelectionChanged, this, &TfrmJobChain::UpdateActions);
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunCommand(this, [this] { actlstOpenExecute(); }); });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,8 +184,13 @@ QWidget* TfrmJobChain::BuildListPage(const QString& prefix, TqzStrEdit*& find, T
 bool TfrmJobChain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_lstRule || watched == m_lstStep)) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete) {
             RunCommand(this, [this] { actlstDeleteExecute(); });
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunCommand(this, [this] { actlstOpenExecute(); });
             return true;
         }
     }
@@ -184,6 +214,7 @@ void TfrmJobChain::UpdateActions()
     actDelete()->setEnabled(!IsNew() && IsActive(tabDefine()));
     const TqzListView* list = ActiveList();
     m_actlstDelete->setEnabled(list && !list->selectedItems().isEmpty());
+    m_actlstOpen->setEnabled(m_actlstDelete->isEnabled());
 }
 
 TqzListView* TfrmJobChain::ActiveList() const
@@ -279,6 +310,8 @@ void TfrmJobChain::ShowPageData()
         RebuildRules();
     else if (IsActive(m_tabStep))
         RebuildSteps();
+    if (IsActive(m_tabRule) || IsActive(m_tabStep))
+        m_actNew->setIcon(TqzImageList::instance().Icon(IsActive(m_tabRule) ? kImageRule : kImageStep));
     UpdateActions();
 }
 
@@ -401,4 +434,61 @@ void TfrmJobChain::actlstDeleteExecute()
     }
     ShowMessageBox(QStringLiteral("オブジェクトが削除されました。"), MB_OK | MB_ICONINFORMATION);
     Reload(m_actlstDelete);
+}
+
+void TfrmJobChain::actNewExecute()
+{
+    if (!m_actNew->isEnabled())
+        return;
+    if (IsActive(m_tabRule)) {
+        TChainRuleInf rule;
+        rule.sSchema = rule.sChainSchema = Schema();
+        rule.sChainObject = ObjectName();
+        TfrmJobRule::Create(Owner(), rule, AppOption.OpenMode);
+    } else if (IsActive(m_tabStep)) {
+        TChainStepInf step;
+        step.sSchema = step.sChainSchema = Schema();
+        step.sChainObject = ObjectName();
+        TfrmJobStep::Create(Owner(), step, AppOption.OpenMode);
+    }
+}
+
+void TfrmJobChain::actlstOpenExecute()
+{
+    TqzListView* list = ActiveList();
+    if (!list)
+        return;
+    QList<QTreeWidgetItem*> items;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected())
+            items << list->topLevelItem(i);
+    struct DefaultMessage
+    {
+        ~DefaultMessage()
+        {
+            if (frmMain)
+                frmMain->SetDefMessage();
+        }
+    } reset;
+    // An editor already open comes to the front and its quiet stop ends the walk; the items
+    // not opened stay selected.
+    for (int done = 0; done < items.size() && !IsEscapePressed(); ++done) {
+        if (frmMain)
+            frmMain->SetLoopMessage(done, static_cast<int>(items.size()));
+        QTreeWidgetItem* item = items.at(done);
+        if (list == m_lstRule) {
+            TChainRuleInf rule;
+            rule.sSchema = rule.sChainSchema = Schema();
+            rule.sChainObject = ObjectName();
+            rule.sObject = item->text(0);
+            TfrmJobRule::Create(Owner(), rule, AppOption.OpenMode);
+        } else {
+            TChainStepInf step;
+            step.sSchema = step.sChainSchema = Schema();
+            step.sChainObject = ObjectName();
+            step.sObject = item->text(0);
+            TfrmJobStep::Create(Owner(), step, AppOption.OpenMode);
+        }
+        item->setSelected(false);
+    }
 }

@@ -30,11 +30,17 @@ public:
     TqzListView* lstRule() const { return m_lstRule; }
     TqzListView* lstStep() const { return m_lstStep; }
     QAction* actlstDelete() const { return m_actlstDelete; }
+    QAction* actNew() const { return m_actNew; }
+    QAction* actlstOpen() const { return m_actlstOpen; }
 
     void ChangedIsNew() override;
     void UpdateActions() override;
     // Drops the selected rules or steps of the active page in one block.
     void actlstDeleteExecute();
+    // A new rule or step, by the active page.
+    void actNewExecute();
+    // The editors of the selected rules or steps of the active page.
+    void actlstOpenExecute();
     // Applies the active page's find text when it differs from the one last applied.
     void FindExecute();
 
@@ -70,4 +76,6 @@ private:
     TqzListView* m_lstRule = nullptr;
     TqzListView* m_lstStep = nullptr;
     QAction* m_actlstDelete = nullptr;
+    QAction* m_actNew = nullptr;
+    QAction* m_actlstOpen = nullptr;
 };

@@ -168,7 +168,11 @@ const std::vector<Signature>& signatures()
           {"TIMEOUT", false}}},
         {"DBMS_SCHEDULER",
          "ALTER_CHAIN",
-         {{"CHAIN_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
+         {{"CHAIN_NAME", true},
+          {"STEP_NAME", true},
+          {"ATTRIBUTE", true},
+          {"VALUE", false},
+          {"CHAR_VALUE", false}}},
         {"DBMS_SCHEDULER",
          "ALTER_RUNNING_CHAIN",
          {{"JOB_NAME", true}, {"STEP_NAME", true}, {"ATTRIBUTE", true}, {"VALUE", true}}},
@@ -1202,6 +1206,32 @@ private:
         static const QStringList flags = {
             QStringLiteral("SKIP"), QStringLiteral("PAUSE"), QStringLiteral("PAUSE_BEFORE"),
             QStringLiteral("RESTART_ON_RECOVERY"), QStringLiteral("RESTART_ON_FAILURE")};
+        // The text overload: the credential or the destination of the steps (null clears it).
+        const bool named =
+            attribute == QLatin1String("CREDENTIAL_NAME") || attribute == QLatin1String("DESTINATION_NAME");
+        if (named != m_v.has("CHAR_VALUE") || (!named && !m_v.has("VALUE")))
+            throw WrongArguments{m_procedure};
+        if (named) {
+            Name value;
+            if (!m_v.isNull("CHAR_VALUE"))
+                value = parseName(m_session, text("CHAR_VALUE"));
+            for (const Name& step : parseNames(m_session, text("STEP_NAME"))) {
+                const QString sub = QStringLiteral("STEP:") + step.name;
+                if (get(chain.id, "STEP_TYPE", sub).isEmpty())
+                    throw OraError(27476, QStringLiteral("%1 does not exist")
+                                              .arg(quotedPair(m_session, chain.name, step.name)));
+                if (attribute == QLatin1String("CREDENTIAL_NAME")) {
+                    set(chain.id, "CREDENTIAL_OWNER", value.name.isEmpty() ? QString() : value.owner, sub);
+                    set(chain.id, "CREDENTIAL_NAME", value.name, sub);
+                } else {
+                    set(chain.id, "DESTINATION",
+                        value.name.isEmpty() ? QString()
+                                             : QStringLiteral("\"%1\".\"%2\"").arg(value.owner, value.name),
+                        sub);
+                }
+            }
+            return;
+        }
         if (!flags.contains(attribute))
             throw OraError(27469,
                            QStringLiteral("%1 is not a valid chain step attribute").arg(text("ATTRIBUTE")));

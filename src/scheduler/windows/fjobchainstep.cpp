@@ -1,0 +1,329 @@
+#include "scheduler/windows/fjobchainstep.h"
+
+#include "browser/fobject.h"
+#include "common/qzobjtype.h"
+#include "common/qzsub.h"
+#include "common/qzwaitcursor.h"
+#include "platform/db/qzquery.h"
+#include "scheduler/windows/chainsql.h"
+#include "scheduler/windows/qzjobshared.h"
+#include "shell/qzstdctl.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+struct StepTypeItem
+{
+    const char* Text;
+    const char* Type; // STEP_TYPE
+};
+constexpr std::array<StepTypeItem, 3> kStepTypes{
+    {{"プログラム", "PROGRAM"}, {"イベント・スケジュール", "EVENT_SCHEDULE"}, {"チェーン", "SUBCHAIN"}}};
+constexpr int kEventSchedule = 1;
+constexpr int kSubchain = 2;
+
+int StepTypeIndex(const QString& type)
+{
+    for (int i = 0; i < static_cast<int>(kStepTypes.size()); ++i)
+        if (type == QLatin1String(kStepTypes[i].Type))
+            return i;
+    return -1;
+}
+
+bool IsTrue(TqzQuery& row, int column)
+{
+    return row.fields(column).asString() == QLatin1String("TRUE");
+}
+
+} // namespace
+
+const TqzJobEditorKind& TfrmJobStep::Kind()
+{
+    static const TqzJobEditorKind kind{
+        {QStringLiteral("STEP"), otJobStep, QStringLiteral("JOBSTEP"), 52900, QSize(560, 520), true},
+        QStringLiteral("STEP"),
+        QStringLiteral("ステップ"),
+        sqlSelChainStep};
+    return kind;
+}
+
+TfrmJobStep* TfrmJobStep::Create(TfrmObject& owner, const TChainStepInf& step, TOpenMode mode)
+{
+    return OpenItemEditor<TfrmJobStep>(owner, step.sChainSchema, step.sChainObject, step.sObject, mode);
+}
+
+TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
+    : TqzChainItemEditor(owner, Kind(), chain)
+{
+    setObjectName(QStringLiteral("frmJobStep"));
+    const int version = owner.DBVerEx();
+    auto* page = new QVBoxLayout(tabDefine());
+
+    auto* typeRow = new QHBoxLayout;
+    m_cmbStepType = Track(new TqzComboBox(tabDefine()));
+    m_cmbStepType->setObjectName(QStringLiteral("cmbStepType"));
+    for (const StepTypeItem& item : kStepTypes)
+        m_cmbStepType->addItem(QString::fromUtf8(item.Text));
+    typeRow->addWidget(new QLabel(QStringLiteral("タイプ"), tabDefine()));
+    typeRow->addWidget(m_cmbStepType, 1);
+    page->addLayout(typeRow);
+
+    // A group of an owner box and a name box, each offering its list when dropped down.
+    const auto group = [&](const char* name, const QString& caption, const char* schemaName,
+                           const char* objectName, TqzDropDownComboBox*& schema,
+                           TqzDropDownComboBox*& object) {
+        auto* box = new QGroupBox(caption, tabDefine());
+        box->setObjectName(QString::fromLatin1(name));
+        auto* grid = new QGridLayout(box);
+        for (auto [combo, comboName] : {std::pair{&schema, schemaName}, std::pair{&object, objectName}}) {
+            *combo = Track(new TqzDropDownComboBox(box));
+            (*combo)->setObjectName(QString::fromLatin1(comboName));
+            (*combo)->SetEditable(true);
+            (*combo)->SetCharCase(TEditCharCase::ecUpperCase);
+        }
+        grid->addWidget(new QLabel(QStringLiteral("スキーマ"), box), 0, 0);
+        grid->addWidget(schema, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), box), 1, 0);
+        grid->addWidget(object, 1, 1);
+        grid->setColumnStretch(1, 1);
+        page->addWidget(box);
+        TqzDropDownComboBox* owners = schema;
+        owners->OnDropDown = [this, owners] {
+            const TqzSqlWaitCursor wait;
+            QStringList users;
+            Owner().GetUser(users, true);
+            FillDropDown(owners, users);
+        };
+        return box;
+    };
+    m_grpProgram = group("grpProgram", QString::fromUtf8(kStepTypes[0].Text), "cmbProgramSchema",
+                         "cmbProgramObject", m_cmbProgramSchema, m_cmbProgramObject);
+    m_grpCredential = group("grpCredentioal", QStringLiteral("資格証明"), "cmbCreSchema", "cmbCreObject",
+                            m_cmbCreSchema, m_cmbCreObject);
+    m_grpDestination = group("grpDestination", QStringLiteral("宛先"), "cmbDesSchema", "cmbDesObject",
+                             m_cmbDesSchema, m_cmbDesObject);
+    m_cmbProgramObject->OnDropDown = [this] { FillDropDown(m_cmbProgramObject, TargetNames()); };
+    m_cmbCreObject->OnDropDown = [this] { FillDropDown(m_cmbCreObject, CredentialNames()); };
+    m_cmbDesObject->OnDropDown = [this] { FillDropDown(m_cmbDesObject, DestinationNames()); };
+
+    const auto check = [&](const char* name, const char* caption) {
+        auto* box = Track(new TqzCheckBox(QString::fromUtf8(caption), tabDefine()));
+        box->setObjectName(QString::fromLatin1(name));
+        page->addWidget(box);
+        return box;
+    };
+    m_chkSkip = check("chkSkip", "スキップ (SKIP)");
+    m_chkPause = check("chkPause", "一時停止 (PAUSE)");
+    m_chkPauseBefore = check("chkPauseBefore", "一時停止:開始前 (PAUSE_BEFORE)");
+    m_chkRestartOnRecovery = check("chkRestartOnRecovery", "リカバリ時に再起動 (RESTART_ON_RECOVERY)");
+    m_chkRestartOnFailure = check("chkRestartOnFailure", "失敗時に再起動 (RESTART_ON_FAILURE)");
+    page->addStretch(1);
+
+    // Credentials, destinations and restart on failure came with 11.2, pause before with 11.2.0.2.
+    const bool from112 = version >= kVer1120;
+    m_grpCredential->setVisible(from112);
+    m_grpDestination->setVisible(from112);
+    m_chkRestartOnFailure->setVisible(from112);
+    m_chkPauseBefore->setVisible(version >= kVer11202);
+
+    connect(m_cmbStepType, &QComboBox::currentIndexChanged, this, &TfrmJobStep::ShowStepType);
+}
+
+void TfrmJobStep::ShowStepType()
+{
+    m_grpProgram->setTitle(m_cmbStepType->currentText());
+}
+
+void TfrmJobStep::ChangedIsNew()
+{
+    TqzChainItemEditor::ChangedIsNew();
+    // Type and target are fixed once the step exists.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cmbStepType, m_cmbProgramSchema, m_cmbProgramObject})
+        w->setEnabled(IsNew());
+}
+
+QStringList TfrmJobStep::Names(const QString& sql, const QString& owner) const
+{
+    if (IsBlankText(owner))
+        return {};
+    const TqzSqlWaitCursor wait;
+    TqzQuery* query = Owner().OpenSQLWithParams(sql, {owner});
+    struct Close
+    {
+        TqzQuery* q;
+        ~Close() { q->close(); }
+    } close{query};
+    QStringList names;
+    for (; !query->eof(); query->next())
+        names << query->fields(0).asString();
+    return names;
+}
+
+QStringList TfrmJobStep::TargetNames() const
+{
+    const QString owner = m_cmbProgramSchema->currentText();
+    switch (m_cmbStepType->currentIndex()) {
+    case kEventSchedule:
+        return Names(
+            QStringLiteral("SELECT SCHEDULE_NAME FROM ALL_SCHEDULER_SCHEDULES WHERE OWNER LIKE :OWNER "
+                           "AND SCHEDULE_TYPE = ") +
+                QuoteLiteral(QStringLiteral("EVENT")) + QStringLiteral(" ORDER BY SCHEDULE_NAME"),
+            owner);
+    case kSubchain: {
+        // A chain is never its own subchain.
+        QStringList chains =
+            Names(QStringLiteral("SELECT CHAIN_NAME FROM ALL_SCHEDULER_CHAINS WHERE OWNER LIKE "
+                                 ":OWNER ORDER BY CHAIN_NAME"),
+                  owner);
+        chains.removeAll(ChainName());
+        return chains;
+    }
+    default:
+        return Names(Owner().DBAMODE()
+                         ? QStringLiteral("SELECT PROGRAM_NAME FROM DBA_SCHEDULER_PROGRAMS WHERE "
+                                          "OWNER LIKE :OWNER ORDER BY PROGRAM_NAME")
+                         : QStringLiteral("SELECT PROGRAM_NAME FROM ALL_SCHEDULER_PROGRAMS WHERE "
+                                          "OWNER LIKE :OWNER ORDER BY PROGRAM_NAME"),
+                     owner);
+    }
+}
+
+QStringList TfrmJobStep::CredentialNames() const
+{
+    return Names(
+        QStringLiteral("SELECT CREDENTIAL_NAME FROM ALL_SCHEDULER_CREDENTIALS WHERE OWNER LIKE :OWNER "
+                       "ORDER BY CREDENTIAL_NAME"),
+        m_cmbCreSchema->currentText());
+}
+
+QStringList TfrmJobStep::DestinationNames() const
+{
+    return Names(QStringLiteral("SELECT DESTINATION_NAME FROM ALL_SCHEDULER_DB_DESTS WHERE OWNER LIKE :OWNER "
+                                "ORDER BY DESTINATION_NAME"),
+                 m_cmbDesSchema->currentText());
+}
+
+void TfrmJobStep::InitControls()
+{
+    for (TqzComboBox* box : {m_cmbProgramSchema, m_cmbProgramObject, m_cmbCreSchema, m_cmbCreObject,
+                             m_cmbDesSchema, m_cmbDesObject})
+        box->SetCurrentTextAsIs(QString());
+    for (TqzCheckBox* box :
+         {m_chkSkip, m_chkPause, m_chkPauseBefore, m_chkRestartOnRecovery, m_chkRestartOnFailure})
+        box->setChecked(false);
+    ShowStepType();
+}
+
+void TfrmJobStep::LoadRow(TqzQuery& row)
+{
+    m_cmbCreSchema->SetCurrentTextAsIs(row.fields(3).asString());
+    m_cmbCreObject->SetCurrentTextAsIs(row.fields(4).asString());
+    const TqzStepDestination destination = SplitStepDestination(row.fields(5).asString());
+    m_cmbDesSchema->SetCurrentTextAsIs(destination.Owner);
+    m_cmbDesObject->SetCurrentTextAsIs(destination.Name);
+    m_chkSkip->setChecked(IsTrue(row, 6));
+    m_chkPause->setChecked(IsTrue(row, 7));
+    if (DBVerEx() >= kVer11202)
+        m_chkPauseBefore->setChecked(IsTrue(row, 8));
+    m_chkRestartOnRecovery->setChecked(IsTrue(row, 9));
+    m_chkRestartOnFailure->setChecked(IsTrue(row, 10));
+    const int type = StepTypeIndex(row.fields(11).asString());
+    if (type >= 0)
+        m_cmbStepType->setCurrentIndex(type);
+    ShowStepType();
+    const int target = m_cmbStepType->currentIndex() == kEventSchedule ? 14 : 12;
+    m_cmbProgramSchema->SetCurrentTextAsIs(row.fields(target).asString());
+    m_cmbProgramObject->SetCurrentTextAsIs(row.fields(target + 1).asString());
+}
+
+QList<QWidget*> TfrmJobStep::TrackedControls() const
+{
+    return {
+        m_cmbProgramSchema,   m_cmbProgramObject, m_cmbCreSchema, m_cmbCreObject,   m_cmbDesSchema,
+        m_cmbDesObject,       m_chkSkip,          m_chkPause,     m_chkPauseBefore, m_chkRestartOnRecovery,
+        m_chkRestartOnFailure};
+}
+
+void TfrmJobStep::CheckCompile()
+{
+    TqzJobEditor::CheckCompile();
+    const QString target = m_grpProgram->title();
+    if (IsBlankText(m_cmbProgramSchema->currentText()))
+        Refuse(target + QStringLiteral(" のスキーマを入力して下さい。"), m_cmbProgramSchema);
+    if (IsBlankText(m_cmbProgramObject->currentText()))
+        Refuse(target + QStringLiteral(" のオブジェクトを入力して下さい。"), m_cmbProgramObject);
+}
+
+TChainStepInf TfrmJobStep::Current() const
+{
+    auto inf = NamedRecord<TChainStepInf>();
+    inf.sChainSchema = Schema();
+    inf.sChainObject = ChainName();
+    inf.sCreSchema = m_cmbCreSchema->currentText();
+    inf.sCreObject = m_cmbCreObject->currentText();
+    inf.sDesSchema = m_cmbDesSchema->currentText();
+    inf.sDesObject = m_cmbDesObject->currentText();
+    inf.bSkip = Checked(m_chkSkip);
+    inf.bPause = Checked(m_chkPause);
+    inf.bPauseBefore = Checked(m_chkPauseBefore);
+    inf.bRestartOnRecovery = Checked(m_chkRestartOnRecovery);
+    inf.bRestartOnFailure = Checked(m_chkRestartOnFailure);
+    const int type = m_cmbStepType->currentIndex();
+    inf.sStepType = QLatin1String(kStepTypes[type < 0 ? 0 : type].Type);
+    inf.sProgramSchema = m_cmbProgramSchema->currentText();
+    inf.sProgramObject = m_cmbProgramObject->currentText();
+    return inf;
+}
+
+TChainStepInf TfrmJobStep::Saved() const
+{
+    TChainStepInf inf = Current();
+    inf.sCreSchema = m_cmbCreSchema->SaveValue();
+    inf.sCreObject = m_cmbCreObject->SaveValue();
+    inf.sDesSchema = m_cmbDesSchema->SaveValue();
+    inf.sDesObject = m_cmbDesObject->SaveValue();
+    inf.bSkip = SavedChecked(m_chkSkip);
+    inf.bPause = SavedChecked(m_chkPause);
+    inf.bPauseBefore = SavedChecked(m_chkPauseBefore);
+    inf.bRestartOnRecovery = SavedChecked(m_chkRestartOnRecovery);
+    inf.bRestartOnFailure = SavedChecked(m_chkRestartOnFailure);
+    inf.sProgramSchema = m_cmbProgramSchema->SaveValue();
+    inf.sProgramObject = m_cmbProgramObject->SaveValue();
+    return inf;
+}
+
+QStringList TfrmJobStep::BuildScript()
+{
+    if (!IsActive(tabDefine()))
+        return {};
+    return ScriptLines(IsNew() ? StepCreateScript(Current(), DBVerEx())
+                               : StepAlterScript(Current(), Saved(), DBVerEx()));
+}
+
+// The scripts come whole from BuildScript; the source page is never shown.
+QString TfrmJobStep::CreateText()
+{
+    return {};
+}
+
+QString TfrmJobStep::AlterText()
+{
+    return {};
+}
+
+QString TfrmJobStep::DropText(bool force)
+{
+    TJobStructure job;
+    TChainStepInf key = NamedRecord<TChainStepInf>();
+    key.sChainSchema = Schema();
+    key.sChainObject = ChainName();
+    job.ChainStepInf << key;
+    job.DropOption.bForce = force;
+    return GetJobSQL(sqlDropChainStep, job, DBVerEx());
+}
