@@ -34,7 +34,7 @@ protected:
         return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
     }
     // Clicks the page's button "新規" or "開く" of the chain editor.
-    template <class T> T* PageButton(TfrmJobChain* chain, QWidget* page, const char* button)
+    template <class T> T* PageButton(QWidget* page, const char* button)
     {
         auto* b = page->findChild<QPushButton*>(QString::fromLatin1(button));
         EXPECT_NE(b, nullptr) << button;
@@ -126,7 +126,7 @@ TEST_P(ChainItemEditorTest, AChainOfThreeStepsAndRulesIsBuiltThroughTheEditorsAn
 
     ClickPage(chain, chain->tabStep());
     for (const char* name : {"S1", "S2", "S3"}) {
-        auto* step = PageButton<TfrmJobStep>(chain, chain->tabStep(), "btnStepNew");
+        auto* step = PageButton<TfrmJobStep>(chain->tabStep(), "btnStepNew");
         ASSERT_NE(step, nullptr) << name;
         EXPECT_EQ(step->windowTitle(), QStringLiteral("STEP - 新規"));
         EXPECT_EQ(step->txtChainName()->text(), QStringLiteral("RT_FLOW"));
@@ -161,7 +161,7 @@ TEST_P(ChainItemEditorTest, AChainOfThreeStepsAndRulesIsBuiltThroughTheEditorsAn
                        {"R_NEXT", "S1 SUCCEEDED", "START S2, S3"},
                        {"R_END", "S2 COMPLETED AND S3 COMPLETED", "END"}};
     for (const auto& r : rules) {
-        auto* rule = PageButton<TfrmJobRule>(chain, chain->tabRule(), "btnRuleNew");
+        auto* rule = PageButton<TfrmJobRule>(chain->tabRule(), "btnRuleNew");
         ASSERT_NE(rule, nullptr) << r.Name;
         EXPECT_EQ(rule->windowTitle(), QStringLiteral("RULE - 新規"));
         Retype(rule->txtName(), QString::fromLatin1(r.Name));
@@ -391,7 +391,7 @@ TEST_P(ChainItemEditorTest, TheTargetListOffersTheChainsOfTheOwnerButTheEditedOn
     auto* chain = OpenChain(QStringLiteral("RT_MAIN"));
     ASSERT_NE(chain, nullptr);
     ClickPage(chain, chain->tabStep());
-    auto* step = PageButton<TfrmJobStep>(chain, chain->tabStep(), "btnStepNew");
+    auto* step = PageButton<TfrmJobStep>(chain->tabStep(), "btnStepNew");
     ASSERT_NE(step, nullptr);
     // No owner lists nothing; "%" widens the owner.
     EXPECT_TRUE(DroppedItems(step->cmbProgramObject()).isEmpty());
@@ -500,7 +500,7 @@ TEST_P(StepVersionTest, ANewStepWithNoFlagSetSetsEachFlagTheVersionKnows)
     auto* chain = OpenChain(QStringLiteral("RT_VER"));
     ASSERT_NE(chain, nullptr);
     ClickPage(chain, chain->tabStep());
-    auto* step = PageButton<TfrmJobStep>(chain, chain->tabStep(), "btnStepNew");
+    auto* step = PageButton<TfrmJobStep>(chain->tabStep(), "btnStepNew");
     ASSERT_NE(step, nullptr);
     const bool from112 = From(11020000);
     const bool from11202 = From(11020002);

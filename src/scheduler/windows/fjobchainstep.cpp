@@ -46,7 +46,7 @@ bool IsTrue(TqzQuery& row, int column)
 const TqzJobEditorKind& TfrmJobStep::Kind()
 {
     static const TqzJobEditorKind kind{
-        {QStringLiteral("STEP"), otJobStep, QStringLiteral("JOBSTEP"), 52900, QSize(560, 520), true},
+        {QStringLiteral("STEP"), otJobStep, QStringLiteral("JOBSTEP"), 52900, QSize(620, 420), true},
         QStringLiteral("STEP"),
         QStringLiteral("ステップ"),
         sqlSelChainStep};
@@ -92,7 +92,6 @@ TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
         grid->addWidget(new QLabel(QStringLiteral("オブジェクト"), box), 1, 0);
         grid->addWidget(object, 1, 1);
         grid->setColumnStretch(1, 1);
-        page->addWidget(box);
         TqzDropDownComboBox* owners = schema;
         owners->OnDropDown = [this, owners] {
             const TqzSqlWaitCursor wait;
@@ -108,14 +107,24 @@ TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
                             m_cmbCreSchema, m_cmbCreObject);
     m_grpDestination = group("grpDestination", QStringLiteral("宛先"), "cmbDesSchema", "cmbDesObject",
                              m_cmbDesSchema, m_cmbDesObject);
+    // The target on its own row, credential and destination side by side, the flags in two
+    // columns: the page fits a window of the area's height.
+    page->addWidget(m_grpProgram);
+    auto* besides = new QHBoxLayout;
+    besides->addWidget(m_grpCredential);
+    besides->addWidget(m_grpDestination);
+    page->addLayout(besides);
     m_cmbProgramObject->OnDropDown = [this] { FillDropDown(m_cmbProgramObject, TargetNames()); };
     m_cmbCreObject->OnDropDown = [this] { FillDropDown(m_cmbCreObject, CredentialNames()); };
     m_cmbDesObject->OnDropDown = [this] { FillDropDown(m_cmbDesObject, DestinationNames()); };
 
+    auto* flags = new QGridLayout;
+    int flag = 0;
     const auto check = [&](const char* name, const char* caption) {
         auto* box = Track(new TqzCheckBox(QString::fromUtf8(caption), tabDefine()));
         box->setObjectName(QString::fromLatin1(name));
-        page->addWidget(box);
+        flags->addWidget(box, flag % 3, flag / 3);
+        ++flag;
         return box;
     };
     m_chkSkip = check("chkSkip", "スキップ (SKIP)");
@@ -123,6 +132,7 @@ TfrmJobStep::TfrmJobStep(TfrmObject& owner, const QString& chain)
     m_chkPauseBefore = check("chkPauseBefore", "一時停止:開始前 (PAUSE_BEFORE)");
     m_chkRestartOnRecovery = check("chkRestartOnRecovery", "リカバリ時に再起動 (RESTART_ON_RECOVERY)");
     m_chkRestartOnFailure = check("chkRestartOnFailure", "失敗時に再起動 (RESTART_ON_FAILURE)");
+    page->addLayout(flags);
     page->addStretch(1);
 
     // Credentials, destinations and restart on failure came with 11.2, pause before with 11.2.0.2.

@@ -24,6 +24,7 @@ TqzChainItemEditor::TqzChainItemEditor(TfrmObject& owner, const TqzJobEditorKind
     m_txtChainName->setObjectName(QStringLiteral("txtChainName"));
     m_txtChainName->SetCharCase(TEditCharCase::ecUpperCase);
     m_txtChainName->SetTextAsIs(chain);
+    m_txtChainName->setCursorPosition(0);
     m_txtChainName->setEnabled(false);
     m_txtChainName->setMinimumWidth(80);
     if (row) {
