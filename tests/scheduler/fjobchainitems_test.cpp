@@ -368,6 +368,18 @@ TEST_P(ChainItemEditorTest, AStepIsAlteredOnlyWhereItChanged)
                                    "WHERE CHAIN_NAME = 'RT_ALTER' AND STEP_NAME = 'S1'")),
               QStringList({"-"}));
 
+    // A destination is stored as quoted owner and name and read back into its two boxes.
+    Retype(step->cmbDesSchema(), "QSADMIN");
+    Retype(step->cmbDesObject(), "RT_DEST");
+    Apply(step);
+    EXPECT_EQ(Query(QStringLiteral("SELECT DESTINATION FROM ALL_SCHEDULER_CHAIN_STEPS "
+                                   "WHERE CHAIN_NAME = 'RT_ALTER' AND STEP_NAME = 'S1'")),
+              QStringList({"\"QSADMIN\".\"RT_DEST\""}))
+        << Log().toStdString();
+    EXPECT_EQ(step->cmbDesSchema()->currentText(), QStringLiteral("QSADMIN"));
+    EXPECT_EQ(step->cmbDesObject()->currentText(), QStringLiteral("RT_DEST"));
+    EXPECT_FALSE(step->Modified());
+
     // A change made elsewhere shows after 戻す.
     Execute(QStringLiteral("QSADMIN"), {QStringLiteral("BEGIN DBMS_SCHEDULER.ALTER_CHAIN('RT_ALTER', 'S1', "
                                                        "'SKIP', TRUE); END;")});
@@ -401,6 +413,15 @@ TEST_P(ChainItemEditorTest, TheTargetListOffersTheChainsOfTheOwnerButTheEditedOn
     EXPECT_EQ(step->grpProgram()->title(), QStringLiteral("チェーン"));
     EXPECT_TRUE(step->Modified());
     EXPECT_EQ(DroppedItems(step->cmbProgramObject()), QStringList({"RT_SUB"}));
+    // Event steps are offered event schedules only.
+    Execute(QStringLiteral("QSADMIN"),
+            {QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_EVENT_SCHEDULE('RT_EV', SYSTIMESTAMP, "
+                            "'tab.user_data.event_name = ''GO''', 'QSADMIN.RT_QUEUE'); END;"),
+             QStringLiteral("BEGIN DBMS_SCHEDULER.CREATE_SCHEDULE('RT_CAL', repeat_interval => "
+                            "'FREQ=DAILY'); END;")});
+    Choose(step->cmbStepType(), QStringLiteral("イベント・スケジュール"));
+    EXPECT_EQ(DroppedItems(step->cmbProgramObject()), QStringList({"RT_EV"}));
+    Choose(step->cmbStepType(), QStringLiteral("チェーン"));
     EXPECT_TRUE(DroppedItems(step->cmbProgramSchema()).contains(QStringLiteral("PUBLIC")));
 
     Retype(step->txtName(), "S_SUB");
