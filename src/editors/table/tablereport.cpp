@@ -38,11 +38,6 @@ constexpr int kReportImage = 44;
 // The first version with In-Memory settings.
 constexpr int kInMemoryVersion = 12010002;
 
-ExcelValue Flag(bool on)
-{
-    return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
 bool Uses(const TqzReportDefinition& definition, TqzRepData item)
 {
     return std::any_of(definition.Header.begin(), definition.Header.end(),
@@ -93,7 +88,7 @@ TqzTableDocument TfrmTable::DocumentOf(const TqzReportDefinition& definition)
     h[rtTableName] = ObjectName();
     h[rtStorageType] = storage.kindCaption;
     h[rtTableSpace] = segment.tablespace;
-    h[rtLogging] = Flag(storage.logging);
+    h[rtLogging] = ExcelValue(storage.logging);
     h[rtPctFree] = segment.pctFree;
     h[rtPctUsed] = segment.pctUsed;
     h[rtIniTrans] = segment.trnInit;
@@ -106,9 +101,9 @@ TqzTableDocument TfrmTable::DocumentOf(const TqzReportDefinition& definition)
     h[rtFreeLists] = segment.freeLists;
     h[rtFreeGroup] = segment.freeListGroups;
     h[rtBufferPool] = segment.bufferPool;
-    h[rtCache] = Flag(storage.cache);
+    h[rtCache] = ExcelValue(storage.cache);
     h[rtPartitionKey] = storage.partItem;
-    h[rtRowMovement] = Flag(storage.rowMovement);
+    h[rtRowMovement] = ExcelValue(storage.rowMovement);
     if (Uses(definition, rtCross) || Uses(definition, rtCoverCross)) {
         m_fraCross->ShowData(Schema(), ObjectName());
         h[rtCross] = TfraCross::DocumentText(m_fraCross->lstTree1());
