@@ -53,9 +53,10 @@ bool UsesUsage(const TqzReportDefinition& definition)
 }
 
 // A definition a table document can be written from: its detail start and count numbers.
+// The sheet is laid out by the file's last layout element.
 TqzReportDefinition UsableDefinition(const QString& repName)
 {
-    TqzReportDefinition definition = ReadReportDefinition(repName);
+    TqzReportDefinition definition = ReadLastReportDefinition(repName);
     if (!definition.LayoutComplete || definition.BodyTop < 1 || definition.BodyCount < 1)
         throw QzDocError(QzDocRefusalText(TqzDocRead::Status::Malformed), ReportDefinitionPath(repName));
     return definition;
@@ -156,7 +157,8 @@ void TfrmTable::WriteExcelSheet(const QString& repName, ExcelWorkbook& book, int
 void TfrmTable::WriteExcelFile(const QString& repName, const QString& fileName)
 {
     const TqzReportDefinition definition = UsableDefinition(repName);
-    const QString templatePath = DefinitionFolderTemplate(definition.XlsFile);
+    // The template is the first layout element's.
+    const QString templatePath = DefinitionFolderTemplate(ReadReportDefinition(repName).XlsFile);
     ExcelWorkbook book = templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(templatePath);
     WriteTableDocument(book, book.activeSheet(), definition, DocumentOf(definition));
     SaveDocument(book, fileName);

@@ -195,3 +195,26 @@ TEST_F(TableReportTest, AnOutputFileIsKeptWhenTheDefinitionIsRefused)
     EXPECT_THROW(editor->WriteExcelFile(QStringLiteral("broken"), file), EQzDocError);
     EXPECT_EQ(TestEnv::readFile(file), QByteArray("old"));
 }
+
+TEST_F(TableReportTest, AFileWithTwoLayoutElementsTakesTheFirstOnesTemplateAndTheLastOnesLayout)
+{
+    TestEnv::writeFile(
+        ReportDefinitionPath(QStringLiteral("two")),
+        "<QZDOC QZDOC-VERSION=\"2\">"
+        "<XLSDEF XLSFILE=\"form.xls\" BODYTOP=\"2\" BODYCOUNT=\"40\" OUTPUTTYPE=\"0\" TYPE=\"TABLE\">"
+        "<HEADER NAME=\"TABLENAME\" ROW=\"1\" COL=\"1\"/></XLSDEF>"
+        "<XLSDEF XLSFILE=\"\" BODYTOP=\"10\" BODYCOUNT=\"40\" OUTPUTTYPE=\"0\" TYPE=\"TABLE\">"
+        "<HEADER NAME=\"TABLENAME\" ROW=\"3\" COL=\"2\"/>"
+        "<BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/></XLSDEF></QZDOC>");
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    const QString file = folders.root() + QStringLiteral("/two.xlsx");
+    editor->WriteExcelFile(QStringLiteral("two"), file);
+
+    const QJsonObject book = XlsxReader::read(file);
+    EXPECT_EQ(cellOf(book, 0, "A1")[u"value"].toString(), QStringLiteral("タイトル")) << "the template's own";
+    EXPECT_TRUE(cellOf(book, 0, "A1")[u"bold"].toBool());
+    EXPECT_EQ(cellOf(book, 0, "B3")[u"value"].toString(), QStringLiteral("TEA_SHOP"));
+    EXPECT_EQ(cellOf(book, 0, "A10")[u"value"].toString(), QStringLiteral("SHOP_CODE"));
+    EXPECT_TRUE(cellOf(book, 0, "A2")[u"value"].toString().isEmpty());
+}
