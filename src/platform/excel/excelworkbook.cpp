@@ -765,6 +765,8 @@ void ExcelWorkbook::setColumnWidth(int sheet, int column, double width)
 
 void ExcelWorkbook::copyRange(int sheet, const ExcelRange& source, const QList<std::pair<int, int>>& targets)
 {
+    if (targets.isEmpty())
+        return;
     checkCell(source.top, source.left);
     checkCell(source.bottom, source.right);
     if (source.bottom < source.top || source.right < source.left)
@@ -775,8 +777,6 @@ void ExcelWorkbook::copyRange(int sheet, const ExcelRange& source, const QList<s
         checkCell(row, column);
         checkCell(row + source.bottom - source.top, column + source.right - source.left);
     }
-    if (targets.isEmpty())
-        return;
     const QByteArray xml = d->settled(sheet);
     const QString part = d->entry(sheet).part;
     bool formulasMoved = false;
@@ -787,7 +787,6 @@ void ExcelWorkbook::copyRange(int sheet, const ExcelRange& source, const QList<s
         d->recalculate = true;
         d->structureChanged = true;
     }
-    d->sharedStrings.reset();
 }
 
 void ExcelWorkbook::copyRange(int sheet, const ExcelRange& source, int row, int column)

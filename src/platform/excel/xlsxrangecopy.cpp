@@ -12,7 +12,9 @@
 #include <set>
 #include <vector>
 
+// Kept apart from the other files' local names, which a unity build puts beside these.
 namespace {
+namespace rangecopy {
 
 const QString kMainNs = QString::fromUtf16(XlsxXml::MainNs);
 
@@ -629,6 +631,7 @@ private:
     bool m_formulasMoved = false;
 };
 
+} // namespace rangecopy
 } // namespace
 
 XlsxRangeCopy::XlsxRangeCopy(const XlsxPackage& package, const QString& part)
@@ -640,14 +643,14 @@ XlsxRangeCopy::XlsxRangeCopy(const XlsxPackage& package, const QString& part)
 QByteArray XlsxRangeCopy::apply(const QByteArray& xml, const ExcelRange& source,
                                 const QList<std::pair<int, int>>& targets, bool* formulasMoved)
 {
-    Copier copier(source, targets);
+    rangecopy::Copier copier(source, targets);
     {
-        Reader reader(xml, m_package, m_part);
+        rangecopy::Reader reader(xml, m_package, m_part);
         copier.gather(reader);
     }
     QByteArray out;
     QXmlStreamWriter writer(&out);
-    Reader reader(xml, m_package, m_part);
+    rangecopy::Reader reader(xml, m_package, m_part);
     copier.write(reader, writer);
     if (formulasMoved)
         *formulasMoved = copier.formulasMoved();
