@@ -218,3 +218,37 @@ TEST_F(TableReportTest, AFileWithTwoLayoutElementsTakesTheFirstOnesTemplateAndTh
     EXPECT_EQ(cellOf(book, 0, "A10")[u"value"].toString(), QStringLiteral("SHOP_CODE"));
     EXPECT_TRUE(cellOf(book, 0, "A2")[u"value"].toString().isEmpty());
 }
+
+TEST_F(TableReportTest, ABlockOfOneRecordRepeatsWithTheTemplatesFormatsAndHeight)
+{
+    // The "blocks" template: row 3 is 30 points high, A3 filled yellow, B3 in "#,##0".
+    XlsxReader::run({QStringLiteral("blocks"), DataDir + QStringLiteral("xlsdef/blocks.xlsx")});
+    TqzReportDefinition definition;
+    definition.Type = QStringLiteral("TABLE");
+    definition.XlsFile = QStringLiteral("blocks.xlsx");
+    definition.BodyTop = 3;
+    definition.BodyCount = 1;
+    definition.Body = {{1, 1, rtColumnName}, {1, 2, rtSeq}};
+    SaveReportDefinition(QStringLiteral("blocks"), definition);
+    TfrmTable* editor = OpenTable(QStringLiteral("TEA_SHOP"));
+    ASSERT_NE(editor, nullptr);
+    const QString file = folders.root() + QStringLiteral("/blocks.xlsx");
+    editor->WriteExcelFile(QStringLiteral("blocks"), file);
+
+    const QJsonObject book = XlsxReader::read(file);
+    const QJsonObject heights = book[u"sheets"].toArray()[0].toObject()[u"heights"].toObject();
+    const QStringList names = {QStringLiteral("SHOP_CODE"), QStringLiteral("NAME"),
+                               QStringLiteral("PREFECTURE"), QStringLiteral("OPENED_ON"),
+                               QStringLiteral("PHONE")};
+    for (int record = 0; record < 5; ++record) {
+        SCOPED_TRACE(record);
+        const int row = 3 + record;
+        const QJsonObject name = cellOf(book, 0, QStringLiteral("A%1").arg(row));
+        EXPECT_EQ(name[u"value"].toString(), names.at(record));
+        EXPECT_EQ(name[u"fill"].toString(), QStringLiteral("FFFFFF00"));
+        EXPECT_EQ(cellOf(book, 0, QStringLiteral("B%1").arg(row))[u"value"].toDouble(), record + 1.0);
+        EXPECT_EQ(cellOf(book, 0, QStringLiteral("B%1").arg(row))[u"format"].toString(),
+                  QStringLiteral("#,##0"));
+        EXPECT_DOUBLE_EQ(heights[QString::number(row)].toDouble(), 30.0);
+    }
+}
