@@ -10,6 +10,7 @@
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
+#include "monitor/tracemenu.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -270,6 +271,8 @@ void TfrmSQLCatch::BuildControls()
     m_popTrace = new QMenu(this);
     m_popTrace->setObjectName(QStringLiteral("popTrace"));
     m_popTrace->addActions({actExplan, actSQLCopy, actIndexAdviser});
+    AddTraceWindowMenu(*this, QStringLiteral("SQLキャッチ(&O)"), actStartTrace, actEndTrace, actRefresh,
+                       actSelectFolder, {actSQLCopy});
     m_lstTrace->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lstTrace, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popTrace->popup(m_lstTrace->viewport()->mapToGlobal(at)); });

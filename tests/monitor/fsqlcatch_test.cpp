@@ -8,6 +8,7 @@
 #include "common/qzoption.h"
 #include "monitor/findexadviser.h"
 #include "monitor/fsqlcatch.h"
+#include "monitor/fsqlcrud.h"
 #include "shell/qzcomctrls.h"
 #include "sqleditor/qzmemo.h"
 
@@ -127,6 +128,57 @@ TEST_F(SQLCatchTest, ReleasingTheOnlyPressedSessionButtonPressesItAgain)
     EXPECT_EQ(w->lstSession()->topLevelItemCount(), users);
     QTest::mouseClick(w->btnBG(), Qt::LeftButton);
     EXPECT_GT(w->lstSession()->topLevelItemCount(), users);
+}
+
+// The menu bar's entries: the window menu's title, or its items with "" for a separator.
+QStringList MenuBarTitles(TfrmMain& main)
+{
+    QStringList titles;
+    for (QAction* action : main.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+QStringList MenuItems(TfrmMain& main, const QString& title)
+{
+    QStringList items;
+    for (QAction* action : main.menuBar()->actions())
+        if (action->text() == title && action->menu())
+            for (QAction* item : action->menu()->actions())
+                items << (item->isSeparator() ? QString() : item->text());
+    return items;
+}
+
+TEST_F(SQLCatchTest, EachTraceWindowsOwnMenuStandsOnTheMenuBarWhileItIsInFront)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(own, nullptr);
+    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    const QString catchMenu = QStringLiteral("SQLキャッチ(&O)");
+    const QString crudMenu = QStringLiteral("テーブルアクセス表(&O)");
+
+    TfrmSQLCatch* capture = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(capture, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(MenuItems(*main, catchMenu), (QStringList{"開始(&S)", "停止(&E)", "", "表示(&V)",
+                                                        "トレースフォルダ選択", "", "SQL文をコピー(&C)"}));
+    // It stands before 表示 and carries the window's own commands.
+    const QStringList titles = MenuBarTitles(*main);
+    EXPECT_EQ(titles.indexOf(catchMenu) + 1,
+              titles.indexOf(main->Menu(QStringLiteral("mnuDisplay"))->title()));
+    auto* menu = capture->findChild<QMenu*>(QStringLiteral("mnuObject"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(capture->Action(QStringLiteral("actRefresh"))));
+    EXPECT_FALSE(capture->Action(QStringLiteral("actSQLCopy"))->isEnabled());
+
+    TfrmSQLCRUD* crud = OpenFromToolMenu<TfrmSQLCRUD>("actViewSQLCRUD");
+    ASSERT_NE(crud, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(MenuBarTitles(*main).contains(catchMenu));
+    EXPECT_EQ(MenuItems(*main, crudMenu),
+              (QStringList{"開始(&S)", "停止(&E)", "", "表示(&V)", "トレースフォルダ選択", "", "Excel出力",
+                           "SQL文をコピー(&C)"}));
 }
 
 } // namespace
