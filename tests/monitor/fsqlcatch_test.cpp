@@ -181,4 +181,37 @@ TEST_F(SQLCatchTest, EachTraceWindowsOwnMenuStandsOnTheMenuBarWhileItIsInFront)
                            "SQL文をコピー(&C)"}));
 }
 
+TEST_F(SQLCatchTest, TheStatementListsHintFollowsTheColumnUnderTheMouse)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(own, nullptr);
+    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    TfrmSQLCatch* w = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(w, nullptr);
+    TqzListView* list = w->lstTrace();
+    for (int column = 0; column < list->columnCount(); ++column)
+        list->setColumnWidth(column, 30); // the columns end at 270
+    const struct
+    {
+        int X;
+        const char* Hint;
+        const char* Long;
+    } cases[] = {
+        {5, "SID",
+         "SQLを発行したセッションのIDを表示します。複数のセッションから実行されたSQLは、* が表示されます。"},
+        {61, "CPU時間(秒)", "SQLの解析、実行、フェッチに費やした CPU時間の平均を秒数で表示します。"},
+        {239, "行数", "SQLによって処理されたデータ行数の平均を表示します。"},
+        {290, "行数",
+         "SQLによって処理されたデータ行数の平均を表示します。"}, // beyond the last column: unchanged
+        {265, "SQL文", "SQL文を表示します。"},
+    };
+    for (const auto& c : cases) {
+        QTest::mouseMove(list->viewport(), QPoint(c.X, 5));
+        QApplication::processEvents();
+        EXPECT_EQ(list->toolTip(), QString::fromUtf8(c.Hint)) << c.X;
+        EXPECT_EQ(list->statusTip(), QString::fromUtf8(c.Long)) << c.X;
+    }
+}
+
 } // namespace
