@@ -19,8 +19,10 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/qzmemoerrortarget.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/sqllogindex.h"
+#include "sqltext/qzerrorlocate.h"
 #include "sqltext/qzparse.h"
 
 #include <QAction>
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +79,8 @@ TfrmIndexAdviser::TfrmIndexAdviser(IObjectWindow* owner)
     setProperty("helpContext", kAdviserHelpContext);
     BuildControls();
     SplitActionHints(*this);
+    m_qrySQL = CreateQuery();
+    m_qrySQL->setObjectName(QStringLiteral("qrySQL"));
     LoadWindowSize();
 }
 
@@ -385,6 +391,13 @@ bool TfrmIndexAdviser::ExecutePlan()
         return false;
     } catch (const EDatabaseError& e) {
         m_txtSQL->setFocus();
+        TqzMemoErrorTarget target(*m_txtSQL);
+        try {
+            LocateSQLError(target, m_qrySQL, owner->UserName(), 0,
+                           std::max(0, m_txtSQL->Lines()->Count() - 1), e.message());
+        } catch (const std::exception&) {
+            // The statement's own error is what the user is told.
+        }
         ShowMessageBox(e.message(), MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -12,6 +12,7 @@ class QMenu;
 class QSplitter;
 class TqzMemo;
 class TqzNumEdit;
+class TqzQuery;
 class TqzStringGrid;
 class TqzTreeNode;
 class TqzTreeView;
@@ -78,4 +79,6 @@ private:
     QMenu* m_popNewIndex = nullptr;
     QSplitter* m_splitter = nullptr;
     int FLog = -1;
+    // Asks the dictionary where a failed statement went wrong.
+    TqzQuery* m_qrySQL = nullptr;
 };

@@ -219,4 +219,26 @@ TEST_F(IndexAdviserTest, TwoAdvisersForOneConnection)
     EXPECT_EQ(Windows<TfrmIndexAdviser>().size(), 2);
 }
 
+TEST_F(IndexAdviserTest, AStatementThatCannotBeExplainedHasItsFaultSelected)
+{
+    TfrmIndexAdviser* w = OpenAdviser(QStringLiteral("TEASHOP"));
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        const char* Sql;
+        const char* Selected;
+    } cases[] = {
+        {"SELECT NOTE\r\n  FROM ADV_T\r\n WHERE NOPE = 7", "NOPE"},
+        {"SELECT NOTE FROM ADV_T A, NO_SUCH_TABLE B\r\n WHERE A.ID = B.ID", "NO_SUCH_TABLE"},
+    };
+    for (const auto& c : cases) {
+        w->txtSQL()->SetText(QString::fromUtf8(c.Sql));
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        Analyse(w);
+        ASSERT_EQ(prompter.count(), 1) << c.Sql;
+        EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("ORA-"))) << c.Sql;
+        EXPECT_EQ(w->txtSQL()->SelText(), QString::fromUtf8(c.Selected)) << c.Sql;
+    }
+}
+
 } // namespace
