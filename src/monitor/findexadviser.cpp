@@ -1,5 +1,7 @@
 #include "monitor/findexadviser.h"
 
+#include "browser/fobject.h"
+#include "browser/qzobjectsession.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -19,6 +21,7 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/qzmemocodeassist.h"
 #include "sqleditor/qzmemoerrortarget.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/sqllogindex.h"
@@ -81,7 +84,23 @@ TfrmIndexAdviser::TfrmIndexAdviser(IObjectWindow* owner)
     SplitActionHints(*this);
     m_qrySQL = CreateQuery();
     m_qrySQL->setObjectName(QStringLiteral("qrySQL"));
+    // Code assist asks the connection the window works for at the time of the request.
+    m_codeAssist = std::make_unique<TqzMemoCodeAssist>(*m_txtSQL, nullptr, [this] {
+        TqzMemoCodeAssistFacts facts;
+        if (TfrmObject* window = Owner()) {
+            facts.Query = window->Session().qryCodeAssist;
+            facts.Connection.UserName = window->UserName();
+            facts.Connection.DBVer = window->DBVer();
+            facts.Connection.DBAMode = window->DBAMODE();
+        }
+        return facts;
+    });
     LoadWindowSize();
+}
+
+TfrmIndexAdviser::~TfrmIndexAdviser()
+{
+    m_codeAssist.reset();
 }
 
 void TfrmIndexAdviser::BuildControls()

@@ -8,9 +8,12 @@
 
 #include "monitor/indexadvice.h"
 
+#include <memory>
+
 class QMenu;
 class QSplitter;
 class TqzMemo;
+class TqzMemoCodeAssist;
 class TqzNumEdit;
 class TqzQuery;
 class TqzStringGrid;
@@ -24,6 +27,7 @@ class TfrmIndexAdviser : public TqzToolForm
 public:
     // A new window for the connection (never an open one).
     static TfrmIndexAdviser* Create(IObjectWindow* owner);
+    ~TfrmIndexAdviser() override;
 
     TqzMemo* txtSQL() const { return m_txtSQL; }
     TqzNumEdit* txtColCount() const { return m_txtColCount; }
@@ -81,4 +85,5 @@ private:
     int FLog = -1;
     // Asks the dictionary where a failed statement went wrong.
     TqzQuery* m_qrySQL = nullptr;
+    std::unique_ptr<TqzMemoCodeAssist> m_codeAssist;
 };
