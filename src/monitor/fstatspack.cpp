@@ -526,9 +526,10 @@ void TfrmStatsPack::actPurgeExecute()
         return;
     const QString script = m_txtPurge->text().trimmed();
     StatsOption.Purge = script;
+    TqzToolForm::LoopCounts counts;
     try {
-        // One run per snapshot; one that fails leaves the others to go on.
-        SelectionLoop(*m_lstSnapshot, true, [this, &script](QTreeWidgetItem& item) {
+        // One run per snapshot; one that fails leaves the others to go on, and is counted.
+        counts = SelectionLoop(*m_lstSnapshot, true, [this, &script](QTreeWidgetItem& item) {
             return RunSqlPlus(script, StatsPackPurgeAnswers(item.text(0))) ? LoopStep::Done
                                                                            : LoopStep::Failed;
         });
@@ -537,7 +538,8 @@ void TfrmStatsPack::actPurgeExecute()
         ShowMessageBox(QStringLiteral("スナップショットの削除に失敗しました。"), MB_OK | MB_ICONINFORMATION);
         Abort();
     }
-    ShowMessageBox(QStringLiteral("スナップショットを削除しました。"), MB_OK | MB_ICONINFORMATION);
+    ShowLoopOutcome(QStringLiteral("スナップショットを削除しました。"), counts.Done, counts.Failed,
+                    counts.Unprocessed);
 }
 
 void TfrmStatsPack::actTruncateExecute()

@@ -51,6 +51,7 @@ protected:
                    "printf '%s\\n' \"$*\" >> \"$dir/args.txt\"\n"
                    "cat > \"$dir/last.txt\"\n"
                    "cat \"$dir/last.txt\" >> \"$dir/stdin.txt\"\n"
+                   "[ -f \"$dir/fail\" ] && exit 1\n"
                    "[ -f \"$dir/noreport\" ] && exit 0\n"
                    "report=$(sed -n 5p \"$dir/last.txt\" | tr -d '\"\\r')\n"
                    "[ -n \"$report\" ] && printf 'STATSPACK report\\f\\nLoad Profile\\n  Per Second\\n' > "
@@ -284,6 +285,22 @@ TEST_F(StatsPackWindow, PurgeRunsSqlPlusOncePerSelectedSnapshot)
     expected << QString();
     EXPECT_EQ(Recorded("stdin.txt").split(QLatin1Char('\n')), expected);
     EXPECT_EQ(StatsOption.Purge, w->txtPurge()->text());
+}
+
+TEST_F(StatsPackWindow, PurgeRunsThatFailAreCountedNotCalledDone)
+{
+    TfrmStatsPack* w = OpenPerfStat();
+    ASSERT_NE(w, nullptr);
+    QFile(work.filePath(QStringLiteral("fail"))).open(QIODevice::WriteOnly);
+    w->txtPurge()->setText(Script("sppurge.sql"));
+    SelectIds(w, {QStringLiteral("1"), QStringLiteral("3")});
+    ScriptedPrompter prompter(Agree);
+    ClickTool(w, w->Action(QStringLiteral("actDelete")));
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("選択したスナップショットを削除しますか？"),
+                           LoopOutcomeText(QStringLiteral("スナップショットを削除しました。"), 0, 2, 0)}));
+    EXPECT_EQ(prompter.icons().back(), TqzMessageDialog::Icon::Warning);
+    EXPECT_EQ(Recorded("args.txt"), QStringLiteral("/nolog\n/nolog\n"));
 }
 
 } // namespace
