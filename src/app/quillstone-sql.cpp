@@ -4,6 +4,7 @@
 //   quillstone-sql [-S] user@identifier [script.sql]            (asks "Enter password:")
 //   quillstone-sql [-S] user/password@identifier [script.sql]
 //   quillstone-sql [-S] "user@identifier as sysdba" [script.sql]
+//   quillstone-sql [-S] /nolog [script.sql]                     (CONNECT in the input)
 
 #include "platform/db/qzconnection.h"
 #include "platform/db/qzdberror.h"
@@ -121,7 +122,7 @@ QString readInputLine(QFile& in)
 int usage()
 {
     QTextStream err(stderr);
-    err << "Usage: quillstone-sql [-S] user[/password]@identifier [script.sql]\n";
+    err << "Usage: quillstone-sql [-S] user[/password]@identifier|/nolog [script.sql]\n";
     return 2;
 }
 
@@ -140,8 +141,11 @@ int main(int argc, char* argv[])
     if (args.isEmpty() || args.size() > 2)
         return usage();
 
-    const std::optional<TqzSqlPlusLogon> logon = ParseSqlPlusLogon(args.first());
-    if (!logon || logon->database.isEmpty())
+    // Without a logon the session starts unconnected: CONNECT in the input logs on, so that
+    // no password need stand among the arguments.
+    const bool noLog = args.first().compare(QLatin1String("/nolog"), Qt::CaseInsensitive) == 0;
+    const std::optional<TqzSqlPlusLogon> logon = noLog ? std::nullopt : ParseSqlPlusLogon(args.first());
+    if (!noLog && (!logon || logon->database.isEmpty()))
         return usage();
 
     QTextStream out(stdout);
@@ -149,37 +153,39 @@ int main(int argc, char* argv[])
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 1;
-    QString password = logon->password;
-    if (!logon->passwordGiven) {
-        out << "Enter password: ";
-        out.flush();
-        {
-            const EchoOff quiet;
-            password = readInputLine(in);
-            if (quiet.active())
-                out << "\n";
+    TqzConnection connection;
+    if (!noLog) {
+        QString password = logon->password;
+        if (!logon->passwordGiven) {
+            out << "Enter password: ";
+            out.flush();
+            {
+                const EchoOff quiet;
+                password = readInputLine(in);
+                if (quiet.active())
+                    out << "\n";
+            }
+            if (password.isEmpty()) {
+                out << "ERROR:\nORA-01005: null password given; logon denied\n\n";
+                return 1;
+            }
         }
-        if (password.isEmpty()) {
-            out << "ERROR:\nORA-01005: null password given; logon denied\n\n";
+
+        connection.setParam(QStringLiteral("User_Name"), logon->user);
+        connection.setParam(QStringLiteral("Password"), password);
+        connection.setParam(QStringLiteral("Database"), logon->database);
+        connection.setParam(QStringLiteral("AuthMode"), logon->authMode);
+        connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
+
+        try {
+            connection.open();
+        } catch (const EDatabaseError& e) {
+            out << "ERROR:\n" << e.message() << "\n\n";
             return 1;
         }
+        if (!silent)
+            out << "Connected.\n";
     }
-
-    TqzConnection connection;
-    connection.setParam(QStringLiteral("User_Name"), logon->user);
-    connection.setParam(QStringLiteral("Password"), password);
-    connection.setParam(QStringLiteral("Database"), logon->database);
-    connection.setParam(QStringLiteral("AuthMode"), logon->authMode);
-    connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
-
-    try {
-        connection.open();
-    } catch (const EDatabaseError& e) {
-        out << "ERROR:\n" << e.message() << "\n\n";
-        return 1;
-    }
-    if (!silent)
-        out << "Connected.\n";
 
     TqzSqlRunner runner(connection);
     if (args.size() == 2) {

@@ -1,5 +1,7 @@
 #include "monitor/findexadviser.h"
 
+#include "browser/fobject.h"
+#include "browser/qzobjectsession.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
 #include "common/qzsubdialogs.h"
@@ -19,8 +21,11 @@
 #include "shell/qzimages.h"
 #include "shell/qzstdctl.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/qzmemocodeassist.h"
+#include "sqleditor/qzmemoerrortarget.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/sqllogindex.h"
+#include "sqltext/qzerrorlocate.h"
 #include "sqltext/qzparse.h"
 
 #include <QAction>
@@ -36,6 +41,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,7 +82,25 @@ TfrmIndexAdviser::TfrmIndexAdviser(IObjectWindow* owner)
     setProperty("helpContext", kAdviserHelpContext);
     BuildControls();
     SplitActionHints(*this);
+    m_qrySQL = CreateQuery();
+    m_qrySQL->setObjectName(QStringLiteral("qrySQL"));
+    // Code assist asks the connection the window works for at the time of the request.
+    m_codeAssist = std::make_unique<TqzMemoCodeAssist>(*m_txtSQL, nullptr, [this] {
+        TqzMemoCodeAssistFacts facts;
+        if (TfrmObject* window = Owner()) {
+            facts.Query = window->Session().qryCodeAssist;
+            facts.Connection.UserName = window->UserName();
+            facts.Connection.DBVer = window->DBVer();
+            facts.Connection.DBAMode = window->DBAMODE();
+        }
+        return facts;
+    });
     LoadWindowSize();
+}
+
+TfrmIndexAdviser::~TfrmIndexAdviser()
+{
+    m_codeAssist.reset();
 }
 
 void TfrmIndexAdviser::BuildControls()
@@ -385,6 +410,13 @@ bool TfrmIndexAdviser::ExecutePlan()
         return false;
     } catch (const EDatabaseError& e) {
         m_txtSQL->setFocus();
+        TqzMemoErrorTarget target(*m_txtSQL);
+        try {
+            LocateSQLError(target, m_qrySQL, owner->UserName(), 0,
+                           std::max(0, m_txtSQL->Lines()->Count() - 1), e.message());
+        } catch (const std::exception&) {
+            // The statement's own error is what the user is told.
+        }
         ShowMessageBox(e.message(), MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -8,10 +8,14 @@
 
 #include "monitor/indexadvice.h"
 
+#include <memory>
+
 class QMenu;
 class QSplitter;
 class TqzMemo;
+class TqzMemoCodeAssist;
 class TqzNumEdit;
+class TqzQuery;
 class TqzStringGrid;
 class TqzTreeNode;
 class TqzTreeView;
@@ -23,6 +27,7 @@ class TfrmIndexAdviser : public TqzToolForm
 public:
     // A new window for the connection (never an open one).
     static TfrmIndexAdviser* Create(IObjectWindow* owner);
+    ~TfrmIndexAdviser() override;
 
     TqzMemo* txtSQL() const { return m_txtSQL; }
     TqzNumEdit* txtColCount() const { return m_txtColCount; }
@@ -78,4 +83,7 @@ private:
     QMenu* m_popNewIndex = nullptr;
     QSplitter* m_splitter = nullptr;
     int FLog = -1;
+    // Asks the dictionary where a failed statement went wrong.
+    TqzQuery* m_qrySQL = nullptr;
+    std::unique_ptr<TqzMemoCodeAssist> m_codeAssist;
 };

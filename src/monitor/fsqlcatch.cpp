@@ -10,6 +10,7 @@
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
+#include "monitor/tracemenu.h"
 #include "platform/db/qzdberror.h"
 #include "platform/db/qzquery.h"
 #include "shell/eabort.h"
@@ -28,12 +29,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +61,18 @@ QString Average(qint64 total, qint64 executions)
         return QString::number(total) + QStringLiteral(".0");
     return QString::asprintf("%.1f", static_cast<double>(total) / static_cast<double>(executions));
 }
+
+// The statement list's column hints: the short text, then after "|" the long one.
+const char* const kTraceColumnHints[] = {
+    "SID|SQLを発行したセッションのIDを表示します。複数のセッションから実行されたSQLは、* が表示されます。",
+    "実行回数|SQL を実行した回数を表示します。",
+    "CPU時間(秒)|SQLの解析、実行、フェッチに費やした CPU時間の平均を秒数で表示します。",
+    "経過時間(秒)|SQLの解析、実行、フェッチに費やした 経過時間の平均を秒数で表示します。",
+    "物理読込数|物理読込みを行ったデータブロック総の平均を表示します。",
+    "一貫モード読込数|一貫モードで取り出されたバッファ数の平均を表示します。",
+    "現行モード読込数|現行モードで取り出されたバッファ数の平均を表示します。",
+    "行数|SQLによって処理されたデータ行数の平均を表示します。",
+    "SQL文|SQL文を表示します。"};
 
 } // namespace
 
@@ -247,29 +263,20 @@ void TfrmSQLCatch::BuildControls()
     m_lstTrace->setHeaderLabels({QStringLiteral("SID"), QStringLiteral("COUNT"), QStringLiteral("CPU"),
                                  QStringLiteral("ELAPSED"), QStringLiteral("DISK"), QStringLiteral("QUERY"),
                                  QStringLiteral("CURRENT"), QStringLiteral("ROWS"), QStringLiteral("SQL")});
-    const char* hints[] = {
-        "SQLを発行したセッションのIDを表示します。複数のセッションから実行されたSQLは、* が表示されます。",
-        "SQL を実行した回数を表示します。",
-        "SQLの解析、実行、フェッチに費やした CPU時間の平均を秒数で表示します。",
-        "SQLの解析、実行、フェッチに費やした 経過時間の平均を秒数で表示します。",
-        "物理読込みを行ったデータブロック総の平均を表示します。",
-        "一貫モードで取り出されたバッファ数の平均を表示します。",
-        "現行モードで取り出されたバッファ数の平均を表示します。",
-        "SQLによって処理されたデータ行数の平均を表示します。",
-        "SQL文を表示します。"};
     m_lstTrace->setColumnWidth(0, 40);
     m_lstTrace->setColumnWidth(kCatchSQLColumn, 800);
-    for (int i = 0; i < kCatchSQLColumn; ++i) {
-        if (i > 0) {
-            m_lstTrace->setColumnWidth(i, 70);
-            m_lstTrace->SetColumnAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
-        }
+    for (int i = 1; i < kCatchSQLColumn; ++i) {
+        m_lstTrace->setColumnWidth(i, 70);
+        m_lstTrace->SetColumnAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int i = 0; i <= kCatchSQLColumn; ++i)
-        m_lstTrace->headerItem()->setToolTip(i, QString::fromUtf8(hints[i]));
+    // The list's hint follows the column under the mouse.
+    m_lstTrace->viewport()->setMouseTracking(true);
+    m_lstTrace->viewport()->installEventFilter(this);
     m_popTrace = new QMenu(this);
     m_popTrace->setObjectName(QStringLiteral("popTrace"));
     m_popTrace->addActions({actExplan, actSQLCopy, actIndexAdviser});
+    AddTraceWindowMenu(*this, QStringLiteral("SQLキャッチ(&O)"), actStartTrace, actEndTrace, actRefresh,
+                       actSelectFolder, {actSQLCopy});
     m_lstTrace->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lstTrace, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popTrace->popup(m_lstTrace->viewport()->mapToGlobal(at)); });
@@ -288,6 +295,29 @@ void TfrmSQLCatch::BuildControls()
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
     UpdateActions();
+}
+
+void TfrmSQLCatch::lstTraceMouseMove(int x)
+{
+    // Columns laid end to end from 0; beyond the last one the hint stays as it is.
+    int right = 0;
+    for (int column = 0; column < m_lstTrace->columnCount(); ++column) {
+        right += m_lstTrace->columnWidth(column);
+        if (x < right) {
+            const QString hint = QString::fromUtf8(kTraceColumnHints[std::min(column, kCatchSQLColumn)]);
+            const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+            m_lstTrace->setToolTip(hint.left(bar));
+            m_lstTrace->setStatusTip(hint.mid(bar + 1));
+            return;
+        }
+    }
+}
+
+bool TfrmSQLCatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lstTrace->viewport() && event->type() == QEvent::MouseMove)
+        lstTraceMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+    return TqzToolForm::eventFilter(watched, event);
 }
 
 void TfrmSQLCatch::UpdateActions()

@@ -45,6 +45,11 @@ public:
     void actExplanExecute();
     void actSQLCopyExecute();
     void actIndexAdviserExecute();
+    // The hint of the statement list: that of the column under the x position.
+    void lstTraceMouseMove(int x);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TqzToolForm; // ShowTool constructs

@@ -11,6 +11,7 @@
 #include "monitor/sqlhandover.h"
 #include "monitor/statementlistoutput.h"
 #include "monitor/tracefolder.h"
+#include "monitor/tracemenu.h"
 #include "monitor/tracereader.h"
 #include "shell/eabort.h"
 #include "shell/fmain.h"
@@ -169,6 +170,8 @@ void TfrmSQLCRUD::BuildControls()
     m_popCRUD = new QMenu(this);
     m_popCRUD->setObjectName(QStringLiteral("popCRUD"));
     m_popCRUD->addActions({actExplan, actSQLCopy});
+    AddTraceWindowMenu(*this, QStringLiteral("テーブルアクセス表(&O)"), actStartTrace, actEndTrace,
+                       actRefresh, actSelectFolder, {actExcel, actSQLCopy});
     m_lstCRUD->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lstCRUD, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popCRUD->popup(m_lstCRUD->viewport()->mapToGlobal(at)); });

@@ -7,6 +7,7 @@
 #include "monitor/fsession.h"
 #include "monitor/fsqlcatch.h"
 #include "monitor/fsqlcrud.h"
+#include "monitor/fstatspack.h"
 #include "shell/qzforms.h"
 #include "shell/qzwinreg.h"
 
@@ -29,4 +30,6 @@ void RegisterMonitorWindows()
                              [](IObjectWindow* owner) { TfrmSQLCatch::ShowWindow(owner); });
     registry.RegisterCreator(QStringLiteral("TfrmSQLCRUD"),
                              [](IObjectWindow* owner) { TfrmSQLCRUD::ShowWindow(owner); });
+    registry.RegisterCreator(QStringLiteral("TfrmStatsPack"),
+                             [](IObjectWindow* owner) { TfrmStatsPack::ShowWindow(owner); });
 }

@@ -740,15 +740,7 @@ void TfrmSQL::actSQLPlusExecute()
         script = SqlPlusScript(options, RunLines());
     else
         script = options;
-    TSqlPlusLogon logon = TSqlPlusLogon::FromConnection(*owner->dbsMain());
-    // The session keeps no password among its parameters; the connection's logon has it.
-    if (auto* objectWindow = dynamic_cast<TfrmObject*>(owner->Window())) {
-        const QString text = objectWindow->Session().ConnectString();
-        const QString head = logon.UserName + u'/';
-        const QString tail = u'@' + logon.Database;
-        if (text.startsWith(head) && text.endsWith(tail))
-            logon.Password = text.mid(head.size(), text.size() - head.size() - tail.size());
-    }
+    const TSqlPlusLogon logon = TSqlPlusLogon::FromObjectWindow(*owner);
     // How a failed start shows is left open: SQL*Plus simply does not appear.
     StartSqlPlus(AppOption.SQLPlus, script, logon);
 }

@@ -16,6 +16,7 @@
 #include "shell/objectwindow.h"
 #include "shell/qzgrid.h"
 #include "sqleditor/qzmemo.h"
+#include "sqleditor/qzmemoerrortarget.h"
 #include "sqlexec/rexplan.h"
 #include "sqlexec/sqllogindex.h"
 #include "sqlexec/sqlscript.h"
@@ -45,39 +46,6 @@ QString ElapsedText(qint64 milliseconds)
     return kElapsedCaption +
            QTime(0, 0).addMSecs(static_cast<int>(milliseconds)).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
-
-// The error locator's view of the SQL editor: its lines, and offsets in its text with every
-// line break counting two characters.
-class EditorErrorTarget : public TqzErrorLocatorTarget
-{
-public:
-    EditorErrorTarget(TqzMemo& editor, QStringList lines)
-        : m_editor(editor)
-        , m_lines(std::move(lines))
-    {
-    }
-    QStringList Rows() const override { return m_lines; }
-    bool HasSelection() const override { return m_editor.Selected(); }
-    void Select(int start, int length) override
-    {
-        m_editor.SetSelStart(start);
-        m_editor.SetSelLength(length);
-    }
-    void SelectRows(int first, int last) override
-    {
-        int start = 0;
-        for (int i = 0; i < first && i < m_lines.size(); ++i)
-            start += static_cast<int>(m_lines.at(i).size()) + 2;
-        int end = start;
-        for (int i = first; i <= last && i < m_lines.size(); ++i)
-            end += static_cast<int>(m_lines.at(i).size()) + 2;
-        Select(start, end - start);
-    }
-
-private:
-    TqzMemo& m_editor;
-    QStringList m_lines;
-};
 
 // Changing a query's text makes its parameters afresh; the values given to them stay.
 void ReplaceStatementText(TqzQuery& query, const QString& text)
@@ -377,7 +345,7 @@ void TfrmSQL::TRun::ExecuteOther(TqzQuery& query, qzdb::StatementKind kind)
 void TfrmSQL::TRun::LocateError(int firstLine, int lastLine, const QString& message)
 {
     IObjectWindow* owner = w.OwnerForm();
-    EditorErrorTarget target(*w.m_txtSQL, w.EditorLines());
+    TqzMemoErrorTarget target(*w.m_txtSQL, w.EditorLines());
     try {
         LocateSQLError(target, w.m_qrySQL, owner ? owner->UserName() : QString(), m_offset + firstLine,
                        m_offset + lastLine, message);

@@ -1,5 +1,6 @@
 #include "sqlexec/sqlplushandover.h"
 
+#include "browser/fobject.h"
 #include "common/qzencoding.h"
 #include "common/qzoption.h"
 #include "common/qzsub.h"
@@ -7,6 +8,7 @@
 #include "platform/db/qzconnection.h"
 #include "platform/folders/folders.h"
 #include "platform/folders/wholefilesave.h"
+#include "shell/objectwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,20 @@ TSqlPlusLogon TSqlPlusLogon::FromConnection(const TqzConnection& connection)
     return logon;
 }
 
+TSqlPlusLogon TSqlPlusLogon::FromObjectWindow(IObjectWindow& owner)
+{
+    TSqlPlusLogon logon = FromConnection(*owner.dbsMain());
+    // The session keeps no password among its parameters; the connection's logon has it.
+    if (auto* objectWindow = dynamic_cast<TfrmObject*>(owner.Window())) {
+        const QString text = objectWindow->Session().ConnectString();
+        const QString head = logon.UserName + u'/';
+        const QString tail = u'@' + logon.Database;
+        if (text.startsWith(head) && text.endsWith(tail))
+            logon.Password = text.mid(head.size(), text.size() - head.size() - tail.size());
+    }
+    return logon;
+}
+
 namespace {
 
 // A logon part as CONNECT reads it: in double quotes unless made of letters, digits, "_", "$"
@@ -110,6 +126,12 @@ void RequireConnectable(const QString& part)
 }
 
 } // namespace
+
+void RequireSqlPlusConnectable(const TSqlPlusLogon& logon)
+{
+    for (const QString& part : {logon.UserName, logon.Password, logon.Database})
+        RequireConnectable(part);
+}
 
 QString SqlPlusConnectCommand(const TSqlPlusLogon& logon)
 {
@@ -155,8 +177,7 @@ QString FindSQLPlusProgram(const QString& oracleHome)
 
 bool StartSqlPlus(const QString& program, const QStringList& script, const TSqlPlusLogon& logon)
 {
-    for (const QString& part : {logon.UserName, logon.Password, logon.Database})
-        RequireConnectable(part);
+    RequireSqlPlusConnectable(logon);
     const QString nlsLang = EffectiveToolNlsLang(QString());
     Wrapper().Remove();
     Folders::ensurePrivateDir(AppOption.TempDir);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class IObjectWindow;
 class TqzConnection;
 
 // The logon parameters of a connection, as its settings hold them.
@@ -21,6 +22,8 @@ struct TSqlPlusLogon
     QString OSAuthent; // "YES" for operating-system authentication
 
     static TSqlPlusLogon FromConnection(const TqzConnection& connection);
+    // The logon of an object window's main session, with the password of its logon.
+    static TSqlPlusLogon FromObjectWindow(IObjectWindow& owner);
 };
 
 // The CONNECT command of the logon: "/" for operating-system authentication, else user "/"
@@ -28,6 +31,9 @@ struct TSqlPlusLogon
 // the database unless the database names the local one ("<LOCAL>");
 // " AS SYSDBA" or " AS SYSOPER" for those modes.
 QString SqlPlusConnectCommand(const TSqlPlusLogon& logon);
+// Raises ETextFileError when a logon part holds a line break or a double quote, which would
+// let the rest of the part run as SQL*Plus commands.
+void RequireSqlPlusConnectable(const TSqlPlusLogon& logon);
 
 // The wrapper's lines: the CONNECT command, then "@" and the script's path (quoted when it
 // needs it) when a script was written.

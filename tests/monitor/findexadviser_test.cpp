@@ -11,6 +11,7 @@
 #include "shell/fddlpreview.h"
 #include "shell/qzgrid.h"
 #include "shell/qzstdctl.h"
+#include "sqleditor/qzcodeassist.h"
 #include "sqleditor/qzmemo.h"
 
 #include <QPushButton>
@@ -217,6 +218,51 @@ TEST_F(IndexAdviserTest, TwoAdvisersForOneConnection)
     TfrmIndexAdviser* second = OpenFromToolMenu<TfrmIndexAdviser>("actToolIndexAdviser");
     EXPECT_NE(first, second);
     EXPECT_EQ(Windows<TfrmIndexAdviser>().size(), 2);
+}
+
+TEST_F(IndexAdviserTest, AStatementThatCannotBeExplainedHasItsFaultSelected)
+{
+    TfrmIndexAdviser* w = OpenAdviser(QStringLiteral("TEASHOP"));
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        const char* Sql;
+        const char* Selected;
+    } cases[] = {
+        {"SELECT NOTE\r\n  FROM ADV_T\r\n WHERE NOPE = 7", "NOPE"},
+        {"SELECT NOTE FROM ADV_T A, NO_SUCH_TABLE B\r\n WHERE A.ID = B.ID", "NO_SUCH_TABLE"},
+    };
+    for (const auto& c : cases) {
+        w->txtSQL()->SetText(QString::fromUtf8(c.Sql));
+        ScriptedPrompter prompter([](QDialog& d) { return ScriptedPrompter::press(d, IDOK); });
+        Analyse(w);
+        ASSERT_EQ(prompter.count(), 1) << c.Sql;
+        EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("ORA-"))) << c.Sql;
+        EXPECT_EQ(w->txtSQL()->SelText(), QString::fromUtf8(c.Selected)) << c.Sql;
+    }
+}
+
+TEST_F(IndexAdviserTest, TheSqlBoxOffersCodeAssistOnTheWindowsConnection)
+{
+    AppOption.CodeAssist = true;
+    TfrmIndexAdviser* w = OpenAdviser(QStringLiteral("TEASHOP"));
+    ASSERT_NE(w, nullptr);
+    TqzMemo* memo = w->txtSQL();
+    memo->CodeAssistDelayShow = false;
+    const QString statement = QStringLiteral("SELECT * FROM ADV_T A WHERE A.");
+    memo->setFocus();
+    memo->Lines()->SetText(statement);
+    memo->SetSelIndex(0, static_cast<int>(statement.size()));
+    QTest::simulateEvent(memo, true, Qt::Key_Control, Qt::ControlModifier, QString(), false);
+    QTest::simulateEvent(memo, true, Qt::Key_Space, Qt::ControlModifier, QString(), false);
+    QTest::simulateEvent(memo, false, Qt::Key_Space, Qt::ControlModifier, QString(), false);
+    QTest::simulateEvent(memo, false, Qt::Key_Control, Qt::NoModifier, QString(), false);
+    ASSERT_NE(memo->CodeAssist, nullptr);
+    QStringList offered;
+    for (int i = 0; i < memo->CodeAssist->topLevelItemCount(); ++i)
+        offered << memo->CodeAssist->topLevelItem(i)->text(0);
+    for (const char* column : {"ID", "CODE", "NOTE"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(column))) << offered.join(u',').toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/qzoption.h"
 #include "monitor/findexadviser.h"
 #include "monitor/fsqlcatch.h"
+#include "monitor/fsqlcrud.h"
 #include "shell/qzcomctrls.h"
 #include "sqleditor/qzmemo.h"
 
@@ -127,6 +128,90 @@ TEST_F(SQLCatchTest, ReleasingTheOnlyPressedSessionButtonPressesItAgain)
     EXPECT_EQ(w->lstSession()->topLevelItemCount(), users);
     QTest::mouseClick(w->btnBG(), Qt::LeftButton);
     EXPECT_GT(w->lstSession()->topLevelItemCount(), users);
+}
+
+// The menu bar's entries: the window menu's title, or its items with "" for a separator.
+QStringList MenuBarTitles(TfrmMain& main)
+{
+    QStringList titles;
+    for (QAction* action : main.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+QStringList MenuItems(TfrmMain& main, const QString& title)
+{
+    QStringList items;
+    for (QAction* action : main.menuBar()->actions())
+        if (action->text() == title && action->menu())
+            for (QAction* item : action->menu()->actions())
+                items << (item->isSeparator() ? QString() : item->text());
+    return items;
+}
+
+TEST_F(SQLCatchTest, EachTraceWindowsOwnMenuStandsOnTheMenuBarWhileItIsInFront)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(own, nullptr);
+    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    const QString catchMenu = QStringLiteral("SQLキャッチ(&O)");
+    const QString crudMenu = QStringLiteral("テーブルアクセス表(&O)");
+
+    TfrmSQLCatch* capture = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(capture, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(MenuItems(*main, catchMenu), (QStringList{"開始(&S)", "停止(&E)", "", "表示(&V)",
+                                                        "トレースフォルダ選択", "", "SQL文をコピー(&C)"}));
+    // It stands before 表示 and carries the window's own commands.
+    const QStringList titles = MenuBarTitles(*main);
+    EXPECT_EQ(titles.indexOf(catchMenu) + 1,
+              titles.indexOf(main->Menu(QStringLiteral("mnuDisplay"))->title()));
+    auto* menu = capture->findChild<QMenu*>(QStringLiteral("mnuObject"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(capture->Action(QStringLiteral("actRefresh"))));
+    EXPECT_FALSE(capture->Action(QStringLiteral("actSQLCopy"))->isEnabled());
+
+    TfrmSQLCRUD* crud = OpenFromToolMenu<TfrmSQLCRUD>("actViewSQLCRUD");
+    ASSERT_NE(crud, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(MenuBarTitles(*main).contains(catchMenu));
+    EXPECT_EQ(MenuItems(*main, crudMenu),
+              (QStringList{"開始(&S)", "停止(&E)", "", "表示(&V)", "トレースフォルダ選択", "", "Excel出力",
+                           "SQL文をコピー(&C)"}));
+}
+
+TEST_F(SQLCatchTest, TheStatementListsHintFollowsTheColumnUnderTheMouse)
+{
+    TfrmObject* own = OpenWindow(QStringLiteral("QSADMIN"));
+    ASSERT_NE(own, nullptr);
+    TrcOption.Path = {own->DatabaseName() + QLatin1Char('=') +
+                      Parameter(QStringLiteral("QSADMIN"), "user_dump_dest") + QLatin1Char('/')};
+    TfrmSQLCatch* w = OpenFromToolMenu<TfrmSQLCatch>("actViewSQLCatch");
+    ASSERT_NE(w, nullptr);
+    TqzListView* list = w->lstTrace();
+    for (int column = 0; column < list->columnCount(); ++column)
+        list->setColumnWidth(column, 30); // the columns end at 270
+    const struct
+    {
+        int X;
+        const char* Hint;
+        const char* Long;
+    } cases[] = {
+        {5, "SID",
+         "SQLを発行したセッションのIDを表示します。複数のセッションから実行されたSQLは、* が表示されます。"},
+        {61, "CPU時間(秒)", "SQLの解析、実行、フェッチに費やした CPU時間の平均を秒数で表示します。"},
+        {239, "行数", "SQLによって処理されたデータ行数の平均を表示します。"},
+        {290, "行数",
+         "SQLによって処理されたデータ行数の平均を表示します。"}, // beyond the last column: unchanged
+        {265, "SQL文", "SQL文を表示します。"},
+    };
+    for (const auto& c : cases) {
+        QTest::mouseMove(list->viewport(), QPoint(c.X, 5));
+        QApplication::processEvents();
+        EXPECT_EQ(list->toolTip(), QString::fromUtf8(c.Hint)) << c.X;
+        EXPECT_EQ(list->statusTip(), QString::fromUtf8(c.Long)) << c.X;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -817,4 +818,31 @@ TEST(SqlTool, SpoolToAFullDiskFails)
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardOutput()).contains("SP2-0308"));
     EXPECT_EQ(tool.exitCode(), 1);
+}
+
+// Started without a logon ("/nolog"), the tool is unconnected until CONNECT comes in its
+// input, as SQL*Plus is: the password then never stands among its arguments.
+TEST(SqlTool, NoLogConnectsThroughItsInput)
+{
+    TestEnv::TempFolders folders;
+    const QString script = folders.root() + QStringLiteral("/count.sql");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SELECT COUNT(*) AS SNAPS FROM STATS$SNAPSHOT;\n");
+    file.close();
+    QProcess tool;
+    tool.start(QStringLiteral(QS_SQL_TOOL), {QStringLiteral("/nolog")});
+    tool.write(
+        QStringLiteral("SELECT 'x' FROM DUAL;\nCONNECT PERFSTAT/perfstat@sample:memory\n@\"%1\"\nEXIT\n")
+            .arg(script)
+            .toUtf8());
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    const QString said = QString::fromUtf8(tool.readAllStandardOutput());
+    const qsizetype refused = said.indexOf(QStringLiteral("SP2-0640: Not connected"));
+    const qsizetype connected = said.indexOf(QStringLiteral("Connected."));
+    EXPECT_GE(refused, 0) << said.toStdString();
+    EXPECT_GT(connected, refused) << said.toStdString();
+    EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("SNAPS\\n-+\\n +3\\n"))))
+        << said.toStdString();
 }
