@@ -2,6 +2,18 @@
 
 namespace {
 
+// Searches that take the usual one-character delimiters as characters.
+qsizetype IndexOf(QStringView text, const QString& needle, qsizetype from)
+{
+    return needle.size() == 1 ? text.indexOf(needle.front(), from) : text.indexOf(needle, from);
+}
+
+bool StartsAt(QStringView text, qsizetype pos, const QString& needle)
+{
+    return pos < text.size() && text.at(pos) == needle.front() &&
+           (needle.size() == 1 || text.mid(pos).startsWith(needle));
+}
+
 bool IsBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -51,7 +63,7 @@ qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLengt
 {
     const QStringView text(m_text);
     if (!m_separator.isEmpty()) {
-        const qsizetype at = text.indexOf(m_separator, from);
+        const qsizetype at = IndexOf(text, m_separator, from);
         endLength = at < 0 ? 0 : m_separator.size();
         return at < 0 ? text.size() : at;
     }
@@ -68,10 +80,10 @@ qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLengt
             while (pos < text.size() && IsBlank(text.at(pos)))
                 ++pos;
             fieldStart = false;
-            if (text.mid(pos).startsWith(m_open)) {
+            if (StartsAt(text, pos, m_open)) {
                 pos += m_open.size();
                 while (true) {
-                    const qsizetype close = text.indexOf(m_close, pos);
+                    const qsizetype close = IndexOf(text, m_close, pos);
                     if (close < 0) {
                         // No second enclosure: the line ends the record, which is then refused.
                         pos = text.size();
@@ -80,7 +92,7 @@ qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLengt
                         return at < 0 ? text.size() : at;
                     }
                     pos = close + m_close.size();
-                    if (!text.mid(pos).startsWith(m_close))
+                    if (!StartsAt(text, pos, m_close))
                         break;
                     pos += m_close.size();
                 }
@@ -92,7 +104,7 @@ qsizetype TLoaderRecordSplitter::EndOfRecord(qsizetype from, qsizetype& endLengt
             endLength = 1;
             return pos;
         }
-        if (!m_terminator.isEmpty() && text.mid(pos).startsWith(m_terminator)) {
+        if (!m_terminator.isEmpty() && StartsAt(text, pos, m_terminator)) {
             pos += m_terminator.size();
             fieldStart = true;
             continue;
@@ -155,17 +167,17 @@ std::optional<TLoaderFieldError> ReadLoaderFields(QStringView record, const TLoa
         if (term.Whitespace || (encl.IsSet() && optional))
             while (start < record.size() && IsBlank(record.at(start)))
                 ++start;
-        if (encl.IsSet() && record.mid(start).startsWith(encl.Text)) {
+        if (encl.IsSet() && StartsAt(record, start, encl.Text)) {
             QString text;
             qsizetype p = start + encl.Text.size();
             while (true) {
-                const qsizetype at = record.indexOf(close, p);
+                const qsizetype at = IndexOf(record, close, p);
                 if (at < 0)
                     return TLoaderFieldError{field.Name,
                                              QStringLiteral("second enclosure string not present")};
                 text += record.mid(p, at - p);
                 p = at + close.size();
-                if (!record.mid(p).startsWith(close))
+                if (!StartsAt(record, p, close))
                     break;
                 text += close;
                 p += close.size();
@@ -176,7 +188,7 @@ std::optional<TLoaderFieldError> ReadLoaderFields(QStringView record, const TLoa
                 pos = record.size() + 1;
             } else if (term.Whitespace) {
                 pos = p;
-            } else if (term.IsSet() && record.mid(p).startsWith(term.Text)) {
+            } else if (term.IsSet() && StartsAt(record, p, term.Text)) {
                 pos = p + term.Text.size();
             } else {
                 return TLoaderFieldError{
@@ -197,7 +209,7 @@ std::optional<TLoaderFieldError> ReadLoaderFields(QStringView record, const TLoa
                 if (pos >= record.size())
                     pos = record.size() + 1;
             } else if (term.IsSet()) {
-                const qsizetype at = record.indexOf(term.Text, start);
+                const qsizetype at = IndexOf(record, term.Text, start);
                 end = at < 0 ? record.size() : at;
                 pos = at < 0 ? record.size() + 1 : at + term.Text.size();
             } else {

@@ -1,6 +1,7 @@
 #include "standinsqlldr.h"
 
 #include "sqlldrcontrol.h"
+#include "sqlldrdates.h"
 #include "sqlldrrecords.h"
 
 #include "platform/db/qzconnection.h"
@@ -20,6 +21,7 @@
 #include <QStringEncoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -340,9 +342,28 @@ struct TableLoad
 {
     const TLoaderTable* Table = nullptr;
     QString Target; // "OWNER"."NAME" in SQL
-    std::unique_ptr<TqzQuery> Insert;
-    QList<int> BoundFields;        // the field of each bind variable :B<n>, n from 1
-    std::vector<TqzParam*> Params; // :B1, :B2, ...
+    // An INSERT with the bind variables :B1, :B2, ... and the field each takes: its text, or
+    // for a DATE field of a plain mask the value read here.
+    struct Statement
+    {
+        struct Bind
+        {
+            int Field;
+            bool Date;
+            bool operator==(const Bind&) const = default;
+        };
+        std::unique_ptr<TqzQuery> Query;
+        QList<Bind> Binds;
+        std::vector<TqzParam*> Params;
+    };
+    // The general statement converts every value in the database. The quick one, made when
+    // some DATE field has a plain mask, takes those dates read here and spares the database a
+    // format to parse on each row; a batch with a date that cannot be read so goes through
+    // the general one, whose TO_DATE says what is wrong with it.
+    Statement General;
+    std::optional<Statement> Quick;
+    std::vector<std::optional<TLoaderDateMask>> DateMasks; // per field
+    bool QuickFailed = false; // a date of the waiting rows could not be read here
     qint64 Pending = 0;
     QList<qint64> PendingRecords;
     QList<QString> PendingTexts;
@@ -535,14 +556,26 @@ private:
             load->Target = table.Owner.isEmpty()
                                ? SqlName(table.Name)
                                : SqlName(table.Owner) + QLatin1Char('.') + SqlName(table.Name);
+            load->DateMasks.resize(table.Fields.size());
             QStringList columns;
-            QStringList values;
+            QStringList general;
+            QStringList quick;
             for (qsizetype i = 0; i < table.Fields.size(); ++i) {
                 const TLoaderField& f = table.Fields.at(i);
+                if (f.Type == TLoaderFieldType::Date && !f.Mask.isEmpty() && f.SqlString.isEmpty())
+                    load->DateMasks[i] = TLoaderDateMask::FromMask(f.Mask);
                 if (f.Filler)
                     continue;
                 columns << SqlName(f.Name);
-                values << ValueExpression(table, i, *load);
+                general << ValueExpression(table, i, load->General, false, *load);
+            }
+            const bool quickDates = std::any_of(load->DateMasks.begin(), load->DateMasks.end(),
+                                                [](const auto& m) { return m.has_value(); });
+            if (quickDates) {
+                load->Quick.emplace();
+                for (qsizetype i = 0; i < table.Fields.size(); ++i)
+                    if (!table.Fields.at(i).Filler)
+                        quick << ValueExpression(table, i, *load->Quick, true, *load);
             }
             if (columns.isEmpty())
                 throw LoaderStop{
@@ -551,19 +584,11 @@ private:
                                    "to load")
                         .arg(table.DisplayName())};
             Describe(*load, columns);
-            const QString sql = QStringLiteral("INSERT INTO ") + load->Target + QStringLiteral(" (") +
-                                columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                                values.join(QLatin1Char(',')) + QLatin1Char(')');
-            load->Insert = std::make_unique<TqzQuery>();
-            load->Insert->setConnection(&m_connection);
-            load->Insert->setParamCreate(true);
-            load->Insert->setSQL(sql);
-            load->Insert->setArraySize(static_cast<int>(m_batch));
-            for (int b = 0; b < load->BoundFields.size(); ++b) {
-                TqzParam& param = load->Insert->paramByName(QStringLiteral("B%1").arg(b + 1));
-                param.setDataType(TFieldType::ftWideString);
-                load->Params.push_back(&param);
-            }
+            const QString head = QStringLiteral("INSERT INTO ") + load->Target + QStringLiteral(" (") +
+                                 columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
+            MakeStatement(load->General, head + general.join(QLatin1Char(',')) + QLatin1Char(')'));
+            if (load->Quick)
+                MakeStatement(*load->Quick, head + quick.join(QLatin1Char(',')) + QLatin1Char(')'));
             m_loads.push_back(std::move(load));
         }
         WriteLogHead();
@@ -571,23 +596,41 @@ private:
             Empty(*load);
     }
 
-    // The bind variable of a field, made once.
-    QString Bind(TableLoad& load, int field)
+    void MakeStatement(TableLoad::Statement& statement, const QString& sql)
     {
-        qsizetype index = load.BoundFields.indexOf(field);
+        statement.Query = std::make_unique<TqzQuery>();
+        statement.Query->setConnection(&m_connection);
+        statement.Query->setParamCreate(true);
+        statement.Query->setSQL(sql);
+        statement.Query->setArraySize(static_cast<int>(m_batch));
+        for (int b = 0; b < statement.Binds.size(); ++b) {
+            TqzParam& param = statement.Query->paramByName(QStringLiteral("B%1").arg(b + 1));
+            param.setDataType(statement.Binds.at(b).Date ? TFieldType::ftDateTime : TFieldType::ftWideString);
+            statement.Params.push_back(&param);
+        }
+    }
+
+    // The bind variable of a field, made once.
+    static QString Bind(TableLoad::Statement& statement, int field, bool date = false)
+    {
+        const TableLoad::Statement::Bind source{field, date};
+        qsizetype index = statement.Binds.indexOf(source);
         if (index < 0) {
-            load.BoundFields << field;
-            index = load.BoundFields.size() - 1;
+            statement.Binds << source;
+            index = statement.Binds.size() - 1;
         }
         return QStringLiteral(":B%1").arg(index + 1);
     }
 
-    QString ValueExpression(const TLoaderTable& table, qsizetype i, TableLoad& load)
+    QString ValueExpression(const TLoaderTable& table, qsizetype i, TableLoad::Statement& statement,
+                            bool quick, const TableLoad& load)
     {
         const TLoaderField& f = table.Fields.at(i);
         if (!f.SqlString.isEmpty())
-            return SqlStringExpression(table, f, load);
-        const QString bind = Bind(load, static_cast<int>(i));
+            return SqlStringExpression(table, f, statement);
+        if (quick && load.DateMasks[i])
+            return Bind(statement, static_cast<int>(i), true);
+        const QString bind = Bind(statement, static_cast<int>(i));
         if (f.Type == TLoaderFieldType::Date && !f.Mask.isEmpty())
             return QStringLiteral("TO_DATE(") + bind + QStringLiteral(", ") + SqlLiteral(f.Mask) +
                    QLatin1Char(')');
@@ -603,7 +646,8 @@ private:
     }
 
     // The column's SQL string with each ":field" made a bind variable of that field's value.
-    QString SqlStringExpression(const TLoaderTable& table, const TLoaderField& f, TableLoad& load)
+    QString SqlStringExpression(const TLoaderTable& table, const TLoaderField& f,
+                                TableLoad::Statement& statement)
     {
         const QString& s = f.SqlString;
         QString sql;
@@ -667,7 +711,7 @@ private:
                                  QStringLiteral("SQL*Loader-291: Invalid bind variable %1 in SQL string "
                                                 "for column %2.")
                                      .arg(s.mid(pos, end - pos), SqlName(f.Name))};
-            sql += Bind(load, field);
+            sql += Bind(statement, field);
             pos = end;
         }
         return QLatin1Char('(') + sql + QLatin1Char(')');
@@ -833,14 +877,45 @@ private:
 
     bool ErrorsExceeded() const { return m_rejected > m_errors; }
 
+    // Puts the record's values into the statement's row.
+    static bool Fill(TableLoad& load, TableLoad::Statement& statement, int row,
+                     const std::vector<TLoaderValue>& values)
+    {
+        for (int b = 0; b < statement.Binds.size(); ++b) {
+            const TableLoad::Statement::Bind source = statement.Binds.at(b);
+            const TLoaderValue& v = values[source.Field];
+            QVariant value;
+            if (v && source.Date) {
+                const std::optional<QDateTime> date = load.DateMasks[source.Field]->Read(*v);
+                if (!date)
+                    return false;
+                value = *date;
+            } else if (v) {
+                value = *v;
+            }
+            statement.Params[b]->setValueAt(row, value);
+        }
+        return true;
+    }
+
     // Inserts the table's waiting rows; a refused row is rejected and the rows after it go on.
     void Flush(TableLoad& load)
     {
         const int count = static_cast<int>(load.Pending);
+        TableLoad::Statement* statement = load.Quick ? &*load.Quick : &load.General;
+        if (load.Quick && load.QuickFailed) {
+            // The waiting rows read again, every value as text.
+            statement = &load.General;
+            std::vector<TLoaderValue> values;
+            for (int row = 0; row < count; ++row) {
+                ReadLoaderFields(load.PendingTexts.at(row), *load.Table, values);
+                Fill(load, load.General, row, values);
+            }
+        }
         int offset = 0;
         while (offset < count && !ErrorsExceeded()) {
             try {
-                load.Insert->execute(count - offset, offset);
+                statement->Query->execute(count - offset, offset);
                 load.Loaded += count - offset;
                 offset = count;
             } catch (const EDatabaseError& e) {
@@ -855,6 +930,7 @@ private:
             }
         }
         load.Pending = 0;
+        load.QuickFailed = false;
         load.PendingRecords.clear();
         load.PendingTexts.clear();
     }
@@ -920,9 +996,11 @@ private:
                 }
                 allNullEverywhere = false;
                 const int row = static_cast<int>(load->Pending);
-                for (int b = 0; b < load->BoundFields.size(); ++b) {
-                    const TLoaderValue& v = values[load->BoundFields.at(b)];
-                    load->Params[b]->setValueAt(row, v ? QVariant(*v) : QVariant());
+                if (load->Quick) {
+                    if (!load->QuickFailed && !Fill(*load, *load->Quick, row, values))
+                        load->QuickFailed = true;
+                } else {
+                    Fill(*load, load->General, row, values);
                 }
                 ++load->Pending;
                 load->PendingRecords << number;

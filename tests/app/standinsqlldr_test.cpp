@@ -161,6 +161,28 @@ TEST_F(Sqlldr, TheLoadMethodsTheParameterFileAndAShiftJisDataFile)
     EXPECT_EQ(rows("SELECT NAME FROM EMP"), QStringList{sjisName});
 }
 
+TEST_F(Sqlldr, DatesOfAPlainMaskAndOfAnyOtherFormComeInAlike)
+{
+    // Two rows a bind array: the second array holds a date the loader leaves to TO_DATE.
+    Write(QStringLiteral("d.ctl"), "LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ','\n"
+                                   "(ID, HIRED DATE \"YYYY-MM-DD HH24:MI:SS\")\nBEGINDATA\n"
+                                   "1,2020-01-31 23:59:58\n2,1999-12-31 00:00:00\n"
+                                   "3,2020-1-5 7:08:09\n4,2020-02-30 00:00:00\n"
+                                   "5,2024-02-29 12:00:00\n6,2024-13-01 00:00:00\n");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=d.ctl"), QStringLiteral("ROWS=2")});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT ID, TO_CHAR(HIRED, 'YYYY-MM-DD HH24:MI:SS') FROM EMP ORDER BY ID"),
+              QStringList({"1|2020-01-31 23:59:58", "2|1999-12-31 00:00:00", "3|2020-01-05 07:08:09",
+                           "5|2024-02-29 12:00:00"}));
+    EXPECT_EQ(Read(QStringLiteral("d.bad")),
+              QStringLiteral("4,2020-02-30 00:00:00\n6,2024-13-01 00:00:00\n"));
+    const QString log = Read(QStringLiteral("d.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 4: Rejected - Error on table \"EMP\".\nORA-018")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 6: Rejected - Error on table \"EMP\".\nORA-01843")))
+        << log.toStdString();
+}
+
 TEST_F(Sqlldr, MaximumErrorCountStopsTheLoadAndKeepsTheRowsBeforeIt)
 {
     QByteArray data;
