@@ -366,7 +366,7 @@ struct TableLoad
     bool QuickFailed = false; // a date of the waiting rows could not be read here
     qint64 Pending = 0;
     QList<qint64> PendingRecords;
-    QList<QString> PendingTexts;
+    QList<QStringView> PendingTexts; // into the data's text, which lives as long as the load
     qint64 Loaded = 0;
     qint64 Rejected = 0;
     qint64 AllNull = 0;
@@ -849,7 +849,7 @@ private:
     }
 
     // Writes the record to the bad or discard file, opening it on first use.
-    void WriteRecord(QFile& file, const QString& path, const QString& record)
+    void WriteRecord(QFile& file, const QString& path, QStringView record)
     {
         if (!file.isOpen())
             file.setFileName(path);
@@ -859,10 +859,13 @@ private:
         QStringEncoder encoder(m_codec.constData());
         const QString end =
             m_control.RecordSeparator.isEmpty() ? QStringLiteral("\n") : m_control.RecordSeparator;
-        file.write(encoder.encode(record + end));
+        const QByteArray bytes = encoder.encode(record.toString() + end);
+        if (file.write(bytes) != bytes.size())
+            throw LoaderStop{kExitFatal, QStringLiteral("SQL*Loader-522: write failed for file (%1): %2")
+                                             .arg(path, file.errorString())};
     }
 
-    void Reject(TableLoad& load, qint64 recordNumber, const QString& record, const QString& field,
+    void Reject(TableLoad& load, qint64 recordNumber, QStringView record, const QString& field,
                 const QString& message)
     {
         ++load.Rejected;
@@ -1004,7 +1007,7 @@ private:
                 }
                 ++load->Pending;
                 load->PendingRecords << number;
-                load->PendingTexts << record.toString();
+                load->PendingTexts << record;
                 anyLoaded = true;
             }
             if (allNullEverywhere) {

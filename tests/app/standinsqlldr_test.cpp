@@ -183,6 +183,22 @@ TEST_F(Sqlldr, DatesOfAPlainMaskAndOfAnyOtherFormComeInAlike)
         << log.toStdString();
 }
 
+TEST_F(Sqlldr, AStrRecordSeparatorAndARecordShortOfFields)
+{
+    Write(QStringLiteral("s.dat"), "1,a|\n2,b\nc|\n3|\n");
+    Write(QStringLiteral("s.ctl"), "LOAD DATA INFILE 's.dat' \"str '|\\n'\" INTO TABLE EMP "
+                                   "FIELDS TERMINATED BY ',' (ID, NAME)");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=s.ctl")});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT ID, NAME FROM EMP ORDER BY ID"), QStringList({"1|a", "2|b\nc"}));
+    EXPECT_EQ(Read(QStringLiteral("s.bad")), QStringLiteral("3|\n"));
+    EXPECT_TRUE(Read(QStringLiteral("s.log"))
+                    .contains(QStringLiteral(
+                        "Record 3: Rejected - Error on table \"EMP\", column \"NAME\".\n"
+                        "Column not found before end of logical record (use TRAILING NULLCOLS)")))
+        << Read(QStringLiteral("s.log")).toStdString();
+}
+
 TEST_F(Sqlldr, MaximumErrorCountStopsTheLoadAndKeepsTheRowsBeforeIt)
 {
     QByteArray data;
