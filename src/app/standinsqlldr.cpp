@@ -449,8 +449,9 @@ private:
         m_errors = m_params.Number("ERRORS").value_or(50);
         const std::optional<qint64> rows = m_params.Number("ROWS");
         if (m_direct) {
-            m_batch = kDirectBatch;
+            // ROWS of a direct load is the rows between data saves.
             m_commitEvery = rows && *rows > 0 ? *rows : std::numeric_limits<qint64>::max();
+            m_batch = std::min(kDirectBatch, m_commitEvery);
         } else {
             m_batch = rows && *rows > 0 ? *rows : 64;
             m_commitEvery = m_batch;

@@ -13,6 +13,7 @@
 #include "transfer/transferwindows.h"
 #include "transfer/unload.h"
 
+#include "support/hostilenames.h"
 #include "support/qstringprint.h"
 #include "support/testenv.h"
 
@@ -111,6 +112,24 @@ protected:
                            "TO_CHAR(STAMP, 'YYYY-MM-DD HH24:MI:SS.FF3'), PRICE FROM TEASHOP.%1 ORDER BY ID")
                 .arg(QLatin1String(table)));
     }
+    // The stand-in run in the files' folder with TEASHOP's logon; its exit code.
+    int LoadInFiles(const QString& control)
+    {
+        QProcess process;
+        process.setWorkingDirectory(files);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QS_SQLLDR), {QStringLiteral("CONTROL=") + control});
+        if (!process.waitForStarted(-1))
+            return -1;
+        process.write((QStringLiteral("TEASHOP/teashop@") + identifier + QLatin1Char('\n')).toUtf8());
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1))
+            return -1;
+        const QString out = QString::fromUtf8(process.readAll());
+        if (process.exitCode() != 0)
+            ADD_FAILURE() << out.toStdString();
+        return process.exitCode();
+    }
     // The window opened through the main window's 管理 menu.
     TfrmLoader* OpenLoader()
     {
@@ -161,19 +180,38 @@ TEST_F(StandInLoadTest, AnUnloadedTableLoadsBackIntoAnEmptyCopyRowForRow)
             KeepAsideAndEmpty();
         else
             Exec("TRUNCATE TABLE TEASHOP.MIX");
-        QProcess process;
-        process.setWorkingDirectory(files);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(QS_SQLLDR), {QStringLiteral("CONTROL=TEASHOP.MIX.CTL")});
-        ASSERT_TRUE(process.waitForStarted(-1));
-        process.write((QStringLiteral("TEASHOP/teashop@") + identifier + QLatin1Char('\n')).toUtf8());
-        process.closeWriteChannel();
-        ASSERT_TRUE(process.waitForFinished(-1));
-        const QString out = QString::fromUtf8(process.readAll());
-        EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+        const int exitCode = LoadInFiles(QStringLiteral("TEASHOP.MIX.CTL"));
+        EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(Mix("MIX"), before);
         EXPECT_EQ(Mix("MIX_ORIG"), before);
         EXPECT_FALSE(QFile::exists(files + QStringLiteral("/TEASHOP.MIX.bad")));
+    }
+}
+
+TEST_F(StandInLoadTest, TablesAndColumnsOfHostileNamesGoThroughTheUnloadedFilesAndBack)
+{
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.Name);
+        const QString table = QStringLiteral("TEASHOP.") + h.quoted();
+        Exec(HostileCreateStatement(h, QStringLiteral("TEASHOP")));
+        Exec(QStringLiteral("ALTER TABLE %1 ADD (%2 VARCHAR2(20))").arg(table, h.quoted()));
+        Exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'a,\"b\"', 'x')").arg(table));
+        Exec(QStringLiteral("INSERT INTO %1 VALUES (2, NULL, 'it''s')").arg(table));
+        Exec("COMMIT");
+        const QString select =
+            QStringLiteral("SELECT ID, NOTE, %1 FROM %2 ORDER BY ID").arg(h.quoted(), table);
+        const QStringList before = Rows(select);
+        WriteUnloadFiles(*teashop, files, 2, QStringLiteral("TEASHOP"), h.name(),
+                         {{QStringLiteral("ID"), QStringLiteral("NUMBER")},
+                          {QStringLiteral("NOTE"), QStringLiteral("VARCHAR2")},
+                          {h.name(), QStringLiteral("VARCHAR2")}},
+                         true, true);
+        Exec(QStringLiteral("TRUNCATE TABLE ") + table);
+        EXPECT_EQ(LoadInFiles(UnloadFileStem(QStringLiteral("TEASHOP"), h.name()) + QStringLiteral(".CTL")),
+                  0);
+        EXPECT_EQ(Rows(select), before);
     }
 }
 
