@@ -418,7 +418,7 @@ private:
             Fail(QStringLiteral("WHITESPACE cannot enclose a field"));
         Expect("(");
         while (true) {
-            table.Fields << ParseField(table);
+            table.Fields << ParseField();
             if (IsPunct(")"))
                 break;
             Expect(",");
@@ -516,7 +516,7 @@ private:
         return static_cast<int>(n);
     }
 
-    TLoaderField ParseField(const TLoaderTable& table)
+    TLoaderField ParseField()
     {
         TLoaderField field;
         field.Name = Name(QStringLiteral("column name"));
@@ -609,7 +609,6 @@ private:
                 Expected(QStringLiteral("\",\" or \")\""));
             }
         }
-        Q_UNUSED(table);
         return field;
     }
 

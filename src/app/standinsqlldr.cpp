@@ -981,7 +981,6 @@ private:
             if (m_loadMax && read >= *m_loadMax)
                 break;
             ++read;
-            bool anyLoaded = false;
             bool allNullEverywhere = true;
             for (const auto& load : m_loads) {
                 const TLoaderTable& table = *load->Table;
@@ -1009,7 +1008,6 @@ private:
                 ++load->Pending;
                 load->PendingRecords << number;
                 load->PendingTexts << record;
-                anyLoaded = true;
             }
             if (allNullEverywhere) {
                 ++m_discarded;
@@ -1021,7 +1019,6 @@ private:
                     break;
                 }
             }
-            Q_UNUSED(anyLoaded);
             ++sinceCommit;
             bool full = false;
             for (const auto& load : m_loads)
@@ -1130,6 +1127,7 @@ private:
 
 int RunSqlldr(const QStringList& arguments, QTextStream& err)
 {
+    // Like sqlldr, it says everything on standard output.
     Q_UNUSED(err);
     qzdb::registerSampleDriver();
     QTextStream out(stdout);
