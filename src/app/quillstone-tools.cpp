@@ -4,6 +4,7 @@
 //   tkprof tracefile outputfile [sort=...] [sys=...] [print=...] [aggregate=...]
 //   quillstone-tools tkprof tracefile outputfile ...
 
+#include "standinsqlldr.h"
 #include "standintkprof.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ Tool ToolNamed(const QString& name)
 {
     if (name.compare(QLatin1String("tkprof"), Qt::CaseInsensitive) == 0)
         return RunTkprof;
+    if (name.compare(QLatin1String("sqlldr"), Qt::CaseInsensitive) == 0)
+        return RunSqlldr;
     return nullptr;
 }
 

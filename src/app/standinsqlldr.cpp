@@ -1,0 +1,1136 @@
+#include "standinsqlldr.h"
+
+#include "sqlldrcontrol.h"
+#include "sqlldrdates.h"
+#include "sqlldrrecords.h"
+
+#include "platform/db/qzconnection.h"
+#include "platform/db/qzdberror.h"
+#include "platform/db/qzquery.h"
+#include "platform/db/qzsqlrunner.h"
+#include "platform/db/qzstandintool.h"
+#include "platform/db/sample/sampledriver.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitWarning = 2;
+constexpr int kExitFatal = 3;
+constexpr qint64 kDirectBatch = 5000;
+
+// A run that cannot go on: the exit code and the lines said.
+struct LoaderStop
+{
+    int Code;
+    QString Text;
+};
+
+const QStringList& KnownParameters()
+{
+    static const QStringList keys = {QStringLiteral("USERID"),
+                                     QStringLiteral("CONTROL"),
+                                     QStringLiteral("LOG"),
+                                     QStringLiteral("BAD"),
+                                     QStringLiteral("DATA"),
+                                     QStringLiteral("DISCARD"),
+                                     QStringLiteral("DISCARDMAX"),
+                                     QStringLiteral("SKIP"),
+                                     QStringLiteral("LOAD"),
+                                     QStringLiteral("ERRORS"),
+                                     QStringLiteral("ROWS"),
+                                     QStringLiteral("BINDSIZE"),
+                                     QStringLiteral("SILENT"),
+                                     QStringLiteral("DIRECT"),
+                                     QStringLiteral("PARFILE"),
+                                     QStringLiteral("PARALLEL"),
+                                     QStringLiteral("READSIZE"),
+                                     QStringLiteral("COLUMNARRAYROWS"),
+                                     QStringLiteral("STREAMSIZE"),
+                                     QStringLiteral("DATE_CACHE"),
+                                     QStringLiteral("MULTITHREADING"),
+                                     QStringLiteral("SKIP_UNUSABLE_INDEXES"),
+                                     QStringLiteral("SKIP_INDEX_MAINTENANCE")};
+    return keys;
+}
+
+// sqlldr's own parameters that this one does not do.
+const QStringList& UnsupportedParameters()
+{
+    static const QStringList keys = {QStringLiteral("FILE"),
+                                     QStringLiteral("EXTERNAL_TABLE"),
+                                     QStringLiteral("RESUMABLE"),
+                                     QStringLiteral("RESUMABLE_NAME"),
+                                     QStringLiteral("RESUMABLE_TIMEOUT"),
+                                     QStringLiteral("NO_INDEX_ERRORS"),
+                                     QStringLiteral("TABLE"),
+                                     QStringLiteral("DATE_FORMAT"),
+                                     QStringLiteral("TIMESTAMP_FORMAT"),
+                                     QStringLiteral("TERMINATED_BY"),
+                                     QStringLiteral("ENCLOSED_BY"),
+                                     QStringLiteral("OPTIONALLY_ENCLOSED_BY"),
+                                     QStringLiteral("CHARACTERSET"),
+                                     QStringLiteral("DEGREE_OF_PARALLELISM"),
+                                     QStringLiteral("TRIM"),
+                                     QStringLiteral("CSV"),
+                                     QStringLiteral("NULLIF"),
+                                     QStringLiteral("FIELD_NAMES"),
+                                     QStringLiteral("DNFS_ENABLE"),
+                                     QStringLiteral("DNFS_READBUFFERS"),
+                                     QStringLiteral("SDF_PREFIX"),
+                                     QStringLiteral("HELP"),
+                                     QStringLiteral("EMPTY_LOBS_ARE_NULL"),
+                                     QStringLiteral("DEFAULTS"),
+                                     QStringLiteral("DIRECT_PATH_LOCK_WAIT"),
+                                     QStringLiteral("PARTITION_MEMORY"),
+                                     QStringLiteral("COMMIT_DISCONTINUED")};
+    return keys;
+}
+
+[[noreturn]] void SyntaxError(const QString& line)
+{
+    throw LoaderStop{kExitFailure, line + QStringLiteral("\n\nSQL*Loader-100: Syntax error on command-line")};
+}
+
+QString Unquoted(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// The parameters of the command line and the parameter files, later ones winning.
+class Parameters
+{
+public:
+    void AddArgument(const QString& argument, bool fromFile)
+    {
+        const qsizetype equal = argument.indexOf(QLatin1Char('='));
+        if (equal <= 0)
+            SyntaxError(
+                QStringLiteral("LRM-00112: multiple values not allowed for parameter '%1'").arg(argument));
+        const QString key = argument.left(equal).trimmed().toUpper();
+        const QString value = Unquoted(argument.mid(equal + 1).trimmed());
+        if (UnsupportedParameters().contains(key))
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-100: parameter %1 is not supported by the "
+                                            "sample database's sqlldr")
+                                 .arg(key)};
+        if (!KnownParameters().contains(key))
+            SyntaxError(
+                QStringLiteral("LRM-00101: unknown parameter name '%1'").arg(argument.left(equal).trimmed()));
+        if (key == QLatin1String("USERID") && !fromFile)
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-100: USERID is not taken on the command line; "
+                                            "give the logon on standard input")};
+        if (key == QLatin1String("PARFILE")) {
+            if (m_depth > 0)
+                SyntaxError(
+                    QStringLiteral("LRM-00123: parameter file %1 nested in a parameter file").arg(value));
+            ReadFile(value);
+            return;
+        }
+        m_values.insert(key, value);
+    }
+
+    QString Value(const char* key) const { return m_values.value(QLatin1String(key)); }
+    bool Has(const char* key) const { return m_values.contains(QLatin1String(key)); }
+    void SetDefault(const QString& key, const QString& value)
+    {
+        if (!m_values.contains(key))
+            m_values.insert(key, value);
+    }
+
+    std::optional<qint64> Number(const char* key) const
+    {
+        if (!Has(key))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 n = Value(key).toLongLong(&ok);
+        if (!ok || n < 0)
+            SyntaxError(QStringLiteral("LRM-00108: invalid positional parameter value '%1'").arg(Value(key)));
+        return n;
+    }
+    bool Flag(const char* key) const
+    {
+        const QString v = Value(key).toUpper();
+        if (v.isEmpty() || v == QLatin1String("FALSE") || v == QLatin1String("NO") || v == QLatin1String("N"))
+            return false;
+        if (v == QLatin1String("TRUE") || v == QLatin1String("YES") || v == QLatin1String("Y"))
+            return true;
+        SyntaxError(QStringLiteral("LRM-00121: '%1' is not an allowable value for '%2'")
+                        .arg(Value(key), QLatin1String(key)));
+    }
+
+private:
+    void ReadFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw LoaderStop{
+                kExitFailure,
+                QStringLiteral("LRM-00109: could not open parameter file '%1'\n\nSQL*Loader-100: "
+                               "Syntax error on command-line")
+                    .arg(path)};
+        const QString text = DecodeLoaderText(file.readAll());
+        ++m_depth;
+        qsizetype pos = 0;
+        // KEY=value items apart by blanks, commas or line breaks; a value may be quoted.
+        while (pos < text.size()) {
+            while (pos < text.size() && (text.at(pos).isSpace() || text.at(pos) == QLatin1Char(',')))
+                ++pos;
+            if (pos >= text.size())
+                break;
+            const qsizetype start = pos;
+            QChar quote;
+            while (pos < text.size()) {
+                const QChar c = text.at(pos);
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                    quote = c;
+                } else if (c.isSpace() || c == QLatin1Char(',')) {
+                    // Blanks around "=" belong to the item.
+                    qsizetype next = pos;
+                    while (next < text.size() && text.at(next).isSpace() &&
+                           text.at(next) != QLatin1Char('\n'))
+                        ++next;
+                    const bool aroundEqual =
+                        (next < text.size() && text.at(next) == QLatin1Char('=')) ||
+                        text.mid(start, pos - start).trimmed().endsWith(QLatin1Char('='));
+                    if (!aroundEqual || c == QLatin1Char(','))
+                        break;
+                }
+                ++pos;
+            }
+            if (!quote.isNull())
+                SyntaxError(QStringLiteral("LRM-00111: no closing quote for value '%1'")
+                                .arg(text.mid(start, pos - start)));
+            AddArgument(text.mid(start, pos - start), true);
+        }
+        --m_depth;
+    }
+
+    QMap<QString, QString> m_values;
+    int m_depth = 0;
+};
+
+QString SqlName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString SqlLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// A file name with the extension added when it has none.
+QString WithExtension(const QString& path, const char* extension)
+{
+    return QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.'))
+               ? path + QLatin1Char('.') + QLatin1String(extension)
+               : path;
+}
+
+QString StemWith(const QString& path, const char* extension)
+{
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') +
+           QLatin1String(extension);
+}
+
+// The codec of the CHARACTERSET clause.
+QByteArray CodecName(const QString& characterSet)
+{
+    const QString c = characterSet.toUpper();
+    if (c.isEmpty() || c == QLatin1String("UTF8") || c == QLatin1String("AL32UTF8"))
+        return "UTF-8";
+    if (c.startsWith(QLatin1String("JA16SJIS")))
+        return "Windows-31J";
+    if (c == QLatin1String("JA16EUC") || c == QLatin1String("JA16EUCTILDE"))
+        return "EUC-JP";
+    if (c == QLatin1String("UTF16") || c == QLatin1String("AL16UTF16"))
+        return "UTF-16BE";
+    if (c == QLatin1String("AL16UTF16LE"))
+        return "UTF-16LE";
+    if (c == QLatin1String("WE8ISO8859P1") || c == QLatin1String("US7ASCII"))
+        return "ISO-8859-1";
+    if (c == QLatin1String("WE8MSWIN1252"))
+        return "windows-1252";
+    return {};
+}
+
+// The text of the data file's bytes; a byte-order mark wins over the character set.
+QString DecodeData(const QByteArray& bytes, const QByteArray& codec, QByteArray& usedCodec)
+{
+    QByteArray body = bytes;
+    usedCodec = codec;
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        usedCodec = "UTF-8";
+        body.remove(0, 3);
+    } else if (body.startsWith("\xFF\xFE")) {
+        usedCodec = "UTF-16LE";
+        body.remove(0, 2);
+    } else if (body.startsWith("\xFE\xFF")) {
+        usedCodec = "UTF-16BE";
+        body.remove(0, 2);
+    }
+    QStringDecoder decoder(usedCodec.constData());
+    return decoder.decode(body);
+}
+
+QString Plural(qint64 n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+QString MethodName(TLoadMethod method)
+{
+    switch (method) {
+    case TLoadMethod::Insert:
+        return QStringLiteral("INSERT");
+    case TLoadMethod::Append:
+        return QStringLiteral("APPEND");
+    case TLoadMethod::Replace:
+        return QStringLiteral("REPLACE");
+    case TLoadMethod::Truncate:
+        return QStringLiteral("TRUNCATE");
+    }
+    return {};
+}
+
+QString TypeText(const TLoaderField& f)
+{
+    switch (f.Type) {
+    case TLoaderFieldType::Char:
+        return QStringLiteral("CHARACTER");
+    case TLoaderFieldType::Integer:
+        return QStringLiteral("INTEGER EXTERNAL");
+    case TLoaderFieldType::Decimal:
+        return QStringLiteral("DECIMAL EXTERNAL");
+    case TLoaderFieldType::Float:
+        return QStringLiteral("FLOAT EXTERNAL");
+    case TLoaderFieldType::Date:
+        return QStringLiteral("DATE ") + f.Mask;
+    case TLoaderFieldType::Timestamp:
+        return f.Timestamp + QLatin1Char(' ') + f.Mask;
+    }
+    return {};
+}
+
+// A table's load: its statement, the rows waiting for it, and its counts.
+struct TableLoad
+{
+    const TLoaderTable* Table = nullptr;
+    QString Target; // "OWNER"."NAME" in SQL
+    // An INSERT with the bind variables :B1, :B2, ... and the field each takes: its text, or
+    // for a DATE field of a plain mask the value read here.
+    struct Statement
+    {
+        struct Bind
+        {
+            int Field;
+            bool Date;
+            bool operator==(const Bind&) const = default;
+        };
+        std::unique_ptr<TqzQuery> Query;
+        QList<Bind> Binds;
+        std::vector<TqzParam*> Params;
+    };
+    // The general statement converts every value in the database. The quick one, made when
+    // some DATE field has a plain mask, takes those dates read here and spares the database a
+    // format to parse on each row; a batch with a date that cannot be read so goes through
+    // the general one, whose TO_DATE says what is wrong with it.
+    Statement General;
+    std::optional<Statement> Quick;
+    std::vector<std::optional<TLoaderDateMask>> DateMasks; // per field
+    bool QuickFailed = false; // a date of the waiting rows could not be read here
+    qint64 Pending = 0;
+    QList<qint64> PendingRecords;
+    QList<QStringView> PendingTexts; // into the data's text, which lives as long as the load
+    qint64 Loaded = 0;
+    qint64 Rejected = 0;
+    qint64 AllNull = 0;
+};
+
+class Loader
+{
+public:
+    Loader(QTextStream& out)
+        : m_out(out)
+    {
+    }
+
+    int Run(const QStringList& arguments)
+    {
+        m_began = QDateTime::currentDateTime();
+        m_clock.start();
+        m_cpuStart = std::clock();
+        try {
+            for (const QString& argument : arguments)
+                m_params.AddArgument(argument, false);
+            Header(m_out);
+            if (!m_params.Has("CONTROL"))
+                throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-100: CONTROL is missing")};
+            ReadControl();
+            OpenFiles();
+            Logon();
+            PrepareTables();
+            Load();
+        } catch (const LoaderStop& stop) {
+            m_out << stop.Text << "\n";
+            if (m_log.isOpen()) {
+                QTextStream log(&m_log);
+                log << stop.Text << "\n";
+            }
+            m_out.flush();
+            return stop.Code;
+        }
+        m_out.flush();
+        return m_exitCode;
+    }
+
+private:
+    void Header(QTextStream& s) const
+    {
+        s << "\nSQL*Loader: sample database stand-in on "
+          << m_began.toString(QStringLiteral("ddd MMM d HH:mm:ss yyyy")) << "\n\n";
+    }
+
+    void ReadControl()
+    {
+        m_controlPath = WithExtension(m_params.Value("CONTROL"), "ctl");
+        QFile file(m_controlPath);
+        if (!file.open(QIODevice::ReadOnly))
+            throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-500: Unable to open file (%1)\n"
+                                                          "SQL*Loader-553: file not found\n"
+                                                          "SQL*Loader-509: System error: %2")
+                                               .arg(m_controlPath, file.errorString())};
+        if (const std::optional<TLoaderControlError> error = ParseLoaderControl(file.readAll(), m_control))
+            throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-350: Syntax error at line %1.\n%2")
+                                               .arg(error->Line)
+                                               .arg(error->Message)};
+        // The control file's OPTIONS give what the command line left out.
+        for (auto it = m_control.Options.cbegin(); it != m_control.Options.cend(); ++it) {
+            static const QStringList allowed = {QStringLiteral("SKIP"),       QStringLiteral("LOAD"),
+                                                QStringLiteral("ERRORS"),     QStringLiteral("ROWS"),
+                                                QStringLiteral("DIRECT"),     QStringLiteral("BINDSIZE"),
+                                                QStringLiteral("SILENT"),     QStringLiteral("READSIZE"),
+                                                QStringLiteral("DISCARDMAX"), QStringLiteral("PARALLEL")};
+            if (!allowed.contains(it.key()))
+                throw LoaderStop{
+                    kExitFailure,
+                    QStringLiteral("SQL*Loader-350: Syntax error at line 1.\nIllegal OPTIONS keyword %1")
+                        .arg(it.key())};
+            m_params.SetDefault(it.key(), it.value());
+        }
+        m_direct = m_params.Flag("DIRECT");
+        m_skip = m_params.Number("SKIP").value_or(0);
+        m_loadMax = m_params.Number("LOAD");
+        m_errors = m_params.Number("ERRORS").value_or(50);
+        const std::optional<qint64> rows = m_params.Number("ROWS");
+        if (m_direct) {
+            // ROWS of a direct load is the rows between data saves.
+            m_commitEvery = rows && *rows > 0 ? *rows : std::numeric_limits<qint64>::max();
+            m_batch = std::min(kDirectBatch, m_commitEvery);
+        } else {
+            m_batch = rows && *rows > 0 ? *rows : 64;
+            m_commitEvery = m_batch;
+        }
+        m_discardMax = m_params.Has("DISCARDMAX") ? m_params.Number("DISCARDMAX") : m_control.DiscardMax;
+    }
+
+    void OpenFiles()
+    {
+        const QString logPath = m_params.Has("LOG") ? WithExtension(m_params.Value("LOG"), "log")
+                                                    : StemWith(m_controlPath, "log");
+        m_log.setFileName(logPath);
+        if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(logPath)};
+        m_logPath = logPath;
+
+        m_inline = m_control.DataFile == QLatin1String("*") && !m_params.Has("DATA");
+        if (m_control.DataFile.isEmpty() && !m_params.Has("DATA"))
+            m_dataPath = StemWith(m_controlPath, "dat");
+        else if (!m_inline)
+            m_dataPath =
+                WithExtension(m_params.Has("DATA") ? m_params.Value("DATA") : m_control.DataFile, "dat");
+        const QString badName = m_params.Has("BAD") ? m_params.Value("BAD") : m_control.BadFile;
+        m_badPath = !badName.isEmpty() ? WithExtension(badName, "bad")
+                                       : StemWith(m_inline ? m_controlPath : m_dataPath, "bad");
+        const QString discardName =
+            m_params.Has("DISCARD") ? m_params.Value("DISCARD") : m_control.DiscardFile;
+        if (!discardName.isEmpty())
+            m_discardPath = WithExtension(discardName, "dsc");
+
+        const QByteArray codec = CodecName(m_control.CharacterSet);
+        if (codec.isEmpty() || !QStringDecoder(codec.constData()).isValid())
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-266: Unable to locate character set handle for %1.")
+                                 .arg(m_control.CharacterSet)};
+        if (m_inline) {
+            m_data = m_control.InlineData;
+            m_codec = "UTF-8";
+        } else {
+            QFile data(m_dataPath);
+            if (!data.open(QIODevice::ReadOnly))
+                throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-500: Unable to open file (%1)\n"
+                                                              "SQL*Loader-553: file not found\n"
+                                                              "SQL*Loader-509: System error: %2")
+                                                   .arg(m_dataPath, data.errorString())};
+            m_data = DecodeData(data.readAll(), codec, m_codec);
+        }
+    }
+
+    void Logon()
+    {
+        QString text = m_params.Value("USERID");
+        QFile in;
+        if (text.isEmpty()) {
+            if (!in.open(stdin, QIODevice::ReadOnly))
+                throw LoaderStop{kExitFailure, QStringLiteral("SQL*Loader-128: unable to begin a session")};
+            text = QString::fromUtf8(in.readLine()).trimmed();
+        }
+        std::optional<TqzSqlPlusLogon> logon = ParseSqlPlusLogon(text);
+        if (logon && !logon->passwordGiven) {
+            if (!in.isOpen())
+                in.open(stdin, QIODevice::ReadOnly);
+            logon->password = QString::fromUtf8(in.readLine()).trimmed();
+        }
+        if (!logon || logon->user.isEmpty() || logon->password.isEmpty())
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-128: unable to begin a session\n"
+                                            "ORA-01017: invalid username/password; logon denied")};
+        const QString database = logon->database.trimmed();
+        if (!database.startsWith(QLatin1String("sample:"), Qt::CaseInsensitive))
+            throw LoaderStop{
+                kExitFailure,
+                QStringLiteral("SQL*Loader-128: unable to begin a session\n"
+                               "This sqlldr loads into the sample database only (sample:...), not \"%1\".")
+                    .arg(database)};
+        if (IsSampleMemoryIdentifier(database))
+            throw LoaderStop{
+                kExitFailure,
+                QStringLiteral("SQL*Loader-128: unable to begin a session\n"
+                               "A sample database held in memory (%1) cannot be reached from another "
+                               "process; load into a sample database file (sample:path).")
+                    .arg(database)};
+        m_connection.setParam(QStringLiteral("User_Name"), logon->user);
+        m_connection.setParam(QStringLiteral("Password"), logon->password);
+        m_connection.setParam(QStringLiteral("Database"), database);
+        m_connection.setParam(QStringLiteral("AuthMode"), logon->authMode);
+        m_connection.setParam(QStringLiteral("OSAuthent"), QStringLiteral("No"));
+        try {
+            m_connection.open();
+        } catch (const EDatabaseError& e) {
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-128: unable to begin a session\n") + e.message()};
+        }
+    }
+
+    // The statement of each table, checked against the dictionary before anything is removed.
+    void PrepareTables()
+    {
+        for (const TLoaderTable& table : m_control.Tables) {
+            auto load = std::make_unique<TableLoad>();
+            load->Table = &table;
+            load->Target = table.Owner.isEmpty()
+                               ? SqlName(table.Name)
+                               : SqlName(table.Owner) + QLatin1Char('.') + SqlName(table.Name);
+            load->DateMasks.resize(table.Fields.size());
+            QStringList columns;
+            QStringList general;
+            QStringList quick;
+            for (qsizetype i = 0; i < table.Fields.size(); ++i) {
+                const TLoaderField& f = table.Fields.at(i);
+                if (f.Type == TLoaderFieldType::Date && !f.Mask.isEmpty() && f.SqlString.isEmpty())
+                    load->DateMasks[i] = TLoaderDateMask::FromMask(f.Mask);
+                if (f.Filler)
+                    continue;
+                columns << SqlName(f.Name);
+                general << ValueExpression(table, i, load->General, false, *load);
+            }
+            const bool quickDates = std::any_of(load->DateMasks.begin(), load->DateMasks.end(),
+                                                [](const auto& m) { return m.has_value(); });
+            if (quickDates) {
+                load->Quick.emplace();
+                for (qsizetype i = 0; i < table.Fields.size(); ++i)
+                    if (!table.Fields.at(i).Filler)
+                        quick << ValueExpression(table, i, *load->Quick, true, *load);
+            }
+            if (columns.isEmpty())
+                throw LoaderStop{
+                    kExitFailure,
+                    QStringLiteral("SQL*Loader-925: Error while parsing the fields of table %1: no column "
+                                   "to load")
+                        .arg(table.DisplayName())};
+            Describe(*load, columns);
+            const QString head = QStringLiteral("INSERT INTO ") + load->Target + QStringLiteral(" (") +
+                                 columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
+            MakeStatement(load->General, head + general.join(QLatin1Char(',')) + QLatin1Char(')'));
+            if (load->Quick)
+                MakeStatement(*load->Quick, head + quick.join(QLatin1Char(',')) + QLatin1Char(')'));
+            m_loads.push_back(std::move(load));
+        }
+        WriteLogHead();
+        for (const auto& load : m_loads)
+            Empty(*load);
+    }
+
+    void MakeStatement(TableLoad::Statement& statement, const QString& sql)
+    {
+        statement.Query = std::make_unique<TqzQuery>();
+        statement.Query->setConnection(&m_connection);
+        statement.Query->setParamCreate(true);
+        statement.Query->setSQL(sql);
+        statement.Query->setArraySize(static_cast<int>(m_batch));
+        for (int b = 0; b < statement.Binds.size(); ++b) {
+            TqzParam& param = statement.Query->paramByName(QStringLiteral("B%1").arg(b + 1));
+            param.setDataType(statement.Binds.at(b).Date ? TFieldType::ftDateTime : TFieldType::ftWideString);
+            statement.Params.push_back(&param);
+        }
+    }
+
+    // The bind variable of a field, made once.
+    static QString Bind(TableLoad::Statement& statement, int field, bool date = false)
+    {
+        const TableLoad::Statement::Bind source{field, date};
+        qsizetype index = statement.Binds.indexOf(source);
+        if (index < 0) {
+            statement.Binds << source;
+            index = statement.Binds.size() - 1;
+        }
+        return QStringLiteral(":B%1").arg(index + 1);
+    }
+
+    QString ValueExpression(const TLoaderTable& table, qsizetype i, TableLoad::Statement& statement,
+                            bool quick, const TableLoad& load)
+    {
+        const TLoaderField& f = table.Fields.at(i);
+        if (!f.SqlString.isEmpty())
+            return SqlStringExpression(table, f, statement);
+        if (quick && load.DateMasks[i])
+            return Bind(statement, static_cast<int>(i), true);
+        const QString bind = Bind(statement, static_cast<int>(i));
+        if (f.Type == TLoaderFieldType::Date && !f.Mask.isEmpty())
+            return QStringLiteral("TO_DATE(") + bind + QStringLiteral(", ") + SqlLiteral(f.Mask) +
+                   QLatin1Char(')');
+        if (f.Type == TLoaderFieldType::Timestamp) {
+            const QString function = f.Timestamp.contains(QLatin1String("TIME ZONE"))
+                                         ? QStringLiteral("TO_TIMESTAMP_TZ(")
+                                         : QStringLiteral("TO_TIMESTAMP(");
+            return function + bind +
+                   (f.Mask.isEmpty() ? QString() : QStringLiteral(", ") + SqlLiteral(f.Mask)) +
+                   QLatin1Char(')');
+        }
+        return bind;
+    }
+
+    // The column's SQL string with each ":field" made a bind variable of that field's value.
+    QString SqlStringExpression(const TLoaderTable& table, const TLoaderField& f,
+                                TableLoad::Statement& statement)
+    {
+        const QString& s = f.SqlString;
+        QString sql;
+        qsizetype pos = 0;
+        while (pos < s.size()) {
+            const QChar c = s.at(pos);
+            if (c == QLatin1Char('\'')) {
+                const qsizetype start = pos++;
+                while (pos < s.size()) {
+                    if (s.at(pos) == QLatin1Char('\'')) {
+                        if (pos + 1 < s.size() && s.at(pos + 1) == QLatin1Char('\'')) {
+                            pos += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++pos;
+                }
+                ++pos;
+                sql += s.mid(start, pos - start);
+                continue;
+            }
+            if (c != QLatin1Char(':') || pos + 1 >= s.size()) {
+                sql += c;
+                ++pos;
+                continue;
+            }
+            QString name;
+            qsizetype end = pos + 1;
+            if (s.at(end) == QLatin1Char('"')) {
+                ++end;
+                while (end < s.size()) {
+                    if (s.at(end) == QLatin1Char('"')) {
+                        if (end + 1 < s.size() && s.at(end + 1) == QLatin1Char('"')) {
+                            name += QLatin1Char('"');
+                            end += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    name += s.at(end++);
+                }
+                ++end;
+            } else {
+                while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == QLatin1Char('_') ||
+                                          s.at(end) == QLatin1Char('$') || s.at(end) == QLatin1Char('#')))
+                    name += s.at(end++);
+                name = name.toUpper();
+            }
+            if (name.isEmpty()) {
+                sql += c;
+                ++pos;
+                continue;
+            }
+            int field = -1;
+            for (qsizetype i = 0; i < table.Fields.size(); ++i)
+                if (table.Fields.at(i).Name == name)
+                    field = static_cast<int>(i);
+            if (field < 0)
+                throw LoaderStop{kExitFailure,
+                                 QStringLiteral("SQL*Loader-291: Invalid bind variable %1 in SQL string "
+                                                "for column %2.")
+                                     .arg(s.mid(pos, end - pos), SqlName(f.Name))};
+            sql += Bind(statement, field);
+            pos = end;
+        }
+        return QLatin1Char('(') + sql + QLatin1Char(')');
+    }
+
+    void Describe(const TableLoad& load, const QStringList& columns)
+    {
+        TqzQuery query;
+        query.setConnection(&m_connection);
+        query.setParamCreate(false);
+        try {
+            query.setSQL(QStringLiteral("SELECT * FROM ") + load.Target + QStringLiteral(" WHERE 1 = 0"));
+            query.open();
+            query.close();
+        } catch (const EDatabaseError& e) {
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-941: Error during describe of table %1\n%2")
+                                 .arg(load.Table->DisplayName(), e.message())};
+        }
+        for (const QString& column : columns) {
+            try {
+                query.setSQL(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + load.Target +
+                             QStringLiteral(" WHERE 1 = 0"));
+                query.open();
+                query.close();
+            } catch (const EDatabaseError&) {
+                throw LoaderStop{kExitFailure,
+                                 QStringLiteral("SQL*Loader-466: Column %1 does not exist in table %2.")
+                                     .arg(column, load.Table->DisplayName())};
+            }
+        }
+    }
+
+    // What the load method asks of the table before the rows come.
+    void Empty(const TableLoad& load)
+    {
+        TqzQuery query;
+        query.setConnection(&m_connection);
+        query.setParamCreate(false);
+        try {
+            switch (load.Table->Method) {
+            case TLoadMethod::Append:
+                break;
+            case TLoadMethod::Insert:
+                query.setSQL(QStringLiteral("SELECT 1 FROM ") + load.Target +
+                             QStringLiteral(" WHERE ROWNUM = 1"));
+                query.open();
+                if (!query.eof())
+                    throw LoaderStop{
+                        kExitFailure,
+                        QStringLiteral("SQL*Loader-601: For INSERT option, table must be empty.  Error "
+                                       "on table %1")
+                            .arg(load.Table->DisplayName())};
+                query.close();
+                break;
+            case TLoadMethod::Replace:
+                query.setSQL(QStringLiteral("DELETE FROM ") + load.Target);
+                query.execSQL();
+                break;
+            case TLoadMethod::Truncate:
+                query.setSQL(QStringLiteral("TRUNCATE TABLE ") + load.Target);
+                query.execSQL();
+                break;
+            }
+        } catch (const EDatabaseError& e) {
+            m_connection.rollback();
+            throw LoaderStop{
+                kExitFailure,
+                QStringLiteral("SQL*Loader-926: OCI error while executing %1 for table %2\n%3")
+                    .arg(MethodName(load.Table->Method), load.Table->DisplayName(), e.message())};
+        }
+    }
+
+    void WriteLogHead()
+    {
+        QTextStream log(&m_log);
+        Header(log);
+        log << "Control File:   " << m_controlPath << "\n";
+        if (!m_control.CharacterSet.isEmpty())
+            log << "Character Set " << m_control.CharacterSet << " specified for all input.\n";
+        log << "\nData File:      " << (m_inline ? QStringLiteral("*") : m_dataPath) << "\n";
+        log << "  Bad File:     " << m_badPath << "\n";
+        log << "  Discard File: "
+            << (m_discardPath.isEmpty() ? QStringLiteral(" none specified") : m_discardPath) << "\n \n";
+        log << (m_discardMax ? QStringLiteral(" (Allow %1 discards)").arg(*m_discardMax)
+                             : QStringLiteral(" (Allow all discards)"))
+            << "\n\n";
+        log << "Number to load: " << (m_loadMax ? QString::number(*m_loadMax) : QStringLiteral("ALL"))
+            << "\n";
+        log << "Number to skip: " << m_skip << "\n";
+        log << "Errors allowed: " << m_errors << "\n";
+        if (!m_direct)
+            log << "Bind array:     " << m_batch << " rows\n";
+        log << "Continuation:    none specified\n";
+        log << "Path used:      " << (m_direct ? "Direct" : "Conventional") << "\n";
+        for (const auto& load : m_loads) {
+            const TLoaderTable& t = *load->Table;
+            log << "\nTable " << t.DisplayName() << ", loaded from every logical record.\n";
+            log << "Insert option in effect for this table: " << MethodName(t.Method) << "\n";
+            if (t.TrailingNullCols)
+                log << "TRAILING NULLCOLS option in effect\n";
+            log << "\n   Column Name                  Position   Len  Term Encl Datatype\n";
+            log << "------------------------------ ---------- ----- ---- ---- ---------------------\n";
+            bool first = true;
+            for (const TLoaderField& f : t.Fields) {
+                const TLoaderDelimiter term = f.Terminator ? *f.Terminator : t.Terminator;
+                const TLoaderDelimiter encl = f.Enclosure ? *f.Enclosure : t.Enclosure;
+                const bool optional = f.Enclosure ? f.OptionallyEnclosed : t.OptionallyEnclosed;
+                QString termText = term.Whitespace ? QStringLiteral("WHT") : term.Text;
+                QString enclText = encl.IsSet() ? (optional ? QStringLiteral("O(") : QStringLiteral("(")) +
+                                                      encl.Text + QLatin1Char(')')
+                                                : QString();
+                log << SqlName(f.Name).leftJustified(30) << " "
+                    << (f.Constant ? QString() : (first ? QStringLiteral("FIRST") : QStringLiteral("NEXT")))
+                           .rightJustified(10)
+                    << " " << QStringLiteral("*").rightJustified(5) << " " << termText.rightJustified(4)
+                    << " " << enclText.leftJustified(4) << " "
+                    << (f.Constant ? QStringLiteral("CONSTANT")
+                        : f.Filler ? QStringLiteral("CHARACTER (FILLER FIELD)")
+                                   : TypeText(f))
+                    << "\n";
+                if (f.Constant)
+                    log << "    Value is '" << *f.Constant << "'\n";
+                if (f.NullIf)
+                    log << "    NULL if " << (f.NullIf->Field) << (f.NullIf->NotEqual ? " != " : " = ")
+                        << (f.NullIf->Blanks ? QStringLiteral("BLANKS") : SqlLiteral(f.NullIf->Value))
+                        << "\n";
+                if (!f.SqlString.isEmpty())
+                    log << "    SQL string for column : \"" << f.SqlString << "\"\n";
+                if (!f.Constant)
+                    first = false;
+            }
+        }
+        log << "\n";
+    }
+
+    // Writes the record to the bad or discard file, opening it on first use.
+    void WriteRecord(QFile& file, const QString& path, QStringView record)
+    {
+        if (!file.isOpen())
+            file.setFileName(path);
+        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw LoaderStop{kExitFailure,
+                             QStringLiteral("SQL*Loader-522: lfiopn failed for file (%1)").arg(path)};
+        QStringEncoder encoder(m_codec.constData());
+        const QString end =
+            m_control.RecordSeparator.isEmpty() ? QStringLiteral("\n") : m_control.RecordSeparator;
+        const QByteArray bytes = encoder.encode(record.toString() + end);
+        if (file.write(bytes) != bytes.size())
+            throw LoaderStop{kExitFatal, QStringLiteral("SQL*Loader-522: write failed for file (%1): %2")
+                                             .arg(path, file.errorString())};
+    }
+
+    void Reject(TableLoad& load, qint64 recordNumber, QStringView record, const QString& field,
+                const QString& message)
+    {
+        ++load.Rejected;
+        ++m_rejected;
+        QTextStream log(&m_log);
+        log << "Record " << recordNumber << ": Rejected - Error on table " << load.Table->DisplayName();
+        if (!field.isEmpty())
+            log << ", column " << SqlName(field);
+        log << ".\n" << message << "\n\n";
+        WriteRecord(m_bad, m_badPath, record);
+    }
+
+    bool ErrorsExceeded() const { return m_rejected > m_errors; }
+
+    // Puts the record's values into the statement's row.
+    static bool Fill(TableLoad& load, TableLoad::Statement& statement, int row,
+                     const std::vector<TLoaderValue>& values)
+    {
+        for (int b = 0; b < statement.Binds.size(); ++b) {
+            const TableLoad::Statement::Bind source = statement.Binds.at(b);
+            const TLoaderValue& v = values[source.Field];
+            QVariant value;
+            if (v && source.Date) {
+                const std::optional<QDateTime> date = load.DateMasks[source.Field]->Read(*v);
+                if (!date)
+                    return false;
+                value = *date;
+            } else if (v) {
+                value = *v;
+            }
+            statement.Params[b]->setValueAt(row, value);
+        }
+        return true;
+    }
+
+    // Inserts the table's waiting rows; a refused row is rejected and the rows after it go on.
+    void Flush(TableLoad& load)
+    {
+        const int count = static_cast<int>(load.Pending);
+        TableLoad::Statement* statement = load.Quick ? &*load.Quick : &load.General;
+        if (load.Quick && load.QuickFailed) {
+            // The waiting rows read again, every value as text.
+            statement = &load.General;
+            std::vector<TLoaderValue> values;
+            for (int row = 0; row < count; ++row) {
+                ReadLoaderFields(load.PendingTexts.at(row), *load.Table, values);
+                Fill(load, load.General, row, values);
+            }
+        }
+        int offset = 0;
+        while (offset < count && !ErrorsExceeded()) {
+            try {
+                statement->Query->execute(count - offset, offset);
+                load.Loaded += count - offset;
+                offset = count;
+            } catch (const EDatabaseError& e) {
+                const int failed = offset + std::max(0, e.rowIndex());
+                if (e.rowIndex() < 0 && count - offset > 1)
+                    throw LoaderStop{kExitFatal,
+                                     QStringLiteral("SQL*Loader-704: Internal error: %1").arg(e.message())};
+                load.Loaded += failed - offset;
+                Reject(load, load.PendingRecords.at(failed), load.PendingTexts.at(failed), QString(),
+                       e.message());
+                offset = failed + 1;
+            }
+        }
+        load.Pending = 0;
+        load.QuickFailed = false;
+        load.PendingRecords.clear();
+        load.PendingTexts.clear();
+    }
+
+    void FlushAll()
+    {
+        for (const auto& load : m_loads)
+            Flush(*load);
+    }
+
+    void Commit(qint64 records)
+    {
+        try {
+            m_connection.commit();
+        } catch (const EDatabaseError& e) {
+            throw LoaderStop{kExitFatal,
+                             QStringLiteral("SQL*Loader-2026: the load was aborted because SQL Loader cannot "
+                                            "continue.\n") +
+                                 e.message()};
+        }
+        if (!m_silentFeedback)
+            m_out << "Commit point reached - logical record count " << records << "\n";
+    }
+
+    void Load()
+    {
+        const QString silent = m_params.Value("SILENT").toUpper();
+        m_silentFeedback =
+            silent.contains(QLatin1String("FEEDBACK")) || silent.contains(QLatin1String("ALL"));
+        m_out << "Path used:      " << (m_direct ? "Direct" : "Conventional") << "\n";
+        TLoaderRecordSplitter splitter(m_data, m_control.RecordSeparator,
+                                       m_control.Tables.isEmpty() ? nullptr : &m_control.Tables.first());
+        QStringView record;
+        QStringView end;
+        qint64 number = 0;
+        qint64 read = 0;
+        qint64 sinceCommit = 0;
+        QString stopped;
+        std::vector<TLoaderValue> values;
+        while (splitter.Next(record, end)) {
+            ++number;
+            if (number <= m_skip)
+                continue;
+            if (m_loadMax && read >= *m_loadMax)
+                break;
+            ++read;
+            bool allNullEverywhere = true;
+            for (const auto& load : m_loads) {
+                const TLoaderTable& table = *load->Table;
+                if (const std::optional<TLoaderFieldError> error = ReadLoaderFields(record, table, values)) {
+                    allNullEverywhere = false;
+                    Reject(*load, number, record.toString(), error->Field, error->Message);
+                    continue;
+                }
+                bool allNull = true;
+                for (qsizetype i = 0; i < table.Fields.size(); ++i)
+                    if (values[i] && !table.Fields.at(i).Constant)
+                        allNull = false;
+                if (allNull) {
+                    ++load->AllNull;
+                    continue;
+                }
+                allNullEverywhere = false;
+                const int row = static_cast<int>(load->Pending);
+                if (load->Quick) {
+                    if (!load->QuickFailed && !Fill(*load, *load->Quick, row, values))
+                        load->QuickFailed = true;
+                } else {
+                    Fill(*load, load->General, row, values);
+                }
+                ++load->Pending;
+                load->PendingRecords << number;
+                load->PendingTexts << record;
+            }
+            if (allNullEverywhere) {
+                ++m_discarded;
+                if (!m_discardPath.isEmpty())
+                    WriteRecord(m_discard, m_discardPath, record.toString());
+                if (m_discardMax && m_discarded > *m_discardMax) {
+                    stopped = QStringLiteral(
+                        "MAXIMUM DISCARD COUNT EXCEEDED - Above statistics reflect partial run.");
+                    break;
+                }
+            }
+            ++sinceCommit;
+            bool full = false;
+            for (const auto& load : m_loads)
+                full = full || load->Pending >= m_batch;
+            if (full || ErrorsExceeded()) {
+                FlushAll();
+                if (sinceCommit >= m_commitEvery || ErrorsExceeded()) {
+                    Commit(number);
+                    sinceCommit = 0;
+                }
+            }
+            if (ErrorsExceeded()) {
+                stopped =
+                    QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run.");
+                break;
+            }
+        }
+        FlushAll();
+        if (ErrorsExceeded() && stopped.isEmpty())
+            stopped = QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED - Above statistics reflect partial run.");
+        Commit(number);
+        m_recordsRead = read;
+        m_recordsSkipped = std::min(number, m_skip);
+        Finish(stopped);
+    }
+
+    void Finish(const QString& stopped)
+    {
+        QTextStream log(&m_log);
+        if (!stopped.isEmpty())
+            log << "\n" << stopped << "\n";
+        for (const auto& load : m_loads) {
+            const QString block =
+                QStringLiteral("\nTable %1:\n  %2\n  %3\n  %4\n  %5\n")
+                    .arg(load->Table->DisplayName(),
+                         Plural(load->Loaded, "Row successfully loaded.", "Rows successfully loaded."),
+                         Plural(load->Rejected, "Row not loaded due to data errors.",
+                                "Rows not loaded due to data errors."),
+                         Plural(0, "Row not loaded because all WHEN clauses were failed.",
+                                "Rows not loaded because all WHEN clauses were failed."),
+                         Plural(load->AllNull, "Row not loaded because all fields were null.",
+                                "Rows not loaded because all fields were null."));
+            log << block;
+            m_out << QStringLiteral("\nTable %1:\n  %2\n")
+                         .arg(load->Table->DisplayName(),
+                              Plural(load->Loaded, "Row successfully loaded.", "Rows successfully loaded."));
+        }
+        log << "\n\nTotal logical records skipped:  " << QString::number(m_recordsSkipped).rightJustified(10)
+            << "\n";
+        log << "Total logical records read:     " << QString::number(m_recordsRead).rightJustified(10)
+            << "\n";
+        log << "Total logical records rejected: " << QString::number(m_rejected).rightJustified(10) << "\n";
+        log << "Total logical records discarded:" << QString::number(m_discarded).rightJustified(10) << "\n";
+        log << "\nRun began on " << m_began.toString(QStringLiteral("ddd MMM dd HH:mm:ss yyyy")) << "\n";
+        log << "Run ended on "
+            << QDateTime::currentDateTime().toString(QStringLiteral("ddd MMM dd HH:mm:ss yyyy")) << "\n\n";
+        auto clockText = [](qint64 ms) {
+            return QStringLiteral("%1:%2:%3.%4")
+                .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+                .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms % 1000 / 10, 2, 10, QLatin1Char('0'));
+        };
+        log << "Elapsed time was:     " << clockText(m_clock.elapsed()) << "\n";
+        log << "CPU time was:         "
+            << clockText(static_cast<qint64>(std::clock() - m_cpuStart) * 1000 / CLOCKS_PER_SEC) << "\n";
+        log.flush();
+        if (!stopped.isEmpty())
+            m_out << "\n" << stopped << "\n";
+        m_out << "\nCheck the log file:\n  " << m_logPath << "\nfor more information about the load.\n";
+        m_exitCode = (m_rejected > 0 || m_discarded > 0 || !stopped.isEmpty()) ? kExitWarning : kExitSuccess;
+        for (const auto& load : m_loads)
+            if (load->AllNull > 0)
+                m_exitCode = kExitWarning;
+    }
+
+    QTextStream& m_out;
+    Parameters m_params;
+    TLoaderControl m_control;
+    TqzConnection m_connection;
+    std::vector<std::unique_ptr<TableLoad>> m_loads;
+    QString m_controlPath, m_dataPath, m_badPath, m_discardPath, m_logPath;
+    QFile m_log, m_bad, m_discard;
+    QString m_data;
+    QByteArray m_codec;
+    bool m_inline = false;
+    bool m_direct = false;
+    bool m_silentFeedback = false;
+    qint64 m_skip = 0;
+    std::optional<qint64> m_loadMax;
+    qint64 m_errors = 50;
+    qint64 m_batch = 64;
+    qint64 m_commitEvery = 64;
+    std::optional<qint64> m_discardMax;
+    qint64 m_rejected = 0;
+    qint64 m_discarded = 0;
+    qint64 m_recordsRead = 0;
+    qint64 m_recordsSkipped = 0;
+    int m_exitCode = kExitSuccess;
+    QDateTime m_began;
+    QElapsedTimer m_clock;
+    std::clock_t m_cpuStart = 0;
+};
+
+} // namespace
+
+int RunSqlldr(const QStringList& arguments, QTextStream& err)
+{
+    // Like sqlldr, it says everything on standard output.
+    Q_UNUSED(err);
+    qzdb::registerSampleDriver();
+    QTextStream out(stdout);
+    Loader loader(out);
+    return loader.Run(arguments);
+}

@@ -1,0 +1,306 @@
+// The sample database's sqlldr run as a real process on a sample database file: control files
+// of hand-written forms, rejects into the bad file, the load methods, the parameters and the
+// failures with their exit codes.
+
+#include "sampletestenv.h"
+
+#include "support/hostilenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+using namespace dbtest;
+
+namespace {
+
+const QString kSqlldr = QStringLiteral(QS_TOOLS_DIR "/sqlldr");
+
+struct LoaderRun
+{
+    int exitCode = -1;
+    QString out;
+};
+
+class Sqlldr : public SampleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        identifier = QStringLiteral("sample:") + temp.filePath(QStringLiteral("sample.db"));
+        database = sample::SampleDatabase::open(identifier);
+        database->createUser(QStringLiteral("SCOTT"), QStringLiteral("scott"));
+        main = connect(QStringLiteral("SCOTT"));
+        exec("CREATE TABLE EMP (ID NUMBER(5) NOT NULL, NAME VARCHAR2(20), HIRED DATE, SALARY NUMBER(8,2))");
+    }
+
+    QString Path(const QString& name) const { return temp.filePath(name); }
+
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QString Read(const QString& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("<missing>");
+    }
+
+    // sqlldr in the temporary folder with the logon on standard input.
+    LoaderRun Run(const QStringList& arguments, const QString& logon = QString())
+    {
+        QProcess process;
+        process.setWorkingDirectory(temp.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(kSqlldr, arguments);
+        LoaderRun run;
+        if (!process.waitForStarted(-1))
+            return run;
+        process.write((logon.isEmpty() ? QStringLiteral("SCOTT/scott@") + identifier : logon).toUtf8() +
+                      "\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1))
+            return run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAll());
+        return run;
+    }
+
+    QTemporaryDir temp;
+};
+
+} // namespace
+
+TEST_F(Sqlldr, LoadsTheDataAfterBegindataAndRejectsAndDiscardsRecordsLikeSqlldr)
+{
+    Write(QStringLiteral("emp.ctl"),
+          "-- hand-written\n"
+          "LOAD DATA\n"
+          "INFILE *\n"
+          "BADFILE 'emp.bad'\n"
+          "DISCARDFILE 'emp.dsc'\n"
+          "APPEND\n"
+          "INTO TABLE emp\n"
+          "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'\n"
+          "TRAILING NULLCOLS\n"
+          "(id INTEGER EXTERNAL, name CHAR(10) NULLIF name = 'none', hired DATE \"YYYY-MM-DD\",\n"
+          " salary DECIMAL EXTERNAL NULLIF salary=BLANKS)\n"
+          "BEGINDATA\n"
+          "1,\"Smith, J.\",2020-01-31,100.5\n"
+          "2,none,,\n"
+          "x3,Bad number,2020-01-01,1\n"
+          "4,\"far too long a name\",2020-01-01,1\n"
+          ",,,\n"
+          "5,  \"say \"\"hi\"\"\"  ,2021-12-24,   \n");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=emp.ctl")});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT ID, NAME, TO_CHAR(HIRED, 'YYYY-MM-DD'), SALARY FROM EMP ORDER BY ID"),
+              QStringList({"1|Smith, J.|2020-01-31|100.5", "2|<null>|<null>|<null>",
+                           "5|say \"hi\"|2021-12-24|<null>"}));
+    // As in sqlldr, a field that cannot be read is refused as its record is read, a row the
+    // database refuses when its bind array is inserted.
+    EXPECT_EQ(Read(QStringLiteral("emp.bad")),
+              QStringLiteral("4,\"far too long a name\",2020-01-01,1\nx3,Bad number,2020-01-01,1\n"));
+    EXPECT_EQ(Read(QStringLiteral("emp.dsc")), QStringLiteral(",,,\n"));
+    const QString log = Read(QStringLiteral("emp.log"));
+    for (const char* line :
+         {"Table \"EMP\":\n  3 Rows successfully loaded.\n  2 Rows not loaded due to data errors.\n"
+          "  0 Rows not loaded because all WHEN clauses were failed.\n"
+          "  1 Row not loaded because all fields were null.\n",
+          "Record 3: Rejected - Error on table \"EMP\".\nORA-01722: invalid number",
+          "Record 4: Rejected - Error on table \"EMP\", column \"NAME\".\n"
+          "Field in data file exceeds maximum length",
+          "Total logical records read:              6\n", "Total logical records rejected:          2\n",
+          "Total logical records discarded:         1\n", "Insert option in effect for this table: APPEND"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("3 Rows successfully loaded."))) << run.out.toStdString();
+}
+
+TEST_F(Sqlldr, TheLoadMethodsTheParameterFileAndAShiftJisDataFile)
+{
+    exec("INSERT INTO EMP (ID, NAME) VALUES (99, 'old')");
+    exec("COMMIT");
+    const QString sjisName = QStringLiteral("山田 太郎");
+    QStringEncoder sjis("Windows-31J");
+    Write(QStringLiteral("jp.dat"),
+          QByteArray("1|") + QByteArray(sjis.encode(sjisName)) + "|\r\n2|x|\r\n3|y|\r\n4|z|\r\n");
+    const struct
+    {
+        const char* method;
+        int exitCode;
+        QStringList ids;
+    } cases[] = {
+        {"INSERT", 1, {"99"}},           // the table must be empty, and stays as it was
+        {"APPEND", 0, {"2", "3", "99"}}, // SKIP=1 LOAD=2
+        {"REPLACE", 0, {"2", "3"}},
+        {"TRUNCATE", 0, {"2", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        Write(QStringLiteral("jp.ctl"),
+              QByteArray("LOAD DATA CHARACTERSET JA16SJISTILDE INFILE 'jp.dat' ") + c.method +
+                  " INTO TABLE \"SCOTT\".\"EMP\" FIELDS TERMINATED BY '|' (ID, NAME)\n");
+        Write(QStringLiteral("jp.par"), "control=\"jp.ctl\", SKIP=1\nLOAD = 2 ROWS=1\n");
+        const LoaderRun run = Run({QStringLiteral("PARFILE=jp.par")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
+        QStringList ids = rows("SELECT TO_CHAR(ID) FROM EMP ORDER BY TO_CHAR(ID)");
+        EXPECT_EQ(ids, c.ids);
+    }
+    exec("DELETE FROM EMP");
+    exec("COMMIT");
+    Write(QStringLiteral("jp.ctl"), "LOAD DATA CHARACTERSET JA16SJIS INFILE 'jp.dat' INTO TABLE EMP "
+                                    "FIELDS TERMINATED BY '|' (ID, NAME)\n");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=jp"), QStringLiteral("LOAD=1")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT NAME FROM EMP"), QStringList{sjisName});
+}
+
+TEST_F(Sqlldr, DatesOfAPlainMaskAndOfAnyOtherFormComeInAlike)
+{
+    // Two rows a bind array: the second array holds a date the loader leaves to TO_DATE.
+    Write(QStringLiteral("d.ctl"), "LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ','\n"
+                                   "(ID, HIRED DATE \"YYYY-MM-DD HH24:MI:SS\")\nBEGINDATA\n"
+                                   "1,2020-01-31 23:59:58\n2,1999-12-31 00:00:00\n"
+                                   "3,2020-1-5 7:08:09\n4,2020-02-30 00:00:00\n"
+                                   "5,2024-02-29 12:00:00\n6,2024-13-01 00:00:00\n");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=d.ctl"), QStringLiteral("ROWS=2")});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT ID, TO_CHAR(HIRED, 'YYYY-MM-DD HH24:MI:SS') FROM EMP ORDER BY ID"),
+              QStringList({"1|2020-01-31 23:59:58", "2|1999-12-31 00:00:00", "3|2020-01-05 07:08:09",
+                           "5|2024-02-29 12:00:00"}));
+    EXPECT_EQ(Read(QStringLiteral("d.bad")),
+              QStringLiteral("4,2020-02-30 00:00:00\n6,2024-13-01 00:00:00\n"));
+    const QString log = Read(QStringLiteral("d.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 4: Rejected - Error on table \"EMP\".\nORA-018")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Record 6: Rejected - Error on table \"EMP\".\nORA-01843")))
+        << log.toStdString();
+}
+
+TEST_F(Sqlldr, AStrRecordSeparatorAndARecordShortOfFields)
+{
+    Write(QStringLiteral("s.dat"), "1,a|\n2,b\nc|\n3|\n");
+    Write(QStringLiteral("s.ctl"), "LOAD DATA INFILE 's.dat' \"str '|\\n'\" INTO TABLE EMP "
+                                   "FIELDS TERMINATED BY ',' (ID, NAME)");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=s.ctl")});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    EXPECT_EQ(rows("SELECT ID, NAME FROM EMP ORDER BY ID"), QStringList({"1|a", "2|b\nc"}));
+    EXPECT_EQ(Read(QStringLiteral("s.bad")), QStringLiteral("3|\n"));
+    EXPECT_TRUE(Read(QStringLiteral("s.log"))
+                    .contains(QStringLiteral(
+                        "Record 3: Rejected - Error on table \"EMP\", column \"NAME\".\n"
+                        "Column not found before end of logical record (use TRAILING NULLCOLS)")))
+        << Read(QStringLiteral("s.log")).toStdString();
+}
+
+TEST_F(Sqlldr, MaximumErrorCountStopsTheLoadAndKeepsTheRowsBeforeIt)
+{
+    QByteArray data;
+    for (int i = 1; i <= 200; ++i)
+        data += (i == 70 || i == 71 ? QByteArray("bad") : QByteArray::number(i)) + ",n\n";
+    Write(QStringLiteral("many.dat"), data);
+    Write(QStringLiteral("many.ctl"),
+          "LOAD DATA INFILE 'many.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' (ID, NAME)");
+    const LoaderRun run = Run({QStringLiteral("CONTROL=many.ctl"), QStringLiteral("ERRORS=1")});
+    EXPECT_EQ(run.exitCode, 2) << run.out.toStdString();
+    // The rows of the bind array before the second error are in; nothing after it.
+    EXPECT_EQ(rows("SELECT COUNT(*), MAX(ID) FROM EMP"), QStringList{"69|69"});
+    EXPECT_TRUE(Read(QStringLiteral("many.log")).contains(QStringLiteral("MAXIMUM ERROR COUNT EXCEEDED")));
+    EXPECT_EQ(Read(QStringLiteral("many.bad")), QStringLiteral("bad,n\nbad,n\n"));
+}
+
+TEST_F(Sqlldr, HostileTableAndColumnNamesAreQuotedAndValuesStayValues)
+{
+    for (const HostileName& h : kHostileNames) {
+        if (h.ObjectKind != HostileName::Table)
+            continue;
+        SCOPED_TRACE(h.Name);
+        exec(QStringLiteral("CREATE TABLE SCOTT.%1 (%1 NUMBER(5), \"no te\" VARCHAR2(40))").arg(h.quoted()));
+        QString quoted = h.name();
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString control =
+            QStringLiteral("LOAD DATA INFILE * INTO TABLE \"SCOTT\".\"%1\" FIELDS TERMINATED BY "
+                           "',' OPTIONALLY ENCLOSED BY '\"' (\"%1\", \"no te\")\nBEGINDATA\n"
+                           "7,\"x'); DROP TABLE EMP; --\"\n")
+                .arg(quoted);
+        Write(QStringLiteral("h.ctl"), control.toUtf8());
+        const LoaderRun run = Run({QStringLiteral("CONTROL=h.ctl")});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1, \"no te\" FROM SCOTT.%1").arg(h.quoted())),
+                  QStringList{"7|x'); DROP TABLE EMP; --"});
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), QStringList{"0"});
+}
+
+TEST_F(Sqlldr, FailuresEndWithExitCodeOneAndSayWhy)
+{
+    Write(QStringLiteral("ok.ctl"),
+          "LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ',' (ID)\nBEGINDATA\n1\n");
+    const struct
+    {
+        const char* control; // written to bad.ctl when set
+        QStringList arguments;
+        const char* logon;
+        const char* message;
+    } cases[] = {
+        {"LOAD DATA INFILE * INTO TABLE EMP (ID", {}, nullptr, "SQL*Loader-350: Syntax error at line 1."},
+        {"LOAD DATA INTO EMP (ID)", {}, nullptr, "Expecting keyword TABLE, found \"EMP\"."},
+        {"LOAD DATA\nINFILE *\nINTO TABLE EMP FIELDS (ID)",
+         {},
+         nullptr,
+         "SQL*Loader-350: Syntax error at line 3."},
+        {"LOAD DATA INFILE x.dat INTO TABLE EMP FIELDS TERMINATED BY ',' (ID) garbage",
+         {},
+         nullptr,
+         "SQL*Loader-350"},
+        {"DATA LOAD", {}, nullptr, "Expecting keyword LOAD, found \"DATA\"."},
+        {"LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ',' (ID)",
+         {},
+         nullptr,
+         "INFILE * given, but no BEGINDATA"},
+        {"LOAD DATA INFILE 'missing.dat' INTO TABLE EMP FIELDS TERMINATED BY ',' (ID)",
+         {},
+         nullptr,
+         "SQL*Loader-500: Unable to open file"},
+        {"LOAD DATA INFILE * INTO TABLE NOPE FIELDS TERMINATED BY ',' (ID)\nBEGINDATA\n1\n",
+         {},
+         nullptr,
+         "SQL*Loader-941: Error during describe of table \"NOPE\""},
+        {"LOAD DATA INFILE * INTO TABLE EMP FIELDS TERMINATED BY ',' (NOPE)\nBEGINDATA\n1\n",
+         {},
+         nullptr,
+         "SQL*Loader-466: Column \"NOPE\" does not exist"},
+        {nullptr, {QStringLiteral("BOGUS=1")}, nullptr, "LRM-00101: unknown parameter name 'BOGUS'"},
+        {nullptr, {QStringLiteral("ERRORS=many")}, nullptr, "SQL*Loader-100: Syntax error on command-line"},
+        {nullptr, {QStringLiteral("USERID=SCOTT/scott")}, nullptr, "USERID is not taken on the command line"},
+        {nullptr, {QStringLiteral("PARFILE=none.par")}, nullptr, "LRM-00109: could not open parameter file"},
+        {nullptr, {}, "SCOTT/wrong@", "ORA-01017"},
+        {nullptr, {}, "SCOTT/scott@sample:memory", "cannot be reached from another process"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        QStringList arguments = c.arguments;
+        if (c.control) {
+            Write(QStringLiteral("bad.ctl"), c.control);
+            arguments << QStringLiteral("CONTROL=bad.ctl");
+        } else {
+            arguments << QStringLiteral("CONTROL=ok.ctl");
+        }
+        QString logon;
+        if (c.logon)
+            logon = QString::fromLatin1(c.logon).endsWith(QLatin1Char('@'))
+                        ? QString::fromLatin1(c.logon) + identifier
+                        : QString::fromLatin1(c.logon);
+        const LoaderRun run = Run(arguments, logon);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.message))) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("scott@"))) << run.out.toStdString();
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMP"), QStringList{"0"});
+}
