@@ -12,6 +12,7 @@
 #include "shell/fmain.h"
 #include "shell/qzcomctrls.h"
 #include "shell/qzimages.h"
+#include "tools/fixedtable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,6 +134,11 @@ void TfrmMatrix::BuildControls()
     m_popOutput->setObjectName(QStringLiteral("popOutput"));
     m_popOutput->addActions({actExcel, actCopy});
     actOutput->setMenu(m_popOutput);
+    // The window's menu on the main window's menu bar while the window is in front.
+    auto* mnuTool = new QMenu(QStringLiteral("マトリックス表(&O)"), this);
+    mnuTool->setObjectName(QStringLiteral("mnuTool"));
+    mnuTool->addActions({actExcel, actCopy});
+    setProperty("mergedMenu", QVariant::fromValue<QObject*>(mnuTool));
     QToolBar* tolCmd = CommandBar({actRefresh, actOutput, actExit});
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
         button->setPopupMode(QToolButton::InstantPopup);
@@ -145,7 +151,7 @@ void TfrmMatrix::BuildControls()
     bar->addStretch(1);
     bar->addWidget(m_pnlPersonalColor);
 
-    m_grdMatrix = new QTableWidget(this);
+    m_grdMatrix = new TqzFixedTable(this);
     m_grdMatrix->setObjectName(QStringLiteral("grdMatrix"));
     m_grdMatrix->horizontalHeader()->hide();
     m_grdMatrix->verticalHeader()->hide();
@@ -154,6 +160,8 @@ void TfrmMatrix::BuildControls()
     m_grdMatrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grdMatrix->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grdMatrix->setItemDelegate(new MatrixDelegate(m_grdMatrix));
+    // The keys of the rows and columns stay in view while the marks scroll.
+    m_grdMatrix->SetFixed(TMatrixGrid::kFixed, TMatrixGrid::kFixed);
     connect(m_grdMatrix, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { OpenCell(row, column); });
 

@@ -6,12 +6,19 @@
 
 #include "common/qzsubdialogs.h"
 #include "common/testprompter.h"
+#include "editors/table/tableeditors.h"
+#include "tools/fixedtable.h"
 #include "tools/fmatrix.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -28,6 +35,7 @@ protected:
         saved = AppOption;
         ShowMainWindow();
         RegisterMatrixWindow();
+        RegisterTableEditors();
         w = OpenWindow(QStringLiteral("TEASHOP"));
         ASSERT_NE(w, nullptr);
         Select(w, {"TEASHOP", "TABLE"});
@@ -119,6 +127,103 @@ TEST_F(MatrixWindowTest, PagesClipboardAndWorkbook)
     EXPECT_EQ(value("C2"), tables.at(0));
     EXPECT_EQ(value("A3"), matrix.Cells(0, 2));
     EXPECT_EQ(value("C3"), matrix.Cells(2, 2));
+}
+
+TEST_F(MatrixWindowTest, ItsMenuStandsOnTheMenuBarWhileItIsInFront)
+{
+    const QString table = Column(w, 0).value(0);
+    TfrmMatrix* window = Open({table});
+    ASSERT_NE(window, nullptr);
+    const auto barMenu = [&]() -> QMenu* {
+        for (QAction* action : main->menuBar()->actions())
+            if (action->text() == QStringLiteral("マトリックス表(&O)"))
+                return action->menu();
+        return nullptr;
+    };
+    QMenu* menu = barMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions(), QList<QAction*>({window->Action(QStringLiteral("actExcel")),
+                                                window->Action(QStringLiteral("actCopy"))}));
+    // The same two commands as the output button's menu.
+    EXPECT_EQ(window->popOutput()->actions(), menu->actions());
+
+    // The object window in front takes the menu off the bar; the matrix brings it back.
+    main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    EXPECT_EQ(barMenu(), nullptr);
+    main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    EXPECT_EQ(barMenu(), menu);
+
+    // The menu's clipboard entry writes the matrix.
+    AppOption.PasteDialog = false;
+    AppOption.PasteCompDialog = false;
+    AppOption.PasteColumn = 1;
+    QGuiApplication::clipboard()->clear();
+    menu->actions().at(1)->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(2), table + QStringLiteral(",TEASHOP,"));
+}
+
+TEST_F(MatrixWindowTest, KeysStayInViewWhileTheMarksScroll)
+{
+    const QStringList tables = Column(w, 0);
+    ASSERT_GE(tables.size(), 6);
+    TfrmMatrix* window = Open(tables);
+    ASSERT_NE(window, nullptr);
+    QTabBar* tabs = window->pagMatrix()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(window->pagMatrix()->currentIndex(), 2);
+    window->parentWidget()->resize(640, 620);
+    QCoreApplication::processEvents();
+    TqzFixedTable* grid = window->grdMatrix();
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const int fixedWidth = grid->columnWidth(0) + grid->columnWidth(1);
+    const int fixedHeight = grid->rowHeight(0) + grid->rowHeight(1);
+    ASSERT_TRUE(grid->TopView()->isVisible());
+    ASSERT_TRUE(grid->LeftView()->isVisible());
+    EXPECT_EQ(grid->TopView()->height(), fixedHeight);
+    EXPECT_EQ(grid->LeftView()->width(), fixedWidth);
+
+    // Beside the corner, the top band shows the keys of the columns scrolled into view ...
+    const int x = fixedWidth + 4;
+    const QModelIndex top = grid->TopView()->indexAt(QPoint(x, fixedHeight - 4));
+    EXPECT_EQ(top.row(), 1);
+    EXPECT_EQ(top.column(), grid->columnAt(x));
+    EXPECT_GT(top.column(), TMatrixGrid::kFixed);
+    // ... and the left band the keys of the rows scrolled into view.
+    const int y = fixedHeight + 4;
+    const QModelIndex left = grid->LeftView()->indexAt(QPoint(4, y));
+    EXPECT_EQ(left.column(), 0);
+    EXPECT_EQ(left.row(), grid->rowAt(y));
+    EXPECT_GT(left.row(), TMatrixGrid::kFixed);
+    EXPECT_EQ(grid->CornerView()->indexAt(QPoint(4, 4)), grid->model()->index(0, 0));
+
+    // A double-click on a scrolled column key opens that table.
+    const QString table = window->Matrix().Cells(top.column(), 1);
+    QSignalSpy spy(grid, &QTableWidget::cellDoubleClicked);
+    QTest::mouseClick(grid->TopView()->viewport(), Qt::LeftButton, {}, QPoint(x, fixedHeight - 4));
+    QTest::mouseDClick(grid->TopView()->viewport(), Qt::LeftButton, {}, QPoint(x, fixedHeight - 4));
+    EXPECT_EQ(spy.count(), 1);
+    QStringList titles;
+    for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+        titles << sub->widget()->windowTitle();
+    EXPECT_EQ(titles.filter(QStringLiteral(".") + table + QStringLiteral(" @")).size(), 1)
+        << titles.join(QLatin1Char('|')).toStdString();
+
+    // Moving to a cell under the left band scrolls it out from under the band.
+    main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const int hidden = grid->columnAt(fixedWidth - 2);
+    ASSERT_GE(hidden, TMatrixGrid::kFixed);
+    grid->setCurrentCell(top.row() + 2, hidden);
+    EXPECT_GE(grid->columnViewportPosition(hidden), fixedWidth);
+    if (const QString shots = qEnvironmentVariable("QS_SHOT_DIR"); !shots.isEmpty())
+        main->grab().save(shots + QStringLiteral("/matrix-scrolled.png"));
 }
 
 } // namespace
