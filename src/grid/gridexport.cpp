@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTreeWidget>
 
 namespace {
 
@@ -55,13 +56,28 @@ GridExport::StopTest EscapeTest(int total)
 
 namespace GridExport {
 
-QString ClipboardText(const GridTexts& grid, int firstRow, QChar separator, const StopTest& stop,
-                      GridExportStatus* status)
+GridTexts ListTexts(const QTreeWidget& list, int firstColumn)
 {
+    const QTreeWidget* tree = &list;
+    return GridTexts{list.topLevelItemCount() + 1, qMax(0, list.columnCount() - firstColumn),
+                     [tree, firstColumn](int r, int c) {
+                         const QTreeWidgetItem* item =
+                             r == 0 ? tree->headerItem() : tree->topLevelItem(r - 1);
+                         return item ? item->text(c + firstColumn) : QString();
+                     }};
+}
+
+QString ClipboardText(const GridTexts& grid, QChar separator, const GridClipboardRule& rule, bool titles,
+                      const StopTest& stop, GridExportStatus* status)
+{
+    int first = qMax(0, rule.firstRow);
+    if (rule.titleRow)
+        first = titles ? 0 : qMax(first, 1);
+    const bool quote = rule.quoteCommaValues && separator == QLatin1Char(',');
     GridExportStatus local;
-    local.total = qMax(0, grid.rows - firstRow);
+    local.total = qMax(0, grid.rows - first);
     QString text;
-    for (int r = qMax(0, firstRow); r < grid.rows; ++r) {
+    for (int r = first; r < grid.rows; ++r) {
         if (stop && stop(r)) {
             local.stopped = true;
             break;
@@ -69,7 +85,12 @@ QString ClipboardText(const GridTexts& grid, int firstRow, QChar separator, cons
         for (int c = 0; c < grid.columns; ++c) {
             if (c > 0)
                 text += separator;
-            text += OneLine(grid.text(r, c));
+            QString cell = rule.keepLineBreaks ? grid.text(r, c) : OneLine(grid.text(r, c));
+            if (quote && (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) ||
+                          cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'))))
+                cell = QLatin1Char('"') + cell.replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                       QLatin1Char('"');
+            text += cell;
         }
         text += QLatin1String("\r\n");
         ++local.done;
@@ -80,12 +101,15 @@ QString ClipboardText(const GridTexts& grid, int firstRow, QChar separator, cons
 }
 
 GridExportStatus WriteWorkbook(const GridTexts& grid, const QString& fileName, const StopTest& stop,
-                               const QString& templatePath)
+                               const GridExcelRule& rule)
 {
     GridExportStatus status;
     status.total = grid.rows;
-    ExcelWorkbook book = templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(templatePath);
+    ExcelWorkbook book =
+        rule.templatePath.isEmpty() ? ExcelWorkbook() : ExcelWorkbook::open(rule.templatePath);
     const int sheet = book.activeSheet();
+    for (const auto& [column, width] : rule.columnWidths)
+        book.setColumnWidth(sheet, column, width);
     for (int r = 0; r < grid.rows; ++r) {
         if (stop && stop(r)) {
             status.stopped = true;
@@ -103,11 +127,16 @@ GridExportStatus WriteWorkbook(const GridTexts& grid, const QString& fileName, c
     return status;
 }
 
-bool ToClipboard(const GridTexts& grid, int firstRow, QWidget* window)
+bool ToClipboard(const GridTexts& grid, QWidget* window, const GridClipboardRule& rule)
 {
+    bool titles =
+        rule.titleRow && (AppOption.PasteTitle == tmColumnName || AppOption.PasteTitle == tmComment);
     bool comma = AppOption.PasteColumn == 1;
     if (AppOption.PasteDialog) {
-        const TqzCheckList checks{{QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma}};
+        TqzCheckList checks;
+        if (rule.titleRow)
+            checks.push_back({QStringLiteral("見出しを出力する"), &titles});
+        checks.push_back({QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), &comma});
         if (ShowCheckMessageBox(QStringLiteral("結果をクリップボードにコピーしますか？"),
                                 MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
             return false;
@@ -117,8 +146,9 @@ bool ToClipboard(const GridTexts& grid, int firstRow, QWidget* window)
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     GridExportStatus status;
-    const QString text = ClipboardText(grid, firstRow, comma ? QLatin1Char(',') : QLatin1Char('\t'),
-                                       EscapeTest(qMax(0, grid.rows - firstRow)), &status);
+    const QString text = ClipboardText(
+        grid, comma ? QLatin1Char(',') : QLatin1Char('\t'), rule, titles,
+        rule.escapeStops ? EscapeTest(qMax(0, grid.rows - rule.firstRow)) : StopTest(), &status);
     clipboard->setText(text);
 
     // A stopped copy always says how far it got.
@@ -134,7 +164,7 @@ bool ToClipboard(const GridTexts& grid, int firstRow, QWidget* window)
     return true;
 }
 
-bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const QString& templatePath)
+bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const GridExcelRule& rule)
 {
     const QString fileName = AskExcelSaveFile(parent, AppOption.ExcelDir, stem);
     if (fileName.isEmpty())
@@ -144,7 +174,7 @@ bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const 
     {
         DefMessageAtEnd end;
         TqzSqlWaitCursor wait;
-        status = WriteWorkbook(grid, fileName, EscapeTest(grid.rows), templatePath);
+        status = WriteWorkbook(grid, fileName, rule.escapeStops ? EscapeTest(grid.rows) : StopTest(), rule);
     }
     if (status.stopped) {
         ShowMessageBox(QStringLiteral("出力を中断しました。ファイルは保存されていません。") +
@@ -152,8 +182,9 @@ bool ToExcel(QWidget* parent, const GridTexts& grid, const QString& stem, const 
                        MB_OK | MB_ICONWARNING);
         return false;
     }
-    ShowMessageBox(QStringLiteral("ファイルに出力しました。"), MB_OK | MB_ICONINFORMATION);
-    AppOption.ExcelDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    ShowMessageBox(rule.doneText, MB_OK | MB_ICONINFORMATION);
+    if (rule.rememberFolder)
+        AppOption.ExcelDir = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
     return true;
 }
 

@@ -124,10 +124,13 @@ void TfrmMatrix::BuildControls()
     QAction* actExit = NewAction("actExit", "終了(&X)", "画面を閉じます。", 42);
     connect(actRefresh, &QAction::triggered, this, [this] { RunCommand(this, [this] { Reload(this); }); });
     connect(actExcel, &QAction::triggered, this, [this] {
-        RunCommand(this, [this] { GridExport::ToExcel(this, Texts(true), QStringLiteral("MATRIX")); });
+        RunCommand(this, [this] {
+            GridExport::ToExcel(this, Texts(true), QStringLiteral("MATRIX"),
+                                {.doneText = QStringLiteral("ファイルが出力されました。")});
+        });
     });
     connect(actCopy, &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { GridExport::ToClipboard(Texts(false), 0, this); }); });
+            [this] { RunCommand(this, [this] { GridExport::ToClipboard(Texts(false), this); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
 
     m_popOutput = new QMenu(this);

@@ -127,6 +127,7 @@ TEST_F(MatrixWindowTest, PagesClipboardAndWorkbook)
     EXPECT_EQ(value("C2"), tables.at(0));
     EXPECT_EQ(value("A3"), matrix.Cells(0, 2));
     EXPECT_EQ(value("C3"), matrix.Cells(2, 2));
+    EXPECT_EQ(prompter.texts().value(0), QStringLiteral("ファイルが出力されました。"));
 }
 
 TEST_F(MatrixWindowTest, ItsMenuStandsOnTheMenuBarWhileItIsInFront)
