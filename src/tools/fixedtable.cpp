@@ -177,7 +177,9 @@ void TqzFixedTable::updateGeometries()
 bool TqzFixedTable::eventFilter(QObject* watched, QEvent* event)
 {
     // The wheel over a fixed band scrolls the table.
-    if (event->type() == QEvent::Wheel && watched != viewport()) {
+    const bool band = m_top && (watched == m_top->viewport() || watched == m_left->viewport() ||
+                                watched == m_corner->viewport());
+    if (event->type() == QEvent::Wheel && band) {
         QCoreApplication::sendEvent(viewport(), event);
         return true;
     }

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 
@@ -179,6 +180,20 @@ TEST_F(MatrixWindowTest, KeysStayInViewWhileTheMarksScroll)
     TqzFixedTable* grid = window->grdMatrix();
     ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
     ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+
+    // The wheel turned over the left band, and over the table's own scroll bar, scrolls the
+    // marks and the band together.
+    const auto wheel = [](QWidget* target, int delta) {
+        QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    wheel(grid->LeftView()->viewport(), -120);
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->LeftView()->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+    const int afterBand = grid->verticalScrollBar()->value();
+    wheel(grid->verticalScrollBar(), -120);
+    EXPECT_GT(grid->verticalScrollBar()->value(), afterBand);
 
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
